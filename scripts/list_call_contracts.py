@@ -735,9 +735,17 @@ class Declaration:
         self.result = RESULT_KINDS.get(result, "v0")
         self.results = {"none": 0, "f0": F0}.get(self.result, V0)
         self.kinds, self.names = [], []
+        self.further = False  # a trailing Words: any number of further words
+        self.caller_registers = False  # a hand-written entry run on its caller's registers
         for p in split_args(params.rsplit(")", 1)[0]):
             words = p.split()
             if not words:
+                continue
+            if words[0] == "CallerRegisters":
+                self.caller_registers = True
+                continue
+            if words[0] == "Words":
+                self.further = True
                 continue
             self.kinds.append(WORD_KINDS.get(words[0], "unknown:" + words[0]))
             self.names.append(words[1] if len(words) > 1 else "")
@@ -2284,7 +2292,12 @@ class Analysis:
         args = split_args(inner)
         before = self.body[max(0, pos - 60):pos]
         if re.search(r"(?<![\w:])(?:(?:::)?game::)?fn::\s*$", before) and name in self.census.declared:
-            self.declared_call(pos, close, self.census.declared[name], args)
+            d = self.census.declared[name]
+            if d.caller_registers:
+                # A hand-written entry runs on the registers its caller left.
+                self.manual_call(pos, close, d.address, None, "fn::" + name)
+            else:
+                self.declared_call(pos, close, d, args)
             return
         member = re.search(r"(\w*)\s*(?:\.|->)\s*$", before)
         # A call of the kit: console memory and a context first.
@@ -2806,6 +2819,10 @@ def bypasses(census):
         where = (site.fn.source.rel, site.fn.line_at(site.pos), site.fn.name)
         if site.form not in BODY_FORMS:
             continue
+        # A hand-written entry called through its declaration runs on the
+        # caller's registers by that declaration, through the dispatch.
+        if site.form == "registers" and site.target_text.startswith("fn::"):
+            continue
         if site.address and site.address in census.addresses:
             how = "looked_up" if site.looked_up else "registers" if site.form == "registers" else \
                 "host" if site.fn.source.rel.startswith("host/") else "body"
@@ -2943,7 +2960,10 @@ def main():
         code = census.analyse(fn).reads if fn is not None else Contract()
         # The runtime's replacements read their words through helpers of
         # their own: only the game's code is read against its declarations.
-        known = fn is not None and code.complete and fn.declared is None and fn.source.rel.startswith("game/")
+        # A hand-written entry reads whatever registers its caller left: no
+        # count of words holds for it.
+        known = (fn is not None and code.complete and fn.declared is None and fn.source.rel.startswith("game/") and
+                 not d.caller_registers)
         float_kinds = d.mask("float_bits", "float_reg")
         address_kinds = d.mask("ptr", "ptr_or_null", "out", "out_or_null")
         rows.append("DECL(0x%08Xu, %s, %s, %d, %s, %s, %d, %d, %d, %d, %d, Given::%s, %s, %d, %d, %d, %d, %d, %d, %d, %d)\n" % (

@@ -36,10 +36,13 @@ void sprite_disable(uint8_t* rdram, vaddr sprite) {
     store(rdram, record, attached_sprite::follow_record_flag, 0);
 }
 
-// A handler that hands its three arguments on and answers with the callee.
-void forward(uint8_t* rdram, recomp_context* ctx, recomp_func_t* to) {
+// Hands the object, the message and its argument on to the plain enable
+// handler, which answers for it.
+void pass_on(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr object = U32(ctx->r4);
+    const uint32_t message = U32(ctx->r5), argument = U32(ctx->r6);
     StackFrame frame(ctx, 24);
-    ctx->r2 = call(rdram, ctx, to, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6));
+    ctx->r2 = fn::attach_msg_enable(rdram, ctx, into(object), message, argument);
 }
 
 // The emitter mode each of messages 3 to 12 asks for; a toggling message
@@ -72,6 +75,7 @@ RECOMP_FUNC void attach_release_light(uint8_t* rdram, recomp_context* ctx) {
     fn::light_remove(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
+// The argument is handed to every message handler; these two read none.
 // contract: 3 words -> v0
 RECOMP_FUNC void attach_msg_enable(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
@@ -86,6 +90,7 @@ RECOMP_FUNC void attach_msg_enable(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// contract: 3 words -> v0
 RECOMP_FUNC void attach_msg_sprite_enable(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     const int32_t message = S32(ctx->r5);
@@ -95,25 +100,26 @@ RECOMP_FUNC void attach_msg_sprite_enable(uint8_t* rdram, recomp_context* ctx) {
     } else if (message == am::disable || message == am::toggle) {
         sprite_disable(rdram, sprite);
     } else {
-        forward(rdram, ctx, attach_msg_enable);
+        pass_on(rdram, ctx);
         return;
     }
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void attach_msg_sprite_enable_wrap(uint8_t* rdram, recomp_context* ctx) {
-    forward(rdram, ctx, attach_msg_sprite_enable);
+    const vaddr sprite = U32(ctx->r4);
+    const uint32_t message = U32(ctx->r5), argument = U32(ctx->r6);
+    StackFrame frame(ctx, 24);
+    ctx->r2 = fn::attach_msg_sprite_enable(rdram, ctx, into(sprite), message, argument);
 }
 
-RECOMP_FUNC void attach_msg_enable_wrap(uint8_t* rdram, recomp_context* ctx) {
-    forward(rdram, ctx, attach_msg_enable);
-}
+RECOMP_FUNC void attach_msg_enable_wrap(uint8_t* rdram, recomp_context* ctx) { pass_on(rdram, ctx); }
 
 RECOMP_FUNC void func_1514EA1C(uint8_t* rdram, recomp_context* ctx) {
     const vaddr emitter = U32(ctx->r4);
     const int32_t message = S32(ctx->r5);
     if (message < am::first_emitter_mode || message > am::last_emitter_mode) {
-        forward(rdram, ctx, attach_msg_enable);
+        pass_on(rdram, ctx);
         return;
     }
     const ModeChoice choice = emitter_modes[message - am::first_emitter_mode];
@@ -124,9 +130,7 @@ RECOMP_FUNC void func_1514EA1C(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
-RECOMP_FUNC void attach_msg_enable_wrap_b(uint8_t* rdram, recomp_context* ctx) {
-    forward(rdram, ctx, attach_msg_enable);
-}
+RECOMP_FUNC void attach_msg_enable_wrap_b(uint8_t* rdram, recomp_context* ctx) { pass_on(rdram, ctx); }
 
 // contract: 3 words -> v0
 RECOMP_FUNC void attach_msg_accept(uint8_t* rdram, recomp_context* ctx) {
@@ -138,7 +142,7 @@ RECOMP_FUNC void attach_msg_light_switch(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     const int32_t message = S32(ctx->r5);
     if (message != am::light_on && message != am::light_off) {
-        forward(rdram, ctx, attach_msg_enable);
+        pass_on(rdram, ctx);
         return;
     }
     ctx->r2 = 1;

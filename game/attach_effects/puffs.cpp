@@ -158,7 +158,7 @@ RECOMP_FUNC void puff_flicker_handler_a(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void puff_flicker_handler_b(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = fn::puff_flicker_handler_a(rdram, ctx, into(U32(ctx->r4)));
+    fn::puff_flicker_handler_a(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void puff_integrate(uint8_t* rdram, recomp_context* ctx) {

@@ -56,7 +56,7 @@ constexpr uint16_t message_retrace = 1, message_reset = 4, message_stop = 10;
 constexpr uint32_t retraces_per_frame = 2;
 
 vaddr bank_asset(uint8_t* rdram, recomp_context* ctx, BankPart part) {
-    return U32(call(rdram, ctx, asset_find, 0u, 2u, bank_dir, uint32_t{part}));
+    return U32(fn::asset_find(rdram, ctx, nullptr, 2u, bank_dir, uint32_t{part}));
 }
 
 // Every start-up block comes from the audio heap, which has no room to
@@ -115,9 +115,9 @@ void load_sequence_table(uint8_t* rdram, recomp_context* ctx) {
 }
 
 vaddr load_bank_file(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t size = U32(call(rdram, ctx, asset_size, 2u, bank_dir, uint32_t{bank_file}));
+    const uint32_t size = U32(fn::asset_size(rdram, ctx, 2u, bank_dir, uint32_t{bank_file}));
     const vaddr file = heap::alloc(rdram, ctx, {size, heap::Owner::permanent, heap::Align::mode2});
-    call(rdram, ctx, asset_load_to, file, size, 2u, bank_dir, uint32_t{bank_file});
+    fn::asset_load_to(rdram, ctx, into(file), size, 2u, bank_dir, uint32_t{bank_file});
     fn::bank_file_relocate(rdram, ctx, into(file), bank_asset(rdram, ctx, bank_samples),
                            bank_asset(rdram, ctx, bank_records));
     return file;

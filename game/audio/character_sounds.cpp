@@ -111,11 +111,12 @@ bool loops(uint8_t* rdram, recomp_context* ctx, uint16_t h) {
 
 // A play now, or a silent slot whose owner routine plays it after `delay`
 // ticks.
-void play_later(uint8_t* rdram, recomp_context* ctx, recomp_func_t* play, vaddr owner) {
+void play_later(uint8_t* rdram, recomp_context* ctx, bool once, vaddr owner) {
     const Play p = play_args(rdram, ctx);
     const int32_t delay = S32(arg_word(rdram, ctx, 5));
     if (delay <= 0) {
-        ctx->r2 = call(rdram, ctx, play, p.id, p.character, p.volume, p.near, p.far);
+        ctx->r2 = once ? fn::sound_play_character_once(rdram, ctx, p.id, ptr(p.character), p.volume, p.near, p.far)
+                       : fn::sound_play_character_effect(rdram, ctx, p.id, into(p.character), p.volume, p.near, p.far);
         return;
     }
     ctx->r2 = play_placed(rdram, ctx, p, p.near, owner, static_cast<uint32_t>(delay), p.character, 0);
@@ -196,11 +197,11 @@ RECOMP_FUNC void sound_play_character_once(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void sound_play_character_effect_later(uint8_t* rdram, recomp_context* ctx) {
-    play_later(rdram, ctx, sound_play_character_effect, fn::sound_owner_delay_effect.address);
+    play_later(rdram, ctx, false, fn::sound_owner_delay_effect.address);
 }
 
 RECOMP_FUNC void sound_play_character_once_later(uint8_t* rdram, recomp_context* ctx) {
-    play_later(rdram, ctx, sound_play_character_once, fn::sound_owner_delay_once.address);
+    play_later(rdram, ctx, true, fn::sound_owner_delay_once.address);
 }
 
 RECOMP_FUNC void sound_character_voice_active(uint8_t* rdram, recomp_context* ctx) {

@@ -227,7 +227,7 @@ RECOMP_FUNC void sample_cache_retire(uint8_t* rdram, recomp_context* ctx) {
     if (is_token(r)) {
         write_u32(rdram, run_phase, fatal_retire_token);
         ctx->r31 = reg_of(fn::audio_data_release_free.address);
-        fatal_error_trap_boot(rdram, ctx);
+        fn::fatal_error_trap_boot(rdram, ctx);
         return;
     }
     give_token_back(rdram, r);

@@ -133,7 +133,7 @@ RECOMP_FUNC void adpcm_pull(uint8_t* rdram, recomp_context* ctx) {
     if ((book & 0x1FFFFFFF) > ram_limit) {
         write_u32(rdram, run_phase, fatal_codebook_outside_ram);
         ctx->r31 = reg_of(fn::adpcm_pull.address);
-        fatal_error_trap_boot(rdram, ctx);
+        fn::fatal_error_trap_boot(rdram, ctx);
     }
     cmd = emit(rdram, cmd, op_word(Op::load_codebook, U32(load(rdram, pv, pvoice::codebook_size)) & 0xFFFFFF),
                book & 0x1FFFFFFF);

@@ -43,9 +43,13 @@ void count_down(uint8_t* rdram, recomp_context* ctx, DelayedPlay play) {
     ctx->r2 = 1;
 }
 
-void play_with(uint8_t* rdram, recomp_context* ctx, recomp_func_t* play, const OwnerCells& c, vaddr character) {
-    call(rdram, ctx, play, read_u16(rdram, c.id), character, load(rdram, c.slot, ps::volume),
-         static_cast<int32_t>(load(rdram, c.slot, ps::near)), load(rdram, c.slot, ps::far));
+// The slot's sound played once, or as the character's effect sound.
+void play_with(uint8_t* rdram, recomp_context* ctx, bool once, const OwnerCells& c, vaddr character) {
+    const uint32_t id = read_u16(rdram, c.id), volume = load(rdram, c.slot, ps::volume);
+    const auto near = static_cast<int16_t>(load(rdram, c.slot, ps::near));
+    const auto far = static_cast<uint16_t>(load(rdram, c.slot, ps::far));
+    if (once) fn::sound_play_character_once(rdram, ctx, id, ptr(character), volume, near, far);
+    else fn::sound_play_character_effect(rdram, ctx, id, into(character), volume, near, far);
 }
 
 // Moves the slot to its character and sets the frame's send from it.
@@ -81,14 +85,14 @@ RECOMP_FUNC void sound_owner_delay_effect(uint8_t* rdram, recomp_context* ctx) {
     count_down(rdram, ctx, [](uint8_t* r, recomp_context* x, const OwnerCells& c, vaddr character) {
         // A busy effect drops the play.
         if (fn::sound_character_effect_active(r, x, into(character)) == 0) {
-            play_with(r, x, sound_play_character_effect, c, character);
+            play_with(r, x, false, c, character);
         }
     });
 }
 
 RECOMP_FUNC void sound_owner_delay_once(uint8_t* rdram, recomp_context* ctx) {
     count_down(rdram, ctx, [](uint8_t* r, recomp_context* x, const OwnerCells& c, vaddr character) {
-        play_with(r, x, sound_play_character_once, c, character);
+        play_with(r, x, true, c, character);
     });
 }
 

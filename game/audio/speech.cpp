@@ -38,7 +38,7 @@ RECOMP_FUNC void sound_play_speech(uint8_t* rdram, recomp_context* ctx) {
     const StackFrame frame(ctx, 0x20);
     const vaddr length_at = frame.at(0x18);
     write_u32(rdram, length_at, 0);
-    const vaddr address = U32(call_address(rdram, ctx, fn::asset_find.address, length_at, 2u, speech_group, clip));
+    const vaddr address = U32(fn::asset_find(rdram, ctx, into(length_at), 2u, speech_group, clip));
     write_u16(rdram, audio_at::sound_speech_clip, static_cast<uint16_t>(clip));
     const uint32_t length = read_u32(rdram, length_at);
     if (address == 0 || length == 0) return;

@@ -155,7 +155,7 @@ RECOMP_FUNC void camera_aim_toggle(uint8_t* rdram, recomp_context* ctx) {
         if (pressed(rdram, c) & button_r) {
             const gpr pushed = fn::camera_push_mode(rdram, ctx, into(c), aim_mode, 4, get(rdram, c, cam::view_profile),
                                                     aim_slot);
-            if (pushed != 0) step(rdram, ctx, camera_aim_begin, c);
+            if (pushed != 0) fn::camera_aim_begin(rdram, ctx, into(c));
         }
         return;
     }
@@ -199,7 +199,7 @@ RECOMP_FUNC void camera_aim_begin(uint8_t* rdram, recomp_context* ctx) {
         fn::camera_mode_overlays_start(rdram, ctx, ptr(c), kind);
         put(rdram, c, cam::aim_effects_on, 1);
     }
-    step(rdram, ctx, camera_aim_set_distance, c);
+    fn::camera_aim_set_distance(rdram, ctx, into(c));
     fn::angle_wrap_360_ptr(rdram, ctx, into(c + cam::aim_yaw_target));
 
     if (get(rdram, c, cam::aim_resume)) {
@@ -327,7 +327,7 @@ void aim_kind_values(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind
     } else {
         put(rdram, c, cam::height_offset_target, 20.0f);
         put(rdram, c, cam::side_offset_target, 0.0f);
-        step(rdram, ctx, camera_aim_set_distance, c);
+        fn::camera_aim_set_distance(rdram, ctx, into(c));
     }
 }
 
@@ -540,7 +540,7 @@ void aim_aiming(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind, flo
         aim_follow_targets(rdram, ctx, c, kind);
     }
     aim_publish(rdram, ctx, c, dist);
-    step(rdram, ctx, camera_aim_release_check, c);
+    fn::camera_aim_release_check(rdram, ctx, into(c));
 }
 
 // Look state 3; false when the step ends here.
@@ -596,9 +596,9 @@ void aim_closing(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
         }
         fn::vec3_direction(rdram, ctx, ptr(s + ps::aim_eye), ptr(s + ps::aim_lookat), into(s + ps::aim_direction));
     }
-    step(rdram, ctx, camera_place_collide, c);
-    step(rdram, ctx, camera_height_update, c);
-    step(rdram, ctx, camera_angles_update, c);
+    fn::camera_place_collide(rdram, ctx, into(c));
+    fn::camera_height_update(rdram, ctx, into(c));
+    fn::camera_angles_update(rdram, ctx, into(c));
 }
 
 } // namespace

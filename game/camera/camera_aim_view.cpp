@@ -240,7 +240,7 @@ RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
     const Zoom zoom = zoom_of(rdram, vp);
     const float z = std::clamp(get(rdram, c, cam::view_angle_a) / zoom.zmax, 0.0f, 1.0f);
     if (view_ends(rdram, c, ch, s, kind)) {
-        step(rdram, ctx, camera_aim_view_exit, c);
+        fn::camera_aim_view_exit(rdram, ctx, into(c));
         ctx->r2 = 0;
         return;
     }

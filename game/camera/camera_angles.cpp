@@ -56,13 +56,13 @@ RECOMP_FUNC void camera_yaw_to_target(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void camera_angles_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    step(rdram, ctx, camera_pitch_to_target, c);
-    step(rdram, ctx, camera_yaw_to_target, c);
+    fn::camera_pitch_to_target(rdram, ctx, into(c));
+    fn::camera_yaw_to_target(rdram, ctx, into(c));
     float view = get(rdram, c, cam::yaw) - get(rdram, c, cam::auto_yaw_offset);
     if (view < 0.0f) view += 360.0f;
     put(rdram, c, cam::view_yaw, view);
     put(rdram, c, cam::view_yaw_radians, view * rodata(rdram, camera_data::view_yaw_radians));
-    step(rdram, ctx, camera_update_basis, c);
+    fn::camera_update_basis(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void camera_update_basis(uint8_t* rdram, recomp_context* ctx) {
@@ -161,7 +161,7 @@ RECOMP_FUNC void camera_wobble_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void camera_target_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    step(rdram, ctx, camera_target_point_update, c);
+    fn::camera_target_point_update(rdram, ctx, into(c));
     const vaddr ch = followed(rdram, c);
     const Vec3 p = read_vec3(rdram, ch + chr::pos), prev = vec(rdram, c, cam::target_prev_pos);
     if (p.x == prev.x && p.y == prev.y && p.z == prev.z) {
@@ -175,7 +175,7 @@ RECOMP_FUNC void camera_target_step(uint8_t* rdram, recomp_context* ctx) {
     }
     if ((behaviour(rdram, c) & 0x200000) && load(rdram, ch, chr::class_word) != 30 &&
         load(rdram, ch, chr::bounce_flag) == 0 && (held_buttons(rdram, c) & 0xF) && !(flags(rdram, c) & 0x40)) {
-        step(rdram, ctx, camera_mode_track_lookat, c);
+        fn::camera_mode_track_lookat(rdram, ctx, into(c));
     }
     fn::camera_lookat_height_update(rdram, ctx, into(c), nullptr);
 }
@@ -224,7 +224,7 @@ RECOMP_FUNC void camera_target_point_update(uint8_t* rdram, recomp_context* ctx)
     set_vec(rdram, c, cam::target_point, t);
     put(rdram, c, cam::lookat[0], t.x);
     put(rdram, c, cam::lookat[2], t.z);
-    step(rdram, ctx, camera_angles_update, c);
+    fn::camera_angles_update(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void camera_lookat_height_update(uint8_t* rdram, recomp_context* ctx) {

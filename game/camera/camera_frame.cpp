@@ -23,16 +23,16 @@ constexpr uint32_t freeze_slot = 5;
 constexpr uint32_t mode_frozen = 0x2000;
 
 void place_extra_passes(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    step(rdram, ctx, camera_near_swing_start, c);
-    step_at(rdram, ctx, fn::camera_occlusion_update.address, c);
-    step(rdram, ctx, camera_avoid_circle, c);
-    step(rdram, ctx, camera_eye_probe, c);
+    fn::camera_near_swing_start(rdram, ctx, into(c));
+    fn::camera_occlusion_update(rdram, ctx, into(c));
+    fn::camera_avoid_circle(rdram, ctx, into(c));
+    fn::camera_eye_probe(rdram, ctx, into(c));
 }
 
 void shot_step_if(uint8_t* rdram, recomp_context* ctx, vaddr c, bool early) {
     const uint32_t b = behaviour(rdram, c);
     if ((b & 0x400) == 0 && ((b & 0x08000000) != 0) == early) {
-        step_at(rdram, ctx, fn::camera_shot_update.address, c);
+        fn::camera_shot_update(rdram, ctx, into(c));
     }
 }
 
@@ -47,11 +47,11 @@ RECOMP_FUNC void cameras_update_all(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::time_step, frame_dt);
         if (read_u8(rdram, freeze_flag) != 0 && read_u8(rdram, cutscene_flag) == 0 && read_u32(rdram, freeze_block) == 0) {
             fn::camera_push_mode(rdram, ctx, into(c), mode_frozen, 0, get(rdram, c, cam::view_profile), freeze_slot);
-            step(rdram, ctx, camera_compute_view, c);
+            fn::camera_compute_view(rdram, ctx, into(c));
             continue;
         }
         fn::camera_pop_mode(rdram, ctx, into(c), freeze_slot);
-        step(rdram, ctx, camera_frame_step, c);
+        fn::camera_frame_step(rdram, ctx, into(c));
     }
     write_u32(rdram, camera_frame_counter, read_u32(rdram, camera_frame_counter) + 1);
 }
@@ -93,43 +93,44 @@ RECOMP_FUNC void camera_frame_step(uint8_t* rdram, recomp_context* ctx) {
     fn::view_set_perspective(rdram, ctx, index, get(rdram, c, cam::view_angle_a), get(rdram, c, cam::view_angle_b),
                              read_f32(rdram, viewport + 0x84), (flags(rdram, c) & 0x100) ? 16.0f : 0.0f);
     fn::camera_dir_to_target(rdram, ctx, index);
-    step_at(rdram, ctx, fn::camera_kind42_shot.address, c);
-    step_at(rdram, ctx, fn::func_15128CB0.address, c);
-    step_at(rdram, ctx, fn::camera_input_filter.address, c);
+    fn::camera_kind42_shot(rdram, ctx, into(c));
+    fn::func_15128CB0(rdram, ctx, into(c));
+    fn::camera_input_filter(rdram, ctx, into(c));
     if (state_u8(rdram, c, ps::death_phase) != 0 && state_u8(rdram, c, ps::aim_requested) != 0) {
-        step_at(rdram, ctx, fn::camera_aim_view_exit.address, c);
+        fn::camera_aim_view_exit(rdram, ctx, into(c));
     }
     if (fn::camera_special_views(rdram, ctx, into(c)) != 0) return;
     shot_step_if(rdram, ctx, c, true);
     fn::camera_room_handler(rdram, ctx, into(c), read_u32(rdram, current_room));
-    step(rdram, ctx, camera_target_step, c);
-    step_at(rdram, ctx, fn::camera_kind_script_update.address, c);
-    step(rdram, ctx, camera_empty_step, c);
-    step_at(rdram, ctx, fn::camera_aim_toggle.address, c);
-    step(rdram, ctx, camera_mode_from_flags, c);
+    fn::camera_target_step(rdram, ctx, into(c));
+    fn::camera_kind_script_update(rdram, ctx, into(c));
+    fn::camera_empty_step(rdram, ctx, ptr(c));
+    fn::camera_aim_toggle(rdram, ctx, into(c));
+    fn::camera_mode_from_flags(rdram, ctx, into(c));
     shot_step_if(rdram, ctx, c, false);
-    step(rdram, ctx, camera_distance_cycle, c);
-    step(rdram, ctx, camera_mode_stub, c);
-    step_at(rdram, ctx, fn::camera_underwater_mode_update.address, c);
-    step(rdram, ctx, camera_run_mode_step, c);
+    fn::camera_distance_cycle(rdram, ctx, into(c));
+    fn::camera_mode_stub(rdram, ctx, ptr(c));
+    fn::camera_underwater_mode_update(rdram, ctx, into(c));
+    fn::camera_run_mode_step(rdram, ctx, into(c));
     if (resetting(rdram, c)) {
-        step(rdram, ctx, camera_angles_update, c);
-        step(rdram, ctx, camera_yaw_behind_target, c);
-        step(rdram, ctx, camera_run_mode_step, c);
-        step(rdram, ctx, camera_run_mode_step, c);
+        fn::camera_angles_update(rdram, ctx, into(c));
+        fn::camera_yaw_behind_target(rdram, ctx, into(c));
+        fn::camera_run_mode_step(rdram, ctx, into(c));
+        fn::camera_run_mode_step(rdram, ctx, into(c));
     }
-    step(rdram, ctx, camera_turn_input_read, c);
-    if ((behaviour(rdram, c) & 0x2) && state_u8(rdram, c, ps::death_phase) == 0) step(rdram, ctx, camera_orbit_input, c);
-    step(rdram, ctx, camera_angles_update, c);
-    step(rdram, ctx, camera_wobble_update, c);
-    step_at(rdram, ctx, fn::camera_shake_update.address, c);
+    fn::camera_turn_input_read(rdram, ctx, into(c));
+    if ((behaviour(rdram, c) & 0x2) && state_u8(rdram, c, ps::death_phase) == 0)
+        fn::camera_orbit_input(rdram, ctx, into(c));
+    fn::camera_angles_update(rdram, ctx, into(c));
+    fn::camera_wobble_update(rdram, ctx, into(c));
+    fn::camera_shake_update(rdram, ctx, ptr(c));
     place_extra_passes(rdram, ctx, c);
     if (resetting(rdram, c)) place_extra_passes(rdram, ctx, c);
-    step(rdram, ctx, camera_angles_update, c);
-    step(rdram, ctx, camera_yaw_behind_target, c);
+    fn::camera_angles_update(rdram, ctx, into(c));
+    fn::camera_yaw_behind_target(rdram, ctx, into(c));
     if (get(rdram, c, cam::blend_state) == 0) fn::camera_auto_offsets_update(rdram, ctx, into(c), nullptr, nullptr);
-    step(rdram, ctx, camera_near_swing_step, c);
-    step(rdram, ctx, camera_view_finish, c);
+    fn::camera_near_swing_step(rdram, ctx, into(c));
+    fn::camera_view_finish(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void camera_turn_input_read(uint8_t* rdram, recomp_context* ctx) {
@@ -148,7 +149,7 @@ RECOMP_FUNC void camera_distance_cycle(uint8_t* rdram, recomp_context* ctx) {
     if (state_u8(rdram, c, ps::death_phase) == 4 && flags(rdram, c) != 0x40 && get(rdram, c, cam::rail_shot_active) == 0) {
         put(rdram, c, cam::distance_preset, 1);
         put(rdram, c, cam::forced_preset_value, rodata(rdram, forced_preset_value));
-        step(rdram, ctx, camera_apply_distance_preset, c);
+        fn::camera_apply_distance_preset(rdram, ctx, into(c));
         put(rdram, c, cam::side_offset_target, 0.0f);
         put(rdram, c, cam::height_offset_target, 0.0f);
         return;
@@ -171,8 +172,8 @@ RECOMP_FUNC void camera_distance_cycle(uint8_t* rdram, recomp_context* ctx) {
         found = preset < 16 && (allowed >> preset & 1);
     }
     put(rdram, c, cam::distance_preset, found ? preset : current);
-    step(rdram, ctx, camera_apply_distance_preset, c);
-    step(rdram, ctx, camera_set_distance_factors, c);
+    fn::camera_apply_distance_preset(rdram, ctx, into(c));
+    fn::camera_set_distance_factors(rdram, ctx, into(c));
     put(rdram, c, cam::cycle_cooldown, 20);
 }
 
@@ -189,24 +190,24 @@ RECOMP_FUNC void camera_special_views(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t f = flags(rdram, c);
     bool taken = true;
     if (f & 0x80000) {
-        step(rdram, ctx, camera_flythrough_step, c);
+        fn::camera_flythrough_step(rdram, ctx, ptr(c));
         set_vec(rdram, c, cam::lookat, vec(rdram, c, cam::target_point));
-        step(rdram, ctx, camera_wobble_update, c);
+        fn::camera_wobble_update(rdram, ctx, into(c));
     } else if (f & 0x100000) {
-        step_at(rdram, ctx, fn::camera_close_behind_view.address, c);
+        fn::camera_close_behind_view(rdram, ctx, into(c));
     } else if (f & 0x200000) {
-        step(rdram, ctx, camera_frame_all_players, c);
+        fn::camera_frame_all_players(rdram, ctx, into(c));
     } else if (f & 0x400000) {
-        step_at(rdram, ctx, fn::camera_mode_400000_stub.address, c);
+        fn::camera_mode_400000_stub(rdram, ctx, ptr(c));
     } else {
         taken = false;
     }
     if (taken) {
-        step(rdram, ctx, camera_surface_flags_update, c);
+        fn::camera_surface_flags_update(rdram, ctx, into(c));
     } else {
-        taken = step_at(rdram, ctx, fn::camera_aim_view_step.address, c) != 0;
+        taken = fn::camera_aim_view_step(rdram, ctx, into(c)) != 0;
     }
-    if (taken) step(rdram, ctx, camera_view_finish, c);
+    if (taken) fn::camera_view_finish(rdram, ctx, into(c));
     ctx->r2 = taken ? 1 : 0;
 }
 
@@ -220,15 +221,15 @@ RECOMP_FUNC void camera_cutscene_view_step(uint8_t* rdram, recomp_context* ctx) 
     put(rdram, c, cam::auto_pitch_offset, 0.0f);
     put(rdram, c, cam::auto_yaw_offset, 0.0f);
     put(rdram, c, cam::pitch_offset, 0.0f);
-    step(rdram, ctx, camera_yaw_to_target, c);
-    step(rdram, ctx, camera_pitch_to_target, c);
+    fn::camera_yaw_to_target(rdram, ctx, into(c));
+    fn::camera_pitch_to_target(rdram, ctx, into(c));
     const float k = rodata(rdram, cutscene_radians), yaw = get(rdram, c, cam::yaw);
     put(rdram, c, cam::view_yaw, yaw);
     put(rdram, c, cam::view_yaw_radians, yaw * k);
     put(rdram, c, cam::pitch_radians, get(rdram, c, cam::pitch) * k);
-    step(rdram, ctx, camera_update_basis, c);
-    if (state_u8(rdram, c, ps::aim_requested) != 0) step_at(rdram, ctx, fn::camera_aim_view_exit.address, c);
-    step(rdram, ctx, camera_compute_view, c);
+    fn::camera_update_basis(rdram, ctx, into(c));
+    if (state_u8(rdram, c, ps::aim_requested) != 0) fn::camera_aim_view_exit(rdram, ctx, into(c));
+    fn::camera_compute_view(rdram, ctx, into(c));
     ctx->r2 = 1;
 }
 
@@ -262,7 +263,7 @@ RECOMP_FUNC void camera_blend_update(uint8_t* rdram, recomp_context* ctx) {
             put(rdram, c, f, 0.0f);
         }
         put(rdram, c, cam::blend_start_height, get(rdram, c, cam::eye[1]) - get(rdram, c, cam::base_height));
-        step(rdram, ctx, camera_angles_update, c);
+        fn::camera_angles_update(rdram, ctx, into(c));
         put(rdram, c, cam::blend_start_yaw, get(rdram, c, cam::yaw));
         fn::camera_auto_offsets_update(rdram, ctx, into(c), into(c + cam::blend_yaw_offset),
                                        into(c + cam::blend_pitch_offset));
@@ -275,7 +276,7 @@ RECOMP_FUNC void camera_blend_update(uint8_t* rdram, recomp_context* ctx) {
     const bool done = remaining == 0;
     const float t = length == 0 ? 1.0f : 1.0f - static_cast<float>(remaining) / static_cast<float>(length);
     put(rdram, c, cam::blend_t, t);
-    step(rdram, ctx, camera_distance_cycle, c);
+    fn::camera_distance_cycle(rdram, ctx, into(c));
     put(rdram, c, cam::blend_end_distance, get(rdram, c, cam::follow_distance));
     put(rdram, c, cam::blend_end_height, get(rdram, c, cam::height_setting));
     put(rdram, c, cam::blend_end[0], load(rdram, ch, chr::pos[0]));
@@ -313,14 +314,14 @@ RECOMP_FUNC void camera_run_mode_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     switch (flags(rdram, c)) {
     case 0x1:
-    case 0x800: step(rdram, ctx, camera_mode_pivot, c); break;
-    case 0x2: step(rdram, ctx, camera_mode_track_lookat, c); break;
+    case 0x800: fn::camera_mode_pivot(rdram, ctx, into(c)); break;
+    case 0x2: fn::camera_mode_track_lookat(rdram, ctx, into(c)); break;
     case 0x8: fn::camera_mode_behind(rdram, ctx, into(c), 0.0f); break;
-    case 0x40: step(rdram, ctx, camera_mode_tether, c); break;
-    case 0x80: step(rdram, ctx, camera_mode_orbit, c); break;
-    case 0x100: step_at(rdram, ctx, fn::camera_aim_step.address, c); break;
-    case 0x400: step(rdram, ctx, camera_mode_point_of_interest, c); break;
-    case 0x800000: step_at(rdram, ctx, fn::camera_rail_update.address, c); break;
+    case 0x40: fn::camera_mode_tether(rdram, ctx, into(c)); break;
+    case 0x80: fn::camera_mode_orbit(rdram, ctx, into(c)); break;
+    case 0x100: fn::camera_aim_step(rdram, ctx, into(c)); break;
+    case 0x400: fn::camera_mode_point_of_interest(rdram, ctx, into(c)); break;
+    case 0x800000: fn::camera_rail_update(rdram, ctx, into(c)); break;
     default: break;  // frozen (0x2000) and any other word: no step
     }
 }
@@ -329,7 +330,7 @@ RECOMP_FUNC void camera_view_finish(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     ctx->r4 = static_cast<int32_t>(c);
     hooks::camera_follow_smoothing(rdram, ctx);
-    step(rdram, ctx, camera_compute_view, c);
+    fn::camera_compute_view(rdram, ctx, into(c));
     const vaddr ch = followed(rdram, c);
     set_vec(rdram, c, cam::target_prev_pos, read_vec3(rdram, ch + chr::pos));
     if (const uint8_t n = get(rdram, c, cam::reset_count); n != 0) put(rdram, c, cam::reset_count, n - 1);

@@ -46,7 +46,7 @@ void script_call(uint8_t* rdram, recomp_context* ctx, std::initializer_list<uint
     uint32_t w[6] = {};
     size_t n = 0;
     for (uint32_t x : words) w[n++] = x;
-    call_address(rdram, ctx, fn::script_command_call_b.address, w[0], w[1], w[2], w[3], w[4], w[5]);
+    fn::script_command_call_b(rdram, ctx, w[0], w[1], w[2], w[3], w[4], w[5]);
 }
 
 } // namespace
@@ -171,7 +171,7 @@ RECOMP_FUNC void camera_underwater_mode_update(uint8_t* rdram, recomp_context* c
     if (fn::camera_char_submerged(rdram, ctx, ptr(c)) != 0 && w == 0 && v == 0) {
         if (fn::camera_push_mode(rdram, ctx, into(c), 0x80, 1, 1, underwater_slot) != 0 &&
             get(rdram, c, cam::shot_active) == 0) {
-            step(rdram, ctx, camera_apply_distance_preset, c);
+            fn::camera_apply_distance_preset(rdram, ctx, into(c));
             put(rdram, c, cam::condition_flags, conditions(rdram, c) | 0x1000);
         }
         return;

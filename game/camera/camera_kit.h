@@ -84,18 +84,10 @@ inline float delta_deg(uint8_t* rdram, recomp_context* ctx, float a, float b) {
     return fn::angle_delta_deg(rdram, ctx, a, b);
 }
 inline float lerp_deg(uint8_t* rdram, recomp_context* ctx, float t, float a, float b) {
-    ctx->f12.fl = t;
-    ctx->f14.fl = a;
-    ctx->r6 = static_cast<int32_t>(float_bits(b));
-    angle_lerp_deg(rdram, ctx);
-    return ctx->f0.fl;
+    return fn::angle_lerp_deg(rdram, ctx, t, a, b);
 }
 // The yaw in [0, 360) of a vector's x and z, held at a console address.
-inline float yaw_of_vec(uint8_t* rdram, recomp_context* ctx, vaddr v) {
-    ctx->r4 = static_cast<int32_t>(v);
-    yaw_deg_of_vec(rdram, ctx);
-    return ctx->f0.fl;
-}
+inline float yaw_of_vec(uint8_t* rdram, recomp_context* ctx, vaddr v) { return fn::yaw_deg_of_vec(rdram, ctx, ptr(v)); }
 inline float atan2_positive(uint8_t* rdram, recomp_context* ctx, float y, float x) {
     return fn::atan2f_positive(rdram, ctx, y, x);
 }
@@ -107,9 +99,6 @@ inline void rotate_y_about(uint8_t* rdram, recomp_context* ctx, vaddr point, vad
                            vaddr out) {
     fn::vec3_rotate_y_about(rdram, ctx, ptr(point), ptr(centre), degrees, into(out));
 }
-// A camera routine of this subsystem on a record: a0 = the camera.
-inline void step(uint8_t* rdram, recomp_context* ctx, recomp_func_t* fn, vaddr c) { call(rdram, ctx, fn, c); }
-inline gpr step_at(uint8_t* rdram, recomp_context* ctx, vaddr fn, vaddr c) { return call_address(rdram, ctx, fn, c); }
 
 // An angle brought into [0, 360) by whole turns (exact, so one turn off
 // gives what one subtraction gives; no endless loop on huge values).

@@ -39,9 +39,9 @@ float yaw_between(uint8_t* rdram, recomp_context* ctx, const Vec3& a, const Vec3
 }
 
 void place_and_heights(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    step(rdram, ctx, camera_follow_update, c);
-    step(rdram, ctx, camera_place_collide, c);
-    step(rdram, ctx, camera_height_update, c);
+    fn::camera_follow_update(rdram, ctx, into(c));
+    fn::camera_place_collide(rdram, ctx, into(c));
+    fn::camera_height_update(rdram, ctx, into(c));
 }
 
 void set_yaw_radians(uint8_t* rdram, vaddr c, vaddr factor) {
@@ -74,9 +74,9 @@ RECOMP_FUNC void camera_mode_pivot(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::yaw, get(rdram, c, cam::yaw) + delta_deg(rdram, ctx, ya, yb) * get(rdram, c, cam::pivot_factor));
         set_yaw_radians(rdram, c, pivot_radians);
     }
-    step(rdram, ctx, camera_place_collide, c);
-    step(rdram, ctx, camera_height_update, c);
-    step(rdram, ctx, camera_follow_update, c);
+    fn::camera_place_collide(rdram, ctx, into(c));
+    fn::camera_height_update(rdram, ctx, into(c));
+    fn::camera_follow_update(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void camera_mode_track_lookat(uint8_t* rdram, recomp_context* ctx) {
@@ -88,7 +88,7 @@ RECOMP_FUNC void camera_mode_track_lookat(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::yaw, yaw_of(rdram, ctx, d));
         set_yaw_radians(rdram, c, track_radians);
     }
-    step(rdram, ctx, camera_mode_pivot, c);
+    fn::camera_mode_pivot(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void camera_mode_behind(uint8_t* rdram, recomp_context* ctx) {
@@ -149,23 +149,23 @@ RECOMP_FUNC void camera_mode_behind(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void camera_mode_point_of_interest(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (held_buttons(rdram, c) & 0x4) {
-        step(rdram, ctx, camera_mode_pivot, c);
+        fn::camera_mode_pivot(rdram, ctx, into(c));
         return;
     }
     const float poi_offset = get(rdram, c, cam::poi_yaw_offset);
     put(rdram, c, cam::poi_yaw_offset, poi_offset - poi_offset * rodata(rdram, poi_decay));
     put(rdram, c, cam::orbit_speed, 0.0f);
-    step(rdram, ctx, camera_yaw_to_target, c);
+    fn::camera_yaw_to_target(rdram, ctx, into(c));
     const vaddr p = get(rdram, c, cam::poi);
     if (p == 0) {
-        step(rdram, ctx, camera_mode_pivot, c);
+        fn::camera_mode_pivot(rdram, ctx, into(c));
         return;
     }
     const float dx = read_f32(rdram, p) - get(rdram, c, cam::lookat[0]);
     const float dz = read_f32(rdram, p + 8) - get(rdram, c, cam::lookat[2]);
     const float r = std::sqrt(dx * dx + dz * dz);
     if (r == 0.0f) {
-        step(rdram, ctx, camera_mode_pivot, c);
+        fn::camera_mode_pivot(rdram, ctx, into(c));
         return;
     }
     const float a = fn::asinf(rdram, ctx, -dx / r);
@@ -186,9 +186,9 @@ RECOMP_FUNC void camera_mode_point_of_interest(uint8_t* rdram, recomp_context* c
     }
     place_and_heights(rdram, ctx, c);
     if (behaviour(rdram, c) & 0x40000000) {
-        step(rdram, ctx, camera_place_collide, c);
+        fn::camera_place_collide(rdram, ctx, into(c));
         put(rdram, c, cam::height_offset_target, 30.0f);
-        step(rdram, ctx, camera_height_update, c);
+        fn::camera_height_update(rdram, ctx, into(c));
     }
 }
 
@@ -196,7 +196,7 @@ RECOMP_FUNC void camera_mode_orbit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const vaddr ch = followed(rdram, c);
     float a = (load(rdram, ch, chr::facing) + 90.0f) * rodata(rdram, orbit_radians);
-    step(rdram, ctx, camera_follow_update, c);
+    fn::camera_follow_update(rdram, ctx, into(c));
     const bool close = load(rdram, ch, chr::bounce_flag) != 0;
     if (!(conditions(rdram, c) & 0x1) && !close) a = get(rdram, c, cam::yaw_radians) - rodata(rdram, orbit_yaw_back);
     float p;
@@ -209,7 +209,7 @@ RECOMP_FUNC void camera_mode_orbit(uint8_t* rdram, recomp_context* ctx) {
     if (std::fabs(p - remembered) < 10.0f) p = remembered;
     else write_f32(rdram, orbit_pitch_memory, p);
     p *= rodata(rdram, orbit_pitch_radians);
-    step(rdram, ctx, camera_yaw_behind_target, c);
+    fn::camera_yaw_behind_target(rdram, ctx, into(c));
 
     float d = (held_buttons(rdram, c) & 0x10) ? 150.0f : get(rdram, c, cam::follow_distance);
     if (close && get(rdram, c, cam::probe_missed) == 0 && get(rdram, c, cam::distance) < get(rdram, c, cam::follow_distance)) {
@@ -279,7 +279,7 @@ RECOMP_FUNC void camera_mode_tether(uint8_t* rdram, recomp_context* ctx) {
             spring(rdram, ctx, c + cam::eye[i], target[i], c + cam::eye_velocity[i], 1.0f, damping[i], dt(rdram, c));
         }
     }
-    step(rdram, ctx, camera_near_swing_step, c);
+    fn::camera_near_swing_step(rdram, ctx, into(c));
     bool on_triangle = false;
     if (!reset && !(behaviour(rdram, c) & 0x400000)) {
         StackFrame frame(ctx, 0x18);
@@ -292,7 +292,7 @@ RECOMP_FUNC void camera_mode_tether(uint8_t* rdram, recomp_context* ctx) {
         if (get(rdram, c, cam::surface_override) != rodata(rdram, no_override)) {
             put(rdram, c, cam::surface_height, get(rdram, c, cam::surface_override));
         }
-        step(rdram, ctx, camera_surface_flags_update, c);
+        fn::camera_surface_flags_update(rdram, ctx, into(c));
     }
     for (auto f : {cam::eased_gain, cam::behind_stiffness, cam::eased_gain_target, cam::behind_stiffness_target}) {
         put(rdram, c, f, 1.0f);

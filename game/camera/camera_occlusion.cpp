@@ -274,7 +274,7 @@ RECOMP_FUNC void camera_occlusion_update(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::snap_countdown, 60);
         return;
     }
-    step(rdram, ctx, camera_occlusion_step, c);
+    fn::camera_occlusion_step(rdram, ctx, into(c));
 }
 
 // A copy-mode texture rectangle one pixel high: the depth image's row

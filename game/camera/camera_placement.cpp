@@ -100,7 +100,7 @@ void cdown_swing(uint8_t* rdram, recomp_context* ctx, vaddr c, float& d) {
     }
     if (!held && counter == 0) {
         if (get(rdram, c, cam::preset_pending) != 0) {
-            step(rdram, ctx, camera_apply_distance_preset, c);
+            fn::camera_apply_distance_preset(rdram, ctx, into(c));
             d = get(rdram, c, cam::follow_distance);
             put(rdram, c, cam::preset_pending, 0);
         }
@@ -326,7 +326,7 @@ RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::surface_height, none);
     }
     apply_override(rdram, c, none);
-    step(rdram, ctx, camera_surface_flags_update, c);
+    fn::camera_surface_flags_update(rdram, ctx, into(c));
     const bool hold = read_u8(rdram, camera_hold_byte) != 0;
     const bool close = load(rdram, ch, chr::bounce_flag) != 0;
     if (!(behaviour(rdram, c) & 0x10) && !close && !hold && get(rdram, c, cam::rail_shot_active) == 0 &&

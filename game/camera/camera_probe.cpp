@@ -96,7 +96,7 @@ RECOMP_FUNC void camera_eye_probe(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t b = behaviour(rdram, c), mode = flags(rdram, c), room = read_u32(rdram, current_room);
     if ((b & (0x40000 | 0x80 | 0x200)) || state_u8(rdram, c, ps::ladder) != 0 || mode == 0x40) {
         put(rdram, c, cam::probe_missed, 1);
-        step(rdram, ctx, camera_surface_flags_update, c);
+        fn::camera_surface_flags_update(rdram, ctx, into(c));
         return;
     }
     const ProbeSize size = probe_size(rdram, c);
@@ -159,7 +159,7 @@ RECOMP_FUNC void camera_eye_probe(uint8_t* rdram, recomp_context* ctx) {
         const float lowest = read_f32(rdram, h) + 40.0f;
         if (get(rdram, c, cam::eye[1]) < lowest) put(rdram, c, cam::eye[1], lowest);
     }
-    step(rdram, ctx, camera_surface_flags_update, c);
+    fn::camera_surface_flags_update(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void camera_orbit_input(uint8_t* rdram, recomp_context* ctx) {
@@ -254,11 +254,11 @@ RECOMP_FUNC void camera_near_swing_start(uint8_t* rdram, recomp_context* ctx) {
         if (d < 42.0f) {
             put(rdram, c, cam::swing_progress, 0.0f);
             put(rdram, c, cam::swing_yaw, get(rdram, c, cam::yaw) - 45.0f * side);
-            step(rdram, ctx, camera_place_collide, c);
+            fn::camera_place_collide(rdram, ctx, into(c));
             put(rdram, c, cam::placement_flags, get(rdram, c, cam::placement_flags) | 0x2);
         }
     }
-    step(rdram, ctx, camera_near_swing_step, c);
+    fn::camera_near_swing_step(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void camera_near_swing_step(uint8_t* rdram, recomp_context* ctx) {

@@ -83,14 +83,14 @@ void cutscene_start(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) 
         put(rdram, c, cam::occlusion_idle, 1);
         put(rdram, c, cam::depth_row_countdown, 2);
         put(rdram, c, cam::aim_look_state, 0);
-        step(rdram, ctx, camera_aim_view_exit, c);
+        fn::camera_aim_view_exit(rdram, ctx, into(c));
         write_u32(rdram, saved197, 0);
         write_u32(rdram, saved198, 0);
     } else {
         write_u32(rdram, saved197, load(rdram, s, ps::aim_requested));
         write_u32(rdram, saved198, load(rdram, s, ps::aim_look));
     }
-    step(rdram, ctx, camera_shake_stop, c);
+    fn::camera_shake_stop(rdram, ctx, ptr(c));
     if (get(rdram, c, cam::aim_effects_on)) {
         fn::broadcast_event33_all(rdram, ctx, c);
         put(rdram, c, cam::aim_effects_on, 0);
@@ -109,7 +109,7 @@ float aim_comes_back(uint8_t* rdram, recomp_context* ctx, vaddr c, float yaw) {
     auto drop_aim = [&] {
         store(rdram, s, ps::aim_look, 0);
         put(rdram, c, cam::aim_look_state, 0);
-        step(rdram, ctx, camera_aim_view_exit, c);
+        fn::camera_aim_view_exit(rdram, ctx, into(c));
     };
     if (read_u32(rdram, saved198) != 0) {
         press_r(rdram, c);
@@ -160,10 +160,10 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
     take_pad(rdram, c);
     put(rdram, c, cam::reset_count, 1);
     put(rdram, c, cam::aim_kind, load(rdram, s, ps::action_kind));
-    step_at(rdram, ctx, fn::camera_shot_update.address, c);
+    fn::camera_shot_update(rdram, ctx, into(c));
     yaw = aim_comes_back(rdram, ctx, c, yaw);
 
-    step(rdram, ctx, camera_target_step, c);
+    fn::camera_target_step(rdram, ctx, into(c));
     if (conditions(rdram, c) & 0x2) yaw = load(rdram, ch, chr::facing) - 180.0f;
     put(rdram, c, cam::yaw, yaw);
     put(rdram, c, cam::yaw_radians, yaw * rodata(rdram, cutscene_radians_factor));
@@ -174,10 +174,10 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
 
     fn::entity_sound_zones_update(rdram, ctx, read_s32(rdram, character_frame::frame_ticks));
     fn::func_150A11C4(rdram, ctx, into(character_of_slot(get(rdram, c, cam::camera_index))));
-    step_at(rdram, ctx, fn::camera_shot_update.address, c);
+    fn::camera_shot_update(rdram, ctx, into(c));
     fn::camera_auto_offsets_update(rdram, ctx, into(c), nullptr, nullptr);
-    step(rdram, ctx, camera_run_mode_step, c);
-    step(rdram, ctx, camera_target_step, c);
+    fn::camera_run_mode_step(rdram, ctx, into(c));
+    fn::camera_target_step(rdram, ctx, into(c));
     put(rdram, c, cam::condition_flags, conditions(rdram, c) | 0x4);
     put(rdram, c, cam::follow_fraction, 0.0f);
     put(rdram, c, cam::follow_fraction_velocity, 0.0f);
@@ -239,7 +239,7 @@ void shot(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p) {
         fn::col_probe_surfaces(rdram, ctx, into(c + cam::floor_probe_cells[1]), into(c + cam::floor_probe_cells[2]),
                                into(h), into(c + cam::surface_height), into(c + cam::floor_probe_cells[0]), nullptr, eye.x,
                                eye.y, eye.z, eye.y, 0, nullptr, rodata(rdram, shot_probe_extent), eye.y);
-        step(rdram, ctx, camera_surface_flags_update, c);
+        fn::camera_surface_flags_update(rdram, ctx, into(c));
     }
 }
 
@@ -277,7 +277,7 @@ RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx) {
     auto ring_empty = [&] { return fn::camera_queue_empty(rdram, ctx, ptr(c)) != 0; };
     const uint32_t pending = get(rdram, c, cam::pending_entity_word);
     if (pending != 0 && ring_empty()) {
-        const gpr applies = call_address(rdram, ctx, fn::script_command_call_a.address, 1, pending, 6, 0x9000);
+        const gpr applies = fn::script_command_call_a(rdram, ctx, 1, pending, 6, 0x9000);
         if (applies != 0 && get(rdram, c, cam::pending_entity_repeat) != 0) {
             const uint32_t id = pending & 0xFFF;
             fn::camera_queue_command(rdram, ctx, ptr(c), 1, read_u32(rdram, level_entity_table) + 52 * id);

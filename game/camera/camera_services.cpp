@@ -74,7 +74,7 @@ RECOMP_FUNC void camera_push_mode(uint8_t* rdram, recomp_context* ctx) {
     put(rdram, c, cam::target_kind, kind);
     put(rdram, c, cam::view_profile, profile);
     put(rdram, c, cam::save_slot_used[slot], 1);
-    step(rdram, ctx, camera_mode_from_flags, c);
+    fn::camera_mode_from_flags(rdram, ctx, into(c));
     ctx->r2 = 1;
 }
 
@@ -86,7 +86,7 @@ RECOMP_FUNC void camera_pop_mode(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     each_saved([&](auto v) { restore(rdram, c, v, slot); });
-    step(rdram, ctx, camera_apply_distance_preset, c);
+    fn::camera_apply_distance_preset(rdram, ctx, into(c));
     put(rdram, c, cam::save_slot_used[slot], 0);
     ctx->r2 = 1;
 }
@@ -143,7 +143,7 @@ RECOMP_FUNC void camera_surface_flags_update(uint8_t* rdram, recomp_context* ctx
     }
     call_address(rdram, ctx, effect, i);
     if (clear_phase) put(rdram, c, cam::sway_phase, 0.0f);
-    if (reapply_preset) step(rdram, ctx, camera_apply_distance_preset, c);
+    if (reapply_preset) fn::camera_apply_distance_preset(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void camera_turn_yaw_to(uint8_t* rdram, recomp_context* ctx) {
@@ -175,7 +175,7 @@ RECOMP_FUNC void camera_reset_modes(uint8_t* rdram, recomp_context* ctx) {
     put(rdram, c, cam::view_profile, 1);
     put(rdram, c, cam::behaviour_flags, 0xE);
     put(rdram, c, cam::distance_preset, 3);
-    step(rdram, ctx, camera_apply_distance_preset, c);
+    fn::camera_apply_distance_preset(rdram, ctx, into(c));
     const uint32_t i = get(rdram, c, cam::camera_index);
     const vaddr ch = character_of_slot(i);
     put(rdram, c, cam::followed, ch);
@@ -196,7 +196,7 @@ RECOMP_FUNC void camera_follow_character(uint8_t* rdram, recomp_context* ctx) {
     const float k = rodata(rdram, follow_radians);
     put(rdram, c, cam::view_yaw_radians, get(rdram, c, cam::view_yaw) * k);
     put(rdram, c, cam::pitch_radians, get(rdram, c, cam::pitch) * k);
-    step(rdram, ctx, camera_update_basis, c);
+    fn::camera_update_basis(rdram, ctx, into(c));
     fn::camera_pop_mode(rdram, ctx, into(c), 1);
     if (const vaddr s = state_of(rdram, c); s != 0) store(rdram, s, ps::aim_look, 0);
     put(rdram, c, cam::aim_look_state, 0);

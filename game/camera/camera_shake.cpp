@@ -51,7 +51,7 @@ RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx) {
     const vaddr size = frame.at(0x18);
     for (uint32_t i = 0; i < 4; i++) {
         write_u32(rdram, size, 0);
-        const uint32_t table = U32(call_address(rdram, ctx, fn::asset_load.address, size, 2, 0x1B, i));
+        const uint32_t table = U32(fn::asset_load(rdram, ctx, into(size), 2, 0x1B, i));
         write_u32(rdram, recoil_tables + 4 * i, table);
         write_u32(rdram, recoil_counts + 4 * i, read_u32(rdram, size) / recoil_entry_size);
     }

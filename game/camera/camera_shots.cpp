@@ -192,7 +192,7 @@ void rail_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const Shot& shot) {
         }
         if (!(f & 0x8)) spring_eye_axis(rdram, ctx, c, 1, rail.y);
     }
-    step(rdram, ctx, camera_angles_update, c);
+    fn::camera_angles_update(rdram, ctx, into(c));
     put(rdram, c, cam::shot_follow_distance, as_float(shot.p1));
     put(rdram, c, cam::shot_floor_tolerance, as_float(shot.p2));
     put(rdram, c, cam::follow_distance, get(rdram, c, cam::shot_follow_distance));
@@ -290,13 +290,13 @@ void straight_rail_shot(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     if (!push(rdram, ctx, c, mode_straight_rail, look_slot)) return;
     put(rdram, c, cam::view_profile, 0);
     set_behaviour(rdram, c, 0x200, 0x8);
-    step(rdram, ctx, camera_rail_setup, c);
+    fn::camera_rail_setup(rdram, ctx, into(c));
 }
 
 void minimum_distance_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const Shot& shot) {
     if (push(rdram, ctx, c, mode_limits, look_slot)) take_distance(rdram, c, as_float(shot.p1), shot.p2);
     put(rdram, c, cam::shot_active, 1);
-    step(rdram, ctx, camera_height_update, c);
+    fn::camera_height_update(rdram, ctx, into(c));
     const float distance = horizontal(vec(rdram, c, cam::eye), vec(rdram, c, cam::target_point));
     put(rdram, c, cam::distance, distance);
     if (const float wanted = get(rdram, c, cam::follow_distance); distance < wanted) {
@@ -329,7 +329,7 @@ void ring_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const Shot& shot) {
         const float t = get(rdram, c, target);
         put(rdram, c, target, t + (get(rdram, c, blended) - t) * 0.5f);
     }
-    step(rdram, ctx, camera_height_update, c);
+    fn::camera_height_update(rdram, ctx, into(c));
     fn::camera_lookat_height_update(rdram, ctx, into(c), nullptr);
     put(rdram, c, cam::shot_blend, 0.0f);
 }

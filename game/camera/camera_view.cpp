@@ -85,7 +85,7 @@ void recoil_step(uint8_t* rdram, recomp_context* ctx, vaddr c, bool first_person
         const float decay = rodata(rdram, first_person ? recoil_decay_aim : recoil_decay);
         for (auto f : angles) put(rdram, c, f, get(rdram, c, f) - get(rdram, c, f) * decay);
     }
-    if (first_person) step_at(rdram, ctx, fn::camera_recoil_advance.address, c);
+    if (first_person) fn::camera_recoil_advance(rdram, ctx, into(c));
 }
 
 // The followed player's aim direction follows the kick.
@@ -139,8 +139,8 @@ RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx) {
             set_vec(rdram, c, cam::eye, eye);
             set_vec(rdram, c, cam::lookat, at);
         }
-        step(rdram, ctx, camera_pitch_to_target, c);
-        step(rdram, ctx, camera_angles_update, c);
+        fn::camera_pitch_to_target(rdram, ctx, into(c));
+        fn::camera_angles_update(rdram, ctx, into(c));
     }
     write_vec3(rdram, frame.at(view_frame::eye), eye);
     write_vec3(rdram, frame.at(view_frame::lookat), at);
@@ -160,14 +160,14 @@ RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr rot = frame.at(view_frame::rotation), trans = frame.at(view_frame::translation);
     if (mode & 0x80000) {
-        step(rdram, ctx, camera_sway_apply, c);
-        step(rdram, ctx, camera_view_stub, c);
+        fn::camera_sway_apply(rdram, ctx, into(c));
+        fn::camera_view_stub(rdram, ctx, ptr(c));
         return;
     }
     if (mode == 0x40000) {
         rotation(rdram, ctx, rot, 0.0f, 0.0f, get(rdram, c, cam::roll));
         multiply(rdram, ctx, m, rot);
-        step(rdram, ctx, camera_sway_apply, c);
+        fn::camera_sway_apply(rdram, ctx, into(c));
         return;
     }
     recoil_step(rdram, ctx, c, first_person);
@@ -199,7 +199,7 @@ RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx) {
         spring(rdram, ctx, c + cam::roll, roll_target, c + cam::roll_velocity, soft ? 2.0f : 4.0f, soft ? 4.0f : 8.0f,
                dt(rdram, c));
     }
-    step(rdram, ctx, camera_view_stub, c);
+    fn::camera_view_stub(rdram, ctx, ptr(c));
     const vaddr shake = camera_shakes + shake_record_size * index;
     // The word 0x8000 builds no rotation here: the matrix last built, the
     // kick's, is multiplied on once more, as the game does.
@@ -215,7 +215,7 @@ RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx) {
                  tc + (get(rdram, c, cam::roll) + 0.5f * read_f32(rdram, shake + shake_roll)));
     }
     multiply(rdram, ctx, m, rot);
-    step(rdram, ctx, camera_sway_apply, c);
+    fn::camera_sway_apply(rdram, ctx, into(c));
     if (!(mode & 0x40000)) {
         translation(rdram, ctx, trans, tx + read_f32(rdram, shake + shake_offset), ty + read_f32(rdram, shake + shake_offset + 4),
                     tz + read_f32(rdram, shake + shake_offset + 8));

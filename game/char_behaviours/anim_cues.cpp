@@ -163,7 +163,7 @@ RECOMP_FUNC void current_char_expression_in_water(uint8_t* rdram, recomp_context
     }
     const uint32_t e = load(rdram, c, cr::life) < 2 ? 0x29 : 0x2C;
     write_u32(rdram, current_command_word, (e << 24) | (read_u32(rdram, current_command_word) & 0xFFFF));
-    current_char_expression(rdram, ctx);
+    fn::current_char_expression(rdram, ctx, 0u);
 }
 
 namespace {

@@ -141,8 +141,8 @@ RECOMP_FUNC void func_1506DE84(uint8_t* rdram, recomp_context* ctx) {
         set_word(rdram, hop_sound);
         fn::char_voice_play_current(rdram, ctx, 300u, 1800u);
         return;
-    case 8: current_char_dust_ring_large(rdram, ctx); return;
-    case 11: current_char_dust_ring_small(rdram, ctx); return;
+    case 8: fn::current_char_dust_ring_large(rdram, ctx, 0u); return;
+    case 11: fn::current_char_dust_ring_small(rdram, ctx, 0u); return;
     default: run(rdram, ctx, std::span(by_word + w, 1), 0); return;
     }
 }

@@ -123,7 +123,7 @@ RECOMP_FUNC void turn_to_player(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::move_timer, wait_for_animation_end);
 }
 
-RECOMP_FUNC void event_turn_to_player(uint8_t* rdram, recomp_context* ctx) { turn_to_player(rdram, ctx); }
+RECOMP_FUNC void event_turn_to_player(uint8_t* rdram, recomp_context* ctx) { fn::turn_to_player(rdram, ctx, 0u); }
 
 namespace {
 const GameFunction functions[] = {

@@ -178,7 +178,7 @@ RECOMP_FUNC void move_op_if_route_point_near(uint8_t* rdram, recomp_context* ctx
 
 RECOMP_FUNC void move_op_if_current_point_near(uint8_t* rdram, recomp_context* ctx) {
     set_op(rdram, 1, load(rdram, current(rdram), cr::path_index));
-    move_op_if_route_point_near(rdram, ctx);
+    fn::move_op_if_route_point_near(rdram, ctx);
 }
 
 RECOMP_FUNC void move_op_jump(uint8_t* rdram, recomp_context* ctx) { jump(rdram, ctx, op(rdram, 0)); }

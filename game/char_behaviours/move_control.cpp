@@ -198,7 +198,7 @@ RECOMP_FUNC void move_op_step_k6(uint8_t* rdram, recomp_context*) {
 }
 
 RECOMP_FUNC void move_op_step_k6_mode1(uint8_t* rdram, recomp_context* ctx) {
-    move_op_step_k6(rdram, ctx);
+    fn::move_op_step_k6(rdram, ctx);
     set_mode_bits(rdram, 0x0001, 0);
 }
 

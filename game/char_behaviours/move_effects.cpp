@@ -31,10 +31,10 @@ using namespace move_effects;
 GAME_MOVE_SETTING_WRITERS(GAME_FIELD_WRITER_DEFINE)
 GAME_MOVE_FORWARDERS(GAME_MOVE_FORWARDER_DEFINE)
 
-#define GAME_MOVE_SOUND_CUE_DEFINE(name, address, cue)                       \
-    RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {             \
-        set_word(rdram, read_u32(rdram, behaviour_frame::move_operand));     \
-        cue(rdram, ctx);                                                     \
+#define GAME_MOVE_SOUND_CUE_DEFINE(name, address, cue)                   \
+    RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {         \
+        set_word(rdram, read_u32(rdram, behaviour_frame::move_operand)); \
+        fn::cue(rdram, ctx, 0u);                                         \
     }
 GAME_MOVE_SOUND_CUES(GAME_MOVE_SOUND_CUE_DEFINE)
 #undef GAME_MOVE_SOUND_CUE_DEFINE

@@ -120,12 +120,12 @@ RECOMP_FUNC void move_op_set_turn_rates(uint8_t* rdram, recomp_context*) {
 }
 
 RECOMP_FUNC void move_op_route_step_k11(uint8_t* rdram, recomp_context* ctx) {
-    move_route_step_begin(rdram, ctx);
+    fn::move_route_step_begin(rdram, ctx);
     store(rdram, current(rdram), cr::move_mode, route_k11);
 }
 
 RECOMP_FUNC void move_op_step_k17(uint8_t* rdram, recomp_context* ctx) {
-    move_step_begin(rdram, ctx);
+    fn::move_step_begin(rdram, ctx);
     store(rdram, current(rdram), cr::move_mode, step_k17);
 }
 
@@ -133,7 +133,7 @@ RECOMP_FUNC void move_op_step_k1_random(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t choices = op(rdram, 1);
     if (choices == 0) return;  // nothing to choose from
     set_op(rdram, 3, static_cast<uint8_t>(op(rdram, 3) + fn::rand_u32(rdram, ctx) % choices));
-    move_op_step_k1(rdram, ctx);
+    fn::move_op_step_k1(rdram, ctx);
 }
 
 RECOMP_FUNC void move_op_wait(uint8_t* rdram, recomp_context* ctx) {
@@ -141,12 +141,12 @@ RECOMP_FUNC void move_op_wait(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::move_mode, 0);
     store(rdram, c, cr::move_timer, static_cast<uint16_t>(one_time_unit * op(rdram, 0)));
     store(rdram, c, cr::move_flags, static_cast<uint16_t>(load(rdram, c, cr::move_flags) & wait_mode_bits));
-    move_step_flags_apply(rdram, ctx);
+    fn::move_step_flags_apply(rdram, ctx);
 }
 
 RECOMP_FUNC void move_op_step_player_speed(uint8_t* rdram, recomp_context* ctx) {
     set_op(rdram, 2, static_cast<uint8_t>(player_speed_from(rdram, max_step_speed)));
-    move_step_begin(rdram, ctx);
+    fn::move_step_begin(rdram, ctx);
 }
 
 RECOMP_FUNC void move_op_speed_from_player(uint8_t* rdram, recomp_context*) {
@@ -174,7 +174,7 @@ RECOMP_FUNC void move_op_follow_player(uint8_t* rdram, recomp_context* ctx) {
         set_op(rdram, 0, follow_walk_time);
     }
     set_op(rdram, 2, static_cast<uint8_t>(v));
-    move_op_step_k3(rdram, ctx);
+    fn::move_op_step_k3(rdram, ctx);
     store(rdram, c, cr::state_flags, load(rdram, c, cr::state_flags) | following);
 }
 

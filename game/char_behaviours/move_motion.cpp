@@ -51,14 +51,14 @@ int16_t centred_draw(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
 RECOMP_FUNC void move_op_route_speed(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t time = op(rdram, 1);
     if (time == 0) return;  // no speed covers a route leg in no time
-    move_step_begin(rdram, ctx);
+    fn::move_step_begin(rdram, ctx);
     const vaddr c = current(rdram);
     const float d = distance_to_entry(rdram, c, load(rdram, c, cr::path_index) + 1u);
     if (d >= 0.0f) store(rdram, c, chr::step_speed, 2.0f * d / static_cast<float>(time));
 }
 
 RECOMP_FUNC void move_op_route_arrive(uint8_t* rdram, recomp_context* ctx) {
-    move_step_begin(rdram, ctx);
+    fn::move_step_begin(rdram, ctx);
     const vaddr c = current(rdram);
     float dx = 0.0f, dz = 0.0f;
     if (offset_to_entry(rdram, c, op(rdram, 1), dx, dz) && std::fabs(dx) + std::fabs(dz) < arrival_reach) {
@@ -68,7 +68,7 @@ RECOMP_FUNC void move_op_route_arrive(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void move_op_route_jump(uint8_t* rdram, recomp_context* ctx) {
-    move_step_begin(rdram, ctx);
+    fn::move_step_begin(rdram, ctx);
     const vaddr c = current(rdram);
     const uint8_t point = op(rdram, 1);
     store(rdram, c, cr::path_index, point);
@@ -91,7 +91,7 @@ RECOMP_FUNC void move_op_approach_type(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t s = first; s-- > 0;) {
         const vaddr k = character_of_slot(s);
         if (load(rdram, k, cr::type) != type || load(rdram, k, cr::life) == 0) continue;
-        move_step_begin(rdram, ctx);
+        fn::move_step_begin(rdram, ctx);
         const vaddr c = current(rdram);
         store(rdram, c, cr::move_mode, approach_step);
         store(rdram, c, cr::target_slot, static_cast<uint8_t>(s));
@@ -101,7 +101,7 @@ RECOMP_FUNC void move_op_approach_type(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void move_op_random_hop(uint8_t* rdram, recomp_context* ctx) {
-    move_step_begin(rdram, ctx);
+    fn::move_step_begin(rdram, ctx);
     const vaddr c = current(rdram);
     store(rdram, c, chr::vel_y, static_cast<float>(fn::rand_u32(rdram, ctx) % 20) + 55.0f);
     store(rdram, c, cr::gravity, 2.0f);

@@ -33,11 +33,6 @@ constexpr RecordField<uint8_t> marker_goal = cr::creation_marks[2];
 constexpr RecordField<uint8_t> marker_avoid = cr::creation_marks[3];
 constexpr RecordField<uint16_t> marker_route_word{0x216};
 
-float of_byte_angle(uint8_t* rdram, recomp_context* ctx, recomp_func_t* f, uint32_t angle) {
-    call(rdram, ctx, f, angle);
-    return ctx->f0.fl;
-}
-
 int16_t whole16(float v) { return static_cast<int16_t>(trunc_w_s(v)); }
 
 // Writes x, y and z into a route entry, truncated.
@@ -192,8 +187,8 @@ RECOMP_FUNC void move_op_route_point_near_target(uint8_t* rdram, recomp_context*
     switch (o0 >> 6) {
     case 0: {
         const uint32_t angle = ((load(rdram, t, chr::yaw_base) >> 8) - 64u) & 0xFF;
-        s = of_byte_angle(rdram, ctx, byte_angle_sinf, angle);
-        co = of_byte_angle(rdram, ctx, byte_angle_cosf, angle);
+        s = fn::byte_angle_sinf(rdram, ctx, angle);
+        co = fn::byte_angle_cosf(rdram, ctx, angle);
         break;
     }
     case 1: break;

@@ -127,9 +127,12 @@ bool resolve_current(uint8_t* rdram, recomp_context* ctx, uint32_t channel) {
     return U32(fn::char_sound_resolve(rdram, ctx, into(current(rdram)), into(current_command_word), channel)) != 0;
 }
 
-void cue(uint8_t* rdram, recomp_context* ctx, uint32_t channel, recomp_func_t* player, int32_t near, int32_t far) {
+// The current character's sound played by one of the play routines, with
+// its near and far distances.
+void cue(uint8_t* rdram, recomp_context* ctx, uint32_t channel, const RoutineOf<void(int16_t, int32_t)>& player,
+         int32_t near, int32_t far) {
     StackFrame frame(ctx, 0x18);
-    if (resolve_current(rdram, ctx, channel)) call(rdram, ctx, player, signed_word(near), signed_word(far));
+    if (resolve_current(rdram, ctx, channel)) player(rdram, ctx, static_cast<int16_t>(near), far);
 }
 
 // The type whose steps the character makes: its own, or for a type with
@@ -200,14 +203,14 @@ RECOMP_FUNC void char_speech_play_current(uint8_t* rdram, recomp_context* ctx) {
 }
 
 #define GAME_SOUND_CUE_DEFINE(name, address, channel, player, near, far) \
-    RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) { cue(rdram, ctx, channel, player, near, far); }
+    RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) { cue(rdram, ctx, channel, fn::player, near, far); }
 GAME_SOUND_CUES(GAME_SOUND_CUE_DEFINE)
 #undef GAME_SOUND_CUE_DEFINE
 
 RECOMP_FUNC void char_voice_cue_grounded(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     if (load(rdram, c, cr::floor_dist) == 0.0f && load(rdram, c, cr::catch_timer) == 0) {
-        char_voice_cue_300_1800(rdram, ctx);
+        fn::char_voice_cue_300_1800(rdram, ctx, 0u);
     }
 }
 
@@ -256,7 +259,7 @@ RECOMP_FUNC void char_step_sound(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_step_sound_above_water(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    if (load(rdram, c, cr::water_y) <= load(rdram, c, cr::pos[1])) char_step_sound(rdram, ctx);
+    if (load(rdram, c, cr::water_y) <= load(rdram, c, cr::pos[1])) fn::char_step_sound(rdram, ctx, 0u);
 }
 
 RECOMP_FUNC void char_step_sound_alternatives(uint8_t* rdram, recomp_context* ctx) {
@@ -274,7 +277,7 @@ RECOMP_FUNC void char_step_sound_alternatives(uint8_t* rdram, recomp_context* ct
     if (s == 0) return;
     write_u32(rdram, pending_step_sound, p & deferred_keep);
     write_u32(rdram, current_command_word, s | (p & deferred_keep));
-    char_step_sound(rdram, ctx);
+    fn::char_step_sound(rdram, ctx, 0u);
 }
 
 RECOMP_FUNC void char_splash_sound(uint8_t* rdram, recomp_context* ctx) {

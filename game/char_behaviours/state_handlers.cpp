@@ -45,7 +45,7 @@ void restart_move(uint8_t* rdram, vaddr r, uint32_t w) {
 // An item launched along c's facing (no start point).
 void launch(uint8_t* rdram, recomp_context* ctx, float speed, uint32_t kind, float min_height, uint32_t flags) {
     fn::func_1506C460(rdram, ctx, load(rdram, current(rdram), chr::facing_deg), speed, 0.0f, 0.0f, 100u, kind,
-                      min_height, 0.5f, 0u, flags, 1u);
+                      min_height, 0.5f, ptr(0u), flags, 1u);
 }
 
 constexpr uint32_t aim_height_spread = launched_items::aim_at_player | launched_items::reach_player_height |

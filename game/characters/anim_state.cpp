@@ -163,7 +163,7 @@ RECOMP_FUNC void anim_state_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr buffer = frame.at(start_frame::record_buffer);
     const vaddr dir = ch != 0 ? load(rdram, ch, cr::anim_dir) : 0;
     const vaddr record = dir != 0 ? U32(fn::asset_dir_read_range(rdram, ctx, dir, into(buffer), asset_id, 2u))
-                                  : U32(call(rdram, ctx, asset_read_entries, 0u, 2u, buffer, 3u, kind, group, asset_id));
+                                  : U32(fn::asset_read_entries(rdram, ctx, 0u, 2u, into(buffer), 3u, kind, group, asset_id));
     const uint32_t header_bytes = record != 0 ? read_u32(rdram, record + 4) & asset_tree::size_bits : 0;
     if (header_bytes == 0) {
         if (ch != 0) {

@@ -114,8 +114,11 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
             frame.set(rdram, action_frame::sound_word, sound);
             if (U32(fn::char_sound_resolve(rdram, ctx, into(ch), into(frame.at(action_frame::sound_word)), 1u))) {
                 const uint32_t word = frame.get(rdram, action_frame::sound_word);
-                if (word == resolved_plain_sound) fn::char_sound_once_volume(rdram, ctx, word, into(ch), uint16_t{24000});
-                else fn::char_effect_sound(rdram, ctx, word, into(ch));
+                if (word == resolved_plain_sound) {
+                    fn::char_sound_once_volume(rdram, ctx, word, into(ch), 24000u);
+                } else {
+                    fn::char_effect_sound(rdram, ctx, word, into(ch));
+                }
             }
         }
     }

@@ -258,7 +258,7 @@ RECOMP_FUNC void char_init_type(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t base = static_cast<uint8_t>(fn::char_anim_base_type(rdram, ctx, ptr(s)));
     store(rdram, s, cr::anim_base_type, base);
     if (read_u16(rdram, anim_data::char_anim_counts + 2 * base) != 0) {
-        store(rdram, s, cr::anim_dir, call(rdram, ctx, asset_find, 0u, 2u, 2u, uint32_t{base}));
+        store(rdram, s, cr::anim_dir, fn::asset_find(rdram, ctx, nullptr, 2u, 2u, uint32_t{base}));
     }
 }
 

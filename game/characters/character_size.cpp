@@ -288,7 +288,7 @@ RECOMP_FUNC void char_script_command(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t args[4] = {U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4)};
     StackFrame frame(ctx, 32);
     const uint32_t command = 0x2000 | load(rdram, character_of_slot(slot), cr::placement);
-    call_address(rdram, ctx, fn::script_command_call_b.address, 3u, command, args[0], args[1], args[2], args[3]);
+    fn::script_command_call_b(rdram, ctx, 3u, command, args[0], args[1], args[2], args[3]);
 }
 
 namespace {

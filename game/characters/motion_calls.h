@@ -23,7 +23,7 @@ inline bool in_use(uint8_t* rdram, vaddr c) { return load(rdram, c, cr::class_wo
 
 // The 16-bit yaw of the direction (a, -b): called as (dx, -dz).
 inline uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, float b) {
-    return fn::yaw16_from_delta(rdram, ctx, a, b);
+    return static_cast<uint16_t>(fn::yaw16_from_delta(rdram, ctx, a, b));
 }
 
 // The half-length vector of a yaw, a length and a pitch in degrees.

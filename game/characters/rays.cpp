@@ -296,7 +296,7 @@ RECOMP_FUNC void char_strike_zone_test(uint8_t* rdram, recomp_context* ctx) {
             if (d2(z) > r * r) continue;
             if (load(rdram, t, cr::hit_immunity) == 0) {
                 const Vec3 tp = position(rdram, t);
-                fn::area_attack_at(rdram, ctx, tp.x, tp.y, tp.z, area_arg, slot_of_character(a), 0u, 0u, 0u);
+                fn::area_attack_at(rdram, ctx, tp.x, tp.y, tp.z, area_arg, slot_of_character(a), 0u, 0u, ptr(0u));
             }
             return joint + 1u;
         }

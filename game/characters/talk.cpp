@@ -34,7 +34,8 @@ bool bit_set(uint8_t* rdram, vaddr bits, uint32_t n) { return (read_u8(rdram, bi
 
 // A conversation asset: the text (+0), the speech ids (+8) and their size in bytes (+0xC).
 vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
-    return U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 2u, 0u, 3u, text_path, uint32_t{read_u8(rdram, language)}, id));
+    return U32(
+        fn::asset_download(rdram, ctx, nullptr, 2u, nullptr, 3u, text_path, uint32_t{read_u8(rdram, language)}, id));
 }
 
 uint32_t text_length(uint8_t* rdram, vaddr text) {

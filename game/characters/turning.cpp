@@ -37,7 +37,7 @@ Vec3 direction(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, 
 Vec3 position(uint8_t* rdram, vaddr c) { return read_vec3(rdram, c + cr::pos); }
 
 uint16_t yaw_of(uint8_t* rdram, recomp_context* ctx, float dx, float minus_dz) {
-    return fn::yaw16_from_delta(rdram, ctx, dx, minus_dz);
+    return static_cast<uint16_t>(fn::yaw16_from_delta(rdram, ctx, dx, minus_dz));
 }
 
 } // namespace

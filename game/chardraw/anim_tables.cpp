@@ -100,7 +100,7 @@ RECOMP_FUNC void char_type_load_anims(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (type >= type_count || type_word(rdram, char_type_anim_tables, type) != 0) return;
     const uint32_t owner = U32(fn::anim_group_owner(rdram, ctx, type));
-    const vaddr block = U32(call(rdram, ctx, asset_load, 0u, 2u, anim_asset_dir, owner));
+    const vaddr block = U32(fn::asset_load(rdram, ctx, nullptr, 2u, anim_asset_dir, owner));
     if (block == 0) {
         set_table(rdram, type, 0, 0);
         fn::anim_group_share(rdram, ctx, type);

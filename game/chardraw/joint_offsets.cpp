@@ -93,7 +93,9 @@ RECOMP_FUNC void char_pose_offset_lean(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(list.end);
 }
 
-RECOMP_FUNC void char_pose_offset_lean_2(uint8_t* rdram, recomp_context* ctx) { char_pose_offset_lean(rdram, ctx); }
+RECOMP_FUNC void char_pose_offset_lean_2(uint8_t* rdram, recomp_context* ctx) {
+    fn::char_pose_offset_lean(rdram, ctx, into(U32(ctx->r4)), U32(ctx->r5));
+}
 
 RECOMP_FUNC void char_pose_offset_split(uint8_t* rdram, recomp_context* ctx) {
     OffsetList list{rdram, U32(ctx->r4)};
@@ -225,20 +227,18 @@ RECOMP_FUNC void func_15033FE0(uint8_t* rdram, recomp_context* ctx) {
     }
     vaddr end = buffer;
     const uint8_t type = load(rdram, c, cr::type);
-    const auto produce = [&](recomp_func_t* f) { end = U32(call(rdram, ctx, f, end, slot)); };
-    const auto produce_at = [&](vaddr f) { end = U32(call_address(rdram, ctx, f, end, slot)); };
     if (load(rdram, c, cr::class_word) == 1) {
-        produce(player_pose_offsets);
+        end = U32(fn::player_pose_offsets(rdram, ctx, into(end), slot));
     } else {
         switch (type) {
-        case 33: produce_at(fn::type33_pose_entries.address); break;
-        case 40: case 119: produce(char_pose_offset_turn); break;
-        case 43: produce_at(fn::pose_override_type43.address); break;
-        case 75: produce_at(fn::type75_pose_joint26.address); break;
-        case 90: case 116: case 122: case 141: produce(char_pose_offset_lean_2); break;
-        case 123: produce_at(fn::pose_fold_angle_pairs.address); break;
-        case 138: produce(char_pose_offset_split); break;
-        case 152: produce(char_pose_offset_lean); break;
+        case 33: end = U32(fn::type33_pose_entries(rdram, ctx, into(end), slot)); break;
+        case 40: case 119: end = U32(fn::char_pose_offset_turn(rdram, ctx, into(end), slot)); break;
+        case 43: end = U32(fn::pose_override_type43(rdram, ctx, into(end), slot)); break;
+        case 75: end = U32(fn::type75_pose_joint26(rdram, ctx, into(end), slot)); break;
+        case 90: case 116: case 122: case 141: end = U32(fn::char_pose_offset_lean_2(rdram, ctx, into(end), slot)); break;
+        case 123: end = U32(fn::pose_fold_angle_pairs(rdram, ctx, into(end), slot)); break;
+        case 138: end = U32(fn::char_pose_offset_split(rdram, ctx, into(end), slot)); break;
+        case 152: end = U32(fn::char_pose_offset_lean(rdram, ctx, into(end), slot)); break;
         default: break;
         }
     }

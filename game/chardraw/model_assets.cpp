@@ -70,7 +70,7 @@ RECOMP_FUNC void model_asset_load(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     vaddr asset = 0;
     if (users == 0) {
-        asset = U32(call(rdram, ctx, asset_download, 0u, 0u, 0u, 2u, model_asset_dir, n));
+        asset = U32(fn::asset_download(rdram, ctx, nullptr, 0u, nullptr, 2u, model_asset_dir, n));
         if (asset == 0) {
             ctx->r2 = 1;
             return;

@@ -149,7 +149,8 @@ RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!is_type(type) || type_word(rdram, char_type_models, type) != 0) return;
     StackFrame frame(ctx, 0x38);
-    const vaddr block = U32(call(rdram, ctx, asset_download, 0u, model_sections, 0u, 2u, model_asset_dir, type));
+    const vaddr block =
+        U32(fn::asset_download(rdram, ctx, nullptr, model_sections, nullptr, 2u, model_asset_dir, type));
     if (block == 0) {
         ctx->r2 = type_load::model_failed;
         return;
@@ -238,7 +239,7 @@ RECOMP_FUNC void char_type_load_info(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t type = U32(ctx->r4) & 0xFF;
     ctx->r2 = 0;
     if (!is_type(type) || type_word(rdram, char_type_infos, type) != 0) return;
-    const vaddr block = U32(call(rdram, ctx, asset_download, 0u, 2u, 0u, 2u, info_asset_dir, type));
+    const vaddr block = U32(fn::asset_download(rdram, ctx, nullptr, 2u, nullptr, 2u, info_asset_dir, type));
     vaddr info = block != 0 ? read_u32(rdram, block) : 0;
     if (block != 0 && (info < block || info >= loaded_block_end(rdram, block))) {
         std::fprintf(stderr, "[game] character type %u: the info asset has no record inside it\n", type);

@@ -68,7 +68,9 @@ void forward_probe(uint8_t* rdram, recomp_context* ctx, uint32_t keep, std::init
     uint32_t w[probe_args];
     for (uint32_t i = 0; i < keep; i++) w[i] = arg_word(rdram, ctx, i);
     std::copy(rest.begin(), rest.end(), w + keep);
-    call_function(rdram, ctx, col_probe, w, probe_args);
+    fn::col_probe(rdram, ctx, into(w[0]), into(w[1]), into(w[2]), into(w[3]), into(w[4]), into(w[5]), bits_float(w[6]),
+                  bits_float(w[7]), bits_float(w[8]), bits_float(w[9]), w[10], into(w[11]), bits_float(w[12]),
+                  bits_float(w[13]), w[14]);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 namespace game {
 
 RECOMP_FUNC void col_select_set(uint8_t* rdram, recomp_context* ctx) {
-    col_select_set_impl(rdram, ctx);
+    fn::col_select_set_impl(rdram, ctx, U32(ctx->r4));
 }
 
 RECOMP_FUNC void col_select_set_impl(uint8_t* rdram, recomp_context* ctx) {

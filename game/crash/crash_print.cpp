@@ -7,11 +7,11 @@
 namespace game {
 
 const PrintEngineKit crash_print_kit = {
-    .convert = func_160021FC,
-    .format_int = crash_integer_convert,
-    .format_float = crash_float_convert,
-    .float_unscale = crash_float_unscale,
-    .float_layout = crash_float_digits,
+    .convert = fn::func_160021FC,
+    .format_int = fn::crash_integer_convert,
+    .format_float = fn::crash_float_convert,
+    .float_unscale = fn::crash_float_unscale,
+    .float_layout = fn::crash_float_digits,
     .strlen_routine = fn::crash_strlen.address,
     .memcpy_routine = fn::crash_memcpy.address,
     .spaces = 0x16003C70,
@@ -30,16 +30,14 @@ const PrintEngineKit crash_print_kit = {
 
 // The overlay's own copies of the kernel's memory copy and string length.
 RECOMP_FUNC void crash_memcpy(uint8_t* rdram, recomp_context* ctx) {
-    memcpy(rdram, ctx);
+    fn::memcpy(rdram, ctx, into(U32(ctx->r4)), ptr(U32(ctx->r5)), U32(ctx->r6));
 }
 
-RECOMP_FUNC void crash_strlen(uint8_t* rdram, recomp_context* ctx) {
-    strlen(rdram, ctx);
-}
+RECOMP_FUNC void crash_strlen(uint8_t* rdram, recomp_context* ctx) { fn::strlen(rdram, ctx, ptr(U32(ctx->r4))); }
 
 // contract: 4 words ... -> v0
 RECOMP_FUNC void crash_sprintf(uint8_t* rdram, recomp_context* ctx) {
-    print_engine_parts::sprintf(rdram, ctx, crash_printf_engine, fn::crash_sprintf_out.address);
+    print_engine_parts::format_into_buffer(rdram, ctx, fn::crash_printf_engine, fn::crash_sprintf_out.address);
 }
 
 RECOMP_FUNC void crash_sprintf_out(uint8_t* rdram, recomp_context* ctx) {

@@ -114,7 +114,8 @@ RECOMP_FUNC void counter_popup_label_draw(uint8_t* rdram, recomp_context* ctx) {
     fn::text_set_anchor(rdram, ctx, ptr(character), 265u);
     fn::text_colour(rdram, ctx, 50u, 125u, 28u, static_cast<uint32_t>(alpha));
     fn::text_set_flags(rdram, ctx, 0x81u);
-    ctx->r2 = call_address(rdram, ctx, fn::print_text_cont.address, cp::value_format, read_u32(rdram, p + cp::p_value));
+    // What the print leaves in v0 is this handler's result, as on the console.
+    fn::print_text_cont(rdram, ctx, ptr(cp::value_format), read_u32(rdram, p + cp::p_value));
 }
 
 RECOMP_FUNC void counter_popup_label_message(uint8_t* rdram, recomp_context* ctx) {

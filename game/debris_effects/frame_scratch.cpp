@@ -64,8 +64,8 @@ RECOMP_FUNC void effect_asset_get(uint8_t* rdram, recomp_context* ctx) {
     if (use_count::take(rdram, effect_assets::counts + slot) != 0) return;
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), 0);
-    const vaddr data = U32(call_address(rdram, ctx, fn::asset_load.address, frame.at(0), 2u, effect_assets::directory,
-                                        uint32_t{read_u16(rdram, effect_assets::ids + 2 * slot)}));
+    const vaddr data = U32(fn::asset_load(rdram, ctx, into(frame.at(0)), 2u, effect_assets::directory,
+                                          uint32_t{read_u16(rdram, effect_assets::ids + 2 * slot)}));
     write_u32(rdram, effect_assets::blocks + 4 * slot, data);
     write_u16(rdram, effect_assets::sizes + 2 * slot, static_cast<uint16_t>(read_u32(rdram, frame.at(0)) >> 4));
 }

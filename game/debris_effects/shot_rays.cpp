@@ -144,7 +144,7 @@ RECOMP_FUNC void area_attack_wrap(uint8_t* rdram, recomp_context* ctx) {
     uint32_t id = load(rdram, c, cr::heading);
     if (const vaddr state = load(rdram, c, cr::player_state); in_ram(state, ps::size))
         id = (id - U32(static_cast<int32_t>(load(rdram, state, ps::aim_turn)))) & 0xFFFF;
-    fn::area_attack_at(rdram, ctx, p.x, p.y, p.z, kind, slot, id, 0u, 0u);
+    fn::area_attack_at(rdram, ctx, p.x, p.y, p.z, kind, slot, id, 0u, ptr(0u));
 }
 
 namespace {

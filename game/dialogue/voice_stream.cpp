@@ -49,8 +49,7 @@ bool load_tables(uint8_t* rdram, recomp_context* ctx) {
     bool all = true;
     for (uint32_t i = 0; i < 3; i++) {
         // As many path words follow as the second word says: no fixed count to declare.
-        const vaddr table =
-            U32(call_address(rdram, ctx, fn::asset_load.address, 0u, 2u, huffman_asset_group, huffman_assets[i]));
+        const vaddr table = U32(fn::asset_load(rdram, ctx, nullptr, 2u, huffman_asset_group, huffman_assets[i]));
         write_u32(rdram, speech_huff_index + 4 * i, table);
         if (table != 0) heap::set_tag(rdram, ctx, table, heap::Owner::permanent);
         all = all && table != 0;

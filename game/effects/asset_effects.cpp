@@ -46,9 +46,9 @@ RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx) {
     vaddr asset = 0;
     {
         StackFrame frame(ctx, 8);
-        asset = U32(call_address(rdram, ctx, fn::asset_download.address, frame.at(0), 0u, frame.at(4), 2u,
-                                 read_u32(rdram, source + ae::path_first.offset - ae::body),
-                                 read_u32(rdram, source + ae::path_second.offset - ae::body)));
+        asset = U32(fn::asset_download(rdram, ctx, into(frame.at(0)), 0u, into(frame.at(4)), 2u,
+                                       read_u32(rdram, source + ae::path_first.offset - ae::body),
+                                       read_u32(rdram, source + ae::path_second.offset - ae::body)));
     }
     if (asset == 0) return;
     const vaddr list = read_u32(rdram, asset);
@@ -121,9 +121,11 @@ RECOMP_FUNC void asset_effect_draw(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void asset_effect_message(uint8_t* rdram, recomp_context* ctx) {
-    switch (load(rdram, U32(ctx->r4), ae::family)) {
-    case ad::family_toggle: LOOKUP_FUNC(fn::lamp_message.address)(rdram, ctx); break;
-    case ad::family_owner: LOOKUP_FUNC(fn::char_asset_effect_message.address)(rdram, ctx); break;
+    const vaddr effect = U32(ctx->r4), data = U32(ctx->r5);
+    const uint32_t code = U32(ctx->r6);
+    switch (load(rdram, effect, ae::family)) {
+    case ad::family_toggle: fn::lamp_message(rdram, ctx, into(effect), ptr(data), code); break;
+    case ad::family_owner: fn::char_asset_effect_message(rdram, ctx, into(effect), ptr(data), code); break;
     default: break;
     }
 }

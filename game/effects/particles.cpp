@@ -149,8 +149,8 @@ RECOMP_FUNC void particle_spawn_simple(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void particle_group_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sprite = U32(ctx->r4);
     const vaddr group = U32(ctx->r5);
-    const vaddr asset = U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 0u, 0u, 2u, gl::asset_directory,
-                                         read_u32(rdram, gl::particle_assets + 4 * sprite)));
+    const vaddr asset = U32(fn::asset_download(rdram, ctx, nullptr, 0u, nullptr, 2u, gl::asset_directory,
+                                               read_u32(rdram, gl::particle_assets + 4 * sprite)));
     store(rdram, group, pg::asset, asset);
     ctx->r2 = 0;
     if (asset == 0) return;

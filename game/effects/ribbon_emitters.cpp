@@ -149,11 +149,11 @@ RECOMP_FUNC void ribbon_emitter_free(uint8_t* rdram, recomp_context* ctx) {
 
 // The ribbons' own copies of the plain per-kind routines.
 RECOMP_FUNC void destroy_retire_wrap_c(uint8_t* rdram, recomp_context* ctx) {
-    destroy_retire_wrap(rdram, ctx);
+    fn::destroy_retire_wrap(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void destroy_free_wrap_c(uint8_t* rdram, recomp_context* ctx) {
-    destroy_free_wrap_b(rdram, ctx);
+    fn::destroy_free_wrap_b(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void ribbon_emitter_message(uint8_t* rdram, recomp_context* ctx) {
@@ -163,8 +163,8 @@ RECOMP_FUNC void ribbon_emitter_message(uint8_t* rdram, recomp_context* ctx) {
         effect_kit::follow_exchanged_owner(rdram, emitter + re::owner.offset, emitter + re::owner_id.offset, data);
     }
     switch (load(rdram, emitter, re::kind)) {
-    case 1: ribbon_message_kind1(rdram, ctx); break;
-    case 2: ribbon_message_kind2(rdram, ctx); break;
+    case 1: fn::ribbon_message_kind1(rdram, ctx, into(emitter), ptr(data), U32(ctx->r6)); break;
+    case 2: fn::ribbon_message_kind2(rdram, ctx, into(emitter), ptr(data), U32(ctx->r6)); break;
     default:
         if (message == 0 &&
             effect_kit::owner_matches(rdram, emitter + re::owner.offset, emitter + re::owner_id.offset, data)) {

@@ -86,8 +86,9 @@ RECOMP_FUNC void tracked_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void tracked_emitter_message(uint8_t* rdram, recomp_context* ctx) {
-    if (load(rdram, U32(ctx->r4), te::message_mode) != te::owner_messages) return;
-    LOOKUP_FUNC(fn::trail_spray_message.address)(rdram, ctx);
+    const vaddr emitter = U32(ctx->r4);
+    if (load(rdram, emitter, te::message_mode) != te::owner_messages) return;
+    fn::trail_spray_message(rdram, ctx, into(emitter), ptr(U32(ctx->r5)), U32(ctx->r6));
 }
 
 RECOMP_FUNC void emit_nothing_b(uint8_t*, recomp_context*) {}

@@ -154,7 +154,7 @@ RECOMP_FUNC void afterimage_buffer_retire(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void afterimage_buffer_retire_alt(uint8_t* rdram, recomp_context* ctx) {
-    afterimage_buffer_retire(rdram, ctx);
+    fn::afterimage_buffer_retire(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {

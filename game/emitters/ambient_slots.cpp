@@ -42,7 +42,7 @@ void set_state(uint8_t* rdram, uint32_t n, int8_t s) { write_u8(rdram, ambient_a
 vaddr dl_word(uint32_t n) { return ambient_asset_slot_dls + 4 * n; }
 
 vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    return U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 0u, 0u, 2u, 9u, first_asset + n));
+    return U32(fn::asset_download(rdram, ctx, nullptr, 0u, nullptr, 2u, 9u, first_asset + n));
 }
 vaddr section(uint8_t* rdram, vaddr block, uint32_t k) { return read_u32(rdram, block + 8 * k); }
 

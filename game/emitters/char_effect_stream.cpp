@@ -283,14 +283,14 @@ RECOMP_FUNC void char_effect_light_unlink(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_effect_light_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    char_effect_light_unlink(rdram, ctx);
+    fn::char_effect_light_unlink(rdram, ctx, ptr(controller));
     fn::light_controller_destroy_retire(rdram, ctx, into(controller));
 }
 
 RECOMP_FUNC void char_effect_light_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    char_effect_light_unlink(rdram, ctx);
+    fn::char_effect_light_unlink(rdram, ctx, ptr(controller));
     fn::light_controller_destroy_free(rdram, ctx, into(controller));
 }
 

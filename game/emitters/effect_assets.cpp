@@ -27,7 +27,7 @@ bool number_ok(uint32_t n) {
 
 // A fresh download; 0 when there is none or its display list is not in it.
 vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    const vaddr block = U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 0u, 0u, 2u, directory, n));
+    const vaddr block = U32(fn::asset_download(rdram, ctx, nullptr, 0u, nullptr, 2u, directory, n));
     if (block == 0) return 0;
     const vaddr list = read_u32(rdram, block);
     if (list < block || list >= loaded_block_end(rdram, block)) {

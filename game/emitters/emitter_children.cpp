@@ -40,12 +40,6 @@ void set_th(uint8_t* rdram, vaddr child, uint32_t field, int32_t v) {
     write_u16(rdram, child + tail::at + field, static_cast<uint16_t>(v));
 }
 
-float byte_angle(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t angle) {
-    ctx->r4 = angle & 0xFF;
-    LOOKUP_FUNC(routine)(rdram, ctx);
-    return ctx->f0.fl;
-}
-
 void drift(uint8_t* rdram, vaddr child, bool pull) {
     const float ft = read_f32(rdram, frame_time);
     const float damping = tf(rdram, child, tail::damping);
@@ -236,8 +230,8 @@ RECOMP_FUNC void emitter_child_quad_lean(uint8_t* rdram, recomp_context* ctx) {
     if (lean > most) lean = most;
     if (m >= 0.0f) lean = -lean;
     const uint32_t angle = static_cast<uint32_t>(trunc_w_s(lean * read_f32(rdram, lean_to_angle))) & 0xFF;
-    const float ca = byte_angle(rdram, ctx, fn::byte_angle_cosf.address, angle);
-    const float sa = byte_angle(rdram, ctx, fn::byte_angle_sinf.address, angle);
+    const float ca = fn::byte_angle_cosf(rdram, ctx, angle & 0xFF);
+    const float sa = fn::byte_angle_sinf(rdram, ctx, angle & 0xFF);
     const float k2 = -(w * ca + h * sa), k3 = w * ca - h * sa;
     put(rdram, out, {p.x + w * ca * cs, p.y + w * sa, p.z - w * ca * sn});
     put(rdram, out + 16, {p.x - w * ca * cs, p.y - w * sa, p.z + w * ca * sn});

@@ -84,10 +84,7 @@ RECOMP_FUNC void wobble_strip_push(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;  // set again after the matrix calls
         return;
     }
-    ctx->r4 = reg_of(U32(trunc_w_s(lz)));
-    ctx->r5 = i;
-    wobble_strip_point_at(rdram, ctx);
-    const int32_t j = trunc_w_s(ctx->f0.fl);
+    const int32_t j = trunc_w_s(fn::wobble_strip_point_at(rdram, ctx, trunc_w_s(lz), i));
     const int32_t push = load(rdram, s.params, wk::push);
     const int32_t kk = static_cast<int32_t>(k);
     ctx->r2 = kk == j ? push : (kk == j + 1 || kk == j - 1) ? (push * 4) / 7 : 0;
@@ -168,10 +165,7 @@ RECOMP_FUNC void wobble_strip_deform(uint8_t* rdram, recomp_context* ctx) {
         const vaddr sv = src + 16 * v, dv = dst + 16 * v;
         if (!in_ram(sv, 16) || !in_ram(dv, 16)) return;
         const int16_t sx = read_s16(rdram, sv), sy = read_s16(rdram, sv + 2), sz = read_s16(rdram, sv + 4);
-        ctx->r4 = reg_of(U32(int32_t{sz}));
-        ctx->r5 = i;
-        wobble_strip_point_at(rdram, ctx);
-        const float p = ctx->f0.fl;
+        const float p = fn::wobble_strip_point_at(rdram, ctx, int32_t{sz}, i);
         const uint32_t k = static_cast<uint32_t>(trunc_w_s(p));
         const uint32_t k2 = k + 1 >= wp::count ? last : k + 1;
         const float f = p - static_cast<float>(k);

@@ -88,7 +88,7 @@ void end_now(uint8_t* rdram, vaddr handler) {
 
 RECOMP_FUNC void stat_counter_popup_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r4) & 0xFF, group = U32(ctx->r5);
-    fn::broadcast_event(rdram, ctx, 0u, sp::end_event);
+    fn::broadcast_event(rdram, ctx, ptr(0u), sp::end_event);
     const int32_t n = static_cast<int32_t>(U32(fn::func_150859AC(rdram, ctx, 0u, sp::stats_field)));
     // A stat below 1 shows 0 as well: the counter never shows negatives.
     const int32_t shown = std::clamp(n != 0 ? n - 1 : 0, 0, sp::shown_max);

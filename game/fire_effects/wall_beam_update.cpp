@@ -146,7 +146,7 @@ RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 dir = minus(b, a);
     write_vec3(rdram, closest, a);
     write_vec3(rdram, closest + 12, dir);
-    fn::segment_closest_point(rdram, ctx, ptr(beam + end_a), ptr(closest + 12), ptr(eye_at), into(closest), 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(beam + end_a), ptr(closest + 12), ptr(eye_at), into(closest), into(0u));
     const Vec3 v = minus(read_vec3(rdram, closest), eye);
     const Vec3 n{dir.y * v.z - v.y * dir.z, dir.z * v.x - v.z * dir.x, dir.x * v.y - v.x * dir.y};
     Vec3 o{0.0f, 0.0f, 0.0f};

@@ -229,7 +229,7 @@ RECOMP_FUNC void camera_setup(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x30);
     const vaddr size = frame.at(0x20);
     write_u32(rdram, size, 0);
-    write_u32(rdram, room_camera_table, U32(call(rdram, ctx, asset_load, size, 3u, 12u, room, 8u)));
+    write_u32(rdram, room_camera_table, U32(fn::asset_load(rdram, ctx, into(size), 3u, 12u, room, 8u)));
     write_u16(rdram, room_camera_count, static_cast<uint16_t>(read_u32(rdram, size) / 24));
     const uint32_t views = read_u32(rdram, last_view_index) + 1;
     const auto block = [&](uint32_t bytes, heap::Align align) { return heap::alloc(rdram, ctx, {bytes, heap::Owner::level, align}); };

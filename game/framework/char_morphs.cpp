@@ -84,8 +84,7 @@ bool cache_ready(uint8_t* rdram, recomp_context* ctx, const Row& r) {
 vaddr shape(uint8_t* rdram, recomp_context* ctx, const Row& r, uint32_t mesh, uint32_t s) {
     const vaddr entry = cache_entry(rdram, r.index, mesh, s);
     if (read_u32(rdram, entry) == 0) {
-        const vaddr loaded =
-            U32(call_address(rdram, ctx, fn::asset_load.address, 0u, 4u, m::asset_group, r.index, mesh, s));
+        const vaddr loaded = U32(fn::asset_load(rdram, ctx, nullptr, 4u, m::asset_group, r.index, mesh, s));
         write_u32(rdram, entry, loaded);
     }
     return read_u32(rdram, entry);

@@ -305,8 +305,8 @@ RECOMP_FUNC void col_visibility_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = read_u32(rdram, state_data::current_room);
     StackFrame frame(ctx, 0x20);
     const vaddr stream_size = frame.at(0x10), table_size = frame.at(0x14);
-    const vaddr stream = U32(call(rdram, ctx, asset_load, stream_size, 2u, visibility_assets, 2 * room));
-    const vaddr table = U32(call(rdram, ctx, asset_load, table_size, 2u, visibility_assets, 2 * room + 1));
+    const vaddr stream = U32(fn::asset_load(rdram, ctx, into(stream_size), 2u, visibility_assets, 2 * room));
+    const vaddr table = U32(fn::asset_load(rdram, ctx, into(table_size), 2u, visibility_assets, 2 * room + 1));
     // A code table too short for its 256 entries gives no table either.
     if (stream == 0 || table == 0 || read_u32(rdram, table_size) < code_table_bytes) {
         write_u32(rdram, visibility_stream, 0);

@@ -279,10 +279,16 @@ RECOMP_FUNC void func_1501C57C(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t slot = static_cast<uint32_t>(static_cast<int32_t>(read_s8(rdram, save_data::save_request_slot)));
     if (read_u8(rdram, eeprom_probe_result) == 2) {
-        static recomp_func_t* const routines[] = {save_slot_read,     save_slot_write,       save_slot_erase,
-                                                  mode_settings_load, mode_settings_save,    frontend_options_load,
-                                                  frontend_options_save};
-        if (request >= 1 && request <= 7) call(rdram, ctx, routines[request - 1], slot);
+        switch (request) {
+        case 1: fn::save_slot_read(rdram, ctx, slot); break;
+        case 2: fn::save_slot_write(rdram, ctx, slot); break;
+        case 3: fn::save_slot_erase(rdram, ctx, slot); break;
+        case 4: fn::mode_settings_load(rdram, ctx); break;
+        case 5: fn::mode_settings_save(rdram, ctx); break;
+        case 6: fn::frontend_options_load(rdram, ctx); break;
+        case 7: fn::frontend_options_save(rdram, ctx); break;
+        default: break;
+        }
         write_u8(rdram, save_data::save_request_byte, 0);
         if (const vaddr table = read_u32(rdram, save_data::save_width_table); table != 0) {
             fn::heap_free(rdram, ctx, into(table - 8));

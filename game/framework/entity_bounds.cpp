@@ -149,7 +149,7 @@ RECOMP_FUNC void look_points_load(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 40);
     const vaddr source_word = frame.at(0x20);
     write_u32(rdram, source_word, 0);
-    const uint32_t n = U32(call(rdram, ctx, asset_load_into, source_word, 3u, 12u, room, 3u)) / 24;
+    const uint32_t n = U32(fn::asset_load_into(rdram, ctx, into(source_word), 3u, 12u, room, 3u)) / 24;
     const vaddr table = heap::alloc(rdram, ctx, {look_point_size * n, heap::Owner::level, heap::Align::mode1});
     write_u32(rdram, look_points, table);
     write_u32(rdram, look_point_count, n);

@@ -33,7 +33,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
     const vaddr count_word = frame.at(0x24);
     write_u32(rdram, size_word, 0);
     write_u32(rdram, count_word, 0);
-    const vaddr table = U32(call(rdram, ctx, asset_download, size_word, 0u, count_word, 2u, 4u, room));
+    const vaddr table = U32(fn::asset_download(rdram, ctx, into(size_word), 0u, into(count_word), 2u, 4u, room));
     write_u32(rdram, group_table, table);
     for (uint32_t g = 1; g < published_groups; g++) {
         write_u32(rdram, display_lists + 4 * g, 0);

@@ -36,7 +36,7 @@ RECOMP_FUNC void level_info_download(uint8_t* rdram, recomp_context* ctx) {
     const vaddr status = frame.at(0x10), count_word = frame.at(0x14);
     write_u32(rdram, status, 0);
     write_u32(rdram, count_word, 0);
-    const vaddr table = U32(call(rdram, ctx, asset_download, status, 0u, count_word, 2u, asset_kind, room));
+    const vaddr table = U32(fn::asset_download(rdram, ctx, into(status), 0u, into(count_word), 2u, asset_kind, room));
     const uint32_t count = table != 0 ? read_u32(rdram, count_word) : 0;
     const vaddr header = count != 0 ? read_u32(rdram, table + entry::pointer) : 0;
     const uint32_t header_bytes = count != 0 ? read_u32(rdram, table + entry::bytes) & entry_size_bits : 0;

@@ -132,7 +132,7 @@ void build_object(uint8_t* rdram, recomp_context* ctx, Build& b, uint32_t i) {
         if (shared >= 0) {
             copy_model(rdram, object, dbobj_at(rdram, static_cast<uint32_t>(shared)));
         } else {
-            const vaddr asset = U32(call(rdram, ctx, asset_download, 0u, 0u, 0u, 2u, 3u, model));
+            const vaddr asset = U32(fn::asset_download(rdram, ctx, nullptr, 0u, nullptr, 2u, 3u, model));
             // A missing model asset leaves the object without a model.
             if (asset != 0) {
                 b.last_model = asset;
@@ -228,8 +228,8 @@ RECOMP_FUNC void dbobj_table_build(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x30);
     write_u8(rdram, selected, 0xFF);
     const vaddr list_words = frame.at(0x20);
-    const uint32_t first_size = U32(call(rdram, ctx, asset_load_into, list_words, 2u, 11u, room));
-    const uint32_t second_size = U32(call(rdram, ctx, asset_load_into, list_words + 4, 3u, 12u, room, 2u));
+    const uint32_t first_size = U32(fn::asset_load_into(rdram, ctx, into(list_words), 2u, 11u, room));
+    const uint32_t second_size = U32(fn::asset_load_into(rdram, ctx, into(list_words + 4), 3u, 12u, room, 2u));
     Build b{(first_size / placement_size) & 0xFF, 0, {read_u32(rdram, list_words), read_u32(rdram, list_words + 4)}};
     const uint32_t second = second_size / placement_size;
     b.total = b.first + second;

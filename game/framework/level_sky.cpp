@@ -110,7 +110,8 @@ RECOMP_FUNC void func_15000AD0(uint8_t* rdram, recomp_context* ctx) {
             write_u32(rdram, view_buffers + 8 * v, p);
             write_u32(rdram, view_buffers + 8 * v + 4, p + half);
         }
-        call(rdram, ctx, asset_load_into, sky_data, 2u, 13u, uint32_t{read_u8(rdram, header + level_info_field::sky_image)});
+        fn::asset_load_into(rdram, ctx, into(sky_data), 2u, 13u,
+                            uint32_t{read_u8(rdram, header + level_info_field::sky_image)});
         write_u32(rdram, sky_matrices, heap::alloc(rdram, ctx, {matrix_space, heap::Owner::level, heap::Align::mode2}));
         write_u8(rdram, hidden_rows, room == hidden_rows_room ? 1 : 0);
         break;

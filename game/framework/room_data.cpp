@@ -135,13 +135,14 @@ RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
     const bool arena = is_arena(room);
     const uint32_t templates_start = arena ? arena_templates_rom : templates_rom;
     const uint32_t templates = arena ? arena_template_bytes : template_bytes;
-    const uint32_t size = U32(call(rdram, ctx, asset_size, 2u, 14u, static_cast<uint32_t>(room)));
+    const uint32_t size = U32(fn::asset_size(rdram, ctx, 2u, 14u, static_cast<uint32_t>(room)));
     const vaddr table = heap::alloc(rdram, ctx, {size + templates, heap::Owner::level, heap::Align::mode2});
     write_u32(rdram, placement_table, table);
     fn::rom_dma_read(rdram, ctx, templates_start, into(table), templates, 1u);
     const uint32_t template_records = templates / placement_size;
     write_u8(rdram, template_count, static_cast<uint8_t>(template_records));
-    const uint32_t loaded = U32(call(rdram, ctx, asset_load_to, table + templates, 0u, 2u, 14u, static_cast<uint32_t>(room)));
+    const uint32_t loaded =
+        U32(fn::asset_load_to(rdram, ctx, into(table + templates), 0u, 2u, 14u, static_cast<uint32_t>(room)));
     const uint32_t count = template_records + loaded / placement_size;
     write_u8(rdram, placement_count, static_cast<uint8_t>(count));
     fn::placement_scripts_load(rdram, ctx, static_cast<uint32_t>(room));
@@ -171,7 +172,7 @@ RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, record + placement::facing, static_cast<uint8_t>(read_u16(rdram, character + character_record::heading) >> 8));
     }
     // A room without start points starts from its first placement.
-    const uint32_t starts = U32(call(rdram, ctx, asset_size, 3u, 0x0Cu, static_cast<uint32_t>(room), 6u));
+    const uint32_t starts = U32(fn::asset_size(rdram, ctx, 3u, 0x0Cu, static_cast<uint32_t>(room), 6u));
     const vaddr start = read_u32(rdram, room_entry_data::player_starts);
     if (starts / room_entry_data::start_record_size == 0 && start != 0) start_point_from_placement(rdram, start, table);
 
@@ -201,7 +202,7 @@ RECOMP_FUNC void placement_scripts_load(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, kinds + p, 2);
     }
     const vaddr list_word = frame.at(0x20);
-    const uint32_t size = U32(call(rdram, ctx, asset_load_into, list_word, 2u, 16u, room));
+    const uint32_t size = U32(fn::asset_load_into(rdram, ctx, into(list_word), 2u, 16u, room));
     if (size == 0) return;
     const vaddr list = read_u32(rdram, list_word);
     // Entries past the end of the asset are not read.
@@ -217,7 +218,7 @@ RECOMP_FUNC void placement_scripts_load(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void level_entities_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
     StackFrame frame(ctx, 32);
-    const uint32_t size = U32(call(rdram, ctx, asset_load_into, entities, 3u, 12u, room, 5u));
+    const uint32_t size = U32(fn::asset_load_into(rdram, ctx, into(entities), 3u, 12u, room, 5u));
     uint32_t count = size / entity_size;
     // Entity sets and player masks hold 192 entities: a larger table is refused.
     if (count > entity_bounds_data::set_capacity) {
@@ -262,7 +263,7 @@ RECOMP_FUNC void dbobj_groups_load(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 40);
     const vaddr size = frame.at(0x20);
     write_u32(rdram, size, 0);
-    write_u32(rdram, dbobj_groups, U32(call(rdram, ctx, asset_load, size, 3u, 12u, room, 4u)));
+    write_u32(rdram, dbobj_groups, U32(fn::asset_load(rdram, ctx, into(size), 3u, 12u, room, 4u)));
     write_u32(rdram, dbobj_group_records, read_u32(rdram, size) / dbobj_group_size);
     fn::dbobj_groups_rebase(rdram, ctx, uint32_t{read_u8(rdram, level_objects::first_list_count)});
 }
@@ -286,7 +287,7 @@ RECOMP_FUNC void dbobj_groups_rebase(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_record_list_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
     StackFrame frame(ctx, 32);
-    const int32_t size = S32(call(rdram, ctx, asset_load_into, room_record_list, 3u, 12u, room, 9u));
+    const int32_t size = S32(fn::asset_load_into(rdram, ctx, into(room_record_list), 3u, 12u, room, 9u));
     if (size <= 0) {
         write_u32(rdram, room_record_list, 0);
         return;

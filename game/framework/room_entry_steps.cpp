@@ -133,7 +133,7 @@ RECOMP_FUNC void talk_texts_scan(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t variant = read_u8(rdram, talk_text_variant);
     for (uint32_t k = 0; k < talk_text_kinds; k++) {
         write_u32(rdram, size, 0);
-        call(rdram, ctx, asset_find, size, 3u, 0x1Au, variant, k);
+        fn::asset_find(rdram, ctx, into(size), 3u, 0x1Au, variant, k);
         if (read_u32(rdram, size) == 0) continue;
         const vaddr byte = talk_texts + (k >> 3);
         write_u8(rdram, byte, read_u8(rdram, byte) | static_cast<uint8_t>(1u << (k & 7)));
@@ -153,7 +153,7 @@ RECOMP_FUNC void player_starts_load(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     write_u32(rdram, start_masks, 0xFFFFFFFF);
     write_u32(rdram, start_masks + 4, 0xFFFFFFFF);
-    const uint32_t size = U32(call(rdram, ctx, asset_load_into, player_starts, 3u, 0x0Cu, room, 6u));
+    const uint32_t size = U32(fn::asset_load_into(rdram, ctx, into(player_starts), 3u, 0x0Cu, room, 6u));
     write_u32(rdram, start_count, size / start_record_size);
     if (size / start_record_size != 0) return;
     const vaddr start = heap::alloc(rdram, ctx, {start_record_size, heap::Owner::level});
@@ -178,7 +178,7 @@ RECOMP_FUNC void room_sound_tables_load(uint8_t* rdram, recomp_context* ctx) {
         // Kinds past the last character type have no sound table.
         if (known || kind >= character_kinds) continue;
         write_u32(rdram, local, 0);
-        call(rdram, ctx, asset_load_into, local, 2u, 0x12u, kind);
+        fn::asset_load_into(rdram, ctx, into(local), 2u, 0x12u, kind);
         if (read_u32(rdram, local) == 0) continue;
         write_u32(rdram, sound_tables + 4 * n, read_u32(rdram, local));
         write_u16(rdram, sound_table_kinds + 2 * n, static_cast<uint16_t>(kind));

@@ -62,7 +62,7 @@ void request(uint8_t* rdram, int8_t code, int8_t slot) {
 // A missing asset leaves it absent: every room then has width 0.
 void load_width_table(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, save_width_table) != 0) return;
-    const vaddr asset = U32(call_address(rdram, ctx, fn::asset_load.address, 0u, 1u, lib::width_table_asset));
+    const vaddr asset = U32(fn::asset_load(rdram, ctx, nullptr, 1u, lib::width_table_asset));
     write_u32(rdram, save_width_table, asset != 0 ? asset + 8 : 0);
 }
 

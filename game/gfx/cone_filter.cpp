@@ -181,7 +181,7 @@ RECOMP_FUNC void dl_copy_cull_triangles(uint8_t* rdram, recomp_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r17 = 0;
     ctx->r18 = bias;
-    cull_next_command(rdram, ctx);
+    fn::cull_next_command(rdram, ctx);
 }
 
 RECOMP_FUNC void cull_next_command(uint8_t* rdram, recomp_context* ctx) { cull_entry(rdram, ctx, Cull::At::next); }

@@ -78,7 +78,7 @@ RECOMP_FUNC void col_gather_dynamic_impl(uint8_t* rdram, recomp_context* ctx) {
     if (count_b != 0) write_u32(rdram, count_b, 0);
     const uint32_t n = read_u32(rdram, dbobj_count);
     if (n == 0) {
-        gather_early_return(rdram, ctx);
+        fn::gather_early_return(rdram, ctx);
         return;
     }
     Scan s{S32(ctx->r4), S32(ctx->r5), count_b, S32(ctx->r7),

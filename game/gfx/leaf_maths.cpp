@@ -24,8 +24,7 @@ float sine_poly(uint8_t* rdram, vaddr coefs, float z) {
 } // namespace
 
 RECOMP_FUNC void fast_cosf(uint8_t* rdram, recomp_context* ctx) {
-    ctx->f12.fl = ctx->f12.fl + read_f32(rdram, fast_cosf_quarter_turn);
-    fast_sinf(rdram, ctx);
+    fn::fast_sinf(rdram, ctx, ctx->f12.fl + read_f32(rdram, fast_cosf_quarter_turn));
 }
 
 RECOMP_FUNC void fast_sinf(uint8_t* rdram, recomp_context* ctx) {
@@ -51,7 +50,7 @@ RECOMP_FUNC void fast_sinf(uint8_t* rdram, recomp_context* ctx) {
     } else {
         ctx->f0.fl = 0.0f;
     }
-    fast_sinf_return(rdram, ctx);
+    fn::fast_sinf_return(rdram, ctx);
 }
 
 RECOMP_FUNC void fast_sinf_return(uint8_t* rdram, recomp_context* ctx) {}
@@ -76,7 +75,7 @@ RECOMP_FUNC void dist2d_approx(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = ADD32(dx, dz);
     // The smaller one is halved (arithmetic shift); on a tie it is dx.
     ctx->r8 = (gpr)(int64_t)((dz < dx ? dz : dx) >> 1);
-    dist2d_approx_tail(rdram, ctx);
+    fn::dist2d_approx_tail(rdram, ctx);
 }
 
 RECOMP_FUNC void dist2d_approx_tail(uint8_t* rdram, recomp_context* ctx) {

@@ -76,9 +76,15 @@ RECOMP_FUNC void mtx_xform_point(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void mtx_xform_point_w(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr m = U32(ctx->r4);
+    const uint32_t x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
+    const uint32_t out[4] = {arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5), arg_word(rdram, ctx, 6),
+                             arg_word(rdram, ctx, 7)};
     ctx->r25 = ctx->r31;
-    mtx_xform_point(rdram, ctx);
-    mtx_xform_point_w_tail(rdram, ctx);
+    fn::mtx_xform_point(rdram, ctx, ptr(m), bits_float(x), bits_float(y), bits_float(z), into(out[0]), into(out[1]),
+                        into(out[2]));
+    // The tail takes x, y, z where mtx_xform_point leaves them, in f0, f2, f4.
+    fn::mtx_xform_point_w_tail(rdram, ctx, ptr(m), x, y, z, out[0], out[1], out[2], into(out[3]));
 }
 
 RECOMP_FUNC void mtx_xform_point_w_tail(uint8_t* rdram, recomp_context* ctx) {
@@ -122,10 +128,11 @@ RECOMP_FUNC void mtx_scale_fixed(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void mtx_scale(uint8_t* rdram, recomp_context* ctx) {
     const vaddr dst = U32(ctx->r4);
-    mtx_identity(rdram, ctx);
-    write_u32(rdram, dst + 0, U32(ctx->r5));
-    write_u32(rdram, dst + 20, U32(ctx->r6));
-    write_u32(rdram, dst + 40, U32(ctx->r7));
+    const uint32_t x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
+    fn::mtx_identity(rdram, ctx, into(dst));
+    write_u32(rdram, dst + 0, x);
+    write_u32(rdram, dst + 20, y);
+    write_u32(rdram, dst + 40, z);
 }
 
 RECOMP_FUNC void mtx_translate_fixed(uint8_t* rdram, recomp_context* ctx) {
@@ -138,10 +145,11 @@ RECOMP_FUNC void mtx_translate_fixed(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void mtx_translate(uint8_t* rdram, recomp_context* ctx) {
     const vaddr dst = U32(ctx->r4);
-    mtx_identity(rdram, ctx);
-    write_u32(rdram, dst + 48, U32(ctx->r5));
-    write_u32(rdram, dst + 52, U32(ctx->r6));
-    write_u32(rdram, dst + 56, U32(ctx->r7));
+    const uint32_t x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
+    fn::mtx_identity(rdram, ctx, into(dst));
+    write_u32(rdram, dst + 48, x);
+    write_u32(rdram, dst + 52, y);
+    write_u32(rdram, dst + 56, z);
 }
 
 RECOMP_FUNC void mtx_from_angles_fixed(uint8_t* rdram, recomp_context* ctx) {

@@ -204,7 +204,7 @@ RECOMP_FUNC void projector_vertex_code(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void projector_gather_world(uint8_t* rdram, recomp_context* ctx) {
     start(rdram, ctx);
     ctx->r21 = 0;
-    projector_world_next_word(rdram, ctx);
+    fn::projector_world_next_word(rdram, ctx);
 }
 
 RECOMP_FUNC void projector_world_next_word(uint8_t* rdram, recomp_context* ctx) { world_entry(rdram, ctx); }
@@ -212,7 +212,7 @@ RECOMP_FUNC void projector_world_next_word(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void projector_gather_objects(uint8_t* rdram, recomp_context* ctx) {
     start(rdram, ctx);
     ctx->r22 = read_u32(rdram, object_count);
-    projector_objects_next_object(rdram, ctx);
+    fn::projector_objects_next_object(rdram, ctx);
 }
 
 RECOMP_FUNC void projector_objects_next_object(uint8_t* rdram, recomp_context* ctx) { objects_entry(rdram, ctx, Gather::At::next_object); }

@@ -199,7 +199,7 @@ struct Pose {
         ctx->r13 = reg_of(to_angles);
         ctx->r9 = reg_of(to_scales);
         ctx->f4.fl = time;
-        anim_channels_decode(rdram, ctx);
+        fn::anim_channels_decode(rdram, ctx);
         rx = ctx->f22.fl, ry = ctx->f23.fl, rz = ctx->f24.fl;
     }
 
@@ -328,7 +328,10 @@ RECOMP_FUNC void skel_pose_matrices(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, skel::key_blend_mode, 0);
     write_u32(rdram, skel::root_motion_wrap, 0);
     const vaddr state = U32(ctx->r6);
-    if (state == 0) return skel_pose_single_matrix(rdram, ctx);
+    if (state == 0) {
+        fn::skel_pose_single_matrix(rdram, ctx, into(U32(ctx->r4)), ptr(U32(ctx->r5)));
+        return;
+    }
     const int16_t blend = read_s16(rdram, state + as::blend_weight);
     if (blend <= 0) write_u32(rdram, skel::key_blend_mode, read_u8(rdram, state + as::block + anim_block::flags) & anim_block::stepped);
 
@@ -369,7 +372,8 @@ RECOMP_FUNC void skel_pose_matrices(uint8_t* rdram, recomp_context* ctx) {
                  read_f32(rdram, state + as::time + 4), angles2, scales2);
     } else {
         p.to_registers(callbacks);
-        return skel_pose_euler_path(rdram, ctx);
+        fn::skel_pose_euler_path(rdram, ctx);
+        return;
     }
     p.to_registers(callbacks);
     ctx->r14 = reg_of(static_cast<uint32_t>(w));
@@ -377,7 +381,7 @@ RECOMP_FUNC void skel_pose_matrices(uint8_t* rdram, recomp_context* ctx) {
     ctx->f13.u32l = angles2;
     ctx->f14.u32l = scales2;
     ctx->r7 = reg_of(last_block);
-    skel_pose_blend_path(rdram, ctx);
+    fn::skel_pose_blend_path(rdram, ctx);
 }
 
 // The blend path's registers at its loops: see the header.
@@ -386,7 +390,7 @@ namespace {
 void quaternion_loop(uint8_t* rdram, recomp_context* ctx) {
     const Pose p = Pose::from_registers(rdram, ctx);
     p.quat_joints(U32(ctx->r8), U32(ctx->r9), S32(ctx->r14), ctx->f13.u32l, U32(ctx->r23));
-    skel_pose_compose(rdram, ctx);
+    fn::skel_pose_compose(rdram, ctx);
 }
 
 void offsets_blend(uint8_t* rdram, recomp_context* ctx) {
@@ -404,7 +408,7 @@ void scale_loop(uint8_t* rdram, recomp_context* ctx) {
 
 void euler_loop(uint8_t* rdram, recomp_context* ctx) {
     Pose::from_registers(rdram, ctx).euler_joints(U32(ctx->r8), U32(ctx->r21), U32(ctx->r23));
-    skel_pose_compose(rdram, ctx);
+    fn::skel_pose_compose(rdram, ctx);
 }
 
 } // namespace
@@ -482,9 +486,11 @@ RECOMP_FUNC void euler_to_quat_terms(uint8_t* rdram, recomp_context* ctx) {
     ctx->r16 = reg_of(U32(ctx->r17) + U32(ctx->r12));
 }
 
-RECOMP_FUNC void euler_to_quat_terms_b(uint8_t* rdram, recomp_context* ctx) { euler_to_quat_terms(rdram, ctx); }
-RECOMP_FUNC void euler_to_quat_terms_c(uint8_t* rdram, recomp_context* ctx) { euler_to_quat_terms(rdram, ctx); }
-RECOMP_FUNC void euler_to_quat_terms_products(uint8_t* rdram, recomp_context* ctx) { euler_to_quat_terms(rdram, ctx); }
+RECOMP_FUNC void euler_to_quat_terms_b(uint8_t* rdram, recomp_context* ctx) { fn::euler_to_quat_terms(rdram, ctx); }
+RECOMP_FUNC void euler_to_quat_terms_c(uint8_t* rdram, recomp_context* ctx) { fn::euler_to_quat_terms(rdram, ctx); }
+RECOMP_FUNC void euler_to_quat_terms_products(uint8_t* rdram, recomp_context* ctx) {
+    fn::euler_to_quat_terms(rdram, ctx);
+}
 
 namespace {
 const GameFunction functions[] = {

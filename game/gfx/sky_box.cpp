@@ -370,7 +370,7 @@ RECOMP_FUNC void backdrop_select(uint8_t* rdram, recomp_context* ctx) {
     }
     if (const vaddr table = read_u32(rdram, sky_tile_formats); table != 0) heap::free(rdram, ctx, table);
     write_u8(rdram, header + header_variant, static_cast<uint8_t>(value));
-    call_address(rdram, ctx, fn::asset_load_into.address, sky_tile_formats, 2u, 13u, value);
+    fn::asset_load_into(rdram, ctx, into(sky_tile_formats), 2u, 13u, value);
 }
 
 RECOMP_FUNC void star_field_generate(uint8_t* rdram, recomp_context* ctx) {

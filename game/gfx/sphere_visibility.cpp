@@ -50,7 +50,7 @@ RECOMP_FUNC void sphere_in_view(uint8_t* rdram, recomp_context* ctx) {
         const int32_t depth = CVT_W_S(p.z);
         ctx->r2 = (gpr)(int64_t)(depth == 0 ? 1 : depth);
     }
-    sphere_in_view_return(rdram, ctx);
+    fn::sphere_in_view_return(rdram, ctx);
 }
 
 RECOMP_FUNC void sphere_in_view_return(uint8_t* rdram, recomp_context* ctx) {}
@@ -72,7 +72,7 @@ RECOMP_FUNC void sphere_view_depth(uint8_t* rdram, recomp_context* ctx) {
                          (p.y - rvk) * cy > e || (p.y + rvk) * cy < -e;
         if (!out) ctx->r2 = (gpr)(int64_t)CVT_W_S(d);
     }
-    sphere_view_depth_return(rdram, ctx);
+    fn::sphere_view_depth_return(rdram, ctx);
 }
 
 RECOMP_FUNC void sphere_view_depth_return(uint8_t* rdram, recomp_context* ctx) {

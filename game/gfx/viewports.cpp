@@ -315,7 +315,7 @@ RECOMP_FUNC void view_light_dir_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void view_light_dir_step(uint8_t* rdram, recomp_context* ctx) {
-    view_light_dir_update(rdram, ctx);
+    fn::view_light_dir_update(rdram, ctx, U32(ctx->r4));
 }
 
 namespace {

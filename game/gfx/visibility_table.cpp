@@ -257,15 +257,14 @@ RECOMP_FUNC void visibility_table_build(uint8_t* rdram, recomp_context* ctx) {
     const vaddr home = U32(ctx->r29);
     for (unsigned i = 0; i < 4; i++) write_u32(rdram, home + 4 * i, U32(reg(ctx, a0 + i)));
     const int32_t symbols = S32(ctx->r4), rows = S32(ctx->r5);
-    const vaddr stream = U32(ctx->r6);
+    const vaddr stream = U32(ctx->r6), table = U32(ctx->r7);
     open(rdram, ctx, build_frame);
     if (symbols < 1 || rows < 1) {
         refuse(rdram, "no rows or no symbols per row");
         close(rdram, ctx, build_frame);
         return;
     }
-    code_tree_build(rdram, ctx);
-    if (ctx->r2 != 0) {
+    if (fn::code_tree_build(rdram, ctx, U32(symbols), U32(rows), stream, ptr(table)) != 0) {
         refuse(rdram, "its code tree outgrows its block");
         close(rdram, ctx, build_frame);
         return;

@@ -196,7 +196,7 @@ void compaction_entry(uint8_t* rdram, recomp_context* ctx, Compaction::At at) {
     Compaction c = Compaction::load(rdram, ctx);
     c.run(at);
     c.store(ctx);
-    compact_end(rdram, ctx);
+    fn::compact_end(rdram, ctx);
 }
 
 } // namespace
@@ -207,7 +207,7 @@ void world_walk_engine::compact_from_start(uint8_t* rdram, recomp_context* ctx) 
     for (uint32_t i = 0; i < last_slots; i++) write_u64(rdram, sp + last + 8 * i, 0);
     ctx->r20 = 0;
     ctx->r21 = 0;
-    compact_next_command(rdram, ctx);
+    fn::compact_next_command(rdram, ctx);
 }
 
 RECOMP_FUNC void compact_next_command(uint8_t* rdram, recomp_context* ctx) { compaction_entry(rdram, ctx, Compaction::At::next); }

@@ -302,7 +302,7 @@ RECOMP_FUNC void region_visibility_decode(uint8_t* rdram, recomp_context* ctx) {
     ctx->r12 = static_cast<gpr>(left);
     ctx->r13 = left != 0 && in_ram(stream + static_cast<uint32_t>(byte), 1) ? read_u8(rdram, stream + static_cast<uint32_t>(byte)) : 0;
     ctx->r15 = read_u16(rdram, collision_build::visibility_row_bytes);
-    region_visibility_node(rdram, ctx);
+    fn::region_visibility_node(rdram, ctx);
 }
 
 RECOMP_FUNC void region_visibility_node(uint8_t* rdram, recomp_context* ctx) {

@@ -141,7 +141,7 @@ void load_air_model(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t k = 0; k < 4; k++) write_u8(rdram, base + 10 * i + 6 + k, read_u8(rdram, vertices + 16 * i + 12 + k));
     }
     write_u32(rdram, m + air::base, base);
-    call_address(rdram, ctx, fn::asset_load_into.address, m + air::target, 2, 24, 0);
+    fn::asset_load_into(rdram, ctx, into(m + air::target), 2, 24, 0);
 }
 
 // The blend bounces between the fill level less and plus the margins.

@@ -31,10 +31,6 @@ void set_segment(uint8_t* rdram, vaddr p) {
     if (index < cs::segment_count) write_u32(rdram, cs::segments + 4 * index, read_u32(rdram, p + 4));
 }
 
-bool check(uint8_t* rdram, recomp_context* ctx, recomp_func_t* routine, vaddr p) {
-    return call(rdram, ctx, routine, p) != 0;
-}
-
 enum class Verdict { go_on, stop };
 
 // Stops the game: the report of the commands round the faulty one first,
@@ -64,9 +60,9 @@ Verdict walk(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr end) {
         if (op > 0x1F && op < 0xD3) return stop_game(rdram, ctx, p, false);
         bool bad = op >= 0x09 && op <= 0x0F;
         if (op == 0x01) {
-            bad = check(rdram, ctx, dl_check_vertex, p);
+            bad = fn::dl_check_vertex(rdram, ctx, ptr(p)) != 0;
         } else if (op == 0x05) {
-            bad = check(rdram, ctx, dl_check_tri, p);
+            bad = fn::dl_check_tri(rdram, ctx, ptr(p)) != 0;
         } else if (op == 0xE7) {
             write_u8(rdram, cs::drawn, 0);
         } else if (render_state(op)) {
@@ -76,7 +72,7 @@ Verdict walk(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr end) {
         } else if (op == 0xDB) {
             set_segment(rdram, p);
         } else if (op == 0xDE) {
-            if (check(rdram, ctx, dl_check_call, p)) return stop_game(rdram, ctx, p, true);
+            if (fn::dl_check_call(rdram, ctx, ptr(p)) != 0) return stop_game(rdram, ctx, p, true);
             const vaddr target = resolved(rdram, read_u32(rdram, p + 4));
             const uint32_t depth = read_u8(rdram, cs::depth) + 1u;
             write_u8(rdram, cs::depth, static_cast<uint8_t>(depth));

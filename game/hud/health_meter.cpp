@@ -104,7 +104,7 @@ RECOMP_FUNC void hud_health_meter_update(uint8_t* rdram, recomp_context* ctx) {
             shown += step;
             write_u8(rdram, hs::health_shown, static_cast<uint8_t>(shown));
             if (!at_shown) continue;
-            call(rdram, ctx, step < 0 ? hud_health_piece_launch : hud_health_segment_add);
+            pick(step < 0, fn::hud_health_piece_launch, fn::hud_health_segment_add)(rdram, ctx);
         }
         if (step < 0) play_lost_sound(rdram, ctx);
     }

@@ -28,10 +28,6 @@ namespace {
 constexpr vaddr not_available = 0x80000000;
 constexpr uint32_t scale_table_offset = 0x10;  // S in the stack frame; the step follows it
 
-vaddr call_list(uint8_t* rdram, recomp_context* ctx, recomp_func_t* f, vaddr list) {
-    return U32(call(rdram, ctx, f, list));
-}
-
 // Commands past the frame's limit drop the whole HUD for this frame.
 bool over_limit(uint8_t* rdram, vaddr list) {
     const vaddr start = read_u32(rdram, hd::frame_display_lists + 4 * read_u8(rdram, hud_state::frame_parity));
@@ -69,7 +65,7 @@ RECOMP_FUNC void hud_draw(uint8_t* rdram, recomp_context* ctx) {
         finish();
         return;
     }
-    if (read_u8(rdram, hud_clock::enabled) != 0) list = call_list(rdram, ctx, hud_clock_draw, list);
+    if (read_u8(rdram, hud_clock::enabled) != 0) list = U32(fn::hud_clock_draw(rdram, ctx, into(list)));
     if (read_u8(rdram, hd::cutscene_flag) == 1) {
         ctx->r2 = reg_of(list);
         return;
@@ -88,10 +84,10 @@ RECOMP_FUNC void hud_draw(uint8_t* rdram, recomp_context* ctx) {
     } else {
         list = U32(fn::hud_health_meter_draw(rdram, ctx, into(list), 0));
     }
-    list = call_list(rdram, ctx, hud_air_meter_draw, list);
-    list = call_list(rdram, ctx, picture_setup_begin, list);
-    list = call_list(rdram, ctx, hud_bubbles_draw, list);
-    list = call_list(rdram, ctx, sprite_begin, list);
+    list = U32(fn::hud_air_meter_draw(rdram, ctx, into(list)));
+    list = U32(fn::picture_setup_begin(rdram, ctx, into(list)));
+    list = U32(fn::hud_bubbles_draw(rdram, ctx, into(list)));
+    list = U32(fn::sprite_begin(rdram, ctx, into(list)));
     ctx->r2 = reg_of(list);
     hooks::cash_counter_draw(rdram, ctx);
     list = U32(ctx->r2);

@@ -161,11 +161,11 @@ private:
                 const vaddr record = read_u32(rdram_, mh::match_record);
                 const int32_t score = record != 0 ? read_s16(rdram_, record + mh::view_scores + 2 * v) : 0;
                 const int32_t x = w0_ / 2 + left - 8 - (wide() ? 8 : 0);
-                call_address(rdram_, ctx_, fn::print_text.address, x, y, 0x41, mh::score_format, score);
+                fn::print_text(rdram_, ctx_, x, y, 0x41, ptr(mh::score_format), score);
             }
             if (flags() & 0x0800) {
                 const int32_t x = w0_ / 2 + left + 16 + (wide() ? 16 : 0);
-                call_address(rdram_, ctx_, fn::print_text.address, x, y, 0x41, mh::place_format, place_points(v));
+                fn::print_text(rdram_, ctx_, x, y, 0x41, ptr(mh::place_format), place_points(v));
             }
         }
     }
@@ -361,8 +361,8 @@ private:
             const int32_t lap = static_cast<int8_t>(read_u8(rdram_, m + mh::mover_lap) + 1);
             const int32_t xm = left + w0_ / 2;
             if (lap > laps) continue;  // finished: only the last lap's time stays
-            call_address(rdram_, ctx_, fn::print_text.address, xm, y, 0xC1, mh::race_place_format, place_points(v));
-            call_address(rdram_, ctx_, fn::print_text.address, left + 29, y + 14, 0xC1, mh::lap_format, lap, laps);
+            fn::print_text(rdram_, ctx_, xm, y, 0xC1, ptr(mh::race_place_format), place_points(v));
+            fn::print_text(rdram_, ctx_, left + 29, y + 14, 0xC1, ptr(mh::lap_format), lap, laps);
             fn::hud_print_time(rdram_, ctx_, xm, trunc_w_s(vw.bottom) - 12, read_s32(rdram_, m + mh::mover_clock), 0xC0);
         }
     }

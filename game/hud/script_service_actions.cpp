@@ -148,7 +148,7 @@ bool service_action(const Action& a) {
     case 43: fn::char_hit_from_object(a.rdram, a.ctx, into(rec), a.uop(1), a.uop(2) & 0xFFFF, a.uop(3)); break;
     case 44:
         fn::area_attack_at(a.rdram, a.ctx, static_cast<float>(a.op(2)), static_cast<float>(a.op(3)),
-                           static_cast<float>(a.op(4)), a.uop(1), a.uop(5), a.uop(6), 0u, 0u);
+                           static_cast<float>(a.op(4)), a.uop(1), a.uop(5), a.uop(6), 0u, ptr(0u));
         break;
     case 47: owned_character(a); break;
     case 58: fn::char_set_scale(a.rdram, a.ctx, into(rec), a.fixed(1), a.fixed(1)); break;

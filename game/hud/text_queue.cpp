@@ -175,8 +175,7 @@ private:
             return;
         }
         const vaddr into = static_cast<uint32_t>(count) <= room ? text_ + length_ : frame_.at(slot::spill);
-        call_words[0] = into;
-        call_function(rdram_, ctx_, sprintf, call_words, std::size(call_words));
+        fn::sprintf(rdram_, ctx_, game::into(into), ptr(format), words[0], words[1], std::span(call_words).subspan(4));
         const uint32_t kept = std::min(static_cast<uint32_t>(count), room);
         if (into != text_ + length_) {
             for (uint32_t i = 0; i < kept; i++) write_u8(rdram_, text_ + length_ + i, read_u8(rdram_, into + i));

@@ -24,9 +24,9 @@ RECOMP_FUNC void hud_print_time(uint8_t* rdram, recomp_context* ctx) {
     }
     const int32_t hundredths = std::min((time % 60) * 100 / 60, 99);
     const int32_t seconds = time / 60, minutes = seconds / 60;
-    call(rdram, ctx, print_text, x - 16 - (minutes >= 10 ? 5 : 0), y, flags, td::minutes_format, minutes);
-    call(rdram, ctx, print_text, x - 8, y, flags, td::seconds_format, seconds % 60);
-    call(rdram, ctx, print_text, x + 8, y, flags, td::hundredths_format, hundredths);
+    fn::print_text(rdram, ctx, x - 16 - (minutes >= 10 ? 5 : 0), y, flags, ptr(td::minutes_format), minutes);
+    fn::print_text(rdram, ctx, x - 8, y, flags, ptr(td::seconds_format), seconds % 60);
+    fn::print_text(rdram, ctx, x + 8, y, flags, ptr(td::hundredths_format), hundredths);
 }
 
 RECOMP_FUNC void hud_timer_model_load(uint8_t* rdram, recomp_context* ctx) {

@@ -167,7 +167,7 @@ RECOMP_FUNC void timed_block_area_attack(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const auto centre = [&](uint32_t i) { return static_cast<float>(load(rdram, e, tb::centre[i])); };
     fn::area_attack_at(rdram, ctx, centre(0), centre(1), centre(2), U32(static_cast<int32_t>(load(rdram, e, tb::half_length))),
-                       255u, 0u, 0u, 0u);
+                       255u, 0u, 0u, ptr(0u));
     ctx->r2 = 0;
 }
 

@@ -104,12 +104,10 @@ void idle_forever(uint8_t* rdram) {
 RECOMP_FUNC void game_entry(uint8_t* rdram, recomp_context* ctx) {
     for (vaddr a = bss_start; a < bss_end; a += 8) write_u64(rdram, a, 0);
     ctx->r29 = reg_of(boot_stack);
-    boot_trampoline(rdram, ctx);
+    fn::boot_trampoline(rdram, ctx);
 }
 
-RECOMP_FUNC void boot_trampoline(uint8_t* rdram, recomp_context* ctx) {
-    game_boot(rdram, ctx);
-}
+RECOMP_FUNC void boot_trampoline(uint8_t* rdram, recomp_context* ctx) { fn::game_boot(rdram, ctx); }
 
 RECOMP_FUNC void game_boot(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);

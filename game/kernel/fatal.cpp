@@ -7,7 +7,7 @@ namespace game {
 void raise_fatal(uint8_t* rdram, recomp_context* ctx, FatalCode code, vaddr raiser) {
     write_u32(rdram, run_phase, fatal_word(code));
     ctx->r31 = reg_of(raiser);
-    fatal_error_trap(rdram, ctx);
+    fn::fatal_error_trap(rdram, ctx);
 }
 
 } // namespace game

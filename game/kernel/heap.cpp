@@ -205,7 +205,7 @@ RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx) {
     }
 
     if (b == read_u32(rdram, largest_block)) {
-        heap_find_largest(rdram, ctx);
+        fn::heap_find_largest(rdram, ctx);
     }
     masked.restore();
     ctx->r2 = reg_of(h + header_size);

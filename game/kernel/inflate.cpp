@@ -416,7 +416,7 @@ RECOMP_FUNC void inflate(uint8_t* rdram, recomp_context* ctx) {
     const gpr sp = ctx->r29;
     ctx->r29 = SUB32(sp, 16);
     write_u32(rdram, U32(ctx->r29) + 0x0C, U32(ctx->r31));
-    inflate_main(rdram, ctx);
+    fn::inflate_main(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r5)), into(U32(ctx->r6)));
     ctx->r29 = sp;
 }
 
@@ -438,7 +438,7 @@ RECOMP_FUNC void inflate_main(uint8_t* rdram, recomp_context* ctx) {
     d.store(ctx);
     ctx->r2 = r == good ? d.written : 0;
     ctx->r29 = reg_of(sp);
-    func_100062F0(rdram, ctx);
+    fn::func_100062F0(rdram, ctx);
 }
 
 RECOMP_FUNC void func_100062F0(uint8_t* rdram, recomp_context* ctx) {

@@ -16,9 +16,7 @@ RECOMP_FUNC void boot_state_hook(uint8_t* rdram, recomp_context* ctx) {}
 RECOMP_FUNC void thread_dispatch_stub(uint8_t* rdram, recomp_context* ctx) {}
 RECOMP_FUNC void kernel_return_stub(uint8_t* rdram, recomp_context* ctx) {}
 
-RECOMP_FUNC void kernel_return_jump(uint8_t* rdram, recomp_context* ctx) {
-    kernel_return_stub(rdram, ctx);
-}
+RECOMP_FUNC void kernel_return_jump(uint8_t* rdram, recomp_context* ctx) { fn::kernel_return_stub(rdram, ctx); }
 
 // The interrupt masks the console merges into the status and mask words come
 // from a hardware register that is not part of console memory here; they
@@ -38,7 +36,7 @@ RECOMP_FUNC void thread_context_save(uint8_t* rdram, recomp_context* ctx) {
         for (vaddr i = 0; i < 12; i++) write_u64(rdram, t + 0x1D0 + 8 * i, fpu[i].u64);
     }
     if (queue != 0) fn::thread_queue_insert(rdram, ctx, into(queue), into(t));
-    thread_dispatch_stub(rdram, ctx);
+    fn::thread_dispatch_stub(rdram, ctx);
 }
 
 // Queues end at a thread whose next word is 0 (the console's own end marker
@@ -67,18 +65,18 @@ RECOMP_FUNC void thread_yield_prepare(uint8_t* rdram, recomp_context* ctx) {
     const vaddr k0 = U32(ctx->r26);
     write_u32(rdram, k0, read_u32(rdram, kernel_saved_word));
     write_u32(rdram, run_queue, k0);
-    thread_dispatch_stub(rdram, ctx);
+    fn::thread_dispatch_stub(rdram, ctx);
 }
 
 RECOMP_FUNC void fpu_exception_check(uint8_t* rdram, recomp_context* ctx) {
     if (((U32(ctx->r8) >> 28) & 3) != 1) {
-        kernel_return_stub(rdram, ctx);
+        fn::kernel_return_stub(rdram, ctx);
         return;
     }
     const vaddr k0 = U32(ctx->r26);
     write_u32(rdram, k0 + 0x18, 1);
     write_u32(rdram, k0 + 0x118, read_u32(rdram, k0 + 0x118) | 0x20000000);
-    thread_yield_prepare(rdram, ctx);
+    fn::thread_yield_prepare(rdram, ctx);
 }
 
 RECOMP_FUNC void event_message_deliver(uint8_t* rdram, recomp_context* ctx) {

@@ -153,7 +153,7 @@ void engine(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) {
         f.set(pf::precision, precision);
         f.set(pf::flags, static_cast<int32_t>(flags));
         write_u8(rdram, f.at + pf::qualifier, qualifier);
-        call(rdram, ctx, kit.convert, f.at, arg_list_slot, code, buffer);
+        kit.convert(rdram, ctx, into(f.at), into(arg_list_slot), code, into(buffer));
 
         // A width taken from '*' may lie near either end of the int range.
         int64_t pad = f.get(pf::width);
@@ -195,10 +195,10 @@ void convert(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) {
             put_prefix(' ');
         }
     };
-    const auto run = [&](recomp_func_t* routine, uint8_t as_code) {
+    const auto run = [&](const RoutineOf<void(Out, uint32_t)>& routine, uint8_t as_code) {
         f.set(pf::text, static_cast<int32_t>(buffer + prefix));
         f.set(pf::prefix_count, static_cast<int32_t>(prefix));
-        call(rdram, ctx, routine, f.at, as_code);
+        routine(rdram, ctx, into(f.at), as_code);
     };
 
     switch (code) {
@@ -350,7 +350,7 @@ void format_float(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit
     f.set(pf::precision, precision);
 
     const double original = __builtin_bit_cast(double, f.value());
-    const int32_t kind = S32(call(rdram, ctx, kit.float_unscale, exponent_at, f.at));
+    const int32_t kind = kit.float_unscale(rdram, ctx, into(exponent_at), into(f.at));
     if (kind > 0) {
         f.set(pf::text, static_cast<int32_t>(kind == 2 ? kit.nan_text : kit.inf_text));
         f.set(pf::body_count, 3);
@@ -421,8 +421,8 @@ void format_float(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit
         }
         write_bytes(rdram, digits_at, digits.data() + first, U32(count));
     }
-    call(rdram, ctx, kit.float_layout, f.at, code, digits_at, U32(static_cast<int16_t>(count)),
-         U32(static_cast<int16_t>(exponent)));
+    kit.float_layout(rdram, ctx, into(f.at), code, ptr(digits_at), static_cast<int16_t>(count),
+                     static_cast<int16_t>(exponent));
 }
 
 void float_unscale(uint8_t* rdram, recomp_context* ctx) {
@@ -547,7 +547,9 @@ void float_layout(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit
     }
 }
 
-void sprintf(uint8_t* rdram, recomp_context* ctx, recomp_func_t* engine, vaddr output_routine) {
+void format_into_buffer(uint8_t* rdram, recomp_context* ctx,
+                        const RoutineOf<uint32_t(Ptr, uint32_t, Ptr, Ptr)>& engine,
+                        vaddr output_routine) {
     const vaddr buffer = U32(ctx->r4);
     const vaddr format = U32(ctx->r5);
     // The arguments after the format run on from the caller's a2 slot.
@@ -555,7 +557,7 @@ void sprintf(uint8_t* rdram, recomp_context* ctx, recomp_func_t* engine, vaddr o
     write_u32(rdram, args, U32(ctx->r6));
     write_u32(rdram, args + 4, U32(ctx->r7));
     StackFrame frame(ctx, 0x18);
-    const int32_t count = S32(call(rdram, ctx, engine, output_routine, buffer, format, args));
+    const int32_t count = S32(engine(rdram, ctx, ptr(output_routine), buffer, ptr(format), ptr(args)));
     if (count >= 0) write_u8(rdram, buffer + U32(count), 0);
     ctx->r2 = count;
 }
@@ -576,11 +578,11 @@ constexpr vaddr print_discard_word = 0x80035500;
 } // namespace
 
 const PrintEngineKit kernel_print_kit = {
-    .convert = func_10002718,
-    .format_int = print_format_int,
-    .format_float = print_format_float,
-    .float_unscale = print_float_unscale,
-    .float_layout = print_float_layout,
+    .convert = fn::func_10002718,
+    .format_int = fn::print_format_int,
+    .format_float = fn::print_format_float,
+    .float_unscale = fn::print_float_unscale,
+    .float_layout = fn::print_float_layout,
     .strlen_routine = fn::strlen.address,
     .memcpy_routine = fn::memcpy.address,
     .spaces = 0x8002AAF0,

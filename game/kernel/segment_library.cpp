@@ -56,7 +56,7 @@ RECOMP_FUNC void util_sqrtf(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sprintf(uint8_t* rdram, recomp_context* ctx) {
-    print_engine_parts::sprintf(rdram, ctx, print_engine, fn::sprintf_out.address);
+    print_engine_parts::format_into_buffer(rdram, ctx, fn::print_engine, fn::sprintf_out.address);
 }
 
 // contract: a0 a1 a2 -> v0
@@ -100,11 +100,11 @@ RECOMP_FUNC void util_time_get(uint8_t* rdram, recomp_context* ctx) {
 
 // The boot segment carries the same two checksums.
 RECOMP_FUNC void util_byte_sum16(uint8_t* rdram, recomp_context* ctx) {
-    byte_sum16(rdram, ctx);
+    fn::byte_sum16(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5));
 }
 
 RECOMP_FUNC void util_block_checksum(uint8_t* rdram, recomp_context* ctx) {
-    halfword_checksums(rdram, ctx);
+    fn::halfword_checksums(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r5)), into(U32(ctx->r6)));
 }
 
 RECOMP_FUNC void util_controller_query_request(uint8_t* rdram, recomp_context* ctx) {

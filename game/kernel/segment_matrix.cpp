@@ -69,12 +69,12 @@ RECOMP_FUNC void util_mtx_ortho_float(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void util_mtx_ortho_fixed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr fixed = U32(ctx->r4);
     const vaddr sp = U32(ctx->r29);
-    uint32_t args[8] = {0, U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)};
-    for (vaddr i = 0; i < 4; i++) args[4 + i] = read_u32(rdram, sp + 0x10 + 4 * i);
+    float f[7] = {bits_float(ctx->r5), bits_float(ctx->r6), bits_float(ctx->r7)};
+    for (vaddr i = 0; i < 4; i++) f[3 + i] = read_f32(rdram, sp + 0x10 + 4 * i);
     StackFrame frame(ctx, 0x28 + matrix_bytes);
-    args[0] = frame.at(0x28);
-    call_function(rdram, ctx, util_mtx_ortho_float, args, 8);
-    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(args[0]), into(fixed));
+    const vaddr m = frame.at(0x28);
+    fn::util_mtx_ortho_float(rdram, ctx, into(m), f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(m), into(fixed));
 }
 
 RECOMP_FUNC void util_mtx_float_to_fixed(uint8_t* rdram, recomp_context* ctx) {
@@ -142,12 +142,13 @@ RECOMP_FUNC void util_mtx_float_transform_point(uint8_t* rdram, recomp_context* 
 
 RECOMP_FUNC void util_mtx_fixed_transform_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr fixed = U32(ctx->r4);
-    uint32_t args[7] = {0, U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)};
-    for (uint32_t i = 0; i < 3; i++) args[4 + i] = arg_word(rdram, ctx, 4 + i);
+    const float x = arg_float(ctx->r5), y = arg_float(ctx->r6), z = arg_float(ctx->r7);
+    vaddr out[3];
+    for (uint32_t i = 0; i < 3; i++) out[i] = arg_word(rdram, ctx, 4 + i);
     StackFrame frame(ctx, 0x28 + matrix_bytes);
-    args[0] = frame.at(0x28);
-    fn::util_mtx_fixed_to_float(rdram, ctx, into(args[0]), ptr(fixed));
-    call_function(rdram, ctx, util_mtx_float_transform_point, args, 7);
+    const vaddr m = frame.at(0x28);
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(m), ptr(fixed));
+    fn::util_mtx_float_transform_point(rdram, ctx, ptr(m), x, y, z, into(out[0]), into(out[1]), into(out[2]));
 }
 
 namespace {

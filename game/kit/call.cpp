@@ -141,9 +141,9 @@ void check_run_time_call(const recomp_context* ctx, const CallTarget& target, co
     }
 }
 
-void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shape, const uint32_t* words,
+void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shape, const uint32_t* words, size_t count,
                    CallPlace where) {
-    const gpr saved_sp = pass_words(rdram, ctx, words, shape.words, shape.float_regs);
+    const gpr saved_sp = pass_words(rdram, ctx, words, count, shape.float_regs);
 #ifndef NDEBUG
     note_call_place(where);
     if (shape.result == ResultKind::v0 || shape.result == ResultKind::v0_v1) ctx->r2 = (gpr)(int64_t)(int32_t)result_poison;
@@ -161,6 +161,17 @@ void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shap
 #else
     (void)where;
 #endif
+}
+
+void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shape, const uint32_t* fixed,
+                   size_t fixed_count, std::span<const uint32_t> further, CallPlace where) {
+    uint32_t words[max_declared_words];
+    if (fixed_count + further.size() > max_declared_words) {
+        stop_call(where, shape, "passes more further words than any call may");
+    }
+    std::copy(fixed, fixed + fixed_count, words);
+    std::copy(further.begin(), further.end(), words + fixed_count);
+    call_declared(rdram, ctx, shape, words, fixed_count + further.size(), where);
 }
 
 gpr call_function(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, const uint32_t* args, size_t count) {

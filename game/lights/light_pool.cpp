@@ -46,8 +46,7 @@ RECOMP_FUNC void light_alloc(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void light_add(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[10];
     for (unsigned i = 0; i < 10; i++) a[i] = arg_word(rdram, ctx, i);
-    light_alloc(rdram, ctx);
-    const vaddr light = U32(ctx->r2);
+    const vaddr light = fn::light_alloc(rdram, ctx);
     if (light == 0) return;
     store(rdram, light, lr::kind, 0);
     for (uint32_t c = 0; c < 3; c++) store(rdram, light, lr::colour[c], a[4 + c]);
@@ -61,7 +60,9 @@ RECOMP_FUNC void light_add(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void light_add_forward(uint8_t* rdram, recomp_context* ctx) {
-    light_add(rdram, ctx);
+    uint32_t a[10];
+    for (unsigned i = 0; i < 10; i++) a[i] = arg_word(rdram, ctx, i);
+    fn::light_add(rdram, ctx, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
 }
 
 RECOMP_FUNC void light_remove(uint8_t* rdram, recomp_context* ctx) {

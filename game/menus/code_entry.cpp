@@ -239,7 +239,7 @@ RECOMP_FUNC void code_keys_load(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t w = 0; w < sc::key_entry_size; w += 4) write_u32(rdram, entry + w, 0);
         write_u32(rdram, size_word, 0);
         const vaddr base =
-            U32(call_address(rdram, ctx, fn::asset_download.address, size_word, 1, 0, 2, 9, sc::first_key_asset + i));
+            U32(fn::asset_download(rdram, ctx, into(size_word), 1, nullptr, 2, 9, sc::first_key_asset + i));
         const uint32_t size = read_u32(rdram, size_word);
         if (base == 0 || size < 4 || !in_ram(base, size)) continue;
         const vaddr list = read_u32(rdram, base);

@@ -48,8 +48,7 @@ Loaded load_block(uint8_t* rdram, recomp_context* ctx, uint32_t language, uint32
     StackFrame frame(ctx, 0x28);
     const vaddr size_word = frame.at(0x20);
     write_u32(rdram, size_word, 0);
-    const vaddr block =
-        U32(call_address(rdram, ctx, fn::asset_load.address, size_word, 3, fb::asset_group, language, entry));
+    const vaddr block = U32(fn::asset_load(rdram, ctx, into(size_word), 3, fb::asset_group, language, entry));
     const uint32_t size = read_u32(rdram, size_word);
     if (block == 0 || size == 0 || !in_ram(block, size)) {
         if (block != 0) heap::free(rdram, ctx, block);

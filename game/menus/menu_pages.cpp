@@ -88,7 +88,7 @@ void choose_picture(uint8_t* rdram, recomp_context* ctx, uint32_t room) {
     StackFrame frame(ctx, 0x18);
     const vaddr out = frame.at(0x10);
     write_u32(rdram, out, 0);
-    const uint32_t bytes = U32(call_address(rdram, ctx, fn::asset_load_into.address, out, 2, 1, 29));
+    const uint32_t bytes = U32(fn::asset_load_into(rdram, ctx, into(out), 2, 1, 29));
     const vaddr table = read_u32(rdram, out);
     const uint32_t entries = table != 0 ? bytes / 2 : 0;
     write_u32(rdram, picture_desc, room < entries ? read_u16(rdram, table + 2 * room) : 0);

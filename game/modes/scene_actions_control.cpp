@@ -522,7 +522,7 @@ void lighting(const Event& e) {
         fn::lit_prop_with_light(e.rdram, e.ctx, 5u, 1u, nullptr, ptr(e.float_copy(e.state())),
                                 read_f32(rdram, glow_float), 100.0f, -1, e.scene, 1u);
         break;
-    case 2: fn::broadcast_event(e.rdram, e.ctx, 0u, flag ? 43u : 44u); break;
+    case 2: fn::broadcast_event(e.rdram, e.ctx, nullptr, flag ? 43u : 44u); break;
     case 3:
         fn::light_set_by_owner(e.rdram, e.ctx, 1u, flag ? 0u : 1u);
         fn::light_set_by_owner(e.rdram, e.ctx, 2u, flag ? 1u : 0u);
@@ -555,7 +555,7 @@ void lighting(const Event& e) {
                                                                                                             e.ctx, nullptr,
                                                                                                             73u);
         break;
-    case 21: fn::broadcast_event(e.rdram, e.ctx, 0u, flag ? 85u : 86u); break;
+    case 21: fn::broadcast_event(e.rdram, e.ctx, ptr(0u), flag ? 85u : 86u); break;
     case 22:
         if (c != 0) fn::effect_class41_wrap(e.rdram, e.ctx, ptr(c), 255u, 1u);
         break;

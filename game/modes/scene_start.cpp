@@ -264,7 +264,7 @@ RECOMP_FUNC void scene_slot_reset(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_data_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4), scene = U32(ctx->r5), i = U32(ctx->r6);
     scene_key_cursors_clear();
-    const vaddr table = U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 0u, 0u, 3u, 6u, room, scene));
+    const vaddr table = U32(fn::asset_download(rdram, ctx, nullptr, 0u, nullptr, 3u, 6u, room, scene));
     write_u32(rdram, slot_word(scene_table, i), table);
     ctx->r2 = reg_of(table);
 }

@@ -147,7 +147,7 @@ namespace {
 gpr character_command(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t sub, uint32_t value) {
     if (slot >= character_data::slot_count) return 0;
     const uint32_t placement = read_u8(rdram, character_of_slot(slot) + 0x13F);
-    return call_address(rdram, ctx, fn::script_command_call_b.address, 1u, 0x2000u | placement, sub, value);
+    return fn::script_command_call_b(rdram, ctx, 1u, 0x2000u | placement, sub, value);
 }
 constexpr uint32_t move_command = 20, press_command = 97;
 } // namespace

@@ -147,10 +147,9 @@ void show_countdown(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     for (int32_t v = 0; v <= last; v++) {
         if (read_u8(rdram, character_of_slot(U32(v)) + group_byte) != 0) continue;
         const vaddr view = views + vr::size * U32(v);
-        call_address(rdram, ctx, fn::print_text.address,
-                     U32(trunc_w_s(read_f32(rdram, view + vr::left) + static_cast<float>(h))),
-                     U32(trunc_w_s(read_f32(rdram, view + vr::top) + 6.0f)), 1u, countdown_format,
-                     U32(slot_word(rdram, b, board::countdown, U32(v)) / ticks_per_second));
+        fn::print_text(rdram, ctx, U32(trunc_w_s(read_f32(rdram, view + vr::left) + static_cast<float>(h))),
+                       U32(trunc_w_s(read_f32(rdram, view + vr::top) + 6.0f)), 1u, ptr(countdown_format),
+                       U32(slot_word(rdram, b, board::countdown, U32(v)) / ticks_per_second));
     }
 }
 

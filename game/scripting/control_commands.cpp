@@ -155,7 +155,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t sub,
         return 0;
     case 20: fn::frontend_script_exit(rdram, ctx); return 0;
     case 21: fn::frontend_goto_screen10(rdram, ctx); return 0;
-    case 22: call_address(rdram, ctx, fn::print_text_cont.address, text_format, b.u(1)); return 0;
+    case 22: fn::print_text_cont(rdram, ctx, ptr(text_format), b.u(1)); return 0;
     case 23: write_u8(rdram, script_lists::autosave_blocked, b.w(1) != 0); return 0;
     default: return 0;
     }

@@ -89,8 +89,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub
         return 0;
     case 1:
         fn::text_colour(rdram, ctx, 255u, 255u, 255u, 255u);
-        call_address(rdram, ctx, fn::print_text.address, 150u, 86u, 1u, match_commands::countdown_format,
-                     U32((b.w(1) + 59) / 60));
+        fn::print_text(rdram, ctx, 150u, 86u, 1u, ptr(match_commands::countdown_format), U32((b.w(1) + 59) / 60));
         write_u16(rdram, match_commands::game_option_bits, read_u16(rdram, match_commands::game_option_bits) | 0x80);
         return 0;
     case 2:

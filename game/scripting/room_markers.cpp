@@ -92,7 +92,7 @@ RECOMP_FUNC void room_markers_load(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr size_word = frame.at(0x18);
     write_u32(rdram, size_word, 0);
-    const vaddr asset = U32(call_address(rdram, ctx, fn::asset_load.address, size_word, 2u, rm::asset_kind, room));
+    const vaddr asset = U32(fn::asset_load(rdram, ctx, into(size_word), 2u, rm::asset_kind, room));
     int32_t count = 0, header2 = 0;
     vaddr records = 0;
     if (asset != 0) {

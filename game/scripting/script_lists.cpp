@@ -94,8 +94,8 @@ RECOMP_FUNC void script_read(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const RecordField<uint32_t> size_slot{0x18};
     frame.set(rdram, size_slot, 0u);
-    const vaddr image = U32(call_address(rdram, ctx, fn::asset_load.address, frame.at(size_slot), 2u, asset_dir,
-                                         static_cast<uint32_t>(id)));
+    const vaddr image =
+        U32(fn::asset_load(rdram, ctx, into(frame.at(size_slot)), 2u, asset_dir, static_cast<uint32_t>(id)));
     const uint32_t bytes = frame.get(rdram, size_slot);
     ctx->r2 = 0;
     if (image == 0 || bytes == 0) return refuse_load(rdram, ctx, id, image, "its asset is empty");
@@ -267,7 +267,7 @@ RECOMP_FUNC void task_exec_pass(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void script_progress_command(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = (read_u8(rdram, progress_flags) & 0x08) != 0 || progress_bit(rdram, progress_off_bit) ? 0 : 1;
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, fn::script_command_call_b.address, 2u, 0x2000u, 0x36u, v, 1u);
+    fn::script_command_call_b(rdram, ctx, 2u, 0x2000u, 0x36u, v, 1u);
 }
 
 RECOMP_FUNC void room_allows_autosave(uint8_t* rdram, recomp_context* ctx) {

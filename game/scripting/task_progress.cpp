@@ -180,8 +180,8 @@ RECOMP_FUNC void progress_table_load(uint8_t* rdram, recomp_context* ctx) {
     const RecordField<uint32_t> size_slot{0x20}, count_slot{0x24};
     frame.set(rdram, size_slot, 0u);
     frame.set(rdram, count_slot, 0u);
-    const vaddr t = U32(call_address(rdram, ctx, fn::asset_download.address, frame.at(size_slot), 0u, frame.at(count_slot),
-                                     3u, 8u, 0u, set));
+    const vaddr t =
+        U32(fn::asset_download(rdram, ctx, into(frame.at(size_slot)), 0u, into(frame.at(count_slot)), 3u, 8u, 0u, set));
     write_u32(rdram, progress_table, t);
     const uint32_t size = frame.get(rdram, size_slot);
     uint32_t k = frame.get(rdram, count_slot);

@@ -136,7 +136,8 @@ RECOMP_FUNC void area_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = frame.at(0x10), bottom = frame.at(0x20), start = frame.at(0x24);
     const bool in_entity = follows(rdram, e);
     for (uint32_t spawned = 0; budget > 1.0f && spawned < ae::spawn_limit; spawned++) {
-        call(rdram, ctx, in_entity ? area_pick_in_entity : area_pick_in_circle, e, point, start, bottom);
+        pick(in_entity, fn::area_pick_in_entity, fn::area_pick_in_circle)(rdram, ctx, ptr(e), into(point), into(start),
+                                                                          into(bottom));
         uint8_t no_floor = 1;
         if (flags & ae::at_bottom) {
             write_f32(rdram, point + 4, read_f32(rdram, bottom));
@@ -176,7 +177,9 @@ RECOMP_FUNC void area_pick_in_circle(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void area_emitter_message(uint8_t* rdram, recomp_context* ctx) {
-    if (load(rdram, U32(ctx->r4), ae::message_mode) == ae::switched) area_emitter_switch(rdram, ctx);
+    const vaddr e = U32(ctx->r4);
+    if (load(rdram, e, ae::message_mode) == ae::switched)
+        fn::area_emitter_switch(rdram, ctx, into(e), ptr(U32(ctx->r5)), U32(ctx->r6));
 }
 
 RECOMP_FUNC void area_emitter_switch(uint8_t* rdram, recomp_context* ctx) {

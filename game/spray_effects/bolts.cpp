@@ -179,7 +179,7 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, nearest, last);
     write_vec3(rdram, along, d);
     write_vec3(rdram, frame.at(0x30), eye);
-    fn::segment_closest_point(rdram, ctx, ptr(nearest), ptr(along), ptr(frame.at(0x30)), into(nearest), 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(nearest), ptr(along), ptr(frame.at(0x30)), into(nearest), into(0u));
     const Vec3 s = cross3(d, sub3(eye, read_vec3(rdram, nearest)));
     const float s2 = dot3(s, s);
     Vec3 side{0.0f, 0.0f, 0.0f};

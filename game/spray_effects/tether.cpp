@@ -134,7 +134,7 @@ RECOMP_FUNC void tether_watcher_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, tw::state, now);
     if (now == before) return;
     fn::tether_children_destroy(rdram, ctx, ptr(w));
-    call(rdram, ctx, now == 1 ? tether_build_state1 : tether_build_state2, w);
+    pick(now == 1, fn::tether_build_state1, fn::tether_build_state2)(rdram, ctx, into(w));
 }
 
 RECOMP_FUNC void tether_children_destroy(uint8_t* rdram, recomp_context* ctx) {

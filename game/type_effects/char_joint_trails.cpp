@@ -347,7 +347,7 @@ RECOMP_FUNC void trail_pair_cancel(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x18);
     fn::streak_stop_kind(rdram, ctx, 3u);
     fn::streak_stop_kind(rdram, ctx, 4u);
-    fn::broadcast_event_b(rdram, ctx, 0u, jd::message_pair_end);
+    fn::broadcast_event_b(rdram, ctx, ptr(0u), jd::message_pair_end);
 }
 
 RECOMP_FUNC void trail_pair_start(uint8_t* rdram, recomp_context* ctx) {

@@ -161,7 +161,7 @@ RECOMP_FUNC void joint_chain_attack_along(uint8_t* rdram, recomp_context* ctx) {
             // A zero-length segment has no line to measure along.
             const float k = segment != 0.0f ? (run - next) / segment : 0.0f;
             const Vec3 a{q.x + (newer.x - q.x) * k, q.y + (newer.y - q.y) * k, q.z + (newer.z - q.z) * k};
-            fn::area_attack_at(rdram, ctx, a.x, a.y, a.z, kind & 0xFF, slot, yaw, 0u, 0u);
+            fn::area_attack_at(rdram, ctx, a.x, a.y, a.z, kind & 0xFF, slot, yaw, 0u, ptr(0u));
             next += step;
         }
         newer = q;

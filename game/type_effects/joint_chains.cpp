@@ -262,7 +262,7 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
     } else {
         // Without joints the spray leaves the chest along the owner's aim.
         const Vec3 a = add(read_vec3(rdram, owner + cr::pos), {0.0f, 33.0f, 0.0f});
-        fn::aim_offset_ahead(rdram, ctx, ptr(owner), into(pts + 12), 0u, 0u, 0.0f);
+        fn::aim_offset_ahead(rdram, ctx, ptr(owner), into(pts + 12), into(0u), into(0u), 0.0f);
         write_vec3(rdram, pts, a);
         write_vec3(rdram, pts + 12, add(a, scale(read_vec3(rdram, pts + 12), read_f32(rdram, aim_scale))));
         flags |= js_::aimed;

@@ -493,7 +493,7 @@ RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, origin, e0);
     write_vec3(rdram, dir, span);
     write_vec3(rdram, eye_at, eye);
-    fn::segment_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(eye_at), into(q_at), 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(eye_at), into(q_at), into(0u));
     const Vec3 n = side_of(span, sub(read_vec3(rdram, q_at), eye), load(rdram, k, sk::half_width));
     put_position(rdram, v, add(e0, n));
     put_position(rdram, v + vertex_size, sub(e0, n));

@@ -180,21 +180,36 @@ RECOMP_FUNC void ranged_offset_angles(uint8_t* rdram, recomp_context* ctx) {
     fn::dir_from_angles(rdram, ctx, yaw, pitch, length * (1.0f - t), into(out));
 }
 
-// ranged_spray_spawn with the words as they came, the other form's line words 0.
+namespace {
+// ranged_spray_spawn with its argument words as the two entries gather them.
+void spawn(uint8_t* rdram, recomp_context* ctx, const uint32_t (&w)[spawn_arguments]) {
+    fn::ranged_spray_spawn(rdram, ctx, ptr(w[origin]), ptr(w[line_vector]), w[yaw], w[pitch], bits_float(w[length]),
+                           bits_float(w[size_base]), bits_float(w[size_per_t]), w[count], bits_float(w[spread]),
+                           bits_float(w[damping]), bits_float(w[gravity_base]), bits_float(w[gravity_range]),
+                           w[life_base], w[life_range], w[alpha_base], w[alpha_range], w[fade_ticks], w[fade_out_ticks],
+                           w[event_index], w[tag], w[group], w[line_mode]);
+}
+} // namespace
+
 RECOMP_FUNC void ranged_spray_angles(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t a[20];
-    for (uint32_t i = 0; i < 20; i++) a[i] = arg_word(rdram, ctx, i);
-    fn::ranged_spray_spawn(rdram, ctx, ptr(a[0]), nullptr, a[1], a[2], bits_float(a[3]), bits_float(a[4]),
-                           bits_float(a[5]), a[6], bits_float(a[7]), bits_float(a[8]), bits_float(a[9]),
-                           bits_float(a[10]), a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19], 1u);
+    uint32_t words[spawn_arguments];
+    words[origin] = arg_word(rdram, ctx, 0);
+    words[line_vector] = 0;
+    for (uint32_t i = 1; i < 20; i++) words[i + 1] = arg_word(rdram, ctx, i);
+    words[line_mode] = 1;
+    spawn(rdram, ctx, words);
 }
 
 RECOMP_FUNC void ranged_spray_vector(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t a[18];
-    for (uint32_t i = 0; i < 18; i++) a[i] = arg_word(rdram, ctx, i);
-    fn::ranged_spray_spawn(rdram, ctx, ptr(a[0]), ptr(a[1]), 0u, 0u, 0.0f, bits_float(a[2]), bits_float(a[3]), a[4],
-                           bits_float(a[5]), bits_float(a[6]), bits_float(a[7]), bits_float(a[8]), a[9], a[10], a[11],
-                           a[12], a[13], a[14], a[15], a[16], a[17], 0u);
+    uint32_t words[spawn_arguments];
+    words[origin] = arg_word(rdram, ctx, 0);
+    words[line_vector] = arg_word(rdram, ctx, 1);
+    words[yaw] = 0;
+    words[pitch] = 0;
+    words[length] = float_bits(0.0f);
+    for (uint32_t i = 2; i < 18; i++) words[i + 3] = arg_word(rdram, ctx, i);
+    words[line_mode] = 0;
+    spawn(rdram, ctx, words);
 }
 
 namespace {

@@ -134,6 +134,7 @@ GAME_ROUTINE(helper_follows, 0x15002060, void(Ptr p));
 GAME_ROUTINE(leaves_v0, 0x15002070, void());
 GAME_ROUTINE(reads_after_void, 0x15002080, void());
 GAME_ROUTINE(runs_a_body, 0x15002090, void());
+GAME_ROUTINE(enters_the_tail, 0x15002250, void(CallerRegisters));
 GAME_ROUTINE(picks_a_body, 0x150020A0, void(uint32_t which));
 GAME_ROUTINE(runs_a_piece, 0x150020B0, void());
 GAME_ROUTINE(never_writes, 0x150020C0, void(Out p));
@@ -177,12 +178,12 @@ GAME_ROUTINE(passes_an_address_on, 0x15002210, void(uint32_t p));
 GAME_ROUTINE(names_it_only, 0x15002220, void(Ptr p));
 GAME_ROUTINE(hands_to_one_that_names_it_only, 0x15002230, void(Ptr p));
 GAME_ROUTINE(enters_a_routine, 0x15002240, void(uint32_t routine));
-GAME_ROUTINE(writes_a_helpers_value, 0x15002250, void(Out p));
-GAME_ROUTINE(writes_a_lambdas_value, 0x15002260, void(Out p));
-GAME_ROUTINE(fills_from_a_later_word, 0x15002270, void(uint32_t n, Ptr p));
-GAME_ROUTINE(hands_a_record_whole, 0x15002280, void(Out slot));
-GAME_ROUTINE(copies_through_a_member, 0x15002290, void(Ptr p));
-GAME_ROUTINE(hands_a_braced_array, 0x150022A0, void(Ptr triangle));
+GAME_ROUTINE(writes_a_helpers_value, 0x150022B0, void(Out p));
+GAME_ROUTINE(writes_a_lambdas_value, 0x150022C0, void(Out p));
+GAME_ROUTINE(fills_from_a_later_word, 0x150022D0, void(uint32_t n, Ptr p));
+GAME_ROUTINE(hands_a_record_whole, 0x150022E0, void(Out slot));
+GAME_ROUTINE(copies_through_a_member, 0x150022F0, void(Ptr p));
+GAME_ROUTINE(hands_a_braced_array, 0x15002300, void(Ptr triangle));
 """
 
 ROUTINES = """
@@ -243,6 +244,8 @@ RECOMP_FUNC void reads_after_void(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, 0x80001000, U32(ctx->r2));
 }
 RECOMP_FUNC void runs_a_body(uint8_t* rdram, recomp_context* ctx) { leaves_v0(rdram, ctx); }
+RECOMP_FUNC void enters_the_tail(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 1; }
+RECOMP_FUNC void ends_through_the_tail(uint8_t* rdram, recomp_context* ctx) { fn::enters_the_tail(rdram, ctx); }
 RECOMP_FUNC void picks_a_body(uint8_t* rdram, recomp_context* ctx) {
     call(rdram, ctx, U32(ctx->r4) ? gives_nothing : leaves_v0);
 }
@@ -362,6 +365,7 @@ const GameFunction table[] = {
     GAME_FUNC(keeps_an_index, 0x15002040, 4), GAME_FUNC(follows_an_integer, 0x15002050, 4),
     GAME_FUNC(helper_follows, 0x15002060, 4), GAME_FUNC(leaves_v0, 0x15002070, 4),
     GAME_FUNC(reads_after_void, 0x15002080, 4), GAME_FUNC(runs_a_body, 0x15002090, 4),
+    GAME_FUNC(enters_the_tail, 0x15002250, 4), GAME_FUNC(ends_through_the_tail, 0x15002260, 4),
     GAME_FUNC(picks_a_body, 0x150020A0, 4), GAME_FUNC(runs_a_piece, 0x150020B0, 4),
     GAME_FUNC(never_writes, 0x150020C0, 4), GAME_FUNC(a_handler_that_ignores_it, 0x150020D0, 4),
     GAME_FUNC(holds_a_picked_body, 0x150020E0, 4), GAME_FUNC(hands_to_a_routine_it_reads, 0x150020F0, 4),
@@ -377,10 +381,10 @@ const GameFunction table[] = {
     GAME_FUNC(an_index_at_run_time, 0x150021F0, 4), GAME_FUNC(passes_an_index_on, 0x15002200, 4),
     GAME_FUNC(passes_an_address_on, 0x15002210, 4), GAME_FUNC(names_it_only, 0x15002220, 4),
     GAME_FUNC(hands_to_one_that_names_it_only, 0x15002230, 4), GAME_FUNC(enters_a_routine, 0x15002240, 4),
-    GAME_FUNC(writes_a_helpers_value, 0x15002250, 4),
-    GAME_FUNC(writes_a_lambdas_value, 0x15002260, 4), GAME_FUNC(fills_from_a_later_word, 0x15002270, 4),
-    GAME_FUNC(hands_a_record_whole, 0x15002280, 4), GAME_FUNC(copies_through_a_member, 0x15002290, 4),
-    GAME_FUNC(hands_a_braced_array, 0x150022A0, 4),
+    GAME_FUNC(writes_a_helpers_value, 0x150022B0, 4),
+    GAME_FUNC(writes_a_lambdas_value, 0x150022C0, 4), GAME_FUNC(fills_from_a_later_word, 0x150022D0, 4),
+    GAME_FUNC(hands_a_record_whole, 0x150022E0, 4), GAME_FUNC(copies_through_a_member, 0x150022F0, 4),
+    GAME_FUNC(hands_a_braced_array, 0x15002300, 4),
 };
 }
 """

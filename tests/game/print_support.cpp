@@ -3,9 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "game/sections.h"
 #include "game/sections/console_library.h"
-#include "recomp/overlays.h"
 
 namespace test {
 
@@ -34,12 +32,6 @@ void plant_print_tables(uint8_t* rdram, const game::PrintEngineKit& kit) {
     put_text(rdram, kit.flag_chars, " +-#0");
     const uint32_t bits[6] = {1, 2, 4, 8, 0x10, 0};
     for (game::vaddr i = 0; i < 6; i++) game::write_u32(rdram, kit.flag_bits + 4 * i, bits[i]);
-}
-
-void enter_game_routines() {
-    for (const game::FunctionTable& table : game::game_function_tables()) {
-        for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
-    }
 }
 
 void fake_runtime_arithmetic(Neighbours& neighbours) {

@@ -10,7 +10,9 @@
 
 #include "inflate_reference.h"
 #include "platform/memory.h"
+#include "recomp/overlays.h"
 #include "support/cartridge.h"
+#include "support/console_fixture.h"
 
 namespace inflate_differential_test {
 
@@ -21,6 +23,7 @@ constexpr uint64_t window_size = 1ULL << 32;
 constexpr uint32_t ram_size = 8u << 20;
 constexpr vaddr stack_top = 0x807F0000;
 constexpr vaddr area = test::test_work_area;
+constexpr uint32_t ram_start_offset = 0x80000000;
 
 struct Console {
     uint8_t* rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
@@ -35,6 +38,9 @@ protected:
     // Both consoles get the same noisy RAM, decoder data, fixed tables and
     // registers, so that stray reads see the same garbage.
     void SetUp() override {
+        // inflate calls inflate_main through its declaration: the function
+        // tables enter it.
+        test::enter_game_routines();
         std::mt19937 rng(5);
         for (uint32_t i = 0; i < ram_size; i += 4) {
             const uint32_t word = rng();
@@ -59,9 +65,10 @@ protected:
             c.ctx.r6 = game::reg_of(area);
             c.ctx.r29 = game::reg_of(stack_top);
         });
-        run_and_compare(game::inflate, test::reference::inflate);
+        run_and_compare(game::inflate, test::reference::inflate, call_scratch);
         return static_cast<uint32_t>(game_.ctx.r2);
     }
+    void TearDown() override { recomp::overlays::clear_registry(); }
 
     template <typename F>
     void on_both(F f) {
@@ -69,11 +76,24 @@ protected:
         f(reference_);
     }
 
+    // Below inflate's frame, where its call of inflate_main through the
+    // declaration opens a frame of its own (in the debug builds with the
+    // poison of the words it does not pass, a3 among them), the decoder's
+    // scratch lies where the console's would not: that much of the stack
+    // and a3 are left out of the comparison of a whole decode.
+    static constexpr uint32_t call_scratch = 0x1000;
+
     // Runs a routine on each console from its registers as they stand, then
-    // compares every register and every byte of RAM.
-    void run_and_compare(recomp_func_t* routine, recomp_func_t* reference) {
+    // compares every register and every byte of RAM (but for `scratch`
+    // bytes below the stack top, and a3, when given).
+    void run_and_compare(recomp_func_t* routine, recomp_func_t* reference, uint32_t scratch = 0) {
         routine(game_.rdram, &game_.ctx);
         reference(reference_.rdram, &reference_.ctx);
+        if (scratch != 0) {
+            const uint32_t low = stack_top - scratch - ram_start_offset;
+            std::memcpy(reference_.rdram + low, game_.rdram + low, scratch);
+            reference_.ctx.r7 = game_.ctx.r7;
+        }
         EXPECT_EQ(std::memcmp(&game_.ctx, &reference_.ctx, sizeof(recomp_context)), 0) << "registers differ";
         if (std::memcmp(game_.rdram, reference_.rdram, ram_size) != 0) {
             uint32_t i = 0;

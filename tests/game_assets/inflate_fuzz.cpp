@@ -21,6 +21,7 @@
 #include "game/kernel/inflate.h"
 #include "platform/memory.h"
 #include "support/cartridge.h"
+#include "support/console_fixture.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ struct Console {
             std::fprintf(stderr, "cannot reserve console memory\n");
             std::abort();
         }
+        // inflate calls inflate_main through its declaration.
+        test::enter_game_routines();
         test::plant_inflate_data(rdram, area);
         reset_registers();
         game::inflate_fixed_tables_init(rdram, &ctx);

@@ -26,8 +26,9 @@ TEST_F(Boot, EntryClearsTheBootDataAndStartsTheIdleThread) {
     for (vaddr a : {bss_start, 0x80038000u, bss_end - 4}) EXPECT_EQ(read_u32(a), 0u) << std::hex << a;
     EXPECT_EQ(read_u32(bss_start - 4), 0xA5A5A5A5u);
     EXPECT_EQ(read_u32(bss_end), 0xA5A5A5A5u);
-    // game_boot's frame on the boot stack, then the call's own.
-    EXPECT_EQ(boot_sp, boot_stack - 32 - game::call_frame_bytes(0));
+    // The frames of the calls of the trampoline and of game_boot (through
+    // their declarations), game_boot's own frame, then its call's.
+    EXPECT_EQ(boot_sp, boot_stack - 2 * game::call_frame_bytes(0) - 32 - game::call_frame_bytes(0));
 
     EXPECT_EQ(calls_among({game::fn::console_init_common_recomp.address, game::fn::fpu_set_control_recomp.address, game::fn::thread_create_recomp.address,
                            game::fn::thread_start_recomp.address}),

@@ -1,4 +1,5 @@
 #include "desktop.h"
+#include "x_client.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,19 +14,12 @@ namespace test {
 
 namespace {
 
-Display* server(void* display) { return static_cast<Display*>(display); }
+using x_client::has_title;
+using x_client::server;
 
 // A window gone between the listing and the question about it is no fault
 // of the program's: the desktop's requests about it are let go.
 int ignore_error(Display*, XErrorEvent*) { return 0; }
-
-bool has_title(Display* display, Window window, const std::string& title) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) == 0 || name == nullptr) return false;
-    const bool same = title == name;
-    XFree(name);
-    return same;
-}
 
 bool is_dialog(Display* display, Window window) {
     Atom type = 0;

@@ -61,8 +61,11 @@ TEST_F(CameraProbes, CollisionProbeHandsTheGameACameraBodyAndRestoresEverything)
     EXPECT_EQ(p.end.x, 10.0f);
     EXPECT_EQ(p.radius, 36.0f);
     const test::CameraWorld::Seen& s = world.probe_seen;
-    EXPECT_EQ(s.sp, stack_top - 1024);
-    EXPECT_EQ(s.record, s.sp + 64);
+    // The call of the probe opens its frame, of its six words, below the
+    // scratch frame the body record lies in.
+    const uint32_t scratch = stack_top - 1024;
+    EXPECT_EQ(s.sp, scratch - game::call_frame_bytes(6));
+    EXPECT_EQ(s.record, scratch + 64);
     EXPECT_EQ(s.enables, 0x01010101u);
     EXPECT_EQ(s.option_half, 0u);
     EXPECT_EQ(s.option_byte, 0u);
@@ -92,10 +95,12 @@ TEST_F(CameraProbes, GroundProbeAsksForTheFloorBelowAndRestoresEverything) {
 
     EXPECT_EQ(fennik::camera_ground_probe(rdram, &ctx, 5.0f, 60.0f, -7.0f), -20.0f);
     const test::CameraWorld::Seen& s = world.floor_seen;
-    EXPECT_EQ(s.sp, stack_top - 256);
+    // The query's frame of fifteen words lies below the scratch frame.
+    const uint32_t scratch = stack_top - 256;
+    EXPECT_EQ(s.sp, scratch - game::call_frame_bytes(15));
     EXPECT_EQ(s.a0, 0u);
     EXPECT_EQ(s.a1, 0u);
-    EXPECT_EQ(s.a2, s.sp + 96);
+    EXPECT_EQ(s.a2, scratch + 96);
     EXPECT_EQ(s.a3, 0u);
     const float words[] = {0, 0, 5, 60, -7, 60, 0, 0, -10000, 60};
     for (uint32_t i = 0; i < std::size(words); i++) EXPECT_EQ(__builtin_bit_cast(float, s.stack[i]), words[i]) << i;

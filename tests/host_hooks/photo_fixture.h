@@ -45,16 +45,17 @@ protected:
         write_u16(player + 0x84, 0x10);
         write_f32(player + 0xB4, 12.5f);
         write_u16(block + 0x5A, 25);
-        neighbours.fake(game::fn::char_set_animation, [](uint8_t* ram, recomp_context* c) {
-            game::write_u16(ram, player + 0x84, static_cast<uint16_t>(c->r5));
-            game::write_u32(ram, player + 0xB4, static_cast<uint32_t>(c->r7));
+        neighbours.fake(game::fn::char_set_animation, [this](uint8_t* ram, recomp_context*) {
+            const DeclaredCall call = neighbours.last(game::fn::char_set_animation);
+            game::write_u16(ram, player + 0x84, static_cast<uint16_t>(call.u32("id")));
+            game::write_f32(ram, player + 0xB4, call.f32("start"));
         });
         neighbours.fake(game::fn::col_region_for_camera, [this](uint8_t* ram, recomp_context*) {
             region_eyes.push_back({game::read_f32(ram, camera + 0x2F8), game::read_f32(ram, camera + 0x300)});
         });
-        for (uint32_t routine : {game::fn::char_attach.address, game::fn::char_detach.address, game::fn::char_draw_prepare.address, game::fn::view_set_perspective.address, game::fn::camera_compute_view.address, game::fn::viewports_build_matrices.address}) {
-            neighbours.fake(routine);
-        }
+        neighbours.fake_all(game::fn::char_attach, game::fn::char_detach, game::fn::char_draw_prepare,
+                            game::fn::view_set_perspective, game::fn::camera_compute_view,
+                            game::fn::viewports_build_matrices);
         see_camera();
     }
     void TearDown() override {

@@ -14,17 +14,24 @@ protected:
             frame();
         }
     }
+    // Each call on the player is noted with its set and the game time; an
+    // attach answers 0x80123456, a detach gives nothing.
     void note_wear_calls() {
-        for (uint32_t routine : {game::fn::char_attach.address, game::fn::char_detach.address}) {
-            neighbours.fake(routine, [this, routine](uint8_t*, recomp_context* c) {
-                wear_calls.push_back({routine, static_cast<uint32_t>(c->r5), static_cast<uint32_t>(c->r6),
-                                      fennik::vi_seconds()});
-                c->r2 = game::reg_of(0x80123456);
-            });
-        }
+        neighbours.fake(game::fn::char_attach, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall call = neighbours.last(game::fn::char_attach);
+            EXPECT_EQ(call.address("c"), player);
+            EXPECT_EQ(call.f32("speed"), 0.0f);
+            wear_calls.push_back({game::fn::char_attach.address, call.u32("set"), fennik::vi_seconds()});
+            c->r2 = game::reg_of(0x80123456);
+        });
+        neighbours.fake(game::fn::char_detach, [this](uint8_t*, recomp_context*) {
+            const test::DeclaredCall call = neighbours.last(game::fn::char_detach);
+            EXPECT_EQ(call.address("c"), player);
+            wear_calls.push_back({game::fn::char_detach.address, call.u32("set"), fennik::vi_seconds()});
+        });
     }
     struct WearCall {
-        uint32_t routine, set, a2;
+        uint32_t routine, set;
         double time;
     };
     std::vector<WearCall> wear_calls;
@@ -37,8 +44,7 @@ TEST_F(PhotoTraces, TheSingleTestMountsAndRemovesAtItsTimes) {
         const char* log;
     };
     const Case cases[] = {
-        {"12.5:35:20", 2,
-         "[attach] test: mounted 35 on Fennik, returned 80123456\n[attach] test: step 2 for 35, returned 80123456\n"},
+        {"12.5:35:20", 2, "[attach] test: mounted 35 on Fennik, returned 80123456\n[attach] test: step 2 for 35\n"},
         {"12.5:35", 1, "[attach] test: mounted 35 on Fennik, returned 80123456\n"},
     };
     for (const Case& c : cases) {
@@ -54,11 +60,10 @@ TEST_F(PhotoTraces, TheSingleTestMountsAndRemovesAtItsTimes) {
         ASSERT_EQ(wear_calls.size(), c.calls);
         EXPECT_EQ(wear_calls[0].routine, game::fn::char_attach.address);
         EXPECT_EQ(wear_calls[0].set, 35u);
-        EXPECT_EQ(wear_calls[0].a2, 0u);
         EXPECT_NEAR(wear_calls[0].time, 12.5, 1e-9);
         if (c.calls == 2) {
             EXPECT_EQ(wear_calls[1].routine, game::fn::char_detach.address);
-            EXPECT_EQ(wear_calls[1].a2, 1u);
+            EXPECT_EQ(wear_calls[1].set, 35u);
             EXPECT_NEAR(wear_calls[1].time, 20.0, 1e-9);
         }
     }
@@ -69,14 +74,14 @@ TEST_F(PhotoTraces, TheSweepWearsEachSetFor1Point6SecondsEveryTwoSeconds) {
     set_variable("FENNIK_TEST_ATTACH_SWEEP", "30:35,23,60");
     run_until(40.0);
     EXPECT_EQ(log, "[sweep] 35 on\n[sweep] 23 on\n[sweep] 60 on\n");
-    const WearCall expected[] = {{game::fn::char_attach.address, 35, 0, 30.0}, {game::fn::char_detach.address, 35, 1, 31.6}, {game::fn::char_attach.address, 23, 0, 32.0},
-                                 {game::fn::char_detach.address, 23, 1, 33.6}, {game::fn::char_attach.address, 60, 0, 34.0}, {game::fn::char_detach.address, 60, 1, 35.6}};
+    const uint32_t on = game::fn::char_attach.address, off = game::fn::char_detach.address;
+    const WearCall expected[] = {{on, 35, 30.0},  {off, 35, 31.6}, {on, 23, 32.0},
+                                 {off, 23, 33.6}, {on, 60, 34.0},  {off, 60, 35.6}};
     ASSERT_EQ(wear_calls.size(), std::size(expected));
     for (size_t i = 0; i < wear_calls.size(); i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(wear_calls[i].routine, expected[i].routine);
         EXPECT_EQ(wear_calls[i].set, expected[i].set);
-        EXPECT_EQ(wear_calls[i].a2, expected[i].a2);
         EXPECT_NEAR(wear_calls[i].time, expected[i].time, 1.0 / 60 + 1e-9);
     }
 }

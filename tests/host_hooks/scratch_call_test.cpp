@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/kit.h"
 #include "host/hooks/accessors.h"
 #include "host/hooks/scratch_call.h"
 #include "support/console_fixture.h"
@@ -11,13 +12,17 @@ namespace {
 
 using ScratchCall = test::ConsoleFixture;
 
+// A routine of the test's own at an address no game routine has, and its
+// declaration.
 constexpr uint32_t probe = 0x150A0000;
+using ProbeCall = uint32_t(uint32_t a0, game::Out record, uint32_t a2, uint32_t a3, uint32_t w4);
+constexpr game::Routine<probe, ProbeCall> probe_call{
+    "probe", "uint32_t(uint32_t a0, Out record, uint32_t a2, uint32_t a3, uint32_t w4)", __FILE__, __LINE__};
 constexpr uint32_t kept_word = 0x800DBE64;
 constexpr uint32_t other_word = 0x800DBE68;
 
 struct Seen {
     uint32_t a0, a1, sp, stack16;
-    float f12;
 };
 Seen seen;
 
@@ -25,7 +30,7 @@ Seen seen;
 // words it "changes as a side effect", a record it was handed and its frame.
 void clobbering_probe(uint8_t* rdram, recomp_context* ctx) {
     seen = {fennik::reg_word(ctx->r4), fennik::reg_word(ctx->r5), fennik::reg_word(ctx->r29),
-            game::read_u32(rdram, fennik::reg_word(ctx->r29) + 16), ctx->f12.fl};
+            game::read_u32(rdram, fennik::reg_word(ctx->r29) + 16)};
     const uint32_t sp = fennik::reg_word(ctx->r29);
     for (uint32_t i = 0; i < 32; i++) game::write_u32(rdram, sp - 64 + 4 * i, 0xDEAD0000 + i);  // its frame
     game::write_u32(rdram, seen.a1 + 4, 77);                                                     // the record
@@ -60,33 +65,27 @@ TEST_F(ScratchCall, EveryRegisterAndKeptWordComesBackAndTheCallersFrameIsUntouch
     uint32_t answer = 0, record_field = 0, record_sp = 0;
     float f0 = 0;
     fennik::call_game_on_scratch_frame(rdram, &ctx, {
-        .target = probe,
         .scratch_bytes = 1024,
         .kept_words = kept,
-        .arguments = [](uint8_t* rdram, recomp_context& c, uint32_t sp) {
+        .call = [&](uint8_t* rdram, recomp_context* c, uint32_t sp) {
             const uint32_t record = sp + 0x40;
             fennik::clear_guest_bytes(rdram, record, 16);
-            fennik::set_reg(c.r4, 0xFFFFFFFF);
-            fennik::set_reg(c.r5, record);
-            c.f12.fl = 1.5f;
-            game::write_u32(rdram, sp + 16, 0xAB);
-        },
-        .results = [&](uint8_t* rdram, const recomp_context& c, uint32_t sp) {
-            answer = fennik::reg_word(c.r2);
-            f0 = c.f0.fl;
-            record_field = game::read_u32(rdram, sp + 0x40 + 4);
+            answer = probe_call(rdram, c, 0xFFFFFFFFu, game::into(record), 0u, 0u, 0xABu);
+            f0 = c->f0.fl;
+            record_field = game::read_u32(rdram, record + 4);
             record_sp = sp;
         },
     });
 
-    EXPECT_EQ(seen.sp, 0x807F0000u - 1024);
+    // The call opens its frame of five words below the scratch frame.
+    EXPECT_EQ(record_sp, 0x807F0000u - 1024);
+    EXPECT_EQ(seen.sp, record_sp - game::call_frame_bytes(5));
     EXPECT_EQ(seen.a0, 0xFFFFFFFFu);
+    EXPECT_EQ(seen.a1, record_sp + 0x40);
     EXPECT_EQ(seen.stack16, 0xABu);
-    EXPECT_EQ(seen.f12, 1.5f);
     EXPECT_EQ(answer, 3u);
     EXPECT_EQ(f0, 12.5f);
     EXPECT_EQ(record_field, 77u);
-    EXPECT_EQ(record_sp, seen.sp);
 
     EXPECT_EQ(std::memcmp(&before, &ctx, sizeof ctx), 0);
     EXPECT_EQ(read_u32(kept_word), 85u);

@@ -63,7 +63,8 @@ TEST_F(TestHarness, DueWarpsEnterTheirRoomsOneAFrameOnAScratchFrame) {
         EXPECT_EQ(call.u32("hook"), 0u);
         EXPECT_EQ(call.u32("argument"), 0u);
     }
-    EXPECT_EQ(entry_sp, 0x807FFF00u - 0x40);
+    // The scratch frame, and below it the frame of the call's five words.
+    EXPECT_EQ(entry_sp, 0x807FFF00u - 0x40 - game::call_frame_bytes(5));
     // The hook's registers and the caller's frame are as they were.
     EXPECT_EQ(ctx.r16, 0x1234u);
     EXPECT_EQ(static_cast<uint32_t>(ctx.r29), 0x807FFF00u);

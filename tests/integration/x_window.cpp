@@ -1,4 +1,5 @@
 #include "x_window.h"
+#include "x_client.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,22 +14,15 @@ namespace test {
 
 namespace {
 
-Display* server(void* display) { return static_cast<Display*>(display); }
-
-bool titled(Display* display, Window window, const std::string& title) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) == 0 || name == nullptr) return false;
-    const bool same = title == name;
-    XFree(name);
-    return same;
-}
+using x_client::has_title;
+using x_client::server;
 
 // Every mapped window with the title at or below `under`, with its area.
 void find_titled(Display* display, Window under, const std::string& title,
                  std::vector<std::pair<Window, long>>& found) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, under, &attributes) != 0 && attributes.map_state == IsViewable &&
-        titled(display, under, title)) {
+        has_title(display, under, title)) {
         found.emplace_back(under, long{attributes.width} * attributes.height);
     }
     Window root = 0, parent = 0, *children = nullptr;

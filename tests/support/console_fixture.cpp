@@ -33,10 +33,12 @@ void ConsoleFixture::enter(uint32_t vram, recomp_func_t* func) {
     recomp::overlays::add_loaded_function(vram, func);
 }
 
-void ConsoleFixture::enter_game_routines() {
+void enter_game_routines() {
     for (const game::FunctionTable& table : game::game_function_tables()) {
-        for (const game::GameFunction& f : table) enter(f.vram, f.func);
+        for (const game::GameFunction& f : table) recomp::overlays::add_loaded_function(f.vram, f.func);
     }
 }
+
+void ConsoleFixture::enter_game_routines() { test::enter_game_routines(); }
 
 } // namespace test

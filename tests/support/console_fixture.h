@@ -14,6 +14,10 @@
 
 namespace test {
 
+// Enters every routine of the game's function tables in the registry, so
+// calls by address (and through declarations) reach the real routines.
+void enter_game_routines();
+
 class ConsoleFixture : public ::testing::Test {
 protected:
     static constexpr uint64_t window_size = 1ULL << 32;

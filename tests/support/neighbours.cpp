@@ -172,7 +172,8 @@ uint32_t DeclaredCall::word(std::string_view name, bool (*kind_fits)(game::WordK
 
 std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n) {
     const game::RoutineShape* shape = game::declared_routine(call.vram);
-    if (shape != nullptr && n > shape->words) {
+    // A routine that takes further words (Words) may be read past its fixed ones.
+    if (shape != nullptr && n > shape->words && shape->takes != game::Takes::more_words) {
         throw std::logic_error(std::string(shape->name) + " takes " + std::to_string(shape->words) +
                                " words; the test reads " + std::to_string(n) + ": " + shape->signature);
     }

@@ -49,7 +49,9 @@ private:
 // A recorded call's first n words where its routine's declaration puts them
 // (a float in f12/f14 as its bits; a routine without a declaration as
 // passed). Naming more words than the declaration gives states another
-// contract than the callee's owner and throws std::logic_error.
+// contract than the callee's owner and throws std::logic_error, but for a
+// routine that takes further words (Words): its words past the fixed ones
+// are read as passed (an asset's path, a text's arguments).
 std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n);
 // Its words from..to-1, as above.
 std::vector<uint32_t> declared_words(const DeclaredCall& call, size_t from, size_t to);

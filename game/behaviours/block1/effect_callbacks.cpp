@@ -99,7 +99,7 @@ RECOMP_FUNC void owner_payload_message(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void owner_payload_message_inline(uint8_t* rdram, recomp_context* ctx) {
-    owner_payload_message(rdram, ctx);
+    fn::owner_payload_message(rdram, ctx, into(U32(ctx->r4)), ptr(U32(ctx->r5)), U32(ctx->r6));
 }
 
 RECOMP_FUNC void lit_chunk_fade_by_life_c(uint8_t* rdram, recomp_context* ctx) {

@@ -46,13 +46,13 @@ namespace {
 // A class's print under a foot joint: a kind-11 splat sized by the strength,
 // turned by the character's facing, and debris from 76 on.
 struct ClassPrint {
-    recomp_func_t* probe;
+    RoutineOf<uint32_t(Out, Ptr, OutOrNull, uint8_t)> probe;  // the foot's floor
     vaddr size_a, size_b;  // second factor 0: a plain 2
     vaddr turn, debris_speed;
 };
-constexpr ClassPrint class_a_print{char_foot_floor_a, pd::splat_size_a, pd::splat_size_b, pd::splat_shade,
+constexpr ClassPrint class_a_print{fn::char_foot_floor_a, pd::splat_size_a, pd::splat_size_b, pd::splat_shade,
                                    pd::splat_debris_speed};
-constexpr ClassPrint class_b_print{char_foot_floor_b, pd::print_size, 0, pd::print_turn, pd::debris_speed};
+constexpr ClassPrint class_b_print{fn::char_foot_floor_b, pd::print_size, 0, pd::print_turn, pd::debris_speed};
 
 void class_print(uint8_t* rdram, recomp_context* ctx, const ClassPrint& k) {
     const vaddr c = U32(ctx->r4);
@@ -62,7 +62,7 @@ void class_print(uint8_t* rdram, recomp_context* ctx, const ClassPrint& k) {
     StackFrame frame(ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     for (uint32_t i = 0; i < contact_size; i += 4) write_u32(rdram, contact + i, 0);
-    if (U32(call(rdram, ctx, k.probe, pos, c, contact, foot)) == 0) return;
+    if (k.probe(rdram, ctx, into(pos), ptr(c), into(contact), static_cast<uint8_t>(foot)) == 0) return;
     const float second = k.size_b != 0 ? read_f32(rdram, k.size_b) : 2.0f;
     const float size = static_cast<float>(t) * read_f32(rdram, k.size_a) * second;
     const uint32_t turn = float_to_unsigned(load(rdram, c, chr::facing) * read_f32(rdram, k.turn)) & 0xFF;
@@ -74,7 +74,7 @@ void class_print(uint8_t* rdram, recomp_context* ctx, const ClassPrint& k) {
 }
 
 bool script_test(uint8_t* rdram, recomp_context* ctx, uint32_t command, uint32_t argument) {
-    return call_address(rdram, ctx, fn::script_command_call_a.address, 1u, command, 6u, argument) != 0;
+    return fn::script_command_call_a(rdram, ctx, 1u, command, 6u, argument) != 0;
 }
 
 } // namespace

@@ -210,7 +210,7 @@ RECOMP_FUNC void entity_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     write_u8(rdram, o + ea::previous_state, state);
     StackFrame frame(ctx, 0x90);
     if (state == ea::settled_state) {
-        if (previous != ea::settled_state) fn::broadcast_event(rdram, ctx, 0u, uint32_t{ea::settled_message});
+        if (previous != ea::settled_state) fn::broadcast_event(rdram, ctx, ptr(0u), uint32_t{ea::settled_message});
         return;
     }
     float acc = accumulate(rdram, ctx, o + ea::accumulator, k::arc_rate, k::arc_rate_range);

@@ -408,7 +408,7 @@ RECOMP_FUNC void ring_cb_directed_burst(uint8_t* rdram, recomp_context* ctx) {
     d.f(0x34, 0.0f);
     d.b(0x38, 1);
     d.f(0x3C, 0.0f);
-    fn::effect_burst_directed(rdram, ctx, ptr(angles.base), ptr(d.base), 0u, rp.tag, 1u);
+    fn::effect_burst_directed(rdram, ctx, ptr(angles.base), ptr(d.base), ptr(0u), rp.tag, 1u);
     ctx->r2 = 1;
 }
 

@@ -165,6 +165,12 @@ RECOMP_FUNC void lit_effect_particle_destroy(uint8_t* rdram, recomp_context* ctx
     fn::destroy_retire_group(rdram, ctx, into(p));
 }
 
+RECOMP_FUNC void lit_effect_particle_free(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr p = U32(ctx->r4);
+    fn::lit_effect_particle_release(rdram, ctx, into(p));
+    fn::destroy_free_group(rdram, ctx, into(p));
+}
+
 RECOMP_FUNC void type_spawn_ring_burst_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r4) & 0xFF;
     const auto k = [&](uint32_t offset) { return burst_float(rdram, offset); };
@@ -197,7 +203,7 @@ RECOMP_FUNC void type_spawn_ring_burst_b(uint8_t* rdram, recomp_context* ctx) {
     d.f(0x34, 0.0f);
     d.b(0x38, 1);
     d.f(0x3C, 0.0f);
-    fn::effect_burst_directed(rdram, ctx, ptr(angles.base), ptr(d.base), 0u, tag, 1u);
+    fn::effect_burst_directed(rdram, ctx, ptr(angles.base), ptr(d.base), ptr(0u), tag, 1u);
 }
 
 RECOMP_FUNC void type_spawn_ring_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -431,6 +437,7 @@ const GameFunction functions[] = {
     GAME_FUNC(type_spawn_lit_effect, 0x150B0094, 556),
     GAME_FUNC(lit_effect_particle_release, 0x150B02C0, 48),
     GAME_FUNC(lit_effect_particle_destroy, 0x150B02F0, 44),
+    GAME_FUNC(lit_effect_particle_free, 0x150B031C, 44),
     GAME_FUNC(type_spawn_ring_burst_b, 0x150C1F60, 816),
     GAME_FUNC(type_spawn_ring_burst, 0x150C2290, 404),
     GAME_FUNC(type_spawn_point_lines, 0x150C2424, 248),

@@ -118,13 +118,18 @@ uint32_t halves(int32_t x, int32_t y) { return (U32(x) << 16) | (U32(y) & 0xFFFF
 } // namespace
 
 RECOMP_FUNC void func_150B6BC0(uint8_t* rdram, recomp_context* ctx) {
-    static constexpr recomp_func_t* requests[] = {
-        nullptr,          screen_seq_start,      screen_seq_reel_stop, nullptr,         screen_seq_clear,
-        screen_seq_badge_popin, screen_seq_badge_animate, screen_seq_panel_left, setpiece_state8, setpiece_state9,
-        setpiece_state10,
-    };
-    const uint8_t request = read_u8(rdram, sq::state);
-    if (request < std::size(requests) && requests[request] != nullptr) call(rdram, ctx, requests[request]);
+    switch (read_u8(rdram, sq::state)) {
+    case 1: fn::screen_seq_start(rdram, ctx); break;
+    case 2: fn::screen_seq_reel_stop(rdram, ctx); break;
+    case 4: fn::screen_seq_clear(rdram, ctx); break;
+    case 5: fn::screen_seq_badge_popin(rdram, ctx); break;
+    case 6: fn::screen_seq_badge_animate(rdram, ctx); break;
+    case 7: fn::screen_seq_panel_left(rdram, ctx); break;
+    case 8: fn::setpiece_state8(rdram, ctx); break;
+    case 9: fn::setpiece_state9(rdram, ctx); break;
+    case 10: fn::setpiece_state10(rdram, ctx); break;
+    default: break;
+    }
 }
 
 RECOMP_FUNC void screen_seq_start(uint8_t* rdram, recomp_context* ctx) {

@@ -42,7 +42,7 @@ RECOMP_FUNC void handler_return_9(uint8_t* rdram, recomp_context* ctx) { ctx->r2
 
 RECOMP_FUNC void script_flag_sync_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    const bool set = call_address(rdram, ctx, fn::script_command_call_a.address, 1u, 0x4047u, 6u, 0x2000u) != 0;
+    const bool set = fn::script_command_call_a(rdram, ctx, 1u, 0x4047u, 6u, 0x2000u) != 0;
     const uint32_t flags = read_u32(rdram, r + 0x84);
     write_u32(rdram, r + 0x84, set ? flags | 0x1000 : flags & ~0x1000u);
 }

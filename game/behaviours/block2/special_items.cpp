@@ -26,7 +26,7 @@ void use_charge(uint8_t* rdram, vaddr ps) {
 // shares no state block and follows the thrower's path.
 void throw_item(uint8_t* rdram, recomp_context* ctx, vaddr c, bool long_throw) {
     const vaddr thrown = U32(fn::func_1506C460(rdram, ctx, load(rdram, c, cr::facing), 310.0f, 0.0f, 0.0f,
-                                               long_throw ? 60u : 30u, thrown_kind, 0.0f, 1.0f, 0u, 1u,
+                                               long_throw ? 60u : 30u, thrown_kind, 0.0f, 1.0f, nullptr, 1u,
                                                long_throw ? 0u : 1u));
     if (thrown == 0) return;
     store(rdram, thrown, cr::target, read_u8(rdram, current_char_slot) + 1);

@@ -28,7 +28,7 @@ RECOMP_FUNC void camera_fade_query_hook(uint8_t* rdram, recomp_context* ctx) {
         fn::spring_approach(rdram, ctx, into(value), read_f32(rdram, target), into(fade_velocities + 4 * i), 4.0f, 6.0f,
                             get(rdram, c, cam::time_step));
         const uint32_t level = U32(TRUNC_W_S(read_f32(rdram, value))) & 0xFF;
-        call_address(rdram, ctx, fn::script_command_call_b.address, 1u, read_u32(rdram, fade_outputs + 4 * i), 18u, level);
+        fn::script_command_call_b(rdram, ctx, 1u, read_u32(rdram, fade_outputs + 4 * i), 18u, level);
     }
     if (!any) put(rdram, c, cam::behaviour_flags, get(rdram, c, cam::behaviour_flags) & 0x7FFDEFFFu);
     set_bits(rdram, c, cam::behaviour_flags, 0x80000000, !holds(rdram, ctx, 0x403D, 0x2000));

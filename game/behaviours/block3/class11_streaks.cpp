@@ -256,7 +256,7 @@ RECOMP_FUNC void area_attack_look(uint8_t* rdram, recomp_context* ctx) {
     const float y = read_f32(rdram, victim + c_pos + 4) + static_cast<float>(read_s16(rdram, victim + c_centre));
     const gpr result = fn::area_attack_at(rdram, ctx, read_f32(rdram, victim + c_pos), y,
                                           read_f32(rdram, victim + c_pos + 8), kind,
-                                          uint32_t{read_u8(rdram, cd::current_slot)}, 0u, 0u, 0u);
+                                          uint32_t{read_u8(rdram, cd::current_slot)}, 0u, 0u, ptr(0u));
     if (attacker != 0) write_u16(rdram, victim + c_yaw, read_u16(rdram, attacker + c_yaw));
     ctx->r2 = result;
 }
@@ -435,9 +435,7 @@ RECOMP_FUNC void return_first_arg(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = ctx->r4;
 }
 
-RECOMP_FUNC void draw_nothing_b(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = fn::return_first_arg(rdram, ctx, U32(ctx->r4));
-}
+RECOMP_FUNC void draw_nothing_b(uint8_t* rdram, recomp_context* ctx) { fn::return_first_arg(rdram, ctx, U32(ctx->r4)); }
 
 namespace {
 const GameFunction functions[] = {

@@ -287,8 +287,8 @@ RECOMP_FUNC void type_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     ranges(3, 0, 44, 30.0f, 20.0f, xd::group_field4c_min, xd::group_field4c_range, 60, s, 0.0f, xd::group_spin);
     store(rdram, d, pr::floor_chance, 0.0f);
     store(rdram, d, pr::landing, uint8_t{12});
-    fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(xd::group_sprites), ptr(xd::group_sizes), 3u, 0u, 0u, 0u, 1u,
-                                   0xFFFFFFFFu, 0u, 0.0f, 0u, 0u, tag, group);
+    fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(xd::group_sprites), ptr(xd::group_sizes), 3u, ptr(0u), 0u, 0u, 1u,
+                                   0xFFFFFFFFu, ptr(0u), 0.0f, 0u, 0u, tag, group);
     ranges(5, 3, 30, 25.0f, 15.0f, xd::spray_field4c_min, xd::spray_field4c_range, 70,
            datum(rdram, xd::spray_size_min), datum(rdram, xd::spray_size_range), xd::spray_spin);
     fn::particle_burst_from_ranges(rdram, ctx, ptr(d), ptr(xd::spray_sprites), ptr(xd::spray_sizes), 2u, 0.0f, 0u, tag,

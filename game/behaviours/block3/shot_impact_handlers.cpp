@@ -28,7 +28,7 @@ RECOMP_FUNC void shot_impact_area_attack(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t f = U32(trunc_w_s(a * read_f32(rdram, sd::facing_scale)));
     const uint32_t facing = ((f & 0xFFFF) - 0x4000) | 1;
     fn::area_attack_at(rdram, ctx, read_f32(rdram, shot + hit_point), read_f32(rdram, shot + hit_point + 4),
-                       read_f32(rdram, shot + hit_point + 8), attack | 0x60000u, 0xFFFFFFFFu, facing, 0u, 0u);
+                       read_f32(rdram, shot + hit_point + 8), attack | 0x60000u, 0xFFFFFFFFu, facing, 0u, ptr(0u));
 }
 
 RECOMP_FUNC void shot_hit_surface_effects_b(uint8_t* rdram, recomp_context* ctx) {

@@ -279,7 +279,7 @@ RECOMP_FUNC void aim_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, d_at, d);
     write_vec3(rdram, eye_at, eye);
     write_vec3(rdram, q_at, s);
-    fn::segment_closest_point(rdram, ctx, ptr(s_at), ptr(d_at), ptr(eye_at), into(q_at), 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(s_at), ptr(d_at), ptr(eye_at), into(q_at), into(0u));
     const Vec3 qe = minus(read_vec3(rdram, q_at), eye);
     const Vec3 n{d.y * qe.z - d.z * qe.y, d.z * qe.x - d.x * qe.z, d.x * qe.y - d.y * qe.x};
     const float nn = n.x * n.x + n.y * n.y + n.z * n.z;

@@ -118,7 +118,7 @@ RECOMP_FUNC void aim_dot_update(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const Vec3 at = read_vec3(rdram, c + 0x14);
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(ad::aim_vector), 0u, 0u, 0.0f);
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(ad::aim_vector), into(0u), into(0u), 0.0f);
     const float k = read_f32(rdram, ad::aim_scale);
     const Vec3 v = read_vec3(rdram, ad::aim_vector);
     const Vec3 dir{v.x * k, v.y * k, v.z * k};

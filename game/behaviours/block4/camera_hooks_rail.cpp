@@ -42,7 +42,7 @@ float rail_place(uint8_t* rdram, vaddr c) {
 
 // A side of the rail: table A's command 0 of dispatcher 2 over four words.
 bool side_holds(uint8_t* rdram, recomp_context* ctx, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
-    return call_address(rdram, ctx, fn::script_command_call_a.address, 4u, 0x2000u, 0xACu, w0, w1, w2, w3) != 0;
+    return fn::script_command_call_a(rdram, ctx, 4u, 0x2000u, 0xACu, w0, w1, w2, w3) != 0;
 }
 
 } // namespace
@@ -71,7 +71,7 @@ RECOMP_FUNC void camera_rail_hook(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::follow_distance, 294.0f);
     }
     const int32_t depth = TRUNC_W_S(read_f32(rdram, rail_depth_scale) * t + read_f32(rdram, rail_depth_base));
-    call_address(rdram, ctx, fn::script_command_call_b.address, 3u, 0x4003u, 3u, side, -20, depth);
+    fn::script_command_call_b(rdram, ctx, 3u, 0x4003u, 3u, side, -20, depth);
 
     fn::yaw_deg_of_vec(rdram, ctx, ptr(block4_camera_at::aim_dot_vector));
     const float target = ctx->f0.fl - 180.0f;

@@ -163,7 +163,7 @@ RECOMP_FUNC void follow_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     const V3 eye = vec(rdram, eye_at);
     put(rdram, d_at, d);
     put(rdram, eye_copy, eye);
-    fn::segment_closest_point(rdram, ctx, ptr(b + fs::world_a), ptr(d_at), ptr(eye_copy), into(q_at), 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(b + fs::world_a), ptr(d_at), ptr(eye_copy), into(q_at), into(0u));
     const V3 q = vec(rdram, q_at);
     const V3 e{q.x - eye.x, q.y - eye.y, q.z - eye.z};
     const V3 n{d.y * e.z - d.z * e.y, d.z * e.x - d.x * e.z, d.x * e.y - d.y * e.x};

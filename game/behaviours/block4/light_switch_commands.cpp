@@ -20,7 +20,7 @@ void run(uint8_t* rdram, recomp_context* ctx, const Switch& s) {
     fn::light_set_by_owner(rdram, ctx, s.owner_b, s.state_b);
     const vaddr entity = read_u32(rdram, ed::level_entities) + 52 * ed::event_entity;
     fn::broadcast_event(rdram, ctx, ptr(entity), s.entity_event);
-    fn::broadcast_event(rdram, ctx, 0, s.plain_event);
+    fn::broadcast_event(rdram, ctx, ptr(0), s.plain_event);
 }
 
 } // namespace

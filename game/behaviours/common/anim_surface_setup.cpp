@@ -92,7 +92,7 @@ void fixed_fill(uint8_t* rdram, recomp_context* ctx, uint8_t frames) {
 RECOMP_FUNC void anim_surface_room_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
     clear_bytes(rdram, room_groups, room_groups_size);
-    call_address(rdram, ctx, fn::asset_load_to.address, room_groups, room_groups_size, 3u, group_asset_dir, room, group_asset_leaf);
+    fn::asset_load_to(rdram, ctx, into(room_groups), room_groups_size, 3u, group_asset_dir, room, group_asset_leaf);
     clear_bytes(rdram, asd::kind_sources, texture_records_size);
     clear_bytes(rdram, asd::kind_textures, texture_area_size);
 }
@@ -158,7 +158,7 @@ RECOMP_FUNC void scatter_slots_load(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 8);
         const vaddr info_out = frame.at(0);
         write_u32(rdram, info_out, 0);
-        uint32_t rom = U32(call_address(rdram, ctx, fn::asset_find.address, info_out, 2u, texture_asset_dir, type));
+        uint32_t rom = U32(fn::asset_find(rdram, ctx, into(info_out), 2u, texture_asset_dir, type));
         const uint32_t info = read_u32(rdram, info_out);
         const vaddr record = type_record(rdram, type);
         uint32_t v = read_u16(rdram, record + 2);

@@ -321,7 +321,7 @@ RECOMP_FUNC void footstep_lit_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x70);
     const vaddr d = frame.at(0x18);
     zero(rdram, d, 0x48);
-    fn::char_foot_floor(rdram, ctx, into(d + 0x08), ptr(c), 0u, foot);
+    fn::char_foot_floor(rdram, ctx, into(d + 0x08), ptr(c), into(0u), foot);
     write_u32(rdram, d + 0x00, 5);
     write_u32(rdram, d + 0x04, 22);
     write_f32(rdram, d + 0x14, read_f32(rdram, fd::lit_burst_floats));
@@ -347,7 +347,7 @@ RECOMP_FUNC void step_splash_ring(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, chr::joints) == 0 || (foot != 1 && foot != 2)) return;
     StackFrame frame(ctx, 0x28);
     const vaddr pos = frame.at(0x18);
-    fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), 0u, foot);
+    fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), nullptr, foot);
     const Vec3 p = read_vec3(rdram, pos);
     const uint32_t count = draw_u32(rdram, ctx) % 11 + 5;
     const float radius = draw_unit(rdram, ctx) * 11.0f;

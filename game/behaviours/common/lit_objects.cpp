@@ -218,7 +218,7 @@ RECOMP_FUNC void lit_object_destroy_free(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void lit_chunk_destroy(uint8_t* rdram, recomp_context* ctx) {
-    lit_object_destroy_retire(rdram, ctx);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void broadcast_event_b(uint8_t* rdram, recomp_context* ctx) {

@@ -219,7 +219,9 @@ RECOMP_FUNC void timed_point_spawn_flag1(uint8_t* rdram, recomp_context* ctx) {
     delayed_event(rdram, ctx, v, 1);
 }
 
-RECOMP_FUNC void timed_point_spawn_b(uint8_t* rdram, recomp_context* ctx) { timed_point_spawn(rdram, ctx); }
+RECOMP_FUNC void timed_point_spawn_b(uint8_t* rdram, recomp_context* ctx) {
+    fn::timed_point_spawn(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4));
+}
 
 RECOMP_FUNC void level_setup_points(uint8_t* rdram, recomp_context* ctx) {
     for (const auto& p : level_points) timed_point(rdram, ctx, p);

@@ -14,7 +14,10 @@
 // game's own code would reach it. A call with another count, an integer where
 // an address or a float is declared, or an address where a float is, does not
 // compile; nor does an address the routine reads handed where it writes, or
-// the other way round (ptr(x) and into(x) are spelled apart).
+// the other way round (ptr(x) and into(x) are spelled apart): the refusal
+// names the routine and the line of its declaration, then what does not fit
+// ("one word too many"). Nor does a use of the result of a routine that
+// gives none, refused at the call.
 //
 // Kinds of argument words:
 //   uint32_t int32_t          an integer word
@@ -28,12 +31,22 @@
 //                             (or passes on); OrNull: 0 stands for none
 //   Out OutOrNull             a console address the routine writes through,
 //                             spelled into(x)
+//   Words                     last: any number of further words (integers,
+//                             ptr(x), into(x), or one std::span of words), as
+//                             the routine's data or a fixed word counts them
+//   CallerRegisters           alone: a hand-written entry run on the registers
+//                             and frame its caller left
 // Results: void (none), an integer type (v0, narrowed), Ptr/PtrOrNull (v0, an
 // address), float (f0), uint64_t (v0 high word, v1 low word).
+//
+// A routine handed to a helper, or one of two a call picks, is a
+// RoutineOf<signature>: pick(cond, fn::a, fn::b)(rdram, ctx, ...).
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
+#include <utility>
 
 #include "recomp.h"
 
@@ -78,9 +91,19 @@ struct Ptr {};
 struct PtrOrNull {};
 struct Out {};
 struct OutOrNull {};
+// Last of a declaration's words: the further words the routine reads as its
+// data or a fixed word says (an asset's path, a text's arguments), integers
+// or addresses spelled ptr(x)/into(x), any number of them.
+struct Words {};
+// The one word of a hand-written entry into the end of a routine: it runs on
+// the registers and the frame its caller left (v0, t0, ...), none of them
+// set or poisoned by the call.
+struct CallerRegisters {};
 
 enum class WordKind : uint8_t { u32, s32, u16, s16, u8, s8, float_bits, float_reg, ptr, ptr_or_null, out, out_or_null };
 enum class ResultKind : uint8_t { none, v0, f0, v0_v1 };
+// What a call hands the routine besides its declared words.
+enum class Takes : uint8_t { words, more_words, caller_registers };
 
 inline constexpr size_t max_declared_words = 56;
 
@@ -92,9 +115,10 @@ struct RoutineShape {
     const char* file;
     int line;
     vaddr address;
-    uint8_t words;
+    uint8_t words;       // the declared words (for Takes::more_words, the fixed ones)
     uint8_t float_regs;  // bit 0: word 0 travels in f12; bit 1: word 1 in f14
     ResultKind result;
+    Takes takes;
     WordKind kinds[max_declared_words];
 };
 
@@ -156,6 +180,15 @@ template <> struct Arg<PtrOrNull> : AddressArg<Address, true> { using AddressArg
 template <> struct Arg<Out> : AddressArg<Into, false> { using AddressArg::AddressArg; };
 template <> struct Arg<OutOrNull> : AddressArg<Into, true> { using AddressArg::AddressArg; };
 
+// A further word of a routine that takes Words: an integer, or an address.
+template <typename T>
+inline constexpr bool further_word = integer_value<T> || std::is_same_v<T, Address> || std::is_same_v<T, Into>;
+template <typename T>
+constexpr uint32_t further_word_of(T v) {
+    if constexpr (integer_value<T>) return static_cast<uint32_t>(v);
+    else return v.value;
+}
+
 template <typename R>
 struct Result;
 template <>
@@ -191,7 +224,43 @@ struct Result<float> {
 };
 
 template <typename... K>
-constexpr uint8_t float_registers() {
+struct Kinds {};
+
+// A declaration's words: the fixed ones, and what the call hands besides
+// (a trailing Words, or CallerRegisters alone).
+template <typename Fixed, typename... Rest>
+struct Split;
+template <typename... F>
+struct Split<Kinds<F...>> {
+    using fixed = Kinds<F...>;
+    static constexpr Takes takes = Takes::words;
+};
+template <typename... F>
+struct Split<Kinds<F...>, Words> {
+    using fixed = Kinds<F...>;
+    static constexpr Takes takes = Takes::more_words;
+};
+template <>
+struct Split<Kinds<>, CallerRegisters> {
+    using fixed = Kinds<>;
+    static constexpr Takes takes = Takes::caller_registers;
+};
+template <typename... F, typename K, typename... Rest>
+struct Split<Kinds<F...>, K, Rest...> : Split<Kinds<F..., K>, Rest...> {};
+// Split for the declarations that name Words or CallerRegisters only: the
+// others' words are all fixed, with no walk through them.
+template <bool special, typename... K>
+struct SplitIf : Split<Kinds<>, K...> {};
+template <typename... K>
+struct SplitIf<false, K...> {
+    using fixed = Kinds<K...>;
+    static constexpr Takes takes = Takes::words;
+};
+template <typename... K>
+using SplitOf = SplitIf<(false || ... || (std::is_same_v<K, Words> || std::is_same_v<K, CallerRegisters>)), K...>;
+
+template <typename... K>
+constexpr uint8_t float_registers(Kinds<K...>) {
     constexpr WordKind kinds[] = {KindOf<K>::value..., WordKind::u32};
     return static_cast<uint8_t>((kinds[0] == WordKind::float_reg ? 1 : 0) |
                                 (sizeof...(K) > 1 && kinds[1] == WordKind::float_reg ? 2 : 0));
@@ -200,7 +269,7 @@ constexpr uint8_t float_registers() {
 // The console's convention puts a float in f12 only as the first word and in
 // f14 only as a second float after a first.
 template <typename... K>
-constexpr bool float_registers_placed() {
+constexpr bool float_registers_placed(Kinds<K...>) {
     constexpr WordKind kinds[] = {KindOf<K>::value..., WordKind::u32};
     for (size_t k = 0; k < sizeof...(K); k++) {
         if (kinds[k] != WordKind::float_reg) continue;
@@ -209,53 +278,314 @@ constexpr bool float_registers_placed() {
     return true;
 }
 
+template <typename... K>
+constexpr RoutineShape shape_of(const char* name, const char* signature, const char* file, int line, vaddr address,
+                                ResultKind result, Takes takes, Kinds<K...> kinds) {
+    return {name, signature, file, line, address, static_cast<uint8_t>(sizeof...(K)), float_registers(kinds), result,
+            takes, {KindOf<K>::value...}};
+}
+
 } // namespace routine_detail
 
-// Runs the routine a declaration names with the words packed for it: a0-a3,
-// sp+0x10... in a frame opened for the call, f12/f14 set by the caller. The
-// debug and sanitizer builds poison the integer registers of float words and
-// the words past the declaration's, and stop the program, naming both
-// places, when a routine declared to give a result returns without setting
-// it.
-void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shape, const uint32_t* words,
+// Runs the routine a declaration names with `count` words packed for it:
+// a0-a3, sp+0x10... in a frame opened for the call, f12/f14 set by the
+// caller. The debug and sanitizer builds poison the integer registers of
+// float words and the words past the call's, and stop the program, naming
+// both places, when a routine declared to give a result returns without
+// setting it.
+void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shape, const uint32_t* words, size_t count,
                    CallPlace where);
+// The same with the further words of a routine that takes Words apart from
+// its fixed ones; a call of more words than any declaration may name stops
+// the program, naming both places.
+void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shape, const uint32_t* fixed,
+                   size_t fixed_count, std::span<const uint32_t> further, CallPlace where);
+
+// The context of a call, with the call's place: the place of a call whose
+// last words are any number of further words is taken here.
+struct PlacedContext {
+    PlacedContext(recomp_context* ctx, CallPlace where = CallPlace::current()) : ctx(ctx), where(where) {}
+    recomp_context* ctx;
+    CallPlace where;
+};
+
+// Where a declaration made by GAME_ROUTINE refuses a call that does not fit
+// it: a deleted overload of refused_by_declaration for its address, made at
+// the declaration's own line, whose use names the routine
+// (fn::name_declaration) and that line.
+// Other declarations (a template's shape, a test's own routine) refuse
+// through what does not fit alone.
+template <vaddr A>
+struct At {};
+template <vaddr A>
+void refused_by_declaration(At<A>, ...) {}
+
+namespace routine_detail {
+template <typename T>
+inline constexpr bool never = false;
+} // namespace routine_detail
+
+// What a call of a routine declared to give no result gives: nothing that
+// converts to a value.
+struct NoResult {
+    template <typename T>
+    operator T() const {
+        static_assert(routine_detail::never<T>, "the routine gives no result: its declaration's result is void");
+        return T{};
+    }
+};
+
+namespace routine_detail {
+
+// The call of a declaration's shape: for a routine declared to give no
+// result it gives `Gives` (void, or NoResult for a routine's declaration).
+template <typename R, typename Fixed, Takes takes, typename Gives>
+class Caller;
+
+template <typename R, typename... K, typename Gives>
+class Caller<R, Kinds<K...>, Takes::words, Gives> {
+public:
+    using Returns = decltype(Result<R>::read(nullptr));
+
+    Gives operator()(uint8_t* rdram, recomp_context* ctx, Arg<K>... args,
+                     CallPlace where = CallPlace::current()) const {
+        const uint32_t words[sizeof...(K) + 1] = {args.word...};
+        constexpr uint8_t floats = float_registers(Kinds<K...>{});
+        if constexpr ((floats & 1) != 0) ctx->f12.u32l = words[0];
+        if constexpr ((floats & 2) != 0) ctx->f14.u32l = words[1];
+        call_declared(rdram, ctx, shape, words, sizeof...(K), where);
+        if constexpr (std::is_void_v<R>) {
+            return Gives();
+        } else {
+            return Result<R>::read(ctx);
+        }
+    }
+
+    RoutineShape shape;
+};
+
+template <typename R, typename... K, typename Gives>
+class Caller<R, Kinds<K...>, Takes::more_words, Gives> {
+public:
+    using Returns = decltype(Result<R>::read(nullptr));
+
+    template <typename... More>
+        requires(further_word<More> && ...)
+    Gives operator()(uint8_t* rdram, PlacedContext placed, Arg<K>... args, More... more) const {
+        const uint32_t words[sizeof...(K) + sizeof...(More) + 1] = {args.word..., further_word_of(more)...};
+        return finish(rdram, placed.ctx, words, sizeof...(K) + sizeof...(More), {}, placed.where);
+    }
+    // The further words as one list: an argument list handed on.
+    Gives operator()(uint8_t* rdram, PlacedContext placed, Arg<K>... args, std::span<const uint32_t> further) const {
+        const uint32_t fixed[sizeof...(K) + 1] = {args.word...};
+        return finish(rdram, placed.ctx, fixed, sizeof...(K), further, placed.where);
+    }
+
+    RoutineShape shape;
+
+private:
+    // Sets f12/f14 for the words the declaration puts there, makes the call
+    // and reads the result.
+    Gives finish(uint8_t* rdram, recomp_context* ctx, const uint32_t* words, size_t count,
+                 std::span<const uint32_t> further, CallPlace where) const {
+        constexpr uint8_t floats = float_registers(Kinds<K...>{});
+        if constexpr ((floats & 1) != 0) ctx->f12.u32l = words[0];
+        if constexpr ((floats & 2) != 0) ctx->f14.u32l = words[1];
+        if (further.empty()) {
+            call_declared(rdram, ctx, shape, words, count, where);
+        } else {
+            call_declared(rdram, ctx, shape, words, count, further, where);
+        }
+        if constexpr (std::is_void_v<R>) {
+            return Gives();
+        } else {
+            return Result<R>::read(ctx);
+        }
+    }
+};
+
+template <typename R, typename Gives>
+class Caller<R, Kinds<>, Takes::caller_registers, Gives> {
+public:
+    using Returns = decltype(Result<R>::read(nullptr));
+
+    // Enters the routine through the function tables, as a jump to its
+    // address would, with every register as the caller left it.
+    Gives operator()(uint8_t* rdram, recomp_context* ctx) const {
+        LOOKUP_FUNC(shape.address)(rdram, ctx);
+        if constexpr (std::is_void_v<R>) {
+            return Gives();
+        } else {
+            return Result<R>::read(ctx);
+        }
+    }
+
+    RoutineShape shape;
+};
+
+// The caller of a signature, giving `Gives` where it declares no result.
+template <typename Signature, typename Gives>
+struct CallerOf;
+template <typename R, typename... K, typename Gives>
+struct CallerOf<R(K...), Gives> {
+    using split = SplitOf<K...>;
+    using gives = std::conditional_t<std::is_void_v<R>, Gives, decltype(Result<R>::read(nullptr))>;
+    using type = Caller<R, typename split::fixed, split::takes, gives>;
+};
+
+// Why a call does not fit its declaration, for the refusal the declaration
+// makes at its own line (GAME_ROUTINE).
+enum class WordFault : uint8_t {
+    none,
+    integer_for_address,   // an integer where an address is declared: ptr(x) / into(x)
+    read_for_written,      // ptr(x) where the routine writes through the word: into(x)
+    written_for_read,      // into(x) where the routine reads through the word: ptr(x)
+    null_for_address,      // 0 where the address may not be none
+    number_for_float,      // an integer where a float is declared
+    float_for_integer,     // a float where an integer is declared
+    address_for_number,    // an address where a number is declared
+    other,
+};
+
+template <typename K, typename G>
+constexpr WordFault fault_of() {
+    using T = std::remove_cvref_t<G>;
+    if constexpr (std::is_constructible_v<Arg<K>, G>) {
+        return WordFault::none;
+    } else if constexpr (std::is_same_v<K, Ptr> || std::is_same_v<K, PtrOrNull> || std::is_same_v<K, Out> ||
+                         std::is_same_v<K, OutOrNull>) {
+        if constexpr (std::is_same_v<T, std::nullptr_t>) return WordFault::null_for_address;
+        else if constexpr (integer_value<T>) return WordFault::integer_for_address;
+        else if constexpr (std::is_same_v<T, Address>) return WordFault::read_for_written;
+        else if constexpr (std::is_same_v<T, Into>) return WordFault::written_for_read;
+        else return WordFault::other;
+    } else if constexpr (std::is_same_v<T, Address> || std::is_same_v<T, Into>) {
+        return WordFault::address_for_number;
+    } else if constexpr (std::is_same_v<K, float> || std::is_same_v<K, FloatReg>) {
+        return integer_value<T> ? WordFault::number_for_float : WordFault::other;
+    } else {
+        return std::is_floating_point_v<T> ? WordFault::float_for_integer : WordFault::other;
+    }
+}
+
+template <size_t I, typename T0, typename... T>
+struct TypeAt : TypeAt<I - 1, T...> {};
+template <typename T0, typename... T>
+struct TypeAt<0, T0, T...> {
+    using type = T0;
+};
+
+template <typename Fixed, typename... Given>
+struct FirstFault;
+template <typename... K, typename... Given>
+struct FirstFault<Kinds<K...>, Given...> {
+    template <size_t... I>
+    static constexpr WordFault first(std::index_sequence<I...>) {
+        const WordFault faults[] = {fault_of<K, typename TypeAt<I, Given...>::type>()..., WordFault::none};
+        for (WordFault f : faults) {
+            if (f != WordFault::none) return f;
+        }
+        return WordFault::none;
+    }
+    static constexpr WordFault value = first(std::make_index_sequence<sizeof...(K)>{});
+};
+
+// A call's words against its declaration's: the count, then the first word
+// of another kind.
+template <typename Signature, typename... Given>
+struct Refusal;
+template <typename R, typename... K, typename... Given>
+struct Refusal<R(K...), Given...> {
+    using split = SplitOf<K...>;
+    template <typename... F>
+    static constexpr int count(Kinds<F...>) {
+        return static_cast<int>(sizeof...(F));
+    }
+    static constexpr int excess = static_cast<int>(sizeof...(Given)) - count(typename split::fixed{});
+    static constexpr bool more = split::takes == Takes::more_words;
+    static constexpr bool one_too_many = !more && excess == 1;
+    static constexpr bool too_many = !more && excess > 1;
+    static constexpr bool too_few = excess < 0;
+    static constexpr bool counted = !one_too_many && !too_many && !too_few;
+    static constexpr WordFault word = [] {
+        if constexpr (counted) return FirstFault<typename split::fixed, Given...>::value;
+        else return WordFault::none;
+    }();
+    static constexpr bool further_fault = counted && word == WordFault::none;
+};
+
+// What of a word does not fit, after the declaration's own refusal.
+template <typename Fault>
+void explain() {
+    static_assert(!Fault::one_too_many, "one word too many");
+    static_assert(!Fault::too_many, "more words than the routine takes");
+    static_assert(!Fault::too_few, "fewer words than the routine takes");
+    static_assert(Fault::word != WordFault::integer_for_address,
+                  "an integer where the routine takes an address: ptr(x), or into(x) where it writes through it");
+    static_assert(Fault::word != WordFault::read_for_written,
+                  "ptr(x) where the routine writes through the address: into(x)");
+    static_assert(Fault::word != WordFault::written_for_read,
+                  "into(x) where the routine reads through the address: ptr(x)");
+    static_assert(Fault::word != WordFault::null_for_address, "none (0) for an address that may not be none");
+    static_assert(Fault::word != WordFault::number_for_float, "an integer where the routine takes a float");
+    static_assert(Fault::word != WordFault::float_for_integer, "a float where the routine takes an integer");
+    static_assert(Fault::word != WordFault::address_for_number, "an address where the routine takes a number");
+    static_assert(!Fault::further_fault, "a further word is an integer or an address, ptr(x) or into(x)");
+}
+
+} // namespace routine_detail
 
 template <vaddr Address, typename Signature>
 class Routine;
 
 template <vaddr A, typename R, typename... K>
-class Routine<A, R(K...)> {
+class Routine<A, R(K...)> : public routine_detail::CallerOf<R(K...), NoResult>::type {
+    using Split = routine_detail::SplitOf<K...>;
     static_assert(sizeof...(K) <= max_declared_words, "more argument words than any declaration may have");
-    static_assert(routine_detail::float_registers_placed<K...>(),
+    static_assert(routine_detail::float_registers_placed(typename Split::fixed{}),
                   "FloatReg is word 0 (f12) or, after a FloatReg word 0, word 1 (f14); other floats are `float` words");
 
 public:
+    using Call = typename routine_detail::CallerOf<R(K...), NoResult>::type;
     static constexpr vaddr address = A;
-    using Returns = decltype(routine_detail::Result<R>::read(nullptr));
 
     constexpr Routine(const char* name, const char* signature, const char* file, int line)
-        : shape{name,
-                signature,
-                file,
-                line,
-                A,
-                static_cast<uint8_t>(sizeof...(K)),
-                routine_detail::float_registers<K...>(),
-                routine_detail::Result<R>::kind,
-                {routine_detail::KindOf<K>::value...}} {}
+        : Call{routine_detail::shape_of(name, signature, file, line, A, routine_detail::Result<R>::kind, Split::takes,
+                                        typename Split::fixed{})} {}
 
-    Returns operator()(uint8_t* rdram, recomp_context* ctx, routine_detail::Arg<K>... args,
-                       CallPlace where = CallPlace::current()) const {
-        const uint32_t words[sizeof...(K) + 1] = {args.word...};
-        constexpr uint8_t floats = routine_detail::float_registers<K...>();
-        if constexpr ((floats & 1) != 0) ctx->f12.u32l = words[0];
-        if constexpr ((floats & 2) != 0) ctx->f14.u32l = words[1];
-        call_declared(rdram, ctx, shape, words, where);
-        return routine_detail::Result<R>::read(ctx);
+    using Call::operator();
+    // A call that does not fit the declaration: refused by the declaration
+    // at its own line, then by what does not fit.
+    template <typename... Given>
+        requires(!requires(const Call& call, uint8_t* rdram, recomp_context* ctx, Given&&... given) {
+            call(rdram, ctx, static_cast<Given&&>(given)...);
+        })
+    void operator()(uint8_t*, recomp_context*, Given&&...) const {
+        using Fault = routine_detail::Refusal<R(K...), Given...>;
+        routine_detail::explain<Fault>();
+        refused_by_declaration(At<A>{}, nullptr);
     }
-
-    RoutineShape shape;
 };
+
+// Any declared routine of one shape, called as its declaration says and
+// through its own entry in the function tables: what a helper is handed, or
+// a table of handlers of one shape holds (RoutineOf<void(Ptr)> = fn::x).
+template <typename Signature>
+class RoutineOf : public routine_detail::CallerOf<Signature, void>::type {
+    using Base = typename routine_detail::CallerOf<Signature, void>::type;
+
+public:
+    template <vaddr A>
+    constexpr RoutineOf(const Routine<A, Signature>& routine) : Base{routine.shape} {}
+};
+
+// The call of one of two routines of one shape (`void(Ptr effect)` both):
+// pick(first, fn::a, fn::b)(rdram, ctx, ...) calls a when first holds, else b.
+template <vaddr A, vaddr B, typename Signature>
+constexpr RoutineOf<Signature> pick(bool first, const Routine<A, Signature>& a, const Routine<B, Signature>& b) {
+    if (first) return a;
+    return b;
+}
 
 // One declaration's shape for a routine at another address: the rows of a
 // table whose routines one template makes, each entered at its own address.
@@ -276,11 +606,14 @@ consteval vaddr declared_address(vaddr row, const Declaration&) {
 
 // The typed declaration game::fn::name alone, for a routine whose body has
 // another name (a template's instance, a runtime replacement). Used inside
-// namespace game.
+// namespace game. A call that does not fit it uses the deleted refuse_call
+// made here, which names the routine (fn::name_declaration) and this line.
 #define GAME_ROUTINE_SHAPE(name, address, ...)                                                            \
     namespace fn {                                                                                        \
+    struct name##_declaration;                                                                            \
     inline constexpr ::game::Routine<address, __VA_ARGS__> name{#name, #__VA_ARGS__, __FILE__, __LINE__}; \
-    }
+    }                                                                                                     \
+    void refused_by_declaration(::game::At<address>, fn::name##_declaration*) = delete;
 
 // Declares a routine of namespace game (its translated-code shape) and its
 // typed declaration game::fn::name. Used inside namespace game.

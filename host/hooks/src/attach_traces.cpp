@@ -21,9 +21,6 @@ namespace fennik {
 
 namespace {
 
-constexpr uint32_t char_attach = 0x15083568;
-constexpr uint32_t char_detach = 0x150836CC;
-
 struct SingleTest {
     bool read = false;
     double mount_time = -1.0, step2_time = -1.0;
@@ -60,15 +57,14 @@ void attach_test(uint8_t* rdram, recomp_context* ctx) {
     if (single.mounted) {
         if (!single.step2_done && single.step2_time > 0.0 && now >= single.step2_time) {
             single.step2_done = true;
-            const uint32_t answer =
-                photo::call_for_player(rdram, ctx, char_detach, static_cast<uint32_t>(single.set), 1, 0);
-            std::printf("[attach] test: step 2 for %d, returned %08X\n", single.set, answer);
+            photo::detach_from_player(rdram, ctx, single.set);
+            std::printf("[attach] test: step 2 for %d\n", single.set);
         }
         return;
     }
     if (single.mount_time < 0.0 || now < single.mount_time) return;
     single.mounted = true;
-    const uint32_t answer = photo::call_for_player(rdram, ctx, char_attach, static_cast<uint32_t>(single.set), 0, 0);
+    const uint32_t answer = photo::attach_to_player(rdram, ctx, single.set);
     std::printf("[attach] test: mounted %d on Fennik, returned %08X\n", single.set, answer);
 }
 

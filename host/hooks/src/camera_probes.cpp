@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
+#include "game/collision/probe.h"
+#include "game/hud/collision_probe.h"
 #include "game/kit.h"
 #include "host/hooks/accessors.h"
 #include "host/hooks/scratch_call.h"
@@ -13,9 +14,6 @@ namespace fennik {
 namespace {
 
 using game::Vec3;
-
-constexpr uint32_t char_col_probe_sets = 0x15044380;
-constexpr uint32_t col_find_floor = 0x1510E8BC;
 
 // Game RAM the collision probe changes as a side effect: its sixteen
 // scratch words and the four collision-set enable bytes.
@@ -76,10 +74,9 @@ bool camera_collision_probe(uint8_t* rdram, recomp_context* ctx, uint32_t camera
 
     Vec3 reached = end;
     const bool called = call_game_on_scratch_frame(rdram, ctx, {
-        .target = char_col_probe_sets,
         .scratch_bytes = collision_scratch_bytes,
         .kept_words = kept,
-        .arguments = [&](uint8_t* rdram, recomp_context& c, uint32_t sp) {
+        .call = [&](uint8_t* rdram, recomp_context* c, uint32_t sp) {
             const uint32_t record = sp + body_offset;
             clear_guest_bytes(rdram, record, body_size);
             game::write_u32(rdram, record + body::kind, camera_body_kind);
@@ -96,15 +93,8 @@ bool camera_collision_probe(uint8_t* rdram, recomp_context* ctx, uint32_t camera
             game::write_u8(rdram, probe_option_byte, 0);
             game::write_u32(rdram, set_enables, all_sets_enabled);
 
-            c.f12.fl = start.x;
-            c.f14.fl = start.y;
-            set_reg(c.r6, std::bit_cast<uint32_t>(start.z));
-            set_reg(c.r7, record);
-            game::write_u32(rdram, sp + 16, 0);
-            game::write_u32(rdram, sp + 20, 0);
-        },
-        .results = [&](uint8_t* rdram, const recomp_context&, uint32_t sp) {
-            reached = game::read_vec3(rdram, sp + body_offset + body::position);
+            game::fn::char_col_probe_sets(rdram, c, start.x, start.y, start.z, game::into(record), 0u, 0u);
+            reached = game::read_vec3(rdram, record + body::position);
         },
     });
     if (!called) return false;
@@ -151,21 +141,16 @@ float camera_clearance_search(uint8_t* rdram, recomp_context* ctx, uint32_t came
 float camera_ground_probe(uint8_t* rdram, recomp_context* ctx, float x, float y, float z) {
     float floor = no_floor;
     call_game_on_scratch_frame(rdram, ctx, {
-        .target = col_find_floor,
         .scratch_bytes = ground_scratch_bytes,
         .kept_words = kept_game_words,
-        .arguments = [&](uint8_t* rdram, recomp_context& c, uint32_t sp) {
-            game::write_f32(rdram, sp + ground_result, no_floor);
-            const float words[] = {0.0f, 0.0f, x, y, z, y, 0.0f, 0.0f, no_floor, y};
-            for (uint32_t i = 0; i < std::size(words); i++) game::write_f32(rdram, sp + 16 + 4 * i, words[i]);
-            game::write_u32(rdram, sp + 56, 1);
-            set_reg(c.r4, 0);
-            set_reg(c.r5, 0);
-            set_reg(c.r6, sp + ground_result);
-            set_reg(c.r7, 0);
-        },
-        .results = [&](uint8_t* rdram, const recomp_context&, uint32_t sp) {
-            floor = game::read_f32(rdram, sp + ground_result);
+        .call = [&](uint8_t* rdram, recomp_context* c, uint32_t sp) {
+            const uint32_t result = sp + ground_result;
+            game::write_f32(rdram, result, no_floor);
+            // The floor under (x, y, z) alone: no other result asked for, no
+            // object skipped and no character; no_fallback set.
+            game::fn::col_find_floor(rdram, c, nullptr, nullptr, game::into(result), nullptr, nullptr, nullptr, x, y, z,
+                                     y, 0, nullptr, no_floor, y, 1u);
+            floor = game::read_f32(rdram, result);
         },
     });
     return floor;

@@ -2,12 +2,16 @@
 #include "host/hooks/cash_counter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 
 #include "game/host_hooks.h"
+#include "game/kernel/segment_library.h"
 #include "game/kit.h"
+#include "game/menus/overlays.h"
+#include "game/menus/panels.h"
+#include "game/scripting/script_commands.h"
+#include "game/scripting/script_lists.h"
 #include "host/hooks/accessors.h"
 #include "host/hooks/field_of_view.h"
 #include "host/hooks/game_ram.h"
@@ -32,15 +36,9 @@ constexpr uint32_t sprite_handle = 0x80090058;
 constexpr uint32_t panel_kind = 0x80090060;
 constexpr uint32_t hud_setup_list = 0x80090028;
 
-// Game routines.
-constexpr uint32_t script_command_call_a = 0x1509BE40;
-constexpr uint32_t script_data = 0x1509B570;
-constexpr uint32_t digits_load = 0x151ED90C;
-constexpr uint32_t digits_release = 0x151EDB58;
-constexpr uint32_t icon_draw = 0x151EDBDC;
-constexpr uint32_t frontend_panel_draw = 0x151ED430;
-constexpr uint32_t number_draw = 0x151EADFC;
-constexpr uint32_t util_mtx_ortho_fixed = 0x151EF954;
+// The head drawn beside the amount: a menu model of the game's, its
+// animation set and animation.
+constexpr uint32_t head_model = 164, head_set = 23, head_animation = 0;
 
 constexpr float hold_frames = 240.0f;
 constexpr float shortest_roll = 24.0f, longest_roll = 60.0f, frames_per_unit = 1.5f;
@@ -71,16 +69,14 @@ struct Counter {
 Counter counter;
 
 float ease_out_quad(float x) { return 1.0f - (1.0f - x) * (1.0f - x); }
-uint32_t bits(float value) { return std::bit_cast<uint32_t>(value); }
 uint32_t word(int32_t value) { return static_cast<uint32_t>(value); }
-
-uint32_t call(uint8_t* rdram, recomp_context* ctx, uint32_t target, std::initializer_list<uint32_t> words) {
-    return call_game_with_words(rdram, ctx, target, std::span<const uint32_t>(words.begin(), words.size()));
-}
 
 void release_digits(uint8_t* rdram, recomp_context* ctx) {
     if (counter.digits == 0) return;
-    call(rdram, ctx, digits_release, {counter.digits});
+    call_game_on_scratch(rdram, ctx, [](uint8_t* ram, recomp_context* c) {
+        game::fn::menu_model_free(ram, c, game::into(counter.digits));
+        return 0u;
+    });
     counter.digits = 0;
 }
 
@@ -124,14 +120,19 @@ void roll(int32_t d, float step) {
 uint32_t draw_icon(uint8_t* rdram, recomp_context* ctx, uint32_t p, uint8_t alpha, float x, float y, float scale) {
     const uint32_t view = game::read_u32(rdram, game_ram::viewports);
     const float w = game::read_f32(rdram, view + 4), h = game::read_f32(rdram, view + 8);
-    call(rdram, ctx, util_mtx_ortho_fixed,
-         {counter_projection, bits(-w / 2), bits(w / 2), bits(-h / 2), bits(h / 2), bits(1.0f),
-          game::read_u32(rdram, far_plane), bits(1.0f)});
+    const float far = game::read_f32(rdram, far_plane);
+    call_game_on_scratch(rdram, ctx, [&](uint8_t* ram, recomp_context* c) {
+        game::fn::util_mtx_ortho_fixed(ram, c, game::into(counter_projection), -w / 2, w / 2, -h / 2, h / 2, 1.0f, far,
+                                       1.0f);
+        return 0u;
+    });
     const uint16_t saved_alpha = game::read_u16(rdram, sprite_alpha);
     const uint32_t saved_handle = game::read_u32(rdram, sprite_handle);
     game::write_u16(rdram, sprite_alpha, alpha);
     game::write_u32(rdram, sprite_handle, counter.digits);
-    p = call(rdram, ctx, icon_draw, {p, counter.digits, bits(x), bits(y), bits(scale)});
+    p = call_game_on_scratch(rdram, ctx, [&](uint8_t* ram, recomp_context* c) {
+        return game::fn::menu_model_draw(ram, c, game::into(p), game::into(counter.digits), x, y, scale);
+    });
     game::write_u16(rdram, sprite_alpha, saved_alpha);
     game::write_u32(rdram, sprite_handle, saved_handle);
     return p;
@@ -142,8 +143,14 @@ uint32_t draw_icon(uint8_t* rdram, recomp_context* ctx, uint32_t p, uint8_t alph
 int32_t cash_value(uint8_t* rdram, recomp_context* ctx) {
     const int32_t v = game::read_s32(rdram, cash_word);
     int32_t r = v == stored_million ? million : v;
-    if (call(rdram, ctx, script_command_call_a, {0, 0x5082, 26}) != 0 && call(rdram, ctx, script_command_call_a, {0, 0x5083, 26}) == 0) {
-        const uint32_t p = call(rdram, ctx, script_data, {131});
+    const auto script_test = [&](uint32_t command) {
+        return call_game_on_scratch(rdram, ctx, [command](uint8_t* ram, recomp_context* c) {
+            return game::fn::script_command_call_a(ram, c, 0u, command, 26u);
+        });
+    };
+    if (script_test(0x5082) != 0 && script_test(0x5083) == 0) {
+        const uint32_t p = call_game_on_scratch(
+            rdram, ctx, [](uint8_t* ram, recomp_context* c) { return game::fn::script_data(ram, c, 131u); });
         if (p == 0) {
             r = 0;
         } else if (const int32_t d = game::read_s32(rdram, p + 100); d < 3) {
@@ -198,7 +205,11 @@ void cash_counter_draw(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = 115 - 24 * decimal_digits(n);
     const int32_t y = -slide - 128;
 
-    if (counter.digits == 0) counter.digits = call(rdram, ctx, digits_load, {164, 23, 0, bits(1.0f)});
+    if (counter.digits == 0) {
+        counter.digits = call_game_on_scratch(rdram, ctx, [](uint8_t* ram, recomp_context* c) {
+            return game::fn::menu_model_create(ram, c, head_model, head_set, head_animation, 1.0f);
+        });
+    }
     uint32_t p = reg_word(ctx->r2);
     write_gbi_command(rdram, &p, 0xDE000000, hud_setup_list);
     write_gbi_command(rdram, &p, 0xD9FFFFFF, 0x00220404);
@@ -214,10 +225,16 @@ void cash_counter_draw(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t saved_panel = game::read_u32(rdram, panel_kind);
     game::write_u32(rdram, panel_kind, 2038);
-    p = call(rdram, ctx, frontend_panel_draw, {p, panel_kind, word(x + 165), word(y + 170), 1, 1, bits(1.0f + bump), 0});
+    p = call_game_on_scratch(rdram, ctx, [&](uint8_t* ram, recomp_context* c) {
+        return game::fn::frontend_panel_draw(ram, c, game::into(p), game::ptr(panel_kind), x + 165, y + 170,
+                                             1u, 1u, 1.0f + bump, 0);
+    });
     game::write_u32(rdram, panel_kind, saved_panel);
     const int32_t wobble_lift = static_cast<int32_t>(std::lround(0.75f * counter.wobble));
-    set_reg(ctx->r2, call(rdram, ctx, number_draw, {p, word(x + 173), word(y - wobble_lift + 155), word(n)}));
+    set_reg(ctx->r2, call_game_on_scratch(rdram, ctx, [&](uint8_t* ram, recomp_context* c) {
+                return game::fn::big_number_draw(ram, c, game::into(p), word(x + 173), word(y - wobble_lift + 155),
+                                                 word(n));
+            }));
 }
 
 void cash_counter_reset(uint8_t*, recomp_context*) {

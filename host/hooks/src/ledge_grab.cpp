@@ -2,7 +2,6 @@
 // when the player walks off one, a hold turned to face its edge, and the
 // safety net that lets go of a hold that keeps slipping.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -105,8 +104,10 @@ void hand_over_walked_off_edge(uint8_t* rdram, float top, float step, float mx, 
 
 // Ends the hold in a fall, as if the game had let go.
 void let_go(uint8_t* rdram, recomp_context* ctx, float y) {
-    const uint32_t words[] = {player::record, letting_go, std::bit_cast<uint32_t>(1.0f), 0, 0, 0, 0};
-    call_game_with_words(rdram, ctx, game::fn::char_set_animation.address, words);
+    call_game_on_scratch(rdram, ctx, [](uint8_t* ram, recomp_context* c) {
+        game::fn::char_set_animation(ram, c, game::into(player::record), letting_go, 1.0f, 0.0f, 0.0f, 0.0f, 0u);
+        return 0u;
+    });
     game::write_u8(rdram, player::record + player::movement, dropped);
     set_field(rdram, player::vertical_speed, 0.0f);
     set_field(rdram, player::gravity, fall_gravity);

@@ -3,6 +3,10 @@
 // are remembered so the frozen frame can repeat them; the camera placement
 // records the game's camera and puts the photo camera in; the HUD and the
 // hidden player are left out of drawing.
+#include "game/camera/camera.h"
+#include "game/collision/point_queries.h"
+#include "game/frame.h"
+#include "game/gfx/view_setup.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "host/hooks/accessors.h"
@@ -16,11 +20,6 @@
 namespace fennik {
 
 namespace {
-
-constexpr uint32_t col_region_for_camera = 0x1510FC34;
-constexpr uint32_t view_set_perspective = 0x1510B128;
-constexpr uint32_t camera_compute_view = 0x1512C490;
-constexpr uint32_t viewports_build_matrices = 0x1510B690;
 
 // CameraRecord: eye x and z, which the region lookup reads.
 constexpr uint32_t camera_eye_x = 0x2F8;
@@ -37,23 +36,19 @@ void follow_regions(uint8_t* rdram, recomp_context* ctx, uint32_t camera) {
     const uint32_t saved_z = game::read_u32(rdram, camera + camera_eye_z);
     game::write_f32(rdram, camera + camera_eye_x, eye.x);
     game::write_f32(rdram, camera + camera_eye_z, eye.z);
-    set_reg(ctx->r4, 0);
-    LOOKUP_FUNC(col_region_for_camera)(rdram, ctx);
+    game::fn::col_region_for_camera(rdram, ctx, 0u);
     game::write_u32(rdram, camera + camera_eye_x, saved_x);
     game::write_u32(rdram, camera + camera_eye_z, saved_z);
 }
 
 void repeat_view_call(uint8_t* rdram, recomp_context* ctx) {
     const photo::PhotoState& s = photo::state();
-    call_game_on_scratch_frame(rdram, ctx,
-                               {view_set_perspective, 128, {}, [&](uint8_t* ram, recomp_context& c, uint32_t sp) {
-                                    game::write_u32(ram, sp + 16, s.view_fifth);
-                                    c.r4 = s.view_args[0];
-                                    c.r5 = s.view_args[1];
-                                    c.r6 = s.view_args[2];
-                                    c.r7 = s.view_args[3];
-                                },
-                                {}});
+    call_game_on_scratch(rdram, ctx, [&](uint8_t* ram, recomp_context* c) {
+        game::fn::view_set_perspective(ram, c, reg_word(s.view_args[0]), game::bits_float(s.view_args[1]),
+                                       game::bits_float(s.view_args[2]), game::bits_float(s.view_args[3]),
+                                       game::bits_float(s.view_fifth));
+        return 0u;
+    });
 }
 
 } // namespace
@@ -74,9 +69,8 @@ int photo_mode_frame(uint8_t* rdram, recomp_context* ctx) {
     if (camera != 0 && game::in_ram(camera, game_ram::camera_record_size)) {
         follow_regions(rdram, ctx, camera);
         if (s.view_call_remembered) repeat_view_call(rdram, ctx);
-        set_reg(ctx->r4, camera);
-        LOOKUP_FUNC(camera_compute_view)(rdram, ctx);
-        LOOKUP_FUNC(viewports_build_matrices)(rdram, ctx);
+        game::fn::camera_compute_view(rdram, ctx, game::into(camera));
+        game::fn::viewports_build_matrices(rdram, ctx);
     }
     set_reg(ctx->r2, 1);
     return 1;

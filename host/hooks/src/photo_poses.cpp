@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/chardraw/draw_pass.h"
 #include "game/kit.h"
 #include "host/hooks/accessors.h"
 #include "host/hooks/game_ram.h"
@@ -19,11 +22,6 @@ namespace fennik {
 namespace photo {
 
 namespace {
-
-constexpr uint32_t char_set_animation = 0x1505E650;
-constexpr uint32_t char_attach = 0x15083568;
-constexpr uint32_t char_detach = 0x150836CC;
-constexpr uint32_t char_draw_prepare = 0x1502BD84;
 
 // CharacterRecord fields.
 constexpr uint32_t in_use = 0x00;
@@ -92,9 +90,14 @@ uint32_t player_state_block(uint8_t* rdram) {
     return game::in_ram(block, block_frame + 4) ? block : 0;
 }
 
-void start_animation(uint8_t* rdram, recomp_context* ctx, int id, float start) {
-    call_for_player(rdram, ctx, char_set_animation, static_cast<uint32_t>(id), std::bit_cast<uint32_t>(1.0f),
-                    std::bit_cast<uint32_t>(start));
+// The animation started on the player at its first frame, at the normal
+// rate and with no blend.
+void start_animation(uint8_t* rdram, recomp_context* ctx, int id) {
+    call_game_on_scratch(rdram, ctx, [id](uint8_t* ram, recomp_context* c) {
+        game::fn::char_set_animation(ram, c, game::into(player_record), static_cast<uint32_t>(id), 1.0f, 0.0f, 0.0f,
+                                     0.0f, 0u);
+        return 0u;
+    });
 }
 
 void set_frame(uint8_t* rdram, float value) {
@@ -110,9 +113,7 @@ void redraw(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t slot = 0; slot < drawn_slots; slot++) {
         if (game::read_u32(rdram, record_of(slot) + in_use) == 0 || !is_owned_by_player(rdram, slot)) continue;
         const recomp_context saved = *ctx;
-        set_reg(ctx->r4, record_of(slot));
-        set_reg(ctx->r5, slot);
-        LOOKUP_FUNC(char_draw_prepare)(rdram, ctx);
+        game::fn::char_draw_prepare(rdram, ctx, game::into(record_of(slot)), slot);
         *ctx = saved;
     }
 }
@@ -129,27 +130,24 @@ void remember(uint8_t* rdram) {
 
 void start_step(uint8_t* rdram, recomp_context* ctx) {
     PhotoState& s = state();
-    start_animation(rdram, ctx, static_cast<int>(poses[s.pose - 1].steps[s.pose_step].animation), 0.0f);
+    start_animation(rdram, ctx, static_cast<int>(poses[s.pose - 1].steps[s.pose_step].animation));
     set_frame(rdram, 0.0f);
     s.pose_elapsed = 0.0f;
 }
 
 } // namespace
 
-uint32_t call_for_player(uint8_t* rdram, recomp_context* ctx, uint32_t routine, uint32_t a1, uint32_t a2,
-                         uint32_t a3) {
-    uint32_t answer = 0;
-    call_game_on_scratch_frame(rdram, ctx,
-                               {routine, 128, {},
-                                [&](uint8_t* ram, recomp_context& c, uint32_t sp) {
-                                    clear_guest_bytes(ram, sp + 16, 12);
-                                    set_reg(c.r4, player_record);
-                                    set_reg(c.r5, a1);
-                                    set_reg(c.r6, a2);
-                                    set_reg(c.r7, a3);
-                                },
-                                [&](uint8_t*, const recomp_context& c, uint32_t) { answer = reg_word(c.r2); }});
-    return answer;
+uint32_t attach_to_player(uint8_t* rdram, recomp_context* ctx, int set) {
+    return call_game_on_scratch(rdram, ctx, [set](uint8_t* ram, recomp_context* c) {
+        return game::fn::char_attach(ram, c, game::ptr(player_record), static_cast<uint32_t>(set), 0.0f, 0u);
+    });
+}
+
+void detach_from_player(uint8_t* rdram, recomp_context* ctx, int set) {
+    call_game_on_scratch(rdram, ctx, [set](uint8_t* ram, recomp_context* c) {
+        game::fn::char_detach(ram, c, game::ptr(player_record), static_cast<uint32_t>(set));
+        return 0u;
+    });
 }
 
 void apply_pose(uint8_t* rdram, recomp_context* ctx) {
@@ -160,7 +158,7 @@ void apply_pose(uint8_t* rdram, recomp_context* ctx) {
         s.step_repeats = 0;
         start_step(rdram, ctx);
     } else {
-        start_animation(rdram, ctx, s.remembered_animation, 0.0f);
+        start_animation(rdram, ctx, s.remembered_animation);
         set_frame(rdram, s.remembered_frame);
     }
     s.motion_playing = true;
@@ -198,7 +196,7 @@ void frame_step(uint8_t* rdram, recomp_context* ctx, int step) {
 void restore_pose(uint8_t* rdram, recomp_context* ctx) {
     PhotoState& s = state();
     if (!s.pose_remembered) return;
-    start_animation(rdram, ctx, s.remembered_animation, 0.0f);
+    start_animation(rdram, ctx, s.remembered_animation);
     set_frame(rdram, s.remembered_frame);
     if (const uint32_t block = player_state_block(rdram); block != 0) {
         game::write_u16(rdram, block + block_half_frame, static_cast<uint16_t>(s.remembered_block_half));
@@ -222,7 +220,11 @@ void set_shown(uint8_t* rdram, recomp_context* ctx, bool shown) {
 
 void wear(uint8_t* rdram, recomp_context* ctx, bool on, int set) {
     if (set == 0) return;
-    call_for_player(rdram, ctx, on ? char_attach : char_detach, static_cast<uint32_t>(set), on ? 0 : 1, 0);
+    if (on) {
+        attach_to_player(rdram, ctx, set);
+    } else {
+        detach_from_player(rdram, ctx, set);
+    }
     if (state().open) state().settle_frames = 2;
 }
 

@@ -89,11 +89,11 @@ void camera_start(uint8_t* rdram);
 
 // Poses, wear and visibility (photo_poses.cpp).
 //
-// Calls a game routine for the player on a scratch frame 128 bytes down
-// (a0 = the player's record, the first three stack words cleared); the
-// context comes back as it was. Returns v0.
-uint32_t call_for_player(uint8_t* rdram, recomp_context* ctx, uint32_t routine, uint32_t a1, uint32_t a2,
-                         uint32_t a3);
+// The game's attach and detach of an attach set on the player, each on a
+// scratch frame below the interrupted routine's; the context comes back as
+// it was. attach_to_player gives what the attach gives.
+uint32_t attach_to_player(uint8_t* rdram, recomp_context* ctx, int set);
+void detach_from_player(uint8_t* rdram, recomp_context* ctx, int set);
 void apply_pose(uint8_t* rdram, recomp_context* ctx);
 void pose_tick(uint8_t* rdram, recomp_context* ctx, float dt);
 void frame_step(uint8_t* rdram, recomp_context* ctx, int step);

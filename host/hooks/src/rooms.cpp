@@ -7,6 +7,7 @@
 
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/modes/game_modes.h"
 #include "host/hooks/field_of_view.h"
 #include "host/hooks/frame_timing.h"
 #include "host/hooks/game_ram.h"
@@ -28,8 +29,7 @@ constexpr uint32_t front_end_room = 0x1D;
 // The room the opening leads to when it runs to its end.
 constexpr uint32_t rooms_kept_4_3[] = {0x21};
 
-constexpr uint32_t game_mode_request = 0x1501C730;
-constexpr int32_t front_end_mode = 6;
+constexpr uint32_t front_end_mode = 6;
 
 // Front-end bytes and the match record, written with the values the game's
 // own jump to and return from the front end leave.
@@ -115,25 +115,19 @@ void skip_intro_on_room_change(uint8_t* rdram, recomp_context* ctx) {
 
 void skip_intro_goto(uint8_t* rdram, recomp_context* ctx) {
     if (state.load() != SkipIntroState::armed || timer(rdram) < jump_after_frames) return;
-    const uint32_t sp = static_cast<uint32_t>(ctx->r29);
-    if (!game::in_ram(sp + 16, 4)) return;
+    // The request's frame of five words lies below sp.
+    const uint32_t frame = game::call_frame_bytes(5), sp = static_cast<uint32_t>(ctx->r29);
+    if (sp < frame || !game::in_ram(sp - frame, frame)) return;
     state = SkipIntroState::jump_issued;
     game::write_u8(rdram, front_end_entry, 2);
     game::write_u8(rdram, front_end_screen, 1);
     game::write_u8(rdram, front_end_fade, 0);
 
-    // The request runs on the opening routine's own registers and stack,
+    // The request runs below the opening routine's frame, on its registers,
     // which it gets back exactly as they were.
     const recomp_context saved = *ctx;
-    const uint32_t saved_word = game::read_u32(rdram, sp + 16);
-    ctx->r4 = front_end_mode;
-    ctx->r5 = front_end_room;
-    ctx->r6 = 0;
-    ctx->r7 = 0;
-    game::write_u32(rdram, sp + 16, 1);
-    LOOKUP_FUNC(game_mode_request)(rdram, ctx);
+    game::fn::func_1501C730(rdram, ctx, front_end_mode, front_end_room, 0u, 0u, 1u);
     *ctx = saved;
-    game::write_u32(rdram, sp + 16, saved_word);
 
     game::write_u8(rdram, front_end_choice, 0xFF);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/kit.h"
+#include "game/modes/scene_player.h"
 #include "host/hooks/accessors.h"
 #include "host/hooks/game_ram.h"
 #include "host/hooks/scratch_call.h"
@@ -21,8 +22,6 @@ namespace {
 
 using harness::State;
 
-// The room entry that places the player at an entrance.
-constexpr uint32_t room_enter_place_player = 0x1501D348;
 constexpr uint32_t warp_scratch_bytes = 0x40;
 
 // Player 1's record.
@@ -64,19 +63,14 @@ void run_warps(State& s, uint8_t* rdram, recomp_context* ctx, double now) {
     for (harness::Warp& warp : s.warps) {
         if (warp.done || warp.seconds > now) continue;
         warp.done = true;
+        // The room entry that places the player at an entrance; it is meant
+        // to change the game: nothing is kept.
         call_game_on_scratch_frame(rdram, ctx, {
-            .target = room_enter_place_player,
             .scratch_bytes = warp_scratch_bytes,
-            // The room entry is meant to change the game: nothing is kept.
             .kept_words = {},
-            .arguments = [&](uint8_t* rdram, recomp_context& c, uint32_t sp) {
-                set_reg(c.r4, warp.room);
-                set_reg(c.r5, static_cast<uint32_t>(warp.entrance));
-                set_reg(c.r6, 0);
-                set_reg(c.r7, 0);
-                game::write_u32(rdram, sp + 0x10, 0);
+            .call = [&](uint8_t* rdram, recomp_context* c, uint32_t) {
+                game::fn::scene_start(rdram, c, warp.room, static_cast<uint32_t>(warp.entrance), 0u, 0u, 0u);
             },
-            .results = {},
         });
         std::printf("[testing] warp to room %02X entrance %d\n", warp.room, warp.entrance);
         return;

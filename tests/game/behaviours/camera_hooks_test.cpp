@@ -124,7 +124,7 @@ TEST_F(CameraHooks, PresetShotSetsBit24WhenAnsweredEvenWhenThePushIsSkippedOrRef
     run_hook(game::level_camera_modes_sync);
     EXPECT_FALSE(slot_used(0));
     EXPECT_EQ(behaviour() & 0x01000000u, 0u);
-    EXPECT_EQ(presets_applied(), applied + 2) << "one on the push, one after the pop";
+    EXPECT_EQ(presets_applied(), applied + 3) << "one on the push; the pop's own, then one after the pop";
 }
 
 TEST_F(CameraHooks, ProgressBitsEndTheirShotsQuestionsAndFlag16FollowsItsCondition) {

@@ -46,8 +46,10 @@ protected:
         record(game::fn::line_spawn_callback.address, 0, 0, [](const Capture& k) {
             return Piece{"line " + std::to_string(k.args[7]), k.args[11] & 0xFF, 0, k};
         });
-        for (vaddr a : {game::fn::light_class52_create.address, game::fn::effect_class42_create.address, game::fn::particle_spawn.address, game::fn::lit_object_with_effect.address,
-                        game::fn::object_destroy.address, game::fn::destroy_retire_group.address}) {
+        for (vaddr a : {game::fn::light_class52_create.address, game::fn::effect_class42_create.address,
+                        game::fn::particle_spawn.address, game::fn::lit_object_with_effect.address,
+                        game::fn::object_destroy.address, game::fn::destroy_retire_group.address,
+                        game::fn::destroy_free_group.address}) {
             capture_at(a, 0,
                        a == game::fn::particle_spawn.address          ? 124
                        : a == game::fn::effect_class42_create.address ? 28
@@ -307,7 +309,10 @@ TEST_F(LitEffect, ParticleFliesFromAToBWithTheObjectRidingOnIt) {
     EXPECT_EQ(read_u32(particle + rd::lit_payload), lit);
 }
 
-TEST_F(LitEffect, DestroyEndsTheHeldObjectOnlyWhileItIsStillListed) {
+// The destroy handler and its free form, each entered at its address as the
+// particles' class tables enter them: the same release, then the group
+// reference retired or freed with the particle.
+TEST_F(LitEffect, DestroyAndFreeEndTheHeldObjectOnlyWhileItIsStillListed) {
     const struct {
         const char* what;
         uint32_t held;
@@ -320,18 +325,27 @@ TEST_F(LitEffect, DestroyEndsTheHeldObjectOnlyWhileItIsStillListed) {
         {"block reused under another tag", lit, true, 0x05, 0},
         {"no object", 0, false, 0x21, 0},
     };
-    for (const auto& row : rows) {
-        capture(game::fn::object_destroy, 0, 0);
-        capture(game::fn::destroy_retire_group, 0, 0);
-        write_u32(game::object_list_head(1, 40), 0);
-        if (row.listed) list_lit(row.tag);
-        write_u32(particle + rd::lit_payload, row.held);
-        call(game::lit_effect_particle_destroy, particle);
-        EXPECT_EQ(calls(game::fn::object_destroy), row.destroyed) << row.what;
-        if (row.destroyed != 0) EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), lit);
-        EXPECT_EQ(calls(game::fn::destroy_retire_group), 1u) << row.what;
-        EXPECT_EQ(read_u32(particle + rd::lit_payload), 0u) << row.what << ": the reference is dropped";
-    }
+    const auto check = [&](const char* handler, const auto& run, const auto& group, const auto& other_group) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(handler) + ": " + row.what);
+            capture(game::fn::object_destroy, 0, 0);
+            capture(group, 0, 0);
+            capture(other_group, 0, 0);
+            write_u32(game::object_list_head(1, 40), 0);
+            if (row.listed) list_lit(row.tag);
+            write_u32(particle + rd::lit_payload, row.held);
+            run(rdram, &ctx, game::into(particle));
+            EXPECT_EQ(calls(game::fn::object_destroy), row.destroyed);
+            if (row.destroyed != 0) EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), lit);
+            ASSERT_EQ(calls(group), 1u);
+            EXPECT_EQ(captured(group)[0].address("object"), particle);
+            EXPECT_EQ(calls(other_group), 0u);
+            EXPECT_EQ(read_u32(particle + rd::lit_payload), 0u) << "the reference is dropped";
+        }
+    };
+    check("destroy", game::fn::lit_effect_particle_destroy, game::fn::destroy_retire_group,
+          game::fn::destroy_free_group);
+    check("free", game::fn::lit_effect_particle_free, game::fn::destroy_free_group, game::fn::destroy_retire_group);
 }
 
 TEST_F(LitEffect, FailedRidingObjectLeavesTheParticleAlone) {

@@ -36,6 +36,8 @@ protected:
         neighbours.fake_all(game::fn::view_set_angles_saved, game::fn::char_look_reset, game::fn::joint_point_to_world,
                             game::fn::sound_play_at_position, game::fn::camera_mode_overlays_start,
                             game::fn::broadcast_event33_all);
+        // The view's own exit, which the step calls through its declaration.
+        CameraFixture::enter(game::fn::camera_aim_view_exit.address, game::camera_aim_view_exit);
         write_f32(viewport_array + game::viewport_record::base_angle_h, fov);
         write_f32(viewport_array + game::viewport_record::base_angle_v, fov);
         c = camera(0), ch = character(0), s = state(0);

@@ -1,6 +1,7 @@
 # Compiles calls.cpp with MISUSE=${ROW}: row 0 must build, any other row must
-# not, and its error must stand at the row's line in calls.cpp (not at some
-# other fault of the file).
+# not. Its error must stand at the row's line in calls.cpp (not at some other
+# fault of the file), name the declaration that refuses it (but for a row
+# refused at the call itself), and say what the row's comment quotes.
 set(command ${CXX} -std=c++20 -fsyntax-only -DMISUSE=${ROW} -I${PROJECT}/game/include -I${PROJECT}/console_abi/include
   ${SOURCE})
 execute_process(COMMAND ${command} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -16,12 +17,29 @@ endif()
 file(STRINGS ${SOURCE} lines)
 set(number 0)
 set(row_line "")
+set(said "")
+set(at_the_call FALSE)
 foreach(line IN LISTS lines)
   math(EXPR number "${number} + 1")
   if(line MATCHES "^#elif MISUSE == ${ROW} ")
     math(EXPR row_line "${number} + 1")
+    if(line MATCHES "\"([^\"]*)\"$")
+      set(said "${CMAKE_MATCH_1}")
+    endif()
+    if(line MATCHES "refused at the call")
+      set(at_the_call TRUE)
+    endif()
   endif()
 endforeach()
 if(NOT out MATCHES "calls\\.cpp:${row_line}:")
   message(FATAL_ERROR "row ${ROW}'s error does not name its line ${row_line}:\n${out}")
+endif()
+# The declaration's line: where the macro made the deleted overload (gcc),
+# or where the deleted candidate stands (clang).
+set(declared_at "game/include/game/[a-z0-9_]+/[a-z0-9_/]+\\.h:[0-9]+:[0-9]+: note: (in expansion of macro [^ ]*GAME_ROUTINE|candidate function has been explicitly deleted)")
+if(NOT at_the_call AND (NOT out MATCHES "refused_by_declaration" OR NOT out MATCHES "${declared_at}"))
+  message(FATAL_ERROR "row ${ROW}'s error does not name the declaration that refuses it:\n${out}")
+endif()
+if(said STREQUAL "" OR NOT out MATCHES "${said}")
+  message(FATAL_ERROR "row ${ROW}'s error does not say \"${said}\":\n${out}")
 endif()

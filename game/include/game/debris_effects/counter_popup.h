@@ -30,7 +30,7 @@ GAME_ROUTINE(counter_popup_spawn, 0x151D6BFC, void(Ptr character, uint8_t tag, u
 // Faces the camera above its character.
 GAME_ROUTINE(counter_popup_model_step, 0x151D6E60, void(Out model));
 // -> 0 once its character is gone, else the text print's result.
-GAME_ROUTINE(counter_popup_label_draw, 0x151D7000, uint32_t(Ptr label));
+GAME_ROUTINE(counter_popup_label_draw, 0x151D7000, void(Ptr label));
 // Goes or follows when its character does.
 GAME_ROUTINE(counter_popup_label_message, 0x151D70CC, void(Out label, Ptr data, uint8_t code));
 

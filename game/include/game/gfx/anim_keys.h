@@ -71,7 +71,7 @@ inline constexpr uint16_t pose_adjust_scale = 0x800, pose_adjust_end = 0x1000;
 
 // With the pose routine's registers: t0 slot, t4 key K (0: scratch), s4
 // distance to key K+1, t5 angles, t1 scales, f4 time; the pose frame at sp.
-GAME_ROUTINE(anim_channels_decode, 0x150A8A18, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
+GAME_ROUTINE(anim_channels_decode, 0x150A8A18, void(CallerRegisters));
 GAME_ROUTINE(anim_channels_decode_stepped, 0x150A8A00, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
 GAME_ROUTINE(anim_channels_decode_fields, 0x150A8B00, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
 GAME_ROUTINE(anim_channels_decode_offsets_done, 0x150A8BEC, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));

@@ -25,7 +25,7 @@ GAME_ROUTINE(dl_copy_cull_triangles, 0x150A50C0, Ptr(Ptr source, Out output, Ptr
 // current command's words. The classify entries also take t2 (the next
 // vertex), t3 (vertices left), t4 (its flag record) and, for _store, t5-t7
 // (the three flags of the vertex just classified).
-GAME_ROUTINE(cull_next_command, 0x150A5174, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(cull_next_command, 0x150A5174, Ptr(CallerRegisters));
 GAME_ROUTINE(cull_keep_triangle, 0x150A515C, Ptr(uint32_t not_read_a, Out output));
 GAME_ROUTINE(cull_copy_command, 0x150A5198, Ptr(uint32_t not_read_a, Out output));
 GAME_ROUTINE(cull_classify_vertex, 0x150A525C, Ptr(uint32_t not_read_a, Out output));

@@ -16,7 +16,7 @@ GAME_ROUTINE(col_gather_dynamic, 0x150A64C8, int32_t(int32_t x, int32_t z, Out c
 // excluded: object index + 1, or 0; heights -10000..20000.
 GAME_ROUTINE(col_gather_dynamic_all, 0x150A6500, int32_t(int32_t x, int32_t z, Out count_b, int32_t excluded));
 // The return taken when there are no objects (v0 and the count already 0).
-GAME_ROUTINE(gather_early_return, 0x150A64C0, void());
+GAME_ROUTINE(gather_early_return, 0x150A64C0, void(CallerRegisters));
 // Inside the scan: a0-a3 the first four arguments, t4-t7 max x, max z,
 // min y and max y, t0 the object index, t1 its record, t2 and t3 the
 // entries of the two lists so far, t8 the object count. _next tests the

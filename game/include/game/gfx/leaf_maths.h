@@ -27,12 +27,12 @@ GAME_ROUTINE(fatal_error_trap, 0x150AD770, void());
 GAME_ROUTINE(fast_cosf, 0x150AD780, float(FloatReg angle));
 GAME_ROUTINE(fast_sinf, 0x150AD78C, float(FloatReg angle));
 // The shared return of fast_sinf: the result is already in f0.
-GAME_ROUTINE(fast_sinf_return, 0x150AD89C, void());
+GAME_ROUTINE(fast_sinf_return, 0x150AD89C, void(CallerRegisters));
 
 // The larger axis distance plus half the smaller one, rounded up.
 GAME_ROUTINE(dist2d_approx, 0x150AD960, int32_t(int32_t x0, int32_t z0, int32_t x1, int32_t z1));
 // The shared end of dist2d_approx: v0 = v0 - t0.
-GAME_ROUTINE(dist2d_approx_tail, 0x150AD990, uint32_t());
+GAME_ROUTINE(dist2d_approx_tail, 0x150AD990, uint32_t(CallerRegisters));
 // Largest + 11/32 middle + 1/4 smallest.
 GAME_ROUTINE(dist3d_approx, 0x150AD9A0, int32_t(int32_t dx, int32_t dy, int32_t dz));
 

@@ -39,12 +39,12 @@ GAME_ROUTINE(projector_vertex_code, 0x150A613C, void());
 // Inside the world gather, with the frame open and the registers of
 // projector_vertex_code: s0 the bitmask word to take next, s1 the output,
 // s3 the limit, s5 the triangle of that word's bit 0.
-GAME_ROUTINE(projector_world_next_word, 0x150A5C88, uint32_t());
+GAME_ROUTINE(projector_world_next_word, 0x150A5C88, uint32_t(CallerRegisters));
 // Inside the object gather, likewise: s0 the next list entry, s1 the
 // output, s3 the limit, s4 the current triangle, s5 the object's triangles
 // left (the current included), s6 the list entries left, s7 the object's
 // vertex buffer.
-GAME_ROUTINE(projector_objects_next_object, 0x150A5F48, uint32_t());
+GAME_ROUTINE(projector_objects_next_object, 0x150A5F48, uint32_t(CallerRegisters));
 GAME_ROUTINE(projector_objects_test, 0x150A5F80, uint32_t());
 GAME_ROUTINE(projector_objects_next_triangle, 0x150A5F88, uint32_t());
 GAME_ROUTINE(projector_objects_triangle, 0x150A5FA4, uint32_t());

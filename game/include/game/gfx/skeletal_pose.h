@@ -38,7 +38,7 @@ GAME_ROUTINE(skel_pose_matrices, 0x150A81D0,
                   int16_t height));
 // One copy of the root; the cursor word + 64.
 GAME_ROUTINE(skel_pose_single_matrix, 0x150A81A0, void(Out cursor, Ptr root));
-GAME_ROUTINE(skel_pose_blend_path, 0x150A8414, void(FloatReg root_z, FloatReg scales_b, Ptr state, Ptr block));
+GAME_ROUTINE(skel_pose_blend_path, 0x150A8414, void(CallerRegisters));
 GAME_ROUTINE(skel_pose_scale_loop, 0x150A84DC, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
 GAME_ROUTINE(skel_pose_scale_step, 0x150A851C, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
 GAME_ROUTINE(skel_pose_offsets_blend, 0x150A8538, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
@@ -47,13 +47,13 @@ GAME_ROUTINE(skel_pose_quaternion_loop, 0x150A863C, void(uint32_t not_read_a, ui
 GAME_ROUTINE(skel_pose_quaternion_row1, 0x150A87E8, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
 GAME_ROUTINE(skel_pose_quaternion_row2, 0x150A87FC, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
 GAME_ROUTINE(skel_pose_quaternion_tail, 0x150A8808, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
-GAME_ROUTINE(skel_pose_euler_path, 0x150A9000, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_euler_path, 0x150A9000, void(CallerRegisters));
 GAME_ROUTINE(skel_pose_euler_loop, 0x150A9074, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
 GAME_ROUTINE(skel_pose_euler_lookups, 0x150A9114, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
 GAME_ROUTINE(skel_pose_euler_lookup2, 0x150A9198, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
 GAME_ROUTINE(skel_pose_euler_lookup3, 0x150A9218, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
 GAME_ROUTINE(skel_pose_euler_rows, 0x150A92A8, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
-GAME_ROUTINE(skel_pose_compose, 0x150A9400, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_compose, 0x150A9400, void(CallerRegisters));
 GAME_ROUTINE(skel_pose_compose_loop, 0x150A94DC, void());
 // s7 a joint's local matrix, f0-f11 its parent's twelve values, then the
 // joint's callback and the rest of the loop.
@@ -61,7 +61,7 @@ GAME_ROUTINE(skel_pose_compose_product, 0x150A956C, void());
 GAME_ROUTINE(skel_pose_compose_next, 0x150A96DC, void());
 // s0 three angles, s2 the table -> half-angle cosines and sines in
 // f0/f1, f2/f3, f18/f19 and their products in f6-f13; s0 = s1 + t4.
-GAME_ROUTINE(euler_to_quat_terms, 0x150A8918, float());
+GAME_ROUTINE(euler_to_quat_terms, 0x150A8918, float(CallerRegisters));
 GAME_ROUTINE(euler_to_quat_terms_b, 0x150A8954, float());
 GAME_ROUTINE(euler_to_quat_terms_c, 0x150A8990, float());
 GAME_ROUTINE(euler_to_quat_terms_products, 0x150A89DC, float());

@@ -63,7 +63,7 @@ GAME_ROUTINE(view_corner_outcode, 0x150A5AB8, void());
 // cursor, s7 the visibility bytes' end, t0 and t1 the current command's
 // words (the opcode entries process it, then go on with the next). Each
 // ends through compact_end: v0 = the output pointer after the last command.
-GAME_ROUTINE(compact_next_command, 0x150A579C, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_next_command, 0x150A579C, Ptr(CallerRegisters));
 GAME_ROUTINE(compact_emit_current, 0x150A5790, Ptr(uint32_t not_read_a, Out output));
 GAME_ROUTINE(compact_emit_loaded, 0x150A5798, Ptr(uint32_t not_read_a, Out output));
 GAME_ROUTINE(compact_four_triangles, 0x150A576C, Ptr(uint32_t not_read_a, Out output));
@@ -79,7 +79,7 @@ GAME_ROUTINE(compact_tile_size, 0x150A59EC, Ptr(uint32_t not_read_a, Out output)
 GAME_ROUTINE(compact_texture, 0x150A5A20, Ptr(uint32_t not_read_a, Out output));
 GAME_ROUTINE(compact_load_palette, 0x150A5A40, Ptr(uint32_t not_read_a, Out output));
 // Closes the frame; v0 = a1.
-GAME_ROUTINE(compact_end, 0x150A5A48, Ptr(uint32_t not_read_a, Ptr output));
+GAME_ROUTINE(compact_end, 0x150A5A48, Ptr(CallerRegisters));
 // Writes the held state (in the frame at sp) at a1 and advances it, then
 // clears the held state and s5. Writes stop at the frame list's end.
 GAME_ROUTINE(dl_state_flush, 0x150A5828, void(uint32_t not_read_a, Out output));
@@ -92,7 +92,7 @@ GAME_ROUTINE(region_visibility_decode, 0x150A6760, void(int32_t view));
 // t2 the symbol, t3 the stream byte index, t4 its bits not yet read, t5
 // that byte, t6 the code-tree node (_symbol), t7 the symbols left in the
 // row.
-GAME_ROUTINE(region_visibility_node, 0x150A67C8, void(uint32_t view));
+GAME_ROUTINE(region_visibility_node, 0x150A67C8, void(CallerRegisters));
 GAME_ROUTINE(region_visibility_symbol, 0x150A67D0, void(uint32_t view));
 
 } // namespace game

@@ -73,9 +73,9 @@ inline constexpr vaddr anchor_limit = 0x80098C64;
 inline constexpr vaddr tick_count = 0x800BE9AC;
 } // namespace text_data
 
-GAME_ROUTINE(print_text, 0x15042D94, void(int16_t x, int16_t y, uint8_t flags, Ptr format));
+GAME_ROUTINE(print_text, 0x15042D94, void(int16_t x, int16_t y, uint8_t flags, Ptr format, Words arguments));
 // At the current pen and flags.
-GAME_ROUTINE(print_text_cont, 0x15042E3C, void(Ptr format));
+GAME_ROUTINE(print_text_cont, 0x15042E3C, void(Ptr format, Words arguments));
 // One record per line.
 GAME_ROUTINE(func_15042ECC, 0x15042ECC, void(Ptr format, Ptr words));
 GAME_ROUTINE(text_set_flags, 0x15042D78, void(uint8_t flags));

@@ -51,7 +51,7 @@ GAME_ROUTINE(inflate_decode_block, 0x10006E00, uint32_t(Ptr literal_table, Ptr d
 // Entries inside the routines above, each running the rest of its routine.
 // The code-length loop of a dynamic block continues with t0 = lengths
 // decoded so far and t1 = the previous length, the lengths in the frame.
-GAME_ROUTINE(func_100062F0, 0x100062F0, void());
+GAME_ROUTINE(func_100062F0, 0x100062F0, void(CallerRegisters));
 GAME_ROUTINE(func_10006418, 0x10006418, void());
 GAME_ROUTINE(func_10006580, 0x10006580, uint32_t());
 GAME_ROUTINE(func_10006750, 0x10006750, uint32_t());

@@ -11,11 +11,11 @@ namespace game {
 
 // Where one copy of the engine finds its parts.
 struct PrintEngineKit {
-    recomp_func_t* convert;        // fills the field record for a conversion
-    recomp_func_t* format_int;
-    recomp_func_t* format_float;
-    recomp_func_t* float_unscale;
-    recomp_func_t* float_layout;
+    RoutineOf<void(Out, Out, uint32_t, Out)> convert;  // fills the field record for a conversion
+    RoutineOf<void(Out, uint32_t)> format_int;
+    RoutineOf<void(Out, uint32_t)> format_float;
+    RoutineOf<int32_t(Out, Out)> float_unscale;
+    RoutineOf<void(Out, uint32_t, Ptr, int16_t, int16_t)> float_layout;
     vaddr strlen_routine;
     vaddr memcpy_routine;
     // Constant tables of the copy's data.
@@ -78,7 +78,9 @@ void float_unscale(uint8_t* rdram, recomp_context* ctx);
 void float_layout(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit);
 // (buffer, format, arguments...): the engine with an output routine that
 // copies into the buffer, then a NUL after the text; v0 = the count.
-void sprintf(uint8_t* rdram, recomp_context* ctx, recomp_func_t* engine, vaddr output_routine);
+void format_into_buffer(uint8_t* rdram, recomp_context* ctx,
+                        const RoutineOf<uint32_t(Ptr, uint32_t, Ptr, Ptr)>& engine,
+                        vaddr output_routine);
 // (buffer position, piece, length) -> v0 = the position after the piece.
 void sprintf_out(uint8_t* rdram, recomp_context* ctx, vaddr memcpy_routine);
 } // namespace print_engine_parts

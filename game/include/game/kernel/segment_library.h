@@ -50,7 +50,7 @@ GAME_ROUTINE(util_normalize3, 0x151EFFF0, void(Out px, Out py, Out pz));
 GAME_ROUTINE(util_random, 0x151EF610, uint32_t());
 GAME_ROUTINE(util_sqrtf, 0x151EF080, float(FloatReg value));
 // (buffer, format, arguments...) -> v0 = characters written before the NUL.
-GAME_ROUTINE(sprintf, 0x151EFF94, void());
+GAME_ROUTINE(sprintf, 0x151EFF94, uint32_t(Out buffer, Ptr format, uint32_t first, uint32_t second, Words more));
 GAME_ROUTINE(sprintf_out, 0x151EFF70, Ptr(Out position, Ptr piece, uint32_t length));
 // (feature bits): gamma, dither, divot, dither filter and anti-alias bits of
 // the next video state.

@@ -21,11 +21,11 @@ struct MenuText {
     void scale(float s) const { fn::text_set_scale(rdram, ctx, s); }
     template <typename... Args>
     void print(int32_t x, int32_t y, uint32_t flags, vaddr format, Args... args) const {
-        call_address(rdram, ctx, fn::print_text.address, x, y, flags, format, args...);
+        fn::print_text(rdram, ctx, x, y, flags, ptr(format), args...);
     }
     template <typename... Args>
     void print_here(vaddr format, Args... args) const {
-        call_address(rdram, ctx, fn::print_text_cont.address, format, args...);
+        fn::print_text_cont(rdram, ctx, ptr(format), args...);
     }
 };
 

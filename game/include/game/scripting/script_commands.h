@@ -27,7 +27,7 @@ GAME_ROUTINE(script_native_command_b, 0x150AE12C, int32_t(Ptr args));
 // -> the dispatcher's result, 0 for dispatcher 0.
 GAME_ROUTINE(script_call_native, 0x150AE140, int32_t(Ptr block, Ptr table, uint32_t second, uint32_t third));
 // -> the dispatcher's result.
-GAME_ROUTINE(script_command_call_a, 0x1509BE40, int32_t(int32_t count, uint32_t word, int32_t first));
-GAME_ROUTINE(script_command_call_b, 0x1509BFB0, int32_t(int32_t count, uint32_t word, int32_t first));
+GAME_ROUTINE(script_command_call_a, 0x1509BE40, int32_t(int32_t count, uint32_t word, int32_t first, Words further));
+GAME_ROUTINE(script_command_call_b, 0x1509BFB0, int32_t(int32_t count, uint32_t word, int32_t first, Words further));
 
 } // namespace game

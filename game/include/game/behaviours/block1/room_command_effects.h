@@ -48,6 +48,9 @@ GAME_ROUTINE(type_spawn_lit_effect, 0x150B0094, void(Ptr a, Ptr b, uint8_t tag, 
 // The held lit object is destroyed when it is still the one stored.
 GAME_ROUTINE(lit_effect_particle_release, 0x150B02C0, void(Out particle));
 GAME_ROUTINE(lit_effect_particle_destroy, 0x150B02F0, void(Out particle));
+// The free form of the destroy handler: the release, then the particle's
+// sprite-group reference freed with the particle.
+GAME_ROUTINE(lit_effect_particle_free, 0x150B031C, void(Out particle));
 // The three parts of the type-46 burst, called in this order.
 GAME_ROUTINE(type_spawn_ring_burst_b, 0x150C1F60, void(uint8_t tag));
 GAME_ROUTINE(type_spawn_ring_burst, 0x150C2290, void(uint8_t tag));

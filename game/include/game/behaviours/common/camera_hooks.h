@@ -35,13 +35,13 @@ inline bool views_blocked(uint8_t* rdram, vaddr c) {
 // number of further words. The command's result, as a signed word.
 template <typename... Further>
 inline int32_t ask(uint8_t* rdram, recomp_context* ctx, uint32_t word, uint32_t first, Further... further) {
-    return S32(call_address(rdram, ctx, fn::script_command_call_a.address,
-                            static_cast<uint32_t>(sizeof...(Further)), word, first, static_cast<uint32_t>(further)...));
+    return S32(fn::script_command_call_a(rdram, ctx, static_cast<uint32_t>(sizeof...(Further)), word, first,
+                                         static_cast<uint32_t>(further)...));
 }
 template <typename... Further>
 inline int32_t tell(uint8_t* rdram, recomp_context* ctx, uint32_t word, uint32_t first, Further... further) {
-    return S32(call_address(rdram, ctx, fn::script_command_call_b.address,
-                            static_cast<uint32_t>(sizeof...(Further)), word, first, static_cast<uint32_t>(further)...));
+    return S32(fn::script_command_call_b(rdram, ctx, static_cast<uint32_t>(sizeof...(Further)), word, first,
+                                         static_cast<uint32_t>(further)...));
 }
 // The script condition form most hooks ask: (word; 6, owner) answers non-zero.
 inline bool holds(uint8_t* rdram, recomp_context* ctx, uint32_t word, uint32_t owner = 0x2000) {
