@@ -1238,6 +1238,12 @@ class WordReader:
             if d is not None and index >= 2:
                 use.onward.add(("routine", d.address, index - 2))
             return []
+        if not self.fn.routine and name in self.fn.params and index >= 2:
+            # A parameter its callers hand a declaration (`end(rdram, ctx, fn::object_retire)`,
+            # `finish(rdram, ctx, into(w))`): the word goes to each routine so handed.
+            for d in self.handed_declarations(self.fn.params.index(name)):
+                use.onward.add(("routine", d.address, index - 2))
+            return []
         if name in CALL_FORMS and len(args) >= 3 and index >= 2:
             if index == 2:
                 if name in ("call_address", "call_address_float"):
@@ -1279,6 +1285,16 @@ class WordReader:
         elif given_memory:
             use.bits |= OUT_OF_SIGHT
         return []
+
+    def handed_declarations(self, k):
+        """The declarations this helper's callers in its file hand it as parameter k."""
+        text, found = self.fn.source.text, []
+        for m in re.finditer(r"(?<![\w.>:])%s\s*\(" % re.escape(self.fn.name), text):
+            args = split_args(text[m.end():matching(text, m.end() - 1) - 1])
+            given = re.fullmatch(r"(?:(?:::)?game::)?fn::(\w+)", args[k].strip()) if k < len(args) else None
+            if given and given.group(1) in self.census.declared:
+                found.append(self.census.declared[given.group(1)])
+        return found
 
     def braced_argument(self, open_at, index, use):
         """A member of a record handed braced to a helper: `fill(rdram, t, {a, word, b})`."""

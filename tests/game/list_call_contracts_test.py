@@ -184,6 +184,7 @@ GAME_ROUTINE(fills_from_a_later_word, 0x150022D0, void(uint32_t n, Ptr p));
 GAME_ROUTINE(hands_a_record_whole, 0x150022E0, void(Out slot));
 GAME_ROUTINE(copies_through_a_member, 0x150022F0, void(Ptr p));
 GAME_ROUTINE(hands_a_braced_array, 0x15002300, void(Ptr triangle));
+GAME_ROUTINE(ends_through_a_handed_routine, 0x15002310, void(Out p));
 """
 
 ROUTINES = """
@@ -217,6 +218,7 @@ struct Copier {
     vaddr to;
     void from(vaddr at) const { write_u32(rdram, to, read_u32(rdram, at)); }
 };
+void finish_with(uint8_t* rdram, recomp_context* ctx, const auto& finish) { finish(rdram, ctx, into(U32(ctx->r4))); }
 uint32_t sum_of(uint8_t* rdram, const vaddr vertex[2]) {
     uint32_t sum = 0;
     for (uint32_t i = 0; i < 2; i++) sum += read_u16(rdram, vertex[i]);
@@ -353,6 +355,9 @@ RECOMP_FUNC void copies_through_a_member(uint8_t* rdram, recomp_context* ctx) {
     const Copier c{rdram, 0x80001000u};
     c.from(U32(ctx->r4));
 }
+RECOMP_FUNC void ends_through_a_handed_routine(uint8_t* rdram, recomp_context* ctx) {
+    finish_with(rdram, ctx, fn::writes_through);
+}
 RECOMP_FUNC void hands_a_braced_array(uint8_t* rdram, recomp_context* ctx) {
     const vaddr triangle = U32(ctx->r4);
     const vaddr vertex[2] = {triangle, triangle + 6};
@@ -384,7 +389,7 @@ const GameFunction table[] = {
     GAME_FUNC(writes_a_helpers_value, 0x150022B0, 4),
     GAME_FUNC(writes_a_lambdas_value, 0x150022C0, 4), GAME_FUNC(fills_from_a_later_word, 0x150022D0, 4),
     GAME_FUNC(hands_a_record_whole, 0x150022E0, 4), GAME_FUNC(copies_through_a_member, 0x150022F0, 4),
-    GAME_FUNC(hands_a_braced_array, 0x15002300, 4),
+    GAME_FUNC(hands_a_braced_array, 0x15002300, 4), GAME_FUNC(ends_through_a_handed_routine, 0x15002310, 4),
 };
 }
 """
@@ -480,7 +485,9 @@ class TheChecksBothWays(unittest.TestCase):
                 ("hands_a_record_whole", "followed", "written"),
                 ("copies_through_a_member", "followed", "none"),
                 # An array set braced and handed whole to a helper that reads it at a computed index.
-                ("hands_a_braced_array", "followed", "none")]:
+                ("hands_a_braced_array", "followed", "none"),
+                # A helper handed a declaration calls it with the word.
+                ("ends_through_a_handed_routine", "handed", "written")]:
             with self.subTest(routine):
                 self.assertEqual(self.word(routine), (reach, write))
 
