@@ -19,14 +19,14 @@ protected:
     void note_wear_calls() {
         neighbours.fake(game::fn::char_attach, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall call = neighbours.last(game::fn::char_attach);
-            EXPECT_EQ(call.address("c"), player);
+            EXPECT_EQ(call.address("character"), player);
             EXPECT_EQ(call.f32("speed"), 0.0f);
             wear_calls.push_back({game::fn::char_attach.address, call.u32("set"), fennik::vi_seconds()});
             c->r2 = game::reg_of(0x80123456);
         });
         neighbours.fake(game::fn::char_detach, [this](uint8_t*, recomp_context*) {
             const test::DeclaredCall call = neighbours.last(game::fn::char_detach);
-            EXPECT_EQ(call.address("c"), player);
+            EXPECT_EQ(call.address("character"), player);
             wear_calls.push_back({game::fn::char_detach.address, call.u32("set"), fennik::vi_seconds()});
         });
     }
