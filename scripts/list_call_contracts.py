@@ -334,8 +334,10 @@ class Function:
         self.param_texts = split_args(params)
         self.hook_params = set()  # parameters that are host hooks
         for p in self.param_texts:
-            # `uint32_t a`, `vaddr p = 0`, an array by reference `const uint32_t (&a)[16]`.
-            m = re.search(r"(\w+)\s*(?:=[^,]*)?$", p) or re.search(r"\(\s*[&*]\s*(\w+)\s*\)\s*\[[^\]]*\]$", p)
+            # `uint32_t a`, `vaddr p = 0`, an array by reference `const uint32_t (&a)[16]`, or as a
+            # pointer `const vaddr v[3]`.
+            m = re.search(r"(\w+)\s*(?:=[^,]*)?$", p) or re.search(r"\(\s*[&*]\s*(\w+)\s*\)\s*\[[^\]]*\]$", p) or \
+                re.search(r"(\w+)\s*\[[^\]]*\]$", p)
             self.params.append(m.group(1) if m else "")
             if m and re.search(r"\bHost\w*Hook\b", p):
                 self.hook_params.add(m.group(1))
@@ -873,11 +875,13 @@ class WordUse:
         # ("run_time", 0, 0): a call whose target is known only at run time.
         self.onward = set()
         self.fields = set()  # given back as these members of a record the function returns
+        self.given = False  # given back whole as the function's value (`return word;`)
 
     def merge(self, other):
         self.bits |= other.bits
         self.onward |= other.onward
         self.fields |= other.fields
+        self.given |= other.given
 
 
 class WordReader:
@@ -937,7 +941,9 @@ class WordReader:
                 e = m.end()
             elif rest.startswith("["):
                 m = ELEMENT_AFTER.match(body, e)
-                if not m or rest != "[]" and m.group(1).rstrip("uU") != rest[1:-1]:
+                # An element read at a loop's index (`for (i = 0; ...) a[i]`) may be any of them.
+                if not m or rest != "[]" and m.group(1).rstrip("uU") != rest[1:-1] and \
+                        not re.search(r"\bfor\s*\([^;]*\b%s\s*=" % re.escape(m.group(1)), body):
                     continue
                 e = m.end()
             if not ASSIGNED_AFTER.match(body, e):
@@ -948,21 +954,26 @@ class WordReader:
                 if m.group(2) == base:
                     target = self.call_target("call", m.group(1))
                     self.extra.add(("routine", target, int(rest[1:-1])) if target else ("run_time", 0, 0))
-            # The array handed whole to a helper (`fill(rdram, t, a)`): its parameter's element.
-            if rest[1:-1].isdigit():
-                for m in re.finditer(r"(?<![\w.>])%s\b(?!\s*[\[.(])" % re.escape(base), body[after:]):
-                    at = self.enclosing(after + m.start())
-                    if at is None or body[at[0]] != "(":
-                        continue
-                    close = matching(body, at[0])
-                    if split_args(body[at[0] + 1:close - 1])[at[1]:at[1] + 1] != [base]:
-                        continue
-                    called = call_head(body[max(0, at[0] - 100):at[0]].rstrip())
-                    if called is None or called[0] is not None:
-                        continue
-                    for h in self.census.resolve_function(called[1], self.fn.source):
-                        if not h.routine and at[1] < len(h.params) and h.params[at[1]]:
-                            self.extra.add(("element", h, at[1], int(rest[1:-1])))
+        # The array or record handed whole to a helper (`fill(rdram, t, a)`, from an element on
+        # `fill(rdram, a + 4)`, `hold(rdram, cells)`): its parameter's element or member.
+        index = int(rest[1:-1]) if rest[1:-1].isdigit() else None
+        if index is not None or rest.startswith("."):
+            for m in re.finditer(r"(?<![\w.>])%s\b(?!\s*[\[.(])" % re.escape(base), body[after:]):
+                at = self.enclosing(after + m.start())
+                if at is None or body[at[0]] != "(":
+                    continue
+                close = matching(body, at[0])
+                given = split_args(body[at[0] + 1:close - 1])[at[1]:at[1] + 1]
+                offset = re.fullmatch(r"%s(?:\s*\+\s*(\d+))?" % re.escape(base), given[0]) if given else None
+                if offset is None or offset.group(1) and (index is None or int(offset.group(1)) > index):
+                    continue
+                called = call_head(body[max(0, at[0] - 100):at[0]].rstrip())
+                if called is None or called[0] is not None:
+                    continue
+                for h in self.census.resolve_function(called[1], self.fn.source):
+                    if not h.routine and at[1] < len(h.params) and h.params[at[1]]:
+                        self.extra.add(("member", h, at[1], rest[1:]) if index is None else
+                                       ("element", h, at[1], index - int(offset.group(1) or 0)))
         return out
 
     def replaced_from(self, s, e):
@@ -998,6 +1009,17 @@ class WordReader:
         """(parameters, body start, body end) of the lambda of that name the body defines last before `before`."""
         found = [d for d in self.census.lambdas(self.body).get(name, ()) if d[1] <= before]
         return found[-1] if found else None
+
+    def returning_lambda(self, s):
+        """(name, body end) of the innermost named lambda whose body holds s, or None."""
+        held = [(start, name, end) for name, found in self.census.lambdas(self.body).items()
+                for _, start, end in found if start <= s < end]
+        return max(held)[1:] if held else None
+
+    def calls_of(self, name, after):
+        """The spans of the calls of a name from `after` on."""
+        return [(after + m.start(), matching(self.body, after + m.end() - 1))
+                for m in re.finditer(r"(?<![\w.>])%s\s*\(" % re.escape(name), self.body[after:])]
 
     def widen(self, s, e):
         """The span grown over casts, brackets and offsets that keep the value."""
@@ -1142,7 +1164,13 @@ class WordReader:
             self.passed_on = True
             return self.occurrences(m.group(3), e)
         if before.endswith("return") and not before[-7:-6].isalnum() and before[-7:-6] != "_" and after[:1] == ";":
+            lam = self.returning_lambda(s)
+            if lam is not None:
+                # Given back by a named lambda (`pixel = [&](x) { return word + 2 * x; }`): each call is a spelling.
+                self.passed_on = True
+                return self.calls_of(*lam)
             use.bits |= RETURNED
+            use.given = True
             return []
         at = self.enclosing(s)
         if at is not None and body[at[0]] == "{" and re.search(r"\breturn$", body[max(0, at[0] - 20):at[0]].rstrip()):
@@ -1167,7 +1195,8 @@ class WordReader:
             array = re.search(r"(?<![\w.>])(\w+)\s*\[[^\]]*\]\s*=$", head)
             if array:
                 self.passed_on = True
-                return self.occurrences(array.group(1) + "[]", close)  # an element of an array of words
+                # An element of an array of words, set braced (`const vaddr v[3] = {word, word + 6, ...}`).
+                return self.occurrences("%s[%d]" % (array.group(1), index), close)
             if head[-1:] in (",", "("):
                 return self.braced_argument(open_at, index, use)
         called = call_head(head)
@@ -1182,6 +1211,16 @@ class WordReader:
         memory = self.fn.rdram or "rdram"
         given_memory = any(re.fullmatch(r"(?:\w+(?:\.|->))?(?:%s|rdram)_?" % re.escape(memory), a) for a in args)
         if obj is not None:
+            # A member function of a record the body builds (`Template t{rdram, at}; t.vec(0x30, word)`):
+            # its parameter, as a helper's.
+            cls = re.search(r"\b([A-Z]\w*)(?:<[^<>]*>)?\s+%s\s*[{(;=]" % re.escape(obj), body)
+            members = [h for h in self.census.resolve_function("%s::%s" % (cls.group(1), name), self.fn.source)
+                       if h.owner == cls.group(1) and not h.routine and index < len(h.params) and h.params[index]] \
+                if cls else []
+            for h in members:
+                use.onward.add(("param", h, index))
+            if members:
+                return []
             # A member of an object: code the census follows no further.
             if name == "set" or obj == "frame":
                 use.bits |= KEPT
@@ -1197,6 +1236,12 @@ class WordReader:
         if re.fullmatch(r"(?:(?:::)?game::)?fn::\w+", qualified):
             d = self.census.declared.get(name)
             if d is not None and index >= 2:
+                use.onward.add(("routine", d.address, index - 2))
+            return []
+        if not self.fn.routine and name in self.fn.params and index >= 2:
+            # A parameter its callers hand a declaration (`end(rdram, ctx, fn::object_retire)`,
+            # `finish(rdram, ctx, into(w))`): the word goes to each routine so handed.
+            for d in self.handed_declarations(self.fn.params.index(name)):
                 use.onward.add(("routine", d.address, index - 2))
             return []
         if name in CALL_FORMS and len(args) >= 3 and index >= 2:
@@ -1240,6 +1285,16 @@ class WordReader:
         elif given_memory:
             use.bits |= OUT_OF_SIGHT
         return []
+
+    def handed_declarations(self, k):
+        """The declarations this helper's callers in its file hand it as parameter k."""
+        text, found = self.fn.source.text, []
+        for m in re.finditer(r"(?<![\w.>:])%s\s*\(" % re.escape(self.fn.name), text):
+            args = split_args(text[m.end():matching(text, m.end() - 1) - 1])
+            given = re.fullmatch(r"(?:(?:::)?game::)?fn::(\w+)", args[k].strip()) if k < len(args) else None
+            if given and given.group(1) in self.census.declared:
+                found.append(self.census.declared[given.group(1)])
+        return found
 
     def braced_argument(self, open_at, index, use):
         """A member of a record handed braced to a helper: `fill(rdram, t, {a, word, b})`."""
@@ -2379,25 +2434,35 @@ class Analysis:
             # Words the helper gives back in a record: `const Args a = read_args(rdram, ctx); ... a.out`.
             record = self.census.fields_of(h.returns or "", h.source)
             for k, use in self.census.analyse(h).word_uses.items():
+                incoming = k < 4 and self.reg(k) == INCOMING or k >= 4
                 for index in use.fields:
-                    if record and index < len(record) and (k < 4 and self.reg(k) == INCOMING or k >= 4):
+                    if record and index < len(record) and incoming:
                         self.returned_record(k, close, record[index], h.returns)
+                # A word the helper gives back as its value (`vaddr arg(ctx) { return U32(ctx->r4); }`):
+                # the call's value is a spelling of the word.
+                if use.given and incoming:
+                    self.word_spans.append((self.call_start(close), close, k))
         self.defer(close, lambda: [self.absorb(e, close) for e in effects])
 
-    def returned_record(self, k, close, field, cls):
-        """Word k comes back from the call that ends at close as member `field` of a record of class cls."""
+    def call_start(self, close):
+        """Where the call that ends at close starts: its name (qualified), or its bracket."""
         start, depth = close - 1, 0
         for i in range(close - 1, -1, -1):
             depth += {")": 1, "(": -1}.get(self.body[i], 0)
             if depth == 0:
                 start = i
                 break
+        name = re.search(r"(?:\w+::)*\w+\s*$", self.body[max(0, start - 80):start])
+        return start - (len(name.group(0)) if name else 0)
+
+    def returned_record(self, k, close, field, cls):
+        """Word k comes back from the call that ends at close as member `field` of a record of class cls."""
+        start = self.call_start(close)
         member = re.match(r"\s*\.\s*%s\b" % re.escape(field), self.body[close:])
         if member:
-            name = re.search(r"(?:\w+::)*\w+\s*$", self.body[max(0, start - 80):start])
-            self.word_spans.append((start - (len(name.group(0)) if name else 0), close + member.end(), k))
+            self.word_spans.append((start, close + member.end(), k))
             return
-        held = re.search(r"(?<![\w.>])(\w+)\s*=\s*(?:\w+::)*\w+\s*$", self.body[max(0, start - 120):start])
+        held = re.search(r"(?<![\w.>])(\w+)\s*=\s*$", self.body[max(0, start - 120):start])
         if held:
             self.word_names.append((k, "%s.%s" % (held.group(1), field), close))
             # The record's own members may follow it too (`slot.set_user(v)`).

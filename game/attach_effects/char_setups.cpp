@@ -130,7 +130,7 @@ void follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr character, const F
     write_u8(rdram, a + 0x1E, s.anchor_1e);
     const vaddr sprite = U32(fn::sprite_attach_wrap(rdram, ctx, into(t), into(f), ptr(a), uint32_t{s.first_kind},
                                                     uint32_t{s.second_kind}, 0u, 0u));
-    if (s.attach_kind != 0) fn::char_attachment_add(rdram, ctx, ptr(sprite), into(character),
+    if (s.attach_kind != 0) fn::char_attachment_add(rdram, ctx, into(sprite), into(character),
                                                     static_cast<int32_t>(s.attach_kind));
 }
 
@@ -165,7 +165,7 @@ void char_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const Char
                                                    uint32_t{l.byte_2f}, uint32_t{l.colour[0]}, uint32_t{l.colour[1]},
                                                    uint32_t{l.colour[2]}, 0u, 0u, static_cast<int32_t>(l.follow_signed),
                                                    0u, 0u, 255u, 1u));
-    if (l.attach_kind != 0) fn::char_attachment_add(rdram, ctx, ptr(light), into(character),
+    if (l.attach_kind != 0) fn::char_attachment_add(rdram, ctx, into(light), into(character),
                                                     static_cast<int32_t>(l.attach_kind));
 }
 
@@ -192,7 +192,7 @@ void follow_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const Fo
 }
 
 gpr give_set(uint8_t* rdram, recomp_context* ctx, vaddr character, uint32_t set) {
-    return fn::char_attach(rdram, ctx, ptr(character), set, 1.0f, 0u);
+    return fn::char_attach(rdram, ctx, into(character), set, 1.0f, 0u);
 }
 
 // Watchers: the caller block's size and its one float, written at +0x10.
@@ -208,7 +208,7 @@ void watcher(uint8_t* rdram, recomp_context* ctx, vaddr character, const Watcher
     // The block's other bytes are zero.
     for (uint32_t i = 0; i < w.block; i++) write_u8(rdram, watcher + 0x58 + i, 0);
     if (w.block >= 0x14) write_f32(rdram, watcher + 0x58 + 0x10, w.at_10);
-    fn::char_attachment_add(rdram, ctx, ptr(watcher), into(character), 19);
+    fn::char_attachment_add(rdram, ctx, into(watcher), into(character), 19);
 }
 
 // Emitter set-ups: the emitter kind, its attachment kind and whether a
@@ -221,7 +221,7 @@ struct EmitterSetup {
 void emitter(uint8_t* rdram, recomp_context* ctx, vaddr character, const EmitterSetup& e) {
     StackFrame frame(ctx, 0x30);
     const vaddr em = U32(fn::func_1518D1C0(rdram, ctx, ptr(character), static_cast<int32_t>(e.kind), 0u, 1u, 255u));
-    fn::char_attachment_add(rdram, ctx, ptr(em), into(character), static_cast<int32_t>(e.attach_kind));
+    fn::char_attachment_add(rdram, ctx, into(em), into(character), static_cast<int32_t>(e.attach_kind));
     if (!e.light) return;
     // x -32768 marks a light that follows a float vector: y and z carry the
     // halves of the position's address.
@@ -229,7 +229,7 @@ void emitter(uint8_t* rdram, recomp_context* ctx, vaddr character, const Emitter
     const vaddr light = U32(fn::light_add(rdram, ctx, 0xFFFF8000u,
                                           static_cast<uint32_t>(static_cast<int32_t>(position) >> 16),
                                           position & 0xFFFFu, 5u, 255u, 255u, 255u, 255u, 0u, 0u));
-    fn::char_attachment_add(rdram, ctx, ptr(light), into(character), 24);
+    fn::char_attachment_add(rdram, ctx, into(light), into(character), 24);
 }
 
 void timed_handler(uint8_t* rdram, recomp_context* ctx, vaddr character, uint32_t kind, int32_t value) {
@@ -264,7 +264,7 @@ RECOMP_FUNC void char_attach_class70_effect(uint8_t* rdram, recomp_context* ctx)
     const vaddr effect = U32(fn::class70_effect_create(rdram, ctx, ptr(block), 20u));
     if (effect == 0) return;
     for (uint32_t i = 0; i < 20; i++) write_u8(rdram, effect + 0xC8 + i, read_u8(rdram, tail + i));
-    fn::char_attachment_add(rdram, ctx, ptr(effect), into(c), 21);
+    fn::char_attachment_add(rdram, ctx, into(effect), into(c), 21);
 }
 
 RECOMP_FUNC void char_attach_sprites_9_10(uint8_t* rdram, recomp_context* ctx) {
@@ -338,7 +338,7 @@ RECOMP_FUNC void char_attach_class46_48(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     watcher(rdram, ctx, c, {32, 12.0f});
     const vaddr effect = U32(fn::rope_rider_create(rdram, ctx, ptr(c), 20.0f, 0u));
-    fn::char_attachment_add(rdram, ctx, ptr(effect), into(c), 20);
+    fn::char_attachment_add(rdram, ctx, into(effect), into(c), 20);
 }
 
 // The 28-byte block's +0x10 is not written by the game; it stays zero here.
@@ -384,7 +384,7 @@ RECOMP_FUNC void char_attach_effect22(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, block + 5, 0);
     write_u16(rdram, block + 6, 300);
     const vaddr tracker = U32(fn::class50_tracker_create(rdram, ctx, ptr(block), 0u, 255u, 1u));
-    fn::char_attachment_add(rdram, ctx, ptr(tracker), into(c),
+    fn::char_attachment_add(rdram, ctx, into(tracker), into(c),
                             static_cast<int32_t>(char_motion_tracker::attachment_kind));
 }
 

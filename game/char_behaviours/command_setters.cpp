@@ -105,7 +105,7 @@ RECOMP_FUNC void func_15072DA0(uint8_t* rdram, recomp_context*) {
 
 RECOMP_FUNC void func_15072DD8(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    fn::char_attach(rdram, ctx, ptr(c), word(rdram), 1.0f, 0u);
+    fn::char_attach(rdram, ctx, into(c), word(rdram), 1.0f, 0u);
     const vaddr p = player_state_of(rdram, c);
     if (p != 0 && load(rdram, p, ps::held_state) == 1) store(rdram, p, ps::held_state, 2);
 }

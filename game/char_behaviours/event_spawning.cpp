@@ -135,10 +135,10 @@ RECOMP_FUNC void char_spawn_at_joint(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, n, cr::spawn_kind, kind);
     store(rdram, n, chr::life_state, 5);
     store(rdram, n, cr::id, 255 - slot_of_character(n));
-    fn::char_attach(rdram, ctx, ptr(n), kind, 1.0f, 0u);
+    fn::char_attach(rdram, ctx, into(n), kind, 1.0f, 0u);
     give_lights(rdram, ctx, n);
     const uint32_t e = U32(fn::class46_effect_create(rdram, ctx, ptr(n), 1u, 0u));
-    fn::char_attachment_add(rdram, ctx, ptr(e), into(n), int16_t{19});
+    fn::char_attachment_add(rdram, ctx, into(e), into(n), int16_t{19});
     ctx->r2 = reg_of(n);
 }
 

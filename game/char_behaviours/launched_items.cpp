@@ -98,7 +98,7 @@ Vec3 start_point(uint8_t* rdram, recomp_context* ctx, vaddr thrower, uint32_t ki
 void spawn_effects(uint8_t* rdram, recomp_context* ctx, vaddr item, uint32_t kind) {
     auto follower_effect = [&] {
         const uint32_t e = U32(fn::class46_effect_create(rdram, ctx, ptr(item), 1u, 0u));
-        fn::char_attachment_add(rdram, ctx, ptr(e), into(item), int16_t{19});
+        fn::char_attachment_add(rdram, ctx, into(e), into(item), int16_t{19});
     };
     switch (kind) {
     case 0: fn::spawn_kind_at(rdram, ctx, ptr(item), 8u, nullptr); follower_effect(); break;
@@ -158,7 +158,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
         give_lights(rdram, ctx, item);
         uint32_t set = default_attach_set;
         for (const KindAttach& a : attach_by_kind) if (a.kind == kind) set = a.set;
-        fn::char_attach(rdram, ctx, ptr(item), set, 1.0f, 0u);
+        fn::char_attach(rdram, ctx, into(item), set, 1.0f, 0u);
     }
 
     int16_t yaw = static_cast<int16_t>(trunc_w_s(yaw_degrees * read_f32(rdram, yaw_units_per_degree)) - 0x4000);

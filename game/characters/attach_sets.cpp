@@ -174,7 +174,7 @@ RECOMP_FUNC void func_15083384(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t code = U32(ctx->r5);
     StackFrame frame(ctx, 0x28);
-    const auto attach = [&](uint32_t set) { fn::char_attach(rdram, ctx, ptr(c), set, 0.0f, 0u); };
+    const auto attach = [&](uint32_t set) { fn::char_attach(rdram, ctx, into(c), set, 0.0f, 0u); };
     const auto set_bits = [&](uint32_t bits) { store(rdram, c, cr::part_flags, bits); };
     const uint32_t parts = load(rdram, c, cr::part_flags);
     if (code == 9) {
@@ -209,7 +209,7 @@ RECOMP_FUNC void char_face_attach(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list = U32(fn::char_expression_attach_sets(rdram, ctx, ptr(c), nullptr));
     if (list == 0) return;
     const float scaled = static_cast<float>(speed) * read_f32(rdram, face_speed_factor);
-    fn::char_attach(rdram, ctx, ptr(c), uint32_t{read_u8(rdram, list + n - 1)}, scaled, 0u);
+    fn::char_attach(rdram, ctx, into(c), uint32_t{read_u8(rdram, list + n - 1)}, scaled, 0u);
 }
 
 namespace {

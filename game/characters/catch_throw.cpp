@@ -82,7 +82,7 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
                 store(rdram, c, cr::link_arg, hold_word);
                 add_catch_flags(rdram, c, bits);
                 motion::set_animation(rdram, ctx, t, 5, 1.0f, 0.0f);
-                fn::char_attach(rdram, ctx, ptr(t), caught_set, 1.0f, 0u);
+                fn::char_attach(rdram, ctx, into(t), caught_set, 1.0f, 0u);
                 catcher_goes = true;
             }
         } else {

@@ -187,7 +187,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, cr::sub_kind, 3);
     }
     if (flag_word & (1u << 14)) fn::char_type_ensure_loaded(rdram, ctx, into(s), uint32_t{type}, 0u, 0u);
-    if (const uint8_t set = load(rdram, p, rp::attach_set)) fn::char_attach(rdram, ctx, ptr(s), uint32_t{set},
+    if (const uint8_t set = load(rdram, p, rp::attach_set)) fn::char_attach(rdram, ctx, into(s), uint32_t{set},
                                                                             1.0f, 0u);
 
     if (player != cr::not_a_player) {

@@ -119,7 +119,7 @@ void char_update_driven(uint8_t* rdram, recomp_context* ctx) {
         const float tilt = load(rdram, c, cr::lean_angle);
         store(rdram, c, cr::lean_angle, tilt + (0.0f - tilt) * read_f32(rdram, tilt_decay));
     }
-    fn::char_update_driven_extras(rdram, ctx, ptr(c));
+    fn::char_update_driven_extras(rdram, ctx, into(c));
     if (fn::char_check_dead(rdram, ctx, into(c)) == 0)
         fn::scene_char_place(rdram, ctx, into(c), 0u, 0xFFFFFFFFu);
 }

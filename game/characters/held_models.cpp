@@ -71,7 +71,7 @@ void pose(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, const HeldType&
     if (owner_anim == held.owner_active) {
         if (!attached && owner_time >= 6.0f && owner_time < 11.0f) {
             store(rdram, c, cr::held, 1);
-            fn::char_attach(rdram, ctx, ptr(c), held.part_set, 1.0f, 0u);
+            fn::char_attach(rdram, ctx, into(c), held.part_set, 1.0f, 0u);
         } else if (attached && owner_time >= 11.0f) {
             detach();
         }
@@ -88,7 +88,7 @@ void pose(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, const HeldType&
         }
     }
     motion::set_animation(rdram, ctx, c, anim, 1.0f, 0.0f);
-    if (sync) fn::char_sync_animation(rdram, ctx, into(c), ptr(o));
+    if (sync) fn::char_sync_animation(rdram, ctx, ptr(c), ptr(o));
 }
 
 void flash(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, vaddr op) {

@@ -69,7 +69,7 @@ bool before_move(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, fl
         write_u32(rdram, struck, 0);
         const uint32_t hit = U32(fn::char_strike_type(rdram, ctx, ptr(c), 40.0f, 10.0f, into(struck), 15u, 83u));
         if (hit == 0) return false;
-        fn::char_attach_77_at_joint(rdram, ctx, ptr(c), ptr(read_u32(rdram, struck)), hit - 1);
+        fn::char_attach_77_at_joint(rdram, ctx, ptr(c), into(read_u32(rdram, struck)), hit - 1);
         remove(rdram, ctx, c);
         return true;
     }

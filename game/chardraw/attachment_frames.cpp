@@ -206,7 +206,7 @@ vaddr attach_to_joint(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t set = U32(ctx->r6), joint = U32(ctx->r7) & 0xFF;
     const uint32_t keep = arg_word(rdram, ctx, 4), zero = arg_word(rdram, ctx, 5);
     if (load(rdram, target, cr::joints) == 0) return 0;
-    const vaddr r = U32(fn::char_attach(rdram, ctx, ptr(target), set, 1.0f, 0u));
+    const vaddr r = U32(fn::char_attach(rdram, ctx, into(target), set, 1.0f, 0u));
     if (r == 0) return 0;
     store(rdram, r, ca::joint, joint);
     store(rdram, r, ca::scale, load(rdram, attacher, cr::scale_x));

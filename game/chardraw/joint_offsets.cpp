@@ -268,9 +268,9 @@ RECOMP_FUNC void char_pose_post_adjust(uint8_t* rdram, recomp_context* ctx) {
             fn::char_joint_face_camera(rdram, ctx, slot, 4u);
         }
         break;
-    case 96: fn::char96_draw_pin(rdram, ctx, into(c)); break;
+    case 96: fn::char96_draw_pin(rdram, ctx, ptr(c)); break;
     case 112: fn::char_joints_lower(rdram, ctx, ptr(c), 10u, 11u); break;
-    case 123: fn::char_joint_pulse_scale(rdram, ctx, into(c)); break;
+    case 123: fn::char_joint_pulse_scale(rdram, ctx, ptr(c)); break;
     default: break;
     }
 }

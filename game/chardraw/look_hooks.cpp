@@ -43,7 +43,7 @@ struct Look {
 };
 
 void apply(uint8_t* rdram, recomp_context* ctx, uint32_t slot, const Look& l, uint32_t channel) {
-    fn::char_look_apply(rdram, ctx, U32(l.a), U32(l.b), ptr(look_target), slot, U32(l.limits), U32(l.speed), channel,
+    fn::char_look_apply(rdram, ctx, U32(l.a), U32(l.b), into(look_target), slot, U32(l.limits), U32(l.speed), channel,
                         U32(l.mask), l.unlimited ? 1u : 0u, l.additive ? 1u : 0u, U32(l.axis));
 }
 
@@ -170,7 +170,7 @@ RECOMP_FUNC void func_15036CE8(uint8_t* rdram, recomp_context* ctx) {
     if (choose) {
         fn::look_target_choose(rdram, ctx, into(look_target), joint, 0u, slot, 90.0f, 255u, 0u);
     }
-    fn::char_look_apply(rdram, ctx, joint, 0u, ptr(look_target), slot, limits, 0u, U32(counter(rdram)), 3u, 0u, 0u, 0u);
+    fn::char_look_apply(rdram, ctx, joint, 0u, into(look_target), slot, limits, 0u, U32(counter(rdram)), 3u, 0u, 0u, 0u);
     count_hook(rdram);
 }
 

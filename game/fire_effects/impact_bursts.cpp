@@ -42,7 +42,7 @@ void spray_along(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr dire
     write_vec3(rdram, block, negated(read_vec3(rdram, direction)));
     write_f32(rdram, block + 0x0C, spray_spread);
     write_vec3(rdram, desc + 0x08, read_vec3(rdram, position));
-    fn::effect_along_basis(rdram, ctx, ptr(block), tag, group);
+    fn::effect_along_basis(rdram, ctx, into(block), tag, group);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ void fixed_sequence(const Action& a) {
     const vaddr ps = a.player_state();
     switch (a.op(1)) {
     case 0:
-        fn::char_attach(a.rdram, a.ctx, ptr(a.rec), 121u, 0.0f, 0u);
+        fn::char_attach(a.rdram, a.ctx, into(a.rec), 121u, 0.0f, 0u);
         if (S32(a.slot()) < read_s8(a.rdram, match::human_count)) {
             if (ps != 0) write_u8(a.rdram, ps + 0x4E, 2);
             animate(a, a.rec, 5, 1.0f, 0.0f);
@@ -154,7 +154,7 @@ bool service_action(const Action& a) {
     case 58: fn::char_set_scale(a.rdram, a.ctx, into(rec), a.fixed(1), a.fixed(1)); break;
     case 62: fn::char_part_mask_add(a.rdram, a.ctx, rec, a.uop(1), a.uop(2)); break;
     case 74: fn::char_set_base_expression(a.rdram, a.ctx, into(rec), a.uop(1)); break;
-    case 75: fn::char_attach(a.rdram, a.ctx, ptr(rec), a.uop(1), 0.0f, 0u); break;
+    case 75: fn::char_attach(a.rdram, a.ctx, into(rec), a.uop(1), 0.0f, 0u); break;
     case 76: fn::char_detach(a.rdram, a.ctx, ptr(rec), a.uop(1)); break;
     case 77: {
         const vaddr found = U32(fn::char_find_attachment(a.rdram, a.ctx, ptr(rec), a.uop(1), a.uop(2)));

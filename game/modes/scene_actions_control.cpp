@@ -181,7 +181,7 @@ void character_record(const Event& e) {
     case 13: {
         const int32_t set = e.p2 + 1;
         if (e.p4 == 0) {
-            fn::char_attach(e.rdram, e.ctx, ptr(c), set, 1.0f, 0u);
+            fn::char_attach(e.rdram, e.ctx, into(c), set, 1.0f, 0u);
         } else if (e.p4 == 1) {
             fn::char_detach(e.rdram, e.ctx, ptr(c), set);
         } else if (e.p4 == 2 || e.p4 == 3) {

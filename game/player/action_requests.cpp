@@ -69,7 +69,7 @@ void change_crane_set(Request& q, bool attach) {
         store(q.rdram, q.p, ps::action_phase, attach ? 1 : 3);
         return;
     }
-    if (attach) fn::char_attach(q.rdram, q.ctx, ptr(q.r), crane_attach_set, 1.0f, 0u);
+    if (attach) fn::char_attach(q.rdram, q.ctx, into(q.r), crane_attach_set, 1.0f, 0u);
     else fn::char_detach(q.rdram, q.ctx, ptr(q.r), crane_attach_set);
     store(q.rdram, q.p, ps::action_phase, attach ? 2 : 0);
 }

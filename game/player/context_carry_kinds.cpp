@@ -304,7 +304,7 @@ KindEnd carry_creature(ContextCall& c) {
     switch (carry_state(c)) {
     case 5: {
         if (c.active_kind() == 58) break;
-        const vaddr held = U32(fn::char_attach(rdram, c.ctx, ptr(c.r), creature == 137 ? 134u : 159u, 1.0f, 0u));
+        const vaddr held = U32(fn::char_attach(rdram, c.ctx, into(c.r), creature == 137 ? 134u : 159u, 1.0f, 0u));
         if (!in_ram(held, cr::size)) {
             set_carry_state(c, 0);
             break;

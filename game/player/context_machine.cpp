@@ -37,7 +37,7 @@ int8_t ContextCall::stick_y() const {
 uint16_t ContextCall::pad_held() const { return read_u16(rdram, read_u32(rdram, frame_pass_data::current_pad)); }
 
 void ContextCall::attach(uint32_t set) const {
-    fn::char_attach(rdram, ctx, ptr(r), set, 1.0f, 0u);
+    fn::char_attach(rdram, ctx, into(r), set, 1.0f, 0u);
 }
 
 void ContextCall::detach(uint32_t set) const { fn::char_detach(rdram, ctx, ptr(r), set); }

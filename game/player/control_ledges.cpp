@@ -111,7 +111,7 @@ void enter_water(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
         store(rdram, r, cr::carried, 0);
     }
     if ((load(rdram, p, ps::swim_flags) & 1) && read_u8(rdram, cf::multiplayer_active) == 0)
-        fn::char_attach(rdram, ctx, ptr(r), 56u, 0.0f, 0u);
+        fn::char_attach(rdram, ctx, into(r), 56u, 0.0f, 0u);
     if (load(rdram, r, cr::keep_knock) == 2) {
         store(rdram, r, cr::heading, load(rdram, r, cr::heading) + 0x8000);
         store(rdram, r, cr::yaw, load(rdram, r, cr::yaw) + 0x8000);

@@ -27,7 +27,7 @@ void equip(uint8_t* rdram, recomp_context* ctx, uint8_t kind, std::span<const ui
     if (!in_ram(p, ps::size)) return;
     store(rdram, p, ps::action_kind, kind);
     store(rdram, p, ps::action_phase, 2);
-    for (const uint32_t set : sets) fn::char_attach(rdram, ctx, ptr(r), set, 1.0f, 0u);
+    for (const uint32_t set : sets) fn::char_attach(rdram, ctx, into(r), set, 1.0f, 0u);
     store(rdram, r, cr::jump_lock, 20);
     store(rdram, r, cr::landing_marker, 0);
     store(rdram, r, cr::landing_stance, 0);

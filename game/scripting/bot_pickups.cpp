@@ -120,8 +120,8 @@ struct Slot {
     void send(uint32_t sub, int32_t arg) const { fn::char_command_send(rdram, ctx, p, sub, U32(arg)); }
     int32_t set_of(int32_t kind) const { return S32(fn::func_1508E780(rdram, ctx, U32(kind))); }
     void attach(int32_t set) const {
-        fn::char_attach(rdram, ctx, ptr(a), U32(set), 1.0f, 0u);
-        if (set == 29) fn::char_attach(rdram, ctx, ptr(a), 30u, 1.0f, 0u);
+        fn::char_attach(rdram, ctx, into(a), U32(set), 1.0f, 0u);
+        if (set == 29) fn::char_attach(rdram, ctx, into(a), 30u, 1.0f, 0u);
     }
 };
 

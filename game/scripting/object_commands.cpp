@@ -180,7 +180,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
     case 36:
         if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) {
             const uint32_t o = U32(fn::aim_dot_create_command(rdram, ctx, ptr(c)));
-            fn::char_attachment_add(rdram, ctx, ptr(o), into(c), 0x1Bu);
+            fn::char_attachment_add(rdram, ctx, into(o), into(c), 0x1Bu);
         }
         return 0;
     case 37: fn::trigger_marker_show(rdram, ctx, b.u(1) & 0xFFF, 0x78u, b.f(2)); return 0;

@@ -238,7 +238,7 @@ RECOMP_FUNC void joint_trail_emit(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, w, tw::character_id, load(rdram, t, jt::character_id));
             store(rdram, w, tw::word, int32_t{load(rdram, t, jt::number)});
             if (fn::attachment_list_find(rdram, ctx, ptr(load(rdram, ch, cr::effect_list)), trail, nullptr) != 0) {
-                fn::char_attachment_add(rdram, ctx, ptr(w), into(ch), jd::reattach_node_kind);
+                fn::char_attachment_add(rdram, ctx, into(w), into(ch), jd::reattach_node_kind);
             }
             ctx->r2 = 1;
             return;
@@ -394,7 +394,7 @@ RECOMP_FUNC void streak_starter_update(uint8_t* rdram, recomp_context* ctx) {
                                                        uint32_t{load(rdram, w, listed_object::tag)},
                                                        uint32_t{load(rdram, w, listed_object::group)}));
         if (trail != 0 && fn::attachment_list_find(rdram, ctx, ptr(load(rdram, ch, cr::effect_list)), w, nullptr) != 0) {
-            fn::char_attachment_add(rdram, ctx, ptr(trail), into(ch), jd::restarted_node_kind);
+            fn::char_attachment_add(rdram, ctx, into(trail), into(ch), jd::restarted_node_kind);
         }
     }
     finish(rdram, w);

@@ -320,7 +320,7 @@ RECOMP_FUNC void char_death_attach(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::zone_off_mask, load(rdram, c, cr::zone_off_mask) | 0xFFFEu);
     const uint8_t type = load(rdram, c, cr::type);
     const uint32_t set = type == 117 ? 115 : type == 128 ? 114 : 0;
-    if (set != 0) fn::char_attach(rdram, ctx, ptr(c), set, 1.0f, 0u);
+    if (set != 0) fn::char_attach(rdram, ctx, into(c), set, 1.0f, 0u);
 }
 
 RECOMP_FUNC void char_break_apart(uint8_t* rdram, recomp_context* ctx) {

@@ -178,6 +178,13 @@ GAME_ROUTINE(passes_an_address_on, 0x15002210, void(uint32_t p));
 GAME_ROUTINE(names_it_only, 0x15002220, void(Ptr p));
 GAME_ROUTINE(hands_to_one_that_names_it_only, 0x15002230, void(Ptr p));
 GAME_ROUTINE(enters_a_routine, 0x15002240, void(uint32_t routine));
+GAME_ROUTINE(writes_a_helpers_value, 0x150022B0, void(Out p));
+GAME_ROUTINE(writes_a_lambdas_value, 0x150022C0, void(Out p));
+GAME_ROUTINE(fills_from_a_later_word, 0x150022D0, void(uint32_t n, Ptr p));
+GAME_ROUTINE(hands_a_record_whole, 0x150022E0, void(Out slot));
+GAME_ROUTINE(copies_through_a_member, 0x150022F0, void(Ptr p));
+GAME_ROUTINE(hands_a_braced_array, 0x15002300, void(Ptr triangle));
+GAME_ROUTINE(ends_through_a_handed_routine, 0x15002310, void(Out p));
 """
 
 ROUTINES = """
@@ -203,6 +210,20 @@ struct Slot {
 };
 Slot slot_of(uint8_t* rdram, recomp_context* ctx) { return {rdram, U32(ctx->r4)}; }
 void fill(uint8_t* rdram, const uint32_t (&a)[2]) { write_u32(rdram, 0x80001000u, read_u32(rdram, a[0]) + a[1]); }
+vaddr first_word_of(const recomp_context* ctx) { return U32(ctx->r4); }
+void clear(const Slot& slot) { write_u32(slot.rdram, slot.s, 0); }
+void fill_one(uint8_t* rdram, const uint32_t* a) { write_u32(rdram, 0x80001000u, read_u32(rdram, a[0])); }
+struct Copier {
+    uint8_t* rdram;
+    vaddr to;
+    void from(vaddr at) const { write_u32(rdram, to, read_u32(rdram, at)); }
+};
+void finish_with(uint8_t* rdram, recomp_context* ctx, const auto& finish) { finish(rdram, ctx, into(U32(ctx->r4))); }
+uint32_t sum_of(uint8_t* rdram, const vaddr vertex[2]) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < 2; i++) sum += read_u16(rdram, vertex[i]);
+    return sum;
+}
 struct Slots {
     void clear(uint8_t* rdram, uint32_t slot) const { write_u8(rdram, 0x80001000 + slot, 0); }
 };
@@ -312,6 +333,36 @@ RECOMP_FUNC void hands_to_one_that_names_it_only(uint8_t* rdram, recomp_context*
     fn::names_it_only(rdram, ctx, ptr(U32(ctx->r4)));
 }
 RECOMP_FUNC void enters_a_routine(uint8_t* rdram, recomp_context* ctx) { call_address(rdram, ctx, U32(ctx->r4), 1u); }
+RECOMP_FUNC void writes_a_helpers_value(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr p = first_word_of(ctx);
+    write_u32(rdram, p, 0);
+}
+RECOMP_FUNC void writes_a_lambdas_value(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr p = U32(ctx->r4);
+    const auto at = [&](uint32_t i) { return p + 4 * i; };
+    write_u32(rdram, at(1), 0);
+}
+RECOMP_FUNC void fills_from_a_later_word(uint8_t* rdram, recomp_context* ctx) {
+    uint32_t a[2];
+    for (uint32_t i = 0; i < 2; i++) a[i] = arg_word(rdram, ctx, i);
+    fill_one(rdram, a + 1);
+}
+RECOMP_FUNC void hands_a_record_whole(uint8_t* rdram, recomp_context* ctx) {
+    const Slot slot = slot_of(rdram, ctx);
+    clear(slot);
+}
+RECOMP_FUNC void copies_through_a_member(uint8_t* rdram, recomp_context* ctx) {
+    const Copier c{rdram, 0x80001000u};
+    c.from(U32(ctx->r4));
+}
+RECOMP_FUNC void ends_through_a_handed_routine(uint8_t* rdram, recomp_context* ctx) {
+    finish_with(rdram, ctx, fn::writes_through);
+}
+RECOMP_FUNC void hands_a_braced_array(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr triangle = U32(ctx->r4);
+    const vaddr vertex[2] = {triangle, triangle + 6};
+    ctx->r2 = sum_of(rdram, vertex);
+}
 const GameFunction table[] = {
     GAME_FUNC(gives_v0, 0x15000000, 4), GAME_FUNC(gives_nothing, 0x15000010, 4),
     GAME_FUNC(reads_through, 0x15002000, 4), GAME_FUNC(writes_through, 0x15002010, 4),
@@ -335,6 +386,10 @@ const GameFunction table[] = {
     GAME_FUNC(an_index_at_run_time, 0x150021F0, 4), GAME_FUNC(passes_an_index_on, 0x15002200, 4),
     GAME_FUNC(passes_an_address_on, 0x15002210, 4), GAME_FUNC(names_it_only, 0x15002220, 4),
     GAME_FUNC(hands_to_one_that_names_it_only, 0x15002230, 4), GAME_FUNC(enters_a_routine, 0x15002240, 4),
+    GAME_FUNC(writes_a_helpers_value, 0x150022B0, 4),
+    GAME_FUNC(writes_a_lambdas_value, 0x150022C0, 4), GAME_FUNC(fills_from_a_later_word, 0x150022D0, 4),
+    GAME_FUNC(hands_a_record_whole, 0x150022E0, 4), GAME_FUNC(copies_through_a_member, 0x150022F0, 4),
+    GAME_FUNC(hands_a_braced_array, 0x15002300, 4), GAME_FUNC(ends_through_a_handed_routine, 0x15002310, 4),
 };
 }
 """
@@ -422,9 +477,22 @@ class TheChecksBothWays(unittest.TestCase):
                 # An array of words handed whole to a helper: its elements are the words.
                 ("fills_from_its_words", "followed", "none"),
                 ("names_it_only", "unread", "none"),
-                ("hands_to_one_that_names_it_only", "unread", "none")]:  # its callee never uses it
+                ("hands_to_one_that_names_it_only", "unread", "none"),  # its callee never uses it
+                # A value a helper or a named lambda gives back is the word's.
+                ("writes_a_helpers_value", "followed", "written"),
+                ("writes_a_lambdas_value", "followed", "written"),
+                # A record handed whole to a helper, and a member function of one the body builds.
+                ("hands_a_record_whole", "followed", "written"),
+                ("copies_through_a_member", "followed", "none"),
+                # An array set braced and handed whole to a helper that reads it at a computed index.
+                ("hands_a_braced_array", "followed", "none"),
+                # A helper handed a declaration calls it with the word.
+                ("ends_through_a_handed_routine", "handed", "written")]:
             with self.subTest(routine):
                 self.assertEqual(self.word(routine), (reach, write))
+
+    def test_an_array_handed_from_an_element_on(self):
+        self.assertEqual(self.word("fills_from_a_later_word", 1), ("followed", "none"))
 
     def test_a_helper_the_file_includes_is_the_one_it_calls(self):
         self.assertEqual(self.word("copies_from", 1), ("followed", "none"))

@@ -95,7 +95,7 @@ RECOMP_FUNC void linked_timer_char_behaviour(uint8_t* rdram, recomp_context* ctx
     vaddr carrier = record_of_slot_number(carrier_no);
     if (carrier_no != 0) store(rdram, c, cr::target_slot, carrier_no);
     set_animation(rdram, ctx, c, animation_for(rdram, carrier), 0.0f);
-    if (carrier != 0) fn::char_sync_animation(rdram, ctx, into(c), ptr(carrier));
+    if (carrier != 0) fn::char_sync_animation(rdram, ctx, ptr(c), ptr(carrier));
 
     if (load(rdram, c, timer) == 0) return;
     if (carrier != 0 && load(rdram, carrier, cr::class_word) == ending_carrier_class) {

@@ -67,7 +67,7 @@ RECOMP_FUNC void shot_impact_surface(uint8_t* rdram, recomp_context* ctx) {
     } else {
         fn::impact_spray_desc_fill(rdram, ctx, into(r + 0x10), into(r + 0x0C));
         write_vec3(rdram, r + 0x18, read_vec3(rdram, position));
-        fn::effect_along_basis(rdram, ctx, ptr(r), tag, group);
+        fn::effect_along_basis(rdram, ctx, into(r), tag, group);
     }
 }
 

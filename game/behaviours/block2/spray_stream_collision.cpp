@@ -134,7 +134,7 @@ RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx) {
             if (load(rdram, hit, sh::hit_class) != 0) {
                 StackFrame direction(ctx, 12);
                 write_vec3(rdram, direction.at(0), u);
-                fn::stream_impact_effects(rdram, ctx, into(object), ptr(hit), ptr(direction.at(0)));
+                fn::stream_impact_effects(rdram, ctx, ptr(object), ptr(hit), ptr(direction.at(0)));
                 const Vec3 at_hit = read_vec3(rdram, hit + sh::point);
                 if (load(rdram, hit, sh::hit_class) >= 2) {
                     react(rdram, ctx, load(rdram, hit, sh::character), owner, at_hit, position, u, total);

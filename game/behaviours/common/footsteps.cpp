@@ -202,7 +202,7 @@ RECOMP_FUNC void char_step_residue_set(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, m, marker::effect, S32(r));
     store(rdram, m, marker::character, c);
     store(rdram, m, marker::id, load(rdram, c, chr::id));
-    fn::char_attachment_add(rdram, ctx, ptr(m), into(c), int16_t{fd::residue_node_kind});
+    fn::char_attachment_add(rdram, ctx, into(m), into(c), int16_t{fd::residue_node_kind});
 }
 
 RECOMP_FUNC void func_15146970(uint8_t* rdram, recomp_context* ctx) {

@@ -139,7 +139,7 @@ void start_step(uint8_t* rdram, recomp_context* ctx) {
 
 uint32_t attach_to_player(uint8_t* rdram, recomp_context* ctx, int set) {
     return call_game_on_scratch(rdram, ctx, [set](uint8_t* ram, recomp_context* c) {
-        return game::fn::char_attach(ram, c, game::ptr(player_record), static_cast<uint32_t>(set), 0.0f, 0u);
+        return game::fn::char_attach(ram, c, game::into(player_record), static_cast<uint32_t>(set), 0.0f, 0u);
     });
 }
 

@@ -68,7 +68,7 @@ bool attachment_step_ok(vaddr node, uint32_t& steps);
 GAME_ROUTINE(attachment_node_create, 0x1514EBA4, PtrOrNull(uint32_t owner, int16_t kind, int32_t extra));
 // -> the new head node, or 0. Owner 0 does nothing;
 // when no node can be made the owner is released through its kind.
-GAME_ROUTINE(char_attachment_add, 0x1514EC1C, PtrOrNull(PtrOrNull owner, Out character, int16_t kind));
+GAME_ROUTINE(char_attachment_add, 0x1514EC1C, PtrOrNull(OutOrNull owner, Out character, int16_t kind));
 // -> 1 when a node of the kind lies from the start node on; out gets that
 // node or 0.
 GAME_ROUTINE(char_attachment_find_kind, 0x1514ECE0, uint32_t(PtrOrNull node, int16_t kind, OutOrNull out));

@@ -72,7 +72,7 @@ GAME_ROUTINE(effect_burst_in_cone, 0x1514FF44, void(Out cone, Ptr ranges, PtrOrN
 GAME_ROUTINE(effect_burst_directed, 0x15150178, void(Ptr angles, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
 // Sprays.
 GAME_ROUTINE(basis_spray_burst, 0x1514F8F8, void(Ptr ranges, Out axis, Ptr u, Ptr v, float spread, uint8_t tag, uint32_t group));
-GAME_ROUTINE(effect_along_basis, 0x1514FB98, void(Ptr record, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_along_basis, 0x1514FB98, void(Out record, uint8_t tag, uint32_t group));
 GAME_ROUTINE(orient_from_triangle, 0x1514FBFC, void(Ptr record, uint8_t tag, uint32_t group));
 GAME_ROUTINE(burst_spawn_ranged, 0x1514FCE8, void(Ptr record, uint8_t tag, uint32_t group));
 // switch_100000: non-zero sets the particles' flag 0x100000.

@@ -103,7 +103,7 @@ inline constexpr vaddr size_factor = 0x800A6070;  // float
 GAME_ROUTINE(lit_matrix_effect_create, 0x15157010, PtrOrNull(Ptr source, int32_t anim, float value, int32_t lights, uint32_t extra, uint32_t tail, uint8_t tag, int32_t group));
 GAME_ROUTINE(lit_matrix_motion_create, 0x15157898, PtrOrNull(Ptr source, Ptr block, int32_t anim, float value, int32_t lights, uint32_t extra, uint32_t tail, uint8_t tag, int32_t group));
 GAME_ROUTINE(lit_matrix_effect_update, 0x151572D0, void(Out effect));
-GAME_ROUTINE(lit_matrix_effect_draw, 0x15157420, Ptr(Out dl, Ptr effect, int16_t view));
+GAME_ROUTINE(lit_matrix_effect_draw, 0x15157420, Ptr(Out dl, Out effect, int16_t view));
 GAME_ROUTINE(lit_matrix_effect_message, 0x15157D88, void(Out effect, Ptr data, uint8_t message));
 GAME_ROUTINE(lit_matrix_effect_release_lights, 0x151571C4, void(Ptr effect));
 GAME_ROUTINE(lit_matrix_effect_destroy, 0x15157248, void(Out effect));
@@ -124,7 +124,7 @@ GAME_ROUTINE(lit_matrix_postdraw_restore, 0x15157FE8, Ptr(Out dl, Ptr effect, in
 GAME_ROUTINE(lit_dl_effect_create, 0x151580B0, PtrOrNull(Ptr source, int32_t lights, uint32_t extra, uint8_t select, uint32_t tail, uint8_t tag, int32_t group));
 GAME_ROUTINE(lit_dl_effect_create_simple, 0x151581D8, PtrOrNull(Ptr source, uint8_t select, uint32_t tail, uint8_t tag, int32_t group));
 GAME_ROUTINE(lit_dl_effect_update, 0x15158224, void(Out effect));
-GAME_ROUTINE(lit_dl_effect_draw, 0x151582C8, Ptr(Out dl, Ptr effect, int16_t view));
+GAME_ROUTINE(lit_dl_effect_draw, 0x151582C8, Ptr(Out dl, Out effect, int16_t view));
 GAME_ROUTINE(lit_dl_effect_message, 0x15158B3C, void(Out effect, Ptr data, uint8_t message));
 GAME_ROUTINE(lit_dl_effect_release_lights, 0x15158A20, void(Ptr effect));
 GAME_ROUTINE(lit_dl_effect_destroy, 0x15158AA4, void(Out effect));

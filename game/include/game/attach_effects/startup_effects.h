@@ -30,7 +30,7 @@ GAME_ROUTINE(func_1514CA80, 0x1514CA80, uint8_t(Ptr character, Out member, Out r
 // -> 1 when the set-ups ran, 0 when skipped.
 GAME_ROUTINE(char_group1_init, 0x1514D15C, int32_t(Out character));
 // -> 1: every attached object released, every node destroyed.
-GAME_ROUTINE(char_group1_cleanup, 0x1514D310, int32_t(Ptr character));
+GAME_ROUTINE(char_group1_cleanup, 0x1514D310, int32_t(Out character));
 
 // Set-ups with attachments.
 GAME_ROUTINE(char_attach_class70_effect, 0x1514D564, void(Out character));
@@ -65,13 +65,13 @@ GAME_ROUTINE(char_setup_none_e, 0x1514DE44, void(Ptr character));
 GAME_ROUTINE(char_setup_none_f, 0x1514DE88, void(Ptr character));
 GAME_ROUTINE(char_setup_none_g, 0x1514E824, void(Ptr character));
 GAME_ROUTINE(char_setup_room20_handler, 0x1514DB64, void(Ptr character));
-GAME_ROUTINE(char_setup_light_white, 0x1514DBB8, void(Ptr character));
+GAME_ROUTINE(char_setup_light_white, 0x1514DBB8, void(Out character));
 GAME_ROUTINE(char_setup_handler_u69, 0x1514DC38, void(Ptr character));
 GAME_ROUTINE(char_setup_handler95_0, 0x1514DC5C, void(Ptr character));
 GAME_ROUTINE(char_setup_flag_94_2, 0x1514DC84, void(Out character));
 GAME_ROUTINE(char_setup_flags_94_710, 0x1514DC98, void(Out character));
 GAME_ROUTINE(char_give_sets_35_68, 0x1514DCAC, void(Out character));
-GAME_ROUTINE(char_give_set_23, 0x1514DCF4, void(Ptr character));
+GAME_ROUTINE(char_give_set_23, 0x1514DCF4, void(Out character));
 GAME_ROUTINE(char_give_sets_35_68_a, 0x1514DD2C, void(Out character));
 GAME_ROUTINE(char_give_sets_35_68_b, 0x1514DD4C, void(Out character));
 GAME_ROUTINE(char_give_sets_35_68_c, 0x1514DD6C, void(Out character));

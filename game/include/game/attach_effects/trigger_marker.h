@@ -39,7 +39,7 @@ GAME_ROUTINE(trigger_marker_create, 0x15155780, PtrOrNull(uint8_t slot, uint8_t 
 // time in ticks.
 GAME_ROUTINE(trigger_marker_show, 0x151557FC, void(int32_t slot, int16_t time, float height));
 GAME_ROUTINE(trigger_marker_update, 0x1515589C, void(Out marker));
-GAME_ROUTINE(trigger_marker_draw, 0x15155CFC, Ptr(Out dl, Ptr marker, int16_t view));
+GAME_ROUTINE(trigger_marker_draw, 0x15155CFC, Ptr(Out dl, Out marker, int16_t view));
 GAME_ROUTINE(trigger_marker_destroy, 0x15155EF8, void(Out marker));
 // The current character's marker: 2 -> 0, 3 -> 2; and 3 -> 1.
 GAME_ROUTINE(trigger_marker_step_back, 0x15155F3C, void());

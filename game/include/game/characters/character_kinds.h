@@ -48,7 +48,7 @@ inline constexpr vaddr hit_rise_factor = 0x80099404;
 
 // Driven characters.
 GAME_ROUTINE(char_update_driven, 0x15052590, void(Out character));
-GAME_ROUTINE(char_update_driven_extras, 0x15054F74, void(Ptr character));
+GAME_ROUTINE(char_update_driven_extras, 0x15054F74, void(Out character));
 GAME_ROUTINE(char_scale_ease, 0x15053750, void(Out character));
 GAME_ROUTINE(char_turn_step, 0x15052760, void(Out character, int16_t yaw));
 GAME_ROUTINE(char_steer_towards_yaw, 0x15052490, void(Out character, uint16_t yaw, float rate, float amount));
@@ -61,9 +61,9 @@ GAME_ROUTINE(char_update_platform_owner, 0x150548E4, void(Ptr character));
 
 // Kind routines reached through the frame pass's tables.
 GAME_ROUTINE(char_update_hover, 0x150528C8, void(Out character));
-GAME_ROUTINE(char_update_held_model, 0x15054A94, void(Ptr character));
+GAME_ROUTINE(char_update_held_model, 0x15054A94, void(Out character));
 GAME_ROUTINE(char_update_thrown_item, 0x1505528C, void(Out character));
 GAME_ROUTINE(char_update_projectile, 0x150538CC, void(Out character));
-GAME_ROUTINE(char_attach_77_at_joint, 0x15055260, void(Ptr item, Ptr struck, uint32_t joint));
+GAME_ROUTINE(char_attach_77_at_joint, 0x15055260, void(Ptr item, Out struck, uint32_t joint));
 
 } // namespace game

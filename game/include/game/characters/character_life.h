@@ -57,13 +57,13 @@ GAME_ROUTINE(char_type_data_release, 0x15084558, void(Out character));
 GAME_ROUTINE(char_type_assets_collect, 0x15084A18, void());
 
 // -> the last record made
-GAME_ROUTINE(char_attach, 0x15083568, PtrOrNull(Ptr character, uint32_t set, float speed, uint32_t word));
+GAME_ROUTINE(char_attach, 0x15083568, PtrOrNull(Out character, uint32_t set, float speed, uint32_t word));
 GAME_ROUTINE(char_detach, 0x150836CC, void(Ptr character, uint32_t set));
 // -> record
 GAME_ROUTINE(char_sub_create, 0x15083AC8, Ptr(Ptr owner, uint32_t joint, uint8_t type, uint8_t byte_ab, uint32_t kind, uint32_t flags, uint8_t copy_scale, uint16_t anim, float speed));
 GAME_ROUTINE(func_15083384, 0x15083384, void(Out character, uint32_t code));
 // face 1..5, 0 none.
-GAME_ROUTINE(char_face_attach, 0x1507EA44, void(Ptr character, uint32_t face, int32_t speed));
+GAME_ROUTINE(char_face_attach, 0x1507EA44, void(Out character, uint32_t face, int32_t speed));
 
 // -> 1 when an allocation failed, else 0
 GAME_ROUTINE(char_model_copy_alloc, 0x15084044, uint32_t(Out character, uint32_t set));

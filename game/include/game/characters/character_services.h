@@ -55,7 +55,7 @@ GAME_ROUTINE(func_1507C3E0, 0x1507C3E0, void(Ptr character, OutOrNull height, Ou
 // -> record or 0, over all 26 slots
 GAME_ROUTINE(char_lookup, 0x15083E90, PtrOrNull(uint8_t id));
 GAME_ROUTINE(char_joint_position, 0x1507E1D0, void(Ptr character, Out x, Out y, Out z));
-GAME_ROUTINE(char_sync_animation, 0x1507C324, void(Out adjusted, Ptr followed));
+GAME_ROUTINE(char_sync_animation, 0x1507C324, void(Ptr adjusted, Ptr followed));
 GAME_ROUTINE(char_expression_tick, 0x1507E73C, void(Out character));
 GAME_ROUTINE(char_blink_update, 0x1507E2B0, void(Out character));
 // -> row 0..22 or -1

@@ -106,7 +106,7 @@ GAME_ROUTINE(look_dir_to_angles, 0x15038468, void(Out yaw, Out pitch, float x, f
 GAME_ROUTINE(look_limits_get, 0x15039A54, Ptr(uint32_t not_read_a, uint32_t n));
 GAME_ROUTINE(look_clamp, 0x15039ED0, void(uint32_t n, Out yaw, Out pitch, float anim_yaw, float anim_pitch, uint32_t slot));
 GAME_ROUTINE(look_clamp_first, 0x15039A78, void(Out yaw, Out pitch, float anim_yaw, float anim_pitch, uint32_t slot));
-GAME_ROUTINE(char_look_apply, 0x15038620, void(uint8_t joint_a, uint8_t joint_b, Ptr target, uint8_t slot, uint32_t limits, uint32_t speed, uint32_t channel, uint32_t mask, uint32_t no_clamp, uint32_t additive, uint32_t axis));
+GAME_ROUTINE(char_look_apply, 0x15038620, void(uint8_t joint_a, uint8_t joint_b, Out target, uint8_t slot, uint32_t limits, uint32_t speed, uint32_t channel, uint32_t mask, uint32_t no_clamp, uint32_t additive, uint32_t axis));
 
 // Look targets and head points.
 // (slot, joint A, joint B, x, sp: y, z, out*, limit, force, axis) -> 1 accepted

@@ -177,12 +177,12 @@ GAME_ROUTINE(ambient_pulse_spawn, 0x15162110, void());
 GAME_ROUTINE(ambient_pulse_update, 0x151621B8, void(Out object));
 
 // Per-type message routines, each (controller, data, message).
-GAME_ROUTINE(light_char_message, 0x15161F4C, void(Ptr controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_char_message, 0x15161F4C, void(Out controller, Ptr data, uint8_t message));
 GAME_ROUTINE(light_coords_message, 0x151635A8, void(Ptr controller, Ptr data, uint8_t message));
 GAME_ROUTINE(light_message_off_on, 0x151639D0, void(Ptr controller, Ptr data, uint8_t message));
 GAME_ROUTINE(light_message_on_off, 0x15163A18, void(Ptr controller, Ptr data, uint8_t message));
-GAME_ROUTINE(light_char_message_b, 0x15163FEC, void(Ptr controller, Ptr data, uint8_t message));
-GAME_ROUTINE(light_char_message_c, 0x15164134, void(Ptr controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_char_message_b, 0x15163FEC, void(Out controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_char_message_c, 0x15164134, void(Out controller, Ptr data, uint8_t message));
 GAME_ROUTINE(light_char_release_message, 0x151640C0, void(Out controller, Ptr data, uint8_t message));
 GAME_ROUTINE(light_flash_message, 0x1516434C, void(Out controller, Ptr data, uint8_t message));
 GAME_ROUTINE(light_block_flag_message, 0x151643A8, void(Out controller, Ptr data, uint8_t message));

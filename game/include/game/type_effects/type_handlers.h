@@ -58,7 +58,7 @@ GAME_ROUTINE(kill_handler_burst_finish, 0x15194F48, void(Ptr attacker, Out victi
 // The lasting effect of the affected character's type; flag 1 in multiplayer also marks its PlayerState.
 GAME_ROUTINE(func_15194FF4, 0x15194FF4, void(Ptr acting, Ptr affected, uint8_t flag));
 GAME_ROUTINE(char_cut_in_half, 0x151951E0, void(Out character));
-GAME_ROUTINE(char_side_hit_effect, 0x15195528, void(uint32_t attacker, Ptr character, uint32_t not_read_a));
+GAME_ROUTINE(char_side_hit_effect, 0x15195528, void(PtrOrNull attacker, Ptr character, uint32_t not_read_a));
 GAME_ROUTINE(react_burst_and_remains, 0x15195650, void(Ptr acting, Ptr affected, Ptr not_read_a));
 GAME_ROUTINE(kill_handler_player_burst, 0x15195698, void(Out attacker, Out victim, uint32_t not_read_a));
 GAME_ROUTINE(react_rumble_short, 0x15195738, void(Ptr acting, Ptr affected, Ptr not_read_a));

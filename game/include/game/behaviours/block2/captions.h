@@ -24,7 +24,7 @@ GAME_ROUTINE(caption_find_separator, 0x150CFD20, Ptr(Ptr text));  // -> the sepa
 GAME_ROUTINE(text_find_end, 0x150CFD5C, Ptr(Ptr text));           // -> its zero
 GAME_ROUTINE(caption_segment_length, 0x150CFD84, uint32_t(Ptr start, Out end));
 GAME_ROUTINE(caption_longest_segment, 0x150CFDB8, uint32_t(Ptr text));
-GAME_ROUTINE(caption_copy_line, 0x150CFE3C, void(Out caption));
+GAME_ROUTINE(caption_copy_line, 0x150CFE3C, void(Ptr caption));
 GAME_ROUTINE(caption_next_line, 0x150CFE98, void(Out caption));
 GAME_ROUTINE(caption_create, 0x150CFF10,
              PtrOrNull(uint8_t id, Ptr text, int16_t lifetime, uint32_t block_size, int8_t style, uint8_t message_style,

@@ -95,7 +95,7 @@ GAME_ROUTINE(shock_ring_create, 0x150C88D0, PtrOrNull(Ptr source, uint32_t extra
 // Life, growth, height phases, rim spawns, hook, end test.
 GAME_ROUTINE(shock_ring_update, 0x150C8A68, void(Out ring));
 // The band in this frame's buffer; the third word is the viewport.
-GAME_ROUTINE(shock_ring_draw, 0x150C8DB8, Ptr(Out dl, Out ring, uint32_t not_read_a));
+GAME_ROUTINE(shock_ring_draw, 0x150C8DB8, Ptr(Out dl, Ptr ring, uint32_t not_read_a));
 // Rim spawns, from the point's byte angle (its sine and cosine follow): a dust
 // puff, a tumbling chunk.
 GAME_ROUTINE(shock_ring_spawn_puff, 0x150C99B4,

@@ -94,7 +94,7 @@ GAME_ROUTINE(stream_emit_update, 0x150D8FAC, uint32_t(Out object));
 GAME_ROUTINE(stream_collide_update, 0x150D942C, uint32_t(Out object));
 // The emitter off, a 40-tick end started.
 GAME_ROUTINE(stream_stop, 0x150D8E1C, void(Out object));
-GAME_ROUTINE(stream_impact_effects, 0x150DA67C, void(Out object, Ptr hit, Ptr direction));
+GAME_ROUTINE(stream_impact_effects, 0x150DA67C, void(Ptr object, Ptr hit, Ptr direction));
 GAME_ROUTINE(stream_droplet_update, 0x150DA628, uint32_t(Out droplet, uint32_t not_read_a));  // -> 1
 GAME_ROUTINE(stream_draw, 0x150D9C7C, Ptr(Out object, Out dl, int16_t view));
 // Message 68 to the classes game data lists.

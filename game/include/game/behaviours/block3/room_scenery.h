@@ -70,7 +70,7 @@ GAME_ROUTINE(room19_flow_update, 0x150DF920, void(int32_t phase));
 // -> the list after the three segment commands written.
 GAME_ROUTINE(block3_assets_load, 0x150DFBD0, Ptr(Out gfx));
 // A character of type 96.
-GAME_ROUTINE(char96_draw_pin, 0x150DFDA4, void(Out character));
+GAME_ROUTINE(char96_draw_pin, 0x150DFDA4, void(Ptr character));
 
 GAME_ROUTINE(light_controllers_message34, 0x150DEC28, void(uint8_t group, uint32_t not_read_a));
 GAME_ROUTINE(light_groups_message34_all, 0x150DEBE0, void(uint32_t not_read_a));
@@ -83,7 +83,7 @@ GAME_ROUTINE(room60_region_view_bit, 0x150F33F8, void(uint32_t view));
 
 GAME_ROUTINE(distant_char_ambient_sound, 0x150F20F0, void(uint32_t slot));
 
-GAME_ROUTINE(char_joint_pulse_scale, 0x150F1A00, void(Out character));
+GAME_ROUTINE(char_joint_pulse_scale, 0x150F1A00, void(Ptr character));
 // -> the list after six pairs.
 GAME_ROUTINE(pose_fold_angle_pairs, 0x150F1B48, Ptr(Out list, uint32_t slot));
 GAME_ROUTINE(char_type123_texture_frames, 0x150F1CB0, void(Out character));

@@ -32,7 +32,7 @@ GAME_ROUTINE(aim_dot_create_command, 0x150F6DE4, PtrOrNull(Ptr character));
 GAME_ROUTINE(aim_dot_remove_command, 0x150F6DB0, void(Ptr character));
 GAME_ROUTINE(aim_dot_update, 0x150F706C, void(Out object));
 GAME_ROUTINE(aim_dot_message, 0x150F7310, void(Out object, Ptr data, uint8_t code));
-GAME_ROUTINE(aim_dot_release, 0x150F739C, void(Out object));
+GAME_ROUTINE(aim_dot_release, 0x150F739C, void(Ptr object));
 GAME_ROUTINE(aim_dot_destroy_retire, 0x150F740C, void(Out object));
 GAME_ROUTINE(aim_dot_destroy_free, 0x150F7438, void(Out object));
 
