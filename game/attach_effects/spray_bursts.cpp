@@ -18,31 +18,26 @@ uint32_t spray_count(uint8_t* rdram, recomp_context* ctx, vaddr d) {
     return burst_kit::pick(draw_u32(rdram, ctx), load(rdram, d, sr::count_min), load(rdram, d, sr::count_range));
 }
 
-// Values 1 to 13 of one spray, in the spawner's order after its direction.
+// Values 1 to 13 of one spray, in the spawner's order after its direction:
+// the drawn three, then the descriptor's floats, halfwords and byte.
 struct SprayValues {
     float value1, value2;
     uint32_t pieces;
+    float floats[4];
+    int16_t halves[6];
+    int8_t value13;
 };
 
 SprayValues spray_values(uint8_t* rdram, vaddr d, float ua, float ub, uint32_t rc) {
-    return {ua * load(rdram, d, sr::value1_range) + load(rdram, d, sr::value1_min),
-            ub * load(rdram, d, sr::value2_range) + load(rdram, d, sr::value2_min),
-            burst_kit::pick(rc, load(rdram, d, sr::pieces_min), load(rdram, d, sr::pieces_range))};
-}
-
-// The spawner's arguments from value 1 on: the drawn three, the descriptor's
-// floats, halfwords and byte, the tag and the group.
-template <size_t N>
-void put_values(uint8_t* rdram, vaddr d, const SprayValues& s, uint32_t tag, uint32_t group, uint32_t (&words)[N],
-                size_t at) {
-    words[at++] = float_bits(s.value1);
-    words[at++] = float_bits(s.value2);
-    words[at++] = s.pieces;
-    for (uint32_t i = 0; i < 4; i++) words[at++] = load(rdram, d, sr::floats[i]);
-    for (uint32_t i = 0; i < 6; i++) words[at++] = static_cast<uint32_t>(int32_t{load(rdram, d, sr::halves[i])});
-    words[at++] = static_cast<uint32_t>(int32_t{load(rdram, d, sr::value13)});
-    words[at++] = tag;
-    words[at++] = group;
+    SprayValues s{ua * load(rdram, d, sr::value1_range) + load(rdram, d, sr::value1_min),
+                  ub * load(rdram, d, sr::value2_range) + load(rdram, d, sr::value2_min),
+                  burst_kit::pick(rc, load(rdram, d, sr::pieces_min), load(rdram, d, sr::pieces_range)),
+                  {},
+                  {},
+                  load(rdram, d, sr::value13)};
+    for (uint32_t i = 0; i < 4; i++) s.floats[i] = bits_float(load(rdram, d, sr::floats[i]));
+    for (uint32_t i = 0; i < 6; i++) s.halves[i] = load(rdram, d, sr::halves[i]);
+    return s;
 }
 
 Vec3 negated(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
@@ -71,9 +66,10 @@ RECOMP_FUNC void basis_spray_burst(uint8_t* rdram, recomp_context* ctx) {
         const float ua = draw_unit(rdram, ctx);
         const float ub = draw_unit(rdram, ctx);
         const uint32_t rc = draw_u32(rdram, ctx);
-        uint32_t words[18] = {d + sr::position, velocity};
-        put_values(rdram, d, spray_values(rdram, d, ua, ub, rc), tag, group, words, 2);
-        call_function(rdram, ctx, LOOKUP_FUNC(fn::ranged_spray_vector.address), words, std::size(words));
+        const SprayValues s = spray_values(rdram, d, ua, ub, rc);
+        fn::ranged_spray_vector(rdram, ctx, ptr(d + sr::position), ptr(velocity), s.value1, s.value2, s.pieces,
+                                s.floats[0], s.floats[1], s.floats[2], s.floats[3], s.halves[0], s.halves[1],
+                                s.halves[2], s.halves[3], s.halves[4], s.halves[5], s.value13, tag, group);
     }
 }
 
@@ -122,10 +118,12 @@ RECOMP_FUNC void burst_spawn_ranged(uint8_t* rdram, recomp_context* ctx) {
                                                              static_cast<uint32_t>(load(rdram, angles, range))))});
         };
         const float speed = us * load(rdram, d, sr::speed_range) + load(rdram, d, sr::speed_min);
-        uint32_t words[20] = {d + sr::position, angle(ry, angle_record::yaw_min, angle_record::yaw_range),
-                              angle(rp, angle_record::pitch_min, angle_record::pitch_range), float_bits(speed)};
-        put_values(rdram, d, spray_values(rdram, d, ua, ub, rc), tag, group, words, 4);
-        call_function(rdram, ctx, LOOKUP_FUNC(fn::ranged_spray_angles.address), words, std::size(words));
+        const SprayValues s = spray_values(rdram, d, ua, ub, rc);
+        fn::ranged_spray_angles(rdram, ctx, ptr(d + sr::position),
+                                angle(ry, angle_record::yaw_min, angle_record::yaw_range),
+                                angle(rp, angle_record::pitch_min, angle_record::pitch_range), speed, s.value1,
+                                s.value2, s.pieces, s.floats[0], s.floats[1], s.floats[2], s.floats[3], s.halves[0],
+                                s.halves[1], s.halves[2], s.halves[3], s.halves[4], s.halves[5], s.value13, tag, group);
     }
 }
 
