@@ -18,8 +18,8 @@ uint32_t spray_count(uint8_t* rdram, recomp_context* ctx, vaddr d) {
     return burst_kit::pick(draw_u32(rdram, ctx), load(rdram, d, sr::count_min), load(rdram, d, sr::count_range));
 }
 
-// Values 1 to 13 of one spray, in the spawner's order after its line: the
-// drawn three, then the descriptor's floats, halfwords and byte.
+// Values 1 to 13 of one spray, in the spawner's order after its direction:
+// the drawn three, then the descriptor's floats, halfwords and byte.
 struct SprayValues {
     float value1, value2;
     uint32_t pieces;
@@ -119,7 +119,8 @@ RECOMP_FUNC void burst_spawn_ranged(uint8_t* rdram, recomp_context* ctx) {
         };
         const float speed = us * load(rdram, d, sr::speed_range) + load(rdram, d, sr::speed_min);
         const SprayValues s = spray_values(rdram, d, ua, ub, rc);
-        fn::ranged_spray_angles(rdram, ctx, ptr(d + sr::position), angle(ry, angle_record::yaw_min, angle_record::yaw_range),
+        fn::ranged_spray_angles(rdram, ctx, ptr(d + sr::position),
+                                angle(ry, angle_record::yaw_min, angle_record::yaw_range),
                                 angle(rp, angle_record::pitch_min, angle_record::pitch_range), speed, s.value1,
                                 s.value2, s.pieces, s.floats[0], s.floats[1], s.floats[2], s.floats[3], s.halves[0],
                                 s.halves[1], s.halves[2], s.halves[3], s.halves[4], s.halves[5], s.value13, tag, group);

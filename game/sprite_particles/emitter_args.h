@@ -36,23 +36,20 @@ struct EmitterArgs {
 // The spark preset's look (sprite 27, white, ten sparks at a time).
 EmitterArgs spark_fountain();
 
-// particle_emitter_create through the function registry; the emitter or 0.
+// particle_emitter_create through its declaration; the emitter or 0.
 inline vaddr create_emitter(uint8_t* rdram, recomp_context* ctx, const EmitterArgs& e, uint32_t tag, uint32_t group) {
-    uint32_t a[49];
-    uint32_t* p = a;
-    auto put = [&p](auto const& values) { for (uint32_t v : values) *p++ = v; };
-    put(e.source);
-    put(std::array{e.sprite, e.frame});
-    put(e.colour);
-    put(e.env);
-    put(std::array{e.kind});
-    put(e.motion_base);
-    put(e.behaviour);
-    put(e.motion_range);
-    put(std::array{e.width, e.height, e.width_range, e.height_range, e.life, e.scatter_radius, e.scatter_height,
-                   e.slot, e.particle_timer, e.speed_y, e.speed_y_range, e.flags, e.interval, e.chance, e.count,
-                   e.launch_speed, e.launch_offset, e.class_flag, e.joint, e.timed_action, tag, group});
-    return U32(call_function(rdram, ctx, LOOKUP_FUNC(fn::particle_emitter_create.address), a, 49));
+    const auto& [x, y, z] = e.source;
+    const auto& [r, g, b, alpha] = e.colour;
+    const auto& [env_r, env_g, env_b] = e.env;
+    const auto& [m0, m1, m2, m3] = e.motion_base;
+    const auto& [b0, b1, b2, b3, b4, b5] = e.behaviour;
+    const auto& [mr0, mr1, mr2, mr3] = e.motion_range;
+    return fn::particle_emitter_create(rdram, ctx, x, y, z, e.sprite, e.frame, r, g, b, alpha, env_r, env_g, env_b,
+                                       e.kind, m0, m1, m2, m3, b0, b1, b2, b3, b4, b5, mr0, mr1, mr2, mr3, e.width,
+                                       e.height, e.width_range, e.height_range, e.life, e.scatter_radius,
+                                       e.scatter_height, e.slot, e.particle_timer, e.speed_y, e.speed_y_range, e.flags,
+                                       e.interval, e.chance, e.count, e.launch_speed, e.launch_offset, e.class_flag,
+                                       e.joint, e.timed_action, tag, group);
 }
 
 // The 31 arguments of emitter_particle_create in argument order.
@@ -76,22 +73,15 @@ struct ParticleArgs {
     }
 };
 
-// emitter_particle_create through the function registry.
+// emitter_particle_create through its declaration.
 inline void create_particle(uint8_t* rdram, recomp_context* ctx, const ParticleArgs& p, uint32_t tag, uint32_t group) {
-    uint32_t a[31];
-    uint32_t* out = a;
-    auto put = [&out](auto const& values) { for (uint32_t v : values) *out++ = v; };
-    put(std::array{static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y), static_cast<uint32_t>(p.z), p.sprite,
-                   p.frame});
-    put(p.colour);
-    put(std::array{p.alpha});
-    put(p.env);
-    put(std::array{p.kind});
-    put(p.motion);
-    put(p.behaviour);
-    put(std::array{static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height), p.timer,
-                   static_cast<uint32_t>(p.speed_y), p.class_flag, p.timed_action, tag, group});
-    call_function(rdram, ctx, LOOKUP_FUNC(fn::emitter_particle_create.address), a, 31);
+    const auto& [r, g, b] = p.colour;
+    const auto& [env_r, env_g, env_b] = p.env;
+    const auto& [m0, m1, m2, m3] = p.motion;
+    const auto& [b4, b5, b6, b7, b8, b9] = p.behaviour;
+    fn::emitter_particle_create(rdram, ctx, p.x, p.y, p.z, p.sprite, p.frame, r, g, b, p.alpha, env_r, env_g, env_b,
+                                p.kind, m0, m1, m2, m3, b4, b5, b6, b7, b8, b9, p.width, p.height, p.timer, p.speed_y,
+                                p.class_flag, p.timed_action, tag, group);
 }
 
 struct Direction {

@@ -11,6 +11,8 @@
 #include "game/sprite_particles/model_pieces.h"
 #include "game/sprite_particles/particle_emitters.h"
 
+#include "../../sprite_particles/emitter_args.h"
+
 namespace game {
 
 namespace {
@@ -27,13 +29,21 @@ RECOMP_FUNC void spawn_burst_set_piece(uint8_t* rdram, recomp_context* ctx) {
     fn::model_piece_burst(rdram, ctx, 3u, 203u, p.x, p.y, p.z, 10.0f, 1.0f, 2.0f, 60.0f, 3u, 60u,
                           read_f32(rdram, burst_set_piece_data::model_piece_float), 0xFFu, 0u);
     fn::particle_spark_burst(rdram, ctx, x, U32(trunc_w_s(p.y + 20.0f)), z, 10u, 2000.0f, 0xFFu, 0u);
-    // The emitter's 49 arguments after the position and its kind.
-    static constexpr uint32_t emitter_settings[] = {
-        0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0, 0, 0, 20, 20, 2, 0, 0, 0, 0, 81, 81, 81, 81,
-        10, 1, 0, 0xFF, 10, 1400, 400, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0xFF, 0};
-    uint32_t args[49] = {x, y, z, 13};
-    for (uint32_t i = 0; i < 45; i++) args[4 + i] = emitter_settings[i];
-    call_function(rdram, ctx, LOOKUP_FUNC(fn::particle_emitter_create.address), args, 49);
+    sprite_particles::EmitterArgs e;
+    e.source = {x, y, z};
+    e.sprite = 13;
+    e.kind = 4;
+    e.motion_base = {0, 0, 0, 0xFF};
+    e.behaviour = {0, 0, 0, 20, 20, 2};
+    e.width = e.height = e.width_range = e.height_range = 81;
+    e.life = 10;
+    e.scatter_radius = 1;
+    e.particle_timer = 10;
+    e.speed_y = 1400;
+    e.speed_y_range = 400;
+    e.flags = 1;
+    e.interval = 1;
+    sprite_particles::create_emitter(rdram, ctx, e, 0xFF, 0);
     StackFrame frame(ctx, 0x30);
     const vaddr desc = frame.at(0x18), pos = frame.at(0x20);
     for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, desc + i, 0);

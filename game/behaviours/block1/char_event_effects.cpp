@@ -8,6 +8,8 @@
 #include "game/behaviours/block3/gunfire.h"
 #include "game/gfx/matrix.h"
 
+#include "../../sprite_particles/emitter_args.h"
+
 namespace game {
 
 namespace {
@@ -22,15 +24,23 @@ RECOMP_FUNC void char_hit_flash_emitter(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4) & 0xFF, joint = U32(ctx->r5) & 0xFF, w = U32(ctx->r6) & 0xFFFF,
                    k = U32(ctx->r7) & 0xFF;
     const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
-    // In argument order: the position halfwords, the 24 look bytes
-    // +0x24..+0x3B, the sizes and their ranges, then the byte fields.
-    const uint32_t args[49] = {1, 0, 0,
-                               13, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 255, 255, 255, 0, 255, 0, 1, 0, 0, 0, 0,
-                               170, 170, 170, 170,
-                               w, k, 0, slot, 240, 80, 80, 1, 4, 0, 1, 0, 0,
-                               0, joint, 0, tag, group};
+    sprite_particles::EmitterArgs e;
+    e.source = {1, 0, 0};
+    e.sprite = 13;
+    e.kind = 4;
+    e.motion_base = {0, 0, 0, 255};
+    e.behaviour = {255, 255, 0, 255, 0, 1};
+    e.width = e.height = e.width_range = e.height_range = 170;
+    e.life = w;
+    e.scatter_radius = k;
+    e.slot = slot;
+    e.particle_timer = 240;
+    e.speed_y = e.speed_y_range = 80;
+    e.flags = 1;
+    e.interval = 4;
+    e.joint = joint;
     StackFrame frame(ctx, 24);
-    call_function(rdram, ctx, LOOKUP_FUNC(fn::particle_emitter_create.address), args, 49);
+    sprite_particles::create_emitter(rdram, ctx, e, tag, group);
 }
 
 RECOMP_FUNC void char_emitters_remove(uint8_t* rdram, recomp_context* ctx) {
@@ -49,13 +59,14 @@ RECOMP_FUNC void char_joint_beam_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = matrices + 64 * joint;
     StackFrame frame(ctx, 0xA0);
     const vaddr p1 = frame.at(0x80), p2 = frame.at(0x8C);
-    const auto f = float_bits;
     fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -20.0f, into(p1), into(p1 + 4), into(p1 + 8));
     fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -150.0f, into(p2), into(p2 + 4), into(p2 + 8));
-    auto w = [&](vaddr p, uint32_t n) { return read_u32(rdram, p + 4 * n); };
-    const uint32_t free_beam[28] = {0, w(p1, 0), w(p1, 1), w(p1, 2), w(p2, 0), w(p2, 1), w(p2, 2),
-                                    f(40.0f), f(0.0f), f(2.0f), f(120.0f), 60, ce::beam_sprite};
-    call_function(rdram, ctx, LOOKUP_FUNC(fn::class11_spawn_facing.address), free_beam, 28);
+    auto at = [&](vaddr p, uint32_t n) { return read_f32(rdram, p + 4 * n); };
+    // A free beam from the first point to the second: no owner, joint or
+    // muzzle and aim offsets.
+    fn::class11_spawn_facing(rdram, ctx, 0u, at(p1, 0), at(p1, 1), at(p1, 2), at(p2, 0), at(p2, 1), at(p2, 2), 40.0f,
+                             0.0f, 2.0f, 120.0f, 60, ce::beam_sprite, 0, 0, 0, nullptr, 0u, 0u, 0, 0u, 0u, 0.0f, 0.0f,
+                             0.0f, 0.0f, 0.0f, 0.0f);
     fn::class11_spawn_facing_wrap(rdram, ctx, ptr(c), read_u8(rdram, c + id_byte), joint, -1, 0.0f, 0.0f, -39.0f, 0.0f,
                                   0.0f, -150.0f, 3, 255, 4u, 0u);
 }

@@ -6,15 +6,31 @@
 #include "game/sprite_particles/particle_emitters.h"
 #include "game/tables.h"
 
+#include "../../sprite_particles/emitter_args.h"
+
 namespace game {
 
 RECOMP_FUNC void class11_spawn_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = U32(ctx->r4) & 0xFFFF;
+    sprite_particles::EmitterArgs e;
+    e.sprite = 13;
+    e.colour = {80, 143, 0, 0};
+    e.kind = 8;
+    e.motion_base = {200, 10, 0, 0};
+    e.behaviour = {0, 0, 0, 40, 40, 4};
+    e.width = e.height = e.width_range = e.height_range = 0x555;
+    e.life = v;
+    e.scatter_radius = 50;
+    e.slot = 255;
+    e.particle_timer = 20;
+    e.speed_y = 4000;
+    e.speed_y_range = 2000;
+    e.flags = 1;
+    e.interval = 6;
+    e.timed_action = 3;
     for (const int32_t z : {380, -380}) {
-        const uint32_t args[49] = {8155, 37, static_cast<uint32_t>(z), 13, 0, 80, 143, 0, 0, 0, 0, 0, 8, 200, 10, 0, 0,
-                                   0, 0, 0, 40, 40, 4, 0, 0, 0, 0, 0x555, 0x555, 0x555, 0x555, v, 50, 0, 255, 20, 4000,
-                                   2000, 1, 6, 0, 1, 0, 0, 0, 0, 3, 255, 0};
-        call_function(rdram, ctx, LOOKUP_FUNC(fn::particle_emitter_create.address), args, 49);
+        e.source = {8155, 37, static_cast<uint32_t>(z)};
+        sprite_particles::create_emitter(rdram, ctx, e, 255, 0);
     }
 }
 

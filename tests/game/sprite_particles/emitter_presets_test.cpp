@@ -38,6 +38,9 @@ protected:
 };
 
 constexpr uint32_t neg(int32_t v) { return static_cast<uint32_t>(v); }
+// A source address's half in a position word, which the routine takes as a
+// signed 16-bit value: the word carries it sign-extended.
+constexpr uint32_t half(uint16_t h) { return neg(static_cast<int16_t>(h)); }
 
 TEST_F(EmitterPresets, EachPresetsArgumentVectors) {
     write_u8(epd::emitter_cooldowns + 2, 10);
@@ -54,7 +57,7 @@ TEST_F(EmitterPresets, EachPresetsArgumentVectors) {
     };
     const Case cases[] = {
         {"a: a trail after a float position", game::emitter_preset_spawn_a, {0x80123456, 100, 7, 9, 1},
-         {{0x8012, 0x3456, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 255, 255, 255, 0, 8, 8, 1, 0, 0, 0, 0,
+         {{half(0x8012), half(0x3456), 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 255, 255, 255, 0, 8, 8, 1, 0, 0, 0, 0,
            341, 341, 341, 341, 100, 30, 0, 0xFF, 40, 360, 24, 0x21, 4, 0, 1, 0, 0, 0, 0, 0, 9, 1}}},
         {"b", game::emitter_preset_spawn_b, {3, 50, 9, 1},
          {{2, 0, 0, 45, 0, 255, 255, 255, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
@@ -85,9 +88,9 @@ TEST_F(EmitterPresets, EachPresetsArgumentVectors) {
           {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
            170, 170, 170, 170, 0x2345, 30, 0, 3, 30, 360, 24, 0x01, 4, 0, 1, 0, 0, 0, 27, 0, 9, 1}}},
         {"char: another follows its position", game::char_emitter_create, {4, 80, 9, 1},
-         {{0x800C, 0xCF94, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         {{half(0x800C), half(0xCF94), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
            170, 170, 170, 170, 80, 30, 0, 0xFF, 30, 360, 24, 0x21, 4, 0, 1, 0, 0, 0, 25, 0, 9, 1},
-          {0x800C, 0xCF94, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+          {half(0x800C), half(0xCF94), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
            170, 170, 170, 170, 80, 30, 0, 0xFF, 30, 360, 24, 0x21, 4, 0, 1, 0, 0, 0, 27, 0, 9, 1}}},
     };
     for (const Case& c : cases) {
