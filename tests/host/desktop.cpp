@@ -164,17 +164,7 @@ void Desktop::click(int x, int y) {
 
 void Desktop::request_close(unsigned long window) {
     if (display_ == nullptr) return;
-    Display* display = server(display_);
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
+    x_client::request_close(server(display_), window);
 }
 
 } // namespace test

@@ -120,17 +120,7 @@ Picture XWindow::picture() {
 
 void XWindow::request_close() {
     if (window_ == 0) return;
-    Display* display = server(display_);
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window_;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window_, False, NoEventMask, &event);
-    XFlush(display);
+    x_client::request_close(server(display_), window_);
 }
 
 void XWindow::press_key(unsigned long keysym) { hold_key(keysym, 0); }
