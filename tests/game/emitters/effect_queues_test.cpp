@@ -82,6 +82,8 @@ TEST_F(EffectQueues, AQueueIsAClass29ObjectWithItsTimerAtTheHoldTime) {
     const vaddr q = make(12, 1000, 0x101);
     ASSERT_NE(q, 0u);
     EXPECT_EQ(read_u8(q + game::listed_object::class_no), 29);
+    EXPECT_EQ(read_u8(q + game::listed_object::group), 0u);
+    EXPECT_EQ(read_u32(game::object_list_head(0, eq::queue_class)), q) << "on group 0's list of its class";
     EXPECT_EQ(read_u32(q + eq::limit), 12u);
     EXPECT_EQ(read_u16(q + eq::hold_time), 1000);
     EXPECT_EQ(timer(q), 1000);
