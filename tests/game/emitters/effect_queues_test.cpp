@@ -323,6 +323,10 @@ TEST_F(EffectQueues, FloorParticlesShareOneSearchPerGroupAndSkipHoles) {
         hooks.push_back(game::read_u8(r, received.address("source") + 0x62));
         EXPECT_EQ(game::read_u16(r, received.address("source") + 0x56), 30u);
         EXPECT_EQ(received.u32("payload"), 4u) << "a 4-byte tail";
+        EXPECT_EQ((std::vector<uint32_t>{received.u32("light_sets"), received.u32("light_word"), received.u32("tag"),
+                                         received.u32("group")}),
+                  (std::vector<uint32_t>{3, 255, 5, 0}))
+            << "lit by three sets, the caller's tag, group 0";
         c->r2 = particles + 0x200 * made++;
     });
     call(game::type_spawn_floor_particles, point, game::float_bits(0.0f), game::float_bits(1.0f), 3u, 30u, 100u, 5u);
@@ -362,6 +366,10 @@ TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
     // The splash: 4..7 smaller particles and a ring coloured from set 1 for sprite 4.
     uint32_t pieces = 0;
     neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::particle_spawn_simple);
+        EXPECT_EQ((std::vector<uint32_t>{received.u32("light_sets"), received.u32("tag"), received.u32("group")}),
+                  (std::vector<uint32_t>{3, 7, 1}))
+            << "the pieces take the particle's tag and group";
         pieces++;
         c->r2 = 0;
     });
@@ -372,6 +380,8 @@ TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
     neighbours.fake(game::fn::object_create_from_template56, 0);
     write_f32(p + 0x3C, -1.0f);
     write_f32(p + 0x10, 1.0f);
+    write_u8(p + 0x0C, 7);
+    write_u8(p + 0x01, 1);
     for (const auto& [sprite, set] : {std::pair{4, 1u}, {7, 0u}}) {
         write_u16(p + 0x66, static_cast<uint16_t>(sprite));
         pieces = 0;
