@@ -230,7 +230,7 @@ protected:
         const vaddr x = vec(10, {});
         write_u32(x, 1);
         write_u32(x + 4, shooter);
-        call(game::char_weapon_effects, shooter, aiming, x, 0u, 255u, 1u);
+        call(game::char_weapon_effects, shooter, aiming, x, 0u, shot_tag, 1u);
     }
     // A bolt in flight along +x at speed 200.
     void flying(uint8_t kind, float time_left) {
@@ -249,6 +249,7 @@ protected:
     uint32_t update() { return U32(call(game::weapon_bolt_update, bolt)); }
 
     vaddr shooter = 0;
+    static constexpr uint32_t shot_tag = 9;  // apart from every view mask's 255
 };
 
 TEST_F(WeaponBolt, AZeroFlightDirectionMakesNothing) {
@@ -279,6 +280,13 @@ TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
     EXPECT_EQ(count(game::fn::sound_play_at_position) + count(game::fn::projectile_flash_spawn) +
                   count(game::fn::tracer_sprite_spawn) + count(game::fn::projectile_trail_piece),
               0u);
+    // The sprites' alpha is drawn in 200..255, they show in every view, and the tag and group are the shot's.
+    for (const test::DeclaredCall& made :
+         {calls_to(game::fn::sprite_follow_spawn).at(0), calls_to(game::fn::follow_sprite_companion).at(0)}) {
+        EXPECT_GE(made.u32("alpha"), 200u);
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("view_mask"), made.u32("tag"), made.u32("group")}),
+                  (std::vector<uint32_t>{255, shot_tag, 1}));
+    }
     EXPECT_EQ(count(game::fn::sprite_follow_spawn), 1u);
     EXPECT_EQ(count(game::fn::follow_sprite_companion), 1u);
     const auto lights = calls_to(game::fn::light_at_position);
