@@ -139,12 +139,12 @@ TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     write_f32(pd::flash_floats, 7.0f);
     draws->script_u32({7, 60, 0, 1, 0, 12, 13});  // the companion's sprite and mirrors between
     draws->script_unit({0.5f});
-    call(game::white_flash_burst, point, 255u, 1u);
+    call(game::white_flash_burst, point, 6u, 1u);  // a tag apart from the view mask
     namespace te = game::template_effect;
     const vaddr companion = read_u32(game::object_list_head(1, te::class_kind1));
     ASSERT_NE(companion, 0u) << "one companion effect in the flash's group";
     EXPECT_EQ(read_u32(companion + 8), 0u) << "and only one";
-    EXPECT_EQ(read_u8(companion + 0x0C), 255u) << "the tag";
+    EXPECT_EQ(read_u8(companion + 0x0C), 6u) << "the tag";
     const vaddr t = companion + te::body;
     EXPECT_EQ(game::load(rdram, t, et::timer), 15) << "12 + 7 % 5, plus one";
     EXPECT_EQ(game::load(rdram, t, et::colour_b_alpha), 204u);
