@@ -335,10 +335,9 @@ TEST_F(ObjectSounds, StartsKeepsAndStops) {
     EXPECT_EQ(read_u16(o + db::sound), 0u);
     // One-shot: played at the object, reusing the handle, and forgotten.
     update(0x25, 77, 4);
-    const auto shot = neighbours.calls_to(game::fn::sound_play_3d_impl).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{shot.u32("handle"), shot.u32("id"), shot.u32("volume"), shot.u32("not_read_a"), shot.u32("x"),
-                                     shot.u32("y")}),
-              (std::vector<uint32_t>{0x25, 77, 0x8000, 0xFFFFFFFF, 10, 0xFFFFFFEC}));
+    // The object's point and the two distances (near 0x200, far 0x300) in their places.
+    EXPECT_EQ(test::declared_words(neighbours.calls_to(game::fn::sound_play_3d_impl).at(0), 0, 11),
+              (std::vector<uint32_t>{0x25, 77, 0x8000, 0, 0, 0xFFFFFFFF, 10, 0xFFFFFFEC, 30, 0x200, 0x300}));
     EXPECT_EQ(read_u16(o + db::sound), 0u);
     // One-shot with flag 8: a new sound, the handle kept.
     update(0x25, 77, 4 | 8);
@@ -347,6 +346,8 @@ TEST_F(ObjectSounds, StartsKeepsAndStops) {
     // Flag 2: the old sound released, a new one started.
     update(0x25, 77, 2);
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_deferred).at(0).u32("handle"), 0x25u);
+    EXPECT_EQ(test::declared_words(neighbours.calls_to(game::fn::sound_play_3d_impl).at(0), 0, 11),
+              (std::vector<uint32_t>{0, 77, 0x8000, 0, 0, 0xFFFFFFFF, 10, 0xFFFFFFEC, 30, 0x200, 0x300}));
     EXPECT_EQ(read_u16(o + db::sound), 0x31u);
     // Otherwise a positioned sound that follows the object.
     update(0, 77, 0);
