@@ -283,6 +283,12 @@ TEST_F(CameraModes, TheFlyCameraIgnoresSmallDeflections) {
         EXPECT_EQ(get(c, cam::eye[0]), 1.0f);
         EXPECT_EQ(get(c, cam::eye[2]), 3.0f);
     }
+    // The floor is probed under the eye, the eye's height the reference.
+    const auto probe = neighbours.calls_to(game::fn::col_probe_surfaces).back();
+    EXPECT_EQ(probe.f32("x"), 1.0f);
+    EXPECT_EQ(probe.f32("y"), 2.0f);
+    EXPECT_EQ(probe.f32("z"), 3.0f);
+    EXPECT_EQ(probe.f32("y_ref"), 2.0f);
     write_bytes(pads + 2, {40, 0});
     run(game::camera_debug_fly, c);
     EXPECT_EQ(get(c, cam::yaw), 90.0f - 0.25f * 2.0f);

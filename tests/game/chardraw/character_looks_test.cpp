@@ -403,6 +403,16 @@ TEST_F(Reflections, TheListHoldsFifteenAndCulledImagesGiveTheirRecordBack) {
     add();
     EXPECT_EQ(count(), 0u);
     EXPECT_EQ(read_u16(game::pose_data::char_matrix_count), taken) << "no matrices taken";
+
+    // The view test takes the image where the character's root joint stands.
+    write_f32(view_matrix + 56, 0.0f);
+    write_f32(view_matrix + 40, 1.0f);  // view depth = the point's z
+    add();
+    EXPECT_EQ(count(), 1u) << "the root at the eye";
+    call(game::reflections_clear);
+    write_f32(read_u32(c + cr::joints) + 56, 5000.0f);
+    add();
+    EXPECT_EQ(count(), 0u) << "the root behind the eye";
 }
 
 TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {

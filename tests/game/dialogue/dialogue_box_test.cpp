@@ -381,6 +381,16 @@ TEST_F(DialogueBoxes, WorldPlacementFoldsTheSpeakersFacingOnce) {
     call(game::dialogue_box_place, box_at);
     EXPECT_EQ(read_f32(box_at + db::anchor_x), 100.0f);
     EXPECT_NEAR(read_f32(box_at + db::tail_angle), 70.0f * (20.0f / 180.0f + 0.5f) + 55.0f, 1e-4);
+
+    // A speaker seen below the viewport: the box is pulled up to its bottom
+    // edge and keeps its across position.
+    project_x = 100.0f;
+    project_y = 235.0f;
+    plant_record(0, "A");
+    create();
+    call(game::dialogue_box_place, box_at);
+    EXPECT_EQ(read_f32(box_at + db::anchor_x), 100.0f);
+    EXPECT_EQ(read_f32(box_at + db::anchor_y), 230.0f);
 }
 
 TEST_F(DialogueBoxes, TheClampKeepsTheBoxInsideTheViewport) {

@@ -193,6 +193,11 @@ TEST_F(SceneryDrawing, PassDrawsTheListInOrderAndClosesWithTheIdentity) {
     write_u16(dbobj_visible_counts, 2);
     write_u32(list_buffer, 0x00010000);
     write_u32(list_buffer + 4, 0x00000000);
+    // The view's light set, its slot count and its cached count byte.
+    namespace wp = game::world_pass_state;
+    write_u32(wp::view_light_sets, 0x80640000);
+    write_u8(wp::view_light_set_size, 3);
+    write_u8(wp::light_cache_byte, 0x82);
     const vaddr end = U32(call(game::dbobj_draw_pass, frame_list, 1u, 0u));
     const auto cmds = commands(frame_list, end);
     ASSERT_GE(cmds.size(), 6u);
@@ -205,6 +210,9 @@ TEST_F(SceneryDrawing, PassDrawsTheListInOrderAndClosesWithTheIdentity) {
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDA380003, matrices + 64}), 0);
     const auto lights = neighbours.calls_to(game::fn::light_set_emit_cached);
     ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0].u32("lights"), 0x80640000u);
+    EXPECT_EQ(lights[0].u32("slots"), 3u);
+    EXPECT_EQ(lights[0].u32("count"), 0x82u);
     EXPECT_EQ(lights[0].u32("ambient"), 0x800D9BD0u);
 }
 

@@ -285,7 +285,14 @@ TEST_F(PlayerControlStages, AWhirlRisesBelow400AndIsThrownUpAt400) {
         set(r, cr::action_hold, 100);
         set(r, cr::hold_flags, 0x41);
         set(r, cr::pos[1], h);
+        stick(0, 0, button_b);
+        press(button_z);
         run();
+        // Held in the whirl, the action dispatch still sees the controller.
+        const auto dispatch = neighbours.calls_to(game::fn::player_action_dispatch).back();
+        EXPECT_EQ(dispatch.u32("buttons"), button_b);
+        EXPECT_EQ(dispatch.u32("presses"), button_z);
+        EXPECT_EQ(dispatch.u32("forced"), 0u);
         if (h < 400.0f) {
             EXPECT_EQ(get(r, cr::speed_y), 399.0f * 0.25f + 6.0f);
             EXPECT_EQ(get(r, cr::speed), 3.0f);
