@@ -607,6 +607,25 @@ TEST_F(ScreenTemplate, TheRectangleAndItsTextureSteps) {
     }
 }
 
+TEST_F(ScreenTemplate, TheBlendedColoursReachTheirSettersInOrder) {
+    // The blends answer (1, 2, 3, 4) and (5, 6, 7, 8) through their four outputs.
+    const auto blend = [this](const auto& routine, uint16_t base) {
+        neighbours.fake(routine, [this, &routine, base](uint8_t* r, recomp_context*) {
+            const std::vector<uint32_t> outs = test::declared_words(neighbours.last(routine), 0, 4);
+            for (uint16_t i = 0; i < 4; i++) game::write_u16(r, outs[i], static_cast<uint16_t>(base + i));
+        });
+    };
+    blend(game::fn::func_151441A4, 1);
+    blend(game::fn::func_151442FC, 5);
+    place(0, 0, 10, 5, 0);
+    draw(make());
+    const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
+    EXPECT_EQ(test::declared_words(env, 1, 5), (std::vector<uint32_t>{5, 6, 7, 8})) << "r, g, b, a";
+    const auto prim = neighbours.calls_to(game::fn::rs_set_prim_color).at(0);
+    EXPECT_EQ(test::declared_words(prim, 1, 7), (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}))
+        << "min level, fraction, r, g, b, a";
+}
+
 TEST_F(ScreenTemplate, VisibilityFlags) {
     place(0, 0, 10, 5, se::one_view);
     write_u8(templ + 0x44, 1);

@@ -114,6 +114,28 @@ TEST_F(RingCallbacks, LitStreakAlphaWrapsPast255) {
     }
 }
 
+// The two lit-chunk callbacks differ only in callback B and the group; the
+// other setting bytes, the lights and the floor contact stay off.
+TEST_F(RingCallbacks, LitStreakAndLitChunkHandTheirChunksTheirRoutines) {
+    const struct {
+        const char* name;
+        recomp_func_t* callback;
+        uint32_t second_routine, group;
+    } rows[] = {{"lit streak", g::ring_cb_lit_streak, 11, 1}, {"lit chunk", g::ring_cb_lit_chunk, 5, 0}};
+    const vaddr dir = vec(0x80330010, 0.0f, 1.0f, 0.0f);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        neighbours.clear_calls();
+        ring_point(row.callback, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, dir, 9);
+        const auto k = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+        // extra, callbacks A and B, end, floor, water, setting f, lights, light word
+        EXPECT_EQ(test::declared_words(k, 2, 11), (std::vector<uint32_t>{0, 1, row.second_routine, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(k.address("contact"), 0u);
+        EXPECT_EQ(k.u32("tag"), 9u) << "the spawner's tag";
+        EXPECT_EQ(k.u32("group"), row.group);
+    }
+}
+
 // One scripted state gives the first particle's template field by field.
 TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     capture(game::fn::particle_spawn_simple, 0, 124, 0x80340000);

@@ -818,6 +818,9 @@ TEST_F(SceneryWritersReveal, ChordIdsNeverRepeat) {
             ASSERT_EQ(sounds.size(), 3u);
             EXPECT_EQ(sounds[0].u32("id"), 695u);
             EXPECT_NE(sounds[1].u32("id"), sounds[2].u32("id"));
+            const uint32_t pans[] = {64, 10, 54};
+            for (size_t i = 0; i < 3; i++)  // volume, pan, pitch, fx
+                EXPECT_EQ(test::declared_words(sounds[i], 1, 5), (std::vector<uint32_t>{32767, pans[i], 0, 0}));
             const auto placed = neighbours.calls_to(game::fn::sound_play_at_position);
             ASSERT_EQ(placed.size(), 4u);
             EXPECT_NE(placed[0].u32("id"), placed[1].u32("id"));
@@ -825,6 +828,8 @@ TEST_F(SceneryWritersReveal, ChordIdsNeverRepeat) {
             for (const auto& p : placed) {
                 EXPECT_GE(p.u32("id"), 689u);
                 EXPECT_LE(p.u32("id"), 693u);
+                // at the object's (1, 2, 3): volume, far, near
+                EXPECT_EQ(test::declared_words(p, 1, 7), (std::vector<uint32_t>{1, 2, 3, 16384, 10001, 10000}));
             }
             EXPECT_EQ(placed[0].u32("data1"), 65566u);
             EXPECT_EQ(placed[2].u32("flags"), 768u);

@@ -592,7 +592,8 @@ protected:
             neighbours.fake(routine, [this, &routine](uint8_t* rd, recomp_context* cx) {
                 const test::DeclaredCall received = neighbours.last(routine);
                 const vaddr contact = received.address("contact");
-                searched.push_back({routine.address, contact, game::read_f32(rd, contact), received.f32("limit")});
+                searched.push_back({routine.address, contact, game::read_f32(rd, contact), received.f32("limit"),
+                                    game::read_vec3(rd, received.address("point"))});
                 const size_t n = searched.size() - 1;
                 const int answer = n < floors.size() ? floors[n] : 1;
                 cx->r2 = answer != 0 ? 1 : 0;
@@ -606,6 +607,7 @@ protected:
     struct Search {
         vaddr routine, contact;
         float height_before, lowest;
+        game::Vec3 point;
     };
     std::vector<Search> searched;
     std::vector<int> floors;  // per search: 0 none, 1 a floor, 3 a moving mesh
@@ -648,6 +650,9 @@ TEST_F(GroundSplash, MarksAndScatterArguments) {
     draws->script_u32({0, 0, 1});       // seven spots; the first: angle 0, a splat
     draws->script_unit({0.0f, 0.5f, 0.5f});  // radius 90, size, shade
     call(game::char_ground_splash_burst, character, 6u, 2u);
+    // Angle 0 puts the first spot 90 along z from the character at (100, 50, -20), searched from 100 above.
+    const game::Vec3 spot = searched.at(0).point;
+    EXPECT_EQ((std::vector<float>{spot.x, spot.y, spot.z}), (std::vector<float>{100.0f, 150.0f, 70.0f}));
     const auto splat = neighbours.calls_to(game::fn::splat_on_surface).at(0);
     EXPECT_EQ(splat.f32("size"), 15.0f + 4.5f * 0.5f);
     EXPECT_EQ(splat.u32("alpha"), 205u);
