@@ -353,12 +353,12 @@ void play_steps(test::WholeGameRun& game, Seen& seen) {
         run.press({XK_p});
         if (!run.wait_for_output("[photo] open", std::chrono::seconds(20))) return;
         run.take_window("photo_mode");
-        // The game reads the pad at its frames: a key it reads is held
-        // across a few. On a machine short of cores a frame can outlast one
-        // hold, so A is held again until the photo is saved.
-        for (int hold = 0; hold < 3; hold++) {
-            run.hold(XK_space, game_key_hold);
-            if (run.wait_for_output("[photo] saved", std::chrono::seconds(10))) break;
+        // The game reads the pad at its frames, which a machine short of
+        // cores can space wider than any set hold (photo mode then stayed
+        // open over the free camera's moments): A stays down until photo
+        // mode has seen it.
+        if (run.hold_until(XK_space, "[photo] picture asked for", std::chrono::seconds(60))) {
+            run.wait_for_output("[photo] saved", std::chrono::seconds(30));
         }
         run.press({XK_p});
         seen.photo_closed = run.wait_for_output("[photo] closed", std::chrono::seconds(20));

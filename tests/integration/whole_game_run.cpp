@@ -388,6 +388,15 @@ void RunControl::hold(unsigned long keysym, std::chrono::milliseconds held) {
     std::this_thread::sleep_for(menu_pace);
 }
 
+bool RunControl::hold_until(unsigned long keysym, const std::string& text, std::chrono::seconds limit) {
+    const size_t from = run_.out.size();
+    run_.window().set_key(keysym, true);
+    const bool seen = wait_for_output(text, limit, from);
+    run_.window().set_key(keysym, false);
+    std::this_thread::sleep_for(menu_pace);
+    return seen;
+}
+
 void RunControl::click(int x, int y) {
     run_.window().click(x, y);
     std::this_thread::sleep_for(menu_pace);

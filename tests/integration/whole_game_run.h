@@ -88,6 +88,10 @@ public:
     explicit RunControl(WholeGameRun& run) : run_(run) {}
     void press(std::initializer_list<unsigned long> keysyms);
     void hold(unsigned long keysym, std::chrono::milliseconds held);
+    // Holds the key down until the text shows in the program's output (the
+    // game reads the pad at its frames, which a loaded machine spaces wider
+    // than any set hold), then lets it up; false at the limit.
+    bool hold_until(unsigned long keysym, const std::string& text, std::chrono::seconds limit);
     void click(int x, int y);
     void close_window();
     // Closes the message the program's window shows (told on the terminal as

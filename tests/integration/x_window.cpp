@@ -126,12 +126,16 @@ void XWindow::request_close() {
 void XWindow::press_key(unsigned long keysym) { hold_key(keysym, 0); }
 
 void XWindow::hold_key(unsigned long keysym, int milliseconds) {
+    set_key(keysym, true);
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    set_key(keysym, false);
+}
+
+void XWindow::set_key(unsigned long keysym, bool down) {
     if (window_ == 0) return;
     Display* display = server(display_);
-    XSetInputFocus(display, window_, RevertToParent, CurrentTime);
-    send_key(display, window_, keysym, KeyPress);
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    send_key(display, window_, keysym, KeyRelease);
+    if (down) XSetInputFocus(display, window_, RevertToParent, CurrentTime);
+    send_key(display, window_, keysym, down ? KeyPress : KeyRelease);
 }
 
 void XWindow::click(int x, int y) {

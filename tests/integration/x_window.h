@@ -36,6 +36,8 @@ public:
     // focus on the window; a hold keeps it down for the given time.
     void press_key(unsigned long keysym);
     void hold_key(unsigned long keysym, int milliseconds);
+    // The key put down or let up, for a hold of no set length.
+    void set_key(unsigned long keysym, bool down);
     // The pointer moved to (x, y) of the window and its left button
     // pressed and released there.
     void click(int x, int y);
