@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attach_fixture.h"
+#include "blend_fakes.h"
 #include "game/attach_effects/startup_effects.h"
 #include "game/attach_effects/trigger_marker.h"
 #include "game/frame.h"
@@ -608,15 +609,7 @@ TEST_F(ScreenTemplate, TheRectangleAndItsTextureSteps) {
 }
 
 TEST_F(ScreenTemplate, TheBlendedColoursReachTheirSettersInOrder) {
-    // The blends answer (1, 2, 3, 4) and (5, 6, 7, 8) through their four outputs.
-    const auto blend = [this](const auto& routine, uint16_t base) {
-        neighbours.fake(routine, [this, &routine, base](uint8_t* r, recomp_context*) {
-            const std::vector<uint32_t> outs = test::declared_words(neighbours.last(routine), 0, 4);
-            for (uint16_t i = 0; i < 4; i++) game::write_u16(r, outs[i], static_cast<uint16_t>(base + i));
-        });
-    };
-    blend(game::fn::func_151441A4, 1);
-    blend(game::fn::func_151442FC, 5);
+    test::fake_distinct_blends(neighbours);
     place(0, 0, 10, 5, 0);
     draw(make());
     const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);

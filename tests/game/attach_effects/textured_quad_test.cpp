@@ -15,6 +15,7 @@
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/cursor_fakes.h"
+#include "blend_fakes.h"
 
 namespace textured_quad_test {
 
@@ -104,15 +105,7 @@ TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
     test::fake_cursor_hand_back(neighbours, game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
                                 game::fn::rs_set_prim_color, game::fn::rs_set_texture, game::fn::rs_set_combine,
                                 game::fn::rs_set_othermode);
-    // The blends answer (1, 2, 3, 4) and (5, 6, 7, 8) through their four outputs.
-    const auto blend = [this](const auto& routine, uint16_t base) {
-        neighbours.fake(routine, [this, &routine, base](uint8_t* r, recomp_context*) {
-            const std::vector<uint32_t> outs = test::declared_words(neighbours.last(routine), 0, 4);
-            for (uint16_t i = 0; i < 4; i++) game::write_u16(r, outs[i], static_cast<uint16_t>(base + i));
-        });
-    };
-    blend(game::fn::func_151441A4, 1);
-    blend(game::fn::func_151442FC, 5);
+    test::fake_distinct_blends(neighbours);
     set(tq::texture, 4);
     set(tq::flags, tq::two_cycle);
     set(tq::phase, 0x30000);
