@@ -300,8 +300,10 @@ test::Step launcher_steps(test::WholeGameRun& game, Seen& seen) {
         run.take_window("mods_tab", listed_all, std::chrono::seconds(30));
         run.press({XK_Escape});
         // A loaded machine's menus may miss a click: each is given again
-        // until what it does shows.
+        // until what it does shows; the Escape too, where the Mods tab is
+        // still up under the click.
         for (int tries = 0; tries < 3; tries++) {
+            if (tries > 0 && listed_all(run.take_window("before_start_game"))) run.press({XK_Escape});
             run.click(launcher_column_x, start_game_y);
             if (run.wait_for_output(refused, std::chrono::seconds(20))) break;
         }
