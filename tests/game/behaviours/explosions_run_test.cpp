@@ -11,6 +11,7 @@
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block3/owner_effects.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "game/char_behaviours/effect_forwarding.h"
 #include "game/characters/character_services.h"
 #include "game/characters/player_life.h"
 #include "game/chardraw/model_parts.h"
@@ -127,7 +128,7 @@ TEST_F(ExplosionsRun, AuraCueStartsTheGlowAndTheDustTrail) {
     capture(game::fn::light_at_position_c, 0, 0);
     capture(game::fn::char_lookup, 0, 0, records);
     capture(game::fn::effect_from_template, 0, 112);
-    game::call_address(rdram, &ctx, 0x15071764, 0u);
+    game::fn::func_15071764(rdram, &ctx, 0u);
     ASSERT_EQ(calls(game::fn::effect_from_template), 1u);
     EXPECT_EQ(captured(game::fn::effect_from_template)[0].u32("payload"), 20u) << "the glow's tail";
     ASSERT_EQ(calls(game::fn::spawn_simple_object), 1u);

@@ -45,7 +45,7 @@ protected:
 };
 
 struct FixedCase {
-    vaddr at;
+    game::RoutineOf<void(uint8_t)> at;
     uint32_t index;
     float speed, blend;
     uint8_t landing_flags, mark, stance;  // after the call, from 0x09, 0 and 7
@@ -53,13 +53,13 @@ struct FixedCase {
 
 TEST_F(AnimationCues, FixedAnimationsSetTheirBytesFirstThenStart) {
     const FixedCase cases[] = {
-        {game::fn::current_char_anim_reset.address, 0x38, 1.0f, 5.0f, 0x05, 0, 7}, {game::fn::func_1506AFE0.address, 0x48, 1.0f, 5.0f, 0x09, 0, 7},
-        {game::fn::func_1506B020.address, 0x39, 1.0f, 5.0f, 0x09, 1, 7}, {game::fn::func_1506B1E8.address, 0x3C, 1.0f, 3.0f, 0x09, 0, 7},
-        {game::fn::func_1506B228.address, 0x54, 1.0f, 3.0f, 0x09, 0, 7}, {game::fn::func_1506B268.address, 0x0F, 1.0f, 6.0f, 0x09, 0, 0},
-        {game::fn::func_1506B328.address, 0x3E, 1.0f, 5.0f, 0x09, 0, 7}, {game::fn::func_1506B860.address, 0xB5, 0.63f, 5.0f, 0x09, 0, 7},
-        {game::fn::func_1506B88C.address, 0xB6, 1.0f, 4.0f, 0x09, 0, 7}, {game::fn::func_1506B8F4.address, 0xDE, 0.75f, 4.0f, 0x09, 0, 7},
-        {game::fn::func_1506B91C.address, 0xBF, 1.0f, 4.0f, 0x09, 0, 7}, {game::fn::func_1506B944.address, 0xC5, 1.0f, 4.0f, 0x09, 0, 0},
-        {game::fn::func_1506B984.address, 0xAF, 1.0f, 4.0f, 0x09, 0, 7},
+        {game::fn::current_char_anim_reset, 0x38, 1.0f, 5.0f, 0x05, 0, 7}, {game::fn::func_1506AFE0, 0x48, 1.0f, 5.0f, 0x09, 0, 7},
+        {game::fn::func_1506B020, 0x39, 1.0f, 5.0f, 0x09, 1, 7}, {game::fn::func_1506B1E8, 0x3C, 1.0f, 3.0f, 0x09, 0, 7},
+        {game::fn::func_1506B228, 0x54, 1.0f, 3.0f, 0x09, 0, 7}, {game::fn::func_1506B268, 0x0F, 1.0f, 6.0f, 0x09, 0, 0},
+        {game::fn::func_1506B328, 0x3E, 1.0f, 5.0f, 0x09, 0, 7}, {game::fn::func_1506B860, 0xB5, 0.63f, 5.0f, 0x09, 0, 7},
+        {game::fn::func_1506B88C, 0xB6, 1.0f, 4.0f, 0x09, 0, 7}, {game::fn::func_1506B8F4, 0xDE, 0.75f, 4.0f, 0x09, 0, 7},
+        {game::fn::func_1506B91C, 0xBF, 1.0f, 4.0f, 0x09, 0, 7}, {game::fn::func_1506B944, 0xC5, 1.0f, 4.0f, 0x09, 0, 0},
+        {game::fn::func_1506B984, 0xAF, 1.0f, 4.0f, 0x09, 0, 7},
     };
     for (const FixedCase& k : cases) {
         write_u8(c + cr::landing_flags, 0x09);
@@ -67,12 +67,12 @@ TEST_F(AnimationCues, FixedAnimationsSetTheirBytesFirstThenStart) {
         write_u8(c + cr::landing_stance, 7);
         write_u8(c + cr::landing_marker, 7);
         neighbours.clear_calls();
-        game::call_address(rdram, &ctx, k.at, 0u);
-        EXPECT_EQ(starts(), (std::vector<Start>{{k.index, k.speed, k.blend, 0, 0, 0}})) << std::hex << k.at;
-        EXPECT_EQ(read_u8(c + cr::landing_flags), k.landing_flags) << std::hex << k.at;
-        EXPECT_EQ(read_u8(c + cr::mark_byte), k.mark) << std::hex << k.at;
-        EXPECT_EQ(read_u8(c + cr::landing_stance), k.stance) << std::hex << k.at;
-        EXPECT_EQ(read_u8(c + cr::landing_marker), k.stance) << std::hex << k.at;
+        k.at(rdram, &ctx, 0u);
+        EXPECT_EQ(starts(), (std::vector<Start>{{k.index, k.speed, k.blend, 0, 0, 0}})) << std::hex << k.at.shape.address;
+        EXPECT_EQ(read_u8(c + cr::landing_flags), k.landing_flags) << std::hex << k.at.shape.address;
+        EXPECT_EQ(read_u8(c + cr::mark_byte), k.mark) << std::hex << k.at.shape.address;
+        EXPECT_EQ(read_u8(c + cr::landing_stance), k.stance) << std::hex << k.at.shape.address;
+        EXPECT_EQ(read_u8(c + cr::landing_marker), k.stance) << std::hex << k.at.shape.address;
     }
     // The reset sets the settled bit only when the settling bit was set.
     write_u8(c + cr::landing_flags, 0x01);

@@ -153,7 +153,7 @@ TEST_F(SoundCues, SoundSetsWithoutATableStaySilent) {
 }
 
 struct CueCase {
-    vaddr at;
+    game::RoutineOf<void(uint8_t)> at;
     uint32_t routine;
     uint32_t volume;
     int32_t near, far;
@@ -161,24 +161,24 @@ struct CueCase {
 
 TEST_F(SoundCues, EachCuePlaysOnItsChannelWithItsDistances) {
     const CueCase cases[] = {
-        {game::fn::char_voice_cue_300_1800.address, voice, 28000, 300, 1800},  {game::fn::char_voice_cue_100_800.address, voice, 28000, 100, 800},
-        {game::fn::char_voice_cue_190_1300.address, voice, 28000, 190, 1300},  {game::fn::char_voice_cue_300_3000.address, voice, 28000, 300, 3000},
-        {game::fn::char_voice_cue_700_4000.address, voice, 28000, 700, 4000},  {game::fn::char_voice_cue_3000_8000.address, voice, 28000, 3000, 8000},
-        {game::fn::char_voice_cue_quiet_300_1800.address, voice, 14000, 300, 1800},  {game::fn::char_voice_cue_quiet_300_3000.address, voice, 14000, 300, 3000},
-        {game::fn::char_voice_cue_grounded.address, voice, 28000, 300, 1800},  {game::fn::char_voice_cue_unique_80_800.address, voice, 28000, 80, 800},
-        {game::fn::char_speech_cue_300_1800.address, game::fn::sound_play_speech_nearest.address, 28000, 300, 1800},
-        {game::fn::char_effect_cue_300_1800.address, effect, 28000, 300, 1800}, {game::fn::char_effect_cue_100_800.address, effect, 28000, 100, 800},
-        {game::fn::char_effect_cue_190_1300.address, effect, 28000, 190, 1300}, {game::fn::char_effect_cue_300_3000.address, effect, 28000, 300, 3000},
-        {game::fn::char_effect_cue_700_4000.address, effect, 28000, 700, 4000}, {game::fn::char_effect_cue_3000_8000.address, effect, 28000, 3000, 8000},
-        {game::fn::char_effect_cue_quiet_300_3000.address, effect, 14000, 300, 3000},
+        {game::fn::char_voice_cue_300_1800, voice, 28000, 300, 1800},  {game::fn::char_voice_cue_100_800, voice, 28000, 100, 800},
+        {game::fn::char_voice_cue_190_1300, voice, 28000, 190, 1300},  {game::fn::char_voice_cue_300_3000, voice, 28000, 300, 3000},
+        {game::fn::char_voice_cue_700_4000, voice, 28000, 700, 4000},  {game::fn::char_voice_cue_3000_8000, voice, 28000, 3000, 8000},
+        {game::fn::char_voice_cue_quiet_300_1800, voice, 14000, 300, 1800},  {game::fn::char_voice_cue_quiet_300_3000, voice, 14000, 300, 3000},
+        {game::fn::char_voice_cue_grounded, voice, 28000, 300, 1800},  {game::fn::char_voice_cue_unique_80_800, voice, 28000, 80, 800},
+        {game::fn::char_speech_cue_300_1800, game::fn::sound_play_speech_nearest.address, 28000, 300, 1800},
+        {game::fn::char_effect_cue_300_1800, effect, 28000, 300, 1800}, {game::fn::char_effect_cue_100_800, effect, 28000, 100, 800},
+        {game::fn::char_effect_cue_190_1300, effect, 28000, 190, 1300}, {game::fn::char_effect_cue_300_3000, effect, 28000, 300, 3000},
+        {game::fn::char_effect_cue_700_4000, effect, 28000, 700, 4000}, {game::fn::char_effect_cue_3000_8000, effect, 28000, 3000, 8000},
+        {game::fn::char_effect_cue_quiet_300_3000, effect, 14000, 300, 3000},
     };
     for (const CueCase& k : cases) {
         write_u32(bf::current_command_word, 0x00010077);  // one alternative: a draw and sound_random_id
         draws->script_u32({0});
         neighbours.clear_calls();
-        game::call_address(rdram, &ctx, k.at, 0u);
-        EXPECT_EQ(plays(), (std::vector<Play>{{k.routine, 0x77, k.volume, k.near, k.far}})) << std::hex << k.at;
-        EXPECT_EQ(read_u32(bf::current_command_word), 0x77u) << std::hex << k.at;
+        k.at(rdram, &ctx, 0u);
+        EXPECT_EQ(plays(), (std::vector<Play>{{k.routine, 0x77, k.volume, k.near, k.far}})) << std::hex << k.at.shape.address;
+        EXPECT_EQ(read_u32(bf::current_command_word), 0x77u) << std::hex << k.at.shape.address;
     }
 }
 
