@@ -417,9 +417,13 @@ void placed_effects(const Event& e) {
         break;
     }
     case 25: {
-        const vaddr start = e.float_copy(state), end = e.float_copy(state, 0x10);
-        write_f32(rdram, end + 4, read_f32(rdram, end + 4) + e.state_value(0x38));
-        fn::strafe_start_vector(e.rdram, e.ctx, ptr(start), ptr(end), ptr(state), d16);
+        // The fire shoots from the state's position at an aim point that
+        // starts at the position raised by the state's height, handed as
+        // three integers (truncated), as the fire's start point is read.
+        const vaddr source = e.float_copy(state), end = e.local(0x10);
+        const float aim[3] = {e.state_value(0), e.state_value(4) + e.state_value(0x38), e.state_value(8)};
+        for (uint32_t n = 0; n < 3; ++n) write_u32(rdram, end + 4 * n, static_cast<uint32_t>(truncated(aim[n])));
+        fn::strafe_start_vector(e.rdram, e.ctx, ptr(source), ptr(end), ptr(state), d16);
         break;
     }
     case 26: {

@@ -7,6 +7,7 @@
 
 #include "game/audio/music_tracks.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/gunfire.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_services.h"
 #include "game/characters/expressions.h"
@@ -545,6 +546,34 @@ TEST_F(SceneActions, CameraCutsOnlyToAnotherCameraTrack) {
         EXPECT_EQ(read_u32(camera_at + 0x5F0), cut ? 4u : 0u);
         drop_scene();
     }
+}
+
+// Command 101 kind 25 starts a vector-following strafing fire: its source is
+// the track state's position, its aim point starts at that position raised by
+// the state's height, and the fire itself reads that start as integers.
+TEST_F(SceneActions, AStrafingFireStartsAtTheRaisedStatePositionInWholeUnits) {
+    enter(game::fn::strafe_start_vector.address, game::strafe_start_vector);
+    neighbours.fake(game::fn::strafe_create);
+    run({command(101, 0, 25), end_mark(101, 1, 25)}, 2, [&] {
+        const vaddr s = state_of(0);
+        for (auto [at, v] : {std::pair{0u, 100.75f}, {4u, -20.5f}, {8u, 33.9f}, {0x38u, 7.25f}}) write_f32(s + at, v);
+    });
+    const auto made = neighbours.calls_to(game::fn::strafe_create);
+    ASSERT_EQ(made.size(), 1u);
+    const test::DeclaredCall& fire = made[0];
+    // -20.5 + 7.25 = -13.25: truncated toward zero.
+    const int32_t start[3] = {100, -13, 33};
+    const char* start_words[3] = {"x", "y", "z"};
+    const char* target_words[3] = {"target_x", "target_y", "target_z"};
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(static_cast<int32_t>(fire.u32(start_words[n])), start[n]) << start_words[n];
+        EXPECT_EQ(static_cast<int32_t>(fire.u32(target_words[n])), start[n]) << target_words[n];
+    }
+    EXPECT_EQ(fire.f32("source_x"), 100.75f);
+    EXPECT_EQ(fire.f32("source_y"), -20.5f);
+    EXPECT_EQ(fire.f32("source_z"), 33.9f);
+    EXPECT_EQ(fire.address("vector_target"), state_of(0));
+    EXPECT_EQ(fire.u32("life"), 30u);
 }
 
 TEST_F(SceneActions, PathMarkersHoldTheUnitIndexOrClear) {
