@@ -224,6 +224,62 @@ TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
     }
 }
 
+// An image drawn this frame read back as 8-bit colour indices through an
+// RGBA16 palette: the copy on the device is reinterpreted, each byte of a
+// drawn pixel picking its palette entry (the high byte for even texels, the
+// low for odd ones), and the pixels written back are the palette's colours.
+TEST_F(RenderToRam, AnImageReadAsColourIndicesShowsItsPalettesColours) {
+    if (!device) GTEST_SKIP() << "no software device";
+    useTextureCache();
+    emulatorConfig.framebufferCopyWithGPU = true;
+    constexpr uint32_t Drawn = 0x300000;   // a 16 x 16 RGBA16 image
+    constexpr uint32_t Palette = 0x310000; // 256 RGBA16 entries
+    constexpr uint32_t TlutRGBA16 = 0x8000;
+    // Distinct entries, each a colour the write-back keeps exactly.
+    auto entry = [](uint32_t i) { return uint16_t((i * 0x0843u + 0x1000u) | 1u); };
+    for (uint32_t i = 0; i < 256; i++) {
+        const uint32_t a = (Palette + 2 * i) ^ 2;
+        memory[a] = uint8_t(entry(i)), memory[a + 1] = uint8_t(entry(i) >> 8);
+    }
+    // Pure green with coverage: its bytes 0x07 and 0xC1 pick two entries,
+    // whatever dither the reinterpretation applies.
+    rdp().setColorImage(0, 2, 16, Drawn);
+    rdp().setScissor(0, 0, 0, 16 << 2, 16 << 2);
+    rdp().setOtherMode((3u << 20) | NoDither, 0);
+    rdp().setFillColor(0x07C107C1);
+    rdp().fillRect(0, 0, 15 << 2, 15 << 2);
+
+    fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
+    rdp().setOtherMode((2u << 20) | NoDither | TlutRGBA16, 0); // copy mode through the palette
+    rdp().setTextureImage(0, 2, 256, Palette);
+    rdp().setTile(7, 0, 0, 0, 256, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadTLUT(7, 0, 0, 255 << 2, 0);
+    rdp().setTextureImage(2, 1, 32, Drawn); // the 16-bit image as 32 x 16 indices
+    rdp().setTile(7, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadBlock(7, 0, 0, 32 * 16 - 1, 2048 / 4);
+    rdp().setTile(0, 2, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().setTileSize(0, 0, 0, 31 << 2, 15 << 2);
+    rdp().texRect(32 << 2, 32 << 2, 63 << 2, 47 << 2, 0, 0, 0, 4 << 10, 1 << 10, false);
+    fullSync();
+
+    ASSERT_EQ(workloads.workload.drawData.drawTiles.size(), 1u);
+    const Prism::DrawCallTile& tile = workloads.workload.drawData.drawTiles[0];
+    EXPECT_EQ(tile.servedByTileCopy, 1u);
+    EXPECT_EQ(tile.reinterpret, 1u);
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < 16; y++) {
+        for (uint32_t x = 0; x < 32; x++) {
+            const uint16_t expected = entry(x % 2 == 0 ? 0x07 : 0xC1);
+            if (pixel(ColorAddress, 32 + x, 32 + y) != expected && wrong++ < 6) {
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << pixel(ColorAddress, 32 + x, 32 + y) << " for "
+                              << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(pixel(ColorAddress, 64, 32), 0x0001) << "nothing past the rectangle";
+}
+
 // The noise dither of a write-back is seeded by the frame's own downloads:
 // the same frame drawn again writes the same bytes, whatever was drawn
 // before it (a loaded save state must go on exactly as the run that saved
