@@ -24,6 +24,19 @@ constexpr uint32_t NoDither = 3u << 6; // RGB dither "none" in the high other-mo
 class RenderToRam : public prismtest::RenderToRam {
 protected:
     uint16_t pixel(uint32_t address, uint32_t x, uint32_t y) const { return halfword(address + (y * Width + x) * 2); }
+    void putHalfword(uint32_t address, uint16_t value) {
+        const uint32_t a = address ^ 2;
+        memory[a] = uint8_t(value), memory[a + 1] = uint8_t(value >> 8);
+    }
+    // The 16 x 16 RGBA16 image at `address` filled with pure green (coverage
+    // set) by a pair of its own.
+    void drawGreenSquare(uint32_t address) {
+        rdp().setColorImage(0, 2, 16, address);
+        rdp().setScissor(0, 0, 0, 16 << 2, 16 << 2);
+        rdp().setOtherMode((3u << 20) | NoDither, 0);
+        rdp().setFillColor(0x07C107C1);
+        rdp().fillRect(0, 0, 15 << 2, 15 << 2);
+    }
     // Fills the pixel rectangle [x0, x1) x [y0, y1) of the 320 x 240 RGBA16
     // image at `address` in fill mode.
     void fill(uint32_t address, uint32_t colour, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
@@ -159,10 +172,7 @@ TEST_F(RenderToRam, ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
     useTextureCache();
     constexpr uint32_t Texture = 0x180000;
     auto texel = [](uint32_t i) { return uint16_t((i * 0x0842u + 0x1234u) | 1u); };
-    for (uint32_t i = 0; i < 16 * 16; i++) {
-        const uint32_t a = (Texture + 2 * i) ^ 2;
-        memory[a] = uint8_t(texel(i)), memory[a + 1] = uint8_t(texel(i) >> 8);
-    }
+    for (uint32_t i = 0; i < 16 * 16; i++) putHalfword(Texture + 2 * i, texel(i));
     fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
     rdp().setOtherMode((2u << 20) | NoDither, 0); // copy mode
     rdp().setTextureImage(0, 2, 16, Texture);
@@ -199,11 +209,7 @@ TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
         SCOPED_TRACE(copyWithGPU ? "Copy with GPU" : "through console memory");
         std::fill(memory.begin() + Drawn, memory.begin() + Drawn + 16 * 16 * 2, 0);
         emulatorConfig.framebufferCopyWithGPU = copyWithGPU;
-        rdp().setColorImage(0, 2, 16, Drawn);
-        rdp().setScissor(0, 0, 0, 16 << 2, 16 << 2);
-        rdp().setOtherMode((3u << 20) | NoDither, 0);
-        rdp().setFillColor(0x07C107C1);
-        rdp().fillRect(0, 0, 15 << 2, 15 << 2);
+        drawGreenSquare(Drawn);
 
         fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
         rdp().setOtherMode((2u << 20) | NoDither, 0); // copy mode
@@ -237,17 +243,10 @@ TEST_F(RenderToRam, AnImageReadAsColourIndicesShowsItsPalettesColours) {
     constexpr uint32_t TlutRGBA16 = 0x8000;
     // Distinct entries, each a colour the write-back keeps exactly.
     auto entry = [](uint32_t i) { return uint16_t((i * 0x0843u + 0x1000u) | 1u); };
-    for (uint32_t i = 0; i < 256; i++) {
-        const uint32_t a = (Palette + 2 * i) ^ 2;
-        memory[a] = uint8_t(entry(i)), memory[a + 1] = uint8_t(entry(i) >> 8);
-    }
-    // Pure green with coverage: its bytes 0x07 and 0xC1 pick two entries,
-    // whatever dither the reinterpretation applies.
-    rdp().setColorImage(0, 2, 16, Drawn);
-    rdp().setScissor(0, 0, 0, 16 << 2, 16 << 2);
-    rdp().setOtherMode((3u << 20) | NoDither, 0);
-    rdp().setFillColor(0x07C107C1);
-    rdp().fillRect(0, 0, 15 << 2, 15 << 2);
+    for (uint32_t i = 0; i < 256; i++) putHalfword(Palette + 2 * i, entry(i));
+    // Pure green's bytes 0x07 and 0xC1 pick two entries, whatever dither the
+    // reinterpretation applies.
+    drawGreenSquare(Drawn);
 
     fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
     rdp().setOtherMode((2u << 20) | NoDither | TlutRGBA16, 0); // copy mode through the palette
