@@ -626,9 +626,11 @@ bool command(const Event& e) {
         write_f32(rdram, offset + 8, 0.0f);
         const float s = game_float(rdram, template_pair_scale);
         const float r1 = random_unit(e), r2 = random_unit(e), r3 = random_unit(e);
+        // Drawn in the order the effect takes them: the alpha, then the spreading.
+        const uint32_t alpha = 100 + random(e) % 101;
+        const uint32_t spreading = 4 + random(e) % 3;
         fn::type_spawn_template_pair(e.rdram, e.ctx, ptr(offset), 10.0f + 20.0f * r1, (35.0f + 65.0f * r2) * s,
-                                     (200.0f + 160.0f * r3) * s, 100 + random(e) % 101, 255u, 4 + random(e) % 3, d, 4u,
-                                     64u, owner, 1u);
+                                     (200.0f + 160.0f * r3) * s, alpha, 255u, spreading, d, 4u, 64u, owner, 1u);
         return true;
     }
     case 76: {

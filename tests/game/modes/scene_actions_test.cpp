@@ -12,11 +12,13 @@
 #include "game/characters/character_services.h"
 #include "game/characters/expressions.h"
 #include "game/dialogue/dialogue_box.h"
+#include "game/effects/screen_splashes.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/modes/scene_action_routines.h"
 #include "game/modes/scene_player.h"
 #include "scene_fixture.h"
+#include "support/random_draws.h"
 
 namespace scene_actions_test {
 
@@ -574,6 +576,30 @@ TEST_F(SceneActions, AStrafingFireStartsAtTheRaisedStatePositionInWholeUnits) {
     EXPECT_EQ(fire.f32("source_z"), 33.9f);
     EXPECT_EQ(fire.address("vector_target"), state_of(0));
     EXPECT_EQ(fire.u32("life"), 30u);
+}
+
+// Command 72 draws its offset, then its three unit randoms, then the alpha's
+// and the spreading's draws in the order the effect takes them.
+TEST_F(SceneActions, ATemplatePairTakesItsRandomDrawsInOrder) {
+    test::RandomDraws draws(neighbours);
+    draws.script_u32({1000, 2000, 3000, 4000});
+    draws.script_unit({0.25f, 0.5f, 0.75f});
+    write_f32(0x80096C8C, 2.0f);
+    float centre[3] = {};
+    neighbours.fake(game::fn::type_spawn_template_pair, [&](uint8_t*, recomp_context*) {
+        const vaddr at = neighbours.last(game::fn::type_spawn_template_pair).address("centre");
+        for (int n = 0; n < 3; ++n) centre[n] = read_f32(at + 4 * n);
+    });
+    run({command(72, 0, 6, 0, 10), {5, 20, 72, 1, 5}, end_mark(72, 1, 6)});
+    EXPECT_EQ(draws.order(), "UURRRUU");
+    // 1000 % 201 - 100 and 2000 % 301 - 150.
+    EXPECT_EQ(centre[0], 96.0f);
+    EXPECT_EQ(centre[1], 44.0f);
+    EXPECT_EQ(centre[2], 0.0f);
+    // Alpha 100 + 3000 % 101, spreading 4 + 4000 % 3; the length runs to the
+    // end mark of the same +5 (at 30, past another's at 10).
+    expect_call("type_spawn_template_pair",
+                {ignored, f(15.0f), f(135.0f), f(640.0f), 171, 255, 5, 30, 4, 64, scene, 1});
 }
 
 TEST_F(SceneActions, PathMarkersHoldTheUnitIndexOrClear) {
