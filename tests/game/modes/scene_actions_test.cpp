@@ -87,6 +87,7 @@ protected:
         write_u32(0x800B0DF0, level_info);
         write_u32(0x800D1C90 + 4 * 83, type_info);
         write_u16(type_info + 6, 70);
+        write_f32(0x80096BFC, 0.5f);  // the badge's slide scale
     }
 
     // Starts a scene whose track 0 holds the records (on the character, or
@@ -281,6 +282,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 39", {command(39, 2)}, second, "type_spawn_floor_particles_wrap", {position, f(0.0f), f(1.0f), 2, scene}},
         {"command 40", {command(40)}, second, "spawn_hook_burst", {character, scene}},
         {"command 41", {command(41)}, second, "spawn_hook_remove", {character}},
+        {"command 43 rings the position", {command(43)}, second, "palette_particle_ring", {f(10.5f), f(20.0f), f(30.0f), scene, 0}},
         {"command 46", {command(46)}, second, "type_spawn_ring_burst_b", {scene}},
         {"command 47", {command(47), end_mark(47)}, second, "emitter_preset_spawn_e", {3, 30, scene, 0}},
         {"command 49", {command(49)}, second, "type_spawn_joint_sprites", {character, 0, scene, 0}},
@@ -305,6 +307,8 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 101 handler with a data block", {command(101, 0, 17, 1), end_mark(101, 1, 17)}, second, "type_spawn_caption_centre", {1, ignored, 30, scene, 1}},
         {"command 101 handler past the blocks", {command(101, 0, 18, 5), end_mark(101, 1, 18)}, second, "type_spawn_caption_typed", {5, 0, 30, scene, 1}},
         {"command 101 mark with +5 = 20", {command(101, 2, 20)}, second},
+        {"command 101 mark of a caption", {command(101, 2, 17, 0x1234)}, second, "broadcast_event", {ignored, 81}},
+        {"command 101 mark slides the badge", {command(101, 2, 19, 5)}, second, "type_spawn_event82", {f(600.0f)}},
         // Animation, sound, music and fades; every other type-5 code ends here.
         {"music starts", {{8, 0, 9, 0}}, media, "music_crossfade", {9, 0, 0}},
         {"music channels", {{8, 0, 9, 1, 3, 1}}, media, "music_set_channel_gates", {9, 100, 4}},
