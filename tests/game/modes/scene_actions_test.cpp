@@ -14,6 +14,9 @@
 #include "game/characters/expressions.h"
 #include "game/dialogue/dialogue_box.h"
 #include "game/effects/screen_splashes.h"
+#include "game/emitters/char_effect_stream.h"
+#include "game/sprite_particles/particle_emitters.h"
+#include "game/type_effects/spawn_by_type.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/modes/scene_action_routines.h"
@@ -671,6 +674,168 @@ TEST_F(SceneActions, AStrafingFireStartsAtTheRaisedStatePositionInWholeUnits) {
     EXPECT_EQ(fire.f32("source_z"), 33.9f);
     EXPECT_EQ(fire.address("vector_target"), state_of(0));
     EXPECT_EQ(fire.u32("life"), 30u);
+}
+
+// On a scenery track the commands that take the subject object act on it.
+TEST_F(SceneActions, SceneryTracksActOnTheirObject) {
+    struct Row {
+        std::string what;
+        std::vector<SceneEvent> records;
+        int taker;
+        const char* routine;
+        std::vector<uint32_t> args;
+        vaddr global = 0;
+        uint32_t before = 0, after = 0;
+    };
+    const Row rows[] = {
+        {"command 29 frees it", {command(29)}, first, nullptr, {}, scenery + 0x6C, 0xAAAAAAAA, 0xAAAA01AA},
+        {"command 29 holds it", {command(29, 1)}, first, nullptr, {}, scenery + 0x6C, 0xAAAAAAAA, 0xAAAA00AA},
+        {"command 121 stops its motion", {command(121)}, first, nullptr, {}, scenery + 0x80, 0x12345678, 0},
+        {"command 40 bursts from its edges", {command(40)}, second, "dbobj_edge_burst", {scenery, scene, 0}},
+        {"command 41 breaks it by room", {command(41)}, second, "spawn_hook_debris_by_room", {scenery, scene, 0}},
+        {"command 101 handler f", {command(101, 0, 3), end_mark(101, 1, 3)}, second, "type_spawn_handler_f", {scenery, 30, w(-1), 0, f(3.5f), 0, scene, 1}},
+        {"command 101 handler f, the second", {command(101, 0, 4), end_mark(101, 1, 4)}, second, "type_spawn_handler_f", {scenery, 30, w(-1), 1, f(4.5f), 0, scene, 1}},
+        {"command 45 after-images of the object", {command(45, 0, 2), end_mark(45)}, media, "dbobj_afterimage_start", {scenery, 30, 2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        run(row.records, 3, [&] {
+            if (row.global != 0) write_u32(row.global, row.before);
+        });
+        EXPECT_EQ(taken, std::vector<int>{row.taker});
+        if (row.routine != nullptr) expect_call(row.routine, row.args);
+        if (row.global != 0) EXPECT_EQ(read_u32(row.global), row.after);
+        drop_scene();
+    }
+}
+
+// Commands that point game code at the track's own state values.
+TEST_F(SceneActions, CommandsPointTheGameAtTheTracksState) {
+    for (uint32_t n = 0; n < 6; ++n) write_u8(0x80084124 + n, static_cast<uint8_t>(0x61 + n));  // glow colours
+    run({command(59)});
+    EXPECT_EQ(read_u32(0x800DDE18), state_of(0) + 0x28);
+    drop_scene();
+    run({command(59, 1)});
+    EXPECT_EQ(read_u32(0x800DDE18), 0u);
+    drop_scene();
+
+    run({command(65, 0, 1)});
+    EXPECT_EQ(read_u32(character + 0xA0), state_of(0) + 0x30);
+    EXPECT_EQ(read_u8(character + 0xA4), 1);
+    for (uint32_t n = 0; n < 3; ++n) EXPECT_EQ(read_u8(character + 0xA5 + n), 0x64 + n) << "glow colour 1";
+    drop_scene();
+    run({command(65, 1)});
+    EXPECT_EQ(read_u32(character + 0xA0), 0u);
+    EXPECT_EQ(read_u8(character + 0xA4), 0);
+    drop_scene();
+
+    run({command(100)});
+    EXPECT_EQ(read_u8(0x800DDE40), 1);
+    EXPECT_EQ(read_u32(0x800DDE44), state_of(0) + 0x28);
+    EXPECT_EQ(read_u32(0x800DDE48), state_of(0) + 0x24);
+    EXPECT_EQ(read_u32(0x800DDE4C), state_of(0) + 0x2C);
+    drop_scene();
+    run({command(100, 1)});
+    EXPECT_EQ(read_u8(0x800DDE40), 0);
+    drop_scene();
+
+    run({command(123)}, 2, [&] { write_u32(current_room, 29); });
+    EXPECT_EQ(read_u8(keep_camera_once), 1) << "room 29 keeps the camera once";
+    write_u32(current_room, room);
+    drop_scene();
+}
+
+// The character's effect lists: command 110 and, for types 73 and 88,
+// command 76 start the entry +6 picks; command 52 restarts the effects of a
+// kind in the character's list.
+TEST_F(SceneActions, EffectListCommandsStartThePickedEntry) {
+    constexpr vaddr list = 0x80500800;
+    for (uint32_t n = 0; n < 3; ++n) write_u8(list + n, static_cast<uint8_t>(11 * (n + 1)));
+    neighbours.fake(game::fn::func_1519003C, [&](uint8_t*, recomp_context* c) {
+        write_u32(neighbours.last(game::fn::func_1519003C).address("count"), 3);
+        c->r2 = list;
+    });
+    struct Row {
+        std::string what;
+        uint8_t type;
+        std::vector<SceneEvent> records;
+        std::vector<uint32_t> args;  // empty: nothing attached
+    };
+    const Row rows[] = {
+        {"command 110", 83, {command(110, 0, 0, 2)}, {character, 33, w(-1), w(-1), w(-1), w(-1), 0, 0, 255, 1}},
+        {"command 110 past the list", 83, {command(110, 0, 0, 3)}, {}},
+        {"command 76 on type 73", 73, {command(76, 0, 0, 1), end_mark(76)}, {character, 22, 30, w(-1), w(-1), w(-1), 0, 0, scene, 1}},
+        {"command 76 on type 88", 88, {command(76, 0, 0, 0), end_mark(76)}, {character, 11, 30, w(-1), w(-1), w(-1), 0, 0, scene, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u8(character + 0x04, row.type);
+        run(row.records);
+        EXPECT_EQ(taken, (std::vector<int>{row.records.front().p2 == 110 ? first : second}));
+        if (row.args.empty()) EXPECT_TRUE(calls_to("char_effect_attach").empty());
+        else expect_call("char_effect_attach", row.args);
+        drop_scene();
+    }
+    write_u8(character + 0x04, 83);
+
+    // Two effects in the list: kind 12 (no kin of 13) and kind 13.
+    constexpr vaddr effects = 0x80500900, data = 0x80500A00;
+    write_u32(character + 0x2F4, effects);
+    write_u32(effects + 0x14, effects + 0x40);
+    write_u16(effects + 0x1C, 12);
+    write_u32(effects + 0x10, data);
+    write_u32(effects + 0x40 + 0x14, 0);
+    write_u16(effects + 0x40 + 0x1C, 13);
+    write_u32(effects + 0x40 + 0x10, data + 0x40);
+    write_u32(data + 0x30, 0xAAAAAAAA);
+    neighbours.fake(game::fn::type_spawn_class38, 0x80512340u);
+    run({command(52), end_mark(52)});
+    expect_call("type_spawn_class38", {30, data + 0x40, 0, state_of(0) + 0x30, state_of(0) + 0x20, scene, 0});
+    EXPECT_EQ(read_u32(data + 0x40 + 0x30), 0x80512340u) << "the kind-13 effect keeps its new object";
+    EXPECT_EQ(read_u32(data + 0x30), 0xAAAAAAAAu);
+    write_u32(character + 0x2F4, 0);
+}
+
+// Command 12's template object at the position raised by +4, and command
+// 17's sparks in the picked colour, at most 200 of them.
+TEST_F(SceneActions, TemplateSpritesAndSparksAtThePosition) {
+    write_u32(0x8008CA50, 0xABCD0123);
+    std::vector<uint8_t> t(24);
+    neighbours.fake(game::fn::object_create_from_template24, [&](uint8_t* r, recomp_context*) {
+        game::read_bytes(r, neighbours.last(game::fn::object_create_from_template24).address("source"), t.data(), t.size());
+    });
+    run({command(12, 7)});
+    expect_call("object_create_from_template24", {ignored, scene, 1});
+    const auto half = [&](size_t at) { return static_cast<int16_t>(t[at] << 8 | t[at + 1]); };
+    EXPECT_EQ(uint32_t{t[0]} << 24 | uint32_t{t[1]} << 16 | t[2] << 8 | t[3], 0xABCD0123u);
+    const int16_t fields[] = {0, 256, 10, 27, 30, 1500, 1500};
+    for (size_t n = 0; n < std::size(fields); ++n) EXPECT_EQ(half(4 + 2 * n), fields[n]) << "half at " << 4 + 2 * n;
+    EXPECT_EQ(static_cast<int8_t>(t[0x12]), -10);
+    EXPECT_EQ(t[0x14], 0);
+    drop_scene();
+
+    for (uint32_t n = 0; n < 18; ++n) write_u8(0x80084148 + n, static_cast<uint8_t>(0x30 + n));
+    struct Row {
+        int8_t entry;
+        int16_t count_field;
+        uint32_t colour, count;
+    };
+    for (const Row& row : {Row{1, 50, 0x36, 50}, Row{3, 0, 0x30, 200}, Row{2, 300, 0x3C, 200}}) {
+        SCOPED_TRACE(testing::Message() << "entry " << int{row.entry} << " count " << row.count_field);
+        run({command(17, 0, row.entry, row.count_field), end_mark(17)});
+        const auto made = neighbours.calls_to(game::fn::particle_emitter_create);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].u32("x"), 10u);
+        EXPECT_EQ(made[0].u32("y"), 20u);
+        EXPECT_EQ(made[0].u32("z"), 30u);
+        EXPECT_EQ(made[0].u32("r"), row.colour);
+        EXPECT_EQ(made[0].u32("g"), row.colour + 1);
+        EXPECT_EQ(made[0].u32("b"), row.colour + 2);
+        EXPECT_EQ(made[0].u32("count"), row.count);
+        EXPECT_EQ(made[0].u32("life"), 30u);
+        EXPECT_EQ(made[0].u32("tag"), scene);
+        drop_scene();
+    }
 }
 
 // Command 72 draws its offset, then its three unit randoms, then the alpha's
