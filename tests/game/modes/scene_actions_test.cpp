@@ -420,6 +420,11 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"weather request", {command(86, 1, 1)}, media, "weather_request", {1}},
         {"effect group 1", {command(87), end_mark(87)}, media, "trigger_marker_show", {0, 30, f(0.0f)}},
         {"full-screen image", {command(118, 1, 0, 6)}, media, "screen_effect_pass_switch", {6, 0}},
+        {"full-screen image by +5", {command(118, 0, 1, 6)}, media, "screen_effect_pass_switch", {6, 2}},
+        {"full-screen image, the other mode", {command(118, 2, 0, 6)}, media, "screen_effect_pass_switch", {6, 1}},
+        {"weather request off", {command(86, 1, 0)}, media, "weather_request", {0}},
+        {"an effect group mark without a skip", {command(87, 1)}, media},
+        {"an after-image mark without a skip", {command(45, 1)}, media},
         {"an unknown command", {command(200)}, media},
         {"an unknown type", {{19}}, nobody},
     };
@@ -516,6 +521,9 @@ TEST_F(SceneActions, FastForwardRunsOnlyTheEndStates) {
         {"a held sound with a stop does not", {{10, 10, 33}, {10, 0, 33, 1}}, {first, media}, nullptr, {}},
         {"a one-shot sound does not", {{6, 0, 33}}, {first, media}, nullptr, {}},
         {"weather stops", {command(86, 1)}, {first, media}, "weather_request", {2}},
+        {"weather does not start", {command(86)}, {first, media}, nullptr, {}},
+        {"an after-image mark removes it", {command(45, 1)}, {first, media}, "char_afterimage_remove", {character}},
+        {"an effect group mark finishes it", {command(87, 1)}, {first, media}, "trigger_marker_to_trigger", {}},
         {"music already playing is not restarted", {{8, 0, 9, 0}}, {first, media}, nullptr, {}},
         {"a volume ramp is set at once", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, {first, media}, "music_set_channel_gates", {9, 50, 1}},
     };
