@@ -203,7 +203,7 @@ void character_effects(const Event& e) {
     switch (sub) {
     case 1: fn::type_spawn_broadcast30(e.rdram, e.ctx); return;
     case 3: fn::stat_pickup_create(e.rdram, e.ctx, ptr(e.position_copy()), read_f32(rdram, e.state() + 0x10), 1u, 0u,
-                                   2u, 255u, 1u); return;
+                                   2u, owner, 1u); return;
     case 8: fn::type_spawn_blast(e.rdram, e.ctx, ptr(e.position_copy()), owner, 1u); return;
     case 11: {
         const vaddr entity = read_u32(rdram, level_entities);
