@@ -200,6 +200,129 @@ TEST_F(SceneClock, AlwaysSkippableChainsFastForwardUntilAnotherRoom) {
     }
 }
 
+// The scene end gives the view its saved angles back and clears the shake;
+// without a chain it may fade back in and clears the front end's request,
+// the no-record flag and the camera switch; a chain into the shared room 0x25
+// starts there with the stored hook and leaves the room as it was.
+TEST_F(SceneClock, SceneEndHandsTheViewBackThenChainsOrFadesIn) {
+    write_f32(camera_at + 0x19C, 12.5f);
+    write_f32(camera_at + 0x1A0, -7.25f);
+    struct Row {
+        const char* what;
+        uint8_t chained_scene, chained_room, fade_in;
+        bool fades;
+    };
+    const Row rows[] = {
+        {"the last scene fading back in", 0, 0, 1, true},
+        {"the last scene", 0, 0, 0, false},
+        {"a chain into the shared room", 8, shared_room, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        start_scene(500);
+        for (uint32_t k = 0; k < 3; ++k) write_f32(shake_offsets + 4 * k, 3.0f);
+        write_u8(chained_scene, row.chained_scene);
+        write_u8(chained_room, row.chained_room);
+        write_u8(fade_in_at_end, row.fade_in);
+        write_u8(frontend_skip_request, 1);
+        write_u8(no_record, 1);
+        write_u8(scene_camera_off, 1);
+        write_u8(start_hook_index, 6);
+        write_u32(start_hook_arg, 0x1234);
+        struct Start {
+            int32_t room_then, current_room, scene, hook, arg;
+            uint8_t running, camera_off;
+        };
+        std::vector<Start> starts;
+        neighbours.fake(game::fn::scene_start, [&](uint8_t*, recomp_context*) {
+            const test::DeclaredCall c = neighbours.last(game::fn::scene_start);
+            starts.push_back({static_cast<int32_t>(c.u32("room")), static_cast<int32_t>(read_u32(current_room)),
+                              static_cast<int32_t>(c.u32("scene")), static_cast<int32_t>(c.u32("hook")),
+                              static_cast<int32_t>(c.u32("argument")), read_u8(scene_running), read_u8(scene_camera_off)});
+        });
+        game::call(rdram, &ctx, game::scene_end, 0u, 0u);
+
+        const auto view = neighbours.calls_to(game::fn::view_set_angles_saved);
+        ASSERT_EQ(view.size(), 1u);
+        EXPECT_EQ(view[0].u32("view"), 0u);
+        EXPECT_EQ(view[0].f32("dh"), 12.5f);
+        EXPECT_EQ(view[0].f32("dv"), -7.25f);
+        EXPECT_EQ(view[0].f32("scale"), 1.0f);
+        for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(game::read_f32(rdram, shake_offsets + 4 * k), 0.0f);
+        const auto fades = neighbours.calls_to(game::fn::fade_start);
+        ASSERT_EQ(fades.size(), row.fades ? 1u : 0u);
+        if (row.fades) {
+            EXPECT_EQ(fades[0].u32("duration"), 30u);
+            EXPECT_EQ(fades[0].u32("kind"), 0u) << "back in from black";
+        }
+        if (row.chained_scene != 0) {
+            ASSERT_EQ(starts.size(), 1u);
+            EXPECT_EQ(starts[0].room_then, shared_room);
+            EXPECT_EQ(starts[0].current_room, shared_room) << "the shared scene plays in any room";
+            EXPECT_EQ(starts[0].scene, row.chained_scene - 1);
+            EXPECT_EQ(starts[0].hook, 6);
+            EXPECT_EQ(starts[0].arg, 0x1234);
+            EXPECT_EQ(starts[0].running, 2) << "a chained start keeps the chain's first scene";
+            EXPECT_EQ(starts[0].camera_off, 0);
+            EXPECT_EQ(read_u32(current_room), static_cast<uint32_t>(room)) << "the room comes back";
+            EXPECT_EQ(read_u8(no_record), 1) << "a chain keeps the no-record flag";
+        } else {
+            EXPECT_TRUE(starts.empty());
+            EXPECT_EQ(read_u8(frontend_skip_request), 0);
+            EXPECT_EQ(read_u8(no_record), 0);
+            EXPECT_EQ(read_u8(scene_camera_off), 0);
+        }
+        write_u8(scene_running, 0);
+        write_u8(chained_scene, 0);
+    }
+}
+
+// After a performed skip the picture fades back in unless the scene asks
+// otherwise; the voice stops, the character the player owns goes, and every
+// character's tint mode is cleared.
+TEST_F(SceneClock, SkipPerformFadesBackInUnlessTheSceneSaysNot) {
+    const vaddr owned = game::character_of_slot(4), other = game::character_of_slot(7);
+    neighbours.fake(game::fn::char_nth_child, owned);
+    neighbours.fake(game::fn::voice_stream_busy, 1u);
+    struct Row {
+        const char* what;
+        uint8_t no_fade_in, fade_rule, hold;
+        bool fades;
+    };
+    const Row rows[] = {
+        {"a plain skip", 0, 0xFF, 0, true},
+        {"no fade-in after a skip", 1, 0xFF, 0, false},
+        {"the latest fade rises", 0, 1, 0, false},
+        {"a fade held", 0, 0xFF, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        start_scene(500);
+        write_u32(other, 4);
+        write_u8(other + 0xA4, 3);
+        write_u8(no_fade_in_after_skip, row.no_fade_in);
+        write_u8(skip_fade_rule, row.fade_rule);
+        write_u8(fade_hold, row.hold);
+        write_u8(camera0_timer, 0);
+        game::call(rdram, &ctx, game::scene_skip_perform, 0u);
+        const auto fades = neighbours.calls_to(game::fn::fade_start);
+        ASSERT_EQ(fades.size(), row.fades ? 1u : 0u);
+        if (row.fades) {
+            EXPECT_EQ(fades[0].u32("duration"), 30u);
+            EXPECT_EQ(fades[0].u32("kind"), 0u);
+        }
+        EXPECT_EQ(neighbours.count(game::fn::voice_stream_stop), 1u);
+        const auto removed = neighbours.calls_to(game::fn::char_remove);
+        ASSERT_EQ(removed.size(), 1u);
+        EXPECT_EQ(removed[0].address("character"), owned);
+        EXPECT_EQ(removed[0].u32("mode"), 0u);
+        EXPECT_EQ(read_u8(other + 0xA4), 0);
+        EXPECT_EQ(read_u8(camera0_timer), 4);
+        EXPECT_EQ(read_u8(scene_anchor_set), 0);
+        write_u32(other, 0);
+    }
+}
+
 // A camera command as queued, with the block's override words when it is
 // handed the block.
 struct Queued {
