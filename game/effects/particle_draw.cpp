@@ -153,10 +153,12 @@ RECOMP_FUNC void particle_message(uint8_t* rdram, recomp_context* ctx) {
     if (routine != 0) call_address(rdram, ctx, routine, particle, data, message);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void particle_variant_dispatch_a(uint8_t* rdram, recomp_context* ctx) {
     forward_to_variant(rdram, ctx, pd::variant_table_a);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void particle_variant_dispatch_b(uint8_t* rdram, recomp_context* ctx) {
     forward_to_variant(rdram, ctx, pd::variant_table_b);
 }

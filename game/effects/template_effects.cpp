@@ -154,10 +154,12 @@ void forward_to_variant(uint8_t* rdram, recomp_context* ctx, vaddr table) {
 
 } // namespace
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void effect_variant_dispatch_a(uint8_t* rdram, recomp_context* ctx) {
     forward_to_variant(rdram, ctx, effect_data::effect_variant_table_a);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void effect_variant_dispatch_b(uint8_t* rdram, recomp_context* ctx) {
     forward_to_variant(rdram, ctx, effect_data::effect_variant_table_b);
 }

@@ -114,10 +114,12 @@ RECOMP_FUNC void simple_object_message(uint8_t* rdram, recomp_context* ctx) {
     if (routine != 0) LOOKUP_FUNC(routine)(rdram, ctx);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void simple_object_kind_hook_a(uint8_t* rdram, recomp_context* ctx) {
     pass_to_kind(rdram, ctx, sd::kind_destroy);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void simple_object_kind_hook_b(uint8_t* rdram, recomp_context* ctx) {
     pass_to_kind(rdram, ctx, sd::kind_free);
 }
