@@ -136,16 +136,29 @@ TEST_F(SprayStream, FallingEmitsTheWholePartsOwed) {
     EXPECT_EQ(static_cast<int8_t>(read_u8(o + 0x2C)), 3) << "exactly 1.0 emits none";
 }
 
+// A falling stream of the pour whose spawns a test follows: the game's
+// maths planted, the object's tag and group distinct, the tail set field
+// by field.
+class FallingSpawns : public SprayStream {
+protected:
+    void SetUp() override {
+        SprayStream::SetUp();
+        test::plant_game_maths(rdram);
+        o = make_falling(0);
+        t = game::load(rdram, o, lo::tail);
+        write_u8(o + 0x0C, 0x2B);
+        write_u8(o + 0x01, 1);
+    }
+    float S(int a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); }
+    void f(game::RecordField<float> at, float v) { game::store(rdram, t, at, v); }
+    void h(game::RecordField<int16_t> at, int16_t v) { game::store(rdram, t, at, v); }
+    vaddr o = 0, t = 0;
+};
+
 // The impact's three spawns with every tail value distinct: one debris
 // chunk, one floor puff and one surface mark, their words and templates
 // from the part that met the floor, the draws in the routines' order.
-TEST_F(SprayStream, FallingImpactThrowsDebrisAPuffAndAMarkFromThePart) {
-    test::plant_game_maths(rdram);
-    const auto S = [&](int a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); };
-    const vaddr o = make_falling(0);
-    const vaddr t = game::load(rdram, o, lo::tail);
-    write_u8(o + 0x0C, 0x2B);
-    write_u8(o + 0x01, 1);
+TEST_F(FallingSpawns, ImpactThrowsDebrisAPuffAndAMarkFromThePart) {
     game::store(rdram, t, ft::floor, 2.5f);
     game::store(rdram, t, ft::pull, 0.0f);
     game::store(rdram, t, ft::sound, int16_t{0});
@@ -153,8 +166,6 @@ TEST_F(SprayStream, FallingImpactThrowsDebrisAPuffAndAMarkFromThePart) {
     const vaddr part = fall_part_at(o, 5);
     write_f32(part + 8, -20.0f);  // the impact part at (10, -5, -20)
     write_f32(fd::debris_spin, 0.875f);
-    const auto f = [&](game::RecordField<float> at, float v) { game::store(rdram, t, at, v); };
-    const auto h = [&](game::RecordField<int16_t> at, int16_t v) { game::store(rdram, t, at, v); };
     // Debris: one owed.
     f(ft::debris_owed, 0.5f), f(ft::debris_rate, 0.75f), f(ft::debris_radius, 40.0f);
     h(ft::debris_pitch, 8), h(ft::debris_pitch_range, 7);
@@ -268,13 +279,9 @@ TEST_F(SprayStream, FallingImpactThrowsDebrisAPuffAndAMarkFromThePart) {
 // A frame's parts lie along the source's path from the old point to the
 // new one, the later ones integrated over less of the frame; the source
 // puffs stand on the circle round the base.
-TEST_F(SprayStream, FallingPartsSpreadAlongTheSourcePath) {
-    test::plant_game_maths(rdram);
-    const vaddr o = make_falling(0);
-    const vaddr t = game::load(rdram, o, lo::tail);
+TEST_F(FallingSpawns, PartsSpreadAlongTheSourcePath) {
     write_f32(fd::emit_threshold, 0.0f);
     game::write_vec3(rdram, o + lo::position, {100.0f, 60.0f, -40.0f});
-    const auto f = [&](game::RecordField<float> at, float v) { game::store(rdram, t, at, v); };
     f(ft::wobble_x, 30.0f), f(ft::wobble_z, 50.0f);
     game::store(rdram, t, ft::phase_x, uint8_t{64});  // sin 1: 30 to the side in x
     game::store(rdram, t, ft::phase_z, uint8_t{0});   // sin 0: none in z
@@ -317,17 +324,9 @@ TEST_F(SprayStream, FallingPartsSpreadAlongTheSourcePath) {
     EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 0u) << "no source puffs owed";
 }
 
-TEST_F(SprayStream, FallingSourcePuffStandsOnTheCircleRoundTheBase) {
-    test::plant_game_maths(rdram);
-    const auto S = [&](int a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); };
-    const vaddr o = make_falling(0);
-    const vaddr t = game::load(rdram, o, lo::tail);
-    write_u8(o + 0x0C, 0x2B);
-    write_u8(o + 0x01, 1);
+TEST_F(FallingSpawns, SourcePuffStandsOnTheCircleRoundTheBase) {
     write_f32(fd::emit_threshold, 0.0f);
     game::write_vec3(rdram, o + lo::position, {100.0f, 60.7f, -40.0f});
-    const auto f = [&](game::RecordField<float> at, float v) { game::store(rdram, t, at, v); };
-    const auto h = [&](game::RecordField<int16_t> at, int16_t v) { game::store(rdram, t, at, v); };
     f(ft::rate, 1.0f), f(ft::owed, 0.5f);  // one part
     f(ft::source_puff_owed, 0.5f), f(ft::source_puff_rate, 0.75f), f(ft::source_puff_radius, 25.0f);
     h(ft::source_pitch, 8), h(ft::source_pitch_range, 7);
