@@ -145,7 +145,7 @@ RECOMP_FUNC void template_effect_update(uint8_t* rdram, recomp_context* ctx) {
 namespace {
 
 // Runs the variant's entry of a table with the caller's registers and stack
-// untouched, so every argument reaches it as it came.
+// untouched, so every argument reaches it as it came; its v0 is the result.
 void forward_to_variant(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     const vaddr t = U32(ctx->r4) + te::body;
     const uint32_t index = (load(rdram, t, et::flags) & ef::variant) ? load(rdram, t, et::sub_kind) : 0;

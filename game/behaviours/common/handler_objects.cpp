@@ -28,7 +28,7 @@ uint32_t kind_of(uint8_t* rdram, vaddr object) {
 }
 
 // Runs the table's routine for the object's kind with the registers and
-// stack exactly as they came.
+// stack exactly as they came; what it leaves in v0 is the result.
 void pass_to_kind(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     LOOKUP_FUNC(read_u32(rdram, table + 4 * kind_of(rdram, U32(ctx->r4))))(rdram, ctx);
 }

@@ -33,6 +33,7 @@ uint32_t kind_of(uint8_t* rdram, vaddr object) {
     return kind >= 0 && static_cast<uint32_t>(kind) < ld::kind_count ? static_cast<uint32_t>(kind) : 0;
 }
 
+// The kind's routine with every argument as it came; its v0 is the result.
 void pass_to_kind(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     LOOKUP_FUNC(read_u32(rdram, table + 4 * kind_of(rdram, U32(ctx->r4))))(rdram, ctx);
 }
