@@ -5,7 +5,6 @@
 // table, so a failure names the offset that differs.
 #include <bit>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,7 @@ struct DescriptorField {
 };
 
 // Every field of the table read big-endian from `bytes`.
-inline void expect_fields(const std::vector<uint8_t>& bytes, std::initializer_list<DescriptorField> fields) {
+inline void expect_fields(const std::vector<uint8_t>& bytes, const std::vector<DescriptorField>& fields) {
     for (const DescriptorField& f : fields) {
         const uint32_t width = f.kind == DescriptorField::u8 || f.kind == DescriptorField::s8     ? 1
                                : f.kind == DescriptorField::s16 || f.kind == DescriptorField::u16 ? 2

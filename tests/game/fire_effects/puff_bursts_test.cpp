@@ -121,54 +121,48 @@ TEST_F(PuffBursts, TheDebrisAndDropDescriptorsCarryTheirRanges) {
     call(game::white_flash_burst, point, tag, group);
     ASSERT_EQ(debris.size(), 2u);
     ASSERT_EQ(drops.size(), 2u);
-    for (const Handed& h : debris) {
-        EXPECT_EQ((std::vector<uint32_t>{h.tag, h.group}), (std::vector<uint32_t>{tag, group}));
-        test::expect_fields(h.ranges, {{0x00, F::f32, 10.0f}, {0x04, F::f32, 20.0f}, {0x08, F::f32, 30.0f},
-                                       {0x3C, F::s16, 16}, {0x3E, F::s16, 15}, {0x40, F::u32, 0}});
-    }
-    for (const Handed& h : drops) {
-        EXPECT_EQ((std::vector<uint32_t>{h.tag, h.group}), (std::vector<uint32_t>{tag, group}));
-        test::expect_fields(h.ranges, {{0x00, F::f32, 10.0f}, {0x04, F::f32, 20.0f}, {0x08, F::f32, 30.0f}, {0x38, F::u8, 1}});
-    }
-    {
-        SCOPED_TRACE("type_spawn_debris");
-        EXPECT_EQ(debris[0].word, 0u);
-        test::expect_fields(debris[0].angles, {{0, F::s16, 0}, {2, F::s16, 255}, {4, F::s16, -64}, {6, F::s16, 46}});
-        test::expect_fields(debris[0].ranges,
-                            {{0x0C, F::f32, 5.5f}, {0x10, F::f32, 0.25f}, {0x14, F::f32, 0.375f}, {0x18, F::f32, 0.625f},
-                             {0x1C, F::f32, 10.0f}, {0x20, F::f32, 0.875f}, {0x24, F::s16, 4}, {0x26, F::s16, 0},
-                             {0x28, F::s16, 3}, {0x2A, F::s16, 2}, {0x2C, F::s16, 30}, {0x2E, F::s16, 30},
-                             {0x30, F::s16, 155}, {0x32, F::s16, 100}, {0x34, F::u8, 6}, {0x38, F::f32, 0.5f}});
-    }
-    {
-        SCOPED_TRACE("debris_and_effect_burst, its debris");
-        EXPECT_EQ(debris[1].word, contact);
-        test::expect_fields(debris[1].angles, {{0, F::s16, 0}, {2, F::s16, 255}, {4, F::s16, -64}, {6, F::s16, 40}});
-        test::expect_fields(debris[1].ranges,
-                            {{0x0C, F::f32, 3.0f}, {0x10, F::f32, 2.0f}, {0x14, F::f32, 1.25f}, {0x18, F::f32, 1.5f},
-                             {0x1C, F::f32, 8.0f}, {0x20, F::f32, 5.0f}, {0x24, F::s16, 8}, {0x26, F::s16, 6},
-                             {0x28, F::s16, 3}, {0x2A, F::s16, 0}, {0x2C, F::s16, 60}, {0x2E, F::s16, 40},
-                             {0x30, F::s16, 100}, {0x32, F::s16, 100}, {0x34, F::u8, 9}, {0x38, F::f32, 1.0f}});
-    }
-    {
-        SCOPED_TRACE("debris_and_effect_burst, its drops");
-        EXPECT_EQ(drops[0].word, contact);
-        test::expect_fields(drops[0].angles, {{0, F::s16, 0}, {2, F::s16, 255}, {4, F::s16, -64}, {6, F::s16, 26}});
-        test::expect_fields(drops[0].ranges,
-                            {{0x0C, F::s16, 12}, {0x0E, F::s16, 6}, {0x10, F::f32, 7.0f}, {0x14, F::f32, 3.0f},
-                             {0x18, F::s16, 35}, {0x1A, F::s16, 15}, {0x1C, F::f32, 1.75f}, {0x20, F::f32, 2.25f},
-                             {0x24, F::u8, 155}, {0x25, F::u8, 100}, {0x28, F::f32, 59.0f}, {0x2C, F::f32, 59.0f},
-                             {0x31, F::u8, 9}, {0x34, F::f32, 0.125f}, {0x3C, F::f32, 0.0f}});
-    }
-    {
-        SCOPED_TRACE("white_flash_burst");
-        EXPECT_EQ(drops[1].word, 0u);
-        test::expect_fields(drops[1].angles, {{0, F::s16, 0}, {2, F::s16, 255}, {4, F::s16, -64}, {6, F::s16, 60}});
-        test::expect_fields(drops[1].ranges,
-                            {{0x0C, F::s16, 12}, {0x0E, F::s16, 7}, {0x10, F::f32, 8.0f}, {0x14, F::f32, 10.0f},
-                             {0x18, F::s16, 36}, {0x1A, F::s16, 60}, {0x1C, F::f32, -2.5f}, {0x20, F::f32, -3.5f},
-                             {0x24, F::u8, 200}, {0x25, F::u8, 55}, {0x28, F::f32, 280.0f}, {0x2C, F::f32, 390.0f},
-                             {0x31, F::u8, 12}, {0x34, F::f32, 0.0625f}, {0x3C, F::f32, 1.0f}});
+    // Every descriptor starts with the burst's position; each debris chunk
+    // also gets 16, 15 and the extra word 0, each drop the wobble flag.
+    const std::vector<F> at_point = {{0x00, F::f32, 10.0f}, {0x04, F::f32, 20.0f}, {0x08, F::f32, 30.0f}};
+    const std::vector<F> every_chunk = {{0x3C, F::s16, 16}, {0x3E, F::s16, 15}, {0x40, F::u32, 0}};
+    const std::vector<F> every_drop = {{0x38, F::u8, 1}};
+    const struct {
+        const char* what;
+        const Handed& handed;
+        const std::vector<F>& fixed;
+        vaddr word;
+        int16_t pitch_range;
+        std::vector<F> ranges;
+    } cases[] = {
+        {"type_spawn_debris", debris[0], every_chunk, 0, 46,
+         {{0x0C, F::f32, 5.5f}, {0x10, F::f32, 0.25f}, {0x14, F::f32, 0.375f}, {0x18, F::f32, 0.625f},
+          {0x1C, F::f32, 10.0f}, {0x20, F::f32, 0.875f}, {0x24, F::s16, 4}, {0x26, F::s16, 0},
+          {0x28, F::s16, 3}, {0x2A, F::s16, 2}, {0x2C, F::s16, 30}, {0x2E, F::s16, 30},
+          {0x30, F::s16, 155}, {0x32, F::s16, 100}, {0x34, F::u8, 6}, {0x38, F::f32, 0.5f}}},
+        {"debris_and_effect_burst, its debris", debris[1], every_chunk, contact, 40,
+         {{0x0C, F::f32, 3.0f}, {0x10, F::f32, 2.0f}, {0x14, F::f32, 1.25f}, {0x18, F::f32, 1.5f},
+          {0x1C, F::f32, 8.0f}, {0x20, F::f32, 5.0f}, {0x24, F::s16, 8}, {0x26, F::s16, 6},
+          {0x28, F::s16, 3}, {0x2A, F::s16, 0}, {0x2C, F::s16, 60}, {0x2E, F::s16, 40},
+          {0x30, F::s16, 100}, {0x32, F::s16, 100}, {0x34, F::u8, 9}, {0x38, F::f32, 1.0f}}},
+        {"debris_and_effect_burst, its drops", drops[0], every_drop, contact, 26,
+         {{0x0C, F::s16, 12}, {0x0E, F::s16, 6}, {0x10, F::f32, 7.0f}, {0x14, F::f32, 3.0f},
+          {0x18, F::s16, 35}, {0x1A, F::s16, 15}, {0x1C, F::f32, 1.75f}, {0x20, F::f32, 2.25f},
+          {0x24, F::u8, 155}, {0x25, F::u8, 100}, {0x28, F::f32, 59.0f}, {0x2C, F::f32, 59.0f},
+          {0x31, F::u8, 9}, {0x34, F::f32, 0.125f}, {0x3C, F::f32, 0.0f}}},
+        {"white_flash_burst", drops[1], every_drop, 0, 60,
+         {{0x0C, F::s16, 12}, {0x0E, F::s16, 7}, {0x10, F::f32, 8.0f}, {0x14, F::f32, 10.0f},
+          {0x18, F::s16, 36}, {0x1A, F::s16, 60}, {0x1C, F::f32, -2.5f}, {0x20, F::f32, -3.5f},
+          {0x24, F::u8, 200}, {0x25, F::u8, 55}, {0x28, F::f32, 280.0f}, {0x2C, F::f32, 390.0f},
+          {0x31, F::u8, 12}, {0x34, F::f32, 0.0625f}, {0x3C, F::f32, 1.0f}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ((std::vector<uint32_t>{k.handed.word, k.handed.tag, k.handed.group}),
+                  (std::vector<uint32_t>{k.word, tag, group}));
+        test::expect_fields(k.handed.angles, {{0, F::s16, 0}, {2, F::s16, 255}, {4, F::s16, -64}, {6, F::s16, static_cast<double>(k.pitch_range)}});
+        test::expect_fields(k.handed.ranges, at_point);
+        test::expect_fields(k.handed.ranges, k.fixed);
+        test::expect_fields(k.handed.ranges, k.ranges);
     }
 }
 
