@@ -879,15 +879,16 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_NE(box, 0u) << "no box shown";
-        // It takes the keys once drawn.
         if (box != 0) {
             EXPECT_EQ(desktop.class_of(box), "Fennik");
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             desktop.move_pointer_away();
-            if (terminate) {
-                kill(pid, SIGTERM);
-            } else {
-                desktop.press(XK_Return);
+            if (terminate) kill(pid, SIGTERM);
+            // It takes the keys once drawn: Return again until it has taken one.
+            for (int tries = 0; tries < 30 && still_running(pid); tries++) {
+                if (!terminate) desktop.press(XK_Return);
+                for (int wait = 0; wait < 40 && still_running(pid); wait++) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
             }
         }
         int status = 0;
@@ -901,7 +902,7 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     // The first program, playing unseen; one that waits for the end of the
     // run is started straight, so that the kill below reaches it.
     runner = "env -u DISPLAY -u WAYLAND_DISPLAY";
-    const std::string first = command("--seconds 60", "first ");
+    const std::string first = command("--seconds 600", "first ");
     const char* argv[] = {"/bin/sh", "-c", first.c_str(), nullptr};
     pid_t playing = -1;
     ASSERT_EQ(posix_spawn(&playing, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -914,16 +915,15 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     const std::string running = "The game is already running: another Fennik LNO: Encore uses the data folder " +
                                 data.string() +
                                 ". Only one can use it at a time: switch to that one, or close it and start again.";
-    Outcome second = unseen("--seconds 1");
+    const Outcome second = unseen("--seconds 1");
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.err, "[host] " + running + "\n");
     answered_in_a_box(running, false);
     kill(playing, SIGKILL);
     waitpid(playing, nullptr, 0);
-    second = unseen("--seconds 1");
-    EXPECT_EQ(second.status, 0) << "no lock left behind: " << second.err;
 
-    // A folder where the stored cartridge goes.
+    // A folder where the stored cartridge goes. The start that finds it has
+    // passed the lock: the killed program left none behind.
     const fs::path stored = data / stored_name;
     ASSERT_TRUE(test::plant_file_fault(stored, test::FileFault::folder_with_file, "the player's"));
     const std::string before = test::what_stands(stored);
