@@ -142,6 +142,10 @@ protected:
         recomp::testing::reset_start_state();
         recomp::set_rom({});
         seen = nullptr;
+        // The start pointed the mod list into this test's folder, which goes:
+        // a later test's game start then saves none there.
+        std::lock_guard lock(recomp::mods::mod_mutex());
+        recomp::mods::mod_context().set_mods_config_path({});
     }
 
     bool run(std::vector<std::string> arguments) {
