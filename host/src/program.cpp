@@ -47,6 +47,7 @@
 #include "host/settings/settings.h"
 #include "host/settings/sound_options.h"
 #include "host/settings/test_harness.h"
+#include "host/shared_keys.h"
 #include "hostui/program_config.h"
 #include "hostui/texture_pack_mods.h"
 #include "menus/launcher_menu.h"
@@ -69,7 +70,6 @@
 
 namespace {
 
-constexpr const char* game_id = "fennik.n64.us.1.0";
 constexpr int32_t lockstep_grace_factor = 20;
 
 std::vector<uint8_t>& prepare_image(std::vector<uint8_t>& out, std::span<const uint8_t> stored) {
@@ -82,7 +82,7 @@ recomp::GameEntry game_entry(recomp_func_t* entry_function) {
     entry.rom_digest = profile != nullptr ? profile->digest : 0;
     entry.internal_name = fennik::release_layout::internal_name;
     entry.display_name = "Fennik's Long Night Out";
-    entry.game_id = game_id;
+    entry.game_id = fennik::game_id;
     entry.mod_game_id = "fennik";
     entry.save_type = recomp::SaveMemoryType::eeprom_16k;
     entry.reserved_flag = true;
@@ -280,7 +280,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // A cartridge given on the command line is checked before the settings
     // are made: a refused one leaves nothing behind but the data folder.
     if (!command_line.rom.empty()) {
-        const fennik::CartridgeSelection selection = fennik::select_cartridge(rom, game_id);
+        const fennik::CartridgeSelection selection = fennik::select_cartridge(rom, entry.game_id);
         if (selection.result != recomp::CartridgeSelectResult::accepted) {
             std::string reason =
                 hostui::cartridge_refusal_message(static_cast<uint32_t>(selection.result), rom, entry.display_name);
@@ -309,7 +309,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
             }
             if (!text.empty()) std::fprintf(stderr, "[host] %s\n", text.c_str());
         }
-        if (command_line.seconds > 0 && !recomp::is_rom_valid(game_id)) {
+        if (command_line.seconds > 0 && !recomp::is_rom_valid(entry.game_id)) {
             std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
             return 1;
         }
