@@ -226,6 +226,92 @@ TEST_F(ReactionRules, CodeSevenTakesTheReplacementAtExactlyLethalDamage) {
     }
 }
 
+TEST_F(ReactionRules, CatchesThrowsHandlerHitsAndAbsorbingCodesSkipTheDamageStep) {
+    constexpr vaddr handler = 0x15FF0040;
+    game::store(rdram, entry(attack), ae::sound, 0x1234u);
+    game::store(rdram, entry(attack), ae::handler, 3);
+    write_u32(ad::attack_hit_handlers + 4 * 3, handler);
+    neighbours.fake(handler);
+    neighbours.fake_all(game::fn::char_voice_cue_300_1800, game::fn::char_sound_once_volume);
+    neighbours.fake(game::fn::char_sound_resolve, 1);
+    constexpr uint32_t before = 0x100, with_target = before | 1u << 5;
+    struct Row {
+        const char* what;
+        uint8_t code, parameter;
+        uint16_t anim;
+        float height;
+        uint32_t mask;
+        bool damaged;
+        uint32_t damage_mask, reactions;  // what the damage step got
+        uint32_t voice;                   // the command word; 0 none
+    };
+    const uint32_t shifted = ad::reaction_attacks + ae::size * 6 - ae::size * attack;
+    const Row rows[] = {
+        {"8: a catch", 8, 7, 0, 0.0f, with_target, false, 0, 0, 0x1234},
+        {"10 in the throw animation", 10, 0, 0x283, 0.0f, before, false, 0, 0, 0xFF0102E2},
+        {"10 in another animation: damage", 10, 0, 0x282, 0.0f, with_target, true, 15, ad::default_attacks, 0},
+        {"11 above 8: absorbed", 11, 0, 0, 8.5f, before, false, 0, 0, 0},
+        {"11 at 8: damage", 11, 0, 0, 8.0f, with_target, true, 15, ad::default_attacks, 0},
+        {"12 in the air: absorbed", 12, 0, 0, 1.0f, before, false, 0, 0, 0},
+        {"12 on the floor: absorbed, the attack ends", 12, 0, 0, 0.0f, before, false, 0, 0, 0},
+        {"13: through the handler", 13, 0, 0, 0.0f, with_target, false, 0, 0, 0x1234},
+        {"4 with 255: the same attack, no damage", 4, 255, 0, 0.0f, with_target, true, 0, ad::default_attacks, 0},
+        {"5: the replacement", 5, 6, 0, 0.0f, with_target, true, 15, shifted, 0},
+        {"6: the replacement, no damage", 6, 6, 0, 0.0f, with_target, true, 0, shifted, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const vaddr a = attacker(1, {100, 0, 0});
+        game::store(rdram, a, cr::yaw, 0x2345);
+        const vaddr t = target(0);
+        game::store(rdram, t, cr::anim_id, row.anim);
+        game::store(rdram, t, cr::floor_dist, row.height);
+        game::store(rdram, t, cr::state_flags, 0xFFFFFFFFu);
+        game::store(rdram, t, cr::attack_no, 4);
+        game::store(rdram, t, cr::hit_sound, 0x77u);
+        write_u32(game::motion_data::sound_word, 0);
+        rule_list({{0, 4, row.code, row.parameter}});
+        EXPECT_EQ(apply(a, t, before), row.mask);
+        const auto damage = calls_to(game::fn::char_take_damage);
+        ASSERT_EQ(damage.size(), row.damaged ? 1u : 0u);
+        if (row.damaged) {
+            EXPECT_EQ(damage[0].u32("record"), attack);
+            EXPECT_EQ(damage[0].u32("mask"), row.damage_mask);
+            EXPECT_EQ(damage[0].address("reactions"), row.reactions);
+        }
+        EXPECT_EQ(read_u32(game::motion_data::sound_word), row.voice);
+        EXPECT_EQ(calls(game::fn::char_voice_cue_300_1800), row.voice != 0 ? 1u : 0u);
+        const bool handled = row.code == 13;
+        const auto handlers = neighbours.calls_to(handler);
+        ASSERT_EQ(handlers.size(), handled ? 1u : 0u);
+        if (handled) {
+            EXPECT_EQ(handlers[0].args[0], a);
+            EXPECT_EQ(handlers[0].args[1], t);
+            const auto played = calls_to(game::fn::char_sound_once_volume);
+            ASSERT_EQ(played.size(), 1u) << "the target's hit sound";
+            EXPECT_EQ(played[0].u32("id"), 0x77u);
+            EXPECT_EQ(played[0].address("character"), t);
+            EXPECT_EQ(played[0].u32("volume"), 24000u);
+        }
+        if (row.code == 8) {
+            EXPECT_EQ(game::load(rdram, a, cr::last_target), 0x85);
+            EXPECT_EQ(game::load(rdram, a, cr::catch_timer), 60);
+            EXPECT_EQ(game::load(rdram, t, cr::state_flags), 0xFFFBFFBFu);
+            EXPECT_EQ(game::load(rdram, t, cr::default_key), 7);
+            EXPECT_EQ(game::load(rdram, t, cr::landing_marker), 1);
+            EXPECT_EQ(game::load(rdram, t, cr::attack_no), 0);
+        }
+        if (row.anim == 0x283) {
+            EXPECT_EQ(game::load(rdram, t, cr::heading), 0x2345);
+            EXPECT_EQ(game::load(rdram, t, cr::speed), 25.0f);
+            EXPECT_EQ(game::load(rdram, a, cr::default_key), 13);
+        }
+        const bool attack_ends = row.code == 10 ? row.anim == 0x283 : row.code == 12 && row.height == 0.0f;
+        EXPECT_EQ(game::load(rdram, a, cr::attack_no), attack_ends ? 0 : attack + 1);
+        EXPECT_EQ(game::load(rdram, a, cr::type_word), attack_ends && row.code == 12 ? 100u : 0u);
+    }
+}
+
 TEST_F(Attacks, AnAreaAttackRestoresTheCurrentSlot) {
     std::vector<uint32_t> seen;
     neighbours.fake(game::fn::char_attack_reach, [&seen](uint8_t* rdram, recomp_context* ctx) {
