@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/audio/character_sounds.h"
@@ -111,6 +112,103 @@ TEST_F(Attacks, TheReachSkipsWhomItMustNotHit) {
     const vaddr a = attacker();
     victim(5);
     EXPECT_EQ(reach(a, 5), 0u);
+}
+
+TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
+    game::store(rdram, entry(attack), ae::flags, ae::needs_sight);
+    float blocked_at = 0.0f;
+    bool world_hit = false;
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rdram, recomp_context* ctx) {
+        game::write_f32(rdram, neighbours.last(game::fn::col_segment_test).address("out_distance"), blocked_at);
+        ctx->r2 = world_hit ? 1 : 0;
+    });
+    const vaddr eye = data_area + 0x70800;
+    game::write_vec3(rdram, eye, {0, 10, 0});
+    struct Row {
+        const char* what;
+        bool world_hit;
+        float distance;
+        uint8_t link;
+        bool eye_point, player;
+        bool hit, tested;
+        float start_y, direction_y;  // of the segment test
+    };
+    // Eye (0, 0, 0) to the aim point (40, 20, 0): 44.7 apart.
+    const float along = 20.0f / std::sqrt(2000.0f);
+    const Row rows[] = {
+        {"nothing in the way", false, 0.0f, 0, false, false, true, true, 0.0f, along},
+        {"a wall nearer than the target", true, 30.0f, 0, false, false, false, true, 0.0f, along},
+        {"a wall beyond the target", true, 50.0f, 0, false, false, true, true, 0.0f, along},
+        {"the linked target needs no line", true, 30.0f, 6, false, false, true, false, 0.0f, 0.0f},
+        {"from the attacker's eye point", false, 0.0f, 0, true, false, true, true, 10.0f, 10.0f / std::sqrt(1700.0f)},
+        {"to a player's aim height", false, 0.0f, 0, false, true, true, true, 0.0f, 0.6f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        world_hit = r.world_hit;
+        blocked_at = r.distance;
+        const vaddr a = attacker();
+        game::store(rdram, a, cr::link_back, r.link);
+        game::store(rdram, a, cr::effect_list, r.eye_point ? eye : 0u);
+        const vaddr t = victim(5);
+        if (r.player) {
+            const vaddr state = data_area + 0x70900;
+            game::store(rdram, t, cr::class_word, 1u);
+            game::store(rdram, t, cr::player_state, state);
+            game::store(rdram, state, ps::aim_height, int16_t{60});
+        }
+        EXPECT_EQ(reach(a) != 0, r.hit);
+        const auto tests = calls_to(game::fn::col_segment_test);
+        ASSERT_EQ(tests.size(), r.tested ? 1u : 0u);
+        if (r.tested) {
+            EXPECT_EQ(tests[0].f32("y"), r.start_y);
+            EXPECT_FLOAT_EQ(tests[0].f32("dy"), r.direction_y);
+        }
+    }
+}
+
+TEST_F(Attacks, AfterAHitTheAttackEndsUnlessItStaysAndAPlayerHitSwitchesTheMoveList) {
+    struct Row {
+        const char* what;
+        uint16_t flags;
+        bool last_hit_a_player;
+        uint8_t key;
+        bool timer_kept, attack_kept, switched;
+    };
+    const Row rows[] = {
+        {"a plain hit", 0, false, 9, false, false, false},
+        {"the move timer survives", ae::keeps_move_timer, false, 9, true, false, false},
+        {"the attack stays", ae::stays_active, false, 9, false, true, false},
+        {"a player hit last switches the move list", 0, true, 9, false, false, true},
+        {"without a list to switch to", 0, true, 0, false, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker();
+        victim(5);
+        // The last hit recorded: slot 3, a player's character out of reach.
+        character(3, 10, {500, 0, 0}, r.last_hit_a_player ? 1 : 2);
+        game::store(rdram, a, cr::last_target, 128 + 3);
+        game::store(rdram, a, cr::hit_player_key, r.key);
+        game::store(rdram, a, cr::default_key, 4);
+        game::store(rdram, a, cr::move_script, 0x80700000u);
+        game::store(rdram, a, cr::move_timer, 77);
+        game::store(rdram, entry(attack), ae::flags, r.flags);
+        EXPECT_EQ(reach(a), 1u << 5);
+        EXPECT_EQ(game::load(rdram, a, cr::move_timer), r.timer_kept ? 77 : 0);
+        EXPECT_EQ(game::load(rdram, a, cr::attack_no), r.attack_kept ? attack + 1 : 0);
+        EXPECT_EQ(game::load(rdram, a, cr::default_key), r.switched ? 9 : 4);
+        EXPECT_EQ(game::load(rdram, a, cr::move_script), r.switched ? 0u : 0x80700000u);
+    }
+    // Nothing hit: the attack and its timers stay as they were.
+    game::store(rdram, game::character_of_slot(5), cr::class_word, 0u);
+    const vaddr a = attacker();
+    game::store(rdram, a, cr::move_timer, 77);
+    game::store(rdram, entry(attack), ae::flags, 0);
+    EXPECT_EQ(reach(a), 0u);
+    EXPECT_EQ(game::load(rdram, a, cr::move_timer), 77);
+    EXPECT_EQ(game::load(rdram, a, cr::attack_no), attack + 1);
 }
 
 TEST_F(Attacks, ABoxAttackHitsAroundTheAttackerAndKeepsItsPoint) {
