@@ -18,6 +18,8 @@
 #include "hostui/prism_context.h"
 #include "prism/frame/queue_shared_state.h"
 #include "prism/frame/workload_queue.h"
+#include "prism/frame/workload_renderer.h"
+#include "prism/framebuffers/framebuffer_renderer.h"
 #include "prism/rdp/state.h"
 #include "shaders/raster_shader_cache.h"
 #include "support/tool_run.h"
@@ -257,6 +259,50 @@ TEST_F(PrismContextTest, AMultisamplingChangeCompilesEveryShaderAgainAndWaitsFor
     cache.submit(description);
     cache.compileQueued();
     EXPECT_NE(cache.getSpecializedShader(description), nullptr) << "the description is compiled again";
+    context->shutdown();
+}
+
+// The render targets dropped for a new sample count take the framebuffer
+// renderers' dummy textures with them (the workload thread's and the one
+// that renders frames into console memory): the next frame makes them again
+// with the new count, which the pipelines it binds them for were built for.
+TEST_F(PrismContextTest, AMultisamplingChangeMakesTheRenderersDummyTexturesAgainWithTheNewCount) {
+    options.interfaceFactory = [this](Prism::UserConfiguration::GraphicsAPI) -> std::unique_ptr<rhi::RenderInterface> {
+        std::unique_ptr<rhi::RenderInterface> inner = rhitest::createValidatedInterface(log, true);
+        return inner ? std::make_unique<SamplePositionsInterface>(std::move(inner)) : nullptr;
+    };
+    create();
+    ASSERT_TRUE(context->is_valid());
+    Prism::Application& app = *context->application();
+    const auto* workloads = dynamic_cast<const Prism::WorkloadRenderer*>(app.workloadQueue->ext.frameRenderer);
+    ASSERT_NE(workloads, nullptr);
+    ASSERT_NE(app.state->framebufferRenderer, nullptr);
+    const Prism::FramebufferRenderer* renderers[] = {&workloads->pairRenderer(), app.state->framebufferRenderer.get()};
+    const auto frame = [&](uint32_t address) {
+        context->send_dummy_workload(address);
+        app.workloadQueue->waitForWorkloadId(app.state->workloadStampCounter);
+        app.workloadQueue->syncWithThread();
+    };
+    const auto samples = [](const rhi::RenderTexture* texture) {
+        return texture != nullptr ? texture->getDesc().multisampling.sampleCount : 0u;
+    };
+    frame(Frames[0]);
+    for (const Prism::FramebufferRenderer* renderer : renderers) {
+        EXPECT_EQ(samples(renderer->dummyColor()), 1u);
+        EXPECT_EQ(samples(renderer->dummyDepth()), 1u);
+    }
+
+    app.userConfig.antialiasing = Prism::UserConfiguration::Antialiasing::MSAA4X;
+    app.updateMultisampling();
+    for (const Prism::FramebufferRenderer* renderer : renderers) {
+        EXPECT_EQ(renderer->dummyColor(), nullptr);
+        EXPECT_EQ(renderer->dummyDepth(), nullptr);
+    }
+    frame(Frames[1]);
+    for (const Prism::FramebufferRenderer* renderer : renderers) {
+        EXPECT_EQ(samples(renderer->dummyColor()), 4u);
+        EXPECT_EQ(samples(renderer->dummyDepth()), 4u);
+    }
     context->shutdown();
 }
 
