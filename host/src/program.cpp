@@ -46,6 +46,7 @@
 #include "host/settings/settings.h"
 #include "host/settings/sound_options.h"
 #include "host/settings/test_harness.h"
+#include "hostinput/hot_plug.h"
 #include "hostui/program_config.h"
 #include "hostui/texture_pack_mods.h"
 #include "menus/launcher_menu.h"
@@ -337,6 +338,8 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         limit.emplace(command_line.seconds, recomp::quit, grace);
     }
     const bool started = recomp::start(configuration);
+    // Nothing reads input any more: every thread that did has ended.
+    hostinput::close_controllers();
     // A run that ended before the limit (the user quit) does not wait for it.
     if (limit) limit->stop();
     // A fatal error under way ends the run with its status even when the
