@@ -33,6 +33,7 @@
 #include "host/hooks/swimming.h"
 #include "host/host_state.h"
 #include "host/libultra_extras.h"
+#include "host/links_report.h"
 #include "host/microcode.h"
 #include "host/per_vi_hook.h"
 #include "host/program.h"
@@ -140,7 +141,8 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
                                   .savestate_test_tick = fennik::savestate_test_tick,
                                   .pause_while_unfocused = fennik::pause_while_unfocused,
                                   .skip_intro_tick = fennik::skip_intro_tick,
-                                  .capture_tick = fennik::capture_tick});
+                                  .capture_tick = fennik::capture_tick,
+                                  .links_report_tick = fennik::links_report_tick});
     const bool retry[osemu::message_kind_count] = {true, true, true, false, false, false, true};
     std::copy(std::begin(retry), std::end(retry), configuration.external_message_retry);
     return configuration;
