@@ -16,6 +16,10 @@
 #include "gpu_fixture.h"
 #include "hostui/graphics_settings.h"
 #include "hostui/prism_context.h"
+#include "hostui/texture_pack_mods.h"
+#include "hostui/texture_pack_actions.h"
+#include "prism/texture_cache.h"
+#include "support/temp_folder.h"
 #include "prism/frame/queue_shared_state.h"
 #include "prism/frame/workload_queue.h"
 #include "prism/frame/workload_renderer.h"
@@ -39,6 +43,8 @@ constexpr uint16_t FillColour = 0xF801; // red, coverage set
 struct CountingNeighbours : hostui::renderer::ContextNeighbours {
     int hooks = 0;
     std::vector<bool> msaaAvailability;
+    std::filesystem::path prompts;
+    std::filesystem::path prompt_pack_folder() override { return prompts; }
     void set_render_hooks() override { hooks++; }
     void update_msaa_availability(bool supported) override { msaaAvailability.push_back(supported); }
     int64_t mod_order_index(const std::string&) override { return -1; }
@@ -303,6 +309,29 @@ TEST_F(PrismContextTest, AMultisamplingChangeMakesTheRenderersDummyTexturesAgain
         EXPECT_EQ(samples(renderer->dummyColor()), 4u);
         EXPECT_EQ(samples(renderer->dummyDepth()), 4u);
     }
+    context->shutdown();
+}
+
+// The button prompts' pack, written and asked for at the UI's first frame,
+// before the renderer exists, is loaded with the first display list: its
+// pictures stand for the markers from the game's first frame on.
+TEST_F(PrismContextTest, APackReloadAskedForBeforeTheRendererIsTakenWithTheFirstDisplayList) {
+    test::TempFolder prompts;
+    test::write_text(prompts / "prism.json", R"({"configuration": {"hashVersion": 5}, "textures": [)"
+                                             R"({"path": "textures/a", "hashes": {"prism": "0000000000000001"}}]})");
+    neighbours.prompts = prompts.path();
+    hostui::renderer::take_texture_pack_actions();
+    hostui::renderer::trigger_texture_pack_update();
+    create();
+    ASSERT_TRUE(context->is_valid());
+    Prism::TextureCache& cache = *context->application()->textureCache;
+    EXPECT_TRUE(cache.replacementPackStatus().sources.empty());
+    OSTask task{};
+    context->send_display_list(&task);
+    const Prism::ReplacementPackStatus status = cache.replacementPackStatus();
+    ASSERT_EQ(status.sources.size(), 1u);
+    EXPECT_EQ(status.sources[0].path, prompts.path());
+    EXPECT_EQ(status.entryCount, 1u);
     context->shutdown();
 }
 
