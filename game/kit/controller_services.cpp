@@ -12,6 +12,8 @@ ControllerServices* set_controller_services(ControllerServices* services) {
     return previous;
 }
 
+bool controller_services_installed() { return installed != nullptr; }
+
 PadReading read_controller(uint32_t port) {
     return installed != nullptr ? installed->read_pad(port) : PadReading{};
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/controller_services.h"
 #include "game/host_hooks.h"
 #include "host/controllers.h"
 #include "host/hooks/capture_key.h"
@@ -22,26 +23,32 @@
 #include "host/hooks/save_state_notice.h"
 #include "host/hooks/save_states.h"
 #include "host/hooks/switches.h"
+#include "host/hooks/wide_factor.h"
 #include "host/input_script.h"
 #include "host/libultra_extras.h"
 #include "host/settings/cbutton_remap.h"
 #include "host/settings/prompt_device.h"
+#include "host/settings/presets.h"
 #include "host/settings/prompt_pack.h"
+#include "host/settings/renderer_link.h"
 #include "host/settings/rumble.h"
 #include "host/settings/settings.h"
 #include "hostinput/devices.h"
 #include "hostinput/event_pump.h"
 #include "hostinput/players.h"
+#include "hostui/graphics_settings.h"
 #include "hostui/message_box.h"
 #include "hostui/mod_ui_api.h"
 #include "hostui/paths.h"
 #include "hostui/prism_context.h"
 #include "hostui/program_config.h"
+#include "hostui/texture_pack_mods.h"
 #include "hostui/theme.h"
 #include "hostui/ui_hooks.h"
 #include "hostui/ui_state.h"
 #include "menus/graphics_tab.h"
 #include "osemu/clock.h"
+#include "osemu/controllers.h"
 #include "osemu/errors.h"
 #include "prism/host_values.h"
 #include "platform/file_dialog.h"
@@ -69,7 +76,11 @@ void show_message_box(const std::string& text) {
 class FrontendNeighbours final : public hostui::renderer::ContextNeighbours {
 public:
     void set_render_hooks() override { hostui::set_render_hooks(); }
-    void update_msaa_availability(bool supported) override { hostui::config::update_msaa_availability(supported); }
+    void update_msaa_availability(bool supported) override {
+        hostui::config::update_msaa_availability(supported);
+        // The presets' locks were taken before the device was known.
+        update_stored_preset_locks();
+    }
     void set_display_refresh_rate(uint32_t rate) override { hostui::config::set_display_refresh_rate(rate); }
     std::filesystem::path prompt_pack_folder() override {
         const std::string folder = prompt_pack_path();
@@ -79,6 +90,46 @@ public:
 };
 
 FrontendNeighbours neighbours;
+
+// What the settings ask of the renderer, through its bridge.
+class BridgeRendererLink final : public RendererLink {
+public:
+    void request_config_update() override { hostui::renderer::request_config_update(); }
+    void set_user_configuration_callback(UserConfigurationCallback callback) override {
+        hostui::renderer::set_user_configuration_callback(std::move(callback));
+    }
+    bool get_sample_positions_supported() override { return hostui::renderer::get_sample_positions_supported(); }
+    void trigger_texture_pack_update() override { hostui::renderer::trigger_texture_pack_update(); }
+};
+
+BridgeRendererLink renderer_bridge;
+
+// The crash screen reads the first pads itself, without the console library:
+// the same controllers, read afresh.
+class CrashScreenPads final : public game::ControllerServices {
+public:
+    game::PadReading read_pad(uint32_t port) override {
+        frontend_input_update();
+        uint16_t buttons = 0;
+        float x = 0.0f, y = 0.0f;
+        if (!get_controller_input(static_cast<int>(port), &buttons, &x, &y)) return {};
+        const osemu::ConsoleStick stick = osemu::stick_to_console(x, y);
+        return {true, buttons, stick.x, stick.y};
+    }
+};
+
+CrashScreenPads crash_screen_pads;
+
+// The wide-screen hooks read the window's size at their every use; SDL tells
+// each change (a resize, the full-screen switch) on the main thread.
+int window_size_watch(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+        event->window.windowID == SDL_GetWindowID(hostui::get_main_window())) {
+        publish_window_size(event->window.data1, event->window.data2);
+        std::printf("[frontend] window %dx%d\n", event->window.data1, event->window.data2);
+    }
+    return 0;
+}
 
 osemu::ConnectedDeviceInfo controller_connected_callback(uint32_t port) {
     const ControllerPortStatus status = controller_port_status(static_cast<int32_t>(port));
@@ -145,6 +196,9 @@ void frontend_setup(const recomp::GameEntry&) {
     recomp::config::set_file_problem_reporter([](const std::string& text) { hostui::show_message(text); });
     // SIGTERM while a file picker is open ends the program as anywhere else.
     platform::set_file_dialog_stop([] { return recomp::exit_flag().load(); });
+    // Before the settings: their callback and the presets' start-up update
+    // reach the renderer through it.
+    set_renderer_link(&renderer_bridge);
     init_settings();
 }
 
@@ -164,6 +218,7 @@ void install_frontend_callbacks(recomp::StartConfiguration& configuration) {
     osemu::set_fatal_exit_wait(hostui::wait_until_messages_read);
     hostinput::set_time_source(console_clock_now);
     set_controller_port_status_source(controller_port_status);
+    game::set_controller_services(&crash_screen_pads);
 }
 
 void* frontend_sdl_init() {
@@ -267,6 +322,11 @@ recomp::WindowHandle frontend_create_window(void*) {
         std::fprintf(stderr, "[frontend] SDL_CreateWindow failed: %s\n", SDL_GetError());
         return {};
     }
+    int shown_width = 0, shown_height = 0;
+    SDL_GetWindowSize(window, &shown_width, &shown_height);
+    publish_window_size(shown_width, shown_height);
+    SDL_DelEventWatch(window_size_watch, nullptr);
+    SDL_AddEventWatch(window_size_watch, nullptr);
     return {window, static_cast<uint32_t>(syscall(SYS_gettid))};
 }
 

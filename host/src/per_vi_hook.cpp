@@ -48,6 +48,7 @@ void per_vi_hook() {
     if (rdram != nullptr) {
         if (services.skip_intro_tick) services.skip_intro_tick(rdram);
         if (services.capture_tick) services.capture_tick(rdram);
+        if (services.links_report_tick) services.links_report_tick(rdram);
     }
 }
 

@@ -34,6 +34,7 @@
 #include "host/hooks/swimming.h"
 #include "host/host_state.h"
 #include "host/libultra_extras.h"
+#include "host/links_report.h"
 #include "host/microcode.h"
 #include "host/per_vi_hook.h"
 #include "host/program.h"
@@ -48,6 +49,7 @@
 #include "host/settings/sound_options.h"
 #include "host/settings/test_harness.h"
 #include "host/shared_keys.h"
+#include "hostinput/hot_plug.h"
 #include "hostui/program_config.h"
 #include "hostui/texture_pack_mods.h"
 #include "menus/launcher_menu.h"
@@ -163,7 +165,8 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
                                   .savestate_test_tick = fennik::savestate_test_tick,
                                   .pause_while_unfocused = fennik::pause_while_unfocused,
                                   .skip_intro_tick = fennik::skip_intro_tick,
-                                  .capture_tick = fennik::capture_tick});
+                                  .capture_tick = fennik::capture_tick,
+                                  .links_report_tick = fennik::links_report_tick});
     const bool retry[osemu::message_kind_count] = {true, true, true, false, false, false, true};
     std::copy(std::begin(retry), std::end(retry), configuration.external_message_retry);
     return configuration;
@@ -380,6 +383,8 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         limit.emplace(command_line.seconds, recomp::quit, grace);
     }
     const bool started = recomp::start(configuration);
+    // Nothing reads input any more: every thread that did has ended.
+    hostinput::close_controllers();
     // A run that ended before the limit (the user quit) does not wait for it.
     if (limit) limit->stop();
     // A fatal error under way ends the run with its status even when the

@@ -33,6 +33,8 @@ std::atomic<InputSettings*> current_settings{&general_defaults};
 
 void set_ui_link(UiLink* link) { current_ui = link ? link : &no_ui; }
 void set_input_settings(InputSettings* settings) { current_settings = settings ? settings : &general_defaults; }
+bool ui_link_installed() { return current_ui.load() != &no_ui; }
+bool input_settings_installed() { return current_settings.load() != &general_defaults; }
 UiLink& ui_link() { return *current_ui.load(); }
 InputSettings& input_settings() { return *current_settings.load(); }
 

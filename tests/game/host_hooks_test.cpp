@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "game/hook_slots.h"
 #include "game/host_hooks.h"
 #include "support/console_fixture.h"
 #include "support/hook_recorder.h"
@@ -96,6 +101,37 @@ TEST_F(HostHooks, AValueHookAnswersItsInputUntilARoutineIsInstalled) {
         EXPECT_EQ(hook(rdram, 99), 99);
     }
     EXPECT_EQ(hook(rdram, 5), 5);
+}
+
+// The program reports the slots it left empty from this list: it names every
+// slot host_hooks.h declares, in their order, and tells the filled ones.
+TEST(HookSlots, TheListNamesEverySlotTheHeaderDeclaresAndTellsTheFilledOnes) {
+    std::ifstream header(HOST_HOOKS_HEADER);
+    ASSERT_TRUE(header) << HOST_HOOKS_HEADER;
+    std::vector<std::string> declared;
+    for (std::string line; std::getline(header, line);) {
+        std::istringstream words(line);
+        std::string inline_word, kind, name;
+        if (!(words >> inline_word >> kind >> name) || inline_word != "inline" || kind.rfind("Host", 0) != 0) continue;
+        if (kind.size() < 4 || kind.compare(kind.size() - 4, 4, "Hook") != 0) continue;
+        declared.push_back(name.substr(0, name.find('{')));
+    }
+    std::vector<std::string> listed;
+    for (const game::HookSlotState& slot : game::hook_slot_states()) listed.push_back(slot.name);
+    ASSERT_GT(declared.size(), 90u);
+    EXPECT_EQ(listed, declared);
+
+    const auto filled = [](const char* name) {
+        for (const game::HookSlotState& slot : game::hook_slot_states()) {
+            if (std::strcmp(slot.name, name) == 0) return slot.installed;
+        }
+        return false;
+    };
+    recomp_func_t* before = game::hooks::frame_timing_hook.install(set_v0);
+    EXPECT_TRUE(filled("frame_timing_hook"));
+    game::hooks::frame_timing_hook.install(nullptr);
+    EXPECT_FALSE(filled("frame_timing_hook"));
+    game::hooks::frame_timing_hook.install(before);
 }
 
 } // namespace

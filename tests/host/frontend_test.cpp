@@ -9,17 +9,23 @@
 #include <filesystem>
 #include <string>
 
+#include "game/controller_services.h"
 #include "game/host_hooks.h"
 #include "host/controllers.h"
 #include "host/frontend.h"
 #include "host/hooks/switches.h"
+#include "host/hooks/wide_factor.h"
+#include "host/settings/renderer_link.h"
 #include "host/settings/rumble.h"
 #include "host/settings/settings.h"
 #include "hostinput/players.h"
+#include "hostui/graphics_settings.h"
 #include "hostui/mod_ui_api.h"
 #include "hostui/program_config.h"
+#include "hostui/texture_pack_actions.h"
 #include "hostui/theme.h"
 #include "hostui/ui_state.h"
+#include "menus/standard_tabs.h"
 #include "recomp/app_folders.h"
 #include "recomp/game.h"
 #include "recomp/start.h"
@@ -44,6 +50,10 @@ protected:
         recomp::set_app_folder_path(folder.path());
     }
     void TearDown() override {
+        // The set-up's links are process-wide: the next case starts without them.
+        fennik::set_renderer_link(nullptr);
+        hostui::renderer::set_user_configuration_callback({});
+        game::set_controller_services(nullptr);
         fs::current_path(previous);
         unsetenv("FENNIK_NO_CONTROLLER");
         SDL_Quit();
@@ -96,6 +106,37 @@ TEST_F(FrontendSetup, NamesTheProgramDressesTheUiAndBuildsTheSettingsOnce) {
     fennik::reset_settings();
 }
 
+// The settings talk to the renderer through its bridge: a change of the
+// texture filter asks it to read its configuration again, its mapping runs
+// the settings' own part, and a reload of the texture packs (the button
+// prompts') is queued for its thread.
+TEST_F(FrontendSetup, TheSettingsReachTheRendererThroughItsBridge) {
+    recomp::GameEntry entry;
+    fennik::frontend_setup(entry);
+    ASSERT_TRUE(fennik::renderer_link_installed());
+    // A first start applies the Modern experience, and its smooth filtering.
+    EXPECT_TRUE(hostui::renderer::take_config_update_request());
+    Prism::UserConfiguration configuration;
+    configuration.threePointFiltering = true;
+    hostui::renderer::apply_graphics_config(configuration, osemu::renderer::GraphicsConfig{});
+    EXPECT_FALSE(configuration.threePointFiltering) << "the preset's filtering never reached the renderer";
+
+    recomp::config::Config& graphics = hostui::config::get_graphics_config();
+    graphics.set_option_value("fennik_texture_filter", uint32_t{0});
+    EXPECT_FALSE(hostui::renderer::take_config_update_request()) << "a staged choice reached the renderer";
+    graphics.save_config();  // the graphics tab's Apply
+    EXPECT_TRUE(hostui::renderer::take_config_update_request());
+    hostui::renderer::apply_graphics_config(configuration, osemu::renderer::GraphicsConfig{});
+    EXPECT_TRUE(configuration.threePointFiltering) << "the console's filtering never reached the renderer";
+
+    hostui::renderer::take_texture_pack_actions();
+    fennik::renderer_link().trigger_texture_pack_update();
+    const std::vector<hostui::renderer::TexturePackAction> queued = hostui::renderer::take_texture_pack_actions();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].kind, hostui::renderer::TexturePackActionKind::Update);
+    fennik::reset_settings();
+}
+
 TEST_F(FrontendSetup, EachStartSlotHoldsTheFrontEndsFunction) {
     recomp::StartConfiguration configuration;
     fennik::install_frontend_callbacks(configuration);
@@ -124,6 +165,10 @@ TEST_F(FrontendSetup, EachStartSlotHoldsTheFrontEndsFunction) {
     EXPECT_EQ(first.accessory, 1u);
     EXPECT_EQ(second.device, 0u);
     EXPECT_EQ(fennik::controller_port_status(2).connected, 0u);
+    // The crash screen reads the same pads itself.
+    EXPECT_TRUE(game::controller_services_installed());
+    EXPECT_TRUE(game::read_controller(0).connected);
+    EXPECT_FALSE(game::read_controller(1).connected);
     fennik::reset_settings();
 }
 
@@ -171,6 +216,31 @@ TEST_F(FrontendSetup, TheWindowIsTheProgramsResizable1600By900) {
     EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
     SDL_DestroyWindow(window);
     hostui::set_main_window(nullptr);
+}
+
+// The wide-screen hooks see the window's size from its making on, and each
+// size it takes.
+TEST_F(FrontendSetup, TheWindowsSizeIsPublishedWhenMadeAndAtEveryChange) {
+    hostui::programconfig::set_program_name("Fennik LNO: Encore");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    fennik::publish_window_size(0, 0);
+    auto* window = static_cast<SDL_Window*>(fennik::frontend_create_window(nullptr).window);
+    ASSERT_NE(window, nullptr);
+    int32_t width = 0, height = 0;
+    fennik::published_window_size(width, height);
+    EXPECT_EQ(width, 1600);
+    EXPECT_EQ(height, 900);
+    testing::internal::CaptureStdout();
+    SDL_SetWindowSize(window, 1200, 900);
+    SDL_PumpEvents();
+    const std::string out = testing::internal::GetCapturedStdout();
+    fennik::published_window_size(width, height);
+    EXPECT_EQ(width, 1200);
+    EXPECT_EQ(height, 900);
+    EXPECT_NE(out.find("[frontend] window 1200x900\n"), std::string::npos) << out;
+    SDL_DestroyWindow(window);
+    hostui::set_main_window(nullptr);
+    fennik::publish_window_size(0, 0);
 }
 
 // FENNIK_WINDOW_SIZE: a well-formed size is the window's; anything else

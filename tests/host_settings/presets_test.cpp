@@ -152,6 +152,24 @@ TEST_F(Presets, WithoutSamplePositionsMultisamplingKeepsItsState) {
     EXPECT_EQ(locked_rows(), 25);
 }
 
+// At start-up the renderer does not exist yet and no device has sample
+// positions: the stored experience locks multisampling once the device
+// tells it has them, and a Custom one leaves it free.
+TEST_F(Presets, MultisamplingIsLockedOnceTheDeviceTellsItHasSamplePositions) {
+    renderer.sample_positions = false;
+    fennik::init_settings();  // Modern, which decides multisampling
+    ASSERT_FALSE(disabled("graphics", "msaa_option"));
+    renderer.sample_positions = true;
+    fennik::update_stored_preset_locks();
+    EXPECT_TRUE(disabled("graphics", "msaa_option"));
+    EXPECT_EQ(locked_rows(), 24);
+
+    choose(fennik::custom);
+    fennik::update_stored_preset_locks();
+    EXPECT_FALSE(disabled("graphics", "msaa_option"));
+    EXPECT_EQ(locked_rows(), 0);
+}
+
 TEST_F(Presets, AClassicFileIsAppliedAtStartUpAndLoadingNeverAppliesOne) {
     // A hand edit of an option Classic decides is overwritten at start-up.
     write("fennik.json", R"({"experience": "Classic", "skip_intro": true, "photo_mode": false})");

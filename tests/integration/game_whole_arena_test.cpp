@@ -38,8 +38,6 @@
 #include "game/framework/particle_clusters.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/dbobj.h"
-#include "game/gfx/view_setup.h"
-#include "game/gfx/viewports.h"
 #include "game/kit.h"
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
@@ -60,7 +58,6 @@ namespace game_whole_arena {
 namespace tc = test::test_cart;
 namespace cr = game::character_record;
 namespace as = game::anim_state;
-namespace vr = game::viewport_record;
 using game::vaddr;
 // The script, the placements and the shots' classes.
 using namespace test::arena;
@@ -158,25 +155,8 @@ float walk_swing(float t, bool left) {
     return static_cast<float>(-22.5 + (128 + (left ? 127 : -127) * s) * 360.0 / 2048);
 }
 
-// Where a world point falls in the picture of view 0, as the game projects
-// a point: the frame's view-projection matrix, then the view's centre and
-// half size with its margin. w is the depth in front of the eye.
-struct OnScreen {
-    float x = 0, y = 0, w = 0;
-};
-OnScreen project(const test::Page& page, const std::array<float, 3>& p) {
-    uint8_t* rdram = ram_of(page);
-    const vaddr m = game::view_proj_matrices;
-    float out[4];
-    for (uint32_t c = 0; c < 4; c++) {
-        out[c] = game::read_f32(rdram, m + 4 * c) * p[0] + game::read_f32(rdram, m + 16 + 4 * c) * p[1] +
-                 game::read_f32(rdram, m + 32 + 4 * c) * p[2] + game::read_f32(rdram, m + 48 + 4 * c);
-    }
-    const vaddr v = game::read_u32(rdram, game::viewports);
-    const float half_w = game::read_f32(rdram, v + vr::half_width), half_h = game::read_f32(rdram, v + vr::half_height);
-    return {(half_w + 5.0f) * out[0] / out[3] + game::read_f32(rdram, v + vr::centre_x),
-            game::read_f32(rdram, v + vr::centre_y) - (half_h + 5.0f) * out[1] / out[3], out[3]};
-}
+using test::OnScreen;
+using test::project;
 
 struct Colour {
     int r = 0, g = 0, b = 0;

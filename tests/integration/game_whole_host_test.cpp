@@ -28,6 +28,9 @@
 
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/view_setup.h"
+#include "game/hook_slots.h"
 #include "game/kit.h"
 #include "host_mods.h"
 #include "support/temp_folder.h"
@@ -687,6 +690,269 @@ TEST_F(GameWholeHost, FromTheLauncherToPlayWithModsAPackPhotoModeTheFreeCameraSa
     const Play first = play_of(*a), second = play_of(*b), third = play_of(*c);
     EXPECT_LT(std::hypot(second.x - first.x, second.z - first.z), 1.0f) << "W still walks";
     EXPECT_GT(std::hypot(third.x - second.x, third.z - second.z), walked_at_least) << "T does not walk";
+}
+
+// A window wider than 4:3 with the Expand aspect, and the settings the
+// menu over play changes reaching the renderer. The arena's lift stands 37
+// degrees right of the view's axis: outside the 30 degrees either side a 4:3
+// picture shows and inside the 37.6 of a 16:9 one. Placed twice, the player
+// leaves the follow camera looking along -z from (-896, 2550) (it comes to
+// rest 450 behind the player on the line from where it was).
+namespace wide {
+
+constexpr const char* placements = "6:2500:120:2500:0;7:-1000:120:3600:16384;8.5:-900:120:2100:16384";
+constexpr const char* placed = "[testing] placed at -900.0 120.0 2100.0 facing 4000 (room 03)";
+constexpr const char* narrow = "4.5@3";  // the 4:3 window, resized after it
+// The pictures after it, every 1.5 s of game time: the second after a step's
+// end is the first whose frame was drawn with what the step changed,
+// however long the step took.
+constexpr double later_from = 6.0, later_step = 1.5;
+constexpr int later_count = 24;
+constexpr int run_seconds = 60;
+constexpr int narrow_width = 1200, wide_width = 1600, window_height = 900;
+// The graphics tab scrolled to its end, and the Fennik tab.
+constexpr int options_x = 300, options_y = 500, smooth_filtering_x = 198, smooth_filtering_y = 363;
+constexpr int fennik_tab_x = 110, classic_x = 127, classic_y = 224;
+constexpr int lift = 0;  // the arena's first level object
+constexpr uint8_t seen_in_view_0 = 0x01;
+
+std::string label_at(double seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%g@3", seconds);
+    return text;
+}
+std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// A Custom player's settings that differ from the Classic experience's only
+// in the Expand aspect (the picture and the HUD): the same view, filtering
+// and camera, so that choosing Classic changes the renderer's filtering and
+// aspect and nothing else of the picture.
+void write_settings(const fs::path& data) {
+    test::write_text(data / "fennik.json",
+                     R"({"experience": "Custom", "skip_intro": true, "skip_any_cutscene": false})");
+    test::write_text(data / "graphics.json", R"({"res_option": "Original", "ar_option": "Expand",
+        "rr_option": "Original", "msaa_option": "None", "hr_option": "Expand", "fennik_texture_filter": "N64",
+        "fennik_upscale_2d": "Original", "fennik_shading": "Original", "fennik_detail": "Original",
+        "fennik_screen_filter": "Sharp", "wm_option": "Windowed"})");
+    test::write_text(data / "general.json", R"({"free_camera": "Off", "button_prompts": "Controller",
+        "camera_field_of_view_degrees": 50.0, "mouse_sensitivity": 0.0})");
+    test::write_text(data / "accessibility.json", R"({"pause_unfocused": false})");
+}
+
+uint8_t lift_state(const test::Page& page) {
+    uint8_t* rdram = const_cast<uint8_t*>(page.ram.data());
+    return game::read_u8(rdram, game::dbobj_at(rdram, lift) + game::dbobj::state);
+}
+float culling_value(const test::Page& page) {
+    return game::read_f32(const_cast<uint8_t*>(page.ram.data()), game::view_cone_x);
+}
+
+// The console pixels of the player's legs, from the feet up.
+std::vector<Rgb> legs(const test::Page& page) {
+    const Play p = play_of(page);
+    uint8_t* rdram = const_cast<uint8_t*>(page.ram.data());
+    const float y = game::load(rdram, game::character_of_slot(0), cr::pos[1]);
+    const test::OnScreen feet = test::project(page, {p.x, y, p.z});
+    std::vector<Rgb> pixels;
+    for (int dy = 3; dy <= 35; dy++) {
+        for (int dx = -12; dx <= 12; dx++) {
+            const int x = static_cast<int>(feet.x) + dx, row = static_cast<int>(feet.y) - dy;
+            if (x < 0 || row < 0 || x >= static_cast<int>(page.width) || row >= static_cast<int>(page.height)) continue;
+            pixels.push_back(pixel(page, static_cast<uint32_t>(x), static_cast<uint32_t>(row)));
+        }
+    }
+    return pixels;
+}
+// How many of two pictures' pixels differ by more than the write-back's
+// dither (two 5-bit steps in a channel).
+int far_apart(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+    if (a.size() != b.size()) return static_cast<int>(std::max(a.size(), b.size()));
+    int far = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        for (int c = 0; c < 3; c++) {
+            if (std::abs(int{a[i][c]} - int{b[i][c]}) > 2 * 255 / 31) {
+                far++;
+                break;
+            }
+        }
+    }
+    return far;
+}
+
+// The share of the window's pixels in columns [x0, x1) and rows [y0, y1)
+// for which the test holds.
+template <class Test>
+double share_of(const test::Picture& window, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, Test test) {
+    uint64_t hits = 0, all = 0;
+    for (uint32_t y = y0; y < y1 && y < window.height; y++) {
+        for (uint32_t x = x0; x < x1 && x < window.width; x++, all++) hits += test(window.at(x, y)) ? 1 : 0;
+    }
+    return all == 0 ? 0.0 : double(hits) / double(all);
+}
+bool black(const uint8_t* p) { return p[0] < 16 && p[1] < 16 && p[2] < 16; }
+// The lift's orange and brown, against the grey floor and the blue sky.
+bool lift_coloured(const uint8_t* p) { return p[0] > p[1] + 40 && p[1] > p[2] + 15; }
+
+// One of the run's changes: done once the step has ended (the output's
+// length then), shown by the second picture taken after that.
+struct Phase {
+    size_t done = std::string::npos;
+    int pictures_after = 0;
+    std::string shown_by;
+};
+
+} // namespace wide
+
+// With the Expand aspect in a 4:3 window the game culls as in 4:3: the lift
+// is left out. The window resized to 16:9 (as a player drags its border),
+// the culling value and side planes widen by the window's 1.3333, the lift
+// is drawn in the window's right strip beyond the 4:3 picture, and the
+// scissors and fills that nearly span the frame reach the window's edges.
+// Every link the program's set-up fills is filled. In the menu over play,
+// Texture Filtering "Smooth" changes the player's textures in the picture;
+// the Classic experience then brings back the console's three-point
+// filtering (the same picture as before) and its 4:3 aspect (the lift
+// culled again, the window's sides black) and writes its values.
+TEST_F(GameWholeHost, AWideWindowWidensTheCullingAndTheMenusSettingsAndPresetsReachTheRenderer) {
+    using namespace wide;
+    const fs::path data = game.data_folder();
+    write_settings(data);
+    std::vector<std::string> labels = {narrow};
+    for (int i = 0; i < later_count; i++) labels.push_back(label_at(later_from + later_step * i));
+    game.other_aspect.insert(labels.begin(), labels.end());
+    // The resize, Texture Filtering "Smooth", the Classic experience. A
+    // loaded machine's menus may miss a click: the clicks are given again
+    // until the settings file holds the choice.
+    const auto saved = [&](const char* file, const char* choice) {
+        return test::read_whole_text(data / file).find(choice) != std::string::npos;
+    };
+    std::array<Phase, 3> phases;
+    enum { resized, smooth, classic };
+    const std::array<test::Step, 3> next_steps = {
+        [&](test::RunControl& run) {
+            run.press({XK_Escape});
+            run.take_window("wide_menu", settled(), std::chrono::seconds(30));
+            for (int tries = 0; tries < 3 && !saved("graphics.json", R"("fennik_texture_filter": "Smooth")"); tries++) {
+                run.click(graphics_tab_x, tabs_y);
+                run.scroll(options_x, options_y, 30);
+                run.take_window("wide_graphics_tab", settled(), std::chrono::seconds(30));
+                run.click(smooth_filtering_x, smooth_filtering_y);
+                run.click(apply_x, apply_y);
+                run.take_window("wide_smooth_applied");
+            }
+            run.press({XK_Escape});
+        },
+        [&](test::RunControl& run) {
+            run.press({XK_Escape});
+            run.take_window("wide_menu_again", settled(), std::chrono::seconds(30));
+            for (int tries = 0; tries < 3 && !saved("fennik.json", R"("experience": "Classic")"); tries++) {
+                run.click(fennik_tab_x, tabs_y);
+                run.click(classic_x, classic_y);
+                run.take_window("wide_classic_chosen");
+            }
+            run.press({XK_Escape});
+        },
+        test::terminate(),
+    };
+    game.after[narrow] = [&](test::RunControl& run) {
+        run.resize_window(wide_width, window_height);
+        if (run.wait_for_output("[frontend] window " + size_text(wide_width, window_height), std::chrono::seconds(30))) {
+            phases[resized].done = game.out.size();
+        }
+    };
+    for (size_t i = 1; i < labels.size(); i++) {
+        const std::string label = labels[i];
+        game.after[label] = [&, label](test::RunControl& run) {
+            const size_t taken = game.out.find("[snap] " + label + "\n");
+            for (size_t k = 0; k < phases.size(); k++) {
+                Phase& phase = phases[k];
+                if (!phase.shown_by.empty()) continue;
+                if (phase.done == std::string::npos || taken == std::string::npos || taken < phase.done ||
+                    ++phase.pictures_after < 2) {
+                    return;
+                }
+                phase.shown_by = label;
+                next_steps[k](run);
+                if (k + 1 < phases.size()) phases[k + 1].done = game.out.size();
+                return;
+            }
+        };
+    }
+    // Straight into play; the last step ends the run.
+    game.run(run_seconds, labels, menu_room_presses(),
+             "FENNIK_WINDOW_SIZE=" + size_text(narrow_width, window_height) +
+                 " FENNIK_PROBE_LINKS=1 FENNIK_TEST_PLACE='" + placements + "'",
+             std::chrono::seconds(400));
+    for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
+    const std::string why = game.trouble();
+    ASSERT_FALSE(game.timed_out) << why;
+    EXPECT_EQ(game.status, 0) << why;
+    test::expect_no_game_errors(game, why);
+
+    {
+        SCOPED_TRACE("the links the set-up fills");
+        std::istringstream lines(game.out);
+        int links = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("[links] ", 0) != 0) continue;
+            links++;
+            EXPECT_EQ(line.find("stand-in"), std::string::npos) << line;
+        }
+        EXPECT_GE(links, 9) << why;
+        EXPECT_NE(game.out.find("[links] game hooks: all " + std::to_string(game::hook_slot_states().size()) + " filled"),
+                  std::string::npos) << why;
+        EXPECT_NE(game.out.find("[links] window size: " + size_text(narrow_width, window_height)), std::string::npos)
+            << why;
+    }
+
+    ASSERT_NE(game.out.find(placed), std::string::npos) << "the player was not placed in the arena\n" << why;
+    const char* const steps[] = {"the resize", "Texture Filtering", "the Classic experience"};
+    for (size_t k = 0; k < phases.size(); k++) {
+        ASSERT_FALSE(phases[k].shown_by.empty()) << "no picture after " << steps[k] << "\n" << why;
+    }
+    const test::Page* a = game.page(narrow);
+    const test::Page* b = game.page(phases[resized].shown_by);
+    ASSERT_TRUE(a != nullptr && b != nullptr) << why;
+    test::WholeGameRun::keep(*a, kept, "wide_1_narrow_window.png");
+    test::WholeGameRun::keep(*b, kept, "wide_2_widened.png");
+    {
+        SCOPED_TRACE("the culling widened by the window");
+        EXPECT_EQ(lift_state(*a) & seen_in_view_0, 0) << "the 4:3 culling drew the lift";
+        EXPECT_NE(lift_state(*b) & seen_in_view_0, 0) << "the 16:9 window's culling left the lift out";
+        const float factor = static_cast<float>(wide_width) / window_height * 0.75f;
+        EXPECT_NEAR(culling_value(*b), culling_value(*a) / factor, 1e-4f);
+        ASSERT_EQ(b->window.width, static_cast<uint32_t>(wide_width)) << why;
+        // The strip right of the 4:3 picture, about the horizon.
+        const test::ScreenArea area = test::original_screen_area(b->window.width, b->window.height);
+        const uint32_t strip = static_cast<uint32_t>(area.x + area.width) + 20;
+        EXPECT_GT(share_of(b->window, strip, b->window.width, 400, 520, lift_coloured), 0.02) << "no lift in the strip";
+        // The outermost columns show the picture, where an unwidened scissor
+        // leaves them black.
+        for (const uint32_t x : {0u, b->window.width - 4}) {
+            EXPECT_LT(share_of(b->window, x, x + 4, 0, b->window.height, black), 0.05) << "column " << x;
+        }
+    }
+
+    const test::Page* filtered = game.page(phases[smooth].shown_by);
+    const test::Page* preset = game.page(phases[classic].shown_by);
+    ASSERT_TRUE(filtered != nullptr && preset != nullptr) << why;
+    test::WholeGameRun::keep(*filtered, kept, "wide_3_smooth_filtering.png");
+    test::WholeGameRun::keep(*preset, kept, "wide_4_classic.png");
+    {
+        SCOPED_TRACE("Texture Filtering and the Classic experience");
+        const std::vector<Rgb> three_point = legs(*b);
+        ASSERT_FALSE(three_point.empty());
+        EXPECT_GT(far_apart(three_point, legs(*filtered)), 10) << "Smooth filtering drew the player's legs as before";
+        EXPECT_LT(far_apart(three_point, legs(*preset)), 3) << "the Classic experience's filtering is not the console's";
+        EXPECT_EQ(lift_state(*preset) & seen_in_view_0, 0) << "the Classic aspect still culls as 16:9";
+        const test::Picture& window = preset->window;
+        const test::ScreenArea area = test::original_screen_area(window.width, window.height);
+        EXPECT_GT(share_of(window, 0, static_cast<uint32_t>(area.x) - 4, 0, window.height, black), 0.95)
+            << "the Classic aspect's picture is not 4:3";
+        const std::string graphics = test::read_whole_text(data / "graphics.json");
+        EXPECT_NE(graphics.find(R"("fennik_texture_filter": "N64")"), std::string::npos) << graphics;
+        EXPECT_NE(graphics.find(R"("ar_option": "Original")"), std::string::npos) << graphics;
+    }
 }
 
 } // namespace game_whole_host

@@ -24,8 +24,6 @@
 #include "game/framework/room_data.h"
 #include "game/framework/save_records.h"
 #include "game/gfx/matrix.h"
-#include "game/gfx/view_setup.h"
-#include "game/gfx/viewports.h"
 #include "game/kit.h"
 #include "game/lights/lights.h"
 #include "game/modes/object_lists.h"
@@ -43,7 +41,6 @@ namespace game_whole_play {
 namespace tc = test::test_cart;
 namespace cr = game::character_record;
 namespace cam = game::camera_record;
-namespace vr = game::viewport_record;
 
 constexpr int run_seconds = 37;
 // A guard against a run that hangs, not a speed check: a run in lockstep
@@ -107,29 +104,8 @@ std::pair<float, float> camera_forward(const test::Page& page, const Player& p) 
     return {dx / length, dz / length};
 }
 
-// Where the player's feet fall in the picture of view 0, as the game
-// projects a point (view_project_point): the frame's view-projection matrix
-// (row vectors), then the view's centre and half size with its margin.
-struct OnScreen {
-    float x = 0, y = 0, w = 0;
-};
-
-OnScreen project(const test::Page& page, const Player& p) {
-    uint8_t* rdram = const_cast<uint8_t*>(page.ram.data());
-    const game::vaddr m = game::view_proj_matrices;
-    float out[4];
-    for (uint32_t c = 0; c < 4; c++) {
-        out[c] = game::read_f32(rdram, m + 4 * c) * p.x + game::read_f32(rdram, m + 16 + 4 * c) * p.y +
-                 game::read_f32(rdram, m + 32 + 4 * c) * p.z + game::read_f32(rdram, m + 48 + 4 * c);
-    }
-    const game::vaddr v = game::read_u32(rdram, game::viewports);
-    const float half_w = game::read_f32(rdram, v + vr::half_width), half_h = game::read_f32(rdram, v + vr::half_height);
-    OnScreen s;
-    s.w = out[3];
-    s.x = (half_w + 5.0f) * out[0] / out[3] + game::read_f32(rdram, v + vr::centre_x);
-    s.y = game::read_f32(rdram, v + vr::centre_y) - (half_h + 5.0f) * out[1] / out[3];
-    return s;
-}
+// Where the player's feet fall in the picture of view 0.
+test::OnScreen project(const test::Page& page, const Player& p) { return test::project(page, {p.x, p.y, p.z}); }
 
 // The distance the player's control gives a stick held fully forward for
 // `seconds` and then let go, until the player stops: each game frame of two
@@ -324,7 +300,7 @@ protected:
                                             game::load(rdram, player.camera, cam::eye[2]) - player.z);
             EXPECT_GT(behind, 0.5f * tc::camera_behind);
             EXPECT_LT(behind, 2.0f * tc::camera_behind);
-            const OnScreen s = project(*p, player);
+            const test::OnScreen s = project(*p, player);
             EXPECT_GT(s.w, 0.0f) << "behind the eye";
             EXPECT_GE(s.x, 0.0f);
             EXPECT_LT(s.x, static_cast<float>(p->width));

@@ -14,6 +14,8 @@
 #include <set>
 #include <thread>
 
+#include "game/gfx/view_setup.h"
+#include "game/gfx/viewports.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
 #include "support/test_cartridge.h"
@@ -87,6 +89,21 @@ Page page_from_dump(const std::string& label, std::vector<uint8_t> ram) {
     }
     if (page.rgba.empty()) page.width = page.height = 0;
     return page;
+}
+
+OnScreen project(const Page& page, const std::array<float, 3>& point) {
+    namespace vr = game::viewport_record;
+    uint8_t* rdram = const_cast<uint8_t*>(page.ram.data());
+    const vaddr m = game::view_proj_matrices;
+    float out[4];
+    for (uint32_t c = 0; c < 4; c++) {
+        out[c] = game::read_f32(rdram, m + 4 * c) * point[0] + game::read_f32(rdram, m + 16 + 4 * c) * point[1] +
+                 game::read_f32(rdram, m + 32 + 4 * c) * point[2] + game::read_f32(rdram, m + 48 + 4 * c);
+    }
+    const vaddr v = game::read_u32(rdram, game::viewports);
+    const float half_w = game::read_f32(rdram, v + vr::half_width), half_h = game::read_f32(rdram, v + vr::half_height);
+    return {(half_w + 5.0f) * out[0] / out[3] + game::read_f32(rdram, v + vr::centre_x),
+            game::read_f32(rdram, v + vr::centre_y) - (half_h + 5.0f) * out[1] / out[3], out[3]};
 }
 
 bool write_png(const fs::path& path, const Page& page) { return write_rgba_png(path, page.width, page.height, page.rgba); }
@@ -399,6 +416,16 @@ bool RunControl::hold_until(unsigned long keysym, const std::string& text, std::
 
 void RunControl::click(int x, int y) {
     run_.window().click(x, y);
+    std::this_thread::sleep_for(menu_pace);
+}
+
+void RunControl::scroll(int x, int y, int steps) {
+    run_.window().scroll(x, y, steps);
+    std::this_thread::sleep_for(menu_pace);
+}
+
+void RunControl::resize_window(int width, int height) {
+    run_.window().resize(width, height);
     std::this_thread::sleep_for(menu_pace);
 }
 

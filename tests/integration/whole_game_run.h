@@ -12,6 +12,7 @@
 // it as PNG. Before it lets the game go on it also reads back what the
 // window shows, once the renderer has presented what it was given, and
 // checks that the window shows that picture too.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,15 @@ struct Page {
 };
 
 Page page_from_dump(const std::string& label, std::vector<uint8_t> ram);
+
+// Where a world point falls in the picture of view 0, as the game projects
+// a point (view_project_point): the frame's view-projection matrix (row
+// vectors), then the view's centre and half size with its margin. w is the
+// depth in front of the eye.
+struct OnScreen {
+    float x = 0, y = 0, w = 0;
+};
+OnScreen project(const Page& page, const std::array<float, 3>& point);
 bool write_png(const std::filesystem::path& path, const Page& page);
 // More than one colour in the picture.
 bool has_two_colours(const Page& page);
@@ -93,6 +103,10 @@ public:
     // than any set hold), then lets it up; false at the limit.
     bool hold_until(unsigned long keysym, const std::string& text, std::chrono::seconds limit);
     void click(int x, int y);
+    // The window resized, as a player drags its border.
+    void resize_window(int width, int height);
+    // The wheel turned over (x, y), as XWindow::scroll.
+    void scroll(int x, int y, int steps);
     void close_window();
     // Closes the message the program's window shows (told on the terminal as
     // "[ERROR] …") within the limit, as a player does (Return on its OK);

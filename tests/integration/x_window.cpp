@@ -123,6 +123,16 @@ void XWindow::request_close() {
     x_client::request_close(server(display_), window_);
 }
 
+void XWindow::resize(int width, int height) {
+    if (window_ == 0) return;
+    Display* display = server(display_);
+    const int screen = DefaultScreen(display);
+    XMoveResizeWindow(display, window_, (DisplayWidth(display, screen) - width) / 2,
+                      (DisplayHeight(display, screen) - height) / 2, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    XFlush(display);
+}
+
 void XWindow::press_key(unsigned long keysym) { hold_key(keysym, 0); }
 
 void XWindow::hold_key(unsigned long keysym, int milliseconds) {
@@ -138,26 +148,43 @@ void XWindow::set_key(unsigned long keysym, bool down) {
     send_key(display, window_, keysym, down ? KeyPress : KeyRelease);
 }
 
-void XWindow::click(int x, int y) {
-    if (window_ == 0) return;
-    Display* display = server(display_);
-    XSetInputFocus(display, window_, RevertToParent, CurrentTime);
+namespace {
+
+// The pointer over (x, y) of the window, then `button` pressed and released
+// there `times` times.
+void press_button(Display* display, unsigned long window, int x, int y, unsigned button, unsigned mask, int times) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XEvent event{};
-    event.xmotion = event_of<XMotionEvent>(display, window_, MotionNotify);
+    event.xmotion = event_of<XMotionEvent>(display, window, MotionNotify);
     event.xmotion.x = x;
     event.xmotion.y = y;
-    send(display, window_, PointerMotionMask, event);
+    send(display, window, PointerMotionMask, event);
     // The menus see the pointer over the spot before the button goes down.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (const int type : {ButtonPress, ButtonRelease}) {
-        event.xbutton = event_of<XButtonEvent>(display, window_, type);
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        send(display, window_, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, event);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int n = 0; n < times; n++) {
+        for (const int type : {ButtonPress, ButtonRelease}) {
+            event.xbutton = event_of<XButtonEvent>(display, window, type);
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = button;
+            event.xbutton.state = type == ButtonRelease ? mask : 0;
+            send(display, window, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, event);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
+}
+
+} // namespace
+
+void XWindow::click(int x, int y) {
+    if (window_ == 0) return;
+    press_button(server(display_), window_, x, y, Button1, Button1Mask, 1);
+}
+
+void XWindow::scroll(int x, int y, int steps) {
+    if (window_ == 0 || steps == 0) return;
+    press_button(server(display_), window_, x, y, steps > 0 ? Button5 : Button4, steps > 0 ? Button5Mask : Button4Mask,
+                 steps > 0 ? steps : -steps);
 }
 
 } // namespace test

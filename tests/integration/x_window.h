@@ -32,6 +32,9 @@ public:
     Picture picture();
     // The window manager's close request (WM_DELETE_WINDOW).
     void request_close();
+    // The window given this size, as a window manager's resize gives it,
+    // centred on the screen (a picture is read only of what lies on it).
+    void resize(int width, int height);
     // A press and release of the key with this keysym, with the keyboard's
     // focus on the window; a hold keeps it down for the given time.
     void press_key(unsigned long keysym);
@@ -41,6 +44,9 @@ public:
     // The pointer moved to (x, y) of the window and its left button
     // pressed and released there.
     void click(int x, int y);
+    // The pointer moved to (x, y) and the wheel turned `steps` notches
+    // (towards the player, down the page, when positive).
+    void scroll(int x, int y, int steps);
 
 private:
     void* display_ = nullptr;

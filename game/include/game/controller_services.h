@@ -24,6 +24,7 @@ public:
 
 // Returns the services it replaces; nullptr removes them.
 ControllerServices* set_controller_services(ControllerServices* services);
+bool controller_services_installed();
 PadReading read_controller(uint32_t port);
 
 } // namespace game

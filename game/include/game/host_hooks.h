@@ -25,6 +25,7 @@ public:
     }
 
     const char* name() const { return name_; }
+    bool installed() const { return fn_.load(std::memory_order_acquire) != nullptr; }
 
 private:
     const char* name_;
@@ -47,6 +48,7 @@ public:
     }
 
     const char* name() const { return name_; }
+    bool installed() const { return fn_.load(std::memory_order_acquire) != nullptr; }
 
 private:
     const char* name_;
@@ -165,6 +167,7 @@ public:
     }
 
     const char* name() const { return name_; }
+    bool installed() const { return fn_.load(std::memory_order_acquire) != nullptr; }
 
 private:
     const char* name_;
@@ -189,6 +192,7 @@ public:
     }
 
     const char* name() const { return name_; }
+    bool installed() const { return fn_.load(std::memory_order_acquire) != nullptr; }
 
 private:
     const char* name_;

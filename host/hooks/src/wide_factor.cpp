@@ -19,10 +19,15 @@ void publish_window_size(int32_t width, int32_t height) {
                       std::memory_order_relaxed);
 }
 
-float window_aspect() {
+void published_window_size(int32_t& width, int32_t& height) {
     const uint64_t size = window_size.load(std::memory_order_relaxed);
-    const auto width = static_cast<int32_t>(size >> 32);
-    const auto height = static_cast<int32_t>(size);
+    width = static_cast<int32_t>(size >> 32);
+    height = static_cast<int32_t>(size);
+}
+
+float window_aspect() {
+    int32_t width = 0, height = 0;
+    published_window_size(width, height);
     if (width <= 0 || height <= 0) return 0.0f;
     return static_cast<float>(width) / static_cast<float>(height);
 }

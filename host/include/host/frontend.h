@@ -30,10 +30,12 @@ inline constexpr struct {
 
 // Once, before the game is registered and before any SDL call: the program's
 // name and id, the fonts, the theme, the mod UI exports and their callback
-// runner, single-player input, the input script and the settings.
+// runner, single-player input, the input script, the settings' link to the
+// renderer's bridge and the settings.
 void frontend_setup(const recomp::GameEntry& entry);
 // Fills the renderer, input, gfx and error slots of the start configuration
-// and points the input layer's clock and the port status at the front end.
+// and points the input layer's clock, the port status and the crash screen's
+// pad reads at the front end.
 void install_frontend_callbacks(recomp::StartConfiguration& configuration);
 
 // The gfx slots. The first starts SDL (video only with FENNIK_NO_CONTROLLER
@@ -47,6 +49,8 @@ void* frontend_sdl_init();
 bool display_reachable(std::string& why);
 // A centred, resizable 1600x900 window titled with the program name; its
 // handle holds the SDL_Window*. {null, 0xFFFFFFFF} when SDL cannot make one.
+// Its size is published to the wide-screen hooks (wide_factor.h) now and at
+// every change, each change with a "[frontend] window WxH" line.
 // FENNIK_WINDOW_SIZE ("WIDTHxHEIGHT") gives another size for unattended runs
 // (the benchmark's output resolutions); a malformed value gives one
 // "[testing]" line and the usual size.

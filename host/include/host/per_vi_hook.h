@@ -2,7 +2,7 @@
 // The host's per-retrace callback: counts retraces, prints the diagnostic
 // probe line when "FENNIK_PROBE" is set, and drives the host's per-retrace
 // services (rumble, test harness, save-state tests, pausing while unfocused,
-// intro skipping, captures).
+// intro skipping, captures, the report of the program's links).
 #include <cstdint>
 
 namespace fennik {
@@ -17,6 +17,7 @@ struct RetraceServices {
     void (*pause_while_unfocused)() = nullptr;
     void (*skip_intro_tick)(uint8_t* rdram) = nullptr;
     void (*capture_tick)(uint8_t* rdram) = nullptr;
+    void (*links_report_tick)(uint8_t* rdram) = nullptr;
 };
 // Set before the retrace thread starts.
 void set_retrace_services(const RetraceServices& services);

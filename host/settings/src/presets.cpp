@@ -32,6 +32,11 @@ const std::optional<ConfigValue>& preset_value(const ExperiencePresetEntry& row,
     return preset == Experience::classic ? row.classic : row.modern;
 }
 
+int stored_experience() {
+    const ConfigValue stored = preset_target_config(game_group).get_option_value(settings::text(options::experience.id));
+    return static_cast<int>(std::get<uint32_t>(stored));
+}
+
 void save_game_accessibility_general() {
     preset_target_config(game_group).save_config();
     preset_target_config(accessibility_group).save_config();
@@ -123,6 +128,8 @@ void experience_changed(const ConfigValue& value, const ConfigValue&, OptionChan
     save_game_accessibility_general();
 }
 
+void update_stored_preset_locks() { update_preset_locks(stored_experience()); }
+
 void apply_experience_at_start() {
     Config& game = preset_target_config(game_group);
     const std::string experience = settings::text(options::experience.id);
@@ -144,7 +151,7 @@ void apply_experience_at_start() {
             " are kept as they are, and Experience is Custom until you choose another.");
         return;
     }
-    const int preset = static_cast<int>(std::get<uint32_t>(game.get_option_value(experience)));
+    const int preset = stored_experience();
     apply_experience_preset(preset);
     if (preset != Experience::custom) save_game_accessibility_general();
 }

@@ -46,4 +46,6 @@ void set_renderer_link(RendererLink* link) {
 
 RendererLink& renderer_link() { return front; }
 
+bool renderer_link_installed() { return current.load() != &no_renderer; }
+
 } // namespace fennik

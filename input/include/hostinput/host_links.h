@@ -58,6 +58,9 @@ public:
 // The object must outlive its use; null puts the default back.
 void set_ui_link(UiLink* link);
 void set_input_settings(InputSettings* settings);
+// Whether something other than the default is installed.
+bool ui_link_installed();
+bool input_settings_installed();
 UiLink& ui_link();
 InputSettings& input_settings();
 

@@ -71,6 +71,7 @@ void WorkloadQueue::resetRenderTargets() {
         framebufferCache->clear();
     }
     dummyDepthTarget.reset();
+    if (ext.frameRenderer != nullptr) ext.frameRenderer->releaseTargetResources();
 }
 
 template <typename Done>

@@ -49,6 +49,8 @@ WorkloadRenderer::WorkloadRenderer(QueueWorker* worker, const ShaderLibrary* lib
 
 WorkloadRenderer::~WorkloadRenderer() = default;
 
+void WorkloadRenderer::releaseTargetResources() { framebufferRenderer->releaseDummyTextures(); }
+
 void WorkloadRenderer::renderWorkload(WorkloadQueue& queue, const WorkloadFrame& frame) {
     QueueSharedState& shared = *queue.ext.sharedState;
     Pass pass{queue,

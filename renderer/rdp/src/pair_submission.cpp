@@ -131,6 +131,10 @@ void State::submitFramebufferPair(uint32_t reason) {
         }
         if (pair.syncRequired) {
             for (auto& [address, fb] : framebufferManager.framebuffers) fb.clearModifiedFlags();
+            // The pairs before one that needs synchronisation are rendered
+            // to console memory first: texture memory loaded from what they
+            // drew no longer counts as drawn in this workload.
+            framebufferManager.clearTMEMDrawnFlags();
         }
     }
 

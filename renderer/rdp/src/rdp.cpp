@@ -193,7 +193,7 @@ void RDP::setScissorWithAlign(uint8_t mode, int32_t ulx, int32_t uly, int32_t lr
     // A scissor leaving at most two pixels free at the sides of a wide
     // window is widened to the whole colour image.
     const int32_t w4 = int32_t(colorImage.width) * 4;
-    if (host_values::widescreen_window_active.load(std::memory_order_relaxed) != 0 && colorImage.width != 0 &&
+    if (host_values::wider_than_4_3.load(std::memory_order_relaxed) != 0 && colorImage.width != 0 &&
         x0 >= 1 && x0 <= 8 && x1 >= w4 - 8 && x1 < w4) {
         x0 = 0;
         x1 = w4;

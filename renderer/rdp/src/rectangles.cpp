@@ -37,7 +37,7 @@ void RDP::fillRectWithAlign(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, 
     // A rectangle leaving at most two pixels free at the sides of a wide
     // window is widened to the whole colour image.
     const int32_t w4 = int32_t(colorImage.width) * 4;
-    if (host_values::widescreen_window_active.load(std::memory_order_relaxed) != 0 && colorImage.width != 0 &&
+    if (host_values::wider_than_4_3.load(std::memory_order_relaxed) != 0 && colorImage.width != 0 &&
         ulx >= 1 && ulx <= 8 && lrx >= w4 - 12 && lrx < w4) {
         ulx = 0;
         lrx = otherMode.copyOrFill() ? w4 - 4 : w4;

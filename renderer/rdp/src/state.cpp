@@ -71,6 +71,8 @@ void State::resetForConfigChange() {
     renderTargetManager.setMultisampling(multisampling);
     renderTargetManager.setHighPrecision(ext.highPrecisionColor);
     dummyDepthTarget.reset();
+    // Its dummies were made for the old sample count.
+    if (framebufferRenderer) framebufferRenderer->releaseDummyTextures();
     if (ext.resetPipelineCache) ext.resetPipelineCache();
     updateSampleCountShift();
 }

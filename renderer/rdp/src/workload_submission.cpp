@@ -470,6 +470,9 @@ void State::submitWorkload() {
 
     workload().begin(workloadCounter++);
     framebufferManager.nextFrame();
+    // Heights and dither counts describe one workload: the next one's
+    // synchronisation and dither choice start from nothing.
+    framebufferManager.resetFramebufferUsage();
     clearExtendedGBIMode();
     resetExtendedFrameValues();
 }

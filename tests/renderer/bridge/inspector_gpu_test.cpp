@@ -240,6 +240,89 @@ TEST_F(StatePanel, EveryTabDrawsOverLoadedPacks) {
     app.textureCache->clearReplacements();
 }
 
+// What a panel frame writes, every tree open: ImGui's log, begun as the
+// frame begins and handed to the clipboard when the panel's window ends.
+class PanelText {
+public:
+    PanelText() {
+        ImGuiContextHook hook;
+        hook.Type = ImGuiContextHookType_NewFramePost;
+        hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogBegin(ImGuiLogType_Clipboard, 64); };
+        hook_ = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+        ImGuiIO& io = ImGui::GetIO();
+        previous_ = io.SetClipboardTextFn;
+        io.ClipboardUserData = &text_;
+        io.SetClipboardTextFn = [](void* data, const char* text) { *static_cast<std::string*>(data) = text; };
+    }
+    ~PanelText() {
+        ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hook_);
+        ImGui::GetIO().SetClipboardTextFn = previous_;
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    ImGuiID hook_ = 0;
+    void (*previous_)(void*, const char*) = nullptr;
+    std::string text_;
+};
+
+// The debugger's texture block works on the texture cache itself: a texture
+// a frame drew shows its hash, with Copy hash and Replace beside it.
+TEST_F(StatePanel, TheDebuggersTextureBlockShowsTheHashOfATextureTheFrameDrew) {
+    Prism::Application& app = create(true);
+    Prism::State& state = *app.state;
+    constexpr uint32_t texture = 0x180000;
+    for (uint32_t i = 0; i < 16 * 16 * 2; i++) rdram[texture + i] = uint8_t(i * 7 + 1);
+    ASSERT_TRUE(press(app, SDL_SCANCODE_F1));
+    uint32_t frame = 0x80700000;
+    // A frame of one copied 16 x 16 texture, as the graphics thread submits it.
+    const auto texturedFrame = [&] {
+        state.startDisplayListTimer();
+        state.rdp->setColorImage(0, 2, 320, frame);
+        state.rdp->setOtherMode(2u << 20, 0);
+        state.rdp->setTextureImage(0, 2, 16, texture);
+        state.rdp->setTile(7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        state.rdp->loadBlock(7, 0, 0, 16 * 16 - 1, 2048 / 4);
+        state.rdp->setTile(0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+        state.rdp->setTileSize(0, 0, 0, 15 << 2, 15 << 2);
+        state.rdp->texRect(32 << 2, 32 << 2, 47 << 2, 47 << 2, 0, 0, 0, 4 << 10, 1 << 10, false);
+        state.submitWorkload();
+        state.endDisplayListTimer();
+        context->update_screen();
+        frame ^= 0x80700000 ^ 0x80725800;
+    };
+    texturedFrame();
+    {
+        std::lock_guard lock(app.presentQueue->inspectorMutex);
+        ASSERT_TRUE(selectNextTab("Debugger"));
+    }
+    texturedFrame();
+    // The debugger opens the way to the call's texture tile, as choosing it
+    // in its list of warnings does.
+    const Prism::Workload& shown = app.workloadQueue->workloads[state.lastWorkloadCursor % app.workloadQueue->workloads.size()];
+    ASSERT_EQ(shown.fbPairCount, 1u);
+    state.debuggerInspector.selectCall({0, 0, 0});
+    state.debuggerInspector.selectedTextureTileIndex = int32_t(shown.fbPairs[0].projections[0].drawCalls[0].tileIndex);
+    std::string text;
+    {
+        std::unique_ptr<PanelText> capture;
+        {
+            std::lock_guard lock(app.presentQueue->inspectorMutex);
+            capture = std::make_unique<PanelText>();
+        }
+        texturedFrame();
+        std::lock_guard lock(app.presentQueue->inspectorMutex);
+        text = capture->text();
+        capture.reset();
+    }
+    app.presentQueue->syncWithThread();
+    ASSERT_NE(text.find("Dump TMEM"), std::string::npos) << "no texture tile was shown\n" << text;
+    const size_t hash = text.find("Hash: 0x");
+    ASSERT_NE(hash, std::string::npos) << text;
+    EXPECT_EQ(text.find_first_not_of("0123456789abcdef", hash + 8), hash + 24) << text.substr(hash, 40);
+    EXPECT_NE(text.find("Copy hash"), std::string::npos) << text;
+}
+
 TEST_F(StatePanel, ThePresetEditorWindowsShowWhileTheirCheckBoxesAreTicked) {
     Prism::Application& app = create(true);
     Prism::State& state = *app.state;

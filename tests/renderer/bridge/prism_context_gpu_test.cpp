@@ -16,8 +16,14 @@
 #include "gpu_fixture.h"
 #include "hostui/graphics_settings.h"
 #include "hostui/prism_context.h"
+#include "hostui/texture_pack_mods.h"
+#include "hostui/texture_pack_actions.h"
+#include "prism/texture_cache.h"
+#include "support/temp_folder.h"
 #include "prism/frame/queue_shared_state.h"
 #include "prism/frame/workload_queue.h"
+#include "prism/frame/workload_renderer.h"
+#include "prism/framebuffers/framebuffer_renderer.h"
 #include "prism/rdp/state.h"
 #include "shaders/raster_shader_cache.h"
 #include "support/tool_run.h"
@@ -37,6 +43,8 @@ constexpr uint16_t FillColour = 0xF801; // red, coverage set
 struct CountingNeighbours : hostui::renderer::ContextNeighbours {
     int hooks = 0;
     std::vector<bool> msaaAvailability;
+    std::filesystem::path prompts;
+    std::filesystem::path prompt_pack_folder() override { return prompts; }
     void set_render_hooks() override { hooks++; }
     void update_msaa_availability(bool supported) override { msaaAvailability.push_back(supported); }
     int64_t mod_order_index(const std::string&) override { return -1; }
@@ -284,6 +292,73 @@ TEST_F(PrismContextTest, AMultisamplingChangeCompilesEveryShaderAgainAndWaitsFor
     cache.submit(description);
     cache.compileQueued();
     EXPECT_NE(cache.getSpecializedShader(description), nullptr) << "the description is compiled again";
+    context->shutdown();
+}
+
+// The render targets dropped for a new sample count take the framebuffer
+// renderers' dummy textures with them (the workload thread's and the one
+// that renders frames into console memory): the next frame makes them again
+// with the new count, which the pipelines it binds them for were built for.
+TEST_F(PrismContextTest, AMultisamplingChangeMakesTheRenderersDummyTexturesAgainWithTheNewCount) {
+    options.interfaceFactory = [this](Prism::UserConfiguration::GraphicsAPI) -> std::unique_ptr<rhi::RenderInterface> {
+        std::unique_ptr<rhi::RenderInterface> inner = rhitest::createValidatedInterface(log, true);
+        return inner ? std::make_unique<SamplePositionsInterface>(std::move(inner)) : nullptr;
+    };
+    create();
+    ASSERT_TRUE(context->is_valid());
+    Prism::Application& app = *context->application();
+    const auto* workloads = dynamic_cast<const Prism::WorkloadRenderer*>(app.workloadQueue->ext.frameRenderer);
+    ASSERT_NE(workloads, nullptr);
+    ASSERT_NE(app.state->framebufferRenderer, nullptr);
+    const Prism::FramebufferRenderer* renderers[] = {&workloads->pairRenderer(), app.state->framebufferRenderer.get()};
+    const auto frame = [&](uint32_t address) {
+        context->send_dummy_workload(address);
+        app.workloadQueue->waitForWorkloadId(app.state->workloadStampCounter);
+        app.workloadQueue->syncWithThread();
+    };
+    const auto samples = [](const rhi::RenderTexture* texture) {
+        return texture != nullptr ? texture->getDesc().multisampling.sampleCount : 0u;
+    };
+    frame(Frames[0]);
+    for (const Prism::FramebufferRenderer* renderer : renderers) {
+        EXPECT_EQ(samples(renderer->dummyColor()), 1u);
+        EXPECT_EQ(samples(renderer->dummyDepth()), 1u);
+    }
+
+    app.userConfig.antialiasing = Prism::UserConfiguration::Antialiasing::MSAA4X;
+    app.updateMultisampling();
+    for (const Prism::FramebufferRenderer* renderer : renderers) {
+        EXPECT_EQ(renderer->dummyColor(), nullptr);
+        EXPECT_EQ(renderer->dummyDepth(), nullptr);
+    }
+    frame(Frames[1]);
+    for (const Prism::FramebufferRenderer* renderer : renderers) {
+        EXPECT_EQ(samples(renderer->dummyColor()), 4u);
+        EXPECT_EQ(samples(renderer->dummyDepth()), 4u);
+    }
+    context->shutdown();
+}
+
+// The button prompts' pack, written and asked for at the UI's first frame,
+// before the renderer exists, is loaded with the first display list: its
+// pictures stand for the markers from the game's first frame on.
+TEST_F(PrismContextTest, APackReloadAskedForBeforeTheRendererIsTakenWithTheFirstDisplayList) {
+    test::TempFolder prompts;
+    test::write_text(prompts / "prism.json", R"({"configuration": {"hashVersion": 5}, "textures": [)"
+                                             R"({"path": "textures/a", "hashes": {"prism": "0000000000000001"}}]})");
+    neighbours.prompts = prompts.path();
+    hostui::renderer::take_texture_pack_actions();
+    hostui::renderer::trigger_texture_pack_update();
+    create();
+    ASSERT_TRUE(context->is_valid());
+    Prism::TextureCache& cache = *context->application()->textureCache;
+    EXPECT_TRUE(cache.replacementPackStatus().sources.empty());
+    OSTask task{};
+    context->send_display_list(&task);
+    const Prism::ReplacementPackStatus status = cache.replacementPackStatus();
+    ASSERT_EQ(status.sources.size(), 1u);
+    EXPECT_EQ(status.sources[0].path, prompts.path());
+    EXPECT_EQ(status.entryCount, 1u);
     context->shutdown();
 }
 

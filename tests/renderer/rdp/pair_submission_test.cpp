@@ -197,6 +197,30 @@ TEST_F(PairSubmission, AChangedFramebufferRequiresSyncAndClearsEveryModifiedFlag
     EXPECT_FALSE(other.rdramChanged);
 }
 
+// Texture memory loaded from what earlier pairs drew counts as drawn in
+// this workload until a pair needs synchronisation: those pairs reach
+// console memory before it runs, so no later draw needs another sync.
+TEST_F(PairSubmission, APairThatNeedsSyncClearsTheDrawnMarksOfTextureMemory) {
+    Prism::FramebufferManager& manager = state->framebufferManager;
+    drawnPair(pixels(0, 0, 320, 240));
+    state->submitFramebufferPair(3);
+    manager.addTMEMRanges(ColorAddress, 0, 64, 0x1FF, false, true);
+    const auto marked = [&] { return manager.checkTextureSource(0, 64, 16, 2, 0, false, 0).readsWorkloadFramebuffer; };
+    ASSERT_TRUE(marked());
+
+    drawnPair(pixels(0, 0, 320, 240));
+    state->submitFramebufferPair(3);
+    ASSERT_FALSE(pair().syncRequired);
+    EXPECT_TRUE(marked()) << "a pair without sync cleared the marks";
+
+    startColorImage(160);
+    pair().drawCallCount = 1;
+    pair().drawColorRect = pixels(0, 0, 160, 120);
+    state->submitFramebufferPair(3);
+    ASSERT_TRUE(pair().syncRequired);
+    EXPECT_FALSE(marked());
+}
+
 TEST_F(PairSubmission, ASubmittedEmptyPairIsOpenAgainWhenReused) {
     startColorImage();
     state->submitFramebufferPair(3);

@@ -18,7 +18,7 @@ protected:
         state->drawStatus.clearChanges();
     }
     void TearDown() override {
-        Prism::host_values::widescreen_window_active = 0;
+        Prism::host_values::wider_than_4_3 = 0;
         StateFixture::TearDown();
     }
     uint32_t changed() const { return state->drawStatus.changedBits; }
@@ -90,7 +90,7 @@ TEST_F(RdpState, ApplyOriginScalesTheColourImageWidth) {
 
 TEST_F(RdpState, WideScreenWidensOnlyScissorsThatNearlySpanTheImage) {
     rdp().setColorImage(0, 2, 320, 0x100000);
-    Prism::host_values::widescreen_window_active = 1;
+    Prism::host_values::wider_than_4_3 = 1;
     struct Row {
         int32_t ulx, lrx;
         Prism::FixedRect expected;
@@ -108,7 +108,7 @@ TEST_F(RdpState, WideScreenWidensOnlyScissorsThatNearlySpanTheImage) {
         EXPECT_EQ(rdp().scissorStack.top().rect, row.expected) << row.ulx << ".." << row.lrx;
         EXPECT_EQ(rdp().scissorStack.top().mode, 1);
     }
-    Prism::host_values::widescreen_window_active = 0;
+    Prism::host_values::wider_than_4_3 = 0;
     rdp().setScissor(0, 4, 0, 1276, 960);
     EXPECT_EQ(rdp().scissorStack.top().rect, (Prism::FixedRect{4, 0, 1276, 960}));
 }

@@ -16,7 +16,7 @@ protected:
         startColorImage();
     }
     void TearDown() override {
-        Prism::host_values::widescreen_window_active = 0;
+        Prism::host_values::wider_than_4_3 = 0;
         StateFixture::TearDown();
     }
     // The texture coordinates of vertex v of the last rectangle.
@@ -46,7 +46,7 @@ TEST_F(Rectangles, FillModeSetsTheLowerRightFractionBits) {
 }
 
 TEST_F(Rectangles, WideScreenWidensFillsThatNearlySpanTheImage) {
-    Prism::host_values::widescreen_window_active = 1;
+    Prism::host_values::wider_than_4_3 = 1;
     struct Row {
         uint32_t mode;
         int32_t ulx;
@@ -62,7 +62,7 @@ TEST_F(Rectangles, WideScreenWidensFillsThatNearlySpanTheImage) {
         rdp().fillRect(row.ulx, 0, 1270, 956);
         EXPECT_EQ(state->drawCall.rect, row.expected) << row.ulx << " mode " << row.mode;
     }
-    Prism::host_values::widescreen_window_active = 0;
+    Prism::host_values::wider_than_4_3 = 0;
     rdp().setOtherMode(OneCycle, 0);
     rdp().fillRect(4, 0, 1270, 956);
     EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{4, 0, 1270, 956}));

@@ -77,6 +77,31 @@ TEST_F(WorkloadSubmission, AFrameWithoutDrawCallsStillSubmitsItsPendingOperation
     EXPECT_EQ(workloads.workload.id, 8u);
 }
 
+// A framebuffer's height and dither counts describe the workload that drew
+// it: the next one starts them afresh, so a frame that draws fewer rows is
+// that high (its synchronisation and the rows it loads follow) and its dither
+// choice counts its own draws.
+TEST_F(WorkloadSubmission, EachWorkloadCountsItsFramebuffersUsageAfresh) {
+    const auto draw_rows = [&](int32_t rows, uint32_t bayer_draws) {
+        startColorImage();
+        Prism::FramebufferPair& p = pair();
+        p.drawCallCount = 1;
+        p.fillRectOnly = false;
+        p.drawColorRect = {0, 0, 320 * 4, rows * 4};
+        p.ditherCounters = {0, bayer_draws, 0, 0};
+        state->submitWorkload();
+        return state->framebufferManager.find(0x100000);
+    };
+    const Prism::Framebuffer* fb = draw_rows(240, 5);
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(fb->workloadHeight, 0u);
+    EXPECT_EQ(fb->ditherCounters, (std::array<int32_t, 4>{}));
+
+    fb = draw_rows(100, 2);
+    EXPECT_EQ(fb->height, 100u) << "the rows of the workloads before it";
+    EXPECT_EQ(fb->addressEnd, 0x100000u + 100 * 640);
+}
+
 TEST_F(WorkloadSubmission, TheExtendedFrameValuesEndWithEachSubmission) {
     state->setExtendedRefreshRate(30);
     state->setExtendedFlag(0);

@@ -36,6 +36,7 @@ public:
 void set_context_neighbours(ContextNeighbours* neighbours);
 // The installed neighbours, or the defaults.
 ContextNeighbours& context_neighbours();
+bool context_neighbours_installed();
 
 // What a context is built over besides the runtime's arguments; tests
 // replace the graphics interface and the video registers.

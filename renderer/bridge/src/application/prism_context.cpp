@@ -41,6 +41,7 @@ std::filesystem::path ContextNeighbours::mod_folder(const std::string& mod_id) {
 void ContextNeighbours::report_error(const std::string& message) { std::printf("[ERROR] %s\n", message.c_str()); }
 
 ContextNeighbours& context_neighbours() { return *installed_neighbours.load(); }
+bool context_neighbours_installed() { return installed_neighbours.load() != &default_neighbours; }
 
 void set_context_neighbours(ContextNeighbours* neighbours) {
     installed_neighbours.store(neighbours != nullptr ? neighbours : &default_neighbours);

@@ -20,6 +20,7 @@
 #include "prism/state_inspector_picking.h"
 #include "prism/state_inspector_textures.h"
 #include "prism/texture_cache.h"
+#include "prism/texture_inspector.h"
 #include "shaders/raster_shader_cache.h"
 #include "shaders/shader_library.h"
 
@@ -283,8 +284,11 @@ void drawStateInspectorPanel(Application& app) {
             if (ImGui::BeginTabItem("Debugger", nullptr, revealDebugger ? ImGuiTabItemFlags_SetSelected : 0)) {
                 PresetDrawCallQuery presetQuery;
                 bool createPreset = false;
-                state.debuggerInspector.drawCallBrowser(state.lastScreenUpdate, shown, &state.framebufferManager, nullptr,
-                                                        presetQuery, createPreset);
+                // A texture's block shows its hash and edits its replacement
+                // through the cache itself.
+                TextureCacheInspection textures{*app.textureCache};
+                state.debuggerInspector.drawCallBrowser(state.lastScreenUpdate, shown, &state.framebufferManager,
+                                                        &textures, presetQuery, createPreset);
                 if (createPreset) createDrawCallPreset(state, presetQuery);
                 ImGui::EndTabItem();
             }

@@ -21,17 +21,9 @@ inline std::atomic<int32_t> test_harness_capture_window{0};
 
 namespace Prism::host_values {
 
-// Non-zero while the wide-screen option is on and the window is wider than
-// 4:3: scissors and fill rectangles that nearly span the colour image are
-// widened to all of it.
-inline std::atomic<int32_t> widescreen_window_active{0};
-
-} // namespace Prism::host_values
-
-namespace Prism::host_values {
-
 // 1 when the wide factor was above 1 at the view's last culling set-up: the
-// picture is wider than 4:3, even in a room drawn as 4:3.
+// picture is wider than 4:3, even in a room drawn as 4:3. Scissors and fill
+// rectangles that nearly span the colour image are then widened to all of it.
 inline std::atomic<int32_t> wider_than_4_3{0};
 
 } // namespace Prism::host_values

@@ -9,6 +9,8 @@ namespace fennik {
 // The front end publishes the window's size in screen units when it makes
 // the window and whenever it changes; 0 x 0 while there is none. Any thread.
 void publish_window_size(int32_t width, int32_t height);
+// The size last published.
+void published_window_size(int32_t& width, int32_t& height);
 
 // The window's width ÷ height as published; 0 while there is none.
 float window_aspect();

@@ -28,6 +28,9 @@ const std::vector<ExperiencePresetEntry>& experience_presets();
 // and how to change it, and enables the others (msaa_option keeps its state
 // on a device without programmable sample positions).
 void update_preset_locks(int preset);
+// The same for the stored experience, once the renderer has told whether its
+// device has programmable sample positions (the start-up locks came before).
+void update_stored_preset_locks();
 // "Set by the Modern experience: choose Custom under Experience (Fennik tab)
 // to change it."
 std::string preset_lock_reason(int preset);

@@ -28,5 +28,7 @@ public:
 // The link must outlive its use; null puts the empty one back.
 void set_renderer_link(RendererLink* link);
 RendererLink& renderer_link();
+// Whether a link other than the empty one is installed.
+bool renderer_link_installed();
 
 } // namespace fennik

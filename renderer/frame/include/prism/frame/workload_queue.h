@@ -67,6 +67,9 @@ struct WorkloadFrame {
 struct WorkloadFrameRenderer {
     virtual ~WorkloadFrameRenderer() = default;
     virtual void renderWorkload(WorkloadQueue& queue, const WorkloadFrame& frame) = 0;
+    // The render targets were dropped: what was made to stand beside them
+    // (for their sample count) goes too, and is made again on demand.
+    virtual void releaseTargetResources() {}
 };
 
 // Matches a game frame against the previous one so that frames between them
@@ -181,8 +184,8 @@ struct WorkloadQueue {
     uint64_t completedWorkloadId() { return ring.getCompletedWorkloadId(); }
     // Returns once the workload thread is between workloads.
     void syncWithThread();
-    // Drops the framebuffers and the depth target of pairs without one;
-    // they are made again on demand.
+    // Drops the framebuffers, the depth target of pairs without one and the
+    // renderer's dummy textures; they are made again on demand.
     void resetRenderTargets();
 
     // The workload thread's parameters for a workload of this VI size; also

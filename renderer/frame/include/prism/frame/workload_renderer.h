@@ -52,6 +52,7 @@ public:
     ~WorkloadRenderer() override;
 
     void renderWorkload(WorkloadQueue& queue, const WorkloadFrame& frame) override;
+    void releaseTargetResources() override;
     const FramebufferRenderer& pairRenderer() const { return *framebufferRenderer; }
 
 private:

@@ -91,7 +91,12 @@ public:
     uint64_t copiesFilledOver = 0; // copies left out by copyUnlessFilledOver
     void waitForUploaders();
     void nextPass() { frameParams.frameCount++; }
+    // Destroys the dummy textures, made for one sample count; the next
+    // resetFramebuffers makes them again with its own.
     void releaseDummyTextures();
+    // Null until a pass made them or after their release.
+    const rhi::RenderTexture* dummyColor() const { return dummyColorTexture.get(); }
+    const rhi::RenderTexture* dummyDepth() const { return dummyDepthTexture.get(); }
 
     const std::vector<DrawRecord>& records() const { return drawRecords; }
     const std::vector<PairEntry>& entries() const { return pairEntries; }
