@@ -428,6 +428,72 @@ TEST_F(Attacks, AnAreaAttackRestoresTheCurrentSlot) {
     EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::pos[2]), 3.0f);
 }
 
+TEST_F(Attacks, AKnockBackTakesItsSpeedsFromTheReactionAttackAndStartsThePendingAction) {
+    // Reaction attack 3 of four, each with its own speeds.
+    for (uint32_t n = 0; n < 4; n++) {
+        const vaddr e = entry(n, ad::reaction_attacks);
+        game::store(rdram, e, ae::knock_speed, 10.0f + n);
+        game::store(rdram, e, ae::knock_speed_y, 20.0f + n);
+        game::store(rdram, e, ae::knock_gravity, 30.0f + n);
+    }
+    const vaddr c = character(4);
+    game::store(rdram, c, cr::pending_action, 0x85);
+    game::store(rdram, c, cr::action_step, 6);
+    slot_is_current(9);
+    call(game::char_start_knockback, c, 3u);
+    EXPECT_EQ(game::load(rdram, c, cr::speed), 13.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::speed_y), 23.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::gravity), 33.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::action_hold), 0xFE);
+    EXPECT_EQ(game::load(rdram, c, cr::action_step), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::action_index), 5) << "the pending action without its top bit";
+    EXPECT_EQ(game::load(rdram, c, cr::pending_action), 0xFF);
+    const auto index = calls_to(game::fn::char_action_index);
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].u32("code"), 5u);
+    EXPECT_EQ(index[0].address("character"), c);
+    const auto start = calls_to(game::fn::func_1505E874);
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0].u32("not_read_a"), 9u) << "the current slot";
+    EXPECT_EQ(start[0].address("character"), c);
+}
+
+TEST_F(Attacks, ThePlayerAheadIsTheFirstSlotInRangeAndInTheHeadingsWindow) {
+    // The looking character (slot 6) at the origin, its heading and facing
+    // apart; players along +x, bearing 0. Range = speed 100 x 2.0 x 0.5.
+    struct Row {
+        const char* what;
+        uint16_t heading;
+        float first_x, second_x;
+        bool first_free;
+        uint32_t last_view;
+        int32_t found;
+    };
+    const Row rows[] = {
+        {"the first slot, though the second is nearer", 0, 99, 50, false, 3, 1},
+        {"a free slot is passed over", 0, 99, 50, true, 3, 2},
+        {"at the range itself: out", 0, 100, 50, false, 3, 2},
+        {"beyond the last view: not looked at", 0, 100, 50, false, 1, -1},
+        {"the window's near edge", 0x0FFF, 99, 50, false, 3, 1},
+        {"just past it", 0x1000, 99, 50, false, 3, -1},
+        {"the window's far edge", 0xF000, 99, 50, false, 3, 1},
+        {"just before it", 0xEFFF, 99, 50, false, 3, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = character(6);
+        game::store(rdram, c, cr::heading, r.heading);
+        game::store(rdram, c, cr::yaw, uint16_t{0x8000});
+        game::store(rdram, c, cr::speed, 100.0f);
+        const vaddr first = player(1, {r.first_x, 0, 0});
+        player(2, {r.second_x, 0, 0});
+        if (r.first_free) game::store(rdram, first, cr::class_word, 0u);
+        write_u32(ad::last_view_index, r.last_view);
+        EXPECT_EQ(static_cast<int32_t>(U32(call(game::char_find_player_ahead, c, 0x77u, 0x2000u, float_bits(2.0f)))),
+                  r.found);
+    }
+}
+
 class Damage : public Attacks {
 protected:
     static constexpr vaddr table = data_area + 0x70000;

@@ -116,4 +116,24 @@ TEST_F(Conversation, TheIntroductionOnlyInModeZeroAndNotMarkedHeardInRooms41And4
     call(game::talk_dialogue_close);
 }
 
+TEST_F(Conversation, TheRememberedEntityIsMarkedDoneWhenTheBoxHasGone) {
+    const vaddr entity = 0x80702000;
+    write_u8(entity + 0x14, 7);
+    write_u8(entity + 0x15, 7);
+    open(5);
+    write_u32(td::talk_entity, entity);
+    write_u8(box + 0x15, 1);  // still shown
+    call(game::talk_dialogue_watch);
+    EXPECT_EQ(read_u8(entity + 0x14), 7);
+    EXPECT_EQ(read_u32(td::talk_entity), entity);
+    EXPECT_EQ(read_u8(td::box_open), 1);
+
+    write_u8(box + 0x15, 0);
+    call(game::talk_dialogue_watch);
+    EXPECT_EQ(read_u8(td::box_open), 0);
+    EXPECT_EQ(read_u8(entity + 0x14), 1) << "its state byte";
+    EXPECT_EQ(read_u8(entity + 0x15), 7);
+    EXPECT_EQ(read_u32(td::talk_entity), 0u) << "forgotten";
+}
+
 } // namespace conversation_test

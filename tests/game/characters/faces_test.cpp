@@ -19,6 +19,7 @@
 namespace faces_test {
 
 using game::vaddr;
+using game::Vec3;
 using namespace test;
 namespace id = game::idle_data;
 
@@ -382,6 +383,110 @@ TEST_F(IdleActions, TheIdleTimeSaturatesAndAScenesFramesClearTheIdle) {
     call(game::player_state_tick, p);
     EXPECT_EQ(game::load(rdram, s, ps::special_wait), 0);
     EXPECT_EQ(calls(game::fn::broadcast_event_pair), 1u) << "event 13 once the wait runs out";
+}
+
+TEST_F(IdleActions, TheStandAnimationFollowsTheTypeOfTheLinkedCharacter) {
+    struct Row {
+        uint8_t link, linked_type;
+        uint32_t anim;
+        float blend;
+    };
+    const Row rows[] = {{0, 0, 15, 3}, {99, 0x57, 15, 3}, {105, 0x57, 0x115, 4}, {105, 0x89, 0x1FA, 4}, {105, 0x8C, 0x1A5, 4},
+                        {105, 0xA8, 0x1AF, 4}, {105, 0xA9, 0x1AF, 4}, {105, 0xBA, 0x1FA, 4}, {105, 0x10, 0xD8, 4}};
+    for (const Row& r : rows) {
+        neighbours.clear_calls();
+        character(5, r.linked_type);
+        character(4, 0x57);  // slot 4 (link 104) never counts
+        game::store(rdram, p, cr::link, r.link);
+        call(game::player_stand_anim, p);
+        const auto start = calls_to(game::fn::char_set_animation);
+        ASSERT_EQ(start.size(), 1u);
+        EXPECT_EQ(start[0].address("character"), p);
+        EXPECT_EQ(start[0].u32("id"), r.anim) << int(r.link) << " " << int(r.linked_type);
+        EXPECT_EQ(start[0].f32("rate"), 1.0f);
+        EXPECT_EQ(start[0].f32("blend"), r.blend);
+        EXPECT_EQ(start[0].f32("start"), 0.0f);
+        EXPECT_EQ(start[0].f32("loop"), 0.0f);
+    }
+}
+
+TEST_F(IdleActions, TheStepAdvanceMovesOnUntilTheListEnds) {
+    const vaddr list = 0x80591000;
+    write_bytes(list, {4, 9, 0});
+    write_u32(id::step_lists + 4 * 5, list);
+    EXPECT_EQ(U32(call(game::player_idle_step_next)), 1u) << "no action";
+    EXPECT_EQ(game::load(rdram, s, ps::hit_sequence_step), 0);
+    game::store(rdram, s, ps::hit_sequence_kind, 5);
+    EXPECT_EQ(U32(call(game::player_idle_step_next)), 0u);
+    EXPECT_EQ(game::load(rdram, s, ps::hit_sequence_step), 1);
+    EXPECT_EQ(game::load(rdram, s, ps::hit_sequence_kind), 5);
+    EXPECT_EQ(U32(call(game::player_idle_step_next)), 1u) << "the list's end";
+    EXPECT_EQ(game::load(rdram, s, ps::hit_sequence_step), 0);
+    EXPECT_EQ(game::load(rdram, s, ps::hit_sequence_kind), 0);
+}
+
+TEST_F(IdleActions, ALookTargetIsTheFirstNearObjectOfTheLookClassesThatTheLookAccepts) {
+    // The player at (10.5, -3.5, 20.25), in entity (4, kind) at (10, -3, 20);
+    // looks within 10. Class 7: one at exactly 10 away, then A (5 away);
+    // class 8: B (6 away); class 9: C (3 away).
+    constexpr uint32_t classes[] = {7, 8, 9};
+    for (uint32_t k = 0; k < 3; k++) write_u32(id::look_classes + 4 * k, classes[k]);
+    write_f32(id::look_distance_sq, 100.0f);
+    const vaddr objects = 0x80594000;
+    const Vec3 at[] = {{20.5f, -3.5f, 20.25f}, {10.5f, 1.5f, 20.25f}, {10.5f, -3.5f, 14.25f}, {13.5f, -3.5f, 20.25f}};
+    for (uint32_t i = 0; i < 4; i++) {
+        const vaddr o = objects + 0x100 * i;
+        game::write_vec3(rdram, o + 0x98, at[i]);
+        write_u32(o + 8, i == 0 ? objects + 0x100 : 0);
+    }
+    write_u32(game::object_list_head(0, 7), objects);
+    write_u32(game::object_list_head(0, 8), objects + 0x200);
+    write_u32(game::object_list_head(0, 9), objects + 0x300);
+    game::write_vec3(rdram, p + cr::pos, {10.5f, -3.5f, 20.25f});
+    const auto object_at = [&](float x, float y, float z) {
+        for (int i = 0; i < 4; i++) {
+            if (at[i].x == x && at[i].y == y && at[i].z == z) return i;
+        }
+        return -1;
+    };
+    struct Row {
+        const char* what;
+        uint32_t entity_kind;  // the sub-kind found there, 0 none
+        int accepted;          // the object the look accepts
+        uint32_t answer;
+        std::vector<int> offered;
+    };
+    const Row rows[] = {
+        {"outside the look entities", 0, 1, 0, {}},
+        {"in a sub-kind 5 entity: A refused, B accepted", 5, 2, 1, {1, 2}},
+        {"in a sub-kind 11 entity: A accepted", 11, 1, 1, {1}},
+        {"only C accepted", 5, 3, 1, {1, 2, 3}},
+        {"none accepted", 5, 0, 0, {1, 2, 3}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::entity_find_at_point, [&r](uint8_t*, recomp_context* c) {
+            c->r2 = U32(c->r4) == 4 && U32(c->r5) == r.entity_kind ? 0x80595000u : 0u;
+        });
+        neighbours.fake(game::fn::char_look_at_point, [&](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall look = neighbours.last(game::fn::char_look_at_point);
+            c->r2 = object_at(look.f32("x"), look.f32("y"), look.f32("z")) == r.accepted ? 1u : 0u;
+        });
+        EXPECT_EQ(U32(call(game::player_idle_look_target, p)), r.answer);
+        for (const auto& find : calls_to(game::fn::entity_find_at_point)) {
+            EXPECT_EQ(static_cast<int32_t>(find.u32("x")), 10);
+            EXPECT_EQ(static_cast<int32_t>(find.u32("y")), -3);
+            EXPECT_EQ(static_cast<int32_t>(find.u32("z")), 20);
+        }
+        std::vector<int> offered;
+        for (const auto& look : calls_to(game::fn::char_look_at_point)) {
+            offered.push_back(object_at(look.f32("x"), look.f32("y"), look.f32("z")));
+            EXPECT_EQ(look.u32("slot"), 0u);
+            EXPECT_EQ(look.f32("limit"), 90.0f);
+        }
+        EXPECT_EQ(offered, r.offered);
+    }
 }
 
 class HitReaction : public IdleActions {

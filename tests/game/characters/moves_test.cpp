@@ -359,6 +359,150 @@ TEST_F(MoveServices, LinkedRidersOfTypes87And140WaitTheirFirstTenUnits) {
     }
 }
 
+class Following : public MoveServices {
+protected:
+    // The owner in slot 2 at (100, 30, 50) facing yaw 0x4000 (a half-length
+    // direction vector: 40 ahead is (0, 0, -20)); its model height is 70.
+    // The follower in slot 4 at the origin, 40 behind its owner's front,
+    // with a height offset of 2.5 (only whole units count).
+    void SetUp() override {
+        MoveServices::SetUp();
+        write_u8(md::frame_ticks8, 2);
+        write_f32(md::link_settled_fraction, 0.5f);
+        write_f32(md::link_lean_fraction, 0.25f);
+        write_u16(model + 0x25A, 70);
+        // Action entries 13, 36 and 57: variant k plays 1000 x (k + 1) + the
+        // entry at rate (50 + 10k) / 100.
+        for (uint32_t n : {13u, 36u, 57u}) {
+            const vaddr e = actions + game::char_action::size * n;
+            for (uint32_t k = 0; k < 3; k++) {
+                write_u16(e + 0x0A + 4 * k, static_cast<uint16_t>(1000 * (k + 1) + n));
+                write_u8(e + 0x0C + 4 * k, static_cast<uint8_t>(50 + 10 * k));
+            }
+        }
+    }
+    vaddr owner(uint32_t kind = 2, uint16_t anim = 0) {
+        const vaddr o = character(2, 10, {100, 30, 50}, kind);
+        game::store(rdram, o, cr::yaw, uint16_t{0x4000});
+        game::store(rdram, o, cr::joints, model);
+        game::store(rdram, o, cr::anim_id, anim);
+        game::store(rdram, o, cr::lean_angle, 30.0f);
+        game::store(rdram, o, cr::floor_y, 33.0f);
+        return o;
+    }
+    vaddr follower(uint8_t type, uint16_t timer) {
+        const vaddr c = character(4, type);
+        write_u32(game::character_data::char_anim_tables + 4 * type, table);
+        write_u32(table - game::anim_entry::action_list, actions);
+        game::store(rdram, c, cr::link_back, 102);
+        game::store(rdram, c, cr::move_countdown, 40);
+        game::store(rdram, c, cr::action_timer, int16_t{250});
+        game::store(rdram, c, cr::move_timer, timer);
+        game::store(rdram, c, cr::lean_angle, 10.0f);
+        game::store(rdram, c, cr::speed, 9.0f);
+        game::store(rdram, c, cr::link_arg, 77u);
+        slot_is_current(4);
+        return c;
+    }
+    static constexpr vaddr model = data_area + 0x64000, table = data_area + 0x65010, actions = data_area + 0x66000;
+};
+
+TEST_F(Following, AFollowerClosesOnItsPlaceByAFractionAndTakesItsHeightFromTheOwnersModel) {
+    struct Row {
+        const char* what;
+        uint8_t type;
+        uint16_t timer;
+        uint32_t owner_kind;
+        bool joints, snap;
+        Vec3 at;
+        float lean;
+    };
+    const Row rows[] = {
+        {"early: 12 fiftieths, the height growing over 14 units", 10, 10, 2, true, false, {24, 70 + 2 * 12 / 14.0f, 7.2f}, 10},
+        {"settled: the settled fraction, the whole height", 10, 30, 2, true, false, {50, 72, 15}, 10},
+        {"a room change snaps it", 10, 10, 2, true, true, {100, 70 + 2 * 12 / 14.0f, 30}, 10},
+        {"before 7 units: the height stays", 10, 4, 2, true, false, {12, 0, 3.6f}, 10},
+        {"an owner without model data: the height stays", 10, 30, 2, false, false, {50, 0, 15}, 10},
+        {"type 19: 204 ahead, no lean", 19, 30, 2, true, false, {50, 72, -26}, 0},
+        {"type 14: no lean", 14, 30, 2, true, false, {50, 72, 15}, 0},
+        {"a kind-21 owner: on top of it, leaning with it", 10, 30, 21, true, false, {50, 20, 25}, 15},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr o = owner(r.owner_kind);
+        if (!r.joints) game::store(rdram, o, cr::joints, 0u);
+        const vaddr c = follower(r.type, r.timer);
+        write_u8(md::room_change_snap, r.snap);
+        call(game::char_follow_owner, c);
+        EXPECT_NEAR(game::load(rdram, c, cr::pos[0]), r.at.x, 1e-3);
+        EXPECT_NEAR(game::load(rdram, c, cr::pos[1]), r.at.y, 1e-3);
+        EXPECT_NEAR(game::load(rdram, c, cr::pos[2]), r.at.z, 1e-3);
+        EXPECT_FLOAT_EQ(game::load(rdram, c, cr::lean_angle), r.lean);
+        const bool rides = r.owner_kind == 21;
+        EXPECT_EQ(game::load(rdram, c, cr::speed), rides ? 0.0f : 9.0f);
+        if (rides) EXPECT_EQ(game::load(rdram, c, cr::yaw), 0x4000) << "faces as its owner";
+        EXPECT_EQ(game::load(rdram, c, cr::floor_y), 33.0f) << "the owner's floor";
+        EXPECT_EQ(game::load(rdram, c, cr::gravity), 4.5f);
+        EXPECT_EQ(game::load(rdram, c, cr::speed_y), 0.0f);
+    }
+}
+
+TEST_F(Following, TheFollowAnimationAndCarriedMarkComeFromTheTypeTheOwnersAnimationOrItsWater) {
+    struct Row {
+        const char* what;
+        uint8_t type;
+        uint16_t owner_anim;
+        uint32_t owner_kind;
+        uint8_t water;
+        float floor_dist;
+        uint32_t anim;
+        float rate, blend;
+        uint32_t mode;
+        bool carried, copies;
+    };
+    const Row rows[] = {
+        {"another type: action 13, uncarried", 10, 0, 2, 0, 0, 1013, 0.5f, 5, 77, false, false},
+        {"type 87 on 276: action 36", 87, 276, 2, 0, 0, 1036, 0.5f, 5, 9, true, true},
+        {"type 87 on 278: variant 1", 87, 278, 2, 0, 0, 2013, 0.6f, 5, 9, true, true},
+        {"type 87 on 279: variant 2", 87, 279, 2, 0, 0, 3013, 0.7f, 5, 9, true, true},
+        {"type 140 on 422: variant 1", 140, 422, 2, 0, 0, 2013, 0.6f, 5, 4, true, true},
+        {"type 140 on 423: variant 2", 140, 423, 2, 0, 0, 3013, 0.7f, 5, 4, true, true},
+        {"type 168 on 433: variant 2", 168, 433, 2, 0, 0, 3013, 0.7f, 5, 9, true, false},
+        {"type 169 on 432: variant 1", 169, 432, 2, 0, 0, 2013, 0.6f, 5, 9, true, false},
+        {"type 94 on 638: variant 1, blend 16", 94, 638, 2, 0, 0, 2013, 0.6f, 16, 9, true, false},
+        {"type 94 on 646: variant 2", 94, 646, 2, 0, 0, 3013, 0.7f, 16, 9, true, false},
+        {"a player owner in water: carried, variant 1", 10, 0, 1, 3, 0, 2013, 0.6f, 5, 4, true, false},
+        {"a kind-21 owner, high up: action 57's variant 1", 10, 0, 21, 0, 150, 2057, 0.6f, 5, 77, false, false},
+        {"a kind-21 owner, low: no blend", 10, 0, 21, 0, 50, 1057, 0.5f, 0, 77, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr o = owner(r.owner_kind, r.owner_anim);
+        game::store(rdram, o, cr::water, r.water);
+        const vaddr c = follower(r.type, 30);
+        game::store(rdram, c, cr::floor_dist, r.floor_dist);
+        game::store(rdram, c, cr::owner, 9);
+        game::store(rdram, c, cr::catch_flags, 0x10);
+        call(game::char_follow_owner, c);
+        const auto start = calls_to(game::fn::char_set_animation);
+        ASSERT_EQ(start.size(), 1u);
+        EXPECT_EQ(start[0].address("character"), c);
+        EXPECT_EQ(start[0].u32("id"), r.anim);
+        EXPECT_FLOAT_EQ(start[0].f32("rate"), r.rate);
+        EXPECT_EQ(start[0].f32("blend"), r.blend);
+        EXPECT_EQ(game::load(rdram, c, cr::link_arg), r.mode);
+        EXPECT_EQ(game::load(rdram, c, cr::owner), r.carried ? 3 : 0) << "the owner's slot + 1";
+        EXPECT_EQ(game::load(rdram, c, cr::catch_flags), r.carried ? 0x14 : 0x10);
+        const auto copies = calls_to(game::fn::char_anim_frame_copy);
+        ASSERT_EQ(copies.size(), r.copies ? 1u : 0u);
+        if (r.copies) {
+            EXPECT_EQ(copies[0].u32("from"), 2u);
+            EXPECT_EQ(copies[0].u32("to"), 4u);
+        }
+    }
+}
+
 TEST_F(MoveServices, ADrivenCharacterLatchesOntoAPlayerItTouched) {
     write_u8(game::character_data::player_count, 2);
     struct Row {

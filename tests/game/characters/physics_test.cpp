@@ -192,6 +192,61 @@ TEST_F(CharacterPhysics, AFloatingCharacterLeavesTheWaterMoreThanAHundredAboveIt
     }
 }
 
+TEST_F(CharacterPhysics, AFloatingCharacterSettlesAtItsFloatHeightAndSinksBackToIt) {
+    // Water at 100; buoyancy 0.125 floats at 104 (119 - 120 x 0.125), with
+    // k = 0.375 and the fall floored at -12.5. Buoyancy 0.5 floats at 119
+    // (b' = 0); above 0.5 only gravity is set.
+    write_f32(md::float_close, 0.25f);
+    struct Row {
+        const char* what;
+        float b, y, vy;
+        float y_after, vy_after, gravity_after;
+    };
+    const Row rows[] = {
+        {"near and slow: settles", 0.125f, 105, 1.5f, 104.75f, 0.0f, 1.0f},
+        {"two above: not near, rising is halved", 0.125f, 106, 1.5f, 106, 0.75f, 2.25f},
+        {"near but rising at 2: halved", 0.125f, 105, 2.0f, 105, 1.0f, 2.25f},
+        {"above and falling: left alone", 0.125f, 107, -1.0f, 107, -1.0f, 7.0f},
+        {"below, rising fast: held to k x 80", 0.125f, 101, 40.0f, 101, 30.0f, -2.25f},
+        {"below, rising slowly", 0.125f, 101, 10.0f, 101, 10.0f, -2.25f},
+        {"below, falling fast: the floor", 0.125f, 101, -40.0f, 101, -12.5f, -2.25f},
+        {"buoyancy 0.5 settles at 119", 0.5f, 120, 0.0f, 119.75f, 0.0f, 1.0f},
+        {"buoyancy 0.75: gravity only, the floor by b'", 0.75f, 105, -40.0f, 105, -25.0f, 1.5f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = character(4, 10, {0, r.y, 0});
+        game::store(rdram, c, cr::water_y, 100.0f);
+        game::store(rdram, c, cr::water, 100);
+        game::store(rdram, c, cr::speed_y, r.vy);
+        game::store(rdram, c, cr::gravity, 7.0f);
+        call(game::char_float_step, c, float_bits(r.b));
+        EXPECT_FLOAT_EQ(pos(c).y, r.y_after);
+        EXPECT_FLOAT_EQ(game::load(rdram, c, cr::speed_y), r.vy_after);
+        EXPECT_FLOAT_EQ(game::load(rdram, c, cr::gravity), r.gravity_after);
+        EXPECT_EQ(game::load(rdram, c, cr::water), 100) << "still floating";
+    }
+}
+
+TEST_F(CharacterPhysics, ClampedMotionTakesTheGravityOfItsBandAndBoundsTheVerticalSpeed) {
+    // Above 50: gravity 1.5; below 10: 2.5; vertical speed within [-20, 30].
+    struct Row {
+        float y, vy;
+        float gravity_after, vy_after;
+    };
+    for (const Row& r : {Row{51, 31, 1.5f, 30}, Row{50, 30, 7.0f, 30}, Row{9, -21, 2.5f, -20}, Row{10, -20, 7.0f, -20},
+                         Row{30, 5, 7.0f, 5}}) {
+        const vaddr c = character(4, 10, {0, r.y, 0});
+        game::store(rdram, c, cr::speed_y, r.vy);
+        game::store(rdram, c, cr::gravity, 7.0f);
+        call(game::char_clamp_motion, c, float_bits(50.0f), float_bits(1.5f), float_bits(10.0f), float_bits(2.5f),
+             float_bits(30.0f), float_bits(-20.0f));
+        EXPECT_EQ(game::load(rdram, c, cr::gravity), r.gravity_after) << r.y;
+        EXPECT_EQ(game::load(rdram, c, cr::speed_y), r.vy_after) << r.vy;
+        EXPECT_EQ(pos(c).y, r.y);
+    }
+}
+
 TEST_F(CharacterPhysics, MoveTowardsStopsOnTheTarget) {
     struct Row {
         const char* what;
@@ -348,6 +403,59 @@ TEST_F(CharacterContact, ALighterCharacterNeverPushesAHeavierOne) {
              float_bits(40.0f), 5u);
         EXPECT_EQ(game::load(rdram, a, cr::pos[0]) != 0.0f, r.pushed) << r.a_flags << " vs " << r.b_flags;
         EXPECT_EQ(read_u32(md::touch_mask) & (1u << 5), 1u << 5);
+    }
+}
+
+TEST_F(CharacterContact, AnOffsetTurnsWithTheFacingAQuarterTurnBehindIt) {
+    write_f32(0x80099520, std::numbers::pi_v<float> / 180);
+    const vaddr out = data_area + 0x70000;
+    struct Row {
+        float degrees, scale;
+        float first, second;
+    };
+    // (a, b) = (2, 4): facing 90 leaves them; 120 turns them by 30 degrees.
+    for (const Row& r : {Row{90, 1, 2, 4}, Row{120, 1, 3.7320508f, 2.4641016f}, Row{120, 0.5f, 1.8660254f, 1.2320508f}}) {
+        write_f32(out, 0.0f);
+        game::call_with_float_pair(rdram, &ctx, game::offset_rotate_deg, r.degrees, 2.0f, float_bits(4.0f), float_bits(r.scale), out);
+        EXPECT_NEAR(ctx.f0.fl, r.first, 1e-3) << r.degrees << " x" << r.scale;
+        EXPECT_NEAR(read_f32(out), r.second, 1e-3) << r.degrees << " x" << r.scale;
+    }
+}
+
+TEST_F(CharacterContact, AnEllipsoidPushesOutFromItsScaledTurnedCentre) {
+    write_f32(0x80099520, std::numbers::pi_v<float> / 180);
+    write_f32(0x80099524, 1.0f);
+    // B at (100, 50, 200), facing 180, scales 2 across and 3 up: offset
+    // (across 1, along 2) turns to (4, -2), height offset 5 to 15: the
+    // centre is (104, 65, 198); radius 4 x 2, height 2 x 3.
+    struct Row {
+        const char* what;
+        Vec3 point;
+        Vec3 moved;
+    };
+    // From (107, 71, 202): dx 3, dz 4, dy 6 x (1.5 + 8 / 6) x 0.5 = 8.5;
+    // |d| 9.8615 against 5 + 8: pushed 3.1385 along d.
+    const Row rows[] = {
+        {"inside", {107, 71, 202}, {0.95476f, 2.70514f, 1.27301f}},
+        {"outside", {107, 71, 210}, {0, 0, 0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = character(3);
+        const vaddr b = character(5, 10, {100, 50, 200});
+        game::store(rdram, b, cr::scale_x, 2.0f);
+        game::store(rdram, b, cr::scale_y, 3.0f);
+        game::store(rdram, b, cr::facing, 180.0f);
+        write_u32(md::touch_mask, 0);
+        call(game::char_ellipsoid_contact, a, b, float_bits(r.point.x), float_bits(r.point.y), float_bits(r.point.z),
+             float_bits(1.5f), float_bits(5.0f), 5u, float_bits(4.0f), float_bits(2.0f), float_bits(5.0f), float_bits(1.0f),
+             float_bits(2.0f));
+        const Vec3 p = game::read_vec3(rdram, a + cr::pos);
+        EXPECT_NEAR(p.x, r.moved.x, 1e-3);
+        EXPECT_NEAR(p.y, r.moved.y, 1e-3);
+        EXPECT_NEAR(p.z, r.moved.z, 1e-3);
+        EXPECT_EQ(read_u32(md::touch_mask), r.moved.x != 0 ? 1u << 5 : 0u);
+        EXPECT_EQ(game::read_vec3(rdram, b + cr::pos).x, 100.0f);
     }
 }
 

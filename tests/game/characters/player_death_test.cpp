@@ -273,6 +273,65 @@ TEST_F(Lives, ALifeLostInSinglePlayGoesToTheRememberedEntranceOrRoom34) {
     EXPECT_EQ(request[0].u32("room"), 34u) << "a saved game whose progress bit is clear";
 }
 
+TEST_F(Lives, ARespawnInRoom43DrawsANewItemAndInRoom51TheMultiplayerPathResumes) {
+    // Player 1 has a view; its room placement is the second record.
+    write_u32(pl::last_view_index, 1);
+    const vaddr placements = 0x80598000;
+    write_u32(game::placement_data::room_placements, placements);
+    const vaddr own = placements + game::room_placement::size;
+    struct Row {
+        const char* what;
+        int32_t room;
+        bool multiplayer;
+        uint32_t item, draw;
+        uint32_t item_after;
+        uint8_t type_after;
+        bool path;
+    };
+    const Row rows[] = {
+        {"room 43, item 20, 17 + 11", 43, false, 20, 0x1B, 28, 0x9C, false},
+        {"room 43, item 20, 17 + 12", 43, false, 20, 0x2C, 29, 0x9D, false},
+        {"room 43, item 17, 17 + 0", 43, false, 17, 0x10, 17, 0x9C, false},
+        {"room 43, item 32, 17 + 15", 43, false, 32, 0xF, 32, 0x9D, false},
+        {"room 43, item 16: kept", 43, false, 16, 0x2C, 16, 0x55, false},
+        {"room 43, item 33: kept", 43, false, 33, 0x2C, 33, 0x55, false},
+        {"another room: kept", 12, false, 20, 0x2C, 20, 0x55, false},
+        {"room 51 in multiplayer: the path resumes", 51, true, 20, 0, 20, 0x55, true},
+        {"room 51 alone", 51, false, 20, 0, 20, 0x55, false},
+        {"another multiplayer room", 12, true, 20, 0, 20, 0x55, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = player(1);
+        write_u8(placements + game::room_placement::type.offset, 0x66);
+        write_u8(own + game::room_placement::type.offset, 0x55);
+        write_u32(pl::current_room, static_cast<uint32_t>(r.room));
+        write_u8(game::motion_data::multiplayer_active, r.multiplayer);
+        game::store(rdram, game::player_stats_of(1), game::player_stats::setup_code, r.item);
+        game::store(rdram, game::player_stats_of(0), game::player_stats::setup_code, 21u);
+        neighbours.fake(game::fn::rand_u32, r.draw);
+        call(game::player_respawn, c);
+        EXPECT_EQ(game::load(rdram, game::player_stats_of(1), game::player_stats::setup_code), r.item_after);
+        EXPECT_EQ(game::load(rdram, game::player_stats_of(0), game::player_stats::setup_code), 21u);
+        EXPECT_EQ(read_u8(own + game::room_placement::type.offset), r.type_after);
+        EXPECT_EQ(read_u8(placements + game::room_placement::type.offset), 0x66);
+        const auto rebuilt = calls_to(game::fn::char_init_from_placement);
+        ASSERT_EQ(rebuilt.size(), 1u);
+        EXPECT_EQ(rebuilt[0].address("placement"), own);
+        const auto commands = calls_to(game::fn::char_script_command);
+        const auto steps = calls_to(game::fn::path_mover_place_char);
+        ASSERT_EQ(commands.size(), r.path ? 1u : 0u);
+        ASSERT_EQ(steps.size(), r.path ? 1u : 0u);
+        if (r.path) {
+            EXPECT_EQ(commands[0].u32("slot"), 1u);
+            EXPECT_EQ(commands[0].u32("first"), 120u);
+            EXPECT_EQ(commands[0].u32("second") | commands[0].u32("third") | commands[0].u32("fourth"), 0u);
+            EXPECT_EQ(steps[0].address("character"), c);
+        }
+    }
+}
+
 TEST_F(Lives, TheRoomTransferAnswersByTheRememberedEntrance) {
     entrances({{10, 0, 0}, {11, 0, 0, 0, 0, 0, 0, 2}, {12, 0, 0, 0, 0, 0, -2}});
     write_u8(pl::remembered_room, 17);
