@@ -144,6 +144,9 @@ public:
     bool get_requires_confirmation() const;
     bool is_mod_config() const;
     bool is_loaded() const;
+    // Its file was there at the load and could not be read: it is kept as
+    // it is, and a save only says that the change could not be written.
+    bool file_unreadable() const;
 
     // Building. Each appends an option; an id added twice then names the newer one.
     void add_option(const ConfigOption& option);

@@ -65,6 +65,11 @@ bool Config::is_mod_config() const {
     return mod_config;
 }
 
+bool Config::file_unreadable() const {
+    std::lock_guard lock{mutex};
+    return !unread_file_reason.empty();
+}
+
 bool Config::is_loaded() const {
     std::lock_guard lock{mutex};
     return loaded;

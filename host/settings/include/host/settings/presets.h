@@ -36,7 +36,9 @@ std::string preset_lock_reason(int preset);
 // configuration. Custom only unlocks.
 void apply_experience_preset(int preset);
 // At start-up, once the files are read: applies the stored experience and
-// saves the game, accessibility and general stores unless it is Custom.
+// saves the game, accessibility and general stores unless it is Custom. A
+// store whose file could not be read is not written, and no message says so
+// (its load said what became of it).
 void apply_experience_at_start();
 
 // The change callback of "experience": a change by the player applies the
