@@ -189,8 +189,8 @@ RECOMP_FUNC void view_shake_at_position_wrap(uint8_t* rdram, recomp_context* ctx
 }
 
 RECOMP_FUNC void rumble_at_position_wrap(uint8_t* rdram, recomp_context* ctx) {
+    // The tag and group words go nowhere: the rumble reads six words only.
     const vaddr position = U32(ctx->r4);
-    const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     fn::rumble_at_position(rdram, ctx, ptr(position), 800.0f, 2000.0f, fade_slope, 15u, 20u);
 }
 
