@@ -235,7 +235,6 @@ RECOMP_FUNC void camera_cutscene_view_step(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void camera_blend_begin(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    const uint32_t a1 = U32(ctx->r5), a2 = U32(ctx->r6);
     put(rdram, c, cam::blend_state, 1);
     set_vec(rdram, c, cam::blend_start, vec(rdram, c, cam::target_point));
     fn::camera_follow_update(rdram, ctx, into(c));

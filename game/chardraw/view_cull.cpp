@@ -113,7 +113,7 @@ RECOMP_FUNC void char_view_cull(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t command = f < d ? fade::hide_in_view : fade::show_in_view;
             view_fade(rdram, ctx, c, command, 0, v);
             if ((load(rdram, c, cr::flags) & region_data::region_flag) != 0 && !cutscene) {
-                region_hidden = fn::char_region_hidden(rdram, ctx, ptr(c), v, 0u) == 1;
+                region_hidden = fn::char_region_hidden(rdram, ctx, ptr(c), v, uint32_t{old_hidden}) == 1;
             }
             view_fade(rdram, ctx, c, command, 1, v);
         } else {

@@ -40,7 +40,6 @@ RECOMP_FUNC void bob_step_tail_b(uint8_t* rdram, recomp_context* ctx) { step(rdr
 
 RECOMP_FUNC void bob_step_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    const uint32_t word = U32(ctx->r5);
     if (in_ram(o, largest_offset)) bob(rdram, ctx, o, bob_layouts::effect);
     ctx->r2 = fn::drop_wobble_step(rdram, ctx, into(o));
 }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "host/launcher_screen.h"
 #include "host/release.h"
 #include "host/release_source.h"
 #include "hostui/file_dialogs.h"
@@ -109,9 +110,12 @@ bool file_is_swapped(const std::filesystem::path& file) {
 }
 
 void change_rom(const std::string& game_id, hostui::GameOption* option) {
-    hostui::open_file_dialog([game_id, option](bool chosen, const std::filesystem::path& file) {
-        change_rom_result(game_id, option, chosen, file);
-    }, hostui::cartridge_without_picker_text());
+    const recomp::GameEntry* game = recomp::find_game(game_id);
+    hostui::open_file_dialog(hostui::cartridge_picker_options(game != nullptr ? game->display_name : game_id),
+                             [game_id, option](bool chosen, const std::filesystem::path& file) {
+                                 change_rom_result(game_id, option, chosen, file);
+                             },
+                             hostui::cartridge_without_picker_text());
 }
 
 void change_rom_result(const std::string& game_id, hostui::GameOption* option, bool chosen,
@@ -141,11 +145,16 @@ void change_rom_result(const std::string& game_id, hostui::GameOption* option, b
         hostui::show_message(std::string(swapped_patch_explanation) + outcome);
         return;
     }
-    const std::string label = rom_variant_label(stored);
-    rom_picture_id() = label_to_id(label);
     if (hostui::GameOptionsMenu* options = launcher_options(); options != nullptr && options->get_game_id() == game_id) {
         options->rom_accepted();
     }
+    show_stored_rom_label(game_id, option);
+}
+
+void show_stored_rom_label(const std::string& game_id, hostui::GameOption* option) {
+    const std::string label = rom_variant_label(recomp::stored_rom_path(game_id));
+    rom_picture_id() = label_to_id(label);
+    if (option == nullptr) return;
     const hostui::ContextOpenScope open(hostui::get_launcher_context());
     option->set_title(label);
 }
@@ -153,6 +162,8 @@ void change_rom_result(const std::string& game_id, hostui::GameOption* option, b
 hostui::CartridgeChoice launcher_cartridge_choice(const std::filesystem::path& file, const std::string& game_id) {
     const CartridgeSelection selection = select_cartridge(file, game_id);
     const bool accepted = selection.result == recomp::CartridgeSelectResult::accepted;
+    // The change-cartridge button names the release at once, as after its own choice.
+    if (accepted) show_stored_rom_label(game_id, launcher_screen().change_rom_option);
     return {static_cast<uint32_t>(selection.result), accepted && !selection.recognised ? "" : selection.note};
 }
 

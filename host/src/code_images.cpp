@@ -85,14 +85,14 @@ void load_code_images(uint8_t* rdram, const ReleaseProfile& profile) {
     if (profile.game_code.words.empty() || profile.overlay_code.words.empty()) {
         osemu::show_error_message("The game's code could not be taken from the stored ROM: the release data does not "
                                   "match its code.");
-        osemu::fatal_exit(__FILE__, __LINE__, "load_code_images", 1);
+        osemu::fatal_exit("host/src/code_images", __LINE__, "load_code_images", 1);
     }
     for (const StoredCodeImage* image : {&profile.game_code, &profile.overlay_code}) {
         // The translated code reads its own words at these addresses; running
         // without them would fail later and far from the cause.
         if (!map_code_image(rdram, image->vram, image->words.data(), image->words.size() * 4)) {
             osemu::show_error_message("The game's code could not be placed in console memory.");
-            osemu::fatal_exit(__FILE__, __LINE__, "load_code_images", 1);
+            osemu::fatal_exit("host/src/code_images", __LINE__, "load_code_images", 1);
         }
     }
 }

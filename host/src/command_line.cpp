@@ -16,6 +16,18 @@ bool read_seconds(std::string_view text, int32_t& seconds) {
     return error == std::errc{} && end == text.data() + text.size();
 }
 
+// "--rom=x" is the known option written with "=": said so, with its form.
+std::string unknown_option_warning(std::string_view argument) {
+    for (const std::string_view known : {"--rom", "--seconds"}) {
+        if (argument.starts_with(known) && argument.size() > known.size() && argument[known.size()] == '=') {
+            const char* value = known == "--rom" ? "<path>" : "<n>";
+            return "ignoring '" + std::string(argument) + "': " + std::string(known) +
+                   " takes its value after a blank: " + std::string(known) + " " + value;
+        }
+    }
+    return "ignoring the unknown option '" + std::string(argument) + "' (--help lists the options)";
+}
+
 } // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
@@ -49,8 +61,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                 result.seconds = 0;
                 refuse("--seconds takes a whole number of seconds (0 or more), not '" + std::string(value) + "'");
             }
-        } else if (!argument.empty() && argument[0] != '-' && result.rom.empty()) {
-            result.rom = argv[i];
+        } else if (!argument.empty() && argument[0] != '-') {
+            if (result.rom.empty()) result.rom = argv[i];
+        } else if (!argument.empty()) {
+            result.warnings.push_back(unknown_option_warning(argument));
         }
     }
     return result;

@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,11 @@ namespace fennik {
 
 namespace {
 
+// Set where the window can show nothing (the renderer did not start): the
+// main thread hides it, rather than leave an empty black window behind the
+// desktop's box. SDL's window calls belong to the main thread.
+std::atomic<bool> hide_empty_window{false};
+
 // While the window's UI is up, what the program must say is drawn in the
 // window's own message modal; the desktop's box is for where no window can
 // be drawn (the renderer did not start).
@@ -67,6 +73,7 @@ void show_message_box(const std::string& text) {
     if (hostui::window_shows_messages()) {
         hostui::show_message(text);
     } else {
+        hide_empty_window = true;
         hostui::message_box(text.c_str());
     }
 }
@@ -331,6 +338,9 @@ recomp::WindowHandle frontend_create_window(void*) {
 }
 
 void frontend_frame_hook(void*) {
+    if (hide_empty_window.exchange(false)) {
+        if (SDL_Window* window = hostui::get_main_window()) SDL_HideWindow(window);
+    }
     hostinput::handle_events();
     cbutton_remap_if_requested();
     refresh_controller_ids();

@@ -195,6 +195,9 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     fennik::install_crash_report();
     const fennik::CommandLine command_line = fennik::parse_command_line(argc, argv);
+    for (const std::string& warning : command_line.warnings) {
+        std::fprintf(stderr, "[host] %s\n", warning.c_str());
+    }
     // Questions and mistakes on the command line are answered before anything
     // is made: no data folder, no settings, no window.
     if (!command_line.error.empty()) {

@@ -83,8 +83,13 @@ std::string cartridge_without_picker_text() {
            "starts.";
 }
 
+FileDialogOptions cartridge_picker_options(const std::string& game) {
+    return {"Choose the ROM of " + game, {{"N64 ROMs", "z64,n64,v64"}, {"All files", "*"}}};
+}
+
 void GameOptionsMenu::select_rom(std::function<void(bool)> on_done) {
-    open_file_dialog([this, on_done = std::move(on_done)](bool chosen, const std::filesystem::path& path) {
+    open_file_dialog(cartridge_picker_options(default_mode_name),
+                     [this, on_done = std::move(on_done)](bool chosen, const std::filesystem::path& path) {
         if (!chosen) {
             on_done(false);
             return;

@@ -366,6 +366,7 @@ void ModMenu::process_event(const Event& event) {
 
 void ModMenu::open_install_dialog() {
     open_file_dialog_multiple(
+        {"Choose mods to install", {{"Mods and texture packs", "nrm,rtz,zip"}, {"All files", "*"}}},
         [](bool success, const std::list<std::filesystem::path>& paths) {
             if (!success) {
                 return;

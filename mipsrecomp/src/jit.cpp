@@ -64,15 +64,15 @@ JitAllocator& allocator() {
     return *instance;
 }
 
-class FailFlag : public ErrorHandler {
-public:
-    void handleError(Error, const char*, BaseEmitter*) override { failed = true; }
-    bool failed = false;
-};
-
 }  // namespace
 
 struct Compiler::Impl {
+    class FailFlag : public ErrorHandler {
+    public:
+        void handleError(Error, const char*, BaseEmitter*) override { failed = true; }
+        bool failed = false;
+    };
+
     CodeHolder code;
     x86::Assembler a;
     FailFlag errors;

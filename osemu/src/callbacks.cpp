@@ -50,7 +50,7 @@ const RuntimeCallbacks& runtime_callbacks() {
     if (installed_runtime.exit_requested == nullptr || installed_runtime.game_started == nullptr ||
         installed_runtime.wait_for_renderer_release == nullptr || installed_runtime.run_thread_entry == nullptr) {
         std::fprintf(stderr, "The console OS was started before the runtime installed its callbacks\n");
-        fatal_exit(__FILE__, __LINE__, "runtime_callbacks", 1);
+        fatal_exit("osemu/src/callbacks", __LINE__, "runtime_callbacks", 1);
     }
     return installed_runtime;
 }

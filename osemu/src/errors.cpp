@@ -21,14 +21,19 @@ void set_message_box_callback(MessageBoxCallback callback) {
 }
 
 void show_error_message(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
     if (MessageBoxCallback callback = message_box.load()) {
         callback(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
     }
 }
 
 void fatal_exit(const char* file, int line, const char* function, int status) {
     std::fprintf(stderr, "Exiting with exit status '%i'. Function %s, at file %s:%i\n", status, function, file, line);
+    exit_after_error(status);
+}
+
+void exit_after_error(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
     int none = 0;

@@ -134,7 +134,7 @@ void task_thread_func(Signal* ready, uint8_t* rdram) {
         const auto run_task = rsp_callbacks().run_task;
         if (run_task == nullptr || !run_task(rdram, task)) {
             std::fprintf(stderr, "Failed to execute task type: %u\n", task->type);
-            fatal_exit(__FILE__, __LINE__, "task_thread_func", 1);
+            fatal_exit("osemu/src/events", __LINE__, "task_thread_func", 1);
         }
         post_sp_event();
         events.tasks_in_flight--;
@@ -263,7 +263,9 @@ std::string setup_error_text(int32_t code, const std::string& tried) {
                                "\nInstall a Vulkan driver (mesa-vulkan-drivers gives a software one), and see \""
                                "No Vulkan device could be used\" under Troubleshooting in the README.";
     switch (code) {
-        case 1: return "Failed to load dynamic libraries. Make sure the DLLs are next to the recomp executable.";
+        case 1:
+            return "The libraries the renderer loads from the program's folder could not be loaded. Install the "
+                   "program again, with everything its folder holds.";
         case 2:
             return "The graphics API in the settings is not supported on this platform, which draws with Vulkan "
                    "only. Please select a different graphics API.";
@@ -280,9 +282,11 @@ void init_events(uint8_t* rdram, recomp::WindowHandle window) {
     try {
         start_event_threads(rdram, window);
     } catch (const std::runtime_error& error) {
-        // The reason was shown; the game cannot run without a renderer.
+        // The game cannot run without a renderer. Where the reason was shown
+        // (and answered), the terminal needs no more than that message.
+        if (!setup_error_text(events.setup_result.load(), "").empty()) exit_after_error(1);
         std::fprintf(stderr, "%s\n", error.what());
-        fatal_exit(__FILE__, __LINE__, "init_events", 1);
+        fatal_exit("osemu/src/events", __LINE__, "init_events", 1);
     }
     start_timer_thread(rdram);
     ai_set_frequency(48'000);

@@ -23,7 +23,7 @@ std::unique_ptr<RendererContext> create_render_context(uint8_t* rdram, recomp::W
     const auto factory = callbacks.create_render_context;
     if (factory == nullptr) {
         show_error_message("[Error] The mandatory render callback `create_render_context` was not registered");
-        fatal_exit(__FILE__, __LINE__, "create_render_context", 1);
+        fatal_exit("osemu/src/renderer_context", __LINE__, "create_render_context", 1);
     }
     return factory(rdram, window, developer_mode);
 }

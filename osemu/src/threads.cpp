@@ -77,7 +77,7 @@ UltraThreadContext* live_context(uint8_t* rdram, int32_t thread) {
         char text[96];
         std::snprintf(text, sizeof(text), "The console thread at 0x%08X has no host thread to resume", (uint32_t)thread);
         show_error_message(text);
-        fatal_exit(__FILE__, __LINE__, __func__, 1);
+        fatal_exit("osemu/src/threads", __LINE__, __func__, 1);
     }
     return context;
 }
@@ -130,7 +130,7 @@ void report_and_exit(const char* reason) {
         text.pop_back();
     }
     show_error_message(text);
-    fatal_exit(__FILE__, __LINE__, __func__, 1);
+    fatal_exit("osemu/src/threads", __LINE__, __func__, 1);
 }
 
 } // namespace
@@ -498,5 +498,6 @@ extern "C" void pause_self(uint8_t* rdram) {
             osemu::check_running_queue(rdram);
         }
     }
-    osemu::thread_destroy(rdram, 0);
+    // The thread ends as destroying itself ends it: its procedure unwinds.
+    throw osemu::thread_terminated();
 }

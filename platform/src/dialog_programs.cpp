@@ -1,6 +1,8 @@
 #include "dialog_programs.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -52,31 +54,39 @@ constexpr int stop_grace_polls = 20;
 
 } // namespace
 
-std::optional<DialogProgram> find_dialog_program() {
+std::vector<DialogProgram> find_dialog_programs() {
     {
         std::lock_guard lock(override_mutex);
         if (override_program) {
-            return override_program;
+            return {*override_program};
         }
     }
-    if (auto zenity = find_in_path("zenity"); !zenity.empty()) {
-        return DialogProgram{zenity, FileDialogTool::zenity};
+    std::vector<DialogProgram> found;
+    for (const auto& [name, tool] : {std::pair{"zenity", FileDialogTool::zenity}, std::pair{"kdialog", FileDialogTool::kdialog}}) {
+        if (auto program = find_in_path(name); !program.empty()) {
+            found.push_back({program, tool});
+        }
     }
-    if (auto kdialog = find_in_path("kdialog"); !kdialog.empty()) {
-        return DialogProgram{kdialog, FileDialogTool::kdialog};
-    }
-    return std::nullopt;
+    return found;
 }
 
 DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<std::string>& arguments,
                                  bool (*stop)()) {
-    int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    // Standard output carries the answer; standard error what the toolkit
+    // says, which tells a program that could not reach the display.
+    int out_fds[2], err_fds[2];
+    if (pipe2(out_fds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    if (pipe2(err_fds, O_CLOEXEC) != 0) {
+        close(out_fds[0]);
+        close(out_fds[1]);
         return {};
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_fds[1], STDERR_FILENO);
 
     const std::string program = dialog.program.string();
     std::vector<char*> argv;
@@ -89,16 +99,21 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
     pid_t child = 0;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
+    close(out_fds[1]);
+    close(err_fds[1]);
     if (spawned != 0) {
-        close(pipe_fds[0]);
+        close(out_fds[0]);
+        close(err_fds[0]);
         return {};
     }
 
-    DialogOutcome outcome{.started = true};
+    DialogOutcome outcome;
+    outcome.started = true;
+    pollfd streams[2] = {{out_fds[0], POLLIN, 0}, {err_fds[0], POLLIN, 0}};
+    std::string* texts[2] = {&outcome.output, &outcome.errors};
     char buffer[4096];
     int waits_since_stop = 0;
-    for (;;) {
+    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
         // Looked at between waits: a program that is ending closes the
         // dialog rather than wait for the user (one that stays is killed).
         if (!outcome.stopped && stop != nullptr && stop()) {
@@ -107,17 +122,23 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
         } else if (outcome.stopped && ++waits_since_stop == stop_grace_polls) {
             kill(child, SIGKILL);
         }
-        pollfd readable{pipe_fds[0], POLLIN, 0};
-        const int ready = poll(&readable, 1, stop_poll_ms);
+        const int ready = poll(streams, 2, stop_poll_ms);
         if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-        const ssize_t n = ready > 0 ? read(pipe_fds[0], buffer, sizeof(buffer)) : -1;
-        if (n > 0) {
-            outcome.output.append(buffer, size_t(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
+        if (ready < 0) break;
+        for (int i = 0; i < 2; i++) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+            const ssize_t n = read(streams[i].fd, buffer, sizeof(buffer));
+            if (n > 0) {
+                texts[i]->append(buffer, size_t(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(streams[i].fd);
+                streams[i].fd = -1;  // poll passes over it from now on
+            }
         }
     }
-    close(pipe_fds[0]);
+    for (const pollfd& stream : streams) {
+        if (stream.fd >= 0) close(stream.fd);
+    }
 
     while (waitpid(child, &outcome.status, 0) < 0) {
         if (errno != EINTR) {
@@ -125,6 +146,29 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
         }
     }
     return outcome;
+}
+
+std::string dialog_failure(const DialogProgram& dialog, const DialogOutcome& outcome) {
+    const std::string name = dialog.program.filename().string();
+    if (!outcome.started) return name + " could not be started";
+    if (outcome.stopped) return {};
+    if (WIFSIGNALED(outcome.status)) {
+        // Ended from outside (Ctrl+C in the terminal reaches it too): closed.
+        const int signal = WTERMSIG(outcome.status);
+        const bool ended = signal == SIGTERM || signal == SIGINT || signal == SIGHUP || signal == SIGKILL;
+        return ended ? std::string() : name + " ended on signal " + std::to_string(signal);
+    }
+    const int status = WEXITSTATUS(outcome.status);
+    if (status == 1) {
+        // Both toolkits end with 1 when the display cannot be reached, as
+        // for a cancelled dialog: only their words tell the two apart.
+        std::string errors = outcome.errors;
+        std::transform(errors.begin(), errors.end(), errors.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (errors.find("open display") != std::string::npos || errors.find("connect to display") != std::string::npos) {
+            return name + " could not open the display";
+        }
+    }
+    return status == 0 || status == 1 ? std::string() : name + " ended with status " + std::to_string(status);
 }
 
 void set_file_dialog_search_path(const std::optional<std::string>& folders) {

@@ -17,9 +17,9 @@ struct DialogProgram {
     FileDialogTool tool;
 };
 
-// The program set_file_dialog_program gave, else zenity, else kdialog in the
-// search path; nullopt when neither is installed.
-std::optional<DialogProgram> find_dialog_program();
+// The program set_file_dialog_program gave (that one alone), else zenity
+// then kdialog as the search path has them; empty when neither is installed.
+std::vector<DialogProgram> find_dialog_programs();
 
 struct DialogOutcome {
     bool started = false;
@@ -28,11 +28,20 @@ struct DialogOutcome {
     bool stopped = false;
     int status = 0;      // as waitpid gives it
     std::string output;  // what it printed on standard output
+    std::string errors;  // and on standard error (kept off the terminal)
 };
 
 // Runs the program and waits for it, asking `stop` (null: never) about ten
 // times a second.
 DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<std::string>& arguments,
                                  bool (*stop)());
+
+// Why the program showed no dialog, or empty when it did (answered,
+// cancelled, stopped or ended from outside): it could not be started,
+// crashed (a signal other than those that end a program), ended with a
+// status neither program gives for an answer (127: a program or library it
+// needs is missing), or said it cannot open the display ("zenity could not
+// open the display").
+std::string dialog_failure(const DialogProgram& dialog, const DialogOutcome& outcome);
 
 } // namespace platform

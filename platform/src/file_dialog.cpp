@@ -1,26 +1,37 @@
 #include "platform/file_dialog.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <optional>
 #include <sstream>
 #include <sys/wait.h>
 
 #include "dialog_programs.h"
+#include "platform/user_folders.h"
 
 namespace platform {
 
 namespace {
 
-// "dds,png" as glob patterns: {"*.dds", "*.png"}.
+// "dds,png" as glob patterns in both cases, as the pickers match names
+// exactly: {"*.dds", "*.DDS", "*.png", "*.PNG"}; "*" is every file.
 std::vector<std::string> patterns(const std::string& extensions) {
     std::vector<std::string> result;
     std::stringstream list(extensions);
     for (std::string extension; std::getline(list, extension, ',');) {
         const auto first = extension.find_first_not_of(' ');
         const auto last = extension.find_last_not_of(' ');
-        if (first != std::string::npos) {
-            result.push_back("*." + extension.substr(first, last - first + 1));
+        if (first == std::string::npos) continue;
+        extension = extension.substr(first, last - first + 1);
+        if (extension == "*") {
+            result.push_back("*");
+            continue;
         }
+        std::string upper = extension;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        result.push_back("*." + extension);
+        if (upper != extension) result.push_back("*." + upper);
     }
     return result;
 }
@@ -36,19 +47,14 @@ std::string joined(const std::vector<std::string>& parts) {
 std::atomic<bool (*)()> stop_check{nullptr};
 
 // What the picker printed on standard output: one path followed by a line
-// break, or several paths one a line.
+// break, or several paths one a line. The outcome is one that showed the
+// picker (dialog_failure found nothing wrong).
 FileDialogResult chosen_paths(const DialogOutcome& outcome, bool several) {
-    if (!outcome.started || (!outcome.stopped && !WIFEXITED(outcome.status))) {
-        return {};
-    }
-    if (outcome.stopped || WEXITSTATUS(outcome.status) == 1) {
-        return {FileDialogStatus::cancelled, {}, {}};
-    }
-    if (WEXITSTATUS(outcome.status) != 0) {
-        return {};
+    if (outcome.stopped || WEXITSTATUS(outcome.status) != 0) {
+        return {FileDialogStatus::cancelled, {}, {}, {}};
     }
     std::string output = outcome.output;
-    FileDialogResult result{FileDialogStatus::chosen, {}, {}};
+    FileDialogResult result{FileDialogStatus::chosen, {}, {}, {}};
     if (several) {
         std::stringstream lines(output);
         for (std::string line; std::getline(lines, line);) {
@@ -68,7 +74,7 @@ FileDialogResult chosen_paths(const DialogOutcome& outcome, bool several) {
         }
     }
     if (result.paths.empty()) {
-        return {FileDialogStatus::cancelled, {}, {}};
+        return {FileDialogStatus::cancelled, {}, {}, {}};
     }
     result.path = result.paths.front();
     return result;
@@ -76,11 +82,14 @@ FileDialogResult chosen_paths(const DialogOutcome& outcome, bool several) {
 
 } // namespace
 
-std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMode mode,
-                                               const std::vector<FileDialogFilter>& filters) {
+std::vector<std::string> file_dialog_arguments(FileDialogTool tool, const FileDialogRequest& request) {
+    const FileDialogMode mode = request.mode;
     std::vector<std::string> arguments;
     if (tool == FileDialogTool::zenity) {
         arguments.push_back("--file-selection");
+        if (!request.title.empty()) arguments.push_back("--title=" + request.title);
+        // A name ending in "/" opens that folder with no file named.
+        if (!request.folder.empty()) arguments.push_back("--filename=" + (request.folder / "").string());
         if (mode == FileDialogMode::pick_folder) {
             arguments.push_back("--directory");
             return arguments;
@@ -93,30 +102,30 @@ std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMo
             arguments.push_back("--multiple");
             arguments.push_back("--separator=\n");
         }
-        for (const FileDialogFilter& filter : filters) {
+        for (const FileDialogFilter& filter : request.filters) {
             arguments.push_back("--file-filter=" + filter.description + " | " + joined(patterns(filter.extensions)));
         }
         return arguments;
     }
 
+    // kdialog takes the mode, a starting folder and, for files, one filter
+    // argument with a line per filter: "Image Files (*.dds *.png)".
+    const std::string folder = request.folder.empty() ? "." : request.folder.string();
     switch (mode) {
     case FileDialogMode::pick_folder:
-        arguments.push_back("--getexistingdirectory");
-        return arguments;
+        arguments = {"--getexistingdirectory", folder};
+        break;
     case FileDialogMode::open_file:
     case FileDialogMode::open_files:
-        arguments.push_back("--getopenfilename");
+        arguments = {"--getopenfilename", folder};
         break;
     case FileDialogMode::save_file:
-        arguments.push_back("--getsavefilename");
+        arguments = {"--getsavefilename", folder};
         break;
     }
-    // kdialog takes a starting folder, then one filter argument with a line
-    // per filter: "Image Files (*.dds *.png)".
-    arguments.push_back(".");
-    if (!filters.empty()) {
+    if (mode != FileDialogMode::pick_folder && !request.filters.empty()) {
         std::string list;
-        for (const FileDialogFilter& filter : filters) {
+        for (const FileDialogFilter& filter : request.filters) {
             list += (list.empty() ? "" : "\n") + filter.description + " (" + joined(patterns(filter.extensions)) + ")";
         }
         arguments.push_back(list);
@@ -125,16 +134,29 @@ std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMo
         arguments.push_back("--multiple");
         arguments.push_back("--separate-output");
     }
+    if (!request.title.empty()) {
+        arguments.push_back("--title");
+        arguments.push_back(request.title);
+    }
     return arguments;
 }
 
-FileDialogResult show_file_dialog(FileDialogMode mode, const std::vector<FileDialogFilter>& filters) {
-    const std::optional<DialogProgram> picker = find_dialog_program();
-    if (!picker) {
-        return {FileDialogStatus::unavailable, {}, {}};
+FileDialogResult show_file_dialog(const FileDialogRequest& request) {
+    const std::vector<DialogProgram> pickers = find_dialog_programs();
+    if (pickers.empty()) {
+        return {FileDialogStatus::unavailable, {}, {}, {}};
     }
-    return chosen_paths(run_dialog_program(*picker, file_dialog_arguments(picker->tool, mode, filters), stop_check.load()),
-                        mode == FileDialogMode::open_files);
+    FileDialogRequest asked = request;
+    if (asked.folder.empty()) asked.folder = home_folder();
+    if (asked.stop == nullptr) asked.stop = stop_check.load();
+    FileDialogResult failed{FileDialogStatus::failed, {}, {}, {}};
+    for (const DialogProgram& picker : pickers) {
+        const DialogOutcome outcome = run_dialog_program(picker, file_dialog_arguments(picker.tool, asked), asked.stop);
+        const std::string failure = dialog_failure(picker, outcome);
+        if (failure.empty()) return chosen_paths(outcome, request.mode == FileDialogMode::open_files);
+        failed.problem += (failed.problem.empty() ? "" : "; ") + failure;
+    }
+    return failed;
 }
 
 void set_file_dialog_stop(bool (*stop)()) {

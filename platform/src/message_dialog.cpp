@@ -39,11 +39,17 @@ MessageAnswer show_message_dialog(const std::string& title, const std::string& t
     const bool x = env_set("DISPLAY"), wayland = env_set("WAYLAND_DISPLAY");
     if (!x && !wayland) return MessageAnswer::not_shown;
     // The dialog program's window gets the keyboard from the desktop's
-    // window manager; without one it would wait for a pointer over it.
-    if (const std::optional<DialogProgram> dialog = find_dialog_program();
-        dialog && (wayland || x_window_manager_runs())) {
-        const DialogOutcome outcome = run_dialog_program(*dialog, message_dialog_arguments(dialog->tool, title, text), stop);
-        if (outcome.started) return outcome.stopped ? MessageAnswer::stopped : MessageAnswer::answered;
+    // window manager; without one it would wait for a pointer over it. One
+    // that cannot show the message (it cannot reach the display) makes way
+    // for the next, and the last resort is the box of the program's own.
+    if (wayland || x_window_manager_runs()) {
+        for (const DialogProgram& dialog : find_dialog_programs()) {
+            const DialogOutcome outcome =
+                run_dialog_program(dialog, message_dialog_arguments(dialog.tool, title, text), stop);
+            if (dialog_failure(dialog, outcome).empty()) {
+                return outcome.stopped ? MessageAnswer::stopped : MessageAnswer::answered;
+            }
+        }
     }
     return x ? show_x_message_box(title, text, stop) : MessageAnswer::not_shown;
 }

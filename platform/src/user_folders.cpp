@@ -12,8 +12,6 @@
 
 namespace platform {
 
-namespace {
-
 std::filesystem::path home_folder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
         return home;
@@ -27,8 +25,6 @@ std::filesystem::path home_folder() {
     }
     return {};
 }
-
-} // namespace
 
 std::filesystem::path user_data_root() {
     // A relative XDG_DATA_HOME is invalid and ignored.

@@ -13,8 +13,8 @@ ModDetails ModHandle::get_details() const {
 
 ModContext::ModContext(std::chrono::milliseconds save_delay)
     : empty_config(create_mod_config()), save_delay(save_delay) {
-    mod_syms_content_type = register_content_type({"mod_syms.bin", false, on_code_mod_enabled, {}, {}});
-    rom_patch_content_type = register_content_type({"patch.bps", false, {}, {}, {}});
+    mod_syms_content_type = register_content_type({"mod_syms.bin", false, on_code_mod_enabled, {}, {}, {}});
+    rom_patch_content_type = register_content_type({"patch.bps", false, {}, {}, {}, {}});
     register_container_type("nrm", {}, true);
     mod_config_thread = std::thread{&ModContext::save_loop, this};
 }

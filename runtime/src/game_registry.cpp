@@ -16,7 +16,7 @@ auto& valid_roms = *new std::unordered_set<std::string>();
 bool register_game(const GameEntry& entry) {
     if (entry.display_name.empty()) {
         osemu::show_error_message("Game display name was not set.");
-        osemu::fatal_exit(__FILE__, __LINE__, "register_game", 1);
+        osemu::fatal_exit("runtime/src/game_registry", __LINE__, "register_game", 1);
     }
     {
         std::lock_guard lock(registry_mutex);

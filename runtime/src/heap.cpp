@@ -49,7 +49,7 @@ void init_heap(uint8_t* rdram, uint32_t address) {
     }
     const uint32_t offset = (uint32_t)(start - 0x80000000);
     const uint32_t size = (uint32_t)(window_end - start);
-    std::printf("Initializing recomp heap at offset 0x%08X with size 0x%08X\n", offset, size);
+    std::printf("[heap] Initializing recomp heap at offset 0x%08X with size 0x%08X\n", offset, size);
     recomp_heap_init(rdram + offset, size);
     heap_offset = offset;
 }

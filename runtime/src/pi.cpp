@@ -98,7 +98,7 @@ void copy_to_console(uint8_t* rdram, uint64_t host, const uint8_t* src, uint64_t
 
 [[noreturn]] void fatal(const char* text, const char* function) {
     osemu::show_error_message(text);
-    osemu::fatal_exit(__FILE__, __LINE__, function, 1);
+    osemu::fatal_exit("runtime/src/pi", __LINE__, function, 1);
 }
 
 void check_sram_allowed() {
@@ -215,7 +215,7 @@ void write_handle(uint8_t* rdram, int32_t handle, uint8_t type, uint32_t base) {
         "this project's issue tracker, naming the game being recompiled and the steps that reproduce the problem."
         "\n\nThe application will close now, bye and good luck!";
     osemu::show_error_message(text);
-    osemu::fatal_exit(__FILE__, __LINE__, name, 1);
+    osemu::fatal_exit("runtime/src/pi", __LINE__, name, 1);
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 
 #include "checked_game.h"
 #include "host/cartridge_choice.h"
+#include "host/launcher_screen.h"
 #include "host/release_source.h"
 #include "host/rom_check.h"
 #include "hostui/basic_elements.h"
+#include "hostui/file_dialogs.h"
 #include "hostui/message_modal.h"
 #include "hostui/ui_state_fixture.h"
 #include "hostui/widget_fixture.h"
@@ -98,6 +100,7 @@ protected:
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         fennik::change_rom(game_id, option);
+        hostui::detail::finish_file_dialog_once_closed();
         testing::internal::GetCapturedStderr();
         return testing::internal::GetCapturedStdout();
     }
@@ -189,8 +192,10 @@ TEST_F(CartridgeChoice, RefusalsAndCancellingChangeNothing) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     fennik::change_rom(game_id, option);
+    hostui::detail::finish_file_dialog_once_closed();
     picker.script(platform::FileDialogTool::zenity, (data / "gone.z64").string(), 0);
     fennik::change_rom(game_id, option);
+    hostui::detail::finish_file_dialog_once_closed();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[ERROR] This is a folder, not a ROM file. Your current ROM is still in use.\n"
@@ -203,13 +208,13 @@ TEST_F(CartridgeChoice, WithoutAPickerTheBoxSaysWhatToInstallAndHowToGiveTheRomI
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     fennik::change_rom(game_id, option);
-    const std::string err = testing::internal::GetCapturedStderr();
+    hostui::detail::finish_file_dialog_once_closed();
+    testing::internal::GetCapturedStderr();
     platform::set_file_dialog_search_path(std::nullopt);
     const std::string text =
         "No file picker could be opened: install zenity or kdialog (on Debian: sudo apt install zenity). Without "
         "one, start the program once with --rom <path of the ROM file>: the ROM is kept for later starts.";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] " + text + "\n");
-    EXPECT_NE(err.find(text), std::string::npos) << err;
     EXPECT_EQ(title(), "Change ROM");
     // And in the window, drawn by the program itself.
     frame();
@@ -224,6 +229,26 @@ TEST_F(CartridgeChoice, AnAcceptedChangeAlsoMakesTheStartOptionStart) {
     EXPECT_TRUE(fennik::rom_in_use(game_id)) << "before the next start's check";
     const hostui::ContextOpenScope open(hostui::get_launcher_context());
     hostui::get_launcher_context().process_updates();
+    EXPECT_EQ(hostui::test::content_of(*start_option->get_label()->get_base()), "Start Game");
+}
+
+// Load ROM (the start option, through the host's selection) names the
+// release on the cartridge button at once, as the button's own choice does.
+TEST_F(CartridgeChoice, LoadRomNamesTheReleaseOnTheCartridgeButtonAtOnce) {
+    fennik::launcher_screen().change_rom_option = option;
+    hostui::set_cartridge_selector(fennik::launcher_cartridge_choice);
+    write_bytes(data / "us.z64", synthetic_release().image);
+    picker.script(platform::FileDialogTool::zenity, (data / "us.z64").string(), 0);
+    {
+        const hostui::ContextOpenScope open(hostui::get_launcher_context());
+        start_option->handle_event(hostui::make_event(hostui::EventClick{0, 0}));
+    }
+    EXPECT_TRUE(hostui::detail::finish_file_dialog_once_closed());
+    hostui::set_cartridge_selector(nullptr);
+    fennik::launcher_screen().change_rom_option = nullptr;
+    EXPECT_EQ(title(), "ROM: Original");
+    EXPECT_EQ(fennik::rom_picture_id(), "rom_original");
+    const hostui::ContextOpenScope open(hostui::get_launcher_context());
     EXPECT_EQ(hostui::test::content_of(*start_option->get_label()->get_base()), "Start Game");
 }
 

@@ -6,6 +6,10 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -57,6 +61,10 @@ Desktop::Desktop(const std::string& display) : name_(display) {
 Desktop::~Desktop() {
     stop_ = true;
     if (manager_.joinable()) manager_.join();
+    if (openbox_ > 0) {
+        kill(openbox_, SIGTERM);
+        waitpid(openbox_, nullptr, 0);
+    }
     if (display_ != nullptr) XCloseDisplay(server(display_));
     if (xtest_ != nullptr) dlclose(xtest_);
 }
@@ -97,7 +105,50 @@ void Desktop::start_window_manager() {
     });
 }
 
-unsigned long Desktop::find_dialog(const std::string& title) {
+bool Desktop::start_openbox(std::string& why) {
+    constexpr const char* program = "/usr/bin/openbox";
+    if (display_ == nullptr || access(program, X_OK) != 0) {
+        why = display_ == nullptr ? "no X server" : "openbox is not installed";
+        return false;
+    }
+    const std::string display = "DISPLAY=" + name_;
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>("--sm-disable"), nullptr};
+    char* envp[] = {const_cast<char*>(display.c_str()), const_cast<char*>("HOME=/nonexistent"), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, envp) != 0) {
+        why = "openbox could not be started";
+        return false;
+    }
+    openbox_ = pid;
+    // It is up once the root names its check window.
+    Display* server_display = server(display_);
+    const Atom supporting = XInternAtom(server_display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        const bool announced = XGetWindowProperty(server_display, DefaultRootWindow(server_display), supporting, 0, 1,
+                                                  False, XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+                               count == 1;
+        if (data != nullptr) XFree(data);
+        if (announced) return true;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            openbox_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    why = "openbox did not announce itself";
+    return false;
+}
+
+unsigned long Desktop::find_dialog(const std::string& title) { return find_top_level(title, true); }
+
+unsigned long Desktop::find_main_window(const std::string& title) { return find_top_level(title, false); }
+
+unsigned long Desktop::find_top_level(const std::string& title, bool dialog) {
     if (display_ == nullptr) return 0;
     Display* display = server(display_);
     Window root = 0, parent = 0, *children = nullptr;
@@ -107,7 +158,7 @@ unsigned long Desktop::find_dialog(const std::string& title) {
     for (unsigned int i = 0; i < count && found == 0; i++) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            has_title(display, children[i], title) && is_dialog(display, children[i])) {
+            has_title(display, children[i], title) && is_dialog(display, children[i]) == dialog) {
             found = children[i];
         }
     }

@@ -22,10 +22,17 @@ public:
 
     // Runs the window manager until the object goes.
     void start_window_manager();
+    // Runs the desktop's own window manager, openbox (it reparents, asks
+    // windows whether they answer, and so on), until the object goes; false
+    // with the reason when it is not installed or does not announce itself.
+    bool start_openbox(std::string& why);
 
     // A mapped top-level window with this title that says it is a dialog
     // (_NET_WM_WINDOW_TYPE_DIALOG); 0 when there is none.
     unsigned long find_dialog(const std::string& title);
+    // A mapped top-level window with this title that is no dialog (the
+    // program's own window); 0 when there is none.
+    unsigned long find_main_window(const std::string& title);
     // The window's size and place on the screen; false when it is gone.
     bool geometry(unsigned long window, int& x, int& y, int& width, int& height);
     // The class of the program that made the window (WM_CLASS: "Zenity").
@@ -41,6 +48,8 @@ public:
     void request_close(unsigned long window);
 
 private:
+    unsigned long find_top_level(const std::string& title, bool dialog);
+
     void* display_ = nullptr;
     void* xtest_ = nullptr;
     int (*fake_key_)(void*, unsigned int, int, unsigned long) = nullptr;
@@ -48,6 +57,7 @@ private:
     int (*fake_motion_)(void*, int, int, int, unsigned long) = nullptr;
     std::string name_;
     std::thread manager_;
+    int openbox_ = -1;  // its process id
     std::atomic<bool> stop_{false};
 };
 

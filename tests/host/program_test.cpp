@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -181,7 +182,11 @@ TEST_F(Program, EachCommandLineGetsItsAnswerAndStatus) {
     } rows[] = {
         {"--help", 0, "Usage: fennik [--rom <path>] [--seconds <n>] [--forget-release]\n", ""},
         {"-h --rom nowhere.z64", 0, "Usage: fennik ", ""},
-        {"--bogus --help", 0, "Usage: fennik ", ""},  // options it does not know are passed over
+        // Options it does not know are passed over, each with a warning.
+        {"--bogus --help", 0, "Usage: fennik ", "[host] ignoring the unknown option '--bogus' (--help lists the options)\n"},
+        {"--rom=game.z64 --secnds --seconds 5", 1, "",
+         "[host] ignoring '--rom=game.z64': --rom takes its value after a blank: --rom <path>\n"
+         "[host] ignoring the unknown option '--secnds' (--help lists the options)\n" + std::string(no_rom_line)},
         {"--version", 0, "Fennik LNO: Encore 1.4.8\n", ""},
         {"--seconds abc", 2, "", "[host] --seconds takes a whole number of seconds (0 or more), not 'abc'\n"},
         {"--seconds -3", 2, "", "[host] --seconds takes a whole number of seconds (0 or more), not '-3'\n"},
@@ -190,7 +195,9 @@ TEST_F(Program, EachCommandLineGetsItsAnswerAndStatus) {
         {"--rom", 2, "", "[host] --rom needs the path of a ROM file: --rom <path>\n"},
         {"--rom ''", 2, "", "[host] --rom needs the path of a ROM file: --rom <path>\n"},
         {"--seconds 2 --rom", 2, "", "[host] --rom needs the path of a ROM file: --rom <path>\n"},
-        {"--game nowhere.z64", 1, "", refused + "nowhere.z64: There is no file at this path.\n"},
+        {"--game nowhere.z64", 1, "",
+         "[host] ignoring the unknown option '--game' (--help lists the options)\n" + refused +
+             "nowhere.z64: There is no file at this path.\n"},
         {"--rom /nonexistent/x.z64", 1, "", refused + "/nonexistent/x.z64: There is no file at this path.\n"},
         {"--rom '" + f + "/roms'", 1, "", refused + f + "/roms: This is a folder, not a ROM file.\n"},
         {"'" + f + "/empty.z64'", 1, "", refused + f + "/empty.z64: This file is empty.\n"},
@@ -412,8 +419,8 @@ const char* answer_name(Answer answer) {
 // A player's start on a machine without a Vulkan device (the driver
 // manifest names a library that is not there): the program says so, with
 // what it tried, in the desktop's dialog where a window manager runs and
-// zenity is installed, else in a box of its own, and every answer ends it
-// with status 1, the dialog with it:
+// zenity is installed and can show it, else in a box of its own, and every
+// answer ends it with status 1, the dialog with it:
 //
 // | dialog program | window manager | shown in | OK, Return, Escape, close, SIGTERM |
 // |---|---|---|---|
@@ -421,9 +428,12 @@ const char* answer_name(Answer answer) {
 // | zenity | no | its own box | 1, 1, 1, 1, 1 |
 // | none | yes | its own box | 1, 1, 1, 1, 1 |
 // | none | no | its own box | 1, 1, 1, 1, 1 |
+// | a zenity that cannot open the display | yes | its own box | 1, -, -, -, 1 |
 //
 // Keys go where the server sends them, the pointer away from the message:
-// without a window manager the box must take the keyboard itself. Nothing
+// without a window manager the box must take the keyboard itself. The
+// terminal has the message once, tagged, every other line tagged too, and
+// no source file named; no empty window stays behind the message. Nothing
 // it prints names another graphics API.
 TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) {
     make_portable();
@@ -432,77 +442,159 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
                      R"({"file_format_version": "1.0.0", "ICD": {"library_path": ")" +
                          (folder / "absent" / "libvulkan_absent.so").string() + R"(", "api_version": "1.3.0"}})");
     fs::create_directories(folder / "no_programs");
+    fs::create_directories(folder / "failing_zenity");
+    test::write_text(folder / "failing_zenity" / "zenity",
+                     "#!/bin/sh\necho '(zenity:7): Gtk-WARNING **: cannot open display: :99' >&2\nexit 1\n");
+    fs::permissions(folder / "failing_zenity" / "zenity", fs::perms::owner_all);
     fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
-    const std::string tried = "[ERROR] An error has been encountered on startup: Unable to initialize Vulkan.\n"
-                              "No Vulkan device could be used. Tried: the Vulkan loader (libvulkan.so.1), which found "
-                              "no Vulkan driver (VkResult -9).\nInstall a Vulkan driver (mesa-vulkan-drivers gives a "
-                              "software one), and see \"No Vulkan device could be used\" under Troubleshooting in the "
-                              "README.\n";
+    const std::string message = "An error has been encountered on startup: Unable to initialize Vulkan.\n"
+                                "No Vulkan device could be used. Tried: the Vulkan loader (libvulkan.so.1), which found "
+                                "no Vulkan driver (VkResult -9).\nInstall a Vulkan driver (mesa-vulkan-drivers gives a "
+                                "software one), and see \"No Vulkan device could be used\" under Troubleshooting in the "
+                                "README.";
+    const std::string tried = "[ERROR] " + message + "\n";
     const std::regex other_api("D3D|Direct3D|DirectX|DXGI|Metal|OpenGL");
-    for (const bool zenity : {true, false}) {
-        for (const bool window_manager : {true, false}) {
-            rhitest::Xvfb desktop_server;
-            std::string reason;
-            if (!desktop_server.start(reason, "1280x800x24")) GTEST_SKIP() << "no X server: " << reason;
-            test::Desktop desktop(desktop_server.display());
-            if (!desktop.ready()) GTEST_SKIP() << "no XTest on the X server for the player's keys";
-            if (window_manager) desktop.start_window_manager();
-            const bool in_zenity = zenity && window_manager;
-            extra_environment = "DISPLAY=" + desktop_server.display() + " SDL_VIDEODRIVER=x11 VK_ICD_FILENAMES='" +
-                                (folder / "no_device_icd.json").string() + "' PATH='" +
-                                (zenity ? std::string("/usr/bin:/bin") : (folder / "no_programs").string()) + "'";
-            for (const Answer answer : {Answer::ok, Answer::return_key, Answer::escape, Answer::close, Answer::terminate}) {
-                SCOPED_TRACE(std::string(zenity ? "zenity" : "no dialog program") +
-                             (window_manager ? ", a window manager, " : ", no window manager, ") + answer_name(answer));
-                const std::string line = command("");
-                const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
-                pid_t pid = -1;
-                ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-                unsigned long dialog = 0;
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while ((dialog = desktop.find_dialog("Fennik LNO: Encore")) == 0 && waitpid(pid, nullptr, WNOHANG) == 0 &&
-                       std::chrono::steady_clock::now() < deadline) {
+    const std::regex source_file("[A-Za-z0-9_/.-]+\\.(cpp|h):[0-9]+");
+    const std::vector<Answer> every_answer = {Answer::ok, Answer::return_key, Answer::escape, Answer::close,
+                                              Answer::terminate};
+    const struct Setup {
+        const char* name;
+        std::string path;
+        bool window_manager;
+        bool in_zenity;
+        std::vector<Answer> answers;
+    } setups[] = {
+        {"zenity", "/usr/bin:/bin", true, true, every_answer},
+        {"zenity", "/usr/bin:/bin", false, false, every_answer},
+        {"no dialog program", (folder / "no_programs").string(), true, false, every_answer},
+        {"no dialog program", (folder / "no_programs").string(), false, false, every_answer},
+        {"a zenity that cannot open the display", (folder / "failing_zenity").string(), true, false,
+         {Answer::ok, Answer::terminate}},
+    };
+    for (const Setup& setup : setups) {
+        rhitest::Xvfb desktop_server;
+        std::string reason;
+        if (!desktop_server.start(reason, "1280x800x24")) GTEST_SKIP() << "no X server: " << reason;
+        test::Desktop desktop(desktop_server.display());
+        if (!desktop.ready()) GTEST_SKIP() << "no XTest on the X server for the player's keys";
+        if (setup.window_manager) desktop.start_window_manager();
+        extra_environment = "DISPLAY=" + desktop_server.display() + " SDL_VIDEODRIVER=x11 VK_ICD_FILENAMES='" +
+                            (folder / "no_device_icd.json").string() + "' PATH='" + setup.path + "'";
+        for (const Answer answer : setup.answers) {
+            SCOPED_TRACE(std::string(setup.name) + (setup.window_manager ? ", a window manager, " : ", no window manager, ") +
+                         answer_name(answer));
+            const std::string line = command("");
+            const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+            pid_t pid = -1;
+            ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+            unsigned long dialog = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while ((dialog = desktop.find_dialog("Fennik LNO: Encore")) == 0 && waitpid(pid, nullptr, WNOHANG) == 0 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (dialog != 0) {
+                EXPECT_EQ(desktop.class_of(dialog), setup.in_zenity ? "Zenity" : "Fennik");
+                // The window that could show nothing goes while the message is up.
+                const auto hidden_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (desktop.find_main_window("Fennik LNO: Encore") != 0 && std::chrono::steady_clock::now() < hidden_by) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
-                if (dialog != 0) {
-                    EXPECT_EQ(desktop.class_of(dialog), in_zenity ? "Zenity" : "Fennik");
-                    // The toolkit takes its keys once its window is drawn.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                    int x = 0, y = 0, width = 0, height = 0;
-                    desktop.geometry(dialog, x, y, width, height);
-                    desktop.move_pointer_away();
-                    switch (answer) {
-                    // Where each draws its OK button: zenity's, 50 px from the
-                    // right and 25 from the bottom; the box's, 56 and 29.
-                    case Answer::ok:
-                        desktop.click(x + width - (in_zenity ? 50 : 56), y + height - (in_zenity ? 25 : 29));
-                        break;
-                    case Answer::return_key: desktop.press(XK_Return); break;
-                    case Answer::escape: desktop.press(XK_Escape); break;
-                    case Answer::close: desktop.request_close(dialog); break;
-                    case Answer::terminate: kill(pid, SIGTERM); break;
-                    }
+                EXPECT_EQ(desktop.find_main_window("Fennik LNO: Encore"), 0u) << "an empty window behind the message";
+                // The toolkit takes its keys once its window is drawn.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                int x = 0, y = 0, width = 0, height = 0;
+                desktop.geometry(dialog, x, y, width, height);
+                desktop.move_pointer_away();
+                switch (answer) {
+                // Where each draws its OK button: zenity's, 50 px from the
+                // right and 25 from the bottom; the box's, 56 and 29.
+                case Answer::ok:
+                    desktop.click(x + width - (setup.in_zenity ? 50 : 56), y + height - (setup.in_zenity ? 25 : 29));
+                    break;
+                case Answer::return_key: desktop.press(XK_Return); break;
+                case Answer::escape: desktop.press(XK_Escape); break;
+                case Answer::close: desktop.request_close(dialog); break;
+                case Answer::terminate: kill(pid, SIGTERM); break;
                 }
-                int status = 0;
-                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (waitpid(pid, &status, WNOHANG) == 0) {
-                    if (std::chrono::steady_clock::now() > limit) {
-                        kill(pid, SIGKILL);
-                        waitpid(pid, &status, 0);
-                        ADD_FAILURE() << "still running 20 s after the answer";
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            int status = 0;
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (waitpid(pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > limit) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, &status, 0);
+                    ADD_FAILURE() << "still running 20 s after the answer";
                 }
-                const Outcome result = outcome(status);
-                EXPECT_NE(dialog, 0u) << "no message shown\n" << result.out << result.err;
-                EXPECT_EQ(result.status, 1) << result.out << result.err;
-                EXPECT_NE(result.out.find(tried), std::string::npos) << result.out;
-                EXPECT_FALSE(std::regex_search(result.out + result.err, other_api)) << result.out << result.err;
-                // The dialog went with the program.
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                EXPECT_EQ(desktop.find_dialog("Fennik LNO: Encore"), 0u);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            const Outcome result = outcome(status);
+            const std::string terminal = result.out + result.err;
+            EXPECT_NE(dialog, 0u) << "no message shown\n" << result.out << result.err;
+            EXPECT_EQ(result.status, 1) << result.out << result.err;
+            EXPECT_NE(result.err.find(tried), std::string::npos) << result.err;
+            EXPECT_EQ(terminal.find(message), terminal.rfind(message)) << "the message more than once: " << terminal;
+            EXPECT_FALSE(std::regex_search(terminal, source_file)) << terminal;
+            EXPECT_EQ(terminal.find("Exiting with exit status"), std::string::npos) << terminal;
+            // Past the message itself, every line starts with its part's tag.
+            std::string rest = terminal;
+            if (const size_t at = rest.find(message); at != std::string::npos) rest.erase(at, message.size());
+            std::istringstream lines(rest);
+            for (std::string text; std::getline(lines, text);) {
+                EXPECT_TRUE(text.empty() || text[0] == '[') << "untagged: " << text;
+            }
+            EXPECT_FALSE(std::regex_search(terminal, other_api)) << terminal;
+            // The dialog went with the program.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(desktop.find_dialog("Fennik LNO: Encore"), 0u);
+        }
+    }
+}
+
+// With the Load ROM picker open under a desktop's window manager, the
+// window still answers the desktop (it is not "Not Responding"), and closing
+// the window or SIGTERM ends the program, and its picker with it, at once.
+TEST_F(Program, WhileTheRomPickerIsOpenTheWindowAnswersAndCloseOrSigtermEndBoth) {
+    make_portable();
+    if (!fs::exists("/usr/bin/zenity")) GTEST_SKIP() << "zenity is not installed";
+    std::string why;
+    if (!server.start(why, "1920x1080x24")) GTEST_SKIP() << "no X server: " << why;
+    test::Desktop desktop(server.display());
+    if (!desktop.start_openbox(why)) GTEST_SKIP() << why;
+    fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
+    extra_environment = "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 FENNIK_NO_CONTROLLER=1";
+    const std::string picker_title = "Choose the ROM of Fennik's Long Night Out";
+    for (const bool by_close : {true, false}) {
+        SCOPED_TRACE(by_close ? "the window closed" : "SIGTERM");
+        ASSERT_TRUE(start_launcher(""));
+        test::XWindow window(server.display()), picker(server.display());
+        // Load ROM, once the poster's intro is skipped and the buttons are
+        // in (a loaded machine's launcher may miss a click).
+        bool opened = false;
+        for (int tries = 0; tries < 30 && !opened; tries++) {
+            if (window.find("Fennik LNO: Encore")) {
+                window.press_key(XK_Return);
+                window.click(1459, 630);
+            }
+            for (int polls = 0; polls < 40 && !(opened = picker.find(picker_title)); polls++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         }
+        ASSERT_TRUE(opened) << "no picker\n" << test::read_text(folder / "out") << test::read_text(folder / "err");
+        EXPECT_TRUE(window.answers_ping(std::chrono::seconds(60))) << "the window stopped answering";
+        if (by_close) {
+            window.request_close();
+        } else {
+            kill(launched, SIGTERM);
+        }
+        const Outcome result = end_launcher(std::chrono::seconds(60));
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        // The picker went with it.
+        bool gone = false;
+        for (int polls = 0; polls < 200 && !(gone = !picker.find(picker_title)); polls++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(gone) << "the picker outlived the program";
     }
 }
 
@@ -777,6 +869,9 @@ TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGa
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.out.find(" VIs; quitting\n"), std::string::npos) << "played to its end: " << result.out;
         EXPECT_EQ(result.err.find("Failed to write"), std::string::npos) << result.err;
+        // The start writes its presets, but the player changed nothing: no
+        // word of a change that could not be saved.
+        EXPECT_EQ((result.out + result.err).find("A change could not be saved"), std::string::npos) << result.out;
         for (size_t k = 0; k < files.size(); k++) {
             SCOPED_TRACE(files[k].name);
             const fs::path path = data / files[k].name;

@@ -77,9 +77,13 @@ TEST(RomAcceptance, TheInflatedCodeMustBeTheStoredCodeExactly) {
     struct Case {
         const char* what;
         test::ReleaseShape shape;
-    } cases[] = {
-        {"a chunk inflating past the room left", {.extra_chunk_bytes = 4096}},
-        {"code that inflates short", {.missing_bytes = 4}},
+    };
+    test::ReleaseShape past_the_room, short_code;
+    past_the_room.extra_chunk_bytes = 4096;
+    short_code.missing_bytes = 4;
+    const Case cases[] = {
+        {"a chunk inflating past the room left", past_the_room},
+        {"code that inflates short", short_code},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -50,6 +50,25 @@ TEST(CommandLine, CartridgePathAndLimitRules) {
     }
 }
 
+// An option the program does not know is passed over with one warning each,
+// and the rest of the line is followed as without it.
+TEST(CommandLine, UnknownOptionsAreWarnedAboutOneLineEach) {
+    const char* argv[] = {"fennik", "--bogus", "--rom=/roms/f.z64", "--secnds", "-x", "--seconds=3", "", "--seconds", "2"};
+    const fennik::CommandLine line = fennik::parse_command_line(9, argv);
+    EXPECT_EQ(line.warnings, (std::vector<std::string>{
+                                 "ignoring the unknown option '--bogus' (--help lists the options)",
+                                 "ignoring '--rom=/roms/f.z64': --rom takes its value after a blank: --rom <path>",
+                                 "ignoring the unknown option '--secnds' (--help lists the options)",
+                                 "ignoring the unknown option '-x' (--help lists the options)",
+                                 "ignoring '--seconds=3': --seconds takes its value after a blank: --seconds <n>",
+                             }));
+    EXPECT_EQ(line.rom, "");
+    EXPECT_EQ(line.seconds, 2);
+    EXPECT_TRUE(line.error.empty()) << line.error;
+    const char* known[] = {"fennik", "--rom", "a.z64", "--seconds", "0", "--forget-release", "b.z64"};
+    EXPECT_TRUE(fennik::parse_command_line(7, known).warnings.empty());
+}
+
 TEST(CommandLine, RuntimeSeesTheGameOnlyUnderALimit) {
     using Arguments = std::vector<std::string>;
     EXPECT_EQ(fennik::runtime_arguments("/opt/fennik", 0), Arguments{"/opt/fennik"});

@@ -235,7 +235,6 @@ TEST_F(LibultraExtras, SyscallStopsWithTheMessageAndTheBox) {
         },
         ExitedWithCode(1),
         "^\\[extras\\] The game stopped with an error \\(syscall at 0x150AD770, called from 0x80012344\\)\\.\n"
-        "The game stopped with an error \\(syscall at 0x150AD770, called from 0x80012344\\)\\.\n"
         "box: The game stopped with an error \\(syscall at 0x150AD770, called from 0x80012344\\)\\.\n"
         "Exiting with exit status '1'\\. Function recomp_syscall_handler, at file host/src/libultra_extras:[0-9]+\n$");
 }

@@ -97,7 +97,7 @@ TEST_F(HudOverlays, AMissingIconPictureShowsNothingAndFailsNothing) {
         SCOPED_TRACE(fault ? test::file_fault_name(*fault) : "missing");
         fennik::reset_hud_overlays();
         fennik::hud_overlays_set_ready();
-        if (fault) ASSERT_TRUE(test::plant_file_fault("assets/save_icon.png", *fault));
+        if (fault) { ASSERT_TRUE(test::plant_file_fault("assets/save_icon.png", *fault)); }
         write_save("old.bin", seconds++);
         testing::internal::CaptureStderr();
         {

@@ -255,4 +255,29 @@ TEST_F(Presets, AGameFileThatGaveNoValuesDecidesNothing) {
     }
 }
 
+// The start applies the stored experience and writes the stores it sets,
+// but the player changed nothing: a file that could not be read is told
+// once, as its load found it, with no word of a change that was not saved,
+// and the other stores are still written. A change the player then makes
+// is told as not saved.
+TEST_F(Presets, AtStartAFileThatCannotBeReadBringsNoWordOfAnUnsavedChange) {
+    std::vector<std::string> reports;
+    recomp::config::set_file_problem_reporter([&](const std::string& text) { reports.push_back(text); });
+    ASSERT_TRUE(test::plant_file_fault(folder / "graphics.json", test::FileFault::folder_with_file, "{}"));
+    fennik::init_settings();
+    EXPECT_EQ(reports, std::vector<std::string>{"graphics.json could not be read (it is a folder): the defaults "
+                                                "were used instead."});
+    EXPECT_EQ(locked_rows(), 24) << "the Modern experience still applies";
+    EXPECT_NE(read("general.json").find("\"camera_field_of_view_degrees\""), std::string::npos);
+    EXPECT_NE(read("accessibility.json").find("\"pause_unfocused\""), std::string::npos);
+
+    reports.clear();
+    choose(fennik::classic);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].starts_with("A change could not be saved: " + (folder / "graphics.json").string() +
+                                       " could not be read"))
+        << reports[0];
+    recomp::config::set_file_problem_reporter(nullptr);
+}
+
 } // namespace

@@ -46,11 +46,11 @@ std::string exactly(const std::string& text) {
     return pattern + "$";
 }
 
-// Standard output joins standard error in the child: the error line that
-// stands in for the box (no display), the "[ERROR]" line, then the exit line.
+// The "[ERROR]" line (no display: no box), then the exit line naming the
+// source unit.
 std::string fatal_output(const std::string& message) {
     const std::string line = "Fatal error in mod - " + message + ".";
-    return exactly("Fennik LNO: Encore: " + line + "\n[ERROR] " + line +
+    return exactly("[ERROR] " + line +
                    "\nExiting with exit status '1'. Function context_error, at file hostui/core/src/context.cpp:171\n");
 }
 

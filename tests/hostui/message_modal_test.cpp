@@ -45,10 +45,9 @@ TEST_F(MessageModal, MessagesShowInTurnAndOkEnterAndEscapeCloseThem) {
         show_message("Second");
         show_message("Third");
     });
-    // Told on the terminal at once, each once.
+    // Told on the terminal at once, each once, tagged.
     EXPECT_EQ(out, "[ERROR] First <b>&amp;</b> long text\n[ERROR] Second\n[ERROR] Third\n");
-    EXPECT_EQ(err, "Fennik LNO: Encore: First <b>&amp;</b> long text\nFennik LNO: Encore: Second\n"
-                   "Fennik LNO: Encore: Third\n");
+    EXPECT_EQ(err, "");
     EXPECT_FALSE(is_message_shown()) << "the window shows it at its next frame";
 
     frame();

@@ -122,6 +122,56 @@ TEST_F(SharedPrompt, EscapeCancelsAQuestionAndANotificationButNotWorkInProgress)
     }
 }
 
+// However a question was opened (here by a click, which also puts the UI in
+// mouse mode), its chosen button has the focus: Escape cancels it and
+// Return presses that button, and neither reaches the menu under it.
+TEST_F(SharedPrompt, AQuestionOpenedByAClickTakesEscapeAndReturnAtOnce) {
+    const Menu menu = make_menu();
+    show_context(menu.id);
+    frame();
+    int confirmed = 0, cancelled = 0;
+    struct Asker : uidoc::EventListener {
+        std::function<void()> ask;
+        void process_event(uidoc::Event&) override { ask(); }
+    } asker;
+    asker.ask = [&] {
+        open_prompt("Are you sure you want to quit?", "", "Quit", "Cancel", count(confirmed), count(cancelled),
+                    ButtonStyle::Danger, ButtonStyle::Elevated, true);
+    };
+    menu.buttons[0]->get_base()->add_event_listener(uidoc::EventId::Click, &asker);
+    KeyCounter under;
+    menu.window->get_base()->add_event_listener(uidoc::EventId::Keydown, &under);
+    const auto click = [&] {
+        queue_event(mouse_button(true, 100, 20));
+        queue_event(mouse_button(false, 100, 20));
+        frame();
+    };
+    for (const bool keyboard_first : {true, false}) {
+        SCOPED_TRACE(keyboard_first ? "from keyboard mode" : "in mouse mode");
+        if (keyboard_first) {
+            queue_event(key_down(SDL_SCANCODE_TAB));
+            frame();
+        }
+        click();
+        ASSERT_TRUE(is_prompt_open());
+        prompt().ui_context.open();
+        EXPECT_EQ(prompt().ui_context.get_focused_element(), prompt().cancel_button);
+        prompt().ui_context.close();
+        queue_event(key_down(SDL_SCANCODE_ESCAPE));
+        frame();
+        EXPECT_FALSE(is_prompt_open());
+    }
+    EXPECT_EQ(cancelled, 2);
+    click();
+    queue_event(key_down(SDL_SCANCODE_RETURN));
+    frame();
+    EXPECT_EQ(cancelled, 3) << "Return pressed the focused Cancel";
+    EXPECT_EQ(confirmed, 0);
+    for (const uidoc::Key key : under.keys) {
+        EXPECT_TRUE(key != uidoc::Key::Escape && key != uidoc::Key::Return) << "the menu under it heard the answer";
+    }
+}
+
 TEST_F(SharedPrompt, TextsAreShownLiterally) {
     open_info_prompt("<b>Header</b> & more", "1 < 2 &amp; 3");
     EXPECT_EQ(shown_text(prompt().header), "<b>Header</b> & more");

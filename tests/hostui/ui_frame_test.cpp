@@ -4,14 +4,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <stb/stb_image_write.h>
 
 #include "hostinput/event_pump.h"
 #include "hostinput/profiles.h"
+#include "hostui/file_dialogs.h"
 #include "hostui/menu_keys.h"
 #include "hostui/mod_ui_api.h"
 #include "recomp/overlays.h"
+#include "support/scripted_picker.h"
 #include "ui_fixture.h"
 #include "ui_state_fixture.h"
 #include "uidoc/debugger.h"
@@ -224,6 +227,103 @@ TEST_F(UiFrame, TheCursorShowsUntilTheFirstInputWhichFocusesTheTopMenu) {
     fresh.id.close();
 }
 
+// Which of the elements it listens on a click reached.
+class ClickLog : public uidoc::EventListener {
+public:
+    void process_event(uidoc::Event& event) override { clicked.push_back(event.current_element()); }
+    std::vector<uidoc::Element*> clicked;
+};
+
+// A click acts on what lies under its own position, whatever the pointer
+// did before: a pointer resting where the window opened was never seen to
+// move, and a menu that opened and closed over a still pointer leaves it
+// over what is under it. The two buttons are 40 px high, one under the
+// other.
+TEST_F(UiFrame, AClickActsOnWhatLiesUnderItsOwnPosition) {
+    ClickLog log;
+    for (Element* button : menu.buttons) button->get_base()->add_event_listener(uidoc::EventId::Click, &log);
+    const auto clicked = [&](int x, int y) {
+        log.clicked.clear();
+        batch({mouse_button(true, x, y), mouse_button(false, x, y)});
+        return log.clicked;
+    };
+    using Clicked = std::vector<uidoc::Element*>;
+    // The pointer never seen: the clicks alone.
+    batch({key_down(SDL_SCANCODE_A)});
+    EXPECT_EQ(clicked(100, 20), Clicked{menu.buttons[0]->get_base()});
+    EXPECT_EQ(clicked(100, 60), Clicked{menu.buttons[1]->get_base()});
+
+    // A menu over both takes the pointer where it rests; once it is gone a
+    // click without motion reaches the button under it again.
+    Menu over = make_menu(1);
+    over.id.open();
+    over.window->set_height(1080, Unit::Dp);
+    over.id.close();
+    show_context(over.id);
+    batch({motion(100, 20)});
+    EXPECT_EQ(clicked(100, 20), Clicked{});
+    hide_context(over.id);
+    frame();
+    EXPECT_EQ(clicked(100, 20), Clicked{menu.buttons[0]->get_base()});
+}
+
+// A click enters mouse mode before it acts, so that what it opens keeps
+// the focus it gives: here a second menu, shown with its autofocus element
+// focused by the click's handler, from keyboard mode.
+TEST_F(UiFrame, TheFocusAClickGivesStaysWhenItEntersMouseMode) {
+    const Menu opened = make_menu();
+    struct Opener : uidoc::EventListener {
+        const Menu* target = nullptr;
+        void process_event(uidoc::Event&) override {
+            show_context(target->id);
+            const ContextOpenScope open(target->id);
+            target->buttons[1]->focus();
+        }
+    } opener;
+    opener.target = &opened;
+    menu.buttons[0]->get_base()->add_event_listener(uidoc::EventId::Click, &opener);
+    batch({key_down(SDL_SCANCODE_A)});
+    ASSERT_FALSE(mouse_mode());
+    batch({mouse_button(true, 100, 20), mouse_button(false, 100, 20)});
+    EXPECT_TRUE(mouse_mode());
+    opened.id.open();
+    EXPECT_EQ(opened.id.get_focused_element(), opened.buttons[1]);
+    opened.id.close();
+}
+
+// A file picker is modal to the menus: while its program runs the window
+// draws on but its menus take no press; the frame after it closed runs its
+// callback, on this (the UI's) thread.
+TEST_F(UiFrame, WhileAFilePickerIsOpenTheMenusTakeNoPressAndTheNextFrameHasItsAnswer) {
+    ::test::ScriptedPicker picker;
+    const std::filesystem::path let_go = picker.path() / "let go";
+    const std::filesystem::path program = picker.path() / "waiting picker";
+    std::ofstream(program) << "#!/bin/sh\nwhile [ ! -e '" << let_go.string()
+                           << "' ]; do sleep 0.05; done\nprintf '/roms/f.z64'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
+    std::vector<std::filesystem::path> answers;
+    std::thread::id answered_on;
+    open_file_dialog({}, [&](bool chosen, const std::filesystem::path& path) {
+        if (chosen) answers.push_back(path);
+        answered_on = std::this_thread::get_id();
+    });
+    batch({key_down(SDL_SCANCODE_DOWN), controller_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true)});
+    EXPECT_EQ(key_counter.keys, std::vector<Key>{}) << "a press reached the menus under the picker";
+    EXPECT_TRUE(answers.empty());
+
+    std::ofstream(let_go).put('\n');
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (is_file_dialog_open() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        frame();
+    }
+    EXPECT_EQ(answers, std::vector<std::filesystem::path>{"/roms/f.z64"});
+    EXPECT_EQ(answered_on, std::this_thread::get_id());
+    batch({key_down(SDL_SCANCODE_DOWN)});
+    EXPECT_EQ(key_counter.keys, std::vector<Key>{Key::Down});
+}
+
 TEST_F(UiFrame, KeysFromTheWindowReachTheMenuThroughTheEventPump) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -335,16 +435,16 @@ TEST_F(UiFrame, TheLauncherComesBackWhenNothingIsShownBeforeTheGameStarts) {
 }
 
 TEST_F(UiFrame, ShowingTwiceListsTwiceAndOneHideRemovesBoth) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     show_context(menu.id);
-    const std::string warned = testing::internal::GetCapturedStdout();
+    const std::string warned = testing::internal::GetCapturedStderr();
     EXPECT_EQ(warned, "[ERROR] Attemped to show the same context twice\n");
     EXPECT_EQ(get_ui_state()->shown_contexts.size(), 2u);
     hide_context(menu.id);
     EXPECT_FALSE(is_context_shown(menu.id));
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     hide_context(menu.id);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] Attemped to hide a context that isn't shown\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ERROR] Attemped to hide a context that isn't shown\n");
     EXPECT_FALSE(menu.id.get_document()->is_shown());
 }
 
@@ -479,7 +579,9 @@ TEST_F(UiFrame, AModsPicturesComeFromConsoleMemoryToTheImageViewsOfTheirTextures
 
 // Whatever dialog programs the machine has: stand-ins for both pickers that
 // would hang and leave a mark lie first on PATH, and a display is named. The
-// message is on standard error and the program ends; no picker ran.
+// message is on standard error once, tagged, with the source unit of the end
+// (no path of the machine that built it), and the program ends; no picker
+// ran.
 TEST_F(UiFrame, AnExceptionInMenuCodeEndsTheProgramNamingIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::filesystem::path programs = std::filesystem::path(testing::TempDir()) / "fennik-uiframe-pickers";
@@ -498,7 +600,9 @@ TEST_F(UiFrame, AnExceptionInMenuCodeEndsTheProgramNamingIt) {
             menu_links().get_launcher_context = [this] { return menu.id; };
             frame();
         },
-        testing::ExitedWithCode(1), "Fennik LNO: Encore: The UI stopped on an error: Launcher update failed\\.");
+        testing::ExitedWithCode(1), "\\[ERROR\\] The UI stopped on an error: Launcher update failed\\.\n"
+                                    "Exiting with exit status '1'\\. Function fatal_ui_error, at file "
+                                    "hostui/core/src/ui_startup:[0-9]+\n");
     EXPECT_FALSE(std::filesystem::exists(programs / "ran"));
     std::filesystem::remove_all(programs);
 }

@@ -159,10 +159,13 @@ protected:
         event.motion.y = y;
         return event;
     }
-    static SDL_Event mouse_button(bool down) {
+    // The left button at a place of the window, as SDL gives it.
+    static SDL_Event mouse_button(bool down, int x = 0, int y = 0) {
         SDL_Event event{};
         event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
         return event;
     }
     static SDL_Event controller_button(int button, bool down) {

@@ -187,4 +187,40 @@ void XWindow::scroll(int x, int y, int steps) {
                  steps > 0 ? steps : -steps);
 }
 
+bool XWindow::answers_ping(std::chrono::seconds limit) {
+    if (window_ == 0) return false;
+    Display* display = server(display_);
+    const Window root = DefaultRootWindow(display);
+    // The answer comes to the root window, where the window manager listens.
+    XSelectInput(display, root, SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    const long stamp = 4242;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(window_);
+    XSendEvent(display, window_, False, NoEventMask, &event);
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display) > 0) {
+            XEvent answer;
+            XNextEvent(display, &answer);
+            if (answer.type == ClientMessage && answer.xclient.message_type == protocols &&
+                static_cast<Atom>(answer.xclient.data.l[0]) == ping && answer.xclient.data.l[1] == stamp) {
+                XSelectInput(display, root, NoEventMask);
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XSelectInput(display, root, NoEventMask);
+    return false;
+}
+
 } // namespace test

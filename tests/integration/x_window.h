@@ -2,6 +2,7 @@
 // The program's window as the X server has it, reached as any other client
 // of the server reaches it: found by its title, its picture read back, and
 // the requests a window manager or the keyboard send it (a close, a key).
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ public:
     // The pointer moved to (x, y) and the wheel turned `steps` notches
     // (towards the player, down the page, when positive).
     void scroll(int x, int y, int steps);
+
+    // Whether the window answers the window manager's ping (_NET_WM_PING)
+    // within the limit, as a window whose program still reads its events
+    // does; a desktop marks one that does not "Not Responding".
+    bool answers_ping(std::chrono::seconds limit);
 
 private:
     void* display_ = nullptr;

@@ -63,10 +63,11 @@ protected:
     // and let go.
     void click_on(Element* element) {
         const uidoc::Box box = element->get_base()->box();
-        queue_event(motion(int(box.left + box.width / 2), int(box.top + box.height / 2)));
+        const int x = int(box.left + box.width / 2), y = int(box.top + box.height / 2);
+        queue_event(motion(x, y));
         frame();
-        queue_event(mouse_button(true));
-        queue_event(mouse_button(false));
+        queue_event(mouse_button(true, x, y));
+        queue_event(mouse_button(false, x, y));
         frame();
     }
     nlohmann::json graphics_file() { return nlohmann::json::parse(::test::read_text(data / "graphics.json")); }

@@ -15,6 +15,7 @@
 #include "recomp/mods/context.h"
 #include "recomp/run_state.h"
 #include "recomp/start.h"
+#include "hostui/file_dialogs.h"
 #include "support/scripted_picker.h"
 
 namespace hostui::test {
@@ -102,8 +103,11 @@ TEST_F(DroppedFiles, InstallModsHandsThePickedFilesToTheInstaller) {
                                folder->dropped("b.nrm", mod_zip("b")).string() + "\n";
     for (const int status : {1, 0}) { // cancelled, then chosen
         picker.script(platform::FileDialogTool::zenity, picked, status);
-        const ContextOpenScope open(config::get_context());
-        menu->get_install_button()->get_base()->click();
+        {
+            const ContextOpenScope open(config::get_context());
+            menu->get_install_button()->get_base()->click();
+        }
+        EXPECT_TRUE(hostui::detail::finish_file_dialog_once_closed());
     }
     EXPECT_EQ(picker.runs(), 2);
     EXPECT_EQ(folder->mods_files(), (Files{"a.nrm", "b.nrm"}));

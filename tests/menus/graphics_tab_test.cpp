@@ -237,7 +237,7 @@ TEST_F(GraphicsTab, AnMsaaChoiceTheDeviceCannotGiveShowsAsNoneAndStaysStored) {
         const size_t msaa = index_of("msaa_option");
         const std::optional<ConfigValue> in_effect = graphics.get_option_value_in_effect(msaa);
         EXPECT_EQ(in_effect.has_value(), c.shown_as_none) << label;
-        if (in_effect) EXPECT_EQ(*in_effect, ConfigValue{0u}) << label;
+        if (in_effect) { EXPECT_EQ(*in_effect, ConfigValue{0u}) << label; }
         EXPECT_EQ(graphics.get_option_value("msaa_option"), ConfigValue{c.stored}) << label;
         graphics.save_config();
         EXPECT_NE(test::read_text(folder / "graphics.json").find(c.stored == 2 ? "MSAA4X" : c.stored == 1 ? "MSAA2X" : "None"),

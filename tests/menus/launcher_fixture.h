@@ -13,6 +13,7 @@
 #include "hostui/widget_fixture.h"
 #include "menus/config_modal.h"
 #include "menus/config_registry.h"
+#include "hostui/file_dialogs.h"
 #include "menus/launcher_menu.h"
 #include "menus/standard_tabs.h"
 #include "recomp/app_folders.h"
@@ -131,9 +132,13 @@ protected:
         return src != nullptr ? *src : "";
     }
     // As the UI delivers it: with the launcher context open.
+    // A picker the click opened answers as in the frame after it closed.
     static void click(Element* element) {
-        const ContextOpenScope open(get_launcher_context());
-        element->handle_event(make_event(EventClick{0, 0}));
+        {
+            const ContextOpenScope open(get_launcher_context());
+            element->handle_event(make_event(EventClick{0, 0}));
+        }
+        hostui::detail::finish_file_dialog_once_closed();
     }
     // Runs `action` with the launcher context open and returns what it printed.
     template <class F>

@@ -334,7 +334,7 @@ TEST(WriterKills, TheNextStartRestoresOrClearsWhatAnInstallLeft) {
         }
         ModInstaller::clear_interrupted_installations();
         EXPECT_EQ(folder.mods_files(), row.after);
-        if (!row.installed.empty()) EXPECT_EQ(test::read_text(folder.mods() / "a.nrm"), row.installed);
+        if (!row.installed.empty()) { EXPECT_EQ(test::read_text(folder.mods() / "a.nrm"), row.installed); }
     }
     ModFolder empty; // no mods folder yet: nothing to do, nothing thrown
     EXPECT_NO_THROW(ModInstaller::clear_interrupted_installations());

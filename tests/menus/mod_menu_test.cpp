@@ -24,6 +24,7 @@
 #include "recomp/mods.h"
 #include "recomp/mods/context.h"
 #include "recomp/run_state.h"
+#include "hostui/file_dialogs.h"
 #include "support/scripted_picker.h"
 
 namespace hostui::test {
@@ -503,9 +504,9 @@ TEST_F(ModMenuTest, WithoutAPickerOrAFolderOpenerTheButtonsSayWhatToInstallAndWh
             const ContextOpenScope open(menu_context);
             c.button->get_base()->click();
         }
-        const std::string err = testing::internal::GetCapturedStderr();
+        hostui::detail::finish_file_dialog_once_closed();
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
-        EXPECT_NE(err.find(c.printed.substr(8)), std::string::npos) << "also on standard error: " << err;
     }
     platform::set_file_dialog_search_path(std::nullopt);
     platform::set_folder_opener({});

@@ -23,7 +23,6 @@ protected:
     }
 };
 
-}  // namespace
 
 TEST_F(Decoder, WordsToIdsFieldsAndQueries) {
     disable_decoder_pseudo_instructions();
@@ -205,3 +204,5 @@ TEST_F(Decoder, EveryIdHasItsOwnName) {
         EXPECT_TRUE(names.insert(instruction_name(Id(id))).second) << instruction_name(Id(id));
     }
 }
+
+}  // namespace

@@ -23,7 +23,6 @@ protected:
 
 gpr sext(int32_t value) { return gpr(int64_t(value)); }
 
-}  // namespace
 
 TEST_F(FpuConsoleResults, RoundWordTiesGoToEvenInEveryRoundingMode) {
     const struct {
@@ -124,3 +123,5 @@ TEST_F(FpuConsoleResults, EveryConditionOnSignedZerosInfinitiesAndNaN) {
         }
     }
 }
+
+}  // namespace

@@ -53,7 +53,6 @@ protected:
     uint8_t* rdram = memory;
 };
 
-}  // namespace
 
 TEST_F(Jit, LoadsExtendEveryWidth) {
     const uint8_t pattern[8] = {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0xF8};
@@ -420,13 +419,11 @@ TEST_F(Jit, FloatCompares) {
     }
 }
 
-namespace {
 float scale_float(float x) { return x * 4.0f; }
 double add_half(double x) { return x + 0.5; }
 int32_t sum_three(uint8_t* rdram, recomp_context* ctx, uint64_t value) {
     return int32_t(reinterpret_cast<uintptr_t>(rdram) == 0) + int32_t(ctx->r4) + int32_t(value);
 }
-}  // namespace
 
 TEST_F(Jit, CallsHostHelpers) {
     ctx.f12.fl = 2.5f;
@@ -453,10 +450,8 @@ TEST_F(Jit, CallsHostHelpers) {
     EXPECT_EQ(ctx.r2, 39u);
 }
 
-namespace {
 void mark_a(uint8_t*, recomp_context* ctx) { ctx->r2 = 0xA; }
 void mark_b(uint8_t*, recomp_context* ctx) { ctx->r2 = 0xB; }
-}  // namespace
 
 TEST_F(Jit, PatchableCallTakesTheLastTarget) {
     Compiler j;
@@ -511,12 +506,10 @@ TEST_F(Jit, JumpTableOfLabelAddresses) {
     }
 }
 
-namespace {
 void take_value(uint8_t* rdram, recomp_context* ctx, uint64_t value) {
     ctx->r2 = value;
     ctx->r3 = reinterpret_cast<uintptr_t>(rdram);
 }
-}  // namespace
 
 TEST_F(Jit, StubPassesItsValueAndReturnsToTheCaller) {
     Compiler j;
@@ -572,7 +565,6 @@ TEST_F(Jit, UnusableCodeIsNotGenerated) {
     }
 }
 
-namespace {
 struct HelperError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -580,7 +572,6 @@ void throw_from_helper(uint8_t*, recomp_context* ctx) {
     ctx->r2 = 1;
     throw HelperError("thrown by a helper");
 }
-}  // namespace
 
 TEST_F(Jit, ExceptionFromAHelperReachesTheCaller) {
     // outer calls inner directly; inner calls the throwing helper; both
@@ -645,3 +636,5 @@ TEST_F(Jit, DirectCallsBetweenGeneratedFunctionsKeepSavedRegisters) {
     EXPECT_EQ(ctx.r3, 7u);
     EXPECT_EQ(ctx.r2, 9u);
 }
+
+}  // namespace

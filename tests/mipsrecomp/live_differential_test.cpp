@@ -86,7 +86,6 @@ void expect_same(const recomp_context& live, const recomp_context& text) {
     EXPECT_EQ(live.fr_mode, text.fr_mode);
 }
 
-}  // namespace
 
 TEST_F(LiveDifferential, NativeCodeMatchesTheSourceText) {
     std::mt19937_64 random(20240917);
@@ -142,3 +141,5 @@ TEST_F(LiveDifferential, CorpusUsesEveryTableRow) {
     expect_all(mipsrecomp::branch_op_table());
     expect_all(mipsrecomp::store_op_table());
 }
+
+}  // namespace

@@ -12,13 +12,14 @@ TEST(ErrorsDeathTest, FatalExitNamesStatusFunctionFileAndLine) {
 
 std::string shown;
 
-TEST(Errors, ShownMessageGoesToStandardErrorAndTheMessageBox) {
+// The host's box writes the text on the terminal itself: it is there once.
+TEST(Errors, AShownMessageGoesToTheBoxElseToStandardError) {
     testing::internal::CaptureStderr();
     osemu::show_error_message("without a box");
     osemu::set_message_box_callback([](const std::string& text) { shown = text; });
     osemu::show_error_message("Failed to allocate memory!");
     osemu::set_message_box_callback(nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "without a box\nFailed to allocate memory!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "without a box\n");
     EXPECT_EQ(shown, "Failed to allocate memory!");
 }
 

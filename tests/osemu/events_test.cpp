@@ -414,7 +414,8 @@ TEST_F(EventThreads, TheRendererShutsDownOnlyAfterItIsReleased) {
 }
 
 // The texts name Vulkan alone, whatever the stored choice of API, with what
-// the renderer tried and the README's line.
+// the renderer tried and the README's line; none names another platform's
+// libraries.
 TEST_F(EventThreads, RendererSetupFailuresAreShownAndStopTheStart) {
     const std::string advice = "Install a Vulkan driver (mesa-vulkan-drivers gives a software one), and see \"No "
                                "Vulkan device could be used\" under Troubleshooting in the README.";
@@ -423,7 +424,8 @@ TEST_F(EventThreads, RendererSetupFailuresAreShownAndStopTheStart) {
         const char* tried;
         std::string message;
     } cases[] = {
-        {1, "", "Failed to load dynamic libraries. Make sure the DLLs are next to the recomp executable."},
+        {1, "", "The libraries the renderer loads from the program's folder could not be loaded. Install the program "
+                "again, with everything its folder holds."},
         {2, "", "The graphics API in the settings is not supported on this platform, which draws with Vulkan only. "
                 "Please select a different graphics API."},
         {3, "the Vulkan loader (libvulkan.so.1), which could not be loaded",
@@ -450,10 +452,16 @@ TEST_F(EventThreads, RendererSetupFailuresAreShownAndStopTheStart) {
     }
 }
 
+// Once its reason is in the box (which writes it on the terminal itself)
+// the end adds nothing; a renderer that failed without a reason gets the
+// end's own lines.
 TEST_F(EventThreads, StartUpEndsTheProgramWhenTheRendererFails) {
     recorded->setup_result = 4;
+    EXPECT_EXIT(osemu::init_events(rdram, {}), testing::ExitedWithCode(1), "^$");
+    recorded->setup_result = 5;
     EXPECT_EXIT(osemu::init_events(rdram, {}), testing::ExitedWithCode(1),
-                "Unable to find compatible graphics device(.|\n)*Failed to initialize the renderer\nExiting with exit status '1'");
+                "^Failed to initialize the renderer\nExiting with exit status '1'\\. Function init_events, at file "
+                "osemu/src/events:[0-9]+\n$");
 }
 
 TEST(RendererContext, ApiNamesAndTheMandatoryFactory) {

@@ -165,31 +165,40 @@ TEST(PlatformDynamicLibrary, LoadsFindsSymbolsAndReportsFailures) {
 
 class PlatformFileDialog : public ::testing::Test {
 protected:
-    void script(platform::FileDialogTool tool, const std::string& reply, int status) {
-        picker.script(tool, reply, status);
+    // The pickers open on the home folder unless asked for another.
+    PlatformFileDialog() : saved_home(std::getenv("HOME") != nullptr ? std::getenv("HOME") : "") {
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~PlatformFileDialog() override { setenv("HOME", saved_home.c_str(), 1); }
+
+    void script(platform::FileDialogTool tool, const std::string& reply, int status, const std::string& errors = {}) {
+        picker.script(tool, reply, status, errors);
     }
     std::vector<std::string> arguments() const { return picker.arguments(); }
 
     test::ScriptedPicker picker;
     const fs::path& dir = picker.path();
+    const fs::path home = dir / "home";
+    const std::string saved_home;
 };
 
 TEST_F(PlatformFileDialog, ZenityPickers) {
     using platform::FileDialogMode;
     const std::vector<platform::FileDialogFilter> filters = {{"Image Files", "dds,png"}, {"Packs", "rtz"}};
+    const std::string folder = "--filename=" + home.string() + "/";
     struct Case {
         FileDialogMode mode;
         std::vector<std::string> expected;
     } cases[] = {
-        {FileDialogMode::pick_folder, {"--file-selection", "--directory"}},
+        {FileDialogMode::pick_folder, {"--file-selection", folder, "--directory"}},
         {FileDialogMode::open_file,
-         {"--file-selection", "--file-filter=Image Files | *.dds *.png", "--file-filter=Packs | *.rtz"}},
+         {"--file-selection", folder, "--file-filter=Image Files | *.dds *.DDS *.png *.PNG", "--file-filter=Packs | *.rtz *.RTZ"}},
         {FileDialogMode::save_file,
-         {"--file-selection", "--save", "--confirm-overwrite", "--file-filter=Image Files | *.dds *.png",
-          "--file-filter=Packs | *.rtz"}},
+         {"--file-selection", folder, "--save", "--confirm-overwrite", "--file-filter=Image Files | *.dds *.DDS *.png *.PNG",
+          "--file-filter=Packs | *.rtz *.RTZ"}},
         {FileDialogMode::open_files,
-         {"--file-selection", "--multiple", "--separator=\n", "--file-filter=Image Files | *.dds *.png",
-          "--file-filter=Packs | *.rtz"}},
+         {"--file-selection", folder, "--multiple", "--separator=\n", "--file-filter=Image Files | *.dds *.DDS *.png *.PNG",
+          "--file-filter=Packs | *.rtz *.RTZ"}},
     };
     for (const Case& c : cases) {
         script(platform::FileDialogTool::zenity, "/picked/a file.png\n", 0);
@@ -205,19 +214,39 @@ TEST_F(PlatformFileDialog, KdialogPickers) {
     script(platform::FileDialogTool::kdialog, "/picked/pack.rtz\n", 0);
     const auto result = platform::show_file_dialog(platform::FileDialogMode::open_file, filters);
     EXPECT_EQ(result.path, fs::path("/picked/pack.rtz"));
-    EXPECT_EQ(arguments(),
-              (std::vector<std::string>{"--getopenfilename", ".", "Image Files (*.dds *.png)\nPacks (*.rtz)"}));
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getopenfilename", home.string(),
+                                                     "Image Files (*.dds *.DDS *.png *.PNG)\nPacks (*.rtz *.RTZ)"}));
     platform::show_file_dialog(platform::FileDialogMode::save_file, {});
-    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getsavefilename", "."}));
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getsavefilename", home.string()}));
     platform::show_file_dialog(platform::FileDialogMode::pick_folder, filters);
-    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getexistingdirectory"}));
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getexistingdirectory", home.string()}));
     platform::show_file_dialog(platform::FileDialogMode::open_files, {});
     EXPECT_EQ(arguments(),
-              (std::vector<std::string>{"--getopenfilename", ".", "--multiple", "--separate-output"}));
+              (std::vector<std::string>{"--getopenfilename", home.string(), "--multiple", "--separate-output"}));
+}
+
+// A picker says what to choose, opens where it is asked to, and offers every
+// file after the kinds it names.
+TEST_F(PlatformFileDialog, TheTitleTheFolderAndEveryFileReachBothPickers) {
+    platform::FileDialogRequest request;
+    request.title = "Choose the ROM of Fennik";
+    request.filters = {{"N64 ROMs", "z64,n64"}, {"All files", "*"}};
+    request.folder = "/roms/kept";
+    script(platform::FileDialogTool::zenity, "/roms/kept/f.z64\n", 0);
+    EXPECT_EQ(platform::show_file_dialog(request).path, fs::path("/roms/kept/f.z64"));
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--file-selection", "--title=Choose the ROM of Fennik",
+                                                     "--filename=/roms/kept/", "--file-filter=N64 ROMs | *.z64 *.Z64 *.n64 *.N64",
+                                                     "--file-filter=All files | *"}));
+    script(platform::FileDialogTool::kdialog, "/roms/kept/f.z64\n", 0);
+    EXPECT_EQ(platform::show_file_dialog(request).path, fs::path("/roms/kept/f.z64"));
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getopenfilename", "/roms/kept",
+                                                     "N64 ROMs (*.z64 *.Z64 *.n64 *.N64)\nAll files (*)", "--title",
+                                                     "Choose the ROM of Fennik"}));
 }
 
 // A program that is ending (SIGTERM) does not wait for the user: the open
-// picker is closed and the call returns cancelled at once.
+// picker is closed and the call returns cancelled at once. The request's own
+// check comes before the one set for all.
 TEST_F(PlatformFileDialog, AnEndingProgramClosesTheOpenPicker) {
     static std::atomic<bool> ending{false};
     ending = false;
@@ -225,13 +254,15 @@ TEST_F(PlatformFileDialog, AnEndingProgramClosesTheOpenPicker) {
     std::ofstream(program) << "#!/bin/sh\nexec sleep 30\n";
     fs::permissions(program, fs::perms::owner_all);
     platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
-    platform::set_file_dialog_stop([] { return ending.load(); });
+    platform::set_file_dialog_stop([] { return false; });
     std::thread ender([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ending = true;
     });
+    platform::FileDialogRequest request;
+    request.stop = [] { return ending.load(); };
     const auto started = std::chrono::steady_clock::now();
-    const platform::FileDialogResult result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
+    const platform::FileDialogResult result = platform::show_file_dialog(request);
     const auto took = std::chrono::steady_clock::now() - started;
     ender.join();
     platform::set_file_dialog_stop(nullptr);
@@ -248,26 +279,46 @@ TEST_F(PlatformFileDialog, SeveralFilesComeOneALineInTheReportedOrder) {
     EXPECT_EQ(result.path, fs::path("/b/second.nrm"));
 }
 
+// A picker that ran but could not show itself is no answer: a status no
+// picker gives for one, a crash, or a 1 with the toolkit's words that it
+// cannot reach the display (a cancel is a 1 too).
 TEST_F(PlatformFileDialog, CancelFailureAndMissingProgram) {
+    const std::string no_display = "(zenity:4242): Gtk-WARNING **: 10:00:00.000: cannot open display: :7\n";
     struct Case {
         std::string reply;
         int status;
+        std::string errors;
         platform::FileDialogStatus expected;
+        std::string problem;
     } cases[] = {
-        {"", 1, platform::FileDialogStatus::cancelled},
-        {"", 0, platform::FileDialogStatus::cancelled},  // closed without a choice
-        {"/half/chosen\n", 5, platform::FileDialogStatus::failed},
-        {"", 255, platform::FileDialogStatus::failed},
+        {"", 1, "", platform::FileDialogStatus::cancelled, ""},
+        {"", 1, "Gtk-Message: GtkDialog mapped without a transient parent.\n", platform::FileDialogStatus::cancelled, ""},
+        {"", 0, "", platform::FileDialogStatus::cancelled, ""},  // closed without a choice
+        {"", 1, no_display, platform::FileDialogStatus::failed, "picker could not open the display"},
+        {"", 1, "qt.qpa.xcb: could not connect to display :7\n", platform::FileDialogStatus::failed,
+         "picker could not open the display"},
+        {"", 127, "picker: 1: zenity-bin: not found\n", platform::FileDialogStatus::failed,
+         "picker ended with status 127"},
+        {"/half/chosen\n", 5, "", platform::FileDialogStatus::failed, "picker ended with status 5"},
+        {"", 255, "", platform::FileDialogStatus::failed, "picker ended with status 255"},
     };
     for (const Case& c : cases) {
-        script(platform::FileDialogTool::zenity, c.reply, c.status);
+        script(platform::FileDialogTool::zenity, c.reply, c.status, c.errors);
         const auto result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
-        EXPECT_EQ(result.status, c.expected) << c.status;
+        EXPECT_EQ(result.status, c.expected) << c.status << " " << c.errors;
+        EXPECT_EQ(result.problem, c.problem) << c.status << " " << c.errors;
         EXPECT_TRUE(result.path.empty());
     }
+    const fs::path crashing = dir / "crashing";
+    std::ofstream(crashing) << "#!/bin/sh\nkill -SEGV $$\n";
+    fs::permissions(crashing, fs::perms::owner_all);
+    platform::set_file_dialog_program(crashing, platform::FileDialogTool::zenity);
+    EXPECT_EQ(platform::show_file_dialog(platform::FileDialogMode::open_file, {}).problem,
+              "crashing ended on signal 11");
     platform::set_file_dialog_program(dir / "absent", platform::FileDialogTool::zenity);
-    EXPECT_EQ(platform::show_file_dialog(platform::FileDialogMode::pick_folder, {}).status,
-              platform::FileDialogStatus::failed);
+    const auto absent = platform::show_file_dialog(platform::FileDialogMode::pick_folder, {});
+    EXPECT_EQ(absent.status, platform::FileDialogStatus::failed);
+    EXPECT_EQ(absent.problem, "absent could not be started");
 }
 
 TEST_F(PlatformFileDialog, APickerIsLookedForInTheSearchPathAndItsAbsenceIsToldApart) {
@@ -289,7 +340,38 @@ TEST_F(PlatformFileDialog, APickerIsLookedForInTheSearchPathAndItsAbsenceIsToldA
     const auto result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
     EXPECT_EQ(result.status, platform::FileDialogStatus::chosen);
     EXPECT_EQ(result.path, fs::path("/k/picked.z64"));
-    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getopenfilename", "."})) << "kdialog's conventions";
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--getopenfilename", home.string()})) << "kdialog's conventions";
+    platform::set_file_dialog_search_path(std::nullopt);
+}
+
+// A zenity that cannot show its picker makes way for the kdialog installed
+// beside it; when neither can, the result says what became of each.
+TEST_F(PlatformFileDialog, APickerThatCannotShowItselfMakesWayForTheNext) {
+    platform::set_file_dialog_program({}, platform::FileDialogTool::zenity);
+    const fs::path both = dir / "both";
+    fs::create_directories(both);
+    const auto install = [&](const char* name, const std::string& reply, int status, const std::string& errors) {
+        const fs::path written = picker.write(name, reply, status, errors);
+        fs::remove(both / name);
+        fs::copy_file(written, both / name);
+    };
+    platform::set_file_dialog_search_path(both.string());
+    install("zenity", "", 1, "cannot open display: :7\n");
+    install("kdialog", "/k/picked.z64\n", 0, "");
+    const auto picked = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
+    EXPECT_EQ(picked.status, platform::FileDialogStatus::chosen);
+    EXPECT_EQ(picked.path, fs::path("/k/picked.z64"));
+    EXPECT_EQ(picker.programs_run(), (std::vector<std::string>{"zenity", "kdialog"}));
+
+    install("kdialog", "", 127, "");
+    const auto none = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
+    EXPECT_EQ(none.status, platform::FileDialogStatus::failed);
+    EXPECT_EQ(none.problem, "zenity could not open the display; kdialog ended with status 127");
+    // A cancel in the first is the answer: the second is not asked.
+    install("zenity", "", 1, "");
+    EXPECT_EQ(platform::show_file_dialog(platform::FileDialogMode::open_file, {}).status,
+              platform::FileDialogStatus::cancelled);
+    EXPECT_EQ(picker.programs_run().back(), "zenity");
     platform::set_file_dialog_search_path(std::nullopt);
 }
 
@@ -297,7 +379,8 @@ TEST_F(PlatformFileDialog, FilterTextReachesThePickerUnexpanded) {
     script(platform::FileDialogTool::zenity, "/x\n", 0);
     const std::string hostile = "$(touch " + (dir / "pwned").string() + "); `id` 'q' \"d\"";
     platform::show_file_dialog(platform::FileDialogMode::open_file, {{hostile, "png"}});
-    EXPECT_EQ(arguments(), (std::vector<std::string>{"--file-selection", "--file-filter=" + hostile + " | *.png"}));
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--file-selection", "--filename=" + home.string() + "/",
+                                                     "--file-filter=" + hostile + " | *.png *.PNG"}));
     EXPECT_FALSE(fs::exists(dir / "pwned"));
 }
 
@@ -335,7 +418,6 @@ TEST(PlatformOpenFolder, AnOpenerThatEndsInFailureIsReportedOnce) {
     platform::set_folder_opener({});
 }
 
-} // namespace
 
 // Messages go to the desktop's dialog program where a desktop runs (here a
 // Wayland one, which needs no X server), with their text as it is.
@@ -358,6 +440,19 @@ TEST_F(PlatformMessageDialog, TheDialogProgramShowsTheTextAsItIs) {
     script(platform::FileDialogTool::kdialog, "", 1);  // closed
     EXPECT_EQ(platform::show_message_dialog("Title", text, nullptr), platform::MessageAnswer::answered);
     EXPECT_EQ(arguments(), (std::vector<std::string>{"--title", "Title", "--error", text}));
+}
+
+// A dialog program that cannot show the message is no answer: the next one
+// is tried, then the program's own box (which needs an X display: without
+// one the terminal is all there is).
+TEST_F(PlatformMessageDialog, ADialogProgramThatCannotShowItIsNoAnswer) {
+    for (const auto& [status, errors] : {std::pair{1, std::string("cannot open display: wayland-test\n")},
+                                         std::pair{127, std::string()}}) {
+        script(platform::FileDialogTool::zenity, "", status, errors);
+        EXPECT_EQ(platform::show_message_dialog("Title", "text", nullptr), platform::MessageAnswer::not_shown)
+            << status;
+        EXPECT_EQ(picker.runs(), status == 1 ? 1 : 2);
+    }
 }
 
 // A program that is ending (SIGTERM) closes its message at once.
@@ -385,3 +480,5 @@ TEST_F(PlatformMessageDialog, WithoutADisplayNothingIsShown) {
     EXPECT_EQ(platform::show_message_dialog("Title", "text", nullptr), platform::MessageAnswer::not_shown);
     EXPECT_FALSE(fs::exists(dir / "runs")) << "the dialog program was run";
 }
+
+} // namespace

@@ -191,8 +191,8 @@ protected:
 };
 
 TEST_F(RuntimeHeap, StartsOnTheFirstBoundaryAfterTheModsCode) {
-    EXPECT_EQ(init(0x81000000), "Initializing recomp heap at offset 0x01000000 with size 0x1F000000\n");
-    EXPECT_EQ(init(0x81000001), "Initializing recomp heap at offset 0x01000010 with size 0x1EFFFFF0\n");
+    EXPECT_EQ(init(0x81000000), "[heap] Initializing recomp heap at offset 0x01000000 with size 0x1F000000\n");
+    EXPECT_EQ(init(0x81000001), "[heap] Initializing recomp heap at offset 0x01000010 with size 0x1EFFFFF0\n");
     void* block = recomp::alloc(rdram, 64);
     EXPECT_EQ((uint8_t*)block, rdram + 0x01000010 + 160 + 16);
 }

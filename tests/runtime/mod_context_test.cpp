@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(ModContextTest, ContainerTypesNeedKnownContentAndAPlainNewExtension) {
-    ModContentTypeId textures = mods.register_content_type({"prism.json", true, {}, {}, {}});
+    ModContentTypeId textures = mods.register_content_type({"prism.json", true, {}, {}, {}, {}});
     EXPECT_EQ(textures, 2u);
 
     EXPECT_FALSE(mods.register_container_type("a.b", {}, false));
@@ -304,7 +304,7 @@ TEST_F(ModContextTest, MovingAModCountsOnlyTheGamesMods) {
 
 TEST_F(ModContextTest, ReorderingRunsTheContentTypesHandler) {
     int reordered = 0;
-    ModContentTypeId type = mods.register_content_type({"prism.json", true, {}, {}, [&](ModContext&) { reordered++; }});
+    ModContentTypeId type = mods.register_content_type({"prism.json", true, {}, {}, [&](ModContext&) { reordered++; }, {}});
     open({"m1", {}, false, false, {0}, {type}});
     open({"m2"});
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -60,7 +62,9 @@ protected:
         file_writes = 0;
         recomp::testing::set_finalize_hook([](const std::filesystem::path&) { file_writes++; });
         shown.clear();
+        // It writes the text on the terminal, as the host's box does.
         osemu::set_message_box_callback([](const std::string& text) {
+            std::fprintf(stderr, "%s\n", text.c_str());
             std::lock_guard lock(shown_mutex);
             shown.push_back(text);
         });

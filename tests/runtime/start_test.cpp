@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -130,7 +132,9 @@ protected:
         test::write_text(folder / (std::string(game_id) + ".z64"), std::string(image.begin(), image.end()));
 
         configuration.renderer_callbacks.create_render_context = osemu::renderer::create_null_render_context;
+        // It writes the text on the terminal, as the host's box does.
         configuration.error_callbacks.message_box = [](const std::string& text) {
+            std::fprintf(stderr, "%s\n", text.c_str());
             std::lock_guard lock(seen->mutex);
             seen->messages.push_back(text);
         };

@@ -47,7 +47,9 @@ class LayoutScratch {
   std::vector<std::unique_ptr<T>> free_;
 };
 
-namespace {
+// Named, not anonymous: the engine below (a friend of the elements, so of
+// external linkage) keeps these in its members.
+namespace layout_parts {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 using P = PropertyId;
@@ -80,7 +82,9 @@ bool is_positioned(int position) { return position != kw::PositionStatic; }
 bool is_out_of_flow(int position) { return position == kw::PositionAbsolute || position == kw::PositionFixed; }
 bool is_flex(int display) { return display == kw::DisplayFlex || display == kw::DisplayInlineFlex; }
 
-}  // namespace
+}  // namespace layout_parts
+
+using namespace layout_parts;
 
 class LayoutEngineImpl {
  public:

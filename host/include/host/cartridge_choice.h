@@ -34,13 +34,20 @@ std::string launcher_rom_label(const std::string& game_id);
 
 // The launcher's Load ROM choice through the host's selection: the store's
 // code, and the sentence to show (how a cartridge was recognised the first
-// time, why one was refused).
+// time, why one was refused). An accepted one is named on the launcher's
+// change-cartridge button at once.
 hostui::CartridgeChoice launcher_cartridge_choice(const std::filesystem::path& file, const std::string& game_id);
 
-// Opens the picker; the choice is handled before it returns.
+// Opens the picker; the choice is handled once it closes (the UI's frame
+// runs it).
 void change_rom(const std::string& game_id, hostui::GameOption* option);
 void change_rom_result(const std::string& game_id, hostui::GameOption* option, bool chosen,
                        const std::filesystem::path& file);
+
+// The stored cartridge's label becomes the option's title (none: only the
+// picture id) and the picture id the launcher's change-cartridge button
+// shows.
+void show_stored_rom_label(const std::string& game_id, hostui::GameOption* option);
 
 // The picture id of the stored cartridge's label, which the launcher's
 // change-cartridge button shows.

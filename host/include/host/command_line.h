@@ -22,13 +22,16 @@ struct CommandLine {
     // Set when the line cannot be followed: one sentence naming the argument.
     // The program prints it and ends with status 2 before doing anything.
     std::string error;
+    // Options it does not know, one sentence each; the start goes on.
+    std::vector<std::string> warnings;
 };
 
 // Reads argv[1] onward. "--rom" replaces any path given before; a bare path
 // counts only when none is set yet. "--seconds" takes a whole number of 0 or
 // more (0: no limit is set, the launcher opens as without it). An option without its value, an empty "--rom" path and
 // a "--seconds" that is not such a number set `error` (the first one found);
-// options the program does not know, and empty arguments, are ignored.
+// options the program does not know are ignored with a warning each, empty
+// arguments without one.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
 // The text "--help" prints: what the program is, its options (whether an

@@ -37,10 +37,36 @@ int stored_experience() {
     return static_cast<int>(std::get<uint32_t>(stored));
 }
 
-void save_game_accessibility_general() {
-    preset_target_config(game_group).save_config();
-    preset_target_config(accessibility_group).save_config();
-    preset_target_config(general_group).save_config();
+// At start the player changed nothing: a store whose file could not be read
+// stays as its load told, with no word of a change that was not saved.
+void save_store(Config& config, bool at_start) {
+    if (!at_start || !config.is_file_held()) config.save_config();
+}
+
+void save_game_accessibility_general(bool at_start) {
+    for (int group : {game_group, accessibility_group, general_group}) {
+        save_store(preset_target_config(group), at_start);
+    }
+}
+
+// Locks, then writes the preset's values (see apply_experience_preset).
+void apply_preset(int preset, bool at_start) {
+    update_preset_locks(preset);
+    if (preset == Experience::custom) return;
+    settings::applying_preset = true;
+    for (int group : {graphics_group, game_group, accessibility_group, general_group}) {
+        Config& config = preset_target_config(group);
+        bool changed = false;
+        for (const ExperiencePresetEntry& row : experience_presets()) {
+            if (row.group != group || !preset_value(row, preset)) continue;
+            config.set_option_value(row.option_id, *preset_value(row, preset));
+            changed = true;
+        }
+        // The game's own store is saved by the caller.
+        if (changed && group != game_group) save_store(config, at_start);
+    }
+    settings::applying_preset = false;
+    renderer_link().request_config_update();
 }
 
 } // namespace
@@ -103,29 +129,12 @@ void update_preset_locks(int preset) {
     }
 }
 
-void apply_experience_preset(int preset) {
-    update_preset_locks(preset);
-    if (preset == Experience::custom) return;
-    settings::applying_preset = true;
-    for (int group : {graphics_group, game_group, accessibility_group, general_group}) {
-        Config& config = preset_target_config(group);
-        bool changed = false;
-        for (const ExperiencePresetEntry& row : experience_presets()) {
-            if (row.group != group || !preset_value(row, preset)) continue;
-            config.set_option_value(row.option_id, *preset_value(row, preset));
-            changed = true;
-        }
-        // The game's own store is saved by the caller.
-        if (changed && group != game_group) config.save_config();
-    }
-    settings::applying_preset = false;
-    renderer_link().request_config_update();
-}
+void apply_experience_preset(int preset) { apply_preset(preset, false); }
 
 void experience_changed(const ConfigValue& value, const ConfigValue&, OptionChangeContext context) {
     if (context == OptionChangeContext::Loaded || settings::applying_preset) return;
     apply_experience_preset(static_cast<int>(std::get<uint32_t>(value)));
-    save_game_accessibility_general();
+    save_game_accessibility_general(false);
 }
 
 void update_stored_preset_locks() { update_preset_locks(stored_experience()); }
@@ -152,8 +161,8 @@ void apply_experience_at_start() {
         return;
     }
     const int preset = stored_experience();
-    apply_experience_preset(preset);
-    if (preset != Experience::custom) save_game_accessibility_general();
+    apply_preset(preset, true);
+    if (preset != Experience::custom) save_game_accessibility_general(true);
 }
 
 } // namespace fennik

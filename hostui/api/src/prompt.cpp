@@ -58,13 +58,14 @@ void present(Fill fill, bool focus_cancel) {
     CallerContext caller;
     PromptContext& prompt = prompt_state();
     std::function<void()> replaced;
+    Element* focused = nullptr;
     prompt.ui_context.open();
     {
         std::lock_guard lock(prompt.mutex);
         replaced = std::exchange(prompt.cancel_action, nullptr);
         fill(prompt);
-        prompt.ui_context.set_autofocus_element(focus_cancel ? static_cast<Element*>(prompt.cancel_button)
-                                                             : prompt.confirm_button);
+        focused = focus_cancel ? static_cast<Element*>(prompt.cancel_button) : prompt.confirm_button;
+        prompt.ui_context.set_autofocus_element(focused);
     }
     prompt.ui_context.close();
     if (is_context_shown(prompt.ui_context)) {
@@ -74,6 +75,11 @@ void present(Fill fill, bool focus_cancel) {
     } else {
         show_context(prompt.ui_context);
     }
+    // Also when a click opened it (mouse mode): Escape and Return reach the
+    // question, not the menu under it (a message without buttons holds the
+    // focus on its hidden one).
+    const ContextOpenScope open(prompt.ui_context);
+    focused->focus();
 }
 
 void set_texts(PromptContext& prompt, const Texts& texts) {

@@ -50,10 +50,11 @@ std::string box_title() {
     }
 }
 
-void error_to_terminal(const std::string& title, const char* text) {
-    to_standard_error(title.c_str(), text);
-    std::printf("[ERROR] %s\n", text);
-    std::fflush(stdout);
+// Once, tagged: with the log's other lines, or on standard error for an
+// error that ends the program.
+void error_to_terminal(const char* text, std::FILE* stream) {
+    std::fprintf(stream, "[ERROR] %s\n", text);
+    std::fflush(stream);
 }
 
 constexpr std::chrono::milliseconds exit_poll{100};
@@ -92,17 +93,15 @@ void show_error_box(const char* title, const char* message) {
 }
 
 void message_box(const char* text) {
-    const std::string title = box_title();
     // Written before the box, which may never close (no one at the desktop,
-    // a program that ends meanwhile): the text is on standard error and in
-    // the log whatever the box does.
-    error_to_terminal(title, text);
-    try_box(title.c_str(), text);
+    // a program that ends meanwhile): the text is in the log whatever the
+    // box does.
+    error_to_terminal(text, stderr);
+    try_box(box_title().c_str(), text);
 }
 
 void show_message(const std::string& text) {
-    const std::string title = box_title();
-    error_to_terminal(title, text.c_str());
+    error_to_terminal(text.c_str(), stdout);
     queue_for_window(text);
 }
 

@@ -168,13 +168,18 @@ bool process_sdl_input_event(uidoc::Context* context, SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEMOTION:
         return context->process_mouse_move(event.motion.x, event.motion.y, modifiers);
+    // A button acts on what lies under its own position: motion may have
+    // been passed over (small moves in keyboard mode), and what lies under a
+    // still pointer changes when menus open and close.
     case SDL_MOUSEBUTTONDOWN: {
+        context->process_mouse_move(event.button.x, event.button.y, modifiers);
         const bool result = context->process_mouse_button_down(convert_sdl_mouse_button(event.button.button), modifiers);
         SDL_CaptureMouse(SDL_TRUE);
         return result;
     }
     case SDL_MOUSEBUTTONUP:
         SDL_CaptureMouse(SDL_FALSE);
+        context->process_mouse_move(event.button.x, event.button.y, modifiers);
         return context->process_mouse_button_up(convert_sdl_mouse_button(event.button.button), modifiers);
     case SDL_MOUSEWHEEL:
         return context->process_mouse_wheel(-float(event.wheel.y), modifiers);

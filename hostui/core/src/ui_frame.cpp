@@ -11,6 +11,7 @@
 #include "hostinput/ui_queries.h"
 #include "hostui/document.h"
 #include "hostui/element.h"
+#include "hostui/file_dialogs.h"
 #include "hostui/menu_keys.h"
 #include "hostui/menu_links.h"
 #include "hostui/message_box.h"
@@ -91,6 +92,10 @@ bool classify(UIState& state, const SDL_Event& event, Batch& batch, bool capturi
         return capturing_mouse;
     }
     case SDL_MOUSEBUTTONDOWN:
+        // The click acts where it is (process_sdl_input_event): the pointer
+        // is there from now on, whatever motion was passed over before.
+        state.last_mouse_x = event.button.x;
+        state.last_mouse_y = event.button.y;
         batch.mouse = true;
         return capturing_mouse;
     case SDL_MOUSEBUTTONUP:
@@ -140,6 +145,29 @@ bool classify(UIState& state, const SDL_Event& event, Batch& batch, bool capturi
     }
 }
 
+// What a modal picker keeps from the menus: presses, typing, the wheel and
+// the sticks (releases still go, so nothing stays held).
+bool is_press(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Mouse mode at once: the keyboard's focus goes.
+void enter_mouse_mode(UIState& state) {
+    update_mouse_active(state, true, false);
+    uidoc::Document* document = state.get_top_mouse_document();
+    if (state.mode_changed && document != nullptr) document->focus_leaf()->blur();
+}
+
 bool is_toggle_button(const SDL_ControllerButtonEvent& event) {
     const int profile = hostinput::is_single_player_mode()
                             ? hostinput::get_sp_controller_profile_index()
@@ -163,8 +191,11 @@ void deliver_input(UIState& state) {
     const bool capture_active = hostinput::is_input_capture_active();
     Batch batch;
 
+    // A file picker is modal: the menus take no press until it closes.
+    const bool picker_open = is_file_dialog_open();
     SDL_Event event;
     while (detail::event_queue().try_dequeue(event)) {
+        if (picker_open && is_press(event)) continue;
         const bool capturing_input = is_context_capturing_input();
         const bool capturing_mouse = is_context_capturing_mouse();
         if (event.type == SDL_CONTROLLERBUTTONUP && get_menu_key_for_button(event.cbutton.button) == frame.held_key) {
@@ -175,7 +206,11 @@ void deliver_input(UIState& state) {
         // Asked before the event is handed on: the dialog it answers is gone after.
         const bool opens_config = toggle && !config_shown && recomp::is_game_started() && menu_links().open_config &&
                                   !call_or_false(menu_links().dialog_shown);
-        if (!capture_active && classify(state, event, batch, capturing_input, capturing_mouse)) {
+        const bool to_library = !capture_active && classify(state, event, batch, capturing_input, capturing_mouse);
+        // A click enters mouse mode before it acts, so that the focus it
+        // gives (what it presses, a question it opens) stays.
+        if (event.type == SDL_MOUSEBUTTONDOWN && !capture_active) enter_mouse_mode(state);
+        if (to_library) {
             process_sdl_input_event(state.context.get(), event);
         }
         if (opens_config) {
@@ -341,6 +376,7 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
             }
         }
         deliver_input(*state);
+        detail::finish_file_dialog();
         detail::present_messages();
         if (!state->shown_contexts.empty()) {
             draw_shown_contexts(*state, list, framebuffer);

@@ -10,6 +10,7 @@
 #include "hostui/base_style_sheet.h"
 #include "hostui/colour_parser.h"
 #include "hostui/menu_links.h"
+#include "hostui/file_dialogs.h"
 #include "hostui/message_box.h"
 #include "hostui/paths.h"
 #include "hostui/ui_frame.h"
@@ -180,6 +181,8 @@ void deinit_hook() {
     }
     hostinput::set_ui_link(nullptr);
     set_message_presenter(nullptr);
+    // An open picker's answer would reach menus that are gone.
+    detail::forget_file_dialog();
     // The shown list never names a destroyed context's document.
     hide_all_contexts();
     destroy_all_contexts();
@@ -189,7 +192,7 @@ void deinit_hook() {
 
 void fatal_ui_error(const std::string& what) {
     message_box(("The UI stopped on an error: " + what).c_str());
-    osemu::fatal_exit(__FILE__, __LINE__, "fatal_ui_error", 1);
+    osemu::fatal_exit("hostui/core/src/ui_startup", __LINE__, "fatal_ui_error", 1);
 }
 
 } // namespace hostui

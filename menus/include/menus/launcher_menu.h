@@ -14,6 +14,7 @@
 
 #include "hostui/context.h"
 #include "hostui/element.h"
+#include "hostui/file_dialogs.h"
 #include "hostui/style.h"
 #include "menus/game_mod_id.h"
 
@@ -152,6 +153,9 @@ std::string cartridge_refusal_message(std::uint32_t code, const std::filesystem:
 
 // What the user can do to give a cartridge when no file picker is installed.
 std::string cartridge_without_picker_text();
+// The cartridge picker of `game` (its display name): its title and the ROM
+// files' extensions, then every file.
+FileDialogOptions cartridge_picker_options(const std::string& game);
 
 // What a chosen cartridge file came to: the store's code (select_rom's) and,
 // when not empty, a sentence more for the user: how an accepted file was

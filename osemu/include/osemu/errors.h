@@ -4,20 +4,26 @@
 
 namespace osemu {
 
-// Shown to the user: the host's message box, when one is installed.
+// Shown to the user: the host's message box, when one is installed. It
+// writes the text on the terminal as well (once, with its tag).
 using MessageBoxCallback = void (*)(const std::string& text);
 void set_message_box_callback(MessageBoxCallback callback);
 
-// Prints the text and a newline to standard error, then hands it to the
-// message box. Never fails; callable from any thread.
+// Hands the text to the message box; without one, prints it and a newline
+// to standard error. Never fails; callable from any thread.
 void show_error_message(const std::string& text);
 
-// Names the failing function and source unit and ends the process at once
+// Names the failing function and source unit (its path in the project, as
+// "osemu/src/events", never where the build machine kept it) and ends the
+// process at once
 // with the given status; no static destructors run. The status is recorded
 // first (fatal_exit_status), so that a program ending meanwhile on another
 // thread ends with it too; then the wait installed below lets the user read
 // the message shown in the window.
 [[noreturn]] void fatal_exit(const char* file, int line, const char* function, int status);
+// The same end without the line naming the source: for a stop whose reason
+// the user was shown and needs nothing more on the terminal.
+[[noreturn]] void exit_after_error(int status);
 
 // Returns once the messages shown so far were read (or can no longer be).
 using FatalExitWait = void (*)();

@@ -5,6 +5,10 @@
 
 namespace platform {
 
+// The user's home folder: $HOME when it is an absolute path, else the
+// account's; empty when neither is known.
+std::filesystem::path home_folder();
+
 // The user's data folder root: $XDG_DATA_HOME when it is an absolute path,
 // else ~/.local/share. Empty when neither can be found.
 std::filesystem::path user_data_root();

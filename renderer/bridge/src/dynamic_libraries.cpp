@@ -12,7 +12,7 @@ const std::span<const Library> libraries;
 bool load() {
     const std::filesystem::path folder = platform::program_directory();
     if (folder.empty()) {
-        std::fprintf(stderr, "Cannot find the program's folder (reading /proc/self/exe failed)\n");
+        std::fprintf(stderr, "[prism] Cannot find the program's folder (reading /proc/self/exe failed)\n");
         return false;
     }
     return loadFrom(folder, libraries);
@@ -24,7 +24,7 @@ bool loadFrom(const std::filesystem::path& folder, std::span<const Library> tabl
         platform::DynamicLibrary library = platform::DynamicLibrary::open(path);
         if (!library.is_open()) {
             if (entry.required) {
-                std::fprintf(stderr, "dlopen with path %s failed: %s\n", path.c_str(), library.error().c_str());
+                std::fprintf(stderr, "[prism] dlopen with path %s failed: %s\n", path.c_str(), library.error().c_str());
                 return false;
             }
             continue;

@@ -55,7 +55,7 @@ const GBISegmentHash* matchSegment(const std::vector<GBISegmentHash>& table, con
         }
         if (digest == row.hash) chosen = &row;
         if (row.hash == GBIDatabase::PlaceholderHash) {
-            std::printf("HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(digest), hashed);
+            std::printf("[prism] HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(digest), hashed);
         }
     }
     XXH3_freeState(hashState);
@@ -84,7 +84,7 @@ GBI* GBIDatabase::detect(const uint8_t* rdram, uint32_t rdramSize, uint32_t text
         const GBISegmentHash* textRow = matchSegment(tables.text, rdram, rdramSize, text);
         const GBISegmentHash* dataRow = matchSegment(tables.data, rdram, rdramSize, data);
         if (textRow == nullptr || dataRow == nullptr) {
-            std::fputs("Unable to find a matching GBI in the current database. This game is not supported in HLE.\n",
+            std::fputs("[prism] Unable to find a matching GBI in the current database. This game is not supported in HLE.\n",
                        stderr);
             detectName(rdram, rdramSize, data);
             return nullptr;
@@ -96,7 +96,7 @@ GBI* GBIDatabase::detect(const uint8_t* rdram, uint32_t rdramSize, uint32_t text
         }
     }
     if (version == nullptr) {
-        std::fputs("Unable to find a GBI that is shared between the text and data segment. Is the GBI database "
+        std::fputs("[prism] Unable to find a GBI that is shared between the text and data segment. Is the GBI database "
                    "configured incorrectly?\n",
                    stderr);
         return nullptr;
@@ -142,7 +142,7 @@ void GBIDatabase::detectName(const uint8_t* rdram, uint32_t rdramSize, uint32_t 
     size_t stop = start;
     while (stop < length && uint8_t(buffer[stop]) > 10) stop++;
     const std::string_view name = text.substr(start, stop - start);
-    std::fprintf(stderr, "Detected name in data: %.*s\n", int(name.size()), name.data());
+    std::fprintf(stderr, "[prism] Detected name in data: %.*s\n", int(name.size()), name.data());
 
     // Sizes the microcode's data records about itself, read only inside memory.
     auto half = [&](uint32_t offset) -> uint32_t {
@@ -155,11 +155,11 @@ void GBIDatabase::detectName(const uint8_t* rdram, uint32_t rdramSize, uint32_t 
         return value;
     };
     if (name.size() >= 5 && contains(name, "F3DEX") && contains(name, "2.")) {
-        std::fprintf(stderr, "Detected text size is 0x%X\n", word(0x410) + half(0x414) + 1);
-        std::fprintf(stderr, "Estimated data size is 0x%X\n", half(0x380));
+        std::fprintf(stderr, "[prism] Detected text size is 0x%X\n", word(0x410) + half(0x414) + 1);
+        std::fprintf(stderr, "[prism] Estimated data size is 0x%X\n", half(0x380));
     }
     if (name.size() >= 5 && contains(name, "S2DEX") && contains(name, "2.")) {
-        std::fprintf(stderr, "Detected text size is 0x%X\n", word(0x31C) + half(0x320) + 1);
+        std::fprintf(stderr, "[prism] Detected text size is 0x%X\n", word(0x31C) + half(0x320) + 1);
     }
 }
 

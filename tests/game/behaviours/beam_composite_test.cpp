@@ -248,7 +248,7 @@ TEST_F(BeamComposites, SparkEmitterSpendsWholeCredits) {
         call(game::beam_spark_emitter_update, sparks);
         EXPECT_EQ(calls(game::fn::lit_piece_spawn), row.pieces);
         EXPECT_EQ(read_f32(sparks + 0x2C), row.left);
-        if (!row.active) EXPECT_EQ(draws->order(), "R") << "an idle beam draws nothing more";
+        if (!row.active) { EXPECT_EQ(draws->order(), "R") << "an idle beam draws nothing more"; }
     }
     write_u8(q() + 0x18, 1);
     vec(parent + 0x40, 7.0f, 8.0f, 9.0f);
@@ -323,7 +323,7 @@ TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
         if (row.ender != 0) capture_at(row.ender, 0, 0);
         call(row.routine, row.object);
         EXPECT_EQ(read_u32(slot(row.slot)), 0u) << row.slot;
-        if (row.ender != 0) EXPECT_EQ(captured(row.ender).at(0).args[0], row.object);
+        if (row.ender != 0) { EXPECT_EQ(captured(row.ender).at(0).args[0], row.object); }
     }
     EXPECT_EQ(read_u32(slot(0)), trails) << "each clears only its own slot";
 }

@@ -91,7 +91,7 @@ TEST_F(HandlerObjects, SwayFollowsTheWrappedPhase) {
     test::plant_game_maths(rdram);
     write_f32(game::behaviour_angle_data::wrap_span, 360.0f);
     write_f32(0x800BE9A4, 2.0f);
-    for (const auto [rate, phase_after] : {std::pair{0.0f, 1.0f}, {180.0f, 1.0f}}) {
+    for (const auto& [rate, phase_after] : {std::pair{0.0f, 1.0f}, {180.0f, 1.0f}}) {
         write_f32(object + 0x10, 0);
         write_f32(object + 0x70, 5.0f);   // base
         write_f32(object + 0x74, 2.0f);   // amplitude
@@ -125,7 +125,7 @@ TEST_F(HandlerObjects, SpriteCallbacksFadeFallAndStretch) {
                   std::vector<float>({d.y, d.width, d.height}));
     }
 
-    for (const auto [life, alpha] : {std::pair{31, 248}, {32, 77}, {0, 0}}) {
+    for (const auto& [life, alpha] : {std::pair{31, 248}, {32, 77}, {0, 0}}) {
         game::store(rdram, object, se::life, static_cast<int16_t>(life));
         game::store(rdram, object, se::alpha_level, uint8_t{77});
         call(game::sprite_fade_last32_cb, object);
@@ -230,7 +230,7 @@ TEST_F(HandlerObjects, CallbacksAreReachedThroughTheirClassUpdates) {
 
 TEST_F(HandlerObjects, DecalFadesArmAndRunDown) {
     for (vaddr routine : {0x150B961Cu, 0x150BA35Cu}) {
-        for (const auto [life, alpha] : {std::pair{63, 252}, {64, 99}}) {
+        for (const auto& [life, alpha] : {std::pair{63, 252}, {64, 99}}) {
             game::store(rdram, object, dc::life, static_cast<int16_t>(life));
             game::store(rdram, object, dc::alpha_level, uint8_t{99});
             call_address(routine, object);
@@ -298,7 +298,7 @@ TEST_F(HandlerObjects, EffectHooksDampWobbleAndFade) {
     EXPECT_EQ(std::vector<int>({read_u8(object + 0xA8), read_u8(object + 0xA9)}), std::vector<int>({67, 250}));
     EXPECT_EQ(velocity(), (std::vector<float>{0.25f, 0.5f, 1}));
 
-    for (const auto [life, colour] : {std::pair{31, 248}, {32, 77}, {0, 0}}) {
+    for (const auto& [life, colour] : {std::pair{31, 248}, {32, 77}, {0, 0}}) {
         game::store(rdram, object, se::life, static_cast<int16_t>(life));
         write_u8(object + 0x28, 77);
         call(game::sprite_fade_out_hook, object);
@@ -307,7 +307,7 @@ TEST_F(HandlerObjects, EffectHooksDampWobbleAndFade) {
 }
 
 TEST_F(HandlerObjects, LastTicksSetTheAlphaAndSizesShrinkBy26) {
-    for (const auto [life, before, after] : {std::tuple{31, 10, 248}, {32, 10, 10}, {-1, 0, 248}, {0, 99, 0}}) {
+    for (const auto& [life, before, after] : {std::tuple{31, 10, 248}, {32, 10, 10}, {-1, 0, 248}, {0, 99, 0}}) {
         game::store(rdram, object, dc::life, static_cast<int16_t>(life));
         game::store(rdram, object, dc::alpha_level, static_cast<uint8_t>(before));
         EXPECT_EQ(call(game::alpha_set_last_ticks, object), 1);

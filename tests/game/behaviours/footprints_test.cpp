@@ -610,7 +610,6 @@ constexpr vaddr sprite = 0x803A0000, scratch_block = 0x803B0000;
 
 TEST_F(GroundImpacts, JointSpriteQuadSpawnsAcrossItsLine) {
     using namespace quads;
-    const vaddr create = game::fn::sprite_effect_create_std.address;
     for (vaddr a = sprite; a < sprite + 0x140; a += 4) write_u32(a, 0xEEEEEEEE);
     capture(game::fn::sprite_effect_create_std, 0, 0x58, sprite);
     vec(qd::offset_a, 0.0f, 0.0f, 0.0f);
@@ -726,7 +725,6 @@ TEST_F(GroundImpacts, JointSpriteQuadBouncesFadesAndDraws) {
 
 TEST_F(GroundImpacts, RecordSpriteQuadFollowsLiveValues) {
     using namespace quads;
-    const vaddr create = game::fn::sprite_effect_create_std.address;
     capture(game::fn::sprite_effect_create_std, 0, 0x58, sprite);
     const vaddr rec = scratch + 0x400;
     vec(rec, 100.5f, 50.5f, -20.5f);

@@ -309,7 +309,7 @@ TEST_F(SinkingPair, VariantZeroEndsEachCycle130LowerAndThePartnerMovesAlike) {
         const int16_t before = sinker().y();
         frame();
         // Below its low point the partner goes down by the same steps.
-        if (before < 420 && sinker().state() == 2) EXPECT_EQ(partner().y() - 600, sinker().y() - 420) << frames;
+        if (before < 420 && sinker().state() == 2) { EXPECT_EQ(partner().y() - 600, sinker().y() - 420) << frames; }
     }
     EXPECT_EQ(sinker().state(), 3u);
     EXPECT_EQ(sinker().y(), 290) << "exactly the bottom";

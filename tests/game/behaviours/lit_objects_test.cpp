@@ -391,7 +391,7 @@ TEST_F(HandlerObjects, ChunkUpdateFadesRunsTheEndRoutineAndPlacesTheLight) {
     game::store(rdram, tail, lc::fade_rate, int16_t{2});
     write_u8(tail + 0x20, 2);
     write_u8(tail + 0x22, 1);
-    for (const auto [t, alpha] : {std::pair{120, 255}, {99, 198}, {100, 198}, {50, 100}, {0, 0}}) {
+    for (const auto& [t, alpha] : {std::pair{120, 255}, {99, 198}, {100, 198}, {50, 100}, {0, 0}}) {
         game::store(rdram, o, lo::timer, static_cast<int16_t>(t));
         EXPECT_EQ(call(game::lit_chunk_update, o), 1);
         EXPECT_EQ(read_u8(tail + 0x1B), alpha) << "timer " << t;
@@ -413,7 +413,7 @@ TEST_F(HandlerObjects, TypeSpawnChunkFliesAlongItsAngles) {
     for (uint32_t i = 0; i <= 64; i++) {
         write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
     }
-    for (const auto [sprite, flags] : {std::pair{10, 0x28}, {3, 0x08}}) {
+    for (const auto& [sprite, flags] : {std::pair{10, 0x28}, {3, 0x08}}) {
         SCOPED_TRACE(sprite);
         const vaddr o = U32(call(game::type_spawn_chunk, uint32_t(sprite), game::float_bits(1), game::float_bits(2),
                                  game::float_bits(3), 2u, 64u, 0u, game::float_bits(10), 40u, game::float_bits(0.5f),
@@ -465,7 +465,7 @@ TEST_F(HandlerObjects, ChunkFadeCallbacksTieTheAlphaToTheLife) {
 
 TEST_F(HandlerObjects, TrailGrowsToOneShortOfItsSlotsThenHandsOver) {
     write_f32(0x800BE9A4, 0.5f);
-    for (const auto [flags, rows, handover] :
+    for (const auto& [flags, rows, handover] :
          {std::tuple{uint8_t{0}, std::vector<uint16_t>{0, 0x800, 0x1000}, 2}, {lc::ramp_down, {0x1000, 0x800, 0}, 2},
           {uint8_t{0x10}, {0, 0x800, 0x1000}, 3}}) {
         SCOPED_TRACE(int{flags});

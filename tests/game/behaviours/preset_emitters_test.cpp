@@ -71,7 +71,7 @@ TEST_F(PresetEmitters, FadeInThenOutWhileTheSizesChange) {
         EXPECT_EQ(read_u8(particle + 0x1F), row.alpha_after) << row.what;
         EXPECT_EQ(static_cast<int16_t>(read_u16(particle + 0x14)), row.size_after) << row.what;
         EXPECT_EQ(static_cast<int16_t>(read_u16(particle + 0x16)), row.second_after) << row.what;
-        if (row.done == 0) EXPECT_EQ(read_u8(particle + 0x2C), 127) << row.what << ": the age stops at 127";
+        if (row.done == 0) { EXPECT_EQ(read_u8(particle + 0x2C), 127) << row.what << ": the age stops at 127"; }
     }
 }
 

@@ -417,7 +417,7 @@ TEST_F(RibbonTrails, ChunkAFullRingStopsAtTheEndOfItsHalf) {
 TEST_F(RibbonTrails, EmissionPaysThePointsOwedAndKeepsTheFraction) {
     frame(2, 2.0f);
     game::store(rdram, tail, tl::rate, 30.0f);
-    for (const auto [carried, emitted] : {std::pair{0.0f, 59}, {0.5f, 60}}) {
+    for (const auto& [carried, emitted] : {std::pair{0.0f, 59}, {0.5f, 60}}) {
         SCOPED_TRACE(carried);
         empty_ring(127);
         game::store(rdram, tail, tl::owed, carried);
@@ -511,7 +511,7 @@ TEST_F(RibbonTrails, DestroyStopsTheSoundWhereItStarted) {
     neighbours.fake(game::fn::frame_scratch_release);
     neighbours.fake(game::fn::object_retire);
     neighbours.fake(game::fn::sound_stop_at_position);
-    for (const auto [x, wrapped] : {std::pair{100.9f, 100u}, {40000.5f, 0xFFFF9C40u}, {-40000.5f, 25536u}}) {
+    for (const auto& [x, wrapped] : {std::pair{100.9f, 100u}, {40000.5f, 0xFFFF9C40u}, {-40000.5f, 25536u}}) {
         neighbours.clear_calls();
         game::write_vec3(rdram, trail + rt::emitter, {x, -5.5f, 7});
         call(game::ribbon_trail_destroy_retire, trail);

@@ -336,7 +336,7 @@ TEST_F(LitEffect, DestroyAndFreeEndTheHeldObjectOnlyWhileItIsStillListed) {
             write_u32(particle + rd::lit_payload, row.held);
             run(rdram, &ctx, game::into(particle));
             EXPECT_EQ(calls(game::fn::object_destroy), row.destroyed);
-            if (row.destroyed != 0) EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), lit);
+            if (row.destroyed != 0) { EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), lit); }
             ASSERT_EQ(calls(group), 1u);
             EXPECT_EQ(captured(group)[0].address("object"), particle);
             EXPECT_EQ(calls(other_group), 0u);

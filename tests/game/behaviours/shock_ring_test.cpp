@@ -371,7 +371,7 @@ TEST_F(ShockRingDraw, TextureStateStripAndVertices) {
                                static_cast<int16_t>(read_u16(at + 10))};
         const int16_t exp[] = {want[v].x, want[v].y, want[v].z, want[v].s, want[v].t};
         for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(got[i], exp[i]) << v << "/" << i;
-        if (v < 4 || v >= 6) EXPECT_EQ(read_u32(at + 12), want[v].rgba) << v;
+        if (v < 4 || v >= 6) { EXPECT_EQ(read_u32(at + 12), want[v].rgba) << v; }
     }
     // Column 2 (z -100, -120) takes the darker band's tint, opaque.
     EXPECT_EQ(read_u8(buffer + 16 * 4 + 15), 255);

@@ -227,7 +227,7 @@ TEST_F(SurfaceImpacts, FlashAndRicochetChanceByModeAndPlayer) {
     util = {0};
     impact(1, 6, 0, 255);
     for (uint32_t i = 0; i < 4 * sd::aim_hit_size; i++)
-        if (i != sd::aim_hit_size + sd::ricochet) ASSERT_EQ(read_u8(sd::player_aim_hits + i), 0xAA) << i;
+        if (i != sd::aim_hit_size + sd::ricochet) { ASSERT_EQ(read_u8(sd::player_aim_hits + i), 0xAA) << i; }
 }
 
 TEST_F(SurfaceImpacts, TheChipKindKeepsItsNoPiecesBit) {
@@ -538,7 +538,7 @@ TEST_F(SurfaceImpacts, ShotMarkByRoomAndSurfaceKind) {
         bool made;
         uint8_t texture, alpha;
         float size;
-    } cases[] = {{38, 2, 50, false, 0, 0},       {54, 0x29, 50, false, 0, 0}, {38, 3, 50, true, 92, 0x65, 4.0f},
+    } cases[] = {{38, 2, 50, false, 0, 0, 0.0f},  {54, 0x29, 50, false, 0, 0, 0.0f}, {38, 3, 50, true, 92, 0x65, 4.0f},
                  {54, 3, -1, true, 133, 0x32, 6.0f}, {12, 2, -1, true, 92, 0x65, 4.0f}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.room * 100 + k.surface);

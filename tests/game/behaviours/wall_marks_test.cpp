@@ -53,7 +53,8 @@ protected:
         neighbours.fake(game::fn::entity_find_for_object, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall call = neighbours.last(game::fn::entity_find_for_object);
             lookups_.push_back(
-                {call.u32("sub_kind"), static_cast<int16_t>(call.u32("x")), static_cast<int16_t>(call.u32("y"))});
+                {static_cast<int32_t>(call.u32("sub_kind")), static_cast<int16_t>(call.u32("x")),
+                 static_cast<int16_t>(call.u32("y"))});
             c->r2 = call.u32("sub_kind") == entity_kind_ ? 0x80700000u : 0u;
         });
         neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* c) {

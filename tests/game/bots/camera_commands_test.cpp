@@ -354,8 +354,8 @@ TEST_F(ScriptCharacters, RemovalKillsOnlyForATwoWordCommandWithAFirstArgument) {
         fill(0x3000, U32(c.first), c.extra);
         EXPECT_EQ(static_cast<int32_t>(call(game::script_char_remove, c.index, test::block)), c.result) << c.index;
         EXPECT_EQ(neighbours.calls().size(), c.routine != 0 ? 2u : 1u) << c.index;
-        if (c.routine != 0) EXPECT_EQ(neighbours.calls().back().vram, c.routine);
-        if (c.routine == game::fn::char_remove.address) EXPECT_EQ(neighbours.calls_to(game::fn::char_remove).back().u32("mode"), 0u);
+        if (c.routine != 0) { EXPECT_EQ(neighbours.calls().back().vram, c.routine); }
+        if (c.routine == game::fn::char_remove.address) { EXPECT_EQ(neighbours.calls_to(game::fn::char_remove).back().u32("mode"), 0u); }
         EXPECT_EQ(read_u8(placements + 3 * 48 + 2), c.index == 3 ? 1 : 0) << c.index;
     }
     EXPECT_EQ(read_u8(placements + 6 * 48 + 2), 0);  // past the count: not marked

@@ -55,7 +55,7 @@ TEST_F(CameraShake, PhasesFollowTheEnvelopeOnlyWhenTracked) {
             update();
             EXPECT_EQ(phase(), tracking ? tracked[f] : (f + 1 < std::size(tracked) ? 0u : 5u))
                 << "tracking " << tracking << " frame " << f;
-            if (f < std::size(envelopes)) EXPECT_FLOAT_EQ(envelope(), envelopes[f]) << f;
+            if (f < std::size(envelopes)) { EXPECT_FLOAT_EQ(envelope(), envelopes[f]) << f; }
         }
         EXPECT_EQ(time(), 0.0f) << "stopped at the release end, then one frame on";
         for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(offset(i), 0.0f) << "a release that ends clears the offsets";

@@ -164,7 +164,7 @@ TEST_F(OwnedCharacters, FirstOwnedCommandRunRestoresTheCurrentCharacter) {
 TEST_F(OwnedCharacters, ASixthItemTakesTheRecordOfTheLowestItem) {
     plant(2, 10);
     for (uint32_t s : {4u, 6u, 8u, 9u, 11u}) write_u32(other(s, 60) + cr::class_word, 4);
-    neighbours.fake(game::fn::char_find_by_class, static_cast<gpr>(static_cast<int32_t>(character_of_slot(4))));
+    neighbours.fake(game::fn::char_find_by_class, character_of_slot(4));
     const vaddr item = static_cast<uint32_t>(game::call_with_float_pair(
         rdram, &ctx, game::func_1506C460, 90.0f, 30.0f, 0u, 0u, 100u, 7u, 0u, std::bit_cast<uint32_t>(0.5f), 0u, 0u, 0u));
     EXPECT_EQ(item, character_of_slot(4));
@@ -177,7 +177,7 @@ TEST_F(OwnedCharacters, ASixthItemTakesTheRecordOfTheLowestItem) {
 TEST_F(OwnedCharacters, ItemsLeaveFiftyAboveAThrowerWithoutJoints) {
     const vaddr c = plant(2, 10);
     game::write_vec3(rdram, c + cr::pos, {100.0f, 200.0f, 300.0f});
-    neighbours.fake(game::fn::char_alloc_slot, static_cast<gpr>(static_cast<int32_t>(character_of_slot(10))));
+    neighbours.fake(game::fn::char_alloc_slot, character_of_slot(10));
     const vaddr item = static_cast<uint32_t>(game::call_with_float_pair(
         rdram, &ctx, game::func_1506C460, 0.0f, 30.0f, 0u, 0u, 100u, 0u, 0u, std::bit_cast<uint32_t>(0.5f), 0u, 0u, 0u));
     EXPECT_EQ(game::read_vec3(rdram, item + cr::pos).y, 250.0f);
@@ -189,7 +189,7 @@ TEST_F(OwnedCharacters, ItemsLeaveFiftyAboveAThrowerWithoutJoints) {
 TEST_F(OwnedCharacters, JointSpawnsStartAtTheOwnerWithoutAJointAndLightEveryView) {
     const vaddr c = plant(2, 10);
     game::write_vec3(rdram, c + cr::pos, {5.0f, 6.0f, 7.0f});
-    neighbours.fake(game::fn::char_alloc_slot, static_cast<gpr>(static_cast<int32_t>(character_of_slot(12))));
+    neighbours.fake(game::fn::char_alloc_slot, character_of_slot(12));
     neighbours.fake(game::fn::light_array_alloc, 0x80201000);
     write_u32(0x80082FA0, 1);  // two views
     auto spawn = [&](int32_t joint, uint32_t kind) {

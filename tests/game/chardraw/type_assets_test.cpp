@@ -49,7 +49,7 @@ protected:
     void all_assets(uint32_t type, const test::ModelSpec& m) {
         model(type, m);
         info(type);
-        anims(type, {{{1, 0x20}}, {}});
+        anims(type, {{{1, 0x20}}, {}, {}});
     }
     std::vector<uint8_t> type_entries(uint32_t type) {
         std::vector<uint8_t> out;
@@ -138,7 +138,7 @@ TEST_F(CharacterAssets, FailureBitsByCause) {
         tables_result = r.tables_result;
         if (r.model) model(7, rich_model());
         if (r.info) info(7);
-        if (r.anims) anims(7, {{{1, 0x20}}, {}});
+        if (r.anims) anims(7, {{{1, 0x20}}, {}, {}});
         serve();
         const size_t before = ledger().size();
         EXPECT_EQ(load_model(7, 0, r.flags), r.bits);
@@ -230,7 +230,7 @@ TEST_F(CharacterAssets, GroupMembersShareTheOwnersTable) {
     write_bytes(members, {20, 21, 22});
     write_u32(anim_group_members, members);
     write_u8(anim_group_sizes, 3);
-    anims(20, {{{4, 0x08000000}, {5, 0x10}}, {{0x18, 0}}});
+    anims(20, {{{4, 0x08000000}, {5, 0x10}}, {{0x18, 0}}, {}});
     serve();
     const size_t before = ledger().size();
     ASSERT_EQ(call(game::char_type_load_anims, 22u, 0u), 0u);
@@ -278,7 +278,7 @@ TEST_F(CharacterAssets, AMisalignedDisplayListIsNotLoaded) {
     for (int i = 0; i < 4; i++) bytes[table + i] = uint8_t(moved >> (24 - 8 * i));
     model(7, bytes);
     info(7);
-    anims(7, {{{1, 0x20}}, {}});
+    anims(7, {{{1, 0x20}}, {}, {}});
     serve();
     EXPECT_EQ(load_model(7) & 0x01, 0x01u);
     EXPECT_EQ(table_word(char_type_models, 7), 0u);
@@ -290,7 +290,7 @@ TEST_F(CharacterAssets, MutatedModelsLoadOrFailCleanly) {
     const std::vector<std::string> tokens = {std::string("\xDF\0\0\0", 4), std::string("\xFF\xFF\xFF\xFF", 4),
                                              std::string("\x01\x00\x40\x08", 4), std::string("\x00\x10\x00\x00", 4)};
     info(7);
-    anims(7, {{{1, 0x20}}, {}});
+    anims(7, {{{1, 0x20}}, {}, {}});
     const auto before = ledger();
     size_t loaded = 0;
     for (uint64_t seed = 1; seed <= 300; seed++) {

@@ -140,7 +140,7 @@ TEST_F(GroundTrail, TheControllerDetachesOnEveryStopCondition) {
         EXPECT_EQ(read_u16(t + lo::flags.offset) & 0x0B, 0x09) << c.name;
         EXPECT_EQ(s16(t + lo::timer.offset), 40);
         EXPECT_EQ(read_u32(payload(t) + gp::follower.offset), 0u);
-        if (!c.joints) EXPECT_EQ(vec(follower + gf::current), vec(follower + gf::previous)) << "the point is kept";
+        if (!c.joints) { EXPECT_EQ(vec(follower + gf::current), vec(follower + gf::previous)) << "the point is kept"; }
         // The next good sample starts a new trail beside the fading one.
         write_u32(character + cr::joints.offset, joints);
         write_f32(character + cr::floor_dist.offset, 0.0f);

@@ -206,8 +206,9 @@ TEST_F(PresetBurstTest, SprayAtJointsOnlyWithASkeletonNotIdle) {
         game::store(rdram, c, cr::idle_bits, k.idle_bits);
         call(game::char_spray_at_joints, c, a, b, 0x102u, float_bits(2.0f), 3u, 4u);
         EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.sprays ? 1u : 0u);
-        if (k.sprays)
+        if (k.sprays) {
             EXPECT_EQ(neighbours.calls_to(game::fn::joint_points_to_world)[0].address("matrix"), joints + 2 * 64);
+        }
     }
 }
 
@@ -241,7 +242,7 @@ TEST_F(PresetBurstTest, RoomBurstOnlyInRooms50And51) {
         call(game::char_burst_rooms_50_51, c, 0x1234u);
         const auto bursts = neighbours.calls_to(game::fn::char_spark_glow_burst);
         ASSERT_EQ(bursts.size(), room == 50 || room == 51 ? 1u : 0u) << room;
-        if (!bursts.empty()) EXPECT_EQ(test::declared_words(bursts[0], 0, 3), (std::vector<uint32_t>{c, 0xFF, 1}));
+        if (!bursts.empty()) { EXPECT_EQ(test::declared_words(bursts[0], 0, 3), (std::vector<uint32_t>{c, 0xFF, 1})); }
     }
 }
 

@@ -232,7 +232,7 @@ TEST_F(TracerOnRealSprite, EndedBeforeItsFirstFrameKeepsAZeroLengthStreakFor50Ti
     for (int tick = 1; tick <= 51; tick++) {
         update();
         EXPECT_EQ(v3(game::read_vec3(rdram, sprite + ts::head)), v3(game::read_vec3(rdram, sprite + ts::tail)));
-        if (tick <= 50) ASSERT_EQ(neighbours.count(game::fn::object_destroy), 0u) << tick;
+        if (tick <= 50) { ASSERT_EQ(neighbours.count(game::fn::object_destroy), 0u) << tick; }
     }
     EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }

@@ -142,7 +142,7 @@ TEST_F(WorldImpactTest, WhatEachKindMakes) {
         EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), c.particles);
         EXPECT_EQ(calls(game::fn::lit_piece_burst.address), 1u);
         EXPECT_EQ(calls(game::fn::surface_kind_decal.address), 1u) << "a given triangle always allows a mark";
-        if (c.sounds) EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl)[0].u32("id"), c.sound_id);
+        if (c.sounds) { EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl)[0].u32("id"), c.sound_id); }
         EXPECT_EQ(mark_triangle_word, 0xBEEF);
         EXPECT_EQ(mark_point.z, 3000.75f);
     }
@@ -191,7 +191,7 @@ TEST_F(WorldImpactTest, SurfacesMarksAndSparksByWhatWasStruck) {
         ASSERT_EQ(particle.size(), 124u);
         EXPECT_EQ(particle[0x61], c.spark ? 8 : 12);
         EXPECT_EQ(calls(game::fn::surface_kind_decal.address), c.mark ? 1u : 0u);
-        if (c.mark) EXPECT_EQ(mark_point.y, 8.0f) << "the mark goes where the trace met";
+        if (c.mark) { EXPECT_EQ(mark_point.y, 8.0f) << "the mark goes where the trace met"; }
     }
 }
 

@@ -214,8 +214,8 @@ TEST_F(CharacterEffects, SmallVelocitiesSnapToRest) {
     EXPECT_EQ(disp(b, 25), 0.0f);
     EXPECT_FLOAT_EQ(velocity(b, 25), -1.8f);
     for (uint32_t k = 1; k < 39; k++) {
-        if (k != 25) EXPECT_EQ(velocity(b, k), 0.0f) << k;
-        if (k != 25) EXPECT_EQ(disp(b, k), 0.0f) << k;
+        if (k != 25) { EXPECT_EQ(velocity(b, k), 0.0f) << k; }
+        if (k != 25) { EXPECT_EQ(disp(b, k), 0.0f) << k; }
     }
 }
 
@@ -420,7 +420,7 @@ TEST_F(CharacterEffects, RelayEndsTheOwnersEffectsAndPassesEveryMessageOn) {
         call(game::char_effect_message_relay, effect, data, c.message);
         const auto destroyed = neighbours.calls_to(game::fn::object_destroy);
         ASSERT_EQ(destroyed.size(), c.destroyed) << c.message << " " << int{c.id};
-        if (c.destroyed) EXPECT_EQ(destroyed[0].address("object"), effect) << "the effect goes, not the data block";
+        if (c.destroyed) { EXPECT_EQ(destroyed[0].address("object"), effect) << "the effect goes, not the data block"; }
         const auto relayed = neighbours.calls_to(caller_message);
         ASSERT_EQ(relayed.size(), 1u);
         EXPECT_EQ(relayed[0].args[0], effect);

@@ -267,7 +267,7 @@ TEST_F(DripSprites, KindFifteenDropsKeepTheirOwnTailAndConstants) {
         EXPECT_EQ(test::declared_words(mark, 0, 2), (std::vector<uint32_t>{2, game::float_bits(17.5f * scale)}));
         const bool on_surface = shape == &game::fn::splat_on_surface.shape;
         EXPECT_EQ(read_f32(mark.address("position") + 4), 90.0f);
-        if (on_surface) EXPECT_EQ(mark.u32("lifetime"), 100u);
+        if (on_surface) { EXPECT_EQ(mark.u32("lifetime"), 100u); }
         EXPECT_EQ(neighbours.count(game::fn::splat_on_surface) + neighbours.count(game::fn::sprite_burst_random), 1u);
     }
     // The lean is capped by the game's limit.

@@ -266,7 +266,7 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
 
 TEST_F(EffectQueues, ADropBelowItsFloorMayLeaveMarksAndStopsTesting) {
     constexpr vaddr chunk = 0x80580000, motion = 0x80580100, points = 0x80580400;
-    neighbours.fake(game::fn::room_effect_variant, 0x107);
+    neighbours.fake(game::fn::room_effect_variant, uint8_t{7});
     neighbours.fake(game::fn::splat_scatter);
     write_u32(chunk + 0x98, motion);
     write_u32(chunk + 0x94, points);

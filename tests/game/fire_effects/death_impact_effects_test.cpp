@@ -121,7 +121,7 @@ protected:
         }
         EXPECT_NEAR(sum_x / 4, x, 1.0f) << what;
         EXPECT_NEAR(sum_z / 4, z, 1.0f) << what;
-        if (size > 0) EXPECT_NEAR(std::max(hi_x - lo_x, hi_z - lo_z), 2 * size, 3.0f) << what << ": the drawn size";
+        if (size > 0) { EXPECT_NEAR(std::max(hi_x - lo_x, hi_z - lo_z), 2 * size, 3.0f) << what << ": the drawn size"; }
     }
     // The newest handler object with a payload: its point and handler.
     void expect_payload_object(uint32_t group, Vec3 at, const std::string& what) {

@@ -156,8 +156,9 @@ TEST_F(GunFire, MuzzleEffectsByViewsAttachmentAndDetail) {
         EXPECT_EQ(count(game::fn::sprite_follow_spawn), c.sprites);
         const std::string expected = std::string(c.effect_draws.size(), 'U') + std::string(c.sprites ? "RRUUR" : "") + "RRUU";
         EXPECT_EQ(draws->order(), expected) << "the effects' draws, the sprite's, the shot's and the tracer's";
-        if (c.lights)
+        if (c.lights) {
             EXPECT_EQ(vec_at(calls_to(game::fn::light_flash_random_b)[0].address("position")).z, 3.0f) << "at the muzzle";
+        }
         if (c.sprays) {
             const auto spray = calls_to(game::fn::char_spray_effect)[0];
             EXPECT_EQ(vec_at(spray.address("direction")).x, 1.0f) << "the tip less the origin";

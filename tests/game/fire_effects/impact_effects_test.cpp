@@ -343,7 +343,7 @@ TEST_F(ImpactEffects, ACharacterBurstMarksTheFloorWithinReach) {
         EXPECT_EQ(count(game::fn::burst_spawn_ranged), 1u);
         EXPECT_EQ(count(game::fn::splat_random_on_surface), k.splats);
         EXPECT_EQ(count(game::fn::simple_object_with_payload), k.timed);
-        if (k.character) EXPECT_EQ(lowest, -500.0f);
+        if (k.character) { EXPECT_EQ(lowest, -500.0f); }
         if (k.splats) {
             EXPECT_EQ(splat.y, 120.0f);
             EXPECT_EQ(calls_to(game::fn::splat_random_on_surface)[0].u32("group"), 0u) << "the splat is always group 0";

@@ -156,10 +156,10 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
         uint32_t posted;  // 0: nothing
     };
     const Case cases[] = {
-        {"own view, loud", 36, false, true, 100.0f, 0, 3 + 1 | (155u << 8) | (0x21u << 16)},
+        {"own view, loud", 36, false, true, 100.0f, 0, (3 + 1) | (155u << 8) | (0x21u << 16)},
         {"own view, level 77 is not one", 77, false, true, 100.0f, 0, 0},
         {"own view, at 16 is silent", 19, false, true, 239.0f, 0, 0},
-        {"listener, loud", 133, true, true, 0.0f, 0x8000, 3 + 1 | (0x100u << 8) | (0x33u << 16)},
+        {"listener, loud", 133, true, true, 0.0f, 0x8000, (3 + 1) | (0x100u << 8) | (0x33u << 16)},
         {"listener, 4096 is silent", 147, false, false, 0.0f, 4096, 0},
         {"listener, level 5 is not one", 5, true, false, 0.0f, 0x8000, 0},
     };
@@ -173,10 +173,10 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
         call(game::surface_hit_sound, shooter, point, direction, 0x43u, float_bits(c.distance));
         const auto posts = calls_to(game::fn::sound_post_request);
         ASSERT_EQ(posts.size(), c.posted ? 1u : 0u);
-        if (c.posted) EXPECT_EQ(posts[0].u32("value"), c.posted);
+        if (c.posted) { EXPECT_EQ(posts[0].u32("value"), c.posted); }
         if (c.multiplayer || !c.camera) {
             const auto near = calls_to(game::fn::sound_point_to_listener);
-            if (!near.empty()) EXPECT_EQ(near[0].u32("x"), 10u) << "positions go to the sound truncated";
+            if (!near.empty()) { EXPECT_EQ(near[0].u32("x"), 10u) << "positions go to the sound truncated"; }
         }
     }
     neighbours.clear_calls();

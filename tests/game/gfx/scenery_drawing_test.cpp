@@ -147,8 +147,8 @@ TEST_F(SceneryDrawing, OpacityDecidesThePass) {
         write_u64(frame_list + 8, 0);
         const vaddr end = draw(0, r.pass);
         EXPECT_EQ(end != frame_list, r.drawn);
-        if (r.drawn) EXPECT_EQ(read_u32(frame_list + 12), r.block);
-        if (!r.drawn) EXPECT_EQ(read_u64(frame_list + 8), 0u) << "nothing written";
+        if (r.drawn) { EXPECT_EQ(read_u32(frame_list + 12), r.block); }
+        if (!r.drawn) { EXPECT_EQ(read_u64(frame_list + 8), 0u) << "nothing written"; }
     }
 }
 

@@ -90,7 +90,7 @@ TEST_F(EntityActions, DispatchRunsOnlyEntriesInsideTheTables) {
         game::store(rdram, entity, c.player_dispatch ? le::param_b : le::param_a, c.number);
         call(c.player_dispatch ? game::entity_action_player_dispatch : game::entity_action_dispatch, character, entity);
         EXPECT_EQ(ran.size(), c.runs ? 1u : 0u) << c.name;
-        if (!ran.empty()) EXPECT_EQ(ran[0], (std::array<uint32_t, 2>{character, entity})) << c.name;
+        if (!ran.empty()) { EXPECT_EQ(ran[0], (std::array<uint32_t, 2>{character, entity})) << c.name; }
     }
 }
 

@@ -233,7 +233,7 @@ TEST_F(QuadEffects, BladeMatricesByScale) {
             EXPECT_EQ(made[k].address("fixed"), o + 0x10 + 64 * k) << c.name;
             EXPECT_EQ(made[k].f32("angle_x"), 0.0f) << c.name;
             EXPECT_EQ(made[k].f32("angle_y"), yaws[k]) << c.name;
-            if (c.scaled) EXPECT_EQ(made[k].f32("scale_x"), c.scale) << c.name;
+            if (c.scaled) { EXPECT_EQ(made[k].f32("scale_x"), c.scale) << c.name; }
             EXPECT_EQ(made[k].f32("z"), -30.0f) << c.name;
         }
         EXPECT_EQ(draws->unused(), 0u) << c.name;

@@ -148,7 +148,7 @@ TEST_F(ViewShake, AStoppingChannelHaltsWhereItCrossesItsHalfWave) {
         EXPECT_EQ(alive(shake), !c.halts) << c.name;
         EXPECT_FLOAT_EQ(read_f32(shake + 0x48), c.phase_after) << c.name;
         EXPECT_EQ(read_f32(shake + 0x30), c.halts ? 0.0f : 1.0f) << c.name;
-        if (c.halts) EXPECT_EQ(offset(0, 0), 0.0f) << c.name;
+        if (c.halts) { EXPECT_EQ(offset(0, 0), 0.0f) << c.name; }
         call(game::view_shake_offsets_clear);
         if (!c.halts) call(game::object_destroy, shake);
     }

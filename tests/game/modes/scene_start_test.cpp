@@ -177,9 +177,9 @@ TEST_F(ScenePlayer, OversizedScenesAreRefusedAsMissing) {
     // Pair 2 is track 1's path keys; pair 3 the first descriptor entry, from
     // which both descriptors are read, whatever its size.
     const Row rows[] = {
-        {"31 tracks", many_tracks},
-        {"31 channel lists", many_lists},
-        {"65,536 event units", many_units},
+        {"31 tracks", many_tracks, {}},
+        {"31 channel lists", many_lists, {}},
+        {"65,536 event units", many_units, {}},
         {"a table that ends early", two_tracks, {Damage{8 * 2 + 4, 0x80000000u}}},
         {"path keys beyond console memory", two_tracks, {Damage{8 * 2 + 4, 0x00800000u}}},
         {"a header at the end of console memory", two_tracks, {Damage{0, 0x807FFFFCu, true}}},

@@ -72,7 +72,7 @@ TEST_F(AimSteering, WithoutAMaskedButtonNothingChanges) {
 void lock_on_off(uint8_t*, recomp_context* ctx) { ctx->r9 = 0; }
 
 TEST_F(AimSteering, TheLockOnTurnsTowardsTheTargetUnlessTheHostGatesIt) {
-    neighbours.fake(game::fn::char_yaw_to_target, static_cast<gpr>(-30000));
+    neighbours.fake(game::fn::char_yaw_to_target, int16_t{-30000});
     set(state, ps::scripted_control, 1);
     set(r, cr::yaw, 0);
     frame(2);

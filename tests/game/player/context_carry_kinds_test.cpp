@@ -367,7 +367,7 @@ TEST_F(SpawnRoutines, HitEffectsFollowTheHitMaskUpToTheLastRecord) {
 
 TEST_F(SpawnRoutines, AHandlerObjectCarriesTheObjectAndTheBlock) {
     constexpr vaddr made = 0x80730000;
-    neighbours.fake(game::fn::spawn_simple_object, static_cast<gpr>(static_cast<int32_t>(made)));
+    neighbours.fake(game::fn::spawn_simple_object, made);
     spawn(0x1506AA48);
     EXPECT_EQ(args_of(game::fn::spawn_simple_object, 9), (Calls{{10, 7, 35, 0xFFFFFFFF, 1, 33, 16, 255, 1}}));
     EXPECT_EQ(read_u32(made + 0x28), object);

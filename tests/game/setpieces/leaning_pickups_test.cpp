@@ -533,7 +533,7 @@ TEST_F(SceneryWritersPickups, CollectSoundsFollowTheGroupAndTheCollectorsType) {
             EXPECT_EQ(played[i].u32("id"), k.sounds[i]) << k.group;
             EXPECT_EQ(played[i].address("character"), c);
         }
-        if (!played.empty()) EXPECT_EQ(played.back().u32("volume"), k.volume) << k.group;
+        if (!played.empty()) { EXPECT_EQ(played.back().u32("volume"), k.volume) << k.group; }
         const auto delayed = neighbours.calls_to(game::fn::sound_play_character_effect_later);
         ASSERT_EQ(delayed.size(), k.later ? 1u : 0u) << k.group;
         if (k.later) {

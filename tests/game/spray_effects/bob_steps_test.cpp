@@ -55,7 +55,7 @@ TEST_F(BobSteps, HeightFromThePhaseBeforeTheStepThenPhaseAndDrifts) {
         EXPECT_EQ(read_f32(object + l.height), 100.0f + 8.0f * game_sin(359.0f)) << s.name;
         EXPECT_FLOAT_EQ(read_f32(object + l.phase), 1.0f) << s.name << ": wrapped at 360";
         for (uint32_t i = 0; i < 2; i++) {
-            if (l.drift[i] != 0) EXPECT_EQ(read_f32(object + l.drift[i]), 10.0f * (i + 1) + 3.0f * (i + 1)) << s.name;
+            if (l.drift[i] != 0) { EXPECT_EQ(read_f32(object + l.drift[i]), 10.0f * (i + 1) + 3.0f * (i + 1)) << s.name; }
         }
         // The next step reads the wrapped phase: the height jumps.
         call(s.routine, object, 0x33u);
@@ -78,7 +78,7 @@ TEST_F(BobSteps, AmplitudeZeroHoldsTheBaseAndFrameTimeZeroMovesNothing) {
         call(s.routine, object, 0u);
         EXPECT_EQ(read_f32(object + l.height), 42.0f + 3.0f * game_sin(2.0f)) << s.name;
         EXPECT_EQ(read_f32(object + l.phase), 2.0f) << s.name;
-        if (l.drift[0] != 0) EXPECT_EQ(read_f32(object + l.drift[0]), 10.0f) << s.name;
+        if (l.drift[0] != 0) { EXPECT_EQ(read_f32(object + l.drift[0]), 10.0f) << s.name; }
         set_frame(1, 1.0f);
     }
 }

@@ -201,7 +201,7 @@ TEST_F(SwingLamp, ARefusalStopsWhatComesAfterIt) {
         spawn();
         EXPECT_EQ(neighbours.count(game::fn::light_controller_create), c.controllers) << c.what;
         EXPECT_EQ(neighbours.count(game::fn::halo_create), c.beams) << c.what;
-        if (c.controllers != 0 && !c.controller) EXPECT_EQ(read_u32(controller + lb::beam.offset), c.beam_word) << c.what;
+        if (c.controllers != 0 && !c.controller) { EXPECT_EQ(read_u32(controller + lb::beam.offset), c.beam_word) << c.what; }
     }
 }
 

@@ -70,7 +70,7 @@ TEST(ApplicationSetupDevice, MissingInterfacesAndDevicesGiveTheirResultAndLine) 
         FakeBackEnds backEnds;
         ::testing::internal::CaptureStderr();
         auto choice = Prism::chooseGraphicsDevice(configured(GraphicsAPI::Vulkan), backEnds.factory());
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unable to initialize graphics API.\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[prism] Unable to initialize graphics API.\n");
         EXPECT_EQ(choice.result, SetupResult::GraphicsAPINotFound);
         EXPECT_EQ(backEnds.asked, std::vector<GraphicsAPI>{GraphicsAPI::Vulkan});
     }
@@ -79,7 +79,7 @@ TEST(ApplicationSetupDevice, MissingInterfacesAndDevicesGiveTheirResultAndLine) 
         backEnds.offers[GraphicsAPI::Vulkan] = {{.exists = false}};
         ::testing::internal::CaptureStderr();
         auto choice = Prism::chooseGraphicsDevice(configured(GraphicsAPI::Vulkan), backEnds.factory());
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unable to find compatible graphics device.\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[prism] Unable to find compatible graphics device.\n");
         EXPECT_EQ(choice.result, SetupResult::GraphicsDeviceNotFound);
         EXPECT_NE(choice.renderInterface, nullptr); // left in place for the owner
     }
@@ -89,7 +89,7 @@ TEST(ApplicationSetupDevice, MissingInterfacesAndDevicesGiveTheirResultAndLine) 
         ::testing::internal::CaptureStderr();
         auto choice = Prism::chooseGraphicsDevice(configured(GraphicsAPI::Metal), backEnds.factory());
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "The graphics API in the settings is not supported on this platform, which draws with Vulkan only. "
+                  "[prism] The graphics API in the settings is not supported on this platform, which draws with Vulkan only. "
                   "Please select a different Graphics API.\n");
         EXPECT_EQ(choice.result, SetupResult::InvalidGraphicsAPI);
         EXPECT_TRUE(backEnds.asked.empty());
@@ -107,7 +107,7 @@ TEST(ApplicationSetupDevice, EveryChoiceTriesVulkanOnceAndPrintsTheDevice) {
         ::testing::internal::CaptureStdout();
         auto choice = Prism::chooseGraphicsDevice(configured(api), backEnds.factory());
         EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-                  "Device Name: Other\nDevice Vendor: 0x1234\nDriver Version: 0xabcdef\n");
+                  "[prism] Device Name: Other\n[prism] Device Vendor: 0x1234\n[prism] Driver Version: 0xabcdef\n");
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(choice.result, SetupResult::Success);
         EXPECT_EQ(choice.graphicsAPI, GraphicsAPI::Vulkan);
@@ -120,7 +120,7 @@ TEST(ApplicationSetupDevice, EveryChoiceTriesVulkanOnceAndPrintsTheDevice) {
         without.offers[GraphicsAPI::D3D12] = {{.name = "never asked"}};
         ::testing::internal::CaptureStderr();
         auto failed = Prism::chooseGraphicsDevice(configured(api), without.factory());
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unable to find compatible graphics device.\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[prism] Unable to find compatible graphics device.\n");
         EXPECT_EQ(failed.result, SetupResult::GraphicsDeviceNotFound);
         EXPECT_EQ(without.asked, std::vector<GraphicsAPI>{GraphicsAPI::Vulkan});
     }

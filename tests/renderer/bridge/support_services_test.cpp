@@ -8,6 +8,7 @@
 
 #include "hostui/program_config.h"
 #include "platform/file_dialog.h"
+#include "platform/user_folders.h"
 #include "prism/dynamic_libraries.h"
 #include "prism/file_dialog.h"
 #include "prism/user_paths.h"
@@ -89,7 +90,7 @@ TEST(DynamicLibraries, RequiredFailureStopsOptionalFailureIsSkipped) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Prism::DynamicLibraries::loadFrom(dir, missingFirst));
     const std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(error.rfind("dlopen with path " + (dir / "libmissing.so").string() + " failed: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("[prism] dlopen with path " + (dir / "libmissing.so").string() + " failed: ", 0), 0u) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_EQ(error.find("libnever-tried"), std::string::npos) << "later entries are not tried";
 
@@ -128,14 +129,17 @@ TEST_F(FileDialogs, ChosenPathsAndFilters) {
     script("printf '/home/tester/p\\303\\251k.png\\n'");
     const std::vector<Prism::FileFilter> filters = {{"Image Files", "dds,png"}, {"Text \xE2\x80\x94 notes", "txt"}};
     EXPECT_EQ(Prism::FileDialog::getOpenFilename(filters), fs::path("/home/tester/p\xC3\xA9k.png"));
-    EXPECT_EQ(arguments(),
-              "--file-selection\n--file-filter=Image Files | *.dds *.png\n--file-filter=Text \xE2\x80\x94 notes | *.txt\n");
+    // The pickers open on the home folder; names match in either case.
+    const std::string home = "--filename=" + platform::home_folder().string() + "/\n";
+    EXPECT_EQ(arguments(), "--file-selection\n" + home +
+                               "--file-filter=Image Files | *.dds *.DDS *.png *.PNG\n--file-filter=Text \xE2\x80\x94 "
+                               "notes | *.txt *.TXT\n");
     EXPECT_FALSE(Prism::FileDialog::isOpen);
 
     EXPECT_EQ(Prism::FileDialog::getSaveFilename(filters), fs::path("/home/tester/p\xC3\xA9k.png"));
     EXPECT_NE(arguments().find("--save\n"), std::string::npos);
     EXPECT_EQ(Prism::FileDialog::getDirectoryPath(), fs::path("/home/tester/p\xC3\xA9k.png"));
-    EXPECT_EQ(arguments(), "--file-selection\n--directory\n");
+    EXPECT_EQ(arguments(), "--file-selection\n" + home + "--directory\n");
 }
 
 TEST_F(FileDialogs, CancelGivesAnEmptyPathAndClearsTheFlag) {

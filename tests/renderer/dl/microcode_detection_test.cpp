@@ -104,12 +104,12 @@ TEST_F(MicrocodeDetection, TheLargestMatchingPrefixWinsAndOnlySharedVersionsCoun
     testing::internal::CaptureStderr();
     EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, 0x20000, 0x23000), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Unable to find a GBI that is shared between the text and data segment. Is the GBI database configured "
+              "[prism] Unable to find a GBI that is shared between the text and data segment. Is the GBI database configured "
               "incorrectly?\n");
 }
 
 TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
-    const char* const unknown = "Unable to find a matching GBI in the current database. This game is not supported in HLE.\n";
+    const char* const unknown = "[prism] Unable to find a matching GBI in the current database. This game is not supported in HLE.\n";
     struct Case {
         const char* text; // written at data offset 0x40 in console byte order
         std::string expected;
@@ -118,8 +118,8 @@ TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
         {"no name here", unknown},
         {"RSP Gfx ucode F3DEX       fifo 2.08  Yoshitaka Yasumoto 1999 Nintendo.\n",
          std::string(unknown) +
-             "Detected name in data: RSP Gfx ucode F3DEX       fifo 2.08  Yoshitaka Yasumoto 1999 Nintendo.\n"
-             "Detected text size is 0x1\nEstimated data size is 0x0\n"},
+             "[prism] Detected name in data: RSP Gfx ucode F3DEX       fifo 2.08  Yoshitaka Yasumoto 1999 Nintendo.\n"
+             "[prism] Detected text size is 0x1\n[prism] Estimated data size is 0x0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

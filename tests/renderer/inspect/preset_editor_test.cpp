@@ -329,7 +329,7 @@ TEST_F(PresetEditorFiles, CancelledDialogsChangeNothing) {
 TEST_F(PresetEditorFiles, TheDialogsOfferJson) {
     press("Load library", "", 1);
     const std::vector<std::string> arguments = picker.arguments();
-    EXPECT_NE(std::find(arguments.begin(), arguments.end(), "--file-filter=JSON | *.json"), arguments.end());
+    EXPECT_NE(std::find(arguments.begin(), arguments.end(), "--file-filter=JSON | *.json *.JSON"), arguments.end());
 }
 
 TEST_F(PresetEditorFiles, LoadReplacesTheLibraryOnlyWhenTheFileReads) {

@@ -281,7 +281,7 @@ GAME_JOINT_TRAIL_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_JOINT_TRAIL_FIELDS(GAME_RECORD_FIELD_INFO)};
 } // namespace joint_trail
 
-#define GAME_JOINT_TRAIL_POINT_FIELDS(X) \
+#define GAME_TYPE_JOINT_TRAIL_POINT_FIELDS(X) \
     X(pos, 0x00, float, 3)               \
     X(vel, 0x0C, float, 3)               \
     X(size, 0x18, float, 1)              \
@@ -291,8 +291,8 @@ inline constexpr FieldInfo fields[] = {GAME_JOINT_TRAIL_FIELDS(GAME_RECORD_FIELD
     X(phase, 0x21, uint8_t, 1)
 
 namespace joint_trail_point_field {
-GAME_JOINT_TRAIL_POINT_FIELDS(GAME_RECORD_FIELD)
-inline constexpr FieldInfo fields[] = {GAME_JOINT_TRAIL_POINT_FIELDS(GAME_RECORD_FIELD_INFO)};
+GAME_TYPE_JOINT_TRAIL_POINT_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_TYPE_JOINT_TRAIL_POINT_FIELDS(GAME_RECORD_FIELD_INFO)};
 } // namespace joint_trail_point_field
 
 // The handler objects' 12-byte payloads (from +0x28): a re-attacher keeps

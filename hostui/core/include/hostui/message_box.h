@@ -11,17 +11,17 @@ namespace hostui {
 void show_error_box(const char* title, const char* message);
 
 // Errors that end the program or that the UI itself cannot show (the UI
-// failed, a mod misused it, no renderer could start): "<program name>:
-// <text>" on standard error and "[ERROR] <text>" on standard output (the
-// log), then an error box titled with the program's name where one can be
-// shown; returns when it is answered (OK, Return, Escape, its close) or the
-// program is ending (SIGTERM), and the caller ends the program.
+// failed, a mod misused it, no renderer could start): "[ERROR] <text>" on
+// standard error, then an error box titled with the program's name where
+// one can be shown; returns when it is answered (OK, Return, Escape, its
+// close) or the program is ending (SIGTERM), and the caller ends the
+// program.
 void message_box(const char* text);
 
 // What the user must be told while the program runs on (a refused file, a
-// helper program that is missing): the same two terminal lines at once, then
-// the window's own message modal shows it at the UI's next frame, one
-// message after another. Before the UI has its modal, the message waits for
+// helper program that is missing): "[ERROR] <text>" on standard output (the
+// log) at once, then the window's own message modal shows it at the UI's
+// next frame, one message after another. Before the UI has its modal, the message waits for
 // it (a run that never opens a window leaves it on the terminal). Any
 // thread may call it.
 void show_message(const std::string& text);

@@ -20,7 +20,7 @@ extern const std::span<const Library> libraries;
 // does not load.
 bool load();
 // Loads each entry of `table` from `folder`, in order. A required library
-// that fails prints "dlopen with path ... failed: ..." and stops at once;
+// that fails prints "[prism] dlopen with path ... failed: ..." and stops at once;
 // an optional one is skipped.
 bool loadFrom(const std::filesystem::path& folder, std::span<const Library> table);
 

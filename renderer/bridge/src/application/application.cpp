@@ -65,7 +65,7 @@ rhi::RenderMultisampling Application::multisampling() const {
 
 Application::SetupResult Application::setup() {
     if (!DynamicLibraries::load()) {
-        std::fputs("Failed to load dynamic libraries. Make sure the dependencies are next to the Plugin's DLL.\n", stderr);
+        std::fputs("[prism] The libraries the renderer needs could not be loaded from the program's folder.\n", stderr);
         return SetupResult::DynamicLibrariesNotFound;
     }
     configurationFile->loadOrCreate(userConfig);

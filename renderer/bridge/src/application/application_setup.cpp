@@ -36,22 +36,22 @@ GraphicsDeviceChoice chooseGraphicsDevice(const UserConfiguration& configuration
     // driver rule that would move a device of another one to it).
     if (choice.graphicsAPI != GraphicsAPI::Vulkan) {
         const char* refusal = choice.graphicsAPI == GraphicsAPI::Metal
-                                  ? "The graphics API in the settings is not supported on this platform, which "
-                                    "draws with Vulkan only. Please select a different Graphics API.\n"
-                                  : "Unknown Graphics API specified in configuration.\n";
+                                  ? "[prism] The graphics API in the settings is not supported on this platform, "
+                                    "which draws with Vulkan only. Please select a different Graphics API.\n"
+                                  : "[prism] Unknown Graphics API specified in configuration.\n";
         return fail(std::move(choice), SetupResult::InvalidGraphicsAPI, refusal);
     }
     choice.renderInterface = createInterface(choice.graphicsAPI);
     if (!choice.renderInterface)
-        return fail(std::move(choice), SetupResult::GraphicsAPINotFound, "Unable to initialize graphics API.\n");
+        return fail(std::move(choice), SetupResult::GraphicsAPINotFound, "[prism] Unable to initialize graphics API.\n");
     choice.device = choice.renderInterface->createDevice("");
     if (!choice.device)
-        return fail(std::move(choice), SetupResult::GraphicsDeviceNotFound, "Unable to find compatible graphics device.\n");
+        return fail(std::move(choice), SetupResult::GraphicsDeviceNotFound, "[prism] Unable to find compatible graphics device.\n");
 
     choice.description = choice.device->getDescription();
-    std::printf("Device Name: %s\n", choice.description.name.c_str());
-    std::printf("Device Vendor: 0x%X\n", unsigned(choice.description.vendor));
-    std::printf("Driver Version: 0x%llx\n", static_cast<unsigned long long>(choice.description.driverVersion));
+    std::printf("[prism] Device Name: %s\n", choice.description.name.c_str());
+    std::printf("[prism] Device Vendor: 0x%X\n", unsigned(choice.description.vendor));
+    std::printf("[prism] Driver Version: 0x%llx\n", static_cast<unsigned long long>(choice.description.driverVersion));
     choice.hardwareResolve = configuration.hardwareResolve != UserConfiguration::HardwareResolve::Disabled;
     return choice;
 }

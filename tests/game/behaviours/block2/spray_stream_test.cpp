@@ -27,7 +27,7 @@ TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
     EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 0u) << "no state, no sound";
 
     write_u32(0x800BE9F0, 10);
-    neighbours.fake(game::fn::util_random, static_cast<gpr>(-3));
+    neighbours.fake(game::fn::util_random, static_cast<uint32_t>(-3));
     const vaddr o = create();
     ASSERT_NE(o, 0u);
     EXPECT_EQ(args_of(game::fn::music_crossfade.address, 3), (Words{{10, 55, 0}}));

@@ -42,7 +42,8 @@ void apply_experience_preset(int preset);
 // saves the game, accessibility and general stores unless it is Custom. A
 // game store whose file was there and gave no values (nor its backup)
 // decides nothing: its experience becomes Custom, nothing else is changed
-// or saved, and the player is told.
+// or saved, and the player is told. A store whose file could not be read is
+// not written, and no message says so (its load said what became of it).
 void apply_experience_at_start();
 
 // The change callback of "experience": a change by the player applies the
