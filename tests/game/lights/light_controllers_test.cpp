@@ -163,14 +163,25 @@ TEST_F(LightControllers, EndingRemovesOnlyAnOwnedLight) {
         EXPECT_EQ(read_u32(game::light_globals::light_list), flags & 2 ? 0u : light()) << int{flags};
         EXPECT_EQ(neighbours.calls_to(free ? kind_routine : type_routine).at(0).args[0], controller);
     }
-    // The attached variants leave the character's attachment list first.
+    // The attached variants leave the character's attachment list first,
+    // then finish through the plain variant's entry.
+    neighbours.fake_all(game::fn::light_controller_destroy_retire, game::fn::light_controller_destroy_free);
     write_u32(controller + lc::block, character);
-    neighbours.clear_calls();
-    call(game::light_attached_destroy_free_b, controller);
-    ASSERT_EQ(neighbours.calls().size(), 2u);
-    EXPECT_EQ(neighbours.calls()[0].vram, game::fn::char_attachment_remove.address);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_attachment_remove).at(0).address("character"), character);
-    EXPECT_EQ(neighbours.calls()[1].vram, game::fn::object_unlink_free.address);
+    const std::pair<recomp_func_t*, vaddr> attached[] = {
+        {game::light_attached_destroy_retire, game::fn::light_controller_destroy_retire.address},
+        {game::light_attached_destroy_retire_b, game::fn::light_controller_destroy_retire.address},
+        {game::light_attached_destroy_free, game::fn::light_controller_destroy_free.address},
+        {game::light_attached_destroy_free_b, game::fn::light_controller_destroy_free.address},
+    };
+    for (const auto& [routine, plain] : attached) {
+        neighbours.clear_calls();
+        call(routine, controller);
+        ASSERT_EQ(neighbours.calls().size(), 2u);
+        EXPECT_EQ(neighbours.calls()[0].vram, game::fn::char_attachment_remove.address);
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_attachment_remove).at(0).address("character"), character);
+        EXPECT_EQ(neighbours.calls()[1].vram, plain);
+        EXPECT_EQ(neighbours.calls()[1].args[0], controller);
+    }
 }
 
 TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {
@@ -192,6 +203,23 @@ TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {
     EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("alignment"), create.u32("tag"),
                                      create.u32("request")}),
               (std::vector<uint32_t>{53, 1, 40, 1, 0xFF, 1}));
+
+    // The controller comes from light_controller_create's entry (a mod's
+    // replacement is reached), handed the caller's template and the new light.
+    for (const vaddr given : {vaddr{0}, controller + 0x100}) {
+        write_u32(game::light_globals::light_list, 0);
+        write_u8(controller + 0x100 + lc::flags.offset, 1);
+        neighbours.fake(game::fn::light_controller_create, given);
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::light_at_position, data + 16, data, 9u, 1u, 2u, 3u, 4u, 0u, 16u, 0x1FFu, 7u)), given);
+        const auto created = neighbours.calls_to(game::fn::light_controller_create);
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].address("templ"), data + 16);
+        EXPECT_EQ((std::vector<uint32_t>{created[0].u32("size"), created[0].u32("tag"), created[0].u32("group")}),
+                  (std::vector<uint32_t>{16, 0xFF, 7}));
+        EXPECT_EQ(read_u32(game::light_globals::light_list), given == 0 ? 0u : created[0].address("light"));
+    }
+    EXPECT_EQ(read_u8(controller + 0x100 + lc::flags.offset), 3) << "owns its light";
 }
 
 TEST_F(LightControllers, AddressingByType) {
