@@ -72,6 +72,39 @@ TEST_F(LightSetEmit, WorkedExampleGivesTheExactCommands) {
     }
 }
 
+// The set takes its ambient and balance from their routines' entries and
+// fills each light's record through light_record_fill's.
+TEST_F(LightSetEmit, AmbientBalanceAndRecordsComeThroughTheirEntries) {
+    const auto l = plant_lights({{10, 0, 0, 10}});
+    neighbours.fake(game::fn::light_object_ambient, [&](uint8_t*, recomp_context*) {
+        const vaddr to = neighbours.last(game::fn::light_object_ambient).address("out");
+        for (uint32_t c = 0; c < 3; c++) write_u8(to + c, static_cast<uint8_t>(40 + c));
+    });
+    neighbours.fake(game::fn::light_zone_balance, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall b = neighbours.last(game::fn::light_zone_balance);
+        for (uint32_t c = 0; c < 3; c++) {
+            write_u8(b.address("fill") + c, 128);
+            write_u8(b.address("tint") + c, 255);
+        }
+        write_u8(b.address("fill_lift"), 0);
+        write_u8(b.address("ambient_lift"), 0);
+    });
+    neighbours.fake(game::fn::light_record_fill);
+    emit({.view = 1, .x = 3, .y = 4, .z = 5, .n = 3, .group = 2, .flags = 0x02});
+    // Ambient 40..42 tinted by 255/256, the fill by 128/256.
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(ambient), read_u8(ambient + 2)}), (std::vector<uint32_t>{39, 41}));
+    const vaddr fill_slot = buffer + 1 * 48;
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(fill_slot), read_u8(fill_slot + 2)}), (std::vector<uint32_t>{20, 21}));
+    const test::DeclaredCall asked = neighbours.last(game::fn::light_object_ambient);
+    EXPECT_EQ((std::vector<uint32_t>{asked.u32("x"), asked.u32("y"), asked.u32("z"), asked.u32("mask"), asked.u32("flags")}),
+              (std::vector<uint32_t>{3, 4, 5, 2, 0x02}));
+    const auto fills = neighbours.calls_to(game::fn::light_record_fill);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{fills[0].address("light"), fills[0].u32("view"), fills[0].address("record"),
+                                     fills[0].u32("x"), fills[0].u32("y"), fills[0].u32("z"), fills[0].u32("flags")}),
+              (std::vector<uint32_t>{l[0], 1, buffer, 3, 4, 5, 0x02}));
+}
+
 TEST_F(LightSetEmit, SlotCountsAndParity) {
     struct Case {
         const char* name;
