@@ -343,4 +343,33 @@ TEST_F(LightSetEmit, FrameSetupFromTheProjection) {
     EXPECT_EQ(read_u32(lg::inv_proj_words), U32(trunc_w_s(1000.0f * 65536.0f)));
 }
 
+// The set-up takes the inverse through light_inverse_projection's entry, and
+// that routine reads and stores through its three helpers' entries.
+TEST_F(LightSetEmit, FrameSetupReachesTheProjectionRoutinesThroughTheirEntries) {
+    const vaddr records = 0x80500000;
+    write_u32(game::viewports, records);
+    neighbours.fake(game::fn::light_inverse_projection);
+    call(game::light_frame_setup, dl, 2u);
+    EXPECT_EQ(neighbours.last(game::fn::light_inverse_projection).address("m"), records + 2 * 384 + 0x100);
+
+    neighbours.fake(game::fn::mtx_fixed_element, [&](uint8_t*, recomp_context* c) {
+        c->f0.fl = static_cast<float>(neighbours.last(game::fn::mtx_fixed_element).u32("index") + 1);
+    });
+    neighbours.fake_all(game::fn::light_proj_store_fixed, game::fn::light_proj_store_int);
+    call(game::light_inverse_projection, 0x80510000u);
+    const auto elements = neighbours.calls_to(game::fn::mtx_fixed_element);
+    std::vector<uint32_t> read;
+    for (const auto& e : elements) read.push_back(e.u32("index"));
+    EXPECT_EQ(read, (std::vector<uint32_t>{0, 5, 10, 14}));
+    const auto fixed = neighbours.calls_to(game::fn::light_proj_store_fixed);
+    ASSERT_EQ(fixed.size(), 3u);
+    EXPECT_EQ((std::vector<float>{fixed[0].f32("value"), fixed[1].f32("value"), fixed[2].f32("value")}),
+              (std::vector<float>{1.0f, 1.0f / 6.0f, 1.0f / 11.0f}));
+    EXPECT_EQ((std::vector<uint32_t>{fixed[0].u32("index"), fixed[1].u32("index"), fixed[2].u32("index")}),
+              (std::vector<uint32_t>{0, 1, 2}));
+    const test::DeclaredCall depth = neighbours.last(game::fn::light_proj_store_int);
+    EXPECT_EQ(depth.f32("value"), -15.0f);
+    EXPECT_EQ(depth.u32("index"), 3u);
+}
+
 } // namespace
