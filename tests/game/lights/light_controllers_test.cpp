@@ -266,6 +266,8 @@ TEST_F(LightControllers, StrengthKinds) {
     call(game::light_kind_pulse, controller);
     EXPECT_EQ(neighbours.last(game::fn::light_pulse_step).address("block"), b);
     EXPECT_EQ(neighbours.last(game::fn::light_pulse_step).address("controller"), controller);
+    EXPECT_EQ(call(game::light_follow_chain_pulse, controller), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::light_pulse_step).address("block"), controller + 0x30) << "after the follow block";
     write_f32(frame_time, 1.0f);
 
     // Flicker: a spent timer draws the interval, the branch, then the target;
