@@ -76,6 +76,11 @@ uint32_t count_lines(uint8_t* rdram, vaddr text) {
     return lines;
 }
 
+// A line's text as message_line_text finds it.
+vaddr line_at(uint8_t* rdram, recomp_context* ctx, vaddr record, int32_t index, uint8_t kind) {
+    return U32(fn::message_line_text(rdram, ctx, ptr(record), index, int16_t{kind}));
+}
+
 // The speaker's "box open" byte; slots past the character array are not
 // written.
 void set_speaker_box_open(uint8_t* rdram, vaddr record, uint8_t value) {
@@ -265,7 +270,7 @@ private:
         const int8_t index = static_cast<int8_t>(load(rdram_, box_, box::line_index) + 1);
         store(rdram_, box_, box::line_index, index);
         if (index < load(rdram_, record_, rec::line_count)) {
-            store(rdram_, box_, box::line_text, line_text(rdram_, record_, index, load(rdram_, box_, box::bank_kind)));
+            store(rdram_, box_, box::line_text, line_at(rdram_, ctx_, record_, index, load(rdram_, box_, box::bank_kind)));
             store(rdram_, box_, box::timer_b, 10);
             set_state(ds::fade_in);
             callback(mf::new_line_event, index - 1, ds::fade_in);
@@ -347,19 +352,19 @@ RECOMP_FUNC void dialogue_box_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, b, box::progress, 0.0f);
     store(rdram, b, box::width, 0.0f);
     store(rdram, b, box::height, 0.0f);
-    if (kind == 2) store(rdram, record, rec::line_count, count_lines(rdram, load(rdram, record, rec::text)));
+    if (kind == 2) store(rdram, record, rec::line_count, fn::message_count_lines(rdram, ctx, into(load(rdram, record, rec::text))));
 
     float widest = 0.0f, tallest = 0.0f;
     const uint32_t lines = load(rdram, record, rec::line_count);
     for (uint32_t i = 0; i < lines; i++) {
-        const TextSize s = measure(rdram, ctx, line_text(rdram, record, static_cast<int32_t>(i), kind));
+        const TextSize s = measure(rdram, ctx, line_at(rdram, ctx, record, static_cast<int32_t>(i), kind));
         if (static_cast<float>(s.width) > widest) widest = static_cast<float>(s.width);
         if (static_cast<float>(s.height) > tallest) tallest = static_cast<float>(s.height);
     }
     const float margin = (record_flags(rdram, record) & mf::bubble_style) ? 25.0f : 18.0f;
     store(rdram, b, box::width, (widest + margin * 0.5f) * read_f32(rdram, dd::box_width_factor));
     store(rdram, b, box::height, (tallest + margin) * read_f32(rdram, dd::box_height_factor));
-    store(rdram, b, box::line_text, line_text(rdram, record, 0, kind));
+    store(rdram, b, box::line_text, line_at(rdram, ctx, record, 0, kind));
     store(rdram, b, box::line_index, 0);
 
     set_speaker_box_open(rdram, record, 1);

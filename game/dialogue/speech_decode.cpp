@@ -44,12 +44,13 @@ int32_t read_main_data(uint8_t* rdram, recomp_context* ctx, vaddr decoder) {
     return fill;
 }
 
-// The 32 x 18 subband values of one granule.
-struct SubbandArea {
-    float v[subbands][band_lines];
-};
+// The driver's 32 x 18 float output area on its stack, subband by subband.
+constexpr uint32_t area_bytes = 4 * subbands * band_lines;
+vaddr subband_at(vaddr base, uint32_t s) { return base + 4 * band_lines * s; }
 
-void transform(uint8_t* rdram, vaddr decoder, SubbandArea& area, uint32_t limit, uint32_t e) {
+// The transforms of one channel into the output area: the subbands below the
+// limit through the transform routines, the rest from their stored overlap.
+void transform(uint8_t* rdram, recomp_context* ctx, vaddr decoder, vaddr area, uint32_t limit, uint32_t e) {
     const auto get = [&](RecordField<int32_t> f) { return load(rdram, decoder, f); };
     const bool switching = get(ds::window_switching_flag[e]) != 0;
     const int32_t block_type = get(ds::block_type[e]);
@@ -57,38 +58,33 @@ void transform(uint8_t* rdram, vaddr decoder, SubbandArea& area, uint32_t limit,
     int32_t type = !switching || mixed ? 0 : block_type & 3;
 
     for (uint32_t s = 0; s < subbands; s++) {
-        float overlap[band_lines];
-        for (uint32_t i = 0; i < band_lines; i++) overlap[i] = load(rdram, decoder, ds::overlap[band_lines * s + i]);
+        const vaddr in = subband_at(decoder + ds::hybrid_in, s), out = subband_at(area, s);
+        const vaddr overlap = subband_at(decoder + ds::overlap, s);
         if (s == 2 && mixed) type = 2;
         if (s >= 2 && s >= limit) {
             // All-zero input: the stored overlap comes out and is cleared.
             for (uint32_t i = 0; i < band_lines; i++) {
-                area.v[s][i] = (s & 1) != 0 && (i & 1) != 0 ? -overlap[i] : overlap[i];
-                overlap[i] = 0.0f;
+                const float o = read_f32(rdram, overlap + 4 * i);
+                write_f32(rdram, out + 4 * i, (s & 1) != 0 && (i & 1) != 0 ? -o : o);
+                write_f32(rdram, overlap + 4 * i, 0.0f);
             }
+        } else if (type == 2) {
+            fn::speech_imdct_short(rdram, ctx, into(in), s, into(out), into(overlap));
         } else {
-            float in[band_lines];
-            for (uint32_t i = 0; i < band_lines; i++) in[i] = load(rdram, decoder, ds::hybrid_in[band_lines * s + i]);
-            if (type == 2) {
-                speech::imdct_short(in, s, area.v[s], overlap);
-            } else {
-                float window[36];
-                const vaddr at = speech_imdct_windows + 4 * window_floats * static_cast<uint32_t>(type);
-                for (uint32_t i = 0; i < 36; i++) window[i] = read_f32(rdram, at + 4 * i);
-                speech::imdct_long(in, s, area.v[s], overlap, window);
-            }
+            const vaddr window = speech_imdct_windows + 4 * window_floats * static_cast<uint32_t>(type);
+            fn::speech_imdct_long(rdram, ctx, into(in), s, into(out), into(overlap), ptr(window));
         }
-        for (uint32_t i = 0; i < band_lines; i++) store(rdram, decoder, ds::overlap[band_lines * s + i], overlap[i]);
     }
 }
 
 // Values are scaled and truncated, not saturated: 16.0 comes out as -32,768.
-void write_block(uint8_t* rdram, vaddr block, const SubbandArea& area) {
+void write_block(uint8_t* rdram, vaddr block, vaddr area) {
     write_u32(rdram, block + speech_block::scale_word, 0x00100000);
     write_u32(rdram, block + speech_block::neg_scale_word, 0xFFF00000);
     for (uint32_t t = 0; t < band_lines; t++) {
         for (uint32_t s = 0; s < subbands; s++) {
-            const int32_t sample = trunc_w_s(area.v[s][t] * static_cast<float>(sample_scale));
+            const float v = read_f32(rdram, subband_at(area, s) + 4 * t);
+            const int32_t sample = trunc_w_s(v * static_cast<float>(sample_scale));
             write_u16(rdram, block + speech_block::samples + 2 * (subbands * t + s), static_cast<uint16_t>(sample));
         }
     }
@@ -100,7 +96,7 @@ uint32_t decode_frame(uint8_t* rdram, recomp_context* ctx, vaddr decoder) {
     const uint32_t slot = ring_index >= 0 ? static_cast<uint32_t>(ring_index) % ds::ring_slots : 0;
     const vaddr block = decoder + ds::out_ring + speech_block::size * slot;
 
-    const int32_t start = read_main_data(rdram, ctx, decoder);
+    const auto start = static_cast<int32_t>(fn::speech_read_main_data(rdram, ctx, into(decoder)));
     if (start < 0) {
         store(rdram, speech_globals::voice_stream, vs::state, voice_state::stopping);
         return 0;
@@ -113,18 +109,16 @@ uint32_t decode_frame(uint8_t* rdram, recomp_context* ctx, vaddr decoder) {
     store(rdram, decoder, ds::main_bitpos, bitpos);
 
     // The record holds one channel's lines: that channel is decoded.
-    speech::MainDataBits bits(rdram, decoder);
-    speech::huffman_decode(rdram, decoder, bits, 0, 0);
-    bits.store(rdram, decoder);
-    speech::requantise(rdram, ctx, decoder, 0, 0);
-    speech::reorder(rdram, decoder, 0);
+    fn::speech_huffman_decode(rdram, ctx, into(decoder), 0u, 0u);
+    fn::speech_requantise(rdram, ctx, into(decoder), 0u, 0u);
+    fn::speech_reorder(rdram, ctx, into(decoder), 0u);
 
     const bool short_granule = get(ds::window_switching_flag[0]) != 0 && get(ds::block_type[0]) == 2;
     const uint32_t limit = short_granule ? subbands : static_cast<uint32_t>((get(ds::nz_count) - 1) / 18 + 1);
-    speech::alias_reduce(rdram, decoder, 0, 0);
-    SubbandArea area;
-    transform(rdram, decoder, area, limit, 0);
-    write_block(rdram, block, area);
+    fn::speech_alias_reduce(rdram, ctx, into(decoder), 0u, 0u);
+    StackFrame frame(ctx, area_bytes);
+    transform(rdram, ctx, decoder, frame.at(0), limit, 0);
+    write_block(rdram, block, frame.at(0));
     return 1;
 }
 

@@ -34,7 +34,9 @@ struct Decoder {
     int32_t read(vaddr destination, uint32_t count, int32_t position) const {
         return S32(call_address(rdram, ctx, get(ds::read_fn), get(ds::read_handle), destination, count, position));
     }
-    uint32_t header_bits(uint32_t n) const { return speech_bits(rdram, at + ds::hdr_area, at + ds::hdr_bitpos, n); }
+    uint32_t header_bits(uint32_t n) const {
+        return U32(fn::bits_get(rdram, ctx, ptr(at + ds::hdr_area), into(at + ds::hdr_bitpos), n));
+    }
 };
 
 enum class Sync { found, end };
@@ -179,7 +181,7 @@ RECOMP_FUNC void speech_decoder_open(uint8_t* rdram, recomp_context* ctx) {
     d.set(ds::read_fn, reader);
     d.set(ds::stream_length, length);
     for (const RecordField<int32_t> f : {ds::in_fill, ds::main_bitpos, ds::ring_index}) d.set(f, 0);
-    if (search(d, 0) == 0) {
+    if (fn::speech_header_search(rdram, ctx, into(d.at), 0) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -193,7 +195,7 @@ RECOMP_FUNC void speech_decoder_next_frame(uint8_t* rdram, recomp_context* ctx) 
     const vaddr block_word = U32(ctx->r5), channels_word = U32(ctx->r6);
     StackFrame frame(ctx, 32);
     d.set(ds::ring_index, (d.get(ds::ring_index) + 1) % static_cast<int32_t>(ds::ring_slots));
-    if (search(d, d.get(ds::seek_arg)) == 0) {
+    if (fn::speech_header_search(rdram, ctx, into(d.at), d.get(ds::seek_arg)) == 0) {
         store(rdram, voice_stream, vs::state, voice_state::stopping);
         ctx->r2 = 0;
         return;

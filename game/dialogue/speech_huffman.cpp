@@ -135,11 +135,12 @@ uint32_t decode_quads(const CodeTables& tables, MainDataBits& bits, const Lines&
 
 } // namespace
 
-void huffman_decode(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t granule, uint32_t channel) {
+void huffman_decode(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t granule, uint32_t channel) {
     const uint32_t e = element(granule, channel);
     const auto get = [&](RecordField<int32_t> f) { return load(rdram, decoder, f); };
-    const int64_t part2_start = bits.position;
-    scalefactors(rdram, decoder, bits, granule, channel);
+    const int64_t part2_start = get(ds::main_bitpos);
+    fn::speech_scalefactors_lsf(rdram, ctx, into(decoder), granule, channel);
+    MainDataBits bits(rdram, decoder);
 
     // The standard allows 288 pairs; a larger count would write past the arrays.
     const uint32_t bv = 2 * static_cast<uint32_t>(std::clamp(get(ds::big_values[e]), 0, 288));
@@ -183,6 +184,7 @@ void huffman_decode(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t 
     i = decode_quads(tables, bits, lines, count1, i, end_bit);
     bits.position = end_bit;
 
+    bits.store(rdram, decoder);
     const uint32_t nz = std::min(i, ds::lines);
     store(rdram, decoder, ds::nz_count, static_cast<int32_t>(nz));
     store(rdram, decoder, ds::zero_count, static_cast<int32_t>(ds::lines - nz));
@@ -192,10 +194,7 @@ void huffman_decode(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t 
 } // namespace speech
 
 RECOMP_FUNC void speech_huffman_decode(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr decoder = U32(ctx->r4);
-    speech::MainDataBits bits(rdram, decoder);
-    speech::huffman_decode(rdram, decoder, bits, U32(ctx->r5), U32(ctx->r6));
-    bits.store(rdram, decoder);
+    speech::huffman_decode(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6));
     ctx->r2 = 1;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the decoding stages share: the bit reader over a frame's main data and
-// the stages as plain calls, so that the frame driver runs them without going
-// through the console's calling convention.
+// the bodies of the stage routines (the frame driver calls the routines).
 #include <algorithm>
 #include <array>
 
@@ -43,7 +42,7 @@ private:
 inline uint32_t element(uint32_t granule, uint32_t channel) { return std::min(granule + channel, 1u); }
 
 void scalefactors(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t granule, uint32_t channel);
-void huffman_decode(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t granule, uint32_t channel);
+void huffman_decode(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t granule, uint32_t channel);
 void requantise(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t granule, uint32_t channel);
 void reorder(uint8_t* rdram, vaddr decoder, uint32_t granule);
 void alias_reduce(uint8_t* rdram, vaddr decoder, uint32_t granule, uint32_t channel);

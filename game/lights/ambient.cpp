@@ -46,7 +46,7 @@ void request(uint8_t* rdram, const Rgb& c, uint8_t priority) {
 }
 
 // Eases each channel of the room ambient halfway towards a target.
-void ease_ambient(uint8_t* rdram, const float (&target)[3]) {
+void ease_ambient(uint8_t* rdram, recomp_context* ctx, const float (&target)[3]) {
     Rgb out{};
     for (uint32_t c = 0; c < 3; c++) {
         const vaddr ease = lg::ambient_ease + 4 * c;
@@ -60,11 +60,11 @@ void ease_ambient(uint8_t* rdram, const float (&target)[3]) {
             out[c] = static_cast<uint8_t>(trunc_w_s(next));
         }
     }
-    request(rdram, out, 0);
+    fn::ambient_color_request(rdram, ctx, out[0], out[1], out[2], uint8_t{0});
 }
 
-} // namespace
-
+// The level entity of the first enabled zone of the list at `first` that
+// holds the point (0: none); mask 0 skips the group test.
 vaddr zone_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t mask, vaddr first) {
     StackFrame frame(ctx, probe::size);
     const float p[3] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
@@ -84,10 +84,15 @@ vaddr zone_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t
     return 0;
 }
 
-Rgb object_ambient(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t mask, uint32_t shade,
-                   uint32_t flags) {
+vaddr zone_find(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t mask, vaddr list) {
+    return fn::light_zone_find(rdram, ctx, x, y, z, mask, ptr(read_u32(rdram, list)));
+}
+
+// The ambient of a point (light_object_ambient's body).
+Rgb point_ambient(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t mask, uint32_t shade,
+                  uint32_t flags) {
     Rgb out;
-    if (const vaddr zone = zone_at(rdram, ctx, x, y, z, mask, read_u32(rdram, lg::ambient_zone_list)); zone != 0) {
+    if (const vaddr zone = zone_find(rdram, ctx, x, y, z, mask, lg::ambient_zone_list); zone != 0) {
         out = colour_of(load(rdram, zone, ze::colour_word));
     } else {
         const uint32_t q = (shade >> 5) & 3;
@@ -105,13 +110,30 @@ Rgb object_ambient(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, in
     return out;
 }
 
-BalanceValues zone_balance(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z) {
-    if (const vaddr zone = zone_at(rdram, ctx, x, y, z, 0, read_u32(rdram, lg::balance_zone_list)); zone != 0) {
+// The balance values of a point (light_zone_balance's body).
+BalanceValues point_balance(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z) {
+    if (const vaddr zone = zone_find(rdram, ctx, x, y, z, 0, lg::balance_zone_list); zone != 0) {
         const uint32_t colour = load(rdram, zone, ze::colour_word), tint = load(rdram, zone, ze::tint_word);
         return {colour_of(colour), colour_of(tint), static_cast<uint8_t>(tint >> 24), static_cast<uint8_t>(colour >> 24)};
     }
     return {read_rgb(rdram, lg::balance_fill_tint), read_rgb(rdram, lg::balance_ambient_tint),
             read_u8(rdram, lg::balance_fill_lift), read_u8(rdram, lg::balance_ambient_lift)};
+}
+
+} // namespace
+
+Rgb object_ambient(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t mask, uint32_t shade,
+                   uint32_t flags) {
+    StackFrame frame(ctx, 8);
+    fn::light_object_ambient(rdram, ctx, x, y, z, mask, into(frame.at(0)), shade, flags);
+    return read_rgb(rdram, frame.at(0));
+}
+
+BalanceValues zone_balance(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z) {
+    StackFrame frame(ctx, 8);
+    const vaddr fill = frame.at(0), tint = frame.at(3), fill_lift = frame.at(6), ambient_lift = frame.at(7);
+    fn::light_zone_balance(rdram, ctx, x, y, z, 0u, into(fill), into(tint), into(fill_lift), into(ambient_lift));
+    return {read_rgb(rdram, fill), read_rgb(rdram, tint), read_u8(rdram, fill_lift), read_u8(rdram, ambient_lift)};
 }
 
 RECOMP_FUNC void ambient_color_request(uint8_t* rdram, recomp_context* ctx) {
@@ -127,13 +149,13 @@ RECOMP_FUNC void light_zone_find(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void light_object_ambient(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = arg_word(rdram, ctx, 4);
     const uint32_t shade = arg_word(rdram, ctx, 5), flags = arg_word(rdram, ctx, 6);
-    write_rgb(rdram, out, object_ambient(rdram, ctx, S32(ctx->r4), S32(ctx->r5), S32(ctx->r6), U32(ctx->r7), shade, flags));
+    write_rgb(rdram, out, point_ambient(rdram, ctx, S32(ctx->r4), S32(ctx->r5), S32(ctx->r6), U32(ctx->r7), shade, flags));
 }
 
 RECOMP_FUNC void light_zone_balance(uint8_t* rdram, recomp_context* ctx) {
     const vaddr fill = arg_word(rdram, ctx, 4), tint = arg_word(rdram, ctx, 5);
     const vaddr fill_lift = arg_word(rdram, ctx, 6), ambient_lift = arg_word(rdram, ctx, 7);
-    const BalanceValues b = zone_balance(rdram, ctx, S32(ctx->r4), S32(ctx->r5), S32(ctx->r6));
+    const BalanceValues b = point_balance(rdram, ctx, S32(ctx->r4), S32(ctx->r5), S32(ctx->r6));
     write_rgb(rdram, fill, b.fill_tint);
     write_rgb(rdram, tint, b.ambient_tint);
     write_u8(rdram, fill_lift, b.fill_lift);
@@ -164,19 +186,17 @@ RECOMP_FUNC void light_point_colour(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void entity_action_ambient_dim(uint8_t* rdram, recomp_context* ctx) {
-    (void)ctx;
-    ease_ambient(rdram, {97.0f, 96.0f, 98.0f});
+    ease_ambient(rdram, ctx, {97.0f, 96.0f, 98.0f});
 }
 
 RECOMP_FUNC void entity_action_ambient_bright(uint8_t* rdram, recomp_context* ctx) {
-    (void)ctx;
-    ease_ambient(rdram, {229.0f, 253.0f, 160.0f});
+    ease_ambient(rdram, ctx, {229.0f, 253.0f, 160.0f});
 }
 
 RECOMP_FUNC void entity_action_ambient_pulse(uint8_t* rdram, recomp_context* ctx) {
     const float phase = read_f32(rdram, lg::ambient_pulse_phase);
     const float s = fn::sinf(rdram, ctx, phase);
-    ease_ambient(rdram, {127.5f + 29.5f * s, 109.0f + 71.0f * s, 26.0f + 26.0f * s});
+    ease_ambient(rdram, ctx, {127.5f + 29.5f * s, 109.0f + 71.0f * s, 26.0f + 26.0f * s});
     const float step = read_f32(rdram, lg::ambient_pulse_rate) * read_f32(rdram, character_frame::frame_time);
     write_f32(rdram, lg::ambient_pulse_phase, fn::wrap_angle_360(rdram, ctx, phase + step));
 }

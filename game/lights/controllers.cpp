@@ -57,10 +57,16 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr table, 
     }
 }
 
+// Leaves the character's attachment list, then finishes as a controller
+// without a character does.
 void attached_finish(uint8_t* rdram, recomp_context* ctx, bool free) {
     const vaddr controller = U32(ctx->r4);
     fn::char_attachment_remove(rdram, ctx, controller, into(read_u32(rdram, controller + lc::block)));
-    free_or_retire(rdram, ctx, controller, free);
+    if (free) {
+        fn::light_controller_destroy_free(rdram, ctx, into(controller));
+    } else {
+        fn::light_controller_destroy_retire(rdram, ctx, into(controller));
+    }
 }
 
 } // namespace
@@ -82,57 +88,62 @@ LightBlock& LightBlock::pad(uint32_t count) {
 }
 void LightBlock::copy_to(uint8_t* rdram, vaddr at) const { write_bytes(rdram, at, bytes_.data(), bytes_.size()); }
 
+void light_template_write(uint8_t* rdram, vaddr at, const LightControllerTemplate& t) {
+    write_u8(rdram, at, t.flags);
+    write_u8(rdram, at + 1, static_cast<uint8_t>(t.kind));
+    write_u16(rdram, at + 2, static_cast<uint16_t>(t.lifetime));
+    write_u8(rdram, at + 4, t.type);
+    write_u8(rdram, at + 5, t.spare);
+}
+
 vaddr create_light_controller(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t, vaddr light,
                               uint32_t block_size, uint32_t tag, uint32_t group) {
-    const vaddr controller = U32(fn::object_create(rdram, ctx, lc::object_class, group, block_size + lc::head_size, 1u,
-                                                   tag & 0xFF, 1u));
-    if (controller == 0) return 0;
-    store(rdram, controller, lc::flags, t.flags);
-    store(rdram, controller, lc::kind, t.kind);
-    store(rdram, controller, lc::lifetime, t.lifetime);
-    store(rdram, controller, lc::type, t.type);
-    write_u8(rdram, controller + 0x13, t.spare);
-    store(rdram, controller, lc::light, light);
-    return controller;
+    StackFrame frame(ctx, 8);
+    light_template_write(rdram, frame.at(0), t);
+    return U32(fn::light_controller_create(rdram, ctx, ptr(frame.at(0)), ptr(light), block_size, tag, group));
+}
+
+vaddr create_light_with_controller(uint8_t* rdram, recomp_context* ctx, vaddr templ, vaddr position, const LightLook& l,
+                                   uint32_t block_size, uint32_t tag, uint32_t group) {
+    return U32(fn::light_at_position(rdram, ctx, ptr(templ), ptr(position), l.strength, l.red, l.green, l.blue,
+                                     l.group_mask, l.off, block_size, tag, group));
 }
 
 vaddr create_light_with_controller(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t,
                                    const NewLight& l, uint32_t block_size, uint32_t tag, uint32_t group) {
-    const vaddr light = U32(fn::light_add(rdram, ctx, l.x, l.y, l.z, uint32_t{l.strength}, uint32_t{l.red},
-                                          uint32_t{l.green}, uint32_t{l.blue}, uint32_t{l.group_mask}, uint32_t{l.off},
-                                          0u));
-    if (light == 0) return 0;
-    const vaddr controller = create_light_controller(rdram, ctx, t, light, block_size, tag, group);
-    if (controller == 0) {
-        light_remove_from(rdram, ctx, light);
-        return 0;
-    }
-    store(rdram, controller, lc::flags, load(rdram, controller, lc::flags) | lc::owns_light);
-    return controller;
+    StackFrame frame(ctx, 20);
+    light_template_write(rdram, frame.at(0), t);
+    const int32_t position[3] = {l.x, l.y, l.z};
+    for (uint32_t i = 0; i < 3; i++) write_u32(rdram, frame.at(8 + 4 * i), static_cast<uint32_t>(position[i]));
+    return create_light_with_controller(rdram, ctx, frame.at(0), frame.at(8), l.look, block_size, tag, group);
 }
-
-namespace {
-LightControllerTemplate read_template(uint8_t* rdram, vaddr at) {
-    return {read_u8(rdram, at), read_s8(rdram, at + 1), read_s16(rdram, at + 2), read_u8(rdram, at + 4),
-            read_u8(rdram, at + 5)};
-}
-} // namespace
 
 RECOMP_FUNC void light_controller_create(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t group = arg_word(rdram, ctx, 4);
-    const vaddr controller = create_light_controller(rdram, ctx, read_template(rdram, U32(ctx->r4)), U32(ctx->r5),
-                                                     U32(ctx->r6), U32(ctx->r7), group);
+    const vaddr templ = U32(ctx->r4), light = U32(ctx->r5);
+    const uint32_t size = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
+    const vaddr controller = U32(fn::object_create(rdram, ctx, lc::object_class, group, size + lc::head_size, 1u, tag, 1u));
     ctx->r2 = reg_of(controller);
+    if (controller == 0) return;
+    for (uint32_t i = 0; i < 6; i++) write_u8(rdram, controller + lc::flags.offset + i, read_u8(rdram, templ + i));
+    store(rdram, controller, lc::light, light);
 }
 
 RECOMP_FUNC void light_at_position(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[11];
     for (unsigned i = 0; i < 11; i++) a[i] = arg_word(rdram, ctx, i);
-    const vaddr position = a[1];
-    const NewLight light{read_s32(rdram, position), read_s32(rdram, position + 4), read_s32(rdram, position + 8),
-                         static_cast<uint8_t>(a[2]), static_cast<uint8_t>(a[3]), static_cast<uint8_t>(a[4]),
-                         static_cast<uint8_t>(a[5]), static_cast<uint8_t>(a[6]), static_cast<uint8_t>(a[7])};
-    ctx->r2 = reg_of(create_light_with_controller(rdram, ctx, read_template(rdram, a[0]), light, a[8], a[9], a[10]));
+    const vaddr templ = a[0], position = a[1];
+    const vaddr light = U32(fn::light_add(rdram, ctx, read_s32(rdram, position), read_s32(rdram, position + 4),
+                                          read_s32(rdram, position + 8), a[2], a[3], a[4], a[5], a[6], a[7], 0u));
+    ctx->r2 = 0;
+    if (light == 0) return;
+    const vaddr controller = U32(fn::light_controller_create(rdram, ctx, ptr(templ), ptr(light), a[8], a[9], a[10]));
+    if (controller == 0) {
+        light_remove_from(rdram, ctx, light);
+        ctx->r2 = 0;
+        return;
+    }
+    store(rdram, controller, lc::flags, load(rdram, controller, lc::flags) | lc::owns_light);
+    ctx->r2 = reg_of(controller);
 }
 
 RECOMP_FUNC void light_controller_update(uint8_t* rdram, recomp_context* ctx) {

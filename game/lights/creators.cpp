@@ -52,6 +52,14 @@ vaddr with_new_light(uint8_t* rdram, recomp_context* ctx, const LightControllerT
     return c;
 }
 
+// The same with the caller's template and a position in console memory.
+vaddr with_new_light_at(uint8_t* rdram, recomp_context* ctx, vaddr templ, vaddr position, const LightLook& look,
+                        const LightBlock& block, uint32_t extra, uint32_t tag, uint32_t group) {
+    const vaddr c = create_light_with_controller(rdram, ctx, templ, position, look, block.size() + extra, tag, group);
+    if (c != 0) block.copy_to(rdram, block_of(c));
+    return c;
+}
+
 // The random-flicker block of flicker preset n.
 LightBlock flicker_block(uint8_t* rdram, uint32_t n, vaddr smoothing) {
     LightBlock b;
@@ -80,7 +88,7 @@ LightBlock& floats_at(uint8_t* rdram, LightBlock& b, vaddr at) {
 }
 
 constexpr NewLight light_at_origin(uint8_t strength, uint8_t r, uint8_t g, uint8_t b) {
-    return {0, 0, 0, strength, r, g, b, 0xFF, 0};
+    return {0, 0, 0, {strength, r, g, b, 0xFF, 0}};
 }
 
 // (light, tag, group) as the routine was called: read before the phase is
@@ -184,12 +192,9 @@ RECOMP_FUNC void light_controller_cycle_create(uint8_t* rdram, recomp_context* c
 RECOMP_FUNC void light_at_position_ex(uint8_t* rdram, recomp_context* ctx) {
     const Args a(rdram, ctx, 11);
     if (a[8] >= 24) return set_result(ctx, 0);
-    const vaddr t = a[0], position = a[1];
-    const LightControllerTemplate tmpl{read_u8(rdram, t), read_s8(rdram, t + 1), read_s16(rdram, t + 2),
-                                       read_u8(rdram, t + 4), read_u8(rdram, t + 5)};
-    const NewLight light{read_s32(rdram, position), read_s32(rdram, position + 4), read_s32(rdram, position + 8), 0,
-                         a.byte(2), a.byte(3), a.byte(4), a.byte(5), a.byte(6)};
-    set_result(ctx, with_new_light(rdram, ctx, tmpl, light, flicker_block(rdram, a[8], lp::smoothing_ex), a[7], a[9], a[10]));
+    const LightLook look{0, a.byte(2), a.byte(3), a.byte(4), a.byte(5), a.byte(6)};
+    set_result(ctx, with_new_light_at(rdram, ctx, a[0], a[1], look, flicker_block(rdram, a[8], lp::smoothing_ex), a[7], a[9],
+                                      a[10]));
 }
 
 RECOMP_FUNC void light_at_character(uint8_t* rdram, recomp_context* ctx) {
@@ -283,14 +288,14 @@ RECOMP_FUNC void light_controller_kind_h(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_follow_coords_create(uint8_t* rdram, recomp_context* ctx) {
     const Args a(rdram, ctx, 15);
-    const vaddr t = U32(ctx->r4), x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
-    const LightControllerTemplate tmpl{read_u8(rdram, t), read_s8(rdram, t + 1), read_s16(rdram, t + 2),
-                                       read_u8(rdram, t + 4), read_u8(rdram, t + 5)};
-    const NewLight light{trunc_w_s(read_f32(rdram, x)), trunc_w_s(read_f32(rdram, y)), trunc_w_s(read_f32(rdram, z)),
-                         a.byte(6), a.byte(7), a.byte(8), a.byte(9), a.byte(10), a.byte(11)};
+    const vaddr x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
+    StackFrame frame(ctx, 12);
+    const vaddr coords[3] = {x, y, z};
+    for (uint32_t i = 0; i < 3; i++) write_u32(rdram, frame.at(4 * i), U32(trunc_w_s(read_f32(rdram, coords[i]))));
+    const LightLook look{a.byte(6), a.byte(7), a.byte(8), a.byte(9), a.byte(10), a.byte(11)};
     // The block's last two bytes are not set: only its first fourteen are copied.
     const LightBlock block = std::move(LightBlock().word(x).word(y).word(z).byte(a.byte(4)).byte(a.byte(5)));
-    set_result(ctx, with_new_light(rdram, ctx, tmpl, light, block, 2 + a[12], a[13], a[14]));
+    set_result(ctx, with_new_light_at(rdram, ctx, a[0], frame.at(0), look, block, 2 + a[12], a[13], a[14]));
 }
 
 RECOMP_FUNC void dbobj_light_create(uint8_t* rdram, recomp_context* ctx) {
@@ -299,7 +304,7 @@ RECOMP_FUNC void dbobj_light_create(uint8_t* rdram, recomp_context* ctx) {
     if (object == 0) return set_result(ctx, 0);
     LightBlock block = scenery_pulse(rdram, ctx, lp::phase_scale_dbobj);
     const NewLight light{read_s16(rdram, object + 0x10), read_s16(rdram, object + 0x12), read_s16(rdram, object + 0x14),
-                         static_cast<uint8_t>(trunc_w_s(read_f32(rdram, lp::pulse_base + 4 * 6))), 0, 255, 0, 255, 0};
+                         {static_cast<uint8_t>(trunc_w_s(read_f32(rdram, lp::pulse_base + 4 * 6))), 0, 255, 0, 255, 0}};
     set_result(ctx, with_new_light(rdram, ctx, {2, 17, 300, 5}, light, block.word(object), 0, a[1], a[2]));
 }
 

@@ -191,7 +191,7 @@ RECOMP_FUNC void light_set_emit(uint8_t* rdram, recomp_context* ctx) {
         const vaddr l = best.light[i];
         if (chosen != 0) write_u32(rdram, chosen + 4 * i, l);
         if (flags & light_flags::scene_pass) store(rdram, l, lr::level_chosen, load(rdram, l, lr::level_chosen) | bit);
-        fill_record(rdram, ctx, l, v, buffer + (half + i) * ls::size, x, y, z, flags);
+        fn::light_record_fill(rdram, ctx, into(l), v, into(buffer + (half + i) * ls::size), x, y, z, flags);
     }
     ctx->r2 = reg_of(emit_commands(rdram, dl, buffer, n, k, ambient_record));
 }

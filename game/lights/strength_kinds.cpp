@@ -79,10 +79,11 @@ void flash_start(uint8_t* rdram, recomp_context* ctx, vaddr level, vaddr peak, v
     fn::light_sound_random(rdram, ctx, 25000u, 0u, 0u, 0u, ptr(frame.at(0)), 500u, 1500u);
 }
 
+// light_flash_start on the controller's own block.
 void flash_start_in(uint8_t* rdram, recomp_context* ctx, vaddr controller) {
     const vaddr b = block_of(controller);
-    flash_start(rdram, ctx, b + flash_block::level, b + flash_block::peak, b + flash_block::rate, b + flash_block::delay,
-                controller);
+    fn::light_flash_start(rdram, ctx, into(b + flash_block::level), ptr(b + flash_block::peak), into(b + flash_block::rate),
+                          into(b + flash_block::delay), ptr(controller));
 }
 
 // Phase 0 low, 1 rising, 2 high, 3 falling.
@@ -136,7 +137,7 @@ RECOMP_FUNC void light_pulse_step(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_kind_pulse(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    pulse_step(rdram, ctx, block_of(controller), controller);
+    fn::light_pulse_step(rdram, ctx, into(block_of(controller)), ptr(controller));
     set_return(ctx, 1);
 }
 
@@ -324,7 +325,7 @@ RECOMP_FUNC void light_kind_decay(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_follow_chain_pulse(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    pulse_step(rdram, ctx, controller + chained_pulse_block, controller);
+    fn::light_pulse_step(rdram, ctx, into(controller + chained_pulse_block), ptr(controller));
     set_return(ctx, 1);
 }
 

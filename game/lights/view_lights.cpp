@@ -34,19 +34,13 @@ void store_int(uint8_t* rdram, float f, uint32_t i) {
     write_u32(rdram, lg::inv_proj_words + 4 * (i & 3), U32(trunc_w_s(limited(rdram, f, lg::proj_int_limit))));
 }
 
-void inverse_projection(uint8_t* rdram, vaddr matrix) {
-    store_fixed(rdram, 1.0f / fixed_element(rdram, matrix, 0), 0);
-    store_fixed(rdram, 1.0f / fixed_element(rdram, matrix, 5), 1);
-    store_fixed(rdram, 1.0f / fixed_element(rdram, matrix, 10), 2);
-    store_int(rdram, -fixed_element(rdram, matrix, 14), 3);
-}
-
 } // namespace
 
 RECOMP_FUNC void light_frame_setup(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr dl = U32(ctx->r4);
     const uint32_t v = U32(ctx->r5), parity = read_u8(rdram, frame_parity) & 1;
-    inverse_projection(rdram, read_u32(rdram, viewports) + viewport_record::size * v +
-                                  viewport_record::projection_fixed + 64 * parity);
+    fn::light_inverse_projection(rdram, ctx, ptr(read_u32(rdram, viewports) + viewport_record::size * v +
+                                                 viewport_record::projection_fixed + 64 * parity));
     uint32_t w[4];
     for (uint32_t i = 0; i < 4; i++) w[i] = read_u32(rdram, lg::inv_proj_words + 4 * i);
     const uint32_t high01 = (w[0] & 0xFFFF0000) | (w[1] >> 16), high2 = w[2] & 0xFFFF0000;
@@ -58,7 +52,7 @@ RECOMP_FUNC void light_frame_setup(uint8_t* rdram, recomp_context* ctx) {
         {0xDB100010, low01},  {0xDB100018, low01},  {0xDB100014, low2},  {0xDB10001C, low2},
         {0xDB100020, 0},      {0xDB100024, depth},  {0xDB100028, 0},     {0xDB10002C, depth},
     };
-    DisplayListWriter out(rdram, U32(ctx->r4));
+    DisplayListWriter out(rdram, dl);
     for (const DlCommand& c : commands) out.put(c);
     ctx->r2 = reg_of(out.position());
 }
@@ -69,7 +63,12 @@ RECOMP_FUNC void light_frame_stub(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void light_inverse_projection(uint8_t* rdram, recomp_context* ctx) {
-    inverse_projection(rdram, U32(ctx->r4));
+    const vaddr matrix = U32(ctx->r4);
+    const auto m = [&](uint32_t i) { return fn::mtx_fixed_element(rdram, ctx, ptr(matrix), i); };
+    fn::light_proj_store_fixed(rdram, ctx, 1.0f / m(0), 0u);
+    fn::light_proj_store_fixed(rdram, ctx, 1.0f / m(5), 1u);
+    fn::light_proj_store_fixed(rdram, ctx, 1.0f / m(10), 2u);
+    fn::light_proj_store_int(rdram, ctx, -m(14), 3u);
 }
 
 RECOMP_FUNC void mtx_fixed_element(uint8_t* rdram, recomp_context* ctx) {

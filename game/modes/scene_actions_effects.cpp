@@ -227,8 +227,14 @@ void character_effects(const Event& e) {
         return;
     }
     case 20: {
-        const vaddr block = e.position_copy();
-        write_f32(rdram, block + 12, 8.0f);
+        // The debris reads a level object's 16-bit position: a record
+        // holding only the subject's point, raised by 50.
+        const vaddr block = e.local(0);
+        const float raise[3] = {0.0f, 50.0f, 0.0f};
+        for (uint32_t n = 0; n < 3; ++n) {
+            write_u16(rdram, block + 0x10 + 2 * n, static_cast<uint16_t>(trunc_w_s(e.position_value(n) + raise[n])));
+        }
+        write_u8(rdram, block + 0x6E, 0);
         fn::spawn_hook_debris(e.rdram, e.ctx, into(block), 1u, 1u, 2u, owner, 0u);
         return;
     }

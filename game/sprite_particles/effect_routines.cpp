@@ -67,8 +67,6 @@ public:
     }
     void ring(const Ring& r) const {
         const float x = get(mo::position), y = get(mo::position + 4) - byte(mo::floor_offset) + r.y_above_floor;
-        ctx_->f12.fl = x;
-        ctx_->f14.fl = y;
         fn::particle_ring_burst(rdram_, ctx_, x, y, get(mo::position + 8), r.radius, r.base, r.spread, 0u, r.count,
                                 tag(), group());
     }

@@ -87,8 +87,7 @@ inline void create_particle(uint8_t* rdram, recomp_context* ctx, const ParticleA
 struct Direction {
     float x, y, z;
 };
-// random_unit_direction's two draws and byte-angle sines (flag 0x40: the
-// upper half only).
+// A direction from random_unit_direction (flag 0x40: the upper half only).
 Direction unit_direction(uint8_t* rdram, recomp_context* ctx, uint32_t flags);
 float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle);
 float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle);

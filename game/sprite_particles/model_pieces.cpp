@@ -123,8 +123,6 @@ RECOMP_FUNC void spawn_hook_debris(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, b, mp::landing_action, landing);
         create_piece(rdram, ctx, b, asset, tag, group);
     }
-    ctx->f12.fl = ox;
-    ctx->f14.fl = oy - 80.0f;
     fn::particle_ring_burst(rdram, ctx, ox, oy - 80.0f, oz, 70.0f, 500u, 300.0f / 65536.0f, 0u, 10u, tag, group);
     write_u8(rdram, object + mpd::dbobj_removed, 1);
 }

@@ -136,10 +136,10 @@ RECOMP_FUNC void particle_behave_puff(uint8_t* rdram, recomp_context* ctx) {
     // ends with its timer.
     auto entry = [&](vaddr table) -> uint8_t { return kind < epd::puff_kinds ? read_u8(rdram, table + kind) : 0; };
     if (fade(rdram, p, {entry(epd::puff_alpha), 16, entry(epd::puff_fade) * t}, t)) return finish(ctx, true);
-    move_horizontal(rdram, p, t);
+    fn::particle_move_horizontal(rdram, ctx, into(p));
     set_size(rdram, p, load(rdram, p, ep::width) + entry(epd::puff_growth) * t);
     if (kind == epd::rising_puff) store(rdram, p, ep::speed_y, 100);
-    scale_vxz(rdram, p, entry(epd::puff_drag));
+    fn::particle_scale_vxz(rdram, ctx, into(p), uint32_t{entry(epd::puff_drag)});
     finish(ctx, false);
 }
 
@@ -147,9 +147,8 @@ RECOMP_FUNC void particle_behave_spark(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const int32_t t = ticks(rdram);
     if (fade_with_size(rdram, p, t)) return finish(ctx, true);
-    move_horizontal(rdram, p, t);
-    scale_vxz(rdram, p, 240);
-    particle_motion::scale(rdram, p + ep::speed_y, 240);
+    fn::particle_move_horizontal(rdram, ctx, into(p));
+    fn::particle_scale_velocity(rdram, ctx, into(p), 240u);
     finish(ctx, false);
 }
 
@@ -178,7 +177,7 @@ RECOMP_FUNC void particle_behave_rise(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const int32_t t = ticks(rdram);
     if (fade_with_size(rdram, p, t)) return finish(ctx, true);
-    move_horizontal(rdram, p, t);
+    fn::particle_move_horizontal(rdram, ctx, into(p));
     store(rdram, p, ep::speed_y, load(rdram, p, ep::speed_y) + sbyte(rdram, p, 0x2C));
     finish(ctx, false);
 }

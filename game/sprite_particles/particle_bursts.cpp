@@ -103,8 +103,14 @@ RECOMP_FUNC void rect_edge_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 11), group = arg_word(rdram, ctx, 12);
     const std::array<Point, 4> corners = {Point{cx + hx, cy, cz + hz}, Point{cx - hx, cy, cz + hz},
                                           Point{cx - hx, cy, cz - hz}, Point{cx + hx, cy, cz - hz}};
-    StackFrame frame(ctx, 24);
-    edge_burst(rdram, ctx, corners, cx, cz, puff_kind, scale, colour, counts, tag, group);
+    StackFrame frame(ctx, 48);
+    for (uint32_t i = 0; i < 4; i++) {
+        write_f32(rdram, frame.at(12 * i), corners[i].x);
+        write_f32(rdram, frame.at(12 * i + 4), corners[i].y);
+        write_f32(rdram, frame.at(12 * i + 8), corners[i].z);
+    }
+    fn::particle_burst_spawn(rdram, ctx, ptr(frame.at(0)), cx, cz, static_cast<uint8_t>(puff_kind), scale, colour,
+                             counts[0], counts[1], static_cast<uint8_t>(tag), group);
 }
 
 RECOMP_FUNC void particle_ring_burst(uint8_t* rdram, recomp_context* ctx) {

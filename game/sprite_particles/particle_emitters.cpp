@@ -194,20 +194,18 @@ void run_candidate(uint8_t* rdram, recomp_context* ctx, vaddr e, uint32_t class_
 namespace sprite_particles {
 
 float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    fn::byte_angle_sinf(rdram, ctx, angle & 0xFF);
-    return ctx->f0.fl;
+    return fn::byte_angle_sinf(rdram, ctx, static_cast<uint8_t>(angle));
 }
 
 float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    fn::byte_angle_cosf(rdram, ctx, angle & 0xFF);
-    return ctx->f0.fl;
+    return fn::byte_angle_cosf(rdram, ctx, static_cast<uint8_t>(angle));
 }
 
 Direction unit_direction(uint8_t* rdram, recomp_context* ctx, uint32_t flags) {
-    const uint32_t polar = draw_u32(rdram, ctx) & ((flags & fl::upper_half) ? 0x3F : 0x7F);
-    const float y = byte_cos(rdram, ctx, polar), s = byte_sin(rdram, ctx, polar);
-    const uint32_t azimuth = draw_u32(rdram, ctx) & 0xFF;
-    return {s * byte_sin(rdram, ctx, azimuth), y, s * byte_cos(rdram, ctx, azimuth)};
+    StackFrame frame(ctx, 16);
+    fn::random_unit_direction(rdram, ctx, static_cast<uint8_t>(flags), into(frame.at(0)), into(frame.at(4)),
+                              into(frame.at(8)));
+    return {read_f32(rdram, frame.at(0)), read_f32(rdram, frame.at(4)), read_f32(rdram, frame.at(8))};
 }
 
 } // namespace sprite_particles
@@ -269,13 +267,15 @@ RECOMP_FUNC void particle_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void random_unit_direction(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t flags = U32(ctx->r4);
+    const uint32_t flags = U32(ctx->r4) & 0xFF;
     const vaddr out[3] = {U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)};
     StackFrame frame(ctx, 24);
-    const Vec d = sprite_particles::unit_direction(rdram, ctx, flags);
-    write_f32(rdram, out[0], d.x);
-    write_f32(rdram, out[1], d.y);
-    write_f32(rdram, out[2], d.z);
+    const uint32_t polar = draw_u32(rdram, ctx) & ((flags & fl::upper_half) ? 0x3F : 0x7F);
+    const float y = byte_cos(rdram, ctx, polar), s = byte_sin(rdram, ctx, polar);
+    const uint32_t azimuth = draw_u32(rdram, ctx) & 0xFF;
+    write_f32(rdram, out[0], s * byte_sin(rdram, ctx, azimuth));
+    write_f32(rdram, out[1], y);
+    write_f32(rdram, out[2], s * byte_cos(rdram, ctx, azimuth));
 }
 
 namespace {

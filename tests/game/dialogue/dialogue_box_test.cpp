@@ -62,6 +62,36 @@ TEST_F(DialogueBoxes, LinesAreCountedAndSeparatorsTurnedIntoTerminators) {
     }
 }
 
+// Creation and the fade to a further line reach the two message routines
+// through their entries, so what a mod puts there is what the box shows.
+TEST_F(DialogueBoxes, LinesAreCountedAndFoundThroughTheirEntries) {
+    plant_record(0, "A\xBD" "B");
+    const game::vaddr first = text_at + 0x40, second = text_at + 0x50, third = text_at + 0x60;
+    write_bytes(first, {'X', 0});
+    write_bytes(second, {'Y', 'Z', 0});
+    write_bytes(third, {'W', 0});
+    neighbours.fake(game::fn::message_count_lines, 3u);
+    neighbours.fake(game::fn::message_line_text, [&](uint8_t*, recomp_context* c) {
+        const uint32_t line = neighbours.last(game::fn::message_line_text).u32("line");
+        c->r2 = line == 0 ? first : line == 1 ? second : third;
+    });
+    create();
+    ASSERT_EQ(neighbours.calls_to(game::fn::message_count_lines).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::message_count_lines)[0].address("text"), text_at);
+    EXPECT_EQ(read_u8(text_at + 1), 0xBDu) << "the separator is the counting routine's to turn";
+    EXPECT_EQ(line_count(), 3u);
+    EXPECT_EQ(line_text(), "X");
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::message_line_text)) {
+        EXPECT_EQ(c.address("record"), record_at);
+        EXPECT_EQ(c.u32("kind"), 2u);
+    }
+    // The three counted lines are measured, then line 0 is the current one.
+    EXPECT_EQ(neighbours.calls_to(game::fn::message_line_text).size(), 4u);
+    show_line(1);
+    EXPECT_EQ(line_text(), "YZ");
+    EXPECT_EQ(neighbours.last(game::fn::message_line_text).u32("line"), 1u);
+}
+
 TEST_F(DialogueBoxes, AGivenTextIsShownLineByLineWithItsEventsAndThenCloses) {
     plant_record(mf::buttons | 0x1, "A\xBD" "B");
     write_u8(speaker_byte(speaker), 0);

@@ -601,6 +601,45 @@ TEST_F(SpeechFrameDriver, EmptyGranulesCarryTheOverlapOutAndTruncateTo16Bits) {
     for (uint32_t i = 0; i < 576; i++) ASSERT_EQ(sample(4, i / 32, i % 32), 0) << i;
 }
 
+// The frame driver runs every stage through its routine's entry, in the
+// order of its steps, so a mod's replacement of any stage is reached.
+TEST_F(SpeechFrameDriver, TheStagesRunThroughTheirEntries) {
+    std::vector<std::string> order;
+    std::vector<std::pair<game::vaddr, game::vaddr>> transformed;  // input, overlap
+    const auto spy = [&](const char* name, const auto& routine, recomp_func_t* body) {
+        neighbours.fake(routine, [&order, name, body](uint8_t* r, recomp_context* c) {
+            order.emplace_back(name);
+            body(r, c);
+        });
+    };
+    spy("main data", game::fn::speech_read_main_data, game::speech_read_main_data);
+    spy("huffman", game::fn::speech_huffman_decode, game::speech_huffman_decode);
+    spy("scale factors", game::fn::speech_scalefactors_lsf, game::speech_scalefactors_lsf);
+    spy("requantise", game::fn::speech_requantise, game::speech_requantise);
+    spy("reorder", game::fn::speech_reorder, game::speech_reorder);
+    spy("alias", game::fn::speech_alias_reduce, game::speech_alias_reduce);
+    neighbours.fake(game::fn::speech_imdct_long, [&](uint8_t* r, recomp_context* c) {
+        order.emplace_back("long");
+        transformed.emplace_back(U32(c->r4), U32(c->r7));
+        game::speech_imdct_long(r, c);
+    });
+    reader_serves(std::vector<uint8_t>(100, 0));
+    set(ds::in_fill, 50);
+    set(ds::main_len, 10);
+    set(ds::main_data_begin, 0);
+    granule(0, {0, 0, 0}, 0);
+    ASSERT_EQ(decode(), 1u);
+    // No decoded lines: only subbands 0 and 1 are transformed.
+    EXPECT_EQ(order, (std::vector<std::string>{"main data", "huffman", "scale factors", "requantise", "reorder", "alias",
+                                               "long", "long"}));
+    const std::vector<std::pair<game::vaddr, game::vaddr>> expected = {
+        {dec + ds::hybrid_in, dec + ds::overlap}, {dec + ds::hybrid_in + 72, dec + ds::overlap + 72}};
+    EXPECT_EQ(transformed, expected);
+    const test::DeclaredCall first = neighbours.calls_to(game::fn::speech_imdct_long).at(0);
+    EXPECT_EQ(first.address("window"), sg::speech_imdct_windows);
+    EXPECT_EQ(first.u32("subband"), 0u);
+}
+
 // Whole frames through the frame layer: header, side information and main
 // data whose granule starts in its own frame.
 class SpeechClips : public SpeechFrameDriver {

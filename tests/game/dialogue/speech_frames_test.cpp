@@ -115,6 +115,33 @@ TEST_F(SpeechFrames, FillerIsSkippedAndTheFirstFrameIsRead) {
     EXPECT_EQ(read_u32(dec + ds::decode_frame_fn), game::fn::speech_decode_frame.address);
 }
 
+// Opening and the next-frame routine search through speech_header_search's
+// entry, and the header and side information are read through bits_get's:
+// a mod's replacement of either is what the decoder reaches.
+TEST_F(SpeechFrames, SearchesAndHeaderBitsGoThroughTheirEntries) {
+    std::vector<int32_t> offsets;
+    neighbours.fake(game::fn::speech_header_search, [&](uint8_t* r, recomp_context* c) {
+        offsets.push_back(S32(c->r5));
+        game::speech_header_search(r, c);
+    });
+    std::vector<uint32_t> widths;
+    neighbours.fake(game::fn::bits_get, [&](uint8_t* r, recomp_context* c) {
+        widths.push_back(U32(c->r6));
+        game::bits_get(r, c);
+    });
+    BitWriter w;
+    frame(w, {});
+    frame(w, {});
+    ASSERT_EQ(open(w.data()), dec);
+    // Twelve header fields, then the side information's: main_data_begin first.
+    ASSERT_GE(widths.size(), 13u);
+    EXPECT_EQ((std::vector<uint32_t>(widths.begin(), widths.begin() + 13)),
+              (std::vector<uint32_t>{1, 2, 1, 4, 2, 1, 1, 2, 2, 1, 1, 2, 8}));
+    EXPECT_EQ(next(), 1u);
+    EXPECT_EQ(next(), 1u);
+    EXPECT_EQ(offsets, (std::vector<int32_t>{0, 0, -1}));
+}
+
 TEST_F(SpeechFrames, WindowSwitchingSideInformation) {
     write_u32(dec + ds::region0_count, 11);
     BitWriter w;

@@ -154,4 +154,41 @@ TEST_F(LightAmbient, EasingActionsHalveTheDistance) {
     EXPECT_FLOAT_EQ(read_f32(lg::ambient_ease + 8), 98.0f + (26.0f - 98.0f) * 0.5f);
 }
 
+// The ambient, the balance, the point colour and the easing actions reach
+// the zone lookup, each other and the request through their entries.
+TEST_F(LightAmbient, TheRoutinesReachTheirNeighboursThroughTheirEntries) {
+    write_u32(lg::ambient_zone_list, nodes);
+    write_u32(lg::balance_zone_list, nodes + 0x80);
+    neighbours.fake(game::fn::light_zone_find, 0u);
+    set_rgb(lg::ambient_color, {200, 150, 100});
+    object_ambient(5, 0, 0x10);
+    const auto finds = neighbours.calls_to(game::fn::light_zone_find);
+    ASSERT_EQ(finds.size(), 2u);
+    EXPECT_EQ((std::vector<uint32_t>{finds[0].u32("mask"), finds[0].address("first"), finds[1].u32("mask"), finds[1].address("first")}),
+              (std::vector<uint32_t>{5, nodes, 0, nodes + 0x80}));
+    neighbours.fake(game::fn::light_zone_balance);
+    call(game::light_object_ambient, 1u, 2u, 3u, 5u, out, 0u, 0x10u);
+    const test::DeclaredCall balance = neighbours.last(game::fn::light_zone_balance);
+    EXPECT_EQ((std::vector<uint32_t>{balance.u32("x"), balance.u32("y"), balance.u32("z")}), (std::vector<uint32_t>{1, 2, 3}));
+
+    neighbours.fake(game::fn::light_object_ambient, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall c = neighbours.last(game::fn::light_object_ambient);
+        set_rgb(c.address("out"), {7, 8, 9});
+    });
+    write_u8(lg::scene_light_count, 0);
+    call(game::light_point_colour, 0u, 1u, 2u, 3u, 6u, out, 0x40u, 0x10u);
+    EXPECT_EQ(rgb(out), (Rgb{7, 8, 9}));
+    const test::DeclaredCall asked = neighbours.last(game::fn::light_object_ambient);
+    EXPECT_EQ((std::vector<uint32_t>{asked.u32("x"), asked.u32("y"), asked.u32("z"), asked.u32("mask"), asked.u32("shade"),
+                                     asked.u32("flags")}),
+              (std::vector<uint32_t>{1, 2, 3, 6, 0x40, 0x10}));
+
+    neighbours.fake(game::fn::ambient_color_request);
+    write_f32(lg::ambient_ease, 105.0f);
+    call(game::entity_action_ambient_dim, 0u, 0u);
+    const test::DeclaredCall request = neighbours.last(game::fn::ambient_color_request);
+    EXPECT_EQ((std::vector<uint32_t>{request.u32("red"), request.u32("priority")}), (std::vector<uint32_t>{101, 0}));
+    EXPECT_EQ(rgb(lg::ambient_color), (Rgb{200, 150, 100})) << "the request is the entry's to grant";
+}
+
 } // namespace

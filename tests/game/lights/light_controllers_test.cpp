@@ -30,6 +30,7 @@ namespace lr = game::light_record;
 namespace cr = game::character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
+constexpr vaddr lp_flash_chance = game::light_presets::flash_chance;
 constexpr vaddr kind_routine = 0x15AA0000, type_routine = 0x15AA0100, action_routine = 0x15AA0200;
 
 class LightControllers : public test::LightFixture {
@@ -163,14 +164,25 @@ TEST_F(LightControllers, EndingRemovesOnlyAnOwnedLight) {
         EXPECT_EQ(read_u32(game::light_globals::light_list), flags & 2 ? 0u : light()) << int{flags};
         EXPECT_EQ(neighbours.calls_to(free ? kind_routine : type_routine).at(0).args[0], controller);
     }
-    // The attached variants leave the character's attachment list first.
+    // The attached variants leave the character's attachment list first,
+    // then finish through the plain variant's entry.
+    neighbours.fake_all(game::fn::light_controller_destroy_retire, game::fn::light_controller_destroy_free);
     write_u32(controller + lc::block, character);
-    neighbours.clear_calls();
-    call(game::light_attached_destroy_free_b, controller);
-    ASSERT_EQ(neighbours.calls().size(), 2u);
-    EXPECT_EQ(neighbours.calls()[0].vram, game::fn::char_attachment_remove.address);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_attachment_remove).at(0).address("character"), character);
-    EXPECT_EQ(neighbours.calls()[1].vram, game::fn::object_unlink_free.address);
+    const std::pair<recomp_func_t*, vaddr> attached[] = {
+        {game::light_attached_destroy_retire, game::fn::light_controller_destroy_retire.address},
+        {game::light_attached_destroy_retire_b, game::fn::light_controller_destroy_retire.address},
+        {game::light_attached_destroy_free, game::fn::light_controller_destroy_free.address},
+        {game::light_attached_destroy_free_b, game::fn::light_controller_destroy_free.address},
+    };
+    for (const auto& [routine, plain] : attached) {
+        neighbours.clear_calls();
+        call(routine, controller);
+        ASSERT_EQ(neighbours.calls().size(), 2u);
+        EXPECT_EQ(neighbours.calls()[0].vram, game::fn::char_attachment_remove.address);
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_attachment_remove).at(0).address("character"), character);
+        EXPECT_EQ(neighbours.calls()[1].vram, plain);
+        EXPECT_EQ(neighbours.calls()[1].args[0], controller);
+    }
 }
 
 TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {
@@ -192,6 +204,23 @@ TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {
     EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("alignment"), create.u32("tag"),
                                      create.u32("request")}),
               (std::vector<uint32_t>{53, 1, 40, 1, 0xFF, 1}));
+
+    // The controller comes from light_controller_create's entry (a mod's
+    // replacement is reached), handed the caller's template and the new light.
+    for (const vaddr given : {vaddr{0}, controller + 0x100}) {
+        write_u32(game::light_globals::light_list, 0);
+        write_u8(controller + 0x100 + lc::flags.offset, 1);
+        neighbours.fake(game::fn::light_controller_create, given);
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::light_at_position, data + 16, data, 9u, 1u, 2u, 3u, 4u, 0u, 16u, 0x1FFu, 7u)), given);
+        const auto created = neighbours.calls_to(game::fn::light_controller_create);
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].address("templ"), data + 16);
+        EXPECT_EQ((std::vector<uint32_t>{created[0].u32("size"), created[0].u32("tag"), created[0].u32("group")}),
+                  (std::vector<uint32_t>{16, 0xFF, 7}));
+        EXPECT_EQ(read_u32(game::light_globals::light_list), given == 0 ? 0u : created[0].address("light"));
+    }
+    EXPECT_EQ(read_u8(controller + 0x100 + lc::flags.offset), 3) << "owns its light";
 }
 
 TEST_F(LightControllers, AddressingByType) {
@@ -212,6 +241,81 @@ TEST_F(LightControllers, StrengthConversion) {
         call(game::light_kind_decay, controller);
         EXPECT_EQ(game::load(rdram, light(), lr::strength), expected) << level;
     }
+}
+
+// Kinds 0, 1, 2 and 4 animate the strength; 1 and 4 reach their step and
+// flash routines through the routines' entries.
+TEST_F(LightControllers, StrengthKinds) {
+    const vaddr b = controller + lc::block;
+    const auto strength = [&] { return int{game::load(rdram, light(), lr::strength)}; };
+
+    make(0, 0, 300, 5);
+    EXPECT_EQ(call(game::light_kind_full_strength, controller), 1u);
+    EXPECT_EQ(strength(), 255);
+
+    // Pulse: base 50, amplitude 40 from phase 0, then pi/2 on.
+    make(0, 1, 300, 5);
+    for (auto [at, v] : {std::pair{0u, 50.0f}, {4u, 40.0f}, {8u, 0.0f}, {12u, 0.785398185f}}) write_f32(b + at, v);
+    write_f32(frame_time, 2.0f);
+    EXPECT_EQ(call(game::light_kind_pulse, controller), 1u);
+    EXPECT_EQ(strength(), 50);
+    EXPECT_FLOAT_EQ(read_f32(b + 8), 1.57079637f);
+    call(game::light_kind_pulse, controller);
+    EXPECT_EQ(strength(), 90);
+    neighbours.fake(game::fn::light_pulse_step);
+    call(game::light_kind_pulse, controller);
+    EXPECT_EQ(neighbours.last(game::fn::light_pulse_step).address("block"), b);
+    EXPECT_EQ(neighbours.last(game::fn::light_pulse_step).address("controller"), controller);
+    EXPECT_EQ(call(game::light_follow_chain_pulse, controller), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::light_pulse_step).address("block"), controller + 0x30) << "after the follow block";
+    write_f32(frame_time, 1.0f);
+
+    // Flicker: a spent timer draws the interval, the branch, then the target;
+    // the current strength covers the smoothing's share of the way.
+    make(0, 2, 300, 6);
+    for (auto [at, v] : {std::pair{0u, 20.0f}, {4u, 10.0f}, {8u, 60.0f}, {16u, 0.0f}, {20u, 10.0f}, {24u, 0.5f}, {28u, 127.0f}}) {
+        write_f32(b + at, v);
+    }
+    draws->clear();
+    draws->script_unit({0.25f, 0.5f, 0.25f, 0.5f});
+    draws->script_u32({1, 4});
+    call(game::light_kind_flicker, controller);
+    EXPECT_EQ(draws->order(), "RUR");
+    EXPECT_FLOAT_EQ(read_f32(b + 16), 2.5f) << "timer: unit x longest interval";
+    EXPECT_FLOAT_EQ(read_f32(b + 12), 15.0f) << "three chances in four: low + unit x (middle - low)";
+    EXPECT_EQ(strength(), 71);  // 127 + (15 - 127) / 2
+    write_f32(b + 16, -1.0f);
+    call(game::light_kind_flicker, controller);
+    EXPECT_FLOAT_EQ(read_f32(b + 12), 40.0f) << "low bits clear: middle + unit x (high - middle)";
+
+    // Flashes: idle at the peak, a burst drops to 0 and climbs back.
+    make(0, 4, 300, 14);
+    for (auto [at, v] : {std::pair{0u, 60.0f}, {4u, 60.0f}}) write_f32(b + at, v);
+    write_f32(lp_flash_chance, 0.5f);
+    draws->script_unit({0.75f});
+    call(game::light_kind_flashes, controller);
+    EXPECT_EQ(strength(), 60) << "no burst begins";
+    neighbours.fake(game::fn::light_sound_random);
+    write_u8(b + 0x12, 1);
+    draws->script_unit({0.25f, 0.5f, 0.5f});
+    draws->script_u32({7});
+    call(game::light_kind_flashes, controller);
+    EXPECT_EQ(game::load(rdram, b, game::RecordField<int16_t>{0x10}), 3) << "7 mod 5 + 1 flashes";
+    EXPECT_EQ(strength(), 0);
+    EXPECT_FLOAT_EQ(read_f32(b + 8), 60.0f / 14.0f);
+    EXPECT_FLOAT_EQ(read_f32(b + 12), 15.0f);
+    const test::DeclaredCall sound = neighbours.last(game::fn::light_sound_random);
+    EXPECT_EQ((std::vector<uint32_t>{sound.u32("volume"), sound.u32("near"), sound.u32("far")}),
+              (std::vector<uint32_t>{25000, 500, 1500}));
+    neighbours.fake(game::fn::light_flash_start);
+    write_u16(b + 0x10, 0);
+    draws->script_unit({0.25f});
+    draws->script_u32({0});
+    call(game::light_kind_flashes, controller);
+    const test::DeclaredCall start = neighbours.last(game::fn::light_flash_start);
+    EXPECT_EQ((std::vector<uint32_t>{start.address("level"), start.address("peak"), start.address("rate"), start.address("delay"),
+                                     start.address("controller")}),
+              (std::vector<uint32_t>{b + 4, b, b + 8, b + 12, controller}));
 }
 
 TEST_F(LightControllers, CyclePhases) {

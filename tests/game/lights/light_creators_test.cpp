@@ -26,6 +26,20 @@ constexpr vaddr constants_start = 0x800A6AD4, constants_end = 0x800A6B14;
 
 float constant(vaddr at) { return 0.125f * static_cast<float>((at - constants_start) / 4 + 1); }
 
+struct NewLightFields {
+    int x, y, z, strength, red, green, blue, mask;
+};
+
+struct CreatorCase {
+    const char* name;
+    recomp_func_t* creator;
+    std::vector<uint32_t> arguments;
+    game::LightControllerTemplate expected;  // flags include the owning bit for lights they make
+    LightBlock block;
+    uint32_t extra;  // bytes beyond the block in the object's size
+    std::optional<NewLightFields> light;  // none: the given light is driven
+};
+
 class LightCreators : public test::LightFixture {
 protected:
     void SetUp() override {
@@ -78,6 +92,9 @@ protected:
         for (uint32_t i = 0; i < 3; i++) write_f32(lp::char_light_offset + 4 * i, 7.0f + i);
     }
 
+    // Each creator with its arguments and what it makes.
+    std::vector<CreatorCase> creator_cases();
+
     // The template's bytes at +0x0E.
     std::vector<uint8_t> template_bytes() {
         std::vector<uint8_t> out;
@@ -86,23 +103,9 @@ protected:
     }
 };
 
-struct NewLightFields {
-    int x, y, z, strength, red, green, blue, mask;
-};
-
-struct CreatorCase {
-    const char* name;
-    recomp_func_t* creator;
-    std::vector<uint32_t> arguments;
-    game::LightControllerTemplate expected;  // flags include the owning bit for lights they make
-    LightBlock block;
-    uint32_t extra;  // bytes beyond the block in the object's size
-    std::optional<NewLightFields> light;  // none: the given light is driven
-};
-
 uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
-TEST_F(LightCreators, EveryCreatorBuildsItsTemplateBlockAndLight) {
+std::vector<CreatorCase> LightCreators::creator_cases() {
     const auto burst = [](uint32_t t) { return 10 * t + 2; };  // variant 2 of burst table t
     const vaddr tmpl_ex = args + 0x40, tmpl_coords = args + 0x50, position = args + 0x60;
     write_bytes(tmpl_ex, {0, 2, 0, 50, 14, 0});
@@ -111,7 +114,7 @@ TEST_F(LightCreators, EveryCreatorBuildsItsTemplateBlockAndLight) {
     LightBlock follow_head;
     follow_head.word(character).byte(0x2A);
 
-    const CreatorCase cases[] = {
+    return {
         {"kind_i: a sine pulse from a random phase", game::light_controller_kind_i, {given_light, 3, 1}, {0, 1, 300, 5},
          std::move(LightBlock().f32(50).f32(40).f32(0.5f * constant(0x800A6AD8)).f32(constant(0x800A6ADC))), 0, {}},
         {"kind_l: a fixed flicker", game::light_controller_kind_l, {given_light, 3, 1}, {0, 2, 300, 6},
@@ -178,7 +181,10 @@ TEST_F(LightCreators, EveryCreatorBuildsItsTemplateBlockAndLight) {
                        .f32(0.5f * constant(0x800A6B0C)).f32(6.5f)),
          0, NewLightFields{0, 0, 0, 100, 0, 255, 0, 0xFF}},
     };
-    for (const CreatorCase& c : cases) {
+}
+
+TEST_F(LightCreators, EveryCreatorBuildsItsTemplateBlockAndLight) {
+    for (const CreatorCase& c : creator_cases()) {
         SCOPED_TRACE(c.name);
         write_u32(lg::light_list, 0);
         for (uint32_t i = 0; i < 0x80; i += 4) write_u32(controller + i, 0xEEEEEEEE);
@@ -212,6 +218,65 @@ TEST_F(LightCreators, EveryCreatorBuildsItsTemplateBlockAndLight) {
                                     game::load(rdram, light, lr::colour[2]), game::load(rdram, light, lr::group_mask),
                                     game::load(rdram, light, lr::off), game::load(rdram, light, lr::owner_id)}),
                   (std::vector<int>{l.x, l.y, l.z, l.strength, l.red, l.green, l.blue, l.mask, 0, 0}));
+    }
+}
+
+// What a mod puts in place of light_controller_create or light_at_position
+// is what every creator reaches: each hands the template it built (and, for
+// a light it makes, the position and the light's bytes) to those entries.
+TEST_F(LightCreators, CreatorsMakeTheirControllersThroughTheTwoEntries) {
+    std::vector<uint8_t> handed_template;
+    std::vector<int32_t> handed_position;
+    const auto keep = [&](game::vaddr templ, game::vaddr position) {
+        handed_template.clear();
+        for (uint32_t i = 0; i < 5; i++) handed_template.push_back(read_u8(templ + i));
+        handed_position.clear();
+        for (uint32_t i = 0; position != 0 && i < 3; i++) handed_position.push_back(static_cast<int32_t>(read_u32(position + 4 * i)));
+    };
+    neighbours.fake(game::fn::light_controller_create, [&](uint8_t*, recomp_context* c) {
+        keep(neighbours.last(game::fn::light_controller_create).address("templ"), 0);
+        c->r2 = controller;
+    });
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(game::fn::light_at_position);
+        keep(call.address("templ"), call.address("position"));
+        c->r2 = controller;
+    });
+    for (const CreatorCase& c : creator_cases()) {
+        SCOPED_TRACE(c.name);
+        write_u32(lg::light_list, 0);
+        for (uint32_t i = 0; i < 0x80; i += 4) write_u32(controller + i, 0xEEEEEEEE);
+        draws->script_unit({0.5f});
+        neighbours.clear_calls();
+        ASSERT_EQ(U32(game::call_function(rdram, &ctx, c.creator, c.arguments.data(), c.arguments.size())), controller);
+        EXPECT_EQ(neighbours.count(game::fn::object_create), 0u);
+        const auto creates = neighbours.calls_to(game::fn::light_controller_create);
+        const auto makes = neighbours.calls_to(game::fn::light_at_position);
+        ASSERT_EQ(creates.size() + makes.size(), 1u);
+        const test::DeclaredCall& made = c.light ? makes.at(0) : creates.at(0);
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("size"), made.u32("tag"), made.u32("group")}),
+                  (std::vector<uint32_t>{c.block.size() + c.extra, 3, 1}));
+        // light_at_position itself marks the light as the controller's.
+        const uint8_t owning = c.light ? game::light_controller::owns_light : 0;
+        EXPECT_EQ(handed_template.at(0) | owning, c.expected.flags);
+        EXPECT_EQ((std::vector<uint8_t>(handed_template.begin() + 1, handed_template.end())),
+                  (std::vector<uint8_t>{static_cast<uint8_t>(c.expected.kind), static_cast<uint8_t>(c.expected.lifetime >> 8),
+                                        static_cast<uint8_t>(c.expected.lifetime), c.expected.type}));
+        c.block.copy_to(rdram, scratch);
+        for (uint32_t i = 0; i < c.block.size(); i++) {
+            EXPECT_EQ(read_u8(controller + lc::block + i), read_u8(scratch + i)) << "block byte " << i;
+        }
+        if (!c.light) {
+            EXPECT_EQ(made.address("light"), given_light);
+            continue;
+        }
+        const NewLightFields& l = *c.light;
+        EXPECT_EQ(handed_position, (std::vector<int32_t>{l.x, l.y, l.z}));
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("strength"), made.u32("red"), made.u32("green"), made.u32("blue"),
+                                         made.u32("group_mask"), made.u32("off")}),
+                  (std::vector<uint32_t>{uint32_t(l.strength), uint32_t(l.red), uint32_t(l.green), uint32_t(l.blue),
+                                         uint32_t(l.mask), 0}));
+        EXPECT_EQ(read_u32(lg::light_list), 0u) << "the light is light_at_position's to make";
     }
 }
 

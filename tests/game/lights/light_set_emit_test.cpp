@@ -72,6 +72,39 @@ TEST_F(LightSetEmit, WorkedExampleGivesTheExactCommands) {
     }
 }
 
+// The set takes its ambient and balance from their routines' entries and
+// fills each light's record through light_record_fill's.
+TEST_F(LightSetEmit, AmbientBalanceAndRecordsComeThroughTheirEntries) {
+    const auto l = plant_lights({{10, 0, 0, 10}});
+    neighbours.fake(game::fn::light_object_ambient, [&](uint8_t*, recomp_context*) {
+        const vaddr to = neighbours.last(game::fn::light_object_ambient).address("out");
+        for (uint32_t c = 0; c < 3; c++) write_u8(to + c, static_cast<uint8_t>(40 + c));
+    });
+    neighbours.fake(game::fn::light_zone_balance, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall b = neighbours.last(game::fn::light_zone_balance);
+        for (uint32_t c = 0; c < 3; c++) {
+            write_u8(b.address("fill") + c, 128);
+            write_u8(b.address("tint") + c, 255);
+        }
+        write_u8(b.address("fill_lift"), 0);
+        write_u8(b.address("ambient_lift"), 0);
+    });
+    neighbours.fake(game::fn::light_record_fill);
+    emit({.view = 1, .x = 3, .y = 4, .z = 5, .n = 3, .group = 2, .flags = 0x02});
+    // Ambient 40..42 tinted by 255/256, the fill by 128/256.
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(ambient), read_u8(ambient + 2)}), (std::vector<uint32_t>{39, 41}));
+    const vaddr fill_slot = buffer + 1 * 48;
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(fill_slot), read_u8(fill_slot + 2)}), (std::vector<uint32_t>{20, 21}));
+    const test::DeclaredCall asked = neighbours.last(game::fn::light_object_ambient);
+    EXPECT_EQ((std::vector<uint32_t>{asked.u32("x"), asked.u32("y"), asked.u32("z"), asked.u32("mask"), asked.u32("flags")}),
+              (std::vector<uint32_t>{3, 4, 5, 2, 0x02}));
+    const auto fills = neighbours.calls_to(game::fn::light_record_fill);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{fills[0].address("light"), fills[0].u32("view"), fills[0].address("record"),
+                                     fills[0].u32("x"), fills[0].u32("y"), fills[0].u32("z"), fills[0].u32("flags")}),
+              (std::vector<uint32_t>{l[0], 1, buffer, 3, 4, 5, 0x02}));
+}
+
 TEST_F(LightSetEmit, SlotCountsAndParity) {
     struct Case {
         const char* name;
@@ -308,6 +341,35 @@ TEST_F(LightSetEmit, FrameSetupFromTheProjection) {
     plant(view1 + 0x140, {0, 0, 0, 0});
     call(game::light_inverse_projection, view1 + 0x140);
     EXPECT_EQ(read_u32(lg::inv_proj_words), U32(trunc_w_s(1000.0f * 65536.0f)));
+}
+
+// The set-up takes the inverse through light_inverse_projection's entry, and
+// that routine reads and stores through its three helpers' entries.
+TEST_F(LightSetEmit, FrameSetupReachesTheProjectionRoutinesThroughTheirEntries) {
+    const vaddr records = 0x80500000;
+    write_u32(game::viewports, records);
+    neighbours.fake(game::fn::light_inverse_projection);
+    call(game::light_frame_setup, dl, 2u);
+    EXPECT_EQ(neighbours.last(game::fn::light_inverse_projection).address("m"), records + 2 * 384 + 0x100);
+
+    neighbours.fake(game::fn::mtx_fixed_element, [&](uint8_t*, recomp_context* c) {
+        c->f0.fl = static_cast<float>(neighbours.last(game::fn::mtx_fixed_element).u32("index") + 1);
+    });
+    neighbours.fake_all(game::fn::light_proj_store_fixed, game::fn::light_proj_store_int);
+    call(game::light_inverse_projection, 0x80510000u);
+    const auto elements = neighbours.calls_to(game::fn::mtx_fixed_element);
+    std::vector<uint32_t> read;
+    for (const auto& e : elements) read.push_back(e.u32("index"));
+    EXPECT_EQ(read, (std::vector<uint32_t>{0, 5, 10, 14}));
+    const auto fixed = neighbours.calls_to(game::fn::light_proj_store_fixed);
+    ASSERT_EQ(fixed.size(), 3u);
+    EXPECT_EQ((std::vector<float>{fixed[0].f32("value"), fixed[1].f32("value"), fixed[2].f32("value")}),
+              (std::vector<float>{1.0f, 1.0f / 6.0f, 1.0f / 11.0f}));
+    EXPECT_EQ((std::vector<uint32_t>{fixed[0].u32("index"), fixed[1].u32("index"), fixed[2].u32("index")}),
+              (std::vector<uint32_t>{0, 1, 2}));
+    const test::DeclaredCall depth = neighbours.last(game::fn::light_proj_store_int);
+    EXPECT_EQ(depth.f32("value"), -15.0f);
+    EXPECT_EQ(depth.u32("index"), 3u);
 }
 
 } // namespace

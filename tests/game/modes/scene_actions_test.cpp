@@ -15,6 +15,7 @@
 #include "game/dialogue/dialogue_box.h"
 #include "game/effects/screen_splashes.h"
 #include "game/emitters/char_effect_stream.h"
+#include "game/sprite_particles/model_pieces.h"
 #include "game/sprite_particles/particle_emitters.h"
 #include "game/type_effects/spawn_by_type.h"
 #include "game/frame.h"
@@ -682,6 +683,19 @@ TEST_F(SceneActions, AStrafingFireStartsAtTheRaisedStatePositionInWholeUnits) {
     EXPECT_EQ(fire.f32("source_z"), 33.9f);
     EXPECT_EQ(fire.address("vector_target"), state_of(0));
     EXPECT_EQ(fire.u32("life"), 30u);
+}
+
+// Command 95's hook debris breaks a record that holds the subject's point,
+// 50 units up, where the debris reads a level object's position.
+TEST_F(SceneActions, HookDebrisBreaksARecordAtTheRaisedPoint) {
+    std::vector<int16_t> at;
+    neighbours.fake(game::fn::spawn_hook_debris, [&](uint8_t*, recomp_context*) {
+        const vaddr record = neighbours.last(game::fn::spawn_hook_debris).address("object");
+        for (uint32_t n = 0; n < 3; ++n) at.push_back(static_cast<int16_t>(read_u16(record + 0x10 + 2 * n)));
+    });
+    for (auto [off, v] : {std::pair{0u, -10.5f}, {4u, 20.75f}, {8u, 30.0f}}) write_f32(position + off, v);
+    run({command(95, 20)});
+    EXPECT_EQ(at, (std::vector<int16_t>{-10, 70, 30}));
 }
 
 // On a scenery track the commands that take the subject object act on it.

@@ -188,4 +188,38 @@ TEST_F(ParticleBehaviours, MotionAndSlowing) {
     }
 }
 
+// The puff, spark and rising kinds move and slow their particle through the
+// motion routines' entries, which other effects' behaviours share.
+TEST_F(ParticleBehaviours, BehavioursMoveAndSlowThroughTheMotionEntries) {
+    neighbours.fake_all(game::fn::particle_move_horizontal, game::fn::particle_scale_vxz,
+                        game::fn::particle_scale_velocity);
+    write_u8(epd::puff_drag + 2, 77);
+    struct Case {
+        const char* name;
+        recomp_func_t* behaviour;
+        std::vector<std::pair<game::vaddr, uint32_t>> calls;  // routine, factor (0: none)
+    };
+    const Case cases[] = {
+        {"puff: moves, then its kind's drag", game::particle_behave_puff,
+         {{game::fn::particle_move_horizontal.address, 0}, {game::fn::particle_scale_vxz.address, 77}}},
+        {"spark: moves, then slows all three speeds", game::particle_behave_spark,
+         {{game::fn::particle_move_horizontal.address, 0}, {game::fn::particle_scale_velocity.address, 240}}},
+        {"rise: moves", game::particle_behave_rise, {{game::fn::particle_move_horizontal.address, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plant(5, 50, 10, 10, {0, 0, 0, 0, 0, 0, 2});
+        set(ep::speed_x, 1024);
+        neighbours.clear_calls();
+        EXPECT_EQ(run(c.behaviour), 0);
+        EXPECT_EQ(get(ep::position[0]), 0) << "the motion is the entry's to make";
+        ASSERT_EQ(neighbours.calls().size(), c.calls.size());
+        for (size_t i = 0; i < c.calls.size(); i++) {
+            EXPECT_EQ(neighbours.calls()[i].vram, c.calls[i].first) << i;
+            EXPECT_EQ(neighbours.calls()[i].args[0], particle) << i;
+            if (c.calls[i].second != 0) EXPECT_EQ(neighbours.calls()[i].args[1], c.calls[i].second) << i;
+        }
+    }
+}
+
 } // namespace

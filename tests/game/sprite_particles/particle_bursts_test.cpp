@@ -82,6 +82,31 @@ TEST_F(ParticleBursts, RectangleEdgesMoveOutward) {
               (Args{13, 4, 5, 6, 0, 2, 4, 0, 0, 0x33, 1}));
 }
 
+// The rectangle's burst is particle_burst_spawn's, reached through its entry
+// with the four corners at the centre's height.
+TEST_F(ParticleBursts, RectangleHandsItsCornersToTheEdgeBurst) {
+    std::vector<float> corners;
+    neighbours.fake(game::fn::particle_burst_spawn, [&](uint8_t*, recomp_context*) {
+        const vaddr at = neighbours.last(game::fn::particle_burst_spawn).address("corners");
+        for (uint32_t i = 0; i < 12; i++) corners.push_back(read_f32(at + 4 * i));
+    });
+    const vaddr object = 0x80640000;
+    write_u16(object + 0x10, 1000);
+    write_u16(object + 0x12, 50);
+    write_u16(object + 0x14, static_cast<uint16_t>(-2000));
+    const uint32_t args[] = {object, float_bits(200), float_bits(400), float_bits(10), float_bits(-20), float_bits(30),
+                             1, 4, 6, 10, float_bits(0.5f), 0x33, 1};
+    game::call_function(rdram, &ctx, game::rect_edge_burst, args, 13);
+    ASSERT_EQ(neighbours.calls_to(game::fn::particle_burst_spawn).size(), 1u);
+    EXPECT_TRUE(made_particles.empty());
+    EXPECT_EQ(corners, (std::vector<float>{1210, 30, -1570, 810, 30, -1570, 810, 30, -2370, 1210, 30, -2370}));
+    const test::DeclaredCall c = neighbours.last(game::fn::particle_burst_spawn);
+    EXPECT_EQ((std::vector<float>{c.f32("centre_x"), c.f32("centre_z"), c.f32("scale")}),
+              (std::vector<float>{1010, -1970, 0.5f}));
+    EXPECT_EQ((Args{c.u32("puff_kind"), c.u32("colour"), c.u32("count_a"), c.u32("count_b"), c.u32("tag"), c.u32("group")}),
+              (Args{4, 1, 6, 10, 0x33, 1}));
+}
+
 TEST_F(ParticleBursts, EdgeOfOneAndRangesOfZero) {
     // A quadrilateral with one particle on edges 0 and 2 and none on 1 and 3;
     // scale 0 makes every range 0.

@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/sprite_particles/particle_emitters.h"
 #include "game/modes/object_lists.h"
+#include "game/sprite_particles/particle_bursts.h"
 #include "sprite_particle_fixture.h"
 #include "support/random_draws.h"
 
@@ -298,6 +299,38 @@ TEST_F(ParticleEmitters, ParticleArgumentsBySource) {
     EXPECT_EQ(particles[0][27], 1u);
     EXPECT_EQ((Args{particles[0][13], particles[0][14], particles[0][15], particles[0][16], particles[0][26]}),
               (Args{0, 0, 0, 0, 0}));
+}
+
+// A launch and a spark burst take their direction from random_unit_direction's
+// entry, so a mod's replacement there aims them.
+TEST_F(ParticleEmitters, LaunchAndSparksTakeTheirDirectionFromItsEntry) {
+    std::vector<uint32_t> flags_handed;
+    neighbours.fake(game::fn::random_unit_direction, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall call = neighbours.last(game::fn::random_unit_direction);
+        flags_handed.push_back(call.u32("flags"));
+        write_f32(call.address("x"), 0.25f);
+        write_f32(call.address("y"), 0.5f);
+        write_f32(call.address("z"), -0.75f);
+    });
+    e(pe::flags, fl::launch | fl::upper_half);
+    e(pe::launch_speed, 10);  // 160 along the direction
+    e(pe::launch_offset, 8);
+    e(pe::position[0], 100);
+    e(pe::position[1], 200);
+    e(pe::position[2], 300);
+    ASSERT_EQ(update(), 1u);
+    const Args& a = particles[0];
+    EXPECT_EQ((Args{a[0], a[1], a[2]}), (Args{102, 204, 294}));
+    EXPECT_EQ((Args{a[13], a[14], a[15], a[16], a[26]}), (Args{0, 40, 0xFF, 0x88, 80}));
+
+    particles.clear();
+    const uint32_t sparks[] = {10, 20, 30, 1, game::float_bits(100.0f), 9, 1};
+    game::call_function(rdram, &ctx, game::particle_spark_burst, sparks, 7);
+    ASSERT_EQ(particles.size(), 1u);
+    const Args& s = particles[0];
+    // x speed 25, z speed -75, vertical speed twice 50.
+    EXPECT_EQ((Args{s[13], s[14], s[15], s[16], s[26]}), (Args{0, 25, 0xFF, 0xB5, 100}));
+    EXPECT_EQ(flags_handed, (std::vector<uint32_t>{fl::launch | fl::upper_half, 0x40}));
 }
 
 TEST_F(ParticleEmitters, UpperHalfDirectionsNeverPointDown) {

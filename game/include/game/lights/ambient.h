@@ -1,6 +1,6 @@
 #pragma once
 // The ambient and balance values of a point, as the light set and the point
-// colour compute them (the routines of lights.h write them out).
+// colour ask the routines of lights.h for them.
 #include <array>
 
 #include "game/kit.h"
@@ -14,9 +14,8 @@ struct BalanceValues {
     uint8_t fill_lift, ambient_lift;
 };
 
-// The level entity of the first enabled zone of the list at `first` that
-// holds the point (0: none); mask 0 skips the group test.
-vaddr zone_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t mask, vaddr first);
+// light_object_ambient and light_zone_balance through their declarations,
+// their outputs on the caller's stack.
 Rgb object_ambient(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t mask, uint32_t shade,
                    uint32_t flags);
 BalanceValues zone_balance(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z);

@@ -84,13 +84,24 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-// light_controller_create / light_at_position with their arguments by name.
+// The six template bytes as a creator lays them out.
+void light_template_write(uint8_t* rdram, vaddr at, const LightControllerTemplate& t);
+// light_controller_create through its declaration, the template laid on the
+// caller's stack.
 vaddr create_light_controller(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t, vaddr light,
                               uint32_t block_size, uint32_t tag, uint32_t group);
-struct NewLight {
-    int32_t x, y, z;
+// What light_at_position gives the light it makes besides its position.
+struct LightLook {
     uint8_t strength, red, green, blue, group_mask, off;
 };
+struct NewLight {
+    int32_t x, y, z;
+    LightLook look;
+};
+// light_at_position through its declaration: with a template and a position
+// (three words) in console memory, or with both laid on the caller's stack.
+vaddr create_light_with_controller(uint8_t* rdram, recomp_context* ctx, vaddr templ, vaddr position, const LightLook& look,
+                                   uint32_t block_size, uint32_t tag, uint32_t group);
 vaddr create_light_with_controller(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t,
                                    const NewLight& light, uint32_t block_size, uint32_t tag, uint32_t group);
 void light_remove_from(uint8_t* rdram, recomp_context* ctx, vaddr light);
