@@ -380,7 +380,7 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
             if (room == 0x29) {
                 // The hard landing plays, and costs nothing.
             } else if (surface == 2 || floor_word == 0x13) {
-                fn::char_voice_sound(rdram, ctx, 0x1B8u, ptr(c));
+                fn::char_voice_sound(rdram, ctx, 0x1B8u, into(c));
                 anim = 200;
                 rate = 1.0f;
             } else {
@@ -491,7 +491,7 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
                     const uint32_t m = load(rdram, c, cr::floor_word) & 0x1F;
                     const bool soft = m == 10 || m == 11 || m == 12 || m == 15 || m == 19;
                     const bool splash = m == 1 || m == 2 || m == 7 || m == 17;
-                    fn::char_voice_sound(rdram, ctx, soft ? 0x1B8u : 0xA7u, ptr(c));
+                    fn::char_voice_sound(rdram, ctx, soft ? 0x1B8u : 0xA7u, into(c));
                     a = soft || splash ? 200 : 0x27;
                 }
                 if (a != 0 && !(load(rdram, c, cr::landing_flags) & 0x20)) play(rdram, ctx, c, a, 1.0f, 0.0f);

@@ -24,6 +24,6 @@ GAME_ROUTINE(char_sound_play_channel, 0x15060778, void(uint32_t word, Out charac
 GAME_ROUTINE(char_effect_sound, 0x15060A30, void(uint32_t id, Out character));
 GAME_ROUTINE(char_sound_once, 0x15060A9C, void(uint32_t id, Out character));
 GAME_ROUTINE(char_sound_once_volume, 0x15060B04, void(uint32_t id, Out character, uint16_t volume));
-GAME_ROUTINE(char_voice_sound, 0x15060B70, void(uint32_t id, Ptr character));
+GAME_ROUTINE(char_voice_sound, 0x15060B70, void(uint32_t id, Out character));
 
 } // namespace game
