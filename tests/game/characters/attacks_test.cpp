@@ -512,6 +512,99 @@ TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
     }
 }
 
+// The attack record and the reaction record hold different values in every
+// field, so reading one where the other is meant fails.
+TEST_F(Damage, EachFieldComesFromTheAttackOrTheReactionRecord) {
+    constexpr vaddr reactions = table + 0x1000;
+    const vaddr ak = entry(k, table), rk = entry(k, reactions);
+    game::store(rdram, ak, ae::flags, 0);
+    game::store(rdram, rk, ae::kind, 0x80 | 7);
+    game::store(rdram, rk, ae::damage, 3);
+    game::store(rdram, rk, ae::knock_dir, 0x10);
+    game::store(rdram, rk, ae::knock_speed, 30.0f);
+    game::store(rdram, rk, ae::knock_speed_y, 40.0f);
+    game::store(rdram, rk, ae::knock_gravity, 5.0f);
+    game::store(rdram, rk, ae::reaction_byte, 9);
+    game::store(rdram, rk, ae::sound, 0x66);
+    game::store(rdram, rk, ae::cooldown, 0x80 | 5);
+    game::store(rdram, rk, ae::flags, 0x0400);
+    const vaddr a = attacker();
+    const vaddr t = victim(5);
+    game::store(rdram, a, cr::heading, 0x1000);
+    neighbours.clear_calls();
+    call(game::char_take_damage, a, t, table, reactions, k, game::slot_of_character(t) + 1, 15u);
+
+    EXPECT_EQ(game::load(rdram, t, cr::life), 3) << "the reaction's damage";
+    EXPECT_EQ(game::load(rdram, t, cr::speed), 30.0f);
+    EXPECT_EQ(game::load(rdram, t, cr::speed_y), 40.0f);
+    EXPECT_EQ(game::load(rdram, t, cr::gravity), 5.0f);
+    EXPECT_EQ(game::load(rdram, t, cr::hold_brake), 9);
+    EXPECT_EQ(game::load(rdram, t, cr::heading), 0x2000) << "the attacker's heading turned by the reaction's angle";
+    EXPECT_EQ(calls(handler), 1u) << "the reaction names no routine: the attack's runs";
+    EXPECT_EQ(game::load(rdram, t, cr::action_index), 7) << "the reaction's code starts the reaction";
+    ASSERT_EQ(calls(game::fn::sound_play_character_once), 1u);
+    EXPECT_EQ(calls_to(game::fn::sound_play_character_once)[0].u32("id"), 0x55u) << "the attack's sound first";
+    EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9) << "the attack's cooldown";
+    EXPECT_EQ(game::load(rdram, t, cr::hold_flags) & 4, 4) << "flag 0x400 counts from either record";
+}
+
+TEST_F(Damage, AHitPlayerIsFreedFromItsCarrierUnlessHeldAliveByType138Or35) {
+    struct Row {
+        const char* what;
+        uint8_t carrier_type;
+        uint8_t life;
+        bool multiplayer;
+        bool freed;
+        uint8_t key_after;
+    };
+    const Row rows[] = {
+        {"type 12 lets go", 12, 6, false, true, 15},
+        {"type 138 holds a live player", 138, 6, false, false, 0},
+        {"type 35 lets a dead player go", 35, 1, false, true, 10},
+        {"type 138 lets a rising player go in multiplayer", 138, 6, true, true, 1},
+        {"another type keeps its move", 50, 6, false, true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(game::motion_data::multiplayer_active, r.multiplayer);
+        const vaddr a = attacker();
+        const vaddr t = player(5);
+        const vaddr state = state_of(t);
+        const vaddr carrier = character(7, r.carrier_type);
+        game::store(rdram, carrier, cr::move_script, 0x80123450);
+        game::store(rdram, carrier, cr::link, 105);
+        game::store(rdram, carrier, cr::hidden_views_extra, 3);
+        game::store(rdram, t, cr::owner, 8);
+        game::store(rdram, t, cr::reaction_set, 4);
+        game::store(rdram, t, cr::life, r.life);
+        game::store(rdram, t, cr::ledge_state, 2);
+        game::store(rdram, t, cr::flags, 0x01008001u);
+        game::store(rdram, state, ps::movement_mode, 1);
+        game::store(rdram, state, ps::ladder, 1);
+        game::store(rdram, state, ps::dive_state, 1);
+        game::store(rdram, state, ps::pole_countdown, int8_t{4});
+        game::store(rdram, entry(k, table), ae::damage, 1);
+        game::store(rdram, entry(k, table), ae::knock_speed_y, 40.0f);
+        slot_is_current(2);
+        hit(a, t);
+        EXPECT_EQ(game::load(rdram, t, cr::owner), r.freed ? 0 : 8);
+        EXPECT_EQ(game::load(rdram, carrier, cr::link), r.freed ? 0 : 105);
+        EXPECT_EQ(game::load(rdram, carrier, cr::hidden_views_extra), r.freed ? 0 : 3);
+        EXPECT_EQ(game::load(rdram, t, cr::reaction_set), r.freed ? 0 : 4);
+        EXPECT_EQ(game::load(rdram, carrier, cr::default_key), r.key_after);
+        EXPECT_EQ(game::load(rdram, carrier, cr::move_script), r.freed && r.key_after != 0 ? 0u : 0x80123450u);
+        // The player's transient state goes whether or not it is freed.
+        EXPECT_EQ(game::load(rdram, state, ps::movement_mode), 0);
+        EXPECT_EQ(game::load(rdram, state, ps::ladder), 0);
+        EXPECT_EQ(game::load(rdram, state, ps::dive_state), 0);
+        EXPECT_EQ(game::load(rdram, state, ps::pole_countdown), 0);
+        EXPECT_EQ(game::load(rdram, t, cr::ledge_state), 0);
+        EXPECT_EQ(game::load(rdram, t, cr::flags), 1u);
+        EXPECT_EQ(read_u32(game::character_data::current_character), game::character_of_slot(2)) << "restored";
+        EXPECT_EQ(read_u8(game::character_data::current_slot), 2) << "restored";
+    }
+}
+
 TEST_F(Damage, EveryObjectHearsOfTheHitOncePerCharacter) {
     const vaddr a = attacker();
     const vaddr t = victim(5);
