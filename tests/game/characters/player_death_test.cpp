@@ -291,6 +291,7 @@ TEST_F(DeathSequence, TheContinueRequestComesOnTheLastLifeOrForAnUndrivenMultipl
     };
     const Row rows[] = {{"lives left", 3, false, 0, 0, 0},
                         {"the last life", 1, false, 0, 0, 1},
+                        {"a count run below zero", -1, false, 0, 0, 1},
                         {"multiplayer, not driven", 3, true, 0, 0, 1},
                         {"multiplayer, driven", 3, true, 1, 0, 0},
                         {"held by the option bit", 1, false, 0, 0x80, 0}};
