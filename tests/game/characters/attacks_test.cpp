@@ -731,6 +731,93 @@ TEST_F(Shots, HeavyHitsKnockPiecesOffOnce) {
     }
 }
 
+TEST_F(Shots, AWeakTargetGetsTheShotsSetPinnedToTheStruckJoint) {
+    const vaddr s = character(1);
+    neighbours.fake(game::fn::angles_from_vector, [](uint8_t* rdram, recomp_context* ctx) {
+        game::write_f32(rdram, U32(ctx->r5), 30.0f);
+        game::write_f32(rdram, U32(ctx->r6), -12.0f);
+    });
+    struct Row {
+        uint32_t kind;
+        uint8_t life;
+        uint32_t set;  // 0: nothing pinned
+    };
+    for (const Row& r : {Row{2, 1, 42}, Row{11, 1, 109}, Row{12, 0, 107}, Row{18, 1, 34}, Row{3, 1, 0}, Row{2, 2, 0}}) {
+        SCOPED_TRACE(r.kind);
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::life, r.life);
+        game::store(rdram, t, cr::scale_x, 1.25f);
+        game::store(rdram, t, cr::scale_y, 0.75f);
+        ray_hit(rh::zone_hit, t, 3);
+        game::write_vec3(rdram, ray + rh::point, {4, 5, 6});
+        game::store(rdram, ray, rh::joint, 7);
+        Vec3 at{};
+        float facing = 0, pitch = 0, lean = 1, sx = 0, sy = 0;
+        neighbours.fake(game::fn::char_attach_to_joint, [&](uint8_t* rdram, recomp_context* ctx) {
+            const vaddr tmpl = U32(ctx->r4);
+            at = game::read_vec3(rdram, tmpl + cr::pos);
+            facing = game::load(rdram, tmpl, cr::facing);
+            pitch = game::load(rdram, tmpl, cr::pitch);
+            lean = game::load(rdram, tmpl, cr::lean_angle);
+            sx = game::load(rdram, tmpl, cr::scale_x);
+            sy = game::load(rdram, tmpl, cr::scale_y);
+        });
+        shoot(s, r.kind);
+        const auto pinned = calls_to(game::fn::char_attach_to_joint);
+        ASSERT_EQ(pinned.size(), r.set != 0 ? 1u : 0u);
+        if (r.set == 0) continue;
+        EXPECT_EQ(pinned[0].address("target"), t);
+        EXPECT_EQ(pinned[0].u32("set"), r.set);
+        EXPECT_EQ(pinned[0].u32("joint"), 7u);
+        EXPECT_EQ(pinned[0].u32("keep_matrix"), 1u);
+        EXPECT_EQ(pinned[0].u32("zero_offset"), 0u);
+        EXPECT_EQ(at.x, 4.0f);
+        EXPECT_EQ(at.y, 5.0f);
+        EXPECT_EQ(at.z, 6.0f);
+        EXPECT_EQ(facing, 210.0f) << "facing back along the shot";
+        EXPECT_EQ(pitch, -12.0f);
+        EXPECT_EQ(lean, 0.0f);
+        EXPECT_EQ(sx, 1.25f);
+        EXPECT_EQ(sy, 0.75f);
+    }
+}
+
+TEST_F(Shots, AFarPartTenShotOnAGiftTypeGivesItsItemInsteadOfAHeavyHit) {
+    const vaddr s = character(1);
+    struct Row {
+        const char* what;
+        uint8_t type;
+        float distance;
+        bool multiplayer;
+        bool heavy;
+        uint32_t gift_flag;  // 2: char_give_item not called
+    };
+    const Row rows[] = {
+        {"159 far away", 159, 1500.0f, false, false, 1},
+        {"160 at exactly 1000", 160, 1000.0f, false, true, 0},
+        {"159 far away in multiplayer", 159, 1500.0f, true, true, 0},
+        {"another type far away", 20, 1500.0f, false, true, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(game::motion_data::multiplayer_active, r.multiplayer);
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::type, r.type);
+        ray_hit(rh::zone_hit, t, 10);
+        game::store(rdram, ray, rh::distance, r.distance);
+        shoot(s, 5);
+        EXPECT_EQ(calls(game::fn::char_drop_items), r.heavy ? 1u : 0u);
+        const auto given = calls_to(game::fn::char_give_item);
+        if (r.heavy || r.gift_flag == 2) {
+            EXPECT_TRUE(given.empty()) << "a heavy hit gives nothing";
+            continue;
+        }
+        ASSERT_EQ(given.size(), 1u);
+        EXPECT_EQ(given[0].u32("item"), 10u);
+        EXPECT_EQ(given[0].u32("flag"), r.gift_flag);
+    }
+}
+
 TEST_F(Shots, ANegativeAngleDeliversFFFF) {
     const vaddr s = character(1);
     struct Row {
