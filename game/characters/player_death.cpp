@@ -117,7 +117,7 @@ void step_with_view(uint8_t* rdram, recomp_context* ctx, uint32_t i, vaddr c, va
     count_up(rdram, state);
     const uint8_t driven = load(rdram, state, ps::scripted_control);
     const bool go_on = (read_u16(rdram, pressed_per_port + 2 * i) & 0x8000) || (multiplayer(rdram) && driven == 0) ||
-                       stat(rdram, ctx, i, stat_lives) < 2 || (driven == 1 && load(rdram, state, ps::death_ticks) >= 181);
+                       static_cast<int32_t>(stat(rdram, ctx, i, stat_lives)) < 2 || (driven == 1 && load(rdram, state, ps::death_ticks) >= 181);
     if (go_on) store(rdram, state, ps::death_continue, 1);
     if (read_u16(rdram, play_options) & option_hold_continue) store(rdram, state, ps::death_continue, 0);
 

@@ -578,6 +578,99 @@ TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
     }
 }
 
+// The attack record and the reaction record hold different values in every
+// field, so reading one where the other is meant fails.
+TEST_F(Damage, EachFieldComesFromTheAttackOrTheReactionRecord) {
+    constexpr vaddr reactions = table + 0x1000;
+    const vaddr ak = entry(k, table), rk = entry(k, reactions);
+    game::store(rdram, ak, ae::flags, 0);
+    game::store(rdram, rk, ae::kind, 0x80 | 7);
+    game::store(rdram, rk, ae::damage, 3);
+    game::store(rdram, rk, ae::knock_dir, 0x10);
+    game::store(rdram, rk, ae::knock_speed, 30.0f);
+    game::store(rdram, rk, ae::knock_speed_y, 40.0f);
+    game::store(rdram, rk, ae::knock_gravity, 5.0f);
+    game::store(rdram, rk, ae::reaction_byte, 9);
+    game::store(rdram, rk, ae::sound, 0x66);
+    game::store(rdram, rk, ae::cooldown, 0x80 | 5);
+    game::store(rdram, rk, ae::flags, 0x0400);
+    const vaddr a = attacker();
+    const vaddr t = victim(5);
+    game::store(rdram, a, cr::heading, 0x1000);
+    neighbours.clear_calls();
+    call(game::char_take_damage, a, t, table, reactions, k, game::slot_of_character(t) + 1, 15u);
+
+    EXPECT_EQ(game::load(rdram, t, cr::life), 3) << "the reaction's damage";
+    EXPECT_EQ(game::load(rdram, t, cr::speed), 30.0f);
+    EXPECT_EQ(game::load(rdram, t, cr::speed_y), 40.0f);
+    EXPECT_EQ(game::load(rdram, t, cr::gravity), 5.0f);
+    EXPECT_EQ(game::load(rdram, t, cr::hold_brake), 9);
+    EXPECT_EQ(game::load(rdram, t, cr::heading), 0x2000) << "the attacker's heading turned by the reaction's angle";
+    EXPECT_EQ(calls(handler), 1u) << "the reaction names no routine: the attack's runs";
+    EXPECT_EQ(game::load(rdram, t, cr::action_index), 7) << "the reaction's code starts the reaction";
+    ASSERT_EQ(calls(game::fn::sound_play_character_once), 1u);
+    EXPECT_EQ(calls_to(game::fn::sound_play_character_once)[0].u32("id"), 0x55u) << "the attack's sound first";
+    EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9) << "the attack's cooldown";
+    EXPECT_EQ(game::load(rdram, t, cr::hold_flags) & 4, 4) << "flag 0x400 counts from either record";
+}
+
+TEST_F(Damage, AHitPlayerIsFreedFromItsCarrierUnlessHeldAliveByType138Or35) {
+    struct Row {
+        const char* what;
+        uint8_t carrier_type;
+        uint8_t life;
+        bool multiplayer;
+        bool freed;
+        uint8_t key_after;
+    };
+    const Row rows[] = {
+        {"type 12 lets go", 12, 6, false, true, 15},
+        {"type 138 holds a live player", 138, 6, false, false, 0},
+        {"type 35 lets a dead player go", 35, 1, false, true, 10},
+        {"type 138 lets a rising player go in multiplayer", 138, 6, true, true, 1},
+        {"another type keeps its move", 50, 6, false, true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(game::motion_data::multiplayer_active, r.multiplayer);
+        const vaddr a = attacker();
+        const vaddr t = player(5);
+        const vaddr state = state_of(t);
+        const vaddr carrier = character(7, r.carrier_type);
+        game::store(rdram, carrier, cr::move_script, 0x80123450);
+        game::store(rdram, carrier, cr::link, 105);
+        game::store(rdram, carrier, cr::hidden_views_extra, 3);
+        game::store(rdram, t, cr::owner, 8);
+        game::store(rdram, t, cr::reaction_set, 4);
+        game::store(rdram, t, cr::life, r.life);
+        game::store(rdram, t, cr::ledge_state, 2);
+        game::store(rdram, t, cr::flags, 0x01008001u);
+        game::store(rdram, state, ps::movement_mode, 1);
+        game::store(rdram, state, ps::ladder, 1);
+        game::store(rdram, state, ps::dive_state, 1);
+        game::store(rdram, state, ps::pole_countdown, int8_t{4});
+        game::store(rdram, entry(k, table), ae::damage, 1);
+        game::store(rdram, entry(k, table), ae::knock_speed_y, 40.0f);
+        slot_is_current(2);
+        hit(a, t);
+        EXPECT_EQ(game::load(rdram, t, cr::owner), r.freed ? 0 : 8);
+        EXPECT_EQ(game::load(rdram, carrier, cr::link), r.freed ? 0 : 105);
+        EXPECT_EQ(game::load(rdram, carrier, cr::hidden_views_extra), r.freed ? 0 : 3);
+        EXPECT_EQ(game::load(rdram, t, cr::reaction_set), r.freed ? 0 : 4);
+        EXPECT_EQ(game::load(rdram, carrier, cr::default_key), r.key_after);
+        EXPECT_EQ(game::load(rdram, carrier, cr::move_script), r.freed && r.key_after != 0 ? 0u : 0x80123450u);
+        // The player's transient state goes whether or not it is freed.
+        EXPECT_EQ(game::load(rdram, state, ps::movement_mode), 0);
+        EXPECT_EQ(game::load(rdram, state, ps::ladder), 0);
+        EXPECT_EQ(game::load(rdram, state, ps::dive_state), 0);
+        EXPECT_EQ(game::load(rdram, state, ps::pole_countdown), 0);
+        EXPECT_EQ(game::load(rdram, t, cr::ledge_state), 0);
+        EXPECT_EQ(game::load(rdram, t, cr::flags), 1u);
+        EXPECT_EQ(read_u32(game::character_data::current_character), game::character_of_slot(2)) << "restored";
+        EXPECT_EQ(read_u8(game::character_data::current_slot), 2) << "restored";
+    }
+}
+
 TEST_F(Damage, EveryObjectHearsOfTheHitOncePerCharacter) {
     const vaddr a = attacker();
     const vaddr t = victim(5);
@@ -701,6 +794,93 @@ TEST_F(Shots, HeavyHitsKnockPiecesOffOnce) {
         EXPECT_EQ(game::load(rdram, state_of(t), ps::heavy_hit), r.drops || r.heavy_before ? 1 : 0);
         ASSERT_EQ(calls(game::fn::char_hit_from_object), 1u);
         EXPECT_EQ(calls_to(game::fn::char_hit_from_object)[0].u32("flags"), r.value | 0x80000);
+    }
+}
+
+TEST_F(Shots, AWeakTargetGetsTheShotsSetPinnedToTheStruckJoint) {
+    const vaddr s = character(1);
+    neighbours.fake(game::fn::angles_from_vector, [](uint8_t* rdram, recomp_context* ctx) {
+        game::write_f32(rdram, U32(ctx->r5), 30.0f);
+        game::write_f32(rdram, U32(ctx->r6), -12.0f);
+    });
+    struct Row {
+        uint32_t kind;
+        uint8_t life;
+        uint32_t set;  // 0: nothing pinned
+    };
+    for (const Row& r : {Row{2, 1, 42}, Row{11, 1, 109}, Row{12, 0, 107}, Row{18, 1, 34}, Row{3, 1, 0}, Row{2, 2, 0}}) {
+        SCOPED_TRACE(r.kind);
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::life, r.life);
+        game::store(rdram, t, cr::scale_x, 1.25f);
+        game::store(rdram, t, cr::scale_y, 0.75f);
+        ray_hit(rh::zone_hit, t, 3);
+        game::write_vec3(rdram, ray + rh::point, {4, 5, 6});
+        game::store(rdram, ray, rh::joint, 7);
+        Vec3 at{};
+        float facing = 0, pitch = 0, lean = 1, sx = 0, sy = 0;
+        neighbours.fake(game::fn::char_attach_to_joint, [&](uint8_t* rdram, recomp_context* ctx) {
+            const vaddr tmpl = U32(ctx->r4);
+            at = game::read_vec3(rdram, tmpl + cr::pos);
+            facing = game::load(rdram, tmpl, cr::facing);
+            pitch = game::load(rdram, tmpl, cr::pitch);
+            lean = game::load(rdram, tmpl, cr::lean_angle);
+            sx = game::load(rdram, tmpl, cr::scale_x);
+            sy = game::load(rdram, tmpl, cr::scale_y);
+        });
+        shoot(s, r.kind);
+        const auto pinned = calls_to(game::fn::char_attach_to_joint);
+        ASSERT_EQ(pinned.size(), r.set != 0 ? 1u : 0u);
+        if (r.set == 0) continue;
+        EXPECT_EQ(pinned[0].address("target"), t);
+        EXPECT_EQ(pinned[0].u32("set"), r.set);
+        EXPECT_EQ(pinned[0].u32("joint"), 7u);
+        EXPECT_EQ(pinned[0].u32("keep_matrix"), 1u);
+        EXPECT_EQ(pinned[0].u32("zero_offset"), 0u);
+        EXPECT_EQ(at.x, 4.0f);
+        EXPECT_EQ(at.y, 5.0f);
+        EXPECT_EQ(at.z, 6.0f);
+        EXPECT_EQ(facing, 210.0f) << "facing back along the shot";
+        EXPECT_EQ(pitch, -12.0f);
+        EXPECT_EQ(lean, 0.0f);
+        EXPECT_EQ(sx, 1.25f);
+        EXPECT_EQ(sy, 0.75f);
+    }
+}
+
+TEST_F(Shots, AFarPartTenShotOnAGiftTypeGivesItsItemInsteadOfAHeavyHit) {
+    const vaddr s = character(1);
+    struct Row {
+        const char* what;
+        uint8_t type;
+        float distance;
+        bool multiplayer;
+        bool heavy;
+        uint32_t gift_flag;  // 2: char_give_item not called
+    };
+    const Row rows[] = {
+        {"159 far away", 159, 1500.0f, false, false, 1},
+        {"160 at exactly 1000", 160, 1000.0f, false, true, 0},
+        {"159 far away in multiplayer", 159, 1500.0f, true, true, 0},
+        {"another type far away", 20, 1500.0f, false, true, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(game::motion_data::multiplayer_active, r.multiplayer);
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::type, r.type);
+        ray_hit(rh::zone_hit, t, 10);
+        game::store(rdram, ray, rh::distance, r.distance);
+        shoot(s, 5);
+        EXPECT_EQ(calls(game::fn::char_drop_items), r.heavy ? 1u : 0u);
+        const auto given = calls_to(game::fn::char_give_item);
+        if (r.heavy || r.gift_flag == 2) {
+            EXPECT_TRUE(given.empty()) << "a heavy hit gives nothing";
+            continue;
+        }
+        ASSERT_EQ(given.size(), 1u);
+        EXPECT_EQ(given[0].u32("item"), 10u);
+        EXPECT_EQ(given[0].u32("flag"), r.gift_flag);
     }
 }
 

@@ -77,12 +77,22 @@ TEST_F(DeathByType, TheMarkerPathPutsThePlayersMarkerWhereTheBodyLies) {
     const vaddr c = character(2, 40, {12.7f, -3.5f, 40.0f});
     game::store(rdram, c, cr::player, 1);
     game::store(rdram, c, cr::facing, 90.0f);
+    game::store(rdram, c, cr::pitch, 15.0f);
+    game::store(rdram, c, cr::lean_angle, -7.0f);
+    write_u8(marker + 0x6E, 1);
+    for (uint32_t w : {0x7Cu, 0x80u, 0x84u}) write_u32(marker + w, 0x12345678);
     EXPECT_EQ(U32(call(game::func_1507D754, c)), 2u);
     EXPECT_EQ(calls_to(game::fn::dbobj_find)[0].u32("id"), 12u) << "the player's marker, not object 1";
     EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x10)), 12);
     EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x12)), -3);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x14)), 40);
+    EXPECT_EQ(read_f32(marker + 0), 15.0f);
     EXPECT_EQ(read_f32(marker + 4), 90.0f);
+    EXPECT_EQ(read_f32(marker + 8), -7.0f);
     EXPECT_EQ(read_u8(marker + 0x8A), 255);
+    EXPECT_EQ(read_u8(marker + 0x6E), 0);
+    for (uint32_t w : {0x7Cu, 0x80u, 0x84u}) EXPECT_EQ(read_u32(marker + w), 0u) << w;
+    EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("kind"), 6u);
 }
 
 class CharacterDeath : public LifeFixture {

@@ -543,6 +543,99 @@ TEST_F(HitReaction, HurtAnimationsByStateKindAndRandomBits) {
     }
 }
 
+// Each state rule sets only what it names: a later rule keeps an earlier
+// rule's speed.
+TEST_F(HitReaction, StateRulesOverrideInOrderAndKeepTheSpeedTheyDoNotName) {
+    struct Row {
+        const char* what;
+        uint8_t kind, alt_set;
+        int16_t wobble;
+        uint8_t special;
+        uint16_t locomotion;
+        uint32_t animation;
+        float rate, blend;
+    };
+    const Row rows[] = {
+        {"held kind 63", 63, 0, 0, 0, 0, 249, 1.0f, 4.0f},
+        {"kind 22 with the other set", 22, 1, 0, 0, 0, 709, 1.0f, 4.0f},
+        {"the other set alone is nothing", 12, 1, 0, 0, 0, 189, 1.0f, 4.0f},
+        {"wobbling", 12, 0, 5, 0, 0, 171, 1.5f, 8.0f},
+        {"special after wobbling keeps 1.5", 12, 0, 5, 1, 0, 99, 1.5f, 8.0f},
+        {"locomotion bit 1", 0, 0, 0, 0, 0x01, 175, 1.0f, 8.0f},
+        {"locomotion bit 2 before bit 1", 0, 0, 0, 1, 0x03, 107, 1.0f, 8.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        game::store(rdram, s, ps::action_kind, row.kind);
+        game::store(rdram, s, ps::alt_anim_set, row.alt_set);
+        game::store(rdram, s, ps::wobble_timer, row.wobble);
+        game::store(rdram, s, ps::special_state, row.special);
+        game::store(rdram, s, ps::locomotion_flags, row.locomotion);
+        neighbours.clear_calls();
+        hit();
+        const auto anims = calls_to(game::fn::char_set_animation);
+        ASSERT_EQ(anims.size(), 1u);
+        EXPECT_EQ(anims[0].u32("id"), row.animation);
+        EXPECT_EQ(anims[0].f32("rate"), row.rate);
+        EXPECT_EQ(anims[0].f32("blend"), row.blend);
+    }
+}
+
+TEST_F(HitReaction, WithoutAStateRuleTheLinkAimOrSequenceRecordDecides) {
+    write_f32(id::rate_unit, 0.5f);
+    write_f32(id::blend_unit, 0.25f);
+    for (uint32_t n : {0u, 14u, 58u, 66u, 68u}) {
+        write_u16(id::steps + 8 * n, static_cast<uint16_t>(1000 + n));
+        write_u8(id::steps + 8 * n + 2, 4);
+        write_u8(id::steps + 8 * n + 3, 8);
+        write_u8(id::steps + 8 * n + 4, 2);
+    }
+    neighbours.fake(game::fn::player_stand_anim);
+    struct Row {
+        const char* what;
+        uint8_t kind, life, link, aim;
+        bool multiplayer, finished;
+        uint32_t animation;  // 0: the linked hurt routine
+    };
+    const Row rows[] = {
+        {"linked", 0, 6, 100, 0, false, false, 0},
+        {"multiplayer, another kind", 4, 6, 0, 0, true, false, 15},
+        {"multiplayer kind 9 walks the sequence", 9, 6, 0, 0, true, false, 1058},
+        {"kind 22's own record", 22, 6, 0, 0, false, false, 1068},
+        {"kind 35's own record", 35, 6, 0, 0, false, false, 1066},
+        {"the last health point", 4, 1, 0, 0, false, false, 1014},
+        {"record 0 otherwise", 4, 6, 0, 0, false, false, 1000},
+        {"aiming, kind 3", 3, 6, 0, 1, false, true, 44},
+        {"aiming, kind 35", 35, 6, 0, 1, false, true, 357},
+        {"aiming, another kind", 4, 6, 0, 1, false, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        game::store(rdram, s, ps::action_kind, row.kind);
+        game::store(rdram, s, ps::aim_look, row.aim);
+        game::store(rdram, s, ps::reaction_absorb, 0);
+        game::store(rdram, p, cr::life, row.life);
+        game::store(rdram, p, cr::link, row.link);
+        write_u8(game::character_frame::multiplayer_active, row.multiplayer);
+        neighbours.fake(game::fn::player_idle_step_next, row.finished ? 1 : 0);
+        neighbours.clear_calls();
+        hit();
+        const auto anims = calls_to(game::fn::char_set_animation);
+        if (row.animation == 0) {
+            EXPECT_EQ(calls(game::fn::player_stand_anim), 1u);
+            EXPECT_TRUE(anims.empty());
+            continue;
+        }
+        ASSERT_EQ(anims.size(), 1u);
+        EXPECT_EQ(anims[0].u32("id"), row.animation);
+        if (row.animation >= 1000) {
+            EXPECT_EQ(anims[0].f32("rate"), 2.0f);
+            EXPECT_EQ(anims[0].f32("blend"), 2.0f);
+            EXPECT_EQ(game::load(rdram, s, ps::reaction_absorb), 2);
+        }
+    }
+}
+
 TEST_F(HitReaction, ASequenceStepsThroughItsRecordsAndAbsorbs) {
     // Action 5's list plays records 2 then 3; set 1 offers only action 5.
     const vaddr list = 0x80591000;

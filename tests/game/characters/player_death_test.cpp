@@ -156,6 +156,110 @@ TEST_F(DeathSequence, OnlyPlayerZeroInRoom4Shakes) {
     }
 }
 
+TEST_F(DeathSequence, EachDeathKindHasItsAnimationModeStyleAndCategory) {
+    struct Row {
+        uint32_t kind;
+        uint32_t animation;  // 0: none started
+        uint32_t mode;
+        uint8_t phase_after;
+        bool contact_hook;   // sets category 2 before the kind is looked at
+        uint8_t category;
+    };
+    const Row rows[] = {
+        {0, 88, 0, dp::carried, false, 0},   {1, 19, 1, dp::carried, true, 2},    {2, 7, 1, dp::carried, false, 0},
+        {3, 40, 0, dp::carried, true, 1},    {5, 36, 0, dp::pause, false, 3},     {7, 367, 0, dp::carried, true, 2},
+        {8, 368, 0, dp::pause, false, 3},    {9, 0, 0, dp::black_requested, true, 2}, {10, 47, 0, dp::carried, true, 3},
+        {11, 724, 0, dp::carried, false, 0}, {12, 726, 0, dp::carried, false, 0}, {13, 728, 0, dp::pause, true, 2},
+        {14, 30, 0, dp::pause, false, 0},    {15, 368, 0, dp::carried, false, 3}, {16, 246, 0, dp::pause, false, 0},
+        {17, 0, 0, dp::carried, true, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        game::store(rdram, state_of(p), ps::death_phase, 0);
+        game::store(rdram, state_of(p), ps::contact_hook, row.contact_hook ? 1 : 0);
+        write_u8(pl::death_category, 0x55);
+        lives(0, 3);
+        neighbours.clear_calls();
+        kill(p, row.kind);
+        const auto anims = calls_to(game::fn::char_set_animation);
+        ASSERT_EQ(anims.size(), row.animation != 0 ? 1u : 0u);
+        if (row.animation != 0) {
+            EXPECT_EQ(anims[0].u32("id"), row.animation);
+            EXPECT_EQ(anims[0].u32("hold"), row.mode);
+            EXPECT_EQ(anims[0].f32("rate"), 1.0f);
+            EXPECT_EQ(anims[0].f32("blend"), 3.0f);
+        }
+        EXPECT_EQ(phase(p), row.phase_after);
+        EXPECT_EQ(read_u8(pl::death_category), row.category);
+        EXPECT_EQ(lives(0), row.kind == 15 ? 2 : 3) << "style 3 takes a life at once";
+    }
+}
+
+TEST_F(DeathSequence, AKillStopsTheBodyAndFreesItsLink) {
+    game::store(rdram, p, cr::link, 104);
+    game::store(rdram, p, cr::bounds_radius, int16_t{20});
+    game::store(rdram, p, cr::bounds_height, int16_t{40});
+    game::store(rdram, p, cr::speed, 7.5f);
+    game::store(rdram, state_of(p), ps::stagger_timer, int16_t{8000});
+    const vaddr elsewhere = game::character_of_slot(9);
+    write_u32(game::character_data::current_character, elsewhere);
+    vaddr current_at_release = 0;
+    neighbours.fake(game::fn::char_release_link, [&](uint8_t* rdram, recomp_context*) {
+        current_at_release = game::read_u32(rdram, game::character_data::current_character);
+    });
+    kill(p, 4);
+    EXPECT_EQ(current_at_release, p) << "the link is released as the dying character";
+    EXPECT_EQ(read_u32(game::character_data::current_character), elsewhere) << "and the current character restored";
+    EXPECT_EQ(game::load(rdram, p, cr::hit_immunity), 255);
+    EXPECT_EQ(game::load(rdram, p, cr::action_hold), 255);
+    EXPECT_EQ(game::load(rdram, p, cr::landing_marker), 255);
+    EXPECT_EQ(game::load(rdram, p, cr::bounds_radius), 0);
+    EXPECT_EQ(game::load(rdram, p, cr::bounds_height), 0);
+    EXPECT_EQ(game::load(rdram, p, cr::speed), 0.0f);
+    EXPECT_EQ(game::load(rdram, state_of(p), ps::stagger_timer), 0);
+}
+
+TEST_F(DeathSequence, AMultiplayerDeathCountsAndScoresForTeamZero) {
+    write_u8(game::motion_data::multiplayer_active, 1);
+    neighbours.fake(game::fn::func_15085710);
+    struct Row {
+        uint16_t options;
+        uint8_t team;
+        size_t scores;
+    };
+    for (const Row& row : {Row{0x20, 0, 1}, Row{0x20, 1, 0}, Row{0, 0, 0}}) {
+        game::store(rdram, state_of(p), ps::death_phase, 0);
+        game::store(rdram, p, cr::team, row.team);
+        write_u16(pl::play_options, row.options);
+        write_u16(pl::mp_death_counts, 4);
+        neighbours.clear_calls();
+        kill(p, 4);
+        EXPECT_EQ(read_u16(pl::mp_death_counts), 5);
+        const auto score = calls_to(game::fn::func_15085710);
+        ASSERT_EQ(score.size(), row.scores) << "options " << row.options << " team " << int(row.team);
+        if (row.scores != 0) {
+            EXPECT_EQ(score[0].u32("player"), 1u);
+            EXPECT_EQ(score[0].u32("operation"), 10u);
+            EXPECT_EQ(score[0].u32("value"), 1u);
+        }
+    }
+}
+
+TEST_F(DeathSequence, AReturningMultiplayerPlayerPausesSixtyTicksFirst) {
+    write_u8(game::motion_data::multiplayer_active, 1);
+    game::store(rdram, state_of(p), ps::scripted_control, 1);
+    kill(p, 4);
+    game::store(rdram, state_of(p), ps::death_phase, dp::waiting);
+    write_u16(pl::overlay_closing, 1);
+    update();
+    EXPECT_EQ(phase(p), dp::pause);
+    EXPECT_EQ(game::load(rdram, state_of(p), ps::death_countdown), 58) << "60, less this frame's ticks";
+    write_u16(pl::overlay_closing, 0);
+    update();
+    EXPECT_EQ(phase(p), dp::pause);
+    EXPECT_EQ(game::load(rdram, state_of(p), ps::death_countdown), 56);
+}
+
 TEST_F(DeathSequence, KindSixPlaysItsAnimationOnlyForPlayersOwnedOrSubKindThree) {
     game::store(rdram, p, cr::class_word, 7);
     kill(p, 6);
@@ -187,6 +291,7 @@ TEST_F(DeathSequence, TheContinueRequestComesOnTheLastLifeOrForAnUndrivenMultipl
     };
     const Row rows[] = {{"lives left", 3, false, 0, 0, 0},
                         {"the last life", 1, false, 0, 0, 1},
+                        {"a count run below zero", -1, false, 0, 0, 1},
                         {"multiplayer, not driven", 3, true, 0, 0, 1},
                         {"multiplayer, driven", 3, true, 1, 0, 0},
                         {"held by the option bit", 1, false, 0, 0x80, 0}};
