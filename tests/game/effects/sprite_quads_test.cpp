@@ -89,6 +89,42 @@ TEST_F(SpriteQuads, BuildersPlaceTheCorners) {
     EXPECT_EQ(build(game::sprite_quad_beam_std, 0u), (Corners{p, p, p, p}));
 }
 
+// The rotated builders turn the local corners (±hw, ±hh, 0) by the angle
+// fields and move them to P; the scaled one scales the rows first. The
+// sway leans the upright corners by its sideways speed, up to its limit.
+// P lies off the grid so that truncation cannot hide a wrong sign.
+TEST_F(SpriteQuads, RotatedAndSwayingBuilders) {
+    set_vec(sprite + se::position, 100.5f, 0.5f, 0.5f);
+    set_vec(sprite + se::angles, 0, 0, 0);
+    set_vec(sprite + se::scales, 1, 1, 1);
+    const Corners flat = {Corner{110, 5, 0}, Corner{90, 5, 0}, Corner{90, -4, 0}, Corner{110, -4, 0}};
+    EXPECT_EQ(build(game::sprite_quad_rotated, 0u), flat);
+    EXPECT_EQ(build(game::sprite_quad_rotated_b, 0u), flat);
+    set_vec(sprite + se::scales, 2, 3, 1);
+    EXPECT_EQ(build(game::sprite_quad_rotated_scaled, 0u),
+              (Corners{Corner{120, 15, 0}, Corner{80, 15, 0}, Corner{80, -14, 0}, Corner{120, -14, 0}}));
+    set_vec(sprite + se::angles, 180, 0, 0);  // half a turn about x: up becomes down
+    const Corners turned = {flat[3], flat[2], flat[1], flat[0]};
+    EXPECT_EQ(build(game::sprite_quad_rotated, 0u), turned);
+    EXPECT_EQ(build(game::sprite_quad_rotated_b, 0u), turned);
+
+    // Viewport 1 looks along z; the reference point 2 to the right over a
+    // frame time of 0.5 gives lateral 4, a = sqrt 4 × gain 0.5 = 1, and the
+    // quad leans by -1 radian; with gain 2 the angle passes the limit 2.0
+    // and is held at the clamp 0.25.
+    write_f32(sd::view_yaw_sin + 4, 0.0f);
+    write_f32(sd::view_yaw_cos + 4, 1.0f);
+    write_f32(sd::sway_limit, 2.0f);
+    write_f32(sd::sway_clamp, 0.25f);
+    set_vec(sprite + se::angles, 102.5f, 0, 0.5f);
+    set_vec(sprite + se::scales, 0.5f, 0.5f, 1);
+    EXPECT_EQ(build(game::sprite_quad_sway, 1u),
+              (Corners{Corner{103, -9, 0}, Corner{92, 7, 0}, Corner{97, 10, 0}, Corner{108, -6, 0}}));
+    write_f32(sprite + se::scales, 2.0f);
+    EXPECT_EQ(build(game::sprite_quad_sway, 1u),
+              (Corners{Corner{109, -4, 0}, Corner{90, 0, 0}, Corner{91, 5, 0}, Corner{110, 0, 0}}));
+}
+
 TEST_F(SpriteQuads, ScratchBlocksCarryTheQuadToBothHalves) {
     constexpr vaddr axes = 0x80640000;
     set_vec(axes, 1, 0, 0);
