@@ -68,12 +68,6 @@ void update_rumble() {
     }
 }
 
-void rumble_controller(SDL_GameController* controller, uint16_t strength, uint32_t duration_ms) {
-    DeviceState& d = devices();
-    std::lock_guard lock(d.controller_mutex);
-    rumble_locked(d, controller, strength, duration_ms);
-}
-
 float smooth_lerp(float a, float b, float t) { return std::lerp(a, b, t * t * (3.0f - 2.0f * t)); }
 
 } // namespace hostinput

@@ -411,13 +411,9 @@ void Element::scroll_into_view(bool smooth) {
 
 float Element::get_absolute_left() const { return base->absolute_left(); }
 float Element::get_absolute_top() const { return base->absolute_top(); }
-float Element::get_client_left() const { return base->client_left(); }
-float Element::get_client_top() const { return base->client_top(); }
 float Element::get_client_width() const { return base->client_width(); }
 float Element::get_client_height() const { return base->client_height(); }
-float Element::get_offset_left() const { return base->offset_left(); }
 float Element::get_offset_top() const { return base->offset_top(); }
-float Element::get_scroll_left() const { return base->scroll_left(); }
 float Element::get_scroll_top() const { return base->scroll_top(); }
 float Element::get_dp_ratio() const { return base->dp_ratio(); }
 

@@ -163,8 +163,6 @@ uidoc::TransformPtr Style::get_transform() const {
 }
 
 void Style::clear_top() { clear_property(P::Top); }
-void Style::clear_right() { clear_property(P::Right); }
-void Style::clear_bottom() { clear_property(P::Bottom); }
 void Style::clear_left() { clear_property(P::Left); }
 void Style::clear_transform() { clear_property(P::Transform); }
 

@@ -12,9 +12,6 @@ void set_rumble(int player, bool on);
 // In single-player mode every open controller rumbles with player 0's level;
 // otherwise each committed player's controller with its own.
 void update_rumble();
-// One rumble command (high-frequency motor) to one controller. A controller
-// that refuses one is never asked again.
-void rumble_controller(SDL_GameController* controller, uint16_t strength, uint32_t duration_ms);
 // a to b at s = t²(3 − 2t), with std::lerp's rules.
 float smooth_lerp(float a, float b, float t);
 

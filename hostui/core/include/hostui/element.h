@@ -149,13 +149,9 @@ public:
     void scroll_into_view(bool smooth);
     float get_absolute_left() const;
     float get_absolute_top() const;
-    float get_client_left() const;
-    float get_client_top() const;
     float get_client_width() const;
     float get_client_height() const;
-    float get_offset_left() const;
     float get_offset_top() const;
-    float get_scroll_left() const;
     float get_scroll_top() const;
     float get_dp_ratio() const;
 

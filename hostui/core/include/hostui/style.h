@@ -59,8 +59,6 @@ public:
     uidoc::TransformPtr get_transform() const;
 
     void clear_top();
-    void clear_right();
-    void clear_bottom();
     void clear_left();
     void clear_transform();
 
