@@ -6,7 +6,9 @@
 #include "game/host_hooks.h"
 #include "host/hooks/accessors.h"
 #include "host/hooks/pause_background.h"
+#include "host/hooks/wide_factor.h"
 #include "host/hooks/widescreen.h"
+#include "prism/host_values.h"
 #include "prism/extended_gbi.h"
 #include "widescreen_fixture.h"
 
@@ -59,22 +61,30 @@ protected:
     }
 };
 
+float renderer_factor() { return Prism::host_values::wide_pause_factor.load(); }
+
 TEST_F(PauseBackground, ArmsOnlyOnAWideWindow) {
     for (auto [w, h, option] : {std::tuple{1024, 768, 1}, std::tuple{2560, 1080, 0}}) {
         set_window(w, h, option);
         fennik::widescreen_pause_arm();
         EXPECT_FALSE(fennik::pause_fix_armed());
+        EXPECT_EQ(renderer_factor(), 0.0f);
         paused_frame_loop(0);
         EXPECT_FALSE(fennik::pause_fix_latched());
     }
 }
 
+// The renderer narrows the frozen frame by the window's factor while armed.
 TEST_F(PauseBackground, StartWithoutAPauseDropsTheArmAfterTwelveFrames) {
+    set_window(2560, 1080, 1);
     fennik::widescreen_pause_arm();
+    EXPECT_FLOAT_EQ(renderer_factor(), fennik::wide_factor());
+    EXPECT_GT(renderer_factor(), 1.5f);
     for (int frame = 1; frame <= 11; frame++) end_frame(false);
     EXPECT_TRUE(fennik::pause_fix_armed());
     end_frame(false);
     EXPECT_FALSE(fennik::pause_fix_armed());
+    EXPECT_EQ(renderer_factor(), 0.0f);
 }
 
 TEST_F(PauseBackground, FirstPausedFrameLatchesAndFirstUnpausedFrameEndClears) {

@@ -9,6 +9,7 @@
 #include "host/hooks/host_display_lists.h"
 #include "host/hooks/wide_factor.h"
 #include "host/settings/game_clock.h"
+#include "prism/host_values.h"
 #include "widescreen_units.h"
 
 namespace fennik {
@@ -28,7 +29,12 @@ std::atomic<int32_t> countdown{0};
 // The game thread's alone.
 HostListRing pool{game_ram::pause_background_pool, game_ram::pause_background_pool_size};
 
-void pause_fix_disarm() { armed = false; }
+// The renderer narrows the frozen frame's 3D views by the wide factor of the
+// arming while the fix is armed.
+void pause_fix_disarm() {
+    armed = false;
+    Prism::host_values::wide_pause_factor.store(0.0f, std::memory_order_relaxed);
+}
 
 bool game_paused(uint8_t* rdram) { return game::read_u8(rdram, game_ram::pause_byte) != 0; }
 
@@ -59,14 +65,17 @@ void write_tile(uint8_t* rdram, uint32_t* cursor, uint32_t x0, uint32_t x1, uint
 } // namespace
 
 void widescreen_units::reset_pause_background() {
-    paused = armed = latched = false;
+    pause_fix_disarm();
+    paused = latched = false;
     countdown = 0;
     pool.reset();
 }
 
 void widescreen_pause_arm() {
-    if (paused || wide_factor() <= 1.0f) return;
+    const float factor = wide_factor();
+    if (paused || factor <= 1.0f) return;
     countdown = arm_frames;
+    Prism::host_values::wide_pause_factor.store(factor, std::memory_order_relaxed);
     armed = true;
 }
 

@@ -3,7 +3,10 @@
 // last frame again as the pause screen's background; a START press on a wide
 // window arms a fix, the pause's first frame latches it, the frozen frame's
 // outermost columns are repaired, and the pass that copies the frame is
-// redrawn in small filtered tiles between screen-pass mode commands.
+// redrawn in small filtered tiles between screen-pass mode commands. While
+// armed, the renderer's wide-pause factor holds the wide factor of the
+// arming (0 otherwise): a frame rendered to console memory draws its 3D views
+// that much narrower.
 //
 // START arrives on the input thread, everything else on the game thread.
 #include <cstdint>
