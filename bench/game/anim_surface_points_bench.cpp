@@ -11,7 +11,6 @@
 #include "game/kernel/heap.h"
 #include "game/sections/console_library.h"
 #include "game_console.h"
-#include "recomp/overlays.h"
 
 namespace anim_surface_points_bench {
 
@@ -22,14 +21,11 @@ namespace ass = game::anim_surface_setup_data;
 constexpr uint32_t faces = 20000, columns = 200;
 constexpr vaddr face_table = 0x80400000, vertices = 0x80440000, attributes = 0x80480000, header = 0x804A0000;
 
-void nothing(uint8_t*, recomp_context*) {}
-
 class Room : public bench::GameConsole {
 public:
     Room() {
         register_game_routines();
-        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, nothing);
-        recomp::overlays::add_loaded_function(game::fn::col_select_set.address, nothing);
+        stand_ins(game::fn::set_interrupt_mask_recomp, game::fn::col_select_set);
         start_heap(3u << 20, false);
         // A grid of vertices, two faces per cell, every face in group 0.
         for (uint32_t v = 0; v <= columns + 1; v++) {

@@ -31,12 +31,10 @@ void nothing(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
 class CharacterWorld : public bench::GameConsole {
 public:
     CharacterWorld() {
-        for (vaddr routine :
-             {game::fn::set_interrupt_mask_recomp.address, kind_routine, game::fn::talk_dialogue_watch.address,
-              game::fn::func_150A11C4.address, game::fn::char_expression_is_idle.address,
-              game::fn::char_reset_expression.address, game::fn::rand_u32.address}) {
-            recomp::overlays::add_loaded_function(routine, nothing);
-        }
+        register_game_routines();
+        stand_ins(game::fn::set_interrupt_mask_recomp, game::fn::talk_dialogue_watch, game::fn::func_150A11C4,
+                  game::fn::char_expression_is_idle, game::fn::char_reset_expression, game::fn::rand_u32);
+        recomp::overlays::add_loaded_function(kind_routine, nothing);
         test::init_game_heap(rdram, &ctx, 1u << 20);
 
         game::write_u8(rdram, game::character_data::player_count, 1);

@@ -3,6 +3,7 @@
 // of RAM mapped, an empty routine registry and a stack near the top of RAM.
 // Benchmarks that run real neighbours register every game routine at once.
 #include <cstdint>
+#include <type_traits>
 
 #include "game/frame.h"
 #include "game/kernel/heap.h"
@@ -33,6 +34,14 @@ public:
         }
     }
 
+    // Enters a stand-in for each declared routine that does nothing but give
+    // its declared result's zero (v0, v0:v1 or f0), so its callers read the
+    // result its owner says it gives.
+    template <typename... Routines>
+    static void stand_ins(const Routines&...) {
+        (recomp::overlays::add_loaded_function(Routines::address, gives_zero<typename Routines::Returns>), ...);
+    }
+
     // The game's heap over `bytes` from its start, with the alignment tables
     // the allocator reads; `find_largest` also runs its largest-block search.
     void start_heap(uint32_t bytes, bool find_largest = true) {
@@ -57,6 +66,16 @@ public:
     static constexpr uint64_t window_size = 1ULL << 32;
     uint8_t* rdram;
     recomp_context ctx{};
+
+private:
+    template <typename Result>
+    static void gives_zero(uint8_t*, recomp_context* ctx) {
+        if constexpr (std::is_same_v<Result, float>) {
+            ctx->f0.fl = 0.0f;
+        } else if constexpr (!std::is_void_v<Result>) {
+            ctx->r2 = ctx->r3 = 0;
+        }
+    }
 };
 
 } // namespace bench

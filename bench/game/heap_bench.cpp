@@ -7,7 +7,6 @@
 #include "game/kernel/heap.h"
 #include "game/sections/console_library.h"
 #include "game_console.h"
-#include "recomp/overlays.h"
 
 namespace heap_bench {
 
@@ -15,12 +14,11 @@ using game::vaddr;
 using namespace game::heap_globals;
 namespace heap = game::heap;
 
-void interrupt_mask_stub(uint8_t*, recomp_context*) {}
-
 class Console : public bench::GameConsole {
 public:
     Console() {
-        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, interrupt_mask_stub);
+        register_game_routines();
+        stand_ins(game::fn::set_interrupt_mask_recomp);
         const int16_t addends[5] = {3, 7, 15, 63, 4095};
         const int16_t masks[5] = {-4, -8, -16, -64, -4096};
         for (int i = 0; i < 5; i++) {

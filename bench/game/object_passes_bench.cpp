@@ -28,16 +28,14 @@ constexpr uint32_t list_commands = 20000;
 
 void nothing(uint8_t*, recomp_context*) {}
 void returns_list(uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4; }
-void zero_float(uint8_t*, recomp_context* ctx) { ctx->f0.fl = 0.0f; }
 
 class ObjectWorld : public bench::GameConsole {
 public:
     ObjectWorld() {
-        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, nothing);
+        register_game_routines();
+        stand_ins(game::fn::set_interrupt_mask_recomp, game::fn::sinf, game::fn::cosf);
         recomp::overlays::add_loaded_function(handler, nothing);
         recomp::overlays::add_loaded_function(draw_handler, returns_list);
-        recomp::overlays::add_loaded_function(game::fn::sinf.address, zero_float);
-        recomp::overlays::add_loaded_function(game::fn::cosf.address, zero_float);
         test::init_game_heap(rdram, &ctx, 1u << 20);
         game::write_u8(rdram, game::object_data::object_cursor_count, 0xFF);
         game::write_u32(rdram, game::frame_data::frame_display_lists, lists);

@@ -151,14 +151,13 @@ private:
     // register, the probes' requester, the splash's kind hook; and the
     // interrupt mask the heap sets.
     void stand_ins() {
-        for (vaddr a : {game::fn::sound_set_param.address, game::fn::sound_stop.address, game::fn::sound_update_position.address, stand_in}) {
-            recomp::overlays::add_loaded_function(a, nothing);
-        }
+        GameConsole::stand_ins(game::fn::sound_set_param, game::fn::sound_stop, game::fn::sound_update_position,
+                               game::fn::set_interrupt_mask_recomp);
+        recomp::overlays::add_loaded_function(stand_in, nothing);
         for (vaddr a : {game::fn::sound_play.address, game::fn::sound_play_3d.address, game::fn::sound_play_3d_impl.address, game::fn::sound_handle_valid.address}) {
             recomp::overlays::add_loaded_function(a, answer_one);
         }
         recomp::overlays::add_loaded_function(game::fn::clock_get_count_recomp.address, clock);
-        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, nothing);
     }
 
     // A 4,000-unit square of floor at height 0.

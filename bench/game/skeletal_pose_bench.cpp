@@ -22,6 +22,7 @@ constexpr uint32_t state_bytes = 992, key_bytes = 200;
 class Console : public bench::GameConsole {
 public:
     explicit Console(bool blend) {
+        register_game_routines();
         platform::protect_memory(rdram + 0x80000000u + 0x150A9000u, 0x2000, platform::Protection::read_write);
         for (uint32_t i = 0; i <= 512; i++) w32(game::sine_quarter_table + 4 * i, static_cast<float>(std::sin(i * M_PI / 1024.0)));
         for (uint32_t i = 0; i < 16; i++) w32(root + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);

@@ -41,7 +41,6 @@ namespace ld = game::lit_object_data;
 constexpr uint32_t views = 4;
 constexpr vaddr player = 0x800CC2D0, state = 0x80500000, eyes = 0x80501000, lists = 0x80600000;
 
-void nothing(uint8_t*, recomp_context*) {}
 void answer_one(uint8_t*, recomp_context* ctx) { ctx->r2 = 1; }
 void answer_zero(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
 void same_list(uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4; }
@@ -51,10 +50,8 @@ class Streams : public bench::GameConsole {
 public:
     Streams() {
         register_game_routines();
-        for (vaddr a : {game::fn::music_crossfade.address, game::fn::sound_update_position.address, game::fn::sound_stop.address, game::fn::sound_play.address,
-                        game::fn::ray_cast_world_chars.address, game::fn::floor_contact_from_ray_hit.address}) {
-            recomp::overlays::add_loaded_function(a, nothing);
-        }
+        stand_ins(game::fn::music_crossfade, game::fn::sound_update_position, game::fn::sound_stop, game::fn::sound_play,
+                  game::fn::ray_cast_world_chars, game::fn::floor_contact_from_ray_hit);
         for (vaddr a : {game::fn::sound_play_3d.address, game::fn::debris_chunk_spawn.address, game::fn::object_create_from_template56.address, game::fn::decal_create_flat.address}) {
             recomp::overlays::add_loaded_function(a, answer_one);
         }

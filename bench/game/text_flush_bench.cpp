@@ -16,7 +16,6 @@
 #include "game/sections.h"
 #include "game/sections/console_library.h"
 #include "game_console.h"
-#include "recomp/overlays.h"
 #include "support/game_heap.h"
 
 namespace text_flush_bench {
@@ -31,13 +30,11 @@ constexpr vaddr format = 0x80330000;
 constexpr vaddr words = 0x80331000;
 constexpr uint32_t lines = 100;
 
-void nothing(uint8_t*, recomp_context*) {}
-
 class TextWorld : public bench::GameConsole {
 public:
     TextWorld() {
         register_game_routines();
-        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, nothing);
+        stand_ins(game::fn::set_interrupt_mask_recomp);
         test::init_game_heap(rdram, &ctx, 1u << 20);
 
         namespace vr = game::viewport_record;

@@ -6,6 +6,7 @@
 #include "game/kernel/inflate.h"
 #include "platform/memory.h"
 #include "support/cartridge.h"
+#include "support/console_fixture.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ struct Fixture {
     Fixture() {
         rdram = static_cast<uint8_t*>(platform::reserve_memory(window_size));
         platform::protect_memory(rdram, 8u << 20, platform::Protection::read_write);
+        test::enter_game_routines();
         test::plant_inflate_data(rdram);
         ctx.r29 = game::reg_of(0x807F0000);
         game::inflate_fixed_tables_init(rdram, &ctx);

@@ -29,6 +29,10 @@
 // frames are the reports between two moments of the room, and console
 // memory at those moments and at the ones between them must show what the
 // case claims (see check_moment): the case is not reported otherwise.
+//
+// The smoke run (support/smoke_run.h) runs the first case only, for as
+// long as the first room of play takes to give a few reports, and waits
+// for the program without a limit of its own.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -51,6 +55,7 @@
 #include "host/hooks/game_ram.h"
 #include "integration/arena_script.h"
 #include "integration/listed_objects.h"
+#include "support/smoke_run.h"
 #include "support/temp_folder.h"
 #include "support/test_cartridge.h"
 #include "xvfb.h"
@@ -72,7 +77,10 @@ using game::vaddr;
 constexpr int run_seconds = 40;
 constexpr auto wall_limit = std::chrono::seconds(300);
 // The first room of play is reached the front end's own way about 12 s of
-// game time in; the arena about 15 s in (test::arena::arena_warp).
+// game time in; the arena about 15 s in (test::arena::arena_warp). The
+// smoke run ends 3 s into the room, its reports a tenth of a second each.
+constexpr int smoke_run_seconds = 15;
+constexpr const char* smoke_report_seconds = "0.1";
 
 // What the arena's measured frames hold besides the two characters.
 enum Effects : int64_t { no_effects = 0, cluster_running = 1, after_the_cut = 2, the_shots = 3 };
@@ -320,7 +328,11 @@ Run run_game(int width, int height, uint32_t room, Effects effects) {
         write_file(snap / ("t" + label + ".png"), "");
         snap_at += (snap_at.empty() ? "" : ",") + label;
     }
-    const int game_seconds = effects == no_effects ? run_seconds : span_of(effects).run_seconds;
+    const int game_seconds =
+        bench::smoke_run() ? smoke_run_seconds : effects == no_effects ? run_seconds : span_of(effects).run_seconds;
+    const char* report_seconds = bench::smoke_run() ? smoke_report_seconds
+                                 : moments.empty()  ? nullptr
+                                                    : span_of(effects).report_seconds;
     // In the arena without effects the player walks up to the guard; with
     // them it is placed (see placements), and for the shots it plays the
     // arena run's script.
@@ -335,8 +347,8 @@ Run run_game(int width, int height, uint32_t room, Effects effects) {
                               (room == tc::arena_room ? " FENNIK_TEST_PLACE='" + placements(effects) + "'" : std::string()) +
                               (moments.empty() ? std::string()
                                                : " FENNIK_SNAP_AT='" + snap_at + "' FENNIK_SNAP_DIR='" + snap.string() +
-                                                     "' FENNIK_RDRAM_DUMP=1 FENNIK_PROBE_SECONDS=" +
-                                                     span_of(effects).report_seconds);
+                                                     "' FENNIK_RDRAM_DUMP=1") +
+                              (report_seconds == nullptr ? std::string() : std::string(" FENNIK_PROBE_SECONDS=") + report_seconds);
     const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (fs::exists(software_device)) environment += std::string(" VK_ICD_FILENAMES=") + software_device;
     const std::string line = "cd / && exec env -u XDG_DATA_HOME " + environment + " '" + GAME_WITH_TEST_CART + "' --rom '" +
@@ -353,7 +365,7 @@ Run run_game(int width, int height, uint32_t room, Effects effects) {
     }
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() - start > wall_limit) {
+        if (!bench::smoke_run() && std::chrono::steady_clock::now() - start > wall_limit) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             run.error = "the program did not end in time";
@@ -430,18 +442,23 @@ void BM_GameFrame(benchmark::State& state) {
     const char* const busy[] = {"", ", the cluster running", ", the cluster running, after the cut", ", the gun's shots and hits"};
     state.SetLabel("room " + std::to_string(room) + busy[effects]);
 }
+// The cases; the smoke run takes the first.
+void cases(benchmark::internal::Benchmark* b) {
+    const std::vector<int64_t> all[] = {
+        {320, 240, tc::play_room, no_effects},       {1600, 900, tc::play_room, no_effects},
+        {320, 240, tc::arena_room, no_effects},      {1600, 900, tc::arena_room, no_effects},
+        {320, 240, tc::arena_room, cluster_running}, {1600, 900, tc::arena_room, cluster_running},
+        {320, 240, tc::arena_room, after_the_cut},   {1600, 900, tc::arena_room, after_the_cut},
+        {320, 240, tc::arena_room, the_shots},       {1600, 900, tc::arena_room, the_shots},
+    };
+    for (const std::vector<int64_t>& args : all) {
+        b->Args(args);
+        if (bench::smoke_run()) return;
+    }
+}
 BENCHMARK(BM_GameFrame)
     ->ArgNames({"width", "height", "room", "effects"})
-    ->Args({320, 240, tc::play_room, no_effects})
-    ->Args({1600, 900, tc::play_room, no_effects})
-    ->Args({320, 240, tc::arena_room, no_effects})
-    ->Args({1600, 900, tc::arena_room, no_effects})
-    ->Args({320, 240, tc::arena_room, cluster_running})
-    ->Args({1600, 900, tc::arena_room, cluster_running})
-    ->Args({320, 240, tc::arena_room, after_the_cut})
-    ->Args({1600, 900, tc::arena_room, after_the_cut})
-    ->Args({320, 240, tc::arena_room, the_shots})
-    ->Args({1600, 900, tc::arena_room, the_shots})
+    ->Apply(cases)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

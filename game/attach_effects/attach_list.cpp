@@ -66,7 +66,7 @@ RECOMP_FUNC void char_attachment_add(uint8_t* rdram, recomp_context* ctx) {
     // A creator that failed hands its 0 straight in.
     if (owner == 0) return;
     StackFrame frame(ctx, 32);
-    const vaddr n = U32(fn::attachment_node_create(rdram, ctx, owner, static_cast<int32_t>(kind), 0u));
+    const vaddr n = U32(fn::attachment_node_create(rdram, ctx, ptr(owner), static_cast<int32_t>(kind), 0u));
     if (n != 0) {
         const vaddr head = load(rdram, character, cr::effect_list);
         store(rdram, n, node::next, head);

@@ -433,9 +433,8 @@ RECOMP_FUNC void sound_cb_delayed_one_shot(uint8_t* rdram, recomp_context* ctx) 
     }
     const uint32_t volume = read_u32(rdram, c.volume);
     if (volume != 0) {
-        fn::sound_play(rdram, ctx, load(rdram, c.slot, ps::data2), volume & 0xFFFF, read_u32(rdram, c.pan) & 0xFF,
-                       static_cast<uint32_t>(int32_t{static_cast<int16_t>(read_u32(rdram, c.pitch))}),
-                       read_u32(rdram, c.fx));
+        fn::sound_play(rdram, ctx, load(rdram, c.slot, ps::data2), volume, read_u32(rdram, c.pan),
+                       read_u32(rdram, c.pitch), read_u32(rdram, c.fx));
     }
     ctx->r2 = 1;
 }

@@ -180,7 +180,7 @@ RECOMP_FUNC void func_150716EC(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = frame.at(0x30);
     write_vec3(rdram, p, read_vec3(rdram, c + cr::pos));
     constexpr float one_3000th = std::bit_cast<float>(0x39AEC33Eu);
-    fn::rumble_at_position(rdram, ctx, ptr(p), 1502.0f, 3000.0f, one_3000th, 12u, 15u);
+    fn::rumble_at_position(rdram, ctx, ptr(p), 1502.0f, 3000.0f, one_3000th, 12u, 15u, 255u, 0u);
 }
 
 RECOMP_FUNC void func_15071764(uint8_t* rdram, recomp_context* ctx) {

@@ -133,7 +133,7 @@ RECOMP_FUNC void joint_glow_shake_cue(uint8_t* rdram, recomp_context* ctx) {
                        4000.0f, 4000.0f, 0, false};
     glow_sprite(rdram, ctx, c, g, locals);
     point_light(rdram, ctx, read_vec3(rdram, world), 3, 5, 55, 201, 0);
-    fn::rumble_at_position(rdram, ctx, ptr(world), 506.0f, 1013.0f, shake_reciprocal, 15u, 20u);
+    fn::rumble_at_position(rdram, ctx, ptr(world), 506.0f, 1013.0f, shake_reciprocal, 15u, 20u, 255u, 0u);
     fn::view_shake_at_position(rdram, ctx, ptr(world), 506.0f, 1013.0f, shake_reciprocal, 5u, 255u, 0u);
 }
 

@@ -335,7 +335,7 @@ RECOMP_FUNC void room_placement_types_load(uint8_t* rdram, recomp_context* ctx) 
     const uint8_t type = load(rdram, p, rp::type);
     if (type == cr::no_type) return;
     StackFrame frame(ctx, 0x28);
-    fn::char_type_load_info(rdram, ctx, type, 0u);
+    fn::char_type_load_info(rdram, ctx, type, load_word);
     const vaddr info = char_type_info_of(rdram, type);
     const uint8_t base = info != 0 ? load(rdram, info, ti::base_variants) : 0;
     const uint8_t extra = info != 0 ? load(rdram, info, ti::extra_variants) : 0;
@@ -345,8 +345,8 @@ RECOMP_FUNC void room_placement_types_load(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t entries = (base == 0 ? 1 : base) + extra;
     for (uint32_t i = 0; i < entries; i++) {
         const uint32_t entry = read_u8(rdram, list + i);
-        fn::char_type_load_info(rdram, ctx, entry, 0u);
-        fn::char_type_load_anims(rdram, ctx, entry, 0u);
+        fn::char_type_load_info(rdram, ctx, entry, load_word);
+        fn::char_type_load_anims(rdram, ctx, entry, load_word);
     }
 }
 

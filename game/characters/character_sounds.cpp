@@ -24,9 +24,22 @@ void play_flat(uint8_t* rdram, recomp_context* ctx, uint32_t word, vaddr ch, uin
     fn::char_sound_play_channel(rdram, ctx, word, into(ch), volume, 0u, near_distance, far_distance, selector);
 }
 
-void play_positioned(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t word, vaddr ch, uint32_t volume) {
+// The sound manager's positioned players take the id's low 16 bits.
+enum class Positioned { effect, once, voice };
+void play_positioned(uint8_t* rdram, recomp_context* ctx, Positioned how, uint32_t word, vaddr ch, uint32_t volume) {
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, routine, word & 0xFFFF, ch, volume, near_distance, far_distance);
+    const uint32_t id = word & 0xFFFF;
+    switch (how) {
+        case Positioned::effect:
+            fn::sound_play_character_effect(rdram, ctx, id, into(ch), static_cast<int32_t>(volume), near_distance, far_distance);
+            break;
+        case Positioned::once:
+            fn::sound_play_character_once(rdram, ctx, id, ptr(ch), volume, near_distance, far_distance);
+            break;
+        case Positioned::voice:
+            fn::sound_play_character_voice(rdram, ctx, id, into(ch), volume, near_distance, far_distance);
+            break;
+    }
 }
 
 } // namespace
@@ -80,14 +93,14 @@ RECOMP_FUNC void char_effect_sound(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t word = U32(ctx->r4);
     const vaddr ch = U32(ctx->r5);
     if (has_camera(rdram, ch)) play_flat(rdram, ctx, word, ch, player_volume, effect_handle);
-    else play_positioned(rdram, ctx, fn::sound_play_character_effect.address, word, ch, positioned_volume);
+    else play_positioned(rdram, ctx, Positioned::effect, word, ch, positioned_volume);
 }
 
 RECOMP_FUNC void char_sound_once(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t word = U32(ctx->r4);
     const vaddr ch = U32(ctx->r5);
     if (has_camera(rdram, ch)) play_flat(rdram, ctx, word, ch, player_volume, no_handle);
-    else play_positioned(rdram, ctx, fn::sound_play_character_once.address, word, ch, player_volume);
+    else play_positioned(rdram, ctx, Positioned::once, word, ch, player_volume);
 }
 
 RECOMP_FUNC void char_sound_once_volume(uint8_t* rdram, recomp_context* ctx) {
@@ -95,11 +108,11 @@ RECOMP_FUNC void char_sound_once_volume(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r5);
     const uint32_t volume = U32(ctx->r6) & 0xFFFF;
     if (has_camera(rdram, ch)) play_flat(rdram, ctx, word, ch, volume, no_handle);
-    else play_positioned(rdram, ctx, fn::sound_play_character_once.address, word, ch, volume);
+    else play_positioned(rdram, ctx, Positioned::once, word, ch, volume);
 }
 
 RECOMP_FUNC void char_voice_sound(uint8_t* rdram, recomp_context* ctx) {
-    play_positioned(rdram, ctx, fn::sound_play_character_voice.address, U32(ctx->r4), U32(ctx->r5), positioned_volume);
+    play_positioned(rdram, ctx, Positioned::voice, U32(ctx->r4), U32(ctx->r5), positioned_volume);
 }
 
 namespace {

@@ -27,7 +27,7 @@ namespace rp = room_placement;
 
 namespace {
 
-// Owner tag 4: freed at the next level change rather than now.
+// Owner tag 4: the heap ages the block out three frames on, not at once.
 inline constexpr heap::Owner freed_with_level = heap::Owner::three_frames;
 inline constexpr uint32_t gone_for_good = 1;
 inline constexpr uint32_t placement_freed = 2;

@@ -16,7 +16,7 @@ namespace cr = character_record;
 
 namespace {
 
-// Owner tag 3: the level release frees the block, not this call.
+// Owner tag 3: the heap ages the block out two frames on, not this call.
 inline constexpr heap::Owner handed_to_release = heap::Owner::two_frames;
 inline constexpr uint32_t loaded_texture = 0x10000000;
 

@@ -298,8 +298,8 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
         const uint32_t count = load(rdram, owner, cr::light_count);
         if (block != 0) {
             if (load(rdram, owner, cr::sub_kind) != 5 && load(rdram, owner, cr::light_blend) != 0 && lighting != 0 && !fresh) {
-                dl = U32(fn::light_set_emit_cached(rdram, ctx, into(dl), block, count,
-                                                   U32(load(rdram, owner, cr::light_blend)), state));
+                dl = U32(fn::light_set_emit_cached(rdram, ctx, into(dl), ptr(block), count,
+                                                   U32(load(rdram, owner, cr::light_blend)), ptr(state)));
             } else {
                 const auto whole = [&](uint32_t i) { return U32(trunc_w_s(load(rdram, owner, cr::pos[i]))); };
                 const uint32_t light_mode = load(rdram, owner, cr::new_count) != 0 || fresh ? 10u : 2u;

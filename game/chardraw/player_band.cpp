@@ -102,9 +102,9 @@ RECOMP_FUNC void player_band_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(dl::call_display_list(band_setup_list));
         return out.position();
     }();
-    dl = U32(fn::light_set_emit_cached(rdram, ctx, into(dl), view < 4 ? load(rdram, c, cr::lights[view]) : 0u,
+    dl = U32(fn::light_set_emit_cached(rdram, ctx, into(dl), ptr(view < 4 ? load(rdram, c, cr::lights[view]) : 0u),
                                        U32(load(rdram, c, cr::light_count)), U32(load(rdram, c, cr::light_blend)),
-                                       load(rdram, c, cr::light_state) + 8 * parity));
+                                       ptr(load(rdram, c, cr::light_state) + 8 * parity)));
     const uint32_t lighting = load(rdram, c, cr::draw_flags) & 0x0C;
     const bool lit = lighting != 0x0C && (lighting == 0x08 || (load(rdram, a, ca::flags) & attachment_flags::lit) != 0) &&
                      read_u32(rdram, attachment_data::ambient_request) != 0;

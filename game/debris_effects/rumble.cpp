@@ -185,6 +185,8 @@ RECOMP_FUNC void rumble_halt_all(uint8_t* rdram, recomp_context* ctx) {
     fn::rumble_class_broadcast(rdram, ctx, ptr(0u), rumble_data::halt_message);
 }
 
+// The callers' tag and group, the last two words, are not read.
+// contract: 8 words -> none
 RECOMP_FUNC void rumble_at_position(uint8_t* rdram, recomp_context* ctx) {
     const int32_t minimum = static_cast<int16_t>(arg_word(rdram, ctx, 4));
     const int32_t range = static_cast<int16_t>(arg_word(rdram, ctx, 5));

@@ -46,6 +46,7 @@ uint32_t variant_of(uint8_t* rdram, vaddr body) {
     return (load(rdram, body, pt::flags) & pf::variant) ? load(rdram, body, pt::variant) : 0;
 }
 
+// The variant's entry with every argument as it came; its v0 is the result.
 void forward_to_variant(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     const uint32_t index = variant_of(rdram, U32(ctx->r4) + pr::body);
     LOOKUP_FUNC(particle_kit::routine_of(rdram, table, index))(rdram, ctx);
@@ -153,10 +154,12 @@ RECOMP_FUNC void particle_message(uint8_t* rdram, recomp_context* ctx) {
     if (routine != 0) call_address(rdram, ctx, routine, particle, data, message);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void particle_variant_dispatch_a(uint8_t* rdram, recomp_context* ctx) {
     forward_to_variant(rdram, ctx, pd::variant_table_a);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void particle_variant_dispatch_b(uint8_t* rdram, recomp_context* ctx) {
     forward_to_variant(rdram, ctx, pd::variant_table_b);
 }

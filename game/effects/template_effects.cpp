@@ -145,7 +145,7 @@ RECOMP_FUNC void template_effect_update(uint8_t* rdram, recomp_context* ctx) {
 namespace {
 
 // Runs the variant's entry of a table with the caller's registers and stack
-// untouched, so every argument reaches it as it came.
+// untouched, so every argument reaches it as it came; its v0 is the result.
 void forward_to_variant(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     const vaddr t = U32(ctx->r4) + te::body;
     const uint32_t index = (load(rdram, t, et::flags) & ef::variant) ? load(rdram, t, et::sub_kind) : 0;
@@ -154,10 +154,12 @@ void forward_to_variant(uint8_t* rdram, recomp_context* ctx, vaddr table) {
 
 } // namespace
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void effect_variant_dispatch_a(uint8_t* rdram, recomp_context* ctx) {
     forward_to_variant(rdram, ctx, effect_data::effect_variant_table_a);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void effect_variant_dispatch_b(uint8_t* rdram, recomp_context* ctx) {
     forward_to_variant(rdram, ctx, effect_data::effect_variant_table_b);
 }

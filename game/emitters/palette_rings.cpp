@@ -94,7 +94,7 @@ RECOMP_FUNC void ring_grow_hook(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void palette_particle_ring(uint8_t* rdram, recomp_context* ctx) {
-    const float x = bits_float(ctx->r4), y = bits_float(ctx->r5), z = bits_float(ctx->r6);
+    const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, 0x20 + record_size + ringd::size);
     const vaddr rec = frame.at(0x20), ring = rec + record_size;

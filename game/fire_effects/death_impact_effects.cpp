@@ -432,7 +432,7 @@ RECOMP_FUNC void explosion_effect_b(uint8_t* rdram, recomp_context* ctx) {
                                         0u, 0u, 0u, tag, 0u);
         }
     }
-    fn::rumble_at_position(rdram, ctx, ptr(ep), blast_near, blast_range, blast_fade, 15u, 20u);
+    fn::rumble_at_position(rdram, ctx, ptr(ep), blast_near, blast_range, blast_fade, 15u, 20u, tag, group);
     fn::view_shake_at_position(rdram, ctx, ptr(ep), blast_near, blast_range, blast_fade, 5u, tag, group);
     fn::burst_preset_spawn(rdram, ctx, ptr(ep), tag, group);
     fn::light_flash_random(rdram, ctx, ptr(ep), tag, group);

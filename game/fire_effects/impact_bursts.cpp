@@ -191,7 +191,7 @@ RECOMP_FUNC void view_shake_at_position_wrap(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void rumble_at_position_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    fn::rumble_at_position(rdram, ctx, ptr(position), 800.0f, 2000.0f, fade_slope, 15u, 20u);
+    fn::rumble_at_position(rdram, ctx, ptr(position), 800.0f, 2000.0f, fade_slope, 15u, 20u, tag, group);
 }
 
 RECOMP_FUNC void impact_timed_object(uint8_t* rdram, recomp_context* ctx) {

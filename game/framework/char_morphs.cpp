@@ -4,6 +4,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/screen_globals.h"
 #include "game/characters/character_services.h"
 #include "game/sections/console_library.h"
@@ -66,7 +67,7 @@ bool cache_ready(uint8_t* rdram, recomp_context* ctx, const Row& r) {
             complete = false;
             continue;
         }
-        for (uint32_t b = 0; b < 8 * r.shapes; b += 4) write_u32(rdram, entries + b, 0);
+        fn::bzero(rdram, ctx, into(entries), static_cast<int32_t>(8 * r.shapes));
     }
     if (!complete) {
         for (uint32_t mesh = 0; mesh < r.meshes; mesh++) {

@@ -158,13 +158,14 @@ void cell_list_emit(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1,
     int64_t prev = -1;
     for (const uint32_t i : read_list(rdram, list)) {
         if (!meets_box(rdram, ctx, query, i, cx, cz)) continue;
-        const bool ok = prev < 0 || i <= prev || i - prev >= 128
-                            ? put_bytes(rdram, ctx, {static_cast<uint8_t>(0x80 | (i >> 8)), static_cast<uint8_t>(i)})
-                            : put_bytes(rdram, ctx, {static_cast<uint8_t>(i - prev)});
-        if (!ok) return;
+        if (prev < 0 || i <= prev || i - prev >= 128) {
+            fn::col_pool_put_half(rdram, ctx, static_cast<uint16_t>(0x8000 | i));
+        } else {
+            fn::col_pool_put_byte(rdram, ctx, static_cast<uint8_t>(i - prev));
+        }
         prev = i;
     }
-    put_bytes(rdram, ctx, {0});
+    fn::col_pool_put_byte(rdram, ctx, uint8_t{0});
 }
 
 void set_node(uint8_t* rdram, vaddr n, int32_t x, int32_t z, int32_t hx, const Kept& kept) {
@@ -289,12 +290,12 @@ RECOMP_FUNC void col_tree_build(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void col_leaf_tree_build(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t set = U32(ctx->r4) & (collision_set_count - 1);
     fn::col_select_set(rdram, ctx, set);
-    const vaddr n = node_alloc(rdram, ctx);
+    const vaddr n = U32(fn::col_node_alloc(rdram, ctx));
     write_u32(rdram, col_set_roots + 4 * set, n);
     if (n == 0) return;
     set_node(rdram, n, 0, 0, root_half, {0, -32768, 32767, 0});
     const vaddr list = all_triangles_list(rdram, ctx);
-    cell_list_emit(rdram, ctx, -32768, 32768, -32768, 32768, list);
+    fn::col_cell_list_emit(rdram, ctx, -32768, 32768, -32768, 32768, ptr(list));
     heap::free(rdram, ctx, list);
 }
 

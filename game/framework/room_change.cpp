@@ -133,141 +133,142 @@ RECOMP_FUNC void room_change(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_15007B3C(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 40);
     const vaddr entrance_byte = frame.at(0x18);
-    const auto step = [&](vaddr routine, auto... args) { return call_address(rdram, ctx, routine, args...); };
     const auto room = [&] { return read_u32(rdram, current_room); };
 
     if (read_u8(rdram, room_entry_frame) == 0) write_u8(rdram, room_entry_frame, 1);
-    step(fn::heap_free_level_blocks.address);
+    fn::heap_free_level_blocks(rdram, ctx);
     // The old room's placements went with its memory; the start-point step
     // runs before the new ones are loaded and must not read them.
     write_u32(rdram, room_data::placement_table, 0);
     write_u8(rdram, room_data::placement_count, 0);
     write_u8(rdram, room_data::template_count, 0);
-    step(fn::level_info_download.address, read_u32(rdram, pending_room));
-    step(fn::code_page_cache_resize.address, flag_bit_count(rdram, read_s32(rdram, pending_room)));
+    fn::level_info_download(rdram, ctx, read_u32(rdram, pending_room));
+    fn::code_page_cache_resize(rdram, ctx, flag_bit_count(rdram, read_s32(rdram, pending_room)));
     write_u8(rdram, motor_stop_request, 0);
-    step(fn::func_1500E738.address);
-    step(fn::particle_table_reset.address);
+    fn::func_1500E738(rdram, ctx);
+    fn::particle_table_reset(rdram, ctx);
     write_u32(rdram, halo_count, 0);
     write_u32(rdram, trail_pair_delay, 0);
-    step(fn::behaviour_words_clear.address);
+    fn::behaviour_words_clear(rdram, ctx);
 
     write_u32(rdram, audio_flush_request, 1);
     write_u8(rdram, entrance_byte, read_u8(rdram, pending_entrance));
     // The transfer is handed the entrance byte; it neither reads nor changes it.
-    const uint32_t respawn = U32(step(fn::players_room_transfer.address, entrance_byte));
+    const uint32_t respawn = U32(fn::players_room_transfer(rdram, ctx, ptr(entrance_byte)));
     if (read_u8(rdram, frontend_screen) == 2) write_u8(rdram, entrance_byte, read_u8(rdram, frontend_entrance));
     const uint32_t entrance = read_u8(rdram, entrance_byte);
 
     write_u32(rdram, previous_room, read_u32(rdram, current_room));
     write_u32(rdram, current_room, read_u32(rdram, pending_room));
     hooks::room_entered(rdram, ctx);
-    step(fn::room_ambient_setup.address);
-    step(fn::effect_table_reset.address);
+    fn::room_ambient_setup(rdram, ctx);
+    fn::effect_table_reset(rdram, ctx);
     write_u8(rdram, frame_time_history_pos, 0);
     write_u8(rdram, frame_time_history_fill, 0);
     write_u8(rdram, time_divisor, 0);
-    step(fn::room_lists_clear.address);
+    fn::room_lists_clear(rdram, ctx);
     if (read_u8(rdram, framebuffer_clear_request) != 0) {
-        step(fn::video_framebuffers_setup.address, 255u, 255u, 255u);
+        fn::video_framebuffers_setup(rdram, ctx, 255u, 255u, 255u);
         write_u8(rdram, framebuffer_clear_request, 0);
     } else {
-        step(fn::video_framebuffers_setup.address, 0u, 0u, 0u);
+        fn::video_framebuffers_setup(rdram, ctx, 0u, 0u, 0u);
     }
     if (read_u8(rdram, mp_room_flag) == 0 && !progress_bit(rdram, 0x18, 1)) {
         write_u8(rdram, hud_health_target, 3);
         write_u8(rdram, hud_health_target + 1, 3);
-        step(fn::func_15085710.address, 0u, 5u, 3u);
+        fn::func_15085710(rdram, ctx, 0u, 5u, 3u);
     }
-    step(fn::col_probe_reach_set.address, room());
-    step(fn::rumble_stop_all.address);
-    step(fn::dl_pools_setup.address);
-    step(fn::characters_reset.address);
-    step(fn::level_entities_load.address, room());
-    step(fn::talk_state_reset.address);
-    step(fn::viewports_setup.address, read_u32(rdram, main_loop_data::requested_last_view), 1u);
-    for (const vaddr reset : {fn::asset_refcounts_clear.address, fn::viewport_fx_clear_all.address, fn::level_texcoord_anims_reset.address,
-                              fn::dbobj_waves_clear.address, fn::anim_surface_reset.address,
-                              fn::ledge_result_reset.address,
-                              fn::script_flags_clear.address, fn::char_attachments_reset.address}) {
-        step(reset);
-    }
-    step(fn::char_matrix_buffers_alloc.address);
-    step(fn::scripts_room_rebind.address);
-    step(fn::fog_presets_init.address, room());
-    step(fn::download_reset_stub.address);
-    step(fn::download_room_stub.address, room());
-    step(fn::level_geometry_load.address, room());
-    step(fn::dbobj_table_build.address, room(), 1u);
-    step(fn::dbobj_selected_cache.address);
-    step(fn::setpiece_links_clear.address);
-    step(fn::room_collision_setup.address, room());
-    step(fn::col_trees_setup.address);
-    step(fn::room_step_noop.address, room());
-    step(fn::dbobj_groups_load.address, room());
-    step(fn::dbobj_place_all.address, room());
-    step(fn::room_entry_state_reset.address, room());
-    step(fn::func_150000B0.address);
-    step(fn::sound_level_setup.address, room());
-    step(fn::speech_room_change.address, room());
-    step(fn::sound_env_reset.address);
-    step(fn::controller_timer_start.address);
-    step(fn::object_lists_clear.address, 1u);
-    step(fn::transition_hook_run.address, 1u);
-    step(fn::player_starts_load.address, room());
-    step(fn::func_150169A0.address, room());
-    step(fn::camera_setup.address, room(), entrance);
-    step(fn::player_body_size_set.address);
-    step(fn::level_view_setup.address, room());
-    step(fn::view_set_ortho.address, 0u);
+    fn::col_probe_reach_set(rdram, ctx, room());
+    fn::rumble_stop_all(rdram, ctx);
+    fn::dl_pools_setup(rdram, ctx);
+    fn::characters_reset(rdram, ctx);
+    fn::level_entities_load(rdram, ctx, room());
+    fn::talk_state_reset(rdram, ctx);
+    fn::viewports_setup(rdram, ctx, read_u32(rdram, main_loop_data::requested_last_view), 1u);
+    fn::asset_refcounts_clear(rdram, ctx);
+    fn::viewport_fx_clear_all(rdram, ctx);
+    fn::level_texcoord_anims_reset(rdram, ctx);
+    fn::dbobj_waves_clear(rdram, ctx);
+    fn::anim_surface_reset(rdram, ctx);
+    fn::ledge_result_reset(rdram, ctx);
+    fn::script_flags_clear(rdram, ctx);
+    fn::char_attachments_reset(rdram, ctx);
+    fn::char_matrix_buffers_alloc(rdram, ctx);
+    fn::scripts_room_rebind(rdram, ctx);
+    fn::fog_presets_init(rdram, ctx, room());
+    fn::download_reset_stub(rdram, ctx);
+    fn::download_room_stub(rdram, ctx, room());
+    fn::level_geometry_load(rdram, ctx, room());
+    fn::dbobj_table_build(rdram, ctx, room(), 1u);
+    fn::dbobj_selected_cache(rdram, ctx);
+    fn::setpiece_links_clear(rdram, ctx);
+    fn::room_collision_setup(rdram, ctx, room());
+    fn::col_trees_setup(rdram, ctx);
+    fn::room_step_noop(rdram, ctx, room());
+    fn::dbobj_groups_load(rdram, ctx, room());
+    fn::dbobj_place_all(rdram, ctx, room());
+    fn::room_entry_state_reset(rdram, ctx, room());
+    fn::func_150000B0(rdram, ctx);
+    fn::sound_level_setup(rdram, ctx, room());
+    fn::speech_room_change(rdram, ctx, room());
+    fn::sound_env_reset(rdram, ctx);
+    fn::controller_timer_start(rdram, ctx);
+    fn::object_lists_clear(rdram, ctx, 1u);
+    fn::transition_hook_run(rdram, ctx, 1u);
+    fn::player_starts_load(rdram, ctx, room());
+    fn::func_150169A0(rdram, ctx, room());
+    fn::camera_setup(rdram, ctx, room(), entrance);
+    fn::player_body_size_set(rdram, ctx);
+    fn::level_view_setup(rdram, ctx, room());
+    fn::view_set_ortho(rdram, ctx, 0u);
     const int32_t last_view = read_s32(rdram, last_view_index);
     for (int32_t c = 0; c <= last_view; c++) {
-        step(fn::camera_timer_raise.address, read_u32(rdram, camera_records) + camera_record_size * static_cast<uint32_t>(c), 1u);
+        fn::camera_timer_raise(rdram, ctx, ptr(read_u32(rdram, camera_records) + camera_record_size * static_cast<uint32_t>(c)), 1);
     }
-    step(fn::room43_setup.address, room());
-    step(fn::room_record_list_load.address, room());
-    step(fn::level_entity_lights_setup.address);
-    step(fn::func_15000AD0.address, room());
-    if (read_s32(rdram, current_room) == front_end_room) step(fn::frontend_figures_forget.address);
-    step(fn::room_start_setup.address, room());
-    step(fn::room_flare_setup.address, room());
-    step(fn::room_markers_load.address, room());
-    step(fn::morph_cache_slots_clear.address);
-    step(fn::view_light_dir_step.address, 0u);
-    step(fn::lip_sync_reset.address);
+    fn::room43_setup(rdram, ctx, room());
+    fn::room_record_list_load(rdram, ctx, room());
+    fn::level_entity_lights_setup(rdram, ctx);
+    fn::func_15000AD0(rdram, ctx, room());
+    if (read_s32(rdram, current_room) == front_end_room) fn::frontend_figures_forget(rdram, ctx);
+    fn::room_start_setup(rdram, ctx, room());
+    fn::room_flare_setup(rdram, ctx, room());
+    fn::room_markers_load(rdram, ctx, room());
+    fn::morph_cache_slots_clear(rdram, ctx);
+    fn::view_light_dir_step(rdram, ctx, 0u);
+    fn::lip_sync_reset(rdram, ctx);
 
     write_u32(rdram, frame_ticks, 2);
-    step(fn::text_flag_clear.address);
-    step(fn::player_flag_bits_reset.address);
-    step(fn::player_stats_init_hook.address, uint32_t{read_u16(rdram, active_player_mask)});
-    step(fn::effect_asset_slots_reset.address);
-    step(fn::model_parts_reset.address);
-    step(fn::player_records_setup.address);
-    step(fn::room_entry_pending_place.address);
-    if (read_u8(rdram, mp_room_flag) == 0) step(fn::func_15085710.address, 0u, 9u, read_u32(rdram, stats_op9_value));
-    if (step(fn::room_allows_autosave.address) != 0) write_u8(rdram, resume_entrance, static_cast<uint8_t>(entrance));
+    fn::text_flag_clear(rdram, ctx);
+    fn::player_flag_bits_reset(rdram, ctx);
+    fn::player_stats_init_hook(rdram, ctx, uint32_t{read_u16(rdram, active_player_mask)});
+    fn::effect_asset_slots_reset(rdram, ctx);
+    fn::model_parts_reset(rdram, ctx);
+    fn::player_records_setup(rdram, ctx);
+    fn::room_entry_pending_place(rdram, ctx);
+    if (read_u8(rdram, mp_room_flag) == 0) fn::func_15085710(rdram, ctx, 0u, 9u, read_u32(rdram, stats_op9_value));
+    if (fn::room_allows_autosave(rdram, ctx) != 0) write_u8(rdram, resume_entrance, static_cast<uint8_t>(entrance));
     write_u8(rdram, level_exit_request, 1);
-    step(fn::scripts_frame_update.address, 4u);
-    step(fn::scripts_frame_update.address, 1u);
-    step(fn::level_entities_init.address);
-    if (respawn != 0) step(fn::player_respawn_at_entry.address, entrance, respawn - 1);
-    step(fn::frontend_flag_clear.address);
+    fn::scripts_frame_update(rdram, ctx, 4u);
+    fn::scripts_frame_update(rdram, ctx, 1u);
+    fn::level_entities_init(rdram, ctx);
+    if (respawn != 0) fn::player_respawn_at_entry(rdram, ctx, entrance, respawn - 1);
+    fn::frontend_flag_clear(rdram, ctx);
     screen_effects(rdram, ctx);
-    step(fn::hud_state_reset.address);
-    step(fn::gfx_ucode_load.address);
+    fn::hud_state_reset(rdram, ctx);
+    fn::gfx_ucode_load(rdram, ctx);
     for (uint32_t slot = 0; slot < trigger_pass_slots; slot++) {
         const vaddr record = character_of_slot(slot);
         if (read_u32(rdram, record + character_record::class_word) == 0) continue;
         if (read_u8(rdram, record + character_record::player) == 0xFF) continue;
-        step(fn::func_150A11C4.address, record);
+        fn::func_150A11C4(rdram, ctx, into(record));
     }
     if (read_u8(rdram, restart_pending) != 0 && read_s32(rdram, current_room) != restart_hold_room) {
         write_u8(rdram, restart_pending, 0);
-        step(fn::stat_counter_popup_create.address, 0xFFu, 1u);
+        fn::stat_counter_popup_create(rdram, ctx, 0xFFu, 1u);
     }
-    step(fn::progress_autosave_check.address);
+    fn::progress_autosave_check(rdram, ctx);
     write_u32(rdram, pending_room, read_u32(rdram, current_room));
-    step(fn::rumble_halt_all.address);
+    fn::rumble_halt_all(rdram, ctx);
 }
 
 RECOMP_FUNC void room_lists_clear(uint8_t* rdram, recomp_context* ctx) {

@@ -37,7 +37,6 @@ RECOMP_FUNC void sound_startup(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 48);
     const vaddr list = frame.at(0x20);
-    const auto run = [&](vaddr routine, auto... args) { return call_address(rdram, ctx, routine, args...); };
     write_u8(rdram, music_paused, 0);
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, music_words + 4 * i, 0);
 
@@ -59,15 +58,15 @@ RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
     const bool keeps_music = read_s32(rdram, room_state::previous_room) == keep_music_room;
     bool restart = false;
     switch (mode) {
-    case 0: case 4: run(fn::music_release_stopped.address); break;
+    case 0: case 4: fn::music_release_stopped(rdram, ctx); break;
     case 1:
-        if (game_start) run(fn::music_release_stopped.address);
+        if (game_start) fn::music_release_stopped(rdram, ctx);
         else if (!keeps_music) a.id = b.id = -1;
         break;
-    case 2: restart = true; run(fn::music_release_stopped.address); break;
+    case 2: restart = true; fn::music_release_stopped(rdram, ctx); break;
     case 3:
         restart = true;
-        if (game_start) run(fn::music_release_stopped.address);
+        if (game_start) fn::music_release_stopped(rdram, ctx);
         else if (!keeps_music) {
             restart = false;
             a.id = b.id = -1;
@@ -76,7 +75,7 @@ RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
     default: break;
     }
 
-    uint32_t n = U32(run(fn::music_playing_tracks.address, list));
+    uint32_t n = U32(fn::music_playing_tracks(rdram, ctx, into(list)));
     int32_t playing[3];
     for (uint32_t i = 0; i < 3; i++) playing[i] = i < n ? read_s32(rdram, list + 4 * i) : -1;
     const auto listed = [&](int32_t id) { return id == playing[0] || id == playing[1] || id == playing[2]; };
@@ -86,14 +85,14 @@ RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
         }
         b.id = 0;
     }
-    run(fn::music_pause_all.address, 0u);
+    fn::music_pause_all(rdram, ctx, 0u);
 
     const auto keep = [&](Track& t, int32_t& word) {
         const uint32_t id = static_cast<uint32_t>(t.id);
-        run(fn::music_set_volume.address, id, 0u, t.mask, 0u);
-        run(fn::music_set_volume.address, id, 100u, t.mask ^ 0xFFFF, 0u);
-        run(fn::music_set_track_volume.address, id, t.volume);
-        run(fn::music_set_track_param.address, id, 0x7FFFu, 0u);
+        fn::music_set_volume(rdram, ctx, id, 0u, t.mask, 0u);
+        fn::music_set_volume(rdram, ctx, id, 100u, t.mask ^ 0xFFFF, 0u);
+        fn::music_set_track_volume(rdram, ctx, id, t.volume);
+        fn::music_set_track_param(rdram, ctx, id, 0x7FFFu, 0u);
         word = -1;
         t.id = -1;
         n--;
@@ -110,7 +109,7 @@ RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
         uint32_t excess = n - wanted;
         for (int32_t i = 2; i >= 0 && excess != 0; i--) {
             if (playing[i] == -1) continue;
-            run(fn::music_stop.address, static_cast<uint32_t>(playing[i]), static_cast<uint32_t>(fade_out));
+            fn::music_stop(rdram, ctx, static_cast<uint32_t>(playing[i]), static_cast<uint32_t>(fade_out));
             playing[i] = -1;
             excess--;
         }
@@ -121,20 +120,20 @@ RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
         while (k >= 0 && playing[k] == -1) k--;
         const uint32_t id = static_cast<uint32_t>(t.id);
         if (k < 0) {
-            if (t.id > 0) run(fn::music_crossfade.address, id, 0u, 0u);
+            if (t.id > 0) fn::music_crossfade(rdram, ctx, id, 0u, 0u);
         } else {
-            if (t.id > 0) run(fn::music_crossfade.address, id, static_cast<uint32_t>(playing[k]), static_cast<uint32_t>(cross_fade));
-            else run(fn::music_stop.address, static_cast<uint32_t>(playing[k]), static_cast<uint32_t>(fade_out));
+            if (t.id > 0) fn::music_crossfade(rdram, ctx, id, static_cast<uint32_t>(playing[k]), static_cast<uint32_t>(cross_fade));
+            else fn::music_stop(rdram, ctx, static_cast<uint32_t>(playing[k]), static_cast<uint32_t>(fade_out));
             playing[k] = -1;
         }
         if (t.id > 0) {
-            run(fn::music_set_volume.address, id, 0u, t.mask, 0u);
-            run(fn::music_set_track_volume.address, id, t.volume);
+            fn::music_set_volume(rdram, ctx, id, 0u, t.mask, 0u);
+            fn::music_set_track_volume(rdram, ctx, id, t.volume);
         }
     };
     start(a);
     start(b);
-    run(fn::fx_bus_set_mode.address, 1u, option);
+    fn::fx_bus_set_mode(rdram, ctx, 1u, option);
 }
 
 namespace {

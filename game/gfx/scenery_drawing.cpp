@@ -106,10 +106,10 @@ RECOMP_FUNC void dbobj_draw_pass(uint8_t* rdram, recomp_context* ctx) {
     at = fn::draw_nothing(rdram, ctx, ptr(at), 0u);
     put(dl::geometry_mode(0xA3FFFF, 0));
     put(dl::geometry_mode(0xFFFFFF, 0x00020000));
-    at = U32(fn::light_set_emit_cached(rdram, ctx, into(at), read_u32(rdram, world_pass_state::view_light_sets + 4 * v),
+    at = U32(fn::light_set_emit_cached(rdram, ctx, into(at), ptr(read_u32(rdram, world_pass_state::view_light_sets + 4 * v)),
                                        static_cast<uint32_t>(read_u8(rdram, world_pass_state::view_light_set_size)),
                                        static_cast<uint32_t>(read_u8(rdram, view_light_blend)),
-                                       world_pass_state::view_ambient_records + 16 * v + 8 * p));
+                                       ptr(world_pass_state::view_ambient_records + 16 * v + 8 * p)));
     const vaddr list = visible_list(rdram, v);
     const vaddr matrices = read_u32(rdram, read_u32(rdram, dbobj_matrix_buffers + 4 * p));
     for (uint32_t n = 0; n < read_u16(rdram, dbobj_visible_counts + 2 * v); n++) {

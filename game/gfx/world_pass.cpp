@@ -123,8 +123,8 @@ RECOMP_FUNC void func_1510B9D0(uint8_t* rdram, recomp_context* ctx) {
                 }
             }
         }
-        list.draw(fn::light_set_emit_cached, light_set, set_size, uint32_t{read_u8(rdram, light_cache_byte)},
-                  ambient);
+        list.draw(fn::light_set_emit_cached, ptr(light_set), set_size, uint32_t{read_u8(rdram, light_cache_byte)},
+                  ptr(ambient));
         if (const vaddr third = read_u32(rdram, room_geometry_lists + 8); third != 0) {
             list.sync();
             list.draw(fn::gfx_level_colours, 0xFFu, 0xFFu, v);

@@ -22,14 +22,14 @@ namespace {
 constexpr int32_t startup_steps = 5;
 constexpr int32_t repeat_first = 51, repeat_next = 40;  // ticks: first repeat after 51, then every 11
 
-// Screen routines of each group, by the station in view (group 0) or the
-// multiplayer step (group 1).
-constexpr vaddr group0_screens[7] = {0, fn::options_screen_update.address, fn::chapter_screen_update.address,
-                                     fn::slot_screen_update.address, fn::slot_screen_update.address,
-                                     fn::slot_screen_update.address, 0};
-constexpr vaddr group1_screens[6] = {fn::game_kind_screen_update.address, fn::frontend_team_page.address,
-                                     fn::rules_screen_update.address, fn::results_page_direct.address,
-                                     fn::join_screen_update.address, fn::computer_players_screen_update.address};
+// Screen routines of each group: group 0 by the station in view, from
+// station 1 (stations 0 and 6 run none), group 1 by the multiplayer step.
+using Screen = RoutineOf<void()>;
+constexpr Screen group0_screens[5] = {fn::options_screen_update, fn::chapter_screen_update, fn::slot_screen_update,
+                                      fn::slot_screen_update, fn::slot_screen_update};
+constexpr Screen group1_screens[6] = {fn::game_kind_screen_update, fn::frontend_team_page, fn::rules_screen_update,
+                                      fn::results_page_direct, fn::join_screen_update,
+                                      fn::computer_players_screen_update};
 
 int32_t ticks(uint8_t* rdram) { return read_s32(rdram, fe::frame_ticks); }
 
@@ -161,17 +161,15 @@ void reset_menu_state(uint8_t* rdram, vaddr r) {
 
 void run_station_screen(uint8_t* rdram, recomp_context* ctx, vaddr r) {
     const int8_t group = read_s8(rdram, r + fr::group);
-    vaddr routine = 0;
     if (group == 0) {
         const int8_t station = read_s8(rdram, r + fr::in_view);
         if (station != 1) write_u8(rdram, fe::options_page, 0);
-        if (station >= 0 && station < 7) routine = group0_screens[station];
+        if (station >= 1 && station <= 5) group0_screens[station - 1](rdram, ctx);
     } else if (group == 1) {
         write_u8(rdram, fe::chosen_slot, 0xFF);
         const int8_t step = read_s8(rdram, r + fr::mp_step);
-        if (step >= 0 && step < 6) routine = group1_screens[step];
+        if (step >= 0 && step < 6) group1_screens[step](rdram, ctx);
     }
-    if (routine != 0) call_address(rdram, ctx, routine);
 }
 
 } // namespace

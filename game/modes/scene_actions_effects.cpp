@@ -203,7 +203,7 @@ void character_effects(const Event& e) {
     switch (sub) {
     case 1: fn::type_spawn_broadcast30(e.rdram, e.ctx); return;
     case 3: fn::stat_pickup_create(e.rdram, e.ctx, ptr(e.position_copy()), read_f32(rdram, e.state() + 0x10), 1u, 0u,
-                                   2u, 255u, 1u); return;
+                                   2u, owner, 1u); return;
     case 8: fn::type_spawn_blast(e.rdram, e.ctx, ptr(e.position_copy()), owner, 1u); return;
     case 11: {
         const vaddr entity = read_u32(rdram, level_entities);
@@ -417,9 +417,13 @@ void placed_effects(const Event& e) {
         break;
     }
     case 25: {
-        const vaddr start = e.float_copy(state), end = e.float_copy(state, 0x10);
-        write_f32(rdram, end + 4, read_f32(rdram, end + 4) + e.state_value(0x38));
-        fn::strafe_start_vector(e.rdram, e.ctx, ptr(start), ptr(end), ptr(state), d16);
+        // The fire shoots from the state's position at an aim point that
+        // starts at the position raised by the state's height, handed as
+        // three integers (truncated), as the fire's start point is read.
+        const vaddr source = e.float_copy(state), end = e.local(0x10);
+        const float aim[3] = {e.state_value(0), e.state_value(4) + e.state_value(0x38), e.state_value(8)};
+        for (uint32_t n = 0; n < 3; ++n) write_u32(rdram, end + 4 * n, static_cast<uint32_t>(truncated(aim[n])));
+        fn::strafe_start_vector(e.rdram, e.ctx, ptr(source), ptr(end), ptr(state), d16);
         break;
     }
     case 26: {
@@ -622,9 +626,11 @@ bool command(const Event& e) {
         write_f32(rdram, offset + 8, 0.0f);
         const float s = game_float(rdram, template_pair_scale);
         const float r1 = random_unit(e), r2 = random_unit(e), r3 = random_unit(e);
+        // Drawn in the order the effect takes them: the alpha, then the spreading.
+        const uint32_t alpha = 100 + random(e) % 101;
+        const uint32_t spreading = 4 + random(e) % 3;
         fn::type_spawn_template_pair(e.rdram, e.ctx, ptr(offset), 10.0f + 20.0f * r1, (35.0f + 65.0f * r2) * s,
-                                     (200.0f + 160.0f * r3) * s, 100 + random(e) % 101, 255u, 4 + random(e) % 3, d, 4u,
-                                     64u, owner, 1u);
+                                     (200.0f + 160.0f * r3) * s, alpha, 255u, spreading, d, 4u, 64u, owner, 1u);
         return true;
     }
     case 76: {

@@ -173,8 +173,10 @@ bool take_off(uint8_t* rdram, recomp_context* ctx, Jump& j, uint32_t leaves) {
     } else if (load(rdram, p, ps::wobble_timer) != 0) {
         store(rdram, r, cr::landing_stance, 0xFF);
         store(rdram, r, cr::landing_marker, 0xFF);
+        // Started here from the jump's own start frame; none of the
+        // take-off bookkeeping follows.
         j.anim = 67, j.rate = 1.3f, j.blend = 2.0f;
-        start_animation(rdram, ctx, j, 0.0f);
+        start_animation(rdram, ctx, j, j.start);
         j.anim = no_animation;
         return false;
     } else if (load(rdram, p, ps::special_state) != 0) {

@@ -183,7 +183,7 @@ RECOMP_FUNC void script_halt_command(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void script_sound_play(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t id = U32(ctx->r4), volume = U32(ctx->r5), fourth = U32(ctx->r6), pan = U32(ctx->r7);
-    ctx->r2 = reg_of(fn::sound_play(rdram, ctx, id, volume & 0xFFFF, pan & 0xFF, U32(static_cast<int16_t>(fourth)), 0u));
+    ctx->r2 = reg_of(fn::sound_play(rdram, ctx, id, volume, pan, fourth, 0u));
 }
 
 RECOMP_FUNC void script_sound_random(uint8_t* rdram, recomp_context* ctx) {
@@ -192,7 +192,7 @@ RECOMP_FUNC void script_sound_random(uint8_t* rdram, recomp_context* ctx) {
     const auto n = random_count(first, last);
     if (!n) return;
     const uint32_t id = U32(fn::sound_random_id(rdram, ctx, first, *n));
-    ctx->r2 = reg_of(fn::sound_play(rdram, ctx, id, volume & 0xFFFF, centre, 0u, 0u));
+    ctx->r2 = reg_of(fn::sound_play(rdram, ctx, id, volume, centre, 0u, 0u));
 }
 
 RECOMP_FUNC void script_sound_char_random(uint8_t* rdram, recomp_context* ctx) {

@@ -422,7 +422,7 @@ RECOMP_FUNC void type_death_spray_explosion(uint8_t* rdram, recomp_context* ctx)
     const float radius = unit_range(rdram, ctx, 12.0f, 4.0f);
     const float count = static_cast<float>(draw_range(rdram, ctx, 200, 55));
     fn::particle_ring_spawn(rdram, ctx, ptr(pos), radius, 1.6409999f, count, 0.0f, tag, group);
-    fn::rumble_at_position(rdram, ctx, ptr(pos), 1502.0f, 3000.0f, 0.00033333333f, 12u, 15u);
+    fn::rumble_at_position(rdram, ctx, ptr(pos), 1502.0f, 3000.0f, 0.00033333333f, 12u, 15u, 255u, 0u);
 }
 
 RECOMP_FUNC void char_burst_by_class(uint8_t* rdram, recomp_context* ctx) {

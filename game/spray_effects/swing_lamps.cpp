@@ -138,7 +138,7 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
     fill_block(rdram, controller_template,
                {block_byte(0, 0), block_byte(1, lb::follow_routine), block_half(2, life), block_byte(4, lb::channel),
                 block_byte(5, 0)});
-    const vaddr controller = U32(fn::light_controller_create(rdram, ctx, ptr(controller_template), light, lb::size, tag,
+    const vaddr controller = U32(fn::light_controller_create(rdram, ctx, ptr(controller_template), ptr(light), lb::size, tag,
                                                              group));
     if (controller == 0) return;
     store(rdram, controller, lb::lamp, lamp);

@@ -143,7 +143,7 @@ RECOMP_FUNC void char_joint_lit_model(uint8_t* rdram, recomp_context* ctx) {
     vaddr light = 0;
     if (options & sp::make_light) {
         const vaddr lb = params + sp::light_bytes;
-        light = U32(fn::joint_spray_light_create(rdram, ctx, c, ptr(t + jc::emitted_a), uint32_t{read_u8(rdram, lb)},
+        light = U32(fn::joint_spray_light_create(rdram, ctx, ptr(c), ptr(t + jc::emitted_a), uint32_t{read_u8(rdram, lb)},
                                                  uint32_t{read_u8(rdram, lb + 1)}, uint32_t{read_u8(rdram, lb + 2)},
                                                  uint32_t{read_u8(rdram, lb + 3)}, tag, group));
     }

@@ -1,6 +1,7 @@
 // The program's start: prepares the process, describes the game to the
 // runtime, takes a cartridge from the command line and hands the main thread
 // to the runtime until the program ends.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +48,7 @@
 #include "host/settings/settings.h"
 #include "host/settings/sound_options.h"
 #include "host/settings/test_harness.h"
+#include "host/shared_keys.h"
 #include "hostinput/hot_plug.h"
 #include "hostui/program_config.h"
 #include "hostui/texture_pack_mods.h"
@@ -57,6 +59,7 @@
 #include "osemu/lockstep.h"
 #include "osemu/renderer_context.h"
 #include "platform/crash_handler.h"
+#include "platform/message_dialog.h"
 #include "platform/paths.h"
 #include "prism/frame/presented_frames.h"
 #include "prism/host_values.h"
@@ -69,7 +72,6 @@
 
 namespace {
 
-constexpr const char* game_id = "fennik.n64.us.1.0";
 constexpr int32_t lockstep_grace_factor = 20;
 
 std::vector<uint8_t>& prepare_image(std::vector<uint8_t>& out, std::span<const uint8_t> stored) {
@@ -82,7 +84,7 @@ recomp::GameEntry game_entry(recomp_func_t* entry_function) {
     entry.rom_digest = profile != nullptr ? profile->digest : 0;
     entry.internal_name = fennik::release_layout::internal_name;
     entry.display_name = "Fennik's Long Night Out";
-    entry.game_id = game_id;
+    entry.game_id = fennik::game_id;
     entry.mod_game_id = "fennik";
     entry.save_type = recomp::SaveMemoryType::eeprom_16k;
     entry.reserved_flag = true;
@@ -120,6 +122,28 @@ bool prepare_data_folder(const std::filesystem::path& folder) {
     std::fprintf(stderr, "[host] the data folder %s cannot be %s: %s\n", folder.c_str(),
                  std::filesystem::is_directory(folder) ? "written" : "made", error.message().c_str());
     return false;
+}
+
+volatile sig_atomic_t stop_signalled = 0;
+void signal_stop(int) { stop_signalled = 1; }
+bool stop_signalled_yet() { return stop_signalled != 0; }
+
+// A start that ends before the program's window: the reason as one line on
+// the terminal, and, for a start that would have opened the window, in a
+// box of the desktop's too (where a display is), which OK, Return, Escape,
+// its close and SIGTERM all answer. The caller ends the program.
+void refuse_start(const std::string& text, bool windowed) {
+    std::fprintf(stderr, "[host] %s\n", text.c_str());
+    if (!windowed) return;
+    struct sigaction stop {};
+    stop.sa_handler = signal_stop;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction term_before {}, int_before {};
+    sigaction(SIGTERM, &stop, &term_before);
+    sigaction(SIGINT, &stop, &int_before);
+    platform::show_message_dialog(fennik::program_name, text, stop_signalled_yet);
+    sigaction(SIGTERM, &term_before, nullptr);
+    sigaction(SIGINT, &int_before, nullptr);
 }
 
 // `arguments` ends with a null entry, as argv does.
@@ -220,6 +244,19 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (!prepare_data_folder(data)) {
         return 1;
     }
+    // A start without --seconds opens the window: what ends it before then
+    // is told there too.
+    const bool windowed = command_line.seconds <= 0;
+    // One program per data folder, held until this process ends: a second
+    // one would write the same settings and save.
+    const platform::FolderLock folder_lock(data);
+    if (folder_lock.state() == platform::FolderLock::State::taken) {
+        refuse_start("The game is already running: another " + std::string(fennik::program_name) +
+                         " uses the data folder " + data.string() +
+                         ". Only one can use it at a time: switch to that one, or close it and start again.",
+                     windowed);
+        return 1;
+    }
     // An installed program's folder is read-only: its crash report then goes
     // to the data folder.
     platform::set_crash_log_fallback(data / "crash.log");
@@ -227,7 +264,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         std::printf("%s\n", fennik::forget_kept_release(data).c_str());
     }
     if (const std::string unreadable = fennik::load_release_profile(program_folder, data); !unreadable.empty()) {
-        std::fprintf(stderr, "%s\n", unreadable.c_str());
+        refuse_start(unreadable, windowed);
         return 1;
     }
     // Before the mods folder is first read: a mod install the last run did
@@ -246,7 +283,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // A cartridge given on the command line is checked before the settings
     // are made: a refused one leaves nothing behind but the data folder.
     if (!command_line.rom.empty()) {
-        const fennik::CartridgeSelection selection = fennik::select_cartridge(rom, game_id);
+        const fennik::CartridgeSelection selection = fennik::select_cartridge(rom, entry.game_id);
         if (selection.result != recomp::CartridgeSelectResult::accepted) {
             std::string reason =
                 hostui::cartridge_refusal_message(static_cast<uint32_t>(selection.result), rom, entry.display_name);
@@ -264,20 +301,26 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         for (const recomp::StoredRomCheck& check : recomp::check_all_stored_roms()) {
             const std::string text = recomp::describe_stored_rom(check);
             if (check.state == recomp::StoredRomState::unreadable) {
-                std::fprintf(stderr, "[host] %s Make it readable, or give the ROM again with --rom <path>.\n",
-                             text.c_str());
+                // A folder there would refuse the ROM given again, too.
+                std::error_code ignored;
+                const bool folder = std::filesystem::is_directory(std::filesystem::symlink_status(check.path, ignored));
+                refuse_start(text + (folder ? " Move that folder out of the way, then give the ROM again with --rom "
+                                              "<path>."
+                                            : " Make it readable, or give the ROM again with --rom <path>."),
+                             windowed);
                 return 1;
             }
             if (!text.empty()) std::fprintf(stderr, "[host] %s\n", text.c_str());
         }
-        if (command_line.seconds > 0 && !recomp::is_rom_valid(game_id)) {
+        if (command_line.seconds > 0 && !recomp::is_rom_valid(entry.game_id)) {
             std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
             return 1;
         }
     }
-    // The launcher needs a window someone can see; SDL would otherwise open
-    // it off-screen and the renderer fail on it later with a misleading text.
-    if (command_line.seconds <= 0) {
+    // The launcher needs a window someone can see, and so does an unattended
+    // run that draws; SDL would otherwise open it off-screen and the renderer
+    // fail on it later with a misleading text.
+    if (windowed || code.draw_unattended) {
         if (std::string why; !fennik::display_reachable(why)) {
             std::fprintf(stderr, "[host] no display could be opened (%s): start the program from a desktop session, "
                                  "or headless under xvfb-run (xvfb-run %s)\n",

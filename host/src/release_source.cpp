@@ -116,18 +116,34 @@ bool packaged_file(const fs::path& program_folder, const fs::path& data_folder) 
            file_or_backup_exists(program_folder / release_file_name);
 }
 
-// The file that stands there and cannot be read, the file itself or, that
-// missing, its backup, with the reason: "/x/release.json cannot be read
-// (Permission denied)"; empty when neither is so.
-std::string unreadable_file(const fs::path& path) {
+// The document of the file, else of its backup (the file missing, unreadable
+// or not JSON), each read once: what a read found decides, so a failure
+// that would pass is never read again and told as something else. With no
+// document, `error` says why, and `unreadable` names the file that stands
+// there and cannot be read (the file itself or, that missing, its backup)
+// with the reason: "/x/release.json cannot be read (Permission denied)".
+std::optional<nlohmann::json> read_release_document(const fs::path& path, std::string& error,
+                                                    std::string& unreadable) {
+    std::vector<std::string> faults;
+    bool none_before = true;
     for (const fs::path& file : {path, recomp::backup_file_path(path)}) {
         const recomp::FileRead read = recomp::read_file(file, recomp::max_data_file_size);
+        const std::string name = file == path ? "" : "its backup ";
         if (read.outcome == recomp::FileRead::Outcome::unreadable) {
-            return file.string() + " cannot be read (" + read.reason() + ")";
+            if (none_before && unreadable.empty()) unreadable = file.string() + " cannot be read (" + read.reason() + ")";
+            faults.push_back(name + "cannot be read: " + read.problem);
+        } else if (read.outcome == recomp::FileRead::Outcome::read) {
+            nlohmann::json document = nlohmann::json::parse(read.bytes.begin(), read.bytes.end(), nullptr, false);
+            if (!document.is_discarded()) {
+                unreadable.clear();
+                return document;
+            }
+            faults.push_back(name + "is not JSON");
         }
-        if (read.outcome == recomp::FileRead::Outcome::read) return {};
+        none_before = none_before && read.outcome == recomp::FileRead::Outcome::missing;
     }
-    return {};
+    for (const std::string& fault : faults) error += (error.empty() ? "" : ", and ") + fault;
+    return std::nullopt;
 }
 
 // A file there that gives no release data is passed over with a line; one
@@ -146,14 +162,14 @@ const std::vector<RoutineExtent>& routines() {
     return extents;
 }
 
-// A profile without its code images takes them from the stored cartridge.
-void complete_from_stored(const std::string& game_id) {
-    const ReleaseProfile* profile = release_profile();
-    if (profile == nullptr || !profile->game_code.words.empty()) return;
-    auto completed = std::make_shared<ReleaseProfile>(*profile);
-    if (take_code_images(*completed, recomp::read_whole_file(recomp::stored_rom_path(game_id)))) {
-        set_release_profile(std::move(completed));
-    }
+// A profile without its code images takes them from the first image it
+// accepts: the stored cartridge as the start's check reads it, or the one
+// the player selects. No read of its own, so a read that fails is told
+// where it happens, with the cartridge's name.
+void complete_from(std::span<const uint8_t> image, const ReleaseProfile& profile) {
+    if (!profile.game_code.words.empty()) return;
+    auto completed = std::make_shared<ReleaseProfile>(profile);
+    if (take_code_images(*completed, image)) set_release_profile(std::move(completed));
 }
 
 std::string kept_path_text() {
@@ -172,9 +188,10 @@ std::shared_ptr<ReleaseProfile> read_release_file(const fs::path& path, std::str
     error.clear();
     if (unreadable != nullptr) unreadable->clear();
     if (!file_or_backup_exists(path)) return nullptr;
-    const std::optional<nlohmann::json> document = recomp::read_json_with_backup(path, error);
+    std::string unreadable_file;
+    const std::optional<nlohmann::json> document = read_release_document(path, error, unreadable_file);
     if (!document) {
-        if (unreadable != nullptr) *unreadable = unreadable_file(path);
+        if (unreadable != nullptr) *unreadable = unreadable_file;
         return nullptr;
     }
     if (!document->is_object()) {
@@ -240,7 +257,7 @@ std::string load_release_profile(const fs::path& program_folder, const fs::path&
         // stored cartridge can be checked, and the next one chosen would be
         // examined afresh.
         if (!unreadable.empty()) {
-            return "[host] the release data " + unreadable + ": it is kept as it is, and the stored ROM cannot be "
+            return "The release data " + unreadable + ": it is kept as it is, and the stored ROM cannot be "
                    "checked without it. Make it readable, or start over with --forget-release.";
         }
         from = ReleaseSource::data_folder;
@@ -248,7 +265,6 @@ std::string load_release_profile(const fs::path& program_folder, const fs::path&
     source = profile != nullptr ? from : ReleaseSource::none;
     if (profile == nullptr) return {};
     set_release_profile(std::move(profile));
-    complete_from_stored(std::string(game_id));
     return {};
 }
 
@@ -283,7 +299,9 @@ std::string forget_kept_release(const fs::path& data_folder) {
 bool check_cartridge(std::span<const uint8_t> image) {
     if (const ReleaseProfile* profile = release_profile()) {
         if (missing_data != nullptr) *missing_data = missing_data_reason(image);
-        return rom_acceptance_check(image, *profile);
+        if (!rom_acceptance_check(image, *profile)) return false;
+        complete_from(image, *profile);
+        return true;
     }
     if (recognising == nullptr) return false;
     *recognising = recognise_release(image, routines());
@@ -301,9 +319,19 @@ CartridgeSelection select_cartridge(const fs::path& file, const std::string& gam
     std::string missing;
     recognising = had_profile ? nullptr : &recognition;
     missing_data = &missing;
-    selection.result = recomp::select_rom(file, game_id);
+    std::string unstored;
+    selection.result = recomp::select_rom(file, game_id, &unstored);
     recognising = nullptr;
     missing_data = nullptr;
+    if (selection.result == recomp::CartridgeSelectResult::other_error && !unstored.empty()) {
+        const fs::path stored = recomp::stored_rom_path(game_id);
+        std::error_code ignored;
+        selection.note = "It could not be written to " + stored.string() + " (" + unstored + ")." +
+                         (fs::is_directory(fs::symlink_status(stored, ignored))
+                              ? " Move that folder out of the way, then give the ROM again."
+                              : "");
+        return selection;
+    }
 
     if (selection.result == recomp::CartridgeSelectResult::accepted) {
         if (recognition.profile != nullptr) {
@@ -319,7 +347,6 @@ CartridgeSelection select_cartridge(const fs::path& file, const std::string& gam
             }
             return selection;
         }
-        complete_from_stored(game_id);
         const std::string label = rom_variant_label(recomp::stored_rom_path(game_id));
         selection.note = label == "ROM: Original"
                              ? "Accepted as the US release by its digest."

@@ -1,13 +1,15 @@
 #include "hostinput/profile_file.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "hostinput/profiles.h"
 #include "json_numbers/json_numbers.h"
+#include "recomp/config.h"
 #include "recomp/json_file.h"
 
 namespace hostinput {
@@ -69,23 +71,50 @@ void load_controller(const json& element, ProfileStore& store, RememberedDevices
     devices.assign(identity, profile);
 }
 
+// The profile files that could not be read at their load, with why: the
+// player's as they stand, written over by no save in this run.
+struct HeldFiles {
+    std::mutex mutex;
+    std::map<std::filesystem::path, std::string> reasons;
+};
+
+HeldFiles& held_files() {
+    static HeldFiles instance;
+    return instance;
+}
+
+void hold_file(const std::filesystem::path& path, const std::string& reason) {
+    std::lock_guard lock{held_files().mutex};
+    if (reason.empty()) {
+        held_files().reasons.erase(path);
+    } else {
+        held_files().reasons[path] = reason;
+    }
+}
+
+std::string held_reason(const std::filesystem::path& path) {
+    std::lock_guard lock{held_files().mutex};
+    auto held = held_files().reasons.find(path);
+    return held != held_files().reasons.end() ? held->second : std::string{};
+}
+
 } // namespace
 
 bool load_input_profiles(ProfileStore& store, RememberedDevices& devices, const std::filesystem::path& path) {
     store.create_sp_profiles();
     const int keyboard = store.get_sp_keyboard_profile_index();
     const int controller = store.get_sp_controller_profile_index();
-    std::string problem;
-    std::optional<json> document = recomp::read_json_with_backup(path, problem);
+    recomp::JsonFileRead read =
+        recomp::read_json_keeping_damaged(path, [](const json& document) { return document.is_object(); });
+    if (!read.problem.empty()) recomp::config::report_file_problem(read.problem);
+    hold_file(path, read.unread_reason);
+    std::optional<json>& document = read.document;
     if (!document) {
-        if (!problem.empty()) {
-            std::fprintf(stderr, "[input] %s %s: the default controls are used\n", path.c_str(), problem.c_str());
-        }
         store.apply_default_mappings(keyboard, InputDevice::Keyboard);
         store.apply_default_mappings(controller, InputDevice::Controller);
         return false;
     }
-    if (!document->is_object() || !document->contains("version")) {
+    if (!document->contains("version")) {
         if (!load_mappings(*document, store, keyboard, InputDevice::Keyboard, "keyboard")) {
             store.apply_default_mappings(keyboard, InputDevice::Keyboard);
         }
@@ -149,7 +178,12 @@ json input_profiles_to_json(const ProfileStore& store, const RememberedDevices& 
 
 bool save_input_profiles(const ProfileStore& store, const RememberedDevices& devices,
                          const std::filesystem::path& path) {
-    return recomp::write_json_with_backup(path, input_profiles_to_json(store, devices));
+    std::string told;
+    if (recomp::write_json_unless_held(path, input_profiles_to_json(store, devices), held_reason(path), told)) {
+        return true;
+    }
+    recomp::config::report_file_problem(told);
+    return false;
 }
 
 bool save_input_profiles(const std::filesystem::path& path) {

@@ -69,7 +69,7 @@ std::string cartridge_refusal_message(std::uint32_t code, const std::filesystem:
         case 5:
             return "This is " + game + ", but neither the US (NTSC-U) release nor a hack of it that keeps the "
                    "game's code.";
-        case 6: return "This ROM could not be kept in the data folder (is it writable?).";
+        case 6: return "This ROM could not be kept in the data folder.";
         default: return {};
     }
 }

@@ -346,9 +346,11 @@ void game_thread_entry(uint8_t* rdram, int32_t thread, uint32_t entry, uint32_t 
             // Destroyed before it ever ran.
         }
         if (!ending.load() && read_context_handle(rdram, thread) == context->handle) {
-            const uint32_t sp = (uint32_t)read_s32(rdram, thread, record::sp);
+            // Registers hold 32-bit console values sign-extended, addresses
+            // among them.
+            const int32_t sp = read_s32(rdram, thread, record::sp);
             try {
-                runtime_callbacks().run_thread_entry(rdram, entry, (uint64_t)(int64_t)(int32_t)sp, arg);
+                runtime_callbacks().run_thread_entry(rdram, entry, (uint64_t)(int64_t)sp, (uint64_t)(int64_t)(int32_t)arg);
             } catch (const thread_terminated&) {
             }
             if (!ending.load() && read_context_handle(rdram, thread) == context->handle) {

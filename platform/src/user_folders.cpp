@@ -1,7 +1,11 @@
 #include "platform/user_folders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "platform/paths.h"
@@ -46,6 +50,28 @@ std::filesystem::path data_folder(const std::string& program_id) {
         return {};
     }
     return root / program_id;
+}
+
+FolderLock::FolderLock(const std::filesystem::path& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+        problem_ = std::generic_category().message(errno);
+        return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        state_ = State::held;
+        return;
+    }
+    const int error = errno;
+    state_ = error == EWOULDBLOCK ? State::taken : State::unavailable;
+    problem_ = std::generic_category().message(error);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+FolderLock::~FolderLock() {
+    // Closing the last descriptor drops the lock.
+    if (fd_ >= 0) ::close(fd_);
 }
 
 } // namespace platform

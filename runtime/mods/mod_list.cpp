@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "recomp/config.h"
 #include "recomp/json_file.h"
 #include "recomp/mods/context.h"
 #include "recomp/mods/file_handles.h"
@@ -192,12 +193,14 @@ void ModContext::load_mods_config() {
     }
     std::set<std::string> file_enabled;
     std::vector<std::string> file_order;
-    parse_mods_config(path, file_game_mode, file_enabled, file_order);
+    std::string held;
+    parse_mods_config(path, file_game_mode, file_enabled, file_order, &held);
 
     std::vector<std::string> enable_now;
     {
         std::lock_guard lock{mod_ops_mutex};
         latest_game_mode = file_game_mode;
+        mods_config_held = held;
         size_t count = opened_mods.size();
         // Mods the file does not list keep their opening order ahead of the
         // listed ones, which follow the file's order.
@@ -232,17 +235,14 @@ void ModContext::load_mods_config() {
 }
 
 bool ModContext::parse_mods_config(const std::filesystem::path& path, std::string& latest_game_mode_out,
-                                   std::set<std::string>& enabled_out, std::vector<std::string>& order_out) {
-    std::string problem;
-    std::optional<json> document = read_json_with_backup(path, problem);
+                                   std::set<std::string>& enabled_out, std::vector<std::string>& order_out,
+                                   std::string* held_reason) {
+    JsonFileRead read = read_json_keeping_damaged(path, [](const json& document) { return document.is_object(); });
+    if (!read.problem.empty()) config::report_file_problem(read.problem);
+    if (held_reason != nullptr) *held_reason = read.unread_reason;
+    const std::optional<json>& document = read.document;
     if (!document) {
-        if (!problem.empty()) {
-            std::printf("The mod list %s %s: only the mods enabled by default are enabled\n", path.c_str(), problem.c_str());
-        }
         return false;
-    }
-    if (!document->is_object()) {
-        return true;
     }
     if (auto enabled = string_array(*document, "enabled_mods")) {
         enabled_out.insert(enabled->begin(), enabled->end());
@@ -257,13 +257,17 @@ bool ModContext::parse_mods_config(const std::filesystem::path& path, std::strin
 }
 
 bool ModContext::save_mods_config(const std::filesystem::path& path, const std::string& latest_game_mode_in,
-                                  const std::set<std::string>& enabled_in, const std::vector<std::string>& order_in) {
+                                  const std::set<std::string>& enabled_in, const std::vector<std::string>& order_in,
+                                  const std::string& held_reason) {
     json document{
         {"enabled_mods", enabled_in},
         {"mod_order", order_in},
         {"latest_game_mode", latest_game_mode_in},
     };
-    return write_json_with_backup(path, document);
+    std::string told;
+    if (write_json_unless_held(path, document, held_reason, told)) return true;
+    config::report_file_problem(told);
+    return false;
 }
 
 void ModContext::rebuild_mod_order_lookup() {

@@ -76,6 +76,7 @@ void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_s
     std::vector<std::string> order_copy;
     std::string game_mode_copy;
     std::filesystem::path list_path;
+    std::string list_held;
     {
         std::lock_guard lock{mod_ops_mutex};
         for (const std::string& mod_id : mod_ids_to_save) {
@@ -91,13 +92,14 @@ void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_s
             }
             game_mode_copy = latest_game_mode;
             list_path = mods_config_path;
+            list_held = mods_config_held;
         }
     }
     for (Snapshot& snapshot : snapshots) {
         snapshot.config->write_json_file(snapshot.document);
     }
     if (mod_list && !list_path.empty()) {
-        save_mods_config(list_path, game_mode_copy, enabled_copy, order_copy);
+        save_mods_config(list_path, game_mode_copy, enabled_copy, order_copy, list_held);
     }
 }
 

@@ -115,4 +115,18 @@ bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::j
     return finalize_output_file_with_backup(path, problem);
 }
 
+bool write_json_unless_held(const std::filesystem::path& path, const nlohmann::json& document,
+                            const std::string& held_reason, std::string& told) {
+    if (!held_reason.empty()) {
+        told = "A change could not be saved: " + path.string() + " could not be read (" + held_reason +
+               ") and is kept as it is. It holds until the program ends.";
+        return false;
+    }
+    std::string problem;
+    if (write_json_with_backup(path, document, &problem)) return true;
+    told = "A change could not be saved: " + path.string() + " cannot be written (" + problem +
+           "). It holds until the program ends.";
+    return false;
+}
+
 } // namespace recomp

@@ -1,7 +1,9 @@
 #include "recomp/rom_store.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 #include <xxhash.h>
 
 #include "game_registry.h"
@@ -73,23 +75,30 @@ std::vector<uint8_t> read_whole_file(const std::filesystem::path& path) {
     return file.outcome == FileRead::Outcome::read ? std::move(file.bytes) : std::vector<uint8_t>{};
 }
 
-bool write_whole_file(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+bool write_whole_file(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* problem) {
     const std::filesystem::path temp = temp_file_path(path);
+    const auto fail = [&](const std::string& why) {
+        if (problem != nullptr) *problem = why;
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return false;
+    };
     {
+        errno = 0;
         std::ofstream stream{temp, std::ios_base::out | std::ios_base::binary | std::ios_base::trunc};
         if (!stream.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size()) ||
             !stream.flush()) {
+            const int error = errno;
             stream.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
+            return fail(error != 0 ? std::generic_category().message(error) : "the write failed");
         }
     }
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
+        std::error_code ignored;
+        return fail(std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored)) ? "a folder stands there"
+                                                                                                 : ec.message());
     }
     return true;
 }
@@ -116,7 +125,7 @@ void swap_rom_bytes(std::span<uint8_t> bytes, uint32_t pattern) {
     }
 }
 
-CartridgeSelectResult select_rom(const std::filesystem::path& path, const std::string& game_id) {
+CartridgeSelectResult select_rom(const std::filesystem::path& path, const std::string& game_id, std::string* problem) {
     const GameEntry* entry = find_game(game_id);
     if (entry == nullptr) {
         return CartridgeSelectResult::other_error;
@@ -140,8 +149,8 @@ CartridgeSelectResult select_rom(const std::filesystem::path& path, const std::s
     if (check_rom(bytes, *entry)) {
         // An accepted image that could not be kept is not accepted: the next
         // start would find no cartridge.
-        return write_whole_file(stored_rom_path(game_id), bytes) ? CartridgeSelectResult::accepted
-                                                                 : CartridgeSelectResult::other_error;
+        return write_whole_file(stored_rom_path(game_id), bytes, problem) ? CartridgeSelectResult::accepted
+                                                                          : CartridgeSelectResult::other_error;
     }
     return header_name_matches(bytes, entry->internal_name) ? CartridgeSelectResult::wrong_version
                                                              : CartridgeSelectResult::wrong_game;

@@ -285,8 +285,8 @@ bool start(const StartConfiguration& configuration) {
         return false;
     }
     register_heap_exports();
-    mods::register_hook_exports();
     mods::register_config_exports();
+    mods::register_hook_exports();
 
     std::thread start_thread(game_start_thread, rdram, window);
     start_from_arguments(configuration.argc, configuration.argv);

@@ -1,6 +1,6 @@
-// The profile file is edited by hand: any bytes load without throwing, leave
-// both single-player profiles in the store, and what loads saves and loads
-// again to the same text.
+// The profile file is edited by hand: any bytes load without throwing (a
+// damaged file moved aside and reported), leave both single-player profiles
+// in the store, and what loads saves and loads again to the same text.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "hostinput/profile_file.h"
 #include "hostinput/profiles.h"
+#include "recomp/config.h"
 
 namespace {
 
@@ -46,7 +47,13 @@ std::string load_and_save(const std::filesystem::path& input, const std::filesys
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path input = folder() / "controls.json";
     std::filesystem::remove(folder() / "controls.json.bak");
+    // A damaged file the last input left is moved aside: one slot for it.
+    std::filesystem::remove(folder() / "controls.json.damaged");
     std::ofstream(input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+    // A damaged file is reported; the report must be whole, not shown.
+    recomp::config::set_file_problem_reporter([](const std::string& text) {
+        if (text.empty()) std::abort();
+    });
 
     const std::string first = load_and_save(input, folder() / "first.json");
     const std::string second = load_and_save(folder() / "first.json", folder() / "second.json");

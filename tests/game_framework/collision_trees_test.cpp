@@ -216,7 +216,27 @@ TEST_F(CollisionTrees, NodeHeightsLeaveOneFlagBitPerView) {
 
 TEST_F(CollisionTrees, ObjectsGetOneLeafOverThePlane) {
     plant_zero_set(2, 200);
+    // The node, the leaf list and its bytes go through their routines, which
+    // run as they are.
+    neighbours.fake(game::fn::col_node_alloc, [](uint8_t* rdram, recomp_context* c) { game::col_node_alloc(rdram, c); });
+    uint32_t listed = 0;
+    neighbours.fake(game::fn::col_cell_list_emit, [&listed](uint8_t* rdram, recomp_context* c) {
+        listed = game::read_u16(rdram, game::arg_word(rdram, c, 4));
+        game::col_cell_list_emit(rdram, c);
+    });
+    neighbours.fake(game::fn::col_pool_put_half, [](uint8_t* rdram, recomp_context* c) { game::col_pool_put_half(rdram, c); });
+    neighbours.fake(game::fn::col_pool_put_byte, [](uint8_t* rdram, recomp_context* c) { game::col_pool_put_byte(rdram, c); });
     call(game::col_leaf_tree_build, 2u);
+    EXPECT_EQ(neighbours.count(game::fn::col_node_alloc), 1u);
+    const auto emits = neighbours.calls_to(game::fn::col_cell_list_emit);
+    ASSERT_EQ(emits.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(emits[0].u32("x_min")), -32768);
+    EXPECT_EQ(emits[0].u32("x_max"), 32768u);
+    EXPECT_EQ(static_cast<int32_t>(emits[0].u32("z_min")), -32768);
+    EXPECT_EQ(emits[0].u32("z_max"), 32768u);
+    EXPECT_EQ(listed, 200u);
+    EXPECT_EQ(neighbours.count(game::fn::col_pool_put_half), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::col_pool_put_byte), 200u);  // 199 steps of 1 and the end
     const std::vector<Node> tree = nodes(read_u32(game::col_set_roots + 8));
     ASSERT_EQ(tree.size(), 1u);
     EXPECT_EQ(tree[0].y_min, -32768);

@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 constexpr const char* no_rom_line = "[host] no ROM yet: run once with --rom <path>\n";
 constexpr const char* sdl_line = "[frontend] SDL 2.";
 constexpr const char* stored_name = "fennik.n64.us.1.0.z64";
+constexpr const char* program_title = "Fennik LNO: Encore";
 // Without a stored cartridge such a run ends before the runtime starts, after
 // the data folder is made and before the settings are read.
 constexpr const char* unattended = "--seconds 2";
@@ -59,14 +60,15 @@ protected:
     void make_portable() { test::write_text(folder / "bin" / "portable.txt", ""); }
 
     // Runs the copy from elsewhere, so the working directory it sets matters.
-    std::string command(const std::string& arguments) const {
+    // Its output goes to "<output>out" and "<output>err" in the folder.
+    std::string command(const std::string& arguments, const std::string& output = "") const {
         return "cd / && exec env -u XDG_DATA_HOME HOME='" + (folder / "home").string() + "' " + extra_environment +
                " " + runner + " '" + (folder / "bin" / "fennik").string() + "' " + arguments + " >'" +
-               (folder / "out").string() + "' 2>'" + (folder / "err").string() + "' </dev/null";
+               (folder / (output + "out")).string() + "' 2>'" + (folder / (output + "err")).string() + "' </dev/null";
     }
-    Outcome outcome(int status) const {
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_text(folder / "out"),
-                test::read_text(folder / "err")};
+    Outcome outcome(int status, const std::string& output = "") const {
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_text(folder / (output + "out")),
+                test::read_text(folder / (output + "err"))};
     }
     Outcome run(const std::string& arguments) { return outcome(std::system(command(arguments).c_str())); }
 
@@ -159,41 +161,6 @@ fs::path write_game_cartridge(const fs::path& path) {
     bytes.replace(0x20, 10, "FENNIK LNO");
     test::write_text(path, bytes);
     return path;
-}
-
-// What stands at the path, as the faults tell apart: a file's bytes and
-// whether they may be read, a folder with what is in it, a pipe, a link.
-// The same text before and after a run: kept byte for byte.
-std::string what_stands(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error || !fs::exists(status)) return "nothing";
-    if (fs::is_symlink(status)) return "a link to " + fs::read_symlink(path, error).string();
-    if (fs::is_fifo(status)) return "a pipe";
-    if (fs::is_directory(status)) {
-        std::vector<std::string> inside;
-        for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
-            inside.push_back(entry.path().filename().string() + ": " + what_stands(entry.path()));
-        }
-        std::sort(inside.begin(), inside.end());
-        std::string text = "a folder";
-        for (const std::string& entry : inside) text += "; " + entry;
-        return text;
-    }
-    // A file without read permission is read as its owner would, once
-    // allowed for a moment.
-    const fs::perms perms = status.permissions();
-    const bool unreadable = (perms & fs::perms::owner_read) == fs::perms::none;
-    if (unreadable) fs::permissions(path, fs::perms::owner_read, fs::perm_options::add, error);
-    const std::string text = std::string(unreadable ? "a file no one may read: " : "a file: ") + test::read_text(path);
-    if (unreadable) fs::permissions(path, perms, error);
-    return text;
-}
-
-// read_file's reason for a fault, as the program's sentences give it.
-std::string fault_clause(test::FileFault fault) {
-    const std::string reason = test::file_fault_problem(fault);
-    return reason.starts_with("is ") ? "it " + reason : reason;
 }
 
 // Every command line answers in one place: the terminal, with its status.
@@ -687,7 +654,7 @@ TEST_F(ProgramWithRelease, AStoredCartridgeThatCannotBeReadIsKeptAndNamed) {
                                   test::FileFault::no_read_permission, test::FileFault::read_error}) {
         SCOPED_TRACE(test::file_fault_name(fault));
         ASSERT_TRUE(test::plant_file_fault(stored, fault, image));
-        const std::string before = what_stands(stored);
+        const std::string before = test::what_stands(stored);
         // The launcher's start ends as the unattended one does, before its
         // window: the first fault shows it.
         for (const char* arguments : {"--seconds 2", ""}) {
@@ -695,11 +662,14 @@ TEST_F(ProgramWithRelease, AStoredCartridgeThatCannotBeReadIsKeptAndNamed) {
             SCOPED_TRACE(arguments);
             const Outcome result = run(arguments);
             EXPECT_EQ(result.status, 1);
+            // A folder there would refuse the ROM given again as well.
+            const std::string way_out = fault == test::FileFault::folder_with_file
+                                            ? "Move that folder out of the way, then give the ROM again"
+                                            : "Make it readable, or give the ROM again";
             EXPECT_EQ(result.err, "[host] The stored ROM " + stored.string() + " could not be read (" +
-                                      fault_clause(fault) +
-                                      "). It is kept as it is. Make it readable, or give the ROM again with --rom "
-                                      "<path>.\n");
-            EXPECT_EQ(what_stands(stored), before);
+                                      test::file_fault_clause(fault) + "). It is kept as it is. " + way_out +
+                                      " with --rom <path>.\n");
+            EXPECT_EQ(test::what_stands(stored), before);
         }
     }
 }
@@ -738,7 +708,7 @@ TEST_F(ProgramWithRelease, AStoredCartridgeThatCannotBeReadAtStartGameIsToldInTh
     EXPECT_NE(result.out.find(told), std::string::npos) << result.out;
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("Exiting with exit status '1'. Function game_start_step"), std::string::npos) << result.err;
-    EXPECT_EQ(what_stands(stored), "a link to /proc/self/mem");
+    EXPECT_EQ(test::what_stands(stored), "a link to /proc/self/mem");
 }
 
 // The player's files that cannot be read while the game plays (the
@@ -764,30 +734,28 @@ TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGa
         std::string backup;
         std::function<std::string(const std::string& clause, const std::string& reason, bool backup)> line;
     };
-    const auto settings = [&](const std::string& name) {
-        return PlayersFile{name, R"({"experience": "Custom"})", [name](const std::string& clause, const std::string&, bool backup) {
+    // The JSON files the program keeps: a backup of theirs is used when
+    // there is one (none: the defaults).
+    const auto json_file = [&](const std::string& name, const std::string& backup) {
+        return PlayersFile{name, backup, [name](const std::string& clause, const std::string&, bool with_backup) {
                                return "[ERROR] " + name + " could not be read (" + clause + "): " +
-                                      (backup ? "its backup " + name + ".bak was used instead." : "the defaults were used instead.") + "\n";
+                                      (with_backup ? "its backup " + name + ".bak was used instead."
+                                                   : "the defaults were used instead.") + "\n";
                            }};
     };
+    const std::string custom = R"({"experience": "Custom"})";
     const std::vector<PlayersFile> files = {
-        settings("fennik.json"),
-        settings("general.json"),
-        settings("graphics.json"),
+        json_file("fennik.json", custom),
+        json_file("general.json", custom),
+        json_file("graphics.json", custom),
         {save, std::string(2048, '\x5A'), [&](const std::string& clause, const std::string&, bool backup) {
              const std::string path = (data / save).string();
              return "[ERROR] The save file " + path + " could not be read (" + clause + "): the game plays on " +
                     (backup ? "from its backup " + path + ".bak" : std::string("with an empty save")) +
                     ", and saves nothing until the program ends, so that the file is kept as it is.\n";
          }},
-        {"controls.json", "", [&](const std::string&, const std::string& reason, bool) {
-             return "[input] " + (data / "controls.json").string() + " cannot be read: " + reason +
-                    ": the default controls are used\n";
-         }},
-        {"mods.json", "", [&](const std::string&, const std::string& reason, bool) {
-             return "The mod list " + (data / "mods.json").string() + " cannot be read: " + reason +
-                    ": only the mods enabled by default are enabled\n";
-         }},
+        json_file("controls.json", R"({"version": 3, "profiles": [], "controllers": []})"),
+        json_file("mods.json", R"({"enabled_mods": [], "mod_order": []})"),
     };
     constexpr size_t fault_count = std::size(test::all_file_faults);
     for (size_t round = 0; round < fault_count; round++) {
@@ -802,8 +770,8 @@ TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGa
             const bool with_backup = !files[k].backup.empty() && (round + k) % 2 == 0;
             if (with_backup) test::write_text(backup, files[k].backup);
             ASSERT_TRUE(test::plant_file_fault(path, fault, "the player's " + files[k].name));
-            before.push_back({what_stands(path), what_stands(backup)});
-            lines.push_back(files[k].line(fault_clause(fault), test::file_fault_problem(fault), with_backup));
+            before.push_back({test::what_stands(path), test::what_stands(backup)});
+            lines.push_back(files[k].line(test::file_fault_clause(fault), test::file_fault_problem(fault), with_backup));
         }
         const Outcome result = run("--seconds 2");
         EXPECT_EQ(result.status, 0) << result.err;
@@ -813,11 +781,176 @@ TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGa
             SCOPED_TRACE(files[k].name);
             const fs::path path = data / files[k].name;
             EXPECT_NE((result.out + result.err).find(lines[k]), std::string::npos) << lines[k] << result.out << result.err;
-            EXPECT_EQ(what_stands(path), before[k].first);
-            EXPECT_EQ(what_stands(recomp::backup_file_path(path)), before[k].second);
+            EXPECT_EQ(test::what_stands(path), before[k].first);
+            EXPECT_EQ(test::what_stands(recomp::backup_file_path(path)), before[k].second);
             EXPECT_FALSE(fs::exists(recomp::temp_file_path(path)));
         }
     }
+}
+
+// The game's own settings file there and giving no values (a read error, no
+// backup) decides nothing: no experience is applied from its defaults, and
+// the player's other settings files and their backups stay byte for byte;
+// the line says what was kept. A damaged controls file and mod list are
+// kept beside as ".damaged" and told, the controls' backup (the player's
+// bindings) used and kept as it is.
+TEST_F(ProgramWithRelease, ASettingsFileThatGaveNothingDecidesNothingAndDamagedOnesAreKeptBeside) {
+    keep_cartridge();
+    std::string why;
+    runner = unwindowed("40", why);
+    if (runner.empty()) GTEST_SKIP() << why;
+    const fs::path data = folder / "bin";
+    const std::vector<std::pair<std::string, std::string>> kept_files = {
+        {"graphics.json", R"({"res_option": "Original", "ar_option": "Original"})"},
+        {"graphics.json.bak", "the player's graphics, before"},
+        {"general.json", R"({"free_camera": "Off", "mouse_sensitivity": 12})"},
+        {"general.json.bak", "the player's general settings, before"},
+        {"accessibility.json", R"({"air_meter": false, "ledge_grab": false})"},
+        {"accessibility.json.bak", "the player's accessibility settings, before"},
+        {"controls.json.bak", R"({"version": 3, "profiles": [], "controllers": []})"},
+    };
+    for (const auto& [name, text] : kept_files) test::write_text(data / name, text);
+    ASSERT_TRUE(test::plant_file_fault(data / "fennik.json", test::FileFault::read_error));
+    const std::string controls = R"({"version": 3, "profiles": [{"key": "mine")";
+    const std::string mods = R"({"enabled_mods": ["m)";
+    test::write_text(data / "controls.json", controls);
+    test::write_text(data / "mods.json", mods);
+
+    const Outcome result = run("--seconds 1");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(" VIs; quitting\n"), std::string::npos) << "played to its end: " << result.out;
+    const std::string damaged = ": the defaults were used instead. The damaged file is kept as ";
+    for (const std::string& line :
+         {std::string("[ERROR] fennik.json could not be read (Input/output error): the defaults were used instead.\n"),
+          std::string("[ERROR] No experience was applied: fennik.json, which holds the choice, could not be read. "
+                      "Your settings in graphics.json, general.json and accessibility.json are kept as they are, and "
+                      "Experience is Custom until you choose another.\n"),
+          "[ERROR] controls.json could not be read (it is not valid JSON): its backup controls.json.bak was used "
+          "instead. The damaged file is kept as " + (data / "controls.json.damaged").string() + ".\n",
+          "[ERROR] mods.json could not be read (it is not valid JSON)" + damaged + (data / "mods.json.damaged").string() +
+              ".\n"}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+    }
+    EXPECT_EQ(result.out.find("could not be saved"), std::string::npos) << "nothing tried over fennik.json: " << result.out;
+    for (const auto& [name, text] : kept_files) EXPECT_EQ(test::what_stands(data / name), "a file: " + text) << name;
+    EXPECT_EQ(test::what_stands(data / "fennik.json"), "a link to /proc/self/mem");
+    EXPECT_EQ(test::what_stands(data / "fennik.json.bak"), "nothing");
+    EXPECT_EQ(test::what_stands(data / "controls.json.damaged"), "a file: " + controls);
+    EXPECT_EQ(test::what_stands(data / "mods.json.damaged"), "a file: " + mods);
+}
+
+// One program per data folder: while one runs, a second says so and ends
+// with status 1, in its window too where it would have opened one; killed,
+// the first leaves nothing behind that keeps the next out. A folder where
+// the stored cartridge goes ends a start the same way, naming it and the
+// way out, and the ROM given again is refused for that reason.
+TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
+    const std::string image = keep_cartridge();
+    test::write_text(folder / "release.z64", image);
+    const fs::path data = folder / "bin";
+    rhitest::Xvfb desktop_server;
+    std::string reason;
+    if (!desktop_server.start(reason, "1024x768x24")) GTEST_SKIP() << "no X server: " << reason;
+    test::Desktop desktop(desktop_server.display());
+    if (!desktop.ready()) GTEST_SKIP() << "no XTest on the X server for the player's keys";
+    // A run with no display, ended by its limit at the latest.
+    const auto unseen = [&](const std::string& arguments) {
+        runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
+        extra_environment = "";
+        return run(arguments);
+    };
+    const auto still_running = [](pid_t pid) {
+        siginfo_t ended{};
+        return waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+    };
+    // A start of the launcher: its box on the desktop (its own, as no window
+    // manager runs) is answered with Return, or the program is ended with
+    // SIGTERM; either ends it with status 1, the box with it.
+    const auto answered_in_a_box = [&](const std::string& text, bool terminate) {
+        extra_environment = "DISPLAY=" + desktop_server.display();
+        runner = "timeout 60";
+        const std::string line = command("");
+        const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        unsigned long box = 0;
+        for (int tries = 0; tries < 1200 && (box = desktop.find_dialog(program_title)) == 0 && still_running(pid);
+             tries++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_NE(box, 0u) << "no box shown";
+        if (box != 0) {
+            EXPECT_EQ(desktop.class_of(box), "Fennik");
+            desktop.move_pointer_away();
+            if (terminate) kill(pid, SIGTERM);
+            // It takes the keys once drawn: Return again until it has taken one.
+            for (int tries = 0; tries < 30 && still_running(pid); tries++) {
+                if (!terminate) desktop.press(XK_Return);
+                for (int wait = 0; wait < 40 && still_running(pid); wait++) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const Outcome ended = outcome(status);
+        EXPECT_EQ(ended.status, 1);
+        EXPECT_EQ(ended.err, "[host] " + text + "\n");
+        EXPECT_EQ(desktop.find_dialog(program_title), 0u) << "the box went with the program";
+    };
+
+    // The first program, playing unseen; one that waits for the end of the
+    // run is started straight, so that the kill below reaches it.
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY";
+    const std::string first = command("--seconds 600", "first ");
+    const char* argv[] = {"/bin/sh", "-c", first.c_str(), nullptr};
+    pid_t playing = -1;
+    ASSERT_EQ(posix_spawn(&playing, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    for (int tries = 0; tries < 1200 && test::read_text(folder / "first out").find(sdl_line) == std::string::npos &&
+                        still_running(playing);
+         tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(test::read_text(folder / "first out").find(sdl_line), std::string::npos) << "the first runs";
+    const std::string running = "The game is already running: another Fennik LNO: Encore uses the data folder " +
+                                data.string() +
+                                ". Only one can use it at a time: switch to that one, or close it and start again.";
+    const Outcome second = unseen("--seconds 1");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "[host] " + running + "\n");
+    answered_in_a_box(running, false);
+    kill(playing, SIGKILL);
+    waitpid(playing, nullptr, 0);
+
+    // A folder where the stored cartridge goes. The start that finds it has
+    // passed the lock: the killed program left none behind.
+    const fs::path stored = data / stored_name;
+    ASSERT_TRUE(test::plant_file_fault(stored, test::FileFault::folder_with_file, "the player's"));
+    const std::string before = test::what_stands(stored);
+    answered_in_a_box("The stored ROM " + stored.string() + " could not be read (it is a folder). It is kept as it "
+                      "is. Move that folder out of the way, then give the ROM again with --rom <path>.",
+                      true);
+    const std::string rom = (folder / "release.z64").string();
+    const Outcome again = unseen("--rom '" + rom + "' --seconds 1");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "[host] " + rom + ": This ROM could not be kept in the data folder. It could not be "
+                         "written to " + stored.string() + " (a folder stands there). Move that folder out of the "
+                         "way, then give the ROM again.\n");
+    EXPECT_EQ(test::what_stands(stored), before);
+}
+
+// An unattended run that draws needs a display as the launcher does, and
+// says so at once without one.
+TEST_F(ProgramWithRelease, AnUnattendedRunThatDrawsSaysAtOnceThatItHasNoDisplay) {
+    keep_cartridge();
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20";
+    extra_environment = "TOY_DRAW_UNATTENDED=1";
+    const Outcome result = run("--seconds 2");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "[host] no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set): start the "
+                          "program from a desktop session, or headless under xvfb-run (xvfb-run " +
+                              (folder / "bin" / "fennik").string() + ")\n");
+    EXPECT_EQ(result.out.find("[frontend] SDL"), std::string::npos) << result.out;
 }
 
 // The program as shipped: it carries no release data, so the first cartridge
@@ -1086,15 +1219,52 @@ TEST_F(ShippedProgram, KeptReleaseDataThatCannotBeReadIsNamedAndKept) {
         fs::remove_all(recomp::backup_file_path(kept));
         const fs::path faulty = backup ? recomp::backup_file_path(kept) : kept;
         ASSERT_TRUE(test::plant_file_fault(faulty, fault, text));
-        const std::string before = what_stands(faulty);
+        const std::string before = test::what_stands(faulty);
         const Outcome result = run("--seconds 2");
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "[host] the release data " + faulty.string() + " cannot be read (" +
-                                  fault_clause(fault) +
+        EXPECT_EQ(result.err, "[host] The release data " + faulty.string() + " cannot be read (" +
+                                  test::file_fault_clause(fault) +
                                   "): it is kept as it is, and the stored ROM cannot be checked without it. Make "
                                   "it readable, or start over with --forget-release.\n");
-        EXPECT_EQ(what_stands(faulty), before);
+        EXPECT_EQ(test::what_stands(faulty), before);
         EXPECT_EQ(test::read_text(stored()), std::string(release.image.begin(), release.image.end()));
+    }
+}
+
+// A read error that passes is told as what it is, with the file it struck,
+// by the read that met it: the kept release data, or the stored cartridge as
+// the start's check reads it (its code is taken from that read, never from
+// one of its own). The start ends with status 1, and both files stay.
+TEST_F(ShippedProgram, AReadErrorThatPassesIsToldWithTheFileItStruck) {
+    const test::SyntheticRelease release = shaped_release();
+    keep(*release.profile);
+    const std::string image(release.image.begin(), release.image.end());
+    test::write_text(stored(), image);
+    const fs::path kept = data() / "release.json";
+    const std::string constants = test::read_text(kept);
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
+    const std::pair<fs::path, std::string> rows[] = {
+        {kept, "[host] The release data " + kept.string() + " cannot be read (Operation not permitted): it is kept "
+               "as it is, and the stored ROM cannot be checked without it. Make it readable, or start over with "
+               "--forget-release.\n"},
+        {stored(), "[host] The stored ROM " + stored().string() + " could not be read (Operation not permitted). It "
+                   "is kept as it is. Make it readable, or give the ROM again with --rom <path>.\n"},
+    };
+    for (const auto& [path, line] : rows) {
+        SCOPED_TRACE(path.filename().string());
+        Outcome result;
+        {
+            test::PassingReadError fault(path);
+            std::string why;
+            if (!fault.ready(why)) GTEST_SKIP() << why;
+            result = run("--seconds 2");
+            EXPECT_EQ(fault.refused(), 1);
+        }
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, line);
+        EXPECT_EQ(test::what_stands(kept), "a file: " + constants);
+        EXPECT_TRUE(test::read_text(stored()) == image) << "the stored ROM is kept";
+        EXPECT_FALSE(fs::exists(recomp::backup_file_path(kept)));
     }
 }
 

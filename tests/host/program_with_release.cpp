@@ -26,5 +26,8 @@ void start_toy(uint8_t* rdram, recomp_context* ctx) {
 
 int main(int argc, char** argv) {
     fennik::set_release_profile(test::make_synthetic_release().profile);
-    return fennik::program_main(argc, argv, {start_toy, toy::register_sections});
+    // TOY_DRAW_UNATTENDED: an unattended run draws in a window, as the test
+    // cartridge's program does.
+    return fennik::program_main(argc, argv,
+                                {start_toy, toy::register_sections, std::getenv("TOY_DRAW_UNATTENDED") != nullptr});
 }

@@ -255,7 +255,12 @@ TEST_F(ReleaseSources, TheFirstFoundIsUsedAndTakesItsImagesFromTheStoredCartridg
     EXPECT_EQ(fennik::release_source(), fennik::ReleaseSource::program_folder);
     ASSERT_NE(fennik::release_profile(), nullptr);
     EXPECT_EQ(fennik::release_profile()->digest, packaged.digest);
+    // The images come from the stored cartridge as the start's check reads it.
+    EXPECT_TRUE(fennik::release_profile()->game_code.words.empty());
+    recomp::check_all_stored_roms();
+    EXPECT_TRUE(recomp::is_rom_valid(game_id));
     EXPECT_EQ(fennik::release_profile()->game_code.words, release().profile->game_code.words);
+    EXPECT_EQ(fennik::release_profile()->overlay_code.words, release().profile->overlay_code.words);
     EXPECT_FALSE(fennik::release_kept_in_data_folder(program, data));
 
     // A packaged file that cannot be read is passed over, with one line.
@@ -265,7 +270,6 @@ TEST_F(ReleaseSources, TheFirstFoundIsUsedAndTakesItsImagesFromTheStoredCartridg
                                  " is not release data (no text \"boot_crc\"): it is passed over\n");
     EXPECT_EQ(fennik::release_source(), fennik::ReleaseSource::data_folder);
     EXPECT_EQ(fennik::release_profile()->digest, kept.digest);
-    EXPECT_TRUE(fennik::release_profile()->game_code.words.empty()) << "the stored code is not that release's";
     // So is a folder in its place, where the start once ended.
     fennik::testing::reset_release_source();
     fs::remove(program / "release.json");
@@ -286,6 +290,72 @@ TEST_F(ReleaseSources, TheFirstFoundIsUsedAndTakesItsImagesFromTheStoredCartridg
     EXPECT_EQ(load(program), "");
     EXPECT_EQ(fennik::release_source(), fennik::ReleaseSource::build);
     EXPECT_FALSE(fennik::release_kept_in_data_folder(data, data));
+}
+
+// One read of each file decides, so a read error that passes is told as what
+// it is: the kept release data that cannot be read ends the start, named
+// with the reason, and stays as it is; a packager's is passed over.
+TEST_F(ReleaseSources, OneReadOfTheReleaseFileDecides) {
+    for (const bool packaged : {false, true}) {
+        SCOPED_TRACE(packaged ? "a packager's file" : "the kept file");
+        fennik::testing::reset_release_source();
+        fs::remove_all(program / "release.json");
+        fs::remove_all(data / "release.json");
+        const fs::path folder_of_file = packaged ? program : data;
+        keep(folder_of_file, constants_of(*release().profile));
+        const fs::path path = folder_of_file / "release.json";
+        const std::string before = test::what_stands(path);
+        std::string line, printed;
+        {
+            test::PassingReadError fault(path);
+            std::string why;
+            if (!fault.ready(why)) GTEST_SKIP() << why;
+            testing::internal::CaptureStderr();
+            line = fennik::load_release_profile(program, data);
+            printed = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(fault.refused(), 1);
+        }
+        const std::string named = path.string() + " cannot be read (Operation not permitted)";
+        if (packaged) {
+            EXPECT_EQ(line, "");
+            EXPECT_EQ(printed, "[host] the release data " + named + ": it is passed over\n");
+        } else {
+            EXPECT_EQ(line, "The release data " + named + ": it is kept as it is, and the stored ROM cannot be "
+                            "checked without it. Make it readable, or start over with --forget-release.");
+            EXPECT_EQ(printed, "");
+        }
+        EXPECT_EQ(fennik::release_profile(), nullptr);
+        EXPECT_EQ(test::what_stands(path), before);
+        EXPECT_FALSE(fs::exists(recomp::backup_file_path(path)));
+    }
+}
+
+// The code images are taken from the cartridge the check reads, never from a
+// read of their own: a read of the stored cartridge that fails is the
+// check's, which names the cartridge; the next read that succeeds completes
+// the release data.
+TEST_F(ReleaseSources, TheCodeImagesComeFromTheChecksOwnRead) {
+    keep(data, constants_of(*release().profile));
+    write_bytes(stored(), release().image);
+    {
+        test::PassingReadError fault(stored());
+        std::string why;
+        if (!fault.ready(why)) GTEST_SKIP() << why;
+        EXPECT_EQ(load(program), "");
+        EXPECT_EQ(fault.refused(), 0) << "the load reads no cartridge";
+        const std::vector<recomp::StoredRomCheck> checks = recomp::check_all_stored_roms();
+        ASSERT_EQ(checks.size(), 1u);
+        EXPECT_EQ(fault.refused(), 1);
+        EXPECT_EQ(recomp::describe_stored_rom(checks[0]),
+                  "The stored ROM " + stored().string() + " could not be read (Operation not permitted). It is kept as "
+                  "it is.");
+        EXPECT_TRUE(fennik::release_profile()->game_code.words.empty());
+        const recomp::StoredRomCheck loaded = recomp::load_stored_rom(game_id);
+        EXPECT_EQ(loaded.state, recomp::StoredRomState::valid);
+    }
+    EXPECT_EQ(fennik::release_profile()->game_code.words, release().profile->game_code.words);
+    EXPECT_EQ(fennik::release_profile()->overlay_code.words, release().profile->overlay_code.words);
+    EXPECT_EQ(recomp::read_whole_file(stored()), release().image);
 }
 
 TEST_F(ReleaseSources, WithoutAnyTheStoredCartridgeWaitsUnchecked) {
@@ -384,6 +454,29 @@ TEST_F(ReleaseSources, PackagedConstantsCheckEverySelectionAndLearnNothing) {
     EXPECT_FALSE(fs::exists(data / "release.json"));
     EXPECT_EQ(fennik::release_profile()->game_code.words, release().profile->game_code.words);
     EXPECT_EQ(fennik::release_profile()->overlay_code.words, release().profile->overlay_code.words);
+}
+
+// A cartridge accepted but not kept says why, not a guess: a folder where
+// the stored cartridge goes (kept as it stands, with what is in it), or the
+// system's reason.
+TEST_F(ReleaseSources, AnAcceptedCartridgeThatCannotBeKeptSaysWhy) {
+    keep(program, constants_of(*release().profile));
+    EXPECT_EQ(load(program), "");
+    ASSERT_TRUE(test::plant_file_fault(stored(), test::FileFault::folder_with_file, "the player's"));
+    const std::string before = test::what_stands(stored());
+    fennik::CartridgeSelection selection = select("us.z64", release().image);
+    EXPECT_EQ(selection.result, CartridgeSelectResult::other_error);
+    EXPECT_EQ(selection.note, "It could not be written to " + stored().string() +
+                                  " (a folder stands there). Move that folder out of the way, then give the ROM again.");
+    EXPECT_EQ(test::what_stands(stored()), before);
+    EXPECT_FALSE(fs::exists(recomp::temp_file_path(stored())));
+
+    fs::remove_all(stored());
+    fs::create_directory(recomp::temp_file_path(stored()));
+    selection = select("us.z64", release().image);
+    EXPECT_EQ(selection.result, CartridgeSelectResult::other_error);
+    EXPECT_EQ(selection.note, "It could not be written to " + stored().string() + " (Is a directory).");
+    EXPECT_FALSE(fs::exists(stored()));
 }
 
 } // namespace release_source_test

@@ -55,20 +55,59 @@ TEST_F(FieldOfView, AnglesStopAt150AndOnlyViewZeroChanges) {
     EXPECT_EQ(read_f32(views + 0x74), 40.0f) << "view 1 keeps the game's angle";
 }
 
-TEST_F(FieldOfView, CullFixUsesTheGameAngleOverTheRatioForViewZeroOnly) {
-    fennik::set_photo_mode_lens(30.0f);
-    write_f32(views + 0x6C, 60.0f);
+// Each axis has its own base angle, culling base and game angle, and a lens
+// that widens the view clamps the horizontal angle at 150 only, so the two
+// culling ratios differ too: a swap of any pair shows.
+TEST_F(FieldOfView, CullFixUsesEachAxisGameAngleOverItsOwnRatioForViewZeroOnly) {
+    fennik::set_photo_mode_lens(100.0f);
+    write_f32(views + 0x6C, 70.0f);  // base horizontal angle
+    write_f32(views + 0x70, 50.0f);  // base vertical angle, the zoom's reference
     write_f32(views + 0x64, 1.5f);
-    write_f32(views + 0x68, 2.0f);
-    set_up_view(60.0f, 60.0f);
-    const float ratio_h = std::tan(read_f32(views + 0x74) * 0.5f * test::degree) / std::tan(30.0f * test::degree);
+    write_f32(views + 0x68, 2.25f);
+    const auto t = [](float degrees) { return std::tan(degrees * 0.5f * test::degree); };
+    const float ratio = set_up_view(140.0f, 44.0f);
+    EXPECT_NEAR(ratio, 1.0f + (t(100.0f) / t(50.0f) - 1.0f) * 0.25f, 1e-5f);
+    const float vertical = 2.0f * std::atan(t(44.0f) * ratio) / test::degree;
+    EXPECT_EQ(read_f32(views + 0x74), 150.0f);
+    EXPECT_NEAR(read_f32(views + 0x78), vertical, 1e-3f);
+    const float cull_ratio_h = t(150.0f) / t(140.0f), cull_ratio_v = t(vertical) / t(44.0f);
+    ASSERT_GT(std::fabs(cull_ratio_h - cull_ratio_v), 0.01f);
+    const float expected_h = (1.5f - (140.0f / 70.0f - 1.0f)) / cull_ratio_h;
+    const float expected_v = (2.25f - (44.0f / 50.0f - 1.0f)) / cull_ratio_v;
+
     write_f32(0x800D35E0, 9.0f);
     write_f32(0x800D35E4, 9.0f);
     fennik::aim_zoom_cull_fix(rdram, views + 384);
     EXPECT_EQ(read_f32(0x800D35E0), 9.0f) << "another view";
+    EXPECT_EQ(read_f32(0x800D35E4), 9.0f);
     fennik::aim_zoom_cull_fix(rdram, views);
-    EXPECT_NEAR(read_f32(0x800D35E0), 1.5f / ratio_h, 1e-5f);
-    EXPECT_NEAR(read_f32(0x800D35E4), 2.0f / ratio_h, 1e-5f);
+    EXPECT_NEAR(read_f32(0x800D35E0), expected_h, 1e-4f);
+    EXPECT_NEAR(read_f32(0x800D35E4), expected_v, 1e-4f);
+
+    // An axis whose base angle is not positive keeps the game's value.
+    write_f32(views + 0x6C, 0.0f);
+    write_f32(0x800D35E0, 9.0f);
+    write_f32(0x800D35E4, 9.0f);
+    fennik::aim_zoom_cull_fix(rdram, views);
+    EXPECT_EQ(read_f32(0x800D35E0), 9.0f);
+    EXPECT_NEAR(read_f32(0x800D35E4), expected_v, 1e-4f);
+}
+
+// While the free camera controls player 1's camera the view eases towards
+// the option's angle; an open photo lens comes first.
+TEST_F(FieldOfView, TheFreeCameraEasesToTheOptionAngleUnderThePhotoLens) {
+    set_option("camera_field_of_view_degrees", 80.0);
+    const auto t = [](float degrees) { return std::tan(degrees * 0.5f * test::degree); };
+    EXPECT_EQ(set_up_view(), 1.0f) << "the game's own camera";
+    follow_frame();
+    ASSERT_TRUE(fennik::free_camera_player1_active());
+    ctx.r16 = 0;
+    ctx.r2 = game::reg_of(views);
+    const float option_ratio = 1.0f + (t(80.0f) / t(60.0f) - 1.0f) * 0.25f;
+    EXPECT_NEAR(set_up_view(), option_ratio, 1e-5f);
+    EXPECT_NEAR(read_f32(views + 0x78), 2.0f * std::atan(t(60.0f) * option_ratio) / test::degree, 1e-3f);
+    fennik::set_photo_mode_lens(30.0f);
+    EXPECT_NEAR(set_up_view(), option_ratio + (t(30.0f) / t(60.0f) - option_ratio) * 0.25f, 1e-5f);
 }
 
 TEST_F(FieldOfView, GameViewSetUpDrawsWithTheEasedAngles) {

@@ -1,16 +1,21 @@
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host/settings/presets.h"
 #include "menus/standard_tabs.h"
 #include "settings_fixture.h"
+#include "support/file_faults.h"
 
 namespace {
 
 using recomp::config::ConfigValue;
 using recomp::config::OptionChangeContext;
 using Presets = test::SettingsFixture;
+namespace fs = std::filesystem;
 
 const char* config_of(int group) {
     switch (group) {
@@ -179,6 +184,75 @@ TEST_F(Presets, AClassicFileIsAppliedAtStartUpAndLoadingNeverAppliesOne) {
     fennik::experience_changed(ConfigValue{static_cast<uint32_t>(fennik::modern)}, {}, OptionChangeContext::Loaded);
     EXPECT_EQ(row_values(), before);
     EXPECT_EQ(locked_rows(), 26);
+}
+
+// A game store whose file gave no values decides nothing: no preset is
+// applied from its defaults and no other store is changed or saved (their
+// files and backups stay byte for byte); Experience is Custom, nothing is
+// locked, and the player is told what was kept. A file that cannot be read
+// stays as it is; a damaged one is kept beside and the game store written
+// anew with Custom, so the next start decides nothing either. A backup that
+// gives values decides as the file would.
+TEST_F(Presets, AGameFileThatGaveNoValuesDecidesNothing) {
+    const std::vector<std::pair<std::string, std::string>> players = {
+        {"graphics.json", R"({"res_option": "Original", "ar_option": "Original", "msaa_option": "None"})"},
+        {"general.json", R"({"free_camera": "Off", "mouse_sensitivity": 12, "button_prompts": "Keyboard"})"},
+        {"accessibility.json", R"({"air_meter": false, "ledge_grab": false, "pause_unfocused": false})"},
+    };
+    const std::string kept = "No experience was applied: fennik.json, which holds the choice, could not be read. "
+                             "Your settings in graphics.json, general.json and accessibility.json are kept as they "
+                             "are, and Experience is Custom until you choose another.";
+    struct Case {
+        const char* what;
+        std::optional<test::FileFault> fault;  // none: damaged
+        std::string backup;                     // of fennik.json; empty: none
+    } cases[] = {
+        {"a folder", test::FileFault::folder_with_file, ""},
+        {"a read error", test::FileFault::read_error, ""},
+        {"damaged", std::nullopt, ""},
+        {"damaged, its backup Classic", std::nullopt, R"({"experience": "Classic"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fennik::reset_settings();
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry.path());
+        for (const auto& [name, text] : players) {
+            write(name, text);
+            write(name + ".bak", "the backup of " + name);
+        }
+        if (!c.backup.empty()) write("fennik.json.bak", c.backup);
+        const std::string damaged = R"({"experience": "Cus)";
+        if (c.fault) {
+            ASSERT_TRUE(test::plant_file_fault(folder / "fennik.json", *c.fault, R"({"experience": "Custom"})"));
+        } else {
+            write("fennik.json", damaged);
+        }
+        const std::string before = test::what_stands(folder / "fennik.json");
+        std::vector<std::string> told;
+        recomp::config::set_file_problem_reporter([&told](const std::string& text) { told.push_back(text); });
+        fennik::init_settings();
+        recomp::config::set_file_problem_reporter(nullptr);
+        if (!c.backup.empty()) {
+            EXPECT_EQ(locked_rows(), 26) << "the backup's Classic decides";
+            continue;
+        }
+        EXPECT_EQ(config("fennik").get_option_value("experience"), ConfigValue{static_cast<uint32_t>(fennik::custom)});
+        EXPECT_EQ(locked_rows(), 0);
+        for (const auto& [name, text] : players) {
+            EXPECT_EQ(read(name), text) << name;
+            EXPECT_EQ(read(name + ".bak"), "the backup of " + name) << name;
+        }
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), kept);
+        if (c.fault) {
+            EXPECT_EQ(test::what_stands(folder / "fennik.json"), before);
+            EXPECT_FALSE(fs::exists(folder / "fennik.json.bak"));
+            EXPECT_EQ(told.size(), 2u) << "the file, and what was kept: " << told[0];
+        } else {
+            EXPECT_EQ(read("fennik.json.damaged"), damaged);
+            EXPECT_NE(read("fennik.json").find("\"experience\": \"Custom\""), std::string::npos);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/settings/control_options.h"
+#include "host/shared_keys.h"
 #include "hostinput/game_input_texts.h"
 #include "hostinput/host_links.h"
 #include "prism/host_values.h"
@@ -49,6 +50,71 @@ TEST_F(SettingsModel, TabsAreCreatedInTheirOrder) {
               "Jump (press again in the air to hover with the tail); confirm in menus.");
     EXPECT_EQ(hostinput::get_game_input_description(13), "Rotate the camera.");
     EXPECT_EQ(hostinput::get_game_input_description(17), "Not used by the game.");
+}
+
+// The shared keys are the ones the tabs are made with and the menus' own
+// options are registered under: every key names one option of its tab, of
+// its kind, with its display name, whichever module registered it.
+TEST_F(SettingsModel, TheSharedKeysNameTheOptionsOfTheirTabs) {
+    using fennik::OptionKey;
+    using fennik::OptionKind;
+    namespace o = fennik::options;
+    namespace t = fennik::tabs;
+    start_custom();
+    const struct {
+        fennik::TabKey tab;
+        std::vector<OptionKey> options;
+    } tables[] = {
+        {t::general,
+         {o::debug_mode, o::joystick_deadzone, o::background_input_mode, o::rumble_strength, o::rumble_motor,
+          o::rumble_style, o::camera_invert_turning, o::camera_turn_speed, o::camera_turn_response,
+          o::camera_field_of_view_degrees, o::look_stick_response, o::look_stick_invert, o::mouse_sensitivity,
+          o::look_mouse_response, o::look_mouse_invert, o::gyro_sensitivity, o::look_gyro_response,
+          o::look_gyro_invert, o::aim_swap_sticks, o::aim_lock_on, o::aim_move_while_shooting, o::aim_face_camera}},
+        {t::graphics,
+         {o::developer_mode, o::res_option, o::ds_option, o::ar_option, o::wm_option, o::rr_option,
+          o::rr_manual_value, o::msaa_option, o::hr_option, o::api_option, o::hpfb_option, o::texture_filter,
+          o::upscale_2d, o::screen_filter, o::shading, o::show_fps, o::detail}},
+        {t::sound, {o::main_volume, o::music_volume, o::effects_volume, o::speech_volume}},
+    };
+    const auto kind_of = [](const recomp::config::ConfigOption& option) {
+        switch (option.type) {
+            case recomp::config::ConfigOptionType::Bool: return OptionKind::boolean;
+            case recomp::config::ConfigOptionType::Enum: return OptionKind::enumeration;
+            case recomp::config::ConfigOptionType::Number: {
+                // A percentage runs from 0 to 100; a number shown as a
+                // percentage over another range is a number.
+                const auto& number = std::get<recomp::config::ConfigOptionNumber>(option.variant);
+                return number.percent && number.min == 0.0 && number.max == 100.0 ? OptionKind::percent
+                                                                                  : OptionKind::number;
+            }
+            default: return OptionKind::number;
+        }
+    };
+    for (const auto& [tab, keys] : tables) {
+        const std::string tab_id(tab.id);
+        bool registered = false;
+        for (const hostui::config::TabRecord& record : hostui::config::registered_tabs()) {
+            if (record.id == tab_id) {
+                EXPECT_EQ(record.title, tab.title);
+                registered = true;
+            }
+        }
+        EXPECT_TRUE(registered) << tab_id;
+        recomp::config::Config& store = config(tab_id.c_str());
+        for (const OptionKey& key : keys) {
+            const std::string id(key.id);
+            SCOPED_TRACE(tab_id + "/" + id);
+            int count = 0;
+            for (size_t i = 0; i < store.num_options(); i++) {
+                count += store.get_option_by_index(i).id == id ? 1 : 0;
+            }
+            ASSERT_EQ(count, 1);
+            const recomp::config::ConfigOption option = store.get_option_by_id(id);
+            EXPECT_EQ(option.name, key.display_name);
+            EXPECT_EQ(kind_of(option), key.kind);
+        }
+    }
 }
 
 // Each mirrored getter with the option it follows and how it reads it.

@@ -148,6 +148,16 @@ struct List : RenderCommandList {
         add("copy #" + to_string(kit_id(dst.texture)) + " from #" + to_string(kit_id(src.buffer)) + " " +
             to_string(src.width) + "x" + to_string(src.height) + " row " + to_string(src.rowWidth) + " @" +
             to_string(src.offset));
+        if (src.buffer != nullptr && src.format == RenderFormat::R8G8B8A8_UNORM) {
+            const std::vector<uint8_t>& memory = static_cast<const Buffer*>(src.buffer)->memory;
+            KitLog::CopiedImage image{src.width, src.height, {}};
+            for (uint32_t y = 0; y < src.height; y++) {
+                const uint64_t row = src.offset + uint64_t(y) * src.rowWidth * 4;
+                if (row + uint64_t(src.width) * 4 > memory.size()) break;
+                image.texels.insert(image.texels.end(), memory.begin() + row, memory.begin() + row + src.width * 4);
+            }
+            log.copied_images[kit_id(dst.texture)] = std::move(image);
+        }
     }
     void copyTexture(const RenderTexture*, const RenderTexture*) override {}
     void resolveTexture(const RenderTexture* dst, const RenderTexture* src) override {

@@ -19,6 +19,13 @@ struct KitLog {
     std::map<int, std::vector<uint8_t>*> buffers;
     // The data of the last push-constant call.
     std::vector<float> push_constants;
+    // What a texture last received from a buffer in RGBA8: the texels the
+    // copy read, rows packed one after the other.
+    struct CopiedImage {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> texels;
+    };
+    std::map<int, CopiedImage> copied_images; // by texture id
     int next_id = 1;
 
     void add(std::string line) { lines.push_back(std::move(line)); }

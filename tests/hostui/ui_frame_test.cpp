@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <stb/stb_image_write.h>
+
 #include "hostinput/event_pump.h"
 #include "hostinput/profiles.h"
 #include "hostui/menu_keys.h"
+#include "hostui/mod_ui_api.h"
+#include "recomp/overlays.h"
 #include "ui_fixture.h"
 #include "ui_state_fixture.h"
 #include "uidoc/debugger.h"
@@ -414,6 +418,63 @@ TEST_F(UiFrame, AReleasedImageQueuedAgainDrawsItsNewBytes) {
     frame();
     frame();
     EXPECT_EQ(image->get_client_width(), 3.0f);
+}
+
+// A mod's pictures, handed over from console memory: each texture call
+// gathers its bytes in the console's byte order and queues them under the
+// name the mod's image views of that texture use, so each view shows its
+// texture at its size with those bytes (raw pixels as given, a file's pixels
+// as decoded).
+TEST_F(UiFrame, AModsPicturesComeFromConsoleMemoryToTheImageViewsOfTheirTextures) {
+    register_ui_exports();
+    std::vector<uint8_t> memory(0x4000, 0);
+    uint8_t* const rdram = memory.data(); // console address 0x80000000 + n at byte n ^ 3
+    const auto plant = [&](uint32_t address, const std::vector<uint8_t>& bytes) {
+        for (size_t i = 0; i < bytes.size(); i++) memory[((address & 0xFFFFFF) + i) ^ 3] = bytes[i];
+    };
+    const auto run = [&](const char* name, std::initializer_list<uint32_t> words) {
+        recomp_context ctx{};
+        gpr* registers[] = {&ctx.r4, &ctx.r5, &ctx.r6};
+        size_t k = 0;
+        for (uint32_t w : words) *registers[k++] = gpr(int64_t(int32_t(w)));
+        recomp::overlays::get_base_export(name)(rdram, &ctx);
+        return uint32_t(ctx.r2);
+    };
+
+    // Raw pixels: 2 x 3, every byte its own.
+    std::vector<uint8_t> pixels(2 * 3 * 4);
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = uint8_t(0x10 + 7 * i);
+    plant(0x80001000, pixels);
+    const uint32_t raw = run("hostui_create_texture_rgba32", {0x80001000, 2, 3});
+    // An encoded file: a 5 x 4 picture, bytes at an address that is no
+    // multiple of four.
+    std::vector<uint8_t> picture(5 * 4 * 4);
+    for (size_t i = 0; i < picture.size(); i++) picture[i] = uint8_t(0xC0 ^ (i * 13));
+    std::vector<uint8_t> file;
+    stbi_write_png_to_func(
+        [](void* out, void* data, int size) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(out);
+            bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &file, 5, 4, 4, picture.data(), 5 * 4);
+    plant(0x80002003, file);
+    const uint32_t encoded = run("hostui_create_texture_image_bytes", {0x80002003, uint32_t(file.size())});
+    EXPECT_NE(raw, encoded);
+
+    menu.id.open();
+    Element* raw_view = static_cast<Element*>(get_resource(ResourceId{run("hostui_create_imageview", {menu.id.slot_id, uint32_t(-2), raw})}));
+    Element* file_view = static_cast<Element*>(get_resource(ResourceId{run("hostui_create_imageview", {menu.id.slot_id, uint32_t(-2), encoded})}));
+    menu.id.close();
+    frame();
+    frame();
+    EXPECT_EQ(raw_view->get_client_width(), 2.0f);
+    EXPECT_EQ(raw_view->get_client_height(), 3.0f);
+    EXPECT_EQ(file_view->get_client_width(), 5.0f);
+    EXPECT_EQ(file_view->get_client_height(), 4.0f);
+    std::vector<std::vector<uint8_t>> uploaded;
+    for (const auto& [id, image] : kit_log.copied_images) uploaded.push_back(image.texels);
+    EXPECT_NE(std::find(uploaded.begin(), uploaded.end(), pixels), uploaded.end()) << "raw pixels as gathered";
+    EXPECT_NE(std::find(uploaded.begin(), uploaded.end(), picture), uploaded.end()) << "the file's pixels";
 }
 
 // Whatever dialog programs the machine has: stand-ins for both pickers that

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "hostinput/profiles.h"
 #include "hostinput/ui_queries.h"
+#include "recomp/config.h"
 #include "binding_fields.h"
 #include "support/file_faults.h"
 #include "support/temp_folder.h"
@@ -87,24 +89,88 @@ TEST_F(ProfileFile, SavingKeepsThePreviousFileAsBackupAndAnInvalidFileLoadsIt) {
     EXPECT_EQ(reloaded.get_binding(index, A, 0), pad(7));
 }
 
-// A controls file that cannot be read is said so in one line, and play goes
-// on with the default controls.
-TEST_F(ProfileFile, AFileThatCannotBeReadGivesALineAndTheDefaults) {
-    for (test::FileFault fault : test::all_file_faults) {
-        SCOPED_TRACE(test::file_fault_name(fault));
-        ASSERT_TRUE(test::plant_file_fault(path, fault));
-        ProfileStore fresh;
-        testing::internal::CaptureStderr();
+// A controls file that cannot be used is told; play goes on with the
+// controls of its backup, else the defaults. One that cannot be read stays
+// as it stands, and no save of that run writes over it or its backup (each
+// refused save is told); a damaged one is kept beside, and a save after it
+// leaves the backup with the player's bindings as it was.
+TEST_F(ProfileFile, AFileThatCannotBeUsedIsToldAndNoSaveLosesIt) {
+    load();  // nothing there: the default controls
+    const int mine = store.add_profile("mine", "Mine", InputDevice::Controller, true);
+    store.set_binding(mine, A, 0, pad(7));
+    const std::string players = input_profiles_to_json(store, devices).dump(4);
+    const std::filesystem::path backup = folder / "controls.json.bak";
+    const std::filesystem::path damaged = folder / "controls.json.damaged";
+    const std::string truncated = players.substr(0, players.size() / 2);
+    std::vector<std::string> told;
+    recomp::config::set_file_problem_reporter([&told](const std::string& text) { told.push_back(text); });
+    // What stands at the path: a fault, the player's file whose first read
+    // fails (`passing`), or a damaged file.
+    struct Case {
+        std::optional<test::FileFault> fault;
+        bool passing;
+        bool with_backup;
+    };
+    std::vector<Case> cases;
+    for (test::FileFault fault : test::all_file_faults) cases.push_back({fault, false, fault == test::FileFault::pipe});
+    cases.push_back({std::nullopt, true, false});
+    cases.push_back({std::nullopt, false, true});
+    cases.push_back({std::nullopt, false, false});
+    for (const Case& c : cases) {
+        const bool unread = c.fault || c.passing;
+        SCOPED_TRACE(std::string(c.fault     ? test::file_fault_name(*c.fault)
+                                 : c.passing ? "a read error that passes"
+                                             : "damaged") +
+                     (c.with_backup ? ", with its backup" : ""));
+        for (const auto& file : {path, backup, damaged}) std::filesystem::remove_all(file);
+        if (c.with_backup) test::write_text(backup, players);
+        if (c.fault) {
+            ASSERT_TRUE(test::plant_file_fault(path, *c.fault, players));
+        } else {
+            test::write_text(path, c.passing ? players : truncated);
+        }
+        const std::string file_before = test::what_stands(path), backup_before = test::what_stands(backup);
+        const std::string clause = c.fault     ? test::file_fault_clause(*c.fault)
+                                   : c.passing ? "Operation not permitted"
+                                               : "it is not valid JSON";
+        std::optional<test::PassingReadError> passing;
+        if (c.passing) {
+            passing.emplace(path);
+            std::string why;
+            // Without the capability to watch files, the case is left out.
+            if (!passing->ready(why)) continue;
+        }
+        ProfileStore loaded;
+        told.clear();
         {
             test::WithoutFilePermissionOverride unprivileged;
-            EXPECT_FALSE(load_input_profiles(fresh, devices, path));
+            EXPECT_EQ(load_input_profiles(loaded, devices, path), c.with_backup);
+            const int index = loaded.find_profile_by_key("mine");
+            EXPECT_EQ(index >= 0 && loaded.get_binding(index, A, 0) == pad(7), c.with_backup);
+            EXPECT_EQ(loaded.get_profile(0).mappings, defaults(InputDevice::Keyboard));
+            // A rebinding, saved as the controls tab closes.
+            loaded.set_binding(0, B, 0, key(30));
+            EXPECT_EQ(save_input_profiles(loaded, devices, path), !unread);
         }
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("[input] " + path.string() + " cannot be read: "), std::string::npos) << err;
-        ASSERT_EQ(fresh.get_profile_count(), 2);
-        EXPECT_EQ(fresh.get_profile(0).mappings, defaults(InputDevice::Keyboard));
-        EXPECT_EQ(fresh.get_profile(1).mappings, defaults(InputDevice::Controller));
+        passing.reset();
+        const std::string used = c.with_backup ? "its backup controls.json.bak was used instead" : "the defaults were used instead";
+        if (unread) {
+            EXPECT_EQ(told, (std::vector<std::string>{
+                                "controls.json could not be read (" + clause + "): " + used + ".",
+                                "A change could not be saved: " + path.string() + " could not be read (" + clause +
+                                    ") and is kept as it is. It holds until the program ends."}));
+            EXPECT_EQ(test::what_stands(path), file_before);
+            EXPECT_EQ(test::what_stands(damaged), "nothing");
+        } else {
+            EXPECT_EQ(told, (std::vector<std::string>{"controls.json could not be read (" + clause + "): " + used +
+                                                      ". The damaged file is kept as " + damaged.string() + "."}));
+            EXPECT_EQ(test::what_stands(damaged), "a file: " + truncated);
+            EXPECT_EQ(json::parse(test::read_text(path)), input_profiles_to_json(loaded, devices));
+        }
+        EXPECT_EQ(test::what_stands(backup), backup_before);
+        EXPECT_FALSE(std::filesystem::exists(folder / "controls.json.temp"));
     }
+    recomp::config::set_file_problem_reporter(nullptr);
 }
 
 TEST_F(ProfileFile, TheOlderLayoutFillsTheSinglePlayerProfiles) {

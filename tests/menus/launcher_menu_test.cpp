@@ -95,7 +95,7 @@ TEST(CartridgeMessages, EachRefusalSaysWhatIsWrongWithTheFile) {
         {3, missing, "This is an N64 ROM of another game, not Fennik."},
         {4, missing, ""},  // never produced
         {5, missing, "This is Fennik, but neither the US (NTSC-U) release nor a hack of it that keeps the game's code."},
-        {6, missing, "This ROM could not be kept in the data folder (is it writable?)."},
+        {6, missing, "This ROM could not be kept in the data folder."},
         {7, missing, ""},
         {0xFFFFFFFF, missing, ""},
     };

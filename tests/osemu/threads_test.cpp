@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -184,6 +185,29 @@ TEST_F(Scheduling, ResumedThreadIsNamedInTheCurrentThreadWord) {
         }));
     });
     osemu::set_running_thread_address(0);
+}
+
+// The registers a thread function starts with, as it saw them.
+std::atomic<uint64_t> started_a0{0};
+std::atomic<uint64_t> started_sp{0};
+void record_start_registers(uint8_t*, recomp_context* ctx) {
+    started_a0 = ctx->r4;
+    started_sp = ctx->r29;
+}
+
+// A thread function starts with its argument in a0 and its stack in sp held
+// as every 32-bit console value is, sign-extended: a console address handed
+// as the argument is an address translated code can use.
+TEST_F(Scheduling, TheArgumentAndTheStackReachTheThreadSignExtended) {
+    constexpr uint32_t entry = 0x80000500;
+    enter(entry, &record_start_registers);
+    run_scenario([](uint8_t* rdram) {
+        constexpr int32_t record = (int32_t)0x80280000;
+        osemu::thread_create(rdram, record, 7, entry, 0x80123456, 0x80401000, 50);
+        thread_start(rdram, record);
+    });
+    EXPECT_EQ(started_a0.load(), 0xFFFFFFFF80123456ull);
+    EXPECT_EQ(started_sp.load(), 0xFFFFFFFF80400FF0ull);
 }
 
 size_t host_thread_count() {

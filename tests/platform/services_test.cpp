@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/dynamic_library.h"
@@ -52,6 +55,65 @@ TEST(PlatformUserFolders, XdgDataHomeElseLocalShareUnlessPortable) {
     fs::remove(marker);
     EXPECT_EQ(portable, platform::program_directory());
     EXPECT_EQ(platform::data_folder("FennikLNOEncore"), fs::path("/data/xdg/FennikLNOEncore"));
+}
+
+// One holder at a time, whichever process; the lock goes with its holder,
+// also when that one is killed, and a program the holder starts does not
+// keep it.
+TEST(PlatformUserFolders, AFolderLockHasOneHolderAndGoesWithIt) {
+    using State = platform::FolderLock::State;
+    const fs::path folder = fs::temp_directory_path() / ("folder_lock_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    // The state a claim by another process finds, as its exit status.
+    const auto claimed_elsewhere = [&folder] {
+        const pid_t other = fork();
+        if (other == 0) _exit(static_cast<int>(platform::FolderLock(folder).state()));
+        int status = 0;
+        waitpid(other, &status, 0);
+        return WIFEXITED(status) ? static_cast<State>(WEXITSTATUS(status)) : State::unavailable;
+    };
+    std::optional<platform::FolderLock> first(std::in_place, folder);
+    EXPECT_EQ(first->state(), State::held);
+    EXPECT_EQ(platform::FolderLock(folder).state(), State::taken);
+    EXPECT_EQ(claimed_elsewhere(), State::taken);
+
+    // A program started by the holder (a dialog, say) outlives it without
+    // the lock. Its end of the pipe closes when it has started.
+    int started_pipe[2];
+    ASSERT_EQ(pipe2(started_pipe, O_CLOEXEC), 0);
+    const pid_t started = fork();
+    ASSERT_GE(started, 0);
+    if (started == 0) {
+        execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        _exit(99);
+    }
+    close(started_pipe[1]);
+    char ignored;
+    while (read(started_pipe[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    close(started_pipe[0]);
+    first.reset();
+    EXPECT_EQ(claimed_elsewhere(), State::held);
+    kill(started, SIGKILL);
+    waitpid(started, nullptr, 0);
+
+    // A holder killed outright leaves no lock behind.
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        const platform::FolderLock held(folder);
+        raise(SIGKILL);
+        _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(platform::FolderLock(folder).state(), State::held);
+
+    const platform::FolderLock missing(folder / "missing");
+    EXPECT_EQ(missing.state(), State::unavailable);
+    EXPECT_EQ(missing.problem(), std::strerror(ENOENT));
+    fs::remove_all(folder);
 }
 
 TEST(PlatformProgram, AReplacedProcessRunsTheProgramWithItsArgumentsAndEnvironment) {

@@ -196,16 +196,21 @@ bool pad_input(uint32_t controller, uint16_t* buttons, float* x, float* y) {
     return true;
 }
 
-// Pads the service reports without an error are written; the six bytes of
-// an absent pad stay as they were.
-TEST_F(ConsoleLibrary, ReadDataWritesOnlyPresentPads) {
+// A pad the service reports is written: a present one whole, an absent one
+// its error byte only (the game counts a port whose error byte is not 0 as
+// empty), its other bytes as they were. A port beyond the polled count is
+// not touched.
+TEST_F(ConsoleLibrary, ReadDataWritesPresentPadsAndTheErrorOfAbsentOnes) {
     osemu::InputCallbacks input;
     input.get_input = pad_input;
     osemu::set_callbacks({}, {}, {}, input, {}, {}, {}, {});
     constexpr game::vaddr pads = 0x80400002; // pad records are halfword aligned
-    for (uint32_t i = 0; i < 24; i++) {
-        write_u8(pads + i, 0xEE);
-    }
+    const auto fill = [&] {
+        for (uint32_t i = 0; i < 24; i++) {
+            write_u8(pads + i, 0xEE);
+        }
+    };
+    fill();
     run(controller_set_channels_recomp, 0x104); // only the low byte counts
     EXPECT_EQ(ctx.r2, 0u);
     run(controller_get_read_data_recomp, sign_extended(pads));
@@ -217,11 +222,21 @@ TEST_F(ConsoleLibrary, ReadDataWritesOnlyPresentPads) {
     EXPECT_EQ(read_u8(pads + 4), 0);
     EXPECT_EQ(read_u8(pads + 5), 0xEE);
     EXPECT_EQ(read_u16(pads + 6), 0x2021);
-    for (uint32_t i = 12; i < 18; i++) {
-        EXPECT_EQ(read_u8(pads + i), 0xEE) << i;
+    for (uint32_t i = 12; i < 16; i++) {
+        EXPECT_EQ(read_u8(pads + i), 0xEE) << "pad 2's byte " << i - 12;
     }
+    EXPECT_EQ(read_u8(pads + 16), 8) << "pad 2 answered no controller";
+    EXPECT_EQ(read_u8(pads + 17), 0xEE);
     EXPECT_EQ(read_u16(pads + 18), 0x4021);
     EXPECT_EQ(read_u8(pads + 22), 0);
+
+    fill();
+    run(controller_set_channels_recomp, 2);
+    run(controller_get_read_data_recomp, sign_extended(pads));
+    EXPECT_EQ(read_u16(pads + 6), 0x2021);
+    for (uint32_t i = 12; i < 24; i++) {
+        EXPECT_EQ(read_u8(pads + i), 0xEE) << "ports 2 and 3 are not polled: byte " << i;
+    }
     osemu::set_callbacks({}, {}, {}, {}, {}, {}, {}, {});
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "recomp/app_folders.h"
+#include "recomp/config.h"
 #include "recomp/mods/context.h"
 #include "support/file_faults.h"
 #include "support/temp_folder.h"
@@ -243,14 +246,13 @@ TEST_F(ModContextTest, ModListFileReaderIgnoresMalformedMembers) {
         {"non-string elements", R"({"enabled_mods": ["a", 1], "mod_order": ["a", 2], "latest_game_mode": 5})", "",
          true, {}, {}, ""},
         {"missing mode keeps the previous", R"({"enabled_mods": ["a"]})", "", true, {"a"}, {}, "before"},
-        {"not an object", "[1, 2]", "", true, {}, {}, "before"},
+        {"not an object: kept aside", "[1, 2]", "", false, {}, {}, "before"},
         {"corrupt main, good backup", R"({"mod_order": [)", R"({"mod_order": ["b"]})", true, {}, {"b"}, "before"},
         {"neither readable", "", "", false, {}, {}, "before"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(folder / "list.json");
-        std::filesystem::remove(folder / "list.json.bak");
+        for (const char* name : {"list.json", "list.json.bak", "list.json.damaged"}) std::filesystem::remove(folder / name);
         if (*c.main) {
             write_text(folder / "list.json", c.main);
         }
@@ -264,28 +266,6 @@ TEST_F(ModContextTest, ModListFileReaderIgnoresMalformedMembers) {
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(list, c.order);
         EXPECT_EQ(mode, c.mode);
-    }
-}
-
-// A mod list that cannot be read is said so in one line; the mods enabled by
-// default are enabled and the rest are not.
-TEST_F(ModContextTest, AModListThatCannotBeReadGivesALineAndTheDefaults) {
-    for (test::FileFault fault : test::all_file_faults) {
-        SCOPED_TRACE(test::file_fault_name(fault));
-        mods.close_all_mods();
-        ASSERT_TRUE(test::plant_file_fault(folder / "mods.json", fault, R"({"enabled_mods": ["m2"]})"));
-        open({"m1", {}, true});
-        open({"m2"});
-        testing::internal::CaptureStdout();
-        {
-            test::WithoutFilePermissionOverride unprivileged;
-            mods.load_mods_config();
-        }
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find("The mod list " + (folder / "mods.json").string() + " cannot be read: "), std::string::npos)
-            << out;
-        EXPECT_TRUE(mods.is_mod_enabled("m1"));
-        EXPECT_FALSE(mods.is_mod_enabled("m2"));
     }
 }
 
@@ -400,6 +380,88 @@ TEST_F(ModSaveTest, ModListIsWrittenWithEnabledModsOrderAndGameMode) {
               "        \"m1\"\n"
               "    ]\n"
               "}");
+}
+
+// A mod list that cannot be used is told, and the mods enabled by default
+// are enabled. One that cannot be read stays as it stands: a change of the
+// mods is not written over it (nor a backup made), and that is told; a
+// damaged one is kept beside and a change is written anew.
+TEST_F(ModSaveTest, AModListThatCannotBeUsedIsToldAndNeverWrittenOver) {
+    const std::string players = R"({"enabled_mods": ["m2"]})";
+    const std::filesystem::path path = folder / "mods.json";
+    const std::filesystem::path damaged = folder / "mods.json.damaged";
+    std::mutex told_mutex;
+    std::vector<std::string> told;
+    recomp::config::set_file_problem_reporter([&](const std::string& text) {
+        std::lock_guard lock{told_mutex};
+        told.push_back(text);
+    });
+    const auto told_so_far = [&] {
+        std::lock_guard lock{told_mutex};
+        return told;
+    };
+    // A fault, the player's list whose first read fails (`passing`), or a
+    // damaged list.
+    struct Case {
+        std::optional<test::FileFault> fault;
+        bool passing;
+    };
+    std::vector<Case> cases;
+    for (test::FileFault fault : test::all_file_faults) cases.push_back({fault, false});
+    cases.push_back({std::nullopt, true});
+    cases.push_back({std::nullopt, false});
+    for (const Case& c : cases) {
+        const bool unread = c.fault || c.passing;
+        SCOPED_TRACE(c.fault ? test::file_fault_name(*c.fault) : c.passing ? "a read error that passes" : "damaged");
+        std::filesystem::remove_all(damaged);
+        std::filesystem::remove_all(path);
+        if (c.fault) {
+            ASSERT_TRUE(test::plant_file_fault(path, *c.fault, players));
+        } else {
+            write_text(path, c.passing ? players : players.substr(0, 10));
+        }
+        const std::string before = test::what_stands(path);
+        const std::string clause = c.fault     ? test::file_fault_clause(*c.fault)
+                                   : c.passing ? "Operation not permitted"
+                                               : "it is not valid JSON";
+        std::optional<test::PassingReadError> passing;
+        if (c.passing) {
+            passing.emplace(path);
+            std::string why;
+            // Without the capability to watch files, the case is left out.
+            if (!passing->ready(why)) continue;
+        }
+        {
+            std::lock_guard lock{told_mutex};
+            told.clear();
+        }
+        mods.close_all_mods();
+        open({"m1", {}, true});
+        open({"m2"});
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            mods.load_mods_config();
+        }
+        EXPECT_TRUE(mods.is_mod_enabled("m1"));
+        EXPECT_FALSE(mods.is_mod_enabled("m2"));
+        const std::string read_line = "mods.json could not be read (" + clause + "): the defaults were used instead" +
+                                      (unread ? "." : ". The damaged file is kept as " + damaged.string() + ".");
+        EXPECT_EQ(told_so_far(), std::vector<std::string>{read_line});
+        mods.enable_mod("m2", true, true);
+        if (unread) {
+            ASSERT_TRUE(eventually([&] { return told_so_far().size() == 2; }));
+            EXPECT_EQ(told_so_far()[1], "A change could not be saved: " + path.string() + " could not be read (" +
+                                            clause + ") and is kept as it is. It holds until the program ends.");
+            EXPECT_EQ(test::what_stands(path), before);
+        } else {
+            ASSERT_TRUE(eventually([&] { return std::filesystem::exists(path); }));
+            EXPECT_NE(read_text(path).find("\"m2\""), std::string::npos);
+            EXPECT_EQ(test::what_stands(damaged), before);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "mods.json.bak"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "mods.json.temp"));
+    }
+    recomp::config::set_file_problem_reporter(nullptr);
 }
 
 TEST(ModSaveBurstTest, BurstOfOptionChangesWritesTheConfigurationOnce) {

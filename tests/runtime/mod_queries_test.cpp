@@ -26,15 +26,29 @@ TEST(ModQueriesTest, BlockReasonTexts) {
     }
 }
 
+// The process's mod manager keeps the test's mod list while the test runs:
+// a save asked for later (another test's game start) then writes none into
+// a folder that is gone.
+class ModListOfTheTest {
+public:
+    explicit ModListOfTheTest(const std::filesystem::path& path) {
+        std::lock_guard lock{mod_mutex()};
+        mod_context().set_mods_config_path(path);
+    }
+    ~ModListOfTheTest() {
+        std::lock_guard lock{mod_mutex()};
+        mod_context().set_mods_config_path({});
+    }
+    ModListOfTheTest(const ModListOfTheTest&) = delete;
+    ModListOfTheTest& operator=(const ModListOfTheTest&) = delete;
+};
+
 TEST(ModQueriesTest, ScanOfAnEmptyModsFolderPrintsNothingAndReadsTheModList) {
     test::TempFolder folder;
     recomp::set_app_folder_path(folder.path());
     std::filesystem::create_directory(folder / "mods");
     test::write_text(folder / "mods.json", R"({"latest_game_mode": "boss_rush"})");
-    {
-        std::lock_guard lock{mod_mutex()};
-        mod_context().set_mods_config_path(folder / "mods.json");
-    }
+    const ModListOfTheTest list(folder / "mods.json");
 
     ::testing::internal::CaptureStdout();
     scan_mods_folder();
@@ -57,8 +71,8 @@ TEST(ModQueriesTest, ScanOpensModsAndPrintsThoseThatFailToOpen) {
     {
         std::lock_guard lock{mod_mutex()};
         mod_context().register_game("fennik");
-        mod_context().set_mods_config_path(folder / "mods.json");
     }
+    const ModListOfTheTest list(folder / "mods.json");
 
     ::testing::internal::CaptureStdout();
     scan_mods_folder();

@@ -142,6 +142,10 @@ protected:
         recomp::testing::reset_start_state();
         recomp::set_rom({});
         seen = nullptr;
+        // The start pointed the mod list into this test's folder, which goes:
+        // a later test's game start then saves none there.
+        std::lock_guard lock(recomp::mods::mod_mutex());
+        recomp::mods::mod_context().set_mods_config_path({});
     }
 
     bool run(std::vector<std::string> arguments) {
@@ -360,6 +364,55 @@ TEST_F(RuntimeStart, CommandLineRequestsThatStartNothing) {
         SetUp();
         quit_on_first_update();
     }
+}
+
+// A mode named on the command line is a game-mode mod of the game: an
+// enabled one starts the game in it; a disabled one, a mod that declares no
+// mode and a missing value are told with the modes there are.
+TEST_F(RuntimeStart, CommandLineGameModes) {
+    const auto write_mod = [&](const std::string& id, bool mode) {
+        nlohmann::json extra = {{"game_id", "synth"}};
+        if (mode) extra["custom_gamemode"] = true;
+        test::write_mod_folder(folder / "mods" / id, {{"mod.json", test::mod_manifest(id, extra)}});
+    };
+    write_mod("arena", true);
+    write_mod("dormant", true);
+    write_mod("plain", false);
+    const std::string mods_list =
+        R"({"enabled_mods": ["arena", "plain"], "mod_order": ["arena", "dormant", "plain"], "latest_game_mode": ""})";
+    const std::string modes = "\"arena\" \\(Mod arena\\)\n\"dormant\" \\(Mod dormant\\) \\(Disabled\\)\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* printed;
+    } refused[] = {
+        {{"--game", "synth", "--game-mode", "dormant"},
+         "^Game mode \"dormant\" is disabled. Please enable it on the mods menu first.\n"
+         "Game mode \"dormant\" is not available. Possible options are:\n"},
+        {{"--game", "synth", "--game-mode", "plain"}, "^Game mode \"plain\" is not available. Possible options are:\n"},
+        {{"--game", "synth", "--game-mode"}, "^No argument was specified for the game mode. Possible options are:\n"},
+    };
+    quit_on_first_update();
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.arguments.back());
+        test::write_text(folder / "mods.json", mods_list);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(run(c.arguments));
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::ContainsRegex(c.printed + modes + "$"));
+        EXPECT_EQ(seen->entry_runs, 0);
+        recomp::mods::close_all_mods();
+        TearDown();
+        SetUp();
+        quit_on_first_update();
+    }
+
+    test::write_text(folder / "mods.json", mods_list);
+    configuration.gfx_callbacks.update_gfx = nullptr;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(run({"--game", "synth", "--game-mode", "arena"}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("Game mode"), std::string::npos);
+    EXPECT_EQ(seen->entry_runs, 1);
+    EXPECT_EQ(recomp::mods::get_latest_game_mode(), "arena") << "the game started in the mode";
+    recomp::mods::close_all_mods();
 }
 
 // Room for everything but the console memory window (4 GiB).

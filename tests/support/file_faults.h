@@ -3,15 +3,26 @@
 // file in it), a named pipe, a file it may not read, and one whose read
 // fails. Each puts its fault at the path (replacing what is there) and says
 // whether it could.
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace test {
 
@@ -41,6 +52,44 @@ inline const char* file_fault_problem(FileFault fault) {
     case FileFault::read_error: return "Input/output error";
     }
     return "";
+}
+
+// The reason as a clause of the program's sentences: "it is a folder",
+// "Permission denied".
+inline std::string file_fault_clause(FileFault fault) {
+    const std::string reason = file_fault_problem(fault);
+    return reason.starts_with("is ") ? "it " + reason : reason;
+}
+
+// What stands at the path, as the faults tell apart: a file's bytes and
+// whether they may be read, a folder with what is in it, a pipe, a link.
+// The same text before and after a run: kept byte for byte.
+inline std::string what_stands(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error || !fs::exists(status)) return "nothing";
+    if (fs::is_symlink(status)) return "a link to " + fs::read_symlink(path, error).string();
+    if (fs::is_fifo(status)) return "a pipe";
+    if (fs::is_directory(status)) {
+        std::vector<std::string> inside;
+        for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
+            inside.push_back(entry.path().filename().string() + ": " + what_stands(entry.path()));
+        }
+        std::sort(inside.begin(), inside.end());
+        std::string text = "a folder";
+        for (const std::string& entry : inside) text += "; " + entry;
+        return text;
+    }
+    // A file without read permission is read as its owner would, once
+    // allowed for a moment.
+    const fs::perms perms = status.permissions();
+    const bool unreadable = (perms & fs::perms::owner_read) == fs::perms::none;
+    if (unreadable) fs::permissions(path, fs::perms::owner_read, fs::perm_options::add, error);
+    std::ifstream stream{path, std::ios_base::binary};
+    const std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    if (unreadable) fs::permissions(path, perms, error);
+    return std::string(unreadable ? "a file no one may read: " : "a file: ") + bytes;
 }
 
 // While alive, the calling thread reads files as an unprivileged user would:
@@ -109,5 +158,64 @@ inline bool plant_file_fault(const std::filesystem::path& path, FileFault fault,
     }
     return false;
 }
+
+// A read error that passes: while alive, the first read of the file's
+// content, by any process, fails with "Operation not permitted"; every later
+// one reads it as it is. The file must be a plain file. The system holds the
+// reader until the answer is given, so nothing here depends on timing. Needs
+// the capability to watch the file system (fanotify); without it ready()
+// is false and `why` says so.
+class PassingReadError {
+public:
+    explicit PassingReadError(const std::filesystem::path& path) {
+        fd_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0 || fanotify_mark(fd_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, path.c_str()) != 0) {
+            why_ = std::string("a passing read error needs fanotify (the tests' capability to watch the file "
+                               "system): ") + std::strerror(errno);
+            return;
+        }
+        answerer_ = std::thread([this] { answer(); });
+    }
+    ~PassingReadError() {
+        stop_ = true;
+        if (answerer_.joinable()) answerer_.join();
+        // Closing allows whatever still waits.
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PassingReadError(const PassingReadError&) = delete;
+    PassingReadError& operator=(const PassingReadError&) = delete;
+
+    bool ready(std::string& why) const {
+        why = why_;
+        return why_.empty();
+    }
+    // The reads refused so far (one at most).
+    int refused() const { return refused_.load(); }
+
+private:
+    void answer() {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        while (!stop_) {
+            pollfd wait{fd_, POLLIN, 0};
+            if (::poll(&wait, 1, 50) <= 0) continue;
+            const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+            if (length <= 0) continue;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = length; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                const bool refuse = refused_.load() == 0;
+                if (refuse) refused_++;
+                const fanotify_response response{event->fd, static_cast<uint32_t>(refuse ? FAN_DENY : FAN_ALLOW)};
+                [[maybe_unused]] const ssize_t written = ::write(fd_, &response, sizeof response);
+                if (event->fd >= 0) ::close(event->fd);
+            }
+        }
+    }
+
+    int fd_ = -1;
+    std::string why_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> refused_{0};
+    std::thread answerer_;
+};
 
 } // namespace test

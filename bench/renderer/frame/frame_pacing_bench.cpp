@@ -15,6 +15,7 @@
 
 #include "prism/frame/timing.h"
 #include "prism/frame/workload_queue.h"
+#include "support/smoke_run.h"
 
 namespace {
 
@@ -38,12 +39,12 @@ void sleepJitter(benchmark::State& state, Sleep sleep) {
 void SleepUntilJitter(benchmark::State& state) {
     sleepJitter(state, [](TimePoint deadline) { Timer::sleepUntil(deadline); });
 }
-BENCHMARK(SleepUntilJitter)->Iterations(200)->UseRealTime();
+BENCHMARK(SleepUntilJitter)->Iterations(bench::iterations(200))->UseRealTime();
 
 void SleepUntilJitterReference(benchmark::State& state) {
     sleepJitter(state, [](TimePoint deadline) { std::this_thread::sleep_until(deadline); });
 }
-BENCHMARK(SleepUntilJitterReference)->Iterations(200)->UseRealTime();
+BENCHMARK(SleepUntilJitterReference)->Iterations(bench::iterations(200))->UseRealTime();
 
 struct SlowRenderer : WorkloadFrameRenderer {
     std::atomic<int64_t>* clock;
@@ -114,6 +115,6 @@ void DroppedFrames(benchmark::State& state) {
     const double workloads = double(id);
     state.counters["droppedPerWorkload"] = (3.0 * workloads - double(renderer.rendered.load())) / workloads;
 }
-BENCHMARK(DroppedFrames)->Arg(0)->Arg(15000)->Iterations(5)->UseRealTime();
+BENCHMARK(DroppedFrames)->Arg(0)->Arg(15000)->Iterations(bench::iterations(5))->UseRealTime();
 
 } // namespace

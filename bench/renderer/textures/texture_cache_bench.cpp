@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "prism/texture_cache.h"
+#include "support/smoke_run.h"
 #include "texture_cache_device.h"
 
 namespace {
@@ -41,7 +42,7 @@ void BM_ThousandUploads(benchmark::State& state) {
     state.counters["submissionsPerUpload"] = double(counts.submissions) / 1000.0;
 }
 // Real time: the uploads run on the cache's upload thread, not on this one.
-BENCHMARK(BM_ThousandUploads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ThousandUploads)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3))->UseRealTime();
 
 // Argument: stale slots out of 10,000 (used last at frame 0); the rest are
 // used at the evicting frame.
@@ -65,6 +66,6 @@ void BM_EvictTenThousandSlots(benchmark::State& state) {
 // Building the map takes far longer than the pass, so the iterations are few;
 // only the pass is timed, by the clock read around it (pausing and resuming
 // the benchmark's own timers would cost more than a pass with nothing stale).
-BENCHMARK(BM_EvictTenThousandSlots)->ArgName("stale")->Arg(0)->Arg(100)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EvictTenThousandSlots)->ArgName("stale")->Arg(0)->Arg(100)->Iterations(bench::iterations(50))->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

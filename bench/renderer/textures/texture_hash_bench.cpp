@@ -10,6 +10,7 @@
 
 #include "prism/texture_cache.h"
 #include "support/allocation_counter.h"
+#include "support/smoke_run.h"
 
 namespace {
 
@@ -52,10 +53,10 @@ void BM_HashTMEMVersion5(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OneShotXXH3Reference)->Iterations(hashes);
+BENCHMARK(BM_OneShotXXH3Reference)->Iterations(bench::iterations(hashes));
 BENCHMARK(BM_HashTMEMVersion5)
     ->ArgNames({"fmt", "siz", "line", "width", "height", "tlut"})
     ->Args({0, 2, 16, 64, 32, 0})          // one 4,096-byte block
     ->Args({0, 2, 16, 60, 34, 0})          // 34 rows of 120 bytes, 128 apart
     ->Args({2, 1, 8, 64, 32, 0x8000})      // 2 KiB of indices and their entries
-    ->Iterations(hashes);
+    ->Iterations(bench::iterations(hashes));

@@ -17,6 +17,7 @@
 #include <stb/stb_image_write.h>
 
 #include "prism/texture_cache.h"
+#include "support/smoke_run.h"
 #include "support/temp_folder.h"
 #include "texture_cache_device.h"
 
@@ -101,7 +102,7 @@ void BM_LookupWaitDuringStallDecode(benchmark::State& state) {
     state.counters["worstLookupWaitMs"] = worstMs;
     state.counters["worstWaitOverDecode"] = worstMs / decodeMs;
 }
-BENCHMARK(BM_LookupWaitDuringStallDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LookupWaitDuringStallDecode)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 // Argument: packs loaded at once, each with 64 low-mip records.
 void BM_LowMipCachesOfAllPacks(benchmark::State& state) {
@@ -137,6 +138,6 @@ void BM_LowMipCachesOfAllPacks(benchmark::State& state) {
     state.counters["msPerPack"] = millisecondsSince(start) / double(state.iterations()) / packCount;
     state.SetItemsProcessed(int64_t(state.iterations()) * packCount * 64);
 }
-BENCHMARK(BM_LowMipCachesOfAllPacks)->ArgName("packs")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LowMipCachesOfAllPacks)->ArgName("packs")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(10));
 
 } // namespace

@@ -455,7 +455,7 @@ RECOMP_FUNC void type_spawn_flash_ring(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr at = frame.at(0x30);
     write_vec3(rdram, at, p);
-    fn::rumble_at_position(rdram, ctx, ptr(at), 1502.0f, 3000.0f, 1.0f / 3000.0f, 12u, 15u);
+    fn::rumble_at_position(rdram, ctx, ptr(at), 1502.0f, 3000.0f, 1.0f / 3000.0f, 12u, 15u, 255u, 0u);
     fn::light_flash_random(rdram, ctx, ptr(at), 255u, 0u);
 }
 

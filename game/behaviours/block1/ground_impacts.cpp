@@ -78,7 +78,7 @@ RECOMP_FUNC void type_spawn_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p_at = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
     const bool found = (U32(fn::char_floor_point(rdram, ctx, into(p_at), ptr(c), into(contact), spare)) & 0xFF) != 0;
-    fn::rumble_at_position(rdram, ctx, ptr(p_at), 1307.0f, 2000.0f, std::bit_cast<float>(0x3A03126Fu), 12u, 15u);
+    fn::rumble_at_position(rdram, ctx, ptr(p_at), 1307.0f, 2000.0f, std::bit_cast<float>(0x3A03126Fu), 12u, 15u, 255u, 0u);
     fn::player_entity_shake_rumble(rdram, ctx, gd::shake_preset, gd::shake_entity);
     if (!found) return;
     const int32_t a = camera_angle(rdram, gd::spawn_yaw_scale);

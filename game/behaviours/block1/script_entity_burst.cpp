@@ -117,7 +117,7 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, p0, {static_cast<float>(load(rdram, e0, ent::pos[0])), static_cast<float>(load(rdram, e0, ent::pos[1])),
                            static_cast<float>(load(rdram, e0, ent::pos[2]))});
     fn::view_shake_at_position(rdram, ctx, ptr(p0), 0.0f, 1000.0f, 0.001f, 5u, tag, group);
-    fn::rumble_at_position(rdram, ctx, ptr(p0), 506.0f, 1013.0f, std::bit_cast<float>(0x3A8163D3u), 15u, 20u);
+    fn::rumble_at_position(rdram, ctx, ptr(p0), 506.0f, 1013.0f, std::bit_cast<float>(0x3A8163D3u), 15u, 20u, tag, group);
 }
 
 namespace {

@@ -69,7 +69,7 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr camera = read_u32(rdram, pd::camera_records) + read_u32(rdram, pd::shake_camera_index) * pd::camera_record_size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
-    fn::rumble_at_position(rdram, ctx, ptr(f), 1502.0f, 3000.0f, std::bit_cast<float>(0x39AEC33Eu), 12u, 15u);
+    fn::rumble_at_position(rdram, ctx, ptr(f), 1502.0f, 3000.0f, std::bit_cast<float>(0x39AEC33Eu), 12u, 15u, 255u, 0u);
 
     const GroundTint g = ground_tint_bytes(rdram, ctx, p.z, tint);
     const uint8_t rgb[3] = {g.r, g.g, g.b};

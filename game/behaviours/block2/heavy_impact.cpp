@@ -76,7 +76,7 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, point, p);
 
     const GroundTint g = ground_tint_bytes(rdram, ctx, p.z, tint);
-    fn::rumble_at_position(rdram, ctx, ptr(point), 500.0f, 5000.0f, 0.0002f, 12u, 15u);
+    fn::rumble_at_position(rdram, ctx, ptr(point), 500.0f, 5000.0f, 0.0002f, 12u, 15u, 255u, 0u);
     impact_ring(rdram, ctx, ring_t, p);
     if (!on_floor) return;
 

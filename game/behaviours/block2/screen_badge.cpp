@@ -108,7 +108,7 @@ RECOMP_FUNC void type_spawn_template87(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void type_spawn_event82(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
-    write_u32(rdram, frame.at(0), U32(ctx->r4));
+    write_f32(rdram, frame.at(0), ctx->f12.fl);
     fn::broadcast_event_table(rdram, ctx, ptr(frame.at(0)), uint32_t{sb::slide_message});
 }
 

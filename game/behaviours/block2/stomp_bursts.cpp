@@ -126,7 +126,7 @@ RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, rgb + 1, g.g);
     write_u8(rdram, rgb + 2, g.b);
     ring(rdram, ctx, p, 70.0f + draw_unit(rdram, ctx) * 70.0f, count, sd::stomp_debris_kind, tag, rgb);
-    fn::rumble_at_position(rdram, ctx, ptr(point), 500.0f, 5000.0f, 0.0002f, 12u, 15u);
+    fn::rumble_at_position(rdram, ctx, ptr(point), 500.0f, 5000.0f, 0.0002f, 12u, 15u, tag, group);
 }
 
 RECOMP_FUNC void char_floor_ring_burst(uint8_t* rdram, recomp_context* ctx) {

@@ -56,7 +56,7 @@ void explosion_ring(uint8_t* rdram, recomp_context* ctx, vaddr centre, uint32_t 
 // Rumble and view shake falling off between near and far.
 void rumble_and_shake(uint8_t* rdram, recomp_context* ctx, vaddr centre, float far, float factor, uint32_t tag,
                       uint32_t group) {
-    fn::rumble_at_position(rdram, ctx, ptr(centre), 506.0f, far, factor, 15u, 20u);
+    fn::rumble_at_position(rdram, ctx, ptr(centre), 506.0f, far, factor, 15u, 20u, tag, group);
     fn::view_shake_at_position(rdram, ctx, ptr(centre), 506.0f, far, factor, 5u, tag, group);
 }
 

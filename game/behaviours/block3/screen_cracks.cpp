@@ -276,8 +276,8 @@ RECOMP_FUNC void tremor_event(uint8_t* rdram, recomp_context* ctx) {
     rumble(rdram, ctx, count, strength, 1);
     if (read_u32(rdram, cd::region_list) != 0) fn::tremor_source_spawn_a(rdram, ctx);
     if (read_u32(rdram, cd::region_list) != 0) fn::tremor_source_spawn_b(rdram, ctx);
-    fn::sound_play(rdram, ctx, 1224u, 0x7FFFu, 0x40u, 512u - (draw_u32(rdram, ctx) & 0x400), 0u);
-    fn::sound_play(rdram, ctx, 1229u, 24000u, 0x40u, 512u - (draw_u32(rdram, ctx) & 0x400), 0u);
+    fn::sound_play(rdram, ctx, 1224u, 0x7FFFu, 0x40u, 512 - S32(draw_u32(rdram, ctx) & 0x400), 0u);
+    fn::sound_play(rdram, ctx, 1229u, 24000u, 0x40u, 512 - S32(draw_u32(rdram, ctx) & 0x400), 0u);
 }
 
 RECOMP_FUNC void tremor_timer_update(uint8_t* rdram, recomp_context* ctx) {

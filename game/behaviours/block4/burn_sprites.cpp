@@ -79,7 +79,8 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr sprite, vaddr c) {
                           3000u);
     }
     store(rdram, tail, bt::finished, uint8_t{1});
-    fn::rumble_at_position(rdram, ctx, ptr(pos), 506.0f, 1013.0f, std::bit_cast<float>(falloff_factor_bits), 15u, 20u);
+    fn::rumble_at_position(rdram, ctx, ptr(pos), 506.0f, 1013.0f, std::bit_cast<float>(falloff_factor_bits), 15u, 20u,
+                           tag, group);
     fn::view_shake_at_position(rdram, ctx, ptr(pos), 506.0f, 1013.0f, std::bit_cast<float>(falloff_factor_bits), 5u, tag,
                                group);
     if (load(rdram, tail, bt::on_floor) == 0) return;

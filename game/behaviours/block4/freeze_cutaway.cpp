@@ -58,7 +58,7 @@ void freeze(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     // The sting twice on each side, the right one a little lower.
     for (uint32_t i = 0; i < 2; i++) {
         fn::sound_play(rdram, ctx, fc::sting_sound, 0x7FFFu, 0u, 0u, 0u);
-        fn::sound_play(rdram, ctx, fc::sting_sound, 0x7FFFu, 127u, U32(-100), 0u);
+        fn::sound_play(rdram, ctx, fc::sting_sound, 0x7FFFu, 127u, -100, 0u);
     }
     fn::screen_effect_pass_switch(rdram, ctx, fc::pass_amount, fc::pass_kind);
     cut_to(rdram, ctx, load(rdram, o, fc::player), load(rdram, o, fc::focus));

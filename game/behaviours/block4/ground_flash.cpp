@@ -141,7 +141,8 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t life = draw_u32(rdram, ctx) % 62 + 120;
     fn::simple_object_with_payload(rdram, ctx, ptr(on_floor ? ground : point), life, tag, group);
-    fn::rumble_at_position(rdram, ctx, ptr(point), 506.0f, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), 15u, 20u);
+    fn::rumble_at_position(rdram, ctx, ptr(point), 506.0f, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), 15u, 20u,
+                           tag, group);
     fn::view_shake_at_position(rdram, ctx, ptr(point), 506.0f, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), 5u,
                                tag, group);
     fn::burst_preset_spawn(rdram, ctx, ptr(point), tag, group);

@@ -113,7 +113,7 @@ RECOMP_FUNC void lamp_create(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c - 0x0E, lc::lifetime, int16_t{300});
         write_u8(rdram, c + 4, 19);
         const vaddr controller =
-            U32(fn::light_controller_create(rdram, ctx, ptr(c), light, 4u, 0xFFu, 1u));
+            U32(fn::light_controller_create(rdram, ctx, ptr(c), ptr(light), 4u, 0xFFu, 1u));
         if (controller != 0) write_u32(rdram, controller + lc::block, body);
     }
     make_part(rdram, ctx, t, 1, ld::beam_shown, ld::beam_path);

@@ -28,7 +28,7 @@ uint32_t kind_of(uint8_t* rdram, vaddr object) {
 }
 
 // Runs the table's routine for the object's kind with the registers and
-// stack exactly as they came.
+// stack exactly as they came; what it leaves in v0 is the result.
 void pass_to_kind(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     LOOKUP_FUNC(read_u32(rdram, table + 4 * kind_of(rdram, U32(ctx->r4))))(rdram, ctx);
 }
@@ -114,10 +114,12 @@ RECOMP_FUNC void simple_object_message(uint8_t* rdram, recomp_context* ctx) {
     if (routine != 0) LOOKUP_FUNC(routine)(rdram, ctx);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void simple_object_kind_hook_a(uint8_t* rdram, recomp_context* ctx) {
     pass_to_kind(rdram, ctx, sd::kind_destroy);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void simple_object_kind_hook_b(uint8_t* rdram, recomp_context* ctx) {
     pass_to_kind(rdram, ctx, sd::kind_free);
 }

@@ -157,7 +157,7 @@ vaddr create_with_template(uint8_t* rdram, recomp_context* ctx, const LightContr
     write_u16(rdram, tp + 2, static_cast<uint16_t>(t.lifetime));
     write_u8(rdram, tp + 4, t.type);
     write_u8(rdram, tp + 5, 0);
-    return U32(fn::light_controller_create(rdram, ctx, ptr(tp), light, block_size, T, G));
+    return U32(fn::light_controller_create(rdram, ctx, ptr(tp), ptr(light), block_size, T, G));
 }
 
 // A controller following a DbObject: (-400, 4) or what the fill routine

@@ -33,6 +33,7 @@ uint32_t kind_of(uint8_t* rdram, vaddr object) {
     return kind >= 0 && static_cast<uint32_t>(kind) < ld::kind_count ? static_cast<uint32_t>(kind) : 0;
 }
 
+// The kind's routine with every argument as it came; its v0 is the result.
 void pass_to_kind(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     LOOKUP_FUNC(read_u32(rdram, table + 4 * kind_of(rdram, U32(ctx->r4))))(rdram, ctx);
 }
@@ -158,6 +159,7 @@ RECOMP_FUNC void lit_object_kind_destroy(uint8_t* rdram, recomp_context* ctx) {
     pass_to_kind(rdram, ctx, ld::kind_destroy);
 }
 
+// contract: 1 word ... -> v0
 RECOMP_FUNC void lit_object_kind_hook(uint8_t* rdram, recomp_context* ctx) {
     pass_to_kind(rdram, ctx, ld::kind_free);
 }
@@ -180,15 +182,15 @@ RECOMP_FUNC void object_lights_emit(uint8_t* rdram, recomp_context* ctx) {
         namespace cl = character_light;
         if (mode == mode_character && character_lit(rdram, character, id)) {
             ctx->r2 = reg_of(fn::light_set_emit_cached(rdram, ctx, into(dl),
-                                                       read_u32(rdram, character + cl::arrays + 4 * view),
+                                                       ptr(read_u32(rdram, character + cl::arrays + 4 * view)),
                                                        uint32_t{read_u8(rdram, character + cl::byte_a)},
                                                        uint32_t{read_u8(rdram, character + cl::byte_b)},
-                                                       read_u32(rdram, character + cl::word)));
+                                                       ptr(read_u32(rdram, character + cl::word))));
         } else {
             const vaddr record = ld::room_records + 16 * view + 8 * uint32_t{read_u8(rdram, frame_parity)};
-            ctx->r2 = reg_of(fn::light_set_emit_cached(rdram, ctx, into(dl), read_u32(rdram, ld::room_arrays + 4 * view),
+            ctx->r2 = reg_of(fn::light_set_emit_cached(rdram, ctx, into(dl), ptr(read_u32(rdram, ld::room_arrays + 4 * view)),
                                                        uint32_t{read_u8(rdram, ld::room_byte_a)},
-                                                       uint32_t{read_u8(rdram, ld::room_byte_b)}, record));
+                                                       uint32_t{read_u8(rdram, ld::room_byte_b)}, ptr(record)));
         }
         return;
     }

@@ -44,11 +44,11 @@ bool take_code_images(ReleaseProfile& profile, std::span<const uint8_t> image);
 
 // The profile for this run, before any cartridge is checked: a profile set
 // by the program that embeds this one counts as built in; a packager's file
-// that gives no release data is reported with one line and passed over. A
-// profile found takes its code images from the stored cartridge where it
-// can. The data folder's file (with its backup) there but unreadable ends
-// the run, kept as it is: the line that says so is returned (empty
-// otherwise).
+// that gives no release data is reported with one line and passed over.
+// Each file is read once: what that read found decides. The data folder's
+// file (with its backup) there but unreadable ends the run, kept as it is:
+// the line that says so is returned (empty otherwise). The profile's code
+// images come from the first cartridge the check accepts (check_cartridge).
 std::string load_release_profile(const std::filesystem::path& program_folder, const std::filesystem::path& data_folder);
 ReleaseSource release_source();
 // Whether the data folder's "release.json" is the one in use or the one
@@ -62,7 +62,9 @@ bool release_kept_in_data_folder(const std::filesystem::path& program_folder,
 std::string forget_kept_release(const std::filesystem::path& data_folder);
 
 // The cartridge check of the game's entry: the profile's, or, while a
-// selection runs without a profile, the recognition of the image.
+// selection runs without a profile, the recognition of the image. A profile
+// without its code images takes them from the first image it accepts (the
+// stored cartridge as the start's check read it, or the one selected).
 bool check_cartridge(std::span<const uint8_t> image);
 // The entry's answer to whether the stored copy can be checked: a profile exists.
 bool stored_cartridge_checkable();

@@ -1,8 +1,8 @@
 #pragma once
 // Keys the host's modules share: the game id, the configuration tabs, the
-// ids and display names of the shared options, the texture-pack switch of a
-// mod, and the name of an input that has none. Each is one constant for the
-// whole program and is compared byte for byte.
+// ids and display names of the shared options and the texture-pack switch of
+// a mod. Each is one constant for the whole program and is compared byte for
+// byte. (The text of an input without a name is the input layer's own.)
 #include <string_view>
 
 namespace fennik {
@@ -114,8 +114,5 @@ inline constexpr OptionKey speech_volume{"fennik_speech_volume", percent, "Speec
 
 // The mod option that switches a mod's texture pack.
 inline constexpr std::string_view texture_pack_enabled_option = "_recomp_texture_pack_enabled";
-
-// The name and glyph of an input that has no entry of its own.
-inline constexpr std::string_view unknown_input_text = "UNKNOWN";
 
 } // namespace fennik

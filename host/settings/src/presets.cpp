@@ -131,6 +131,26 @@ void experience_changed(const ConfigValue& value, const ConfigValue&, OptionChan
 void update_stored_preset_locks() { update_preset_locks(stored_experience()); }
 
 void apply_experience_at_start() {
+    Config& game = preset_target_config(game_group);
+    const std::string experience = settings::text(options::experience.id);
+    // A store whose file gave no values holds the default experience, not
+    // the player's: it decides nothing. Custom keeps every other store as
+    // its own file has it, for this run and (written where the file can be)
+    // the next.
+    if (game.lost_file_values()) {
+        settings::applying_preset = true;
+        game.set_option_value(experience, ConfigValue{static_cast<uint32_t>(Experience::custom)});
+        settings::applying_preset = false;
+        update_preset_locks(Experience::custom);
+        if (!game.is_file_held()) game.save_config();
+        recomp::config::report_file_problem(
+            "No experience was applied: " + game.get_file_name() + ", which holds the choice, could not be read. " +
+            "Your settings in " + preset_target_config(graphics_group).get_file_name() + ", " +
+            preset_target_config(general_group).get_file_name() + " and " +
+            preset_target_config(accessibility_group).get_file_name() +
+            " are kept as they are, and Experience is Custom until you choose another.");
+        return;
+    }
     const int preset = stored_experience();
     apply_experience_preset(preset);
     if (preset != Experience::custom) save_game_accessibility_general();

@@ -20,9 +20,15 @@ namespace hostinput {
 class ProfileStore;
 
 // The process-wide store and remembered list. Load returns false when
-// neither the file nor its backup parses (both single-player profiles then
-// take their defaults) or when the document lacks its "profiles" or
-// "controllers" array; save returns false when the file cannot be written.
+// neither the file nor its backup gives a JSON object (both single-player
+// profiles then take their defaults) or when the document lacks its
+// "profiles" or "controllers" array; save returns false when the file
+// cannot be written.
+//
+// A file that is there and cannot be used is told (report_file_problem): a
+// damaged one is kept beside as "<path>.damaged"; one that cannot be read
+// is the player's as it stands, and no save writes over it (or its backup)
+// until the program ends, the refused save told instead.
 bool load_input_profiles(const std::filesystem::path& path);
 bool save_input_profiles(const std::filesystem::path& path);
 

@@ -16,6 +16,7 @@ void UserPaths::setDataPath(const std::filesystem::path& path) {
         configurationPath = path / ConfigurationFileName;
         imguiPath = path / ImGuiFileName;
         logPath = path / LogFileName;
+        ucodeDumpPath = path / UcodeDumpFileName;
     }
 }
 

@@ -39,6 +39,7 @@ void reportUnknownMicrocode() {
 }
 
 void dumpMicrocode(const State& state, const std::filesystem::path& path, uint32_t text) {
+    if (path.empty()) return;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return;
     const uint32_t available = text < state.rdramSize ? state.rdramSize - text : 0;

@@ -106,7 +106,9 @@ void FramebufferManager::recordReinterpretTile(QueueWorker* worker, const Frameb
         // The substitute palette, made on first need, whether no palette
         // applies or the cache does not hold it.
         if (!dummyTLUTTexture) {
-            dummyTLUTTexture = worker->device->createTexture(rhi::RenderTextureDesc::Texture1D(4, 1, rhi::RenderFormat::R8_UINT));
+            // Of the palette's kind: a normalised image of memory bytes.
+            dummyTLUTTexture =
+                worker->device->createTexture(rhi::RenderTextureDesc::Texture2D(4, 1, 1, rhi::RenderFormat::R8_UNORM));
             dummyTLUTTexture->setName("Dummy TLUT");
             worker->commandList->barriers(rhi::RenderBarrierStage::COMPUTE,
                                           rhi::RenderTextureBarrier::Layout(dummyTLUTTexture.get(),

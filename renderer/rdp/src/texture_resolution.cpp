@@ -122,7 +122,16 @@ void State::resolveTileTexture(uint32_t tileIndex, FramebufferPair& pair, const 
             }
         }
     }
-    if (t.tlutMode != 0) key.paletteHash = hashTMEMRange(rdp->tmem.data(), paletteHashRange(d));
+    if (t.tlutMode != 0) {
+        // The palette alone goes to the texture cache, where the
+        // reinterpretation looks it up by this hash; width and height 0 keep
+        // it out of the dumps.
+        const TMEMHashRange palette = paletteHashRange(d);
+        key.paletteHash = ext.textureCache != nullptr
+                              ? textureDump.dumpWithStreamingHash(textureDumpSource(), d, *ext.textureCache, w.id,
+                                                                  palette, 0, 0, t.tlutMode)
+                              : hashTMEMRange(rdp->tmem.data(), palette);
+    }
     key.sourceId = t.textureHash;
     key.sourceSiz = t.reinterpretSiz;
     key.sourceFmt = t.reinterpretFmt;

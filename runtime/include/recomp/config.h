@@ -144,6 +144,12 @@ public:
     bool get_requires_confirmation() const;
     bool is_mod_config() const;
     bool is_loaded() const;
+    // After the load: the file was there but neither it nor its backup gave
+    // values, so the store holds its defaults in place of the player's.
+    bool lost_file_values() const;
+    // The file was there at the load and could not be read: nothing is
+    // written over it until the program ends.
+    bool is_file_held() const;
 
     // Building. Each appends an option; an id added twice then names the newer one.
     void add_option(const ConfigOption& option);
@@ -242,6 +248,7 @@ private:
     // Why the file, there at the load, could not be read: while set nothing
     // is written over it.
     std::string unread_file_reason;
+    bool file_gave_no_values = false;
     std::string file_name;
     std::string mod_version;
     std::vector<ConfigOption> options;

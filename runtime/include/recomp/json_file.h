@@ -49,4 +49,12 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document,
                             std::string* problem = nullptr);
 
+// The write of a file the player owns: none while the file is held
+// (`held_reason` set: JsonFileRead::unread_reason of its load), else
+// write_json_with_backup. False when nothing was written, and then `told`
+// is the sentence for the user: which file, why, and that the change holds
+// until the program ends.
+bool write_json_unless_held(const std::filesystem::path& path, const nlohmann::json& document,
+                            const std::string& held_reason, std::string& told);
+
 } // namespace recomp

@@ -45,7 +45,10 @@ struct StoredRomCheck {
     std::string problem;
 };
 
-CartridgeSelectResult select_rom(const std::filesystem::path& path, const std::string& game_id);
+// `problem` (when given) says, for an accepted image that could not be
+// stored (other_error), why: write_whole_file's words.
+CartridgeSelectResult select_rom(const std::filesystem::path& path, const std::string& game_id,
+                                 std::string* problem = nullptr);
 // Re-checks the stored cartridge of every registered game, in registry
 // order; each that passes joins the valid set (nothing leaves it during a
 // run). Prints nothing: the caller tells what the checks found.
@@ -71,8 +74,10 @@ StoredRomCheck check_stored_rom(const GameEntry& entry);
 // Empty when the file is missing, unreadable or larger than max_rom_file_size.
 std::vector<uint8_t> read_whole_file(const std::filesystem::path& path);
 // Writes "<path>.temp" and renames it over the path; false when any step
-// failed (the target then keeps its old content).
-bool write_whole_file(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// failed (the target then keeps its old content), and `problem` (when
+// given) says why: "a folder stands there", "Permission denied", ...
+bool write_whole_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                      std::string* problem = nullptr);
 
 // 0 big-endian, 1 words byte-reversed, 2 halves byte-swapped, 3 unknown.
 int detect_rom_byte_order(std::span<const uint8_t> bytes);

@@ -70,6 +70,16 @@ bool Config::is_loaded() const {
     return loaded;
 }
 
+bool Config::lost_file_values() const {
+    std::lock_guard lock{mutex};
+    return file_gave_no_values;
+}
+
+bool Config::is_file_held() const {
+    std::lock_guard lock{mutex};
+    return !unread_file_reason.empty();
+}
+
 // ---------------------------------------------------------------------------
 // Building
 

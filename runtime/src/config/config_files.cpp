@@ -131,6 +131,7 @@ bool Config::load_config(MigrateCallback migrate) {
         read_json_keeping_damaged(get_config_path(), [](const json& document) { return document.is_object(); });
     if (!read.problem.empty()) report_file_problem(read.problem);
     unread_file_reason = read.unread_reason;
+    file_gave_no_values = !read.problem.empty() && !read.document;
     std::optional<json>& document = read.document;
     if (document) {
         if (migrate && !migrate(*document)) {
@@ -191,18 +192,12 @@ bool Config::write_json_file(const json& document) {
         unread = unread_file_reason;
     }
     bool replaced = false;
-    std::string problem;
-    if (unread.empty()) {
+    std::string told;
+    {
         std::lock_guard file_lock{file_mutex};
-        replaced = write_json_with_backup(path, document, &problem);
+        replaced = write_json_unless_held(path, document, unread, told);
     }
-    if (!unread.empty()) {
-        report_file_problem("A change could not be saved: " + path.string() + " could not be read (" + unread +
-                            ") and is kept as it is. It holds until the program ends.");
-    } else if (!replaced) {
-        report_file_problem("A change could not be saved: " + path.string() + " cannot be written (" + problem +
-                            "). It holds until the program ends.");
-    }
+    if (!replaced) report_file_problem(told);
     if (hook) {
         hook();
     }

@@ -10,7 +10,8 @@ namespace {
 
 // The console's pad record: 16-bit buttons, signed stick x and y, error byte.
 constexpr uint32_t pad_record_size = 6;
-constexpr uint8_t pad_absent = 0xFF;
+// What a host record holds until the service fills it.
+constexpr uint8_t pad_not_polled = 0xFF;
 
 } // namespace
 
@@ -28,23 +29,28 @@ RECOMP_FUNC void controller_start_read_recomp(uint8_t* rdram, recomp_context* ct
     return_s32(ctx, osemu::controller_start_read(rdram, a0(ctx)));
 }
 
-// Only pads the service reports without an error are written; the console
-// record of any other pad keeps its bytes.
+// A pad the service reports without an error is written whole; one it
+// reports with an error gets only that error byte, which is how the game
+// tells an empty port (its other bytes keep what they held). The record of
+// a port the service did not poll keeps all its bytes.
 RECOMP_FUNC void controller_get_read_data_recomp(uint8_t* rdram, recomp_context* ctx) {
     osemu::ControllerPad pads[4];
     for (osemu::ControllerPad& pad : pads) {
-        pad = {0, 0, 0, pad_absent, 0};
+        pad = {0, 0, 0, pad_not_polled, 0};
     }
     osemu::controller_get_read_data(pads);
     for (uint32_t i = 0; i < 4; i++) {
-        if (pads[i].err_no != 0) {
+        if (pads[i].err_no == pad_not_polled) {
             continue;
         }
         const gpr record = (gpr)(int64_t)(int32_t)(ctx_arg_0(ctx) + pad_record_size * i);
+        MEM_BU(4, record) = pads[i].err_no;
+        if (pads[i].err_no != 0) {
+            continue;
+        }
         MEM_HU(0, record) = pads[i].buttons;
         MEM_B(2, record) = pads[i].stick_x;
         MEM_B(3, record) = pads[i].stick_y;
-        MEM_BU(4, record) = 0;
     }
 }
 

@@ -55,7 +55,7 @@ protected:
     }
 
     uint16_t play(uint32_t id = 1, uint32_t volume = 0x7FFF, uint32_t pan = 64, int32_t pitch = 0, uint32_t fx = 0) {
-        return static_cast<uint16_t>(call(game::sound_play, id, volume, pan, static_cast<uint32_t>(pitch), fx));
+        return static_cast<uint16_t>(game::fn::sound_play(rdram, &ctx, id, volume, pan, pitch, fx));
     }
     uint16_t start_on(uint32_t handle, uint32_t id = 1, uint32_t volume = 0x7FFF) {
         return static_cast<uint16_t>(call(game::sound_start_channel, handle, id, volume, 64, 0, 0, 1));

@@ -156,7 +156,7 @@ TEST_F(AudioEndToEnd, ASoundEffectReachesTheHostAtItsPitchAndLevelAndStops) {
     constexpr uint32_t volume = 0x4000, pan = 32;
     constexpr int32_t cents = 700;
     run_frames(2);
-    const uint16_t handle = static_cast<uint16_t>(call(game::sound_play, 1u, volume, pan, static_cast<uint32_t>(cents), 0u));
+    const uint16_t handle = static_cast<uint16_t>(game::fn::sound_play(rdram, &ctx, 1u, volume, pan, cents, 0u));
     ASSERT_NE(handle, 0u);
     run_frames(12);
     call(game::sound_stop, uint32_t{handle});

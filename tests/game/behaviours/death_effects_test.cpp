@@ -330,6 +330,114 @@ TEST_F(DeathEffects, HardHitOnAnUnmarkedObjectSpraysAndSoundsWithoutSplat) {
     EXPECT_EQ(calls(game::fn::sound_play_3d), 1u);
 }
 
+// A hard hit on a wall that takes marks: the splat sprite laid on the wall's
+// triangle, the spray off it and one of the two hit sounds, with the
+// particle's own words handed to each and the draws in the routine's order.
+TEST_F(DeathEffects, HardHitOnAMarkedObjectLaysASplatOnTheWall) {
+    constexpr vaddr sprite = 0x80380000;
+    capture(game::fn::dbobj_flag_test, 0, 0, 1);
+    capture(game::fn::sprite_spawn_at, 0, 88, sprite);
+    capture(game::fn::surface_chunk_burst, 0, 164);
+    vaddr triangle = 0;
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
+        triangle = call.address("out_vertices");
+        for (uint32_t i = 0; i < 9; i++) g::write_u16(r, triangle + 2 * i, static_cast<uint16_t>(100 + i));
+        g::write_f32(r, call.address("out_x"), 5.0f);
+        g::write_f32(r, call.address("out_y"), 7.0f);
+        g::write_f32(r, call.address("out_z"), -9.0f);
+        g::write_u32(r, call.address("out_object"), 3);
+        c->r2 = 1;
+    });
+    write_f32(fd::wall_splat_floats, 0.5f);      // sprite size factor
+    write_f32(fd::wall_splat_floats + 4, 2.0f);  // payload factor
+    write_u32(fd::hit_sounds, 0x111);
+    write_u32(fd::hit_sounds + 4, 0x222);
+    particle_at(-2.0f, 30.0f);
+    vec(particle + 0x38, 10.7f, -3.5f, 7.9f);
+    write_u8(particle + 0x01, 1);
+    write_u8(particle + 0x0C, 0x21);
+    write_u32(particle + 0x128, 0x01280128);
+    write_u32(particle + 0x14C, 0x014C014C);
+    write_u32(particle + 0x168, 0x01680168);
+    draws->script_u32({45, 3, 4, 0x1AB, 1});
+    draws->script_unit({0.4f, 0.25f});
+    EXPECT_EQ(U32(call(g::particle_wall_splat, particle, 0x80390000u, g::float_bits(4.0f), 0u, 0u)), 0u);
+    EXPECT_EQ(draws->order(), "URRUUUU") << "life, size, payload, mirror, mirror, rotation, sound";
+
+    ASSERT_EQ(calls(game::fn::sprite_spawn_at), 1u);
+    const auto& t = captured(game::fn::sprite_spawn_at)[0];
+    EXPECT_EQ((std::vector<uint32_t>{t.byte(0x00), t.byte(0x01), t.half(0x02), t.half(0x04)}),
+              (std::vector<uint32_t>{4, 0, 0x3B02, 40 + 45 % 31}));
+    EXPECT_EQ(t.word(0x10), 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(t.real(0x14), (0.4f * 25 + 25) * 0.5f);
+    EXPECT_FLOAT_EQ(t.real(0x18), (0.4f * 25 + 25) * 0.5f);
+    EXPECT_EQ((std::array<float, 3>{t.real(0x1C), t.real(0x20), t.real(0x24)}), (std::array<float, 3>{5.0f, 7.0f, -9.0f}));
+    for (uint32_t at = 0x28; at < 0x40; at += 4) EXPECT_EQ(t.word(at), 0u) << at;
+    EXPECT_EQ((std::vector<uint32_t>{t.word(0x40), t.word(0x44), t.word(0x50), t.half(0x54), t.half(0x56)}),
+              (std::vector<uint32_t>{0x0C5C0001, 0xFFFF0007, 0x01280128, 25, 10}));
+    EXPECT_EQ((std::vector<uint32_t>{t.address("colours"), t.u32("motion"), t.u32("motion2"), t.u32("end"), t.u32("flip"),
+                                     t.u32("angle"), t.address("packed"), t.u32("lights"), t.u32("light_parameter"),
+                                     t.u32("mode"), t.u32("tail"), t.u32("tag"), t.u32("group")}),
+              (std::vector<uint32_t>{fd::splat_animation, 24, 0, 0, (3 & 1) * 2 + (4 & 1), 0xAB, triangle, 0x014C014C,
+                                     0x01680168, 0, 8, 0x21, 1}));
+    EXPECT_EQ((std::vector<float>{t.f32("half_width"), t.f32("half_height")}), (std::vector<float>{500.0f, 500.0f}));
+    EXPECT_EQ(t.address("pointer"), 0u);
+    EXPECT_FLOAT_EQ(read_f32(sprite + 0x128), (0.25f * 80 + 50) * 2.0f) << "the payload's first word";
+
+    ASSERT_EQ(calls(game::fn::surface_chunk_burst), 1u);
+    const auto& spray = captured(game::fn::surface_chunk_burst)[0];
+    for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(spray.half(0x18 + 2 * i), 100 + i) << "the wall triangle";
+    EXPECT_EQ((std::vector<uint32_t>{spray.word(0x74), spray.word(0x78), spray.word(0xA0)}),
+              (std::vector<uint32_t>{0x014C014C, 0x01680168, 0x01280128}));
+    EXPECT_EQ((std::vector<uint32_t>{spray.u32("tag"), spray.u32("group")}), (std::vector<uint32_t>{0x21, 1}));
+
+    ASSERT_EQ(calls(game::fn::sound_play_3d), 1u);
+    const auto& sound = captured(game::fn::sound_play_3d)[0];
+    EXPECT_EQ((std::vector<uint32_t>{sound.u32("id"), sound.u32("volume"), sound.u32("x"), sound.u32("y"), sound.u32("z"),
+                                     sound.u32("near"), sound.u32("far")}),
+              (std::vector<uint32_t>{0x222, 32000, 10, static_cast<uint32_t>(-3), 7, 1000, 4000}))
+        << "the second sound, at the particle truncated";
+}
+
+// Inside a level entity of kind 1 a hard hit leaves no marks: no wall test,
+// no sprite, no spray, only the sound, and the particle ends.
+TEST_F(DeathEffects, HardHitInAKindOneEntityOnlySounds) {
+    capture(game::fn::entity_find_for_object, 0, 0, 0x80330000);
+    capture(game::fn::dbobj_flag_test, 0, 0, 1);
+    particle_at(-2.0f, 30.0f);
+    const vaddr probe = vec(0x80390000 + 0x14, 12.9f, -40.2f, 300.6f) - 0x14;
+    EXPECT_EQ(U32(call(g::particle_wall_splat, particle, probe, 0u, 0u, 0u)), 0u);
+    ASSERT_EQ(calls(game::fn::entity_find_for_object), 1u);
+    const auto& find = captured(game::fn::entity_find_for_object)[0];
+    EXPECT_EQ((std::vector<uint32_t>{find.u32("sub_kind"), find.u32("x"), find.u32("y"), find.u32("z")}),
+              (std::vector<uint32_t>{1, 12, static_cast<uint32_t>(-40), 300}))
+        << "kind 1 at the probe's corrected point";
+    EXPECT_EQ(calls(game::fn::col_segment_test), 0u);
+    EXPECT_EQ(calls(game::fn::sprite_spawn_at), 0u);
+    EXPECT_EQ(calls(game::fn::surface_chunk_burst), 0u);
+    EXPECT_EQ(calls(game::fn::sound_play_3d), 1u);
+}
+
+// A soft contact slides the particle to the probe's point: a rising one is
+// slowed by its squash factor, and the slide sound plays at that point.
+TEST_F(DeathEffects, SoftContactSlowsARisingParticle) {
+    write_u32(fd::slide_sound, 0x333);
+    const vaddr probe = vec(0x80390000 + 0x14, 1.9f, -2.5f, 3.2f) - 0x14;
+    particle_at(3.0f, 8.0f);
+    EXPECT_EQ(U32(call(g::particle_wall_splat, particle, probe, 0u, 0u, 0u)), 1u);
+    EXPECT_EQ(vec(particle + 0x44), (std::array<float, 3>{0.0f, 1.5f, 0.0f})) << "3 x the squash factor 0.5";
+    EXPECT_EQ(vec(particle + 0x38), (std::array<float, 3>{1.9f, -2.5f, 3.2f}));
+    EXPECT_EQ(vec(particle + 0x50), (std::array<float, 3>{4.0f, 2.0f, 1.0f}));
+    ASSERT_EQ(calls(game::fn::sound_play_3d), 1u);
+    const auto& sound = captured(game::fn::sound_play_3d)[0];
+    EXPECT_EQ((std::vector<uint32_t>{sound.u32("id"), sound.u32("volume"), sound.u32("pitch"), sound.u32("fx"),
+                                     sound.u32("spare"), sound.u32("x"), sound.u32("y"), sound.u32("z"),
+                                     sound.u32("near"), sound.u32("far")}),
+              (std::vector<uint32_t>{0x333, 64000, 0, 0, 0, 1, static_cast<uint32_t>(-2), 3, 1000, 4000}));
+    EXPECT_EQ(calls(game::fn::entity_find_for_object), 0u);
+}
+
 TEST_F(DeathEffects, ShattersAndShedOnlyForType32) {
     make_character(31);
     for (recomp_func_t* f : {g::type_death_shatter, g::type_death_shatter_b, g::type_shatter_chip, g::char_shed_particle}) {

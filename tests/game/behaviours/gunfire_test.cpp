@@ -1,7 +1,9 @@
 // The narrow-box hit test and the class-11 streaks on the real heap, object
 // lists, matrices and maths: which character a beam strikes, how bolts fly
 // and arrive, the gun's rhythm and its player aim with ricochets, the
-// ribbon's vertices and commands, and the identity exchange message.
+// ribbon's vertices and commands, and the identity exchange message; the
+// stray shots' bolts and ground hits; the strafing fires' slots, aim, shots,
+// sprites and sounds; tracers, volleys and attachment guns.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -41,6 +43,7 @@
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/hud/sprites.h"
+#include "game/hud/trig.h"
 #include "game/lights/view_shake.h"
 #include "game/modes/object_lists.h"
 #include "gunfire_fixture.h"
@@ -469,6 +472,51 @@ TEST_F(StrayShots, NoFloorKindZeroDisabledAndNoSpreadMakeNothing) {
     EXPECT_EQ(read_u32(ss::intensity), 0u);
 }
 
+// Each bolt starts and ends on roughly opposite sides of the eye, at the
+// angles and heights its draws give.
+TEST_F(StrayShots, ABoltCrossesFromItsStartAngleToItsTarget) {
+    const float scales[6] = {0.0174533f, 310.0f, 290.0f, 0.0175f, 270.0f, 250.0f};
+    for (uint32_t k = 0; k < 6; k++) write_f32(ss::angle_scales + 4 * k, scales[k]);
+    neighbours.fake(fn::class11_spawn_facing);
+    struct Case {
+        std::deque<uint32_t> draws;  // angle a, angle b, r1, r2, side
+        int32_t a, b, hs, ht;        // after the side draw
+    };
+    const Case cases[] = {
+        {{25, 5, 123, 7, 1}, 100 + 180, 60, 30, 123},       // a turned round
+        {{20, 22, 50, 60, 0}, 90, 94 + 180, 160, 200},     // nearly one direction: both 150 higher; b turned
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        at(9);  // one pass, no ground hits
+        randoms = c.draws;
+        neighbours.clear_calls();
+        call(game::stray_shot_ambience);
+        EXPECT_TRUE(randoms.empty());
+        const auto bolts = made(fn::class11_spawn_facing);
+        ASSERT_EQ(bolts.size(), 1u);
+        const auto& k = bolts[0];
+        const auto sin_of = [&](float x) { return game::fn::sinf(rdram, &ctx, x); };
+        const auto cos_of = [&](float x) { return game::fn::cosf(rdram, &ctx, x); };
+        const float fa = static_cast<float>(c.a) * scales[0], fb = static_cast<float>(c.b) * scales[3];
+        EXPECT_EQ((std::vector<float>{k.f32("x"), k.f32("y"), k.f32("z")}),
+                  (std::vector<float>{1000.0f + sin_of(fa) * scales[1], 200.0f + static_cast<float>(c.hs),
+                                      -400.0f + cos_of(fa) * scales[2]}));
+        EXPECT_EQ((std::vector<float>{k.f32("target_x"), k.f32("target_y"), k.f32("target_z")}),
+                  (std::vector<float>{1000.0f + sin_of(fb) * scales[4], 200.0f + static_cast<float>(c.ht),
+                                      -400.0f + cos_of(fb) * scales[5]}));
+        EXPECT_EQ((std::vector<float>{k.f32("speed"), k.f32("arrival_radius"), k.f32("half_width"), k.f32("length")}),
+                  (std::vector<float>{160.0f, 10.0f, 4.0f, 360.0f}));
+        EXPECT_EQ((std::vector<uint32_t>{k.u32("life"), k.u32("sprite"), k.u32("mode"), k.u32("visible"), k.u32("pause"),
+                                         k.address("owner"), k.u32("owner_id"), k.u32("joint"), k.u32("animation"),
+                                         k.u32("impact"), k.u32("attack")}),
+                  (std::vector<uint32_t>{15, 67, 0, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0, 0}));
+        EXPECT_EQ((std::vector<float>{k.f32("muzzle_x"), k.f32("muzzle_y"), k.f32("muzzle_z"), k.f32("aim_x"),
+                                      k.f32("aim_y"), k.f32("aim_z")}),
+                  std::vector<float>(6, 0.0f));
+    }
+}
+
 namespace sf = game::strafe;
 namespace sfd = game::strafe_data;
 
@@ -668,6 +716,58 @@ TEST_F(StrafingFire, SoundsCloseWithTheFireAndTheCallbackPostsItsWord) {
     EXPECT_EQ(U32(call(game::strafe_sound_callback, 0u, 0u, w)), 0u);
     ASSERT_EQ(made(fn::sound_post_request).size(), 1u);
     EXPECT_EQ(made(fn::sound_post_request)[0].u32("value"), 77u);
+}
+
+// Without a vector target the fire shows sprites at its source at their own
+// rate, each with its frame, alpha and size drawn.
+TEST_F(StrafingFire, SpritesAtTheSourceComeAtTheirRate) {
+    write_f32(sfd::sprite_rate, 0.02f);
+    write_f32(sfd::sprite_scale, 1.5f);
+    write_f32(sfd::sprite_scale + 4, 2.0f);
+    ASSERT_EQ(line(0, 0), 1u);
+    const vaddr fire = in_slot(0);
+    vec(fire + sf::source, 5.0f, 6.0f, 7.0f);
+    draws->script_unit({0.0f, 0.2f, 0.5f, 0.25f});  // the shot credit, the sprite credit, two sizes
+    draws->script_u32({5, 300, 2, 10});             // frame and alpha of each sprite
+    update(fire);
+    EXPECT_EQ(draws->order(), "RR" "UUR" "UUR");
+    const auto sprites = made(fn::follow_sprite_companion);
+    ASSERT_EQ(sprites.size(), 2u) << "(56 + 235 x 0.2) x 0.02 x 1: two";
+    struct Sprite {
+        uint32_t frame, alpha;
+        float size;
+    };
+    const Sprite expected[2] = {{(5 & 3) + 6, 300 % 156 + 100, 1.5f + 0.5f * 2.0f}, {(2 & 3) + 6, 10 % 156 + 100, 1.5f + 0.25f * 2.0f}};
+    for (size_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((std::vector<uint32_t>{sprites[i].u32("lifetime"), sprites[i].u32("alpha"), sprites[i].address("position"),
+                                         sprites[i].u32("view_mask"), sprites[i].u32("tag"), sprites[i].u32("group")}),
+                  (std::vector<uint32_t>{expected[i].frame, expected[i].alpha, fire + sf::source, 255, 255, 0}));
+        EXPECT_FLOAT_EQ(sprites[i].f32("size"), expected[i].size);
+    }
+    EXPECT_NEAR(read_f32(fire + sf::sprite_credit), 0.06f, 1e-5);
+}
+
+// The looping sound starts at the source with its far and near distances,
+// and the closing sound plays there with its own.
+TEST_F(StrafingFire, TheFiresSoundsCarryTheirDistances) {
+    const vaddr target = character(3, 0, 0, -5000);
+    ASSERT_EQ(U32(call(game::strafe_start_homing_sound, 70000u, 200u, U32(-300), 0u, 0u, 0u, target, 26u,
+                       float_bits(1.0f))),
+              1u);
+    const auto started = made(fn::sound_play_at_position);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{started[0].u32("x"), started[0].u32("y"), started[0].u32("volume"),
+                                     started[0].u32("far"), started[0].u32("near"), started[0].u32("data1"),
+                                     started[0].u32("data2"), started[0].u32("flags"), started[0].u32("pitch")}),
+              (std::vector<uint32_t>{70000 & 0xFFFF, 200, 24000, 6000, 1000, 0, 0, 0, 0}))
+        << "the low 16 bits of the source";
+    call(game::strafe_finish_by_handle, 1u);
+    const auto closing = made(fn::sound_play_3d);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{closing[0].u32("volume"), closing[0].u32("x"), closing[0].u32("y"),
+                                     closing[0].u32("near"), closing[0].u32("far")}),
+              (std::vector<uint32_t>{24000, 70000 & 0xFFFF, 200, 1000, 6000}));
 }
 
 namespace tr = game::tracer;

@@ -112,6 +112,21 @@ TEST_F(HandlerObjects, KindsBeyondTheTablesUseKindZero) {
     EXPECT_TRUE(listed(35, quiet));
 }
 
+// The class destroy and free routines hand the kind's routine every word
+// they were given and give back what it answers.
+TEST_F(HandlerObjects, KindHooksPassEveryWordAndGiveTheKindsResult) {
+    const vaddr o = spawn(300, -1, -1, -1, 0, 5);
+    const vaddr destroyer = answering(sd::kind_destroy, 5, 0x5D), freer = answering(sd::kind_free, 5, 0xF5);
+    EXPECT_EQ(game::fn::simple_object_kind_hook_a(rdram, &ctx, game::ptr(o), 11u, 22u, 33u, 44u), 0x5Du);
+    EXPECT_EQ(game::fn::simple_object_kind_hook_b(rdram, &ctx, game::ptr(o), 11u, 22u, 33u, 44u), 0xF5u);
+    for (const vaddr r : {destroyer, freer}) {
+        ASSERT_EQ(neighbours.count(r), 1u);
+        const test::NeighbourCall c = neighbours.calls_to(r)[0];
+        EXPECT_EQ((std::vector<uint32_t>{c.args[0], c.args[1], c.args[2], c.args[3], c.stack[0]}),
+                  (std::vector<uint32_t>{o, 11, 22, 33, 44}));
+    }
+}
+
 TEST_F(HandlerObjects, DestroyFormsReleaseScratchThenRetireOrFree) {
     const vaddr o = spawn(300, -1, -1, -1, 0, 0);
     const vaddr a = heap_block(64), b = heap_block(64);

@@ -176,7 +176,7 @@ TEST_F(HangingLamp, CreateMakesBodyControllerAndBeam) {
     neighbours.fake(fn::light_controller_create, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(fn::light_controller_create);
         for (uint32_t i = 0; i < 6; i++) controller_template.push_back(game::read_u8(r, received.address("templ") + i));
-        EXPECT_EQ(received.u32("light"), light);
+        EXPECT_EQ(received.address("light"), light);
         EXPECT_EQ(received.u32("size"), 4u);
         c->r2 = controller;
     });

@@ -191,7 +191,7 @@ TEST_F(HandlerObjects, LightsEmitPicksTheCharacterRoomOrFreshSet) {
         if (c.cached.empty()) continue;
         const auto k = neighbours.calls_to(game::fn::light_set_emit_cached)[0];
         EXPECT_EQ(
-            std::vector<uint32_t>({k.address("dl"), k.u32("lights"), k.u32("slots"), k.u32("count"), k.u32("ambient")}),
+            std::vector<uint32_t>({k.address("dl"), k.address("lights"), k.u32("slots"), k.u32("count"), k.address("ambient")}),
             c.cached);
     }
     neighbours.clear_calls();
@@ -219,6 +219,18 @@ TEST_F(HandlerObjects, LitKindsDispatchClampedAndEndFormsReleaseStorage) {
     const vaddr freed = make_lit(rdram, &ctx, Desc{.kind = 25}, 0, 0, 0, 0);
     free(freed);
     EXPECT_EQ(heap_tag(freed), 0u) << "kind 0's free form";
+}
+
+// The class free routine hands the kind's routine every word it was given
+// and gives back what it answers.
+TEST_F(HandlerObjects, LitKindHookPassesEveryWordAndGivesTheKindsResult) {
+    const vaddr o = make_lit(rdram, &ctx, Desc{.kind = 6}, 0, 0, 0, 0);
+    const vaddr freer = answering(ld::kind_free, 6, 0xF6);
+    EXPECT_EQ(game::fn::lit_object_kind_hook(rdram, &ctx, game::ptr(o), 11u, 22u, 33u, 44u), 0xF6u);
+    ASSERT_EQ(neighbours.count(freer), 1u);
+    const test::NeighbourCall c = neighbours.calls_to(freer)[0];
+    EXPECT_EQ((std::vector<uint32_t>{c.args[0], c.args[1], c.args[2], c.args[3], c.stack[0]}),
+              (std::vector<uint32_t>{o, 11, 22, 33, 44}));
 }
 
 // Lit model chunks.

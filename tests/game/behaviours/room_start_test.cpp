@@ -312,7 +312,9 @@ TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
     const vaddr creators[] = {game::fn::light_controller_kind_a.address, game::fn::light_controller_kind_b.address, game::fn::light_controller_kind_c.address,
                               game::fn::light_controller_kind_e.address, game::fn::light_controller_kind_f.address, game::fn::light_controller_kind_i.address,
                               game::fn::light_controller_kind_l.address, game::fn::light_controller_kind_h.address, game::fn::light_controller_plain_create.address,
-                              game::fn::light_controller_on_dbobj.address, game::fn::swing_lamp_spawn.address, game::fn::lamp_create.address};
+                              game::fn::light_controller_on_dbobj.address, game::fn::light_controller_kind_j.address,
+                              game::fn::light_controller_kind_g.address, game::fn::light_controller_kind_k.address,
+                              game::fn::swing_lamp_spawn.address, game::fn::lamp_create.address};
     for (const vaddr c : creators) neighbours.fake(c);
     write_bytes(entity_light_data::scatter_kinds, {11, 12, 13, 14});
     write_bytes(entity_light_data::glow_ids, {21, 22});
@@ -335,6 +337,9 @@ TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
         {0x15009600, 1, game::fn::light_controller_kind_l.address, {T, G}},
         {0x150095D8, 1, game::fn::light_controller_kind_i.address, {T, G}},
         {0x1500969C, 1, game::fn::light_controller_on_dbobj.address, {T, G}},
+        {0x15009740, 1, game::fn::light_controller_kind_j.address, {T, G}},
+        {0x150097A4, 1, game::fn::light_controller_kind_g.address, {T, G}},
+        {0x150098D0, 1, game::fn::light_controller_kind_k.address, {T, G}},
         {0x15009870, 1, game::fn::lamp_create.address, {}},
         {0x15009844, 1, game::fn::swing_lamp_spawn.address, {1, T, G}},
         {0x1500A2AC, 52, game::fn::swing_lamp_spawn.address, {12, T, G}},
@@ -346,7 +351,8 @@ TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
         const auto made = neighbours.calls_to(c.creator);
         ASSERT_EQ(made.size(), 1u) << std::hex << c.handler;
         const std::vector<uint32_t> words = test::declared_words(made[0], 1 + c.args.size());
-        EXPECT_EQ(words[0], light);
+        // Every creator takes the light as the LightRecord's address.
+        EXPECT_EQ(test::DeclaredCall(*game::declared_routine(c.creator), made[0]).address("light"), light);
         for (size_t i = 0; i < c.args.size(); i++) {
             EXPECT_EQ(words[1 + i], c.args[i]) << std::hex << c.handler << " argument " << i + 1;
         }
@@ -364,7 +370,7 @@ TEST_F(RoomStart, IndexedIdsGoIntoTheControllerTemplate) {
     EXPECT_EQ(templates[0], (std::vector<uint8_t>{0, 0xFF, 0x01, 0x2C, 33, 0}));
     EXPECT_EQ(templates[1], (std::vector<uint8_t>{2, 0xFF, 0x01, 0x2C, 77, 0}));
     const auto calls = neighbours.calls_to(game::fn::light_controller_create);
-    EXPECT_EQ(calls[0].u32("light"), light);
+    EXPECT_EQ(calls[0].address("light"), light);
     EXPECT_EQ(calls[0].u32("size"), 0u);
 }
 
@@ -431,9 +437,10 @@ TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
     write_bytes(entity_light_data::cycle_tails + 4, {0x42});
     call_address(rdram, &ctx, 0x15009990, light, 4u);
     const auto c = neighbours.calls_to(game::fn::light_controller_cycle_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("preset"), c.u32("type"), c.u32("flags"), c.u32("lifetime"), c.u32("kind"), c.u32("phase0"),
-                                     c.u32("phase1"), c.u32("phase2"), c.u32("phase3"), c.u32("extra"), c.u32("tag"), c.u32("group")}),
-              (std::vector<uint32_t>{3, 9, 2, 300, 12, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 1, 255, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{c.address("light"), c.u32("preset"), c.u32("type"), c.u32("flags"), c.u32("lifetime"),
+                                     c.u32("kind"), c.u32("phase0"), c.u32("phase1"), c.u32("phase2"), c.u32("phase3"),
+                                     c.u32("extra"), c.u32("tag"), c.u32("group")}),
+              (std::vector<uint32_t>{light, 3, 9, 2, 300, 12, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 1, 255, 1}));
     EXPECT_EQ(read_u8(made + entity_light_data::cycle_tail), 0x42);
     // The glow particle carries the controller.
     neighbours.fake(game::fn::light_controller_kind_c, made);

@@ -49,7 +49,12 @@ protected:
         EXPECT_EQ(all.size(), 1u);
         return all.empty() ? 0 : all.front();
     }
-    void slide_to(float x) { call(game::type_spawn_event82, game::float_bits(x)); }
+    // The order as the console's convention hands a lone float: in f12.
+    void slide_to(float x) {
+        ctx.r4 = 0xDEAD0000;
+        ctx.f12.fl = x;
+        game::type_spawn_event82(rdram, &ctx);
+    }
     void frame(vaddr b) { call(game::effect_template_update, b); }
     std::vector<vaddr> sparkles(vaddr b) {
         std::vector<vaddr> out;

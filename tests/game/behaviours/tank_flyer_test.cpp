@@ -1,6 +1,7 @@
-// The tank's helpers, its frame and turret and the ridden creature over
-// recording fakes of the driven update, the catch and the cues; angles and
-// trigonometry through the game's own routines.
+// The tank's helpers, its frame and turret, the ridden creature and the
+// flyer's target marker with its rings over recording fakes of the driven
+// update, the catch and the cues; angles, trigonometry and the owner rules
+// of messages through the game's own routines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "support/game_fixture.h"
 #include "game/attach_effects/attach_list.h"
 #include "game/behaviours/block4/small_queries.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/camera/camera.h"
 #include "game/char_behaviours/event_spawning.h"
@@ -32,6 +34,7 @@
 #include "game/gfx/matrix.h"
 #include "game/kernel/segment_library.h"
 #include "game/menus/screen_fades.h"
+#include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
 #include "game/player/character_death.h"
 #include "game/player/player_moves.h"
@@ -632,6 +635,87 @@ TEST_F(TankAndFlyer, RingGrowsFadesAndEndsAfterItsDuration) {
     write_u32(f + cr::joints, 0);
     write_f32(sprite + jr::age, 0.0f);
     EXPECT_EQ(call(game::joint_ring_sprite_update, sprite), 0u);
+}
+
+TEST_F(TankAndFlyer, MarkerStartsWithItsOwnerAndNoTarget) {
+    const vaddr f = slot(2), marker = 0x80620000;
+    write_u8(f + cr::id, 0x21);
+    for (uint32_t i = 0; i < 16; i += 4) write_u32(marker + 0x28 + i, 0xA5A5A5A5);
+    neighbours.fake(game::fn::spawn_simple_object, marker);
+    game::fn::flyer_target_marker_create(rdram, &ctx, game::ptr(f));
+    const auto made = neighbours.calls_to(game::fn::spawn_simple_object);
+    ASSERT_EQ(made.size(), 1u);
+    std::vector<uint32_t> words;
+    for (const char* w : {"timer", "expire", "update", "draw", "flags", "kind", "payload_size", "tag", "group"}) {
+        words.push_back(made[0].u32(w));
+    }
+    EXPECT_EQ(words, (std::vector<uint32_t>{300, 0xFFFFFFFF, 92, 0xFFFFFFFF, 0, 68, 16, 255, 1}));
+    EXPECT_EQ(read_u32(marker + fm::owner), f);
+    EXPECT_EQ(read_u8(marker + fm::owner_id), 0x21);
+    EXPECT_EQ(read_u8(marker + fm::last_target), 0u);
+    EXPECT_EQ(read_f32(marker + fm::credit), 0.0f);
+    EXPECT_EQ(read_u8(marker + fm::rings_left), 0u);
+    // No object: nothing is written (a write through address 0 would stop the test).
+    neighbours.fake(game::fn::spawn_simple_object, 0u);
+    game::fn::flyer_target_marker_create(rdram, &ctx, game::ptr(f));
+}
+
+// Both message routines keep their owner reference through the owner
+// rules: a swap of identities hands it over, the owner's removal ends
+// the object.
+TEST_F(TankAndFlyer, MarkerAndRingsFollowTheirOwnerThroughMessages) {
+    const vaddr a = slot(2), b = slot(3), data = 0x80640000, object = 0x80620000;
+    neighbours.fake(game::fn::object_destroy);
+    struct Form {
+        const char* what;
+        game::RoutineOf<void(game::Out, game::Ptr, uint8_t)> message;
+        vaddr owner, owner_id;
+    };
+    const Form forms[] = {
+        {"marker", game::fn::flyer_target_marker_message, object + fm::owner, object + fm::owner_id},
+        {"ring", game::fn::joint_ring_sprite_message, object + jr::owner, object + jr::owner_id},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.what);
+        neighbours.clear_calls();
+        for (uint32_t i = 0; i < 0x140; i += 4) write_u32(object + i, 0);
+        write_u32(form.owner, a);
+        write_u8(form.owner_id, 0x21);
+        write_u32(data, a);
+        write_u32(data + 4, b);
+        write_u8(data + 8, 0x21);
+        write_u8(data + 9, 0x33);
+        form.message(rdram, &ctx, game::into(object), game::ptr(data), 45u);
+        EXPECT_EQ(read_u32(form.owner), b);
+        EXPECT_EQ(read_u8(form.owner_id), 0x33);
+        write_u32(data, 0x80650000);  // another character's removal
+        write_u8(data + 4, 0x44);
+        form.message(rdram, &ctx, game::into(object), game::ptr(data), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
+        write_u32(data, b);
+        form.message(rdram, &ctx, game::into(object), game::ptr(data), 0u);
+        const auto ended = neighbours.calls_to(game::fn::object_destroy);
+        ASSERT_EQ(ended.size(), 1u);
+        EXPECT_EQ(ended[0].address("object"), object);
+    }
+}
+
+TEST_F(TankAndFlyer, RingQuadSpansItsTwoAxesForTheView) {
+    const vaddr sprite = 0x80621000, quad = 0x80660000;
+    neighbours.fake(game::fn::quad_from_axes, quad);
+    struct Case {
+        uint32_t view_word, view;
+    };
+    for (const Case& c : {Case{0x00010002, 2}, Case{0x0000FFFF, 0xFFFFFFFF}}) {
+        neighbours.clear_calls();
+        EXPECT_EQ(game::fn::joint_ring_sprite_quad(rdram, &ctx, game::into(sprite), c.view_word), quad);
+        const auto q = neighbours.calls_to(game::fn::quad_from_axes);
+        ASSERT_EQ(q.size(), 1u);
+        EXPECT_EQ((std::vector<uint32_t>{q[0].address("sprite"), q[0].address("axis_a"), q[0].address("axis_b"),
+                                         q[0].u32("view")}),
+                  (std::vector<uint32_t>{sprite, sprite + jr::u, sprite + jr::v, c.view}))
+            << "the payload's u and v, the view as a signed halfword";
+    }
 }
 
 } // namespace

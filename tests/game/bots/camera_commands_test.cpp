@@ -101,6 +101,42 @@ TEST_F(CameraCommands, OperationsSetFieldsAndPassWordsOn) {
     EXPECT_EQ(read_u16(points + 52), 9);
 }
 
+// The operations that only write camera fields, read back at the record's
+// own offsets; every field starts as a marker, so a write to the wrong one or
+// a value of the wrong kind shows.
+TEST_F(CameraCommands, FieldOperationsWriteTheirValues) {
+    constexpr vaddr owner = 0x80340000;  // the state the camera follows, at +0x3D4
+    constexpr uint32_t marker = 0xA5A5A5A5;
+    const auto f = [](float v) { return game::float_bits(v); };
+    write_u32(cam1 + 0x3D4, owner);
+    struct Case {
+        const char* what;
+        uint32_t op;
+        std::vector<int32_t> values;
+        bool owner_locked;
+        int32_t result;
+        std::vector<std::pair<uint32_t, uint32_t>> words;  // offset, word afterwards
+    } cases[] = {
+        {"8: follow distance, then the height twice", 8, {250, 40}, false, 1, {{0x374, f(250)}, {0x34C, f(40)}, {0x348, f(40)}}},
+        {"8 while the owner holds the camera", 8, {250, 40}, true, 1, {{0x374, marker}, {0x34C, marker}, {0x348, marker}}},
+        {"9: the view profile", 9, {-3}, false, 1, {{0x134, static_cast<uint32_t>(-3)}}},
+        {"16 with one value", 16, {5}, false, 0, {{0x190, f(5)}, {0x18C, marker}}},
+        {"16 with two values", 16, {6, 7}, false, 0, {{0x190, f(6)}, {0x18C, f(7)}}},
+        {"16 with three values", 16, {8, 9, 10}, false, 0, {{0x190, f(8)}, {0x18C, marker}}},
+        {"22: placed anew", 22, {}, false, 0, {{0x23C, 0x01A5A5A5}}},
+        {"23: a 16.16 value", 23, {0x18000}, false, 0, {{0x7C0, f(1.5f)}}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [offset, word] : c.words) write_u32(cam1 + offset, marker);
+        write_u8(owner + 0x120, c.owner_locked ? 1 : 0);
+        EXPECT_EQ(op(1, c.op, c.values), c.result) << c.what;
+        for (const auto& [offset, word] : c.words) {
+            EXPECT_EQ(read_u32(cam1 + offset), word) << c.what << " +0x" << std::hex << offset;
+        }
+        EXPECT_TRUE(neighbours.calls().empty()) << c.what;
+    }
+}
+
 TEST_F(CameraCommands, OptionalValuesGoByTheArgumentCount) {
     const vaddr side = cam1 + cam::side_offset.offset, side_target = cam1 + cam::side_offset_target.offset;
     write_f32(side, -1.0f);
@@ -239,21 +275,28 @@ TEST_F(CameraShots, FlagsLeaveTheCharacterAndTheEndCommandOutAndADeathEndsTheSho
     EXPECT_EQ(read_u32(cc::camera_shot_active), 0u);
 }
 
+// The dolly moves the point and the eye alike, by 2.5 of the unit vector
+// from the point to the eye across and 2.0 of it upwards, times the speed of
+// the camera's own number: point (10, 20, 30), eye 14 away along (2, 3, 6)/7,
+// speed 7, so each moves by (-5, -6, -15).
 TEST_F(CameraShots, TheDollyMovesPointAndEyeTowardsThePointWhileAShotRuns) {
     test::plant_game_maths(rdram);
-    write_f32(cam1 + cam::target_point.offset, 0.0f);
-    write_f32(cam1 + cam::target_point.offset + 4, 0.0f);
-    write_f32(cam1 + cam::target_point.offset + 8, 0.0f);
-    write_f32(cam1 + cam::eye.offset, 0.0f);
-    write_f32(cam1 + cam::eye.offset + 4, 0.0f);
-    write_f32(cam1 + cam::eye.offset + 8, 10.0f);
-    write_u32(cc::camera_shot_speeds + 4, 2);
+    const float point[3] = {10.0f, 20.0f, 30.0f}, eye[3] = {14.0f, 26.0f, 42.0f};
+    for (uint32_t k = 0; k < 3; k++) {
+        write_f32(cam1 + 0x2A4 + 4 * k, point[k]);
+        write_f32(cam1 + 0x2F8 + 4 * k, eye[k]);
+    }
+    write_u32(cc::camera_shot_speeds, 3);  // camera 0's
+    write_u32(cc::camera_shot_speeds + 4, 7);
     call(game::camera_dir_to_target, 1u);
-    EXPECT_EQ(read_f32(cam1 + cam::eye.offset + 8), 10.0f);  // no shot
+    EXPECT_EQ(read_f32(cam1 + 0x2F8 + 8), 42.0f) << "no shot";
     write_u32(cc::camera_shot_active, 1);
     call(game::camera_dir_to_target, 1u);
-    EXPECT_FLOAT_EQ(read_f32(cam1 + cam::eye.offset + 8), 5.0f);
-    EXPECT_FLOAT_EQ(read_f32(cam1 + cam::target_point.offset + 8), -5.0f);
+    const float move[3] = {-5.0f, -6.0f, -15.0f};
+    for (uint32_t k = 0; k < 3; k++) {
+        EXPECT_NEAR(read_f32(cam1 + 0x2A4 + 4 * k), point[k] + move[k], 1e-4f) << "point " << k;
+        EXPECT_NEAR(read_f32(cam1 + 0x2F8 + 4 * k), eye[k] + move[k], 1e-4f) << "eye " << k;
+    }
 }
 
 TEST_F(CameraShots, Queries) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/audio/character_sounds.h"
@@ -113,6 +114,103 @@ TEST_F(Attacks, TheReachSkipsWhomItMustNotHit) {
     EXPECT_EQ(reach(a, 5), 0u);
 }
 
+TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
+    game::store(rdram, entry(attack), ae::flags, ae::needs_sight);
+    float blocked_at = 0.0f;
+    bool world_hit = false;
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rdram, recomp_context* ctx) {
+        game::write_f32(rdram, neighbours.last(game::fn::col_segment_test).address("out_distance"), blocked_at);
+        ctx->r2 = world_hit ? 1 : 0;
+    });
+    const vaddr eye = data_area + 0x70800;
+    game::write_vec3(rdram, eye, {0, 10, 0});
+    struct Row {
+        const char* what;
+        bool world_hit;
+        float distance;
+        uint8_t link;
+        bool eye_point, player;
+        bool hit, tested;
+        float start_y, direction_y;  // of the segment test
+    };
+    // Eye (0, 0, 0) to the aim point (40, 20, 0): 44.7 apart.
+    const float along = 20.0f / std::sqrt(2000.0f);
+    const Row rows[] = {
+        {"nothing in the way", false, 0.0f, 0, false, false, true, true, 0.0f, along},
+        {"a wall nearer than the target", true, 30.0f, 0, false, false, false, true, 0.0f, along},
+        {"a wall beyond the target", true, 50.0f, 0, false, false, true, true, 0.0f, along},
+        {"the linked target needs no line", true, 30.0f, 6, false, false, true, false, 0.0f, 0.0f},
+        {"from the attacker's eye point", false, 0.0f, 0, true, false, true, true, 10.0f, 10.0f / std::sqrt(1700.0f)},
+        {"to a player's aim height", false, 0.0f, 0, false, true, true, true, 0.0f, 0.6f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        world_hit = r.world_hit;
+        blocked_at = r.distance;
+        const vaddr a = attacker();
+        game::store(rdram, a, cr::link_back, r.link);
+        game::store(rdram, a, cr::effect_list, r.eye_point ? eye : 0u);
+        const vaddr t = victim(5);
+        if (r.player) {
+            const vaddr state = data_area + 0x70900;
+            game::store(rdram, t, cr::class_word, 1u);
+            game::store(rdram, t, cr::player_state, state);
+            game::store(rdram, state, ps::aim_height, int16_t{60});
+        }
+        EXPECT_EQ(reach(a) != 0, r.hit);
+        const auto tests = calls_to(game::fn::col_segment_test);
+        ASSERT_EQ(tests.size(), r.tested ? 1u : 0u);
+        if (r.tested) {
+            EXPECT_EQ(tests[0].f32("y"), r.start_y);
+            EXPECT_FLOAT_EQ(tests[0].f32("dy"), r.direction_y);
+        }
+    }
+}
+
+TEST_F(Attacks, AfterAHitTheAttackEndsUnlessItStaysAndAPlayerHitSwitchesTheMoveList) {
+    struct Row {
+        const char* what;
+        uint16_t flags;
+        bool last_hit_a_player;
+        uint8_t key;
+        bool timer_kept, attack_kept, switched;
+    };
+    const Row rows[] = {
+        {"a plain hit", 0, false, 9, false, false, false},
+        {"the move timer survives", ae::keeps_move_timer, false, 9, true, false, false},
+        {"the attack stays", ae::stays_active, false, 9, false, true, false},
+        {"a player hit last switches the move list", 0, true, 9, false, false, true},
+        {"without a list to switch to", 0, true, 0, false, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker();
+        victim(5);
+        // The last hit recorded: slot 3, a player's character out of reach.
+        character(3, 10, {500, 0, 0}, r.last_hit_a_player ? 1 : 2);
+        game::store(rdram, a, cr::last_target, 128 + 3);
+        game::store(rdram, a, cr::hit_player_key, r.key);
+        game::store(rdram, a, cr::default_key, 4);
+        game::store(rdram, a, cr::move_script, 0x80700000u);
+        game::store(rdram, a, cr::move_timer, 77);
+        game::store(rdram, entry(attack), ae::flags, r.flags);
+        EXPECT_EQ(reach(a), 1u << 5);
+        EXPECT_EQ(game::load(rdram, a, cr::move_timer), r.timer_kept ? 77 : 0);
+        EXPECT_EQ(game::load(rdram, a, cr::attack_no), r.attack_kept ? attack + 1 : 0);
+        EXPECT_EQ(game::load(rdram, a, cr::default_key), r.switched ? 9 : 4);
+        EXPECT_EQ(game::load(rdram, a, cr::move_script), r.switched ? 0u : 0x80700000u);
+    }
+    // Nothing hit: the attack and its timers stay as they were.
+    game::store(rdram, game::character_of_slot(5), cr::class_word, 0u);
+    const vaddr a = attacker();
+    game::store(rdram, a, cr::move_timer, 77);
+    game::store(rdram, entry(attack), ae::flags, 0);
+    EXPECT_EQ(reach(a), 0u);
+    EXPECT_EQ(game::load(rdram, a, cr::move_timer), 77);
+    EXPECT_EQ(game::load(rdram, a, cr::attack_no), attack + 1);
+}
+
 TEST_F(Attacks, ABoxAttackHitsAroundTheAttackerAndKeepsItsPoint) {
     const vaddr e = entry(attack);
     game::store(rdram, e, ae::flags, ae::box);
@@ -223,6 +321,92 @@ TEST_F(ReactionRules, CodeSevenTakesTheReplacementAtExactlyLethalDamage) {
         EXPECT_EQ(game::load(rdram, t, cr::life), r.life_after) << int(r.life);
         const uint32_t table = calls_to(game::fn::char_take_damage).at(0).address("reactions");
         EXPECT_EQ(table, r.replaced ? ad::reaction_attacks + ae::size * 6 - ae::size * attack : ad::default_attacks);
+    }
+}
+
+TEST_F(ReactionRules, CatchesThrowsHandlerHitsAndAbsorbingCodesSkipTheDamageStep) {
+    constexpr vaddr handler = 0x15FF0040;
+    game::store(rdram, entry(attack), ae::sound, 0x1234u);
+    game::store(rdram, entry(attack), ae::handler, 3);
+    write_u32(ad::attack_hit_handlers + 4 * 3, handler);
+    neighbours.fake(handler);
+    neighbours.fake_all(game::fn::char_voice_cue_300_1800, game::fn::char_sound_once_volume);
+    neighbours.fake(game::fn::char_sound_resolve, 1);
+    constexpr uint32_t before = 0x100, with_target = before | 1u << 5;
+    struct Row {
+        const char* what;
+        uint8_t code, parameter;
+        uint16_t anim;
+        float height;
+        uint32_t mask;
+        bool damaged;
+        uint32_t damage_mask, reactions;  // what the damage step got
+        uint32_t voice;                   // the command word; 0 none
+    };
+    const uint32_t shifted = ad::reaction_attacks + ae::size * 6 - ae::size * attack;
+    const Row rows[] = {
+        {"8: a catch", 8, 7, 0, 0.0f, with_target, false, 0, 0, 0x1234},
+        {"10 in the throw animation", 10, 0, 0x283, 0.0f, before, false, 0, 0, 0xFF0102E2},
+        {"10 in another animation: damage", 10, 0, 0x282, 0.0f, with_target, true, 15, ad::default_attacks, 0},
+        {"11 above 8: absorbed", 11, 0, 0, 8.5f, before, false, 0, 0, 0},
+        {"11 at 8: damage", 11, 0, 0, 8.0f, with_target, true, 15, ad::default_attacks, 0},
+        {"12 in the air: absorbed", 12, 0, 0, 1.0f, before, false, 0, 0, 0},
+        {"12 on the floor: absorbed, the attack ends", 12, 0, 0, 0.0f, before, false, 0, 0, 0},
+        {"13: through the handler", 13, 0, 0, 0.0f, with_target, false, 0, 0, 0x1234},
+        {"4 with 255: the same attack, no damage", 4, 255, 0, 0.0f, with_target, true, 0, ad::default_attacks, 0},
+        {"5: the replacement", 5, 6, 0, 0.0f, with_target, true, 15, shifted, 0},
+        {"6: the replacement, no damage", 6, 6, 0, 0.0f, with_target, true, 0, shifted, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const vaddr a = attacker(1, {100, 0, 0});
+        game::store(rdram, a, cr::yaw, 0x2345);
+        const vaddr t = target(0);
+        game::store(rdram, t, cr::anim_id, row.anim);
+        game::store(rdram, t, cr::floor_dist, row.height);
+        game::store(rdram, t, cr::state_flags, 0xFFFFFFFFu);
+        game::store(rdram, t, cr::attack_no, 4);
+        game::store(rdram, t, cr::hit_sound, 0x77u);
+        write_u32(game::motion_data::sound_word, 0);
+        rule_list({{0, 4, row.code, row.parameter}});
+        EXPECT_EQ(apply(a, t, before), row.mask);
+        const auto damage = calls_to(game::fn::char_take_damage);
+        ASSERT_EQ(damage.size(), row.damaged ? 1u : 0u);
+        if (row.damaged) {
+            EXPECT_EQ(damage[0].u32("record"), attack);
+            EXPECT_EQ(damage[0].u32("mask"), row.damage_mask);
+            EXPECT_EQ(damage[0].address("reactions"), row.reactions);
+        }
+        EXPECT_EQ(read_u32(game::motion_data::sound_word), row.voice);
+        EXPECT_EQ(calls(game::fn::char_voice_cue_300_1800), row.voice != 0 ? 1u : 0u);
+        const bool handled = row.code == 13;
+        const auto handlers = neighbours.calls_to(handler);
+        ASSERT_EQ(handlers.size(), handled ? 1u : 0u);
+        if (handled) {
+            EXPECT_EQ(handlers[0].args[0], a);
+            EXPECT_EQ(handlers[0].args[1], t);
+            const auto played = calls_to(game::fn::char_sound_once_volume);
+            ASSERT_EQ(played.size(), 1u) << "the target's hit sound";
+            EXPECT_EQ(played[0].u32("id"), 0x77u);
+            EXPECT_EQ(played[0].address("character"), t);
+            EXPECT_EQ(played[0].u32("volume"), 24000u);
+        }
+        if (row.code == 8) {
+            EXPECT_EQ(game::load(rdram, a, cr::last_target), 0x85);
+            EXPECT_EQ(game::load(rdram, a, cr::catch_timer), 60);
+            EXPECT_EQ(game::load(rdram, t, cr::state_flags), 0xFFFBFFBFu);
+            EXPECT_EQ(game::load(rdram, t, cr::default_key), 7);
+            EXPECT_EQ(game::load(rdram, t, cr::landing_marker), 1);
+            EXPECT_EQ(game::load(rdram, t, cr::attack_no), 0);
+        }
+        if (row.anim == 0x283) {
+            EXPECT_EQ(game::load(rdram, t, cr::heading), 0x2345);
+            EXPECT_EQ(game::load(rdram, t, cr::speed), 25.0f);
+            EXPECT_EQ(game::load(rdram, a, cr::default_key), 13);
+        }
+        const bool attack_ends = row.code == 10 ? row.anim == 0x283 : row.code == 12 && row.height == 0.0f;
+        EXPECT_EQ(game::load(rdram, a, cr::attack_no), attack_ends ? 0 : attack + 1);
+        EXPECT_EQ(game::load(rdram, a, cr::type_word), attack_ends && row.code == 12 ? 100u : 0u);
     }
 }
 

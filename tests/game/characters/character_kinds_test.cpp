@@ -19,6 +19,7 @@
 #include "game/characters/turning.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
+#include "game/emitters/afterimages.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/angles.h"
@@ -328,6 +329,51 @@ TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
     EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 0})) << "a jump from 5 to 12 never shows it";
     EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{model, 57}}));
     EXPECT_EQ(args_of(game::fn::char_detach.address, 2), (Calls{{model, 57}}));
+}
+
+// A type-65 model plays along with its owner's animations 72 and 75: a fresh
+// one starts its after-image, the owner's 75 switches it from animation 0 to
+// 1, and it goes at the end of animation 1 or as soon as the owner plays
+// anything else.
+TEST_F(HeldModels, AVanishingModelPlaysAlongWithTwoOwnerAnimationsThenGoes) {
+    neighbours.fake(game::fn::char_remove);
+    neighbours.fake(game::fn::char_afterimage_start);
+    set(model, cr::type, 65);
+    const vaddr model_state = 0x80704000u;
+    write_f32(model_state + game::anim_state::frame_count, 10.0f);
+    struct Row {
+        const char* what;
+        uint16_t owner_anim, anim;
+        float time;
+        bool removed, afterimage, plays_1;
+    } rows[] = {
+        {"the owner plays something else", 73, 0, 0.0f, true, false, false},
+        {"a fresh model beside 72", 72, 0, 0.0f, false, true, false},
+        {"under way beside 72", 72, 0, 2.0f, false, false, false},
+        {"the owner's 75", 75, 0, 2.0f, false, false, true},
+        {"a fresh model beside 75", 75, 0, 0.0f, false, true, true},
+        {"animation 1 before its last frame", 75, 1, 8.5f, false, false, false},
+        {"animation 1 at its last frame", 72, 1, 9.0f, true, false, false},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::anim_id, row.owner_anim);
+        set(model, cr::anim_id, row.anim);
+        write_f32(model_state + game::anim_state::frame, row.time);
+        call(game::char_update_held_model, model);
+        EXPECT_EQ(args_of(game::fn::char_remove, 2), row.removed ? (Calls{{model, 0}}) : Calls{}) << row.what;
+        EXPECT_EQ(args_of(game::fn::char_afterimage_start, 3), row.afterimage ? (Calls{{model, 100, 0}}) : Calls{}) << row.what;
+        const auto played = neighbours.calls_to(game::fn::char_set_animation);
+        ASSERT_EQ(played.size(), row.plays_1 ? 1u : 0u) << row.what;
+        if (row.plays_1) {
+            EXPECT_EQ(played[0].address("character"), model);
+            EXPECT_EQ(played[0].u32("id"), 1u);
+            EXPECT_EQ(played[0].f32("rate"), 1.0f);
+            EXPECT_EQ(played[0].f32("blend"), 3.0f);
+            EXPECT_EQ(played[0].f32("start"), 0.0f);
+        }
+        EXPECT_EQ(neighbours.count(game::fn::char_remove_with_message), 0u) << row.what;
+    }
 }
 
 TEST_F(HeldModels, TheFlashNeedsNoRButtonWithKindEighteen) {

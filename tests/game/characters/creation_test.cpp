@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "character_fixture.h"
@@ -236,6 +238,42 @@ TEST_F(CharacterCreation, PlacementRulesTable) {
         row.check(game::character_of_slot(got - 1));
         call(game::char_remove, game::character_of_slot(got - 1), 2u);
     }
+}
+
+TEST_F(CharacterCreation, ThePlacementsTypesAreLoadedWithTheirVariantsAndExtras) {
+    // Each load as (loader, type, load word): 0 the info, 1 the animations.
+    std::vector<std::array<uint32_t, 3>> loads;
+    for (const auto [loader, routine] : {std::pair{0u, game::fn::char_type_load_info.address},
+                                         std::pair{1u, game::fn::char_type_load_anims.address}}) {
+        neighbours.fake(routine, [&loads, loader](uint8_t*, recomp_context* c) {
+            loads.push_back({loader, U32(c->r4) & 0xFF, U32(c->r5)});
+            c->r2 = 0;
+        });
+    }
+    const vaddr p = placement(0);
+    write_u8(p + rp::type + 1, 40);
+    // The type alone, then one extra: the byte after it in the placement.
+    write_u8(info + ti::extra_variants, 1);
+    call(game::room_placement_types_load, p, 0u, 0x77u);
+    using Loads = std::vector<std::array<uint32_t, 3>>;
+    EXPECT_EQ(loads, (Loads{{0, type, 0x77}, {0, type, 0x77}, {1, type, 0x77}, {0, 40, 0x77}, {1, 40, 0x77}}));
+    // Two base variants from the type's list 3, then the extra after them.
+    const vaddr list = data(4);
+    write_u8(list, 21);
+    write_u8(list + 1, 22);
+    write_u8(list + 2, 23);
+    write_u32(ld::variant_lists + 4 * 3, list);
+    write_u8(info + ti::base_variants, 2);
+    write_u8(info + ti::variant_list, 3);
+    loads.clear();
+    call(game::room_placement_types_load, p, 0u, 0x78u);
+    EXPECT_EQ(loads, (Loads{{0, type, 0x78}, {0, 21, 0x78}, {1, 21, 0x78}, {0, 22, 0x78}, {1, 22, 0x78}, {0, 23, 0x78},
+                            {1, 23, 0x78}}));
+    // No type: nothing.
+    write_u8(p + rp::type, cr::no_type);
+    loads.clear();
+    call(game::room_placement_types_load, p, 0u, 0x78u);
+    EXPECT_TRUE(loads.empty());
 }
 
 TEST_F(CharacterCreation, APlacementWhoseCharacterExistsOrTheScratchSlotCreatesNothing) {

@@ -1,6 +1,8 @@
 // Choosing a room entrance and putting a player there.
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/framework/camera_setup.h"
 #include "game/modes/object_messages.h"
@@ -107,6 +109,30 @@ TEST_F(Entrances, AMultiplayerRespawnTakesTheSpawnPointFarthestFromTheOtherTeam)
     write_u32(pl::team_spawns, 0b100);
     game::store(rdram, state_of(p), ps::created_ff, 2);
     EXPECT_EQ(select(0, 1).x, 12) << "a single spawn point used last is chosen again";
+}
+
+TEST_F(Entrances, OutsideARespawnAMultiplayerEntranceSpreadsItsPlayersAlongItsYaw) {
+    // a = yaw byte x pi / 128 radians: byte 64 is a quarter turn (sine 1,
+    // cosine 0); the offset is 80 x rand_unit - 40.
+    write_f32(pl::spread_yaw_scale, std::numbers::pi_v<float>);
+    write_u8(game::motion_data::multiplayer_active, 1);
+    neighbours.fake(game::fn::rand_unit, 0.75f);
+    struct Row {
+        const char* what;
+        uint8_t yaw, respawn;
+        int16_t x, z;
+    };
+    for (const Row& row : {Row{"a quarter turn: along x", 64, 0, 30, 30}, Row{"no turn: along z", 0, 0, 10, 50},
+                           Row{"a respawn stays on the point", 64, 1, 10, 30}}) {
+        entrances({{10, 20, 30, 0, row.yaw}});
+        write_u8(pl::respawn_pending, row.respawn);
+        write_u32(pl::team_spawns, 0);
+        write_u32(pl::other_team_spawns, 0);
+        select(0);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(0x80580000)), row.x) << row.what;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(0x80580004)), row.z) << row.what;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(0x80580002)), 20) << row.what;
+    }
 }
 
 TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {

@@ -1,6 +1,8 @@
 // Expressions, idle actions and the hit reaction of a player.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/audio/music_tracks.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
@@ -231,6 +233,77 @@ TEST_F(IdleActions, TheHistoryPushesPairsAndFallsBackToItsOlderHalf) {
     EXPECT_EQ(game::load(rdram, s, ps::idle_phase), 2);
 }
 
+TEST_F(IdleActions, TheCandidatesComeFromRequestsTheSpecialWaitTheWaitTimeOrASetByStateAndRoom) {
+    // Sets 2 to 10 hold one action each, 40 + the set; sets 0 and 1 start
+    // with 5 (random 0 picks the first fresh candidate).
+    const vaddr sets = 0x80592000;
+    for (uint8_t set = 2; set <= 10; set++) {
+        write_u8(sets + set, static_cast<uint8_t>(40 + set));
+        write_u32(id::candidate_sets + 4 * set, sets + set);
+        write_u8(id::set_lengths + set, 1);
+    }
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        uint16_t idle_time;
+        uint8_t action;
+        uint8_t requests_after;
+    };
+    const Row rows[] = {
+        {"request bit 1: action 3", [this] { write_u8(id::idle_requests, 2 | 1); }, 1000, 3, 0},
+        {"a special wait below 121: action 11", [this] { game::store(rdram, s, ps::special_wait, int16_t{5}); }, 120, 11, 0},
+        {"a special wait at 121: action 12", [this] { game::store(rdram, s, ps::special_wait, int16_t{5}); }, 121, 12, 0},
+        {"a special wait with a weapon: the weapon's set",
+         [this] { game::store(rdram, s, ps::special_wait, int16_t{5}); game::store(rdram, s, ps::action_kind, 9); }, 1000, 45, 0},
+        {"life 1: action 0", [this] { game::store(rdram, p, cr::life, 1); }, 1000, 0, 0},
+        {"an attached effect: action 0", [this] { neighbours.fake(game::fn::char_water_state_match, 1); }, 1000, 0, 0},
+        {"phase 0 before its 180 ticks: action 0", [] {}, 179, 0, 0},
+        {"phase 0 after them: phase 1's set 0", [] {}, 180, 5, 0},
+        {"idle flag bit 9: set 2", [this] { game::store(rdram, p, cr::idle_flags, 0x200); }, 1000, 42, 0},
+        {"weapon 35: set 9", [this] { game::store(rdram, s, ps::action_kind, 35); }, 1000, 49, 0},
+        {"weapon 22: set 10", [this] { game::store(rdram, s, ps::action_kind, 22); }, 1000, 50, 0},
+        {"an attachment of kind 23: set 6", [this] { neighbours.fake(game::fn::char_find_attachment, 0x80593000u); }, 1000, 46, 0},
+        {"room 49: set 7", [this] { write_u32(pl::current_room, 49); write_u8(id::idle_requests, 1); }, 1000, 47, 1},
+        {"room 49 with request bit 2: set 8", [this] { write_u32(pl::current_room, 49); write_u8(id::idle_requests, 4); }, 1000,
+         48, 4},
+        {"type 150: set 2", [this] { game::store(rdram, p, cr::type, 150); }, 1000, 42, 0},
+        {"room 58: set 2", [this] { write_u32(pl::current_room, 58); }, 1000, 42, 0},
+        {"request bit 0: set 4", [this] { write_u8(id::idle_requests, 1); }, 1000, 44, 0},
+        {"request bit 2 elsewhere: cleared, the phase's set", [this] { write_u8(id::idle_requests, 4); }, 1000, 5, 0},
+        {"phase 2 after four actions with a look target: set 3 too",
+         [this] {
+             game::store(rdram, s, ps::idle_phase, 2);
+             game::store(rdram, s, ps::idle_phase_count, 4);
+             history({5, 6, 7, 8, 0});
+             neighbours.fake(game::fn::player_idle_look_target, 1);
+         },
+         0, 43, 0},
+    };
+    const uint8_t type = game::load(rdram, p, cr::type);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (uint32_t i = 0; i < ps::size; i += 4) write_u32(s + i, 0);
+        game::store(rdram, p, cr::life, 6);
+        game::store(rdram, p, cr::type, type);
+        game::store(rdram, p, cr::idle_flags, 0);
+        write_u32(pl::current_room, 12);
+        write_u8(id::idle_requests, 0);
+        neighbours.fake(game::fn::char_water_state_match, 0);
+        neighbours.fake(game::fn::char_find_attachment, 0u);
+        neighbours.fake(game::fn::player_idle_look_target, 0);
+        neighbours.clear_calls();
+        row.arrange();
+        game::store(rdram, s, ps::reaction_ticks, row.idle_time);
+        EXPECT_EQ(chosen(), row.action);
+        EXPECT_EQ(read_u8(id::idle_requests), row.requests_after);
+        if (row.action == 12) {
+            EXPECT_EQ(game::load(rdram, s, ps::special_wait), 0);
+            EXPECT_EQ(game::load(rdram, s, ps::reaction_ticks), 0);
+            EXPECT_EQ(calls(game::fn::broadcast_event_pair), 1u) << "event 13";
+        }
+    }
+}
+
 TEST_F(IdleActions, TheIdleTuneCyclesOnRisingEdgesAndStopsOnFalling) {
     const vaddr list = 0x80591000;
     write_bytes(list, {1, 2, 0});
@@ -249,6 +322,42 @@ TEST_F(IdleActions, TheIdleTuneCyclesOnRisingEdgesAndStopsOnFalling) {
     EXPECT_EQ(tunes, (std::vector<uint32_t>{21, 22, 23, 21}));
     ASSERT_EQ(calls(game::fn::music_stop), 4u);
     EXPECT_EQ(calls_to(game::fn::music_stop)[0].u32("id"), 21u);
+}
+
+TEST_F(IdleActions, StepEffectsActOnTheirRisingAndFallingEdges) {
+    const vaddr list = 0x80591000, anim = 0x80591100;
+    write_bytes(list, {1, 2, 0});
+    write_u32(id::step_lists + 4 * 5, list);
+    write_u8(id::steps + 8 * 1 + 6, 0x1B);
+    write_u8(id::steps + 8 * 2 + 6, 0x00);
+    game::store(rdram, s, ps::hit_sequence_kind, 5);
+    game::store(rdram, p, cr::anim_state, anim);
+    game::store(rdram, anim, game::anim_state::frame_count, 40.0f);
+    game::store(rdram, anim, game::anim_state::frame, 3.0f);
+    write_u8(id::audio_track, 2);
+    write_u32(id::audio_levels + 64 * 2, 8192);
+    game::store(rdram, p, cr::idle_flags, 0x100);
+    // Rising: bit 0 sets the flag, bit 1 posts the request; bit 4 makes the
+    // frame follow the audio level.
+    call(game::player_idle_step_effects, p);
+    EXPECT_EQ(game::load(rdram, p, cr::idle_flags), 0x101);
+    ASSERT_EQ(calls(game::fn::sound_post_request), 1u);
+    EXPECT_EQ(calls_to(game::fn::sound_post_request)[0].u32("kind"), 1u);
+    EXPECT_EQ(calls(game::fn::music_clear_event_flag) + calls(game::fn::sound_stop_character_voice), 0u);
+    EXPECT_EQ(game::load(rdram, anim, game::anim_state::frame), 30.0f);
+    // A negative level leaves the frame.
+    write_u32(id::audio_levels + 64 * 2, 0xFFFFFFFFu);
+    call(game::player_idle_step_effects, p);
+    EXPECT_EQ(game::load(rdram, anim, game::anim_state::frame), 30.0f);
+    EXPECT_EQ(calls(game::fn::sound_post_request), 1u) << "no edge, nothing again";
+    // Falling: the flag clears, the request goes, bit 3 stops the voice.
+    game::store(rdram, s, ps::hit_sequence_step, 1);
+    call(game::player_idle_step_effects, p);
+    EXPECT_EQ(game::load(rdram, p, cr::idle_flags), 0x100);
+    ASSERT_EQ(calls(game::fn::music_clear_event_flag), 1u);
+    EXPECT_EQ(calls_to(game::fn::music_clear_event_flag)[0].u32("value"), 1u);
+    ASSERT_EQ(calls(game::fn::sound_stop_character_voice), 1u);
+    EXPECT_EQ(game::load(rdram, s, ps::idle_effects), 0);
 }
 
 TEST_F(IdleActions, TheIdleTimeSaturatesAndAScenesFramesClearTheIdle) {

@@ -217,6 +217,68 @@ TEST_F(MoveServices, TheMoveTurnTellsTheDifferenceAndTurnsUnlessFrozen) {
         EXPECT_EQ(call(game::char_turn_to_move_target, c, r.step), r.result);
         EXPECT_EQ(game::load(rdram, c, cr::heading), r.heading_after);
     }
+    // A turn acceleration lets the turn rate change by at most a step's
+    // share of it: 50 x 100 / 100 on the last rate 0x100.
+    frame(1.0f);
+    const vaddr c = character(4);
+    game::store(rdram, c, cr::heading, 0x1000);
+    game::store(rdram, c, cr::heading_target, 0x3000);
+    game::store(rdram, c, cr::turn_change_limit, 50);
+    game::store(rdram, c, cr::last_heading_step, int16_t{0x100});
+    EXPECT_EQ(call(game::char_turn_to_move_target, c, 0x200u), 0x20u);
+    EXPECT_EQ(game::load(rdram, c, cr::heading), 0x1132);
+    EXPECT_EQ(game::load(rdram, c, cr::last_heading_step), 0x132);
+    game::store(rdram, c, cr::heading_target, 0x0F00);
+    game::store(rdram, c, cr::last_heading_step, int16_t{-0x10});
+    call(game::char_turn_to_move_target, c, 0x200u);
+    // Turning back: held to -0x10 - 50 = -0x42, whose size counts one short.
+    EXPECT_EQ(game::load(rdram, c, cr::heading), 0x1132 - 0x41);
+    EXPECT_EQ(game::load(rdram, c, cr::last_heading_step), -0x41);
+}
+
+TEST_F(MoveServices, AMoveAnimationsRateComesFromItsRateBytesTheSpeedOrTheTurningRate) {
+    write_f32(md::move_rate_scale, 0.01f);
+    write_f32(md::move_rate_offset, 0.25f);
+    write_f32(md::move_rate_extra, 0.5f);
+    write_f32(md::turning_rate_scale, 0.02f);
+    struct Row {
+        const char* what;
+        uint8_t flags;  // +0x246; the low byte is 0x2C: a rate value of 300 with bit 0
+        float speed, height;
+        uint16_t move_flags;
+        uint8_t mode;
+        float rate;
+    };
+    const Row rows[] = {
+        {"bit 7: the rate value", 0x81, 20.0f, 0.0f, 0, 0, 3.0f},
+        {"slow: the given rate", 0x01, 1.0f, 5.0f, 0, 0, 0.5f},
+        {"grounded with move flag 4: the given rate", 0x01, 20.0f, 0.0f, 0x10, 0, 0.5f},
+        {"move flag 4 in the air: by the speed", 0x01, 20.0f, 5.0f, 0x10, 0, 5.0f / 30.0f + 0.75f},
+        {"by the speed", 0x01, 20.0f, 0.0f, 0, 0, 5.0f / 30.0f + 0.75f},
+        {"by the speed, bit 5 drops the extra", 0x21, 20.0f, 0.0f, 0, 0, 5.0f / 30.0f + 0.25f},
+        {"a turning move: the turning rate", 0x81, 20.0f, 0.0f, 0, 13, 0.1f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = character(4);
+        game::store(rdram, c, cr::scale_x, 2.0f);
+        game::store(rdram, c, cr::move_anim_flags, r.flags);
+        game::store(rdram, c, cr::move_rate_low, 0x2C);
+        game::store(rdram, c, cr::speed, r.speed);
+        game::store(rdram, c, cr::floor_dist, r.height);
+        game::store(rdram, c, cr::move_flags, r.move_flags);
+        game::store(rdram, c, cr::move_mode, r.mode);
+        game::store(rdram, c, cr::turning_rate, 0x85);
+        game::store(rdram, c, cr::move_blend, int8_t{-3});
+        game::store(rdram, c, cr::move_anim, 61);
+        call(game::char_move_anim_start, c, float_bits(0.5f));
+        ASSERT_EQ(calls(game::fn::char_set_animation), 1u);
+        const test::DeclaredCall start = calls_to(game::fn::char_set_animation)[0];
+        EXPECT_EQ(start.u32("id"), 61u);
+        EXPECT_FLOAT_EQ(start.f32("rate"), r.rate);
+        EXPECT_EQ(start.f32("blend"), -3.0f);
+    }
 }
 
 TEST_F(MoveServices, TurningMovesTakeTheirSizeByStrictThresholds) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <numbers>
+
 #include "game/camera/camera_record.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_services.h"
@@ -54,6 +58,76 @@ TEST_F(CharacterPhysics, NothingMovesOnTheFirstPassAfterARoomStart) {
     // Yaw 0, speed 10: half the speed along +x per frame-factor unit.
     EXPECT_NEAR(pos(c).x, 5.0f, 1e-4f);
     EXPECT_NEAR(pos(c).z, 0.0f, 1e-4f);
+}
+
+TEST_F(CharacterPhysics, TheStepFollowsTheAnimationTheYawOffsetAndThePitch) {
+    // Frame factor 1, airborne (no slope step); yaw 0 moves along +x, a
+    // quarter turn along -z; half the speed a frame-factor unit.
+    struct Row {
+        const char* what;
+        std::function<void(vaddr)> arrange;
+        bool as_player;
+        Vec3 moved;
+        uint16_t yaw_after;
+    };
+    const float c30 = 5.0f * std::cos(std::numbers::pi_v<float> / 6);
+    const Row rows[] = {
+        {"the animation's displacement, along the facing",
+         [this](vaddr c) {
+             game::store(rdram, c, cr::speed, 0.0f);
+             game::store(rdram, c, cr::anim_flags, 1);
+             game::store(rdram, c, cr::turn_speed_floor, 3.0f);
+             game::store(rdram, c, cr::scale_x, 2.0f);
+             game::store(rdram, c, cr::yaw, 0x4000);
+         },
+         false, {0, 0, -6}, 0x4000},
+        {"a staggered player's yaw offset turns the motion and the facing",
+         [this](vaddr c) {
+             game::store(rdram, state_of(c), ps::stagger_timer, int16_t{1});
+             game::store(rdram, state_of(c), ps::sway_value, int16_t{0x4000});
+         },
+         true, {0, 0, -5}, 0x4000},
+        {"an unstaggered player keeps its yaw", [this](vaddr c) { game::store(rdram, state_of(c), ps::sway_value, int16_t{0x4000}); },
+         true, {5, 0, 0}, 0},
+        {"in water the pitch tilts the motion",
+         [this](vaddr c) { game::store(rdram, c, cr::water, 1); game::store(rdram, c, cr::pitch, 30.0f); }, false,
+         {c30, -2.5f, 0}, 0},
+        {"the pitch is held to 90",
+         [this](vaddr c) { game::store(rdram, c, cr::water, 1); game::store(rdram, c, cr::pitch, 120.0f); }, false,
+         {0, -5, 0}, 0},
+        {"water state 10 has no vertical motion",
+         [this](vaddr c) { game::store(rdram, c, cr::water, 10); game::store(rdram, c, cr::pitch, 30.0f); }, false,
+         {c30, 0, 0}, 0},
+        {"free motion pitches out of water",
+         [this](vaddr c) { game::store(rdram, c, cr::move_flags, 8); game::store(rdram, c, cr::pitch, 30.0f); }, false,
+         {c30, -2.5f, 0}, 0},
+        {"a player at the surface swims level",
+         [this](vaddr c) {
+             game::store(rdram, c, cr::water, 1);
+             game::store(rdram, c, cr::pitch, 30.0f);
+             game::store(rdram, state_of(c), ps::at_surface, 1);
+         },
+         true, {5, 0, 0}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const vaddr c = row.as_player ? player(4) : character(4);
+        game::store(rdram, c, cr::speed, 10.0f);
+        game::store(rdram, c, cr::floor_dist, 5.0f);
+        row.arrange(c);
+        run(game::char_ground_align, c);
+        EXPECT_NEAR(pos(c).x, row.moved.x, 1e-3f);
+        EXPECT_NEAR(pos(c).y, row.moved.y, 1e-3f);
+        EXPECT_NEAR(pos(c).z, row.moved.z, 1e-3f);
+        EXPECT_EQ(game::load(rdram, c, cr::yaw), row.yaw_after);
+    }
+    const vaddr c = game::character_of_slot(4);
+    character(4);
+    game::store(rdram, c, cr::anim_flags, 1);
+    game::store(rdram, c, cr::turn_speed_floor, 3.0f);
+    run(game::char_ground_align, c);
+    EXPECT_EQ(game::load(rdram, c, cr::anim_flags), 0) << "the displacement is taken once";
+    EXPECT_EQ(game::load(rdram, c, cr::turn_speed_floor), 6.0f) << "the speed of the step";
 }
 
 TEST_F(CharacterPhysics, SlopesKeepTheHorizontalSpeedAsTheFullSpeed) {

@@ -130,6 +130,12 @@ protected:
 
 TEST_F(PlayerDeath, ADeadlyFloorTakesALifeAndThePlayerComesBackAtTheSpawnEntrance) {
     const size_t blocks_alive = ledger().size();
+    // What a respawn carries over into the rebuilt records.
+    const vaddr old_state = game::load(rdram, player, cr::player_state);
+    game::store(rdram, old_state, ps::shots_fired, int16_t{-7});
+    game::store(rdram, old_state, ps::created_mark, 0x11);
+    game::store(rdram, old_state, ps::trigger[1], 9);
+    game::store(rdram, player, cr::respawn_keep, int8_t{-3});
     call(game::player_die_fall, player);
     EXPECT_EQ(game::load(rdram, player, cr::class_word), 41u) << "falling to death";
     EXPECT_EQ(game::load(rdram, player, cr::life), 0);
@@ -153,6 +159,15 @@ TEST_F(PlayerDeath, ADeadlyFloorTakesALifeAndThePlayerComesBackAtTheSpawnEntranc
     EXPECT_EQ(game::load(rdram, player, cr::pos[2]), -100.0f);
     EXPECT_EQ(game::load(rdram, player, cr::facing), -180.0f) << "yaw byte 0x40 (a quarter turn past the facing origin)";
     EXPECT_EQ(read_u8(pl::respawn_pending), 0);
+    const vaddr state = game::load(rdram, player, cr::player_state);
+    EXPECT_EQ(game::load(rdram, state, ps::shots_fired), -7);
+    EXPECT_EQ(game::load(rdram, state, ps::created_mark), 0x11);
+    EXPECT_EQ(game::load(rdram, state, ps::created_ff), 1) << "the last spawn entrance used";
+    EXPECT_EQ(game::load(rdram, player, cr::respawn_keep), -3);
+    EXPECT_EQ(game::load(rdram, state, ps::trigger[1]), 0) << "the posted kind goes";
+    EXPECT_EQ(game::load(rdram, state, ps::tint_timer), 150);
+    EXPECT_EQ(game::load(rdram, player, cr::move_flags) & 0x100, 0x100);
+    EXPECT_EQ(game::load(rdram, player, cr::default_key), 1);
     EXPECT_EQ(ledger().size(), blocks_alive) << "the rebuilt player holds as many blocks as before";
 
     // The next frame leaves the living player alone.

@@ -155,12 +155,98 @@ TEST_F(Rays, HiddenAndUntargetableCharactersAreNeverHit) {
 }
 
 TEST_F(Rays, ACharacterDoesNotReplaceTheHitOnOneItOwns) {
-    // The owned character (slot 3) is farther than its owner (slot 8).
-    const vaddr child = target(3, 10, {50, 0, 0});
-    target(8, 10, {30, 0, 0});
-    game::store(rdram, child, cr::owner, 9);
-    cast();
-    EXPECT_EQ(game::load(rdram, hit, rh::character), child);
+    // Owner before its child: the child replaces it only when nearer. Child
+    // before its owner: the owner never replaces it, nearer or not.
+    struct Row {
+        const char* what;
+        uint32_t child_slot, owner_slot;
+        float child_x, owner_x;
+        bool child_hit;
+    };
+    const Row rows[] = {
+        {"child first, owner nearer", 3, 8, 50, 30, true},
+        {"owner first, child farther", 8, 3, 50, 30, false},
+        {"owner first, child nearer", 8, 3, 20, 30, true},
+    };
+    for (const Row& r : rows) {
+        const vaddr child = target(r.child_slot, 10, {r.child_x, 0, 0});
+        const vaddr owner = target(r.owner_slot, 10, {r.owner_x, 0, 0});
+        game::store(rdram, child, cr::owner, r.owner_slot + 1);
+        cast();
+        EXPECT_EQ(game::load(rdram, hit, rh::character), r.child_hit ? child : owner) << r.what;
+        game::store(rdram, child, cr::class_word, 0u);
+        game::store(rdram, owner, cr::class_word, 0u);
+    }
+}
+
+TEST_F(Rays, TheCastPassesOverMaskedExcludedAndFilteredSlots) {
+    // A filter routine of the game's table, planted for the test: it keeps
+    // every candidate but the character of slot 3.
+    constexpr vaddr filter = 0x15FF0100;
+    write_u32(ad::ray_filters + 4 * 2, filter);
+    neighbours.fake(filter, [](uint8_t*, recomp_context* ctx) { ctx->r2 = U32(ctx->r4) != game::character_of_slot(3); });
+    const vaddr caster = character(1, 10, {0, 0, 0});
+    struct Row {
+        const char* what;
+        vaddr caster;
+        uint8_t related;  // the caster's +0x124
+        uint32_t filter, slot_mask;
+        uint32_t hit_slot;
+    };
+    const Row rows[] = {
+        {"nothing passed over", 0, 0, 0xFF, 0, 3},
+        {"slot 3 masked", 0, 0, 0xFF, 1u << 3, 5},
+        {"the caster's related character", caster, 4, 0xFF, 0, 5},
+        {"a caster without one", caster, 0, 0xFF, 0, 3},
+        {"refused by the filter", caster, 0, 0x102, 0, 5},  // only the low byte counts
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        target(3, 10, {20, 0, 0});
+        target(5, 10, {40, 0, 0});
+        game::store(rdram, caster, cr::target, r.related);
+        call(game::ray_cast_world_chars, r.caster, 0u, 0u, 0u, float_bits(1.0f), 0u, 0u, hit, float_bits(1000.0f), 0u, 0u, 0u,
+             r.filter, 0x77u, r.slot_mask);
+        EXPECT_EQ(game::load(rdram, hit, rh::character), game::character_of_slot(r.hit_slot));
+        if (r.filter != 0xFF) {
+            const auto asked = neighbours.calls_to(filter);
+            ASSERT_EQ(asked.size(), 2u) << "slots 3 and 5; the caster itself is never a candidate";
+            EXPECT_EQ(asked[0].args[0], game::character_of_slot(3));
+            EXPECT_EQ(asked[0].args[1], caster);
+            EXPECT_EQ(asked[0].args[2], 0x77u);
+        }
+    }
+}
+
+TEST_F(Rays, TheNearestZoneWinsUnlessItsPriorityIsLower) {
+    // Zone 0 (joint 0, priority 2) ends the ray at 90; zone 1, on joint 2
+    // with an offset of (-2, 3, 0), lies nearer, with its priority by row.
+    struct Row {
+        uint8_t priority;
+        uint32_t zone;
+    };
+    for (const Row& r : {Row{3, 1}, Row{2, 1}, Row{1, 0}}) {
+        SCOPED_TRACE(int(r.priority));
+        zoned(6, {100, 0, 0}, {100, 0, 0}, {0, 500, 0});
+        test::write_float_matrix(rdram, joints + 0x100 * 6 + 128, test::translation_matrix(90, 0, 0));
+        write_u8(zone_list + 1, 2);
+        write_u8(zone_list + 10, 2);
+        write_u8(zone_list + 10 + 1, r.priority);
+        write_u16(zone_list + 10 + 4, 0xFFFE);
+        write_u16(zone_list + 10 + 6, 3);
+        cast();
+        ASSERT_EQ(kind(), rh::zone_hit);
+        EXPECT_EQ(game::load(rdram, hit, rh::zone), r.zone);
+        EXPECT_EQ(game::load(rdram, hit, rh::joint), r.zone == 1 ? 2 : 0);
+        EXPECT_EQ(game::load(rdram, hit, rh::priority), r.zone == 1 ? r.priority : 2);
+        EXPECT_FLOAT_EQ(game::load(rdram, hit, rh::zone_centre[0]), r.zone == 1 ? 88.0f : 100.0f);
+        EXPECT_FLOAT_EQ(game::load(rdram, hit, rh::zone_centre[1]), r.zone == 1 ? 3.0f : 0.0f);
+        if (r.zone == 0) {
+            EXPECT_FLOAT_EQ(distance(), 90.0f);
+            EXPECT_FLOAT_EQ(game::load(rdram, hit, rh::exit_point[0]), 110.0f);
+        }
+    }
 }
 
 TEST_F(Rays, StrikesReportTheLowestSlotAndSpareTheImmuneAnAreaAttack) {
@@ -188,6 +274,39 @@ TEST_F(Rays, StrikesReportTheLowestSlotAndSpareTheImmuneAnAreaAttack) {
     // Out of reach nothing is struck.
     EXPECT_EQ(call(game::char_strike_type, a, float_bits(40.0f), float_bits(0.0f), out, 0u, uint32_t{zoned_type}), 0u);
     EXPECT_EQ(read_u32(out), 0u);
+}
+
+TEST_F(Rays, TheStrikePointTiltsWithThePitchAndZonesHiddenFromRaysStillCount) {
+    neighbours.fake(game::fn::area_attack_at);
+    // Facing +x, reach 100, pitched 30 degrees down: the point lies at
+    // (86.6, -50, 0), where zone 0 of the target sits.
+    const vaddr a = character(1, 10, {0, 0, 0});
+    game::store(rdram, a, cr::facing, 90.0f);
+    const vaddr t = zoned(3, {90, -50, 0}, {86.6f, -50, 0}, {0, 500, 0});
+    game::store(rdram, t, cr::zone_off_mask, 1u);
+    const vaddr out = data_area + 0x70400;
+    struct Row {
+        float pitch;
+        uint32_t joint;
+    };
+    for (const Row& r : {Row{30.0f, 1}, Row{0.0f, 0}}) {
+        neighbours.clear_calls();
+        game::store(rdram, a, cr::pitch, r.pitch);
+        EXPECT_EQ(call(game::char_strike_type, a, float_bits(100.0f), float_bits(0.0f), out, 0x77u, uint32_t{zoned_type}), r.joint)
+            << r.pitch;
+    }
+    game::store(rdram, a, cr::pitch, 30.0f);
+    neighbours.clear_calls();
+    call(game::char_strike_type, a, float_bits(100.0f), float_bits(0.0f), out, 0x77u, uint32_t{zoned_type});
+    const auto attacks = calls_to(game::fn::area_attack_at);
+    ASSERT_EQ(attacks.size(), 1u);
+    EXPECT_EQ(attacks[0].f32("x"), 90.0f) << "at the struck character";
+    EXPECT_EQ(attacks[0].f32("y"), -50.0f);
+    EXPECT_EQ(attacks[0].f32("z"), 0.0f);
+    EXPECT_EQ(attacks[0].u32("launcher"), 1u) << "the attacker's slot";
+    EXPECT_EQ(attacks[0].u32("heading"), 0u);
+    EXPECT_EQ(attacks[0].u32("link"), 0u);
+    EXPECT_EQ(attacks[0].address("source"), 0u);
 }
 
 } // namespace

@@ -150,6 +150,51 @@ TEST_F(SegmentTest, AVerticalRayMarchesTowardsLargerZ) {
     }
 }
 
+// A slanted ground track through a grid of nine leaves of half 500: the
+// march leaves each leaf by the side the track crosses (an x side where the
+// crossing's z lies on the leaf, else a z side) and takes the leaf beyond.
+// Floor A, farther along the ray, is listed in the leaf the track passes
+// through; floor B, nearer, only in the one after it. The march stops at the
+// first leaf with a hit, so it reports A; a march that skips the middle leaf
+// reports B, and one that loses its way reports nothing.
+TEST_F(SegmentTest, ASlantedTrackMarchesLeafByLeafAcrossBothSides) {
+    struct Row {
+        const char* what;
+        std::array<float, 3> dir;
+        std::array<int16_t, 2> via, beyond;  // the leaves after the start's (0, 0)
+        std::array<int16_t, 2> a, b;         // the floors' centres, A at y -50, B at y 0
+    } rows[] = {
+        {"x major, rising x and z: an x side, then a z side", {1000, -100, 600}, {1000, 0}, {1000, 1000}, {1500, 900}, {1000, 600}},
+        {"z major: a z side, then an x side", {600, -100, 1000}, {0, 1000}, {1000, 1000}, {900, 1500}, {600, 1000}},
+        {"x major, falling x and z", {-1000, -100, -600}, {-1000, 0}, {-1000, -1000}, {-1500, -900}, {-1000, -600}},
+    };
+    for (const Row& r : rows) {
+        const auto square = [](std::array<int16_t, 2> c, int16_t y, uint32_t word) {
+            return test::floor_square(static_cast<int16_t>(c[0] - 100), static_cast<int16_t>(c[1] - 100),
+                                      static_cast<int16_t>(c[0] + 100), static_cast<int16_t>(c[1] + 100), y, word);
+        };
+        std::vector<ColTriangle> floors = square(r.a, -50, 0xA);
+        for (const ColTriangle& t : square(r.b, 0, 0xB)) floors.push_back(t);
+        TreeSpec tree;
+        for (int16_t cx = -1000; cx <= 1000; cx += 1000) {
+            for (int16_t cz = -1000; cz <= 1000; cz += 1000) {
+                TreeSpec leaf{cx, cz, 500, {}, {}};
+                if (cx == r.via[0] && cz == r.via[1]) leaf.triangles = {0, 1};
+                if (cx == r.beyond[0] && cz == r.beyond[1]) leaf.triangles = {2, 3};
+                tree.children.push_back(leaf);
+            }
+        }
+        world->static_set(0, floors, tree);
+        world->finish();
+        const SegmentOut o = cast({{0, 100, 0}, r.dir});
+        ASSERT_EQ(o.result, 1u) << r.what;
+        EXPECT_EQ(o.word, 0xAu) << r.what;
+        EXPECT_NEAR(o.point[0], r.a[0], 0.05f) << r.what;
+        EXPECT_NEAR(o.point[1], -50.0f, 0.05f) << r.what;
+        EXPECT_NEAR(o.point[2], r.a[1], 0.05f) << r.what;
+    }
+}
+
 TEST_F(SegmentTest, AStartOutsideEveryLeafTestsOnlyTheObjects) {
     world->static_set(0, test::wall_x(32000, -200, 200, -200, 200, false));
     world->add_object(wall_object(20000, 0x33));

@@ -28,6 +28,7 @@
 #include "game/screen_globals.h"
 #include "game/spray_effects/screen_filter.h"
 #include "support/game_fixture.h"
+#include "support/descriptor_fields.h"
 #include "support/game_heap.h"
 #include "support/hook_recorder.h"
 #include "tests/game/camera/camera_fixture.h"
@@ -1260,6 +1261,11 @@ TEST_F(CameraOverlays, ScopeFramesAlwaysTheLensAloneAndTheTintInMultiplayer) {
     constexpr vaddr view = viewports + 384 * 2;
     write_f32(view + 0x34, 100.7f);
     write_f32(view + 0x38, 80.0f);
+    std::vector<uint8_t> header;
+    neighbours.fake(game::fn::light_class52_create, [&](uint8_t* mem, recomp_context* c) {
+        header = test::bytes_at(mem, neighbours.last(game::fn::light_class52_create).address("templ"), 8);
+        c->r2 = game::reg_of(lens);
+    });
     for (bool multiplayer : {false, true}) {
         made.clear();
         write_u8(game::hud_draw_state::multiplayer_mode, multiplayer ? 1 : 0);
@@ -1277,7 +1283,12 @@ TEST_F(CameraOverlays, ScopeFramesAlwaysTheLensAloneAndTheTintInMultiplayer) {
         EXPECT_EQ(neighbours.count(game::fn::light_class52_create), 1u) << "the lens only outside multiplayer";
         EXPECT_EQ(neighbours.count(game::fn::effect_class90_create), multiplayer ? 1u : 0u);
         EXPECT_EQ(read_u32(tint + 0x20), multiplayer ? camera : 0u);
+        EXPECT_EQ(read_u32(lens + game::scope_lens::camera), multiplayer ? 0u : camera);
     }
+    // Hidden in cutscenes, skipped on its first frame and tied to view 0's
+    // iris and fade; no update; pass kind 1; 300 ticks that do not count; message kind 1.
+    using F = test::DescriptorField;
+    test::expect_fields(header, {{0x00, F::u8, 14}, {0x01, F::s8, -1}, {0x02, F::u8, 1}, {0x04, F::s16, 300}, {0x06, F::u8, 1}});
     const auto lens_call = neighbours.calls_to(game::fn::light_class52_create).at(0);
     EXPECT_EQ(std::vector<uint32_t>({lens_call.u32("size"), lens_call.u32("tag"), lens_call.u32("group")}),
               (std::vector<uint32_t>{1176, 255, 1}));
@@ -1289,6 +1300,55 @@ TEST_F(CameraOverlays, ScopeFramesAlwaysTheLensAloneAndTheTintInMultiplayer) {
     EXPECT_EQ(std::vector<uint32_t>({tint_call.u32("kind"), tint_call.u32("red"), tint_call.u32("green"), tint_call.u32("blue"),
                                      tint_call.u32("view"), tint_call.u32("extra")}),
               (std::vector<uint32_t>{0, 0, 255, 0, 2, 4})) << "a green tint of view 2 with the camera word";
+}
+
+// One view and two views each take their own frame texture, dial range and
+// scale; the twelve dots are the same otherwise.
+TEST_F(CameraOverlays, TheScopeDialByTheCountOfViews) {
+    namespace co = game::camera_overlay_set;
+    write_f32(co::dial_angle_step, 0.5f);
+    write_f32(co::dial_scale, 3.0f);
+    write_f32(co::dial_scale_two_views, 7.0f);
+    write_f32(co::dial_last_level, 0.75f);
+    const struct {
+        int32_t last_view;
+        uint8_t frame_texture;
+        float level_min, scale;
+    } cases[] = {{0, 93, -50.0f, 3.0f}, {1, 115, -62.0f, 7.0f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.last_view);
+        made.clear();
+        write_u32(co::last_view_index, static_cast<uint32_t>(k.last_view));
+        call(game::camera_overlay_scope_dial, camera, 0u);
+        ASSERT_EQ(made.size(), 16u) << "four frames, twelve dots";
+        const float frame_at[4][2] = {{25, 25}, {-25, 25}, {-25, -25}, {25, -25}};
+        const uint16_t flips[] = {6, 4, 0, 2};
+        for (size_t i = 0; i < 4; i++) {
+            const MadeSprite& m = made[i];
+            EXPECT_EQ(m.t[0x10], k.frame_texture) << i;
+            EXPECT_EQ((std::vector<float>{m.f(0x00), m.f(0x04), m.f(0x08), m.f(0x0C)}),
+                      (std::vector<float>{frame_at[i][0], frame_at[i][1], 25.0f, 25.0f})) << i;
+            EXPECT_EQ(m.flags(), 0x50 | view_bit | flips[i]) << i;
+            EXPECT_EQ(m.colour(), 0x00FF0082u) << i;
+            EXPECT_EQ(m.kind, 0u) << "no fade; " << i;
+        }
+        for (size_t n = 0; n < 12; n++) {
+            const MadeSprite& m = made[4 + n];
+            EXPECT_EQ(std::vector<uint32_t>({m.kind, m.size, m.tag, m.group, m.t[0x10]}),
+                      (std::vector<uint32_t>{7, 88, 255, 1, 153})) << n;
+            EXPECT_EQ((std::vector<float>{m.f(0x00), m.f(0x04), m.f(0x08), m.f(0x0C)}),
+                      (std::vector<float>{0.0f, 0.0f, 3.0f, 3.0f})) << n;
+            EXPECT_EQ(m.flags(), 0x50 | view_bit) << n;
+            EXPECT_EQ(m.colour(), 0x00FF0082u) << n;
+            const vaddr p = m.at + co::payload;
+            EXPECT_EQ(read_u32(p + co::p_camera), camera) << n;
+            EXPECT_EQ((std::vector<float>{read_f32(p + co::p_alpha), read_f32(p + co::p_alpha_target), read_f32(p + co::p_level_min),
+                                          read_f32(p + co::p_level_max), read_f32(p + co::p_level_scale),
+                                          read_f32(p + co::p_base_angle), read_f32(p + co::p_last_level)}),
+                      (std::vector<float>{0.0f, 130.0f, k.level_min, 0.0f, k.scale, 0.5f * static_cast<float>(n), 0.75f}))
+                << n;
+        }
+    }
 }
 
 TEST_F(CameraOverlays, DialDotsStepTheirAngleAndTheScriptedSetIsBlueAndLightsTheHudInRoom39) {

@@ -298,7 +298,10 @@ TEST_F(ParticleDraw, VariantDispatchForwardsTheWholeCall) {
     for (bool flagged : {true, false}) {
         neighbours.clear_calls();
         set(pt::flags, flagged ? pf::variant : 0u);
-        EXPECT_EQ(S32(call(game::particle_variant_dispatch_b, particle, 11u, 22u, 33u, 44u, 66u)), flagged ? 77 : 55);
+        // Through the declaration: the further words go on and the entry's result comes back.
+        EXPECT_EQ(static_cast<int32_t>(game::fn::particle_variant_dispatch_b(rdram, &ctx, game::into(particle), 11u, 22u,
+                                                                             33u, 44u, 66u)),
+                  flagged ? 77 : 55);
         const test::NeighbourCall c = neighbours.calls_to(flagged ? entry3 : entry0).at(0);
         EXPECT_EQ((Words{c.args[0], c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1]}),
                   (Words{particle, 11, 22, 33, 44, 66}));

@@ -243,8 +243,9 @@ TEST_F(TemplateCallbacks, VariantRoutinesFollowTheVariantFlag) {
         neighbours.clear_calls();
         set(et::flags, c.flags);
         set(et::sub_kind, c.variant);
-        EXPECT_EQ(call(game::effect_variant_dispatch_a, effect, 11u, 12u, 13u, 14u), c.chosen);
-        EXPECT_EQ(call(game::effect_variant_dispatch_b, effect, 11u, 12u, 13u, 14u), c.chosen);
+        // Through the declarations: the further words go on and the entry's result comes back.
+        EXPECT_EQ(game::fn::effect_variant_dispatch_a(rdram, &ctx, game::into(effect), 11u, 12u, 13u, 14u), c.chosen);
+        EXPECT_EQ(game::fn::effect_variant_dispatch_b(rdram, &ctx, game::into(effect), 11u, 12u, 13u, 14u), c.chosen);
         const test::NeighbourCall forwarded = neighbours.calls().at(0);
         EXPECT_EQ((std::vector<uint32_t>{forwarded.args[0], forwarded.args[1], forwarded.args[2], forwarded.args[3],
                                          forwarded.stack[0]}),

@@ -441,6 +441,43 @@ TEST_F(EffectQueues, RingTemplatesPackGrowthPositionAndColour) {
     EXPECT_EQ(read_u16(ring + 0x36), 97);
 }
 
+// The ring's point as the console's convention hands three leading floats:
+// x in f12, y in f14, z as its bits in a2; the tag in a3, the group on the
+// stack. A caller of the game's own code (a mod, a hooked routine rebuilt
+// from the cartridge) passes them so.
+TEST_F(EffectQueues, APaletteRingTakesItsPointFromTheFloatRegistersAndA2) {
+    namespace rgd = game::ring_descriptor;
+    draws->script_u32({0});  // three particles, each at the point (no spread)
+    draws->script_unit({0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    std::vector<std::array<float, 3>> particles;
+    std::vector<std::pair<uint32_t, uint32_t>> owners;
+    neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall made = neighbours.last(game::fn::particle_spawn_simple);
+        const vaddr rec = made.address("source");
+        particles.push_back({game::read_f32(r, rec + 0x28), game::read_f32(r, rec + 0x2C), game::read_f32(r, rec + 0x30)});
+        owners.emplace_back(made.u32("tag"), made.u32("group"));
+    });
+    std::array<float, 3> ring{};
+    neighbours.fake(game::fn::object_create_tmpl56_wrap, [&](uint8_t* r, recomp_context*) {
+        const vaddr d = neighbours.last(game::fn::object_create_tmpl56_wrap).address("descriptor");
+        ring = {game::read_f32(r, d + rgd::position), game::read_f32(r, d + rgd::position + 4),
+                game::read_f32(r, d + rgd::position + 8)};
+    });
+    ctx.r4 = ctx.r5 = 0xDEAD0000;
+    ctx.f12.fl = 12.5f;
+    ctx.f14.fl = -40.0f;
+    ctx.r6 = game::float_bits(300.25f);
+    ctx.r7 = 0x17;
+    game::StackFrame frame(&ctx, 0x20);
+    write_u32(U32(ctx.r29) + 0x10, 1);
+    game::palette_particle_ring(rdram, &ctx);
+    const std::array<float, 3> point{12.5f, -40.0f, 300.25f};
+    ASSERT_EQ(particles.size(), 3u);
+    for (const auto& p : particles) EXPECT_EQ(p, point);
+    EXPECT_EQ(ring, point);
+    for (const auto& o : owners) EXPECT_EQ(o, (std::pair<uint32_t, uint32_t>{0x17, 1}));
+}
+
 TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
     write_f32(game::scenery_streak_data::arc_angle, 1.5707964f);
     write_f32(game::scenery_streak_data::speed_scale, 1.0f);

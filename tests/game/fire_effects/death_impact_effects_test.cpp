@@ -476,6 +476,8 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheFloorBelowItsCentre) {
     EXPECT_EQ(rumble.f32("slope"), game::bits_float(0x3A8163D3u));
     EXPECT_EQ(rumble.u32("minimum"), 15u);
     EXPECT_EQ(rumble.u32("range"), 20u);
+    EXPECT_EQ(rumble.u32("not_read_a"), 255u) << "the tag and the group follow the range";
+    EXPECT_EQ(rumble.u32("not_read_b"), 1u);
     EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("kind"), 5u);
     const auto sound = calls_to(game::fn::sound_play_3d)[0];
     EXPECT_EQ((std::vector<uint32_t>{sound.u32("id"), sound.u32("volume"), sound.u32("x"), sound.u32("y"),

@@ -257,8 +257,10 @@ TEST_F(ImpactEffects, WithoutExtrasABurstIsTheFourBasicEffectsInOrder) {
         const auto rumble = calls_to(game::fn::rumble_at_position)[0];
         EXPECT_EQ((std::vector<float>{rumble.f32("near"), rumble.f32("span"), rumble.f32("slope")}),
                   (std::vector<float>{800.0f, 2000.0f, game::bits_float(0x3A03126Fu)}));
-        EXPECT_EQ((std::vector<uint32_t>{rumble.u32("minimum"), rumble.u32("range")}),
-                  (std::vector<uint32_t>{15u, 20u}));
+        EXPECT_EQ((std::vector<uint32_t>{rumble.u32("minimum"), rumble.u32("range"), rumble.u32("not_read_a"),
+                                         rumble.u32("not_read_b")}),
+                  (std::vector<uint32_t>{15u, 20u, 7u, 2u}))
+            << "then the tag and the group";
         EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("kind"), 5u);
         EXPECT_EQ(calls_to(game::fn::particle_ring_spawn)[0].f32("growth"), game::bits_float(0x3F974EB9u));
     }

@@ -14,6 +14,7 @@
 #include "game/menus/flash_overlays.h"
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
+#include "support/descriptor_fields.h"
 #include "support/game_heap.h"
 #include "support/random_draws.h"
 #include "game/attach_effects/bursts.h"
@@ -43,7 +44,7 @@ protected:
                             game::fn::follow_sprite_companion, game::fn::light_flash_random_b,
                             game::fn::particle_burst_from_ranges);
         neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
-            templates.push_back(bytes_at(r, neighbours.last(game::fn::sprite_effect_create_b).address("source"), 88));
+            templates.push_back(test::bytes_at(r, neighbours.last(game::fn::sprite_effect_create_b).address("source"), 88));
             c->r2 = 0;
         });
         neighbours.fake(game::fn::spawn_simple_object, [this](uint8_t* r, recomp_context* c) {
@@ -53,7 +54,7 @@ protected:
             c->r2 = overlay;
         });
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
-            templates.push_back(bytes_at(r, neighbours.last(game::fn::effect_from_template).address("source"), et::size));
+            templates.push_back(test::bytes_at(r, neighbours.last(game::fn::effect_from_template).address("source"), et::size));
             const vaddr made = arena + 0x100 * static_cast<uint32_t>(templates.size() - 1);
             for (uint32_t i = 0; i < 0x100; i += 4) game::write_u32(r, made + i, 0);
             c->r2 = refuse_effects ? 0 : made;
@@ -61,11 +62,6 @@ protected:
         game::write_vec3(rdram, point, {10, 20, 30});
     }
 
-    static std::vector<uint8_t> bytes_at(uint8_t* r, vaddr at, uint32_t n) {
-        std::vector<uint8_t> b(n);
-        game::read_bytes(r, at, b.data(), n);
-        return b;
-    }
     static uint32_t u32_of(const std::vector<uint8_t>& b, uint32_t at) {
         return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
     }
@@ -90,6 +86,84 @@ TEST_F(PuffBursts, TypeSpawnDebrisMakesExactlyTheCountAsked) {
         }
     }
     EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 0u);
+}
+
+// The angle blocks and range descriptors the debris and drop bursts hand on,
+// with every game-data float planted apart.
+TEST_F(PuffBursts, TheDebrisAndDropDescriptorsCarryTheirRanges) {
+    using F = test::DescriptorField;
+    constexpr vaddr contact = 0x80640000;
+    constexpr uint32_t tag = 0x5A, group = 3;
+    const float data[] = {0.25f, 0.375f, 0.625f, 0.875f};
+    for (uint32_t i = 0; i < 4; i++) write_f32(pd::debris_floats + 4 * i, data[i]);
+    const float pair[] = {1.25f, 1.5f, 1.75f, 2.25f, 0.125f};
+    for (uint32_t i = 0; i < 5; i++) write_f32(pd::pair_floats + 4 * i, pair[i]);
+    const float flash[] = {7.0f, -2.5f, -3.5f, 0.0625f};
+    for (uint32_t i = 0; i < 4; i++) write_f32(pd::flash_floats + 4 * i, flash[i]);
+    struct Handed {
+        std::vector<uint8_t> angles, ranges;
+        vaddr word;
+        uint32_t tag, group;
+    };
+    std::vector<Handed> debris, drops;
+    auto capture = [&](std::vector<Handed>& into, const auto& routine, uint32_t size) {
+        neighbours.fake(routine, [&into, &routine, size, this](uint8_t* r, recomp_context*) {
+            const auto c = neighbours.last(routine);
+            into.push_back({test::bytes_at(r, c.address("angles"), 8), test::bytes_at(r, c.address("ranges"), size),
+                            c.address("collision"), c.u32("tag"), c.u32("group")});
+        });
+    };
+    capture(debris, game::fn::debris_burst_from_ranges, 68);
+    capture(drops, game::fn::effect_burst_directed, 64);
+
+    call(game::type_spawn_debris, point, 4u, 6u, tag, group);
+    call(game::debris_and_effect_burst, point, contact, 9u, tag, group);
+    call(game::white_flash_burst, point, tag, group);
+    ASSERT_EQ(debris.size(), 2u);
+    ASSERT_EQ(drops.size(), 2u);
+    // Every descriptor starts with the burst's position; each debris chunk
+    // also gets 16, 15 and the extra word 0, each drop the wobble flag.
+    const std::vector<F> at_point = {{0x00, F::f32, 10.0f}, {0x04, F::f32, 20.0f}, {0x08, F::f32, 30.0f}};
+    const std::vector<F> every_chunk = {{0x3C, F::s16, 16}, {0x3E, F::s16, 15}, {0x40, F::u32, 0}};
+    const std::vector<F> every_drop = {{0x38, F::u8, 1}};
+    const struct {
+        const char* what;
+        const Handed& handed;
+        const std::vector<F>& fixed;
+        vaddr word;
+        int16_t pitch_range;
+        std::vector<F> ranges;
+    } cases[] = {
+        {"type_spawn_debris", debris[0], every_chunk, 0, 46,
+         {{0x0C, F::f32, 5.5f}, {0x10, F::f32, 0.25f}, {0x14, F::f32, 0.375f}, {0x18, F::f32, 0.625f},
+          {0x1C, F::f32, 10.0f}, {0x20, F::f32, 0.875f}, {0x24, F::s16, 4}, {0x26, F::s16, 0},
+          {0x28, F::s16, 3}, {0x2A, F::s16, 2}, {0x2C, F::s16, 30}, {0x2E, F::s16, 30},
+          {0x30, F::s16, 155}, {0x32, F::s16, 100}, {0x34, F::u8, 6}, {0x38, F::f32, 0.5f}}},
+        {"debris_and_effect_burst, its debris", debris[1], every_chunk, contact, 40,
+         {{0x0C, F::f32, 3.0f}, {0x10, F::f32, 2.0f}, {0x14, F::f32, 1.25f}, {0x18, F::f32, 1.5f},
+          {0x1C, F::f32, 8.0f}, {0x20, F::f32, 5.0f}, {0x24, F::s16, 8}, {0x26, F::s16, 6},
+          {0x28, F::s16, 3}, {0x2A, F::s16, 0}, {0x2C, F::s16, 60}, {0x2E, F::s16, 40},
+          {0x30, F::s16, 100}, {0x32, F::s16, 100}, {0x34, F::u8, 9}, {0x38, F::f32, 1.0f}}},
+        {"debris_and_effect_burst, its drops", drops[0], every_drop, contact, 26,
+         {{0x0C, F::s16, 12}, {0x0E, F::s16, 6}, {0x10, F::f32, 7.0f}, {0x14, F::f32, 3.0f},
+          {0x18, F::s16, 35}, {0x1A, F::s16, 15}, {0x1C, F::f32, 1.75f}, {0x20, F::f32, 2.25f},
+          {0x24, F::u8, 155}, {0x25, F::u8, 100}, {0x28, F::f32, 59.0f}, {0x2C, F::f32, 59.0f},
+          {0x31, F::u8, 9}, {0x34, F::f32, 0.125f}, {0x3C, F::f32, 0.0f}}},
+        {"white_flash_burst", drops[1], every_drop, 0, 60,
+         {{0x0C, F::s16, 12}, {0x0E, F::s16, 7}, {0x10, F::f32, 8.0f}, {0x14, F::f32, 10.0f},
+          {0x18, F::s16, 36}, {0x1A, F::s16, 60}, {0x1C, F::f32, -2.5f}, {0x20, F::f32, -3.5f},
+          {0x24, F::u8, 200}, {0x25, F::u8, 55}, {0x28, F::f32, 280.0f}, {0x2C, F::f32, 390.0f},
+          {0x31, F::u8, 12}, {0x34, F::f32, 0.0625f}, {0x3C, F::f32, 1.0f}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ((std::vector<uint32_t>{k.handed.word, k.handed.tag, k.handed.group}),
+                  (std::vector<uint32_t>{k.word, tag, group}));
+        test::expect_fields(k.handed.angles, {{0, F::s16, 0}, {2, F::s16, 255}, {4, F::s16, -64}, {6, F::s16, static_cast<double>(k.pitch_range)}});
+        test::expect_fields(k.handed.ranges, at_point);
+        test::expect_fields(k.handed.ranges, k.fixed);
+        test::expect_fields(k.handed.ranges, k.ranges);
+    }
 }
 
 TEST_F(PuffBursts, DebrisAndEffectDropsNeverBounceTheWhiteFlashDropsAlwaysDo) {
@@ -257,8 +331,22 @@ TEST_F(PuffBursts, ThePuffEmitterPaysWhatItOwesAboveOne) {
 }
 
 TEST_F(PuffBursts, ThePlayerBurstIsOneUnlitSpriteFromAStartRadius) {
+    using F = test::DescriptorField;
     write_f32(pd::player_floats, 0.5f);
+    write_f32(pd::player_floats + 4, -0.25f);
+    write_f32(pd::player_floats + 8, -0.75f);
+    write_f32(pd::player_floats + 12, 6.5f);
+    std::vector<uint8_t> ranges;
+    neighbours.fake(game::fn::particle_burst_from_ranges, [&](uint8_t* r, recomp_context*) {
+        ranges = test::bytes_at(r, neighbours.last(game::fn::particle_burst_from_ranges).address("ranges"), 0x3C);
+    });
     call(game::player_particle_burst, point, 255u, 1u);
+    // The size factor's minimum and range are the one float; the two lift floats follow it.
+    test::expect_fields(ranges, {{0x00, F::s32, 12},     {0x04, F::s32, 5},      {0x08, F::f32, 10.0f},  {0x0C, F::f32, 20.0f},
+                                 {0x10, F::f32, 30.0f},  {0x14, F::s16, 0},      {0x16, F::s16, 255},    {0x18, F::s16, -64},
+                                 {0x1A, F::s16, 49},     {0x1C, F::f32, 3.0f},   {0x20, F::f32, 9.0f},   {0x24, F::f32, -0.25f},
+                                 {0x28, F::f32, -0.75f}, {0x2C, F::s16, 25},     {0x2E, F::s16, 20},     {0x30, F::f32, 0.5f},
+                                 {0x34, F::f32, 0.5f},   {0x38, F::f32, 6.5f}});
     const auto burst = neighbours.calls_to(game::fn::particle_burst_from_ranges).at(0);
     EXPECT_EQ(burst.address("ids"), pd::player_sprite_ids);
     EXPECT_EQ(burst.address("scales"), pd::player_sprite_sizes);

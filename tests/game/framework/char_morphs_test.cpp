@@ -6,10 +6,12 @@
 #include "game/framework/asset_tree.h"
 #include "game/framework/char_morphs.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/screen_globals.h"
 #include "game/sections/console_library.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
+#include "support/heap_walk.h"
 
 namespace char_morphs_test {
 
@@ -126,6 +128,43 @@ TEST_F(CharMorphs, WithoutABufferTheBlendStillAdvances) {
     EXPECT_EQ(x(0), 50) << "continues where it stood";
     neighbours.fake(game::fn::char_list_selected, 6);
     EXPECT_EQ(update(1, 4), -1) << "no morph set for the model";
+}
+
+// The shape cache of a row: a mesh table and, per mesh, an entry array
+// cleared with bzero; when an entry array cannot be had every block taken
+// for the table goes back and the row keeps no cache.
+TEST_F(CharMorphs, TheShapeCacheIsBuiltWholeOrNotAtAll) {
+    write_u16(m::mesh_counts + 2 * model, 2);
+    write_u32(firsts + 4, 0);
+    neighbours.fake(game::fn::bzero, [](uint8_t* mem, recomp_context* ctx) { game::bzero(mem, ctx); });
+    int allocations = 0;
+    std::vector<vaddr> taken;
+    neighbours.fake(game::fn::heap_alloc_block, [&](uint8_t* mem, recomp_context* ctx) {
+        if (++allocations == 3) {
+            ctx->r2 = 0;  // the second mesh's entry array
+            return;
+        }
+        game::heap_alloc_block(mem, ctx);
+        taken.push_back(U32(ctx->r2));
+    });
+    const auto blocks_before = test::heap_blocks(rdram);
+    EXPECT_EQ(update(1, 1), -1);
+    EXPECT_EQ(read_u32(m::cache + 4), 0u);
+    EXPECT_EQ(taken.size(), 2u);
+    EXPECT_EQ(test::heap_blocks(rdram), blocks_before) << "the table and the first entry array are returned";
+    EXPECT_TRUE(test::heap_consistent(rdram));
+    EXPECT_EQ(loads, 0);
+
+    write_u32(state + m::t, 0);
+    EXPECT_EQ(update(1, 1), 0);
+    const vaddr table = read_u32(m::cache + 4);
+    ASSERT_NE(table, 0u);
+    const auto clears = neighbours.calls_to(game::fn::bzero);
+    ASSERT_EQ(clears.size(), 3u);  // one in the failed build, two in this one
+    for (uint32_t mesh = 0; mesh < 2; mesh++) {
+        EXPECT_EQ(clears[1 + mesh].address("address"), read_u32(table + 4 * mesh)) << mesh;
+        EXPECT_EQ(clears[1 + mesh].u32("length"), 24u) << "three shapes of 8 bytes";
+    }
 }
 
 } // namespace char_morphs_test

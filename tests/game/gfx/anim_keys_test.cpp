@@ -78,7 +78,7 @@ protected:
         ctx.r13 = game::reg_of(angles);
         ctx.r9 = game::reg_of(scales);
         ctx.f4.fl = time;
-        game::anim_channels_decode(rdram, &ctx);
+        game::fn::anim_channels_decode(rdram, &ctx);
     }
     uint16_t angle(uint32_t i) { return read_u16(angles + 2 * i); }
     uint16_t scale(uint32_t i) { return read_u16(scales + 2 * i); }
@@ -235,7 +235,7 @@ TEST_F(AnimKeyDecode, InternalEntriesContinueFromTheirRegisters) {
     ctx.r9 = game::reg_of(scales + 2);
     write_u16(angles, whole[0]);
     write_u16(scales, whole[1]);
-    game::anim_channels_decode_channel_loop(rdram, &ctx);
+    game::fn::anim_channels_decode_channel_loop(rdram, &ctx);
     for (uint32_t i = 0; i < 3; i++) {
         EXPECT_EQ(angle(i), whole[2 * i]) << i;
         EXPECT_EQ(scale(i), whole[2 * i + 1]) << i;
@@ -244,7 +244,7 @@ TEST_F(AnimKeyDecode, InternalEntriesContinueFromTheirRegisters) {
     EXPECT_EQ(ctx.r29, after.r29);
 
     ctx.r19 = game::reg_of(list);  // the adjust loop once more: Z again + 0x40
-    game::anim_adjust_list_loop(rdram, &ctx);
+    game::fn::anim_adjust_list_loop(rdram, &ctx);
     EXPECT_EQ(angle(2), static_cast<uint16_t>(whole[4] + 0x40));
 }
 
@@ -263,7 +263,7 @@ TEST_F(AnimKeyDecode, SteppedEntryMakesBothKeysKeyK) {
     ctx.r14 = 256;
     ctx.r13 = game::reg_of(angles);
     ctx.r9 = game::reg_of(scales);
-    game::anim_channels_decode_stepped(rdram, &ctx);
+    game::fn::anim_channels_decode_stepped(rdram, &ctx);
     EXPECT_EQ(angle(0), 2 * 32);
     EXPECT_EQ(read_u32(skel::key_fraction), 256u);
 }

@@ -192,6 +192,95 @@ TEST_F(Backdrops, FrameBeginEndsEarlyForPlainAndHiddenBackdrops) {
     EXPECT_EQ(cmds.back().w1, 0x400u);
 }
 
+// The fill rectangle gfx_fill_rect writes for pixel edges already on the screen.
+test::DlRecord fill_rect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    return {0xF6000000 | (x1 << 14) | (y1 << 2), (x0 << 14) | (y0 << 2), {}};
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> words(const std::vector<test::DlRecord>& cmds) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const test::DlRecord& r : cmds) out.emplace_back(r.w0, r.w1);
+    return out;
+}
+
+struct PlainBackdropCase {
+    uint32_t views, view;
+    bool horizontal, vertical;  // the dividers drawn after the fill
+};
+
+// The level's colour fills the view's box (edges truncated, the right one a
+// pixel in); view 0 of a split screen draws the dividers again over it, never
+// the pause black-out. The eye, angles and extent change nothing.
+TEST_F(Backdrops, ThePlainBackdropFillsTheViewAndRedrawsTheDividersOnlyForViewZero) {
+    write_bytes(backdrop_colour, {0x48, 0x90, 0xD8});
+    write_u8(game::frame_state::pause_hold_frames, 2);
+    for (uint32_t v = 0; v < 4; ++v) {
+        const vaddr r = records + 384 * v;
+        write_f32(r + game::viewport_record::left, 12.75f + 10 * v);
+        write_f32(r + game::viewport_record::top, 30.5f + v);
+        write_f32(r + game::viewport_record::right, 200.9f + v);
+        write_f32(r + game::viewport_record::bottom, 140.6f + v);
+    }
+    const PlainBackdropCase cases[] = {
+        {1, 0, false, false}, {2, 0, true, false}, {2, 1, false, false}, {4, 0, true, true}, {4, 2, false, false},
+    };
+    for (const PlainBackdropCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.views << " views, view " << c.view);
+        set_views(c.views);
+        write_u32(game::current_viewport, c.view);
+        end = game::fn::backdrop_clear_viewport(rdram, &ctx, game::into(here()), 1.0f, 2.0f, 3.0f, 45.0f, 90.0f,
+                                                10.0f, 320u);
+        const auto cmds = test::decode_display_list(rdram, here(), end);
+        ASSERT_GE(cmds.size(), 5u);
+        EXPECT_EQ(cmds[1].w0, 0xEF302C0Fu) << "fill cycle";
+        EXPECT_EQ(cmds[2].w0 >> 24, 0xFFu) << "colour image of the frame";
+        EXPECT_EQ(cmds[3].w1, game::fill_colour_word(0x48, 0x90, 0xD8));
+        const test::DlRecord box = fill_rect(12 + 10 * c.view, 30 + c.view, 199 + c.view, 140 + c.view);
+        EXPECT_EQ(words({cmds[4]}), words({box})) << "the view's box";
+        std::vector<test::DlRecord> fills;
+        for (size_t i = 5; i < cmds.size(); ++i) {
+            if (cmds[i].w0 >> 24 == 0xF6) fills.push_back(cmds[i]);
+        }
+        std::vector<test::DlRecord> expected;
+        if (c.horizontal) expected.push_back(fill_rect(2, 114, 318, 126));
+        if (c.vertical) expected.push_back(fill_rect(159, 0, 161, 240));
+        EXPECT_EQ(words(fills), words(expected));
+        EXPECT_EQ(has(cmds, 0xF7000000, 0x00010001), c.horizontal) << "the dividers' black";
+    }
+}
+
+struct RoomClearCase {
+    int32_t room;
+    int mode_byte;  // byte +0x78 of camera 0's mode record; -1: no mode record
+    bool cleared;
+};
+
+// Rooms 27 and 30 always, and room 49 while camera 0's mode record says 3,
+// clear the screen to the level's colour; elsewhere the list is left as it was.
+TEST_F(Backdrops, TheRoomClearFillsTheScreenOnlyInItsRooms) {
+    constexpr vaddr mode_record = 0x80228000;
+    write_bytes(backdrop_colour, {0x18, 0xA0, 0x60});
+    const RoomClearCase cases[] = {
+        {27, -1, true}, {30, 0, true}, {49, 3, true}, {49, 2, false}, {49, -1, false}, {28, 3, false}, {0, 3, false},
+    };
+    for (const RoomClearCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << " mode byte " << c.mode_byte);
+        write_u32(game::current_room, static_cast<uint32_t>(c.room));
+        write_u32(cameras + 0x3D4, c.mode_byte < 0 ? 0 : mode_record);
+        write_u8(mode_record + mode_record_clear_byte, static_cast<uint8_t>(c.mode_byte < 0 ? 3 : c.mode_byte));
+        end = game::fn::backdrop_room_clear(rdram, &ctx, game::into(here()), 1.0f, 2.0f, 3.0f, 45.0f, 90.0f, 10.0f,
+                                            320u);
+        const auto cmds = test::decode_display_list(rdram, here(), end);
+        if (!c.cleared) {
+            EXPECT_EQ(end, here()) << "the list is handed back as it came";
+            continue;
+        }
+        ASSERT_EQ(cmds.size(), 5u);
+        EXPECT_EQ(cmds[3].w1, game::fill_colour_word(0x18, 0xA0, 0x60));
+        EXPECT_EQ(words({cmds[4]}), words({fill_rect(2, 0, 318, 240)}));
+    }
+}
+
 struct ExtentCase {
     int32_t room;
     float x, y, z, pitch;

@@ -210,10 +210,10 @@ TEST_F(SceneryDrawing, PassDrawsTheListInOrderAndClosesWithTheIdentity) {
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDA380003, matrices + 64}), 0);
     const auto lights = neighbours.calls_to(game::fn::light_set_emit_cached);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(lights[0].u32("lights"), 0x80640000u);
+    EXPECT_EQ(lights[0].address("lights"), 0x80640000u);
     EXPECT_EQ(lights[0].u32("slots"), 3u);
     EXPECT_EQ(lights[0].u32("count"), 0x82u);
-    EXPECT_EQ(lights[0].u32("ambient"), 0x800D9BD0u);
+    EXPECT_EQ(lights[0].address("ambient"), 0x800D9BD0u);
 }
 
 TEST_F(SceneryDrawing, MatricesByKind) {

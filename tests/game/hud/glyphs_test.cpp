@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/hud/trig.h"
 #include "game/modes/frame_lists.h"
 #include "hud/text_fixture.h"
 #include "support/hook_recorder.h"
@@ -121,6 +122,62 @@ TEST_F(TextQueue, ControlCodesChangeTheColourForTheRestOfTheString) {
     // Nothing to draw still starts with the pipe sync and the colour.
     EXPECT_EQ((glyphs("AB", 0, 0, 0xFFFFFFFF, 4096.0f, 0) - list) / 8, 2u);
     EXPECT_EQ(U32(call(game::func_150417AC, list, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1)), list) << "no text";
+}
+
+// With the wave on, a glyph is drawn (cos(phase * k) + 1) * 1.5 pixels
+// higher, its phase the drawer's (6 on a tick at every call, wrapping) plus
+// 78 for each waving byte before it in the string; 0xA1 ends the wave.
+TEST_F(TextQueue, TheWaveLiftsEachGlyphByItsOwnPhase) {
+    const float k = 0.0245436926f;  // a turn over 256
+    write_f32(game::font_data::wave_factor, k);
+    write_u8(game::glyph_state::wave_phase, 250);
+    const vaddr end = glyphs(std::string("\xA7" "AAA\xA1" "A", 6), 10.0f, 20.0f);
+    EXPECT_EQ(read_u8(game::glyph_state::wave_phase), 0u) << "250 + 6 wraps";
+    const std::vector<Command> all = commands(end);
+    const std::vector<Command> rectangles = only(all, 0xE4), texture_starts = only(all, 0xE1);
+    ASSERT_EQ(rectangles.size(), 4u);
+    ASSERT_EQ(texture_starts.size(), 4u);
+    const uint32_t phases[3] = {0, 78, 156};
+    for (uint32_t n = 0; n < 4; n++) {
+        const float wave = n < 3 ? (game::fn::cosf(rdram, &ctx, static_cast<float>(phases[n]) * k) + 1.0f) * 1.5f : 0.0f;
+        const float y = 20.0f + 2.0f - wave;  // the planted glyphs sit 2 below the pen
+        const int32_t row = static_cast<int32_t>(y);
+        EXPECT_EQ(rectangles[n].w1 & 0xFFF, U32(row * 4)) << "glyph " << n;
+        EXPECT_EQ(texture_starts[n].w1 & 0xFFFF, U32(32 - static_cast<int32_t>((y - static_cast<float>(row)) * 32.0f)))
+            << "glyph " << n << ": the wave's fraction of a row";
+    }
+}
+
+// Animated pictures show the frame the glyph timer gives (0x0E00: its high
+// byte 14 gives tenths 4 and quarters 2, the timer over 1024 the halves 1);
+// still ones frame 0. The wave raises a picture as it lifts a glyph.
+TEST_F(TextQueue, PicturesShowTheTimersFrameAndRiseWithTheWave) {
+    neighbours.fake(game::fn::sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    neighbours.fake(game::fn::sprite_draw_scaled, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    write_u16(game::glyph_state::anim_timer, 0x0E00);
+    glyphs(std::string("\xA8\xB1\xB2\xB5\xB6\xBB", 6), 10.0f, 20.0f);
+    struct Shown {
+        vaddr header;
+        uint32_t frame;
+    };
+    const Shown expected[] = {{0x800915DC, 0}, {0x80091690, 4}, {0x800916AC, 2}, {0x80091700, 2}, {0x80091710, 0}, {0x80091764, 1}};
+    const auto drawn = neighbours.calls_to(game::fn::sprite_draw);
+    ASSERT_EQ(drawn.size(), std::size(expected));
+    for (size_t n = 0; n < drawn.size(); n++) {
+        EXPECT_EQ(drawn[n].address("header"), expected[n].header) << n;
+        EXPECT_EQ(drawn[n].u32("frame"), expected[n].frame * 256) << n;
+    }
+
+    // 0xB1 is 38 x 24 at scale 0.5, raised 2: its middle lies 6 below the pen,
+    // and the wave of its first waving byte, (cos 0 + 1) * 1.5 = 3, raises it 3 more.
+    write_f32(game::font_data::scale_b1, 0.5f);
+    write_u8(game::glyph_state::wave_phase, 250);
+    neighbours.clear_calls();
+    glyphs(std::string("\xB1\xA7\xB1", 3), 10.0f, 20.0f);
+    const auto placed = neighbours.calls_to(game::fn::sprite_draw_scaled);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0].f32("y"), 20.0f + 6.0f - 2.0f) << "without the wave";
+    EXPECT_EQ(placed[1].f32("y"), 20.0f + 6.0f - 2.0f - 3.0f);
 }
 
 TEST_F(TextQueue, AFullFrameListEndsTheStringWithAValidEnd) {

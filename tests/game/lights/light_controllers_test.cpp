@@ -1,12 +1,15 @@
 // Light controllers over recording fakes of the object lists: lifetimes,
 // dispatch of kinds and messages, ending and freeing, and the update kinds
-// that animate and place their lights.
+// that animate and place their lights; the ambient pulse object.
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "game/attach_effects/attach_list.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
@@ -462,6 +465,59 @@ TEST_F(LightControllers, ColourPulseAfterMessage31) {
     EXPECT_EQ(game::load(rdram, light(), lr::colour[1]), 150);
     EXPECT_EQ(game::load(rdram, light(), lr::colour[2]), 44) << "300 keeps its low 8 bits";
     EXPECT_FLOAT_EQ(read_f32(b + 0x18), 1.5707964f + 0.25f);
+}
+
+// The ambient pulse: a handler object made from game data, whose update
+// asks for the room's ambient colour from the same pulse block.
+TEST_F(LightControllers, AmbientPulseObjectStartsWithTheBuiltInBlock) {
+    constexpr vaddr object = 0x80480000, block = object + 0x28;
+    write_f32(game::light_presets::ambient_pulse_rate, 0.125f);
+    neighbours.fake(game::fn::spawn_simple_object, object);
+    game::fn::ambient_pulse_spawn(rdram, &ctx);
+    const auto made = neighbours.calls_to(game::fn::spawn_simple_object);
+    ASSERT_EQ(made.size(), 1u);
+    const std::vector<std::string> words = {"timer", "expire", "update", "draw", "flags",
+                                            "kind", "payload_size", "tag", "group"};
+    std::vector<uint32_t> given;
+    for (const std::string& w : words) given.push_back(made[0].u32(w));
+    EXPECT_EQ(given, (std::vector<uint32_t>{300, 0xFFFFFFFF, 30, 0xFFFFFFFF, 0, 0, 32, 0xFF, 1}));
+    std::vector<float> pulse;
+    for (uint32_t i = 0; i < 8; i++) pulse.push_back(read_f32(block + 4 * i));
+    EXPECT_EQ(pulse, (std::vector<float>{42.5f, 15.0f, 0.0f, 37.5f, 15.0f, 0.0f, 0.0f, 0.125f}));
+    // No object: the block goes nowhere (a write through address 0 would stop the test).
+    neighbours.fake(game::fn::spawn_simple_object, 0u);
+    game::fn::ambient_pulse_spawn(rdram, &ctx);
+}
+
+TEST_F(LightControllers, AmbientPulseAsksForTheSineOfItsPhase) {
+    constexpr vaddr object = 0x80480000, block = object + 0x28;
+    neighbours.fake(game::fn::ambient_color_request);
+    write_f32(frame_time, 2.0f);
+    constexpr float up = 1.5707964f;
+    struct Case {
+        std::array<float, 6> base_amplitude;
+        float phase;
+        std::vector<uint32_t> request;  // red, green, blue, priority
+    };
+    const Case cases[] = {
+        {{42.5f, 15.0f, 0.0f, 37.5f, 15.0f, 0.0f}, up, {80, 30, 0, 0}},   // the crest of the built-in block
+        {{42.5f, 15.0f, 0.0f, 37.5f, 15.0f, 0.0f}, -up, {5, 0, 0, 0}},    // its trough
+        {{10.0f, 200.0f, 0.5f, 20.0f, 100.0f, 0.0f}, -up, {246, 100, 0, 0}},  // truncated, low 8 bits, no clamp
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        for (uint32_t i = 0; i < 6; i++) write_f32(block + 4 * i, c.base_amplitude[i]);
+        write_f32(block + 0x18, c.phase);
+        write_f32(block + 0x1C, 0.25f);
+        game::fn::ambient_pulse_update(rdram, &ctx, game::into(object));
+        const auto asked = neighbours.calls_to(game::fn::ambient_color_request);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ((std::vector<uint32_t>{asked[0].u32("red"), asked[0].u32("green"), asked[0].u32("blue"),
+                                         asked[0].u32("priority")}),
+                  c.request)
+            << c.phase;
+        EXPECT_FLOAT_EQ(read_f32(block + 0x18), c.phase + 0.25f * 2.0f) << "rate x frame time, wrapped";
+    }
 }
 
 } // namespace

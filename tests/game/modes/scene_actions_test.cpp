@@ -7,15 +7,22 @@
 
 #include "game/audio/music_tracks.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/gunfire.h"
 #include "game/characters/anim_state.h"
+#include "game/chardraw/attachments.h"
 #include "game/characters/character_services.h"
 #include "game/characters/expressions.h"
 #include "game/dialogue/dialogue_box.h"
+#include "game/effects/screen_splashes.h"
+#include "game/emitters/char_effect_stream.h"
+#include "game/sprite_particles/particle_emitters.h"
+#include "game/type_effects/spawn_by_type.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/modes/scene_action_routines.h"
 #include "game/modes/scene_player.h"
 #include "scene_fixture.h"
+#include "support/random_draws.h"
 
 namespace scene_actions_test {
 
@@ -27,7 +34,8 @@ using test::SceneEvent;
 using test::SceneEventList;
 using test::SceneTrack;
 
-constexpr vaddr character = 0x800CC2D0 + 812 * 3;
+constexpr vaddr player = 0x800CC2D0, character = player + 812 * 3;
+constexpr vaddr player_state = 0x80500700, attachment = 0x80500600;
 constexpr vaddr scenery = 0x80500000;
 constexpr vaddr level_info = 0x80500100, type_info = 0x80500200;
 constexpr uint8_t character_id = 7, scenery_id = 8;
@@ -84,6 +92,17 @@ protected:
         write_u32(0x800B0DF0, level_info);
         write_u32(0x800D1C90 + 4 * 83, type_info);
         write_u16(type_info + 6, 70);
+        write_f32(0x80096BFC, 0.5f);  // the badge's slide scale
+        write_f32(0x80096BE0, 7.5f);  // the lit prop's bottom
+        for (auto [at, v] : {std::pair{0x80096C68u, 1.5f}, {0x80096C6Cu, 2.5f}, {0x80096C70u, 3.5f}, {0x80096C74u, 4.5f}}) {
+            write_f32(at, v);  // the placed handlers' scales
+        }
+        write_u32(0x80090214, 0x0000AAAA);  // attachment values 0 and 1
+        write_u32(0x80090214 + 4, 0x12345678);
+        write_u32(player + 0x31C, player_state);
+        neighbours.fake(game::fn::char_find_attachment, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.calls_to(game::fn::char_find_attachment).back().u32("set") == 3 ? attachment : 0;
+        });
     }
 
     // Starts a scene whose track 0 holds the records (on the character, or
@@ -178,6 +197,8 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"type 12 without expression", {{12, 0, 0, 2, 0, 1}}, first},
         {"type 13 attaches", {{13, 0, 2, 0}}, first, "char_attach", {character, 3, f(1.0f), 0}},
         {"type 13 detaches", {{13, 0, 2, 1}}, first, "char_detach", {character, 3}},
+        {"type 13 sets its attachment's first word", {{13, 0, 2, 2, 1}}, first, nullptr, {}, attachment + 0x18, 0x5678, 2},
+        {"type 13 sets its attachment's second word", {{13, 0, 2, 3, 1}}, first, nullptr, {}, attachment + 0x1A, 0x5678, 2},
         {"command 3 marks a scenery object", {command(3, 0, 1, scenery_id)}, first, nullptr, {}, scenery + 0x73, 0xA9},
         {"command 5 starts an emitter", {command(5, 0, 1), end_mark(5, 1, 1)}, first, "func_1518D1C0", {character, 17, 30, 0, scene}},
         {"command 5 with +5 = 7 uses entry 3", {command(5, 0, 7)}, first, "func_1518D1C0", {character, 18}},
@@ -203,6 +224,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 56 pulse", {command(56, 0, 2), end_mark(56)}, first, "screen_pulse_start", {2, 30, 4, 127, 1}},
         {"command 60 part flags", {command(60, 1, 0, 5)}, first, nullptr, {}, character + 0x94, 0x10005, 4},
         {"command 61 owner", {command(61, 0, 4, 8)}, first, nullptr, {}, character + 0x65, 1},
+        {"command 61 lets the owner go", {command(61, 1)}, first, nullptr, {}, character + 0x65, 0},
         {"command 66", {command(66, 1)}, first, nullptr, {}, 0x800D9890, 4},
         {"command 66 with +4 = 2 leaves it", {command(66, 2)}, first, nullptr, {}, 0x800D9890, untouched},
         {"command 67", {command(67), end_mark(67)}, first, "class94_quad_spawn", {ignored, ignored, 30, scene}},
@@ -210,6 +232,8 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 68 mode request", {command(68, 12, 0, 3)}, first, "func_1501C730", {1, 12, 0, 0, 0}},
         {"command 69", {command(69), end_mark(69)}, first, "effect_class90_create", {0, 30, 255, 0, 0}},
         {"command 70", {command(70)}, first, "attach_kind_test_21", {character}},
+        {"command 70 with +4 = 1", {command(70, 1)}, first, "attach_kind_test_21b", {character}},
+        {"command 29 off a scenery track", {command(29)}, first, nullptr, {}, scenery + 0x6E, untouched},
         {"command 73", {command(73, 1, 0, -2)}, first, nullptr, {}, character + 0x2E8, w(-2), 4},
         {"command 74", {command(74, 0, 9)}, first, "sound_listener_set_override", {9}},
         {"command 75", {command(75, 1, 2, 3)}, first, nullptr, {}, character + 0x9C, 0x01020003, 4},
@@ -224,12 +248,37 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 102", {command(102)}, first},
         {"command 103", {command(103)}, first, "frontend_return", {}},
         {"command 105 floats", {command(105)}, first, nullptr, {}, character + 0x24, f(4.0f), 4},
+        {"command 105 floats cleared", {command(105, 1)}, first, nullptr, {}, character + 0x20, f(0.0f), 4},
+        {"command 105 drops what it holds", {command(105, 2)}, first, "char_detach", {character, 17}},
+        {"command 105 ties it to the player", {command(105, 3)}, first, "char_link_to", {character, 0}, player + 0x13C, 103},
+        {"command 105 tied: its owner is the player", {command(105, 3)}, first, "char_link_to", {character, 0}, character + 0x65, 1},
+        {"command 105 marks the player's state", {command(105, 4)}, first, nullptr, {}, player_state + 0x17, 1},
+        {"command 105 sets the attachment timer of the character", {command(105, 5)}, first, "char_attachment_word_set", {}, 0x800D154C, character, 4},
         {"command 106", {command(106, 0, 0, 12)}, first, nullptr, {}, camera_override_a, f(12.0f), 4},
         {"command 107", {command(107)}, first},
         {"command 108 broadcast", {command(108, 2, 1)}, first, "broadcast_event", {0, 43}},
         {"command 108 light", {command(108, 7)}, first, "light_set_by_owner", {3, 1}},
         {"command 108 object broadcast", {command(108, 16)}, first, "object_broadcast_all", {0, 78}},
         {"command 108 effect", {command(108, 22)}, first, "effect_class41_wrap", {character}},
+        {"command 108 pickup at the track", {command(108, 0)}, first, "stat_pickup_create", {ignored, ignored, 1, 0, 2, 255, 1}},
+        {"command 108 lit prop", {command(108, 1)}, first, "lit_prop_with_light", {5, 1, 0, ignored, f(7.5f), f(100.0f), w(-1), scene, 1}},
+        {"command 108 room lights", {command(108, 4, 6)}, first, "room_light_groups_setup", {6}},
+        {"command 108 light controllers", {command(108, 5)}, first, "light_controllers_message", {40, 23, 0}},
+        {"command 108 channel 23", {command(108, 6, 3)}, first, "broadcast_event_code23", {3}},
+        {"command 108 ribbon preset", {command(108, 8, 2)}, first, "ribbon_trail_preset", {2}},
+        {"command 108 camera overlay", {command(108, 10)}, first, "camera_overlay_scripted_set", {camera_at, 0, 0, scene, 1}},
+        {"command 108 camera broadcast", {command(108, 11)}, first, "broadcast_event33_all", {camera_at}},
+        {"command 108 light group toggle", {command(108, 12)}, first, "light_group_toggle_b", {}},
+        {"command 108 light groups event", {command(108, 13)}, first, "light_groups_toggle_event", {}},
+        {"command 108 light group message", {command(108, 14)}, first, "light_group_message", {}},
+        {"command 108 handler script", {command(108, 15)}, first, "handler_object_script", {255, 1}},
+        {"command 108 object broadcast 79", {command(108, 17)}, first, "object_broadcast_all", {0, 79}},
+        {"command 108 channel 24", {command(108, 18, 4)}, first, "broadcast_event_code24", {4}},
+        {"command 108 light 11 on", {command(108, 19)}, first, "light_set_by_owner", {11, 0}},
+        {"command 108 class broadcast", {command(108, 20)}, first, "broadcast_class_62_42", {character}},
+        {"command 108 class broadcast: the listed classes", {command(108, 20)}, first, "listed_class_broadcast", {0, 73}},
+        {"command 108 broadcast 86", {command(108, 21)}, first, "broadcast_event", {0, 86}},
+        {"command 108 character pair", {command(108, 23)}, first, "broadcast_event_pair", {ignored, 80}},
         {"command 109", {command(109)}, first, nullptr, {}, byte_3662, 1},
         {"command 110", {command(110)}, first, "func_1519003C", {character}},
         {"command 111", {command(111, 2, 6)}, first, nullptr, {}, character + 0x6A, 6},
@@ -264,12 +313,20 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 7", {command(7)}, second, "type_spawn_flash_ring", {character}},
         {"command 10", {command(10), end_mark(10)}, second, "effect_class7_create", {3, 3, 0, 0, 0, 800, 1200, 400, 200, 102, 455, 2, 30, position, scene, 0}},
         {"command 10 end mark", {command(10, 1)}, second},
+        {"command 11", {command(11), end_mark(11)}, second, "effect_class7_create", {47, 1, 0, 0, 0, 2000, 1000, 400, 200, 1024, 1024, 6, 30, position, scene, 0}},
         {"command 15", {command(15), end_mark(15)}, second, "effect_class41_pair", {character, 30}},
         {"command 16 with +4 = 30", {command(16, 30)}, second, "type_spawn_joint_debris", {character, 0, scene, 0}},
         {"command 25", {command(25), end_mark(25)}, second, "particle_cluster_spawn", {12, position, 255}},
+        {"command 26 lit line", {command(26, 1)}, second, "type_spawn_lit_effect", {ignored, ignored, scene, 1}},
+        {"command 26 bolt from the first path key", {command(26)}, second, "class11_spawn_facing", {0, f(10.0f), f(20.0f), f(30.0f), ignored, ignored, ignored, f(40.0f), f(0.0f), f(8.0f), f(60.0f), 600, 35}},
+        {"command 27 emitter", {command(27, 0, 4, 0), end_mark(27)}, second, "emitter_preset_spawn_a", {position, 30, 4, scene, 0}},
+        {"command 27 bolt", {command(27, 0, 0, 1), end_mark(27)}, second, "class11_spawn_b", {30}},
         {"command 27 handler", {command(27, 0, 0, 3), end_mark(27)}, second, "type_spawn_handler_d", {position, 30, 1, 1, scene, 0}},
+        {"command 27 handler without its flags", {command(27, 0, 0, 4), end_mark(27)}, second, "type_spawn_handler_d", {position, 30, 0, 0, scene, 0}},
+        {"command 27 end mark", {command(27, 1, 0, 0)}, second},
         {"command 28", {command(28, 1)}, second, "class11_spawn_facing_wrap", {character, character_id, 2, w(-1)}},
         {"command 31", {command(31)}, second, "handler_object_random", {character, scene, 1}},
+        {"command 32", {command(32)}, second, "effect_class4_create", {w(-1), 10, 20, 30, 20, 20, 1, scene, 1}},
         {"command 33", {command(33), end_mark(33)}, second, "type_spawn_class42", {position, position + 4, position + 8, 30, scene, 0}},
         {"command 34", {command(34), end_mark(34)}, second, "emitter_preset_spawn_b", {3, 30, scene, 0}},
         {"command 35", {command(35), end_mark(35)}, second, "emitter_preset_spawn_c", {3, 30, 30, 0, scene, 0}},
@@ -278,6 +335,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 39", {command(39, 2)}, second, "type_spawn_floor_particles_wrap", {position, f(0.0f), f(1.0f), 2, scene}},
         {"command 40", {command(40)}, second, "spawn_hook_burst", {character, scene}},
         {"command 41", {command(41)}, second, "spawn_hook_remove", {character}},
+        {"command 43 rings the position", {command(43)}, second, "palette_particle_ring", {f(10.5f), f(20.0f), f(30.0f), scene, 0}},
         {"command 46", {command(46)}, second, "type_spawn_ring_burst_b", {scene}},
         {"command 47", {command(47), end_mark(47)}, second, "emitter_preset_spawn_e", {3, 30, scene, 0}},
         {"command 49", {command(49)}, second, "type_spawn_joint_sprites", {character, 0, scene, 0}},
@@ -288,20 +346,63 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 64", {command(64)}, second, "surface_handler_effect", {character, 40, scene, 1}},
         {"command 71", {command(71)}, second, "func_151925C4", {character, 50, scene, 0}},
         {"command 76", {command(76, 0, 4), end_mark(76)}, second, "func_1518D1C0", {character, 4, 30, 0, scene}},
+        {"command 79", {command(79)}, second, "debris_burst_from_ranges", {ignored, ignored, 0, scene, 1}},
         {"command 80", {command(80), end_mark(80)}, second, "type_spawn_class41_b", {character, 30}},
         {"command 81", {command(81), end_mark(81)}, second, "type_spawn_joint_effect", {character, 30}},
         {"command 82: a radius of 90.0", {command(82)}, second, "type_spawn_floor_splats",
          {character, game::float_bits(90.0f), scene, 1}},
+        {"command 83", {command(83), end_mark(83)}, second, "effect_class42_create", {ignored, 0, scene, 0}},
         {"command 91", {command(91), end_mark(91)}, second, "type_spawn_char_pair_handler", {30, scene, 0}},
         {"command 93", {command(93), end_mark(93)}, second, "type_spawn_handler_b", {character, 30, scene, 0}},
         {"command 94 with +5 = 1", {command(94, 1, 1)}, second, "char_drip_emitter_spawn", {character, 0, 1000, scene, 0}},
+        {"command 94 to its end mark", {command(94), end_mark(94)}, second, "char_drip_emitter_spawn", {character, 0, 30, scene, 0}},
+        {"command 95 broadcast 30", {command(95, 1)}, second, "type_spawn_broadcast30", {}},
+        {"command 95 joint sprites of type 74", {command(95, 2, 5)}, second, "type_spawn_joint_sprites_b", {character, 5, scene, 1}, {}, {}, 1, 74},
+        {"command 95 joint spray of type 134", {command(95, 2)}, second, "type_spawn_joint_spray", {character, scene, 1}, {}, {}, 1, 134},
+        {"command 95 joint sprites of type 151", {command(95, 2)}, second, "type_spawn_joint_sprites_c", {character, scene, 1}, {}, {}, 1, 151},
+        {"command 95 muzzle burst of type 152", {command(95, 2)}, second, "type_spawn_muzzle_burst", {character, scene, 1}, {}, {}, 1, 152},
+        {"command 95 of another type", {command(95, 2)}, second, nullptr, {}, {}, {}, 1, 83},
+        {"command 95 pickup", {command(95, 3)}, second, "stat_pickup_create", {ignored, ignored, 1, 0, 2}},
+        {"command 95 gun fire", {command(95, 5, 7)}, second, "char_gun_fire", {character, 7, 1, 0, 165, scene, 1}},
+        {"command 95 ground impact", {command(95, 6)}, second, "type_spawn_ground_impact", {character, 9, w(-1)}},
+        {"command 95 explosion", {command(95, 7)}, second, "explosion_effect", {character, scene, 1}},
+        {"command 95 blast", {command(95, 8)}, second, "type_spawn_blast", {ignored, scene, 1}},
+        {"command 95 debris", {command(95, 9)}, second, "char_debris_effects", {character, 1, 1, 1, 1, 0, scene, 1}},
+        {"command 95 flash burst", {command(95, 12)}, second, "char_flash_burst", {character, ignored, ignored, scene, 1}},
+        {"command 95 particle burst", {command(95, 14)}, second, "type_spawn_particle_burst", {ignored, 0, ignored, scene, 1}},
+        {"command 95 joint glow", {command(95, 16, 3, 0x0209)}, second, "char_joint_glow", {character, 3, 9, scene, 1}},
+        {"command 95 rumble", {command(95, 17)}, second, "rumble_start", {ignored, 0, scene, 1}},
+        {"command 95 hook debris", {command(95, 20)}, second, "spawn_hook_debris", {ignored, 1, 1, 2, scene, 0}},
+        {"command 95 drops the items", {command(95, 21)}, second, "char_drop_items", {character}},
+        {"command 95 drops the items: the follow-up", {command(95, 21)}, second, "func_15138C80", {character, scene, 0}},
+        {"command 95 joint effect", {command(95, 22)}, second, "char_joint_effect", {character, scene, 0}},
+        {"command 95 past its sub-codes", {command(95, 23)}, second},
         {"command 95 death burst", {command(95, 4)}, second, "char_death_burst", {character, scene, 1}},
         {"command 95 camera broadcast", {command(95, 13)}, second, "broadcast_event_code70", {camera_at}},
         {"command 96", {command(96), end_mark(96)}, second, "type_spawn_mosaic_box", {character, 30, scene, 0}},
         {"command 101 placed effect", {command(101, 0, 5), end_mark(101, 1, 5)}, second, "type_spawn_handler_c", {character, 30, scene, 1}},
+        {"command 101 handler e", {command(101, 0, 1), end_mark(101, 1, 1)}, second, "type_spawn_handler_e", {character, 30, w(-1), 0, f(1.5f), 0, scene, 1}},
+        {"command 101 handler e, the second", {command(101, 0, 2), end_mark(101, 1, 2)}, second, "type_spawn_handler_e", {character, 30, w(-1), 1, f(2.5f), 0, scene, 1}},
+        {"command 101 light", {command(101, 0, 6), {5, 20, 101, 1, 7}, end_mark(101, 1, 6)}, second, "type_spawn_light", {0, 50, scene, 1}},
+        {"command 101 broadcast 29", {command(101, 0, 7), end_mark(101, 1, 7)}, second, "type_spawn_broadcast29", {0, 30, scene}},
+        {"command 101 drip emitter", {command(101, 0, 9), end_mark(101, 1, 9)}, second, "char_drip_emitter_create", {ignored, 0, scene, 1}},
+        {"command 101 particles at the track", {command(101, 0, 10), end_mark(101, 1, 10)}, second, "type_spawn_particle_a", {ignored, 30, scene, 1}},
+        {"command 101 handler a", {command(101, 0, 12), end_mark(101, 1, 12)}, second, "type_spawn_handler_a", {character, 30, scene, 1}},
+        {"command 101 particle b", {command(101, 0, 13), end_mark(101, 1, 13)}, second, "type_spawn_particle_b", {ignored, 0, 30, scene, 1}},
+        {"command 101 effect pair", {command(101, 0, 14), end_mark(101, 1, 14)}, second, "handler_effect_pair", {character, 30, scene, 1}, character + 0x2EC, 1, 4},
+        {"command 101 effect pair's rate", {command(101, 0, 15), end_mark(101, 1, 15)}, second, "handler_effect_pair", {character, 30, scene, 1}, character + 0x2DC, f(1.0f / 15.0f), 4},
+        {"command 101 class 41", {command(101, 0, 16), end_mark(101, 1, 16)}, second, "type_spawn_class41_a", {character, 30, scene, 1}},
+        {"command 101 template 87", {command(101, 0, 19), end_mark(101, 1, 19)}, second, "type_spawn_template87", {30, scene, 1}},
+        {"command 101 effect 20", {command(101, 0, 20), end_mark(101, 1, 20)}, second, "func_151925C4", {character, 30, scene, 1}},
+        {"command 101 corner caption", {command(101, 0, 21, 1), end_mark(101, 1, 21)}, second, "type_spawn_caption_corner", {1, ignored, 30, scene, 1}},
+        {"command 101 sprite", {command(101, 0, 22), end_mark(101, 1, 22)}, second, "type_spawn_sprite", {ignored, 0, 30, scene, 1}},
+        {"command 101 lit matrix", {command(101, 0, 23), end_mark(101, 1, 23)}, second, "type_spawn_lit_matrix", {30, scene, 1}},
+        {"command 101 rumble", {command(101, 0, 26), end_mark(101, 1, 26)}, second, "rumble_start", {ignored, 0, scene, 1}},
         {"command 101 handler with a data block", {command(101, 0, 17, 1), end_mark(101, 1, 17)}, second, "type_spawn_caption_centre", {1, ignored, 30, scene, 1}},
         {"command 101 handler past the blocks", {command(101, 0, 18, 5), end_mark(101, 1, 18)}, second, "type_spawn_caption_typed", {5, 0, 30, scene, 1}},
         {"command 101 mark with +5 = 20", {command(101, 2, 20)}, second},
+        {"command 101 mark of a caption", {command(101, 2, 17, 0x1234)}, second, "broadcast_event", {ignored, 81}},
+        {"command 101 mark slides the badge", {command(101, 2, 19, 5)}, second, "type_spawn_event82", {f(600.0f)}},
         // Animation, sound, music and fades; every other type-5 code ends here.
         {"music starts", {{8, 0, 9, 0}}, media, "music_crossfade", {9, 0, 0}},
         {"music channels", {{8, 0, 9, 1, 3, 1}}, media, "music_set_channel_gates", {9, 100, 4}},
@@ -319,6 +420,11 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"weather request", {command(86, 1, 1)}, media, "weather_request", {1}},
         {"effect group 1", {command(87), end_mark(87)}, media, "trigger_marker_show", {0, 30, f(0.0f)}},
         {"full-screen image", {command(118, 1, 0, 6)}, media, "screen_effect_pass_switch", {6, 0}},
+        {"full-screen image by +5", {command(118, 0, 1, 6)}, media, "screen_effect_pass_switch", {6, 2}},
+        {"full-screen image, the other mode", {command(118, 2, 0, 6)}, media, "screen_effect_pass_switch", {6, 1}},
+        {"weather request off", {command(86, 1, 0)}, media, "weather_request", {0}},
+        {"an effect group mark without a skip", {command(87, 1)}, media},
+        {"an after-image mark without a skip", {command(45, 1)}, media},
         {"an unknown command", {command(200)}, media},
         {"an unknown type", {{19}}, nobody},
     };
@@ -415,6 +521,9 @@ TEST_F(SceneActions, FastForwardRunsOnlyTheEndStates) {
         {"a held sound with a stop does not", {{10, 10, 33}, {10, 0, 33, 1}}, {first, media}, nullptr, {}},
         {"a one-shot sound does not", {{6, 0, 33}}, {first, media}, nullptr, {}},
         {"weather stops", {command(86, 1)}, {first, media}, "weather_request", {2}},
+        {"weather does not start", {command(86)}, {first, media}, nullptr, {}},
+        {"an after-image mark removes it", {command(45, 1)}, {first, media}, "char_afterimage_remove", {character}},
+        {"an effect group mark finishes it", {command(87, 1)}, {first, media}, "trigger_marker_to_trigger", {}},
         {"music already playing is not restarted", {{8, 0, 9, 0}}, {first, media}, nullptr, {}},
         {"a volume ramp is set at once", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, {first, media}, "music_set_channel_gates", {9, 50, 1}},
     };
@@ -545,6 +654,220 @@ TEST_F(SceneActions, CameraCutsOnlyToAnotherCameraTrack) {
         EXPECT_EQ(read_u32(camera_at + 0x5F0), cut ? 4u : 0u);
         drop_scene();
     }
+}
+
+// Command 101 kind 25 starts a vector-following strafing fire: its source is
+// the track state's position, its aim point starts at that position raised by
+// the state's height, and the fire itself reads that start as integers.
+TEST_F(SceneActions, AStrafingFireStartsAtTheRaisedStatePositionInWholeUnits) {
+    enter(game::fn::strafe_start_vector.address, game::strafe_start_vector);
+    neighbours.fake(game::fn::strafe_create);
+    run({command(101, 0, 25), end_mark(101, 1, 25)}, 2, [&] {
+        const vaddr s = state_of(0);
+        for (auto [at, v] : {std::pair{0u, 100.75f}, {4u, -20.5f}, {8u, 33.9f}, {0x38u, 7.25f}}) write_f32(s + at, v);
+    });
+    const auto made = neighbours.calls_to(game::fn::strafe_create);
+    ASSERT_EQ(made.size(), 1u);
+    const test::DeclaredCall& fire = made[0];
+    // -20.5 + 7.25 = -13.25: truncated toward zero.
+    const int32_t start[3] = {100, -13, 33};
+    const char* start_words[3] = {"x", "y", "z"};
+    const char* target_words[3] = {"target_x", "target_y", "target_z"};
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(static_cast<int32_t>(fire.u32(start_words[n])), start[n]) << start_words[n];
+        EXPECT_EQ(static_cast<int32_t>(fire.u32(target_words[n])), start[n]) << target_words[n];
+    }
+    EXPECT_EQ(fire.f32("source_x"), 100.75f);
+    EXPECT_EQ(fire.f32("source_y"), -20.5f);
+    EXPECT_EQ(fire.f32("source_z"), 33.9f);
+    EXPECT_EQ(fire.address("vector_target"), state_of(0));
+    EXPECT_EQ(fire.u32("life"), 30u);
+}
+
+// On a scenery track the commands that take the subject object act on it.
+TEST_F(SceneActions, SceneryTracksActOnTheirObject) {
+    struct Row {
+        std::string what;
+        std::vector<SceneEvent> records;
+        int taker;
+        const char* routine;
+        std::vector<uint32_t> args;
+        vaddr global = 0;
+        uint32_t before = 0, after = 0;
+    };
+    const Row rows[] = {
+        {"command 29 frees it", {command(29)}, first, nullptr, {}, scenery + 0x6C, 0xAAAAAAAA, 0xAAAA01AA},
+        {"command 29 holds it", {command(29, 1)}, first, nullptr, {}, scenery + 0x6C, 0xAAAAAAAA, 0xAAAA00AA},
+        {"command 121 stops its motion", {command(121)}, first, nullptr, {}, scenery + 0x80, 0x12345678, 0},
+        {"command 40 bursts from its edges", {command(40)}, second, "dbobj_edge_burst", {scenery, scene, 0}},
+        {"command 41 breaks it by room", {command(41)}, second, "spawn_hook_debris_by_room", {scenery, scene, 0}},
+        {"command 101 handler f", {command(101, 0, 3), end_mark(101, 1, 3)}, second, "type_spawn_handler_f", {scenery, 30, w(-1), 0, f(3.5f), 0, scene, 1}},
+        {"command 101 handler f, the second", {command(101, 0, 4), end_mark(101, 1, 4)}, second, "type_spawn_handler_f", {scenery, 30, w(-1), 1, f(4.5f), 0, scene, 1}},
+        {"command 45 after-images of the object", {command(45, 0, 2), end_mark(45)}, media, "dbobj_afterimage_start", {scenery, 30, 2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        run(row.records, 3, [&] {
+            if (row.global != 0) write_u32(row.global, row.before);
+        });
+        EXPECT_EQ(taken, std::vector<int>{row.taker});
+        if (row.routine != nullptr) expect_call(row.routine, row.args);
+        if (row.global != 0) EXPECT_EQ(read_u32(row.global), row.after);
+        drop_scene();
+    }
+}
+
+// Commands that point game code at the track's own state values.
+TEST_F(SceneActions, CommandsPointTheGameAtTheTracksState) {
+    for (uint32_t n = 0; n < 6; ++n) write_u8(0x80084124 + n, static_cast<uint8_t>(0x61 + n));  // glow colours
+    run({command(59)});
+    EXPECT_EQ(read_u32(0x800DDE18), state_of(0) + 0x28);
+    drop_scene();
+    run({command(59, 1)});
+    EXPECT_EQ(read_u32(0x800DDE18), 0u);
+    drop_scene();
+
+    run({command(65, 0, 1)});
+    EXPECT_EQ(read_u32(character + 0xA0), state_of(0) + 0x30);
+    EXPECT_EQ(read_u8(character + 0xA4), 1);
+    for (uint32_t n = 0; n < 3; ++n) EXPECT_EQ(read_u8(character + 0xA5 + n), 0x64 + n) << "glow colour 1";
+    drop_scene();
+    run({command(65, 1)});
+    EXPECT_EQ(read_u32(character + 0xA0), 0u);
+    EXPECT_EQ(read_u8(character + 0xA4), 0);
+    drop_scene();
+
+    run({command(100)});
+    EXPECT_EQ(read_u8(0x800DDE40), 1);
+    EXPECT_EQ(read_u32(0x800DDE44), state_of(0) + 0x28);
+    EXPECT_EQ(read_u32(0x800DDE48), state_of(0) + 0x24);
+    EXPECT_EQ(read_u32(0x800DDE4C), state_of(0) + 0x2C);
+    drop_scene();
+    run({command(100, 1)});
+    EXPECT_EQ(read_u8(0x800DDE40), 0);
+    drop_scene();
+
+    run({command(123)}, 2, [&] { write_u32(current_room, 29); });
+    EXPECT_EQ(read_u8(keep_camera_once), 1) << "room 29 keeps the camera once";
+    write_u32(current_room, room);
+    drop_scene();
+}
+
+// The character's effect lists: command 110 and, for types 73 and 88,
+// command 76 start the entry +6 picks; command 52 restarts the effects of a
+// kind in the character's list.
+TEST_F(SceneActions, EffectListCommandsStartThePickedEntry) {
+    constexpr vaddr list = 0x80500800;
+    for (uint32_t n = 0; n < 3; ++n) write_u8(list + n, static_cast<uint8_t>(11 * (n + 1)));
+    neighbours.fake(game::fn::func_1519003C, [&](uint8_t*, recomp_context* c) {
+        write_u32(neighbours.last(game::fn::func_1519003C).address("count"), 3);
+        c->r2 = list;
+    });
+    struct Row {
+        std::string what;
+        uint8_t type;
+        std::vector<SceneEvent> records;
+        std::vector<uint32_t> args;  // empty: nothing attached
+    };
+    const Row rows[] = {
+        {"command 110", 83, {command(110, 0, 0, 2)}, {character, 33, w(-1), w(-1), w(-1), w(-1), 0, 0, 255, 1}},
+        {"command 110 past the list", 83, {command(110, 0, 0, 3)}, {}},
+        {"command 76 on type 73", 73, {command(76, 0, 0, 1), end_mark(76)}, {character, 22, 30, w(-1), w(-1), w(-1), 0, 0, scene, 1}},
+        {"command 76 on type 88", 88, {command(76, 0, 0, 0), end_mark(76)}, {character, 11, 30, w(-1), w(-1), w(-1), 0, 0, scene, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u8(character + 0x04, row.type);
+        run(row.records);
+        EXPECT_EQ(taken, (std::vector<int>{row.records.front().p2 == 110 ? first : second}));
+        if (row.args.empty()) EXPECT_TRUE(calls_to("char_effect_attach").empty());
+        else expect_call("char_effect_attach", row.args);
+        drop_scene();
+    }
+    write_u8(character + 0x04, 83);
+
+    // Two effects in the list: kind 12 (no kin of 13) and kind 13.
+    constexpr vaddr effects = 0x80500900, data = 0x80500A00;
+    write_u32(character + 0x2F4, effects);
+    write_u32(effects + 0x14, effects + 0x40);
+    write_u16(effects + 0x1C, 12);
+    write_u32(effects + 0x10, data);
+    write_u32(effects + 0x40 + 0x14, 0);
+    write_u16(effects + 0x40 + 0x1C, 13);
+    write_u32(effects + 0x40 + 0x10, data + 0x40);
+    write_u32(data + 0x30, 0xAAAAAAAA);
+    neighbours.fake(game::fn::type_spawn_class38, 0x80512340u);
+    run({command(52), end_mark(52)});
+    expect_call("type_spawn_class38", {30, data + 0x40, 0, state_of(0) + 0x30, state_of(0) + 0x20, scene, 0});
+    EXPECT_EQ(read_u32(data + 0x40 + 0x30), 0x80512340u) << "the kind-13 effect keeps its new object";
+    EXPECT_EQ(read_u32(data + 0x30), 0xAAAAAAAAu);
+    write_u32(character + 0x2F4, 0);
+}
+
+// Command 12's template object at the position raised by +4, and command
+// 17's sparks in the picked colour, at most 200 of them.
+TEST_F(SceneActions, TemplateSpritesAndSparksAtThePosition) {
+    write_u32(0x8008CA50, 0xABCD0123);
+    std::vector<uint8_t> t(24);
+    neighbours.fake(game::fn::object_create_from_template24, [&](uint8_t* r, recomp_context*) {
+        game::read_bytes(r, neighbours.last(game::fn::object_create_from_template24).address("source"), t.data(), t.size());
+    });
+    run({command(12, 7)});
+    expect_call("object_create_from_template24", {ignored, scene, 1});
+    const auto half = [&](size_t at) { return static_cast<int16_t>(t[at] << 8 | t[at + 1]); };
+    EXPECT_EQ(uint32_t{t[0]} << 24 | uint32_t{t[1]} << 16 | t[2] << 8 | t[3], 0xABCD0123u);
+    const int16_t fields[] = {0, 256, 10, 27, 30, 1500, 1500};
+    for (size_t n = 0; n < std::size(fields); ++n) EXPECT_EQ(half(4 + 2 * n), fields[n]) << "half at " << 4 + 2 * n;
+    EXPECT_EQ(static_cast<int8_t>(t[0x12]), -10);
+    EXPECT_EQ(t[0x14], 0);
+    drop_scene();
+
+    for (uint32_t n = 0; n < 18; ++n) write_u8(0x80084148 + n, static_cast<uint8_t>(0x30 + n));
+    struct Row {
+        int8_t entry;
+        int16_t count_field;
+        uint32_t colour, count;
+    };
+    for (const Row& row : {Row{1, 50, 0x36, 50}, Row{3, 0, 0x30, 200}, Row{2, 300, 0x3C, 200}}) {
+        SCOPED_TRACE(testing::Message() << "entry " << int{row.entry} << " count " << row.count_field);
+        run({command(17, 0, row.entry, row.count_field), end_mark(17)});
+        const auto made = neighbours.calls_to(game::fn::particle_emitter_create);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].u32("x"), 10u);
+        EXPECT_EQ(made[0].u32("y"), 20u);
+        EXPECT_EQ(made[0].u32("z"), 30u);
+        EXPECT_EQ(made[0].u32("r"), row.colour);
+        EXPECT_EQ(made[0].u32("g"), row.colour + 1);
+        EXPECT_EQ(made[0].u32("b"), row.colour + 2);
+        EXPECT_EQ(made[0].u32("count"), row.count);
+        EXPECT_EQ(made[0].u32("life"), 30u);
+        EXPECT_EQ(made[0].u32("tag"), scene);
+        drop_scene();
+    }
+}
+
+// Command 72 draws its offset, then its three unit randoms, then the alpha's
+// and the spreading's draws in the order the effect takes them.
+TEST_F(SceneActions, ATemplatePairTakesItsRandomDrawsInOrder) {
+    test::RandomDraws draws(neighbours);
+    draws.script_u32({1000, 2000, 3000, 4000});
+    draws.script_unit({0.25f, 0.5f, 0.75f});
+    write_f32(0x80096C8C, 2.0f);
+    float centre[3] = {};
+    neighbours.fake(game::fn::type_spawn_template_pair, [&](uint8_t*, recomp_context*) {
+        const vaddr at = neighbours.last(game::fn::type_spawn_template_pair).address("centre");
+        for (int n = 0; n < 3; ++n) centre[n] = read_f32(at + 4 * n);
+    });
+    run({command(72, 0, 6, 0, 10), {5, 20, 72, 1, 5}, end_mark(72, 1, 6)});
+    EXPECT_EQ(draws.order(), "UURRRUU");
+    // 1000 % 201 - 100 and 2000 % 301 - 150.
+    EXPECT_EQ(centre[0], 96.0f);
+    EXPECT_EQ(centre[1], 44.0f);
+    EXPECT_EQ(centre[2], 0.0f);
+    // Alpha 100 + 3000 % 101, spreading 4 + 4000 % 3; the length runs to the
+    // end mark of the same +5 (at 30, past another's at 10).
+    expect_call("type_spawn_template_pair",
+                {ignored, f(15.0f), f(135.0f), f(640.0f), 171, 255, 5, 30, 4, 64, scene, 1});
 }
 
 TEST_F(SceneActions, PathMarkersHoldTheUnitIndexOrClear) {

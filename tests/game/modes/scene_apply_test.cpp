@@ -179,6 +179,140 @@ TEST_F(SceneApply, CameraTrackChoice) {
     }
 }
 
+// A billboard track queues its sprite at the track's point (without the
+// height channel) in camera 0's view, sized by +0x18 and +0x1C, only while
+// its alpha is at least 1.
+TEST_F(SceneApply, BillboardsShowWhileTheirAlphaIsAtLeastOne) {
+    for (float alpha : {0.5f, 1.0f}) {
+        SCOPED_TRACE(alpha);
+        start_tracks({subject_track(5, 0, {{9, 0, alpha}, {5, 0, 12.7f}, {4, 0, 8.2f}, {11, 0, 50.0f}})});
+        const auto queued = neighbours.calls_to(game::fn::flipbook_quad_add_for_view);
+        if (alpha < 1.0f) {
+            EXPECT_TRUE(queued.empty());
+        } else {
+            ASSERT_EQ(queued.size(), 1u);
+            const std::vector<uint32_t> words = test::declared_words(queued[0], 0, 6);
+            EXPECT_EQ(words, (std::vector<uint32_t>{10, 20, 30, 0, 12, 8}));
+        }
+        drop_scene();
+    }
+}
+
+// Placing a character: its speed is twice the ground it covered (none during
+// a skip), its player state's first float twice that; the floor probe gets
+// the character's own outputs and point and ignores the character itself.
+TEST_F(SceneApply, APlacedCharacterTakesItsStepAndProbesItsFloor) {
+    constexpr uint32_t slot = 1;
+    constexpr vaddr player_state = 0x80420000;
+    const vaddr ch = game::character_of_slot(slot);
+    start_tracks({subject_track(2, slot, {{9, 0, 10.0f}, {11, 0, 4.0f}})});
+    uint8_t skip_during_probe = 0;
+    neighbours.fake(game::fn::col_probe_surfaces, [&](uint8_t* r, recomp_context*) {
+        skip_during_probe = read_u8(0x800D35DC);
+        game::write_f32(r, neighbours.calls_to(game::fn::col_probe_surfaces).back().address("floor_out"), -10.0f);
+    });
+    for (uint8_t skip : {0, 2}) {
+        SCOPED_TRACE(int{skip});
+        game::store(rdram, ch, cr::player_state, player_state);
+        for (auto [field, v] : {std::pair{cr::pos[0], 4.0f}, {cr::pos[1], 0.0f}, {cr::pos[2], 22.0f}}) game::store(rdram, ch, field, v);
+        game::store(rdram, ch, cr::aim_pitch, 3.0f);
+        game::store(rdram, ch, cr::draw_offset, 9);
+        game::store(rdram, ch, cr::attack_no, 2);
+        write_u8(skip_state, skip);
+        neighbours.clear_calls();
+        game::call(rdram, &ctx, game::scene_char_place, ch, 0u, 0u);
+        // From (4, 22) to (10, 30): 10 units over the ground.
+        EXPECT_EQ(game::load(rdram, ch, cr::speed), skip != 0 ? 0.0f : 20.0f);
+        EXPECT_EQ(game::read_f32(rdram, player_state), skip != 0 ? 0.0f : 40.0f);
+        EXPECT_EQ(game::load(rdram, ch, cr::fall_start_y), 24.0f);
+        EXPECT_EQ(game::load(rdram, ch, cr::aim_pitch), 0.0f);
+        EXPECT_EQ(game::load(rdram, ch, cr::draw_offset), 0);
+        EXPECT_EQ(game::load(rdram, ch, cr::attack_no), 0);
+        EXPECT_EQ(game::load(rdram, ch, cr::floor_dist), 34.0f);
+        EXPECT_EQ(game::load(rdram, ch, cr::prev_pos[1]), 24.0f);
+        const auto probes = neighbours.calls_to(game::fn::col_probe_surfaces);
+        ASSERT_EQ(probes.size(), 1u);
+        const std::vector<uint32_t> words = test::declared_words(probes[0], 0, 14);
+        const std::vector<uint32_t> expected = {ch + 0x188, ch + 0x18C, words[2], ch + 0x118, ch + 0x184, ch + 0x1A2,
+                                                game::float_bits(10.0f), game::float_bits(24.0f), game::float_bits(30.0f),
+                                                game::float_bits(24.0f), 0, ch, game::float_bits(-50000.0f),
+                                                game::float_bits(24.0f)};
+        EXPECT_EQ(words, expected);
+        EXPECT_EQ(skip_during_probe, slot + 1) << "the probe ignores the character";
+        EXPECT_EQ(read_u8(0x800D35DC), 0);
+    }
+    write_u8(skip_state, 0);
+}
+
+// A camera looking at another track or at a scenery object aims at its point
+// raised by the descriptor's lift and the camera's own height channel; the
+// eye keeps the track's y.
+TEST_F(SceneApply, CameraShotsLookAtATrackOrAScenery) {
+    namespace block = game::scene_command_block_fields;
+    const vaddr o = scenery + 160 * 3;
+    write_u16(o + 0x10, 100), write_u16(o + 0x12, 200), write_u16(o + 0x14, static_cast<uint16_t>(-300));
+    struct Row {
+        const char* what;
+        uint8_t form, target;
+        std::array<float, 3> aimed;
+    };
+    // The target track stands at (7, 8, 9); the lift is 5 and the camera's height 3.
+    const Row rows[] = {{"at a track", 1, 0, {7.0f, 16.0f, 9.0f}}, {"at a scenery object", 3, 3, {100.0f, 208.0f, -300.0f}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SceneTrack camera = subject_track(1, row.form, {{9, 0, 10.0f}, {13, 0, 20.0f}, {12, 0, 30.0f}, {6, 0, 6.0f}, {11, 0, 3.0f}});
+        camera.second = row.target;
+        camera.height = 5;
+        start_tracks({subject_track(4, 0, {{9, 0, 1.0f}}, {{7, 8, 9}}), camera});
+        EXPECT_EQ(game::load(rdram, scene_command_block, block::form), 0u);
+        EXPECT_EQ(game::load(rdram, scene_command_block, block::eye[1]), 20.0f) << "the eye keeps the track's y";
+        for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(game::load(rdram, scene_command_block, block::shot[k]), row.aimed[k]) << k;
+        EXPECT_EQ(game::load(rdram, scene_command_block, block::shot[3]), -6.0f) << "the tilt";
+        EXPECT_EQ(game::load(rdram, scene_command_block, block::shot[4]), 20.0f);
+        EXPECT_EQ(game::load(rdram, scene_command_block, block::shot[5]), 30.0f);
+        EXPECT_EQ(game::load(rdram, scene_command_block, block::p1), 10.0f);
+        drop_scene();
+    }
+    // A camera already under scene control (bit 18) is sent only the shot.
+    write_u32(camera_at + 0x2C, 0x40000);
+    neighbours.clear_calls();
+    start_tracks({subject_track(1, 0, {{9, 0, 0.0f}})});
+    const auto queued = neighbours.calls_to(game::fn::camera_queue_command);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].u32("kind"), 7u);
+    EXPECT_TRUE(neighbours.calls_to(game::fn::func_15128CB0).empty());
+    drop_scene();
+    // With the scene's camera off nothing is queued, and the processor still runs.
+    write_u32(camera_at + 0x2C, 0);
+    start_tracks({subject_track(1, 0, {{9, 0, 0.0f}})});
+    write_u8(scene_camera_off, 1);
+    neighbours.clear_calls();
+    game::call(rdram, &ctx, game::scene_tracks_apply, 0u);
+    EXPECT_TRUE(neighbours.calls_to(game::fn::camera_queue_command).empty());
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_15128CB0).size(), 1u);
+    write_u8(scene_camera_off, 0);
+}
+
+// Only classes 4 and 27 have a scene hook, from the game's table, when set.
+TEST_F(SceneApply, OnlyClassesFourAndTwentySevenRunTheirSceneHook) {
+    // Handlers planted in the game's table, where no routine lies.
+    constexpr vaddr hook4 = 0x15F00100, hook5 = 0x15F00200;
+    neighbours.fake(hook4);
+    neighbours.fake(hook5);
+    write_u32(0x80086014 + 4 * 4, hook4);
+    write_u32(0x80086014 + 4 * 5, hook5);
+    write_u32(0x80086014 + 4 * 27, 0);
+    const vaddr ch = game::character_of_slot(6);
+    for (uint32_t cls : {4u, 5u, 27u}) {
+        game::store(rdram, ch, cr::class_word, cls);
+        game::call(rdram, &ctx, game::char_scene_kind_hook, ch);
+    }
+    const auto ran = neighbours.calls_to(hook4);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].args[0], ch);
+    EXPECT_TRUE(neighbours.calls_to(hook5).empty());
+}
+
 TEST_F(SceneApply, CharacterPassFollowsFreePlay) {
     start_tracks({subject_track(2, 2, {{9, 0, 10.0f}})});
     neighbours.fake(game::fn::scene_has_character, [this](uint8_t*, recomp_context* c) {

@@ -206,6 +206,34 @@ TEST_F(SceneCast, ClaimTakesOverExistingCharactersAndListsCreatedOnes) {
     EXPECT_EQ(removed[0].u32("mode"), 0u);
 }
 
+// A character track's face reset clears the face fields before the neutral
+// expression; placing all puts only characters of tracks with both path and
+// channel keys on their track.
+TEST_F(SceneCast, FaceResetAndPlacingAllTakeOnlyCharacterTracks) {
+    start_tracks({track(2, 3), track(2, 4, {{0, 0, 0}}, {}), track(3, 3), track(2, 9), track(2, 3, {})});
+    const vaddr a = put_character(1, 3);
+    put_character(2, 4);  // track 1's, whose track has no channel keys
+    for (uint32_t at = 0x6A; at <= 0x6D; ++at) write_u8(a + at, 7);
+    for (uint32_t at = 0x27A; at <= 0x282; at += 2) write_u16(a + at, 0x1111);
+    write_u8(a + 0x71, 5);
+    neighbours.clear_calls();
+    for (uint32_t j : {0u, 2u, 3u}) game::call(rdram, &ctx, game::scene_char_face_reset, j, 0u);
+    for (uint32_t at = 0x6A; at <= 0x6D; ++at) EXPECT_EQ(read_u8(a + at), 0) << std::hex << at;
+    for (uint32_t at = 0x27A; at <= 0x282; at += 2) EXPECT_EQ(read_u16(a + at), 0) << std::hex << at;
+    EXPECT_EQ(read_u8(a + 0x71), 0);
+    const auto faces = neighbours.calls_to(game::fn::char_set_expression);
+    ASSERT_EQ(faces.size(), 1u) << "only the character track's character";
+    EXPECT_EQ(test::declared_words(faces[0], 0, 5), (std::vector<uint32_t>{a, 0, 3, 0xFFFF, 10}));
+
+    ASSERT_TRUE(test::enter_game_routine("scene_chars_place_all"));
+    neighbours.fake(game::fn::scene_char_place);
+    neighbours.clear_calls();
+    game::call(rdram, &ctx, game::scene_chars_place_all, 0u);
+    const auto placed = neighbours.calls_to(game::fn::scene_char_place);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(test::declared_words(placed[0], 0, 3), (std::vector<uint32_t>{a, 0, 0}));
+}
+
 TEST_F(SceneCast, SceneryIsHeldOnceAndReleased) {
     const vaddr movable = scenery + 160 * 2, fixed = scenery + 160 * 3;
     for (auto [o, id, flag] : {std::tuple{movable, 2, 1}, {fixed, 3, 0}}) {

@@ -40,6 +40,40 @@ TEST_F(ScenePlayer, SceneWithoutTracksStartsAndEndsInOneCall) {
     EXPECT_TRUE(neighbours.calls_to(game::fn::scene_chars_place_all).empty());
 }
 
+// The slot's own fields of slot 1 and the shared ones go back to idle; slot
+// 0's fields are left as they were.
+TEST_F(ScenePlayer, TheSlotResetPutsEveryFieldBackToIdle) {
+    struct Field {
+        vaddr at;
+        int width;
+        uint32_t idle;
+    };
+    const uint32_t no_override_bits = read_u32(no_override_reset);
+    std::vector<Field> fields = {
+        {last_clock + 4, 4, static_cast<uint32_t>(-100)}, {scene_clock + 4, 4, 0}, {first_walk_done + 1, 1, 0},
+        {scene_track_count + 1, 1, 0}, {scene_running + 1, 1, 0}, {scene_free_play + 1, 1, 0},
+        {scene_controlled + 1, 1, 1}, {start_time, 2, 0}, {run_queue, 4, 0}, {scene_camera_track, 1, 0xFF},
+        {scene_cast_lock, 1, 0}, {byte_3662, 1, 0}, {walking_stop, 1, 0}, {fade_hold, 1, 0}, {chained_scene, 1, 0},
+        {post_scene_countdown, 1, 0}, {scene_rotation, 4, 0}, {skip_fade_rule, 1, 0xFF}, {fade_in_at_end, 1, 0},
+        {camera_override_a, 4, no_override_bits}, {camera_override_b, 4, no_override_bits},
+        {camera_override_word, 4, 0}, {keep_camera_once, 1, 0}, {skip_performed, 1, 0}, {byte_3C9D, 1, 100},
+        {half_3C9E, 2, 0xFFFF}, {frontend_skip_request, 1, 0}, {no_record, 1, 0}};
+    for (uint32_t k = 0; k < 3; ++k) fields.push_back({shake_offsets + 4 * k, 4, 0});
+    for (vaddr flag : command_flags) fields.push_back({flag + 1, 1, 0});
+    const vaddr slot0[] = {last_clock, scene_clock, first_walk_done, scene_track_count, scene_running, scene_free_play,
+                           scene_controlled, command_flags[0], command_flags[4]};
+    for (const Field& f : fields) write_u32(f.at & ~3u, 0xA5A5A5A5);
+    for (vaddr at : slot0) write_u8(at, 0x5A);
+    neighbours.clear_calls();
+    game::call(rdram, &ctx, game::scene_slot_reset, 1u);
+    for (const Field& f : fields) {
+        const uint32_t got = f.width == 1 ? read_u8(f.at) : f.width == 2 ? read_u16(f.at) : read_u32(f.at);
+        EXPECT_EQ(got, f.idle) << std::hex << f.at;
+    }
+    for (vaddr at : slot0) EXPECT_EQ(read_u8(at), 0x5A) << std::hex << at << " of slot 0";
+    EXPECT_EQ(neighbours.count(game::fn::scene_dialogue_records_clear), 1u);
+}
+
 TEST_F(ScenePlayer, TablesFollowTheHeaderCounts) {
     SceneAsset scene;
     for (int j = 0; j < 3; ++j) scene.tracks.push_back(walker({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));

@@ -359,8 +359,8 @@ TEST_F(CharacterFramePass, SmallTableRoutines) {
         EXPECT_FLOAT_EQ(read_f32(r + cr::facing), row.facing) << std::hex << row.yaw;
     }
     const test::RecordSnapshot before(rdram, r, cr::fields);
-    call(game::char_update_idle, r);
-    call(game::char_update_idle_b, r);
+    game::fn::char_update_idle(rdram, &ctx, game::ptr(r));
+    game::fn::char_update_idle_b(rdram, &ctx, game::ptr(r));
     EXPECT_TRUE(test::RecordSnapshot(rdram, r, cr::fields).changed_since(before).empty());
 
     test::HookRecorder trace(game::hooks::anim_trace);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "game/char_behaviours/sound_cues.h"
@@ -319,6 +320,75 @@ TEST_F(PlayerActionDispatch, ForcedCallsKeepTheTimerAndIgnoreTheOwner) {
     neighbours.clear_calls();
     dispatch(0, 0);
     EXPECT_EQ(kinds(), std::vector<uint32_t>{8}) << "an owner of type 12 gives kind 8";
+}
+
+TEST_F(PlayerActionDispatch, TheKindComesFromTheTriggerTheDefaultLWhatIsHeldRiddenOrSlidden) {
+    record(6, 4, 35);
+    record(7, 4, 99);
+    // Distinct button words, so that a suppressed or swapped pair shows.
+    constexpr uint32_t held = 0x8010, pressed = 0x0010;
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        bool forced;
+        uint32_t kind;  // 0: the state machine does not run
+        uint32_t buttons, presses, suppressed, linked;
+    };
+    const Row rows[] = {
+        {"the posted kind, its latch bit ignored", [this] { set(state, ps::trigger[1], 0x89); }, false, 9, held, pressed, 0, 0},
+        {"the default kind when none is posted", [this] { set(state, ps::second_pending_kind, 12); }, false, 12, held, pressed, 0,
+         0},
+        {"L held with the kind's flag set",
+         [this] { set(state, ps::trigger[1], 9); write_u16(pad, 0x20); neighbours.fake(game::fn::trigger_kind_has_text, 1); },
+         false, 26, held, pressed, 0, 0},
+        {"L held in room 41",
+         [this] {
+             set(state, ps::trigger[1], 9);
+             write_u16(pad, 0x20);
+             neighbours.fake(game::fn::trigger_kind_has_text, 1);
+             write_u32(game::control_data::current_room, 41);
+         },
+         false, 9, held, pressed, 0, 0},
+        {"L held with the flag clear", [this] { set(state, ps::trigger[1], 9); write_u16(pad, 0x20); }, false, 9, held, pressed,
+         0, 0},
+        {"a held kind 42", [this] { set(state, ps::trigger[1], 9); set(state, ps::action_kind, 42); }, false, 42, held, pressed,
+         0, 0},
+        {"a link: no kind", [this] { set(state, ps::trigger[1], 9); set(r, cr::link, 5); }, false, 0, 0, 0, 0, 0},
+        {"a ledge hang, forced: the linked flag", [this] { set(state, ps::trigger[1], 9); set(r, cr::ledge_state, 1); }, true, 9,
+         held, pressed, 0, 1},
+        {"an owner of type 35", [this] { set(state, ps::trigger[1], 9); set(r, cr::owner, 7); }, false, 27, held, pressed, 0, 0},
+        {"an owner of another type", [this] { set(state, ps::trigger[1], 9); set(r, cr::owner, 8); }, false, 14, held, pressed, 0,
+         0},
+        {"the slide forces kind 60", [this] { set(state, ps::trigger[1], 9); set(state, ps::slide_state, 1); }, false, 60, held,
+         pressed, 0, 0},
+        {"an action hold takes the buttons", [this] { set(state, ps::trigger[1], 9); set(r, cr::action_hold, 3); }, false, 9, 0,
+         0, 1, 0},
+        {"a movement mode runs no state machine", [this] { set(state, ps::trigger[1], 9); set(state, ps::movement_mode, 1); },
+         false, 0, 0, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (uint32_t i = 0; i < ps::size; i += 4) write_u32(state + i, 0);
+        for (auto f : {cr::owner, cr::ledge_state, cr::action_hold}) set(r, f, 0);
+        set(r, cr::link, 0);
+        write_u16(pad, 0);
+        write_u32(game::control_data::current_room, 3);
+        neighbours.fake(game::fn::trigger_kind_has_text, 0);
+        neighbours.clear_calls();
+        row.arrange();
+        dispatch(held, pressed, row.forced);
+        const auto runs = args_of(game::fn::func_15065A5C, 9);
+        if (row.kind == 0) {
+            EXPECT_TRUE(runs.empty());
+            continue;
+        }
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0][5], row.kind);
+        EXPECT_EQ(runs[0][1], row.buttons);
+        EXPECT_EQ(runs[0][2], row.presses);
+        EXPECT_EQ(runs[0][6], row.suppressed);
+        EXPECT_EQ(runs[0][8], row.linked);
+    }
 }
 
 } // namespace

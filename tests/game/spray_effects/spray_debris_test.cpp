@@ -450,8 +450,9 @@ TEST_F(DeathBurst, SixToNineParticlesThenShakeLightBurstRingAndRumble) {
                                      shake.u32("tag"), shake.u32("group")}),
               (std::vector<uint32_t>{pos, f(506.0f), f(1013.0f), 0x3A8163D3, 5, 255, 1}));
     const auto rumble = neighbours.calls_to(game::fn::rumble_at_position).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{rumble.address("position"), game::float_bits(rumble.f32("near")), game::float_bits(rumble.f32("span")), game::float_bits(rumble.f32("slope")), rumble.u32("minimum"), rumble.u32("range")}),
-              (std::vector<uint32_t>{pos, f(1502.0f), f(3000.0f), 0x39AEC33E, 12, 15}));
+    EXPECT_EQ((std::vector<uint32_t>{rumble.address("position"), game::float_bits(rumble.f32("near")), game::float_bits(rumble.f32("span")), game::float_bits(rumble.f32("slope")), rumble.u32("minimum"), rumble.u32("range"), rumble.u32("not_read_a"), rumble.u32("not_read_b")}),
+              (std::vector<uint32_t>{pos, f(1502.0f), f(3000.0f), 0x39AEC33E, 12, 15, 255, 0}))
+        << "the two words after the range are 255 and 0 whatever the tag and group";
     const auto ring = neighbours.calls_to(game::fn::particle_ring_spawn).at(0);
     EXPECT_EQ(game::float_bits(ring.f32("growth")), 0x3FD20C49u);
     EXPECT_GE(ring.f32("lifetime"), 12.0f);

@@ -53,7 +53,7 @@ protected:
                 return;
             }
             for (uint32_t i = 0; i < 0x30; i += 4) game::write_u32(rd, controller + i, 0);
-            game::write_u32(rd, controller + 0x14, received.u32("light"));
+            game::write_u32(rd, controller + 0x14, received.address("light"));
             c->r2 = game::reg_of(controller);
         });
         neighbours.fake(game::fn::halo_create, [this](uint8_t* rd, recomp_context* c) {
@@ -136,7 +136,7 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
 
     EXPECT_EQ((Bytes(controller_template.begin(), controller_template.begin() + 5)), (Bytes{0, 7, 0x01, 0x2C, 18}));
     const auto lc = neighbours.calls_to(game::fn::light_controller_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{lc.u32("light"), lc.u32("size"), lc.u32("tag"), lc.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{lc.address("light"), lc.u32("size"), lc.u32("tag"), lc.u32("group")}),
               (std::vector<uint32_t>{light, 12, 9, 1}));
     EXPECT_EQ(read_u32(controller + lb::lamp.offset), lamp);
     EXPECT_EQ(read_u32(controller + lb::beam.offset), beam);

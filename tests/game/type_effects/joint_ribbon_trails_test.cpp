@@ -20,11 +20,13 @@
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
 #include "support/cursor_fakes.h"
+#include "support/descriptor_fields.h"
 #include "game/audio/character_sounds.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/effects/emitters.h"
 #include "game/effects/template_effects.h"
 #include "game/lights/light_controllers.h"
+#include "game/attach_effects/piece_bursts.h"
 
 namespace joint_ribbon_trails_test {
 
@@ -592,10 +594,13 @@ TEST_F(CharacterTrailSet, OneCallDressesTheCharacter) {
     EXPECT_EQ(voice[0].u32("far"), 4000u);
     const auto light = neighbours.calls_to(game::fn::light_at_character);
     ASSERT_EQ(light.size(), 1u);
-    EXPECT_EQ(light[0].u32("joint"), 1u);
-    EXPECT_EQ(light[0].u32("blue"), 117u) << "colour 255, 255, 117";
-    EXPECT_EQ(light[0].u32("tag"), tag);
-    EXPECT_EQ(light[0].u32("group"), 1u);
+    const test::DeclaredCall& l = light[0];
+    EXPECT_EQ((std::vector<uint32_t>{l.u32("joint"), l.u32("flags"), l.u32("lifetime"), l.u32("strength"), l.u32("red"),
+                                     l.u32("green"), l.u32("blue"), l.u32("extra"), l.u32("sub_type"), l.u32("tag"),
+                                     l.u32("group")}),
+              (std::vector<uint32_t>{1, 2, 300, 80, 255, 255, 117, 0, 0, tag, 1}))
+        << "joint 1, controller kind 2 for 300 ticks, range 80, colour 255, 255, 117, the tag, group 1";
+    EXPECT_EQ(static_cast<int8_t>(l.u32("chain")), -1) << "no follow";
 
     const vaddr e = emitter();
     ASSERT_NE(e, 0u);
@@ -612,6 +617,44 @@ TEST_F(CharacterTrailSet, OneCallDressesTheCharacter) {
         EXPECT_LE(life, 36);
     }
     EXPECT_NEAR(read_f32(e + re::budget), 0.7f, 1e-5f);
+}
+
+// Each burst leaves the joint point in a fan turned by the owner's heading;
+// the rest of the descriptor is fixed.
+TEST_F(CharacterTrailSet, TheEmitterBurstFansOutFromTheJointAlongTheOwnersHeading) {
+    using F = test::DescriptorField;
+    write_u16(character + cr::heading, 0x6B21);  // byte angle 0x6B; the low byte does not count
+    show_joint({12.0f, 34.0f, -56.0f});
+    std::vector<uint8_t> d;
+    neighbours.fake(game::fn::ring_effect_burst, [&](uint8_t* r, recomp_context*) {
+        d = test::bytes_at(r, neighbours.last(game::fn::ring_effect_burst).address("burst"), 0x68);
+    });
+    call(game::joint_ring_emitter_create, character, uint32_t{tag});
+    const vaddr e = emitter();
+    ASSERT_NE(e, 0u);
+    draws->script_u32({1, 2});  // the first coin sets 0x40, the second leaves 0x80 clear
+    write_f32(frame_time, 1.0f);
+    call(game::joint_ring_emitter_update, e);
+    ASSERT_EQ(neighbours.count(game::fn::ring_effect_burst), 1u);
+    const auto burst = neighbours.calls_to(game::fn::ring_effect_burst)[0];
+    EXPECT_EQ((std::vector<uint32_t>{burst.u32("template_byte"), burst.u32("tag"), burst.u32("group")}),
+              (std::vector<uint32_t>{255, tag, 0})) << "the emitter's own tag and group";
+    test::expect_fields(d, {{0x00, F::s16, 2},           {0x02, F::s16, 0},           {0x04, F::u8, 40},
+                            {0x06, F::u16, 0x0C01},      {0x08, F::u32, 0x00200005},  {0x0C, F::u32, 0},
+                            {0x10, F::s16, 23},          {0x12, F::s16, 13},          {0x14, F::u32, 0},
+                            {0x18, F::u32, 0},           {0x1C, F::u8, 0},            {0x1D, F::u8, 0},
+                            {0x1E, F::u8, 0},            {0x1F, F::u8, 255},          {0x20, F::u8, 0},
+                            {0x21, F::u8, 0},            {0x22, F::u8, 0},            {0x23, F::u8, 255},
+                            {0x24, F::u8, 0},            {0x25, F::u8, 255},          {0x26, F::s16, 1},
+                            {0x28, F::s16, 0},           {0x2A, F::s16, 1},           {0x2C, F::f32, 1.0f},
+                            {0x30, F::f32, 300.0f},      {0x34, F::f32, 400.0f},      {0x38, F::f32, 12.0f},
+                            {0x3C, F::f32, 34.0f},       {0x40, F::f32, -56.0f},      {0x44, F::s16, 0x6B - 89},
+                            {0x46, F::s16, -44},         {0x48, F::s16, 50},          {0x4A, F::s16, 50},
+                            {0x4C, F::f32, 0.0f},        {0x50, F::f32, 15.0f},       {0x54, F::f32, -0.5f},
+                            {0x58, F::f32, -0.5f},       {0x5C, F::u32, 7 | 0x40},    {0x60, F::s8, -1},
+                            {0x61, F::s8, -1},           {0x62, F::u8, 1},            {0x63, F::u8, 0},
+                            {0x64, F::u8, 0}});
+    EXPECT_NEAR(read_f32(e + re::budget), 0.7f, 1e-5f) << "two effects out of a budget of 2.7";
 }
 
 TEST_F(CharacterTrailSet, TheEmitterWaitsForJointsAndEndsWithItsOwner) {

@@ -151,6 +151,33 @@ TEST_F(PrismContextTest, ApplicationSetupOnTheSoftwareDeviceFillsBothLauncherFra
     context->shutdown();
 }
 
+// The microcode log of a set-up renderer writes its dump with the
+// renderer's other files, in its data folder, not in the working folder the
+// program happens to run in.
+TEST_F(PrismContextTest, TheMicrocodeDumpGoesIntoTheRenderersDataFolder) {
+    test::TempFolder data, work;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string previous_xdg = xdg != nullptr ? xdg : "";
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    create();
+    if (xdg != nullptr) setenv("XDG_DATA_HOME", previous_xdg.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(context->is_valid());
+    Prism::Application& app = *context->application();
+    EXPECT_EQ(app.paths.dataPath, data / "prism");
+
+    const std::filesystem::path previous_folder = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    setenv("PRISM_UCODE_LOG", "", 1);
+    app.interpreter->loadMicrocode(0x1000, 0x3000, true);
+    unsetenv("PRISM_UCODE_LOG");
+    std::filesystem::current_path(previous_folder);
+    ASSERT_TRUE(std::filesystem::exists(data / "prism" / "ucode.bin"));
+    EXPECT_EQ(std::filesystem::file_size(data / "prism" / "ucode.bin"), 8192u);
+    EXPECT_FALSE(std::filesystem::exists(work / "ucode.bin"));
+    context->shutdown();
+}
+
 // The software device as one that reports custom sample positions: every
 // call reaches it, and graphics pipelines can be made slow to create.
 class SamplePositionsDevice : public rhi::RenderDevice {

@@ -55,7 +55,8 @@ TEST(UserPaths, DerivedFromTheDataFolder) {
     EXPECT_TRUE(paths.isEmpty());
     paths.setDataPath(fs::path());
     EXPECT_TRUE(paths.isEmpty());
-    for (const fs::path* p : {&paths.gamesPath, &paths.configurationPath, &paths.imguiPath, &paths.logPath}) {
+    for (const fs::path* p :
+         {&paths.gamesPath, &paths.configurationPath, &paths.imguiPath, &paths.logPath, &paths.ucodeDumpPath}) {
         EXPECT_TRUE(p->empty());
     }
     paths.setDataPath(folder);
@@ -65,6 +66,7 @@ TEST(UserPaths, DerivedFromTheDataFolder) {
     EXPECT_EQ(paths.configurationPath, folder / "prism.json");
     EXPECT_EQ(paths.imguiPath, folder / "prism-imgui.ini");
     EXPECT_EQ(paths.logPath, folder / "prism.log");
+    EXPECT_EQ(paths.ucodeDumpPath, folder / "ucode.bin");
 
     unsetenv("XDG_DATA_HOME");
     unsetenv("HOME");

@@ -109,9 +109,10 @@ protected:
         return copy;
     }
 
-    // A texture-memory image (4096 bytes) as the texture cache keeps it.
+    // A texture-memory image (4096 bytes) as the texture cache keeps memory
+    // it does not decode, which is what a palette is registered as.
     rhi::RenderTexture* tmemImage(const std::vector<uint8_t>& bytes) {
-        textures.push_back(device->createTexture(rhi::RenderTextureDesc::Texture1D(4096, 1, rhi::RenderFormat::R8_UINT)));
+        textures.push_back(device->createTexture(rhi::RenderTextureDesc::Texture2D(4096, 1, 1, rhi::RenderFormat::R8_UNORM)));
         upload(textures.back().get(), bytes.data(), 4096, 1, 1);
         toShaderRead(textures.back().get());
         return textures.back().get();

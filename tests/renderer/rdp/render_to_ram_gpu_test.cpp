@@ -24,6 +24,19 @@ constexpr uint32_t NoDither = 3u << 6; // RGB dither "none" in the high other-mo
 class RenderToRam : public prismtest::RenderToRam {
 protected:
     uint16_t pixel(uint32_t address, uint32_t x, uint32_t y) const { return halfword(address + (y * Width + x) * 2); }
+    void putHalfword(uint32_t address, uint16_t value) {
+        const uint32_t a = address ^ 2;
+        memory[a] = uint8_t(value), memory[a + 1] = uint8_t(value >> 8);
+    }
+    // The 16 x 16 RGBA16 image at `address` filled with pure green (coverage
+    // set) by a pair of its own.
+    void drawGreenSquare(uint32_t address) {
+        rdp().setColorImage(0, 2, 16, address);
+        rdp().setScissor(0, 0, 0, 16 << 2, 16 << 2);
+        rdp().setOtherMode((3u << 20) | NoDither, 0);
+        rdp().setFillColor(0x07C107C1);
+        rdp().fillRect(0, 0, 15 << 2, 15 << 2);
+    }
     // Fills the pixel rectangle [x0, x1) x [y0, y1) of the 320 x 240 RGBA16
     // image at `address` in fill mode.
     void fill(uint32_t address, uint32_t colour, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
@@ -159,10 +172,7 @@ TEST_F(RenderToRam, ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
     useTextureCache();
     constexpr uint32_t Texture = 0x180000;
     auto texel = [](uint32_t i) { return uint16_t((i * 0x0842u + 0x1234u) | 1u); };
-    for (uint32_t i = 0; i < 16 * 16; i++) {
-        const uint32_t a = (Texture + 2 * i) ^ 2;
-        memory[a] = uint8_t(texel(i)), memory[a + 1] = uint8_t(texel(i) >> 8);
-    }
+    for (uint32_t i = 0; i < 16 * 16; i++) putHalfword(Texture + 2 * i, texel(i));
     fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
     rdp().setOtherMode((2u << 20) | NoDither, 0); // copy mode
     rdp().setTextureImage(0, 2, 16, Texture);
@@ -199,11 +209,7 @@ TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
         SCOPED_TRACE(copyWithGPU ? "Copy with GPU" : "through console memory");
         std::fill(memory.begin() + Drawn, memory.begin() + Drawn + 16 * 16 * 2, 0);
         emulatorConfig.framebufferCopyWithGPU = copyWithGPU;
-        rdp().setColorImage(0, 2, 16, Drawn);
-        rdp().setScissor(0, 0, 0, 16 << 2, 16 << 2);
-        rdp().setOtherMode((3u << 20) | NoDither, 0);
-        rdp().setFillColor(0x07C107C1);
-        rdp().fillRect(0, 0, 15 << 2, 15 << 2);
+        drawGreenSquare(Drawn);
 
         fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
         rdp().setOtherMode((2u << 20) | NoDither, 0); // copy mode
@@ -222,6 +228,55 @@ TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
         workloads.cursor = 0;
         workloads.workload.begin(1);
     }
+}
+
+// An image drawn this frame read back as 8-bit colour indices through an
+// RGBA16 palette: the copy on the device is reinterpreted, each byte of a
+// drawn pixel picking its palette entry (the high byte for even texels, the
+// low for odd ones), and the pixels written back are the palette's colours.
+TEST_F(RenderToRam, AnImageReadAsColourIndicesShowsItsPalettesColours) {
+    if (!device) GTEST_SKIP() << "no software device";
+    useTextureCache();
+    emulatorConfig.framebufferCopyWithGPU = true;
+    constexpr uint32_t Drawn = 0x300000;   // a 16 x 16 RGBA16 image
+    constexpr uint32_t Palette = 0x310000; // 256 RGBA16 entries
+    constexpr uint32_t TlutRGBA16 = 0x8000;
+    // Distinct entries, each a colour the write-back keeps exactly.
+    auto entry = [](uint32_t i) { return uint16_t((i * 0x0843u + 0x1000u) | 1u); };
+    for (uint32_t i = 0; i < 256; i++) putHalfword(Palette + 2 * i, entry(i));
+    // Pure green's bytes 0x07 and 0xC1 pick two entries, whatever dither the
+    // reinterpretation applies.
+    drawGreenSquare(Drawn);
+
+    fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
+    rdp().setOtherMode((2u << 20) | NoDither | TlutRGBA16, 0); // copy mode through the palette
+    rdp().setTextureImage(0, 2, 256, Palette);
+    rdp().setTile(7, 0, 0, 0, 256, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadTLUT(7, 0, 0, 255 << 2, 0);
+    rdp().setTextureImage(2, 1, 32, Drawn); // the 16-bit image as 32 x 16 indices
+    rdp().setTile(7, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadBlock(7, 0, 0, 32 * 16 - 1, 2048 / 4);
+    rdp().setTile(0, 2, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().setTileSize(0, 0, 0, 31 << 2, 15 << 2);
+    rdp().texRect(32 << 2, 32 << 2, 63 << 2, 47 << 2, 0, 0, 0, 4 << 10, 1 << 10, false);
+    fullSync();
+
+    ASSERT_EQ(workloads.workload.drawData.drawTiles.size(), 1u);
+    const Prism::DrawCallTile& tile = workloads.workload.drawData.drawTiles[0];
+    EXPECT_EQ(tile.servedByTileCopy, 1u);
+    EXPECT_EQ(tile.reinterpret, 1u);
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < 16; y++) {
+        for (uint32_t x = 0; x < 32; x++) {
+            const uint16_t expected = entry(x % 2 == 0 ? 0x07 : 0xC1);
+            if (pixel(ColorAddress, 32 + x, 32 + y) != expected && wrong++ < 6) {
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << pixel(ColorAddress, 32 + x, 32 + y) << " for "
+                              << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(pixel(ColorAddress, 64, 32), 0x0001) << "nothing past the rectangle";
 }
 
 // The noise dither of a write-back is seeded by the frame's own downloads:

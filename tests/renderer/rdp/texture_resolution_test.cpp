@@ -159,7 +159,10 @@ TEST(TextureResolutionDumpLog, PlacesStopAtTheLimitWhileNewHashesStillPrint) {
     EXPECT_EQ(places[1], "9 0000000000000101 00100000 320 0 1 4 4");
 }
 
-TEST_F(TextureResolution, AReinterpretedPaletteTileHashesItsOwnPalette) {
+// The reinterpretation finds its palette in the texture cache by the hash
+// in its operation: the palette is queued there under that hash, once, as
+// raw texture memory of no size (never dumped).
+TEST_F(TextureResolution, AReinterpretedPaletteTileRegistersItsOwnPalette) {
     // A 4-bit colour-indexed tile with palette 3 reading a tile copy.
     Prism::FramebufferPair& p = pair();
     p.addProjection(0, Prism::ProjectionType::Rectangle);
@@ -193,10 +196,20 @@ TEST_F(TextureResolution, AReinterpretedPaletteTileHashesItsOwnPalette) {
     EXPECT_EQ(op.tlutHash, Prism::hashTMEMRange(rdp().tmem.data(), {2432, 256}));
     EXPECT_EQ(op.srcId, 0xC0u);
     EXPECT_EQ(op.dstId, first);
+    ASSERT_EQ(textureCache.uploads.size(), 1u) << "the palette is registered with the cache";
+    const test::QueuedUpload& palette = textureCache.uploads[0];
+    EXPECT_EQ(palette.hash, op.tlutHash);
+    EXPECT_EQ(palette.creationFrame, workloads.workload.id);
+    EXPECT_EQ(palette.bytes, std::vector<uint8_t>(rdp().tmem.begin(), rdp().tmem.end()));
+    EXPECT_EQ(palette.width, 0u);
+    EXPECT_EQ(palette.height, 0u);
+    EXPECT_FALSE(palette.decodeTMEM);
 
-    // The same key maps to the same copy without a second operation.
+    // The same key maps to the same copy without a second operation, and the
+    // palette is not queued again.
     EXPECT_EQ(resolve(), first);
     EXPECT_TRUE(p.startFbOperations.empty());
+    EXPECT_EQ(textureCache.uploads.size(), 1u);
     // Bytes outside the palette do not matter; a palette byte does.
     rdp().tmem[2431] ^= 0xFF;
     rdp().tmem[2688] ^= 0xFF;
@@ -204,6 +217,15 @@ TEST_F(TextureResolution, AReinterpretedPaletteTileHashesItsOwnPalette) {
     rdp().tmem[2500] ^= 0xFF;
     EXPECT_NE(resolve(), first);
     EXPECT_EQ(p.startFbOperations.size(), 1u);
+    ASSERT_EQ(textureCache.uploads.size(), 2u) << "a new palette is registered anew";
+    EXPECT_EQ(textureCache.uploads[1].hash, p.startFbOperations[0].reinterpretTile.tlutHash);
+
+    // An 8-bit tile's palette is the whole upper half of texture memory.
+    tile.tile.siz = 1;
+    resolve();
+    ASSERT_EQ(p.startFbOperations.size(), 1u);
+    EXPECT_EQ(p.startFbOperations[0].reinterpretTile.tlutHash, Prism::hashTMEMRange(rdp().tmem.data(), {2048, 2048}));
+    EXPECT_EQ(textureCache.uploads.back().hash, p.startFbOperations[0].reinterpretTile.tlutHash);
 }
 
 } // namespace texture_resolution_test

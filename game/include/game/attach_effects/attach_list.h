@@ -64,8 +64,9 @@ AttachKind attach_kind_read(uint8_t* rdram, int16_t kind);
 // node outside RAM or one step more than a list can hold; counts the step.
 bool attachment_step_ok(vaddr node, uint32_t& steps);
 
-// -> an unlinked node, or 0 when none can be made.
-GAME_ROUTINE(attachment_node_create, 0x1514EBA4, PtrOrNull(uint32_t owner, int16_t kind, int32_t extra));
+// -> an unlinked node, or 0 when none can be made. The owner's address is
+// only kept in the node, for the searches and the release handlers.
+GAME_ROUTINE(attachment_node_create, 0x1514EBA4, PtrOrNull(Ptr owner, int16_t kind, int32_t extra));
 // -> the new head node, or 0. Owner 0 does nothing;
 // when no node can be made the owner is released through its kind.
 GAME_ROUTINE(char_attachment_add, 0x1514EC1C, PtrOrNull(OutOrNull owner, Out character, int16_t kind));

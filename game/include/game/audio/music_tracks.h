@@ -32,7 +32,7 @@ GAME_ROUTINE(music_setup, 0x1000E934, void());
 // The base volume, clamped to 0..0x7FFF.
 GAME_ROUTINE(music_set_track_volume, 0x1000E40C, void(uint32_t id, int32_t volume));
 // The level ramps of slots 0 and 1 head for target.
-GAME_ROUTINE(music_set_fade1, 0x1000CBA8, void(uint32_t target));
+GAME_ROUTINE(music_set_fade1, 0x1000CBA8, void(uint16_t target));
 // The duck ramps; step 0 jumps.
 GAME_ROUTINE(music_set_fade3, 0x1000CBF0, void(uint16_t target, uint16_t step, uint32_t mask));
 // Sends base x level x fade x duck when it changed; going to or from silence closes or opens the channels

@@ -22,7 +22,7 @@ GAME_ROUTINE(sound_set_param, 0x1000F85C, void(uint16_t handle, int16_t selector
 // The new handle, 0 when nothing was started.
 GAME_ROUTINE(sound_start_channel, 0x10010BE8, uint32_t(uint16_t handle, uint32_t id, uint16_t volume, uint8_t pan, int16_t pitch, uint8_t fx, uint8_t bus));
 // Handle, on the room's default bus.
-GAME_ROUTINE(sound_play, 0x10010F30, uint32_t(uint32_t id, uint32_t volume, uint32_t pan, uint32_t pitch, uint32_t fx));
+GAME_ROUTINE(sound_play, 0x10010F30, uint32_t(uint32_t id, uint16_t volume, uint8_t pan, int16_t pitch, uint8_t fx));
 // Stops the sound now when the handle is current.
 GAME_ROUTINE(sound_stop, 0x100111C8, void(uint16_t handle));
 // Stops the sound a frame later (at once when the list is full).

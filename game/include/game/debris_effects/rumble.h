@@ -78,8 +78,9 @@ GAME_ROUTINE(rumble_distance_strength, 0x151D8C00, void(Out object, Ptr block));
 GAME_ROUTINE(rumble_class_broadcast, 0x151D8DB4, void(Ptr data, uint8_t code));
 GAME_ROUTINE(rumble_halt_all, 0x151D8DE8, void());
 // One distance-faded rumble per view, all of one duration; minimum and
-// range in ticks.
-GAME_ROUTINE(rumble_at_position, 0x151D5404, void(Ptr position, float near, float span, float slope, int16_t minimum, int16_t range));
+// range in ticks. Callers also hand a tag byte and a group, which are not
+// read: the rumbles always get tag 0xFF and group 0.
+GAME_ROUTINE(rumble_at_position, 0x151D5404, void(Ptr position, float near, float span, float slope, int16_t minimum, int16_t range, uint8_t not_read_a, uint32_t not_read_b));
 // One shake per view.
 GAME_ROUTINE(view_shake_at_position, 0x151D5334, void(Ptr position, float near, float span, float slope, uint8_t kind, uint8_t tag, uint32_t group));
 

@@ -174,9 +174,9 @@ GAME_ROUTINE(particle_matrix_plain, 0x15133760, uint32_t(Out slot, Ptr particle)
 GAME_ROUTINE(particle_joint_matrix, 0x15133A94, int32_t(Out out, Ptr particle));
 GAME_ROUTINE(particle_message, 0x15133588, void(Out particle, Ptr data, uint8_t message));
 GAME_ROUTINE(particle_owner_message, 0x15133DE8, void(Out particle, Ptr data, uint8_t message));
-// Forwards the whole call to the particle's variant entry.
-GAME_ROUTINE(particle_variant_dispatch_a, 0x151323AC, void(Out particle));
-GAME_ROUTINE(particle_variant_dispatch_b, 0x151323F8, void(Out particle));
+// Forwards the whole call to the particle's variant entry -> the entry's result.
+GAME_ROUTINE(particle_variant_dispatch_a, 0x151323AC, uint32_t(Out particle, Words further));
+GAME_ROUTINE(particle_variant_dispatch_b, 0x151323F8, uint32_t(Out particle, Words further));
 // To both particle classes.
 GAME_ROUTINE(broadcast_particle_classes, 0x15133E3C, void(PtrOrNull data, uint8_t message));
 

@@ -165,9 +165,9 @@ GAME_ROUTINE(effect_landing_check, 0x151319C4, uint32_t(Out effect, Ptr previous
 // Landing handler -> 1.
 GAME_ROUTINE(effect_land_bounce, 0x15131B7C, uint32_t(Out effect, Ptr previous, Ptr hit, Out block));
 
-// The whole call to the variant's entry of table a or b.
-GAME_ROUTINE(effect_variant_dispatch_a, 0x1513177C, void(Out effect));
-GAME_ROUTINE(effect_variant_dispatch_b, 0x151317C8, void(Out effect));
+// The whole call to the variant's entry of table a or b -> the entry's result.
+GAME_ROUTINE(effect_variant_dispatch_a, 0x1513177C, uint32_t(Out effect, Words further));
+GAME_ROUTINE(effect_variant_dispatch_b, 0x151317C8, uint32_t(Out effect, Words further));
 GAME_ROUTINE(template_effect_message, 0x15131C2C, void(Out effect, Ptr data, uint8_t message));
 // To the three effect classes.
 GAME_ROUTINE(effect_broadcast_classes, 0x15131D4C, void(Ptr data, uint8_t message));

@@ -100,7 +100,8 @@ GAME_ROUTINE(floor_particle_splash_hook, 0x1518AD20, uint32_t(Ptr particle));
 GAME_ROUTINE(floor_particle_end_hook, 0x1518B1AC, uint32_t(Ptr particle));
 GAME_ROUTINE(floor_particle_fade_hook, 0x1518B1D8, uint32_t(Out particle));
 
-GAME_ROUTINE(palette_particle_ring, 0x1518B6B0, void(float x, float y, float z, uint8_t tag, uint32_t group));
+// Three leading floats: x in f12, y in f14, z as its bits in a2.
+GAME_ROUTINE(palette_particle_ring, 0x1518B6B0, void(FloatReg x, FloatReg y, float z, uint8_t tag, uint32_t group));
 GAME_ROUTINE(object_create_tmpl56_wrap, 0x1518CA80, PtrOrNull(Ptr descriptor, uint8_t mode));
 GAME_ROUTINE(ring_grow_hook, 0x1518CCA8, void(Out ring));
 

@@ -24,7 +24,8 @@ inline constexpr RecordField<float> force{0x00}, velocity{0x04}, displacement{0x
 inline constexpr uint32_t size = 12, count = 40;
 } // namespace wobble_point
 
-// -> the push of that character on point k.
+// -> the push on point k of the character in record slot `character`
+// (0..3: only the first four records push), as the update hands it.
 GAME_ROUTINE(wobble_strip_push, 0x15182FDC, int32_t(uint32_t character, uint32_t k, uint32_t strip));
 // -> f0: the fractional point index 0..39.
 GAME_ROUTINE(wobble_strip_point_at, 0x15182F58, float(int32_t z, uint32_t strip));

@@ -69,16 +69,20 @@ inline constexpr uint8_t has_offsets = 0x80, root_motion = 0x40, reports_yaw = 0
 // Adjust-list offsets at or above this name scales; this one ends the list.
 inline constexpr uint16_t pose_adjust_scale = 0x800, pose_adjust_end = 0x1000;
 
-// With the pose routine's registers: t0 slot, t4 key K (0: scratch), s4
-// distance to key K+1, t5 angles, t1 scales, f4 time; the pose frame at sp.
+// With the pose routine's registers: a2 the AnimState, a3 the block, t0
+// slot, t4 key K (0: scratch), s4 distance to key K+1, t5 angles, t1 scales,
+// f4 time; the pose frame at sp.
 GAME_ROUTINE(anim_channels_decode, 0x150A8A18, void(CallerRegisters));
-GAME_ROUTINE(anim_channels_decode_stepped, 0x150A8A00, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
-GAME_ROUTINE(anim_channels_decode_fields, 0x150A8B00, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
-GAME_ROUTINE(anim_channels_decode_offsets_done, 0x150A8BEC, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
-GAME_ROUTINE(anim_channels_decode_root_motion, 0x150A8DC4, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
-GAME_ROUTINE(anim_channels_decode_root_done, 0x150A8DE4, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
-GAME_ROUTINE(anim_channels_decode_channel_loop, 0x150A8DFC, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
-GAME_ROUTINE(anim_adjust_list_apply, 0x150A8EBC, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
-GAME_ROUTINE(anim_adjust_list_loop, 0x150A8EC0, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state, Ptr block));
+// The decoder entered at its later stages, on the registers and frame it
+// left there.
+GAME_ROUTINE(anim_channels_decode_stepped, 0x150A8A00, void(CallerRegisters));
+GAME_ROUTINE(anim_channels_decode_fields, 0x150A8B00, void(CallerRegisters));
+GAME_ROUTINE(anim_channels_decode_offsets_done, 0x150A8BEC, void(CallerRegisters));
+GAME_ROUTINE(anim_channels_decode_root_motion, 0x150A8DC4, void(CallerRegisters));
+GAME_ROUTINE(anim_channels_decode_root_done, 0x150A8DE4, void(CallerRegisters));
+GAME_ROUTINE(anim_channels_decode_channel_loop, 0x150A8DFC, void(CallerRegisters));
+// The adjust list from the pose routine's sixth word; its loop on s3.
+GAME_ROUTINE(anim_adjust_list_apply, 0x150A8EBC, void(CallerRegisters));
+GAME_ROUTINE(anim_adjust_list_loop, 0x150A8EC0, void(CallerRegisters));
 
 } // namespace game

@@ -103,7 +103,7 @@ GAME_ROUTINE(light_array_alloc, 0x1515D480, Ptr(uint32_t n));
 
 // -> dl after the commands.
 GAME_ROUTINE(light_set_emit, 0x1515D914, Ptr(Out dl, uint32_t view, int32_t x, int32_t y, int32_t z, uint32_t shade, Out lights, uint32_t slots, Out ambient, OutOrNull count, uint32_t group_mask, OutOrNull previous, uint32_t flags, OutOrNull chosen));
-GAME_ROUTINE(light_set_emit_cached, 0x1515E544, Ptr(Out dl, uint32_t lights, uint32_t slots, uint8_t count, uint32_t ambient));
+GAME_ROUTINE(light_set_emit_cached, 0x1515E544, Ptr(Out dl, Ptr lights, uint32_t slots, uint8_t count, Ptr ambient));
 GAME_ROUTINE(light_record_fill, 0x1515EC78, void(Out light, uint32_t view, Out record, int32_t x, int32_t y, int32_t z, uint32_t flags));
 
 GAME_ROUTINE(ambient_color_request, 0x1515D4D4, void(uint8_t red, uint8_t green, uint8_t blue, uint8_t priority));

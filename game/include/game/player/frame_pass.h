@@ -44,8 +44,9 @@ GAME_ROUTINE(char_release_platform, 0x1504AF10, void(Out character, uint32_t rel
 // -> 0
 GAME_ROUTINE(dbobj_link_resolve, 0x1504AEF4, uint32_t(uint32_t link, OutOrNull out));
 
-GAME_ROUTINE(char_update_idle, 0x15052458, void(uint32_t not_read_a));
-GAME_ROUTINE(char_update_idle_b, 0x150548D8, void(uint32_t not_read_a));
+// Empty frame routines of the per-kind table: the character record is not read.
+GAME_ROUTINE(char_update_idle, 0x15052458, void(Ptr not_read_a));
+GAME_ROUTINE(char_update_idle_b, 0x150548D8, void(Ptr not_read_a));
 GAME_ROUTINE(char_update_facing_a, 0x150536E8, void(Out character));
 GAME_ROUTINE(char_update_facing_b, 0x1505371C, void(Out character));
 GAME_ROUTINE(char_reset_to_anim0, 0x15052EF0, void(Out character));

@@ -452,8 +452,9 @@ GAME_ROUTINE(joint_chain_attack_along, 0x1519CDB0, uint32_t(Ptr chain, float spa
 GAME_ROUTINE(joint_chain_attack_a, 0x1519C948, uint32_t(Ptr chain));
 GAME_ROUTINE(joint_chain_attack_b, 0x1519C970, uint32_t(Ptr chain));
 GAME_ROUTINE(joint_chain_attack_c, 0x1519C998, uint32_t(Ptr chain));
-// -> the light's controller, or 0 without one.
-GAME_ROUTINE(joint_spray_light_create, 0x1519C09C, PtrOrNull(uint32_t spray, Ptr position, uint8_t level, uint8_t red, uint8_t green, uint8_t blue, uint8_t tag, uint32_t group));
+// -> the light's controller, or 0 without one; the controller keeps the
+// spray's address for its destroy routines.
+GAME_ROUTINE(joint_spray_light_create, 0x1519C09C, PtrOrNull(Ptr spray, Ptr position, uint8_t level, uint8_t red, uint8_t green, uint8_t blue, uint8_t tag, uint32_t group));
 GAME_ROUTINE(joint_chain_light_detach, 0x1519C258, void(Ptr controller));
 GAME_ROUTINE(joint_chain_start_builtin, 0x1519C9C4, PtrOrNull(Ptr handler));
 GAME_ROUTINE(joint_chain_light_destroy_retire, 0x1519C200, void(Out controller));

@@ -14,14 +14,16 @@ struct UserPaths {
     static constexpr const char* ConfigurationFileName = "prism.json";
     static constexpr const char* ImGuiFileName = "prism-imgui.ini";
     static constexpr const char* LogFileName = "prism.log";
+    static constexpr const char* UcodeDumpFileName = "ucode.bin";
 
     std::filesystem::path dataPath;
     std::filesystem::path gamesPath;
     std::filesystem::path configurationPath;
     std::filesystem::path imguiPath;
     std::filesystem::path logPath;
+    std::filesystem::path ucodeDumpPath; // where PRISM_UCODE_LOG writes the microcode
 
-    // Stores the folder; a non-empty folder also sets the four derived paths
+    // Stores the folder; a non-empty folder also sets the derived paths
     // (an empty one leaves them as they are).
     void setDataPath(const std::filesystem::path& path);
     bool isEmpty() const { return dataPath.empty(); }

@@ -70,6 +70,9 @@ Application::SetupResult Application::setup() {
     }
     configurationFile->loadOrCreate(userConfig);
     interpreter = std::make_unique<DisplayListInterpreter>();
+    // Kept with the renderer's other files; without a data folder there is
+    // nowhere to keep it.
+    interpreter->ucodeDumpPath = paths.ucodeDumpPath;
     state = std::make_unique<State>(core.rdram, core.rdramSize, core.miInterruptRegister, core.checkInterrupts);
     appWindow = std::make_unique<ApplicationWindow>();
     if (core.window != nullptr) {

@@ -21,14 +21,16 @@ layout(push_constant) uniform FbReinterpretCB {
     uint usesHDR;
 } gConstants;
 layout(set = 0, binding = 1) uniform texture2D gInputColor;
-layout(set = 0, binding = 2) uniform utexture1D gInputTLUT;
+// The texture-memory image the palette was registered as: the texture cache
+// keeps undecoded memory as a normalised 4096 x 1 image.
+layout(set = 0, binding = 2) uniform texture2D gInputTLUT;
 layout(set = 0, binding = 3) writeonly uniform image2D gOutput;
 
 // A texture-memory byte; bytes past the bound image (the substitute palette
 // has only four) read as 0.
 uint tlutByte(uint index) {
     int i = int(index & 4095u);
-    return i < textureSize(gInputTLUT, 0) ? texelFetch(gInputTLUT, i, 0).r : 0u;
+    return i < textureSize(gInputTLUT, 0).x ? uint(round(texelFetch(gInputTLUT, ivec2(i, 0), 0).r * 255.0)) : 0u;
 }
 
 vec4 intensity8(uint b) { return vec4(float(b) / 255.0); }

@@ -161,10 +161,17 @@ public:
 
     // The mod list file: read after every scan, written by the save thread.
     void load_mods_config();
+    // A list that is there and cannot be used is told (report_file_problem):
+    // a damaged one is kept beside as "<path>.damaged", one that cannot be
+    // read stays as it is and `held_reason` (when given) says why: nothing
+    // may be written over it while that holds.
     static bool parse_mods_config(const std::filesystem::path& path, std::string& latest_game_mode,
-                                  std::set<std::string>& enabled_mods, std::vector<std::string>& mod_order);
+                                  std::set<std::string>& enabled_mods, std::vector<std::string>& mod_order,
+                                  std::string* held_reason = nullptr);
+    // Writes the list unless it is held; a list not written is told.
     static bool save_mods_config(const std::filesystem::path& path, const std::string& latest_game_mode,
-                                 const std::set<std::string>& enabled_mods, const std::vector<std::string>& mod_order);
+                                 const std::set<std::string>& enabled_mods, const std::vector<std::string>& mod_order,
+                                 const std::string& held_reason = {});
 
     // Enabling and order.
     void enable_mod(const std::string& mod_id, bool enabled, bool trigger_save);
@@ -314,6 +321,9 @@ private:
     mutable std::mutex mod_config_storage_mutex;
     std::shared_ptr<config::Config> empty_config;
     std::string latest_game_mode;
+    // Why the list file could not be read at the last load: while set the
+    // file is the player's as it stands and is not written.
+    std::string mods_config_held;
     std::chrono::milliseconds save_delay;
     moodycamel::BlockingConcurrentQueue<ModConfigQueueItem> mod_config_queue{192};
     std::thread mod_config_thread; // last: started once everything above exists

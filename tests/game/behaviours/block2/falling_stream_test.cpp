@@ -1,7 +1,10 @@
 // The falling stream: creation by kind, the set piece's delayed start, the
-// fall to the floor with its drops and fades, the first impact sound, and
-// the ribbon across the view's yaw in a guarded scratch block.
+// fall to the floor with its drops and fades, the impact's debris, puffs,
+// marks and first sound, the parts spread along the source's path with the
+// source's puffs, and the ribbon across the view's yaw in a guarded scratch
+// block.
 #include "stream_fixture.h"
+#include "support/game_maths.h"
 #include "game/audio/sound_channels.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/character_services.h"
@@ -18,6 +21,17 @@ namespace lo = game::lit_object;
 namespace cr = game::character_record;
 
 using Words = std::vector<std::vector<uint32_t>>;
+
+// A record a fake was handed, and its big-endian fields.
+std::vector<uint8_t> bytes_at(uint8_t* rdram, vaddr at, uint32_t n) {
+    std::vector<uint8_t> out(n);
+    for (uint32_t i = 0; i < n; i++) out[i] = game::read_u8(rdram, at + i);
+    return out;
+}
+int16_t half_at(const std::vector<uint8_t>& b, uint32_t at) { return static_cast<int16_t>(b.at(at) << 8 | b.at(at + 1)); }
+uint32_t word_at(const std::vector<uint8_t>& b, uint32_t at) {
+    return uint32_t{b.at(at)} << 24 | uint32_t{b.at(at + 1)} << 16 | uint32_t{b.at(at + 2)} << 8 | b.at(at + 3);
+}
 
 
 TEST_F(SprayStream, FallingKindsAndTheSetPieceCharacter) {
@@ -120,6 +134,243 @@ TEST_F(SprayStream, FallingEmitsTheWholePartsOwed) {
     game::store(rdram, t, ft::rate, 1.0f);
     call(game::fall_stream_emit_update, o);
     EXPECT_EQ(static_cast<int8_t>(read_u8(o + 0x2C)), 3) << "exactly 1.0 emits none";
+}
+
+// A falling stream of the pour whose spawns a test follows: the game's
+// maths planted, the object's tag and group distinct, the tail set field
+// by field.
+class FallingSpawns : public SprayStream {
+protected:
+    void SetUp() override {
+        SprayStream::SetUp();
+        test::plant_game_maths(rdram);
+        o = make_falling(0);
+        t = game::load(rdram, o, lo::tail);
+        write_u8(o + 0x0C, 0x2B);
+        write_u8(o + 0x01, 1);
+    }
+    float S(int a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); }
+    void f(game::RecordField<float> at, float v) { game::store(rdram, t, at, v); }
+    void h(game::RecordField<int16_t> at, int16_t v) { game::store(rdram, t, at, v); }
+    vaddr o = 0, t = 0;
+};
+
+// The impact's three spawns with every tail value distinct: one debris
+// chunk, one floor puff and one surface mark, their words and templates
+// from the part that met the floor, the draws in the routines' order.
+TEST_F(FallingSpawns, ImpactThrowsDebrisAPuffAndAMarkFromThePart) {
+    game::store(rdram, t, ft::floor, 2.5f);
+    game::store(rdram, t, ft::pull, 0.0f);
+    game::store(rdram, t, ft::sound, int16_t{0});
+    plant_falling(o, {50, -5}, 6);
+    const vaddr part = fall_part_at(o, 5);
+    write_f32(part + 8, -20.0f);  // the impact part at (10, -5, -20)
+    write_f32(fd::debris_spin, 0.875f);
+    // Debris: one owed.
+    f(ft::debris_owed, 0.5f), f(ft::debris_rate, 0.75f), f(ft::debris_radius, 40.0f);
+    h(ft::debris_pitch, 8), h(ft::debris_pitch_range, 7);
+    f(ft::debris_speed, 3.0f), f(ft::debris_speed_range, 2.0f), f(ft::debris_sixth, 0.25f), f(ft::debris_sixth_range, 0.5f);
+    f(ft::debris_scale, 1.5f), f(ft::debris_scale_range, 1.0f);
+    h(ft::debris_kind, 33), h(ft::debris_seventh, 20), h(ft::debris_seventh_range, 9);
+    // Floor puffs: one owed.
+    f(ft::floor_puff_owed, 0.5f), f(ft::floor_puff_rate, 0.75f), f(ft::floor_puff_radius, 30.0f);
+    h(ft::floor_pitch, 20), h(ft::floor_pitch_range, 3);
+    f(ft::floor_speed, 5.0f), f(ft::floor_speed_range, 4.0f);
+    h(ft::floor_w28, 0x2828), h(ft::floor_w22, 70), h(ft::floor_w22_range, 5), h(ft::floor_b2a, 40), h(ft::floor_b2a_range, 10);
+    h(ft::floor_size, 12), f(ft::floor_size_range, 8.0f);
+    game::store(rdram, t, ft::floor_word, 0xF4F4F4F4u);
+    game::store(rdram, t, ft::floor_h0e, 0x1234ABCDu);
+    game::store(rdram, t, ft::floor_b1f, int8_t{-7});
+    // Surface marks: one owed.
+    f(ft::mark_height, -1.25f), f(ft::mark_owed, 0.5f), f(ft::mark_rate, 0.75f), f(ft::mark_size, 6.0f),
+        f(ft::mark_size_range, 4.0f);
+    for (const uint8_t set : {24, 3}) {
+        SCOPED_TRACE(int{set});
+        neighbours.clear_calls();
+        draws->clear();
+        game::store(rdram, t, ft::texture_set, set);
+        f(ft::debris_owed, 0.5f), f(ft::floor_puff_owed, 0.5f), f(ft::mark_owed, 0.5f);
+        plant_falling(o, {50, -5}, 6);
+        write_f32(part + 8, -20.0f);
+        std::vector<float> debris_at;
+        neighbours.fake(game::fn::debris_chunk_spawn, [&](uint8_t* r, recomp_context*) {
+            const test::DeclaredCall c = neighbours.last(game::fn::debris_chunk_spawn);
+            for (const vaddr v : {c.address("position"), c.address("velocity")}) {
+                for (uint32_t i = 0; i < 3; i++) debris_at.push_back(game::read_f32(r, v + 4 * i));
+            }
+        });
+        std::vector<uint8_t> puff;
+        neighbours.fake(game::fn::object_create_from_template56, [&](uint8_t* r, recomp_context* c) {
+            puff = bytes_at(r, neighbours.last(game::fn::object_create_from_template56).address("source"), 56);
+            c->r2 = 0x80561000;
+        });
+        std::vector<uint8_t> mark;
+        neighbours.fake(game::fn::decal_create_flat, [&](uint8_t* r, recomp_context* c) {
+            mark = bytes_at(r, neighbours.last(game::fn::decal_create_flat).address("source"), 28);
+            c->r2 = 0x80562000;
+        });
+        draws->script_unit({0.5f, 0.25f, 0.5f, 0.75f});  // debris: speed, r, scale, sixth
+        draws->script_u32({16, 3, 13});                  // debris: yaw, pitch, seventh
+        draws->script_unit({0.5f, 0.5f});                // puff: speed, r
+        draws->script_u32({48, 6, 9, 25});               // puff: yaw, pitch, +0x22, +0x2A
+        draws->script_unit({0.25f, 0.5f});               // puff size; mark size
+        draws->script_u32({1, 0x1C5, 1, 1});             // mark: sprite, angle, two mirror bits
+        call(game::fall_stream_drop_update, o);
+        EXPECT_EQ(draws->order(), "RUURRRU" "RUURUUR" "RUUUU");
+        EXPECT_EQ(draws->unused(), 0u);
+
+        // Debris: speed 4 along yaw 16 and pitch 8 + 3 % 8, 10 out from the part.
+        const float sy = S(16 - 64), cy = S(16), sp = S(11 - 64), cp = S(11);
+        ASSERT_EQ(debris_at.size(), 6u);
+        EXPECT_EQ(debris_at, (std::vector<float>{10.0f + 10.0f * sy, 2.5f, -20.0f + 10.0f * cy, 4.0f * cp * sy,
+                                                 -(4.0f * sp), 4.0f * cp * cy}));
+        const auto d = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
+        EXPECT_EQ((std::vector<float>{d.f32("scalar_b"), d.f32("scale"), d.f32("landing_a"), d.f32("landing_b")}),
+                  (std::vector<float>{1.5f + 0.5f * 1.0f, 0.25f + 0.75f * 0.5f, 0.875f, 0.875f}));
+        EXPECT_EQ((std::vector<uint32_t>{d.u32("lifetime"), d.u32("shade"), d.u32("history"), d.u32("second_motion"),
+                                         d.u32("lit"), d.u32("material"), d.address("contact"), d.u32("header_1c"),
+                                         d.u32("header_1e"), d.u32("creation_word"), d.u32("tag"), d.u32("group")}),
+                  (std::vector<uint32_t>{33, set == 24 ? 125u : 255u, 20 + 13 % 10, 1, 1, set == 24 ? 7u : 2u, 0, 16,
+                                         15, 0, 0x2B, 1}));
+
+        // The floor puff: 15 out from the part along yaw 48, at the floor.
+        ASSERT_EQ(puff.size(), 56u);
+        const float py = S(48 - 64), pcy = S(48), pps = S(22 - 64), ppc = S(22);  // pitch 20 + 6 % 4
+        const auto half = [&](uint32_t at) { return half_at(puff, at); };
+        EXPECT_EQ(word_at(puff, 0x00), 0xF4F4F4F4u);
+        EXPECT_EQ((std::vector<int16_t>{half(0x0C), half(0x0E), half(0x10), half(0x12), half(0x14)}),
+                  (std::vector<int16_t>{0, static_cast<int16_t>(0xABCD), static_cast<int16_t>(10.0f + 15.0f * py), 2,
+                                        static_cast<int16_t>(-20.0f + 15.0f * pcy)}));
+        EXPECT_EQ((std::vector<int16_t>{half(0x16), half(0x18), half(0x20)}),
+                  (std::vector<int16_t>{static_cast<int16_t>(7.0f * ppc * py), static_cast<int16_t>(7.0f * ppc * pcy),
+                                        static_cast<int16_t>(-(7.0f * pps))}));
+        EXPECT_EQ((std::vector<uint32_t>{puff[0x1C], puff[0x1D], puff[0x1E], puff[0x1F]}), (std::vector<uint32_t>{0, 0, 0, 0xF9}));
+        EXPECT_EQ((std::vector<int16_t>{half(0x22), half(0x24), half(0x26), half(0x28), half(0x34)}),
+                  (std::vector<int16_t>{70 + 9 % 6, 14, 14, 0x2828, 18}));
+        EXPECT_EQ(puff[0x2A], 40 + 25 % 11);
+        EXPECT_EQ(word_at(puff, 0x2C), 0xFFFFFFFFu);
+        EXPECT_EQ((std::vector<uint32_t>{puff[0x30], puff[0x31], puff[0x32]}), (std::vector<uint32_t>{0, 0, 0}));
+        const auto made = neighbours.calls_to(game::fn::object_create_from_template56).at(0);
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("use_alt_class"), made.u32("extra"), made.u32("end_hook"), made.u32("tag"),
+                                         made.u32("group")}),
+                  (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 0x2B, 1}));
+
+        // The mark at the part's x and z, at the mark height, of size 6 + 0.5 x 4.
+        ASSERT_EQ(mark.size(), 28u);
+        EXPECT_EQ((std::vector<uint32_t>{word_at(mark, 0x00), word_at(mark, 0x08), word_at(mark, 0x0C),
+                                         word_at(mark, 0x18)}),
+                  (std::vector<uint32_t>{1, 0, 0, 0x00030001}));
+        EXPECT_EQ(half_at(mark, 0x04), 100);
+        EXPECT_EQ(mark[0x06], 30) << "an odd draw: sprite 30";
+        EXPECT_EQ((std::vector<uint8_t>(mark.begin() + 0x10, mark.begin() + 0x16)),
+                  (std::vector<uint8_t>{255, 255, 0, 0, 0, 255}));
+        const auto m = neighbours.calls_to(game::fn::decal_create_flat).at(0);
+        EXPECT_EQ((std::vector<float>{m.f32("x"), m.f32("y"), m.f32("z"), m.f32("half_width"), m.f32("half_length")}),
+                  (std::vector<float>{10.0f, -1.25f, -20.0f, 8.0f, 8.0f}));
+        EXPECT_EQ((std::vector<uint32_t>{m.address("colours"), m.u32("motion"), m.u32("end"), m.u32("angle"), m.u32("flip"),
+                                         m.u32("tail"), m.u32("tag"), m.u32("group")}),
+                  (std::vector<uint32_t>{0, 5, 0, 0xC5, 2, 0, 255, 0}));
+        EXPECT_EQ(game::load(rdram, t, ft::debris_owed), 0.25f);
+        EXPECT_EQ(game::load(rdram, t, ft::floor_puff_owed), 0.25f);
+        EXPECT_EQ(game::load(rdram, t, ft::mark_owed), 0.25f);
+    }
+}
+
+// A frame's parts lie along the source's path from the old point to the
+// new one, the later ones integrated over less of the frame; the source
+// puffs stand on the circle round the base.
+TEST_F(FallingSpawns, PartsSpreadAlongTheSourcePath) {
+    write_f32(fd::emit_threshold, 0.0f);
+    game::write_vec3(rdram, o + lo::position, {100.0f, 60.0f, -40.0f});
+    f(ft::wobble_x, 30.0f), f(ft::wobble_z, 50.0f);
+    game::store(rdram, t, ft::phase_x, uint8_t{64});  // sin 1: 30 to the side in x
+    game::store(rdram, t, ft::phase_z, uint8_t{0});   // sin 0: none in z
+    game::store(rdram, t, ft::phase_x_range, int16_t{0});
+    game::store(rdram, t, ft::phase_z_range, int16_t{0});
+    f(ft::source_x, 70.0f), f(ft::source_z, -10.0f), f(ft::pull, -1.0f), f(ft::rate, 3.5f), f(ft::owed, 0.0f);
+    f(ft::new_speed, -2.0f), f(ft::width_base, 5.0f), f(ft::width_swing, 2.0f);
+    game::store(rdram, t, ft::width_phase, uint8_t{128});  // sin 0
+    game::store(rdram, t, ft::width_phase_range, int16_t{0});
+    game::store(rdram, t, ft::new_alpha, uint8_t{200});
+    game::store(rdram, t, ft::next_phase, uint8_t{250});
+    game::store(rdram, t, ft::phase_step, uint8_t{10});
+    game::store(rdram, t, ft::phase_step_range, int16_t{4});
+    f(ft::source_puff_rate, 0.0f), f(ft::source_puff_owed, 0.0f);
+    game::store(rdram, t, ft::emit_ticks, int16_t{100});
+    write_u8(o + 0x2C, 0), write_u8(o + 0x2D, 0), write_u8(o + 0x2E, 0);
+    draws->script_u32({0, 0, 0, 1, 0, 2, 0, 3});  // the two wobbles, then width and texture step per part
+    call(game::fall_stream_emit_update, o);
+    EXPECT_EQ(draws->order(), "UU" "UU" "UU" "UU");
+    ASSERT_EQ(static_cast<int8_t>(read_u8(o + 0x2C)), 3);
+    // New source (130, -40): three steps of 60 / 3.5 and -30 / 3.5 from (70, -10).
+    const float sx = 60.0f / 3.5f, sz = -30.0f / 3.5f, st = 1.0f / 3.5f;
+    const uint8_t phases[3] = {250, 5, 17};  // 250 + 10 + 1 wraps to 5, then + 10 + 2
+    for (uint32_t j = 0; j < 3; j++) {
+        SCOPED_TRACE(j);
+        const vaddr p = fall_part_at(o, j);
+        const float left = 1.0f - j * st, speed = -2.0f - 1.0f * left;
+        EXPECT_NEAR(read_f32(p + 0x00), 70.0f + j * sx, 1e-3);
+        EXPECT_NEAR(read_f32(p + 0x04), 60.0f + speed * left, 1e-3);
+        EXPECT_NEAR(read_f32(p + 0x08), -10.0f + j * sz, 1e-3);
+        EXPECT_NEAR(game::load(rdram, p, fp::fall_speed), speed, 1e-4);
+        EXPECT_NEAR(game::load(rdram, p, fp::half_width), 5.0f, 1e-5);
+        EXPECT_EQ(game::load(rdram, p, fp::alpha), 200);
+        EXPECT_EQ(game::load(rdram, p, fp::phase), phases[j]);
+    }
+    EXPECT_NEAR(game::load(rdram, t, ft::source_x), 70.0f + 3 * sx, 1e-3) << "three steps along, half a part owed";
+    EXPECT_NEAR(game::load(rdram, t, ft::source_z), -10.0f + 3 * sz, 1e-3);
+    EXPECT_EQ(game::load(rdram, t, ft::owed), 0.5f);
+    EXPECT_EQ(game::load(rdram, t, ft::next_phase), 30u);
+    EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 0u) << "no source puffs owed";
+}
+
+TEST_F(FallingSpawns, SourcePuffStandsOnTheCircleRoundTheBase) {
+    write_f32(fd::emit_threshold, 0.0f);
+    game::write_vec3(rdram, o + lo::position, {100.0f, 60.7f, -40.0f});
+    f(ft::rate, 1.0f), f(ft::owed, 0.5f);  // one part
+    f(ft::source_puff_owed, 0.5f), f(ft::source_puff_rate, 0.75f), f(ft::source_puff_radius, 25.0f);
+    h(ft::source_pitch, 8), h(ft::source_pitch_range, 7);
+    f(ft::source_speed, 3.0f), f(ft::source_speed_range, 2.0f);
+    h(ft::source_w28, 0x2828), h(ft::source_w22, 70), f(ft::source_w22_range, 8.0f);
+    h(ft::source_b2a, 40), h(ft::source_b2a_range, 10), h(ft::source_size, 12), f(ft::source_size_range, 4.0f);
+    game::store(rdram, t, ft::source_word, 0x90909090u);
+    game::store(rdram, t, ft::source_h0e, 0x5678CDEFu);
+    game::store(rdram, t, ft::source_b1f, int8_t{-9});
+    game::store(rdram, t, ft::emit_ticks, int16_t{100});
+    std::vector<uint8_t> puff;
+    neighbours.fake(game::fn::object_create_from_template56, [&](uint8_t* r, recomp_context* c) {
+        puff = bytes_at(r, neighbours.last(game::fn::object_create_from_template56).address("source"), 56);
+        c->r2 = 0x80561000;
+    });
+    draws->script_u32({0, 0});           // the wobbles
+    draws->script_unit({0.5f});          // speed
+    draws->script_u32({16, 3});          // yaw, pitch
+    draws->script_unit({0.25f});         // +0x22
+    draws->script_u32({25});             // +0x2A
+    draws->script_unit({0.75f});         // size
+    draws->script_u32({0, 0});           // the part's width and texture steps
+    call(game::fall_stream_emit_update, o);
+    EXPECT_EQ(draws->order(), "UU" "RUURUR" "UU");
+    ASSERT_EQ(puff.size(), 56u);
+    const float sy = S(16 - 64), cy = S(16), sp = S(11 - 64), cp = S(11);
+    const auto half = [&](uint32_t at) { return half_at(puff, at); };
+    EXPECT_EQ(word_at(puff, 0x00), 0x90909090u);
+    EXPECT_EQ((std::vector<int16_t>{half(0x0C), half(0x0E), half(0x10), half(0x12), half(0x14)}),
+              (std::vector<int16_t>{0, static_cast<int16_t>(0xCDEF), static_cast<int16_t>(100.0f + 25.0f * sy), 60,
+                                    static_cast<int16_t>(-40.0f + 25.0f * cy)}))
+        << "on the circle round the base, at the base's height";
+    EXPECT_EQ((std::vector<int16_t>{half(0x16), half(0x18), half(0x20)}),
+              (std::vector<int16_t>{static_cast<int16_t>(4.0f * cp * sy), static_cast<int16_t>(4.0f * cp * cy),
+                                    static_cast<int16_t>(-(4.0f * sp))}));
+    EXPECT_EQ(puff[0x1F], 0xF7);
+    EXPECT_EQ((std::vector<int16_t>{half(0x22), half(0x24), half(0x26), half(0x28), half(0x34)}),
+              (std::vector<int16_t>{72, 15, 15, 0x2828, 18}));
+    EXPECT_EQ(puff[0x2A], 40 + 25 % 11);
+    EXPECT_EQ(word_at(puff, 0x2C), 0xFFFFFFFFu);
+    const auto made = neighbours.calls_to(game::fn::object_create_from_template56).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("end_hook"), made.u32("tag"), made.u32("group")}),
+              (std::vector<uint32_t>{0xFFFFFFFF, 0x2B, 1}));
+    EXPECT_EQ(game::load(rdram, t, ft::source_puff_owed), 0.25f);
 }
 
 TEST_F(SprayStream, FallingRibbonNeedsTwoPartsAndStaysInItsHalf) {

@@ -21,7 +21,8 @@ inline constexpr vaddr image_pickers = 0x8008FCD0;  // routine per picker; entry
 } // namespace screen_badge
 
 GAME_ROUTINE(type_spawn_template87, 0x150CF680, void(int16_t lifetime, uint8_t tag, uint32_t group));
-GAME_ROUTINE(type_spawn_event82, 0x150CFC38, void(float target_x));
+// A lone float: in f12.
+GAME_ROUTINE(type_spawn_event82, 0x150CFC38, void(FloatReg target_x));
 // Screen-element handlers; the updates give 1.
 GAME_ROUTINE(badge_slide_update, 0x150CF800, uint32_t(Out badge));
 GAME_ROUTINE(badge_slide_message, 0x150CFBEC, void(Out badge, Ptr data, uint8_t message));

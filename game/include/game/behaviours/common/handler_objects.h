@@ -52,9 +52,10 @@ GAME_ROUTINE(simple_object_update, 0x15149264, void(Out object));
 GAME_ROUTINE(simple_object_draw, 0x15149490, Ptr(Out list, Ptr object, int16_t viewport));
 GAME_ROUTINE(simple_object_message, 0x15149434, void(Ptr object, PtrOrNull data, uint8_t message));
 // The class destroy and free routines: the kind's routine of the destroy or
-// free table, with every argument passed on (a kind of 74 or more as 0).
-GAME_ROUTINE(simple_object_kind_hook_a, 0x15149394, void(Ptr object));
-GAME_ROUTINE(simple_object_kind_hook_b, 0x151493E4, void(Ptr object));
+// free table, with every argument passed on (a kind of 74 or more as 0)
+// -> the kind's routine's result.
+GAME_ROUTINE(simple_object_kind_hook_a, 0x15149394, uint32_t(Ptr object, Words further));
+GAME_ROUTINE(simple_object_kind_hook_b, 0x151493E4, uint32_t(Ptr object, Words further));
 // Its scratch blocks handed back; the slots keep their values.
 GAME_ROUTINE(simple_object_release_scratch, 0x15149318, void(Ptr object));
 // The scratch released, then retired (class 1) or unlinked and freed.

@@ -74,7 +74,8 @@ GAME_ROUTINE(lit_object_draw, 0x15147C4C, Ptr(Out list, Out object, uint32_t vie
 GAME_ROUTINE(lit_object_message, 0x15147D1C, void(Ptr object, PtrOrNull data, uint8_t message));
 // The class destroy and free routines: the kind's routine, arguments passed on.
 GAME_ROUTINE(lit_object_kind_destroy, 0x151479E0, void(Ptr object));
-GAME_ROUTINE(lit_object_kind_hook, 0x15147A30, void(Ptr object));
+// The free routine passes on every argument -> the kind's routine's result.
+GAME_ROUTINE(lit_object_kind_hook, 0x15147A30, uint32_t(Ptr object, Words further));
 // -> the list after the view's light set; nothing without an array or state.
 GAME_ROUTINE(object_lights_emit, 0x151462C8,
              Ptr(Out list, Out block, uint8_t mode, PtrOrNull character, uint8_t id, uint32_t viewport, Ptr position,

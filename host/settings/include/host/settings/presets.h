@@ -39,7 +39,10 @@ std::string preset_lock_reason(int preset);
 // configuration. Custom only unlocks.
 void apply_experience_preset(int preset);
 // At start-up, once the files are read: applies the stored experience and
-// saves the game, accessibility and general stores unless it is Custom.
+// saves the game, accessibility and general stores unless it is Custom. A
+// game store whose file was there and gave no values (nor its backup)
+// decides nothing: its experience becomes Custom, nothing else is changed
+// or saved, and the player is told.
 void apply_experience_at_start();
 
 // The change callback of "experience": a change by the player applies the

@@ -23,7 +23,9 @@ struct DisplayListInterpreter {
     GBIHandler extendedHandler;
     uint32_t lastTextAddress = 0;
     uint32_t lastDataAddress = 0;
-    // Where PRISM_UCODE_LOG writes the microcode's first 8 KiB.
+    // Where PRISM_UCODE_LOG writes the microcode's first 8 KiB: the
+    // application's data folder; a tool running the interpreter alone writes
+    // it into its working folder. Empty: nowhere.
     std::filesystem::path ucodeDumpPath = "ucode.bin";
     uint64_t commandBudget = DefaultCommandBudget;
 
