@@ -274,10 +274,6 @@ bool Element::is_class_set(const std::string& name) const {
     return base->is_class_set(name);
 }
 
-bool Element::is_pseudo_class_set(const std::string& name) const {
-    return base->is_pseudo_class_set(name);
-}
-
 bool Element::set_rml_property(const std::string& name, const std::string& value) {
     return base->set_property(name, value);
 }
@@ -361,14 +357,6 @@ double Element::get_input_value_double() {
                                  [](double value) { return value; },
                                  [](std::monostate) { return 0.0; }},
                       get_input_value());
-}
-
-void Element::set_input_value_u32(std::uint32_t value) {
-    set_input_value(ElementValue{value});
-}
-
-void Element::set_input_value_float(float value) {
-    set_input_value(ElementValue{value});
 }
 
 void Element::queue_update() {

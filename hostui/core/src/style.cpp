@@ -320,11 +320,6 @@ void Style::set_border_top_color(ThemeColor color, int alpha) {
         set_border_top_color(*resolved);
     }
 }
-void Style::set_border_right_color(ThemeColor color, int alpha) {
-    if (auto resolved = theme_colour(color, alpha)) {
-        set_border_right_color(*resolved);
-    }
-}
 void Style::set_border_bottom_color(ThemeColor color, int alpha) {
     if (auto resolved = theme_colour(color, alpha)) {
         set_border_bottom_color(*resolved);

@@ -131,7 +131,6 @@ public:
     void set_border_top_color(Color color);
     void set_border_top_color(ThemeColor color, int alpha = -1);
     void set_border_right_color(Color color);
-    void set_border_right_color(ThemeColor color, int alpha = -1);
     void set_border_bottom_color(Color color);
     void set_border_bottom_color(ThemeColor color, int alpha = -1);
     void set_border_left_color(Color color);
