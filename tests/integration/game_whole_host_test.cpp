@@ -820,27 +820,36 @@ TEST_F(GameWholeHost, AWideWindowWidensTheCullingAndTheMenusSettingsAndPresetsRe
     std::vector<std::string> labels = {narrow};
     for (int i = 0; i < later_count; i++) labels.push_back(label_at(later_from + later_step * i));
     game.other_aspect.insert(labels.begin(), labels.end());
-    // The resize, Texture Filtering "Smooth", the Classic experience.
+    // The resize, Texture Filtering "Smooth", the Classic experience. A
+    // loaded machine's menus may miss a click: the clicks are given again
+    // until the settings file holds the choice.
+    const auto saved = [&](const char* file, const char* choice) {
+        return test::read_whole_text(data / file).find(choice) != std::string::npos;
+    };
     std::array<Phase, 3> phases;
     enum { resized, smooth, classic };
     const std::array<test::Step, 3> next_steps = {
         [&](test::RunControl& run) {
             run.press({XK_Escape});
             run.take_window("wide_menu", settled(), std::chrono::seconds(30));
-            run.click(graphics_tab_x, tabs_y);
-            run.scroll(options_x, options_y, 30);
-            run.take_window("wide_graphics_tab", settled(), std::chrono::seconds(30));
-            run.click(smooth_filtering_x, smooth_filtering_y);
-            run.click(apply_x, apply_y);
-            run.take_window("wide_smooth_applied");
+            for (int tries = 0; tries < 3 && !saved("graphics.json", R"("fennik_texture_filter": "Smooth")"); tries++) {
+                run.click(graphics_tab_x, tabs_y);
+                run.scroll(options_x, options_y, 30);
+                run.take_window("wide_graphics_tab", settled(), std::chrono::seconds(30));
+                run.click(smooth_filtering_x, smooth_filtering_y);
+                run.click(apply_x, apply_y);
+                run.take_window("wide_smooth_applied");
+            }
             run.press({XK_Escape});
         },
         [&](test::RunControl& run) {
             run.press({XK_Escape});
             run.take_window("wide_menu_again", settled(), std::chrono::seconds(30));
-            run.click(fennik_tab_x, tabs_y);
-            run.click(classic_x, classic_y);
-            run.take_window("wide_classic_chosen");
+            for (int tries = 0; tries < 3 && !saved("fennik.json", R"("experience": "Classic")"); tries++) {
+                run.click(fennik_tab_x, tabs_y);
+                run.click(classic_x, classic_y);
+                run.take_window("wide_classic_chosen");
+            }
             run.press({XK_Escape});
         },
         test::terminate(),
