@@ -61,6 +61,27 @@ set(FENNIK_UBSAN_TRAP_FLAGS)
 if(FENNIK_SANITIZE AND FENNIK_UBSAN_TRAP AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(FENNIK_UBSAN_TRAP_FLAGS -fsanitize-undefined-trap-on-error)
 endif()
+# The reach census (tests/reach/) links the shipped programs once more with
+# the linker's garbage collection, which drops each section nothing kept
+# refers to. It reads the sanitizer build (GCC's Debug inlines nothing), where
+# every function then has a section of its own; the compile takes no
+# measurable time more, and the usual links, which collect no garbage, make
+# the same programs. Globals keep their shared sections: one apiece would
+# give each check site of the undefined-behaviour sanitizer one too, and make
+# every link of the build about a third slower. A function named only in a
+# table (or a virtual-function table) of a file whose other data is used
+# therefore counts as reached.
+set(census_possible OFF)
+if(FENNIK_SANITIZE AND FENNIK_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(census_possible ON)
+endif()
+option(FENNIK_REACH_CENSUS "Sanitizer build: a section a function, and the reach census test" ${census_possible})
+if(FENNIK_REACH_CENSUS)
+  if(NOT census_possible)
+    message(FATAL_ERROR "FENNIK_REACH_CENSUS needs the sanitizer build's Debug with GCC and mold (the asan preset)")
+  endif()
+  add_compile_options(-ffunction-sections)
+endif()
 if(FENNIK_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

@@ -14,15 +14,6 @@ namespace archive {
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : view(std::exchange(other.view, nullptr)), length(std::exchange(other.length, 0)) {}
 
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        view = std::exchange(other.view, nullptr);
-        length = std::exchange(other.length, 0);
-    }
-    return *this;
-}
-
 bool MappedFile::open(const std::filesystem::path& path) {
     int error = 0;
     switch (map(path, error)) {

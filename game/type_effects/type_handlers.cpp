@@ -204,7 +204,7 @@ RECOMP_FUNC void char_hit_burst_by_type(uint8_t* rdram, recomp_context* ctx) {
     const vaddr contact = frame.at(0x18), point = contact + contact_size;
     floor_contact_of(rdram, ctx, c, contact);
     write_vec3(rdram, point, read_vec3(rdram, td::attack_hit_point));
-    const int8_t kind = hit_bursts[load(rdram, c, cr::type)];
+    const int8_t kind = hit_burst_of_type(load(rdram, c, cr::type));
     if (kind == -1) return;
     if (kind == -2) {
         fn::flash_burst_spawn(rdram, ctx, ptr(point), count, extra);

@@ -80,8 +80,6 @@ int find_device_profile(const DeviceIdentity& identity) { return remembered_devi
 int assign_device_profile(const DeviceIdentity& identity, int profile) {
     return remembered_devices().assign(identity, profile);
 }
-int get_remembered_device_count() { return remembered_devices().count(); }
-RememberedDevice get_remembered_device(int entry) { return remembered_devices().get(entry); }
 int get_remembered_device_profile(int entry) { return remembered_devices().get(entry).profile; }
 
 int get_controller_profile_index(SDL_GameController* controller) {

@@ -1,8 +1,6 @@
 #pragma once
-// The process-wide device record behind devices.h, shared with hot-plug and
-// rumble. Lock order: controller_mutex before motion_mutex; snapshot_mutex is
+// The process-wide device record behind devices.h, shared with hot-plug. Lock order: controller_mutex before motion_mutex; snapshot_mutex is
 // a leaf.
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -28,9 +26,6 @@ struct DeviceState {
     std::mutex controller_mutex;
     std::vector<SDL_GameController*> open_controllers;
     std::unordered_map<int32_t, ControllerEntry> entries;
-    // Per player; guarded by controller_mutex.
-    std::array<float, kMaxPlayers> rumble_levels{};
-    std::array<bool, kMaxPlayers> rumble_requests{};
 
     std::mutex motion_mutex;
     float mouse_delta[2]{};

@@ -250,11 +250,5 @@ int get_or_create_player_keyboard_profile(int player) {
 std::vector<InputField> get_default_mapping(InputDevice device, GameInput input) {
     return profile_store().get_default_mapping(device, input);
 }
-void set_default_controller_mapping(GameInput input, std::vector<InputField> list) {
-    profile_store().set_default_mapping(InputDevice::Controller, input, std::move(list));
-}
-void set_default_keyboard_mapping(GameInput input, std::vector<InputField> list) {
-    profile_store().set_default_mapping(InputDevice::Keyboard, input, std::move(list));
-}
 
 } // namespace hostinput

@@ -106,20 +106,6 @@ void LauncherMenu::remove_default_title() {
     title = nullptr;
 }
 
-Svg* LauncherMenu::set_background_svg(const std::string& src) {
-    if (background_svg != nullptr) {
-        background->clear_children();
-    }
-    background_svg = context.create_element<Svg>(background, src);
-    background_svg->set_position(Position::Absolute);
-    background_svg->set_top(50, Unit::Percent);
-    background_svg->set_left(0, Unit::Dp);
-    background_svg->set_height_auto();
-    background_svg->set_width(100, Unit::Percent);
-    background_svg->set_translate_2D(0, -50, Unit::Percent);
-    return background_svg;
-}
-
 GameOptionsMenu::GameOptionsMenu(ResourceId id, Element* parent, std::string game_id, std::string mod_game_id,
                                  std::string default_mode_name,
                                  std::span<const std::uint8_t> default_mode_thumbnail, GameOptionsMenuLayout layout)

@@ -266,7 +266,6 @@ std::optional<std::u8string> without_suffix(const std::u8string& name, std::u8st
 } // namespace
 
 fs::path staged_path(const fs::path& target) { return with_suffix(target, ".new"); }
-fs::path backup_path(const fs::path& target) { return with_suffix(target, ".old"); }
 
 namespace testing {
 void set_commit_hook(CommitHook hook) { commit_hook.store(hook); }

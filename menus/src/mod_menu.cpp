@@ -440,16 +440,6 @@ void ModMenu::mod_configure_requested() {
     }
 }
 
-void ModMenu::set_mod_option_value(const std::string& option_id, uint32_t value) {
-    if (selected_index >= 0) recomp::mods::set_mod_config_value(mods[size_t(selected_index)].mod_id, option_id, value);
-}
-void ModMenu::set_mod_option_value(const std::string& option_id, double value) {
-    if (selected_index >= 0) recomp::mods::set_mod_config_value(mods[size_t(selected_index)].mod_id, option_id, value);
-}
-void ModMenu::set_mod_option_value(const std::string& option_id, const std::string& value) {
-    if (selected_index >= 0) recomp::mods::set_mod_config_value(mods[size_t(selected_index)].mod_id, option_id, value);
-}
-
 void request_mod_list_refresh(bool scan_mods) {
     if (live_menu == nullptr) {
         return;

@@ -263,7 +263,6 @@ uint32_t Instruction::branch_target() const {
 
 bool Instruction::is_branch() const { return props(id_).flags & B; }
 bool Instruction::is_jump() const { return props(id_).flags & J; }
-bool Instruction::is_likely() const { return props(id_).flags & L; }
 bool Instruction::does_link() const { return props(id_).flags & K; }
 bool Instruction::writes_rd() const { return props(id_).flags & D; }
 bool Instruction::writes_rt() const { return props(id_).flags & T; }

@@ -56,10 +56,6 @@ bool lockstep() {
     return lockstep_on.load(std::memory_order_relaxed);
 }
 
-int64_t lockstep_time() {
-    return lockstep_clock().elapsed.load(std::memory_order_acquire);
-}
-
 void lockstep_advance_to(int64_t nanoseconds) {
     LockstepClock& clock = lockstep_clock();
     int64_t was = clock.elapsed.load();

@@ -137,11 +137,6 @@ BlockReason ModContext::get_mod_block_reason(const std::string& mod_id) const {
     return entry != blocked_mods.end() ? entry->second.reason : BlockReason::NotBlocked;
 }
 
-Version ModContext::get_blocked_mod_version(const std::string& mod_id) const {
-    auto entry = blocked_mods.find(mod_id);
-    return entry != blocked_mods.end() ? entry->second.version : Version{};
-}
-
 // ---------------------------------------------------------------------------
 // Enabling
 

@@ -116,14 +116,6 @@ std::shared_ptr<config::Config> get_mod_config_ref(const std::string& mod_id) {
     return locked([&](ModContext& mods) { return mods.get_mod_config(mod_id); });
 }
 
-config::ConfigValue get_mod_config_value(const std::string& mod_id, const std::string& option_id) {
-    return locked([&](ModContext& mods) { return mods.get_mod_config_value(mod_id, option_id); });
-}
-
-void set_mod_config_value(const std::string& mod_id, const std::string& option_id, const config::ConfigValue& value) {
-    locked([&](ModContext& mods) { mods.set_mod_config_value(mod_id, option_id, value); });
-}
-
 void set_mod_index(const std::string& mod_game_id, const std::string& mod_id, size_t new_index) {
     locked([&](ModContext& mods) { mods.set_mod_index(mod_game_id, mod_id, new_index); });
 }

@@ -217,42 +217,6 @@ void unload_overlays(int32_t ram, uint32_t size) {
     }
 }
 
-void unload_indexed_overlay(uint32_t id) {
-    if (id >= registry.overlays.len) {
-        return;
-    }
-    const size_t row = registry.overlays.table[id];
-    auto it = std::find_if(registry.loaded.begin(), registry.loaded.end(),
-                           [row](const LoadedSection& entry) { return entry.row == row; });
-    if (it == registry.loaded.end()) {
-        return;
-    }
-    erase_section_functions(*it);
-    registry.loaded.erase(it);
-}
-
-void load_indexed_overlay(uint32_t id, int32_t ram) {
-    if (id >= registry.overlays.len) {
-        return;
-    }
-    const size_t row = registry.overlays.table[id];
-    const CodeSectionEntry* section = code_row(row);
-    if (section == nullptr) {
-        return;
-    }
-    // A section still loaded elsewhere moves: unload it first, and place it
-    // relative to where it was.
-    int32_t address = ram;
-    if (registry.section_addresses && section->index < registry.sections.total_num_sections) {
-        const int32_t previous = registry.section_addresses[section->index];
-        if (previous != static_cast<int32_t>(section->ram)) {
-            unload_indexed_overlay(id);
-            address = static_cast<int32_t>(static_cast<uint32_t>(ram) + static_cast<uint32_t>(previous) - section->ram);
-        }
-    }
-    load_section_at(row, address);
-}
-
 bool find_section_function(uint16_t row, uint32_t offset, SectionFunctionEntry& out) {
     return find_in_section(code_row(row), offset, out);
 }

@@ -217,13 +217,6 @@ void save_write(uint8_t* rdram, gpr ram_address, uint32_t offset, uint32_t count
     change_buffer("write", offset, count, [&](uint32_t i) { return console_byte(rdram, ram_address, i); });
 }
 
-void save_fill(uint32_t offset, uint32_t count, uint8_t value) {
-    if (count == 0) {
-        return;
-    }
-    change_buffer("fill", offset, count, [&](uint32_t) { return value; });
-}
-
 void save_write_from_host(const uint8_t* data, uint32_t offset, uint32_t count) {
     change_buffer("write", offset, count, [&](uint32_t i) { return data[i]; });
 }

@@ -1,5 +1,5 @@
 // Rumble: the eased and exact styles, strength and motors, controllers whose
-// rumble fails, and ports without a device. Controllers are SDL virtual
+// rumble fails, ports without a device, and each player's own controller. Controllers are SDL virtual
 // joysticks whose rumble callback records what it is sent.
 #include <gtest/gtest.h>
 
@@ -127,6 +127,27 @@ TEST_F(Rumble, PortsBeyondTheDevicesKeepTheirLevelAndSendNothing) {
     fennik::set_rumble_request(0, true);
     update();
     EXPECT_EQ(pad.calls(), 0u);
+}
+
+TEST_F(Rumble, OutsideSinglePlayerEachPlayerRumblesItsOwnController) {
+    RumblePad first;
+    RumblePad second;
+    hostinput::set_single_player_mode(false);
+    hostinput::PlayerSlotList slots;
+    slots.add_controller(first.pad.controller);
+    slots.add_controller(second.pad.controller);
+    hostinput::edit_player_assignment([&](hostinput::PlayerAssignmentState& s) { s.committed = slots; });
+    style(1);
+    strength(100);
+    fennik::set_rumble_request(1, true);
+    update();
+    ASSERT_EQ(second.calls(), 1u);
+    EXPECT_EQ(second.high(), 65535);
+    for (uint16_t sent : first.log.high) EXPECT_EQ(sent, 0) << "port 0 never asked for rumble";
+    fennik::set_rumble_request(1, false);
+    update();
+    EXPECT_EQ(second.high(), 0);
+    hostinput::edit_player_assignment([](hostinput::PlayerAssignmentState& s) { s.committed = {}; });
 }
 
 } // namespace

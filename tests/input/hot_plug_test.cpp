@@ -1,4 +1,4 @@
-// Hot-plug, sensor samples and rumble on SDL virtual controllers, with the
+// Hot-plug and sensor samples on SDL virtual controllers, with the
 // events going through SDL's own queue.
 #include "hostinput/hot_plug.h"
 
@@ -10,7 +10,6 @@
 
 #include "hostinput/devices.h"
 #include "hostinput/profiles.h"
-#include "hostinput/rumble.h"
 #include "hostinput/ui_queries.h"
 #include "input_fakes.h"
 #include "virtual_pad.h"
@@ -209,104 +208,6 @@ TEST_F(Sensors, WithGravityAlongYARotationAboutYIsYaw) {
     EXPECT_FLOAT_EQ(turn.yaw, 0.5f * 57.29578f);
     EXPECT_EQ(turn.pitch, 0.0f);
     remove_controller(kSensorPad);
-}
-
-using Rumble = HotPlugTest;
-
-// Brings player 0's level back to rest, with the option on.
-void settle(test::InputScope& scope) {
-    scope.settings.rumble_option = true;
-    set_rumble(0, false);
-    for (int i = 0; i < 40; ++i) update_rumble();
-}
-
-TEST_F(Rumble, TheLevelRampsUpInSixUpdatesAndDownInTwentySeven) {
-    test::InputScope scope(true);
-    test::RumbleLog log;
-    test::VirtualPad pad({.vendor = 0x2A01, .product = 0x0404, .rumble = &log});
-    poll_inputs();
-    settle(scope);
-
-    set_rumble(0, true);
-    for (int i = 1; i <= 6; ++i) {
-        update_rumble();
-        ASSERT_FALSE(log.high.empty());
-        EXPECT_EQ(log.high.back() == 65535, i == 6) << "update " << i << " sent " << log.high.back();
-    }
-    set_rumble(0, false);
-    for (int i = 1; i <= 27; ++i) {
-        update_rumble();
-        EXPECT_EQ(log.high.back() == 0, i == 27) << "update " << i << " sent " << log.high.back();
-    }
-}
-
-TEST_F(Rumble, StrengthFollowsTheSettingAndNeverWraps) {
-    struct Case {
-        double setting;
-        uint16_t sent;
-    };
-    const Case cases[] = {{100, 65535}, {50, 32767}, {150, 65535}, {1000, 65535}, {-20, 0}, {25, 16383}};
-    test::InputScope scope(true);
-    test::RumbleLog log;
-    test::VirtualPad pad({.vendor = 0x2A01, .product = 0x0505, .rumble = &log});
-    poll_inputs();
-    settle(scope);
-    set_rumble(0, true);
-    for (int i = 0; i < 6; ++i) update_rumble();
-    for (const Case& c : cases) {
-        scope.settings.rumble = c.setting;
-        update_rumble();
-        EXPECT_EQ(log.high.back(), c.sent) << "setting " << c.setting;
-    }
-    set_rumble(0, false);
-}
-
-TEST_F(Rumble, AControllerThatRefusesIsNeverAskedAgain) {
-    test::InputScope scope(true);
-    test::RumbleLog log;
-    log.answer = -1;
-    test::VirtualPad pad({.vendor = 0x2A01, .product = 0x0606, .rumble = &log});
-    poll_inputs();
-    scope.settings.rumble_option = true;
-    set_rumble(0, true);
-    for (int i = 0; i < 5; ++i) update_rumble();
-    EXPECT_EQ(log.high.size(), 1u);
-    EXPECT_TRUE(get_controller_entry(pad.instance_id).rumble_unsupported);
-    set_rumble(0, false);
-}
-
-TEST_F(Rumble, WithoutTheOptionNothingIsSent) {
-    test::InputScope scope(true);
-    test::RumbleLog log;
-    test::VirtualPad pad({.vendor = 0x2A01, .product = 0x0707, .rumble = &log});
-    poll_inputs();
-    set_rumble(0, true);
-    for (int i = 0; i < 10; ++i) update_rumble();
-    EXPECT_TRUE(log.high.empty());
-    set_rumble(0, false);
-}
-
-TEST_F(Rumble, OutsideSinglePlayerEachPlayerRumblesItsOwnController) {
-    test::InputScope scope(false);
-    scope.settings.rumble_option = true;
-    test::RumbleLog first_log, second_log;
-    test::VirtualPad first({.vendor = 0x2A01, .product = 0x0808, .rumble = &first_log});
-    test::VirtualPad second({.vendor = 0x2A01, .product = 0x0909, .rumble = &second_log});
-    PlayerSlotList slots;
-    slots.add_controller(first.controller);
-    slots.add_controller(second.controller);
-    test::InputScope::commit(slots);
-    set_rumble(0, false);
-    set_rumble(1, false);
-    for (int i = 0; i < 40; ++i) update_rumble(); // both levels at rest
-    first_log.high.clear();
-    set_rumble(1, true);
-    for (int i = 0; i < 6; ++i) update_rumble();
-    ASSERT_FALSE(second_log.high.empty());
-    EXPECT_EQ(second_log.high.back(), 65535);
-    for (uint16_t sent : first_log.high) EXPECT_EQ(sent, 0) << "player 0 never asked for rumble";
-    set_rumble(1, false);
-    for (int i = 0; i < 40; ++i) update_rumble();
 }
 
 } // namespace hot_plug_test

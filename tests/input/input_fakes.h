@@ -77,13 +77,9 @@ public:
     std::atomic<double> deadzone{0.0};
     std::atomic<double> mouse{100.0};
     std::atomic<double> gyro{100.0};
-    std::atomic<bool> rumble_option{false};
-    std::atomic<double> rumble{100.0};
     double get_joystick_deadzone() override { return deadzone; }
     double get_mouse_sensitivity() override { return mouse; }
     double get_gyro_sensitivity() override { return gyro; }
-    bool has_rumble_strength_option() override { return rumble_option; }
-    double get_rumble_strength() override { return rumble; }
 };
 
 // Installs the fakes and a given player mode for one test; puts the defaults,

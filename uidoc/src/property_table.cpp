@@ -159,8 +159,6 @@ std::string_view keyword_name(PropertyId id, int index) {
 }
 
 const Property& property_default(PropertyId id) { return detail::definition(id).initial; }
-bool property_inherited(PropertyId id) { return detail::definition(id).inherited; }
-bool property_affects_layout(PropertyId id) { return detail::definition(id).layout; }
 
 const PropertyIdSet& inherited_properties() {
   static const PropertyIdSet set = [] {

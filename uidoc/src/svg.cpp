@@ -797,7 +797,6 @@ std::string& assets_dir() {
 }  // namespace
 
 void set_assets_directory(std::string directory) { assets_dir() = std::move(directory); }
-const std::string& assets_directory() { return assets_dir(); }
 
 std::string asset_path(std::string_view source) {
   if (source.empty() || source.front() == '/' || source.front() == '\\' || source.find(':') != std::string_view::npos)

@@ -33,12 +33,6 @@ bool initialise(Context* context) {
   return true;
 }
 void shutdown() { debugger_state() = {}; }
-bool set_context(Context* context) {
-  auto& s = debugger_state();
-  if (!s.bound) return false;
-  s.context = context;
-  return true;
-}
 Context* context() { return debugger_state().context; }
 void set_visible(bool visible) {
   auto& s = debugger_state();

@@ -18,7 +18,7 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
     MappedFile(MappedFile&& other) noexcept;
-    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) = delete;
 
     // Maps the whole file. A failing step prints its line on standard error
     // and leaves the object closed: opening ("CreateFileW for %s failed with

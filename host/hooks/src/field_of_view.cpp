@@ -64,7 +64,7 @@ bool opens(float degrees) { return degrees > 0.0f && degrees < 180.0f; }
 
 float wanted_ratio(float base) {
     if (!opens(base)) return 1.0f;
-    if (const float lens = photo_lens.load(); lens > 0.0f) return half_tan(lens) / half_tan(base);
+    if (const float lens = photo_mode_lens(); lens > 0.0f) return half_tan(lens) / half_tan(base);
     if (free_camera_player1_active()) {
         if (const float f = camera_fov_degrees(); f > 0.0f) return half_tan(f) / half_tan(base);
     }

@@ -14,6 +14,7 @@ namespace fennik::free_camera {
 // Takes the wheel movement since the last call (notches, toward the player
 // positive).
 int32_t take_wheel();
+// Tests call it: the free camera's input state back to rest.
 void reset_input();
 
 inline constexpr float pi = std::numbers::pi_v<float>;
@@ -50,6 +51,7 @@ inline constexpr uint32_t distance_presets = 0x800A34B0;  // four (horizontal, h
 inline constexpr uint32_t pitch_scale = 0x800A3520;       // float
 
 // Slots of all players, game thread only.
+// Tests call it: every player's slot back to rest.
 void reset_slots();
 // What the hooks at a routine's entry (a0 = camera) start with: a pending
 // let-go of every slot is applied, then the camera's slot is found.

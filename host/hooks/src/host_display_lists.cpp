@@ -25,10 +25,6 @@ bool is_free_sync(GbiCommand command) {
            (command.w0 == 0xE6000000 || command.w0 == 0xE7000000 || command.w0 == 0xE8000000);
 }
 
-bool is_free_sync_command(uint8_t* rdram, uint32_t address) {
-    return game::in_ram(address, 8) && is_free_sync(read_gbi(rdram, address));
-}
-
 std::optional<size_t> copy_game_commands(uint8_t* rdram, uint32_t from, uint32_t to, std::span<GbiCommand> out) {
     if (to < from || (to - from) % 8 != 0 || !game::in_ram(from, to - from)) return std::nullopt;
     const size_t count = (to - from) / 8;

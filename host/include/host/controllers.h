@@ -75,6 +75,7 @@ struct ControllerReadHooks {
     void (*widescreen_pause_arm)();
 };
 ControllerReadHooks& controller_read_hooks();
+// Tests read it: the hooks the program installs, to put them back after a fake.
 const ControllerReadHooks& default_controller_read_hooks();
 
 // Tests only: no controller ids and none assigned; nothing traced.

@@ -50,6 +50,7 @@ bool take_code_images(ReleaseProfile& profile, std::span<const uint8_t> image);
 // the line that says so is returned (empty otherwise). The profile's code
 // images come from the first cartridge the check accepts (check_cartridge).
 std::string load_release_profile(const std::filesystem::path& program_folder, const std::filesystem::path& data_folder);
+// Tests read it: what the release profile was loaded from.
 ReleaseSource release_source();
 // Whether the data folder's "release.json" is the one in use or the one
 // that would be: not when the data comes from the build or beside the

@@ -11,6 +11,7 @@
 namespace fennik {
 
 // Against the profile in use; refuses everything without one.
+// Tests call it; the program checks against the profile it loads (release_source.cpp).
 bool rom_acceptance_check(std::span<const uint8_t> image);
 // The code is compared word by word with the profile's images, or by the
 // code digests while the profile has no images yet.

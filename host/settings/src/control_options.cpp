@@ -141,10 +141,6 @@ uint32_t general_option_u32(const std::string& id) {
     return std::get<uint32_t>(hostui::config::get_general_config().get_option_value(id));
 }
 
-double general_option_double(const std::string& id) {
-    return std::get<double>(hostui::config::get_general_config().get_option_value(id));
-}
-
 bool aim_face_camera_enabled() { return general_option_u32(text(options::aim_face_camera.id)) == 1; }
 bool aim_move_while_shooting_enabled() { return general_option_u32(text(options::aim_move_while_shooting.id)) == 1; }
 

@@ -37,6 +37,7 @@ extern Mirror skip_intro, aiming_crosshair, skip_any_cutscene, photo_mode, savin
 extern Mirror toggle_r_look, toggle_crouch, walk_button, invert_swimming, longer_breath, air_meter, ledge_grab,
     longer_tail_spin, always_show_hud, cash_counter, reduce_motion, pause_unfocused;
 extern Mirror free_camera, button_prompts, detail_always_highest;
+// Tests call it: every mirror back to its default.
 void reset_all();
 } // namespace mirror
 

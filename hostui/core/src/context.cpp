@@ -373,10 +373,6 @@ void ContextId::destroy_resource(Element* element) const {
     destroy_resource(element->get_resource_id());
 }
 
-void ContextId::destroy_resource(Style* style) const {
-    destroy_resource(style->get_resource_id());
-}
-
 void ContextId::add_loose_element(Element* element) const {
     require_open(*this, ContextError::ResourceWhileNoneOpen, ContextError::ResourceInOther)
         .loose_elements.push_back(element);

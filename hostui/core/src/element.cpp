@@ -274,10 +274,6 @@ bool Element::is_class_set(const std::string& name) const {
     return base->is_class_set(name);
 }
 
-bool Element::is_pseudo_class_set(const std::string& name) const {
-    return base->is_pseudo_class_set(name);
-}
-
 bool Element::set_rml_property(const std::string& name, const std::string& value) {
     return base->set_property(name, value);
 }
@@ -363,14 +359,6 @@ double Element::get_input_value_double() {
                       get_input_value());
 }
 
-void Element::set_input_value_u32(std::uint32_t value) {
-    set_input_value(ElementValue{value});
-}
-
-void Element::set_input_value_float(float value) {
-    set_input_value(ElementValue{value});
-}
-
 void Element::queue_update() {
     get_current_context().mark_element_dirty(resource_id);
 }
@@ -411,13 +399,9 @@ void Element::scroll_into_view(bool smooth) {
 
 float Element::get_absolute_left() const { return base->absolute_left(); }
 float Element::get_absolute_top() const { return base->absolute_top(); }
-float Element::get_client_left() const { return base->client_left(); }
-float Element::get_client_top() const { return base->client_top(); }
 float Element::get_client_width() const { return base->client_width(); }
 float Element::get_client_height() const { return base->client_height(); }
-float Element::get_offset_left() const { return base->offset_left(); }
 float Element::get_offset_top() const { return base->offset_top(); }
-float Element::get_scroll_left() const { return base->scroll_left(); }
 float Element::get_scroll_top() const { return base->scroll_top(); }
 float Element::get_dp_ratio() const { return base->dp_ratio(); }
 

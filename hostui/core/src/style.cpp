@@ -163,8 +163,6 @@ uidoc::TransformPtr Style::get_transform() const {
 }
 
 void Style::clear_top() { clear_property(P::Top); }
-void Style::clear_right() { clear_property(P::Right); }
-void Style::clear_bottom() { clear_property(P::Bottom); }
 void Style::clear_left() { clear_property(P::Left); }
 void Style::clear_transform() { clear_property(P::Transform); }
 
@@ -320,11 +318,6 @@ void Style::set_image_color(ThemeColor color, int alpha) {
 void Style::set_border_top_color(ThemeColor color, int alpha) {
     if (auto resolved = theme_colour(color, alpha)) {
         set_border_top_color(*resolved);
-    }
-}
-void Style::set_border_right_color(ThemeColor color, int alpha) {
-    if (auto resolved = theme_colour(color, alpha)) {
-        set_border_right_color(*resolved);
     }
 }
 void Style::set_border_bottom_color(ThemeColor color, int alpha) {

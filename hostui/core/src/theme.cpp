@@ -94,9 +94,6 @@ void set_typography_preset(TypographyPreset p, float size, float spacing_factor,
     }
 }
 
-void set_theme_border_radius_small(float value) { theme_border_radius_small = value; }
-void set_theme_border_radius_medium(float value) { theme_border_radius_medium = value; }
 void set_theme_border_radius_large(float value) { theme_border_radius_large = value; }
-void set_theme_border_width(float value) { theme_border_width = value; }
 
 } // namespace hostui

@@ -60,8 +60,6 @@ private:
 RememberedDevices& remembered_devices();
 int find_device_profile(const DeviceIdentity& identity);
 int assign_device_profile(const DeviceIdentity& identity, int profile);
-int get_remembered_device_count();
-RememberedDevice get_remembered_device(int entry);
 int get_remembered_device_profile(int entry);
 
 } // namespace hostinput

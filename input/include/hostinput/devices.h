@@ -41,7 +41,6 @@ struct ControllerEntry {
     uint32_t gyro_timestamp = 0;              // SDL event time of the last gyro sample, ms
     float gyro_delta[2]{};                    // published at the last poll
     float pending_gyro[2]{};                  // summed since the last poll
-    bool rumble_unsupported = false;
 };
 
 void poll_inputs();

@@ -49,10 +49,6 @@ public:
     // Without the option the sensitivity is not offered and mouse aiming stays off.
     virtual bool has_mouse_sensitivity_option() { return true; }
     virtual double get_gyro_sensitivity() = 0;  // 0 turns gyro aiming off
-    // The rumble strength option, when the general tab offers one; without
-    // it the rumble service sends nothing.
-    virtual bool has_rumble_strength_option() { return false; }
-    virtual double get_rumble_strength() { return 0.0; }
 };
 
 // The object must outlive its use; null puts the default back.

@@ -116,10 +116,7 @@ std::string get_player_keyboard_profile_name(int player);
 int find_player_keyboard_profile(int player);
 int get_or_create_player_keyboard_profile(int player);
 
-// Every call marks the defaults as used; from then on the setters throw
-// std::runtime_error and the tables stay as they are.
+// Every call marks the defaults as used (ProfileStore::set_default_mapping).
 std::vector<InputField> get_default_mapping(InputDevice device, GameInput input);
-void set_default_controller_mapping(GameInput input, std::vector<InputField> list);
-void set_default_keyboard_mapping(GameInput input, std::vector<InputField> list);
 
 } // namespace hostinput

@@ -41,7 +41,6 @@ public:
     // The first registered game's column with the standard options.
     void set_default_options();
     void remove_default_title();
-    Svg* set_background_svg(const std::string& src);
 
     // The option column gives way to the game-mode menu of the game, and back.
     void show_game_mode_menu(std::string game_id, std::string default_mode_name,
@@ -61,7 +60,6 @@ public:
 private:
     ContextId context;
     Element* background = nullptr;
-    Svg* background_svg = nullptr;
     Element* menu_container = nullptr;
     Label* version_label = nullptr;
     Element* title = nullptr;

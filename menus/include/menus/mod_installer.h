@@ -55,10 +55,8 @@ public:
     static void clear_interrupted_installations();
 };
 
-// The staged copy of a final path, and the backup an earlier commit through
-// one left.
+// The staged copy of a final path.
 std::filesystem::path staged_path(const std::filesystem::path& target);
-std::filesystem::path backup_path(const std::filesystem::path& target);
 
 namespace testing {
 // Called by a commit after the staged copy is flushed (before it is moved)

@@ -46,10 +46,6 @@ public:
     void mod_configure_requested();
     void open_install_dialog();
     void open_mods_folder();
-    // Write into the selected mod's configuration; nothing without one.
-    void set_mod_option_value(const std::string& option_id, uint32_t value);
-    void set_mod_option_value(const std::string& option_id, double value);
-    void set_mod_option_value(const std::string& option_id, const std::string& value);
 
     int32_t get_selected_index() const { return selected_index; }
     const std::vector<recomp::mods::ModDetails>& get_mods() const { return mods; }

@@ -66,7 +66,6 @@ public:
     // PC-relative branches (not j, jal, jr, jalr).
     bool is_branch() const;
     bool is_jump() const;
-    bool is_likely() const;
     bool does_link() const;
     bool writes_rd() const;
     bool writes_rt() const;

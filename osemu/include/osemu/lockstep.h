@@ -16,9 +16,6 @@ namespace osemu {
 void set_lockstep(bool on);
 bool lockstep();
 
-// Game time of the lockstep clock, in nanoseconds; only the retrace driver
-// moves it, and never backwards.
-int64_t lockstep_time();
 void lockstep_advance_to(int64_t nanoseconds);
 
 // Accounting of the external messages and of the idle loop: a message counts

@@ -42,11 +42,6 @@ bool RenderProcessor::process(const RenderProcessorParams& params) {
     return true;
 }
 
-void RenderProcessor::destroy() {
-    uploads.clear();
-    uploader.reset();
-}
-
 void RenderProcessor::addUpload(const void* source, uint64_t count, uint64_t stride, DrawBuffer& destination) {
     BufferUpload entry;
     entry.source = source;

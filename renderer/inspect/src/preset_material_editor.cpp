@@ -103,14 +103,6 @@ void drawAttribute(const AttributeRow& row, MaterialDescription& description, bo
 
 } // namespace
 
-bool PresetMaterialEditor::drawAttributeCheckbox(const char* label, uint32_t bit, uint32_t& enabledAttributes,
-                                                 bool& changed) {
-    ImGui::PushID(label);
-    const bool on = bitCheckbox("", label, enabledAttributes, 1u << bit, changed);
-    ImGui::PopID();
-    return on;
-}
-
 void PresetMaterialEditor::drawAttributeFloat(const char* label, uint32_t bit, float& value, uint32_t& enabledAttributes,
                                               bool& changed, float speed, float minimum, float maximum) {
     attributeRow(label, bit, enabledAttributes, changed, [&] { return dragFloats(&value, 1, speed, minimum, maximum); });

@@ -2,7 +2,6 @@
 // The Vulkan objects behind the kit, for libraries that record Vulkan
 // commands themselves (the developer inspector's UI back end). Everything
 // else goes through the kit's own objects.
-#include <mutex>
 
 #ifndef VK_NO_PROTOTYPES
 #define VK_NO_PROTOTYPES
@@ -25,8 +24,6 @@ struct VulkanNative {
 VulkanNative vulkanNative(RenderDevice* device);
 // Entry-point lookup for loading further Vulkan functions.
 PFN_vkGetInstanceProcAddr vulkanInstanceProcAddr();
-// Submissions made on the native queue outside the kit must hold this lock.
-std::mutex& vulkanQueueLock(RenderDevice* device);
 VkCommandBuffer vulkanCommandBuffer(RenderCommandList* list);
 
 // A render pass with one colour attachment of the format, loaded and stored

@@ -73,11 +73,6 @@ MemoryAllocator::~MemoryAllocator() {
     for (MemoryBlock& block : blocks_) vkFreeMemory(device_, block.memory, nullptr);
 }
 
-size_t MemoryAllocator::blockCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return blocks_.size();
-}
-
 int MemoryAllocator::findType(uint32_t typeBits, RenderHeapType heap) const {
     VkMemoryPropertyFlags required = 0, preferred = 0;
     switch (heap) {

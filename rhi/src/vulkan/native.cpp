@@ -14,8 +14,6 @@ VulkanNative vulkanNative(RenderDevice* device) {
 
 PFN_vkGetInstanceProcAddr vulkanInstanceProcAddr() { return vkGetInstanceProcAddr; }
 
-std::mutex& vulkanQueueLock(RenderDevice* device) { return static_cast<VulkanDevice*>(device)->queue.mutex; }
-
 VkCommandBuffer vulkanCommandBuffer(RenderCommandList* list) { return static_cast<VulkanCommandList*>(list)->commandBuffer; }
 
 VkRenderPass createVulkanRenderPass(RenderDevice* device, RenderFormat colorFormat) {

@@ -52,7 +52,6 @@ public:
     // that the two never share a granularity page.
     Allocation allocate(const VkMemoryRequirements& requirements, RenderHeapType heap, bool linear, bool dedicated);
     void free(Allocation& allocation);
-    size_t blockCount() const;
 
     static constexpr VkDeviceSize BlockSize = 32ull << 20;
 

@@ -142,7 +142,6 @@ public:
     std::string get_id() const;
     std::string get_file_name() const;
     bool get_requires_confirmation() const;
-    bool is_mod_config() const;
     bool is_loaded() const;
     // After the load: the file was there but neither it nor its backup gave
     // values, so the store holds its defaults in place of the player's.

@@ -45,8 +45,6 @@ void set_latest_game_mode(const std::string& game_mode_id);
 std::shared_ptr<config::Config> get_mod_config(const std::string& mod_id);
 // The mod's store, or a shared empty one.
 std::shared_ptr<config::Config> get_mod_config_ref(const std::string& mod_id);
-config::ConfigValue get_mod_config_value(const std::string& mod_id, const std::string& option_id);
-void set_mod_config_value(const std::string& mod_id, const std::string& option_id, const config::ConfigValue& value);
 void set_mod_index(const std::string& mod_game_id, const std::string& mod_id, size_t new_index);
 int64_t get_mod_order_index(const std::string& mod_id);
 std::filesystem::path get_mod_folder_by_id(const std::string& mod_id);

@@ -25,8 +25,6 @@ void load_section_at(size_t row, int32_t address);
 // Enters one routine (a mod's); a null routine removes the entry.
 void add_loaded_function(uint32_t vram, recomp_func_t* func);
 void unload_overlays(int32_t ram, uint32_t size);
-void load_indexed_overlay(uint32_t id, int32_t ram);
-void unload_indexed_overlay(uint32_t id);
 
 bool find_function_containing(uint32_t vram, uint32_t& start, uint32_t& rom, uint32_t& size);
 

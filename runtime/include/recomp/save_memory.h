@@ -20,8 +20,7 @@ uint32_t save_memory_size(SaveMemoryType type);
 // Console byte (ram_address + i) XOR 3 to and from buffer byte offset + i.
 void save_read(uint8_t* rdram, gpr ram_address, uint32_t offset, uint32_t count);
 void save_write(uint8_t* rdram, gpr ram_address, uint32_t offset, uint32_t count);
-// For flash-type saves: `count` bytes set to `value`, or copied from host memory.
-void save_fill(uint32_t offset, uint32_t count, uint8_t value);
+// For flash-type saves: `count` bytes copied from host memory.
 void save_write_from_host(const uint8_t* data, uint32_t offset, uint32_t count);
 // Replaces the buffer's size; new bytes are zero.
 void resize_save_memory(uint32_t size);

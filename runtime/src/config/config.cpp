@@ -60,11 +60,6 @@ bool Config::get_requires_confirmation() const {
     return requires_confirmation;
 }
 
-bool Config::is_mod_config() const {
-    std::lock_guard lock{mutex};
-    return mod_config;
-}
-
 bool Config::is_loaded() const {
     std::lock_guard lock{mutex};
     return loaded;

@@ -10,7 +10,6 @@ namespace debugger {
 // False when already bound to a context.
 bool initialise(Context* context);
 void shutdown();
-bool set_context(Context* context);  // false before initialise
 Context* context();
 void set_visible(bool visible);      // ignored before initialise
 bool is_visible();

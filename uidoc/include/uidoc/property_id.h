@@ -67,11 +67,9 @@ std::string_view keyword_name(PropertyId id, int index);
 const Property& property_default(PropertyId id);
 // Text properties, visibility, focus and the pointer settings pass from
 // parent to child when the child sets nothing.
-bool property_inherited(PropertyId id);
 const PropertyIdSet& inherited_properties();
 // Changing this property can move or resize boxes (layout must run again);
 // the others only change how boxes are drawn or interact.
-bool property_affects_layout(PropertyId id);
 const PropertyIdSet& layout_properties();
 
 // Keyword indices the typed code of the UI uses by name.

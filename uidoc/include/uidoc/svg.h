@@ -71,7 +71,6 @@ Image rasterise_svg(const SvgPicture& picture, int width, int height, Colour4 cu
 // Icons and other pictures are files under the assets folder; sources are
 // relative to it, and names that would leave it are refused.
 void set_assets_directory(std::string directory);
-const std::string& assets_directory();
 // The file a source names, or empty when it is absolute or climbs out.
 std::string asset_path(std::string_view source);
 

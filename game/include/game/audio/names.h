@@ -33,15 +33,15 @@ struct AudioName {
     const char* other_names;  // comma-separated, "" when none
 };
 
-// Every line of the table, in its order.
+// Tests check the table through these: every line of it, in its order.
 std::span<const AudioName> audio_names();
 
 // The line of a routine or global at a console address, or of a name (the
-// owner's or another), or nullptr.
+// owner's or another), or nullptr; tests look names up.
 const AudioName* audio_name_at(uint32_t address);
 const AudioName* audio_name_called(std::string_view name);
 
-// True when name is one of the line's other names.
+// True when name is one of the line's other names; tests use it as well.
 bool is_other_name(const AudioName& line, std::string_view name);
 
 } // namespace game::audio

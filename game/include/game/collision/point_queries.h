@@ -29,6 +29,7 @@ struct LeafCopyCounts {
     uint64_t made = 0, used = 0;
     uint64_t trees = 0, descents = 0;
 };
+// Tests read them: that a copy is made once and found again.
 LeafCopyCounts leaf_copy_counts();
 
 } // namespace game

@@ -84,7 +84,6 @@ public:
     void destroy_resource(ResourceId id) const;
     // Also makes the root Document forget the element.
     void destroy_resource(Element* element) const;
-    void destroy_resource(Style* style) const;
     void add_loose_element(Element* element) const;
     // Destroys the element tree under the root and the loose elements.
     void clear_resources() const;

@@ -110,7 +110,6 @@ public:
     void apply_styles();
     void add_class(const std::string& name);
     bool is_class_set(const std::string& name) const;
-    bool is_pseudo_class_set(const std::string& name) const;
     // Parses "name: value" as an inline declaration; false (the document layer
     // logs why) when it does not parse.
     bool set_rml_property(const std::string& name, const std::string& value);
@@ -131,8 +130,6 @@ public:
     std::uint32_t get_input_value_u32();
     float get_input_value_float();
     double get_input_value_double();
-    void set_input_value_u32(std::uint32_t value);
-    void set_input_value_float(float value);
     // An Update event for this element at its context's next update pass.
     void queue_update();
 
@@ -149,13 +146,9 @@ public:
     void scroll_into_view(bool smooth);
     float get_absolute_left() const;
     float get_absolute_top() const;
-    float get_client_left() const;
-    float get_client_top() const;
     float get_client_width() const;
     float get_client_height() const;
-    float get_offset_left() const;
     float get_offset_top() const;
-    float get_scroll_left() const;
     float get_scroll_top() const;
     float get_dp_ratio() const;
 

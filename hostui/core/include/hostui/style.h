@@ -59,8 +59,6 @@ public:
     uidoc::TransformPtr get_transform() const;
 
     void clear_top();
-    void clear_right();
-    void clear_bottom();
     void clear_left();
     void clear_transform();
 
@@ -133,7 +131,6 @@ public:
     void set_border_top_color(Color color);
     void set_border_top_color(ThemeColor color, int alpha = -1);
     void set_border_right_color(Color color);
-    void set_border_right_color(ThemeColor color, int alpha = -1);
     void set_border_bottom_color(Color color);
     void set_border_bottom_color(ThemeColor color, int alpha = -1);
     void set_border_left_color(Color color);

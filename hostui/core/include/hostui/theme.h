@@ -94,9 +94,6 @@ extern float theme_border_radius_small;
 extern float theme_border_radius_medium;
 extern float theme_border_radius_large;
 extern float theme_border_width;
-void set_theme_border_radius_small(float value);
-void set_theme_border_radius_medium(float value);
 void set_theme_border_radius_large(float value);
-void set_theme_border_width(float value);
 
 } // namespace hostui

@@ -73,7 +73,6 @@ struct Application : ApplicationWindow::Listener {
     // follow.
     void end();
 
-    void processDisplayLists(uint8_t* memory, uint32_t start, uint32_t end, bool isHLE);
     void updateScreen();
     void updateUserConfig(bool discard);
     void updateEmulatorConfig();

@@ -241,10 +241,6 @@ void Application::release(bool runDeinitHook) {
     ended = true;
 }
 
-void Application::processDisplayLists(uint8_t* memory, uint32_t start, uint32_t end, bool isHLE) {
-    processor->processDisplayLists(memory, start, end, isHLE);
-}
-
 void Application::updateScreen() { processor->updateScreen(); }
 
 void Application::updateUserConfig(bool discard) { sharedState->setUserConfig(userConfig, discard); }

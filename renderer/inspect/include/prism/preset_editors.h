@@ -33,10 +33,9 @@ public:
     bool drawProperties(PresetMaterialLibrary& library, const LightPresetMap& lightPresets);
 
     // One attribute row: a check box that sets or clears `bit` in
-    // `enabledAttributes` and the label, disabled while the bit is clear;
-    // the value kinds add their "##value" widget while it is set. A change
+    // `enabledAttributes` and the label, disabled while the bit is clear,
+    // then the "##value" widget while it is set. A change
     // sets `changed`, which they never clear.
-    static bool drawAttributeCheckbox(const char* label, uint32_t bit, uint32_t& enabledAttributes, bool& changed);
     static void drawAttributeFloat(const char* label, uint32_t bit, float& value, uint32_t& enabledAttributes,
                                    bool& changed, float speed, float minimum, float maximum);
     static void drawAttributeFloat3(const char* label, uint32_t bit, float3& value, uint32_t& enabledAttributes,

@@ -179,7 +179,6 @@ public:
     bool is_mod_auto_enabled(const std::string& mod_id) const;
     bool is_mod_blocked(const std::string& mod_id, const Version& version) const;
     BlockReason get_mod_block_reason(const std::string& mod_id) const;
-    Version get_blocked_mod_version(const std::string& mod_id) const;
     void set_mod_index(const std::string& mod_game_id, const std::string& mod_id, size_t new_index);
     int64_t get_mod_order_index(const std::string& mod_id) const;
     // The mod's position in the load order (all bits set: not placed); hook

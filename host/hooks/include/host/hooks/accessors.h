@@ -34,6 +34,7 @@ int32_t truncate_to_int(float value);
 
 // The float at the given offset of view record `view` (viewports), truncated
 // as truncate_to_int does.
+// Tests read it; the hooks read viewport bounds through view_record, which checks the record lies in memory.
 int32_t game_view_int(uint8_t* rdram, uint32_t view, uint32_t offset);
 // The console address of view record `view`, when the whole record lies in
 // console RAM.

@@ -22,6 +22,7 @@ void capture_tick(uint8_t* rdram);
 double test_f9_seconds();
 
 // The program window has the input focus (true until told otherwise).
+// Tests read it: the focus the key capture was last told.
 bool window_focused();
 // Once per retrace: while the window is in the background and the setting
 // asks for it, holds the retrace back in 20 ms sleeps until the focus comes

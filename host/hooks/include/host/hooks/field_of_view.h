@@ -20,6 +20,7 @@ void view_fov_override(uint8_t* rdram, recomp_context* ctx);
 // override changed.
 void aim_zoom_cull_fix(uint8_t* rdram, uint32_t view);
 // The ratio of the tangents last applied to view 0 (1: the game's angles).
+// Tests read it: the eased zoom the view hook applies.
 float field_of_view_zoom_ratio();
 
 // The aim loggers: the first-person aim view each frame (zoomed: a scope),
@@ -50,6 +51,7 @@ void stamp_crosshair_aim();
 // Once per UI frame, on the UI thread: builds the crosshair the first time
 // it is wanted, then shows or hides its context when that changes.
 void crosshair_frame();
+// Tests read it: the crosshair's context, to see it shown or hidden.
 hostui::ContextId crosshair_context(); // null before it is built
 
 // Tests only: the zoom and the stamps back to their start; the crosshair's

@@ -22,6 +22,7 @@ void fps_frame_count();
 // are counted.
 void set_presented_frame_source(uint64_t (*source)());
 
+// Tests read them: the counter's context and the text it shows.
 hostui::ContextId fps_overlay_context(); // null before it is built
 const std::string& fps_overlay_text();   // what the box shows; UI thread
 

@@ -50,7 +50,6 @@ void write_gbi(uint8_t* rdram, uint32_t* cursor, std::span<const GbiCommand> com
 // A pipe, load or tile synchronisation with w1 = 0: a slot the hooks may
 // overwrite without moving anything.
 bool is_free_sync(GbiCommand command);
-bool is_free_sync_command(uint8_t* rdram, uint32_t address);
 
 // Copies the commands of the game's list from `from` up to `to` into `out`;
 // the count, or nothing when the range is not whole commands in console RAM

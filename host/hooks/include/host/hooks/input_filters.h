@@ -55,6 +55,7 @@ bool cutscene_pulse_wanted();
 // The filtered word, and when L or R was last seen held in it (steady-clock
 // nanoseconds). Any thread.
 void remember_aim_buttons(uint16_t buttons);
+// Tests read them: the last filtered word and shoulder time.
 uint16_t last_aim_buttons();
 int64_t last_shoulder_time();
 

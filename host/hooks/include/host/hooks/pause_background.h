@@ -27,6 +27,7 @@ void pause_background_edges(uint8_t* rdram, recomp_context* ctx);
 // the pass was taken over (the game's list now branches into the pool).
 bool pause_background_rewrite(uint8_t* rdram, uint32_t start, uint32_t end);
 bool pause_fix_latched();
+// Tests read it: whether the fix is armed.
 bool pause_fix_armed();
 
 } // namespace fennik

@@ -51,7 +51,7 @@ void photo_finish_left_files();
 
 // The saved notice shows while this is true (any thread).
 bool photo_saved_notice_showing();
-// Writer threads still running.
+// Tests read it: writer threads still running.
 int photo_writers_running();
 
 // Tests only: the wall clock the file names are made from (null: the

@@ -79,6 +79,7 @@ struct PhotoRendererWords {
     std::atomic<PhotoCaptureFn>* capture_callback;
 };
 void connect_photo_renderer_words(const PhotoRendererWords& words);
+// Tests read it: the renderer words photo mode was connected to.
 const PhotoRendererWords& photo_renderer_words();
 
 // Game hooks.

@@ -40,6 +40,7 @@ struct PhotoOverlayView {
     bool notice_shown = false;
     std::string legend;
 };
+// Tests read it and reset it: what the overlay shows.
 PhotoOverlayView photo_overlay_view();
 void reset_photo_overlay();
 

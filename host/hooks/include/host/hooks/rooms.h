@@ -12,6 +12,7 @@ namespace fennik {
 
 enum class SkipIntroState : int32_t { idle = 0, armed = 1, jump_issued = 2, settling = 3, done = 4 };
 
+// Tests read them: the skip's state and whether drawing is suspended.
 SkipIntroState skip_intro_state();
 // Whether the skip has told the graphics thread to acknowledge frames
 // without drawing them.

@@ -63,9 +63,9 @@ void savestate_queue_load(const std::filesystem::path& path, int64_t timeout_sec
 
 // "savestates/slot<N>.state" in the data folder.
 std::filesystem::path savestate_slot_path(int slot);
-// The slot the keys use, 1 to 9.
+// Tests read them: the slot the keys use (1 to 9) and the writer threads
+// still running.
 int savestate_current_slot();
-// Writer threads still running.
 int savestate_writers_running();
 
 // One line to standard output and the log file, whole even when threads race.

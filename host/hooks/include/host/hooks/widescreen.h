@@ -23,6 +23,7 @@ void widescreen_frame_start(uint8_t* rdram, recomp_context* ctx);
 // The motion-blur pass ran this frame.
 void motion_blur_pass_mark();
 // The frame's extended enable has been placed.
+// Tests read it: whether the frame's extended enable was placed.
 bool extended_gbi_enabled();
 
 void widescreen_enable_extended_gbi(uint8_t* rdram, recomp_context* ctx);

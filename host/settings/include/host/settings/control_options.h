@@ -16,7 +16,6 @@ void add_control_options(recomp::config::Config& general);
 // double. A value of another kind is an internal error
 // (std::bad_variant_access).
 uint32_t general_option_u32(const std::string& id);
-double general_option_double(const std::string& id);
 
 bool aim_face_camera_enabled();
 bool aim_move_while_shooting_enabled();

@@ -14,6 +14,7 @@ namespace fennik {
 
 // The marker of a picture row, one 32-bit value per texel: the RGBA8888 word
 // for 32-bit rows, the RGBA5551 value in the low half for 16-bit rows.
+// Tests read it: the marker texels a picture row is stamped with.
 const std::vector<uint32_t>& prompt_marker_texels(int row);
 // The renderer's texture hash of the row's marker as the game loads it, in
 // 16 lower-case hexadecimal digits: the name of its picture in the pack.

@@ -42,7 +42,6 @@ public:
     // empty list. True when the list was (or, without an uploader, would
     // have been) submitted.
     bool process(const RenderProcessorParams& params);
-    void destroy();
 
     std::unique_ptr<BufferUploader> uploader;
     std::vector<BufferUpload> uploads;
