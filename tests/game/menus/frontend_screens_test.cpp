@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/audio/music_tracks.h"
+#include "game/dialogue/speech.h"
 #include "game/kernel/heap.h"
 #include "game/menus/frontend.h"
+#include "game/menus/iris.h"
+#include "game/menus/play_menus.h"
 #include "game/scripting/room_markers.h"
 #include "menus/frontend_fixture.h"
 
@@ -213,6 +218,210 @@ TEST_F(FrontEndScreens, TheFadeFillIsNothingAtZeroAndOpaqueAtFull) {
     ASSERT_GT(end, list + 32);
     EXPECT_EQ(read_u32(list + 24), 0xFB000000u);
     EXPECT_EQ(read_u32(list + 28), 0x000000FFu);
+}
+
+
+TEST_F(FrontEndScreens, TheEntrySetsTheRecordUpOnceAndAsksForTheEntryRoom) {
+    for (uint32_t i = 0; i < 24; i++) {
+        write_u8(fe::options_default + i, static_cast<uint8_t>(0x40 + i));
+        write_u8(fe::options + i, 0xEE);
+    }
+    std::vector<uint32_t> flag_at_request;
+    neighbours.fake(game::fn::func_1501C730, [&](uint8_t*, recomp_context*) {
+        flag_at_request.push_back(read_u8(fe::mode_request_flag));
+    });
+    write_u8(fe::mode_request_flag, 1);
+    write_u32(fe::room_timer, 77);
+    write_u8(fb::number, 2);
+    write_u32(fe::record, 0);
+    call(game::frontend_enter);
+    EXPECT_EQ(read_u32(fe::record), game::frontend_record::home);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_record_clear), 1u);
+    for (uint32_t i = 0; i < 23; i++) EXPECT_EQ(read_u8(fe::options + i), 0x40u + i) << i;
+    EXPECT_EQ(read_u8(fe::options + 23), 0xEEu) << "byte 23 has no default";
+    EXPECT_EQ(read_u32(fe::room_timer), 0u);
+    EXPECT_EQ(read_u8(fb::number), 0u) << "the message bank is forgotten";
+    EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 1u);
+    EXPECT_EQ(read_u8(fe::screen), 11u);
+    EXPECT_EQ(read_u8(fe::prev_screen), 11u);
+    const auto requests = neighbours.calls_to(game::fn::func_1501C730);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{requests[0].u32("mode"), requests[0].u32("room"), requests[0].u32("entrance"),
+                                     requests[0].u32("fourth"), requests[0].u32("fifth")}),
+              (std::vector<uint32_t>{6, 37, 0, 0, 1}));
+    EXPECT_EQ(flag_at_request, std::vector<uint32_t>{0});
+    // Entered again: the record is kept as it stands.
+    neighbours.clear_calls();
+    call(game::frontend_enter);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_record_clear), 0u);
+}
+
+TEST_F(FrontEndScreens, TheDrawLocksTheButtonsPicksTheBankAndRestartsTheTimerOnAChange) {
+    constexpr vaddr screen_routine = 0x151F0040;
+    uint8_t next_screen = 0;
+    std::vector<uint32_t> buttons_seen;
+    neighbours.fake(screen_routine, [&](uint8_t*, recomp_context*) {
+        buttons_seen.push_back(read_u16(fe::buttons));
+        EXPECT_EQ(read_u32(fe::run_phase), 0x08000000u) << "the front end's drawing phase";
+        EXPECT_EQ(read_u8(fe::dialogue_text_limit), 255u);
+        write_u8(fe::screen, next_screen);
+    });
+    neighbours.fake(game::fn::frontend_messages_load);
+    for (uint32_t s = 0; s < 12; s++) write_u32(fe::screen_routines + 4 * s, screen_routine);
+    write_u16(fe::pad_pressed, 0x8000);
+    write_u32(fe::frame_ticks, 3);
+    struct Case {
+        uint8_t screen, next;
+        int8_t lock;
+        uint32_t bank, buttons, timer;
+        uint8_t prev;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 2, 0x8000, 103, 9},   // play: bank 2, the timer runs on
+        {8, 8, 2, 4, 0, 103, 9},        // the credits: bank 4; the lock hides the press
+        {3, 5, 0, 1, 0x8000, 0, 3},     // a change restarts the timer and remembers the screen
+        {3, 7, 0, 1, 0x8000, 100, 9},   // the fade-out screen stands the timer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.screen} << " -> " << int{c.next});
+        neighbours.clear_calls();
+        buttons_seen.clear();
+        write_u8(fe::screen, c.screen);
+        write_u8(fe::prev_screen, 9);
+        write_u8(fe::input_lock, static_cast<uint8_t>(c.lock));
+        write_u32(fe::room_timer, 100);
+        write_u8(fe::dialogue_text_limit, 3);
+        next_screen = c.next;
+        call(game::frontend_draw);
+        const auto loads = neighbours.calls_to(game::fn::frontend_messages_load);
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].u32("bank"), c.bank);
+        EXPECT_EQ(buttons_seen, std::vector<uint32_t>{c.buttons});
+        EXPECT_EQ(read_u8(fe::input_lock), c.lock > 0 ? static_cast<uint32_t>(c.lock - 1) : 0u);
+        EXPECT_EQ(read_u32(fe::room_timer), c.timer);
+        EXPECT_EQ(read_u8(fe::prev_screen), c.prev);
+        EXPECT_EQ(read_u32(fe::run_phase), 0u);
+    }
+}
+
+TEST_F(FrontEndScreens, AnIrisFadeOutRisesWithTheClosureAndActsOnceTheViewIsBlack) {
+    write_f32(0x800ABA2C, 0.25f);  // closure from which the level follows the iris
+    write_f32(0x800ABA30, 0.02f);  // the iris's speed while the level is below 85
+    write_f32(0x800ABA34, 0.05f);
+    write_u32(fe::deferred_action, deferred);
+    write_u32(fe::frame_ticks, 4);
+    struct Case {
+        float closure;
+        uint8_t level;
+        uint32_t after;
+        float speed;  // 0: left alone
+        bool acts;
+    };
+    const Case cases[] = {
+        {0.25f, 50, 50, 0.0f, false},   // not past the threshold: the level stands
+        {0.5f, 80, 84, 0.02f, false},
+        {0.5f, 81, 85, 0.05f, false},
+        {1.0f, 105, 109, 0.05f, false},  // black, but the level is not yet 110
+        {1.0f, 106, 255, 0.05f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.closure << " at " << int{c.level});
+        neighbours.clear_calls();
+        write_u8(fe::fade_speed, 255);
+        write_u8(fe::fade_level, c.level);
+        write_f32(game::iris_state::closure, c.closure);
+        write_f32(game::iris_state::speed, 0.0f);
+        call(game::frontend_fade_out_step);
+        EXPECT_EQ(read_u8(fe::fade_level), c.after);
+        EXPECT_EQ(read_f32(game::iris_state::speed), c.speed);
+        EXPECT_EQ(neighbours.count(deferred), c.acts ? 1u : 0u);
+        EXPECT_EQ(read_u8(fe::fade_speed), c.acts ? 8u : 255u);
+        EXPECT_FLOAT_EQ(read_f32(fe::brightness), c.acts ? 1.0f : 1.0f - c.level / 255.0f);
+    }
+}
+
+TEST_F(FrontEndScreens, ThePulseBouncesBetweenItsEnds) {
+    write_u32(fe::frame_ticks, 1);
+    struct Case {
+        uint8_t pulse, falling, after, falling_after;
+    };
+    for (const Case c : {Case{250, 0, 252, 1}, Case{100, 0, 108, 0}, Case{4, 1, 4, 0}, Case{100, 1, 92, 1}}) {
+        write_u8(fe::pulse, c.pulse);
+        write_u8(fe::pulse_falling, c.falling);
+        call(game::frontend_pulse_step);
+        EXPECT_EQ(read_u8(fe::pulse), c.after) << int{c.pulse};
+        EXPECT_EQ(read_u8(fe::pulse_falling), c.falling_after) << int{c.pulse};
+    }
+}
+
+TEST_F(FrontEndScreens, TimedAndPressPagesAndTheCutScenePageLeaveByTheirButtons) {
+    neighbours.fake_all(game::fn::frontend_fade_in_step, game::fn::voice_stream_set_volume);
+    uint32_t speech_state = 0;
+    neighbours.fake(game::fn::voice_stream_get_state,
+                    [&](uint8_t*, recomp_context* ctx) { ctx->r2 = speech_state; });
+    const uint32_t round_start = game::fn::game_round_start.address, to_menu = game::fn::frontend_back_to_menu.address;
+    auto reset = [&] {
+        neighbours.clear_calls();
+        write_u8(fe::screen, 12);
+        write_u32(fe::deferred_action, 0);
+        write_u8(fe::fade_speed, 3);
+    };
+    // The timed page: a press, or A added once 1,201 ticks have passed.
+    for (const auto& [timer, pressed, leaves] :
+         {std::tuple{1200, 0, false}, std::tuple{1201, 0, true}, std::tuple{10, 0x0010, true}}) {
+        reset();
+        write_u32(fe::room_timer, static_cast<uint32_t>(timer));
+        write_u16(fe::buttons, static_cast<uint16_t>(pressed));
+        call(game::frontend_timed_page);
+        EXPECT_EQ(read_u8(fe::screen), leaves ? 7u : 12u) << timer;
+        EXPECT_EQ(read_u32(fe::deferred_action), leaves ? to_menu : 0u) << timer;
+        EXPECT_EQ(read_u8(fe::fade_speed), leaves ? 8u : 3u) << timer;
+        EXPECT_EQ(neighbours.count(game::fn::frontend_fade_in_step), 1u);
+    }
+    // A or L goes to screen 4; any other button does nothing.
+    for (const auto& [pressed, screen] : {std::pair{0x8000, 4u}, std::pair{0x0020, 4u}, std::pair{0x4000, 12u}}) {
+        reset();
+        write_u16(fe::buttons, static_cast<uint16_t>(pressed));
+        call(game::frontend_press_to_menu);
+        EXPECT_EQ(read_u8(fe::screen), screen) << pressed;
+    }
+    // The cut-scene page: a placement request takes one frame of its own.
+    reset();
+    write_u8(fe::place_request, 1);
+    write_u8(fe::cutscene_flag, 0);
+    call(game::intro_page_update);
+    EXPECT_EQ(read_u8(fe::place_request), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_fade_in_step), 0u);
+    EXPECT_EQ(read_u8(fe::screen), 12u);
+    struct Case {
+        uint8_t cutscene;
+        uint16_t pressed;
+        uint32_t speech;
+        bool leaves, muted;
+    };
+    const Case cases[] = {
+        {1, 0, 1, false, false},       // the cut scene plays on
+        {0, 0, 1, true, false},        // it has ended
+        {1, 0x0002, 1, true, true},    // skipped while its speech plays
+        {1, 0x0002, 2, true, false},   // skipped while the speech is paused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.cutscene} << " " << c.pressed << " " << c.speech);
+        reset();
+        write_u8(fe::cutscene_flag, c.cutscene);
+        write_u16(fe::buttons, c.pressed);
+        speech_state = c.speech;
+        call(game::intro_page_update);
+        EXPECT_EQ(neighbours.count(game::fn::frontend_fade_in_step), 1u);
+        EXPECT_EQ(read_u8(fe::screen), c.leaves ? 7u : 12u);
+        EXPECT_EQ(read_u32(fe::deferred_action), c.leaves ? round_start : 0u);
+        const auto mutes = neighbours.calls_to(game::fn::voice_stream_set_volume);
+        ASSERT_EQ(mutes.size(), c.muted ? 1u : 0u);
+        if (c.muted) {
+            EXPECT_EQ(mutes[0].u32("volume"), 0u);
+            EXPECT_EQ(mutes[0].u32("fade"), 0x2DE0u);
+        }
+    }
 }
 
 } // namespace
