@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/audio/music_tracks.h"
+#include "game/audio/output_modes.h"
 #include "game/dialogue/speech.h"
 #include "game/kernel/heap.h"
 #include "game/menus/frontend.h"
@@ -421,6 +422,59 @@ TEST_F(FrontEndScreens, TimedAndPressPagesAndTheCutScenePageLeaveByTheirButtons)
             EXPECT_EQ(mutes[0].u32("volume"), 0u);
             EXPECT_EQ(mutes[0].u32("fade"), 0x2DE0u);
         }
+    }
+}
+
+
+TEST_F(FrontEndScreens, TheViewHookRunsTheScreensRoutineAndDropsWhatOverrunsTheList) {
+    constexpr vaddr view_routine = 0x151F0060;
+    constexpr vaddr buffers = 0x800BE9C8, parity = 0x800BE9C0, limit = 0x800BEBA4, overlay_models = 0x80090058;
+    uint32_t written = 0;
+    neighbours.fake(view_routine, [&](uint8_t*, recomp_context* ctx) {
+        EXPECT_EQ(read_u32(fe::run_phase), 0x09000000u);
+        ctx->r2 = ctx->r4 + written;
+    });
+    // The current frame's buffer is the second one; 400 commands of it are
+    // the hook's to use before the reserve.
+    write_u32(buffers, 0x80200000);
+    write_u32(buffers + 4, 0x80300000);
+    write_u8(parity, 1);
+    write_u32(limit, 400);
+    const vaddr cursor = 0x80300000 + 8 * 390;
+    write_u32(fe::view_routines + 4 * 3, view_routine);
+    struct Case {
+        uint8_t screen;
+        uint32_t written;
+        vaddr result;
+        bool models_cleared;
+    };
+    const Case cases[] = {
+        {0, 0, cursor, false},            // play's entry is 0: the cursor passes through
+        {3, 80, cursor + 80, true},       // up to the limit: kept
+        {3, 88, cursor, true},            // one command past it: dropped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "screen " << int{c.screen} << " writes " << c.written);
+        neighbours.clear_calls();
+        write_u8(fe::screen, c.screen);
+        write_u32(overlay_models, 0x80450000);
+        written = c.written;
+        EXPECT_EQ(U32(call(game::frontend_view_hook, cursor)), c.result);
+        EXPECT_EQ(neighbours.count(view_routine), c.screen == 3 ? 1u : 0u);
+        EXPECT_EQ(read_u32(overlay_models), c.models_cleared ? 0u : 0x80450000u);
+        EXPECT_EQ(read_u32(fe::run_phase), 0u);
+    }
+}
+
+TEST_F(FrontEndScreens, TheSoundModeOptionPicksTheOutputMode) {
+    neighbours.fake(game::fn::audio_output_mode_set);
+    for (const auto& [option, mode] : {std::pair{2, 1u}, std::pair{0, 2u}, std::pair{1, 4u}, std::pair{3, 4u}}) {
+        neighbours.clear_calls();
+        write_u8(fe::options + 9, static_cast<uint8_t>(option));
+        call(game::frontend_sound_mode_apply);
+        const auto calls = neighbours.calls_to(game::fn::audio_output_mode_set);
+        ASSERT_EQ(calls.size(), 1u) << option;
+        EXPECT_EQ(calls[0].u32("mode"), mode) << option;
     }
 }
 
