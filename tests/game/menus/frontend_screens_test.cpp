@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -206,6 +207,145 @@ TEST_F(Carousel, AFlightFollowsTheStationsChainAndACycleEndsTheWalk) {
         EXPECT_TRUE(std::isfinite(read_f32(camera + 0x2F8 + 4 * axis)));
     }
     EXPECT_GT(read_f32(camera + 0x2F8), 0.0f);  // out from the centre, towards the stations' chain
+}
+
+TEST_F(Carousel, AShortChainFliesStraightAndTheLitScreenHoldsPartOfTheFlight) {
+    // Station 1 (marker 2 at (-500, 866)) has no links: the chain is the
+    // centre and the station. Half the flight eases to a quarter turn of the
+    // sine: the eye halfway out, the look-at point as far beyond the station.
+    write_u8(record + fr::station, 1);
+    write_u8(record + fr::in_view, 1);
+    write_f32(0x8008FF60 + 4 * 1, 0.5f);  // station 1 flies half its chain while lit
+    struct Case {
+        float brightness, share_of_chain;
+    };
+    for (const Case& c : {Case{0.0f, 0.5f}, Case{1.0f, 0.1464466f}}) {
+        SCOPED_TRACE(c.brightness);
+        write_f32(fe::brightness, c.brightness);
+        write_f32(record + fr::flight, 0.5f);
+        write_f32(record + fr::flight_speed, 0.0f);
+        frame();
+        const vaddr camera = read_u32(fe::camera_records);
+        const float station_x = static_cast<float>(static_cast<int16_t>(1000 * std::cos(2 * 1.0471976f)));
+        const float station_z = static_cast<float>(static_cast<int16_t>(1000 * std::sin(2 * 1.0471976f)));
+        EXPECT_NEAR(read_f32(camera + 0x2F8), station_x * c.share_of_chain, 0.5f);
+        EXPECT_NEAR(read_f32(camera + 0x300), station_z * c.share_of_chain, 0.5f);
+        EXPECT_NEAR(read_f32(camera + 0x2A4), station_x * (1.0f + c.share_of_chain), 0.5f);
+        EXPECT_NEAR(read_f32(camera + 0x2AC), station_z * (1.0f + c.share_of_chain), 0.5f);
+        EXPECT_EQ(read_f32(camera + 0x2BC), read_f32(camera + 0x2A4)) << "the look-at copy";
+    }
+}
+
+TEST_F(Carousel, LeftAndRightTogetherStepBackAndTurnForward) {
+    write_u8(record + fr::station, 2);
+    write_u8(record + fr::turn_request, 0);
+    frame(game::menu_input::left | game::menu_input::right);
+    EXPECT_EQ(station(), 1);
+    EXPECT_EQ(read_f32(record + fr::turn_progress), 1.0f);
+    EXPECT_EQ(read_f32(record + fr::turn_speed), 0.25f);
+    // A turn that runs past the end moves on to the next station.
+    write_f32(record + fr::turn_progress, 0.875f);
+    frame();
+    EXPECT_EQ(station(), 2);
+    EXPECT_EQ(read_f32(record + fr::turn_speed), 0.0f);
+}
+
+TEST_F(Carousel, BFliesBackWithTheSecondTrackAndAFullFlightAtStationZeroSwitchesTheGroup) {
+    write_u16(0x800AB908 + 4 * 3, 0x0101);      // station 3's tracks: flying in, flying back
+    write_u16(0x800AB908 + 4 * 3 + 2, 0x0133);
+    write_u8(fe::music, 0x44);
+    write_u8(record + fr::station, 3);
+    write_f32(record + fr::flight, 1.0f);
+    frame(game::menu_input::back);
+    EXPECT_EQ(read_f32(record + fr::flight_speed), -0.125f);
+    const auto fades = neighbours.calls_to(game::fn::music_crossfade);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{fades[0].u32("id"), fades[0].u32("old_id"), fades[0].u32("mode")}),
+              (std::vector<uint32_t>{0x0133, 0x44, 0}));
+    EXPECT_EQ(read_u8(fe::music), 0x33u) << "the track's low byte";
+
+    // Station 0 flown fully in: group 1, flying back from its switch point.
+    write_f32(0x800ABA88, 0.75f);
+    write_f32(0x8008FF90, 0.0625f);            // group 1's station 0 speed
+    for (uint32_t s = 0; s < 8; s++) write_u8(0x800AB570 + s, static_cast<uint8_t>(10 + s));
+    write_u8(record + fr::station, 0);
+    write_f32(record + fr::flight, 0.95f);
+    write_f32(record + fr::flight_speed, 0.125f);
+    frame();
+    EXPECT_EQ(read_u8(record + fr::group), 1u);
+    EXPECT_EQ(read_f32(record + fr::flight), 0.75f);
+    EXPECT_EQ(read_f32(record + fr::flight_speed), -0.0625f);
+    EXPECT_EQ(read_u8(record + fr::switch_phase), 1u);
+    EXPECT_EQ(read_u8(record + fr::in_view_raw), 0u);
+    EXPECT_EQ(read_u8(record + fr::in_view), 10u) << "group 1's station through its screen table";
+}
+
+TEST_F(Carousel, TheStationsSceneryOpensFlyingInClosesFlyingBackAndTheGroupsLampsFollow) {
+    constexpr vaddr objects = 0x80500000;
+    std::vector<uint32_t> absent;
+    neighbours.fake(game::fn::dbobj_find, [&](uint8_t*, recomp_context* ctx) {
+        const uint32_t id = U32(ctx->r4) & 0xFF;
+        ctx->r2 = std::find(absent.begin(), absent.end(), id) != absent.end() ? 0 : objects + 0x100 * id;
+    });
+    auto state = [&](uint32_t id) { return read_u32(objects + 0x100 * id + 0x80); };
+    // Station 2's two scenery objects, 30 and 31; thresholds in percent.
+    write_u8(0x8008FFB0 + 2, 30);
+    write_u8(0x8008FFB0 + 6 + 2, 31);
+    write_u8(0x8008FF78 + 2, 40);
+    write_u8(0x8008FF80 + 2, 20);
+    write_u8(record + fr::station, 2);
+    write_u8(record + fr::in_view, 2);
+    struct Case {
+        float flight, speed;
+        uint32_t before, after;
+    };
+    const Case cases[] = {
+        {0.25f, 0.125f, 7, 7},   // flying in, 37 % (after this frame's step): not yet open
+        {0.3f, 0.125f, 7, 1},    // 42 %: open
+        {0.5f, -0.125f, 7, 7},   // flying back at 37 %: still open
+        {0.3f, -0.125f, 7, 0},   // 17 %: closed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flight << " at " << c.speed);
+        for (uint32_t id : {30u, 31u}) write_u32(objects + 0x100 * id + 0x80, c.before);
+        write_f32(record + fr::flight, c.flight);
+        write_f32(record + fr::flight_speed, c.speed);
+        frame();
+        EXPECT_EQ(state(30), c.after);
+        EXPECT_EQ(state(31), c.after);
+    }
+    // The lamps: 248 always on; 246 and 247 by the group, only when both exist.
+    EXPECT_EQ(read_u8(objects + 0x100 * 248 + 0x6E), 1u);
+    EXPECT_EQ(read_u8(objects + 0x100 * 246 + 0x6E), 0u);
+    EXPECT_EQ(read_u8(objects + 0x100 * 247 + 0x6E), 1u);
+    absent = {247};
+    write_u8(objects + 0x100 * 246 + 0x6E, 9);
+    frame();
+    EXPECT_EQ(read_u8(objects + 0x100 * 246 + 0x6E), 9u);
+
+    // The start-up's scenery: fully open at the station in view once the
+    // flight has passed its threshold; group 1 uses column 0.
+    absent.clear();
+    write_f32(0x800ABA8C, 0.5f);
+    write_u8(0x8008FFB0, 40);
+    write_u8(0x8008FFB0 + 6, 41);
+    struct SetCase {
+        uint8_t group;
+        float flight;
+        std::vector<uint32_t> opened;
+    };
+    const SetCase sets[] = {{0, 0.25f, {}}, {0, 0.5f, {30, 31}}, {1, 0.0f, {40, 41}}};
+    for (const SetCase& c : sets) {
+        for (uint32_t id : {30u, 31u, 40u, 41u}) write_u32(objects + 0x100 * id + 0x80, 0);
+        write_u8(record + fr::group, c.group);
+        write_f32(record + fr::flight, c.flight);
+        call(game::frontend_scenery_set);
+        std::vector<uint32_t> opened;
+        for (uint32_t id : {30u, 31u, 40u, 41u}) {
+            if (state(id) == 2) opened.push_back(id);
+        }
+        EXPECT_EQ(opened, c.opened) << int{c.group} << " " << c.flight;
+    }
 }
 
 TEST_F(FrontEndScreens, TheFadeFillIsNothingAtZeroAndOpaqueAtFull) {
