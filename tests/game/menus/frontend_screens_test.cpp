@@ -11,8 +11,10 @@
 #include "game/audio/output_modes.h"
 #include "game/dialogue/speech.h"
 #include "game/kernel/heap.h"
+#include "game/hud/sprites.h"
 #include "game/menus/frontend.h"
 #include "game/menus/iris.h"
+#include "game/menus/panels.h"
 #include "game/menus/play_menus.h"
 #include "game/scripting/room_markers.h"
 #include "menus/frontend_fixture.h"
@@ -615,6 +617,75 @@ TEST_F(FrontEndScreens, TheSoundModeOptionPicksTheOutputMode) {
         const auto calls = neighbours.calls_to(game::fn::audio_output_mode_set);
         ASSERT_EQ(calls.size(), 1u) << option;
         EXPECT_EQ(calls[0].u32("mode"), mode) << option;
+    }
+}
+
+
+TEST_F(FrontEndScreens, TheDemoOverlayFadesItsPanelAndTheRecordingsEnd) {
+    using Pair = std::pair<uint32_t, uint32_t>;
+    const vaddr list = 0x80300000;
+    // The panels and the sprite set-up pass the list through and are
+    // recorded as (descriptor, centre, grid) lines.
+    std::vector<std::vector<int32_t>> panels;
+    neighbours.fake(game::fn::frontend_panel_draw, [&](uint8_t*, recomp_context* ctx) {
+        const auto c = neighbours.calls_to(game::fn::frontend_panel_draw).back();
+        panels.push_back({static_cast<int32_t>(c.address("header")), static_cast<int32_t>(c.u32("centre_x")),
+                          static_cast<int32_t>(c.u32("centre_y")), static_cast<int32_t>(c.u32("columns")),
+                          static_cast<int32_t>(c.u32("rows"))});
+        ctx->r2 = ctx->r4;
+    });
+    neighbours.fake(game::fn::sprite_begin, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4; });
+    auto commands = [&](vaddr end) {
+        std::vector<Pair> out;
+        for (vaddr a = list; a < end; a += 8) out.emplace_back(read_u32(a), read_u32(a + 4));
+        return out;
+    };
+    write_u8(fe::pulse, 0x9C);
+    write_u32(fe::current_room, 33);
+    EXPECT_EQ(U32(call(game::demo_overlay_view, list)), list) << "the title room draws nothing";
+    write_u32(fe::current_room, 12);
+    struct Case {
+        int32_t timer, index;
+        uint32_t alpha;  // 0: the large panel is left out
+        uint8_t fade;
+    };
+    const Case cases[] = {
+        {10, 100, 80, 0}, {32, 474, 255, 0}, {301, 480, 254, 95}, {428, 490, 0, 255}, {500, 499, 0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t " << c.timer << " entry " << c.index);
+        neighbours.clear_calls();
+        panels.clear();
+        write_u32(fe::room_timer, static_cast<uint32_t>(c.timer));
+        write_u32(0x800E0A74, static_cast<uint32_t>(c.index));
+        const vaddr end = U32(call(game::demo_overlay_view, list));
+        std::vector<Pair> expected{{0xDE000000, 0x80090028}};
+        std::vector<std::vector<int32_t>> expected_panels;
+        if (c.alpha != 0) {
+            expected.push_back({0xFB000000, 0xFFFFFF00 | c.alpha});
+            expected_panels.push_back({static_cast<int32_t>(0x800917F8), 146, 99, 5, 6});
+        }
+        expected.push_back({0xFB000000, 0xFFFFFFFF});
+        expected.push_back({0xFCFFD3FF, 0xFFA6FF7F});
+        expected.push_back({0xFB000000, 0x20FF209C});
+        expected_panels.push_back({static_cast<int32_t>(0x80091804), 146, 203, 5, 2});
+        expected_panels.push_back({static_cast<int32_t>(0x80091810), 146, 203, 5, 2});
+        EXPECT_EQ(commands(end), expected);
+        EXPECT_EQ(panels, expected_panels);
+        EXPECT_EQ(neighbours.count(game::fn::sprite_begin), 1u);
+        EXPECT_EQ(read_u8(fe::fade_level), c.fade);
+    }
+    // The pulsing panel: its highlight is the pulse times the panel's alpha.
+    for (const auto& [timer, alpha, highlight] : {std::tuple{0, 0u, 0u}, std::tuple{20, 80u, 0x31u}, std::tuple{64, 255u, 0x9Cu}}) {
+        panels.clear();
+        write_u32(fe::room_timer, static_cast<uint32_t>(timer));
+        const vaddr end = U32(call(game::pulse_panel_view, list));
+        EXPECT_EQ(commands(end), (std::vector<Pair>{{0xDE000000, 0x80090028}, {0xFB000000, 0xFFFFFF00 | alpha},
+                                                   {0xE7000000, 0}, {0xFCFFD3FF, 0xFFA6FF7F},
+                                                   {0xFB000000, 0xFF802000 | highlight}}))
+            << timer;
+        EXPECT_EQ(panels, (std::vector<std::vector<int32_t>>{{static_cast<int32_t>(0x8009181C), 146, 108, 8, 3},
+                                                            {static_cast<int32_t>(0x80091828), 146, 108, 8, 3}}));
     }
 }
 
