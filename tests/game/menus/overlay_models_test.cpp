@@ -4,6 +4,7 @@
 // real heap with the model instance, text queue, panels and images faked.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "game/characters/character_life.h"
 #include "game/characters/player_stats.h"
@@ -11,6 +12,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/gfx/viewports.h"
 #include "game/hud/hud_meters.h"
 #include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
@@ -194,14 +196,20 @@ TEST_F(PauseMenuOverlay, BigNumbersSkipLeadingZerosAndStayInRange) {
 
 class PauseMenuOverlayPaused : public Overlays {
 protected:
+    static constexpr game::vaddr view_records = 0x80364000;
     void SetUp() override {
         Overlays::SetUp();
         write_u8(game::pause_state::flag, 1);
         write_u8(game::frontend::chosen_slot, 0);  // a slot: lives only by the progress bit
         write_u32(0x800D2E4C, 0x80360000);
         write_u8(0x80360000 + 25, 4);
-        write_f32(0x800BE628 + 4, 320.0f);
-        write_f32(0x800BE628 + 8, 240.0f);
+        // The first view's record (the word holds the array's address; the
+        // words after it are other tables).
+        write_u32(game::viewports, view_records);
+        write_f32(game::viewports + 4, 1.0f);
+        write_f32(game::viewports + 8, 2.0f);
+        write_f32(view_records + game::viewport_record::width, 320.0f);
+        write_f32(view_records + game::viewport_record::height, 240.0f);
     }
     // Six paused frames: the overlay shows on the last.
     void frames() {
@@ -242,6 +250,14 @@ TEST_F(PauseMenuOverlayPaused, LivesAndCashCounters) {
         }
         EXPECT_EQ(panel_x, c.cash_panel_x) << c.cash;
     }
+    // The heads' projection spans the first view, centred.
+    const auto projections = neighbours.calls_to(game::fn::util_mtx_ortho_fixed);
+    ASSERT_EQ(projections.size(), 1u);
+    const test::DeclaredCall& p = projections[0];
+    EXPECT_EQ(p.address("fixed"), ov::menu_projection);
+    EXPECT_EQ((std::vector<float>{p.f32("left"), p.f32("right"), p.f32("bottom"), p.f32("top"), p.f32("near"),
+                                  p.f32("scale")}),
+              (std::vector<float>{-160.0f, 160.0f, -120.0f, 120.0f, 1.0f, 1.0f}));
 }
 
 TEST_F(PauseMenuOverlayPaused, TheOverlayWaitsFiveFramesThenFadesIn) {
