@@ -125,6 +125,24 @@ TEST_F(PauseMenuModels, CreationFailsCleanly) {
     EXPECT_EQ(neighbours.count(game::fn::model_instance_free), 1u);
 }
 
+TEST_F(PauseMenuModels, FreeingHandsTheRecordAndItsCopiesToTheThreeFrameAgeing) {
+    sources = {{{0xDF000000, 0}}, {{0xE7000000, 0}, {0xDF000000, 0}}};
+    const game::vaddr r = create();
+    ASSERT_NE(r, 0u);
+    const std::array<game::vaddr, 3> blocks = {r, read_u32(r + mm::copies), read_u32(r + mm::copies + 4)};
+    for (game::vaddr b : blocks) EXPECT_EQ(read_u32(b - 4) >> 24, 1u) << "a level block while alive";
+    neighbours.clear_calls();
+    call(game::menu_model_free, r);
+    const auto freed = neighbours.calls_to(game::fn::model_instance_free);
+    ASSERT_EQ(freed.size(), 1u);
+    EXPECT_EQ(freed[0].address("instance"), instance);
+    // Owner 4: the last frames' lists may still call the copies.
+    for (game::vaddr b : blocks) EXPECT_EQ(read_u32(b - 4) >> 24, 4u) << std::hex << b;
+    neighbours.clear_calls();
+    call(game::menu_model_free, 0);
+    EXPECT_EQ(neighbours.count(game::fn::model_instance_free), 0u) << "no record, nothing done";
+}
+
 TEST_F(PauseMenuModels, OnlyTheBlinkingHeadLoadsItsEyes) {
     sources = {{{0xDF000000, 0}}};
     const game::vaddr head = create(), other = create();
@@ -261,6 +279,7 @@ TEST_F(PauseMenuOverlayPaused, LivesAndCashCounters) {
 }
 
 TEST_F(PauseMenuOverlayPaused, TheOverlayWaitsFiveFramesThenFadesIn) {
+    sources = {{{0xDF000000, 0}}};  // heads that can be made
     write_u32(0x800B0DF0, 0x80361000);
     write_bytes(0x80361000 + 8, {4, 1});
     write_u32(0x800891BC + 4, 0x80362000);
@@ -285,11 +304,18 @@ TEST_F(PauseMenuOverlayPaused, TheOverlayWaitsFiveFramesThenFadesIn) {
     }
     EXPECT_EQ(released, 360u - 6 - 6);  // only on the first paused frame
     EXPECT_EQ(alphas, (std::vector<uint32_t>{0, 0, 0, 0, 0, 32, 64, 96}));
-    // Unpaused: everything goes back.
+    // Unpaused: everything goes back, the two heads freed.
+    const game::vaddr cash_head = read_u32(ov::models), lives_head = read_u32(ov::models + 4);
+    ASSERT_NE(cash_head, 0u);
     write_u8(game::pause_state::flag, 0);
+    neighbours.clear_calls();
     call(game::ingame_overlay_draw, out);
     EXPECT_EQ(read_u16(ov::alpha), 0u);
     EXPECT_EQ(read_u8(ov::delay), 0u);
+    EXPECT_EQ(read_u32(ov::models), 0u);
+    EXPECT_EQ(read_u32(cash_head - 4) >> 24, 4u);
+    EXPECT_EQ(read_u32(lives_head - 4) >> 24, 4u);
+    EXPECT_EQ(neighbours.count(game::fn::model_instance_free), 2u);
 }
 
 TEST_F(PauseMenuOverlayPaused, AMultiplayerPauseShowsTheStatisticsInstead) {
