@@ -382,6 +382,83 @@ TEST_F(MultiplayerHudStats, ListedRowsFollowTheKindAndTheFooterAlwaysShows) {
     EXPECT_EQ(printed_with(0x800ABAB0).size(), 1u);
 }
 
+TEST_F(MultiplayerHudStats, EachRowShowsPlaceScoreAccuracyKillsKindAndDeathsInItsColumns) {
+    constexpr game::vaddr texts = 0x80368000;
+    write_u32(game::frontend_bank::texts, texts);
+    for (uint32_t k = 0; k < 120; k++) write_u32(texts + 4 * k, 0x80369000 + k);  // place name k
+    player(0, 0, 1, 1, 4);
+    player(1, 2, 0, 3, 4);
+    write_u8(m::round_places + 0, 2);
+    write_u8(m::round_places + 1, 0);    // no place yet: the first name
+    write_u16(m::saved_scores + 0, 77);
+    write_u16(m::saved_scores + 2, 88);
+    write_u16(record + m::scores + 0, 5);   // kills
+    write_u16(record + m::scores + 2, 6);
+    write_u16(record + m::hit_records + 4, 11);        // the kind column
+    write_u16(record + m::hit_records + 12 + 4, 12);
+    write_u8(m::participant_kinds + 1, 9);            // a fixed text in place of the value
+    write_u16(m::death_tally + 0, 3);
+    write_u16(m::death_tally + 2, 4);
+    struct Case {
+        const char* what;
+        uint8_t kind, bank, free_for_all, screen;
+        uint16_t rules;
+        int32_t x0, y, place_base;
+    };
+    const Case cases[] = {
+        {"free-for-all, scores, in game", 0, 2, 1, 0, 0x0001, 26, 133, 9},
+        {"on a front-end screen, no scores", 0, 1, 1, 3, 0x0000, 52, 93, 94},
+        {"team play: places by side", 0, 2, 0, 0, 0x0000, 52, 133, 9},
+        {"kind 1: no kind column", 1, 2, 1, 0, 0x0000, 52, 133, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_u8(record + m::game_kind, c.kind);
+        write_u8(game::frontend_bank::number, c.bank);
+        write_u8(m::free_for_all, c.free_for_all);
+        write_u8(game::frontend::screen, c.screen);
+        write_u16(m::rule_flags, c.rules);
+        draw_table();
+        std::vector<std::array<int32_t, 4>> printed;  // format (low half), x, y, first argument
+        for (const auto& p : neighbours.calls_to(game::fn::print_text)) {
+            const int32_t format = static_cast<int32_t>(p.address("format") & 0xFFFF);
+            // The fixed kind text takes no argument.
+            printed.push_back({format, static_cast<int32_t>(p.u32("x")), static_cast<int32_t>(p.u32("y")),
+                               format == 0xBABC ? 0 : static_cast<int32_t>(p.raw().stack[0])});
+        }
+        const bool scores = c.rules & 1;
+        std::vector<std::array<int32_t, 4>> expected;
+        for (int32_t i = 0; i < 2; i++) {
+            const int32_t y = c.y + 15 * i, x = c.x0 + 88 + (scores ? 30 : 0);
+            // Free-for-all: the player's own place; team play: its side's (sides 1 and 0).
+            const int32_t k = c.free_for_all ? i : 1 - i;
+            const int32_t place = k == 0 ? 1 : 0;
+            expected.push_back({0xBAA8, c.x0, y, static_cast<int32_t>(0x80369000 + c.place_base + place)});
+            if (scores) expected.push_back({0xBAAC, c.x0 + 84, y, k == 0 ? 77 : 88});
+            expected.push_back({0xBAB0, x, y, i == 0 ? 25 : 75});
+            expected.push_back({0xBAB8, x + 26, y, 5 + i});
+            if (c.kind != 1) {
+                expected.push_back(i == 0 ? std::array<int32_t, 4>{0xBAC0, x + 56, y, 11}
+                                          : std::array<int32_t, 4>{0xBABC, x + 56, y, 0});
+            }
+            expected.push_back({0xBAC4, x + 56 + (c.kind != 1 ? 30 : 0), y, 3 + i});
+        }
+        EXPECT_EQ(printed, expected);
+        EXPECT_EQ(neighbours.count(game::fn::mp_side_counts_draw), 0u) << "no side rules";
+    }
+    // The side counters and, live with scores, the tally row, with the in-game flag.
+    write_u16(m::rule_flags, 0x0041);
+    write_u8(game::frontend_bank::number, 2);
+    draw_table(133, true);
+    const auto counts = neighbours.calls_to(game::fn::mp_side_counts_draw);
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{counts[0].u32("base"), counts[0].u32("live")}), (std::vector<uint32_t>{800, 1}));
+    const auto tallies = neighbours.calls_to(game::fn::mp_tally_marks_draw);
+    ASSERT_EQ(tallies.size(), 1u);
+    EXPECT_EQ(tallies[0].u32("base"), 800u);
+    EXPECT_EQ(static_cast<int32_t>(tallies[0].u32("highlight")), -1);
+}
+
 TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
     player(0, 2, 0, 0, 0);
     player(2, 1, 0, 0, 0);
