@@ -459,6 +459,19 @@ TEST_F(MultiplayerHudStats, EachRowShowsPlaceScoreAccuracyKillsKindAndDeathsInIt
     EXPECT_EQ(static_cast<int32_t>(tallies[0].u32("highlight")), -1);
 }
 
+TEST_F(MultiplayerHudStats, TheStatisticsViewDrawsTheStoredTableWhileTheOverlayShows) {
+    write_u16(ov::alpha, 0);
+    neighbours.clear_calls();
+    EXPECT_EQ(static_cast<game::vaddr>(call(game::mp_stats_view, out)), out);
+    EXPECT_EQ(neighbours.count(game::fn::mp_stats_table_draw), 0u);
+    write_u16(ov::alpha, 0x60);
+    EXPECT_EQ(static_cast<game::vaddr>(call(game::mp_stats_view, out)), out + 8) << "the table's own result";
+    const auto tables = neighbours.calls_to(game::fn::mp_stats_table_draw);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{tables[0].u32("row"), tables[0].u32("alpha"), tables[0].u32("live")}),
+              (std::vector<uint32_t>{106, 0x60, 0}));
+}
+
 TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
     player(0, 2, 0, 0, 0);
     player(2, 1, 0, 0, 0);
