@@ -2,6 +2,7 @@
 
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
+#include "game/gfx/viewports.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/overlays.h"
@@ -29,7 +30,6 @@ constexpr vaddr progress_bits = 0x800D2E4C;    // word: the script progress bit 
 constexpr vaddr level_info = 0x800B0DF0;       // word: +8 level kind, +9 texture range
 constexpr vaddr texture_ranges = 0x800891BC;   // game data: a record pointer per range, +8 first id
 constexpr vaddr cutscene_cash = 0x800C3C9E;    // s16, -1 none
-constexpr vaddr viewports = 0x800BE628;        // the first view's width and height floats at +4, +8
 constexpr vaddr panel_desc = 0x80090060;
 constexpr vaddr ortho_far = 0x800ABADC, cash_head_scale = 0x800ABAE0, lives_head_scale = 0x800ABAE4;
 constexpr vaddr not_resident = 0x80000000;
@@ -157,7 +157,9 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     out.put(0xFB000000, 0xFFFFFFFF);
     list = U32(fn::hud_health_meter_draw(rdram, ctx, into(out.position()), 1));
 
-    const float w = read_f32(rdram, viewports + 4), h = read_f32(rdram, viewports + 8);
+    // The heads' projection spans the first view.
+    const vaddr view0 = read_u32(rdram, viewports);
+    const float w = read_f32(rdram, view0 + viewport_record::width), h = read_f32(rdram, view0 + viewport_record::height);
     fn::util_mtx_ortho_fixed(rdram, ctx, into(ov::menu_projection), -w / 2, w / 2, -h / 2, h / 2, 1.0f,
                              read_f32(rdram, ortho_far), 1.0f);
     write_u16(rdram, ov::model_fade_alpha, static_cast<uint16_t>(alpha));

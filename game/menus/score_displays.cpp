@@ -108,10 +108,13 @@ RECOMP_FUNC void mp_tally_marks_draw(uint8_t* rdram, recomp_context* ctx) {
         score_texture_load(out, digits, 32, false);
         out.put(digits_mode);
     }
-    // A team is out when none of its players has a life left.
+    // A team is out when none of its players has a life left. The mask
+    // starts with all four teams' bits, so on a two-team layout the teams
+    // that do not exist count as out: the icon sheet is set up, though only
+    // the teams on the screen are crossed.
     uint32_t out_teams = 0;
     if (live) {
-        out_teams = (1u << teams(rdram)) - 1;
+        out_teams = 0x0F;
         for (int32_t p = 0; p < player_count(rdram); p++) {
             const uint32_t player = static_cast<uint32_t>(p);
             if (player_stat(rdram, ctx, player, 3) != 0) {

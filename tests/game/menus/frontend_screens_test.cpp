@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/audio/music_tracks.h"
+#include "game/audio/output_modes.h"
+#include "game/dialogue/speech.h"
 #include "game/kernel/heap.h"
+#include "game/hud/sprites.h"
 #include "game/menus/frontend.h"
+#include "game/menus/iris.h"
+#include "game/menus/panels.h"
+#include "game/menus/play_menus.h"
 #include "game/scripting/room_markers.h"
 #include "menus/frontend_fixture.h"
 
@@ -202,6 +211,145 @@ TEST_F(Carousel, AFlightFollowsTheStationsChainAndACycleEndsTheWalk) {
     EXPECT_GT(read_f32(camera + 0x2F8), 0.0f);  // out from the centre, towards the stations' chain
 }
 
+TEST_F(Carousel, AShortChainFliesStraightAndTheLitScreenHoldsPartOfTheFlight) {
+    // Station 1 (marker 2 at (-500, 866)) has no links: the chain is the
+    // centre and the station. Half the flight eases to a quarter turn of the
+    // sine: the eye halfway out, the look-at point as far beyond the station.
+    write_u8(record + fr::station, 1);
+    write_u8(record + fr::in_view, 1);
+    write_f32(0x8008FF60 + 4 * 1, 0.5f);  // station 1 flies half its chain while lit
+    struct Case {
+        float brightness, share_of_chain;
+    };
+    for (const Case& c : {Case{0.0f, 0.5f}, Case{1.0f, 0.1464466f}}) {
+        SCOPED_TRACE(c.brightness);
+        write_f32(fe::brightness, c.brightness);
+        write_f32(record + fr::flight, 0.5f);
+        write_f32(record + fr::flight_speed, 0.0f);
+        frame();
+        const vaddr camera = read_u32(fe::camera_records);
+        const float station_x = static_cast<float>(static_cast<int16_t>(1000 * std::cos(2 * 1.0471976f)));
+        const float station_z = static_cast<float>(static_cast<int16_t>(1000 * std::sin(2 * 1.0471976f)));
+        EXPECT_NEAR(read_f32(camera + 0x2F8), station_x * c.share_of_chain, 0.5f);
+        EXPECT_NEAR(read_f32(camera + 0x300), station_z * c.share_of_chain, 0.5f);
+        EXPECT_NEAR(read_f32(camera + 0x2A4), station_x * (1.0f + c.share_of_chain), 0.5f);
+        EXPECT_NEAR(read_f32(camera + 0x2AC), station_z * (1.0f + c.share_of_chain), 0.5f);
+        EXPECT_EQ(read_f32(camera + 0x2BC), read_f32(camera + 0x2A4)) << "the look-at copy";
+    }
+}
+
+TEST_F(Carousel, LeftAndRightTogetherStepBackAndTurnForward) {
+    write_u8(record + fr::station, 2);
+    write_u8(record + fr::turn_request, 0);
+    frame(game::menu_input::left | game::menu_input::right);
+    EXPECT_EQ(station(), 1);
+    EXPECT_EQ(read_f32(record + fr::turn_progress), 1.0f);
+    EXPECT_EQ(read_f32(record + fr::turn_speed), 0.25f);
+    // A turn that runs past the end moves on to the next station.
+    write_f32(record + fr::turn_progress, 0.875f);
+    frame();
+    EXPECT_EQ(station(), 2);
+    EXPECT_EQ(read_f32(record + fr::turn_speed), 0.0f);
+}
+
+TEST_F(Carousel, BFliesBackWithTheSecondTrackAndAFullFlightAtStationZeroSwitchesTheGroup) {
+    write_u16(0x800AB908 + 4 * 3, 0x0101);      // station 3's tracks: flying in, flying back
+    write_u16(0x800AB908 + 4 * 3 + 2, 0x0133);
+    write_u8(fe::music, 0x44);
+    write_u8(record + fr::station, 3);
+    write_f32(record + fr::flight, 1.0f);
+    frame(game::menu_input::back);
+    EXPECT_EQ(read_f32(record + fr::flight_speed), -0.125f);
+    const auto fades = neighbours.calls_to(game::fn::music_crossfade);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{fades[0].u32("id"), fades[0].u32("old_id"), fades[0].u32("mode")}),
+              (std::vector<uint32_t>{0x0133, 0x44, 0}));
+    EXPECT_EQ(read_u8(fe::music), 0x33u) << "the track's low byte";
+
+    // Station 0 flown fully in: group 1, flying back from its switch point.
+    write_f32(0x800ABA88, 0.75f);
+    write_f32(0x8008FF90, 0.0625f);            // group 1's station 0 speed
+    for (uint32_t s = 0; s < 8; s++) write_u8(0x800AB570 + s, static_cast<uint8_t>(10 + s));
+    write_u8(record + fr::station, 0);
+    write_f32(record + fr::flight, 0.95f);
+    write_f32(record + fr::flight_speed, 0.125f);
+    frame();
+    EXPECT_EQ(read_u8(record + fr::group), 1u);
+    EXPECT_EQ(read_f32(record + fr::flight), 0.75f);
+    EXPECT_EQ(read_f32(record + fr::flight_speed), -0.0625f);
+    EXPECT_EQ(read_u8(record + fr::switch_phase), 1u);
+    EXPECT_EQ(read_u8(record + fr::in_view_raw), 0u);
+    EXPECT_EQ(read_u8(record + fr::in_view), 10u) << "group 1's station through its screen table";
+}
+
+TEST_F(Carousel, TheStationsSceneryOpensFlyingInClosesFlyingBackAndTheGroupsLampsFollow) {
+    constexpr vaddr objects = 0x80500000;
+    std::vector<uint32_t> absent;
+    neighbours.fake(game::fn::dbobj_find, [&](uint8_t*, recomp_context* ctx) {
+        const uint32_t id = U32(ctx->r4) & 0xFF;
+        ctx->r2 = std::find(absent.begin(), absent.end(), id) != absent.end() ? 0 : objects + 0x100 * id;
+    });
+    auto state = [&](uint32_t id) { return read_u32(objects + 0x100 * id + 0x80); };
+    // Station 2's two scenery objects, 30 and 31; thresholds in percent.
+    write_u8(0x8008FFB0 + 2, 30);
+    write_u8(0x8008FFB0 + 6 + 2, 31);
+    write_u8(0x8008FF78 + 2, 40);
+    write_u8(0x8008FF80 + 2, 20);
+    write_u8(record + fr::station, 2);
+    write_u8(record + fr::in_view, 2);
+    struct Case {
+        float flight, speed;
+        uint32_t before, after;
+    };
+    const Case cases[] = {
+        {0.25f, 0.125f, 7, 7},   // flying in, 37 % (after this frame's step): not yet open
+        {0.3f, 0.125f, 7, 1},    // 42 %: open
+        {0.5f, -0.125f, 7, 7},   // flying back at 37 %: still open
+        {0.3f, -0.125f, 7, 0},   // 17 %: closed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flight << " at " << c.speed);
+        for (uint32_t id : {30u, 31u}) write_u32(objects + 0x100 * id + 0x80, c.before);
+        write_f32(record + fr::flight, c.flight);
+        write_f32(record + fr::flight_speed, c.speed);
+        frame();
+        EXPECT_EQ(state(30), c.after);
+        EXPECT_EQ(state(31), c.after);
+    }
+    // The lamps: 248 always on; 246 and 247 by the group, only when both exist.
+    EXPECT_EQ(read_u8(objects + 0x100 * 248 + 0x6E), 1u);
+    EXPECT_EQ(read_u8(objects + 0x100 * 246 + 0x6E), 0u);
+    EXPECT_EQ(read_u8(objects + 0x100 * 247 + 0x6E), 1u);
+    absent = {247};
+    write_u8(objects + 0x100 * 246 + 0x6E, 9);
+    frame();
+    EXPECT_EQ(read_u8(objects + 0x100 * 246 + 0x6E), 9u);
+
+    // The start-up's scenery: fully open at the station in view once the
+    // flight has passed its threshold; group 1 uses column 0.
+    absent.clear();
+    write_f32(0x800ABA8C, 0.5f);
+    write_u8(0x8008FFB0, 40);
+    write_u8(0x8008FFB0 + 6, 41);
+    struct SetCase {
+        uint8_t group;
+        float flight;
+        std::vector<uint32_t> opened;
+    };
+    const SetCase sets[] = {{0, 0.25f, {}}, {0, 0.5f, {30, 31}}, {1, 0.0f, {40, 41}}};
+    for (const SetCase& c : sets) {
+        for (uint32_t id : {30u, 31u, 40u, 41u}) write_u32(objects + 0x100 * id + 0x80, 0);
+        write_u8(record + fr::group, c.group);
+        write_f32(record + fr::flight, c.flight);
+        call(game::frontend_scenery_set);
+        std::vector<uint32_t> opened;
+        for (uint32_t id : {30u, 31u, 40u, 41u}) {
+            if (state(id) == 2) opened.push_back(id);
+        }
+        EXPECT_EQ(opened, c.opened) << int{c.group} << " " << c.flight;
+    }
+}
+
 TEST_F(FrontEndScreens, TheFadeFillIsNothingAtZeroAndOpaqueAtFull) {
     const vaddr list = 0x80300000;
     write_u32(0x800BE620, 320);
@@ -213,6 +361,332 @@ TEST_F(FrontEndScreens, TheFadeFillIsNothingAtZeroAndOpaqueAtFull) {
     ASSERT_GT(end, list + 32);
     EXPECT_EQ(read_u32(list + 24), 0xFB000000u);
     EXPECT_EQ(read_u32(list + 28), 0x000000FFu);
+}
+
+
+TEST_F(FrontEndScreens, TheEntrySetsTheRecordUpOnceAndAsksForTheEntryRoom) {
+    for (uint32_t i = 0; i < 24; i++) {
+        write_u8(fe::options_default + i, static_cast<uint8_t>(0x40 + i));
+        write_u8(fe::options + i, 0xEE);
+    }
+    std::vector<uint32_t> flag_at_request;
+    neighbours.fake(game::fn::func_1501C730, [&](uint8_t*, recomp_context*) {
+        flag_at_request.push_back(read_u8(fe::mode_request_flag));
+    });
+    write_u8(fe::mode_request_flag, 1);
+    write_u32(fe::room_timer, 77);
+    write_u8(fb::number, 2);
+    write_u32(fe::record, 0);
+    call(game::frontend_enter);
+    EXPECT_EQ(read_u32(fe::record), game::frontend_record::home);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_record_clear), 1u);
+    for (uint32_t i = 0; i < 23; i++) EXPECT_EQ(read_u8(fe::options + i), 0x40u + i) << i;
+    EXPECT_EQ(read_u8(fe::options + 23), 0xEEu) << "byte 23 has no default";
+    EXPECT_EQ(read_u32(fe::room_timer), 0u);
+    EXPECT_EQ(read_u8(fb::number), 0u) << "the message bank is forgotten";
+    EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 1u);
+    EXPECT_EQ(read_u8(fe::screen), 11u);
+    EXPECT_EQ(read_u8(fe::prev_screen), 11u);
+    const auto requests = neighbours.calls_to(game::fn::func_1501C730);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{requests[0].u32("mode"), requests[0].u32("room"), requests[0].u32("entrance"),
+                                     requests[0].u32("fourth"), requests[0].u32("fifth")}),
+              (std::vector<uint32_t>{6, 37, 0, 0, 1}));
+    EXPECT_EQ(flag_at_request, std::vector<uint32_t>{0});
+    // Entered again: the record is kept as it stands.
+    neighbours.clear_calls();
+    call(game::frontend_enter);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_record_clear), 0u);
+}
+
+TEST_F(FrontEndScreens, TheDrawLocksTheButtonsPicksTheBankAndRestartsTheTimerOnAChange) {
+    constexpr vaddr screen_routine = 0x151F0040;
+    uint8_t next_screen = 0;
+    std::vector<uint32_t> buttons_seen;
+    neighbours.fake(screen_routine, [&](uint8_t*, recomp_context*) {
+        buttons_seen.push_back(read_u16(fe::buttons));
+        EXPECT_EQ(read_u32(fe::run_phase), 0x08000000u) << "the front end's drawing phase";
+        EXPECT_EQ(read_u8(fe::dialogue_text_limit), 255u);
+        write_u8(fe::screen, next_screen);
+    });
+    neighbours.fake(game::fn::frontend_messages_load);
+    for (uint32_t s = 0; s < 12; s++) write_u32(fe::screen_routines + 4 * s, screen_routine);
+    write_u16(fe::pad_pressed, 0x8000);
+    write_u32(fe::frame_ticks, 3);
+    struct Case {
+        uint8_t screen, next;
+        int8_t lock;
+        uint32_t bank, buttons, timer;
+        uint8_t prev;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 2, 0x8000, 103, 9},   // play: bank 2, the timer runs on
+        {8, 8, 2, 4, 0, 103, 9},        // the credits: bank 4; the lock hides the press
+        {3, 5, 0, 1, 0x8000, 0, 3},     // a change restarts the timer and remembers the screen
+        {3, 7, 0, 1, 0x8000, 100, 9},   // the fade-out screen stands the timer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.screen} << " -> " << int{c.next});
+        neighbours.clear_calls();
+        buttons_seen.clear();
+        write_u8(fe::screen, c.screen);
+        write_u8(fe::prev_screen, 9);
+        write_u8(fe::input_lock, static_cast<uint8_t>(c.lock));
+        write_u32(fe::room_timer, 100);
+        write_u8(fe::dialogue_text_limit, 3);
+        next_screen = c.next;
+        call(game::frontend_draw);
+        const auto loads = neighbours.calls_to(game::fn::frontend_messages_load);
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].u32("bank"), c.bank);
+        EXPECT_EQ(buttons_seen, std::vector<uint32_t>{c.buttons});
+        EXPECT_EQ(read_u8(fe::input_lock), c.lock > 0 ? static_cast<uint32_t>(c.lock - 1) : 0u);
+        EXPECT_EQ(read_u32(fe::room_timer), c.timer);
+        EXPECT_EQ(read_u8(fe::prev_screen), c.prev);
+        EXPECT_EQ(read_u32(fe::run_phase), 0u);
+    }
+}
+
+TEST_F(FrontEndScreens, AnIrisFadeOutRisesWithTheClosureAndActsOnceTheViewIsBlack) {
+    write_f32(0x800ABA2C, 0.25f);  // closure from which the level follows the iris
+    write_f32(0x800ABA30, 0.02f);  // the iris's speed while the level is below 85
+    write_f32(0x800ABA34, 0.05f);
+    write_u32(fe::deferred_action, deferred);
+    write_u32(fe::frame_ticks, 4);
+    struct Case {
+        float closure;
+        uint8_t level;
+        uint32_t after;
+        float speed;  // 0: left alone
+        bool acts;
+    };
+    const Case cases[] = {
+        {0.25f, 50, 50, 0.0f, false},   // not past the threshold: the level stands
+        {0.5f, 80, 84, 0.02f, false},
+        {0.5f, 81, 85, 0.05f, false},
+        {1.0f, 105, 109, 0.05f, false},  // black, but the level is not yet 110
+        {1.0f, 106, 255, 0.05f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.closure << " at " << int{c.level});
+        neighbours.clear_calls();
+        write_u8(fe::fade_speed, 255);
+        write_u8(fe::fade_level, c.level);
+        write_f32(game::iris_state::closure, c.closure);
+        write_f32(game::iris_state::speed, 0.0f);
+        call(game::frontend_fade_out_step);
+        EXPECT_EQ(read_u8(fe::fade_level), c.after);
+        EXPECT_EQ(read_f32(game::iris_state::speed), c.speed);
+        EXPECT_EQ(neighbours.count(deferred), c.acts ? 1u : 0u);
+        EXPECT_EQ(read_u8(fe::fade_speed), c.acts ? 8u : 255u);
+        EXPECT_FLOAT_EQ(read_f32(fe::brightness), c.acts ? 1.0f : 1.0f - c.level / 255.0f);
+    }
+}
+
+TEST_F(FrontEndScreens, ThePulseBouncesBetweenItsEnds) {
+    write_u32(fe::frame_ticks, 1);
+    struct Case {
+        uint8_t pulse, falling, after, falling_after;
+    };
+    for (const Case c : {Case{250, 0, 252, 1}, Case{100, 0, 108, 0}, Case{4, 1, 4, 0}, Case{100, 1, 92, 1}}) {
+        write_u8(fe::pulse, c.pulse);
+        write_u8(fe::pulse_falling, c.falling);
+        call(game::frontend_pulse_step);
+        EXPECT_EQ(read_u8(fe::pulse), c.after) << int{c.pulse};
+        EXPECT_EQ(read_u8(fe::pulse_falling), c.falling_after) << int{c.pulse};
+    }
+}
+
+TEST_F(FrontEndScreens, TimedAndPressPagesAndTheCutScenePageLeaveByTheirButtons) {
+    neighbours.fake_all(game::fn::frontend_fade_in_step, game::fn::voice_stream_set_volume);
+    uint32_t speech_state = 0;
+    neighbours.fake(game::fn::voice_stream_get_state,
+                    [&](uint8_t*, recomp_context* ctx) { ctx->r2 = speech_state; });
+    const uint32_t round_start = game::fn::game_round_start.address, to_menu = game::fn::frontend_back_to_menu.address;
+    auto reset = [&] {
+        neighbours.clear_calls();
+        write_u8(fe::screen, 12);
+        write_u32(fe::deferred_action, 0);
+        write_u8(fe::fade_speed, 3);
+    };
+    // The timed page: a press, or A added once 1,201 ticks have passed.
+    for (const auto& [timer, pressed, leaves] :
+         {std::tuple{1200, 0, false}, std::tuple{1201, 0, true}, std::tuple{10, 0x0010, true}}) {
+        reset();
+        write_u32(fe::room_timer, static_cast<uint32_t>(timer));
+        write_u16(fe::buttons, static_cast<uint16_t>(pressed));
+        call(game::frontend_timed_page);
+        EXPECT_EQ(read_u8(fe::screen), leaves ? 7u : 12u) << timer;
+        EXPECT_EQ(read_u32(fe::deferred_action), leaves ? to_menu : 0u) << timer;
+        EXPECT_EQ(read_u8(fe::fade_speed), leaves ? 8u : 3u) << timer;
+        EXPECT_EQ(neighbours.count(game::fn::frontend_fade_in_step), 1u);
+    }
+    // A or L goes to screen 4; any other button does nothing.
+    for (const auto& [pressed, screen] : {std::pair{0x8000, 4u}, std::pair{0x0020, 4u}, std::pair{0x4000, 12u}}) {
+        reset();
+        write_u16(fe::buttons, static_cast<uint16_t>(pressed));
+        call(game::frontend_press_to_menu);
+        EXPECT_EQ(read_u8(fe::screen), screen) << pressed;
+    }
+    // The cut-scene page: a placement request takes one frame of its own.
+    reset();
+    write_u8(fe::place_request, 1);
+    write_u8(fe::cutscene_flag, 0);
+    call(game::intro_page_update);
+    EXPECT_EQ(read_u8(fe::place_request), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_fade_in_step), 0u);
+    EXPECT_EQ(read_u8(fe::screen), 12u);
+    struct Case {
+        uint8_t cutscene;
+        uint16_t pressed;
+        uint32_t speech;
+        bool leaves, muted;
+    };
+    const Case cases[] = {
+        {1, 0, 1, false, false},       // the cut scene plays on
+        {0, 0, 1, true, false},        // it has ended
+        {1, 0x0002, 1, true, true},    // skipped while its speech plays
+        {1, 0x0002, 2, true, false},   // skipped while the speech is paused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.cutscene} << " " << c.pressed << " " << c.speech);
+        reset();
+        write_u8(fe::cutscene_flag, c.cutscene);
+        write_u16(fe::buttons, c.pressed);
+        speech_state = c.speech;
+        call(game::intro_page_update);
+        EXPECT_EQ(neighbours.count(game::fn::frontend_fade_in_step), 1u);
+        EXPECT_EQ(read_u8(fe::screen), c.leaves ? 7u : 12u);
+        EXPECT_EQ(read_u32(fe::deferred_action), c.leaves ? round_start : 0u);
+        const auto mutes = neighbours.calls_to(game::fn::voice_stream_set_volume);
+        ASSERT_EQ(mutes.size(), c.muted ? 1u : 0u);
+        if (c.muted) {
+            EXPECT_EQ(mutes[0].u32("volume"), 0u);
+            EXPECT_EQ(mutes[0].u32("fade"), 0x2DE0u);
+        }
+    }
+}
+
+
+TEST_F(FrontEndScreens, TheViewHookRunsTheScreensRoutineAndDropsWhatOverrunsTheList) {
+    constexpr vaddr view_routine = 0x151F0060;
+    constexpr vaddr buffers = 0x800BE9C8, parity = 0x800BE9C0, limit = 0x800BEBA4, overlay_models = 0x80090058;
+    uint32_t written = 0;
+    neighbours.fake(view_routine, [&](uint8_t*, recomp_context* ctx) {
+        EXPECT_EQ(read_u32(fe::run_phase), 0x09000000u);
+        ctx->r2 = ctx->r4 + written;
+    });
+    // The current frame's buffer is the second one; 400 commands of it are
+    // the hook's to use before the reserve.
+    write_u32(buffers, 0x80200000);
+    write_u32(buffers + 4, 0x80300000);
+    write_u8(parity, 1);
+    write_u32(limit, 400);
+    const vaddr cursor = 0x80300000 + 8 * 390;
+    write_u32(fe::view_routines + 4 * 3, view_routine);
+    struct Case {
+        uint8_t screen;
+        uint32_t written;
+        vaddr result;
+        bool models_cleared;
+    };
+    const Case cases[] = {
+        {0, 0, cursor, false},            // play's entry is 0: the cursor passes through
+        {3, 80, cursor + 80, true},       // up to the limit: kept
+        {3, 88, cursor, true},            // one command past it: dropped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "screen " << int{c.screen} << " writes " << c.written);
+        neighbours.clear_calls();
+        write_u8(fe::screen, c.screen);
+        write_u32(overlay_models, 0x80450000);
+        written = c.written;
+        EXPECT_EQ(U32(call(game::frontend_view_hook, cursor)), c.result);
+        EXPECT_EQ(neighbours.count(view_routine), c.screen == 3 ? 1u : 0u);
+        EXPECT_EQ(read_u32(overlay_models), c.models_cleared ? 0u : 0x80450000u);
+        EXPECT_EQ(read_u32(fe::run_phase), 0u);
+    }
+}
+
+TEST_F(FrontEndScreens, TheSoundModeOptionPicksTheOutputMode) {
+    neighbours.fake(game::fn::audio_output_mode_set);
+    for (const auto& [option, mode] : {std::pair{2, 1u}, std::pair{0, 2u}, std::pair{1, 4u}, std::pair{3, 4u}}) {
+        neighbours.clear_calls();
+        write_u8(fe::options + 9, static_cast<uint8_t>(option));
+        call(game::frontend_sound_mode_apply);
+        const auto calls = neighbours.calls_to(game::fn::audio_output_mode_set);
+        ASSERT_EQ(calls.size(), 1u) << option;
+        EXPECT_EQ(calls[0].u32("mode"), mode) << option;
+    }
+}
+
+
+TEST_F(FrontEndScreens, TheDemoOverlayFadesItsPanelAndTheRecordingsEnd) {
+    using Pair = std::pair<uint32_t, uint32_t>;
+    const vaddr list = 0x80300000;
+    // The panels and the sprite set-up pass the list through and are
+    // recorded as (descriptor, centre, grid) lines.
+    std::vector<std::vector<int32_t>> panels;
+    neighbours.fake(game::fn::frontend_panel_draw, [&](uint8_t*, recomp_context* ctx) {
+        const auto c = neighbours.calls_to(game::fn::frontend_panel_draw).back();
+        panels.push_back({static_cast<int32_t>(c.address("header")), static_cast<int32_t>(c.u32("centre_x")),
+                          static_cast<int32_t>(c.u32("centre_y")), static_cast<int32_t>(c.u32("columns")),
+                          static_cast<int32_t>(c.u32("rows"))});
+        ctx->r2 = ctx->r4;
+    });
+    neighbours.fake(game::fn::sprite_begin, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4; });
+    auto commands = [&](vaddr end) {
+        std::vector<Pair> out;
+        for (vaddr a = list; a < end; a += 8) out.emplace_back(read_u32(a), read_u32(a + 4));
+        return out;
+    };
+    write_u8(fe::pulse, 0x9C);
+    write_u32(fe::current_room, 33);
+    EXPECT_EQ(U32(call(game::demo_overlay_view, list)), list) << "the title room draws nothing";
+    write_u32(fe::current_room, 12);
+    struct Case {
+        int32_t timer, index;
+        uint32_t alpha;  // 0: the large panel is left out
+        uint8_t fade;
+    };
+    const Case cases[] = {
+        {10, 100, 80, 0}, {32, 474, 255, 0}, {301, 480, 254, 95}, {428, 490, 0, 255}, {500, 499, 0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t " << c.timer << " entry " << c.index);
+        neighbours.clear_calls();
+        panels.clear();
+        write_u32(fe::room_timer, static_cast<uint32_t>(c.timer));
+        write_u32(0x800E0A74, static_cast<uint32_t>(c.index));
+        const vaddr end = U32(call(game::demo_overlay_view, list));
+        std::vector<Pair> expected{{0xDE000000, 0x80090028}};
+        std::vector<std::vector<int32_t>> expected_panels;
+        if (c.alpha != 0) {
+            expected.push_back({0xFB000000, 0xFFFFFF00 | c.alpha});
+            expected_panels.push_back({static_cast<int32_t>(0x800917F8), 146, 99, 5, 6});
+        }
+        expected.push_back({0xFB000000, 0xFFFFFFFF});
+        expected.push_back({0xFCFFD3FF, 0xFFA6FF7F});
+        expected.push_back({0xFB000000, 0x20FF209C});
+        expected_panels.push_back({static_cast<int32_t>(0x80091804), 146, 203, 5, 2});
+        expected_panels.push_back({static_cast<int32_t>(0x80091810), 146, 203, 5, 2});
+        EXPECT_EQ(commands(end), expected);
+        EXPECT_EQ(panels, expected_panels);
+        EXPECT_EQ(neighbours.count(game::fn::sprite_begin), 1u);
+        EXPECT_EQ(read_u8(fe::fade_level), c.fade);
+    }
+    // The pulsing panel: its highlight is the pulse times the panel's alpha.
+    for (const auto& [timer, alpha, highlight] : {std::tuple{0, 0u, 0u}, std::tuple{20, 80u, 0x31u}, std::tuple{64, 255u, 0x9Cu}}) {
+        panels.clear();
+        write_u32(fe::room_timer, static_cast<uint32_t>(timer));
+        const vaddr end = U32(call(game::pulse_panel_view, list));
+        EXPECT_EQ(commands(end), (std::vector<Pair>{{0xDE000000, 0x80090028}, {0xFB000000, 0xFFFFFF00 | alpha},
+                                                   {0xE7000000, 0}, {0xFCFFD3FF, 0xFFA6FF7F},
+                                                   {0xFB000000, 0xFF802000 | highlight}}))
+            << timer;
+        EXPECT_EQ(panels, (std::vector<std::vector<int32_t>>{{static_cast<int32_t>(0x8009181C), 146, 108, 8, 3},
+                                                            {static_cast<int32_t>(0x80091828), 146, 108, 8, 3}}));
+    }
 }
 
 } // namespace

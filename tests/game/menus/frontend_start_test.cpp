@@ -3,8 +3,11 @@
 #include <vector>
 
 #include "game/audio/music_handlers.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/sound_rooms.h"
 #include "game/framework/save_records.h"
 #include "game/host_hooks.h"
+#include "game/menus/play_menus.h"
 #include "game/menus/screens.h"
 #include "game/modes/game_modes.h"
 #include "game/modes/scene_player.h"
@@ -220,6 +223,66 @@ TEST_F(FrontEndStart, TheWayBackFromPlayRunsTheStartUpAgainAtTheSlotScreen) {
     EXPECT_EQ(read_u8(fe::place_request), 0u);
     EXPECT_EQ(neighbours.count(game::fn::load_request), 1u);
     EXPECT_EQ(neighbours.count(game::fn::sound_post_request), 0u);
+}
+
+TEST_F(FrontEndStart, TheQuitFromPauseLeavesOnePlayerAndTheFrontEndStartsOverInTheMenuRoom) {
+    started();
+    neighbours.fake_all(game::fn::sound_positional_reset, game::fn::music_setup);
+    // The room is asked for only after the request byte is cleared.
+    std::vector<uint32_t> request_flag_at_request;
+    neighbours.fake(game::fn::func_1501C730, [&](uint8_t*, recomp_context*) {
+        request_flag_at_request.push_back(read_u8(fe::mode_request_flag));
+    });
+    write_u8(fe::mode_request_flag, 1);
+    write_u8(fe::screen, 7);
+    write_u8(fe::startup_step, 5);
+    write_u8(game::pause_state::request, 1);
+    for (uint32_t i = 0; i < 4; i++) write_u8(game::match::controller_map + i, static_cast<uint8_t>(0xF0 + i));
+    write_u8(game::match::player_count, 6);
+    write_u8(game::match::human_count, 3);
+    call(game::pause_quit_to_frontend);
+
+    const auto requests = neighbours.calls_to(game::fn::func_1501C730);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{requests[0].u32("mode"), requests[0].u32("room"), requests[0].u32("entrance"),
+                                     requests[0].u32("fourth"), requests[0].u32("fifth")}),
+              (std::vector<uint32_t>{6, 29, 0, 0, 1}));
+    EXPECT_EQ(request_flag_at_request, std::vector<uint32_t>{0});
+    EXPECT_EQ(read_u8(fe::screen), 3u);
+    EXPECT_EQ(read_u8(fe::startup_step), 0u);
+    EXPECT_EQ(read_u8(game::pause_state::request), 0u);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u8(game::match::controller_map + i), i) << "slot " << i;
+    EXPECT_EQ(neighbours.count(game::fn::sound_positional_reset), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::music_setup), 1u);
+    EXPECT_EQ(read_u8(game::match::player_count), 1u);
+    EXPECT_EQ(read_u8(game::match::human_count), 1u);
+}
+
+TEST_F(FrontEndStart, TheReturnFromPlayClearsThePagesStateAndTheFadeClearAsksForUnreadOptions) {
+    started();
+    write_u32(fe::room_timer, 900);
+    write_u8(fe::pulse, 0x77);
+    write_u8(fe::pulse_falling, 1);
+    write_u8(fe::flag, 5);
+    write_u8(fe::input_lock, 0);
+    call(game::frontend_return);
+    EXPECT_EQ(read_u32(fe::room_timer), 0u);
+    EXPECT_EQ(read_u8(fe::pulse), 0u);
+    EXPECT_EQ(read_u8(fe::pulse_falling), 0u);
+    EXPECT_EQ(read_u8(fe::flag), 0u);
+    EXPECT_EQ(read_u8(fe::input_lock), 2u);
+    EXPECT_EQ(read_u8(fe::place_request), 1u) << "and the return is requested";
+
+    for (const uint8_t loaded : {0, 1}) {
+        neighbours.clear_calls();
+        write_u8(fe::options_loaded, loaded);
+        write_u8(fe::fade_speed, 255);
+        write_u8(fe::fade_level, 200);
+        call(game::frontend_fade_clear);
+        EXPECT_EQ(read_u8(fe::fade_speed), 4u);
+        EXPECT_EQ(read_u8(fe::fade_level), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::frontend_options_load_request), loaded == 0 ? 1u : 0u);
+    }
 }
 
 } // namespace

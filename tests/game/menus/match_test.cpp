@@ -1,6 +1,7 @@
 // Match state: the accessors, the round start, partners, the round-over
 // test with its ranking, the saved set-up presets and the hit bookkeeping.
 #include <array>
+#include <utility>
 
 #include "game/audio/character_sounds.h"
 #include "game/audio/sound_channels.h"
@@ -98,6 +99,19 @@ TEST_F(MatchState, ThePlayerSettingAndTheViewCountFollowTheRoomAndTheOptions) {
         write_u8(m::human_count, static_cast<uint8_t>(v.humans));
         EXPECT_EQ(static_cast<int32_t>(call(game::mp_active_player_count)), v.expected);
     }
+}
+
+TEST_F(MatchState, TheSmallAccessorsAnswerTheirStateAndResetTheirs) {
+    for (const auto& [flag, expected] : {std::pair{1, 1}, std::pair{0, 0}, std::pair{-1, -1}}) {
+        write_u8(m::free_for_all, static_cast<uint8_t>(flag));
+        EXPECT_EQ(static_cast<int64_t>(call(game::mp_free_for_all)), expected) << "sign-extended";
+    }
+    for (uint32_t i = 0; i < 4; i++) write_u8(m::controller_map + i, 0xFF);
+    call(game::controller_map_reset);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u8(m::controller_map + i), i);
+    write_u8(game::frontend::flag, 7);
+    call(game::frontend_flag_clear);
+    EXPECT_EQ(read_u8(game::frontend::flag), 0u);
 }
 
 TEST_F(MatchState, ClearingTheRecordKeepsTheGameKind) {

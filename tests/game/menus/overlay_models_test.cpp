@@ -4,6 +4,7 @@
 // real heap with the model instance, text queue, panels and images faked.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "game/characters/character_life.h"
 #include "game/characters/player_stats.h"
@@ -11,6 +12,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/gfx/viewports.h"
 #include "game/hud/hud_meters.h"
 #include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
@@ -123,6 +125,24 @@ TEST_F(PauseMenuModels, CreationFailsCleanly) {
     EXPECT_EQ(neighbours.count(game::fn::model_instance_free), 1u);
 }
 
+TEST_F(PauseMenuModels, FreeingHandsTheRecordAndItsCopiesToTheThreeFrameAgeing) {
+    sources = {{{0xDF000000, 0}}, {{0xE7000000, 0}, {0xDF000000, 0}}};
+    const game::vaddr r = create();
+    ASSERT_NE(r, 0u);
+    const std::array<game::vaddr, 3> blocks = {r, read_u32(r + mm::copies), read_u32(r + mm::copies + 4)};
+    for (game::vaddr b : blocks) EXPECT_EQ(read_u32(b - 4) >> 24, 1u) << "a level block while alive";
+    neighbours.clear_calls();
+    call(game::menu_model_free, r);
+    const auto freed = neighbours.calls_to(game::fn::model_instance_free);
+    ASSERT_EQ(freed.size(), 1u);
+    EXPECT_EQ(freed[0].address("instance"), instance);
+    // Owner 4: the last frames' lists may still call the copies.
+    for (game::vaddr b : blocks) EXPECT_EQ(read_u32(b - 4) >> 24, 4u) << std::hex << b;
+    neighbours.clear_calls();
+    call(game::menu_model_free, 0);
+    EXPECT_EQ(neighbours.count(game::fn::model_instance_free), 0u) << "no record, nothing done";
+}
+
 TEST_F(PauseMenuModels, OnlyTheBlinkingHeadLoadsItsEyes) {
     sources = {{{0xDF000000, 0}}};
     const game::vaddr head = create(), other = create();
@@ -194,14 +214,20 @@ TEST_F(PauseMenuOverlay, BigNumbersSkipLeadingZerosAndStayInRange) {
 
 class PauseMenuOverlayPaused : public Overlays {
 protected:
+    static constexpr game::vaddr view_records = 0x80364000;
     void SetUp() override {
         Overlays::SetUp();
         write_u8(game::pause_state::flag, 1);
         write_u8(game::frontend::chosen_slot, 0);  // a slot: lives only by the progress bit
         write_u32(0x800D2E4C, 0x80360000);
         write_u8(0x80360000 + 25, 4);
-        write_f32(0x800BE628 + 4, 320.0f);
-        write_f32(0x800BE628 + 8, 240.0f);
+        // The first view's record (the word holds the array's address; the
+        // words after it are other tables).
+        write_u32(game::viewports, view_records);
+        write_f32(game::viewports + 4, 1.0f);
+        write_f32(game::viewports + 8, 2.0f);
+        write_f32(view_records + game::viewport_record::width, 320.0f);
+        write_f32(view_records + game::viewport_record::height, 240.0f);
     }
     // Six paused frames: the overlay shows on the last.
     void frames() {
@@ -242,9 +268,18 @@ TEST_F(PauseMenuOverlayPaused, LivesAndCashCounters) {
         }
         EXPECT_EQ(panel_x, c.cash_panel_x) << c.cash;
     }
+    // The heads' projection spans the first view, centred.
+    const auto projections = neighbours.calls_to(game::fn::util_mtx_ortho_fixed);
+    ASSERT_EQ(projections.size(), 1u);
+    const test::DeclaredCall& p = projections[0];
+    EXPECT_EQ(p.address("fixed"), ov::menu_projection);
+    EXPECT_EQ((std::vector<float>{p.f32("left"), p.f32("right"), p.f32("bottom"), p.f32("top"), p.f32("near"),
+                                  p.f32("scale")}),
+              (std::vector<float>{-160.0f, 160.0f, -120.0f, 120.0f, 1.0f, 1.0f}));
 }
 
 TEST_F(PauseMenuOverlayPaused, TheOverlayWaitsFiveFramesThenFadesIn) {
+    sources = {{{0xDF000000, 0}}};  // heads that can be made
     write_u32(0x800B0DF0, 0x80361000);
     write_bytes(0x80361000 + 8, {4, 1});
     write_u32(0x800891BC + 4, 0x80362000);
@@ -269,11 +304,18 @@ TEST_F(PauseMenuOverlayPaused, TheOverlayWaitsFiveFramesThenFadesIn) {
     }
     EXPECT_EQ(released, 360u - 6 - 6);  // only on the first paused frame
     EXPECT_EQ(alphas, (std::vector<uint32_t>{0, 0, 0, 0, 0, 32, 64, 96}));
-    // Unpaused: everything goes back.
+    // Unpaused: everything goes back, the two heads freed.
+    const game::vaddr cash_head = read_u32(ov::models), lives_head = read_u32(ov::models + 4);
+    ASSERT_NE(cash_head, 0u);
     write_u8(game::pause_state::flag, 0);
+    neighbours.clear_calls();
     call(game::ingame_overlay_draw, out);
     EXPECT_EQ(read_u16(ov::alpha), 0u);
     EXPECT_EQ(read_u8(ov::delay), 0u);
+    EXPECT_EQ(read_u32(ov::models), 0u);
+    EXPECT_EQ(read_u32(cash_head - 4) >> 24, 4u);
+    EXPECT_EQ(read_u32(lives_head - 4) >> 24, 4u);
+    EXPECT_EQ(neighbours.count(game::fn::model_instance_free), 2u);
 }
 
 TEST_F(PauseMenuOverlayPaused, AMultiplayerPauseShowsTheStatisticsInstead) {
@@ -338,6 +380,96 @@ TEST_F(MultiplayerHudStats, ListedRowsFollowTheKindAndTheFooterAlwaysShows) {
     player(1, 1, 1, 1, 1);
     draw_table();
     EXPECT_EQ(printed_with(0x800ABAB0).size(), 1u);
+}
+
+TEST_F(MultiplayerHudStats, EachRowShowsPlaceScoreAccuracyKillsKindAndDeathsInItsColumns) {
+    constexpr game::vaddr texts = 0x80368000;
+    write_u32(game::frontend_bank::texts, texts);
+    for (uint32_t k = 0; k < 120; k++) write_u32(texts + 4 * k, 0x80369000 + k);  // place name k
+    player(0, 0, 1, 1, 4);
+    player(1, 2, 0, 3, 4);
+    write_u8(m::round_places + 0, 2);
+    write_u8(m::round_places + 1, 0);    // no place yet: the first name
+    write_u16(m::saved_scores + 0, 77);
+    write_u16(m::saved_scores + 2, 88);
+    write_u16(record + m::scores + 0, 5);   // kills
+    write_u16(record + m::scores + 2, 6);
+    write_u16(record + m::hit_records + 4, 11);        // the kind column
+    write_u16(record + m::hit_records + 12 + 4, 12);
+    write_u8(m::participant_kinds + 1, 9);            // a fixed text in place of the value
+    write_u16(m::death_tally + 0, 3);
+    write_u16(m::death_tally + 2, 4);
+    struct Case {
+        const char* what;
+        uint8_t kind, bank, free_for_all, screen;
+        uint16_t rules;
+        int32_t x0, y, place_base;
+    };
+    const Case cases[] = {
+        {"free-for-all, scores, in game", 0, 2, 1, 0, 0x0001, 26, 133, 9},
+        {"on a front-end screen, no scores", 0, 1, 1, 3, 0x0000, 52, 93, 94},
+        {"team play: places by side", 0, 2, 0, 0, 0x0000, 52, 133, 9},
+        {"kind 1: no kind column", 1, 2, 1, 0, 0x0000, 52, 133, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_u8(record + m::game_kind, c.kind);
+        write_u8(game::frontend_bank::number, c.bank);
+        write_u8(m::free_for_all, c.free_for_all);
+        write_u8(game::frontend::screen, c.screen);
+        write_u16(m::rule_flags, c.rules);
+        draw_table();
+        std::vector<std::array<int32_t, 4>> printed;  // format (low half), x, y, first argument
+        for (const auto& p : neighbours.calls_to(game::fn::print_text)) {
+            const int32_t format = static_cast<int32_t>(p.address("format") & 0xFFFF);
+            // The fixed kind text takes no argument.
+            printed.push_back({format, static_cast<int32_t>(p.u32("x")), static_cast<int32_t>(p.u32("y")),
+                               format == 0xBABC ? 0 : static_cast<int32_t>(p.raw().stack[0])});
+        }
+        const bool scores = c.rules & 1;
+        std::vector<std::array<int32_t, 4>> expected;
+        for (int32_t i = 0; i < 2; i++) {
+            const int32_t y = c.y + 15 * i, x = c.x0 + 88 + (scores ? 30 : 0);
+            // Free-for-all: the player's own place; team play: its side's (sides 1 and 0).
+            const int32_t k = c.free_for_all ? i : 1 - i;
+            const int32_t place = k == 0 ? 1 : 0;
+            expected.push_back({0xBAA8, c.x0, y, static_cast<int32_t>(0x80369000 + c.place_base + place)});
+            if (scores) expected.push_back({0xBAAC, c.x0 + 84, y, k == 0 ? 77 : 88});
+            expected.push_back({0xBAB0, x, y, i == 0 ? 25 : 75});
+            expected.push_back({0xBAB8, x + 26, y, 5 + i});
+            if (c.kind != 1) {
+                expected.push_back(i == 0 ? std::array<int32_t, 4>{0xBAC0, x + 56, y, 11}
+                                          : std::array<int32_t, 4>{0xBABC, x + 56, y, 0});
+            }
+            expected.push_back({0xBAC4, x + 56 + (c.kind != 1 ? 30 : 0), y, 3 + i});
+        }
+        EXPECT_EQ(printed, expected);
+        EXPECT_EQ(neighbours.count(game::fn::mp_side_counts_draw), 0u) << "no side rules";
+    }
+    // The side counters and, live with scores, the tally row, with the in-game flag.
+    write_u16(m::rule_flags, 0x0041);
+    write_u8(game::frontend_bank::number, 2);
+    draw_table(133, true);
+    const auto counts = neighbours.calls_to(game::fn::mp_side_counts_draw);
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{counts[0].u32("base"), counts[0].u32("live")}), (std::vector<uint32_t>{800, 1}));
+    const auto tallies = neighbours.calls_to(game::fn::mp_tally_marks_draw);
+    ASSERT_EQ(tallies.size(), 1u);
+    EXPECT_EQ(tallies[0].u32("base"), 800u);
+    EXPECT_EQ(static_cast<int32_t>(tallies[0].u32("highlight")), -1);
+}
+
+TEST_F(MultiplayerHudStats, TheStatisticsViewDrawsTheStoredTableWhileTheOverlayShows) {
+    write_u16(ov::alpha, 0);
+    neighbours.clear_calls();
+    EXPECT_EQ(static_cast<game::vaddr>(call(game::mp_stats_view, out)), out);
+    EXPECT_EQ(neighbours.count(game::fn::mp_stats_table_draw), 0u);
+    write_u16(ov::alpha, 0x60);
+    EXPECT_EQ(static_cast<game::vaddr>(call(game::mp_stats_view, out)), out + 8) << "the table's own result";
+    const auto tables = neighbours.calls_to(game::fn::mp_stats_table_draw);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{tables[0].u32("row"), tables[0].u32("alpha"), tables[0].u32("live")}),
+              (std::vector<uint32_t>{106, 0x60, 0}));
 }
 
 TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {

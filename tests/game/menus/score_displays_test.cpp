@@ -1,5 +1,7 @@
 // The multiplayer score displays: tally rows, side counters and the round
 // HUD, read back as the marks, icons and numbers their rectangles show.
+#include <algorithm>
+
 #include "game/hud/text_queue.h"
 #include "hud/mp_hud_fixture.h"
 
@@ -53,6 +55,15 @@ TEST_F(MultiplayerHud, TallyMarksSitOnTheTeamsColumns) {
     EXPECT_EQ(r[5].x0, 4 * (219 - 20));
     EXPECT_EQ(r[0].y0, 408);
     EXPECT_EQ(r[0].y1, 408 + 28);
+
+    // Both teams in play: the two missing teams' bits still set the icon
+    // sheet up, but nothing is crossed; the list ends with a pipe sync.
+    const std::vector<Words> all = words(tally(-1, true, 408));
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const Words& w) { return w.w0 == 0xFD500000; }), 1);
+    EXPECT_EQ(all.back(), (Words{0xE7000000, 0}));
+    // Drawn again after the round nobody is out: no icon sheet.
+    const std::vector<Words> again = words(tally(-1, false, 408));
+    EXPECT_EQ(std::count_if(again.begin(), again.end(), [](const Words& w) { return w.w0 == 0xFD500000; }), 0);
 
     test::plant_loaded_asset(rdram, game::score_assets::digits, game::assets::NULL_ASSET, 0);
     EXPECT_EQ(tally(-1, true), list) << "no digit texture: nothing drawn";
