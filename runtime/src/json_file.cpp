@@ -41,21 +41,6 @@ std::filesystem::path move_aside(const std::filesystem::path& path) {
 }
 } // namespace
 
-std::optional<nlohmann::json> read_json_with_backup(const std::filesystem::path& path, std::string& problem) {
-    problem.clear();
-    if (std::optional<nlohmann::json> document = read_document(path, problem)) {
-        return document;
-    }
-    std::string backup_problem;
-    std::optional<nlohmann::json> backup = read_document(backup_file_path(path), backup_problem);
-    if (backup) {
-        problem.clear();
-    } else if (!backup_problem.empty()) {
-        problem += (problem.empty() ? "" : ", and ") + std::string("its backup ") + backup_problem;
-    }
-    return backup;
-}
-
 JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
                                        const std::function<bool(const nlohmann::json&)>& usable) {
     JsonFileRead read;

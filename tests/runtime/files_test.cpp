@@ -157,45 +157,6 @@ TEST(FileReadTest, GivesTheBytesOrSaysWhyNot) {
     EXPECT_EQ(recomp::read_file("/proc/self/status", 16).problem, "is larger than 16 bytes");
 }
 
-// A JSON file that gives no document leaves the backup to give it, and when
-// neither does, the reason names which file failed and how.
-TEST(JsonFileReadTest, FallsBackToTheBackupAndSaysWhyNeitherGaveADocument) {
-    test::TempFolder folder;
-    const auto path = folder / "mods.json";
-    const auto backup = folder / "mods.json.bak";
-    const auto read = [&](std::string& problem) { return recomp::read_json_with_backup(path, problem); };
-    std::string problem = "unset";
-
-    EXPECT_FALSE(read(problem));
-    EXPECT_EQ(problem, "") << "nothing there is no problem";
-
-    for (test::FileFault fault : test::all_file_faults) {
-        SCOPED_TRACE(test::file_fault_name(fault));
-        ASSERT_TRUE(test::plant_file_fault(path, fault));
-        std::filesystem::remove(backup);
-        {
-            test::WithoutFilePermissionOverride unprivileged;
-            EXPECT_FALSE(read(problem));
-        }
-        EXPECT_EQ(problem.rfind("cannot be read: ", 0), 0u) << problem;
-        write_text(backup, R"({"from": "backup"})");
-        test::WithoutFilePermissionOverride unprivileged;
-        const std::optional<nlohmann::json> document = read(problem);
-        ASSERT_TRUE(document);
-        EXPECT_EQ((*document)["from"], "backup");
-        EXPECT_EQ(problem, "");
-    }
-
-    std::filesystem::remove_all(path);
-    std::filesystem::remove(backup);
-    std::filesystem::create_directory(backup);
-    EXPECT_FALSE(read(problem));
-    EXPECT_EQ(problem, "its backup cannot be read: is a folder");
-    write_text(path, "{\"torn");
-    EXPECT_FALSE(read(problem));
-    EXPECT_EQ(problem, "is not JSON, and its backup cannot be read: is a folder");
-}
-
 // A record that can be told complete from torn: a header naming its length,
 // that many filler bytes and an end mark.
 std::string record(int serial) {

@@ -10,13 +10,6 @@
 
 namespace recomp {
 
-// The file's document, else its backup's when the file is missing, cannot
-// be read (a folder in its place, say) or is not JSON. Nothing when neither
-// gives one, and then `problem` says why, for the caller's log line: "cannot
-// be read: is a folder", "is not JSON", "its backup is not JSON", ... It is
-// empty when a document was read and when neither file exists. Never throws.
-std::optional<nlohmann::json> read_json_with_backup(const std::filesystem::path& path, std::string& problem);
-
 // What a reader found in a file it depends on: the document it can use and,
 // when the file itself was there but unusable, what was done about it.
 struct JsonFileRead {
@@ -32,11 +25,12 @@ struct JsonFileRead {
     std::string unread_reason;
 };
 
-// Reads the file as read_json_with_backup does, but a file that is there and
-// cannot be read, parsed or used (`usable` false: the wrong shape) is not
-// passed over in silence: it is moved aside to "<path>.damaged" (then
-// ".damaged.1", ... so that no earlier one is overwritten) before any later
-// write could replace it, and the result says so.
+// The file's document, else its backup's when the file is missing or gives
+// none; never throws. A file that is there and cannot be read, parsed or
+// used (`usable` false: the wrong shape) is not passed over in silence: it
+// is moved aside to "<path>.damaged" (then ".damaged.1", ... so that no
+// earlier one is overwritten) before any later write could replace it, and
+// the result says so.
 JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
                                        const std::function<bool(const nlohmann::json&)>& usable);
 
