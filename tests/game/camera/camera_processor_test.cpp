@@ -1,6 +1,6 @@
 // The camera command processor: unknown kinds, the cutscene bracket with
 // its backup and the aim coming back, deferral, refused backups and camera
-// entities queued from a pending script word.
+// entities queued from a pending script word, and the shot command.
 #include <bit>
 
 #include "camera_fixture.h"
