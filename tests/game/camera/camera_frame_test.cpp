@@ -2,6 +2,7 @@
 // steps, the special views and the blend back to follow; the angles and the
 // automatic offsets.
 #include "camera_fixture.h"
+#include "game/hud/angles.h"
 #include "game/camera/camera.h"
 #include "game/collision/probe.h"
 #include "game/host_hooks.h"
@@ -252,6 +253,62 @@ TEST_F(CameraAngles, AResetSnapsTheAutomaticOffsets) {
     put(c, cam::aim_look_state, 2);
     call(game::camera_auto_offsets_update, c, 0, 0);
     EXPECT_EQ(get(c, cam::view_profile), 0);
+}
+
+// The automatic offsets from the yaw offset behind the target: the pitch
+// part folds it about 90 degrees, the yaw part into [-90, 90]; the running
+// speed adds its own share. A result handed back (or snapped) takes the
+// first pair of yaw factors, a sprung pitch the second.
+TEST_F(CameraAngles, TheAutomaticOffsetsFoldTheYawOffsetAndChooseTheirFactors) {
+    using namespace game::camera_data;
+    const vaddr c = camera(0), ch = character(0);
+    const vaddr profile = offset_profiles + 20;
+    const float e0 = 0.5f, e1 = 0.25f, e2 = 0.1f, e3 = 0.05f, e4 = 3.0f;
+    for (uint32_t i = 0; const float v : {e0, e1, e2, e3, e4}) write_f32(profile + 4 * i++, v);
+    const float po = 0.2f, ps_ = 0.01f, k_snap = 0.3f, k2_snap = 0.02f, k = 0.4f, k2 = 0.03f;
+    write_f32(pitch_offset_factor, po);
+    write_f32(pitch_speed_factor, ps_);
+    write_f32(yaw_offset_factor_snap, k_snap);
+    write_f32(yaw_speed_factor_snap, k2_snap);
+    write_f32(yaw_offset_factor, k);
+    write_f32(yaw_speed_factor, k2);
+    put(c, cam::view_profile, 1);
+    put(ch, chr::speed, 50.0f);  // the speed term stops at 30
+    const float s = 30.0f;
+    const vaddr out = 0x80220000;
+    const struct {
+        float behind, d, g;
+    } cases[] = {{40.0f, -50.0f, 40.0f}, {250.0f, 20.0f, -70.0f}, {300.0f, -30.0f, -60.0f}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.behind);
+        put(c, cam::behind_yaw_offset, row.behind);
+        call(game::camera_auto_offsets_update, c, out, out + 4);
+        EXPECT_FLOAT_EQ(read_f32(out + 4), row.d * po * e0 - row.d * s * ps_ * e2 + e4);
+        EXPECT_FLOAT_EQ(read_f32(out), -(row.g * k_snap * e1) - (row.g * s * k2_snap * e3));
+    }
+
+    // Sprung: the pitch and yaw springs (1.5, 2.5) get their targets, the
+    // yaw with the second factors; aiming zeroes the pitch and stiffens the
+    // yaw spring to (6, 9).
+    neighbours.fake(game::fn::spring_approach, 0);
+    for (const bool aiming : {false, true}) {
+        SCOPED_TRACE(aiming);
+        put(c, cam::mode_flags, aiming ? 0x100 : 0x1);
+        put(c, cam::behind_yaw_offset, 40.0f);
+        neighbours.clear_calls();
+        call(game::camera_auto_offsets_update, c, 0, 0);
+        const auto springs = neighbours.calls_to(game::fn::spring_approach);
+        ASSERT_EQ(springs.size(), 2u);
+        const test::DeclaredCall &pitch = springs[0], &yaw = springs[1];
+        EXPECT_EQ(pitch.address("value"), c + cam::auto_pitch_offset.offset);
+        EXPECT_FLOAT_EQ(pitch.f32("target"), aiming ? 0.0f : -50.0f * po * e0 + 50.0f * s * ps_ * e2 + e4);
+        EXPECT_EQ(pitch.f32("gain"), 1.5f);
+        EXPECT_EQ(pitch.f32("response"), 2.5f);
+        EXPECT_EQ(yaw.address("value"), c + cam::auto_yaw_offset.offset);
+        EXPECT_FLOAT_EQ(yaw.f32("target"), -(40.0f * k * e1) - (40.0f * s * k2 * e3));
+        EXPECT_EQ(yaw.f32("gain"), aiming ? 6.0f : 1.5f);
+        EXPECT_EQ(yaw.f32("response"), aiming ? 9.0f : 2.5f);
+    }
 }
 
 TEST_F(CameraAngles, AWobbleSwitchedOffWithPhaseZeroDoesNothing) {

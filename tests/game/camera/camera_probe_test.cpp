@@ -1,12 +1,14 @@
 // The eye probe, orbit input, exclusion circles and the near-target swing;
 // the eye-placing modes; the view build and its hooks.
 #include <array>
+#include <bit>
 #include <numbers>
 
 #include "camera_fixture.h"
 #include "game/collision/probe.h"
 #include "game/collision/segment_test.h"
 #include "game/host_hooks.h"
+#include "game/hud/angles.h"
 #include "game/hud/collision_probe.h"
 #include "game/hud/matrices.h"
 #include "game/scripting/level_object_commands.h"
@@ -244,6 +246,78 @@ TEST_F(CameraModes, PivotWhileAimingOnlyPlaces) {
     put(c, cam::target_kind, 0);
     run(game::camera_mode_pivot, c);
     EXPECT_GT(get(c, cam::pivot_factor), 0.0f) << "the factor eases toward 0.5";
+}
+
+// Behind mode turns the yaw toward behind the character with a spring whose
+// stiffness and damping the situation chooses, first match winning; an
+// auto-turning player in a multiplayer room or with a scoped kind turns
+// straight to facing - 180.
+TEST_F(CameraModes, BehindModeChoosesItsTurnSpringByTheSituation) {
+    using namespace game::camera_data;
+    const vaddr c = camera(0), ch = character(0), s = state(0);
+    constexpr float damping = 1.25f, damping_b21 = 1.75f;
+    write_f32(behind_damping, damping);
+    write_f32(behind_damping_b21, damping_b21);
+    write_f32(look_angle_scale, 0.5f);
+    neighbours.fake(game::fn::angle_spring_approach, 0);
+    struct Case {
+        const char* name;
+        uint32_t kind, behaviour, conditions;
+        uint16_t held;
+        bool multiplayer, shortened, strafed;
+        float target, gain, rate;
+    } cases[] = {
+        {"plain", 0, 0xE, 0, 0, false, false, false, 20.0f, 0.75f, damping},
+        {"R look held", 0, 0xE, 0x10, 0x10, false, false, false, 15.0f, 4.0f, 6.0f},
+        {"probe shortened", 0, 0xE, 0, 0, false, true, false, 20.0f, 4.0f, 6.0f},
+        {"kind 9 in multiplayer", 9, 0xE, 0, 0, true, false, false, 290.0f, 2.0f, 6.0f},
+        {"kind 9 alone", 9, 0xE, 0, 0, false, false, false, 290.0f, 0.75f, damping},
+        {"kind 18", 18, 0xE, 0, 0, false, false, false, 290.0f, 2.0f, 6.0f},
+        {"bit 21", 0, 0x20000E, 0, 0, false, false, false, 20.0f, 1.0f, damping_b21},
+        {"kind 59 auto turn", 59, 0xE, 0, 0, false, false, true, 20.0f, 5.0f, 8.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(c, cam::mode_flags, 0x8);
+        put(c, cam::reset_count, 0);
+        put(c, cam::aim_kind, k.kind);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(c, cam::condition_flags, k.conditions);
+        put(c, cam::probe_shortened, k.shortened ? 1 : 0);
+        write_u8(multiplayer_flag, k.multiplayer ? 1 : 0);
+        hold(0, k.held);
+        put(ch, chr::facing, 200.0f);
+        put(ch, chr::held, 10u << 16);  // look angle 10, taken while R looks
+        put(s, ps::aim_turn, 0x4000);   // a quarter turn, taken by the aiming kinds
+        put(s, ps::strafed, k.strafed ? 1 : 0);
+        call(game::camera_mode_behind, c, 0);
+        EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::angle_spring_approach, 1)), k.target);
+        EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::angle_spring_approach, 3)), k.gain);
+        EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::angle_spring_approach, 4)), k.rate);
+    }
+
+    // In slow motion the yaw does not turn at all.
+    const size_t springs = neighbours.count(game::fn::angle_spring_approach);
+    write_u8(time_divisor, 2);
+    put(c, cam::aim_kind, 0);
+    put(s, ps::strafed, 0);
+    call(game::camera_mode_behind, c, 0);
+    EXPECT_EQ(neighbours.count(game::fn::angle_spring_approach), springs);
+    write_u8(time_divisor, 0);
+
+    // A multiplayer auto turn eases its stiffness and damping toward 5 and 8.
+    write_u8(multiplayer_flag, 1);
+    put(s, ps::strafed, 1);
+    put(c, cam::behind_stiffness, 1.0f);
+    put(c, cam::behind_damping, 2.0f);
+    call(game::camera_mode_behind, c, 0);
+    EXPECT_EQ(get(c, cam::behind_stiffness_target), 5.0f);
+    EXPECT_EQ(get(c, cam::behind_damping_target), 8.0f);
+    EXPECT_GT(get(c, cam::behind_stiffness), 1.0f);
+    EXPECT_GT(get(c, cam::behind_damping), 2.0f);
+    EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::angle_spring_approach, 1)), 20.0f);
+    EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::angle_spring_approach, 3)), get(c, cam::behind_stiffness));
+    EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::angle_spring_approach, 4)), get(c, cam::behind_damping));
 }
 
 TEST_F(CameraModes, TheTetherNeedsFixedPointsAndHoldsTheEyeWithinItsLength) {

@@ -1,7 +1,10 @@
 // The camera command processor: unknown kinds, the cutscene bracket with
 // its backup and the aim coming back, deferral, refused backups and camera
-// entities queued from a pending script word.
+// entities queued from a pending script word, and the shot command.
+#include <bit>
+
 #include "camera_fixture.h"
+#include "game/scripting/camera_commands.h"
 #include "game/characters/character_services.h"
 #include "game/fire_effects/camera_overlay_broadcasts.h"
 #include "game/fire_effects/camera_overlays.h"
@@ -36,6 +39,13 @@ protected:
     }
     void queue(uint32_t kind, uint32_t arg) { call(game::camera_queue_command, c, kind, arg); }
     void process() { run(game::func_15128CB0, c); }
+    void write_point(vaddr at, float x, float y, float z) { write_f32(at, x), write_f32(at + 4, y), write_f32(at + 8, z); }
+    // The three floats of a camera field against (x, y, z).
+    void expect_point(game::RecordField<float> f, float x, float y, float z) {
+        EXPECT_EQ(get(c, f[0]), x);
+        EXPECT_EQ(get(c, f[1]), y);
+        EXPECT_EQ(get(c, f[2]), z);
+    }
 
     vaddr c = 0, s = 0;
 };
@@ -141,6 +151,71 @@ TEST_F(CameraProcessor, BlendYawAndRestoreYawCommands) {
     EXPECT_EQ(get(c, cam::blend_length), 30);
     EXPECT_FLOAT_EQ(get(c, cam::blend_end_yaw), -80.0f) << "the marker: facing - 180";
     EXPECT_FLOAT_EQ(get(c, cam::restore_yaw), -999.0f);
+}
+
+// A shot command sets the eye and what it looks at: kinds 0 and 2 name the
+// look-at point, the others a tilt, pitch and yaw folded into (-180, 180]
+// and written back, with the look-at the look distance along them.
+TEST_F(CameraProcessor, AShotCommandPlacesTheEyeAndTheLookAt) {
+    const vaddr rec = 0x80250000;
+    const float to_radians = std::numbers::pi_v<float> / 180.0f;
+    write_f32(cd::cutscene_radians_factor, to_radians);
+    write_f32(cd::shot_look_distance, 100.0f);
+    write_u8(cd::cutscene_flag, 1);
+    write_f32(rec + 0x08, 2.5f);
+    write_point(rec + 0x14, 10.0f, 20.0f, 30.0f);
+    put(c, cam::auto_pitch_offset, 1.0f), put(c, cam::auto_yaw_offset, 2.0f), put(c, cam::pitch_offset, 3.0f);
+
+    write_u32(rec, 2);
+    write_point(rec + 0x20, 40.0f, 50.0f, 60.0f);
+    write_f32(rec + 0x2C, 7.0f);
+    write_f32(rec + 0x30, -3.0f);
+    write_f32(rec + 0x34, -4.0f);
+    queue(7, rec);
+    process();
+    expect_point(cam::eye, 10.0f, 20.0f, 30.0f);
+    expect_point(cam::target_point, 40.0f, 50.0f, 60.0f);
+    expect_point(cam::lookat, 40.0f, 50.0f, 60.0f);
+    EXPECT_EQ(get(c, cam::roll), 7.0f);
+    EXPECT_EQ(get(c, cam::view_angle_a), -3.0f);
+    EXPECT_EQ(get(c, cam::view_angle_a_target), -3.0f);
+    EXPECT_EQ(get(c, cam::view_angle_b), -4.0f);
+    EXPECT_EQ(get(c, cam::view_angle_b_target), -4.0f);
+    for (auto f : {cam::auto_pitch_offset, cam::auto_yaw_offset, cam::pitch_offset}) EXPECT_EQ(get(c, f), 0.0f);
+    EXPECT_EQ(read_f32(cd::shot_projection_value), 2.5f) << "this view's cutscene byte is 1";
+    EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::view_set_perspective, 1)), -3.0f);
+    EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::view_set_perspective, 2)), -4.0f);
+    EXPECT_EQ(neighbours.count(game::fn::col_probe_surfaces), 1u) << "the floor under the new eye";
+    EXPECT_TRUE(neighbours.calls_to(game::fn::view_light_dir_update).empty()) << "camera 0's timer is 0";
+
+    // Angles: tilt 370, pitch 390 and yaw 450 fold to 10, 30 and 90; with
+    // camera 0's timer running the camera takes the shot's yaw.
+    write_u32(rec, 1);
+    write_f32(rec + 0x20, 370.0f);
+    write_f32(rec + 0x24, 390.0f);
+    write_f32(rec + 0x28, 450.0f);
+    write_f32(rec + 0x2C, -5.0f);
+    write_f32(rec + 0x30, -6.0f);
+    write_u8(game::camera_commands::camera_timers, 2);
+    write_u8(cd::freeze_flag, 1);
+    put(c, cam::yaw, 0.0f);
+    queue(7, rec);
+    process();
+    EXPECT_EQ(read_f32(rec + 0x20), 10.0f);
+    EXPECT_EQ(read_f32(rec + 0x24), 30.0f);
+    EXPECT_EQ(read_f32(rec + 0x28), 90.0f);
+    EXPECT_EQ(get(c, cam::roll), 10.0f);
+    EXPECT_EQ(get(c, cam::yaw), 90.0f);
+    EXPECT_EQ(get(c, cam::view_yaw), 90.0f);
+    EXPECT_FLOAT_EQ(get(c, cam::yaw_radians), 90.0f * to_radians);
+    EXPECT_EQ(get(c, cam::view_angle_a), -5.0f);
+    EXPECT_EQ(get(c, cam::view_angle_b_target), -6.0f);
+    EXPECT_NEAR(get(c, cam::lookat[0]), 10.0f + 86.6025f, 1e-3f) << "along the yaw, the level part of the distance";
+    EXPECT_NEAR(get(c, cam::lookat[1]), 20.0f - 50.0f, 1e-3f) << "pitched down by 30 degrees";
+    EXPECT_NEAR(get(c, cam::lookat[2]), 30.0f, 1e-3f);
+    expect_point(cam::target_point, get(c, cam::lookat[0]), get(c, cam::lookat[1]), get(c, cam::lookat[2]));
+    EXPECT_EQ(neighbours.count(game::fn::view_light_dir_update), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::col_probe_surfaces), 1u) << "no probe while the game is frozen";
 }
 
 } // namespace camera_processor_test
