@@ -253,7 +253,6 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = static_cast<uint32_t>(static_cast<int16_t>(U32(ctx->r6)));
     const uint32_t entrance = U32(ctx->r7);
     StackFrame frame(ctx, 40);
-    const auto run = [&](vaddr routine) { call_address(rdram, ctx, routine, camera); };
     fn::bzero(rdram, ctx, into(camera), camera_record_size);
     write_u8(rdram, camera + cam::index, static_cast<uint8_t>(view));
     write_u8(rdram, camera + cam::active, 1);
@@ -279,7 +278,7 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, camera + cam::distance_preset, 3);
     write_f32(rdram, camera + 0x5CC, 1.0f);
     write_f32(rdram, camera + 0x3A8, 0.0f);
-    run(fn::camera_apply_distance_preset.address);
+    fn::camera_apply_distance_preset(rdram, ctx, into(camera));
 
     write_u16(rdram, camera + 0x272, 0xFFFF);
     write_u16(rdram, camera + 0x5FA, 1);
@@ -288,12 +287,12 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     copy_floats(rdram, camera + cam::target_copy, camera + cam::target);
     or_word(rdram, camera + cam::state_flags, 0x80000000);
     write_f32(rdram, camera + 0x384, constant(rdram, 0));
-    run(fn::camera_update_basis.address);
-    run(fn::camera_mode_from_flags.address);
+    fn::camera_update_basis(rdram, ctx, into(camera));
+    fn::camera_mode_from_flags(rdram, ctx, into(camera));
 
     write_u16(rdram, camera + 0x5FC, 10);
     write_f32(rdram, camera + 0x26C, 1.0f);
-    run(fn::camera_queue_clear.address);
+    fn::camera_queue_clear(rdram, ctx, ptr(camera));
     write_u32(rdram, camera + 0x238, 0xFFFFFFFF);
     write_u16(rdram, camera + 0x3CC, static_cast<uint16_t>(view));
     write_u16(rdram, camera + 0x368, static_cast<uint16_t>(view));
@@ -309,8 +308,8 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, camera + 0x3E0, read_u32(rdram, camera + 0x3A0));
     // A character without its state block has no owner object to set.
     if (owner != 0) write_f32(rdram, owner + 0x18C, constant(rdram, 1));
-    run(fn::camera_shake_stop.address);
-    run(fn::camera_underwater_mode_update.address);
+    fn::camera_shake_stop(rdram, ctx, ptr(camera));
+    fn::camera_underwater_mode_update(rdram, ctx, into(camera));
     write_f32(rdram, camera + 0x674, 1.0f);
 
     fn::player_place_at_entry(rdram, ctx, into(character), entrance, 0u);
@@ -358,10 +357,10 @@ RECOMP_FUNC void camera_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, camera + cam::follow_height + 4, height);
     copy_floats(rdram, camera + cam::look_at_copy, camera + cam::look_at);
     copy_floats(rdram, camera + cam::eye_copy_b, camera + cam::eye);
-    for (const vaddr step : {fn::camera_apply_distance_preset.address, fn::camera_yaw_to_target.address, fn::camera_pitch_to_target.address,
-                             fn::camera_yaw_behind_target.address}) {
-        call_address(rdram, ctx, step, camera);
-    }
+    fn::camera_apply_distance_preset(rdram, ctx, into(camera));
+    fn::camera_yaw_to_target(rdram, ctx, into(camera));
+    fn::camera_pitch_to_target(rdram, ctx, into(camera));
+    fn::camera_yaw_behind_target(rdram, ctx, into(camera));
     or_word(rdram, camera + cam::state_flags, 4);
     if (read_s32(rdram, current_room) == fixed_camera_room || read_u8(rdram, camera_data::cutscene_flag) == 1) return;
     fn::camera_queue_command(rdram, ctx, ptr(camera), 5u, 0u);

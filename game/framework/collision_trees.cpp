@@ -176,51 +176,6 @@ void set_node(uint8_t* rdram, vaddr n, int32_t x, int32_t z, int32_t hx, const K
     write_u16(rdram, n + node::cz, static_cast<uint16_t>(z));
 }
 
-vaddr build_node(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t z, int32_t hx, int32_t hz, vaddr list) {
-    const Kept kept = tris_in_box(rdram, ctx, x - hx, x + hx, z - hz, z + hz, list);
-    const bool leaf = static_cast<int32_t>(kept.count) < static_cast<int32_t>(read_u16(rdram, leaf_limit)) ||
-                      hx < read_s32(rdram, min_half);
-    const vaddr n = node_alloc(rdram, ctx);
-    if (n != 0) {
-        set_node(rdram, n, x, z, hx, kept);
-        if (leaf) {
-            write_u32(rdram, leaf_count, read_u32(rdram, leaf_count) + 1);
-            cell_list_emit(rdram, ctx, x - hx, x + hx, z - hz, z + hz, kept.list);
-        } else {
-            const int32_t qx = hx >> 1, qz = hz >> 1;
-            const int32_t signs[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-            vaddr children[4] = {};
-            for (uint32_t c = 0; c < 4; c++) {
-                children[c] = build_node(rdram, ctx, x + signs[c][0] * qx, z + signs[c][1] * qz, qx, qz, kept.list);
-                if (children[c] == 0) break;
-            }
-            if (children[3] != 0 && set_offset(rdram, ctx, n + node::child, n, children[0])) {
-                for (uint32_t c = 0; c < 3; c++) {
-                    if (!set_offset(rdram, ctx, children[c] + node::next, children[c], children[c + 1])) break;
-                }
-            }
-        }
-    }
-    heap::free(rdram, ctx, kept.list);
-    return n;
-}
-
-// Every node's skip offset leads past its subtree; only the nodes on the
-// tree's right edge keep 0.
-void tree_link(uint8_t* rdram, recomp_context* ctx, vaddr n, vaddr next) {
-    while (n != 0) {
-        if (read_s16(rdram, n + node::next) == 0 && !set_offset(rdram, ctx, n + node::next, n, next)) return;
-        const int16_t child = read_s16(rdram, n + node::child);
-        if (child <= 0) return;
-        vaddr c = n + child;
-        for (int16_t skip = read_s16(rdram, c + node::next); skip > 0; skip = read_s16(rdram, c + node::next)) {
-            tree_link(rdram, ctx, c, c + skip);
-            c += skip;
-        }
-        n = c;
-    }
-}
-
 void store_count(uint8_t* rdram, vaddr out, vaddr counter) {
     if (out != 0) write_u16(rdram, out, static_cast<uint16_t>(read_u32(rdram, counter)));
 }
@@ -260,12 +215,62 @@ RECOMP_FUNC void col_tris_in_box(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = k.count;
 }
 
+// Each cell keeps its parent's triangles that meet it: a leaf lists them, an
+// inner node splits into its four quarters, each built through the routine.
+// The fifth word is not read.
+// contract: 6 words -> v0
 RECOMP_FUNC void col_tree_build_node(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(build_node(rdram, ctx, S32(ctx->r4), S32(ctx->r5), S32(ctx->r6), S32(ctx->r7), arg_word(rdram, ctx, 5)));
+    const int32_t x = S32(ctx->r4), z = S32(ctx->r5), hx = S32(ctx->r6), hz = S32(ctx->r7);
+    const vaddr list = arg_word(rdram, ctx, 5);
+    StackFrame frame(ctx, 0x20);
+    const vaddr y_min = frame.at(0x10), y_max = frame.at(0x12), sub_word = frame.at(0x14);
+    write_u32(rdram, sub_word, 0);
+    const int32_t kept = fn::col_tris_in_box(rdram, ctx, x - hx, x + hx, z - hz, z + hz, into(y_min), into(y_max), ptr(list),
+                                             into(sub_word));
+    const vaddr sub = read_u32(rdram, sub_word);
+    const bool leaf = kept < static_cast<int32_t>(read_u16(rdram, leaf_limit)) || hx < read_s32(rdram, min_half);
+    const vaddr n = fn::col_node_alloc(rdram, ctx);
+    if (n != 0) {
+        set_node(rdram, n, x, z, hx, {0, read_s16(rdram, y_min), read_s16(rdram, y_max), 0});
+        if (leaf) {
+            write_u32(rdram, leaf_count, read_u32(rdram, leaf_count) + 1);
+            fn::col_cell_list_emit(rdram, ctx, x - hx, x + hx, z - hz, z + hz, ptr(sub));
+        } else {
+            const int32_t qx = hx >> 1, qz = hz >> 1;
+            const int32_t signs[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+            vaddr children[4] = {};
+            for (uint32_t c = 0; c < 4; c++) {
+                children[c] = fn::col_tree_build_node(rdram, ctx, x + signs[c][0] * qx, z + signs[c][1] * qz, qx, qz, 0u, ptr(sub));
+                if (children[c] == 0) break;
+            }
+            if (children[3] != 0 && set_offset(rdram, ctx, n + node::child, n, children[0])) {
+                for (uint32_t c = 0; c < 3; c++) {
+                    if (!set_offset(rdram, ctx, children[c] + node::next, children[c], children[c + 1])) break;
+                }
+            }
+        }
+    }
+    if (sub != 0) heap::free(rdram, ctx, sub);
+    ctx->r2 = reg_of(n);
 }
 
+// Every node's skip offset leads past its subtree; only the nodes on the
+// tree's right edge keep 0. Each child but the last is linked to its next
+// sibling through the routine; the last takes its parent's target.
 RECOMP_FUNC void col_tree_link(uint8_t* rdram, recomp_context* ctx) {
-    tree_link(rdram, ctx, U32(ctx->r4), U32(ctx->r5));
+    vaddr n = U32(ctx->r4);
+    const vaddr next = U32(ctx->r5);
+    while (n != 0) {
+        if (read_s16(rdram, n + node::next) == 0 && !set_offset(rdram, ctx, n + node::next, n, next)) return;
+        const int16_t child = read_s16(rdram, n + node::child);
+        if (child <= 0) return;
+        vaddr c = n + child;
+        for (int16_t skip = read_s16(rdram, c + node::next); skip > 0; skip = read_s16(rdram, c + node::next)) {
+            fn::col_tree_link(rdram, ctx, into(c), ptr(c + skip));
+            c += skip;
+        }
+        n = c;
+    }
 }
 
 RECOMP_FUNC void col_cell_list_emit(uint8_t* rdram, recomp_context* ctx) {
@@ -279,9 +284,9 @@ RECOMP_FUNC void col_tree_build(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, leaf_limit, leaf_triangles);
     write_u32(rdram, min_half, smallest_half);
     const vaddr list = all_triangles_list(rdram, ctx);
-    const vaddr root = build_node(rdram, ctx, 0, 0, root_half, root_half, list);
+    const vaddr root = fn::col_tree_build_node(rdram, ctx, 0, 0, int32_t{root_half}, int32_t{root_half}, 0u, ptr(list));
     write_u32(rdram, col_set_roots + 4 * set, root);
-    tree_link(rdram, ctx, root, 0);
+    if (root != 0) fn::col_tree_link(rdram, ctx, into(root), nullptr);
     heap::free(rdram, ctx, list);
     store_count(rdram, nodes_out, node_count);
     store_count(rdram, leaves_out, leaf_count);

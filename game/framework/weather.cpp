@@ -38,12 +38,6 @@ using scene_fx::rand_word;
 // A random offset of -499..499.
 int32_t random_offset(uint8_t* rdram, recomp_context* ctx) { return scene_fx::rand_signed_below(rdram, ctx, cube_half); }
 
-// The sine or cosine of a 256-step angle.
-float byte_angle(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t angle) {
-    call_address(rdram, ctx, routine, angle);
-    return ctx->f0.fl;
-}
-
 int32_t eye(uint8_t* rdram, uint32_t axis) {
     return trunc_w_s(load(rdram, camera_of_view(rdram, 0), camera_record::eye[axis]));
 }
@@ -221,8 +215,8 @@ RECOMP_FUNC void weather_particle_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, d, drop::slant, slant);
     const float fall = static_cast<float>(load(rdram, d, drop::fall_speed) * read_s32(rdram, frame_ticks));
     const uint32_t angle = load(rdram, d, drop::slant) >> 8;
-    pos[0] = trunc_w_s(static_cast<float>(pos[0]) + fall * byte_angle(rdram, ctx, fn::byte_angle_sinf.address, angle));
-    pos[1] = trunc_w_s(static_cast<float>(pos[1]) - fall * byte_angle(rdram, ctx, fn::byte_angle_cosf.address, angle));
+    pos[0] = trunc_w_s(static_cast<float>(pos[0]) + fall * fn::byte_angle_sinf(rdram, ctx, angle));
+    pos[1] = trunc_w_s(static_cast<float>(pos[1]) - fall * fn::byte_angle_cosf(rdram, ctx, angle));
     bool wrapped = false;
     for (uint32_t i = 0; i < 3; i++) {
         wrapped |= wrap(pos[i], read_s16(rdram, weather_centre + 2 * i));

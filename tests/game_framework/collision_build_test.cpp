@@ -67,6 +67,20 @@ TEST_F(CollisionMeshes, TrianglesCountedByCommand) {
     EXPECT_EQ(call(game::dl_triangle_count, 0u), 0u);
 }
 
+// The reservation counts through the counting routine, so a hook on it
+// sizes the set.
+TEST_F(CollisionMeshes, TheReservationCountsThroughTheCounter) {
+    const vaddr list = put_list(list_at, {cmd(dl::triangle(0, 1, 2))});
+    neighbours.fake(game::fn::dl_triangle_count, int32_t{7});
+    call(game::col_set_begin, 0u);
+    call(game::col_mesh_reserve_dl, list);
+    call(game::col_mesh_reserve_dl, list);
+    const auto counts = neighbours.calls_to(game::fn::dl_triangle_count);
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0].address("list"), list);
+    EXPECT_EQ(read_u32(cb::triangle_counter), 14u);
+}
+
 TEST_F(CollisionMeshes, SlotsOfEachCommandForm) {
     const auto load32 = cmd(dl::vertex(32, 0, vertices_at));
     struct Case {

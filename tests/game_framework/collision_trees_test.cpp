@@ -149,6 +149,53 @@ TEST_F(CollisionTrees, TenTrianglesSplitANode) {
     EXPECT_EQ(read_u32(cb::node_count), tree.size());
 }
 
+// Each step of the build runs through its routine, so a hook on one is
+// honoured: the cell, its triangle filter, its node, its leaf list and the
+// links past each subtree.
+TEST_F(CollisionTrees, TheBuildCallsItsStepsThroughTheirRoutines) {
+    neighbours.fake(game::fn::col_tree_build_node, [](uint8_t* rdram, recomp_context* c) { game::col_tree_build_node(rdram, c); });
+    neighbours.fake(game::fn::col_tris_in_box, [](uint8_t* rdram, recomp_context* c) { game::col_tris_in_box(rdram, c); });
+    neighbours.fake(game::fn::col_node_alloc, [](uint8_t* rdram, recomp_context* c) { game::col_node_alloc(rdram, c); });
+    neighbours.fake(game::fn::col_cell_list_emit, [](uint8_t* rdram, recomp_context* c) { game::col_cell_list_emit(rdram, c); });
+    neighbours.fake(game::fn::col_tree_link, [](uint8_t* rdram, recomp_context* c) { game::col_tree_link(rdram, c); });
+
+    plant_set(0, cluster(9, 600, 600));
+    const vaddr root = build(0);
+    const auto cells = neighbours.calls_to(game::fn::col_tree_build_node);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].u32("x"), 0u);
+    EXPECT_EQ(cells[0].u32("z"), 0u);
+    EXPECT_EQ(cells[0].u32("half_x"), 0x8000u);
+    EXPECT_EQ(cells[0].u32("half_z"), 0x8000u);
+    const auto filters = neighbours.calls_to(game::fn::col_tris_in_box);
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(filters[0].u32("x_min")), -0x8000);
+    EXPECT_EQ(filters[0].u32("z_max"), 0x8000u);
+    EXPECT_EQ(filters[0].address("list"), cells[0].address("list"));
+    EXPECT_EQ(neighbours.count(game::fn::col_node_alloc), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::col_cell_list_emit), 1u);
+    const auto links = neighbours.calls_to(game::fn::col_tree_link);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].address("node"), root);
+    EXPECT_EQ(links[0].address("next"), 0u);
+
+    // A split cell builds its quarters in order through the same routine.
+    neighbours.clear_calls();
+    call(game::col_tree_pool_alloc);
+    plant_set(0, cluster(10, 600, 600));
+    const std::vector<Node> tree = nodes(build(0));
+    const auto built = neighbours.calls_to(game::fn::col_tree_build_node);
+    ASSERT_EQ(built.size(), tree.size());
+    EXPECT_EQ(static_cast<int32_t>(built[1].u32("x")), -16384);
+    EXPECT_EQ(static_cast<int32_t>(built[1].u32("z")), -16384);
+    EXPECT_EQ(built[1].u32("half_x"), 0x4000u);
+    EXPECT_EQ(neighbours.count(game::fn::col_tris_in_box), tree.size());
+    EXPECT_EQ(neighbours.count(game::fn::col_node_alloc), tree.size());
+    EXPECT_EQ(neighbours.count(game::fn::col_cell_list_emit),
+              static_cast<size_t>(std::count_if(tree.begin(), tree.end(), [](const Node& n) { return n.child == 0; })));
+    EXPECT_GT(neighbours.count(game::fn::col_tree_link), 1u);
+}
+
 TEST_F(CollisionTrees, EachSkipLeadsPastItsSubtree) {
     std::vector<ColTriangle> spread;
     for (const auto& [x, z] : {std::pair{-9000, -9000}, {-9000, 9000}, {9000, -9000}, {9000, 9000}, {100, 100}}) {

@@ -367,6 +367,44 @@ TEST_F(Weather, ANewDropFallsFromAboveOrAnywhereAroundTheEye) {
     EXPECT_EQ(count(), 120) << "a refused drop changes nothing";
 }
 
+// The cube's centre stands 500 units ahead of camera 0's eye (taken in
+// whole units), along its view angles, and follows it every frame with drops.
+TEST_F(Weather, TheCubeStandsAheadOfTheCameraAndFollowsIt) {
+    namespace cr = game::camera_record;
+    const auto centre = [&] {
+        return std::array<int16_t, 3>{static_cast<int16_t>(read_u16(weather_centre)), static_cast<int16_t>(read_u16(weather_centre + 2)),
+                                      static_cast<int16_t>(read_u16(weather_centre + 4))};
+    };
+    const float eye[3] = {1000.7f, 50.9f, -2000.9f};
+    for (uint32_t i = 0; i < 3; i++) game::store(rdram, cameras, cr::eye[i], eye[i]);
+    call(game::weather_anchor_update);
+    EXPECT_EQ(centre(), (std::array<int16_t, 3>{1000, 50, -2500}));
+    struct Case {
+        float pitch, yaw;
+        std::array<int, 3> ahead;  // where 500 units ahead lies from the eye
+    };
+    constexpr float quarter = 1.5707964f;
+    for (const Case c : {Case{0.0f, quarter, {-500, 0, 0}}, Case{0.0f, -quarter, {500, 0, 0}}, Case{quarter, 0.0f, {0, 500, 0}}}) {
+        game::store(rdram, cameras, cr::pitch_radians, c.pitch);
+        game::store(rdram, cameras, cr::view_yaw_radians, c.yaw);
+        call(game::weather_anchor_update);
+        const std::array<int16_t, 3> at = centre();
+        const int whole_eye[3] = {1000, 50, -2000};
+        for (uint32_t i = 0; i < 3; i++) EXPECT_NEAR(at[i], whole_eye[i] + c.ahead[i], 2) << c.pitch << " " << c.yaw << " " << i;
+    }
+
+    // A frame with drops moves the centre along with the camera.
+    game::store(rdram, cameras, cr::pitch_radians, 0.0f);
+    game::store(rdram, cameras, cr::view_yaw_radians, 0.0f);
+    request(start_now);
+    frame();  // starts
+    frame();  // the first drops
+    ASSERT_GT(count(), 0);
+    game::store(rdram, cameras, cr::eye[0], 3000.0f);
+    frame();
+    EXPECT_EQ(centre()[0], 3000);
+}
+
 // One drop's update against the centre (1000, 50, -2500).
 class WeatherDrop : public Weather {
 protected:

@@ -353,6 +353,49 @@ TEST_F(SaveRecords, PacedWriterSteps) {
     EXPECT_EQ(writes.size(), 2u);
 }
 
+// The options and the mode settings go out paced to their own blocks, each
+// with its checksum, and come back as they were saved; a pending reset
+// writes nothing.
+TEST_F(SaveRecords, OptionsAndSettingsRoundTripThroughTheirBlocks) {
+    for (uint32_t i = 0; i < 28; ++i) write_u8(frontend_setup_bytes + i, static_cast<uint8_t>(0x10 + i));
+    call(game::frontend_options_save);
+    drain();
+    for (uint32_t i = 0; i < 104; ++i) write_u8(mp_settings_record + i, static_cast<uint8_t>(3 * i + 1));
+    call(game::mode_settings_save);
+    drain();
+    ASSERT_EQ(writes.size(), 4u + 14u);
+    for (uint32_t b = 0; b < 4; ++b) EXPECT_EQ(writes[b].block, b);
+    for (uint32_t b = 0; b < 14; ++b) EXPECT_EQ(writes[4 + b].block, 68 + b);
+    const std::vector<uint8_t> bytes = image();
+    for (uint32_t i = 0; i < 28; ++i) EXPECT_EQ(bytes[2 + i], 0x10 + i) << i;
+    EXPECT_EQ(bytes[0] << 8 | bytes[1], game::save_record_checksum(rdram, save_buffer, 29));
+    for (uint32_t i = 2; i < 104; ++i) EXPECT_EQ(bytes[0x220 + i], static_cast<uint8_t>(3 * i + 1)) << i;
+    EXPECT_EQ(bytes[0x220] << 8 | bytes[0x221], game::save_record_checksum(rdram, mp_settings_record, 103));
+
+    for (uint32_t i = 0; i < 28; ++i) write_u8(frontend_setup_bytes + i, 0);
+    write_u8(frontend_kept_byte, 0x42);
+    call(game::frontend_options_load);
+    for (uint32_t i = 0; i < 28; ++i) {
+        if (frontend_setup_bytes + i != frontend_kept_byte) {
+            EXPECT_EQ(read_u8(frontend_setup_bytes + i), 0x10 + i) << i;
+        }
+    }
+    EXPECT_EQ(read_u8(frontend_kept_byte), 0x42) << "never taken from the save";
+    write_u8(entries + 1, 0x99);
+    for (uint32_t i = 2; i < 104; ++i) write_u8(mp_settings_record + i, 0);
+    call(game::mode_settings_load);
+    for (uint32_t i = 2; i < 104; ++i) EXPECT_EQ(read_u8(mp_settings_record + i), static_cast<uint8_t>(3 * i + 1)) << i;
+    EXPECT_EQ(read_u8(entries + 1), 0x99) << "a valid record takes no defaults";
+
+    write_u8(serial_io_stop, 1);
+    write_u8(frontend_setup_bytes, 0x77);
+    call(game::frontend_options_save);
+    call(game::mode_settings_save);
+    drain();
+    EXPECT_EQ(writes.size(), 18u);
+    EXPECT_EQ(image()[2], 0x10);
+}
+
 TEST_F(SaveRecords, ServiceCarriesOutOneRequestAndFreesTheWidthTable) {
     call(game::save_slots_reset_info);
     call(game::save_request, 1);
