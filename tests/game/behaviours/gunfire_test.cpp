@@ -1053,6 +1053,8 @@ protected:
         neighbours.fake(fn::ray_trace_segment, [=, this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::ray_trace_segment);
             const vaddr hit = received.address("out");
+            const vaddr chosen = received.address("dir") != 0 ? received.address("dir") : received.address("aim_dir");
+            if (chosen != 0) trace_saw = vec(chosen);
             game::write_f32(r, hit + 0x04, distance);
             for (uint32_t k = 0; k < 3; k++) game::write_f32(r, hit + 0x38 + 4 * k, k == 2 ? -1.0f : 0.0f);
             const vaddr flags = received.address("flags");
@@ -1073,6 +1075,7 @@ protected:
 
     std::vector<std::array<float, 3>> quads;
     std::vector<uint8_t> quad_alpha;
+    std::array<float, 3> trace_saw{};  // the direction the trace was handed, while it ran
     // A character in the shot's way: in use, hittable, a body sphere of 20.
     vaddr target(uint32_t n, float z) {
         namespace cr = game::character_record;
@@ -1143,6 +1146,66 @@ TEST_F(TracerShots, TheCharacterTestReachesThisFramesStep) {
     EXPECT_EQ(update(), 0);
     ASSERT_EQ(made(fn::char_take_hit_effects).size(), 1u);
     EXPECT_EQ(made(fn::char_take_hit_effects)[0].address("character"), hit);
+}
+
+// Which direction the trace gets: an aim point with an aim direction takes
+// the aim direction (normalised unless it is already a unit), otherwise the
+// plain direction, normalised, with the aim direction only when it is a
+// unit; a zero vector that needs normalising fires nothing. The caller's
+// other words reach the trace and the tail in their own places.
+TEST_F(TracerShots, TheAimDirectionWinsOverThePlainOneAndTheTraceGetsTheCallersWords) {
+    constexpr vaddr start = points, direction = points + 12, aim_point = points + 24, aim_direction = points + 36;
+    constexpr vaddr previous = 0x80761000;
+    vec(start, 0, 0, 0);
+    vec(aim_point, 5, 6, 7);
+    const auto f = float_bits;
+    const struct {
+        const char* what;
+        std::array<float, 3> direction, aim_vector;
+        bool has_aim_point;
+        uint32_t aim_unit;
+        bool fires;
+        bool plain;                // the trace gets a plain direction
+        int handed;                // aim direction: 0 none, 1 the caller's vector, 2 a normalised copy
+        std::array<float, 3> seen;  // what the trace's chosen vector holds
+    } rows[] = {
+        {"aim point and aim direction", {0, 0, -2}, {0, 0, -4}, true, 0, true, false, 2, {0, 0, -1}},
+        {"aim point and a unit aim direction", {0, 0, -2}, {0, 0, -4}, true, 1, true, false, 1, {0, 0, -4}},
+        {"no aim point, unit aim direction", {0, -3, 0}, {0, 0, -4}, false, 1, true, true, 1, {0, -1, 0}},
+        {"no aim point, aim direction not a unit", {0, -3, 0}, {0, 0, -4}, false, 0, true, true, 0, {0, -1, 0}},
+        {"a zero direction", {0, 0, 0}, {0, 0, -4}, false, 1, false, false, 0, {0, 0, 0}},
+        {"a zero aim direction to normalise", {0, 0, -2}, {0, 0, 0}, true, 0, false, false, 0, {0, 0, 0}},
+    };
+    trace(600.0f, 0.01f, 3.0f);
+    for (const auto& row : rows) {
+        vec(direction, row.direction[0], row.direction[1], row.direction[2]);
+        vec(aim_direction, row.aim_vector[0], row.aim_vector[1], row.aim_vector[2]);
+        write_u32(particle + 0x170 + tss::stored, 0);
+        neighbours.clear_calls();
+        game::call(rdram, &ctx, game::tracer_shot_fire, start, direction, row.has_aim_point ? aim_point : 0u,
+                   aim_direction, row.aim_unit, previous, f(100.0f), f(0.01f), f(3.0f), slot(1), 2u, 0u, 0u, 1u,
+                   0x5EED0001u, 3u, 0u, 4u, 255u, 1u);
+        const auto traces = made(fn::ray_trace_segment);
+        ASSERT_EQ(traces.size(), row.fires ? 1u : 0u) << row.what;
+        EXPECT_EQ(made(fn::particle_spawn).size(), row.fires ? 1u : 0u) << row.what;
+        if (!row.fires) continue;
+        const auto& k = traces[0];
+        EXPECT_EQ(k.address("aim_origin"), row.has_aim_point ? aim_point : 0u) << row.what;
+        EXPECT_EQ(k.address("dir") != 0, row.plain) << row.what;
+        const vaddr aim_seen = k.address("aim_dir");
+        EXPECT_EQ(aim_seen == 0 ? 0 : aim_seen == aim_direction ? 1 : 2, row.handed) << row.what;
+        EXPECT_EQ(trace_saw, row.seen) << row.what;
+        EXPECT_EQ((std::vector<uint32_t>{k.address("prev"), k.u32("trace"), k.u32("clear_bits"), k.address("shooter"),
+                                         k.u32("filter"), k.u32("test_chars"), k.u32("part_test"), k.u32("skip_mask"),
+                                         k.u32("recheck")}),
+                  (std::vector<uint32_t>{previous, 2, 1, slot(1), 3, 0, 1, 0, 4}))
+            << row.what;
+        EXPECT_EQ(k.f32("scale"), 0.01f) << "the time factor";
+        EXPECT_EQ(k.f32("miss_value"), 3.0f) << "the time without a hit";
+        EXPECT_EQ(read_u32(particle + 0x170 + tss::stored), 0x5EED0001u) << row.what;
+        EXPECT_EQ(read_u8(particle + 0x170 + tss::filter), 3u) << row.what;
+        EXPECT_EQ(read_u8(particle + 0x170 + tss::flags), 0x05u) << "the far hit forces bit 0; bits 1 and 2 the caller's";
+    }
 }
 
 TEST_F(TracerShots, TrailParticlesLayAQuadPerTwentyUnitsAndPulsesExpireBelowZero) {
