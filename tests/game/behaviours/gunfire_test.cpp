@@ -1208,6 +1208,73 @@ TEST_F(TracerShots, TheAimDirectionWinsOverThePlainOneAndTheTraceGetsTheCallersW
     }
 }
 
+// The trail particle from its creation to its first quad: the particle's
+// template and tail, the quad's template, handlers and tail, each look value
+// read from the trail's own game data (the tracer's planted apart); and the
+// impact ring and flash.
+TEST_F(TracerShots, TheTrailParticleAndItsQuadsTakeTheTrailsOwnLook) {
+    constexpr vaddr sprite = 0x80790000;
+    const float trail_look[] = {0.3f, 5.0f, 6.0f, 7.0f, 8.0f};  // scale, phase speed, base, amplitude, phase
+    const vaddr trail_at[] = {tsd::trail_scale, tsd::trail_phase_speed, tsd::trail_base, tsd::trail_amplitude,
+                              tsd::trail_phase};
+    for (int k = 0; k < 5; k++) write_f32(trail_at[k], trail_look[k]);
+    for (const vaddr a : {tsd::shot_scale, tsd::shot_phase_speed, tsd::shot_size, tsd::shot_phase}) write_f32(a, -99.0f);
+    vec(tsd::pulse_angles, 0.5f, 0.25f, 0.125f);
+    for (vaddr a = particle; a < particle + 0x200; a += 4) write_u32(a, 0);
+    write_f32(source, 1.0f), write_f32(source + 4, 2.0f), write_f32(source + 8, 3.0f);
+    write_f32(source + 12, 4.0f), write_f32(source + 16, 5.0f), write_f32(source + 20, 6.0f);
+    call(game::type_spawn_particle_a, source, 40u, 0x22u, 1u);
+    ASSERT_EQ(made(fn::particle_spawn).size(), 1u);
+    const auto spawn = made(fn::particle_spawn)[0];
+    EXPECT_EQ((std::vector<uint32_t>{spawn.u32("light_sets"), spawn.u32("light_word"), spawn.address("contact"),
+                                     spawn.u32("payload"), spawn.u32("tag"), spawn.u32("group")}),
+              (std::vector<uint32_t>{3, 255, 0, 180, 0x22, 1}));
+    const vaddr t = particle + 0x10;
+    EXPECT_EQ(vec(t + 0x10), (std::array<float, 3>{4, 5, 6})) << "angles from the source's last three floats";
+    EXPECT_EQ(vec(t + 0x28), (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(vec(t + 0x40), (std::array<float, 3>{0.5f, 0.25f, 0.125f})) << "spin";
+    EXPECT_EQ((std::vector<float>{read_f32(t), read_f32(t + 4), read_f32(t + 8), read_f32(t + 0x0C)}),
+              (std::vector<float>{1.0f, 1.0f, 0.3f, 0.3f}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(t + 0x50), read_u16(t + 0x54), read_u16(t + 0x56), read_u8(t + 0x60),
+                                     read_u8(t + 0x61), read_u16(t + 0x72), read_u16(t + 0x74)}),
+              (std::vector<uint32_t>{0x980, 40, 47, 255, 20, 1, 255}));
+    EXPECT_EQ(read_u32(particle + 0x170), source);
+    EXPECT_EQ(vec(particle + 0x174), (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(read_f32(particle + 0x180), 0.0f);
+
+    // 40 units at one quad per 20: count 2.0 lays one, at the old position.
+    neighbours.fake(fn::sprite_effect_create, game::reg_of(sprite));
+    write_f32(source, 41.0f);
+    call(game::particle_trail_update, particle);
+    ASSERT_EQ(made(fn::sprite_effect_create).size(), 1u);
+    const auto quad = made(fn::sprite_effect_create)[0];
+    EXPECT_EQ((std::vector<uint32_t>{quad.address("colours"), quad.u32("motion"), quad.u32("motion2"), quad.u32("end"),
+                                     quad.u32("builder"), quad.u32("flip"), quad.u32("lights"),
+                                     quad.u32("light_parameter"), quad.u32("tail"), quad.u32("tag"), quad.u32("group")}),
+              (std::vector<uint32_t>{tsd::corner_colours, 36, 0, 0, 33, 0, 0, 0, 44, 0x22, 1}));
+    const vaddr tail = sprite + 0x110;
+    EXPECT_EQ((std::vector<float>{read_f32(tail + 0x18), read_f32(tail + 0x1C), read_f32(tail + 0x20),
+                                  read_f32(tail + 0x24), read_f32(tail + 0x28)}),
+              (std::vector<float>{26.0f, 8.0f, 5.0f, 6.0f, 7.0f}))
+        << "time left 27 - 1, then phase, phase speed, base, amplitude";
+    const auto right = vec(tail), up = vec(tail + 0x0C);
+    EXPECT_EQ(right[0], 0.0f) << "across the motion";
+    EXPECT_EQ(up[0], 0.0f);
+
+    // The impact ring and flash: two draws of 0 give the shortest ring.
+    neighbours.clear_calls();
+    vec(points, 7, 8, 9);
+    call(game::impact_ring_flash, points, 0x22u, 1u);
+    ASSERT_EQ(made(fn::particle_ring_spawn).size(), 1u);
+    const auto ring = made(fn::particle_ring_spawn)[0];
+    EXPECT_EQ(ring.address("position"), points);
+    EXPECT_EQ((std::vector<float>{ring.f32("lifetime"), ring.f32("growth"), ring.f32("alpha"), ring.f32("height")}),
+              (std::vector<float>{9.0f, std::bit_cast<float>(0x3F030C35u), 70.0f, 0.0f}));
+    EXPECT_EQ((std::vector<uint32_t>{ring.u32("tag"), ring.u32("group")}), (std::vector<uint32_t>{0x22, 1}));
+    ASSERT_EQ(made(fn::light_flash_random_b).size(), 1u);
+    EXPECT_EQ(made(fn::light_flash_random_b)[0].address("position"), points);
+}
+
 TEST_F(TracerShots, TrailParticlesLayAQuadPerTwentyUnitsAndPulsesExpireBelowZero) {
     for (vaddr a = particle; a < particle + 0x200; a += 4) write_u32(a, 0);
     vec(source, 0, 0, 0);
