@@ -44,6 +44,7 @@
 #include "game/hud/floor_contact.h"
 #include "game/hud/sprites.h"
 #include "game/hud/trig.h"
+#include "game/lights/light_controllers.h"
 #include "game/lights/view_shake.h"
 #include "game/modes/object_lists.h"
 #include "gunfire_fixture.h"
@@ -1445,6 +1446,54 @@ TEST_F(AttachmentGuns, MuzzleBurstWithoutAShotAndTheJointStreak) {
     write_u32(shooter + 0x1D4, 0);
     call(game::type_spawn_joint_sprites_c, shooter, 9u, 1u);
     EXPECT_EQ(made(fn::sprite_follow_spawn).size(), 1u) << "no model, no streak";
+}
+
+// The spark burst: a white flash and a burst of lit pieces 50 above the
+// character, whatever its model, from its position alone.
+TEST_F(AttachmentGuns, TheSparkBurstFlashesAndThrowsLitPiecesAboveTheCharacter) {
+    std::vector<uint8_t> burst(116), light(8);
+    neighbours.fake(fn::lit_piece_burst, [&](uint8_t* r, recomp_context*) {
+        game::read_bytes(r, neighbours.last(fn::lit_piece_burst).address("burst"), burst.data(), burst.size());
+    });
+    neighbours.fake(fn::light_at_position, [&](uint8_t* r, recomp_context*) {
+        game::read_bytes(r, neighbours.last(fn::light_at_position).address("templ"), light.data(), light.size());
+    });
+    for (uint32_t k = 0; k < 4; k++) write_f32(0x800A1C60 + 4 * k, 1.5f + k);
+    write_u32(shooter + 0x1D4, 0);
+    vec(shooter + 0x14, 100.5f, -20.0f, 200.0f);
+    draws->script_u32({4, 10});
+    call(game::char_spark_burst, 0u, shooter, 0u);
+    EXPECT_EQ(draws->order(), "UU");
+    const auto lights = made(fn::light_at_position);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(light, (std::vector<uint8_t>{3, 0xFF, 0, 9, 0, 0, 0, 0})) << "timed, no handler, 5 + 4 ticks";
+    EXPECT_EQ((std::vector<int32_t>{game::read_s32(rdram, lights[0].address("position")),
+                                    game::read_s32(rdram, lights[0].address("position") + 4),
+                                    game::read_s32(rdram, lights[0].address("position") + 8)}),
+              (std::vector<int32_t>{100, 30, 200}));
+    EXPECT_EQ((std::vector<uint32_t>{lights[0].u32("strength"), lights[0].u32("red"), lights[0].u32("green"),
+                                     lights[0].u32("blue"), lights[0].u32("group_mask"), lights[0].u32("off"),
+                                     lights[0].u32("size"), lights[0].u32("tag"), lights[0].u32("group")}),
+              (std::vector<uint32_t>{100, 255, 255, 255, 255, 0, 0, 255, 1}));
+    ASSERT_EQ(made(fn::lit_piece_burst).size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{made(fn::lit_piece_burst)[0].u32("tag"), made(fn::lit_piece_burst)[0].u32("group")}),
+              (std::vector<uint32_t>{255, 1}));
+    auto be32 = [&](uint32_t at) {
+        return uint32_t{burst[at]} << 24 | uint32_t{burst[at + 1]} << 16 | uint32_t{burst[at + 2]} << 8 | burst[at + 3];
+    };
+    auto be16 = [&](uint32_t at) { return static_cast<uint32_t>(burst[at] << 8 | burst[at + 1]); };
+    auto fl = [&](uint32_t at) { return std::bit_cast<float>(be32(at)); };
+    EXPECT_EQ((std::vector<float>{fl(0x08), fl(0x0C), fl(0x10), fl(0x14), fl(0x18), fl(0x1C), fl(0x20), fl(0x24),
+                                  fl(0x28), fl(0x6C)}),
+              (std::vector<float>{100.5f, 30.0f, 200.0f, 1.5f, 2.5f, 3.5f, 4.5f, 15.0f, 30.0f, 1.0f}));
+    EXPECT_EQ((std::vector<uint32_t>{be32(0x00), be32(0x04), be16(0x2C), be16(0x2E), be16(0x30), be16(0x32), be32(0x34),
+                                     be32(0x38), be16(0x3C), be16(0x3E), be16(0x40), be32(0x5C), be32(0x60), be16(0x64),
+                                     be16(0x66), be16(0x68)}),
+              (std::vector<uint32_t>{8, 12, 0, 255, 0xFFC0, 80, 3, 1, 20, 15, 1, 0x00200005, 0x00060600, 8, 31, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(burst.begin() + 0x42, burst.begin() + 0x59),
+              (std::vector<uint8_t>{4, 2, 3, 255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 0, 3, 36}));
+    EXPECT_EQ(std::vector<uint8_t>(burst.begin() + 0x6A, burst.begin() + 0x6B), std::vector<uint8_t>{0});
+    EXPECT_EQ(std::vector<uint8_t>(burst.begin() + 0x70, burst.begin() + 0x74), (std::vector<uint8_t>{0xFF, 0, 0xFF, 0xFF}));
 }
 
 namespace tgd = game::twin_gun_data;
