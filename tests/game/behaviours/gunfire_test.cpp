@@ -1527,6 +1527,8 @@ protected:
             flash_x = game::read_f32(r, received.address("source"));
             flash_flags = game::read_u16(r, received.address("source") + 0x14);
             flash_view = game::read_u8(r, received.address("source") + 0x44);
+            flash_geometry = {game::read_u32(r, received.address("source") + 0x28),
+                              game::read_u32(r, received.address("source") + 0x2C)};
         });
         neighbours.fake(fn::view_shake_create, 0x80793000u);
         neighbours.fake(fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) {
@@ -1543,6 +1545,7 @@ protected:
     vaddr gun = 0, rider = 0;
     float flash_x = 0.0f;
     uint16_t flash_flags = 0;
+    std::array<uint32_t, 2> flash_geometry{};  // the template's words +0x28 and +0x2C
     uint8_t flash_view = 0;
 };
 
@@ -1563,6 +1566,8 @@ TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
     EXPECT_EQ(flash_x, 59.0f);
     EXPECT_EQ(flash_flags, 0x39);
     EXPECT_EQ(flash_view, 2);
+    EXPECT_EQ(flash_geometry, (std::array<uint32_t, 2>{0x00200004, 0x001F0601}))
+        << "the geometry words in the template's order, as every other screen rectangle has them";
     ASSERT_EQ(made(fn::broadcast_event_table).size(), 1u);
     EXPECT_EQ(made(fn::broadcast_event_table)[0].u32("message"), 55u);
 
