@@ -87,9 +87,11 @@ void puff(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr t, Vec3 a, Vec3 d)
     if (made != 0) write_u32(rdram, made + 0xA8, read_u32(rdram, ce::puff_tail));
 }
 
-void owner_message(uint8_t* rdram, recomp_context* ctx, vaddr routine) {
+// The two copies that call the owner-message helper themselves.
+void owner_helper_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4), p = o + so::payload;
-    call_address(rdram, ctx, routine, U32(ctx->r5), U32(ctx->r6) & 0xFF, p + ce::owner.offset, p + ce::owner_id.offset, o);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(p + ce::owner.offset),
+                                    into(p + ce::owner_id.offset), into(o));
 }
 
 } // namespace
@@ -171,14 +173,12 @@ RECOMP_FUNC void joint_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void owner_bound_message(uint8_t* rdram, recomp_context* ctx) {
-    owner_message(rdram, ctx, fn::effect_message_default.address);
+    const vaddr o = U32(ctx->r4), p = o + so::payload;
+    fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(p + ce::owner.offset),
+                               into(p + ce::owner_id.offset), into(o));
 }
-RECOMP_FUNC void owner_bound_message_b(uint8_t* rdram, recomp_context* ctx) {
-    owner_message(rdram, ctx, fn::object_message_owner_helper.address);
-}
-RECOMP_FUNC void owner_bound_message_c(uint8_t* rdram, recomp_context* ctx) {
-    owner_message(rdram, ctx, fn::object_message_owner_helper.address);
-}
+RECOMP_FUNC void owner_bound_message_b(uint8_t* rdram, recomp_context* ctx) { owner_helper_message(rdram, ctx); }
+RECOMP_FUNC void owner_bound_message_c(uint8_t* rdram, recomp_context* ctx) { owner_helper_message(rdram, ctx); }
 
 namespace {
 const GameFunction functions[] = {

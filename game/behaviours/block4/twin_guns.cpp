@@ -91,8 +91,8 @@ void first_person_flash(uint8_t* rdram, recomp_context* ctx, uint32_t side, vadd
     write_u8(rdram, t + 0x1E, static_cast<uint8_t>(200 + draw_u32(rdram, ctx) % 56));
     for (uint32_t k = 0; k < 4; k++) write_u8(rdram, t + 0x1F + k, 255);
     write_u8(rdram, t + 0x23, 255);
-    write_u32(rdram, t + 0x28, 0x001F0601);
-    write_u32(rdram, t + 0x2C, 0x00200004);
+    write_u32(rdram, t + 0x28, 0x00200004);
+    write_u32(rdram, t + 0x2C, 0x001F0601);
     write_u32(rdram, t + 0x30, 3);
     write_u8(rdram, t + 0x37, 34);
     write_u32(rdram, t + 0x38, 128);

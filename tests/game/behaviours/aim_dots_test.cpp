@@ -377,6 +377,38 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
     EXPECT_EQ(neighbours.count(fn::sound_play_3d), 0u);
 }
 
+// The three owner-bound message handlers: a departure naming another
+// character leaves the object, a swap hands it to the other character, and
+// the owner's departure ends it.
+TEST_F(CharacterEffects, OwnerBoundMessagesFollowASwapAndEndWithTheOwner) {
+    constexpr uint8_t kind = 62;
+    write_u32(sd::kind_destroy + 4 * kind, fn::simple_object_destroy_retire.address);
+    for (const vaddr handler : {fn::owner_bound_message.address, fn::owner_bound_message_b.address,
+                                fn::owner_bound_message_c.address}) {
+        SCOPED_TRACE(testing::Message() << std::hex << handler);
+        write_u32(sd::kind_message + 4 * kind, handler);
+        const vaddr o = U32(call(game::spawn_simple_object, 300u, U32(-1), 0u, U32(-1), 0u, kind, 12u, 0xFFu, 1u));
+        ASSERT_NE(o, 0u);
+        write_u32(o + so::payload, character);
+        write_u32(o + so::payload + 4, 0x09000000);
+        write_u32(message_data, other);
+        write_u32(message_data + 4, 0x0B000000);
+        call(game::simple_object_message, o, message_data, 0u);
+        EXPECT_EQ(class_of(o), so::object_class) << "another character leaves";
+        write_u32(message_data, character);
+        write_u32(message_data + 4, other);
+        write_u8(message_data + 8, 9);
+        write_u8(message_data + 9, 11);
+        call(game::simple_object_message, o, message_data, 45u);
+        EXPECT_EQ(payload_word(o, ce::owner), other) << "the swap hands it over";
+        EXPECT_EQ(read_u8(o + so::payload + 4), 11u);
+        write_u32(message_data, other);
+        write_u32(message_data + 4, 0x0B000000);
+        call(game::simple_object_message, o, message_data, 0u);
+        EXPECT_EQ(class_of(o), retired) << "its owner leaves";
+    }
+}
+
 // Script command 36 of the object commands gives the placed character an
 // aim dot and enters it in its attachments; command 36 of the second
 // dispatcher takes it away again.

@@ -44,6 +44,7 @@
 #include "game/hud/floor_contact.h"
 #include "game/hud/sprites.h"
 #include "game/hud/trig.h"
+#include "game/lights/light_controllers.h"
 #include "game/lights/view_shake.h"
 #include "game/modes/object_lists.h"
 #include "gunfire_fixture.h"
@@ -1053,6 +1054,8 @@ protected:
         neighbours.fake(fn::ray_trace_segment, [=, this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::ray_trace_segment);
             const vaddr hit = received.address("out");
+            const vaddr chosen = received.address("dir") != 0 ? received.address("dir") : received.address("aim_dir");
+            if (chosen != 0) trace_saw = vec(chosen);
             game::write_f32(r, hit + 0x04, distance);
             for (uint32_t k = 0; k < 3; k++) game::write_f32(r, hit + 0x38 + 4 * k, k == 2 ? -1.0f : 0.0f);
             const vaddr flags = received.address("flags");
@@ -1073,6 +1076,7 @@ protected:
 
     std::vector<std::array<float, 3>> quads;
     std::vector<uint8_t> quad_alpha;
+    std::array<float, 3> trace_saw{};  // the direction the trace was handed, while it ran
     // A character in the shot's way: in use, hittable, a body sphere of 20.
     vaddr target(uint32_t n, float z) {
         namespace cr = game::character_record;
@@ -1143,6 +1147,133 @@ TEST_F(TracerShots, TheCharacterTestReachesThisFramesStep) {
     EXPECT_EQ(update(), 0);
     ASSERT_EQ(made(fn::char_take_hit_effects).size(), 1u);
     EXPECT_EQ(made(fn::char_take_hit_effects)[0].address("character"), hit);
+}
+
+// Which direction the trace gets: an aim point with an aim direction takes
+// the aim direction (normalised unless it is already a unit), otherwise the
+// plain direction, normalised, with the aim direction only when it is a
+// unit; a zero vector that needs normalising fires nothing. The caller's
+// other words reach the trace and the tail in their own places.
+TEST_F(TracerShots, TheAimDirectionWinsOverThePlainOneAndTheTraceGetsTheCallersWords) {
+    constexpr vaddr start = points, direction = points + 12, aim_point = points + 24, aim_direction = points + 36;
+    constexpr vaddr previous = 0x80761000;
+    vec(start, 0, 0, 0);
+    vec(aim_point, 5, 6, 7);
+    const auto f = float_bits;
+    const struct {
+        const char* what;
+        std::array<float, 3> direction, aim_vector;
+        bool has_aim_point;
+        uint32_t aim_unit;
+        bool fires;
+        bool plain;                // the trace gets a plain direction
+        int handed;                // aim direction: 0 none, 1 the caller's vector, 2 a normalised copy
+        std::array<float, 3> seen;  // what the trace's chosen vector holds
+    } rows[] = {
+        {"aim point and aim direction", {0, 0, -2}, {0, 0, -4}, true, 0, true, false, 2, {0, 0, -1}},
+        {"aim point and a unit aim direction", {0, 0, -2}, {0, 0, -4}, true, 1, true, false, 1, {0, 0, -4}},
+        {"no aim point, unit aim direction", {0, -3, 0}, {0, 0, -4}, false, 1, true, true, 1, {0, -1, 0}},
+        {"no aim point, aim direction not a unit", {0, -3, 0}, {0, 0, -4}, false, 0, true, true, 0, {0, -1, 0}},
+        {"a zero direction", {0, 0, 0}, {0, 0, -4}, false, 1, false, false, 0, {0, 0, 0}},
+        {"a zero aim direction to normalise", {0, 0, -2}, {0, 0, 0}, true, 0, false, false, 0, {0, 0, 0}},
+    };
+    trace(600.0f, 0.01f, 3.0f);
+    for (const auto& row : rows) {
+        vec(direction, row.direction[0], row.direction[1], row.direction[2]);
+        vec(aim_direction, row.aim_vector[0], row.aim_vector[1], row.aim_vector[2]);
+        write_u32(particle + 0x170 + tss::stored, 0);
+        neighbours.clear_calls();
+        game::call(rdram, &ctx, game::tracer_shot_fire, start, direction, row.has_aim_point ? aim_point : 0u,
+                   aim_direction, row.aim_unit, previous, f(100.0f), f(0.01f), f(3.0f), slot(1), 2u, 0u, 0u, 1u,
+                   0x5EED0001u, 3u, 0u, 4u, 255u, 1u);
+        const auto traces = made(fn::ray_trace_segment);
+        ASSERT_EQ(traces.size(), row.fires ? 1u : 0u) << row.what;
+        EXPECT_EQ(made(fn::particle_spawn).size(), row.fires ? 1u : 0u) << row.what;
+        if (!row.fires) continue;
+        const auto& k = traces[0];
+        EXPECT_EQ(k.address("aim_origin"), row.has_aim_point ? aim_point : 0u) << row.what;
+        EXPECT_EQ(k.address("dir") != 0, row.plain) << row.what;
+        const vaddr aim_seen = k.address("aim_dir");
+        EXPECT_EQ(aim_seen == 0 ? 0 : aim_seen == aim_direction ? 1 : 2, row.handed) << row.what;
+        EXPECT_EQ(trace_saw, row.seen) << row.what;
+        EXPECT_EQ((std::vector<uint32_t>{k.address("prev"), k.u32("trace"), k.u32("clear_bits"), k.address("shooter"),
+                                         k.u32("filter"), k.u32("test_chars"), k.u32("part_test"), k.u32("skip_mask"),
+                                         k.u32("recheck")}),
+                  (std::vector<uint32_t>{previous, 2, 1, slot(1), 3, 0, 1, 0, 4}))
+            << row.what;
+        EXPECT_EQ(k.f32("scale"), 0.01f) << "the time factor";
+        EXPECT_EQ(k.f32("miss_value"), 3.0f) << "the time without a hit";
+        EXPECT_EQ(read_u32(particle + 0x170 + tss::stored), 0x5EED0001u) << row.what;
+        EXPECT_EQ(read_u8(particle + 0x170 + tss::filter), 3u) << row.what;
+        EXPECT_EQ(read_u8(particle + 0x170 + tss::flags), 0x05u) << "the far hit forces bit 0; bits 1 and 2 the caller's";
+    }
+}
+
+// The trail particle from its creation to its first quad: the particle's
+// template and tail, the quad's template, handlers and tail, each look value
+// read from the trail's own game data (the tracer's planted apart); and the
+// impact ring and flash.
+TEST_F(TracerShots, TheTrailParticleAndItsQuadsTakeTheTrailsOwnLook) {
+    constexpr vaddr sprite = 0x80790000;
+    const float trail_look[] = {0.3f, 5.0f, 6.0f, 7.0f, 8.0f};  // scale, phase speed, base, amplitude, phase
+    const vaddr trail_at[] = {tsd::trail_scale, tsd::trail_phase_speed, tsd::trail_base, tsd::trail_amplitude,
+                              tsd::trail_phase};
+    for (int k = 0; k < 5; k++) write_f32(trail_at[k], trail_look[k]);
+    for (const vaddr a : {tsd::shot_scale, tsd::shot_phase_speed, tsd::shot_size, tsd::shot_phase}) write_f32(a, -99.0f);
+    vec(tsd::pulse_angles, 0.5f, 0.25f, 0.125f);
+    for (vaddr a = particle; a < particle + 0x200; a += 4) write_u32(a, 0);
+    write_f32(source, 1.0f), write_f32(source + 4, 2.0f), write_f32(source + 8, 3.0f);
+    write_f32(source + 12, 4.0f), write_f32(source + 16, 5.0f), write_f32(source + 20, 6.0f);
+    call(game::type_spawn_particle_a, source, 40u, 0x22u, 1u);
+    ASSERT_EQ(made(fn::particle_spawn).size(), 1u);
+    const auto spawn = made(fn::particle_spawn)[0];
+    EXPECT_EQ((std::vector<uint32_t>{spawn.u32("light_sets"), spawn.u32("light_word"), spawn.address("contact"),
+                                     spawn.u32("payload"), spawn.u32("tag"), spawn.u32("group")}),
+              (std::vector<uint32_t>{3, 255, 0, 180, 0x22, 1}));
+    const vaddr t = particle + 0x10;
+    EXPECT_EQ(vec(t + 0x10), (std::array<float, 3>{4, 5, 6})) << "angles from the source's last three floats";
+    EXPECT_EQ(vec(t + 0x28), (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(vec(t + 0x40), (std::array<float, 3>{0.5f, 0.25f, 0.125f})) << "spin";
+    EXPECT_EQ((std::vector<float>{read_f32(t), read_f32(t + 4), read_f32(t + 8), read_f32(t + 0x0C)}),
+              (std::vector<float>{1.0f, 1.0f, 0.3f, 0.3f}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(t + 0x50), read_u16(t + 0x54), read_u16(t + 0x56), read_u8(t + 0x60),
+                                     read_u8(t + 0x61), read_u16(t + 0x72), read_u16(t + 0x74)}),
+              (std::vector<uint32_t>{0x980, 40, 47, 255, 20, 1, 255}));
+    EXPECT_EQ(read_u32(particle + 0x170), source);
+    EXPECT_EQ(vec(particle + 0x174), (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(read_f32(particle + 0x180), 0.0f);
+
+    // 40 units at one quad per 20: count 2.0 lays one, at the old position.
+    neighbours.fake(fn::sprite_effect_create, game::reg_of(sprite));
+    write_f32(source, 41.0f);
+    call(game::particle_trail_update, particle);
+    ASSERT_EQ(made(fn::sprite_effect_create).size(), 1u);
+    const auto quad = made(fn::sprite_effect_create)[0];
+    EXPECT_EQ((std::vector<uint32_t>{quad.address("colours"), quad.u32("motion"), quad.u32("motion2"), quad.u32("end"),
+                                     quad.u32("builder"), quad.u32("flip"), quad.u32("lights"),
+                                     quad.u32("light_parameter"), quad.u32("tail"), quad.u32("tag"), quad.u32("group")}),
+              (std::vector<uint32_t>{tsd::corner_colours, 36, 0, 0, 33, 0, 0, 0, 44, 0x22, 1}));
+    const vaddr tail = sprite + 0x110;
+    EXPECT_EQ((std::vector<float>{read_f32(tail + 0x18), read_f32(tail + 0x1C), read_f32(tail + 0x20),
+                                  read_f32(tail + 0x24), read_f32(tail + 0x28)}),
+              (std::vector<float>{26.0f, 8.0f, 5.0f, 6.0f, 7.0f}))
+        << "time left 27 - 1, then phase, phase speed, base, amplitude";
+    const auto right = vec(tail), up = vec(tail + 0x0C);
+    EXPECT_EQ(right[0], 0.0f) << "across the motion";
+    EXPECT_EQ(up[0], 0.0f);
+
+    // The impact ring and flash: two draws of 0 give the shortest ring.
+    neighbours.clear_calls();
+    vec(points, 7, 8, 9);
+    call(game::impact_ring_flash, points, 0x22u, 1u);
+    ASSERT_EQ(made(fn::particle_ring_spawn).size(), 1u);
+    const auto ring = made(fn::particle_ring_spawn)[0];
+    EXPECT_EQ(ring.address("position"), points);
+    EXPECT_EQ((std::vector<float>{ring.f32("lifetime"), ring.f32("growth"), ring.f32("alpha"), ring.f32("height")}),
+              (std::vector<float>{9.0f, std::bit_cast<float>(0x3F030C35u), 70.0f, 0.0f}));
+    EXPECT_EQ((std::vector<uint32_t>{ring.u32("tag"), ring.u32("group")}), (std::vector<uint32_t>{0x22, 1}));
+    ASSERT_EQ(made(fn::light_flash_random_b).size(), 1u);
+    EXPECT_EQ(made(fn::light_flash_random_b)[0].address("position"), points);
 }
 
 TEST_F(TracerShots, TrailParticlesLayAQuadPerTwentyUnitsAndPulsesExpireBelowZero) {
@@ -1317,6 +1448,54 @@ TEST_F(AttachmentGuns, MuzzleBurstWithoutAShotAndTheJointStreak) {
     EXPECT_EQ(made(fn::sprite_follow_spawn).size(), 1u) << "no model, no streak";
 }
 
+// The spark burst: a white flash and a burst of lit pieces 50 above the
+// character, whatever its model, from its position alone.
+TEST_F(AttachmentGuns, TheSparkBurstFlashesAndThrowsLitPiecesAboveTheCharacter) {
+    std::vector<uint8_t> burst(116), light(8);
+    neighbours.fake(fn::lit_piece_burst, [&](uint8_t* r, recomp_context*) {
+        game::read_bytes(r, neighbours.last(fn::lit_piece_burst).address("burst"), burst.data(), burst.size());
+    });
+    neighbours.fake(fn::light_at_position, [&](uint8_t* r, recomp_context*) {
+        game::read_bytes(r, neighbours.last(fn::light_at_position).address("templ"), light.data(), light.size());
+    });
+    for (uint32_t k = 0; k < 4; k++) write_f32(0x800A1C60 + 4 * k, 1.5f + k);
+    write_u32(shooter + 0x1D4, 0);
+    vec(shooter + 0x14, 100.5f, -20.0f, 200.0f);
+    draws->script_u32({4, 10});
+    call(game::char_spark_burst, 0u, shooter, 0u);
+    EXPECT_EQ(draws->order(), "UU");
+    const auto lights = made(fn::light_at_position);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(light, (std::vector<uint8_t>{3, 0xFF, 0, 9, 0, 0, 0, 0})) << "timed, no handler, 5 + 4 ticks";
+    EXPECT_EQ((std::vector<int32_t>{game::read_s32(rdram, lights[0].address("position")),
+                                    game::read_s32(rdram, lights[0].address("position") + 4),
+                                    game::read_s32(rdram, lights[0].address("position") + 8)}),
+              (std::vector<int32_t>{100, 30, 200}));
+    EXPECT_EQ((std::vector<uint32_t>{lights[0].u32("strength"), lights[0].u32("red"), lights[0].u32("green"),
+                                     lights[0].u32("blue"), lights[0].u32("group_mask"), lights[0].u32("off"),
+                                     lights[0].u32("size"), lights[0].u32("tag"), lights[0].u32("group")}),
+              (std::vector<uint32_t>{100, 255, 255, 255, 255, 0, 0, 255, 1}));
+    ASSERT_EQ(made(fn::lit_piece_burst).size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{made(fn::lit_piece_burst)[0].u32("tag"), made(fn::lit_piece_burst)[0].u32("group")}),
+              (std::vector<uint32_t>{255, 1}));
+    auto be32 = [&](uint32_t at) {
+        return uint32_t{burst[at]} << 24 | uint32_t{burst[at + 1]} << 16 | uint32_t{burst[at + 2]} << 8 | burst[at + 3];
+    };
+    auto be16 = [&](uint32_t at) { return static_cast<uint32_t>(burst[at] << 8 | burst[at + 1]); };
+    auto fl = [&](uint32_t at) { return std::bit_cast<float>(be32(at)); };
+    EXPECT_EQ((std::vector<float>{fl(0x08), fl(0x0C), fl(0x10), fl(0x14), fl(0x18), fl(0x1C), fl(0x20), fl(0x24),
+                                  fl(0x28), fl(0x6C)}),
+              (std::vector<float>{100.5f, 30.0f, 200.0f, 1.5f, 2.5f, 3.5f, 4.5f, 15.0f, 30.0f, 1.0f}));
+    EXPECT_EQ((std::vector<uint32_t>{be32(0x00), be32(0x04), be16(0x2C), be16(0x2E), be16(0x30), be16(0x32), be32(0x34),
+                                     be32(0x38), be16(0x3C), be16(0x3E), be16(0x40), be32(0x5C), be32(0x60), be16(0x64),
+                                     be16(0x66), be16(0x68)}),
+              (std::vector<uint32_t>{8, 12, 0, 255, 0xFFC0, 80, 3, 1, 20, 15, 1, 0x00200005, 0x00060600, 8, 31, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(burst.begin() + 0x42, burst.begin() + 0x59),
+              (std::vector<uint8_t>{4, 2, 3, 255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 0, 3, 36}));
+    EXPECT_EQ(std::vector<uint8_t>(burst.begin() + 0x6A, burst.begin() + 0x6B), std::vector<uint8_t>{0});
+    EXPECT_EQ(std::vector<uint8_t>(burst.begin() + 0x70, burst.begin() + 0x74), (std::vector<uint8_t>{0xFF, 0, 0xFF, 0xFF}));
+}
+
 namespace tgd = game::twin_gun_data;
 namespace af = game::autofire;
 
@@ -1348,6 +1527,8 @@ protected:
             flash_x = game::read_f32(r, received.address("source"));
             flash_flags = game::read_u16(r, received.address("source") + 0x14);
             flash_view = game::read_u8(r, received.address("source") + 0x44);
+            flash_geometry = {game::read_u32(r, received.address("source") + 0x28),
+                              game::read_u32(r, received.address("source") + 0x2C)};
         });
         neighbours.fake(fn::view_shake_create, 0x80793000u);
         neighbours.fake(fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) {
@@ -1364,6 +1545,7 @@ protected:
     vaddr gun = 0, rider = 0;
     float flash_x = 0.0f;
     uint16_t flash_flags = 0;
+    std::array<uint32_t, 2> flash_geometry{};  // the template's words +0x28 and +0x2C
     uint8_t flash_view = 0;
 };
 
@@ -1384,6 +1566,8 @@ TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
     EXPECT_EQ(flash_x, 59.0f);
     EXPECT_EQ(flash_flags, 0x39);
     EXPECT_EQ(flash_view, 2);
+    EXPECT_EQ(flash_geometry, (std::array<uint32_t, 2>{0x00200004, 0x001F0601}))
+        << "the geometry words in the template's order, as every other screen rectangle has them";
     ASSERT_EQ(made(fn::broadcast_event_table).size(), 1u);
     EXPECT_EQ(made(fn::broadcast_event_table)[0].u32("message"), 55u);
 
