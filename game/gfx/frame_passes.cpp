@@ -236,7 +236,7 @@ RECOMP_FUNC void game_update_characters(uint8_t* rdram, recomp_context* ctx) {
     if (!paused(rdram)) {
         if (read_u8(rdram, full_character_update) == 1) fn::characters_update_all(rdram, ctx);
         else fn::player_frame_update(rdram, ctx);
-        fn::player_stats_tick(rdram, ctx, static_cast<uint32_t>(static_cast<int32_t>(read_s16(rdram, stats_player))));
+        fn::player_stats_tick(rdram, ctx, read_u16(rdram, player_stats::players_active_mask));
     }
     fn::players_size_update(rdram, ctx);
     fn::players_death_update(rdram, ctx);

@@ -374,7 +374,7 @@ RECOMP_FUNC void backdrop_select(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void star_field_generate(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr stars = heap::alloc(rdram, ctx, {star_count * star_record_size, heap::Owner{0}, heap::Align::mode1});
+    const vaddr stars = heap::alloc(rdram, ctx, {star_count * star_record_size, heap::Owner::level});
     write_u32(rdram, sky_tile_formats, stars);
     if (stars == 0) return;
     auto random = [&] { return U32(fn::rand_u32(rdram, ctx)); };

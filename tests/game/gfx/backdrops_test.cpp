@@ -564,6 +564,9 @@ TEST_F(Backdrops, StarFieldDependsOnlyOnTheRandomState) {
         fields.push_back(bytes);
     }
     EXPECT_EQ(fields[0], fields[1]);
+    // The level's sky set-up forgets the table at the next level, so the
+    // block must go with the level: its header carries owner 1.
+    EXPECT_EQ(read_u32(read_u32(game::backdrop_state::sky_tile_formats) - 4) >> 24, 1u);
     for (size_t s = 0; s < 8000; ++s) {
         ASSERT_LE(fields[0][8 * s + 6], 4u) << s;
         ASSERT_GE(fields[0][8 * s + 7], 64u) << s;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/characters/player_stats.h"
 #include "game/gfx/frame_passes.h"
 #include "game/gfx/view_setup.h"
 #include "game/host_hooks.h"
@@ -73,7 +74,7 @@ TEST_F(FramePasses, UpdateRowsByViewsAndRoomFlags) {
     write_u8(mp_room_flag, 1);
     write_u8(pending_weapon_pass, 1);
     write_u8(game::frame_state::script_movers_active, 1);
-    write_u16(stats_player, 0xFFFF);
+    write_u16(game::player_stats::players_active_mask, 0x000B);
     call(game::game_update_pass);
     EXPECT_EQ(count_calls("col_region_for_camera"), 3u);
     EXPECT_EQ(count_calls("sprite_view_matrix_update"), 3u);
@@ -81,7 +82,7 @@ TEST_F(FramePasses, UpdateRowsByViewsAndRoomFlags) {
     EXPECT_TRUE(called("func_150636F0"));
     EXPECT_TRUE(called("race_cameras_update"));
     EXPECT_TRUE(called("player_frame_update")) << "only the players' update";
-    EXPECT_EQ(calls_to("player_stats_tick")[0].u32("mask"), 0xFFFFu);
+    EXPECT_EQ(calls_to("player_stats_tick")[0].u32("mask"), 0x000Bu) << "the mask of the players taking part";
 }
 
 TEST_F(FramePasses, PhotoModeHoldingTheGameSkipsTheUpdate) {

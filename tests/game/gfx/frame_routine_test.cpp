@@ -339,6 +339,37 @@ TEST_F(OneFrame, StaleListsAndRememberedViewRequestsAreServedFirst) {
               (std::vector<std::string>{"view_angles_replay", "view_clip_replay", "controller_update"}));
 }
 
+TEST_F(OneFrame, ServicesHandCameraZerosListenerAndReseedTheFrontEndScreen) {
+    const vaddr listener = cameras + camera0_listener;
+    write_f32(listener, 11.5f);
+    write_f32(listener + 4, -22.25f);
+    write_f32(listener + 8, 33.75f);
+    for (const uint8_t screen : {uint8_t{1}, uint8_t{2}}) {
+        SCOPED_TRACE(int{screen});
+        neighbours.clear_calls();
+        log.clear();
+        write_u8(frontend_screen, screen);
+        run_one(retrace);
+        const auto music = calls_to("music_frame_update");
+        ASSERT_EQ(music.size(), 1u);
+        EXPECT_EQ(music[0].f32("x"), 11.5f);
+        EXPECT_EQ(music[0].f32("y"), -22.25f);
+        EXPECT_EQ(music[0].f32("z"), 33.75f);
+        std::vector<std::string> services{"controller_update", "rumble_update", "controller_timer_start",
+                                          "char_draw_buffers_swap", "music_frame_update", "sound_frame_update"};
+        if (screen == 2) services.push_back("rand_seed");
+        services.push_back("func_10012020");
+        services.push_back("game_update_pass");
+        EXPECT_EQ(calls_among({"controller_update", "rumble_update", "controller_timer_start", "char_draw_buffers_swap",
+                               "music_frame_update", "sound_frame_update", "rand_seed", "func_10012020",
+                               "game_update_pass"}),
+                  services);
+        if (screen == 2) {
+            EXPECT_EQ(calls_to("rand_seed")[0].u32("seed"), frontend_reseed);
+        }
+    }
+}
+
 // The time step of a frame.
 class TimeStep : public FrameLoop {
 protected:

@@ -16,7 +16,6 @@ inline constexpr vaddr pause_snapshot_state = 0x80082F90;  // s8
 inline constexpr vaddr mp_room_flag = 0x800BE616;
 inline constexpr vaddr full_character_update = 0x800C35EA; // byte: 1 runs every character
 inline constexpr vaddr pending_weapon_pass = 0x800CC2B0;   // byte
-inline constexpr vaddr stats_player = 0x800D2340;          // s16
 inline constexpr vaddr camera_pitch_depth = 0x800D3674;    // s16: -1000 or 5000
 inline constexpr vaddr light_frame_byte = 0x800DCD27;
 inline constexpr vaddr update_counters = 0x80043B40;       // 508 pairs of words
