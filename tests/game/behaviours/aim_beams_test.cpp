@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "game/behaviours/block4/aim_beams.h"
+#include "game/behaviours/common/angles.h"
 #include "game/characters/attacks.h"
 #include "game/chardraw/attachments.h"
+#include "game/collision/segment_test.h"
 #include "game/player/character_death.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
@@ -280,6 +282,87 @@ TEST_F(AimBeam, TheEndPointFollowsTheAimByHitKind) {
     // The character gone: the update ends the beam.
     write_u8(character + 0x3B, 7);
     EXPECT_EQ(call(game::aim_beam_update, b), 0u);
+}
+
+// A beam towards its far point ends where the world's segment test meets
+// something; without a hit, or hidden in a cutscene, it is dark and lives on.
+TEST_F(AimBeam, AFarPointBeamEndsWhereTheSegmentMeetsTheWorld) {
+    const vaddr b = beam_of(-1, 4, 0);
+    const vaddr spot = part(b, ab::spot), target = part(b, ab::target), flare = part(b, ab::flare);
+    bool meets = true;
+    neighbours.fake(fn::col_segment_test, [&](uint8_t* r, recomp_context* c) {
+        const auto t = neighbours.last(fn::col_segment_test);
+        c->r2 = meets ? 1 : 0;
+        if (!meets) return;
+        const float end[3] = {60.0f, 20.0f, 30.0f};
+        for (const char* k : {"out_x", "out_y", "out_z"}) game::write_f32(r, t.address(k), end[k[4] - 'x']);
+        for (uint32_t i = 0; i < 9; i++) game::write_u16(r, t.address("out_vertices") + 2 * i, static_cast<uint16_t>(200 + i));
+    });
+    game::store(rdram, b + ab::tail, ab::half_width, 4.0f);
+    game::write_f32(rdram, flare + ab::flare_tail, 3.0f);
+    game::write_f32(rdram, flare + ab::flare_tail + 4, 0.5f);
+    EXPECT_EQ(call(game::aim_beam_update, b), 1u);
+    const auto t = neighbours.calls_to(fn::col_segment_test).at(0);
+    EXPECT_EQ((std::vector<float>{t.f32("x"), t.f32("y"), t.f32("z"), t.f32("dx"), t.f32("dy"), t.f32("dz")}),
+              (std::vector<float>{10, 20, 30, 100, 0, 0})) << "from the start towards the far point on joint 2";
+    EXPECT_EQ(game::load(rdram, b + ab::tail, ab::flags) & ab::active, ab::active);
+    EXPECT_FLOAT_EQ(f(b, ab::length), 50.0f);
+    EXPECT_EQ(read_u8(spot + ab::spot_flags) & 1, 1u);
+    EXPECT_FLOAT_EQ(read_f32(spot + se::position), 60.0f - 50.0f * 20.0f / 50.0f);
+    EXPECT_EQ(read_u16(spot + ab::spot_triangle + 16), 208u);
+    EXPECT_EQ(read_u8(target + ab::target_flags) & 1, 0u) << "the level: no target glow";
+    EXPECT_EQ(read_u8(light_record + 9), 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x0E)), 60);
+    EXPECT_EQ(game::load(rdram, flare + 0x10, et::width), 12.0f) << "the flare's factors times the half-width";
+    EXPECT_EQ(game::load(rdram, flare + 0x10, et::height), 2.0f);
+
+    meets = false;
+    EXPECT_EQ(call(game::aim_beam_update, b), 1u) << "no hit: the beam lives on";
+    EXPECT_EQ(game::load(rdram, b + ab::tail, ab::flags) & ab::active, 0u);
+    EXPECT_EQ(read_u8(spot + ab::spot_flags) & 1, 0u);
+    EXPECT_EQ(read_u8(light_record + 9), 1u);
+
+    meets = true;
+    neighbours.clear_calls();
+    write_u8(0x800C35EA, 1);
+    write_u8(character + 0x74, 0x0F);
+    EXPECT_EQ(call(game::aim_beam_update, b), 1u);
+    EXPECT_EQ(neighbours.count(fn::col_segment_test), 0u) << "hidden in a cutscene";
+    EXPECT_EQ(game::load(rdram, b + ab::tail, ab::flags) & ab::active, 0u);
+}
+
+// A beam past the cap is drawn to the cap; a texture span past the 16-bit
+// window comes back into it by whole steps of 8192.
+TEST_F(AimBeam, LongBeamsStopAtTheCapAndTheTextureComesBackIntoItsWindow) {
+    const vaddr b = beam_of();
+    aim(2, {110.0f, 20.0f, 30.0f}, 100.0f);
+    call(game::aim_beam_update, b);
+    game::write_vec3(rdram, cameras + 760, {60.0f, 20.0f, 1000.0f});
+    write_f32(ab::drawn_cap, 50.0f);
+    game::store(rdram, b + ab::tail, ab::texture_offset, 32000.0f);  // rate 20: s1 = 33000
+    const vaddr v = U32(call(game::aim_beam_vertices, b, 0u));
+    ASSERT_NE(v, 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 60) << "E at the cap";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v + 48)), 10) << "S";
+    const int16_t s0 = 32000 - 3 * 8192 - 32768, s1 = s0 + 1000;
+    EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(v + 8)), static_cast<int16_t>(read_u16(v + 24)),
+                                    static_cast<int16_t>(read_u16(v + 40)), static_cast<int16_t>(read_u16(v + 56))}),
+              (std::vector<int16_t>{s1, s1, s0, s0}));
+}
+
+// The flare pulses about its bases by the sine of its phases (radians),
+// and the phases move on by their speeds, wrapped at 360.
+TEST_F(AimBeam, TheFlarePulsesBySineOfItsPhases) {
+    const vaddr flare = part(beam_of(), ab::flare), tail = flare + ab::flare_tail;
+    const float planted[] = {0, 0, 1.0f, 0.5f, 2.0f, 1.0f, 1.5707964f, 0.0f, 400.0f, 10.0f};
+    for (uint32_t i = 0; i < 10; i++) write_f32(tail + 4 * i, planted[i]);
+    write_f32(0x800BE9A4, 1.0f);
+    write_f32(game::behaviour_angle_data::wrap_span, 360.0f);
+    EXPECT_EQ(call(game::beam_flare_pulse, flare, 0u), 1u);
+    EXPECT_NEAR(read_f32(tail), 3.0f, 1e-4f);
+    EXPECT_NEAR(read_f32(tail + 4), 0.5f, 1e-4f);
+    EXPECT_NEAR(read_f32(tail + 0x18), 1.5707964f + 400.0f - 360.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(tail + 0x1C), 10.0f, 1e-4f);
 }
 
 TEST_F(AimBeam, StripFlareAndRayHideOnlyInTheAimersOwnView) {

@@ -13,6 +13,9 @@
 #include "support/game_maths.h"
 #include "support/random_draws.h"
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/attachments.h"
+#include "game/modes/object_messages.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/debris_effects/preset_bursts.h"
 #include "game/effects/sprite_effects.h"
@@ -148,6 +151,59 @@ TEST_F(FollowStreaks, UpdateCarriesThePointsWhileTheCharacterStays) {
     write_u8(character + 0x74, 0);
     write_u8(character + 0x3B, 0x43);  // the slot now holds someone else
     EXPECT_EQ(U32(call(game::follow_sprite_update, sprite)), 0u);
+}
+
+// A streak on an attachment's joint: the first attachment of its kind carries
+// the two points; no such attachment, or no points from it, ends the sprite.
+// An emptied slot ends it too; messages go to the owner helper.
+TEST_F(FollowStreaks, AttachmentStreaksFollowTheNamedAttachment) {
+    const vaddr attachment = 0x80650000;
+    vaddr found = 0;
+    uint32_t placed = 0;
+    neighbours.fake(fn::char_find_attachment, [&](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(found); });
+    neighbours.fake(fn::char_attachment_world_positions, [&](uint8_t*, recomp_context* c) { c->r2 = placed; });
+    call(game::sprite_follow_spawn, character, 3u, points, points + 12, points + 24, 12u, 200u, float_bits(9.0f),
+         points + 32, 255u, 0u, 130u, 6u, 2u);
+    const vaddr b = sprite + fs::block;
+    EXPECT_EQ(read_u16(b + fs::attachment_kind), 130u);
+    struct Row {
+        vaddr found;
+        uint32_t placed, keeps, valid;
+    } rows[] = {{0, 1, 0, 0}, {attachment, 0, 0, 0}, {attachment, 1, 1, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.found + r.placed);
+        neighbours.clear_calls();
+        found = r.found;
+        placed = r.placed;
+        write_u8(b + fs::flags, 1);
+        EXPECT_EQ(U32(call(game::follow_sprite_update, sprite)), r.keeps);
+        EXPECT_EQ(read_u8(b + fs::flags) & 1, r.valid);
+        const auto f = neighbours.calls_to(fn::char_find_attachment).at(0);
+        EXPECT_EQ(f.address("character"), character);
+        EXPECT_EQ(f.u32("set"), 130u);
+        EXPECT_EQ(f.u32("n"), 0u);
+        EXPECT_EQ(neighbours.count(fn::joint_points_to_world), 0u);
+        if (r.found == 0) {
+            EXPECT_EQ(neighbours.count(fn::char_attachment_world_positions), 0u);
+            continue;
+        }
+        const auto w = neighbours.calls_to(fn::char_attachment_world_positions).at(0);
+        EXPECT_EQ(w.address("attachment"), attachment);
+        EXPECT_EQ(w.u32("joint"), 3u);
+        EXPECT_EQ(w.u32("count"), 2u);
+        EXPECT_EQ((std::vector<uint32_t>{read_u32(w.address("offsets")), read_u32(w.address("offsets") + 4),
+                                         read_u32(w.address("outputs")), read_u32(w.address("outputs") + 4)}),
+                  (std::vector<uint32_t>{sprite + 0x34, sprite + 0x40, b + fs::world_a, b + fs::world_b}));
+    }
+    write_u32(character, 0);  // the slot emptied, the id byte left
+    EXPECT_EQ(U32(call(game::follow_sprite_update, sprite)), 0u);
+
+    neighbours.fake(fn::object_message_owner_helper);
+    call(game::follow_sprite_message, sprite, 0x80651000u, 45u);
+    const auto m = neighbours.calls_to(fn::object_message_owner_helper).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{m.address("data"), m.u32("message"), m.address("owner_word"), m.address("owner_id"),
+                                     m.address("object")}),
+              (std::vector<uint32_t>{0x80651000u, 45, b, b + 4, sprite}));
 }
 
 TEST_F(FollowStreaks, CameraFacingQuadInTheParityHalf) {

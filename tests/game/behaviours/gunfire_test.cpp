@@ -1419,6 +1419,103 @@ TEST_F(AttachmentGuns, WithoutGunPointsTheShotLeavesBesideTheShooterWithNoFlash)
     EXPECT_TRUE(made(fn::aim_offset_ahead).empty()) << "no gun: nothing at all";
 }
 
+// A player aiming along a camera line: g's traced shot and f's tracer take
+// the line's cells, and every other word the Part's table gives; the six
+// flash sprites share one life and take their sizes, end point, alpha and
+// flip each from its own draws.
+TEST_F(AttachmentGuns, CameraLineShotsCarryEveryWordAndTheFlashSpritesTheirDraws) {
+    const vaddr line_a = 0x80781000, line_b = 0x80781010;
+    bool camera_line = true;
+    neighbours.fake(fn::aim_line_plane_point, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(fn::aim_line_plane_point);
+        game::write_u32(r, received.address("point_address"), camera_line ? line_a : 0);
+        game::write_u32(r, received.address("direction_address"), camera_line ? line_b : 0);
+    });
+    struct Sprite {
+        std::vector<uint32_t> head, words;
+        float half_width, half_height, end_x;
+    };
+    std::vector<Sprite> sprites;
+    neighbours.fake(fn::sprite_effect_create, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(fn::sprite_effect_create);
+        const vaddr t = received.address("source");
+        sprites.push_back({{read_u8(t), read_u8(t + 1), read_u8(t + 2), read_u8(t + 3), read_u16(t + 4), read_u32(t + 0x10),
+                            game::float_bits(read_f32(t + 0x1C)), read_u32(t + 0x34), read_u32(t + 0x40), read_u8(t + 0x44),
+                            read_u8(t + 0x45), read_u8(t + 0x46), read_u8(t + 0x47), read_u32(t + 0x48), read_u8(t + 0x4C)},
+                           test::declared_words(received, 1, 12), read_f32(t + 0x14), read_f32(t + 0x18),
+                           read_f32(t + 0x28)});
+    });
+    const float k[] = {0.5f, 7.0f, 0.75f, 0.0f, 0.001f, 3.0f, 4.0f, 2.0f};  // g time; f speed, time; angle, threshold; flash sizes
+    for (uint32_t i = 0; i < 8; i++) write_f32(agd::g_time_factor + 4 * i, k[i]);
+
+    draws->script_u32({0});              // flash set 0
+    draws->script_unit({0.5f, 0.25f});   // half width, length
+    draws->script_u32({60, 2});          // alpha; the sprites' one life
+    for (uint32_t n = 0; n < 6; n++) {
+        draws->script_unit({0.1f * n, 0.2f * n});
+        draws->script_u32({n, n});       // alpha 100 + n; odd n mirrors t too
+    }
+    call(game::char_gun_fire_g, shooter, 6u, 2u);
+    EXPECT_EQ(draws->unused(), 0u);
+    const auto g = made(fn::ray_hit_trace).at(0);
+    EXPECT_EQ(read_f32(g.address("start")), 30.0f);
+    const uint32_t f = float_bits(0.0f);
+    EXPECT_EQ(test::declared_words(g, 2, 27),
+              (std::vector<uint32_t>{line_a, line_b, 1, 0, float_bits(300.0f), float_bits(0.5f), float_bits(30.0f),
+                                     float_bits(650.0f), float_bits(50.0f), 160, shooter, 99, 1, 1, 1, 0, 1, 0, 26, f,
+                                     255, 0xFFFFFFFFu, 0, 6, 2}));
+    ASSERT_EQ(sprites.size(), 6u);
+    for (uint32_t n = 0; n < 6; n++) {
+        SCOPED_TRACE(n);
+        const Sprite& s = sprites[n];
+        EXPECT_EQ(s.head, (std::vector<uint32_t>{95, 5, 0x22, 3, 5, 0xFFFFFFFFu, f, 0, 0x40CC0009u, 100 + n, 255, 0, 7,
+                                                 0, 255}));
+        EXPECT_FLOAT_EQ(s.half_width, 2.0f * 0.1f * n + 5.0f);
+        EXPECT_FLOAT_EQ(s.half_height, 4.0f * 0.2f * n + 3.0f);
+        EXPECT_EQ(s.end_x, 10.0f * (4 + n)) << "flash point n, in world space";
+        EXPECT_EQ(s.words, (std::vector<uint32_t>{0x800A4AA0u, 0, 0, 0, 27, n & 1 ? 3u : 1u, 0, 0, 0, 6, 2}));
+    }
+
+    // f: from the muzzle; the aim unit flag follows the direction cell.
+    for (bool line : {true, false}) {
+        SCOPED_TRACE(line);
+        camera_line = line;
+        neighbours.clear_calls();
+        draws->script_u32({0, 13});
+        call(game::char_gun_fire_f, shooter, 6u, 2u);
+        const auto t = made(fn::tracer_shot_fire).at(0);
+        EXPECT_EQ(read_f32(t.address("start")), 0.0f);
+        EXPECT_EQ(test::declared_words(t, 2, 20),
+                  (std::vector<uint32_t>{line ? line_a : 0, line ? line_b : 0, line ? 1u : 0u, 0, float_bits(7.0f),
+                                         float_bits(0.75f), float_bits(300.0f), shooter, 1, 1, 1, 0, 26, 1, 810, 0, 6,
+                                         2}));
+    }
+}
+
+// The muzzle query: the gun's muzzle through the named attachment, the
+// position for kind -1 or a missing attachment.
+TEST_F(AttachmentGuns, MuzzleQueryThroughTheNamedAttachment) {
+    const vaddr out = 0x80782000;
+    for (int kind : {130, -1, 131}) {
+        SCOPED_TRACE(kind);
+        neighbours.clear_calls();
+        vec(out, -1, -1, -1);
+        call(game::gun_attachment_muzzle_query, shooter, static_cast<uint32_t>(kind), out);
+        if (kind == 130) {
+            const auto w = made(fn::char_attachment_world_positions).at(0);
+            EXPECT_EQ(w.address("attachment"), gun);
+            EXPECT_EQ(w.u32("joint"), 0u);
+            EXPECT_EQ(w.u32("count"), 1u);
+            EXPECT_EQ(locals_seen, (std::vector<uint32_t>{agd::muzzle}));
+            EXPECT_EQ(read_u32(w.address("outputs")), out);
+            EXPECT_EQ(at(out), (std::array<float, 3>{0, 1, 0}));
+        } else {
+            EXPECT_TRUE(made(fn::char_attachment_world_positions).empty());
+            EXPECT_EQ(at(out), (std::array<float, 3>{100, 0, 200}));
+        }
+    }
+}
+
 TEST_F(AttachmentGuns, MuzzleBurstWithoutAShotAndTheJointStreak) {
     call(game::type_spawn_muzzle_burst, shooter, 9u, 1u);
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);

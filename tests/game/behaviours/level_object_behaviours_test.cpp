@@ -755,6 +755,38 @@ TEST_F(LevelObjectBehaviours, LightSwitchCommandsAndTheSpriteFlag) {
     }
 }
 
+// The watch is made with its handler numbers and its character in the
+// payload; the attachment's removal announces event 72 with the pointer
+// and the id byte.
+TEST_F(LevelObjectBehaviours, WatchIsMadeForItsCharacterAndEvent72NamesIt) {
+    const vaddr watch = 0x80560000, c = test::DbObjects::characters + 812 * 4;
+    vaddr made = watch;
+    neighbours.fake(fn::spawn_simple_object, [&](uint8_t*, recomp_context* x) { x->r2 = game::reg_of(made); });
+    std::vector<uint32_t> announced;
+    neighbours.fake(fn::broadcast_event, [&](uint8_t*, recomp_context*) {
+        const auto e = neighbours.last(fn::broadcast_event);
+        announced = {read_u32(e.address("data")), read_u8(e.address("data") + 4), e.u32("message")};
+    });
+    write_u8(c + 0x3B, 17);
+    write_u32(watch + 0x2C, 0xFFFFFFFF);
+    call(game::char_draw_handler_object_b, c);
+    const auto s = neighbours.calls_to(fn::spawn_simple_object).at(0);
+    const auto i8 = [&](const char* word) { return int{static_cast<int8_t>(s.u32(word))}; };
+    EXPECT_EQ((std::vector<int>{static_cast<int16_t>(s.u32("timer")), i8("expire"), i8("update"), i8("draw"),
+                                int(s.u32("flags") & 0xFF), int(s.u32("kind") & 0xFF), int(s.u32("payload_size")),
+                                int(s.u32("tag") & 0xFF), int(s.u32("group"))}),
+              (std::vector<int>{300, -1, 78, -1, 0, 59, 8, 255, 1}));
+    EXPECT_EQ(read_u32(watch + 0x28), c);
+    EXPECT_EQ(read_u8(watch + 0x2C), 17);
+    EXPECT_EQ(read_u16(watch + 0x2E), 0u) << "the countdown starts at 0";
+    made = 0;
+    call(game::char_draw_handler_object_b, c);  // refused: nothing to fill
+    EXPECT_EQ(neighbours.count(fn::spawn_simple_object), 2u);
+
+    call(game::broadcast_event_code72, c);
+    EXPECT_EQ(announced, (std::vector<uint32_t>{c, 17, 72}));
+}
+
 TEST_F(LevelObjectBehaviours, WatchEndsOnEvent72NamingItsCharacter) {
     neighbours.fake(fn::object_destroy);
     neighbours.fake(fn::effect_message_default);

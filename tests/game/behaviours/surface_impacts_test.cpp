@@ -567,6 +567,29 @@ TEST_F(SurfaceImpacts, ShotMarkByRoomAndSurfaceKind) {
         EXPECT_EQ(c.u32("tag"), 9u);
         EXPECT_EQ(c.u32("group"), 3u);
     }
+
+    // Unlit with the render flag: row 2, no lights; the rotation and the two
+    // flip bits come from the three draws in that order.
+    write_u32(0x800BE9F0, 12);
+    write_f32(point + 4, 2.0f);
+    write_f32(point + 8, 3.0f);
+    struct Turn {
+        uint32_t r1, r2, r3, rotation, flip;
+    } turns[] = {{0x1AB, 1, 0, 0xAB, 1}, {0x2CD, 0, 1, 0xCD, 2}};
+    for (const Turn& k : turns) {
+        SCOPED_TRACE(k.flip);
+        neighbours.clear_calls();
+        draws->script_u32({k.r1, k.r2, k.r3});
+        ctx.f12.fl = 4.0f;
+        call(game::surface_kind_decal, float_bits(4.0f), 0x65u, triangle, point, 50u, 0u, 1u, 3u, 9u, 3u);
+        EXPECT_EQ(read_u32(decal_template + 0x18), 0x003B0002u);
+        const auto c = only(game::fn::decal_on_surface);
+        EXPECT_EQ((std::vector<uint32_t>{c.u32("motion"), c.u32("end"), c.address("packed"), c.u32("angle"), c.u32("flip"),
+                                         c.u32("lights"), c.u32("light_parameter"), c.u32("tail")}),
+                  (std::vector<uint32_t>{0, 0, triangle, k.rotation, k.flip, 0, 0, 0}));
+        EXPECT_EQ((std::vector<float>{c.f32("x"), c.f32("y"), c.f32("z"), c.f32("half_length")}),
+                  (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+    }
 }
 
 TEST_F(SurfaceImpacts, ShotImpactHandlersAndGrowth) {
