@@ -22,13 +22,16 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 struct Batch {
     std::unordered_set<std::string> mod_ids;
     bool mod_list = false;
+    // A change of the list itself (a mod enabled, the order), not only the
+    // game mode a start records.
+    bool list_changed = false;
     bool end = false;
 };
 
 void add_to_batch(Batch& batch, ModConfigQueueItem&& item) {
     std::visit(Overloaded{
                    [&](ModConfigQueueSaveMod& save) { batch.mod_ids.insert(std::move(save.mod_id)); },
-                   [&](ModConfigQueueSave&) { batch.mod_list = true; },
+                   [&](ModConfigQueueSave&) { batch.mod_list = batch.list_changed = true; },
                    [&](ModConfigSetLatestGamemode&) { batch.mod_list = true; },
                    [&](ModConfigQueueEnd&) { batch.end = true; },
                },
@@ -59,14 +62,15 @@ void ModContext::save_loop() {
                 add_to_batch(batch, std::move(item));
             }
         }
-        write_saves(batch.mod_ids, batch.mod_list);
+        write_saves(batch.mod_ids, batch.mod_list, batch.list_changed);
         if (batch.end) {
             return;
         }
     }
 }
 
-void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_save, bool mod_list) {
+void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_save, bool mod_list,
+                             bool list_changed) {
     struct Snapshot {
         std::shared_ptr<config::Config> config;
         nlohmann::json document;
@@ -98,7 +102,10 @@ void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_s
     for (Snapshot& snapshot : snapshots) {
         snapshot.config->write_json_file(snapshot.document);
     }
-    if (mod_list && !list_path.empty()) {
+    // The game mode a start records is no change of the player's: a list
+    // file held for the run, already told at its load, is passed over without
+    // a word of a change that could not be saved.
+    if (mod_list && !list_path.empty() && (list_changed || list_held.empty())) {
         save_mods_config(list_path, game_mode_copy, enabled_copy, order_copy, list_held);
     }
 }

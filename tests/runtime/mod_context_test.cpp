@@ -464,6 +464,29 @@ TEST_F(ModSaveTest, AModListThatCannotBeUsedIsToldAndNeverWrittenOver) {
     recomp::config::set_file_problem_reporter(nullptr);
 }
 
+// The game mode a start records is no change of the player's: a list held
+// for the run (it could not be read, which its load told) is passed over
+// without a word of a change that could not be saved, up to the manager's
+// end, which writes every request still waiting.
+TEST_F(ModSaveTest, TheGameModeAStartRecordsPassesOverAHeldListInSilence) {
+    const std::filesystem::path path = folder / "mods.json";
+    ASSERT_TRUE(test::plant_file_fault(path, test::FileFault::folder_with_file, R"({"enabled_mods": ["m2"]})"));
+    const std::string before = test::what_stands(path);
+    std::vector<std::string> told;
+    recomp::config::set_file_problem_reporter([&told](const std::string& text) { told.push_back(text); });
+    {
+        ModContext starting{std::chrono::milliseconds{50}};
+        starting.register_game("fennik");
+        starting.set_mods_config_path(path);
+        starting.load_mods_config();
+        starting.set_latest_game_mode("race");
+    }
+    recomp::config::set_file_problem_reporter(nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("mods.json could not be read", 0), 0u) << told[0];
+    EXPECT_EQ(test::what_stands(path), before);
+}
+
 TEST(ModSaveBurstTest, BurstOfOptionChangesWritesTheConfigurationOnce) {
     test::TempFolder folder;
     recomp::set_app_folder_path(folder.path());

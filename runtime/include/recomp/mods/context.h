@@ -336,7 +336,7 @@ private:
     void scan_folder_entries(const std::filesystem::path& mods_folder, std::vector<ModOpenErrorDetails>& failures);
     void queue_save(ModConfigQueueItem item);
     void save_loop();
-    void write_saves(const std::unordered_set<std::string>& mod_ids_to_save, bool mod_list);
+    void write_saves(const std::unordered_set<std::string>& mod_ids_to_save, bool mod_list, bool list_changed);
 };
 
 // The "mod_syms.bin" content type's handler: a mod selected by the current
