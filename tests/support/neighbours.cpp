@@ -203,4 +203,10 @@ game::vaddr DeclaredCall::address(std::string_view name) const {
     return word(name, address_kind, "an address");
 }
 
+std::vector<uint32_t> DeclaredCall::words(std::initializer_list<std::string_view> names) const {
+    std::vector<uint32_t> out;
+    for (std::string_view name : names) out.push_back(word(name, [](game::WordKind) { return true; }, ""));
+    return out;
+}
+
 } // namespace test

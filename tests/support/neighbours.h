@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     uint32_t u32(std::string_view name) const;            // an integer word, as passed
     float f32(std::string_view name) const;               // a float word (its bits, or f12/f14)
     game::vaddr address(std::string_view name) const;     // a Ptr or Out word
+    // Several words, each read as its declaration gives it (a float as its
+    // bits), for one comparison of a call's words:
+    //   EXPECT_EQ(call.words({"tag", "group"}), (std::vector<uint32_t>{5, 2}));
+    std::vector<uint32_t> words(std::initializer_list<std::string_view> names) const;
     const NeighbourCall& raw() const { return call_; }
 
 private:
