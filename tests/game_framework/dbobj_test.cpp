@@ -97,11 +97,10 @@ TEST_F(DbObjects, MatrixScalesTurnsThenMoves) {
     const float at[3] = {12, 25, 30};
     for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(moved[k], at[k], 1e-4f) << k;
 
-    // The turn is about x, then z, then y: x 90 takes +y to +z, z 90 then
-    // takes +x to +y, y 90 then takes +z to +x.
+    // The turn is about x, then z, then y, each by its own angle.
     write_f32(o + db::angles + 0, 90.0f);
-    write_f32(o + db::angles + 8, 90.0f);
-    write_f32(o + db::angles + 4, 90.0f);
+    write_f32(o + db::angles + 8, 30.0f);
+    write_f32(o + db::angles + 4, 60.0f);
     for (uint32_t k = 0; k < 3; k++) write_f32(o + db::scale + 4 * k, 1.0f);
     write_u16(o + db::pos, 0);
     write_u16(o + db::pos + 2, 0);
@@ -109,12 +108,12 @@ TEST_F(DbObjects, MatrixScalesTurnsThenMoves) {
     write_f32(o + db::height_offset, 0.0f);
     call(game::dbobj_build_matrix, matrix, o);
     call(game::mtx_from_angles, scratch + 0x40, game::float_bits(90.0f), 0u, 0u);
-    const auto x_turned = transform(scratch + 0x40, 0, 1, 0);
-    call(game::mtx_from_angles, scratch + 0x40, 0u, 0u, game::float_bits(90.0f));
+    const auto x_turned = transform(scratch + 0x40, 1, 2, 3);
+    call(game::mtx_from_angles, scratch + 0x40, 0u, 0u, game::float_bits(30.0f));
     const auto xz_turned = transform(scratch + 0x40, x_turned[0], x_turned[1], x_turned[2]);
-    call(game::mtx_from_angles, scratch + 0x40, 0u, game::float_bits(90.0f), 0u);
+    call(game::mtx_from_angles, scratch + 0x40, 0u, game::float_bits(60.0f), 0u);
     const auto expected = transform(scratch + 0x40, xz_turned[0], xz_turned[1], xz_turned[2]);
-    const auto got = transform(matrix, 0, 1, 0);
+    const auto got = transform(matrix, 1, 2, 3);
     for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(got[k], expected[k], 1e-4f) << k;
 }
 

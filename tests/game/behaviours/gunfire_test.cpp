@@ -118,6 +118,8 @@ TEST_F(StreakBolts, CreationTakesTextureCoordinatesFromTheSpriteAndClearsColours
     write_u16(headers + 8, 8);
     const vaddr s = bolt(-1000.0f, 10.0f, 5.0f);
     ASSERT_NE(s, 0u);
+    EXPECT_EQ(read_u8(s + game::listed_object::tag.offset), game::listed_object::untagged) << "tied to no scene";
+    EXPECT_EQ(read_u8(s + game::listed_object::group.offset), 0u);
     for (uint32_t b = 0; b < 2; b++) {
         const uint16_t st[4][2] = {{0x21E0, 0x2000}, {0x21E0, 0x20E0}, {0x2000, 0x2000}, {0x2000, 0x20E0}};
         for (uint32_t v = 0; v < 4; v++) {

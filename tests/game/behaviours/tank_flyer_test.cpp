@@ -342,6 +342,22 @@ TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
     write_f32(td::turret_constants + 4 * 9, 0.5f);
     call(game::tank_update, tank);
     EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 6.0f);
+
+    // A target off the axis and a gain that keeps the step inside the limit:
+    // the pitch moves by the shell's aim error at the target's head (no
+    // range offset) times the gain.
+    write_u32(target + cr::flags, 0x40);
+    write_f32(target + cr::pos[0], 300.0f);
+    call(game::char_facing_offset_to, tank, target);
+    write_f32(ps + tt::yaw, ctx.f0.fl < 0 ? ctx.f0.fl + 360.0f : ctx.f0.fl);
+    call(game::shell_aim_error, tank, game::float_bits(0.0f), game::float_bits(300.0f), game::float_bits(-5000.0f), game::float_bits(-1000.0f),
+         game::float_bits(0.0f));
+    const float error = ctx.f0.fl;
+    ASSERT_GT(std::fabs(error), 0.0f);
+    const float gain = 0.5f / std::fabs(error);
+    write_f32(td::turret_constants + 4 * 8, gain);
+    call(game::tank_update, tank);
+    EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 6.0f + error * gain);
 }
 
 TEST_F(TankAndFlyer, MultiplayerVehicleOfNoPlayerNeitherDrivesNorAims) {

@@ -215,6 +215,11 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         EXPECT_EQ(streak.blocks.size(), c.made);
         EXPECT_EQ(ring.blocks.size(), c.made);
         EXPECT_EQ(count(game::fn::light_at_position), c.chance > 1.0f ? 1u : 0u) << "the light has no class rule";
+        using Words = std::vector<uint32_t>;
+        if (c.chance > 1.0f) {
+            EXPECT_EQ(calls_to(game::fn::light_at_position)[0].words({"group_mask", "off", "size", "tag", "group"}),
+                      (Words{255, 0, 0, 5, 2}));
+        }
         if (c.made) {
             EXPECT_EQ(mark.u8(0, 0x17), c.mark_shape);
             EXPECT_EQ(mark.u32(0, 0x00), 0xBF01u | (c.multiplayer ? 0x20000u : 0u));
@@ -226,6 +231,16 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
             EXPECT_EQ(calls_to(game::fn::ring_effect_burst)[0].u32("template_byte"), 0x0Fu);
             EXPECT_EQ(calls_to(game::fn::decal_on_surface)[0].address("packed"),
                       tracer + tr::object_offset + tr::trace + rh::triangle);
+            // Each effect in the tracer's list (tag 5, group 2), with the
+            // routines the surface hit names for it.
+            EXPECT_EQ(calls_to(game::fn::decal_on_surface)[0].words(
+                          {"motion", "end", "flip", "lights", "light_parameter", "tail", "tag", "group"}),
+                      (Words{0, 0, 0, 0, 0, 0, 5, 2}));
+            EXPECT_EQ(calls_to(game::fn::sprite_effect_create)[0].words(
+                          {"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter", "tail", "tag",
+                           "group"}),
+                      (Words{34, 0, 0, 28, 2, 0, 0, 0, 5, 2}));
+            EXPECT_EQ(calls_to(game::fn::ring_effect_burst)[0].words({"tag", "group"}), (Words{5, 2}));
         }
     }
 }

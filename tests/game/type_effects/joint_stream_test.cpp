@@ -553,6 +553,14 @@ protected:
         }
         return out;
     }
+    // The geometry-mode commands (word pairs) ahead of the band's first vertex load.
+    std::vector<std::pair<uint32_t, uint32_t>> geometry_modes(vaddr from, vaddr to) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (vaddr c = from; c < to && read_u32(c) != 0x01004008u; c += 8) {
+            if (read_u32(c) >> 24 == 0xD9) out.emplace_back(read_u32(c), read_u32(c + 4));
+        }
+        return out;
+    }
     vaddr draw(vaddr s) { return U32(call(game::joint_stream_draw, s, list, 0u)); }
     int16_t s_at(vaddr v) { return static_cast<int16_t>(read_u16(v + 8)); }
 
@@ -565,6 +573,8 @@ TEST_F(JointStreamDrawing, TwoPointsMakeOneQuadOrTwoFromTheLiveHead) {
     const vaddr end = draw(s);
     const auto one = loads(list, end);
     ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(geometry_modes(list, end), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E9F9FFu, 0u}, {0xD9FFFFFFu, 1u}}))
+        << "0x00160600 cleared, then 0x1 set";
     EXPECT_EQ(read_u32(end - 16), 0x05000204u);
     EXPECT_EQ(read_u32(end - 8), 0x05020604u);
     EXPECT_EQ(s_at(one[0]), (4 + 256) * 64);
