@@ -319,6 +319,32 @@ TEST_F(TankAndFlyer, ComputerAimWithoutATargetDecaysAndReadsNoSlotPast24) {
     }
 }
 
+// A computer gunner aims at its target slot: the pitch moves by the shell's
+// aim error at the target (its elevation over the hull's pitch, the range
+// offset 400 per step of its aim error) times the gain.
+TEST_F(TankAndFlyer, ComputerAimClimbsByTheShellsErrorAtItsTarget) {
+    const vaddr tank = slot(4), target = slot(7);
+    const vaddr ps = with_state(tank, 4);
+    write_u8(state_of(0) + 0x84, 1);  // the controller's player is not under pad control
+    with_state(slot(0), 0);
+    write_u32(tank + cr::class_word, 7);
+    game::write_vec3(rdram, tank + cr::pos.offset, {50.0f, 0.0f, 80.0f});
+    write_f32(tank + cr::pitch, 4.0f);
+    game::write_vec3(rdram, target + cr::pos.offset, {300.0f, -40.0f, -1000.0f});
+    write_f32(ps + tt::pitch, 10.0f);
+    write_f32(ps + tt::yaw, 0.0f);
+    write_u8(ps + tt::target, 7);
+    write_u8(ps + tt::aim_error, 2);
+    call(game::shell_aim_error, tank, game::float_bits(10.0f - 4.0f), game::float_bits(300.0f),
+         game::float_bits(-40.0f), game::float_bits(-1000.0f), game::float_bits(800.0f));
+    const float error = ctx.f0.fl;
+    ASSERT_GT(std::fabs(error), 0.0f);
+    const float gain = 0.5f / std::fabs(error);
+    write_f32(td::turret_constants + 4 * 5, gain);
+    call(game::tank_update, tank);
+    EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 10.0f + error * gain);
+}
+
 TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
     const vaddr target = slot(7);
     driven_tank();
@@ -348,6 +374,8 @@ TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
     // range offset) times the gain.
     write_u32(target + cr::flags, 0x40);
     write_f32(target + cr::pos[0], 300.0f);
+    write_f32(tank + cr::pos[0], 50.0f);
+    write_f32(tank + cr::pos[2], 80.0f);
     call(game::char_facing_offset_to, tank, target);
     write_f32(ps + tt::yaw, ctx.f0.fl < 0 ? ctx.f0.fl + 360.0f : ctx.f0.fl);
     call(game::shell_aim_error, tank, game::float_bits(0.0f), game::float_bits(300.0f), game::float_bits(-5000.0f), game::float_bits(-1000.0f),

@@ -209,6 +209,7 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         write_u32(current_room, static_cast<uint32_t>(c.room));
         write_u8(multiplayer, c.multiplayer ? 1 : 0);
         game::store(rdram, tracer + tr::object_offset + tr::trace, rh::surface, c.surface);
+        if (c.made) draws->script_u32({7, 9, 0x5A});  // the mark's timer, alpha and turn
         call(game::surface_hit_effects, tracer, float_bits(c.chance), float_bits(c.chance), float_bits(c.chance),
              float_bits(c.chance), 3u, 0x0Fu, 0x21u);
         EXPECT_EQ(mark.blocks.size(), c.made);
@@ -233,9 +234,14 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
                       tracer + tr::object_offset + tr::trace + rh::triangle);
             // Each effect in the tracer's list (tag 5, group 2), with the
             // routines the surface hit names for it.
-            EXPECT_EQ(calls_to(game::fn::decal_on_surface)[0].words(
-                          {"motion", "end", "flip", "lights", "light_parameter", "tail", "tag", "group"}),
-                      (Words{0, 0, 0, 0, 0, 0, 5, 2}));
+            const test::DeclaredCall decal = calls_to(game::fn::decal_on_surface)[0];
+            EXPECT_EQ(decal.words({"motion", "end", "angle", "flip", "lights", "light_parameter", "tail", "tag", "group"}),
+                      (Words{0, 0, 0x5A, 0, 0, 0, 0, 5, 2}));
+            EXPECT_EQ((std::vector<float>{decal.f32("x"), decal.f32("y"), decal.f32("z")}),
+                      (std::vector<float>{100.6f, 20, -30.2f})) << "on the trace's end";
+            EXPECT_EQ(decal.f32("half_width"), decal.f32("half_length")) << "square";
+            EXPECT_GE(decal.f32("half_width"), 15.0f);
+            EXPECT_LT(decal.f32("half_width"), 30.0f);
             EXPECT_EQ(calls_to(game::fn::sprite_effect_create)[0].words(
                           {"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter", "tail", "tag",
                            "group"}),

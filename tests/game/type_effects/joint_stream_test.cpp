@@ -648,7 +648,10 @@ TEST_F(JointStreamDrawing, TrailBandsFadeTheirEndsAndWrapTheirColumns) {
     write_u8(tail(tr) + jt::state, 0);
     lay({0, 4});
     write_u16(tr + lo::flags, 0);
-    EXPECT_EQ(loads(list, U32(call(game::func_1519D9F4, tr, list, 0u))).size(), 1u);
+    const vaddr first_end = U32(call(game::func_1519D9F4, tr, list, 0u));
+    EXPECT_EQ(loads(list, first_end).size(), 1u);
+    EXPECT_EQ(geometry_modes(list, first_end), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E9F9FFu, 0u}, {0xD9FFFFFFu, 1u}}))
+        << "0x00160600 cleared, then 0x1 set";
     write_u16(tr + lo::flags, jt::live_head);
     EXPECT_EQ(loads(list, U32(call(game::func_1519D9F4, tr, list, 0u))).size(), 2u);
     write_u16(tr + lo::flags, 0);
