@@ -251,7 +251,7 @@ TEST_F(TankAndFlyer, ZSwitchesTheTankToItsMoveList2) {
 TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
     enter(game::fn::ray_sphere_intersect.address, game::ray_sphere_intersect);
     const vaddr tank = slot(4), gunner = slot(0), enemy = slot(1);
-    with_state(tank, 4);
+    const vaddr tps = with_state(tank, 4);
     const vaddr gps = with_state(gunner, 0);
     constexpr vaddr cameras = 0x80620000, look_player = 0x80630000;
     write_u32(td::camera_records, cameras);
@@ -267,8 +267,18 @@ TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
     write_u8(enemy + cr::team, 2);
     write_f32(enemy + cr::pos[2], -1000.0f);
     write_u8(td::player_count, 2);
+    // The shell is aimed where the ray enters the sphere, 150 before its
+    // centre, from a tank standing higher.
+    write_f32(tank + cr::pos[1], 200.0f);
+    call(game::shell_aim_error, tank, 0u, 0u, 0u, game::float_bits(-850.0f), 0u);
+    const float error = ctx.f0.fl;
+    ASSERT_GT(std::fabs(error), 0.0f);
+    const float gain = 0.5f / std::fabs(error);
+    write_f32(td::turret_constants + 4 * 11, gain);
+    write_f32(tps + tt::pitch, 10.0f);
     game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
     EXPECT_EQ(read_u8(look_player + 0x128) & 0x40, 0x40) << "the ray meets the enemy's sphere";
+    EXPECT_NEAR(read_f32(tps + tt::pitch), 10.0f + error * gain, 1e-4f);
     write_f32(enemy + cr::pos[0], 400.0f);
     game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
     EXPECT_EQ(read_u8(look_player + 0x128) & 0x40, 0) << "150 is the sphere's radius: 400 aside misses";

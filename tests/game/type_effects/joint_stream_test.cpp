@@ -874,6 +874,12 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
         EXPECT_EQ(read_u32(w + tw::character), character);
         EXPECT_EQ(read_u32(w + tw::word), 2u);
         EXPECT_EQ(static_cast<int16_t>(read_u16(w + so::timer)), 300);
+        // It runs the re-attach update and has no expiry or draw; it is tied to no scene.
+        EXPECT_EQ(game::load(rdram, w, so::update), static_cast<int8_t>(td::reattach_update));
+        EXPECT_EQ(game::load(rdram, w, so::expire), -1);
+        EXPECT_EQ(game::load(rdram, w, so::draw), -1);
+        EXPECT_EQ(read_u8(w + game::listed_object::tag.offset), 255u);
+        EXPECT_EQ(read_u8(w + game::listed_object::group.offset), 0u);
         const bool has_node = game::call_address(rdram, &ctx, game::fn::attachment_list_find.address, read_u32(character + cr::effect_list), w, 0u) != 0;
         EXPECT_EQ(has_node, registered);
         // The re-attacher waits for the joints, then makes trail 2 again.
