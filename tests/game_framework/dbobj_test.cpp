@@ -231,6 +231,19 @@ TEST_F(DbObjects, ThePointAtTheCentreMovesOnlyByThePositionChange) {
     call(game::dbobj_carry_point, 2u, point, point + 4, point + 8);
     EXPECT_NEAR(read_f32(point), 100.0f, 1e-4f);
     EXPECT_NEAR(read_f32(point + 8), -30.0f, 1e-4f);
+
+    // Changes about x and z turn the point about x first, then z: x's turn
+    // leaves an offset along x where it is, z's then swings it up or down.
+    write_f32(o + db::angle_change + 4, 0.0f);
+    write_f32(o + db::angle_change, 90.0f);
+    write_f32(o + db::angle_change + 8, 90.0f);
+    write_f32(point, 110.0f);
+    write_f32(point + 4, 50.0f);
+    write_f32(point + 8, -20.0f);
+    call(game::dbobj_carry_point, 2u, point, point + 4, point + 8);
+    EXPECT_NEAR(read_f32(point), 100.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(read_f32(point + 4) - 50.0f), 10.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(point + 8), -20.0f, 1e-3f);
 }
 
 TEST_F(DbObjects, VertexBuffersAreFreedWhenTheirTimeHasCome) {

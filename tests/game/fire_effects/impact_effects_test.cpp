@@ -128,6 +128,10 @@ TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
     EXPECT_EQ(marks[0].f32("size"), 8.0f) << "the mark's size travels in f12 alone";
     EXPECT_EQ(marks[0].u32("surface"), 0x41u);
     EXPECT_EQ(marks[0].u32("tag"), 5u);
+    EXPECT_EQ(marks[0].address("point"), tracer + tr::object_offset + tr::trace + rh::point);
+    EXPECT_EQ(marks[0].words({"colour", "lit", "render", "group"}), (std::vector<uint32_t>{255, 1, 1, 2}));
+    EXPECT_GE(marks[0].u32("lifetime"), 25u);
+    EXPECT_LT(marks[0].u32("lifetime"), 71u);
     const auto lights = calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 4u);
     EXPECT_GE(lights[0].u32("strength"), 12u);

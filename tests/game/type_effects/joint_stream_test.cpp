@@ -63,6 +63,14 @@ constexpr vaddr joints = 0x80500000, other_joints = 0x80500400;
 
 class JointEffects : public test::GameFixture {
 protected:
+    // The geometry-mode commands (word pairs) ahead of the band's first vertex load.
+    std::vector<std::pair<uint32_t, uint32_t>> geometry_modes(vaddr from, vaddr to) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (vaddr c = from; c < to && read_u32(c) != 0x01004008u; c += 8) {
+            if (read_u32(c) >> 24 == 0xD9) out.emplace_back(read_u32(c), read_u32(c + 4));
+        }
+        return out;
+    }
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
@@ -550,14 +558,6 @@ protected:
         std::vector<vaddr> out;
         for (vaddr c = from; c < to; c += 8) {
             if (read_u32(c) == 0x01004008u) out.push_back(read_u32(c + 4));
-        }
-        return out;
-    }
-    // The geometry-mode commands (word pairs) ahead of the band's first vertex load.
-    std::vector<std::pair<uint32_t, uint32_t>> geometry_modes(vaddr from, vaddr to) {
-        std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (vaddr c = from; c < to && read_u32(c) != 0x01004008u; c += 8) {
-            if (read_u32(c) >> 24 == 0xD9) out.emplace_back(read_u32(c), read_u32(c + 4));
         }
         return out;
     }
@@ -1346,7 +1346,10 @@ TEST_F(JointChainDrawing, TwoPointsMakeTwoQuadsFromALiveHeadAndOneWithout) {
     write_u8(o + lo::live, 2);
     write_u8(o + lo::first_part, 1);
     write_u16(o + lo::flags, 0x1A);
-    EXPECT_EQ(loads(draw()).size(), 2u);
+    const vaddr first = draw();
+    EXPECT_EQ(loads(first).size(), 2u);
+    EXPECT_EQ(geometry_modes(list, first), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E0F9FFu, 0u}, {0xD9FFFFFFu, 0x00200005u}}))
+        << "0x001F0600 cleared, then 0x00200005 set";
     write_u16(o + lo::flags, 0x18);
     const vaddr after = draw();
     const auto one = loads(after);
