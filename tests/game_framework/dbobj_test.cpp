@@ -91,10 +91,10 @@ TEST_F(DbObjects, MatrixScalesTurnsThenMoves) {
     write_u16(o + db::pos + 2, 20);
     write_u16(o + db::pos + 4, 30);
     write_f32(o + db::height_offset, 5.0f);
-    for (uint32_t k = 0; k < 3; k++) write_f32(o + db::scale + 4 * k, 2.0f);
+    for (uint32_t k = 0; k < 3; k++) write_f32(o + db::scale + 4 * k, 2.0f + static_cast<float>(k));
     call(game::dbobj_build_matrix, matrix, o);
-    const auto moved = transform(matrix, 1, 0, 0);
-    const float at[3] = {12, 25, 30};
+    const auto moved = transform(matrix, 1, 1, 1);
+    const float at[3] = {12, 28, 34};
     for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(moved[k], at[k], 1e-4f) << k;
 
     // The turn is about x, then z, then y, each by its own angle.

@@ -394,6 +394,9 @@ TEST_F(CharacterEffectStreams, WholeUnitsOfTheAccumulatorBecomeHeldSprites) {
     EXPECT_EQ(word(0x1C), sprites);
     EXPECT_EQ(word(0x20), effect);
     EXPECT_EQ(followers[0].position[0], 1002.0f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::bound_member_create)[0].words({"payload", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0x44, 5}))
+        << "in the effect's own list";
     EXPECT_EQ(draws->unused(), 0u);
 }
 

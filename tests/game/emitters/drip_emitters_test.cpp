@@ -816,6 +816,9 @@ TEST_F(DripFollower, ADropBelowItsFloorMarksItThrowsAChunkAndEnds) {
     EXPECT_EQ(marks[0].address("triangle"), e + dp::floor_triangle);
     EXPECT_FLOAT_EQ(read_f32(marks[0].address("position") + 4), 12.0f) << "2 above the floor";
     EXPECT_EQ(marks[0].u32("lifetime"), 100u);
+    EXPECT_EQ(marks[0].words({"render", "lit", "drip", "tag", "group"}),
+              (std::vector<uint32_t>{0, 1, 0, read_u8(e + 0x0C), read_u8(e + 0x01)}))
+        << "an unlit drip's mark in the drop's list";
     EXPECT_FLOAT_EQ(chunks[0].f32("scalar_b"), 6.0f);
     EXPECT_EQ(chunks[0].u32("lifetime"), 39u);
     EXPECT_EQ(chunks[0].f32("scale"), 2.0f);

@@ -222,6 +222,9 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     call(game::helix_particle_spawn, a, b, 9u, game::float_bits(2.0f), game::float_bits(0.5f), game::float_bits(8.0f), 1u,
          0u, 255u, 1u);
     ASSERT_EQ(made_by(game::fn::particle_spawn.address), 1u);
+    // Lit by light sets 3, in the caller's list (tag 255, group 1), with the helix block.
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn)[0].words({"light_sets", "light_word", "contact", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 255, 0, game::helix::block_size, 255, 1}));
     const vaddr p = made_base;
     EXPECT_FLOAT_EQ(read_f32(p + 0x170), 25.0f) << "50 x 0.5";
     EXPECT_EQ(read_u8(p + 0x194), game::helix::fade);
