@@ -1031,6 +1031,7 @@ TEST_F(TracerShots, AMissFliesItsTimeWithoutTheRingAndACharacterEndsIt) {
     EXPECT_EQ(made(fn::char_take_hit_effects)[0].address("character"), hit) << "the character the ray test found";
     EXPECT_EQ(made(fn::particle_ring_spawn).size(), 1u);
     EXPECT_EQ(z(), -100.0f) << "it still moves on the frame of the hit";
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_take_hit_effects)[0].words({"flags", "tag", "group"}), (std::vector<uint32_t>{26, 255, 1}));
 }
 
 // The character test reaches this frame's step and no further: a character

@@ -336,6 +336,7 @@ TEST_F(RingCallbacks, ShatterEndsTheParticleEvenWhenReplacementsAreRefused) {
     ASSERT_EQ(calls(game::fn::ring_effect_burst), 1u);
     EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].shalf(0x00), 1);
     EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].shalf(0x02), 2);
+    EXPECT_EQ(neighbours.calls_to(game::fn::ring_effect_burst)[0].words({"template_byte", "tag", "group"}), (std::vector<uint32_t>{255, 0x21, 1}));
 }
 
 TEST_F(RingCallbacks, LitChunkFadesByLife) {

@@ -135,6 +135,9 @@ TEST_F(Attacks, ABoxAttackHitsAroundTheAttackerAndKeepsItsPoint) {
             EXPECT_EQ(p.z, 9.0f);
         }
     }
+    for (const test::DeclaredCall& hit : neighbours.calls_to(game::fn::char_apply_attack)) {
+        EXPECT_EQ(hit.words({"number", "slot_plus_1", "mask", "damage_mask"}), (std::vector<uint32_t>{2, 6, 0, 15})) << "attack 2 from slot 5, every part harmed";
+    }
 }
 
 class ReactionRules : public Attacks {

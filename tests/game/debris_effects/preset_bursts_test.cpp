@@ -209,6 +209,8 @@ TEST_F(PresetBurstTest, SprayAtJointsOnlyWithASkeletonNotIdle) {
         if (k.sprays)
             EXPECT_EQ(neighbours.calls_to(game::fn::joint_points_to_world)[0].address("matrix"), joints + 2 * 64);
     }
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].words({"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 255, 0, 3, 4}));
 }
 
 TEST_F(PresetBurstTest, SpraySpeedGrowsWithTheJointPointsDistance) {

@@ -912,6 +912,9 @@ TEST_F(DripsRun, ASecondRemainsCueEndsTheFirstEmitterAndItsDrops) {
     ASSERT_EQ(emitters.size(), 1u);
     EXPECT_NE(emitters[0], first);
     EXPECT_EQ(neighbours.count(game::fn::char_burst_by_class), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sprite_effect_create_std)[0].words({"motion", "motion2", "end", "builder", "flip", "tail", "tag", "group"}),
+              (std::vector<uint32_t>{17, 0, 0, 16, 2, 40, 255, 0}))
+        << "a held drop's routines";
 }
 
 TEST_F(DripsRun, TheEventThirteenAnnouncementStopsTheClassThirtyTwoEmitter) {

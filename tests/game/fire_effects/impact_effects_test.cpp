@@ -426,6 +426,10 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
     EXPECT_EQ(spark.f32(0, 0x28), spark.f32(0, 0x2C));
     const auto drop = calls_to(game::fn::drop_effect_create)[0];
     EXPECT_FLOAT_EQ(vec_at(drop.address("position")).z, 10.0f);
+    for (const test::DeclaredCall& drop : neighbours.calls_to(game::fn::drop_effect_create)) {
+        EXPECT_EQ(drop.words({"kind", "callback", "lit", "contact", "wobble", "bounce", "tag", "group"}), (std::vector<uint32_t>{1, 0, 1, 0, 1, 0, 7, 2}));
+        EXPECT_EQ((std::vector<float>{drop.f32("splat_scale"), drop.f32("splash_scale")}), (std::vector<float>{1, 1}));
+    }
 }
 
 TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {

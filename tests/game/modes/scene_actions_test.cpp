@@ -375,8 +375,8 @@ TEST_F(SceneActions, ArbitraryRecordsFromModsAreTakenOnceAndStayInBounds) {
 }
 
 TEST_F(SceneActions, RampedEffectsMeasureTheirMarksInTheirRooms) {
-    // Start at 0, ramp-in end at 10, ramp-out start at 30, end at 50.
-    const std::vector<SceneEvent> marked = {command(92, 0, 4, 0, 10), command(92, 2, 4, 0, 20), command(92, 3, 4, 0, 20), end_mark(92, 1, 4)};
+    // Start at 0, ramp-in end at 10, ramp-out start at 30, end at 45.
+    const std::vector<SceneEvent> marked = {command(92, 0, 4, 0, 10), command(92, 2, 4, 0, 20), command(92, 3, 4, 0, 15), end_mark(92, 1, 4)};
     struct Row {
         std::string what;
         int32_t room;
@@ -385,8 +385,8 @@ TEST_F(SceneActions, RampedEffectsMeasureTheirMarksInTheirRooms) {
         std::vector<uint32_t> args;
     };
     const Row rows[] = {
-        {"room 24", 24, marked, "class94_effect_spawn", {10, 20, 20, 4}},
-        {"room 33", 33, marked, "class94_effect_spawn_b", {10, 20, 20}},
+        {"room 24", 24, marked, "class94_effect_spawn", {10, 20, 15, 4}},
+        {"room 33", 33, marked, "class94_effect_spawn_b", {10, 20, 15}},
         {"without marks the scene end stands in", 24, {command(92, 0, 4)}, "class94_effect_spawn", {0, 1000, 0, 4}},
         {"another room", 5, marked, nullptr, {}},
     };
