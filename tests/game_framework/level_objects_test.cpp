@@ -85,6 +85,9 @@ TEST_F(LevelGeometry, GroupsArePublishedAndTheirListsMadeDrawable) {
     EXPECT_EQ(read_u8(read_u32(group_link_counts) + 4), 0u);
     // The first four groups' textures load; group 0 names its extra table.
     EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 1u);
+    // Each texture gets a reference and every retention class (0x3F) keeps it.
+    EXPECT_EQ(neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0).words({"flag", "add_ref", "retain"}),
+              (std::vector<uint32_t>{0, 1, 0x3F}));
     EXPECT_EQ(neighbours.calls_to(game::fn::col_surface_table_set).at(0).address("table"), read_u32(rec + 0x10));
     EXPECT_EQ(neighbours.count(game::fn::texture_slots_reset), 1u);
 }

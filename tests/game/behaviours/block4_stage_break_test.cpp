@@ -117,6 +117,10 @@ TEST_F(StageBreak, AGainOf3Point5EmitsThreeTimesAndKeepsAHalf) {
     const size_t parts = neighbours.count(fn::particle_spawn);
     EXPECT_GE(parts, 15u) << "three clusters of 5 to 11";
     EXPECT_LE(parts, 33u);
+    for (const auto& p : neighbours.calls_to(fn::particle_spawn)) {
+        EXPECT_EQ(p.words({"light_sets", "light_word", "contact", "payload", "tag", "group"}),
+                  (std::vector<uint32_t>{3, 1, 0, 0, 255, 1}));
+    }
     const auto b = neighbours.calls_to(fn::effect_burst_random)[0];
     EXPECT_EQ(b.u32("colour_set"), 8u);
     EXPECT_EQ((std::vector<uint32_t>{b.u32("value_f"), b.u32("value_g"), b.u32("wobble"), b.u32("tag"), b.u32("group")}),

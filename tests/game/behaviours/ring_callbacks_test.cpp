@@ -62,6 +62,16 @@ TEST_F(RingCallbacks, FlingWithoutBendFollowsTheRingsFacing) {
     }
 }
 
+// The tuned particle is lit (sets 3, word 255) and carries payload 4 in
+// group 0 under the spawner's tag.
+TEST_F(RingCallbacks, TunedParticleWords) {
+    capture(game::fn::particle_spawn_simple, 0, 124);
+    ring_point(g::ring_cb_particle_tuned, {1, 2, 3}, {0, 2, 0}, 40, 16, 50.0f, 0.5f, 0x80330000, 9);
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 1u);
+    EXPECT_EQ(captured(game::fn::particle_spawn_simple)[0].call->words({"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 255, 4, 9, 0}));
+}
+
 TEST_F(RingCallbacks, SparkLivesFrom38To105) {
     capture(game::fn::particle_spawn_simple, 0, 124);
     const struct {

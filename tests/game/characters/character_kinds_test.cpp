@@ -430,6 +430,12 @@ TEST_F(ThrownItems, ADartStopsWhereItsPathCrossedTheRestHeight) {
     call(game::char_update_thrown_item, item);
     EXPECT_EQ(get(item, cr::pos[1]), 50.0f);
     EXPECT_EQ(get(item, cr::pos[0]), 20.0f) << "half way: (50 - 100) / (0 - 100)";
+    // The dart strikes within 40 and 10 beyond, as area 15 of type 83.
+    const auto strikes = neighbours.calls_to(game::fn::char_strike_type);
+    ASSERT_FALSE(strikes.empty());
+    EXPECT_EQ(strikes[0].f32("reach"), 40.0f);
+    EXPECT_EQ(strikes[0].f32("extra"), 10.0f);
+    EXPECT_EQ(strikes[0].words({"area_arg", "type"}), (std::vector<uint32_t>{15, 83}));
 
     set(item, cr::prev_pos[1], 50.0f);
     set(item, cr::pos[0], 40.0f);

@@ -1602,6 +1602,9 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     write_u8(model + 0x01, 1);
     write_u8(model + 0x48, 2);
     write_u8(model + 0x10, 0x1E);
+    write_u32(model + 0xFC, 3);      // the particle's light sets
+    write_u32(model + 0x118, 0x44);  // its light word (the low byte)
+    write_u32(model + 0x60, 0x80447000);
     EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 1u) << "nobody there";
     player(3, 0, 47.9f, 0, 0);
     player(5, 1, 0, 0, -30.0f);
@@ -1626,6 +1629,7 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     ASSERT_EQ(pc.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>({pc[0].address("position"), pc[0].u32("variant"), pc[0].u32("flag")}),
               (std::vector<uint32_t>{model + 0x54, 2, 0x10}));
+    EXPECT_EQ(pc[0].words({"lights", "word", "region", "tag", "group"}), (std::vector<uint32_t>{3, 0x44, 0x80447000, 255, 1}));
 }
 
 TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {

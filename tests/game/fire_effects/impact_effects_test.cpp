@@ -306,7 +306,11 @@ TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
     ASSERT_EQ(oriented.blocks.size(), 1u);
     EXPECT_EQ(oriented.s16(0, 0x0C + 10), 100);
     EXPECT_EQ(oriented.f32(0, 0x20), 494.0f);
-    EXPECT_EQ(count(game::fn::splat_random_on_surface), 1u);
+    ASSERT_EQ(count(game::fn::splat_random_on_surface), 1u);
+    const auto mark = neighbours.calls_to(game::fn::splat_random_on_surface)[0];
+    EXPECT_EQ(mark.address("triangle"), triangle);
+    EXPECT_EQ(mark.address("position"), p);
+    EXPECT_EQ(mark.u32("tag"), 7u);
     // Of the two windings of one triangle exactly one faces down.
     for (uint32_t i = 0; i < 3; i++) {
         write_u16(triangle + 6 + 2 * i, static_cast<uint16_t>(corners[6 + i]));

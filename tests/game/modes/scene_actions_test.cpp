@@ -516,7 +516,11 @@ TEST_F(SceneActions, AnimationBlendsHoldsAndPacesToTheNextRecord) {
             EXPECT_EQ(c.u32("id"), 6u);
             EXPECT_EQ(c.f32("blend"), row.blend);
             EXPECT_EQ(c.u32("hold"), row.hold);
+            EXPECT_EQ(c.f32("start"), 0.0f);
+            EXPECT_EQ(c.f32("loop"), 0.0f);
         }
+        // A new animation starts at rate 1 before it is paced.
+        if (calls.size() == 2) EXPECT_EQ(calls.front().f32("rate"), 1.0f);
         EXPECT_EQ(calls.back().f32("rate"), row.rate);
         drop_scene();
     }
