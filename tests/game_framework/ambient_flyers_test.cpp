@@ -337,6 +337,19 @@ TEST_F(AmbientFlyers, ADrawnFlyerLoadsItsMatrixPoseShadeAndModel) {
     // From 200 the shade reaches a target of 100 in 25 frames.
     for (int i = 1; i < 25; i++) call(game::flyer_draw, list, f, 0u);
     EXPECT_EQ(read_u8(f + af::shade), 100);
+
+    // The pitch and roll turn first, the heading after.
+    write_f32(f + af::heading, 90.0f);
+    write_f32(f + af::pitch, 30.0f);
+    write_f32(f + af::roll, 60.0f);
+    write_f32(f + af::scale, 100.0f);
+    call(game::flyer_draw, list, f, 0u);
+    // The fixed matrix's integer halves of its three turned rows.
+    std::vector<int16_t> rows;
+    for (uint32_t k = 0; k < 12; k++) {
+        if (k % 4 != 3) rows.push_back(static_cast<int16_t>(read_u16(f + 0x10 + 2 * k)));
+    }
+    EXPECT_EQ(rows, (std::vector<int16_t>{0, 86, -50, 50, 43, 75, 86, -25, -44}));
 }
 
 TEST_F(AmbientFlyers, WingsMoveOnlyTheirSixVertices) {

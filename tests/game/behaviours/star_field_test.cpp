@@ -211,6 +211,12 @@ TEST_F(StarField, ThePassTurnsTheViewByItsThreeAngles) {
     EXPECT_NEAR(y(yaw), 120, 1);
     EXPECT_NEAR(x(pitch), 160, 1);
     EXPECT_NEAR(std::abs(y(pitch) - 120), 64, 1);
+    // Together they turn in one order: yaw, then pitch, then roll.
+    const Pixel yaw_pitch = star(quarter, quarter, 0), all = star(quarter, quarter, quarter);
+    EXPECT_NEAR(x(yaw_pitch), 231, 1);
+    EXPECT_NEAR(y(yaw_pitch), 183, 1);
+    EXPECT_NEAR(x(all), 252, 1);
+    EXPECT_NEAR(y(all), 145, 1);
 }
 
 // The level set-up's table drawn through the pass the backdrop table names.
