@@ -285,6 +285,24 @@ TEST_F(AmbientFlyers, FadingFollowsTheGroup) {
     EXPECT_EQ(read_u8(g + af::alpha), 108);
 }
 
+// A resting flyer wakes for player 0 within 200 on the ground plan.
+TEST_F(AmbientFlyers, TheWakeMeasuresPlayerZerosGroundDistance) {
+    const vaddr player = game::character_of_slot(0);
+    write_f32(player + game::character_record::pos[0], 250.0f);
+    write_f32(player + game::character_record::pos[2], 0.0f);
+    const vaddr near = flyer(), far = flyer();
+    for (const vaddr f : {near, far}) {
+        write_u8(f + af::mode, 0);
+        write_u16(f + af::base_height, 80);
+    }
+    write_f32(near + af::pos[0], 300.0f);  // 50 away along x
+    write_f32(far + af::pos[2], 300.0f);   // some 390 away
+    call(game::flyer_update_wake, near);
+    call(game::flyer_update_wake, far);
+    EXPECT_EQ(read_u8(near + af::mode), 2);
+    EXPECT_EQ(read_u8(far + af::mode), 0);
+}
+
 TEST_F(AmbientFlyers, BobbingWithoutASpreadStaysAtTheBaseHeight) {
     const vaddr f = flyer(af::bob);
     write_u16(f + af::base_height, 150);
