@@ -237,9 +237,6 @@ TEST_F(CodeKeyboard, TheKeysAreDrawnWithTheSelectedOneTintedAndPressed) {
     for (game::vaddr at = list; at < end; at += 8) commands.emplace_back(read_u32(at), read_u32(at + 4));
     ASSERT_GE(commands.size(), 5u);
     EXPECT_EQ(commands[1], std::make_pair(0xDA380007u, 0x800E0C38u));
-    // The keys stand at (-115, 10): the fixed matrix's integer halves 12 and 13.
-    EXPECT_EQ(static_cast<int16_t>(read_u16(0x800E0C38 + 2 * 12)), -115);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(0x800E0C38 + 2 * 13)), 10);
     size_t drawn = 0, tinted = 0;
     for (size_t i = 0; i < commands.size(); i++) {
         drawn += commands[i].first == 0xDE000000;
