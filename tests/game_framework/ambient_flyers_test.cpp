@@ -196,6 +196,10 @@ TEST_F(AmbientFlyers, ScatteredFlyersNeedGroundUnderThem) {
     const vaddr on_ground = created.back();
     EXPECT_EQ(read_f32(on_ground + af::ground), 120.0f) << "the lowest hit";
     EXPECT_EQ(read_f32(on_ground + af::pos[1]), 130.0f);
+    const auto query = neighbours.last(game::fn::coltree_query_point);
+    EXPECT_NE(read_f32(on_ground + af::pos[0]), read_f32(on_ground + af::pos[2])) << "a place that tells x from z";
+    EXPECT_EQ(static_cast<int32_t>(query.u32("x")), static_cast<int32_t>(read_f32(on_ground + af::pos[0])));
+    EXPECT_EQ(static_cast<int32_t>(query.u32("z")), static_cast<int32_t>(read_f32(on_ground + af::pos[2])));
     EXPECT_EQ(read_u8(on_ground + af::mode), 0);
     EXPECT_EQ(read_u16(on_ground + af::sound), 0) << "defined although the spawner names no sound";
     EXPECT_EQ(neighbours.count(game::fn::col_select_set), 2u);

@@ -172,6 +172,10 @@ TEST_F(BotPass, TimersRunAndTheCooldownMessageComesNearTheEndOfEachRound) {
         set(bd::action_timer, 0, 40);
         update();
         EXPECT_EQ(neighbours.count(game::fn::char_command_press), c.message ? 1u : 0u) << c.cooldown;
+        if (c.message) {
+            EXPECT_EQ(neighbours.calls_to(game::fn::char_command_press)[0].words({"slot", "argument"}),
+                      (std::vector<uint32_t>{0, 0x8000}));
+        }
         EXPECT_EQ(get(bd::cooldown, 0), std::max(c.cooldown - 3, 0));
         EXPECT_EQ(get(bd::wait_timer, 0), 0);
         EXPECT_EQ(get(bd::countdown, 0), 2);

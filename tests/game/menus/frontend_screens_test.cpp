@@ -193,7 +193,9 @@ TEST_F(Carousel, AFlightFollowsTheStationsChainAndACycleEndsTheWalk) {
     write_u16(game::room_markers::count, 9);
     frame(game::menu_input::confirm);
     EXPECT_EQ(read_f32(record + fr::flight_speed), 0.125f);
-    EXPECT_EQ(neighbours.count(game::fn::music_crossfade), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::music_crossfade), 1u);
+    EXPECT_NE(neighbours.calls_to(game::fn::music_crossfade)[0].u32("id"), 0u) << "the station's track";
+    EXPECT_EQ(neighbours.calls_to(game::fn::music_crossfade)[0].u32("mode"), 0u);
     for (int i = 0; i < 4; i++) frame();
     const vaddr camera = read_u32(fe::camera_records);
     for (uint32_t axis = 0; axis < 3; axis++) {
