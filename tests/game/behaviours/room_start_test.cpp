@@ -457,6 +457,10 @@ TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
     EXPECT_EQ(test::half_at(particles[0], particle_template::sprite.offset), 33);
     EXPECT_EQ(test::word_at(particles[0], particle_template::view_owner.offset), 0x80470000u);
     EXPECT_EQ(read_u32(particle + particle::payload), made);
+    // Unlit, payload 4, in group 1's list with tag 0xFF.
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple).at(0).words(
+                  {"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0, 4, 255, 1}));
 }
 
 // ---- Thinning and slots ---------------------------------------------------

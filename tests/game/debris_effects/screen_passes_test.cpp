@@ -1649,6 +1649,9 @@ TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
         << "variant 3";
     EXPECT_EQ(U32(call(game::pickup_particle_create, game::float_bits(30.0f), position, 3u, 255u, 1u, 1u, region, 255u, 1u)),
               particle);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple).back().words(
+                  {"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 255, 0, 255, 1}));
     EXPECT_EQ(t[0x58], 77);
     EXPECT_EQ(t[0x61], 24) << "in the hub";
     EXPECT_EQ(uint32_t{t[0x50]} << 24 | uint32_t{t[0x51]} << 16 | uint32_t{t[0x52]} << 8 | t[0x53], 0x000C5D00u);
