@@ -271,6 +271,8 @@ TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
         const auto sprite = neighbours.calls_to(game::fn::sprite_desc_draw);
         ASSERT_EQ(sprite.size(), 1u);
         EXPECT_EQ(read_u32(sprite[0].address("descriptor")), 0x80570000u) << "the descriptor names the image";
+        EXPECT_EQ(sprite[0].words({"tmem", "tile", "strip", "s_fraction", "wrap", "s_origin", "t_origin", "keep"}),
+                  (std::vector<uint32_t>{0, 0, 0, 0, 2, 256, 256, 3}));
     }
     // The quad's matrix is its turn by the last word's angle, then the view.
     constexpr vaddr turn = 0x80564000, turned = turn + 64, fixed = turned + 64, other = fixed + 64;
