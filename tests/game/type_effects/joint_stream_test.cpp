@@ -1363,6 +1363,22 @@ TEST_F(JointChainDrawing, TwoPointsMakeTwoQuadsFromALiveHeadAndOneWithout) {
     EXPECT_EQ(read_u16(one[0] + 26), 0x4000u);
 }
 
+// The chain's other modes: the low word is the two planted chain modes
+// together, the high word the texture filter's with the chain's own bits.
+TEST_F(JointChainDrawing, TheOtherModesJoinTheChainsTwoModeWords) {
+    write_u32(0x800A4AE0, 0x00000010);  // chain mode a
+    write_u32(0x800A4AE4, 0x00504800);  // chain mode b
+    write_u8(o + lo::live, 2);
+    write_u8(o + lo::first_part, 1);
+    write_u16(o + lo::flags, 0x1A);
+    const vaddr end = draw();
+    std::vector<uint32_t> lows;
+    for (vaddr c = list; c < end; c += 8) {
+        if (read_u8(c) == 0xEF) lows.push_back(read_u32(c + 4));
+    }
+    EXPECT_EQ(lows, std::vector<uint32_t>{0x00504810u});
+}
+
 TEST_F(JointChainDrawing, AWrapAddsTwoVerticesWithSLowered) {
     write_f32(point(o, 1, 40) + 0x24, 50.0f);  // below the newest point's 100
     write_u16(o + lo::flags, 0x18);
