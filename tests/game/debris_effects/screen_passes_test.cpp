@@ -1087,6 +1087,11 @@ TEST_F(CameraOverlays, EveryModeRemovesTheOldSetFirstThenStartsItsOwn) {
         call(game::camera_mode_overlays_start, camera, static_cast<uint32_t>(k.mode));
         EXPECT_EQ(order, k.want) << "mode " << k.mode << ", views " << k.views << ", room " << k.room;
     }
+    // The scripted room's set: hidden in cutscenes, no record, untagged, group 1.
+    const auto scripted = neighbours.calls_to(game::fn::camera_overlay_scripted_set);
+    ASSERT_EQ(scripted.size(), 1u);
+    EXPECT_EQ(scripted[0].words({"hide", "tag", "group"}), (std::vector<uint32_t>{1, 0xFF, 1}));
+    EXPECT_EQ(static_cast<int8_t>(scripted[0].u32("record")), -1);
 }
 
 TEST_F(CameraOverlays, AnOwnerOfTheGunTypesForcesTheMode27SetAndNobodyFollowedStartsNothing) {
