@@ -85,16 +85,26 @@ gpr pass_words(uint8_t* rdram, recomp_context* ctx, const uint32_t* args, size_t
 
 #ifndef NDEBUG
 // FENNIK_CALL_PLACES names a file that receives each call place a process
-// reaches through a declaration, once ("game/x/y.cpp:123"): which tests run
-// a call, for scripts/swap_same_kind_words.py.
+// reaches through a declaration ("game/x/y.cpp:123"): which tests run a
+// call, for scripts/swap_same_kind_words.py. A test program's main starts
+// a section at each case ("case SUITE.NAME"), after which each place is
+// listed again, once in the section.
+struct CallPlaces {
+    const char* const path = std::getenv("FENNIK_CALL_PLACES");
+    std::mutex lock;
+    std::set<std::pair<const char*, unsigned>> seen;
+};
+CallPlaces& call_places() {
+    static CallPlaces places;
+    return places;
+}
+
 void note_call_place(const CallPlace& where) {
-    static const char* const path = std::getenv("FENNIK_CALL_PLACES");
-    if (path == nullptr) return;
-    static std::mutex lock;
-    static std::set<std::pair<const char*, unsigned>> seen;
-    const std::lock_guard hold(lock);
-    if (!seen.emplace(where.file_name(), where.line()).second) return;
-    if (FILE* f = std::fopen(path, "a")) {
+    CallPlaces& places = call_places();
+    if (places.path == nullptr) return;
+    const std::lock_guard hold(places.lock);
+    if (!places.seen.emplace(where.file_name(), where.line()).second) return;
+    if (FILE* f = std::fopen(places.path, "a")) {
         std::fprintf(f, "%s:%u\n", short_path(where.file_name()), where.line());
         std::fclose(f);
     }
@@ -182,3 +192,20 @@ gpr call_function(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, cons
 }
 
 } // namespace game
+
+#ifndef NDEBUG
+// Starts a section of the call-place file: a test program's main calls it
+// at each case it runs (a weak reference there, for the programs without
+// the game); without a name it only takes the file's name from the
+// environment.
+extern "C" void fennik_call_places_section(const char* name) {
+    game::CallPlaces& places = game::call_places();
+    if (places.path == nullptr || name == nullptr) return;
+    const std::lock_guard hold(places.lock);
+    places.seen.clear();
+    if (FILE* f = std::fopen(places.path, "a")) {
+        std::fprintf(f, "case %s\n", name);
+        std::fclose(f);
+    }
+}
+#endif

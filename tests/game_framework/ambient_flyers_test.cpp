@@ -196,6 +196,10 @@ TEST_F(AmbientFlyers, ScatteredFlyersNeedGroundUnderThem) {
     const vaddr on_ground = created.back();
     EXPECT_EQ(read_f32(on_ground + af::ground), 120.0f) << "the lowest hit";
     EXPECT_EQ(read_f32(on_ground + af::pos[1]), 130.0f);
+    const auto query = neighbours.last(game::fn::coltree_query_point);
+    EXPECT_NE(read_f32(on_ground + af::pos[0]), read_f32(on_ground + af::pos[2])) << "a place that tells x from z";
+    EXPECT_EQ(static_cast<int32_t>(query.u32("x")), static_cast<int32_t>(read_f32(on_ground + af::pos[0])));
+    EXPECT_EQ(static_cast<int32_t>(query.u32("z")), static_cast<int32_t>(read_f32(on_ground + af::pos[2])));
     EXPECT_EQ(read_u8(on_ground + af::mode), 0);
     EXPECT_EQ(read_u16(on_ground + af::sound), 0) << "defined although the spawner names no sound";
     EXPECT_EQ(neighbours.count(game::fn::col_select_set), 2u);
@@ -285,6 +289,24 @@ TEST_F(AmbientFlyers, FadingFollowsTheGroup) {
     EXPECT_EQ(read_u8(g + af::alpha), 108);
 }
 
+// A resting flyer wakes for player 0 within 200 on the ground plan.
+TEST_F(AmbientFlyers, TheWakeMeasuresPlayerZerosGroundDistance) {
+    const vaddr player = game::character_of_slot(0);
+    write_f32(player + game::character_record::pos[0], 250.0f);
+    write_f32(player + game::character_record::pos[2], 0.0f);
+    const vaddr near = flyer(), far = flyer();
+    for (const vaddr f : {near, far}) {
+        write_u8(f + af::mode, 0);
+        write_u16(f + af::base_height, 80);
+    }
+    write_f32(near + af::pos[0], 300.0f);  // 50 away along x
+    write_f32(far + af::pos[2], 300.0f);   // some 390 away
+    call(game::flyer_update_wake, near);
+    call(game::flyer_update_wake, far);
+    EXPECT_EQ(read_u8(near + af::mode), 2);
+    EXPECT_EQ(read_u8(far + af::mode), 0);
+}
+
 TEST_F(AmbientFlyers, BobbingWithoutASpreadStaysAtTheBaseHeight) {
     const vaddr f = flyer(af::bob);
     write_u16(f + af::base_height, 150);
@@ -337,6 +359,19 @@ TEST_F(AmbientFlyers, ADrawnFlyerLoadsItsMatrixPoseShadeAndModel) {
     // From 200 the shade reaches a target of 100 in 25 frames.
     for (int i = 1; i < 25; i++) call(game::flyer_draw, list, f, 0u);
     EXPECT_EQ(read_u8(f + af::shade), 100);
+
+    // The pitch and roll turn first, the heading after.
+    write_f32(f + af::heading, 90.0f);
+    write_f32(f + af::pitch, 30.0f);
+    write_f32(f + af::roll, 60.0f);
+    write_f32(f + af::scale, 100.0f);
+    call(game::flyer_draw, list, f, 0u);
+    // The fixed matrix's integer halves of its three turned rows.
+    std::vector<int16_t> rows;
+    for (uint32_t k = 0; k < 12; k++) {
+        if (k % 4 != 3) rows.push_back(static_cast<int16_t>(read_u16(f + 0x10 + 2 * k)));
+    }
+    EXPECT_EQ(rows, (std::vector<int16_t>{0, 86, -50, 50, 43, 75, 86, -25, -44}));
 }
 
 TEST_F(AmbientFlyers, WingsMoveOnlyTheirSixVertices) {

@@ -239,6 +239,10 @@ TEST_F(Cameras, CloseFollowPresetByCharacterState) {
         EXPECT_EQ(read_f32(camera + 0x190), c.offset);
         EXPECT_EQ(read_u32(camera + 0x84), c.flags);
         EXPECT_EQ(neighbours.count(game::fn::camera_pop_mode), c.pops);
+        // The close follow is pushed as flags 8 of kind 0, preset 0, slot 0.
+        for (const auto& p : neighbours.calls_to(game::fn::camera_push_mode)) {
+            EXPECT_EQ(p.words({"flags", "kind", "preset", "slot"}), (std::vector<uint32_t>{8, 0, 0, 0}));
+        }
     }
 }
 

@@ -91,17 +91,16 @@ TEST_F(DbObjects, MatrixScalesTurnsThenMoves) {
     write_u16(o + db::pos + 2, 20);
     write_u16(o + db::pos + 4, 30);
     write_f32(o + db::height_offset, 5.0f);
-    for (uint32_t k = 0; k < 3; k++) write_f32(o + db::scale + 4 * k, 2.0f);
+    for (uint32_t k = 0; k < 3; k++) write_f32(o + db::scale + 4 * k, 2.0f + static_cast<float>(k));
     call(game::dbobj_build_matrix, matrix, o);
-    const auto moved = transform(matrix, 1, 0, 0);
-    const float at[3] = {12, 25, 30};
+    const auto moved = transform(matrix, 1, 1, 1);
+    const float at[3] = {12, 28, 34};
     for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(moved[k], at[k], 1e-4f) << k;
 
-    // The turn is about x, then z, then y: x 90 takes +y to +z, z 90 then
-    // takes +x to +y, y 90 then takes +z to +x.
+    // The turn is about x, then z, then y, each by its own angle.
     write_f32(o + db::angles + 0, 90.0f);
-    write_f32(o + db::angles + 8, 90.0f);
-    write_f32(o + db::angles + 4, 90.0f);
+    write_f32(o + db::angles + 8, 30.0f);
+    write_f32(o + db::angles + 4, 60.0f);
     for (uint32_t k = 0; k < 3; k++) write_f32(o + db::scale + 4 * k, 1.0f);
     write_u16(o + db::pos, 0);
     write_u16(o + db::pos + 2, 0);
@@ -109,12 +108,12 @@ TEST_F(DbObjects, MatrixScalesTurnsThenMoves) {
     write_f32(o + db::height_offset, 0.0f);
     call(game::dbobj_build_matrix, matrix, o);
     call(game::mtx_from_angles, scratch + 0x40, game::float_bits(90.0f), 0u, 0u);
-    const auto x_turned = transform(scratch + 0x40, 0, 1, 0);
-    call(game::mtx_from_angles, scratch + 0x40, 0u, 0u, game::float_bits(90.0f));
+    const auto x_turned = transform(scratch + 0x40, 1, 2, 3);
+    call(game::mtx_from_angles, scratch + 0x40, 0u, 0u, game::float_bits(30.0f));
     const auto xz_turned = transform(scratch + 0x40, x_turned[0], x_turned[1], x_turned[2]);
-    call(game::mtx_from_angles, scratch + 0x40, 0u, game::float_bits(90.0f), 0u);
+    call(game::mtx_from_angles, scratch + 0x40, 0u, game::float_bits(60.0f), 0u);
     const auto expected = transform(scratch + 0x40, xz_turned[0], xz_turned[1], xz_turned[2]);
-    const auto got = transform(matrix, 0, 1, 0);
+    const auto got = transform(matrix, 1, 2, 3);
     for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(got[k], expected[k], 1e-4f) << k;
 }
 
@@ -232,6 +231,30 @@ TEST_F(DbObjects, ThePointAtTheCentreMovesOnlyByThePositionChange) {
     call(game::dbobj_carry_point, 2u, point, point + 4, point + 8);
     EXPECT_NEAR(read_f32(point), 100.0f, 1e-4f);
     EXPECT_NEAR(read_f32(point + 8), -30.0f, 1e-4f);
+
+    // Changes about x and z turn the point about x first, then z: x's turn
+    // leaves an offset along x where it is, z's then swings it up or down.
+    write_f32(o + db::angle_change + 4, 0.0f);
+    write_f32(o + db::angle_change, 90.0f);
+    write_f32(o + db::angle_change + 8, 90.0f);
+    write_f32(point, 110.0f);
+    write_f32(point + 4, 50.0f);
+    write_f32(point + 8, -20.0f);
+    call(game::dbobj_carry_point, 2u, point, point + 4, point + 8);
+    EXPECT_NEAR(read_f32(point), 100.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(read_f32(point + 4) - 50.0f), 10.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(point + 8), -20.0f, 1e-3f);
+
+    // A y change turns last: the offset z's turn swung up or down lies on
+    // the y axis, so a last turn about y leaves it there.
+    write_f32(o + db::angle_change + 4, 90.0f);
+    write_f32(point, 110.0f);
+    write_f32(point + 4, 50.0f);
+    write_f32(point + 8, -20.0f);
+    call(game::dbobj_carry_point, 2u, point, point + 4, point + 8);
+    EXPECT_NEAR(read_f32(point), 100.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(point + 4), 60.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(point + 8), -20.0f, 1e-3f);
 }
 
 TEST_F(DbObjects, VertexBuffersAreFreedWhenTheirTimeHasCome) {

@@ -21,6 +21,7 @@ struct Entity {
     int16_t size = 10, height = 20, depth = 5;
     Shape shape = sphere;
     uint8_t flags = 0;
+    float yaw = 0;  // degrees about the vertical
 };
 
 class EntityBounds : public FrameworkFixture {
@@ -37,7 +38,7 @@ protected:
             const Record r = Record(52)
                                  .u16(0, static_cast<uint16_t>(e.x)).u16(2, static_cast<uint16_t>(e.y)).u16(4, static_cast<uint16_t>(e.z))
                                  .u16(6, static_cast<uint16_t>(e.size)).u16(8, static_cast<uint16_t>(e.height))
-                                 .u16(10, static_cast<uint16_t>(e.depth)).u8(0x15, e.shape).u8(0x16, e.flags);
+                                 .u16(10, static_cast<uint16_t>(e.depth)).f32(0x10, e.yaw).u8(0x15, e.shape).u8(0x16, e.flags);
             game::write_bytes(rdram, entities + 52 * i, r.bytes().data(), 52);
         }
         call(game::entity_bounds_build, entities, static_cast<uint32_t>(list.size()));
@@ -67,6 +68,15 @@ TEST_F(EntityBounds, BoxesByShape) {
     EXPECT_EQ(box_of(3), (std::array<int16_t, 6>{-300, -300, 5, 5, 9, 9}));
     EXPECT_EQ(box_of(4), (std::array<int16_t, 6>{-10, 10, -30, 0, -10, 10}));
     EXPECT_EQ(neighbours.count(game::fn::entity_dir_from_angles), 5u);
+}
+
+// A box is scaled (half width 10, depth 3) before it is turned: a quarter
+// turn about the vertical puts its depth along x and its width along z.
+TEST_F(EntityBounds, ATurnedBoxTurnsAfterItsScale) {
+    build({{0, 0, 0, 10, 6, 3, box, 0, 90.0f}});
+    const std::array<int16_t, 6> b = box_of(0);
+    const int16_t want[6] = {-3, 3, 0, 6, -10, 10};
+    for (uint32_t k = 0; k < 6; k++) EXPECT_NEAR(b[k], want[k], 1) << k;
 }
 
 TEST_F(EntityBounds, SetsAndOverlaps) {

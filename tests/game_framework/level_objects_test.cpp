@@ -85,6 +85,9 @@ TEST_F(LevelGeometry, GroupsArePublishedAndTheirListsMadeDrawable) {
     EXPECT_EQ(read_u8(read_u32(group_link_counts) + 4), 0u);
     // The first four groups' textures load; group 0 names its extra table.
     EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 1u);
+    // Each texture gets a reference and every retention class (0x3F) keeps it.
+    EXPECT_EQ(neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0).words({"flag", "add_ref", "retain"}),
+              (std::vector<uint32_t>{0, 1, 0x3F}));
     EXPECT_EQ(neighbours.calls_to(game::fn::col_surface_table_set).at(0).address("table"), read_u32(rec + 0x10));
     EXPECT_EQ(neighbours.count(game::fn::texture_slots_reset), 1u);
 }
@@ -254,7 +257,7 @@ TEST_F(LevelObjects, GroupObjectsAndPlacementsWithoutAModel) {
 
 TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     test::LevelBuilder level;
-    level.model(5, {{{1, 0, 0}, {0, 2, 0}}, {}});
+    level.model(5, {{{1, 0, 3}, {0, 2, 0}}, {}});
     Record copies = object(0, 5);
     copies.u8(op::flags, 0x01);
     Record no_mesh = object(0, 5, 40);
@@ -290,6 +293,9 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     EXPECT_NE(a, b);
     EXPECT_EQ(static_cast<int16_t>(read_u16(a + 16 + 2)), 202);
     EXPECT_EQ(read_u16(b + 16 + 2), read_u16(a + 16 + 2));
+    const auto s16 = [&](vaddr at) { return static_cast<int16_t>(read_u16(at)); };
+    EXPECT_EQ(s16(a) - s16(a + 16), 1) << "vertex 0 is 1 along x and 3 along z from vertex 1";
+    EXPECT_EQ(s16(a + 4) - s16(a + 16 + 4), 3);
     EXPECT_EQ(read_u32(parity1 + 64 + 24), 0u);
     // Matrix kind 3 for objects without a routine; the placeholder is gone.
     EXPECT_EQ(read_u8(object_at(0) + db::matrix_kind), 3u);

@@ -195,17 +195,28 @@ TEST_F(ParticleClusters, AMoverStepsSixteenUnitsAndSpreadsWhileFar) {
 
 TEST_F(ParticleClusters, TheMoversMaskDecidesWhereItsSpritesAreDrawn) {
     const vaddr c = spawn(1, 1);
+    for (uint32_t i = 0; i < 3; i++) write_u32(c + cc::centre[i].offset, U32(int32_t{30 - 25 * static_cast<int32_t>(i)}));
     write_u32(game::last_view_index, 1);
     visible = 0b10;
     call(game::target_mover_update, c);
     EXPECT_EQ(read_u8(c + cc::view_mask), 0b10);
     EXPECT_EQ(read_u16(c + cc::sound), 0x0707) << "the sound plays whatever the mask";
+    // It sounds where the mover now is, heard from 100 to 800.
+    std::vector<uint32_t> at;
+    for (uint32_t i = 0; i < 3; i++) at.push_back(read_u32(c + cc::centre[i].offset));
+    const std::vector<uint32_t> sound_words = {game::cluster_data::mover_sound, 10000, 0, 0, at[0], at[1], at[2], 100, 800};
+    EXPECT_EQ(neighbours.last(game::fn::sound_play_3d).words({"id", "volume", "pitch", "fx", "x", "y", "z", "near", "far"}),
+              sound_words);
     const vaddr s = sprites_of(c)[0];
     EXPECT_EQ(static_cast<vaddr>(call(game::cluster_sprite_draw, 0x80330000u, s, 0u)), 0x80330000u);
     EXPECT_EQ(static_cast<vaddr>(call(game::cluster_sprite_draw, 0x80330000u, s, 1u)), 0x80330008u);
     views_tested = 0;
     call(game::target_mover_update, c);
     EXPECT_EQ(neighbours.count(game::fn::sound_update_position), 1u);
+    at.clear();
+    for (uint32_t i = 0; i < 3; i++) at.push_back(read_u32(c + cc::centre[i].offset));
+    EXPECT_EQ(neighbours.last(game::fn::sound_update_position).words({"handle", "volume", "pitch", "fx", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{0x0707, 10000, 0, 0, at[0], at[1], at[2], 100, 800}));
 }
 
 TEST_F(ParticleClusters, APuffGoesAheadOfTheCharacterUnlessItIsInWater) {

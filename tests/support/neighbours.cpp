@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -120,21 +121,30 @@ void Neighbours::give(recomp_context* ctx, float result) {
 
 namespace {
 
-// The index of the word a declaration names `name`: its signature lists the
-// words as "Kind name" between the outer parentheses, in order.
-int word_index(const game::RoutineShape& shape, std::string_view name) {
+// The words' names a declaration's signature gives, in order.
+std::vector<std::string> word_names(const game::RoutineShape& shape) {
+    std::vector<std::string> names;
     std::string_view list = shape.signature;
     const size_t open = list.find('('), close = list.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return -1;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return names;
     list = list.substr(open + 1, close - open - 1);
-    for (int index = 0; !list.empty(); index++) {
+    while (!list.empty()) {
         const size_t comma = list.find(',');
         std::string_view word = list.substr(0, comma);
         while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
         const size_t space = word.rfind(' ');
-        if (space != std::string_view::npos && word.substr(space + 1) == name) return index;
+        names.emplace_back(space == std::string_view::npos ? word : word.substr(space + 1));
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
+    }
+    return names;
+}
+
+// The index of the word a declaration names `name`, or -1.
+int word_index(const game::RoutineShape& shape, std::string_view name) {
+    const std::vector<std::string> names = word_names(shape);
+    for (size_t i = 0; i < names.size(); i++) {
+        if (names[i] == name) return static_cast<int>(i);
     }
     return -1;
 }
@@ -201,6 +211,49 @@ float DeclaredCall::f32(std::string_view name) const {
 
 game::vaddr DeclaredCall::address(std::string_view name) const {
     return word(name, address_kind, "an address");
+}
+
+std::string DeclaredCall::describe() const {
+    using game::WordKind;
+    const std::vector<std::string> names = word_names(*shape_);
+    std::string out = shape_->name;
+    char text[48];
+    for (size_t i = 0; i < shape_->words && i < names.size(); i++) {
+        const WordKind kind = shape_->kinds[i];
+        if (kind == WordKind::out || kind == WordKind::out_or_null) continue;
+        const uint32_t w = kind == WordKind::float_reg ? game::float_bits(i == 0 ? call_.f12 : call_.f14)
+                                                       : i < 4 ? call_.args[i] : call_.stack[i - 4];
+        switch (kind) {
+        case WordKind::float_bits:
+        case WordKind::float_reg: std::snprintf(text, sizeof text, "%g", game::bits_float(w)); break;
+        case WordKind::ptr:
+        case WordKind::ptr_or_null: std::snprintf(text, sizeof text, "0x%08X", w); break;
+        case WordKind::u8: std::snprintf(text, sizeof text, "%u", w & 0xFF); break;
+        case WordKind::s8: std::snprintf(text, sizeof text, "%d", static_cast<int8_t>(w)); break;
+        case WordKind::u16: std::snprintf(text, sizeof text, "%u", w & 0xFFFF); break;
+        case WordKind::s16: std::snprintf(text, sizeof text, "%d", static_cast<int16_t>(w)); break;
+        case WordKind::s32: std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(w)); break;
+        default: std::snprintf(text, sizeof text, w < 0x10000 ? "%u" : "0x%X", w); break;
+        }
+        out += " " + names[i] + "=" + text;
+    }
+    return out;
+}
+
+std::vector<std::string> described_calls(const Neighbours& neighbours, const RoutineList& watched) {
+    std::vector<std::string> out;
+    for (const NeighbourCall& c : neighbours.calls()) {
+        for (const game::RoutineShape* shape : watched) {
+            if (shape->address == c.vram) out.push_back(DeclaredCall(*shape, c).describe());
+        }
+    }
+    return out;
+}
+
+std::vector<uint32_t> DeclaredCall::words(std::initializer_list<std::string_view> names) const {
+    std::vector<uint32_t> out;
+    for (std::string_view name : names) out.push_back(word(name, [](game::WordKind) { return true; }, ""));
+    return out;
 }
 
 } // namespace test

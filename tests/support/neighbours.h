@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -38,6 +40,16 @@ public:
     uint32_t u32(std::string_view name) const;            // an integer word, as passed
     float f32(std::string_view name) const;               // a float word (its bits, or f12/f14)
     game::vaddr address(std::string_view name) const;     // a Ptr or Out word
+    // Several words, each read as its declaration gives it (a float as its
+    // bits), for one comparison of a call's words:
+    //   EXPECT_EQ(call.words({"tag", "group"}), (std::vector<uint32_t>{5, 2}));
+    std::vector<uint32_t> words(std::initializer_list<std::string_view> names) const;
+    // Every word it was handed but the addresses it writes through, by name
+    // and as its kind reads ("rs_set_combine mode=46"; integers in decimal,
+    // the narrow ones as the routine takes them, words from 0x10000 and
+    // addresses in hexadecimal),
+    // for comparing a whole call in one line.
+    std::string describe() const;
     const NeighbourCall& raw() const { return call_; }
 
 private:
@@ -63,6 +75,12 @@ template <typename... Routines>
 RoutineList routines(const Routines&... r) {
     return {&r.shape...};
 }
+
+class Neighbours;
+// The calls of the listed routines in the order they were made, each
+// described (DeclaredCall::describe): a draw's render states, a burst's
+// effects.
+std::vector<std::string> described_calls(const Neighbours& neighbours, const RoutineList& watched);
 
 class Neighbours {
 public:

@@ -19,6 +19,11 @@ extern "C" const char* __asan_default_options() {
 }
 #endif
 
+// The game's debug and sanitizer builds list the call places a process
+// reaches (FENNIK_CALL_PLACES); sections name the case that reached them,
+// and a suite's own set-up and tear-down ("SUITE.*").
+extern "C" __attribute__((weak)) void fennik_call_places_section(const char* name);
+
 namespace {
 
 // With FENNIK_CASE_LOG naming a file, each case's start and verdict are
@@ -59,11 +64,30 @@ bool log_cases_when_asked() {
     return true;
 }
 
+class CallPlaceSections : public ::testing::EmptyTestEventListener {
+    void OnTestSuiteStart(const ::testing::TestSuite& suite) override { section(suite.name(), "*"); }
+    void OnTestStart(const ::testing::TestInfo& info) override { section(info.test_suite_name(), info.name()); }
+    void OnTestEnd(const ::testing::TestInfo& info) override { section(info.test_suite_name(), "*"); }
+    static void section(const char* suite, const char* name) {
+        fennik_call_places_section((std::string(suite) + "." + name).c_str());
+    }
+};
+
+void section_call_places_when_asked() {
+    if (fennik_call_places_section == nullptr || std::getenv("FENNIK_CALL_PLACES") == nullptr) return;
+    fennik_call_places_section(nullptr);
+    // The programs a case starts are others: what they reach is not this
+    // program's, and they list nothing.
+    ::unsetenv("FENNIK_CALL_PLACES");
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CallPlaceSections);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::InitGoogleTest(&argc, argv);
     if (!log_cases_when_asked()) return 1;
+    section_call_places_when_asked();
     return RUN_ALL_TESTS();
 }

@@ -327,6 +327,9 @@ TEST_F(TriggerMarker, APendingTriggerShowsItFor120TicksThenWaitsForTheClear) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(m + tm::timer)), 120);
     ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("id"), 491u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].words({"volume", "pan", "pitch", "fx"}),
+              (std::vector<uint32_t>{0x7FFF, 0x40, 0, 0}))
+        << "full volume, the middle pan";
     EXPECT_EQ(neighbours.count(game::fn::light_add), 0u) << "nothing else on the starting update";
     write_u32(frame_ticks, 40);
     update();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "game/attach_effects/trailed_pieces.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_frame.h"
@@ -212,6 +213,10 @@ TEST_F(TrailedPiecesTest, TheEntityEmitterBurstsAsItsAccumulatorPassesOne) {
     EXPECT_EQ(read_u32(h + pe::entity), entity);
     EXPECT_EQ(read_u8(h + pe::variant), 1);
     EXPECT_EQ(read_u8(h + game::listed_object::group), 1);
+    // A handler object of 300 ticks that runs the emitter's update and no expire routine.
+    EXPECT_EQ(game::load(rdram, h, game::simple_object::timer), 300);
+    EXPECT_EQ(game::load(rdram, h, game::simple_object::expire), -1);
+    EXPECT_EQ(game::load(rdram, h, game::simple_object::update), static_cast<int8_t>(pe::update_handler));
 
     const vaddr r = td::entity_piece_emitter_records + td::emitter_record_size;
     write_f32(r, 1.5f);

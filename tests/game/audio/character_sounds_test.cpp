@@ -266,7 +266,7 @@ TEST_F(CharacterSounds, TheStopsEndTheVoiceOrEffectWhateverTheActivity) {
 TEST_F(CharacterSounds, AnObjectCarriesFurtherTheBiggerItIs) {
     const vaddr info = reserve(16);
     write_u32(game::character_data::char_type_info + 4 * 7, info);
-    place(character, 0, 0, -1100);
+    place(character, 300, 0, -1000);  // off to one side: the pan tells x from z
     struct Case {
         uint8_t type;
         uint16_t size;
@@ -284,10 +284,12 @@ TEST_F(CharacterSounds, AnObjectCarriesFurtherTheBiggerItIs) {
         const uint16_t h = static_cast<uint16_t>(call(game::sound_play_for_object, 0, 1, 0x4000, 0, 0, character));
         ASSERT_NE(h, 0);
         const uint16_t heard = read_u16(state_of(h) + ss::volume);
+        const uint8_t pan = read_u8(state_of(h) + ss::pan);
         finish(h);
         const uint16_t same =
-            static_cast<uint16_t>(call(game::sound_play_3d_impl, 0, 1, 0x3000, 0, 0, 0, 0, 0, -1100, 500, c.far));
+            static_cast<uint16_t>(call(game::sound_play_3d_impl, 0, 1, 0x3000, 0, 0, 0, 300, 0, -1000, 500, c.far));
         EXPECT_EQ(heard, read_u16(state_of(same) + ss::volume));
+        EXPECT_EQ(pan, read_u8(state_of(same) + ss::pan));
         finish(same);
     }
     EXPECT_EQ(count(), 0u) << "a one-shot 3-D play keeps no slot";

@@ -171,9 +171,12 @@ TEST_F(EffectBus, ASectionFilterRunsInTheWorkBuffer) {
                             "filter 1 " + hex(read_u16(filter + lowpass_filter::gain)) + " 1 " + state}));
     EXPECT_EQ(read_u32(filter + lowpass_filter::first), 0u);
     // In the pull it follows the feedback and the output is not saved twice.
-    const Lines pulled = names(pull());
+    const Lines whole = pull();
+    const Lines pulled = names(whole);
     EXPECT_EQ(std::count(pulled.begin(), pulled.end(), "filter"), 1);
     EXPECT_EQ(std::count(pulled.begin(), pulled.end(), "save"), 4);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), "book 20 " + at(filter + lowpass_filter::coefficients)), 1)
+        << "the section's own filter, its coefficients loaded";
 }
 
 TEST_F(EffectBus, TheChorusIsATriangle) {

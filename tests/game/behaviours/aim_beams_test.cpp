@@ -175,10 +175,16 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
     EXPECT_EQ(read_u8(b + 0x18), 89u);
     EXPECT_EQ(game::load(rdram, b, se::flags) & 1, 0u) << "untimed: lifetime -1";
     EXPECT_EQ(game::load(rdram, b, se::life), 300);
+    EXPECT_EQ(game::load(rdram, b, se::motion), ab::update_a);
+    EXPECT_EQ(game::load(rdram, b, se::motion2), ab::update_b);
+    EXPECT_EQ(game::load(rdram, b, se::end), 0u);
+    EXPECT_EQ(game::load(rdram, b, se::builder), ab::beam_vertices);
 
     const vaddr spot = part(b, ab::spot), light = part(b, ab::light), flare = part(b, ab::flare), ray = part(b, ab::ray),
                 target = part(b, ab::target);
     for (vaddr p : {spot, light, flare, ray, target}) ASSERT_NE(p, 0u);
+    for (vaddr p : {b, spot, flare, ray, target}) EXPECT_EQ(read_u8(p + game::listed_object::tag), 0x21u) << "the beam's tag";
+    EXPECT_EQ(game::load(rdram, spot, se::builder), ab::spot_vertices);
     EXPECT_EQ(read_u32(spot + ab::spot_beam), b);
     EXPECT_EQ(read_u8(spot + 0x19), 2u) << "spot kind";
     EXPECT_EQ(read_u32(light + ab::light_beam), b);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/behaviours/common/geometry.h"
 #include "game/behaviours/block3/electrified_char.h"
 #include "game/behaviours/block4/arcs.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -220,6 +221,12 @@ TEST_F(Arcs, CreateSizesTheObjectSamplesTheCurveAndJittersTheInnerPoints) {
     // (the landed polar_to_xz puts the sine first); point 2 has no offset;
     // point 3: angle 64 again (0x140 & 0xFF) at a quarter.
     const V s0 = get(sample(arc, 0) + 4), q0 = get(sample(arc, 0) + 0x1C);
+    // The sample's two sides are the basis vec3_perpendicular_basis gives for its tangent, in its order.
+    constexpr vaddr basis = 0x806F0000;
+    ASSERT_EQ(call(game::vec3_perpendicular_basis, sample(arc, 0) + game::arc_sample::tangent, basis, basis + 12), 1u);
+    for (uint32_t k = 0; k < 6; k++) {
+        EXPECT_EQ(read_f32(sample(arc, 0) + game::arc_sample::perp1 + 4 * k), read_f32(basis + 4 * k)) << k;
+    }
     const V p1 = get(point(arc, 1));
     EXPECT_NEAR(p1.x, s0.x + 4.0f * q0.x, 1e-4f);
     EXPECT_NEAR(p1.y, s0.y + 4.0f * q0.y, 1e-4f);

@@ -11,6 +11,7 @@
 #include "game/effects/particles.h"
 #include "game/effects/template_effects.h"
 #include "game/fire_effects/impact_effects.h"
+#include "game/gfx/matrix.h"
 #include "game/lights/view_shake.h"
 
 namespace block4_stage_break_test {
@@ -95,14 +96,31 @@ TEST_F(StageBreak, AGainOf3Point5EmitsThreeTimesAndKeepsAHalf) {
     workers(2);
     write_u32(sd::flash_rate, std::bit_cast<uint32_t>(1.75f));
     write_u32(sd::burst_rate, std::bit_cast<uint32_t>(1.75f));
+    game::store(rdram, o + 0x28, sb::centre_x, 100.0f);
+    game::store(rdram, o + 0x28, sb::centre_z, -200.0f);
+    std::vector<game::Vec3> flashes;
+    neighbours.fake(fn::flash_burst_spawn, [&](uint8_t* r, recomp_context*) {
+        flashes.push_back(game::read_vec3(r, neighbours.last(fn::flash_burst_spawn).address("point")));
+    });
+    draws->script_u32({0, 0, 0});  // the flashes' angles: byte 36 (-220) of the half ring
     call(game::stage_break_step, o);
     EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), 3u);
+    // Each about the centre by its ring point (the fixture's polar_to_xz
+    // gives x = the radius 10, z = the angle byte 36).
+    for (const game::Vec3& f : flashes) {
+        EXPECT_EQ(f.x, 100.0f + 10.0f);
+        EXPECT_EQ(f.z, -200.0f + 36.0f);
+    }
     EXPECT_EQ(acc(sb::flashes), 0.5f);
     EXPECT_EQ(neighbours.count(fn::effect_burst_random), 3u);
     EXPECT_EQ(acc(sb::bursts), 0.5f);
     const size_t parts = neighbours.count(fn::particle_spawn);
     EXPECT_GE(parts, 15u) << "three clusters of 5 to 11";
     EXPECT_LE(parts, 33u);
+    for (const auto& p : neighbours.calls_to(fn::particle_spawn)) {
+        EXPECT_EQ(p.words({"light_sets", "light_word", "contact", "payload", "tag", "group"}),
+                  (std::vector<uint32_t>{3, 1, 0, 0, 255, 1}));
+    }
     const auto b = neighbours.calls_to(fn::effect_burst_random)[0];
     EXPECT_EQ(b.u32("colour_set"), 8u);
     EXPECT_EQ((std::vector<uint32_t>{b.u32("value_f"), b.u32("value_g"), b.u32("wobble"), b.u32("tag"), b.u32("group")}),

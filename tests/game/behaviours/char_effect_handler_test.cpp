@@ -221,6 +221,8 @@ TEST_F(CharEffectPairUpdate, MissingAttachmentStopsAfterTheVoice) {
     call(game::char_effect_pair_update, o);
     call(game::char_effect_pair_update, o);
     EXPECT_EQ(calls(game::fn::sound_play_character_voice), 1u) << "started once, its handle kept";
+    EXPECT_EQ(captured(game::fn::sound_play_character_voice)[0].call->words({"id", "volume", "near", "far"}),
+              (std::vector<uint32_t>{150, 14000, 400, 17000}));
     EXPECT_EQ(game::load(rdram, o, ce::sound), 0x55u);
     EXPECT_EQ(captured(game::fn::char_find_attachment)[0].u32("set"), 84u);
     EXPECT_EQ(read_u8(effect + 0x74), 0);

@@ -266,7 +266,7 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
         g::write_f32(r, received.address("height"), 40.0f);
     });
     make_character(13, false);
-    call(g::type_death_joint_burst, character, 255u, 1u);
+    call(g::type_death_joint_burst, character, 0x21u, 3u);
     ASSERT_EQ(calls(game::fn::particle_spawn_simple), 2u);
     const auto& a = captured(game::fn::particle_spawn_simple)[0];
     const auto& b = captured(game::fn::particle_spawn_simple)[1];
@@ -280,6 +280,13 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     EXPECT_FLOAT_EQ(glow.real(0x28), 0.0f);
     EXPECT_FLOAT_EQ(glow.real(0x2C), 800.0f);
     EXPECT_FLOAT_EQ(glow.real(0x30), 1.0f);
+    // The pieces in the character's list (tag 0x21, group 3); the sparks in group 0.
+    using Words = std::vector<uint32_t>;
+    EXPECT_EQ(glow.call->words({"kind", "payload", "tag", "group"}), (Words{1, 0, 0x21, 3}));
+    for (const auto& spark : captured(game::fn::particle_spawn_simple)) {
+        EXPECT_EQ(spark.call->words({"light_sets", "light_word", "payload", "tag", "group"}), (Words{3, 2, 0, 0x21, 0}));
+    }
+    for (const auto& ring : captured(game::fn::ring_burst_sin)) EXPECT_EQ(ring.call->words({"tag", "group"}), (Words{0x21, 3}));
     EXPECT_GE(calls(game::fn::lit_tumbler_spawn), 35u);
     EXPECT_LE(calls(game::fn::lit_tumbler_spawn), 60u);
     // A sphere of the zero radius: every piece starts at the centre.

@@ -364,6 +364,12 @@ TEST_F(Explosions, GroundFlashAttacksByMode) {
                                   game::fn::sound_random_at.address, game::fn::particle_ring_spawn.address}));
     test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload).at(0), 0), {1.0f, -5.0f, 3.0f}, 0.0f);
     EXPECT_EQ(probes.back().lowest, -98.0f);
+    ASSERT_EQ(calls(game::fn::splat_random_on_surface), 1u);
+    const auto& mark = captured(game::fn::splat_random_on_surface).back();
+    EXPECT_GE(mark.u32("byte_10"), 155u);
+    EXPECT_EQ(mark.call->words({"lit", "seventh", "byte_12", "byte_13", "byte_14", "tag", "group"}),
+              (std::vector<uint32_t>{0, 1, 0, 0, 0, 9, 0}));
+    EXPECT_EQ(captured(game::fn::rumble_at_position).back().call->words({"minimum", "range"}), (std::vector<uint32_t>{15, 20}));
 
     neighbours.clear_calls();
     call(game::char_ground_flash, 0u, character, point, 2u, 0u, 9u, 1u);

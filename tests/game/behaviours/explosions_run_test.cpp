@@ -134,6 +134,11 @@ TEST_F(ExplosionsRun, AuraCueStartsTheGlowAndTheDustTrail) {
     ASSERT_EQ(calls(game::fn::spawn_simple_object), 1u);
     EXPECT_EQ(captured(game::fn::spawn_simple_object)[0].u32("update"), 76u) << "the dust trail's update";
     EXPECT_EQ(captured(game::fn::char_lookup).at(0).u32("id"), 18u);
+    // An orange light on the character, strength 70 for 300 ticks.
+    ASSERT_EQ(calls(game::fn::light_at_position_c), 1u);
+    EXPECT_EQ(captured(game::fn::light_at_position_c)[0].call->describe(),
+              "light_at_position_c character=0x800CC2D0 sub_type=1 flags=2 lifetime=300 strength=70 red=255 green=130 "
+              "blue=0 tag=255 group=1");
 }
 
 } // namespace

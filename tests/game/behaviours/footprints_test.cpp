@@ -159,6 +159,13 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     EXPECT_EQ(rings[1].u32("count"), 14u);
     EXPECT_EQ(rings[1].u32("kind"), 15u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{221, 209, 185}));
+    // Both at the print's x and z, with no callback words but the kind's.
+    for (const auto& ring : rings) {
+        EXPECT_EQ(ring.f32("x"), p.real(0x1C));
+        EXPECT_EQ(ring.f32("z"), -40.0f);
+        EXPECT_EQ(ring.f32("callback_float"), 0.0f);
+        EXPECT_EQ(ring.u32("callback_word"), 0u);
+    }
 }
 
 TEST_F(GroundImpacts, PrintTheListCannotHoldIsDestroyed) {

@@ -122,6 +122,8 @@ TEST_F(StreakBolts, CreationTakesTextureCoordinatesFromTheSpriteAndClearsColours
     write_u16(headers + 8, 8);
     const vaddr s = bolt(-1000.0f, 10.0f, 5.0f);
     ASSERT_NE(s, 0u);
+    EXPECT_EQ(read_u8(s + game::listed_object::tag.offset), game::listed_object::untagged) << "tied to no scene";
+    EXPECT_EQ(read_u8(s + game::listed_object::group.offset), 0u);
     for (uint32_t b = 0; b < 2; b++) {
         const uint16_t st[4][2] = {{0x21E0, 0x2000}, {0x21E0, 0x20E0}, {0x2000, 0x2000}, {0x2000, 0x20E0}};
         for (uint32_t v = 0; v < 4; v++) {
@@ -1111,6 +1113,10 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::sound_update_pan).size(), 2u);
     ASSERT_EQ(quads.size(), 8u) << "600 units: quads at 0, 70, ..., 490";
+    for (const auto& q : neighbours.calls_to(fn::sprite_effect_create)) {
+        EXPECT_EQ(q.words({"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter", "group"}),
+                  (std::vector<uint32_t>{36, 0, 0, 33, 0, 0, 0, 1}));
+    }
     for (size_t k = 0; k < quads.size(); k++) EXPECT_FLOAT_EQ(quads[k][2], -70.0f * k) << k;
 }
 
@@ -1133,6 +1139,11 @@ TEST_F(TracerShots, AMissFliesItsTimeWithoutTheRingAndACharacterEndsIt) {
     EXPECT_EQ(made(fn::char_take_hit_effects)[0].address("character"), hit) << "the character the ray test found";
     EXPECT_EQ(made(fn::particle_ring_spawn).size(), 1u);
     EXPECT_EQ(z(), -100.0f) << "it still moves on the frame of the hit";
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_take_hit_effects)[0].words({"flags", "tag", "group"}), (std::vector<uint32_t>{26, 255, 1}));
+    // The points are the hit record's own: its contact point and second point.
+    const auto struck = neighbours.calls_to(game::fn::char_take_hit_effects)[0];
+    EXPECT_EQ(struck.address("point"), struck.address("hit") + 0x08);
+    EXPECT_EQ(struck.address("second"), struck.address("hit") + 0x20);
 }
 
 // The character test reaches this frame's step and no further: a character

@@ -94,6 +94,9 @@ TEST_F(LevelObjectBehaviours, RoomSixStepsTheWeatherBeforeItsOwnPair) {
     EXPECT_EQ(neighbours.calls()[0].vram, fn::func_15179008.address);
     EXPECT_EQ(neighbours.calls_to(fn::func_15179008)[0].u32("slot"), 0u);
     EXPECT_EQ(neighbours.calls()[1].vram, fn::char_hit_from_object.address);
+    // The first of the pair hits the player from 0x6E00, by no one.
+    EXPECT_EQ(neighbours.calls_to(fn::char_hit_from_object)[0].words({"target", "flags", "yaw", "owner"}),
+              (std::vector<uint32_t>{player, 0x3F, 0x6E00, 0xFFFFFFFF}));
     neighbours.clear_calls();
     write_u32(current_room, 7);
     call(game::room_dbobj_contact_routine, 0);

@@ -98,6 +98,7 @@ TEST_F(LevelObjectImpact, CommandStrikesTheHighestSurfaceWithTheWorldTriangle) {
     EXPECT_EQ(queries[0], (std::pair<int32_t, int32_t>{38, -20}));
     const auto up = neighbours.calls_to(fn::col_update_dynamic_meshes).at(0);
     EXPECT_EQ(read_u16(up.address("ids")), 1u);  // the object's index
+    EXPECT_EQ(up.words({"n", "mode"}), (std::vector<uint32_t>{1, 0}));  // one mesh, its buffer kept
     EXPECT_EQ(neighbours.calls_to(fn::col_select_set).at(0).u32("set"), 2u);
     const auto c = neighbours.calls_to(game::fn::floor_decal_create_b);
     ASSERT_EQ(c.size(), 1u);

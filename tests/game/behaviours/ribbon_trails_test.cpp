@@ -382,6 +382,9 @@ TEST_F(RibbonTrails, ChunkStateGoesThroughTheCacheAndTheTextureLoadsOnChange) {
     const auto load = neighbours.calls_to(game::fn::sprite_desc_draw).at(0);
     EXPECT_EQ(load.address("descriptor"), game::lit_chunk_data::trail_sprite);
     EXPECT_EQ(load.u32("keep"), 62u) << "flag 0x80 keeps the texture";
+    EXPECT_EQ(load.words({"tmem", "tile", "strip", "s_fraction", "wrap", "s_origin", "t_origin"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 2, 0x100, 0x100}))
+        << "the whole image from tile 0, wrapping in t";
     EXPECT_EQ(read_u32(game::lit_chunk_data::trail_sprite), 0x80123450u);
     const auto other = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
     EXPECT_EQ(other.u32("high"), 0x100000u | 0x80000 | 0x2C00 | 0x8000 | 0x80 | 0x20);

@@ -62,6 +62,16 @@ TEST_F(RingCallbacks, FlingWithoutBendFollowsTheRingsFacing) {
     }
 }
 
+// The tuned particle is lit (sets 3, word 255) and carries payload 4 in
+// group 0 under the spawner's tag.
+TEST_F(RingCallbacks, TunedParticleWords) {
+    capture(game::fn::particle_spawn_simple, 0, 124);
+    ring_point(g::ring_cb_particle_tuned, {1, 2, 3}, {0, 2, 0}, 40, 16, 50.0f, 0.5f, 0x80330000, 9);
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 1u);
+    EXPECT_EQ(captured(game::fn::particle_spawn_simple)[0].call->words({"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 255, 4, 9, 0}));
+}
+
 TEST_F(RingCallbacks, SparkLivesFrom38To105) {
     capture(game::fn::particle_spawn_simple, 0, 124);
     const struct {
@@ -336,6 +346,7 @@ TEST_F(RingCallbacks, ShatterEndsTheParticleEvenWhenReplacementsAreRefused) {
     ASSERT_EQ(calls(game::fn::ring_effect_burst), 1u);
     EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].shalf(0x00), 1);
     EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].shalf(0x02), 2);
+    EXPECT_EQ(neighbours.calls_to(game::fn::ring_effect_burst)[0].words({"template_byte", "tag", "group"}), (std::vector<uint32_t>{255, 0x21, 1}));
 }
 
 TEST_F(RingCallbacks, LitChunkFadesByLife) {
@@ -406,9 +417,10 @@ TEST_F(RingCallbacks, UnwrittenTemplateBytesAreZero) {
     capture(game::fn::effect_from_template_std, 0, 112);
     capture(game::fn::particle_spawn_simple, 0, 124);
     dirty();
-    ring_point(g::ring_cb_templated_spark, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, 0, 1);
+    ring_point(g::ring_cb_templated_spark, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, 0, 0x21);
     dirty();
-    ring_point(g::ring_cb_glow_puff, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, 0, 1);
+    write_f32(game::death_effect_data::glow_payload + 0x10, 1.0f);  // the puff's speed factor
+    ring_point(g::ring_cb_glow_puff, {0, 0, 0}, {0, 0, 0}, 64, 0, 0.0f, 0.0f, 0, 0x21);
     make_character(32);
     dirty();
     call(g::char_shed_particle, character);
@@ -421,6 +433,14 @@ TEST_F(RingCallbacks, UnwrittenTemplateBytesAreZero) {
          "templated spark");
     zero(captured(game::fn::effect_from_template_std)[1], {{0x5C, 0x5F}, {0x66, 0x6F}}, "glow puff");
     zero(captured(game::fn::particle_spawn_simple)[0], {{0x59, 0x5B}, {0x69, 0x69}, {0x76, 0x7B}}, "shed particle");
+    // Both in group 1 with the ring's tag, each with a four-word tail.
+    using Words = std::vector<uint32_t>;
+    EXPECT_EQ(captured(game::fn::effect_from_template_std)[0].call->words({"kind", "payload", "tag", "group"}), (Words{0, 4, 0x21, 1}));
+    EXPECT_EQ(captured(game::fn::effect_from_template_std)[1].call->words({"kind", "payload", "tag", "group"}), (Words{1, 4, 0x21, 1}));
+    // The puff flies out at the ring's angle, a quarter turn: along x.
+    const Capture& puff = captured(game::fn::effect_from_template_std)[1];
+    EXPECT_GE(std::fabs(puff.real(0x48)), 205.0f) << "at 205 to 359";
+    EXPECT_NEAR(puff.real(0x50), 0.0f, 1e-3f);
 }
 
 } // namespace

@@ -278,16 +278,26 @@ TEST_F(RoomStart, LightEntityStartsItsControllerThroughTheTable) {
     for (const auto& [index, controllers_made] : std::vector<std::pair<uint32_t, size_t>>{{0, 0}, {89, 0}, {80, 1}, {88, 1}}) {
         write_u32(entity_light_data::light_starters + 4 * index, 0x1500A904);
         entities(1);
-        kind(0, 9, 0x83302010 | (5u << 24), 40u << 8, (7u << 16) | index);
+        kind(0, 9, 0x80302010 | (5u << 24), 40u << 8, (7u << 16) | index);
         write_u16(entity(0), static_cast<uint16_t>(-100));
+        write_u16(entity(0) + 2, 30);
+        write_u16(entity(0) + 4, static_cast<uint16_t>(-70));
         for (const vaddr c : controllers()) fn::object_unlink_free(rdram, &ctx, into(c));
         write_u32(rs::light_list, 0);
         call(level_entity_lights_setup);
         const vaddr l = read_u32(rs::light_list);
         ASSERT_NE(l, 0u) << index;
         EXPECT_EQ(load(rdram, l, light_record::pos[0]), -100);
+        EXPECT_EQ(load(rdram, l, light_record::pos[1]), 30);
+        EXPECT_EQ(load(rdram, l, light_record::pos[2]), -70);
         EXPECT_EQ(load(rdram, l, light_record::strength), 40);
         EXPECT_EQ(load(rdram, l, light_record::owner_id), 7);
+        // The colour bytes in order, then the high byte's group mask and off bit.
+        EXPECT_EQ(load(rdram, l, light_record::colour[0]), 0x10);
+        EXPECT_EQ(load(rdram, l, light_record::colour[1]), 0x20);
+        EXPECT_EQ(load(rdram, l, light_record::colour[2]), 0x30);
+        EXPECT_EQ(load(rdram, l, light_record::group_mask), 5);
+        EXPECT_EQ(load(rdram, l, light_record::off), 1);
         const auto made = controllers();
         ASSERT_EQ(made.size(), controllers_made) << index;
         if (!made.empty()) {
@@ -454,6 +464,10 @@ TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
     EXPECT_EQ(test::half_at(particles[0], particle_template::sprite.offset), 33);
     EXPECT_EQ(test::word_at(particles[0], particle_template::view_owner.offset), 0x80470000u);
     EXPECT_EQ(read_u32(particle + particle::payload), made);
+    // Unlit, payload 4, in group 1's list with tag 0xFF.
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple).at(0).words(
+                  {"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0, 4, 255, 1}));
 }
 
 // ---- Thinning and slots ---------------------------------------------------
@@ -889,9 +903,18 @@ TEST_F(RoomStart, LitParticlesLightOnlyFlaggedPointsAndKeepARefusedParticle) {
     call(level_setup_lit_particles);
     EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), 6u);
     EXPECT_EQ(neighbours.count(game::fn::asset_effect_create), 1u);
+    // Every piece in group 1's list with tag 0xFF.
+    using Words = std::vector<uint32_t>;
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[1].words(
+                  {"light_sets", "light_word", "payload", "tag", "group"}),
+              (Words{3, 255, 24, 255, 1}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::asset_effect_create)[0].words({"choice", "tail", "tag", "group"}),
+              (Words{0, 44, 255, 1}));
     const auto lights = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(read_u32(lights[0].address("position") + 4), 33u);
+    EXPECT_EQ(lights[0].words({"strength", "red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
+              (Words{12, 255, 255, 255, 255, 0, 4, 255, 1}));
     EXPECT_EQ(read_u32(controller + 0x18), 0u);
     // Each point draws six clock-scaled numbers.
     EXPECT_EQ(clock_reads, 36u);

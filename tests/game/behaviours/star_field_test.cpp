@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "game/behaviours/block4/star_field.h"
@@ -186,6 +188,35 @@ TEST_F(StarField, PassClearsTheViewThenSetsTheFillState) {
         EXPECT_EQ(end, stars_at + pad + 64);
         EXPECT_EQ(pixels(stars_at + pad)[0].x0, 160u) << "the view's own rotation places the star";
     }
+}
+
+// The pass's three angles turn the view about x, y and z: a star straight
+// ahead stays at the centre under a roll, moves up or down under a pitch
+// and aside under a yaw, by tan(angle) of the half width (128).
+TEST_F(StarField, ThePassTurnsTheViewByItsThreeAngles) {
+    plant({{0, 0, 256}});
+    const float quarter = std::atan(0.5f) * 180.0f / std::numbers::pi_v<float>;  // degrees, tan 0.5
+    const auto star = [&](float rx, float ry, float rz) {
+        for (vaddr a = dl; a < dl + 0x200; a += 4) write_u32(a, 0);
+        const vaddr end = static_cast<vaddr>(call(game::star_field_pass, dl, 0u, 0u, 0u, std::bit_cast<uint32_t>(rx),
+                                                  std::bit_cast<uint32_t>(ry), std::bit_cast<uint32_t>(rz)));
+        return pixels(end - 64)[0];
+    };
+    const Pixel roll = star(0, 0, quarter), yaw = star(0, quarter, 0), pitch = star(quarter, 0, 0);
+    const auto x = [](const Pixel& p) { return static_cast<int>(p.x0); };
+    const auto y = [](const Pixel& p) { return static_cast<int>(p.y0 & 0x3FF); };
+    EXPECT_NEAR(x(roll), 160, 1);
+    EXPECT_NEAR(y(roll), 120, 1);
+    EXPECT_NEAR(std::abs(x(yaw) - 160), 64, 1);
+    EXPECT_NEAR(y(yaw), 120, 1);
+    EXPECT_NEAR(x(pitch), 160, 1);
+    EXPECT_NEAR(std::abs(y(pitch) - 120), 64, 1);
+    // Together they turn in one order: yaw, then pitch, then roll.
+    const Pixel yaw_pitch = star(quarter, quarter, 0), all = star(quarter, quarter, quarter);
+    EXPECT_NEAR(x(yaw_pitch), 231, 1);
+    EXPECT_NEAR(y(yaw_pitch), 183, 1);
+    EXPECT_NEAR(x(all), 252, 1);
+    EXPECT_NEAR(y(all), 145, 1);
 }
 
 // The level set-up's table drawn through the pass the backdrop table names.

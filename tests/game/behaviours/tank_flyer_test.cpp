@@ -254,7 +254,7 @@ TEST_F(TankAndFlyer, ZSwitchesTheTankToItsMoveList2) {
 TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
     enter(game::fn::ray_sphere_intersect.address, game::ray_sphere_intersect);
     const vaddr tank = slot(4), gunner = slot(0), enemy = slot(1);
-    with_state(tank, 4);
+    const vaddr tps = with_state(tank, 4);
     const vaddr gps = with_state(gunner, 0);
     constexpr vaddr cameras = 0x80620000, look_player = 0x80630000;
     write_u32(td::camera_records, cameras);
@@ -270,8 +270,18 @@ TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
     write_u8(enemy + cr::team, 2);
     write_f32(enemy + cr::pos[2], -1000.0f);
     write_u8(td::player_count, 2);
+    // The shell is aimed where the ray enters the sphere, 150 before its
+    // centre, from a tank standing higher.
+    write_f32(tank + cr::pos[1], 200.0f);
+    call(game::shell_aim_error, tank, 0u, 0u, 0u, game::float_bits(-850.0f), 0u);
+    const float error = ctx.f0.fl;
+    ASSERT_GT(std::fabs(error), 0.0f);
+    const float gain = 0.5f / std::fabs(error);
+    write_f32(td::turret_constants + 4 * 11, gain);
+    write_f32(tps + tt::pitch, 10.0f);
     game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
     EXPECT_EQ(read_u8(look_player + 0x128) & 0x40, 0x40) << "the ray meets the enemy's sphere";
+    EXPECT_NEAR(read_f32(tps + tt::pitch), 10.0f + error * gain, 1e-4f);
     write_f32(enemy + cr::pos[0], 400.0f);
     game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
     EXPECT_EQ(read_u8(look_player + 0x128) & 0x40, 0) << "150 is the sphere's radius: 400 aside misses";
@@ -322,6 +332,32 @@ TEST_F(TankAndFlyer, ComputerAimWithoutATargetDecaysAndReadsNoSlotPast24) {
     }
 }
 
+// A computer gunner aims at its target slot: the pitch moves by the shell's
+// aim error at the target (its elevation over the hull's pitch, the range
+// offset 400 per step of its aim error) times the gain.
+TEST_F(TankAndFlyer, ComputerAimClimbsByTheShellsErrorAtItsTarget) {
+    const vaddr tank = slot(4), target = slot(7);
+    const vaddr ps = with_state(tank, 4);
+    write_u8(state_of(0) + 0x84, 1);  // the controller's player is not under pad control
+    with_state(slot(0), 0);
+    write_u32(tank + cr::class_word, 7);
+    game::write_vec3(rdram, tank + cr::pos.offset, {50.0f, 0.0f, 80.0f});
+    write_f32(tank + cr::pitch, 4.0f);
+    game::write_vec3(rdram, target + cr::pos.offset, {300.0f, -40.0f, -1000.0f});
+    write_f32(ps + tt::pitch, 10.0f);
+    write_f32(ps + tt::yaw, 0.0f);
+    write_u8(ps + tt::target, 7);
+    write_u8(ps + tt::aim_error, 2);
+    call(game::shell_aim_error, tank, game::float_bits(10.0f - 4.0f), game::float_bits(300.0f),
+         game::float_bits(-40.0f), game::float_bits(-1000.0f), game::float_bits(800.0f));
+    const float error = ctx.f0.fl;
+    ASSERT_GT(std::fabs(error), 0.0f);
+    const float gain = 0.5f / std::fabs(error);
+    write_f32(td::turret_constants + 4 * 5, gain);
+    call(game::tank_update, tank);
+    EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 10.0f + error * gain);
+}
+
 TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
     const vaddr target = slot(7);
     driven_tank();
@@ -345,6 +381,24 @@ TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
     write_f32(td::turret_constants + 4 * 9, 0.5f);
     call(game::tank_update, tank);
     EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 6.0f);
+
+    // A target off the axis and a gain that keeps the step inside the limit:
+    // the pitch moves by the shell's aim error at the target's head (no
+    // range offset) times the gain.
+    write_u32(target + cr::flags, 0x40);
+    write_f32(target + cr::pos[0], 300.0f);
+    write_f32(tank + cr::pos[0], 50.0f);
+    write_f32(tank + cr::pos[2], 80.0f);
+    call(game::char_facing_offset_to, tank, target);
+    write_f32(ps + tt::yaw, ctx.f0.fl < 0 ? ctx.f0.fl + 360.0f : ctx.f0.fl);
+    call(game::shell_aim_error, tank, game::float_bits(0.0f), game::float_bits(300.0f), game::float_bits(-5000.0f), game::float_bits(-1000.0f),
+         game::float_bits(0.0f));
+    const float error = ctx.f0.fl;
+    ASSERT_GT(std::fabs(error), 0.0f);
+    const float gain = 0.5f / std::fabs(error);
+    write_f32(td::turret_constants + 4 * 8, gain);
+    call(game::tank_update, tank);
+    EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 6.0f + error * gain);
 }
 
 TEST_F(TankAndFlyer, MultiplayerVehicleOfNoPlayerNeitherDrivesNorAims) {

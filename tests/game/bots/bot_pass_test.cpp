@@ -140,6 +140,10 @@ TEST_F(BotPass, GoingDownMovesTheTeamScoresByTheLastAttacker) {
         EXPECT_EQ(update(), 1u) << int{c.attacker};
         EXPECT_EQ((std::vector<int32_t>{team_score(0), team_score(1)}), c.scores) << int{c.attacker};
         EXPECT_EQ(neighbours.count(game::fn::pickup_release), c.releases);
+        if (c.releases != 0) {
+            EXPECT_EQ(neighbours.calls_to(game::fn::pickup_release)[0].words({"slot", "mode"}), (std::vector<uint32_t>{0, 1}))
+                << "slot 0's pickups, mode 1";
+        }
         EXPECT_EQ(get(bd::kind_override, 0), c.releases ? 0 : 9);
         EXPECT_EQ(read_u8(last_attacker), c.attacker & 0x7F);  // the hit bit is taken
         EXPECT_EQ(get(bd::last_attacker, 0), c.attacker);
@@ -168,6 +172,10 @@ TEST_F(BotPass, TimersRunAndTheCooldownMessageComesNearTheEndOfEachRound) {
         set(bd::action_timer, 0, 40);
         update();
         EXPECT_EQ(neighbours.count(game::fn::char_command_press), c.message ? 1u : 0u) << c.cooldown;
+        if (c.message) {
+            EXPECT_EQ(neighbours.calls_to(game::fn::char_command_press)[0].words({"slot", "argument"}),
+                      (std::vector<uint32_t>{0, 0x8000}));
+        }
         EXPECT_EQ(get(bd::cooldown, 0), std::max(c.cooldown - 3, 0));
         EXPECT_EQ(get(bd::wait_timer, 0), 0);
         EXPECT_EQ(get(bd::countdown, 0), 2);

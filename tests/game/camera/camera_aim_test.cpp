@@ -382,6 +382,10 @@ TEST_F(CameraAim, KindFiftySixPitchFollowsTheRecoilWhileZIsHeld) {
     aim_step();
     EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_target), 11.0f);  // 10 + 4 - 3
     EXPECT_FLOAT_EQ(get(c, cam::aim_recoil_last), 3.0f);
+    // The surface probe stands at the eye, its height the reference.
+    const auto probe = neighbours.last(game::fn::col_probe_surfaces);
+    EXPECT_EQ((std::vector<float>{probe.f32("x"), probe.f32("y"), probe.f32("z"), probe.f32("y_ref")}),
+              (std::vector<float>{0.0f, 50.0f, 300.0f, 50.0f}));
 }
 
 TEST_F(CameraAim, ScopeViewWithoutTheCamera) {

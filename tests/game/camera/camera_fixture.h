@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "game/attach_effects/water_effects.h"
@@ -199,6 +200,18 @@ protected:
     RecordSnapshot snapshot(game::vaddr c) { return RecordSnapshot(rdram, c, cam::fields); }
 
     void hold(uint32_t view, uint16_t buttons) { write_u16(pads + 8 * view, buttons); }
+
+    // The (kind, argument) commands waiting in a camera's ring, oldest
+    // first, taken out through the ring's own reader.
+    using Commands = std::vector<std::pair<uint32_t, uint32_t>>;
+    Commands take_commands(game::vaddr c) {
+        Commands out;
+        while (call(game::camera_queue_empty, c) == 0) {
+            const game::vaddr slot = static_cast<game::vaddr>(call(game::camera_next_command, c));
+            out.emplace_back(read_u32(slot), read_u32(slot + 4));
+        }
+        return out;
+    }
     void press(game::vaddr c, uint16_t buttons) { put(c, cam::pressed_buttons, buttons); }
 
     // Argument word n of the last call to a neighbour, where its declaration

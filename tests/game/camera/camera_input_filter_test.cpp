@@ -122,10 +122,14 @@ TEST_F(CameraFilter, KindFortyTwoShotIsBuiltForItsCameraButTimesCameraZero) {
     EXPECT_NEAR(read_f32(game::camera_data::shot_record + 0x14), 100.0f + 138.0f, 1e-3);
     EXPECT_NEAR(read_f32(game::camera_data::shot_record + 0x1C), 200.0f + 46.0f, 1e-3);
     EXPECT_FLOAT_EQ(read_f32(game::camera_data::shot_record + 0x28), -90.0f);
+    EXPECT_EQ(take_commands(c1), (Commands{{5, 0}, {7, game::camera_data::shot_record}}))
+        << "camera 1 takes the shoulder view, then the shot record";
+    EXPECT_EQ(take_commands(camera(0)), Commands{});
 
     put(c1, cam::aim_kind, 0);
     run(game::camera_kind42_shot, c1);
-    EXPECT_EQ(get(c1, cam::shoulder_shot), 0) << "command 6 releases it";
+    EXPECT_EQ(get(c1, cam::shoulder_shot), 0);
+    EXPECT_EQ(take_commands(c1), (Commands{{6, 0}})) << "command 6 releases it";
 }
 
 TEST_F(CameraFilter, UnderwaterOrbitNeedsItsSwitchAndPopsBack) {

@@ -508,6 +508,14 @@ TEST_F(CameraView, ARewrittenLookAtInTheFrameIsUsed) {
     EXPECT_EQ(static_cast<vaddr>(place.calls()[0].r16), c);
     EXPECT_EQ(get(state(0), ps::aim_lookat[1]), 8.0f);
     EXPECT_EQ(matrix(matrices), look_at({100, 200, 300}, {7, 8, 9}));
+    // The aim runs from the aim's eye towards its look point: its heading
+    // is the eye-to-look-point line's (the kick then sets its pitch).
+    const float dx = get(state(0), ps::aim_lookat[0]) - get(state(0), ps::aim_eye[0]);
+    const float dz = get(state(0), ps::aim_lookat[2]) - get(state(0), ps::aim_eye[2]);
+    const float ax = get(state(0), ps::aim_direction[0]), az = get(state(0), ps::aim_direction[2]);
+    ASSERT_GT(std::hypot(ax, az), 0.0f);
+    EXPECT_NEAR(ax / std::hypot(ax, az), dx / std::hypot(dx, dz), 1e-3f);
+    EXPECT_NEAR(az / std::hypot(ax, az), dz / std::hypot(dx, dz), 1e-3f);
 }
 
 TEST_F(CameraView, TheRecoilScalesByHalfOfOnePlusTheZoom) {

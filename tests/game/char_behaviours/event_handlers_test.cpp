@@ -338,12 +338,15 @@ TEST_F(EventHandlers, TheContactBurstTakesTheTouchedCharactersFloor) {
         for (vaddr w = a; w < a + cr::size; w += 4) before.push_back(read_u32(w));
     }
     float height = 0.0f;
-    neighbours.fake(game::fn::particle_burst_dir_wrap, [&](uint8_t* rd, recomp_context* cx) {
-        height = game::load(rd, U32(cx->r5), game::floor_contact::height);
+    neighbours.fake(game::fn::particle_burst_dir_wrap, [&](uint8_t* rd, recomp_context*) {
+        height = game::load(rd, neighbours.last(game::fn::particle_burst_dir_wrap).address("floor"), game::floor_contact::height);
     });
     call(game::contact_cb_burst_if_239, c, touched, 0x80300000u);
     ASSERT_EQ(neighbours.count(game::fn::particle_burst_dir_wrap), 1u);
     EXPECT_EQ(height, -7.25f) << "the touched character's floor";
+    EXPECT_EQ(neighbours.last(game::fn::particle_burst_dir_wrap).words({"sprite", "lit", "tag", "group"}),
+              (std::vector<uint32_t>{22, 1, 255, 0}))
+        << "sprite 22, lit, tied to no scene, in group 0";
     std::vector<uint32_t> after;
     for (vaddr a : {c, touched}) {
         for (vaddr w = a; w < a + cr::size; w += 4) after.push_back(read_u32(w));

@@ -233,6 +233,9 @@ TEST_F(Attacks, ABoxAttackHitsAroundTheAttackerAndKeepsItsPoint) {
             EXPECT_EQ(p.z, 9.0f);
         }
     }
+    for (const test::DeclaredCall& hit : neighbours.calls_to(game::fn::char_apply_attack)) {
+        EXPECT_EQ(hit.words({"number", "slot_plus_1", "mask", "damage_mask"}), (std::vector<uint32_t>{2, 6, 0, 15})) << "attack 2 from slot 5, every part harmed";
+    }
 }
 
 class ReactionRules : public Attacks {
@@ -574,6 +577,9 @@ TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
         EXPECT_EQ(game::load(rdram, t, cr::action_hold), kind == 39 ? 0 : 0xFE);
         EXPECT_EQ(game::load(rdram, t, cr::speed), 12.0f);
         EXPECT_EQ(calls(game::fn::sound_play_character_once), 1u);
+        const test::DeclaredCall sound = neighbours.last(game::fn::sound_play_character_once);
+        EXPECT_EQ(sound.address("character"), t) << "the attack's sound on the one it hit";
+        EXPECT_EQ(sound.words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{0x55, 28000, 300, 1800}));
         EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9);
     }
 }
@@ -785,7 +791,15 @@ TEST_F(Shots, HeavyHitsKnockPiecesOffOnce) {
         const vaddr t = player(5, {40, 0, 0});
         game::store(rdram, state_of(t), ps::heavy_hit, r.heavy_before);
         ray_hit(rh::zone_hit, t, 10);
+        game::store(rdram, ray, rh::joint, uint16_t{7});
         EXPECT_EQ(shoot(s, r.kind), 2u);
+        if (r.kind == 2) {
+            // The shot's mark on the joint it met, placed as the hit leaves it.
+            ASSERT_EQ(calls(game::fn::char_attach_to_joint), 1u);
+            const test::DeclaredCall mark = calls_to(game::fn::char_attach_to_joint)[0];
+            EXPECT_EQ(mark.address("target"), t);
+            EXPECT_EQ(mark.words({"set", "joint", "keep_matrix", "zero_offset"}), (std::vector<uint32_t>{42, 7, 1, 0}));
+        }
         EXPECT_EQ(calls(game::fn::char_drop_items), r.drops ? 1u : 0u);
         EXPECT_EQ(calls(game::fn::func_15138C80), r.drops ? 1u : 0u);
         const auto sounds = calls_to(game::fn::char_effect_sound);

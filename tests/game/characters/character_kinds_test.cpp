@@ -476,6 +476,12 @@ TEST_F(ThrownItems, ADartStopsWhereItsPathCrossedTheRestHeight) {
     call(game::char_update_thrown_item, item);
     EXPECT_EQ(get(item, cr::pos[1]), 50.0f);
     EXPECT_EQ(get(item, cr::pos[0]), 20.0f) << "half way: (50 - 100) / (0 - 100)";
+    // The dart strikes within 40 and 10 beyond, as area 15 of type 83.
+    const auto strikes = neighbours.calls_to(game::fn::char_strike_type);
+    ASSERT_FALSE(strikes.empty());
+    EXPECT_EQ(strikes[0].f32("reach"), 40.0f);
+    EXPECT_EQ(strikes[0].f32("extra"), 10.0f);
+    EXPECT_EQ(strikes[0].words({"area_arg", "type"}), (std::vector<uint32_t>{15, 83}));
 
     set(item, cr::prev_pos[1], 50.0f);
     set(item, cr::pos[0], 40.0f);
@@ -509,12 +515,15 @@ protected:
                                  game::fn::nearest_floor_height.address, game::fn::shot_impact_burst.address,
                                  game::fn::shot_impact_surface.address, game::fn::char_turn_to_move_target.address, game::fn::char_distance.address})
             neighbours.fake(a);
-        neighbours.fake(game::fn::path_mover_of_char, 0);
+        neighbours.fake(game::fn::path_mover_of_char, static_cast<int32_t>(mover_index));
         neighbours.fake(game::fn::vec3_normalize, 1);
         neighbours.fake(game::fn::yaw16_from_delta, 0);
     }
     void write_vec3(vaddr at, const game::Vec3& v) { game::write_vec3(rdram, at, v); }
     void update() { call(game::char_update_projectile, shot); }
+    // The shot's path mover, third of the table.
+    static constexpr uint32_t mover_index = 2;
+    static constexpr vaddr mover = movers + kd::path_mover_size * mover_index;
     vaddr shot = 0;
 };
 
@@ -524,14 +533,18 @@ TEST_F(Projectiles, AYoungTrackProjectileFollowsTheTrackNotTheCharacterAhead) {
     const vaddr ahead = record(3, 4, 9);
     set(ahead, cr::pos[2], 50.0f);
     neighbours.fake(game::fn::racer_find_nearest_along, [&](uint8_t* rd, recomp_context* x) {
-        game::write_f32(rd, U32(x->r6), 0.9f);
-        game::write_u32(rd, U32(x->r7), 3);
+        const test::DeclaredCall find = neighbours.last(game::fn::racer_find_nearest_along);
+        game::write_f32(rd, find.address("lateral"), find.u32("index") == mover_index ? 0.9f : -0.9f);
+        game::write_u32(rd, find.address("route"), 3);
         x->r2 = ahead;
     });
     for (int i = 0; i < 10; i++) update();
     EXPECT_EQ(get(shot, cr::path_step), -1) << "no chase while younger than 10 on entry";
-    EXPECT_GT(read_f32(movers), 0.0f) << "the lane follows the queried value";
-    EXPECT_EQ(read_u8(movers + 0x2F), 3);
+    EXPECT_GT(read_f32(mover), 0.0f) << "the lane follows the queried value";
+    EXPECT_EQ(read_u8(mover + 0x2F), 3);
+    // The racer steps along the track at the track speed, as one that has not started.
+    EXPECT_EQ(neighbours.last(game::fn::racer_update).words({"index", "started", "look_ahead"}),
+              (std::vector<uint32_t>{mover_index, 0, game::float_bits(12.0f)}));
     EXPECT_EQ(get(shot, cr::motion_state), 10);
     auto distance = [&] {
         const float dy = get(shot, cr::pos[1]), dz = get(shot, cr::pos[2]) - 50.0f, dx = get(shot, cr::pos[0]);
@@ -552,10 +565,10 @@ TEST_F(Projectiles, AStoredTargetOutOfRangeLeavesTheNoTargetLane) {
     const vaddr far = record(4, 4, 9);
     set(far, cr::pos[0], 5000.0f);
     set(shot, cr::path_step, 4);
-    write_f32(movers, 1.0f);
+    write_f32(mover, 1.0f);
     update();
-    EXPECT_EQ(read_f32(movers), 1.0f + (0.5f - 1.0f) * 0.125f);
-    EXPECT_EQ(read_u8(movers + 0x2F), 1) << "the option bit";
+    EXPECT_EQ(read_f32(mover), 1.0f + (0.5f - 1.0f) * 0.125f);
+    EXPECT_EQ(read_u8(mover + 0x2F), 1) << "the option bit";
     EXPECT_EQ(neighbours.count(game::fn::racer_find_nearest_along), 0u);
 }
 

@@ -230,6 +230,10 @@ TEST_F(IdleActions, TheHistoryPushesPairsAndFallsBackToItsOlderHalf) {
     write_u16(s + ps::reaction_ticks.offset, 1000);
     history({5, 6, 7, 8, 0});
     EXPECT_EQ(chosen(), 8);
+    // Asked whether the player is at the surface at depth 0, whatever else.
+    ASSERT_EQ(calls(game::fn::char_water_state_match), 1u);
+    EXPECT_EQ(calls_to(game::fn::char_water_state_match)[0].words({"surface", "depth", "near_surface", "motion", "swim"}),
+              (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
     EXPECT_EQ(history(), (std::vector<uint8_t>{8, 5, 6, 7, 0}));
     EXPECT_EQ(game::load(rdram, s, ps::idle_phase), 2);
 }

@@ -71,8 +71,8 @@ TEST_F(GroundContact, AWallMirrorsABouncingCharactersHeading) {
     floor_at(0.0f);
     write_f32(md::bounce_other, 0.5f);
     // The wall pushes whoever probes it 10 back along +x.
-    neighbours.fake(game::fn::char_col_probe_sets, [](uint8_t* rdram, recomp_context* ctx) {
-        const vaddr c = U32(ctx->r7);
+    neighbours.fake(game::fn::char_col_probe_sets, [this](uint8_t* rdram, recomp_context*) {
+        const vaddr c = neighbours.last(game::fn::char_col_probe_sets).address("character");
         game::store(rdram, c, cr::pos[0], game::load(rdram, c, cr::pos[0]) + 10.0f);
     });
     struct Row {
@@ -81,11 +81,18 @@ TEST_F(GroundContact, AWallMirrorsABouncingCharactersHeading) {
     for (const Row& r : {Row{0x8000, 0x0000}, Row{0x4000, 0x4000}, Row{0xA000, 0xE000}}) {
         const vaddr c = character(4, 10, {-5, 0, 0});
         game::store(rdram, c, cr::prev_pos[0], 0.0f);
+        game::store(rdram, c, cr::prev_pos[1], 20.0f);
+        game::store(rdram, c, cr::prev_pos[2], -7.0f);
         game::store(rdram, c, cr::flags, 0x1004);
         game::store(rdram, c, cr::heading, r.heading);
         game::store(rdram, c, cr::speed, 10.0f);
         game::store(rdram, c, cr::wall_hit_key, 6);
+        neighbours.clear_calls();
         call(game::char_ground_probe, c, float_bits(0.0f));
+        // The walls are probed from where the character stood before the move.
+        const auto probe = neighbours.last(game::fn::char_col_probe_sets);
+        EXPECT_EQ((std::vector<float>{probe.f32("x"), probe.f32("y"), probe.f32("z")}), (std::vector<float>{0, 20, -7}));
+        EXPECT_EQ((std::vector<uint32_t>{probe.u32("option"), probe.u32("ledges")}), (std::vector<uint32_t>{1, 0}));
         const int32_t off = static_cast<int16_t>(game::load(rdram, c, cr::heading) - r.heading_after);
         EXPECT_LE(std::abs(off), 2) << std::hex << r.heading;
         EXPECT_EQ(game::load(rdram, c, cr::speed), 5.0f);

@@ -75,6 +75,14 @@ protected:
         enter(game::fn::func_1507CD64.address, game::func_1507CD64);
         enter(game::fn::player_die_fall.address, game::player_die_fall);
         for (game::vaddr routine : externals) neighbours.fake(routine);
+        // A joint lies at three distinct coordinates, so the words that
+        // carry them on cannot trade places unnoticed.
+        neighbours.fake(game::fn::char_joint_position, [this](uint8_t*, recomp_context*) {
+            const DeclaredCall at = neighbours.last(game::fn::char_joint_position);
+            write_f32(at.address("x"), joint_point[0]);
+            write_f32(at.address("y"), joint_point[1]);
+            write_f32(at.address("z"), joint_point[2]);
+        });
         write_u8(pl::player_count, 1);
         write_u32(pl::last_view_index, 0);
         write_u32(0x800DBFF0, cameras);
@@ -106,6 +114,8 @@ protected:
     void lives(uint32_t player, int8_t n) { write_u8(game::player_stats_of(player) + game::player_stats::lives.offset, static_cast<uint8_t>(n)); }
     int8_t lives(uint32_t player) { return static_cast<int8_t>(read_u8(game::player_stats_of(player) + game::player_stats::lives.offset)); }
 
+    static constexpr float joint_point[3] = {12.0f, 34.0f, 56.0f};  // where char_joint_position puts any joint
+
     uint8_t phase(game::vaddr c) { return game::load(rdram, state_of(c), ps::death_phase); }
 
     // Routines of other subsystems these Parts call.
@@ -116,7 +126,7 @@ protected:
         game::fn::camera_place_at_entry.address, game::fn::path_mover_place_char.address, game::fn::progress_autosave_check.address, game::fn::entity_find_at_point.address,
         game::fn::object_broadcast_all.address, game::fn::rand_unit.address, game::fn::util_random.address, game::fn::char_remove_attachments.address, game::fn::char_find_attachment.address,
         game::fn::char_look_at_point.address, game::fn::char_part_mask_add.address, game::fn::char_release_link.address, game::fn::char_start_knockback.address, game::fn::char_collide_chars.address,
-        game::fn::char_fade.address, game::fn::char_first_child.address, game::fn::char_script_command.address, game::fn::char_joint_position.address, game::fn::char_face_attach.address,
+        game::fn::char_fade.address, game::fn::char_first_child.address, game::fn::char_script_command.address, game::fn::char_face_attach.address,
         game::fn::char_attach.address, game::fn::type_death_handler.address, game::fn::type_death_ring_particles.address, game::fn::type_death_joint_burst.address,
         game::fn::type_death_shatter.address, game::fn::type_death_shatter_b.address, game::fn::type_death_debris_bursts.address, game::fn::type_death_debris_ring.address,
         game::fn::type_death_floor_splat.address, game::fn::explosion_effect.address, game::fn::kill_shake_rumble.address, game::fn::type_death_explosion.address,

@@ -77,6 +77,11 @@ TEST_F(DeathSequence, StyleOneRunsEveryPhaseFrameByFrame) {
         ASSERT_EQ(phase(p), frames[f].phase) << "frame " << f;
     }
     EXPECT_EQ(calls(game::fn::iris_death_start), 1u);
+    // The iris closes on the player's joint, in its view.
+    const auto centre = calls_to(game::fn::iris_set_center).back();
+    EXPECT_EQ((std::vector<float>{centre.f32("x"), centre.f32("y"), centre.f32("z")}),
+              (std::vector<float>{joint_point[0], joint_point[1], joint_point[2]}));
+    EXPECT_EQ(centre.words({"mode", "view"}), (std::vector<uint32_t>{0, 0}));
     ASSERT_EQ(calls(game::fn::char_fade), 1u);
     EXPECT_EQ(calls_to(game::fn::char_fade)[0].u32("command"), 2u);
     EXPECT_EQ(calls_to(game::fn::char_fade)[0].u32("speed"), 60u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "attachment_fixture.h"
 #include "game/behaviours/block4/aim_beams.h"
@@ -269,7 +270,14 @@ TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {
     write_u8(descriptor + 3, 1);
     write_u32(game::character_life_data::attach_sets + 8 * 2, descriptor);
     write_u8(game::character_life_data::attach_sets + 8 * 2 + 4, 1);
+    // The joint turned 30 degrees about the vertical: the attacher's place
+    // is kept relative to the turned joint, not the other way round.
     game::FloatMatrix joint = identity();
+    const float c30 = std::cos(std::numbers::pi_v<float> / 6), s30 = std::sin(std::numbers::pi_v<float> / 6);
+    joint.at(0, 0) = c30;
+    joint.at(0, 2) = -s30;
+    joint.at(2, 0) = s30;
+    joint.at(2, 2) = c30;
     joint.at(3, 0) = 10.0f;
     joint.at(3, 1) = 20.0f;
     joint.at(3, 2) = 30.0f;
@@ -297,7 +305,9 @@ TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {
         const game::FloatMatrix f = read_fixed(read_u32(r + ca::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
         EXPECT_NEAR(f.at(3, 0), row.x, 1e-2) << "the attacher's place, or the joint's origin with the zero flag";
         EXPECT_NEAR(f.at(3, 1), 20.0f, 1e-2);
-        EXPECT_NEAR(f.at(0, 0), 1.0f, 1e-3);
+        EXPECT_NEAR(f.at(3, 2), 30.0f, 2e-2);
+        EXPECT_NEAR(f.at(0, 0), 1.0f, 1e-2) << "the attacher's own turn, none";
+        EXPECT_NEAR(f.at(0, 2), 0.0f, 1e-2);
         call(game::char_remove_attachments, c, 3u);
     }
 }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/attach_effects/bursts.h"
@@ -83,8 +84,14 @@ protected:
         neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* x) {
             game::write_vec3(r, neighbours.last(game::fn::char_bounds).address("centre"), {1.0f, 2.0f, 3.0f});
         });
-        neighbours.fake(game::fn::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
-            for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 4 + i), 10.0f * (i + 1));
+        // Every part of the matrix its own value: place 1, 2, 3, angles 10,
+        // 20, 30, scale 4, 5, 6.
+        neighbours.fake(game::fn::mtx_decompose_fixed, [this](uint8_t* r, recomp_context*) {
+            const test::DeclaredCall received = neighbours.last(game::fn::mtx_decompose_fixed);
+            const std::pair<const char*, float> parts[] = {{"x", 1.0f},        {"y", 2.0f},        {"z", 3.0f},
+                                                           {"angle_x", 10.0f}, {"angle_y", 20.0f}, {"angle_z", 30.0f},
+                                                           {"scale_x", 4.0f},  {"scale_y", 5.0f},  {"scale_z", 6.0f}};
+            for (const auto& [name, value] : parts) game::write_f32(r, received.address(name), value);
         });
         neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context* x) {
             const test::DeclaredCall received = neighbours.last(game::fn::joint_points_to_world);
@@ -210,6 +217,8 @@ TEST_F(PresetBurstTest, SprayAtJointsOnlyWithASkeletonNotIdle) {
             EXPECT_EQ(neighbours.calls_to(game::fn::joint_points_to_world)[0].address("matrix"), joints + 2 * 64);
         }
     }
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].words({"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 255, 0, 3, 4}));
 }
 
 TEST_F(PresetBurstTest, SpraySpeedGrowsWithTheJointPointsDistance) {
@@ -226,6 +235,8 @@ TEST_F(PresetBurstTest, SpraySpeedGrowsWithTheJointPointsDistance) {
         EXPECT_EQ(be<float>(t, 0x28), 1000.0f) << "from the first point on the joint";
         EXPECT_EQ(be<float>(t, 0x08), 2.0f) << "size scale x the size datum";
         EXPECT_EQ(be<float>(t, 0x10), 190.0f) << "the first angle turned half round";
+        EXPECT_EQ(be<float>(t, 0x14), 20.0f) << "the other two as they are";
+        EXPECT_EQ(be<float>(t, 0x18), 30.0f);
         EXPECT_EQ(be<uint32_t>(t, 0x50), 0x29E8u);
         EXPECT_EQ(be<uint16_t>(t, 0x56), pb::spray_sprite);
         EXPECT_EQ(be<uint32_t>(t, 0x6C), c);

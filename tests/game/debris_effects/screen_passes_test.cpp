@@ -1088,6 +1088,11 @@ TEST_F(CameraOverlays, EveryModeRemovesTheOldSetFirstThenStartsItsOwn) {
         call(game::camera_mode_overlays_start, camera, static_cast<uint32_t>(k.mode));
         EXPECT_EQ(order, k.want) << "mode " << k.mode << ", views " << k.views << ", room " << k.room;
     }
+    // The scripted room's set: hidden in cutscenes, no record, untagged, group 1.
+    const auto scripted = neighbours.calls_to(game::fn::camera_overlay_scripted_set);
+    ASSERT_EQ(scripted.size(), 1u);
+    EXPECT_EQ(scripted[0].words({"hide", "tag", "group"}), (std::vector<uint32_t>{1, 0xFF, 1}));
+    EXPECT_EQ(static_cast<int8_t>(scripted[0].u32("record")), -1);
 }
 
 TEST_F(CameraOverlays, AnOwnerOfTheGunTypesForcesTheMode27SetAndNobodyFollowedStartsNothing) {
@@ -1662,6 +1667,9 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     write_u8(model + 0x01, 1);
     write_u8(model + 0x48, 2);
     write_u8(model + 0x10, 0x1E);
+    write_u32(model + 0xFC, 3);      // the particle's light sets
+    write_u32(model + 0x118, 0x44);  // its light word (the low byte)
+    write_u32(model + 0x60, 0x80447000);
     EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 1u) << "nobody there";
     player(3, 0, 47.9f, 0, 0);
     player(5, 1, 0, 0, -30.0f);
@@ -1686,6 +1694,7 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     ASSERT_EQ(pc.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>({pc[0].address("position"), pc[0].u32("variant"), pc[0].u32("flag")}),
               (std::vector<uint32_t>{model + 0x54, 2, 0x10}));
+    EXPECT_EQ(pc[0].words({"lights", "word", "region", "tag", "group"}), (std::vector<uint32_t>{3, 0x44, 0x80447000, 255, 1}));
 }
 
 TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
@@ -1705,6 +1714,9 @@ TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
         << "variant 3";
     EXPECT_EQ(U32(call(game::pickup_particle_create, game::float_bits(30.0f), position, 3u, 255u, 1u, 1u, region, 255u, 1u)),
               particle);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple).back().words(
+                  {"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 255, 0, 255, 1}));
     EXPECT_EQ(t[0x58], 77);
     EXPECT_EQ(t[0x61], 24) << "in the hub";
     EXPECT_EQ(uint32_t{t[0x50]} << 24 | uint32_t{t[0x51]} << 16 | uint32_t{t[0x52]} << 8 | t[0x53], 0x000C5D00u);

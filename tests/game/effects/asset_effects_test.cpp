@@ -283,6 +283,7 @@ TEST_F(ProjectedMesh, ShownOnlyWhenTheCopiesTakeOneView) {
         const auto made = neighbours.calls_to(game::fn::object_create).at(0);
         EXPECT_EQ(made.u32("cls"), 84u);
         EXPECT_EQ(made.u32("tag"), 0xFFu);
+        EXPECT_EQ(made.u32("group"), 1u);
         if (mesh != 0) {
             EXPECT_EQ(words(tail(), 5), std::vector<uint32_t>(5, 0));
             EXPECT_EQ(game::load(rdram, mesh, ae::update_kind), 2);

@@ -159,6 +159,10 @@ TEST_F(FloorDebris, BurstFactorsEachTakeTheirOwnPlace) {
     EXPECT_EQ(velocity_z.at(3), 2.0f * 200.0f * 0.5f * 13.0f);
     EXPECT_EQ(pieces[0].f32("acceleration"), 27.5f);  // gravity
     EXPECT_EQ(pieces[0].f32("size"), 75.0f);  // size
+    for (const test::DeclaredCall& drop : neighbours.calls_to(game::fn::drop_effect_create)) {
+        EXPECT_EQ(drop.words({"kind", "callback", "lit", "contact", "wobble", "bounce", "tag", "group"}), (std::vector<uint32_t>{0, 0, 0, 0, 1, 0, 21, 1}));
+        EXPECT_EQ((std::vector<float>{drop.f32("splat_scale"), drop.f32("splash_scale")}), (std::vector<float>{1, 1}));
+    }
 }
 
 TEST_F(FloorDebris, SplatsAroundACharacter) {

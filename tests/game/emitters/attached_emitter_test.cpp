@@ -115,8 +115,9 @@ protected:
         write_f32(particle + 0x08, 10.0f);
         write_f32(particle + 0x0C, 20.0f);
         write_u16(particle + 0x34, 30);
-        write_u8(particle + 0x3B, 5);
-        write_u8(particle + 0x3E, 6);
+        // The routine kinds of an attached child (motion, motion2, builder)
+        // and of a released one (motion, motion2, end, builder).
+        write_bytes(particle + 0x38, {21, 31, 12, 5, 8, 9, 6});
     }
     int32_t attached(vaddr e) { return static_cast<int32_t>(read_u32(e + ae::attached)); }
 };
@@ -270,6 +271,11 @@ TEST_F(AttachedEmitters, ARestartFillsTheFreeSlotsAtOnce) {
     EXPECT_EQ(read_u32(child + 0x58) & 0x40000000u, 0x40000000u);
     EXPECT_EQ(read_f32(child + tail::at + tail::width_target), 6.0f) << "fresh: the middle of the bounds";
     EXPECT_EQ(read_u32(child + tail::at + tail::templ), particle);
+    const test::DeclaredCall made = neighbours.calls_to(game::fn::sprite_effect_create_std)[0];
+    EXPECT_EQ(made.words({"motion", "motion2", "end", "builder", "tail", "tag", "group"}),
+              (std::vector<uint32_t>{21, 31, 0, 12, tail::size, 0xFF, 0}))
+        << "the attached routines; in group 0's list";
+    EXPECT_EQ(made.u32("flip") | 1, 3u) << "the dark look's flips: 2, and 1 at random";
 
     // The owner hidden in the view clears the children once.
     write_u8(owner + cr::idle_bits, 1);
@@ -298,6 +304,8 @@ TEST_F(AttachedEmitters, ReleasedChildrenFlyOffSideways) {
     EXPECT_EQ(read_u32(child + 0x58) & 1u, 1u) << "its life counts now";
     EXPECT_EQ(read_u16(child + 0x1C), 30u);
     EXPECT_EQ(read_u8(child + 0x70), 5u);
+    EXPECT_EQ(read_u8(child + 0x71), 8u);
+    EXPECT_EQ(read_u8(child + 0x72), 9u);
     EXPECT_EQ(read_u8(child + 0x73), 6u);
     EXPECT_EQ(class_of(child), child_class) << "the emitter no longer owns it";
 }

@@ -227,6 +227,10 @@ TEST_F(CharacterEffectStreams, AttachCopiesTheTablesDescriptorAndSetsUpLightAndS
     const auto sounds = neighbours.calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].u32("id"), 77u);
+    // At the character's place, in whole units.
+    EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(sounds[0].u32("x")), static_cast<int16_t>(sounds[0].u32("y")),
+                                    static_cast<int16_t>(sounds[0].u32("z"))}),
+              (std::vector<int16_t>{10, -20, 30}));
     const std::vector<uint32_t> sound_rest = test::declared_words(sounds[0], 4, 12);
     EXPECT_EQ(sound_rest, (std::vector<uint32_t>{15000, 2000, 800, game::fn::char_effect_sound_follow.address, effect, character, 0, 0}));
 }
@@ -394,6 +398,9 @@ TEST_F(CharacterEffectStreams, WholeUnitsOfTheAccumulatorBecomeHeldSprites) {
     EXPECT_EQ(word(0x1C), sprites);
     EXPECT_EQ(word(0x20), effect);
     EXPECT_EQ(followers[0].position[0], 1002.0f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::bound_member_create)[0].words({"payload", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0x44, 5}))
+        << "in the effect's own list";
     EXPECT_EQ(draws->unused(), 0u);
 }
 

@@ -684,9 +684,20 @@ TEST_F(ShardBursts, DrawWritesSevenCommandsPerPiece) {
         game::store(rdram, piece(o, p.p), sp::lifetime, p.life);
         game::store(rdram, piece(o, p.p), sp::age, p.age);
     }
+    // Piece 0 ten out and turned a quarter about the vertical: it is turned
+    // after it is moved out, so it stands ten along z.
+    game::store(rdram, piece(o, 0), sp::radius, 10.0f);
+    for (uint32_t k = 0; k < 3; k++) game::store(rdram, piece(o, 0), sp::angles[k], k == 1 ? 90.0f : 0.0f);
+    game::store(rdram, piece(o, 0), sp::order, uint8_t{0});
     for (uint32_t i = 0; i < 800; i += 4) write_u32(dl + i, 0xCDCDCDCD);
     write_u8(frame_parity, 1);
     const vaddr end = U32(call(game::effect_class6_draw, dl, o, 0u));
+    const auto fixed = [&](vaddr m, uint32_t i) {
+        return static_cast<float>(static_cast<int32_t>(read_u16(m + 2 * i) << 16 | read_u16(m + 32 + 2 * i))) / 65536.0f;
+    };
+    const vaddr turned = piece(o, 0) + sp::matrices + 64;
+    EXPECT_NEAR(fixed(turned, 12), 0.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(fixed(turned, 14)), 10.0f, 0.01f);
     EXPECT_EQ(end - dl, 672u);
     EXPECT_EQ(read_u32(end), 0xCDCDCDCDu);
     for (const Piece& p : pieces) {

@@ -751,7 +751,7 @@ TEST_F(DripFollower, TheDropsTemplateAndTailInDrawOrder) {
     draws->script_u32({1, 0, 0x1234, 0x56, 5, 0});
     draws->script_unit({0.0f, 1.0f});
     const vaddr e = U32(call(game::drip_drop_spawn, pos, dir, game::float_bits(7.0f), 40u, 200u, 255u,
-                             game::float_bits(4.0f), 1u, game::float_bits(-50.0f), tri, 6u, 0x42u, 1u));
+                             game::float_bits(4.0f), 1u, game::float_bits(-50.0f), tri, 6u, 0x42u, 2u));
     ASSERT_EQ(e, drop_effects);
     EXPECT_EQ(draws->order(), "UUUUUURR") << "flags, phases, speeds, amplitudes (look between)";
     const auto& t = templates[0];
@@ -779,6 +779,9 @@ TEST_F(DripFollower, TheDropsTemplateAndTailInDrawOrder) {
     EXPECT_FLOAT_EQ(game::load(rdram, e, dp::floor_height), -50.0f);
     EXPECT_EQ(read_u8(e + dp::floor_triangle + 17), 18u);
     EXPECT_EQ(game::load(rdram, e, dp::kind), 6u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_std)[0].words({"kind", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{1, dp::tail_size, 0x42, 2}))
+        << "the drop's tail as payload, in the caller's group";
     // A kind without a look routine makes nothing.
     templates.clear();
     EXPECT_EQ(U32(call(game::drip_drop_spawn, pos, dir, 0u, 40u, 200u, 255u, 0u, 1u, 0u, tri, 200u, 0x42u, 1u)), 0u);
@@ -816,6 +819,9 @@ TEST_F(DripFollower, ADropBelowItsFloorMarksItThrowsAChunkAndEnds) {
     EXPECT_EQ(marks[0].address("triangle"), e + dp::floor_triangle);
     EXPECT_FLOAT_EQ(read_f32(marks[0].address("position") + 4), 12.0f) << "2 above the floor";
     EXPECT_EQ(marks[0].u32("lifetime"), 100u);
+    EXPECT_EQ(marks[0].words({"render", "lit", "drip", "tag", "group"}),
+              (std::vector<uint32_t>{0, 1, 0, read_u8(e + 0x0C), read_u8(e + 0x01)}))
+        << "an unlit drip's mark in the drop's list";
     EXPECT_FLOAT_EQ(chunks[0].f32("scalar_b"), 6.0f);
     EXPECT_EQ(chunks[0].u32("lifetime"), 39u);
     EXPECT_EQ(chunks[0].f32("scale"), 2.0f);
@@ -909,6 +915,9 @@ TEST_F(DripsRun, ASecondRemainsCueEndsTheFirstEmitterAndItsDrops) {
     ASSERT_EQ(emitters.size(), 1u);
     EXPECT_NE(emitters[0], first);
     EXPECT_EQ(neighbours.count(game::fn::char_burst_by_class), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sprite_effect_create_std)[0].words({"motion", "motion2", "end", "builder", "flip", "tail", "tag", "group"}),
+              (std::vector<uint32_t>{17, 0, 0, 16, 2, 40, 255, 0}))
+        << "a held drop's routines";
 }
 
 TEST_F(DripsRun, TheEventThirteenAnnouncementStopsTheClassThirtyTwoEmitter) {

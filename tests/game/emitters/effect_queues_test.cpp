@@ -222,6 +222,9 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
     write_u32(b + 0x48, 4);
     write_u32(b + 0x4C, 2);
     call(game::room_region_object_create, b, 0x100u);  // the low byte: no second hook
+    // The region's leaf is the one under the middle of its ground plan:
+    // start (100, 50, 200) and span (10, -40, 0).
+    EXPECT_EQ(neighbours.last(game::fn::coltree_find_region).words({"x", "z"}), (std::vector<uint32_t>{105, 200}));
     call(game::room_region_object_create, b, 1u);
     const vaddr e = read_u32(game::object_list_head(1, rd::object_class));
     ASSERT_NE(e, 0u);

@@ -147,6 +147,10 @@ TEST_F(StartupEffectsRun, TheCamerasSurfacingHookStreamsDropsAndTheDiveClearsThe
     };
     surface(0);
     EXPECT_EQ(drops(), 10u);
+    // Each a lens drop: behaviour 2.
+    for (vaddr o = read_u32(game::object_list_head(1, se::class_main)); o != 0; o = read_u32(o + 8)) {
+        EXPECT_EQ(game::load(rdram, o, se::routine), 2u);
+    }
     surface(0);
     EXPECT_EQ(drops(), 20u) << "surfacing twice: two sets";
     surface(1);

@@ -128,6 +128,10 @@ TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
     EXPECT_EQ(marks[0].f32("size"), 8.0f) << "the mark's size travels in f12 alone";
     EXPECT_EQ(marks[0].u32("surface"), 0x41u);
     EXPECT_EQ(marks[0].u32("tag"), 5u);
+    EXPECT_EQ(marks[0].address("point"), tracer + tr::object_offset + tr::trace + rh::point);
+    EXPECT_EQ(marks[0].words({"colour", "lit", "render", "group"}), (std::vector<uint32_t>{255, 1, 1, 2}));
+    EXPECT_GE(marks[0].u32("lifetime"), 25u);
+    EXPECT_LT(marks[0].u32("lifetime"), 71u);
     const auto lights = calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 4u);
     EXPECT_GE(lights[0].u32("strength"), 12u);
@@ -209,12 +213,18 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         write_u32(current_room, static_cast<uint32_t>(c.room));
         write_u8(multiplayer, c.multiplayer ? 1 : 0);
         game::store(rdram, tracer + tr::object_offset + tr::trace, rh::surface, c.surface);
+        if (c.made) draws->script_u32({7, 9, 0x5A});  // the mark's timer, alpha and turn
         call(game::surface_hit_effects, tracer, float_bits(c.chance), float_bits(c.chance), float_bits(c.chance),
              float_bits(c.chance), 3u, 0x0Fu, 0x21u);
         EXPECT_EQ(mark.blocks.size(), c.made);
         EXPECT_EQ(streak.blocks.size(), c.made);
         EXPECT_EQ(ring.blocks.size(), c.made);
         EXPECT_EQ(count(game::fn::light_at_position), c.chance > 1.0f ? 1u : 0u) << "the light has no class rule";
+        using Words = std::vector<uint32_t>;
+        if (c.chance > 1.0f) {
+            EXPECT_EQ(calls_to(game::fn::light_at_position)[0].words({"group_mask", "off", "size", "tag", "group"}),
+                      (Words{255, 0, 0, 5, 2}));
+        }
         if (c.made) {
             EXPECT_EQ(mark.u8(0, 0x17), c.mark_shape);
             EXPECT_EQ(mark.u32(0, 0x00), 0xBF01u | (c.multiplayer ? 0x20000u : 0u));
@@ -226,6 +236,21 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
             EXPECT_EQ(calls_to(game::fn::ring_effect_burst)[0].u32("template_byte"), 0x0Fu);
             EXPECT_EQ(calls_to(game::fn::decal_on_surface)[0].address("packed"),
                       tracer + tr::object_offset + tr::trace + rh::triangle);
+            // Each effect in the tracer's list (tag 5, group 2), with the
+            // routines the surface hit names for it.
+            const test::DeclaredCall decal = calls_to(game::fn::decal_on_surface)[0];
+            EXPECT_EQ(decal.words({"motion", "end", "angle", "flip", "lights", "light_parameter", "tail", "tag", "group"}),
+                      (Words{0, 0, 0x5A, 0, 0, 0, 0, 5, 2}));
+            EXPECT_EQ((std::vector<float>{decal.f32("x"), decal.f32("y"), decal.f32("z")}),
+                      (std::vector<float>{100.6f, 20, -30.2f})) << "on the trace's end";
+            EXPECT_EQ(decal.f32("half_width"), decal.f32("half_length")) << "square";
+            EXPECT_GE(decal.f32("half_width"), 15.0f);
+            EXPECT_LT(decal.f32("half_width"), 30.0f);
+            EXPECT_EQ(calls_to(game::fn::sprite_effect_create)[0].words(
+                          {"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter", "tail", "tag",
+                           "group"}),
+                      (Words{34, 0, 0, 28, 2, 0, 0, 0, 5, 2}));
+            EXPECT_EQ(calls_to(game::fn::ring_effect_burst)[0].words({"tag", "group"}), (Words{5, 2}));
         }
     }
 }
@@ -283,7 +308,11 @@ TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
     ASSERT_EQ(oriented.blocks.size(), 1u);
     EXPECT_EQ(oriented.s16(0, 0x0C + 10), 100);
     EXPECT_EQ(oriented.f32(0, 0x20), 494.0f);
-    EXPECT_EQ(count(game::fn::splat_random_on_surface), 1u);
+    ASSERT_EQ(count(game::fn::splat_random_on_surface), 1u);
+    const auto mark = neighbours.calls_to(game::fn::splat_random_on_surface)[0];
+    EXPECT_EQ(mark.address("triangle"), triangle);
+    EXPECT_EQ(mark.address("position"), p);
+    EXPECT_EQ(mark.u32("tag"), 7u);
     // Of the two windings of one triangle exactly one faces down.
     for (uint32_t i = 0; i < 3; i++) {
         write_u16(triangle + 6 + 2 * i, static_cast<uint16_t>(corners[6 + i]));
@@ -403,6 +432,10 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
     EXPECT_EQ(spark.f32(0, 0x28), spark.f32(0, 0x2C));
     const auto drop = calls_to(game::fn::drop_effect_create)[0];
     EXPECT_FLOAT_EQ(vec_at(drop.address("position")).z, 10.0f);
+    for (const test::DeclaredCall& drop : neighbours.calls_to(game::fn::drop_effect_create)) {
+        EXPECT_EQ(drop.words({"kind", "callback", "lit", "contact", "wobble", "bounce", "tag", "group"}), (std::vector<uint32_t>{1, 0, 1, 0, 1, 0, 7, 2}));
+        EXPECT_EQ((std::vector<float>{drop.f32("splat_scale"), drop.f32("splash_scale")}), (std::vector<float>{1, 1}));
+    }
 }
 
 TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {

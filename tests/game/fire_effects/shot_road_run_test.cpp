@@ -96,6 +96,8 @@ TEST_F(ShotRoadRun, TheBoltCueFiresABoltThatSparesItsShooter) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].u32("filter"), 3u);
     ASSERT_EQ(count(game::fn::rumble_start), 1u) << "rumble_random for the shooter's own view";
+    EXPECT_EQ(neighbours.calls_to(game::fn::rumble_start)[0].words({"block_size", "tag", "group"}),
+              (std::vector<uint32_t>{0, 255, 1}));
 }
 
 } // namespace

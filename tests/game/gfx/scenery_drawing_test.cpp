@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "game/behaviours/block2/ambient_effects.h"
@@ -222,7 +224,7 @@ TEST_F(SceneryDrawing, MatricesByKind) {
     for (uint32_t i = 0; i < 5; i++) {
         add(i, 255, 255);
         write_u32(list_buffer + 4 * i, i << 16);
-        for (uint32_t k = 0; k < 3; k++) write_f32(object(i) + dbobj::scale + 4 * k, 2.0f);
+        for (uint32_t k = 0; k < 3; k++) write_f32(object(i) + dbobj::scale + 4 * k, 2.0f + static_cast<float>(k));
     }
     write_u16(dbobj_visible_counts, 5);
     write_u8(object(0) + dbobj::flags, dbobj::identity_matrix);
@@ -242,7 +244,8 @@ TEST_F(SceneryDrawing, MatricesByKind) {
     EXPECT_EQ(integer(0, 0), 1);
     EXPECT_EQ(integer(0, 12), 0);
     EXPECT_EQ(read_u32(matrices + 64), 0xAAAAAAAAu);
-    EXPECT_EQ(integer(2, 0), 2);
+    EXPECT_EQ((std::vector<int16_t>{integer(2, 0), integer(2, 5), integer(2, 10)}), (std::vector<int16_t>{2, 3, 4}))
+        << "scaled along x, y and z";
     EXPECT_EQ(integer(2, 1), 0) << "no rotation";
     EXPECT_EQ(integer(2, 12), 100);
     EXPECT_EQ(integer(2, 14), 300);

@@ -3,9 +3,12 @@
 // triangles at given heights in the world tree (set 0), on moving objects
 // of gather class A or B (set 2) and on character meshes (set 3). The
 // collision layer's walkers are scripted fakes at their addresses that list
-// the surfaces in the order they were added and count their calls; the
-// cached-triangle test is a fake that interpolates the triangle's plane.
+// the surfaces in the order they were added and count their calls (a moving
+// object's only once an update placed its mesh); the cached-triangle test is
+// a fake that interpolates the triangle's plane.
+#include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "game/collision/char_meshes.h"
@@ -41,6 +44,7 @@ protected:
         neighbours.clear_calls();
         listed.clear();
         object_class.clear();
+        updated.clear();
         triangle_count = 0;
         using namespace game::floor_data;
         for (game::vaddr a : {floor_start_static, floor_start_chars, floor_start_objects_a, floor_start_objects_b}) {
@@ -52,18 +56,34 @@ protected:
         write_u32(active_triangles, triangles);
         write_u32(world_surfaces, surfaces);
         write_u32(game::dbobjs, objects);
-        neighbours.fake(game::fn::col_select_set, [this](uint8_t*, recomp_context* c) { selected_set = S32(c->r4); });
+        neighbours.fake(game::fn::col_select_set, [this](uint8_t*, recomp_context*) {
+            selected_set = static_cast<int32_t>(neighbours.last(game::fn::col_select_set).u32("set"));
+        });
         neighbours.fake(game::fn::coltree_query_point, [this](uint8_t*, recomp_context* c) {
-            c->r2 = list_hits(Where::world, S32(c->r4), S32(c->r5), {});
+            const DeclaredCall query = neighbours.last(game::fn::coltree_query_point);
+            c->r2 = list_hits(Where::world, S32(query.u32("x")), S32(query.u32("z")), {});
         });
         neighbours.fake(game::fn::col_query_char_meshes, [this](uint8_t*, recomp_context* c) {
-            c->r2 = list_hits(Where::character, S32(c->r4), S32(c->r5), {});
+            const DeclaredCall query = neighbours.last(game::fn::col_query_char_meshes);
+            c->r2 = list_hits(Where::character, S32(query.u32("x")), S32(query.u32("z")), {});
         });
-        neighbours.fake(game::fn::col_update_dynamic_meshes);
+        // An object's mesh is in the world only once an update that keeps
+        // its buffer (mode 0) listed it; a query walks only those.
+        neighbours.fake(game::fn::col_update_dynamic_meshes, [this](uint8_t*, recomp_context*) {
+            const DeclaredCall update = neighbours.last(game::fn::col_update_dynamic_meshes);
+            if (update.u32("mode") != 0) return;
+            for (int32_t i = 0; i < static_cast<int32_t>(update.u32("n")); i++) {
+                updated.insert(read_u16(update.address("ids") + 2 * U32(i)));
+            }
+        });
         neighbours.fake(game::fn::col_query_dynamic_list, [this](uint8_t*, recomp_context* c) {
+            const DeclaredCall query = neighbours.last(game::fn::col_query_dynamic_list);
             std::vector<uint32_t> ids;
-            for (int32_t i = 0; i < S32(c->r6); i++) ids.push_back(read_u16(U32(c->r7) + 2 * U32(i)));
-            c->r2 = list_hits(Where::object_a, S32(c->r4), S32(c->r5), ids);
+            for (int32_t i = 0; i < static_cast<int32_t>(query.u32("n")); i++) {
+                const uint32_t id = read_u16(query.address("ids") + 2 * U32(i));
+                if (updated.count(id) != 0) ids.push_back(id);
+            }
+            c->r2 = list_hits(Where::object_a, S32(query.u32("x")), S32(query.u32("z")), ids);
         });
         neighbours.fake(game::fn::col_gather_dynamic_all, [this](uint8_t*, recomp_context* c) { gather(c); });
         neighbours.fake(game::fn::col_tri_height_at, [this](uint8_t*, recomp_context* c) { tri_height(c); });
@@ -168,32 +188,42 @@ private:
         return n;
     }
 
+    // The moving objects with a surface over the point, but the excluded
+    // one (its number + 1; 0 excludes none).
     void gather(recomp_context* c) {
-        const uint32_t exclude = U32(c->r7);
+        const DeclaredCall g = neighbours.last(game::fn::col_gather_dynamic_all);
+        const int32_t x = S32(g.u32("x")), z = S32(g.u32("z"));
+        const uint32_t exclude = g.u32("excluded");
         uint32_t a = 0, b = 0;
         for (const auto& [object, where] : object_class) {
             if (exclude != 0 && object == exclude - 1) continue;
+            const bool near = std::any_of(listed.begin(), listed.end(), [&](const Listed& s) {
+                return s.where == where && s.object == object && over(s, x, z);
+            });
+            if (!near) continue;
             if (where == Where::object_a) write_u16(game::floor_data::gather_list_a + 2 * a++, static_cast<uint16_t>(object));
             else write_u16(game::floor_data::gather_list_b + 2 * b++, static_cast<uint16_t>(object));
         }
-        write_u32(U32(c->r6), b);
+        write_u32(g.address("count_b"), b);
         c->r2 = a;
     }
 
     // The plane of an inline triangle, by the corners' ground plan.
     void tri_height(recomp_context* c) {
-        const int32_t x = trunc_w_s(c->f12.fl), z = trunc_w_s(c->f14.fl);
-        const game::vaddr t = U32(c->r7);
+        const DeclaredCall at = neighbours.last(game::fn::col_tri_height_at);
+        const int32_t x = trunc_w_s(at.f32("x")), z = trunc_w_s(at.f32("z"));
+        const game::vaddr t = at.address("corners");
         const auto v = [&](uint32_t i) { return static_cast<int16_t>(read_u16(t + 2 * i)); };
         const int32_t x0 = v(0), z0 = v(2), size = v(3) - x0;
         c->r2 = 0;
         if (x < x0 || z < z0 || (x - x0) + (z - z0) > size) return;
-        write_f32(game::arg_word(rdram, c, 4), static_cast<float>(v(1)));
+        write_f32(at.address("height_out"), static_cast<float>(v(1)));
         c->r2 = 1;
     }
 
     std::vector<Listed> listed;
     std::map<uint32_t, Where> object_class;
+    std::set<uint32_t> updated;  // the objects whose meshes an update placed
     uint32_t triangle_count = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/characters/attacks.h"
 #include "game/characters/character_frame.h"
@@ -38,6 +39,8 @@ protected:
             log += "select " + std::to_string(selected) + "; ";
         });
         neighbours.fake(game::fn::col_sweep_dynamic, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall sweep = neighbours.last(game::fn::col_sweep_dynamic);
+            swept = {sweep.f32("x"), sweep.f32("y"), sweep.f32("z")};
             log += "sweep; ";
             game::write_u8(r, sweep_mode, 9);
             c->r2 = 2;
@@ -52,10 +55,12 @@ protected:
         write_u8(game::character_data::player_count, 1);
     }
 
+    // Probes at (10, 20, 30): three distinct coordinates.
     int32_t probe(uint32_t ledges) {
-        ctx.f12.fl = 0;
-        ctx.f14.fl = 0;
-        return S32(call(game::char_col_probe_sets, 0u, 0u, 0u, character, 0u, ledges));
+        ctx.f12.fl = 10.0f;
+        ctx.f14.fl = 20.0f;
+        return S32(call(game::char_col_probe_sets, float_bits(10.0f), float_bits(20.0f), float_bits(30.0f), character, 0u,
+                        ledges));
     }
 
     void set_probe(float probe_y) { call(game::char_probe_height_set, character, 0u, float_bits(probe_y), 0u); }
@@ -63,6 +68,7 @@ protected:
     vaddr character = 0;
     int32_t selected = -1;
     std::string log;
+    std::vector<float> swept;  // the point of the last sweep
 };
 
 TEST_F(CharacterProbe, SetsInTheirOrder) {
@@ -92,6 +98,7 @@ TEST_F(CharacterProbe, SetsInTheirOrder) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         log.clear();
+        swept.clear();
         for (uint32_t s = 0; s < 4; s++) write_u8(col_set_enabled + s, r.enabled[s]);
         write_u8(col_ready, r.ready);
         write_u32(character + cr::flags, r.flags);
@@ -105,6 +112,7 @@ TEST_F(CharacterProbe, SetsInTheirOrder) {
         EXPECT_EQ(read_u8(character + probe_mark), 0);
         EXPECT_EQ(read_f32(sweep_contacts), no_contact);
         EXPECT_EQ(read_f32(sweep_contacts + 4), no_contact);
+        if (!swept.empty()) EXPECT_EQ(swept, (std::vector<float>{10.0f, 20.0f, 30.0f})) << "each sweep at the probe's point";
     }
 }
 

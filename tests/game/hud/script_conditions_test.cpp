@@ -116,6 +116,10 @@ TEST_F(ScriptConditions, DirectionsAreUnwrappedSixteenSixteenDegrees) {
     place(rec, 10.0f, 0.0f, 10.0f);
     place(other, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(ask(156, {0x2000 | other_placement}), 23592960u);
+    // The other's x less ours across, our z less its along.
+    const auto turn = neighbours.last(game::fn::yaw16_from_delta);
+    EXPECT_EQ(turn.f32("a"), -10.0f);
+    EXPECT_EQ(turn.f32("b"), 10.0f);
     EXPECT_EQ(ask(157, {0, 0}), 11796480u);
     EXPECT_EQ(ask(156, {missing}), 0u);
     EXPECT_EQ(ask(205, {missing, 0}), 0u);

@@ -143,12 +143,19 @@ TEST_F(CodeKeyboard, TheCursorWrapsRoundTheRows) {
         update(c.flags);
         EXPECT_EQ(at(), c.to) << c.row << "," << c.column << " " << c.flags;
         EXPECT_EQ(neighbours.count(game::fn::sound_play), 1u);
+        EXPECT_EQ(neighbours.last(game::fn::sound_play).words({"id", "volume", "pan", "pitch", "fx"}),
+                  (std::vector<uint32_t>{0x62D, 0x4650, 0x40, 0, 0}))
+            << "the move's click";
     }
 }
 
 TEST_F(CodeKeyboard, TypingKeepsNineteenCharactersAndDeleteStopsAtEmpty) {
     call(game::code_keys_load);
+    neighbours.clear_calls();
     press(24);
+    EXPECT_EQ(neighbours.last(game::fn::sound_play).words({"id", "volume", "pan", "pitch", "fx"}),
+              (std::vector<uint32_t>{0x500, 0x7D00, 0x40, 0, 0}))
+        << "a key's press, louder";
     EXPECT_EQ(word(), "");
     EXPECT_EQ(read_u8(sc::code_length), 0u);
     type("ABCDEFGHIJKLMNOPQRST");

@@ -188,6 +188,10 @@ TEST_F(OnePlayerScreens, TheCursorSkipsOptionsThatAreNotShown) {
         edit(sound_and_code, c.ring, c.flags);
         EXPECT_EQ(read_u8(fe::option_list_cursor), c.to) << int{c.from} << " " << c.flags;
         EXPECT_EQ(neighbours.count(game::fn::sound_play), c.flags != 0 ? 1u : 0u);
+        if (c.flags != 0) {
+            EXPECT_EQ(neighbours.last(game::fn::sound_play).words({"id", "volume", "pan", "pitch", "fx"}),
+                      (std::vector<uint32_t>{0x4FF, 0x4650, 0x40, 0, 0}));
+        }
     }
 }
 

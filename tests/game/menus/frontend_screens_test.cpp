@@ -200,9 +200,14 @@ TEST_F(Carousel, AFlightFollowsTheStationsChainAndACycleEndsTheWalk) {
     write_u8(markers + 16 * 8 + 9, 1);
     write_u8(markers + 16 * 8 + 10, 7);
     write_u16(game::room_markers::count, 9);
+    for (uint32_t k = 0; k < 12; k++) write_u16(0x800AB908 + 2 * k, static_cast<uint16_t>(20 + k));  // the stations' two tracks
     frame(game::menu_input::confirm);
     EXPECT_EQ(read_f32(record + fr::flight_speed), 0.125f);
-    EXPECT_EQ(neighbours.count(game::fn::music_crossfade), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::music_crossfade), 1u);
+    const auto fade = neighbours.calls_to(game::fn::music_crossfade)[0];
+    EXPECT_GE(fade.u32("id"), 20u) << "a station's track";
+    EXPECT_LE(fade.u32("id"), 31u);
+    EXPECT_EQ(fade.u32("mode"), 0u);
     for (int i = 0; i < 4; i++) frame();
     const vaddr camera = read_u32(fe::camera_records);
     for (uint32_t axis = 0; axis < 3; axis++) {

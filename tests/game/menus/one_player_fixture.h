@@ -79,9 +79,12 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         neighbours.fake_all(game::fn::func_150417AC, game::fn::game_progress_clear, game::fn::room_scripts_reset);
-        neighbours.fake(game::fn::text_measure, [](uint8_t* rdram, recomp_context* ctx) {
-            game::write_u32(rdram, static_cast<game::vaddr>(ctx->r5), 40);
-            game::write_u32(rdram, static_cast<game::vaddr>(ctx->r6), 10);
+        // Every text 40 wide, 10 high, raised 3: three distinct answers.
+        neighbours.fake(game::fn::text_measure, [this](uint8_t*, recomp_context*) {
+            const DeclaredCall m = neighbours.last(game::fn::text_measure);
+            write_u32(m.address("width"), 40);
+            write_u32(m.address("height"), 10);
+            write_u32(m.address("raise"), 3);
         });
         write_u32(tp::progress_bits, bits);
         write_u32(ts::pad_records, pad_table);

@@ -63,10 +63,11 @@ TEST_F(OnePlayerScreens, ConfirmingADoneTaskDoesNothingAndBCancels) {
 TEST_F(OnePlayerScreens, TheBlinkTextOfADoneTaskSitsWhereItsNameDoes) {
     tasks(5);
     write_bytes(bits, {0b00000100});  // task 2 done
-    neighbours.fake(game::fn::text_measure, [](uint8_t* rdram, recomp_context* ctx) {
-        const bool blink = static_cast<game::vaddr>(ctx->r4) == ts::blink_text;
-        game::write_u32(rdram, static_cast<game::vaddr>(ctx->r5), blink ? 100 : 40);
-        game::write_u32(rdram, static_cast<game::vaddr>(ctx->r6), 10);
+    neighbours.fake(game::fn::text_measure, [this](uint8_t*, recomp_context*) {
+        const test::DeclaredCall m = neighbours.last(game::fn::text_measure);
+        write_u32(m.address("width"), m.address("text") == ts::blink_text ? 100 : 40);
+        write_u32(m.address("height"), 10);
+        write_u32(m.address("raise"), 3);
     });
     write_u8(ts::selected, 2);
     for (const uint8_t phase : {0, 1}) {
@@ -80,6 +81,14 @@ TEST_F(OnePlayerScreens, TheBlinkTextOfADoneTaskSitsWhereItsNameDoes) {
             EXPECT_EQ(std::bit_cast<float>(c.f32("x")), 160.0f - 20.0f) << "phase " << int(phase);
         }
         EXPECT_TRUE(seen) << "phase " << int(phase);
+        // The rows stand a name's height apart.
+        std::vector<float> rows;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::func_150417AC)) {
+            if (c.address("text") == names + 16 * 3 || c.address("text") == names + 16 * 4) rows.push_back(c.f32("y"));
+        }
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1] - rows[0], 10.0f);
+        neighbours.clear_calls();
     }
 }
 

@@ -201,6 +201,9 @@ TEST_F(PauseMenuOverlay, BigNumbersSkipLeadingZerosAndStayInRange) {
         const auto rects = neighbours.calls_to(game::fn::hud_texrect);
         ASSERT_EQ(rects.size(), c.digits.size());
         EXPECT_EQ(rects[0].u32("x0"), 40u);
+        // A 128-pixel square from the image's corner at one texel a pixel.
+        EXPECT_EQ(rects[0].words({"x1", "tile", "s", "t", "dsdx", "dtdy"}),
+                  (std::vector<uint32_t>{40 + 128, 0, 0, 0, 0x400, 0x400}));
         if (rects.size() > 1) {
             EXPECT_EQ(rects[1].u32("x0"), 40u + 96);
         }

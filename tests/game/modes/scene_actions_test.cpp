@@ -311,7 +311,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 2 with +6 = -1", {command(2, 0, 0, -1)}, second, "type_spawn_floor_particles", {position, f(30.0f), f(1.0f), 1, 30, 100, scene}},
         {"command 2 with +6 = 0", {command(2, 0, 0, 0)}, second, "type_spawn_floor_particles", {position, f(0.0f)}},
         {"command 6", {command(6)}, second},
-        {"command 7", {command(7)}, second, "type_spawn_flash_ring", {character}},
+        {"command 7", {command(7)}, second, "type_spawn_flash_ring", {character, 9, w(-1)}},
         {"command 10", {command(10), end_mark(10)}, second, "effect_class7_create", {3, 3, 0, 0, 0, 800, 1200, 400, 200, 102, 455, 2, 30, position, scene, 0}},
         {"command 10 end mark", {command(10, 1)}, second},
         {"command 11", {command(11), end_mark(11)}, second, "effect_class7_create", {47, 1, 0, 0, 0, 2000, 1000, 400, 200, 1024, 1024, 6, 30, position, scene, 0}},
@@ -481,8 +481,8 @@ TEST_F(SceneActions, ArbitraryRecordsFromModsAreTakenOnceAndStayInBounds) {
 }
 
 TEST_F(SceneActions, RampedEffectsMeasureTheirMarksInTheirRooms) {
-    // Start at 0, ramp-in end at 10, ramp-out start at 30, end at 50.
-    const std::vector<SceneEvent> marked = {command(92, 0, 4, 0, 10), command(92, 2, 4, 0, 20), command(92, 3, 4, 0, 20), end_mark(92, 1, 4)};
+    // Start at 0, ramp-in end at 10, ramp-out start at 30, end at 45.
+    const std::vector<SceneEvent> marked = {command(92, 0, 4, 0, 10), command(92, 2, 4, 0, 20), command(92, 3, 4, 0, 15), end_mark(92, 1, 4)};
     struct Row {
         std::string what;
         int32_t room;
@@ -491,8 +491,8 @@ TEST_F(SceneActions, RampedEffectsMeasureTheirMarksInTheirRooms) {
         std::vector<uint32_t> args;
     };
     const Row rows[] = {
-        {"room 24", 24, marked, "class94_effect_spawn", {10, 20, 20, 4}},
-        {"room 33", 33, marked, "class94_effect_spawn_b", {10, 20, 20}},
+        {"room 24", 24, marked, "class94_effect_spawn", {10, 20, 15, 4}},
+        {"room 33", 33, marked, "class94_effect_spawn_b", {10, 20, 15}},
         {"without marks the scene end stands in", 24, {command(92, 0, 4)}, "class94_effect_spawn", {0, 1000, 0, 4}},
         {"another room", 5, marked, nullptr, {}},
     };
@@ -625,7 +625,11 @@ TEST_F(SceneActions, AnimationBlendsHoldsAndPacesToTheNextRecord) {
             EXPECT_EQ(c.u32("id"), 6u);
             EXPECT_EQ(c.f32("blend"), row.blend);
             EXPECT_EQ(c.u32("hold"), row.hold);
+            EXPECT_EQ(c.f32("start"), 0.0f);
+            EXPECT_EQ(c.f32("loop"), 0.0f);
         }
+        // A new animation starts at rate 1 before it is paced.
+        if (calls.size() == 2) EXPECT_EQ(calls.front().f32("rate"), 1.0f);
         EXPECT_EQ(calls.back().f32("rate"), row.rate);
         drop_scene();
     }

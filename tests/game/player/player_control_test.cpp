@@ -477,6 +477,17 @@ TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
     }
 }
 
+// The slope slide is handed where the player stood as the frame began.
+TEST_F(PlayerControlStages, TheSlopeSlideStartsFromTheFramesStartingPoint) {
+    set(r, cr::pos[0], 120.0f);
+    set(r, cr::pos[2], -40.0f);
+    run();
+    ASSERT_EQ(neighbours.count(game::fn::player_slope_slide_update), 1u);
+    const test::DeclaredCall slide = neighbours.last(game::fn::player_slope_slide_update);
+    EXPECT_EQ(slide.address("character"), r);
+    EXPECT_EQ((std::vector<float>{slide.f32("x0"), slide.f32("z0")}), (std::vector<float>{120.0f, -40.0f}));
+}
+
 using PlayerLocomotion = PlayerControlStages;
 
 TEST_F(PlayerLocomotion, SpeedPicksTheGaitAndAStandingStopSkids) {

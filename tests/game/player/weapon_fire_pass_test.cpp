@@ -189,19 +189,22 @@ TEST_F(WeaponFirePass, TheAimRayMarksAPlayerItHits) {
     constexpr vaddr target_state = 0x80720000;
     for (uint32_t i = 0; i < ps::size; i += 4) write_u32(target_state + i, 0);
     set(target, cr::player_state, target_state);
+    set(state, ps::aim_eye[0], 10.0f);
     set(state, ps::aim_eye[1], 50.0f);
+    set(state, ps::aim_eye[2], -25.0f);
     set(state, ps::aim_direction[2], 1.0f);
     game::store(rdram, target_state, ps::aimed_by, 9);
     for (const vaddr hit : {target, prop, vaddr{0}}) {
         neighbours.fake(game::fn::ray_cast_world_chars, [&, hit](uint8_t*, recomp_context*) { write_u32(state + ps::aim_ray, hit); });
         game::store(rdram, target_state, ps::aimed_at_countdown, 0);
-        EXPECT_EQ(U32(call(game::player_aim_ray, r, bits(0.0f))), hit);
+        EXPECT_EQ(U32(call(game::player_aim_ray, r, bits(300.0f))), hit);
         EXPECT_EQ(game::load(rdram, target_state, ps::aimed_at_countdown), hit == target ? 30 : 0);
     }
     EXPECT_EQ(game::load(rdram, target_state, ps::aimed_by), 0) << "slot 0 aimed";
     EXPECT_EQ(args_of(game::fn::ray_cast_world_chars, 15)[0],
-              (std::vector<uint32_t>{r, bits(0.0f), bits(50.0f), bits(0.0f), bits(0.0f), bits(0.0f), bits(1.0f),
-                                     state + ps::aim_ray, bits(0.0f), 0, 0, 0, 0xFFFFFFFF, 0, 0}));
+              (std::vector<uint32_t>{r, bits(10.0f), bits(50.0f), bits(-25.0f), bits(0.0f), bits(0.0f), bits(1.0f),
+                                     state + ps::aim_ray, bits(300.0f), 0, 0, 0, 0xFFFFFFFF, 0, 0}))
+        << "from the aim eye along its direction, as far as the range";
 }
 
 TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {

@@ -41,7 +41,7 @@ TEST_F(SetPieceHandlers, DoorBouncesHalveTheAccelerationForGood) {
     run(game::swing_door_update_shut);
     EXPECT_EQ(object().state(), 3u);
     EXPECT_EQ(object().angle(1), 90.0f);
-    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{13}));
+    EXPECT_EQ(object_sounds(), (ObjectSounds{{13, 24000, 2500, 4500, 0}}));
 }
 
 TEST_F(SetPieceHandlers, DoorStartsWithTheDefaultsAndTheRowsOpeningSound) {
@@ -51,14 +51,14 @@ TEST_F(SetPieceHandlers, DoorStartsWithTheDefaultsAndTheRowsOpeningSound) {
     EXPECT_FLOAT_EQ(object().f32(db::update_state_a), 0.5f);
     EXPECT_FLOAT_EQ(object().f32(db::update_state), 1.0f);
     EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 1.0f);
-    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{11}));
+    EXPECT_EQ(object_sounds(), (ObjectSounds{{11, 24000, 2500, 4500, 0}}));
     // Closing while locked takes the other defaults and the closing sound.
     object().params(unlinked | (2u << 10) | 90).state(1, true).angle(1, 10.0f).f32(db::update_state_a, 0.0f)
         .f32(db::update_state, 0.0f).f32(db::update_state_b, 0.0f);
     run(game::swing_door_update_shut);
     EXPECT_FLOAT_EQ(object().f32(db::update_state_a), 0.25f);
     EXPECT_FLOAT_EQ(object().f32(db::update_state_b), -0.5f);
-    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{11, 12}));
+    EXPECT_EQ(object_sounds(), (ObjectSounds{{11, 24000, 2500, 4500, 0}, {12, 24000, 2500, 4500, 0}}));
 }
 
 TEST_F(SetPieceHandlers, DoorFarFromItsTargetStopsDeadBeforeTurningBack) {
@@ -179,9 +179,11 @@ TEST_F(SetPieceHandlers, SlidingDoorVariantTwoEasesUpToSevenAndEndsOpen) {
     EXPECT_EQ(object().state(), 3u);
     ASSERT_EQ(neighbours.count(game::fn::sound_stop), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop)[0].u32("handle"), 9u);
-    EXPECT_EQ(object_sounds().back(), dd::slide_stop_sound);
+    EXPECT_EQ(object_sounds().back(), (ObjectSound{dd::slide_stop_sound, 32000, 100, 2500, 1}));
     EXPECT_EQ(object().s16(db::sound), 0);
-    for (int32_t id : object_sounds()) EXPECT_TRUE(id == 78 || id == dd::slide_stop_sound);
+    for (const ObjectSound& sound : object_sounds()) {
+        EXPECT_TRUE(sound == (ObjectSound{78, 32000, 100, 2500, 1}) || sound.id == dd::slide_stop_sound) << sound;
+    }
 }
 
 TEST_F(SetPieceHandlers, SlidingDoorVariantZeroMovesXFirstAndRestartsForZ) {

@@ -108,8 +108,8 @@ TEST_F(SetPieceHandlers, FlapCreaksOnceASwingAndStopsWithOneSound) {
         }
     }
     EXPECT_EQ(object().angle(0), 40.0f);
-    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{1208, 20}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_sound_update)[1].u32("flags"), 4u);  // one-shot
+    EXPECT_EQ(object_sounds(), (ObjectSounds{{1208, 32000, 1500, 3500, 0}, {20, 32000, 1500, 3500, 4}}))
+        << "the creak, then the stop, one-shot";
     EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 0u);                // he lets go
     // Without stay-open it swings back shut.
     flap.player(0, 5000, 0, 0);

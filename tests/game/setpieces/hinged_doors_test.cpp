@@ -45,14 +45,14 @@ TEST_F(SetPieceHandlers, HingedDoorsOpenToTheirLimitsByKind) {
             frames++;
         }
         EXPECT_EQ(object().angle(c.axis), c.open);
-        EXPECT_EQ(object_sounds(), (std::vector<int32_t>{21}));  // once, on the change
+        EXPECT_EQ(object_sounds(), (ObjectSounds{{21, 24000, 200, 2500, 0}}));  // once, on the change
         object().u32(db::update_state, 0);
         while (object().state() != 0 && frames < 400) {
             run(game::func_1511E780);
             frames++;
         }
         EXPECT_EQ(object().angle(c.axis), c.rest);
-        EXPECT_EQ(object_sounds(), (std::vector<int32_t>{21, 22}));
+        EXPECT_EQ(object_sounds(), (ObjectSounds{{21, 24000, 200, 2500, 0}, {22, 24000, 200, 2500, 0}}));
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F(SetPieceHandlers, SwingingSignGustsStepThePhaseBackByOneOrFive) {
     run(game::func_1511E780);  // 2 + 0.5 + 1 = 3.5 passes 3: five steps back
     EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 3.5f - 1.25f);
     EXPECT_NEAR(object().angle(2), 10.0f * std::sin(3.5f), 0.01f);
-    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{hg::gust_sound}));
+    EXPECT_EQ(object_sounds(), (ObjectSounds{{hg::gust_sound, 8000, 150, 600, 0}}));
     draw = 0;
     object().params(hinged(11)).f32(db::update_state_b, 2.5f);
     run(game::func_1511E780);

@@ -115,12 +115,11 @@ TEST_F(SetPieceHandlers, MoverStepsEachAxisAndStopsWithItsStopSound) {
     run(game::move_when_started_update);
     EXPECT_EQ(object().x(), 10);  // arrived in x, goes on in z
     EXPECT_EQ(object().z(), 12);
-    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{31, 31}));  // the fake keeps no handle
+    EXPECT_EQ(object_sounds(), (ObjectSounds{{31, 24000, 2000, 4000, 0}, {31, 24000, 2000, 4000, 0}}));  // the fake keeps no handle
     write_u16(object().at + db::sound, 5);
     for (int f = 0; f < 20; f++) run(game::move_when_started_update);
     EXPECT_EQ(object().z(), 100);
-    EXPECT_EQ(object_sounds().back(), 32);
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_sound_update).back().u32("flags"), 4u);
+    EXPECT_EQ(object_sounds().back(), (ObjectSound{32, 24000, 2000, 4000, 4}));
     EXPECT_EQ(object().s16(db::sound), 0);
 }
 
@@ -135,7 +134,7 @@ TEST_F(SetPieceHandlers, MoverCuesOnceAtItsLeadPoint) {
     object().position(0, 0, 0).params((3u << 10) | 4).state(3).u32(db::update_state_a, 21);
     for (int f = 0; f < 12; f++) run(game::move_when_started_update);
     EXPECT_EQ(object().x(), 21);
-    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{41, 43}));
+    EXPECT_EQ(object_sounds(), (ObjectSounds{{41, 24000, 2000, 4000, 0}, {43, 24000, 2000, 4000, 0}}));
 }
 
 TEST_F(SetPieceHandlers, MoverStartsOnlyForALandingPlayer) {

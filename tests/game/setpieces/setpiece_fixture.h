@@ -2,6 +2,8 @@
 // Level-object handlers over a planted object table with the game's maths,
 // angles and links real and the sounds and outputs as recording fakes.
 #include <optional>
+#include <ostream>
+#include <vector>
 
 #include "game/frame.h"
 #include "game/setpieces/external_routines.h"
@@ -45,12 +47,27 @@ protected:
     void run(recomp_func_t* handler, uint32_t i = 0) { call(handler, object(i).at); }
     void ticks(int32_t n) { objects->ticks(n); }
 
-    // The sound ids object_sound_update was asked to play, in order.
-    std::vector<int32_t> object_sounds() const {
-        std::vector<int32_t> out;
-        for (const auto& c : neighbours.calls_to(game::fn::object_sound_update)) out.push_back(static_cast<int32_t>(c.u32("id")));
+    // Each sound object_sound_update was asked to play, in order, with the
+    // words the handler hands it.
+    struct ObjectSound {
+        int32_t id;
+        uint32_t volume;
+        int16_t d1, d2;
+        uint32_t flags;
+        bool operator==(const ObjectSound&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const ObjectSound& s) {
+            return out << "{" << s.id << ", " << s.volume << ", " << s.d1 << ", " << s.d2 << ", " << s.flags << "}";
+        }
+    };
+    std::vector<ObjectSound> object_sounds() const {
+        std::vector<ObjectSound> out;
+        for (const auto& c : neighbours.calls_to(game::fn::object_sound_update)) {
+            out.push_back({static_cast<int32_t>(c.u32("id")), c.u32("volume"), static_cast<int16_t>(c.u32("d1")),
+                           static_cast<int16_t>(c.u32("d2")), c.u32("flags")});
+        }
         return out;
     }
+    using ObjectSounds = std::vector<ObjectSound>;
 
     std::optional<test::DbObjects> objects;
 };

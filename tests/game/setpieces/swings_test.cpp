@@ -38,10 +38,7 @@ TEST_F(SetPieceHandlers, SwingBounceStartsTheRowsSoundFromRestAndPullsTowardTheR
     ticks(2);
     object().params(row_one).angle(0, 20.0f).f32(db::update_state, 1.5f);
     run(game::swing_bounce_update_x);
-    EXPECT_EQ(object_sounds(), (std::vector<int32_t>{55}));
-    const auto c = neighbours.calls_to(game::fn::object_sound_update)[0];
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("volume"), c.u32("d1"), c.u32("d2"), c.u32("flags")}),
-              (std::vector<uint32_t>{24000, 200, 2500, 0}));
+    EXPECT_EQ(object_sounds(), (ObjectSounds{{55, 24000, 200, 2500, 0}}));
     EXPECT_EQ(object().angle(0), 20.0f);
     EXPECT_EQ(object().f32(db::update_state_b), -3.0f);
     // Row 0 never sounds, whatever the table holds there.

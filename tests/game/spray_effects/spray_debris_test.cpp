@@ -670,6 +670,8 @@ TEST_F(GroundSplash, MarksAndScatterArguments) {
     const auto sc = neighbours.calls_to(game::fn::scatter_sprites_random).at(0);
     EXPECT_GE(sc.f32("size"), 90.0f * 8.0f);
     EXPECT_LE(sc.f32("size"), 120.0f * 8.0f);
+    EXPECT_GE(sc.f32("growth"), 103.0f * 9.0f);
+    EXPECT_LE(sc.f32("growth"), 206.0f * 9.0f);
     EXPECT_GE(sc.u32("lifetime"), 70u);
     EXPECT_LE(sc.u32("lifetime"), 125u);
     EXPECT_EQ(game::read_f32(rdram, sc.address("position") + 4), -5.0f + 10.0f) << "ten above the floor";

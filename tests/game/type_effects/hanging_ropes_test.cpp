@@ -193,6 +193,9 @@ TEST_F(HangingRope, ARiderSwingsItAndAFastRopeCreaksOnce) {
     write_u8(state + ps::swing_frames, 3);
     call(game::rope_update, rope);
     EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 1u) << "not restarted while it plays";
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl)[0].words({"handle", "volume", "pitch", "fx", "near", "far"}),
+              (std::vector<uint32_t>{0, 30000, 0, 0, 250, 0xFFFF81F4}))
+        << "a creak heard from 250 to 0x81F4, its far word sign-extended";
 }
 
 TEST_F(HangingRope, TheTubeDrawsNineteenSegmentsWithACap) {

@@ -63,6 +63,14 @@ constexpr vaddr joints = 0x80500000, other_joints = 0x80500400;
 
 class JointEffects : public test::GameFixture {
 protected:
+    // The geometry-mode commands (word pairs) ahead of the band's first vertex load.
+    std::vector<std::pair<uint32_t, uint32_t>> geometry_modes(vaddr from, vaddr to) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (vaddr c = from; c < to && read_u32(c) != 0x01004008u; c += 8) {
+            if (read_u32(c) >> 24 == 0xD9) out.emplace_back(read_u32(c), read_u32(c + 4));
+        }
+        return out;
+    }
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
@@ -565,6 +573,8 @@ TEST_F(JointStreamDrawing, TwoPointsMakeOneQuadOrTwoFromTheLiveHead) {
     const vaddr end = draw(s);
     const auto one = loads(list, end);
     ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(geometry_modes(list, end), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E9F9FFu, 0u}, {0xD9FFFFFFu, 1u}}))
+        << "0x00160600 cleared, then 0x1 set";
     EXPECT_EQ(read_u32(end - 16), 0x05000204u);
     EXPECT_EQ(read_u32(end - 8), 0x05020604u);
     EXPECT_EQ(s_at(one[0]), (4 + 256) * 64);
@@ -638,7 +648,10 @@ TEST_F(JointStreamDrawing, TrailBandsFadeTheirEndsAndWrapTheirColumns) {
     write_u8(tail(tr) + jt::state, 0);
     lay({0, 4});
     write_u16(tr + lo::flags, 0);
-    EXPECT_EQ(loads(list, U32(call(game::func_1519D9F4, tr, list, 0u))).size(), 1u);
+    const vaddr first_end = U32(call(game::func_1519D9F4, tr, list, 0u));
+    EXPECT_EQ(loads(list, first_end).size(), 1u);
+    EXPECT_EQ(geometry_modes(list, first_end), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E9F9FFu, 0u}, {0xD9FFFFFFu, 1u}}))
+        << "0x00160600 cleared, then 0x1 set";
     write_u16(tr + lo::flags, jt::live_head);
     EXPECT_EQ(loads(list, U32(call(game::func_1519D9F4, tr, list, 0u))).size(), 2u);
     write_u16(tr + lo::flags, 0);
@@ -861,6 +874,12 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
         EXPECT_EQ(read_u32(w + tw::character), character);
         EXPECT_EQ(read_u32(w + tw::word), 2u);
         EXPECT_EQ(static_cast<int16_t>(read_u16(w + so::timer)), 300);
+        // It runs the re-attach update and has no expiry or draw; it is tied to no scene.
+        EXPECT_EQ(game::load(rdram, w, so::update), static_cast<int8_t>(td::reattach_update));
+        EXPECT_EQ(game::load(rdram, w, so::expire), -1);
+        EXPECT_EQ(game::load(rdram, w, so::draw), -1);
+        EXPECT_EQ(read_u8(w + game::listed_object::tag.offset), 255u);
+        EXPECT_EQ(read_u8(w + game::listed_object::group.offset), 0u);
         const bool has_node = game::call_address(rdram, &ctx, game::fn::attachment_list_find.address, read_u32(character + cr::effect_list), w, 0u) != 0;
         EXPECT_EQ(has_node, registered);
         // The re-attacher waits for the joints, then makes trail 2 again.
@@ -1327,7 +1346,10 @@ TEST_F(JointChainDrawing, TwoPointsMakeTwoQuadsFromALiveHeadAndOneWithout) {
     write_u8(o + lo::live, 2);
     write_u8(o + lo::first_part, 1);
     write_u16(o + lo::flags, 0x1A);
-    EXPECT_EQ(loads(draw()).size(), 2u);
+    const vaddr first = draw();
+    EXPECT_EQ(loads(first).size(), 2u);
+    EXPECT_EQ(geometry_modes(list, first), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E0F9FFu, 0u}, {0xD9FFFFFFu, 0x00200005u}}))
+        << "0x001F0600 cleared, then 0x00200005 set";
     write_u16(o + lo::flags, 0x18);
     const vaddr after = draw();
     const auto one = loads(after);
@@ -1339,6 +1361,22 @@ TEST_F(JointChainDrawing, TwoPointsMakeTwoQuadsFromALiveHeadAndOneWithout) {
               (std::vector<int16_t>{10, -1, 1}));
     EXPECT_EQ(read_u16(one[0] + 10), 0x47C0u);
     EXPECT_EQ(read_u16(one[0] + 26), 0x4000u);
+}
+
+// The chain's other modes: the low word is the two planted chain modes
+// together, the high word the texture filter's with the chain's own bits.
+TEST_F(JointChainDrawing, TheOtherModesJoinTheChainsTwoModeWords) {
+    write_u32(0x800A4AE0, 0x00000010);  // chain mode a
+    write_u32(0x800A4AE4, 0x00504800);  // chain mode b
+    write_u8(o + lo::live, 2);
+    write_u8(o + lo::first_part, 1);
+    write_u16(o + lo::flags, 0x1A);
+    const vaddr end = draw();
+    std::vector<uint32_t> lows;
+    for (vaddr c = list; c < end; c += 8) {
+        if (read_u8(c) == 0xEF) lows.push_back(read_u32(c + 4));
+    }
+    EXPECT_EQ(lows, std::vector<uint32_t>{0x00504810u});
 }
 
 TEST_F(JointChainDrawing, AWrapAddsTwoVerticesWithSLowered) {

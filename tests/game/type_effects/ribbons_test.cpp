@@ -999,6 +999,12 @@ TEST_F(StretchBand, PinchedByTheDistance) {
     EXPECT_EQ(half_at(band, 5), 9) << "half the width in the middle";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 46u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), 0x80090F68u);
+    // White and opaque, from the band's own texture.
+    EXPECT_EQ(test::described_calls(neighbours, test::routines(game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
+                                                               game::fn::rs_set_prim_color)),
+              (std::vector<std::string>{"rs_set_geometry_mode set=0x200005 clear=0x60600",
+                                        "rs_set_env_color r=255 g=255 b=255 a=255",
+                                        "rs_set_prim_color min_level=0 fraction=0 r=255 g=255 b=255 a=255"}));
 
     // Closer than the start distance: full width throughout.
     write_f32(p + sb::pinch_start.offset, 300.0f);

@@ -120,7 +120,9 @@ TEST_F(TypeHandlers, HitBurstsFollowTheType) {
     write_u8(victim + cr::type, 177);
     neighbours.clear_calls();
     call(game::type_burst_wrap_b, attacker, victim, 0u);
-    EXPECT_EQ(neighbours.count(game::fn::debris_and_effect_burst), 1u) << "variant 1 pairs a templated effect";
+    ASSERT_EQ(neighbours.count(game::fn::debris_and_effect_burst), 1u) << "variant 1 pairs a templated effect";
+    EXPECT_EQ(neighbours.calls_to(game::fn::debris_and_effect_burst).at(0).words({"kind", "tag", "group"}),
+              (std::vector<uint32_t>{1, 255, 1}));
     EXPECT_EQ(neighbours.count(game::fn::debris_effect_burst_b), 0u);
 }
 

@@ -271,6 +271,8 @@ TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
         const auto sprite = neighbours.calls_to(game::fn::sprite_desc_draw);
         ASSERT_EQ(sprite.size(), 1u);
         EXPECT_EQ(read_u32(sprite[0].address("descriptor")), 0x80570000u) << "the descriptor names the image";
+        EXPECT_EQ(sprite[0].words({"tmem", "tile", "strip", "s_fraction", "wrap", "s_origin", "t_origin", "keep"}),
+                  (std::vector<uint32_t>{0, 0, 0, 0, 2, 256, 256, 3}));
     }
     // The quad's matrix is its turn by the last word's angle, then the view.
     constexpr vaddr turn = 0x80564000, turned = turn + 64, fixed = turned + 64, other = fixed + 64;
@@ -430,7 +432,8 @@ protected:
         namespace rl = game::ray_lights;
         object = spawn(300, -1, -1, -1, 0, 30, 0x48);
         for (uint32_t i = 0; i < 6; i++) {
-            game::write_vec3(rdram, rl::directions + 12 * i, {0.0f, -1.0f, 0.0f});
+            // Each ray its own way down, turned by the object's angles (none here).
+            game::write_vec3(rdram, rl::directions + 12 * i, {0.1f * static_cast<float>(i), -1.0f, 0.3f});
             // Slot 2 holds no child.
             const vaddr child = i == 2 ? 0 : children + 0x40 * i;
             write_u32(object + rl::children + 4 * i, child);
@@ -463,6 +466,9 @@ TEST_F(RayLights, OnlyTheOwnersKeySwitchesThemAndLevelsWrap) {
     call(game::ray_lights_message, object, data, 48u);
     call(game::ray_lights_update, object);
     EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 5u) << "the empty slot is skipped";
+    const test::DeclaredCall ray = neighbours.calls_to(game::fn::col_segment_test)[1];
+    EXPECT_EQ((std::vector<float>{ray.f32("dx"), ray.f32("dy"), ray.f32("dz")}), (std::vector<float>{0.1f, -1.0f, 0.3f}))
+        << "child 1's ray";
     EXPECT_EQ(off(0), 0);
     EXPECT_EQ(read_u16(lights + 0x0E), 10);
     EXPECT_EQ(read_u16(lights + 0x12), 30);

@@ -222,6 +222,9 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     call(game::helix_particle_spawn, a, b, 9u, game::float_bits(2.0f), game::float_bits(0.5f), game::float_bits(8.0f), 1u,
          0u, 255u, 1u);
     ASSERT_EQ(made_by(game::fn::particle_spawn.address), 1u);
+    // Lit by light sets 3, in the caller's list (tag 255, group 1), with the helix block.
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn)[0].words({"light_sets", "light_word", "contact", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 255, 0, game::helix::block_size, 255, 1}));
     const vaddr p = made_base;
     EXPECT_FLOAT_EQ(read_f32(p + 0x170), 25.0f) << "50 x 0.5";
     EXPECT_EQ(read_u8(p + 0x194), game::helix::fade);
@@ -306,8 +309,21 @@ TEST_F(Emitters, AFallingPieceEndsBelowZeroWithoutAMarkOnItsZeroedBlock) {
     EXPECT_EQ(call(game::falling_piece_land, piece), 0u);
     EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at), 0u);
     write_u32(piece + 0x174, 10);  // a surface of kind 10 marks its landing
+    write_f32(piece + 0x38, 30.0f);
+    write_f32(piece + 0x40, -40.0f);
+    write_u8(piece + 0x0C, 0x21);
+    write_u8(piece + 0x01, 2);
+    draws->script_unit({0.5f});
+    draws->script_u32({0x47});
     EXPECT_EQ(call(game::falling_piece_land, piece), 0u);
     EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at), 1u);
+    // A mark of size 30 turned by the draw, on the floor under the piece, in
+    // the piece's list.
+    const test::DeclaredCall mark = neighbours.calls_to(game::fn::decal_on_surface_at)[0];
+    EXPECT_EQ(mark.address("packed"), piece + 0x178);
+    EXPECT_EQ(mark.words({"motion", "end", "angle", "flip", "tail", "tag", "group"}), (std::vector<uint32_t>{0, 0, 0x47, 0, 0, 0x21, 2}));
+    EXPECT_EQ((std::vector<float>{mark.f32("x"), mark.f32("y"), mark.f32("z"), mark.f32("half_width"), mark.f32("half_length")}),
+              (std::vector<float>{30, 5, -40, 30, 30}));
 }
 
 

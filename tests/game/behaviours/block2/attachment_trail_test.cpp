@@ -497,8 +497,8 @@ TEST_F(AttachmentTrail, TheFlameFlickersAndEases) {
 class GroundSpray : public AttachmentTrail {
 protected:
     vaddr make_spray() {
-        call(game::char_draw_handler_object, owner, 0x21u, 0u);
-        return first_of(so::object_class, 0);
+        call(game::char_draw_handler_object, owner, 0x21u, 1u);
+        return first_of(so::object_class, 1);
     }
     void set_owner(float speed, uint32_t surface) {
         write_f32(owner + 0x28, speed);
@@ -523,6 +523,10 @@ TEST_F(GroundSpray, TheRateReleasesOnePuffPerWholeUnit) {
     EXPECT_EQ(puffs[0].x, 1035.0f);
     EXPECT_EQ(puffs[0].y, -40.0f);
     EXPECT_EQ(puffs[0].z, 2000.0f);
+    // Each a plain effect in the spray's own list (tag 0x21, group 1).
+    for (const test::DeclaredCall& puff : neighbours.calls_to(game::fn::effect_from_template)) {
+        EXPECT_EQ(puff.words({"kind", "contact", "payload", "tag", "group"}), (std::vector<uint32_t>{1, 0, 0, 0x21, 1}));
+    }
 }
 
 TEST_F(GroundSpray, FastOwnersOtherSurfacesAndAWholeUnitReleaseNothing) {

@@ -188,6 +188,22 @@ TEST_F(SprayStream, HitCharactersReactByType) {
         game::store(rdram, tail(o), st::sound, uint16_t{0});
         destroy(o);
     }
+
+    // A wall met on the way: the impact the update hands the hit makes its
+    // splat on the hit's point (read while the hit's record is alive).
+    write_f32(sd::splat_rate, 1.5f);
+    std::vector<game::Vec3> splats;
+    neighbours.fake(game::fn::splat_on_surface, [&](uint8_t* r, recomp_context*) {
+        splats.push_back(game::read_vec3(r, neighbours.last(game::fn::splat_on_surface).address("position")));
+    });
+    const vaddr o = create();
+    plant(o, {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}}, 5, false);
+    hits = {{{0, 0, 0}, 1, 0, 25.0f, {25, 3, -4}}};
+    call(game::stream_collide_update, o);
+    ASSERT_EQ(splats.size(), 1u);
+    EXPECT_EQ((std::vector<float>{splats[0].x, splats[0].y, splats[0].z}), (std::vector<float>{25, 3, -4}));
+    game::store(rdram, tail(o), st::sound, uint16_t{0});
+    destroy(o);
 }
 
 TEST_F(SprayStream, EmittingStreamHitOnItsFirstSegmentKeepsOnePoint) {
