@@ -199,6 +199,82 @@ TEST_F(PlayerControlStages, ADeadPlayersDeathKindFollowsTheFloor) {
     }
 }
 
+TEST_F(PlayerControlStages, AReactionIsBrokenOffByATapOrAPushOfTheStick) {
+    struct Row {
+        const char* what;
+        uint8_t bits, hold, life;
+        uint16_t presses;
+        int8_t stick_y;
+        bool broken;
+    };
+    const Row rows[] = {
+        {"A breaks out", 1, 5, 6, button_a, 0, true},
+        {"A without bit 0", 2, 5, 6, button_a, 0, false},
+        {"the stick breaks out", 2, 5, 6, 0, 80, true},
+        {"a small push does not", 2, 5, 6, 0, 10, false},
+        {"no reaction running", 3, 0, 6, button_a, 80, false},
+        {"a dead player stays", 3, 5, 0, button_a, 80, false},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(state, ps::break_out_bits, row.bits);
+        set(r, cr::action_hold, row.hold);
+        set(r, cr::life, row.life);
+        set(r, cr::action_timer, 50);
+        set(r, cr::action_step, 1);
+        set(r, cr::hold_flags, 1);  // the reaction does not settle on its own this frame
+        press(row.presses);
+        stick(0, row.stick_y);
+        run();
+        EXPECT_EQ(get(r, cr::action_timer) == 0, row.broken) << row.what;
+        EXPECT_EQ(get(r, cr::action_step) == 3, row.broken) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, MultiplayerTintRunsOutAndRoomsOfferTheirCarryAction) {
+    game::write_u8(rdram, game::character_frame::multiplayer_active, 1);
+    game::write_u8(rdram, game::character_frame::frame_ticks8, 2);
+    set(state, ps::tint_timer, 10);
+    run();
+    EXPECT_EQ(get(state, ps::tint_timer), 8);
+    const auto tints = args_of(game::fn::char_tint_set_mode4, 6);
+    ASSERT_EQ(tints.size(), 1u);
+    EXPECT_EQ(tints[0], (std::vector<uint32_t>{r, 255, 255, 255, 191, 4}));
+    set(r, cr::tint_mode, 4);
+    set(state, ps::tint_timer, 2);
+    run();
+    EXPECT_EQ(get(state, ps::tint_timer), 0);
+    EXPECT_EQ(neighbours.count(game::fn::char_tint_set_mode5), 1u);
+
+    struct Row {
+        const char* what;
+        uint32_t room;
+        uint8_t type;
+        uint16_t presses;
+        uint8_t items;
+        uint8_t carry;
+    };
+    const Row rows[] = {
+        {"room 0x2D", 0x2D, 5, 0x4, 1, 1},
+        {"room 0x1A takes the big carry", 0x1A, 5, 0x4, 1, 5},
+        {"type 0x3B takes the big carry", 0x30, 0x3B, 0x4, 1, 5},
+        {"C-down with B", 0x2D, 5, 0x4 | button_b, 1, 0},
+        {"nothing to carry", 0x2D, 5, 0x4, 0, 0},
+        {"another room", 0x2E, 5, 0x4, 1, 0},
+    };
+    for (const Row& row : rows) {
+        write_u32(game::motion_data::current_room, row.room);
+        set(r, cr::type, row.type);
+        set(r, cr::floor_dist, 0.5f);
+        set(r, cr::speed_y, -1.0f);
+        set(state, ps::carry_state, 0);
+        set(state, ps::item_count, row.items);
+        press(static_cast<uint16_t>(row.presses));
+        run();
+        EXPECT_EQ(get(state, ps::carry_state), row.carry) << row.what;
+    }
+}
+
 TEST_F(PlayerControlStages, ThePathRideTurnsTheStickIntoSpeedsBetween100And180) {
     set(state, ps::movement_mode, 2);
     write_f32(pd::ride_stick_factor, 1.0f);
