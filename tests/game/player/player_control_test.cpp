@@ -275,6 +275,64 @@ TEST_F(PlayerControlStages, MultiplayerTintRunsOutAndRoomsOfferTheirCarryAction)
     }
 }
 
+TEST_F(PlayerControlStages, CButtonsStrafeByTheTableEntryOfButtonsAndStick) {
+    // Only entry 10 (C-left, stick forward) moves; every other entry is "no move".
+    for (uint32_t i = 0; i < 16; i++) game::write_u16(rdram, pd::strafe_table + 2 * i, 0xFFFF);
+    game::write_u16(rdram, pd::strafe_table + 2 * 10, 0x0400);
+    set(state, ps::action_kind, 9);
+    struct Row {
+        const char* what;
+        uint16_t buttons;
+        int8_t stick_y;
+        uint8_t phase;
+        bool strafed;
+    };
+    const Row rows[] = {
+        {"C-left with the stick forward: entry 2 | 8", 0x2, 10, 0, true},
+        {"C-left alone: entry 2", 0x2, 0, 0, false},
+        {"C-left with the stick back: entry 2 | 4", 0x2, -10, 2, false},
+        {"while drawing nothing strafes", 0x2, 10, 1, false},
+    };
+    for (const Row& row : rows) {
+        set(state, ps::action_phase, row.phase);
+        set(state, ps::strafe_latch, 0);
+        stick(0, row.stick_y, row.buttons);
+        run();
+        EXPECT_EQ(get(state, ps::strafed), row.strafed ? 1 : 0) << row.what;
+        EXPECT_EQ(get(state, ps::strafe_latch) != 0, row.phase != 1) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheBankStepIsRateLimitedNearTheFloorAndFreeHigherUp) {
+    // Kind 10 outside scope view banks to half the stick's y: 20 here.
+    set(state, ps::action_kind, 10);
+    write_f32(game::turning_data::frame_factor, 1.0f);
+    struct Step {
+        float height;
+        float bank_before, rate_before;
+        uint8_t paused;
+        float bank_after, rate_after;
+    };
+    const Step steps[] = {
+        {0.0f, 0.0f, 0.0f, 0, 2.0f, 2.0f},    // (20 - 0) / 4 = 5, the rate moves 2 towards it
+        {0.0f, 2.0f, 2.0f, 0, 6.0f, 4.0f},    // (20 - 2) / 4 = 4.5: rate 4
+        {0.0f, 18.0f, 0.0f, 0, 18.5f, 0.5f},  // 0.5 is within 2 of the rate
+        {0.0f, 0.0f, -1.0f, 0, 0.0f, 0.0f},   // a step against the rate stops both
+        {40.0f, 0.0f, 0.0f, 0, 5.0f, 5.0f},   // higher up the whole step
+        {40.0f, 0.0f, 0.0f, 1, 0.0f, 5.0f},   // paused: the rate follows, the bank stays
+    };
+    for (const Step& s : steps) {
+        set(r, cr::floor_dist, s.height);
+        set(r, cr::aim_pitch, s.bank_before);
+        set(state, ps::bank_rate, s.rate_before);
+        game::write_u8(rdram, pd::game_paused, s.paused);
+        stick(0, 40);
+        run();
+        EXPECT_FLOAT_EQ(get(r, cr::aim_pitch), s.bank_after) << s.height << " " << s.bank_before << " " << s.rate_before;
+        EXPECT_FLOAT_EQ(get(state, ps::bank_rate), s.rate_after) << s.height << " " << s.bank_before << " " << s.rate_before;
+    }
+}
+
 TEST_F(PlayerControlStages, ThePathRideTurnsTheStickIntoSpeedsBetween100And180) {
     set(state, ps::movement_mode, 2);
     write_f32(pd::ride_stick_factor, 1.0f);
