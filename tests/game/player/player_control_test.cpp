@@ -333,6 +333,44 @@ TEST_F(PlayerControlStages, TheBankStepIsRateLimitedNearTheFloorAndFreeHigherUp)
     }
 }
 
+TEST_F(PlayerControlStages, WalkingIntoACharacterPushesOrPullsIt) {
+    // The stick pushed fully forward walks the player towards -z.
+    const vaddr o = record(3, 5, 52);
+    set(o, cr::bounds_radius, 40);
+    set(o, cr::pos[2], -60.0f);
+    set(o, cr::pos[1], 10.0f);
+    set(o, cr::speed, 7.0f);
+    set(o, cr::speed_target, 3.0f);
+    struct Row {
+        const char* what;
+        uint8_t type, follows;
+        float behind_z;  // where o stands
+        uint32_t request;
+    };
+    const Row rows[] = {
+        {"a type-52 object that follows is pulled", 52, 1, -60.0f, 35},
+        {"another type is pushed", 9, 0, -60.0f, 24},
+        {"nothing behind the player", 52, 1, 60.0f, 0},
+    };
+    for (const Row& row : rows) {
+        set(o, cr::type, row.type);
+        set(o, cr::shape_selector, row.follows);
+        set(o, cr::pos[2], row.behind_z);
+        set(o, cr::turn_step_state, 0);
+        set(r, cr::pos[0], 0.0f);
+        set(r, cr::pos[2], 0.0f);
+        set(r, cr::speed, 0.0f);
+        game::write_u8(rdram, game::motion_data::touch_pusher_slot, 3);
+        stick(0, 80);
+        run();
+        EXPECT_EQ(request(), row.request) << row.what;
+        EXPECT_EQ(get(o, cr::turn_step_state), row.request != 0 ? 1 : 0) << row.what;
+        // Pushing takes the object's desired speed; a type-52 object hands over its speed.
+        if (row.request == 35) EXPECT_EQ(get(r, cr::speed), 7.0f) << row.what;
+        if (row.request == 24) EXPECT_EQ(get(r, cr::speed), 3.0f) << row.what;
+    }
+}
+
 TEST_F(PlayerControlStages, ThePathRideTurnsTheStickIntoSpeedsBetween100And180) {
     set(state, ps::movement_mode, 2);
     write_f32(pd::ride_stick_factor, 1.0f);
