@@ -371,6 +371,26 @@ TEST_F(PlayerControlStages, WalkingIntoACharacterPushesOrPullsIt) {
     }
 }
 
+TEST_F(PlayerControlStages, DamagingFloorsHitAndABottomlessFallCostsALifeAfter36Steps) {
+    set(r, cr::floor_word, 14u);
+    set(r, cr::yaw, 0x1234);
+    run();
+    EXPECT_EQ(args_of(game::fn::char_hit_from_object, 4), (std::vector<std::vector<uint32_t>>{{r, 1, 0x1234, 0xFFFFFFFF}}));
+    EXPECT_EQ(get(r, cr::hold_flags) & 0x80, 0x80);
+
+    set(r, cr::floor_word, 0u);
+    set(r, cr::hold_flags, 1);
+    floor = -30000.0f;
+    for (int step = 1; step <= 36; step++) {
+        set(r, cr::speed_y, -150.0f);
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::player_lose_life_checked), step == 36 ? 1u : 0u) << step;
+    }
+    set(r, cr::speed_y, -100.0f);
+    run();
+    EXPECT_EQ(get(state, ps::fall_steps), 0) << "a slower fall starts the count again";
+}
+
 TEST_F(PlayerControlStages, ThePathRideTurnsTheStickIntoSpeedsBetween100And180) {
     set(state, ps::movement_mode, 2);
     write_f32(pd::ride_stick_factor, 1.0f);
