@@ -138,6 +138,11 @@ TEST_F(CharacterSizes, SizesFollowKindSubKindTypeAndState) {
         {"sneaking player", 1, 0, 0, 1.0f, with_state([&] { write_u32(state_block + ps::sneaking, 1); }), {80, 60, 60}},
         {"sneaking player at scale 2", 1, 0, 0, 2.0f, with_state([&] { write_u32(state_block + ps::sneaking, 1); }),
          {160, 120, 120}},
+        {"the height follows the vertical scale, the radii the horizontal", 1, 0, 0, 2.0f, with_state([&] {
+             write_u32(state_block + ps::sneaking, 1);
+             write_f32(ch + cr::scale_y, 3.0f);
+         }),
+         {240, 120, 120}},
         {"sliding", 1, 0, 2, 1.0f, with_state([&] { write_u8(state_block + ps::slide_state, 1); }), {300, 70, 70}},
         {"swimming without a state", 1, 0, 128, 1.0f, [&] { write_u8(ch + cr::water, 3); }, {180, 90, 90}},
         {"standing, extra height", 1, 0, 180, 1.0f, with_state([&] { write_u16(state_block + ps::extra_height, 20); }),
@@ -166,6 +171,13 @@ TEST_F(CharacterSizes, SizesFollowKindSubKindTypeAndState) {
              write_u8(character_of_slot(3) + cr::type, 19);
          },
          {120, 20, 140}},
+        {"the riding bonus by each scale", 5, 0, 99, 2.0f,
+         [&] {
+             write_u8(ch + cr::link, 103);
+             write_u8(character_of_slot(3) + cr::type, 19);
+             write_f32(ch + cr::scale_y, 3.0f);
+         },
+         {320, 20, 260}},
     };
     for (const Row& row : rows) {
         for (uint32_t i = 0; i < cr::size; i += 4) {

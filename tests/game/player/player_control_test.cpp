@@ -199,6 +199,198 @@ TEST_F(PlayerControlStages, ADeadPlayersDeathKindFollowsTheFloor) {
     }
 }
 
+TEST_F(PlayerControlStages, AReactionIsBrokenOffByATapOrAPushOfTheStick) {
+    struct Row {
+        const char* what;
+        uint8_t bits, hold, life;
+        uint16_t presses;
+        int8_t stick_y;
+        bool broken;
+    };
+    const Row rows[] = {
+        {"A breaks out", 1, 5, 6, button_a, 0, true},
+        {"A without bit 0", 2, 5, 6, button_a, 0, false},
+        {"the stick breaks out", 2, 5, 6, 0, 80, true},
+        {"a small push does not", 2, 5, 6, 0, 10, false},
+        {"no reaction running", 3, 0, 6, button_a, 80, false},
+        {"a dead player stays", 3, 5, 0, button_a, 80, false},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(state, ps::break_out_bits, row.bits);
+        set(r, cr::action_hold, row.hold);
+        set(r, cr::life, row.life);
+        set(r, cr::action_timer, 50);
+        set(r, cr::action_step, 1);
+        set(r, cr::hold_flags, 1);  // the reaction does not settle on its own this frame
+        press(row.presses);
+        stick(0, row.stick_y);
+        run();
+        EXPECT_EQ(get(r, cr::action_timer) == 0, row.broken) << row.what;
+        EXPECT_EQ(get(r, cr::action_step) == 3, row.broken) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, MultiplayerTintRunsOutAndRoomsOfferTheirCarryAction) {
+    game::write_u8(rdram, game::character_frame::multiplayer_active, 1);
+    game::write_u8(rdram, game::character_frame::frame_ticks8, 2);
+    set(state, ps::tint_timer, 10);
+    run();
+    EXPECT_EQ(get(state, ps::tint_timer), 8);
+    const auto tints = args_of(game::fn::char_tint_set_mode4, 6);
+    ASSERT_EQ(tints.size(), 1u);
+    EXPECT_EQ(tints[0], (std::vector<uint32_t>{r, 255, 255, 255, 191, 4}));
+    set(r, cr::tint_mode, 4);
+    set(state, ps::tint_timer, 2);
+    run();
+    EXPECT_EQ(get(state, ps::tint_timer), 0);
+    EXPECT_EQ(neighbours.count(game::fn::char_tint_set_mode5), 1u);
+
+    struct Row {
+        const char* what;
+        uint32_t room;
+        uint8_t type;
+        uint16_t presses;
+        uint8_t items;
+        uint8_t carry;
+    };
+    const Row rows[] = {
+        {"room 0x2D", 0x2D, 5, 0x4, 1, 1},
+        {"room 0x1A takes the big carry", 0x1A, 5, 0x4, 1, 5},
+        {"type 0x3B takes the big carry", 0x30, 0x3B, 0x4, 1, 5},
+        {"C-down with B", 0x2D, 5, 0x4 | button_b, 1, 0},
+        {"nothing to carry", 0x2D, 5, 0x4, 0, 0},
+        {"another room", 0x2E, 5, 0x4, 1, 0},
+    };
+    for (const Row& row : rows) {
+        write_u32(game::motion_data::current_room, row.room);
+        set(r, cr::type, row.type);
+        set(r, cr::floor_dist, 0.5f);
+        set(r, cr::speed_y, -1.0f);
+        set(state, ps::carry_state, 0);
+        set(state, ps::item_count, row.items);
+        press(static_cast<uint16_t>(row.presses));
+        run();
+        EXPECT_EQ(get(state, ps::carry_state), row.carry) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, CButtonsStrafeByTheTableEntryOfButtonsAndStick) {
+    // Only entry 10 (C-left, stick forward) moves; every other entry is "no move".
+    for (uint32_t i = 0; i < 16; i++) game::write_u16(rdram, pd::strafe_table + 2 * i, 0xFFFF);
+    game::write_u16(rdram, pd::strafe_table + 2 * 10, 0x0400);
+    set(state, ps::action_kind, 9);
+    struct Row {
+        const char* what;
+        uint16_t buttons;
+        int8_t stick_y;
+        uint8_t phase;
+        bool strafed;
+    };
+    const Row rows[] = {
+        {"C-left with the stick forward: entry 2 | 8", 0x2, 10, 0, true},
+        {"C-left alone: entry 2", 0x2, 0, 0, false},
+        {"C-left with the stick back: entry 2 | 4", 0x2, -10, 2, false},
+        {"while drawing nothing strafes", 0x2, 10, 1, false},
+    };
+    for (const Row& row : rows) {
+        set(state, ps::action_phase, row.phase);
+        set(state, ps::strafe_latch, 0);
+        stick(0, row.stick_y, row.buttons);
+        run();
+        EXPECT_EQ(get(state, ps::strafed), row.strafed ? 1 : 0) << row.what;
+        EXPECT_EQ(get(state, ps::strafe_latch) != 0, row.phase != 1) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheBankStepIsRateLimitedNearTheFloorAndFreeHigherUp) {
+    // Kind 10 outside scope view banks to half the stick's y: 20 here.
+    set(state, ps::action_kind, 10);
+    write_f32(game::turning_data::frame_factor, 1.0f);
+    struct Step {
+        float height;
+        float bank_before, rate_before;
+        uint8_t paused;
+        float bank_after, rate_after;
+    };
+    const Step steps[] = {
+        {0.0f, 0.0f, 0.0f, 0, 2.0f, 2.0f},    // (20 - 0) / 4 = 5, the rate moves 2 towards it
+        {0.0f, 2.0f, 2.0f, 0, 6.0f, 4.0f},    // (20 - 2) / 4 = 4.5: rate 4
+        {0.0f, 18.0f, 0.0f, 0, 18.5f, 0.5f},  // 0.5 is within 2 of the rate
+        {0.0f, 0.0f, -1.0f, 0, 0.0f, 0.0f},   // a step against the rate stops both
+        {40.0f, 0.0f, 0.0f, 0, 5.0f, 5.0f},   // higher up the whole step
+        {40.0f, 0.0f, 0.0f, 1, 0.0f, 5.0f},   // paused: the rate follows, the bank stays
+    };
+    for (const Step& s : steps) {
+        set(r, cr::floor_dist, s.height);
+        set(r, cr::aim_pitch, s.bank_before);
+        set(state, ps::bank_rate, s.rate_before);
+        game::write_u8(rdram, pd::game_paused, s.paused);
+        stick(0, 40);
+        run();
+        EXPECT_FLOAT_EQ(get(r, cr::aim_pitch), s.bank_after) << s.height << " " << s.bank_before << " " << s.rate_before;
+        EXPECT_FLOAT_EQ(get(state, ps::bank_rate), s.rate_after) << s.height << " " << s.bank_before << " " << s.rate_before;
+    }
+}
+
+TEST_F(PlayerControlStages, WalkingIntoACharacterPushesOrPullsIt) {
+    // The stick pushed fully forward walks the player towards -z.
+    const vaddr o = record(3, 5, 52);
+    set(o, cr::bounds_radius, 40);
+    set(o, cr::pos[2], -60.0f);
+    set(o, cr::pos[1], 10.0f);
+    set(o, cr::speed, 7.0f);
+    set(o, cr::speed_target, 3.0f);
+    struct Row {
+        const char* what;
+        uint8_t type, follows;
+        float behind_z;  // where o stands
+        uint32_t request;
+    };
+    const Row rows[] = {
+        {"a type-52 object that follows is pulled", 52, 1, -60.0f, 35},
+        {"another type is pushed", 9, 0, -60.0f, 24},
+        {"nothing behind the player", 52, 1, 60.0f, 0},
+    };
+    for (const Row& row : rows) {
+        set(o, cr::type, row.type);
+        set(o, cr::shape_selector, row.follows);
+        set(o, cr::pos[2], row.behind_z);
+        set(o, cr::turn_step_state, 0);
+        set(r, cr::pos[0], 0.0f);
+        set(r, cr::pos[2], 0.0f);
+        set(r, cr::speed, 0.0f);
+        game::write_u8(rdram, game::motion_data::touch_pusher_slot, 3);
+        stick(0, 80);
+        run();
+        EXPECT_EQ(request(), row.request) << row.what;
+        EXPECT_EQ(get(o, cr::turn_step_state), row.request != 0 ? 1 : 0) << row.what;
+        // Pushing takes the object's desired speed; a type-52 object hands over its speed.
+        if (row.request == 35) EXPECT_EQ(get(r, cr::speed), 7.0f) << row.what;
+        if (row.request == 24) EXPECT_EQ(get(r, cr::speed), 3.0f) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, DamagingFloorsHitAndABottomlessFallCostsALifeAfter36Steps) {
+    set(r, cr::floor_word, 14u);
+    set(r, cr::yaw, 0x1234);
+    run();
+    EXPECT_EQ(args_of(game::fn::char_hit_from_object, 4), (std::vector<std::vector<uint32_t>>{{r, 1, 0x1234, 0xFFFFFFFF}}));
+    EXPECT_EQ(get(r, cr::hold_flags) & 0x80, 0x80);
+
+    set(r, cr::floor_word, 0u);
+    set(r, cr::hold_flags, 1);
+    floor = -30000.0f;
+    for (int step = 1; step <= 36; step++) {
+        set(r, cr::speed_y, -150.0f);
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::player_lose_life_checked), step == 36 ? 1u : 0u) << step;
+    }
+    set(r, cr::speed_y, -100.0f);
+    run();
+    EXPECT_EQ(get(state, ps::fall_steps), 0) << "a slower fall starts the count again";
+}
+
 TEST_F(PlayerControlStages, ThePathRideTurnsTheStickIntoSpeedsBetween100And180) {
     set(state, ps::movement_mode, 2);
     write_f32(pd::ride_stick_factor, 1.0f);

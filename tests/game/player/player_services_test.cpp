@@ -4,8 +4,11 @@
 #include <functional>
 #include <vector>
 
+#include "game/char_behaviours/launched_items.h"
 #include "game/char_behaviours/sound_cues.h"
+#include "game/char_behaviours/state_handlers.h"
 #include "game/characters/anim_state.h"
+#include "game/characters/character_frame.h"
 #include "game/characters/motion.h"
 #include "game/characters/talk.h"
 #include "game/characters/turning.h"
@@ -255,6 +258,34 @@ TEST_F(PlayerControlServices, PendingFlagsStaggerAndRelease) {
     EXPECT_EQ(get(r, cr::landing_marker), 255);
     EXPECT_EQ(args_of(game::fn::char_set_animation, 2), (std::vector<std::vector<uint32_t>>{{r, 214}}));
     EXPECT_EQ(neighbours.count(game::fn::char_release_link), 1u);
+}
+
+TEST_F(PlayerControlServices, ReleasingALinkCancelsTheMoveOfAHolderOfType168Or169) {
+    fake_all(game::fn::linked_char_move_cancel, game::fn::char_drop_carried);
+    const vaddr holder = game::character_of_slot(4);
+    struct Row {
+        const char* what;
+        uint8_t link, type, link_back;
+        bool cancelled;
+    };
+    const Row rows[] = {
+        {"type 0xA8 linked back", 104, 0xA8, 100, true},
+        {"type 0xA9 linked back", 104, 0xA9, 101, true},
+        {"not linked back", 104, 0xA8, 99, false},
+        {"another type", 104, 0xAA, 100, false},
+        {"no holder", 50, 0xA8, 100, false},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        write_u32(game::character_frame::current_command_word, 0);
+        set(r, cr::link, row.link);
+        set(holder, cr::type, row.type);
+        set(holder, cr::link_back, row.link_back);
+        call(game::char_release_link, r);
+        EXPECT_EQ(neighbours.count(game::fn::linked_char_move_cancel), row.cancelled ? 1u : 0u) << row.what;
+        EXPECT_EQ(read_u32(game::character_frame::current_command_word), row.cancelled ? 3u : 0u) << row.what;
+        EXPECT_EQ(neighbours.count(game::fn::char_drop_carried), 1u) << "the carried character is dropped in every case";
+    }
 }
 
 class PlayerActionDispatch : public test::PlayerMovesFixture {
