@@ -192,6 +192,38 @@ TEST_F(RoomStart, AmbientSetUpEmptiesTheLightsAndRequestsWhite) {
     EXPECT_EQ(read_u8(rs::default_colour_a + 3), 0x5A);
 }
 
+TEST_F(RoomStart, ParticleTableAndBehaviourStateAreCleared) {
+    namespace pg = particle_globals;
+    for (vaddr a = pg::groups_head; a < pg::particle_count + 4; a++) write_u8(a, 0x5A);
+    call(particle_table_reset);
+    EXPECT_EQ((std::array<uint32_t, 3>{read_u32(pg::groups_head), read_u32(pg::groups_tail), read_u32(pg::particle_count)}),
+              (std::array<uint32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(read_u16(pg::sprite_counts), 0u);
+    EXPECT_EQ(read_u16(pg::sprite_counts + 2 * 232), 0u);
+    EXPECT_EQ(read_u16(pg::sprite_counts + 2 * 233), 0x5A5Au) << "233 counts, no more";
+
+    // The behaviours' per-room state, and the bytes between its runs kept.
+    neighbours.fake(fn::room_class29_object_create);
+    neighbours.fake(fn::player_ref_reset);
+    const std::pair<vaddr, uint32_t> cleared[] = {
+        {0x800E0950, 20}, {0x800D9920, 2}, {0x800D9928, 14}, {0x800D9938, 14}, {0x800D9890, 1},
+        {0x800D9894, 4},  {0x800D98D0, 16}, {0x80088870, 4}, {0x800BE500, 5}, {0x800D9950, 3},
+        {0x80088980, 1},  {0x800D9AA0, 12}, {0x800BE4F0, 4}, {0x80088B40, 1}};
+    const vaddr kept[] = {0x800E0964, 0x800D9922, 0x800D9936, 0x800D9946, 0x800D9891,
+                          0x800BE505, 0x800D9953, 0x80088981, 0x800D9AAC, 0x80088B41};
+    for (const auto& [at, n] : cleared) {
+        for (uint32_t i = 0; i < n; i++) write_u8(at + i, 0x5A);
+    }
+    for (const vaddr a : kept) write_u8(a, 0x5A);
+    call(room_effect_state_clear);
+    for (const auto& [at, n] : cleared) {
+        for (uint32_t i = 0; i < n; i++) EXPECT_EQ(read_u8(at + i), 0) << std::hex << at + i;
+    }
+    for (const vaddr a : kept) EXPECT_EQ(read_u8(a), 0x5A) << std::hex << a;
+    EXPECT_EQ(order_of({fn::room_class29_object_create.address, fn::player_ref_reset.address}),
+              (std::vector<vaddr>{fn::room_class29_object_create.address, fn::player_ref_reset.address}));
+}
+
 // ---- Entity lights --------------------------------------------------------
 
 TEST_F(RoomStart, EmptyTableMakesNoCalls) {
