@@ -687,6 +687,74 @@ TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
     EXPECT_EQ(read_u16(ass::alternation), 0u);
 }
 
+TEST_F(RoomStart, SlotConfigureTakesTheSpriteInfo) {
+    // Sprite 7: flags 0x10 (both counts one short), 0x80 (step 2), 0x01 and
+    // 0x08 (the two masks); five frames, 16 x 24.
+    const vaddr info = asd::surface_types + 10 * 7;
+    write_u8(info, 0x99);
+    write_u8(info + 1, 5);
+    write_u16(info + 4, 16);
+    write_u16(info + 6, 24);
+    write_u8(ass::group_pair_source + 3, 0x42);
+    write_u16(ass::group_faces + 6, 9);
+    call(scatter_slot_configure, 3u, 7u, 0x85u);
+    EXPECT_EQ((std::array<uint8_t, 5>{read_u8(asd::kind_frame_counts + 3), read_u8(asd::kind_disturbed_frames + 3),
+                                      read_u8(asd::kind_draw_modes + 3), read_u8(asd::kind_types + 3),
+                                      read_u8(asd::kind_callback_classes + 3)}),
+              (std::array<uint8_t, 5>{4, 4, 2, 7, 5}));
+    EXPECT_EQ((std::array<int16_t, 2>{read_s16(ass::group_scroll + 12), read_s16(ass::group_scroll + 14)}),
+              (std::array<int16_t, 2>{16, 24}));
+    EXPECT_EQ((std::array<uint32_t, 3>{read_u32(ass::parity_groups), read_u32(asd::ping_pong_kinds),
+                                       read_u32(asd::random_turn_kinds)}),
+              (std::array<uint32_t, 3>{1u << 3, 1u << 3, 1u << 3}));
+    EXPECT_EQ(read_u16(ass::group_faces + 6), 0);
+    EXPECT_EQ((std::array<uint8_t, 2>{read_u8(ass::group_pair_bytes + 6), read_u8(ass::group_pair_bytes + 7)}),
+              (std::array<uint8_t, 2>{0x42, 0x42}));
+    // Plain flags: the whole count, first frame 0, step 1, no mask bits.
+    write_u8(info, 0);
+    call(scatter_slot_configure, 5u, 7u, 0x05u);
+    EXPECT_EQ((std::array<uint8_t, 3>{read_u8(asd::kind_frame_counts + 5), read_u8(asd::kind_disturbed_frames + 5),
+                                      read_u8(asd::kind_draw_modes + 5)}),
+              (std::array<uint8_t, 3>{5, 0, 1}));
+    EXPECT_EQ(read_u32(ass::parity_groups), 1u << 3);
+    // An empty slot: no frames, no faces, the pair bytes all the same.
+    write_u8(asd::kind_frame_counts + 4, 6);
+    write_u16(ass::group_faces + 8, 2);
+    write_u8(ass::group_pair_source + 4, 0x17);
+    call(scatter_slot_configure, 4u, 0xFFu, 0x80u);
+    EXPECT_EQ(read_u8(asd::kind_frame_counts + 4), 0);
+    EXPECT_EQ(read_u16(ass::group_faces + 8), 0);
+    EXPECT_EQ(read_u8(ass::group_pair_bytes + 9), 0x17);
+    EXPECT_EQ(read_u32(ass::parity_groups), 1u << 3) << "no mask bit for an empty slot";
+}
+
+TEST_F(RoomStart, PatternFillSpansTheFaceAndSetsFrameCount87) {
+    write_u16(header + ass::capacity_offset, 20);
+    write_u32(asd::points, points);
+    plant_faces(*this, rdram, {{{0, 0, 0, 10, 20, 30, 0, 40, 0}, 0}});
+    // Halfway to V1, then halfway to V2: (2.5, 25, 7.5), truncated.
+    write_f32(ass::pattern_pairs, 0.5f);
+    write_f32(ass::pattern_pairs + 4, 0.5f);
+    write_f32(ass::pattern_pairs + 8, 0.0f);
+    write_f32(ass::pattern_pairs + 12, 1.0f);
+    write_u16(ass::group_scroll + 8, 40);
+    write_u16(ass::group_scroll + 10, 24);
+    EXPECT_EQ(call(scatter_face_pattern, 2u, 6u, 2u, 1u, 3u, faces), 5);
+    const vaddr p = points + 14 * 3;
+    EXPECT_EQ((std::array<int16_t, 3>{read_s16(p), read_s16(p + 2), read_s16(p + 4)}), (std::array<int16_t, 3>{2, 25, 7}));
+    EXPECT_EQ((std::array<int16_t, 3>{read_s16(p + 14), read_s16(p + 16), read_s16(p + 18)}),
+              (std::array<int16_t, 3>{0, 40, 0}));
+    EXPECT_EQ(read_u8(p + 6), (1 << 5) | 2);
+    EXPECT_EQ(read_u8(p + 0xA), 6);
+    EXPECT_EQ((std::array<int8_t, 2>{read_s8(p + 0xC), read_s8(p + 0xD)}), (std::array<int8_t, 2>{10, 6}))
+        << "random range 0: a quarter of the slot's size";
+    EXPECT_EQ(read_u8(asd::kind_frame_counts + 2), 87);
+    // No points: nothing placed, the frame count set all the same.
+    write_u8(asd::kind_frame_counts + 2, 3);
+    EXPECT_EQ(call(scatter_face_pattern, 0u, 6u, 2u, 1u, 5u, faces), 5);
+    EXPECT_EQ(read_u8(asd::kind_frame_counts + 2), 87);
+}
+
 TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
     std::vector<uint32_t> found;
     neighbours.fake(game::fn::asset_find, [&](uint8_t* rdram, recomp_context* c) {
