@@ -809,6 +809,69 @@ TEST_F(RoomStart, LevelPointsMakeSeventeenTimedObjects) {
     EXPECT_EQ(read_s16(payload_of(16) + 6), -623);
 }
 
+TEST_F(RoomStart, SmallSpawnersFillTheirHandlerObjects) {
+    make_objects();
+    // The ambient cycle: one clocked draw per channel, red first; F is the
+    // low half times the channel's scale, the phase 2F times its factor.
+    clock = 1;
+    draws->script_u32({0x18000, 0x24000, 0x32000});
+    const float scales[3] = {1.0f, 4.0f, 16.0f}, rates[3] = {0.5f, 0.25f, 0.125f};
+    for (uint32_t c = 0; c < 3; c++) {
+        write_f32(0x80095BB8 + 8 * c, 1.0f / 65536);
+        write_f32(0x80095BBC + 8 * c, scales[c]);
+        write_f32(0x80095BD0 + 4 * c, rates[c]);
+    }
+    call(ambient_sine_start, 0x5Au);
+    EXPECT_EQ(clock_reads, 3u);
+    std::vector<float> payload;
+    for (uint32_t i = 0; i < 12; i++) payload.push_back(read_f32(payload_of(0) + 4 * i));
+    EXPECT_EQ(payload, (std::vector<float>{35, 35, 60, 34, 30, 50, 1.0f, 2.0f, 4.0f, 0.5f, 0.25f, 0.125f}));
+    const vaddr cycle = first_object;
+    EXPECT_EQ((std::array<int32_t, 5>{read_s16(cycle + simple_object::timer.offset), read_s8(cycle + simple_object::expire.offset),
+                                      read_s8(cycle + simple_object::update.offset), read_s8(cycle + simple_object::draw.offset),
+                                      read_u8(cycle + simple_object::kind.offset)}),
+              (std::array<int32_t, 5>{300, -1, 45, -1, 0}));
+
+    // The character follower ignores the tag and group it is handed.
+    constexpr vaddr character = 0x80250000, entity = 0x80251000;
+    write_u8(character + 0x3B, 0x21);
+    call(char_follow_object_69, character, 0x12u, 0u);
+    EXPECT_EQ((std::array<uint32_t, 2>{objects_made()[1].u32("tag"), objects_made()[1].u32("group")}),
+              (std::array<uint32_t, 2>{0xFF, 1}));
+    EXPECT_EQ(read_u32(payload_of(1)), character);
+    EXPECT_EQ(read_u8(payload_of(1) + 4), 0x21);
+    EXPECT_EQ(read_s8(first_object + 0x200 + simple_object::update.offset), 69);
+
+    // The entity follower: kind 57, (entity, 0.0, entity byte +0x14).
+    write_u8(entity + 0x14, 0x33);
+    write_u32(payload_of(2) + 4, 0xFFFFFFFF);
+    call(entity_follow_object_70, entity);
+    EXPECT_EQ((std::array<uint32_t, 3>{read_u32(payload_of(2)), read_u32(payload_of(2) + 4), read_u8(payload_of(2) + 8)}),
+              (std::array<uint32_t, 3>{entity, 0, 0x33}));
+    EXPECT_EQ((std::array<int32_t, 2>{read_s8(first_object + 0x400 + simple_object::update.offset),
+                                      read_u8(first_object + 0x400 + simple_object::kind.offset)}),
+              (std::array<int32_t, 2>{70, 57}));
+
+    // A refused object: nothing stored.
+    refuse = true;
+    call(entity_follow_object_70, entity);
+    EXPECT_EQ(objects_made().size(), 4u);
+}
+
+TEST_F(RoomStart, WaveRaysAnimateObject216ThenBuildTheRays) {
+    neighbours.fake(game::fn::dbobj_wave_create);
+    neighbours.fake(game::fn::flash_points_init);
+    call(level_setup_wave_rays);
+    ASSERT_EQ(order_of({game::fn::dbobj_wave_create.address, game::fn::flash_points_init.address}),
+              (std::vector<vaddr>{game::fn::dbobj_wave_create.address, game::fn::flash_points_init.address}));
+    const auto c = neighbours.calls_to(game::fn::dbobj_wave_create)[0];
+    EXPECT_EQ((std::vector<int32_t>{int32_t(c.u32("flags")), int32_t(c.u32("id")), int16_t(c.u32("x")), int16_t(c.u32("y")),
+                                    int16_t(c.u32("z")), int32_t(c.u32("radius")), int32_t(c.u32("step")),
+                                    int32_t(c.u32("phase_scale")), int32_t(c.u32("colour_1")), int32_t(c.u32("colour_6"))}),
+              (std::vector<int32_t>{1, 216, -3500, 0, 1211, 15000, 77, 15, 127, 127}));
+    EXPECT_EQ((std::array<float, 2>{c.f32("direction"), c.f32("amplitude")}), (std::array<float, 2>{0.0f, 30.0f}));
+}
+
 TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
     neighbours.fake(game::fn::tex_scroll_add_level);
     neighbours.fake(game::fn::texture_wobble_setup);
