@@ -102,12 +102,14 @@ RECOMP_FUNC void halo_message(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr routine = read_u32(rdram, hd::halo_kind_messages + 4 * uint32_t{kind})) {
         call_address(rdram, ctx, routine, sprite, data, message);
     }
+    // Only these three carry a kind byte: others may come with no data at
+    // all (the script's 0x53 and 0x54), so the byte is read after the test.
+    if (message != 0x22 && message != 0x24 && message != 0x25) return;
     if (read_u8(rdram, data) != kind) return;
     switch (message) {
     case 0x22: fn::object_destroy(rdram, ctx, into(sprite)); break;
     case 0x24: store(rdram, tail, ht::gate, int8_t{-1}); break;
-    case 0x25: store(rdram, tail, ht::gate, int8_t{2}); break;
-    default: break;
+    default: store(rdram, tail, ht::gate, int8_t{2}); break;
     }
 }
 

@@ -192,6 +192,38 @@ TEST_F(RoomStart, AmbientSetUpEmptiesTheLightsAndRequestsWhite) {
     EXPECT_EQ(read_u8(rs::default_colour_a + 3), 0x5A);
 }
 
+TEST_F(RoomStart, ParticleTableAndBehaviourStateAreCleared) {
+    namespace pg = particle_globals;
+    for (vaddr a = pg::groups_head; a < pg::particle_count + 4; a++) write_u8(a, 0x5A);
+    call(particle_table_reset);
+    EXPECT_EQ((std::array<uint32_t, 3>{read_u32(pg::groups_head), read_u32(pg::groups_tail), read_u32(pg::particle_count)}),
+              (std::array<uint32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(read_u16(pg::sprite_counts), 0u);
+    EXPECT_EQ(read_u16(pg::sprite_counts + 2 * 232), 0u);
+    EXPECT_EQ(read_u16(pg::sprite_counts + 2 * 233), 0x5A5Au) << "233 counts, no more";
+
+    // The behaviours' per-room state, and the bytes between its runs kept.
+    neighbours.fake(fn::room_class29_object_create);
+    neighbours.fake(fn::player_ref_reset);
+    const std::pair<vaddr, uint32_t> cleared[] = {
+        {0x800E0950, 20}, {0x800D9920, 2}, {0x800D9928, 14}, {0x800D9938, 14}, {0x800D9890, 1},
+        {0x800D9894, 4},  {0x800D98D0, 16}, {0x80088870, 4}, {0x800BE500, 5}, {0x800D9950, 3},
+        {0x80088980, 1},  {0x800D9AA0, 12}, {0x800BE4F0, 4}, {0x80088B40, 1}};
+    const vaddr kept[] = {0x800E0964, 0x800D9922, 0x800D9936, 0x800D9946, 0x800D9891,
+                          0x800BE505, 0x800D9953, 0x80088981, 0x800D9AAC, 0x80088B41};
+    for (const auto& [at, n] : cleared) {
+        for (uint32_t i = 0; i < n; i++) write_u8(at + i, 0x5A);
+    }
+    for (const vaddr a : kept) write_u8(a, 0x5A);
+    call(room_effect_state_clear);
+    for (const auto& [at, n] : cleared) {
+        for (uint32_t i = 0; i < n; i++) EXPECT_EQ(read_u8(at + i), 0) << std::hex << at + i;
+    }
+    for (const vaddr a : kept) EXPECT_EQ(read_u8(a), 0x5A) << std::hex << a;
+    EXPECT_EQ(order_of({fn::room_class29_object_create.address, fn::player_ref_reset.address}),
+              (std::vector<vaddr>{fn::room_class29_object_create.address, fn::player_ref_reset.address}));
+}
+
 // ---- Entity lights --------------------------------------------------------
 
 TEST_F(RoomStart, EmptyTableMakesNoCalls) {
@@ -669,6 +701,74 @@ TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
     EXPECT_EQ(read_u16(ass::alternation), 0u);
 }
 
+TEST_F(RoomStart, SlotConfigureTakesTheSpriteInfo) {
+    // Sprite 7: flags 0x10 (both counts one short), 0x80 (step 2), 0x01 and
+    // 0x08 (the two masks); five frames, 16 x 24.
+    const vaddr info = asd::surface_types + 10 * 7;
+    write_u8(info, 0x99);
+    write_u8(info + 1, 5);
+    write_u16(info + 4, 16);
+    write_u16(info + 6, 24);
+    write_u8(ass::group_pair_source + 3, 0x42);
+    write_u16(ass::group_faces + 6, 9);
+    call(scatter_slot_configure, 3u, 7u, 0x85u);
+    EXPECT_EQ((std::array<uint8_t, 5>{read_u8(asd::kind_frame_counts + 3), read_u8(asd::kind_disturbed_frames + 3),
+                                      read_u8(asd::kind_draw_modes + 3), read_u8(asd::kind_types + 3),
+                                      read_u8(asd::kind_callback_classes + 3)}),
+              (std::array<uint8_t, 5>{4, 4, 2, 7, 5}));
+    EXPECT_EQ((std::array<int16_t, 2>{read_s16(ass::group_scroll + 12), read_s16(ass::group_scroll + 14)}),
+              (std::array<int16_t, 2>{16, 24}));
+    EXPECT_EQ((std::array<uint32_t, 3>{read_u32(ass::parity_groups), read_u32(asd::ping_pong_kinds),
+                                       read_u32(asd::random_turn_kinds)}),
+              (std::array<uint32_t, 3>{1u << 3, 1u << 3, 1u << 3}));
+    EXPECT_EQ(read_u16(ass::group_faces + 6), 0);
+    EXPECT_EQ((std::array<uint8_t, 2>{read_u8(ass::group_pair_bytes + 6), read_u8(ass::group_pair_bytes + 7)}),
+              (std::array<uint8_t, 2>{0x42, 0x42}));
+    // Plain flags: the whole count, first frame 0, step 1, no mask bits.
+    write_u8(info, 0);
+    call(scatter_slot_configure, 5u, 7u, 0x05u);
+    EXPECT_EQ((std::array<uint8_t, 3>{read_u8(asd::kind_frame_counts + 5), read_u8(asd::kind_disturbed_frames + 5),
+                                      read_u8(asd::kind_draw_modes + 5)}),
+              (std::array<uint8_t, 3>{5, 0, 1}));
+    EXPECT_EQ(read_u32(ass::parity_groups), 1u << 3);
+    // An empty slot: no frames, no faces, the pair bytes all the same.
+    write_u8(asd::kind_frame_counts + 4, 6);
+    write_u16(ass::group_faces + 8, 2);
+    write_u8(ass::group_pair_source + 4, 0x17);
+    call(scatter_slot_configure, 4u, 0xFFu, 0x80u);
+    EXPECT_EQ(read_u8(asd::kind_frame_counts + 4), 0);
+    EXPECT_EQ(read_u16(ass::group_faces + 8), 0);
+    EXPECT_EQ(read_u8(ass::group_pair_bytes + 9), 0x17);
+    EXPECT_EQ(read_u32(ass::parity_groups), 1u << 3) << "no mask bit for an empty slot";
+}
+
+TEST_F(RoomStart, PatternFillSpansTheFaceAndSetsFrameCount87) {
+    write_u16(header + ass::capacity_offset, 20);
+    write_u32(asd::points, points);
+    plant_faces(*this, rdram, {{{0, 0, 0, 10, 20, 30, 0, 40, 0}, 0}});
+    // Halfway to V1, then halfway to V2: (2.5, 25, 7.5), truncated.
+    write_f32(ass::pattern_pairs, 0.5f);
+    write_f32(ass::pattern_pairs + 4, 0.5f);
+    write_f32(ass::pattern_pairs + 8, 0.0f);
+    write_f32(ass::pattern_pairs + 12, 1.0f);
+    write_u16(ass::group_scroll + 8, 40);
+    write_u16(ass::group_scroll + 10, 24);
+    EXPECT_EQ(call(scatter_face_pattern, 2u, 6u, 2u, 1u, 3u, faces), 5);
+    const vaddr p = points + 14 * 3;
+    EXPECT_EQ((std::array<int16_t, 3>{read_s16(p), read_s16(p + 2), read_s16(p + 4)}), (std::array<int16_t, 3>{2, 25, 7}));
+    EXPECT_EQ((std::array<int16_t, 3>{read_s16(p + 14), read_s16(p + 16), read_s16(p + 18)}),
+              (std::array<int16_t, 3>{0, 40, 0}));
+    EXPECT_EQ(read_u8(p + 6), (1 << 5) | 2);
+    EXPECT_EQ(read_u8(p + 0xA), 6);
+    EXPECT_EQ((std::array<int8_t, 2>{read_s8(p + 0xC), read_s8(p + 0xD)}), (std::array<int8_t, 2>{10, 6}))
+        << "random range 0: a quarter of the slot's size";
+    EXPECT_EQ(read_u8(asd::kind_frame_counts + 2), 87);
+    // No points: nothing placed, the frame count set all the same.
+    write_u8(asd::kind_frame_counts + 2, 3);
+    EXPECT_EQ(call(scatter_face_pattern, 0u, 6u, 2u, 1u, 5u, faces), 5);
+    EXPECT_EQ(read_u8(asd::kind_frame_counts + 2), 87);
+}
+
 TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
     std::vector<uint32_t> found;
     neighbours.fake(game::fn::asset_find, [&](uint8_t* rdram, recomp_context* c) {
@@ -721,6 +821,69 @@ TEST_F(RoomStart, LevelPointsMakeSeventeenTimedObjects) {
     }
     EXPECT_EQ(read_s16(payload_of(0)), 386);
     EXPECT_EQ(read_s16(payload_of(16) + 6), -623);
+}
+
+TEST_F(RoomStart, SmallSpawnersFillTheirHandlerObjects) {
+    make_objects();
+    // The ambient cycle: one clocked draw per channel, red first; F is the
+    // low half times the channel's scale, the phase 2F times its factor.
+    clock = 1;
+    draws->script_u32({0x18000, 0x24000, 0x32000});
+    const float scales[3] = {1.0f, 4.0f, 16.0f}, rates[3] = {0.5f, 0.25f, 0.125f};
+    for (uint32_t c = 0; c < 3; c++) {
+        write_f32(0x80095BB8 + 8 * c, 1.0f / 65536);
+        write_f32(0x80095BBC + 8 * c, scales[c]);
+        write_f32(0x80095BD0 + 4 * c, rates[c]);
+    }
+    call(ambient_sine_start, 0x5Au);
+    EXPECT_EQ(clock_reads, 3u);
+    std::vector<float> payload;
+    for (uint32_t i = 0; i < 12; i++) payload.push_back(read_f32(payload_of(0) + 4 * i));
+    EXPECT_EQ(payload, (std::vector<float>{35, 35, 60, 34, 30, 50, 1.0f, 2.0f, 4.0f, 0.5f, 0.25f, 0.125f}));
+    const vaddr cycle = first_object;
+    EXPECT_EQ((std::array<int32_t, 5>{read_s16(cycle + simple_object::timer.offset), read_s8(cycle + simple_object::expire.offset),
+                                      read_s8(cycle + simple_object::update.offset), read_s8(cycle + simple_object::draw.offset),
+                                      read_u8(cycle + simple_object::kind.offset)}),
+              (std::array<int32_t, 5>{300, -1, 45, -1, 0}));
+
+    // The character follower ignores the tag and group it is handed.
+    constexpr vaddr character = 0x80250000, entity = 0x80251000;
+    write_u8(character + 0x3B, 0x21);
+    call(char_follow_object_69, character, 0x12u, 0u);
+    EXPECT_EQ((std::array<uint32_t, 2>{objects_made()[1].u32("tag"), objects_made()[1].u32("group")}),
+              (std::array<uint32_t, 2>{0xFF, 1}));
+    EXPECT_EQ(read_u32(payload_of(1)), character);
+    EXPECT_EQ(read_u8(payload_of(1) + 4), 0x21);
+    EXPECT_EQ(read_s8(first_object + 0x200 + simple_object::update.offset), 69);
+
+    // The entity follower: kind 57, (entity, 0.0, entity byte +0x14).
+    write_u8(entity + 0x14, 0x33);
+    write_u32(payload_of(2) + 4, 0xFFFFFFFF);
+    call(entity_follow_object_70, entity);
+    EXPECT_EQ((std::array<uint32_t, 3>{read_u32(payload_of(2)), read_u32(payload_of(2) + 4), read_u8(payload_of(2) + 8)}),
+              (std::array<uint32_t, 3>{entity, 0, 0x33}));
+    EXPECT_EQ((std::array<int32_t, 2>{read_s8(first_object + 0x400 + simple_object::update.offset),
+                                      read_u8(first_object + 0x400 + simple_object::kind.offset)}),
+              (std::array<int32_t, 2>{70, 57}));
+
+    // A refused object: nothing stored.
+    refuse = true;
+    call(entity_follow_object_70, entity);
+    EXPECT_EQ(objects_made().size(), 4u);
+}
+
+TEST_F(RoomStart, WaveRaysAnimateObject216ThenBuildTheRays) {
+    neighbours.fake(game::fn::dbobj_wave_create);
+    neighbours.fake(game::fn::flash_points_init);
+    call(level_setup_wave_rays);
+    ASSERT_EQ(order_of({game::fn::dbobj_wave_create.address, game::fn::flash_points_init.address}),
+              (std::vector<vaddr>{game::fn::dbobj_wave_create.address, game::fn::flash_points_init.address}));
+    const auto c = neighbours.calls_to(game::fn::dbobj_wave_create)[0];
+    EXPECT_EQ((std::vector<int32_t>{int32_t(c.u32("flags")), int32_t(c.u32("id")), int16_t(c.u32("x")), int16_t(c.u32("y")),
+                                    int16_t(c.u32("z")), int32_t(c.u32("radius")), int32_t(c.u32("step")),
+                                    int32_t(c.u32("phase_scale")), int32_t(c.u32("colour_1")), int32_t(c.u32("colour_6"))}),
+              (std::vector<int32_t>{1, 216, -3500, 0, 1211, 15000, 77, 15, 127, 127}));
+    EXPECT_EQ((std::array<float, 2>{c.f32("direction"), c.f32("amplitude")}), (std::array<float, 2>{0.0f, 30.0f}));
 }
 
 TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {

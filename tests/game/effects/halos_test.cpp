@@ -18,6 +18,7 @@
 #include "game/screen_globals.h"
 #include "sprite_fixture.h"
 #include "support/hook_recorder.h"
+#include "support/random_draws.h"
 
 namespace {
 
@@ -92,6 +93,15 @@ TEST_F(Halos, MessagesActOnTheirKind) {
         // The kind's own routine runs first, whatever the message.
         ASSERT_FALSE(neighbours.calls().empty());
         EXPECT_EQ(neighbours.calls()[0].vram, kind_message);
+    }
+    // The script's light messages come with no data: nothing is read.
+    for (const uint32_t message : {0x53u, 0x54u}) {
+        neighbours.clear_calls();
+        set_tail(ht::gate, int8_t{2});
+        call(game::halo_message, sprite, 0u, message);
+        EXPECT_EQ(tail_get(ht::gate), 2);
+        ASSERT_EQ(neighbours.calls().size(), 1u);
+        EXPECT_EQ(neighbours.calls()[0].args[1], 0u);
     }
 }
 
@@ -254,6 +264,35 @@ TEST_F(HaloQuad, FirstDrawFacesAndEdgeOnQuad) {
     EXPECT_EQ(quad(), 0u) << "fade exactly 0";
 }
 
+TEST_F(HaloQuad, FacingWeightBlendsEdgeOnAndFaceOn) {
+    // Eye 64 out along the facing line, no distance fade, facing scale
+    // 1/512: weight 256 × 64 / 64 / 512 = 0.5, halfway between the two ends
+    // of every pair.
+    set(se::flags, hf::may_draw | hf::facing_set);
+    set_vec(sprite + se::angles, 0, 0, 256);
+    set_vec(cameras + game::camera_record::eye.offset, 0, 0, 64);
+    write_f32(hd::facing_scale, 1.0f / 512.0f);
+    set_tail(ht::fade_rate, 0.0f);
+    set_tail(ht::pull_edge, 0.25f);
+    set_tail(ht::pull_face, 0.75f);
+    set_tail(ht::width_face, 30.0f);
+    set_tail(ht::height_face, 15.0f);
+    set_tail(ht::opacity_face, 1.0f);
+    set_tail(ht::size, 2.0f);
+    set_tail(ht::overlay, overlay);
+    write_u8(sprite + 0x2B, 128);
+    const vaddr v = quad();
+    ASSERT_NE(v, 0u);
+    std::vector<int16_t> corners;
+    for (uint32_t i = 0; i < 4; i++) {
+        for (uint32_t a = 0; a < 3; a++) corners.push_back(static_cast<int16_t>(read_u16(v + qv::size * i + 2 * a)));
+    }
+    // Centre pulled half the way to the eye; 20 × 10 halves times the size 2.
+    EXPECT_EQ(corners, (std::vector<int16_t>{-40, 20, 32, 40, 20, 32, 40, -20, 32, -40, -20, 32}));
+    EXPECT_EQ(get(se::alpha_level), (255 * 191) >> 8) << "opacity 0.75";
+    EXPECT_EQ(read_u8(overlay + hd::overlay_intensity), (((255 * 191) >> 8) * 128) >> 8);
+}
+
 TEST_F(HaloQuad, VisibilityFollowsTheDepthTest) {
     // Depth (0 + 1 × 1 × 100) × 32 = 3200 against a sampled linear depth of
     // 0: behind the surface. Without the hook the halo fades out by an
@@ -314,6 +353,36 @@ TEST_F(Halos, AnimationHandlers) {
     call(game::halo_flicker, sprite);
     EXPECT_EQ(tail_get(ht::size), 2.0f);
     EXPECT_EQ(read_f32(block + 0x10), 1.0f);
+
+    // Flicker past its time: a new time left, then r, then the target's
+    // draw; r AND 3 not 0 picks the usual range, 0 the flare range.
+    struct Draw {
+        uint32_t r;
+        float target;
+    };
+    for (const Draw d : {Draw{1, 1.25f}, Draw{4, 2.5f}}) {
+        SCOPED_TRACE(d.r);
+        test::RandomDraws draws(neighbours);
+        draws.script_unit({0.5f, 0.25f});
+        draws.script_u32({d.r});
+        for (uint32_t i = 0; i < 7; i++) write_f32(block + 4 * i, flicker[i]);
+        write_f32(block + 0x10, 0.5f);
+        set_tail(ht::size, 1.0f);
+        call(game::halo_flicker, sprite);
+        EXPECT_EQ(draws.order(), "RUR");
+        EXPECT_EQ(read_f32(block + 0x10), 5.0f) << "half the longest time";
+        EXPECT_EQ(read_f32(block + 0x0C), d.target);
+        EXPECT_EQ(tail_get(ht::size), 1.0f + (d.target - 1.0f) * 0.5f);
+    }
+
+    // Pulse: the size from the phase before the step, then the phase
+    // steps by rate × frame time and wraps.
+    const float swinging[] = {1.5f, 2, 350, 10};
+    for (uint32_t i = 0; i < 4; i++) write_f32(block + 4 * i, swinging[i]);
+    set_frame(2, 2.0f);
+    call(game::halo_pulse, sprite);
+    EXPECT_NEAR(tail_get(ht::size), 1.5f + 2.0f * std::sin(350.0f), 1e-4f);
+    EXPECT_NEAR(read_f32(block + 0x08), 10.0f, 1e-4f);
 
     // On an arm with both angles 0: pivot + (0, length, 0), facing point
     // 500 × scale × length above it.

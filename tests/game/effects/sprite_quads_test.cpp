@@ -217,6 +217,28 @@ TEST_F(SpriteQuads, MotionHandlers) {
     EXPECT_EQ(read_f32(sprite + se::position + 4), 2.0f);
     EXPECT_EQ(get(se::grey_level), 0xFF);
 
+    // Spin and growth each by their own bit, from their own rates.
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(sprite + se::angles + 4 * i, 10.0f * float(i + 1));
+        write_f32(sprite + se::scales + 4 * i, 100.0f * float(i + 1));
+        write_f32(tail + 0x14 + 4 * i, float(i + 1));
+        write_f32(tail + 0x20 + 4 * i, -float(i + 1));
+    }
+    for (const uint32_t bit : {game::sprite_flags::spins, game::sprite_flags::grows}) {
+        SCOPED_TRACE(bit);
+        const std::array<float, 6> before{read_f32(sprite + se::angles), read_f32(sprite + se::angles + 4),
+                                          read_f32(sprite + se::angles + 8), read_f32(sprite + se::scales),
+                                          read_f32(sprite + se::scales + 4), read_f32(sprite + se::scales + 8)};
+        set(se::flags, bit);
+        call(game::sprite_motion_by_flags, sprite);
+        const bool spins = bit == game::sprite_flags::spins;
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_EQ(read_f32(sprite + se::angles + 4 * i), before[i] + (spins ? 2.0f * float(i + 1) : 0.0f));
+            EXPECT_EQ(read_f32(sprite + se::scales + 4 * i), before[3 + i] - (spins ? 0.0f : 2.0f * float(i + 1)));
+        }
+    }
+    EXPECT_EQ(read_f32(sprite + se::position + 4), 2.0f) << "no move without its bit";
+
     // Drag 0.5 over 2 ticks, frame time 1: vx 8 → 2, x advances by 5.
     set_vec(sprite + se::position, 0, 0, 0);
     set_vec(tail, 8, 0, 0);
@@ -226,6 +248,8 @@ TEST_F(SpriteQuads, MotionHandlers) {
     EXPECT_EQ(call(game::sprite_motion_drag, sprite), 1u);
     EXPECT_EQ(read_f32(tail), 2.0f);
     EXPECT_EQ(read_f32(sprite + se::position), 5.0f);
+    // Its spin rates sit at +0x14 too: angles step by them × frame time.
+    EXPECT_EQ(read_f32(sprite + se::angles), 10.0f + 2.0f + 1.0f);
 
     // Growth 3 at frame time 2.
     write_f32(tail + 0x18, 3.0f);
@@ -237,6 +261,11 @@ TEST_F(SpriteQuads, MotionHandlers) {
     call(game::sprite_set_handler_kinds, sprite, 1u, 13u, 3u, 4u);
     EXPECT_EQ((std::array<uint8_t, 4>{get(se::motion), get(se::motion2), get(se::end), get(se::builder)}),
               (std::array<uint8_t, 4>{1, 13, 3, 4}));
+    // A decal's two kinds sit at +0x80 and +0x81.
+    write_u8(sprite + 0x80, 9);
+    write_u8(sprite + 0x81, 9);
+    call(game::decal_set_handler_kinds, sprite, 6u, 2u);
+    EXPECT_EQ((std::array<uint8_t, 2>{read_u8(sprite + 0x80), read_u8(sprite + 0x81)}), (std::array<uint8_t, 2>{6, 2}));
 }
 
 } // namespace

@@ -55,7 +55,7 @@ GAME_ROUTINE(halo_destroy, 0x151411E4, void(Out sprite));
 GAME_ROUTINE(halo_free, 0x15141250, void(Out sprite));
 GAME_ROUTINE(sprite_destroy_retire_wrap, 0x151411A4, void(Out sprite));
 GAME_ROUTINE(sprite_destroy_free_wrap, 0x151411C4, void(Out sprite));
-GAME_ROUTINE(halo_message, 0x151416E8, void(Out sprite, Ptr data, uint8_t message));
+GAME_ROUTINE(halo_message, 0x151416E8, void(Out sprite, PtrOrNull data, uint8_t message));
 // To the halo classes.
 GAME_ROUTINE(broadcast_halo_classes, 0x151403A8, void(PtrOrNull data, uint8_t message));
 GAME_ROUTINE(broadcast_message3, 0x151403DC, void(Ptr data, uint8_t message));
