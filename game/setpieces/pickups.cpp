@@ -296,7 +296,7 @@ RECOMP_FUNC void pickup_update(uint8_t* rdram, recomp_context* ctx) {
             o.u32(pd::collector, read_u8(rdram, c + cr::id));
             write_u16(rdram, st + ps::state, ps::collected);
             collect_sounds(rdram, ctx, object, c);
-            fn::char_burst_rooms_50_51(rdram, ctx, ptr(c), 0u);
+            fn::char_burst_rooms_50_51(rdram, ctx, ptr(c), object);  // the pickup, which the hook does not read
         }
     }
     resize(rdram, ctx, o, st);

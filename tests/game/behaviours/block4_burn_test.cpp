@@ -1,6 +1,7 @@
 // The burn-out of a character: the command's hit, sound, sprite, light and
 // floor sprite records; the sprite's widths by the time left, its final
-// phase once, the frame that jumps past it, the follow and the flashes; the
+// phase once, the frame that jumps past it, the follow and the flashes, the pulse
+// and the two texture waves; the
 // owner messages; the vertex hook's truncated s and the release.
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/debris_effects/rumble.h"
 #include "game/effects/sprite_effects.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/hud/floor_contact.h"
+#include "game/hud/trig.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_lists.h"
 
@@ -266,6 +269,43 @@ TEST_F(BurnOut, TheSpriteFollowsTintsAndFlashesWhileItsCharacterStays) {
     const uint32_t alpha = read_u8(made_sprite + 0x5C);
     EXPECT_GE(alpha, 141u);
     EXPECT_LE(alpha, 255u);
+}
+
+// The pulse takes the single-precision sine of the stored phase and the two
+// S waves the fast sine of theirs, each phase wrapped into [0, 360) after
+// its step; every rate, scale and base is a value of its own.
+TEST_F(BurnOut, PulseAndTextureWavesStepTheirPhasesAndWrapThem) {
+    sprite_with(15.0f);
+    game::store(rdram, tail(), bt::pulse, 350.0f);
+    game::store(rdram, tail(), bt::wave1, 355.0f);
+    game::store(rdram, tail(), bt::wave2, 10.0f);
+    write_f32(bd::pulse_speed, 20.0f);
+    write_f32(bd::wave1_speed, 10.0f);
+    write_f32(bd::wave2_speed, -20.0f);
+    write_f32(bd::wave1_scale, 100.0f);
+    write_f32(bd::wave1_base, 7.0f);
+    write_f32(bd::wave2_base, -3.0f);
+    std::vector<float> sines, fast_sines;
+    neighbours.fake(fn::sinf, [&](uint8_t*, recomp_context* c) {
+        sines.push_back(c->f12.fl);
+        c->f0.fl = 0.5f;
+    });
+    neighbours.fake(fn::fast_sinf, [&](uint8_t*, recomp_context* c) {
+        fast_sines.push_back(c->f12.fl);
+        c->f0.fl = c->f12.fl / 1000.0f;
+    });
+    EXPECT_EQ(frame(1.0f), 1u);
+    EXPECT_EQ(sines, std::vector<float>{350.0f}) << "the phase before its step, as stored";
+    EXPECT_EQ(read_u8(made_sprite + 0x5C), 226u) << "0.5 x 57 + 198, truncated";
+    EXPECT_EQ(read_u8(made_floor + 0x5C), 226u);
+    EXPECT_EQ(game::load(rdram, tail(), bt::pulse), 10.0f);
+    EXPECT_EQ(game::load(rdram, tail(), bt::wave1), 5.0f);
+    EXPECT_EQ(game::load(rdram, tail(), bt::wave2), 350.0f);
+    EXPECT_EQ(fast_sines, (std::vector<float>{5.0f, 350.0f})) << "the stepped phases";
+    EXPECT_FLOAT_EQ(game::load(rdram, tail(), bt::s_low), 0.005f * 100.0f + 7.0f);
+    EXPECT_FLOAT_EQ(game::load(rdram, tail(), bt::s_high), 0.35f * 1192.0f - 3.0f);
+    EXPECT_EQ(width(), 60.0f) << "full size between 20 and 10";
+    EXPECT_EQ(read_f32(made_floor + 0x30), 30.0f) << "the floor sprite's height follows the width too";
 }
 
 TEST_F(BurnOut, MessagesDropOrHandTheCharacterOn) {

@@ -1760,4 +1760,58 @@ TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
     EXPECT_EQ(made(fn::simple_object_destroy_free)[0].address("object"), block);
 }
 
+TEST_F(TwinGuns, AutoFireShakeAndRumbleCarryTheirValuesAndNeedARiderWithACamera) {
+    std::vector<uint32_t> no_rider_words;
+    neighbours.fake(fn::gun_fire_shot, [&](uint8_t*, recomp_context*) {
+        no_rider_words.push_back(neighbours.last(fn::gun_fire_shot).u32("no_rider"));
+    });
+    for (uint32_t k = 0; k < 9; k++) write_f32(tgd::shake_values + 4 * k, 30.0f + k);
+    call(game::shake_object_spawn, gun, rider, 0u, 0x21u);
+    ASSERT_EQ(made(fn::view_shake_create).size(), 1u);
+    const vaddr shake_block = made(fn::view_shake_create)[0].address("params");
+    EXPECT_EQ(read_u8(shake_block + 1), 0xFF);
+    EXPECT_EQ(read_u8(shake_block + 2), 0xFF);
+    std::vector<float> amplitudes_and_speeds;
+    for (uint32_t k = 0; k < 12; k++) amplitudes_and_speeds.push_back(read_f32(shake_block + 8 + 4 * k));
+    EXPECT_EQ(amplitudes_and_speeds, (std::vector<float>{12, 20, 19, 30, 31, 32, 33, 34, 35, 36, 37, 38}));
+
+    draws->clear();
+    draws->script_unit({0.5f});
+    draws->script_u32({7, 5, 9});  // discarded, strength 3 + 5 % 6, discarded
+    call(game::autofire_update, block);
+    ASSERT_EQ(made(fn::rumble_start).size(), 1u);
+    const auto rumble = made(fn::rumble_start)[0];
+    const vaddr d = rumble.address("descriptor");
+    EXPECT_EQ(read_u8(d), 1) << "timed";
+    EXPECT_EQ(read_u16(d + 2), 30);
+    EXPECT_EQ(read_u8(d + 4), 8) << "strength from the second draw";
+    EXPECT_EQ(read_u8(d + 5), 1u << 2) << "the rider's camera 2 as a controller mask";
+    EXPECT_EQ(read_u8(d + 6), 0xFF);
+    EXPECT_EQ(rumble.u32("block_size"), 0u);
+    EXPECT_EQ(draws->order(), "RUUU") << "one shot's interval, then three draws for one rumble";
+
+    // No rider: no shake, no rumble, no count, the no-rider flag handed on.
+    no_rider_words.clear();
+    neighbours.clear_calls();
+    call(game::shake_object_spawn, gun, 0u, 1u, 0x21u);
+    const vaddr p = block + af::payload;
+    EXPECT_TRUE(made(fn::view_shake_create).empty());
+    EXPECT_EQ(read_u8(p + af::camera), 0xFF);
+    EXPECT_EQ(read_u8(p + af::rider_id), 255);
+    EXPECT_EQ(read_u32(p + af::shake), 0u);
+    call(game::autofire_update, block);
+    EXPECT_EQ(no_rider_words, std::vector<uint32_t>{1u});
+    EXPECT_TRUE(made(fn::rumble_start).empty());
+
+    // A rider without a camera: its shots are counted, still no shake or rumble.
+    write_u32(rider + 0x318, 0);
+    write_u16(state + 0x1AA, 0);
+    neighbours.clear_calls();
+    call(game::shake_object_spawn, gun, rider, 0u, 0x21u);
+    EXPECT_TRUE(made(fn::view_shake_create).empty());
+    call(game::autofire_update, block);
+    EXPECT_EQ(read_u16(state + 0x1AA), 1);
+    EXPECT_TRUE(made(fn::rumble_start).empty());
+}
+
 } // namespace gunfire_test

@@ -147,4 +147,49 @@ TEST_F(SetPieceHandlers, FlapWithAFixedHandleHangsFiftyTicksThenDrops) {
     EXPECT_EQ(object().angle(0), 0.0f);
 }
 
+// The hold point turns about x first, then about y, then moves to the
+// object's position; in room 53 the flap of group 0x8006 hangs from object
+// 253, which is first set on its carrier's mount point.
+TEST_F(SetPieceHandlers, HoldPointTurnsAboutXThenYAndRoom53HangsFromObject253) {
+    HangFlap flap(*this, *objects);
+    constexpr vaddr out = 0x80530000;
+    const auto hold = [&](uint32_t i, float x, float y, float z) {
+        call(game::hold_point_world, object(i).at, game::float_bits(x), game::float_bits(y), game::float_bits(z), out);
+        return std::array<float, 3>{read_f32(out), read_f32(out + 4), read_f32(out + 8)};
+    };
+    const auto near = [](std::array<float, 3> got, std::array<float, 3> want) {
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(got[k], want[k], 1e-4f) << k;
+    };
+    write_u32(at::current_room, 23);
+    object(0).position(10, 20, 30).angle(0, 90.0f).angle(1, 0.0f);
+    near(hold(0, 1, 2, 3), {11, 17, 32});
+    object(0).angle(0, 0.0f).angle(1, 90.0f);
+    near(hold(0, 1, 2, 3), {13, 22, 29});
+
+    // Room 53: object 253 (group 0x8005) sits on carrier 7's mount point.
+    write_u32(at::current_room, 53);
+    write_f32(hf::mount_height, 7.0f);
+    object(0).u16(db::model_id, 0x8006).angle(1, 0.0f);
+    object(1).u8(db::id, 253).u16(db::model_id, 0x8005).params(7).position(0, 0, 0);
+    object(2).u8(db::id, 7).position(100, 0, 0);
+    near(hold(0, 1, 2, 3), {97, 230, 549});
+    EXPECT_EQ((std::array<int16_t, 3>{object(1).x(), object(1).y(), object(1).z()}),
+              (std::array<int16_t, 3>{97, 223, 549}));
+
+    // The mount point stays where it is outside room 53, for another group or
+    // without its carrier.
+    for (int c = 0; c < 3; c++) {
+        SCOPED_TRACE(c);
+        object(1).position(1, 2, 3).u16(db::model_id, c == 1 ? 0x8004 : 0x8005).params(c == 2 ? 9 : 7);
+        write_u32(at::current_room, c == 0 ? 52 : 53);
+        call(game::dbobj_mount_point_place, object(1).at);
+        EXPECT_EQ((std::array<int16_t, 3>{object(1).x(), object(1).y(), object(1).z()}),
+                  (std::array<int16_t, 3>{1, 2, 3}));
+    }
+    // Without object 253 the flap keeps its own point.
+    write_u32(at::current_room, 53);
+    object(1).u8(db::id, 0);
+    near(hold(0, 1, 2, 3), {11, 22, 33});
+}
+
 } // namespace setpiece_test

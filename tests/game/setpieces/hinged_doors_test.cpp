@@ -160,6 +160,55 @@ TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {
     }
 }
 
+// The eased swing eases its speed toward +g or -g with two rates, rests when
+// a rebound falls below g times its factor, and neither stores its defaults
+// nor halves its acceleration; the object's own values win when set.
+TEST_F(SetPieceHandlers, EasedSwingEasesTowardItsPullAndKeepsItsDefaultsUnstored) {
+    write_f32(hd::eased_restitution, 0.25f);
+    write_f32(hd::eased_rest_factor, 0.1f);
+    write_f32(hd::ease_up, 0.5f);
+    write_f32(hd::ease_down, 0.25f);
+    object().params(90).state(2).angle(2, 10.0f).u32(db::update_state_a, 0).u32(db::update_state, 0);
+    object().u32(db::update_state_b, 0);
+    run(game::level_group_setpiece);
+    EXPECT_EQ(object().f32(db::update_state_b), 0.25f) << "0 + (0.5 - 0) x 0.5";
+    EXPECT_EQ(object().angle(2), 10.0f);
+    run(game::level_group_setpiece);
+    EXPECT_EQ(object().f32(db::update_state_b), 0.375f);
+    EXPECT_EQ(object().angle(2), 10.25f);
+    EXPECT_EQ(object().u32(db::update_state_a), 0u) << "the restitution default is not stored";
+    EXPECT_EQ(object().u32(db::update_state), 0u) << "nor the acceleration";
+
+    object().state(1);  // closing: toward -g at the other rate
+    run(game::level_group_setpiece);
+    EXPECT_EQ(object().f32(db::update_state_b), 0.375f - (0.5f + 0.375f) * 0.25f);
+    EXPECT_EQ(object().angle(2), 10.625f);
+
+    // A rebound kept above g x factor goes on, wrapped, with nothing halved.
+    object().angle(2, 0.25f).f32(db::update_state_b, -0.5f);
+    run(game::level_group_setpiece);
+    EXPECT_EQ(object().f32(db::update_state_b), 0.125f);
+    EXPECT_EQ(object().angle(2), 359.75f);
+    EXPECT_EQ(object().state(), 1u);
+    EXPECT_EQ(object().u32(db::update_state), 0u);
+    // One below it rests shut.
+    object().angle(2, 0.125f).f32(db::update_state_b, -0.1875f);
+    run(game::level_group_setpiece);
+    EXPECT_EQ(object().f32(db::update_state_b), 0.0f);
+    EXPECT_EQ(object().angle(2), 0.0f);
+    EXPECT_EQ(object().state(), 0u);
+
+    // The object's own restitution and acceleration are used when set.
+    object().params(90).state(2).angle(2, 10.0f).f32(db::update_state_a, 0.5f).f32(db::update_state, 2.0f);
+    object().f32(db::update_state_b, 0.0f);
+    run(game::level_group_setpiece);
+    EXPECT_EQ(object().f32(db::update_state_b), 1.0f) << "0 + (2 - 0) x 0.5";
+    object().angle(2, 89.5f).f32(db::update_state_b, 1.0f);
+    run(game::level_group_setpiece);
+    EXPECT_EQ(object().f32(db::update_state_b), -0.5f) << "the rebound by the object's restitution";
+    EXPECT_EQ(object().f32(db::update_state), 2.0f);
+}
+
 TEST_F(SetPieceHandlers, EffectLevelAlphaFollowsTheLevelAndNeverReachesZero) {
     struct Case {
         bool in_table;

@@ -671,4 +671,119 @@ TEST_F(SceneryWritersWater, FoamFollowsOnlyASurfaceTheWaveRuns) {
     EXPECT_GE(foam.u8(db::opacity), 50u);
 }
 
+// Room 4 squeezes a vertex short of the shore line toward it by the wave
+// and shades it by the squeezed factor; one at or past the line keeps its z.
+TEST_F(SceneryWritersWater, ARoomFourVertexShortOfTheShoreIsSqueezedAndShadedByTheSqueeze) {
+    write_u32(0x800BE9F0, 4);
+    write_f32(game::water_wave_data::shore_line, 50.0f);
+    write_u16(source + 16 * 1 + 4, 60);  // vertex 1 beyond the line
+    call(game::water_wave_update, object().at);
+    // Vertex 0: phase 100 (cos -0.773), g = 0.1135, factor 0.5 x g + 0.5.
+    EXPECT_EQ(s16(buffer_a + 4), 22) << "trunc(50 - 50 x 0.5568)";
+    EXPECT_EQ(read_u8(buffer_a + 12), 226u) << "32.5 x (g + 1) + 190";
+    EXPECT_EQ(read_u8(buffer_a + 13), 226u);
+    EXPECT_EQ(s16(buffer_a + 16 + 4), 60) << "past the line: the first tick's z";
+}
+
+// Room 19: speed 601 and amplitude 36, the effect family started once with
+// the room's word, and only the surface with id 0xFE turning its texture,
+// by the rate once per call whatever the ticks.
+TEST_F(SceneryWritersWater, ARoomNineteenSurfaceStartsItsEffectAndOnlyIdFETurnsItsTexture) {
+    namespace ws = game::wave_state;
+    namespace wd = game::water_wave_data;
+    write_u32(0x800BE9F0, 19);
+    write_u32(0x800BE9E4, 3);  // frame ticks
+    write_f32(wd::turn_rate, 7.5f);
+    write_u32(wd::room19_effect_word, 0x1234);
+    vertex_st(source, 0, 0x2100, 0x2010);
+    neighbours.fake(game::fn::tex_scroll_add_dbobj, 0x80490000u);
+    std::vector<float> angles;
+    neighbours.fake(game::fn::vtx2d_rotate, [&](uint8_t*, recomp_context*) {
+        angles.push_back(neighbours.last(game::fn::vtx2d_rotate).f32("angle"));
+    });
+    object().u8(db::id, 0xFE);
+    call(game::water_wave_update, object().at);
+    const vaddr state = object().u32(wd::state);
+    ASSERT_NE(state, 0u);
+    EXPECT_EQ(read_u16(state + ws::speed), 601u);
+    EXPECT_EQ(read_f32(state + ws::amplitude), 36.0f);
+    EXPECT_EQ(read_u32(state + ws::effect), 0x80490000u);
+    const auto started = neighbours.calls_to(game::fn::tex_scroll_add_dbobj);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{started[0].address("object"), started[0].u32("asset"), started[0].u32("doubling"),
+                                     started[0].u32("which"), started[0].u32("new_record"), started[0].u32("s_speed"),
+                                     started[0].u32("t_speed")}),
+              (std::vector<uint32_t>{object().at, 0x1234, 0, 0, 0, 0, 8}));
+    const vaddr base = read_u32(state + ws::base_st);
+    ASSERT_NE(base, 0u);
+    EXPECT_EQ((std::vector<int16_t>{s16(base), s16(base + 2)}), (std::vector<int16_t>{0x100, 0x10}));
+    const auto turn = neighbours.calls_to(game::fn::vtx2d_rotate);
+    ASSERT_EQ(turn.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{turn[0].address("out"), turn[0].address("in"), turn[0].u32("count"),
+                                     turn[0].u32("width"), turn[0].u32("height")}),
+              (std::vector<uint32_t>{buffer_a, base, 5, 32, 32}));
+    EXPECT_EQ(read_u16(state + ws::accumulator), static_cast<uint16_t>(-601 * 3));
+    call(game::water_wave_update, object().at);
+    EXPECT_EQ(angles, (std::vector<float>{0.0f, 7.5f})) << "7.5 a call, not a tick";
+    EXPECT_EQ(neighbours.count(game::fn::tex_scroll_add_dbobj), 1u) << "started on the first tick only";
+
+    // Another room-19 surface keeps its texture.
+    object().u32(wd::state, 0).u8(db::id, 0xF1);
+    neighbours.clear_calls();
+    call(game::water_wave_update, object().at);
+    EXPECT_EQ(read_u32(object().u32(wd::state) + ws::base_st), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::vtx2d_rotate), 0u);
+}
+
+// The foam follows its water object's wave with a speed that grows by the
+// row's step and is clamped to the remaining scaled distance; s is its base
+// less the offset, t goes on from last frame's buffer.
+TEST_F(SceneryWritersWater, FoamSpeedGrowsByItsStepAndStopsAtTheScaledDistance) {
+    namespace ws = game::wave_state;
+    namespace wd = game::water_wave_data;
+    constexpr vaddr foam_out = 0x80480000, foam_last = 0x80481000;
+    const vaddr row = wd::foam_table + wd::foam_row_size;
+    write_f32(row + 0x00, 0.5f);    // gain
+    write_f32(row + 0x04, 0.125f);  // speed step
+    write_u16(row + 0x08, 100);     // s base
+    write_u16(row + 0x0A, 30);      // s range
+    write_u8(row + 0x0C, 0);        // phase offset
+    write_u16(row + 0x0E, 30);      // t range
+    write_u8(row + 0x10, 0);
+    write_u8(row + 0x11, 99);
+    for (uint32_t i = 0; i < 5; i++) {
+        vertex_st(source, i, static_cast<int16_t>(1000 + i), 0);
+        vertex_st(foam_out, i, 0, 0);
+        vertex_st(foam_last, i, 0, static_cast<int16_t>(10 * i));
+    }
+    test::DbObject foam = (*objects)[1];
+    foam.u16(db::vertex_count, 5).u32(db::source_vertices, source).u32(db::vertex_buffers, foam_out)
+        .u32(db::vertex_buffers + 4, foam_last).u32(db::routine_params, 1u << 8 | object().u8(db::id));
+    write_u32(0x800BE9F0, 4);
+    call(game::water_wave_update, object().at);
+    const vaddr wave = object().u32(wd::state);
+    ASSERT_NE(wave, 0u);
+
+    struct Step {
+        uint16_t accumulator;  // the water's phase, high byte
+        float position, speed;
+        int16_t s0, t4;        // vertex 0's s, vertex 4's t
+    };
+    // Phase 128: target 0 (first tick: placed, still); phase 0: target 1, t wave 0.25.
+    const Step steps[] = {{0x8000, 0.0f, 0.0f, 1000 - 100, 40 + 7},
+                          {0x0000, 0.125f, 0.125f, 1000 - 103, 40 + 7},
+                          {0x0000, 0.375f, 0.25f, 1000 - 111, 40 + 7},
+                          {0x0000, 0.6875f, 0.3125f, 1000 - 120, 40 + 7}};  // clamped to (1 - 0.375) x 0.5
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.position);
+        write_u16(wave + ws::accumulator, st.accumulator);
+        call(game::shore_foam_update, foam.at);
+        EXPECT_NEAR(foam.f32(wd::foam_position), st.position, 1e-5f);
+        EXPECT_NEAR(foam.f32(wd::foam_speed), st.speed, 1e-5f);
+        EXPECT_EQ(s16(foam_out + 8), st.s0);
+        EXPECT_EQ(s16(foam_out + 16 * 4 + 10), st.t4);
+    }
+    EXPECT_EQ(read_u8(row + 0x11), 4 * 2) << "cleared on the first tick, then 2 a tick";
+}
+
 } // namespace scenery_writers_test

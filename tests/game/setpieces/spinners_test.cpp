@@ -63,6 +63,30 @@ TEST_F(SetPieceHandlers, BobPhaseAdvancesByStepTimesTicks) {
     EXPECT_EQ(object().s16(db::pos_change + 2), static_cast<int16_t>(offset - 100.0f));
 }
 
+// The bob and the rock each run on their own phase, scale and amplitude:
+// the height offset from phase 1 (+0x7C), the x angle from phase 2 (+0x80),
+// the angle's change reported in +0x60 and no height motion in +0x5C.
+TEST_F(SetPieceHandlers, RockBobTakesItsHeightAndTiltFromTwoPhases) {
+    write_f32(game::spinner_data::rock_phase1_scale, 0.25f);
+    write_f32(game::spinner_data::rock_phase2_scale, 0.5f);
+    // Height amplitude 8, rock amplitude 64 (90 degrees), steps 3 and 5.
+    object().position(0, 100, 0).params(8u | 64u << 8 | 3u << 16 | 5u << 24).angle(0, 10.0f);
+    object().u32(db::update_state_a, 0).u32(db::update_state, 0).u16(db::pos_change + 2, 7);
+    ticks(2);
+    run(game::rock_bob_update);
+    EXPECT_FLOAT_EQ(object().f32(db::height_offset), 8.0f);
+    EXPECT_FLOAT_EQ(object().angle(0), 90.0f);
+    EXPECT_FLOAT_EQ(object().f32(db::angle_change), 80.0f);
+    EXPECT_EQ(object().s16(db::pos_change + 2), 0);
+    EXPECT_EQ(object().u32(db::update_state_a), 6u);
+    EXPECT_EQ(object().u32(db::update_state), 10u);
+    EXPECT_EQ(object().y(), 100);
+    run(game::rock_bob_update);
+    EXPECT_NEAR(object().f32(db::height_offset), 8.0f * std::cos(6 * 0.25f), 1e-3f);
+    EXPECT_NEAR(object().angle(0), 90.0f * std::cos(10 * 0.5f), 1e-2f);
+    EXPECT_NEAR(object().f32(db::angle_change), 90.0f * std::cos(10 * 0.5f) - 90.0f, 1e-2f);
+}
+
 // The floor under the object, as the dynamic collision would give it.
 void fake_floor(test::Neighbours& neighbours, const float& floor) {
     neighbours.fake(game::fn::col_height_dynamic, [&floor](uint8_t*, recomp_context* c) { c->f0.fl = floor; });
