@@ -222,7 +222,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
-    StackFrame frame(ctx, 0x1C0);
+    StackFrame frame(ctx, 0x1C8);
     const vaddr j1 = frame.at(0x40), j2 = frame.at(0x4C), m = frame.at(0x58), a = frame.at(0x64), b = frame.at(0x70);
     const vaddr hb = frame.at(0x7C), rb = frame.at(0x80), q = frame.at(0x84), point = frame.at(0x88);
     const vaddr contact = frame.at(0x94);  // 36 bytes
@@ -278,7 +278,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
         t.f(0x40, 30.0f - draw_unit(rdram, ctx) * 60.0f);
         t.f(0x44, 30.0f - draw_unit(rdram, ctx) * 60.0f);
         fn::particle_spawn_simple(rdram, ctx, ptr(t.base), 3u, 2u, 0u, tag, 0u);
-        const Fill ring(rdram, frame.at(0x138), 136);
+        const Fill ring(rdram, frame.at(0x140), 136);  // after the particle template, which both particles share
         joint_chunk_ring(rdram, ring, p, s, load(rdram, c, ch::surface));
         fn::ring_burst_sin(rdram, ctx, ptr(ring.base), tag, group);
     }

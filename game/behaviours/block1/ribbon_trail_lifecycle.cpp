@@ -129,7 +129,7 @@ RECOMP_FUNC void ribbon_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx
     fn::lit_object_destroy_free(rdram, ctx, ptr(trail));
 }
 
-RECOMP_FUNC void func_150B538C(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void ribbon_trail_message(uint8_t* rdram, recomp_context* ctx) {
     if ((ctx->r6 & 0xFF) == 5) fn::ribbon_emitter_stop(rdram, ctx, into(U32(ctx->r4)));
 }
 
@@ -193,7 +193,7 @@ const GameFunction functions[] = {
     GAME_FUNC(ribbon_emitter_create, 0x150B3F5C, 0),
     GAME_FUNC(ribbon_emitter_stop, 0x150B5060, 0),
     GAME_FUNC(ribbon_emitter_shed_chunks, 0x150B5088, 0),
-    GAME_FUNC(func_150B538C, 0x150B538C, 0),
+    GAME_FUNC(ribbon_trail_message, 0x150B538C, 0),
     GAME_FUNC(ribbon_trail_preset, 0x150B648C, 0),
 };
 } // namespace

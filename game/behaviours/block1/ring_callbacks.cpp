@@ -480,7 +480,7 @@ RECOMP_FUNC void char_joint_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     fn::arc_spawn_callback(rdram, ctx, at.x, at.y, at.z, 10.0f, static_cast<uint32_t>(tilt), 0u, 255u, count, 8u, 0u,
                            0.0f, 0u, tag);
     const Fill rumble(rdram, frame.at(0x40), 8);
-    rumble.h(0x00, 1);
+    rumble.b(0x00, 1);  // timed: it stops when its duration runs out
     rumble.h(0x02, static_cast<int32_t>(draw_u32(rdram, ctx) & 15) + 12);
     rumble.b(0x04, static_cast<int32_t>(draw_u32(rdram, ctx) & 3) + 5);
     rumble.b(0x05, 1);

@@ -63,7 +63,7 @@ RECOMP_FUNC void quad_end_floor_mark(uint8_t* rdram, recomp_context* ctx) {
     const Fill d(rdram, frame.at(0x48), 0x28);
     d.w(0x00, 0x11);
     d.h(0x04, 100);
-    d.h(0x06, 4);
+    d.b(0x06, 4);  // the animation index byte
     d.bytes(0x10, {255, static_cast<int32_t>(read_u32(rdram, q + 0x90) & 0xFF), 0, 0, 0, 255});
     d.w(0x18, 0x00030001);
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx), u3 = draw_u32(rdram, ctx);

@@ -213,6 +213,7 @@ TEST_F(RingCallbacks, JointRingBurstShakesTheShakeCameraAndRingsAcrossTheFacing)
     write_u32(fd::camera_records, 0x80400000);
     write_u32(fd::shake_camera_index, 2);
     draws->script_u32({30, 15, 3});
+    capture(game::fn::rumble_start, 0, 8);
     call(g::char_joint_ring_burst, character, 9u);
     ASSERT_EQ(calls(game::fn::camera_shake_start), 1u);
     EXPECT_EQ(captured(game::fn::camera_shake_start)[0].address("camera"), 0x80400000u + 2 * 2464);
@@ -223,7 +224,16 @@ TEST_F(RingCallbacks, JointRingBurstShakesTheShakeCameraAndRingsAcrossTheFacing)
     EXPECT_EQ(ring.u32("count"), 70u);         // 30 % 31 + 40
     EXPECT_EQ(ring.u32("kind"), 8u);
     EXPECT_EQ(ring.u32("callback_byte"), 9u);
-    EXPECT_EQ(calls(game::fn::rumble_start), 1u);
+    ASSERT_EQ(calls(game::fn::rumble_start), 1u);
+    const auto& rumble = captured(game::fn::rumble_start)[0];
+    // A timed rumble (flags byte 1), so that it stops after its duration.
+    EXPECT_EQ(rumble.byte(0x00), 1u);
+    EXPECT_EQ(rumble.byte(0x01), 0u);
+    EXPECT_EQ(rumble.shalf(0x02), 15 + 12);
+    EXPECT_EQ(rumble.byte(0x04), 3u + 5);
+    EXPECT_EQ(rumble.byte(0x05), 1u);
+    EXPECT_EQ(rumble.byte(0x06), 0xFFu);
+    EXPECT_EQ(rumble.u32("tag"), 9u);
     EXPECT_EQ(calls(game::fn::light_flash_random), 1u);
 }
 

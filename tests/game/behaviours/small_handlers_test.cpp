@@ -113,7 +113,9 @@ TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {
     ASSERT_EQ(calls(game::fn::decal_free_lit), 1u);
     const auto& k = captured(game::fn::decal_free_lit)[0];
     EXPECT_EQ(k.word(0x00), 0x11u);
-    EXPECT_EQ(k.word(0x04), (100u << 16) | 4u);
+    EXPECT_EQ(k.half(0x04), 100u) << "life";
+    EXPECT_EQ(k.byte(0x06), 4u) << "animation index";
+    EXPECT_EQ(k.byte(0x07), 0u);
     EXPECT_EQ(k.word(0x10), 0xFF7F0000u);
     EXPECT_EQ(k.word(0x14), 0x00FF0000u);
     EXPECT_EQ(k.word(0x18), 0x00030001u);

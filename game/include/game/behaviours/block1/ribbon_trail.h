@@ -104,7 +104,7 @@ GAME_ROUTINE(ribbon_trail_preset, 0x150B648C, void(uint8_t variant));
 GAME_ROUTINE(ribbon_trail_destroy_retire, 0x150B3E74, void(Ptr trail));
 GAME_ROUTINE(ribbon_emitter_destroy_free, 0x150B3EE8, void(Ptr trail));
 // Message 5 stops the trail, others are ignored.
-GAME_ROUTINE(func_150B538C, 0x150B538C, void(Out trail, PtrOrNull data, uint8_t message));
+GAME_ROUTINE(ribbon_trail_message, 0x150B538C, void(Out trail, PtrOrNull data, uint8_t message));
 // No more points; the strip leaves the emitter and the trail ends
 // once fewer than two points are left.
 GAME_ROUTINE(ribbon_emitter_stop, 0x150B5060, void(Out trail));
