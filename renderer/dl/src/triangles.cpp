@@ -43,7 +43,13 @@ void RSP::drawIndexedTriangle(uint32_t a, uint32_t b, uint32_t c, bool raw) {
         state->setDrawAttributeChanged(DrawAttributeTexture);
     }
     if (state->flushIfChanged()) state->updateDrawCallAttributes();
-    if (call.triangleCount == 0) call.faceIndicesStart = uint32_t(data.faceIndices.size());
+    if (call.triangleCount == 0) {
+        call.faceIndicesStart = uint32_t(data.faceIndices.size());
+        // The range of world transforms the call's own vertices use: frame
+        // matching pairs calls by it.
+        call.minWorldMatrix = data.worldIndices[indices[0]];
+        call.maxWorldMatrix = call.minWorldMatrix;
+    }
 
     if (!raw) {
         for (uint32_t slot : {a, b, c}) usedVertexBits.set(slot);
@@ -52,6 +58,9 @@ void RSP::drawIndexedTriangle(uint32_t a, uint32_t b, uint32_t c, bool raw) {
         const float* tc = &data.texcoordFloats[size_t(index) * 2];
         rdp.updateTileSampleBounds(tc[0], tc[1]);
         data.faceIndices.push_back(index);
+        const uint16_t world = data.worldIndices[index];
+        call.minWorldMatrix = std::min(call.minWorldMatrix, world);
+        call.maxWorldMatrix = std::max(call.maxWorldMatrix, world);
     }
 
     bool visible = true;

@@ -167,4 +167,71 @@ TEST_F(F3dex2Commands, TheGameFamilyNeverReloadsAndRecomputesOnlyWhereFlagged) {
     }
 }
 
+TEST_F(F3dex2Commands, TheGameFamilysLightPositionWordsFillIntegersFractionsOffsetsAndScales) {
+    use_microcode(test::game_ucode);
+    rsp().lightPositionParams = {};
+    // The pairs the game writes: integers (x, y) and (z, w), fractions, then
+    // offsets; an offset word with bit 3 set and the fourth kind are ignored.
+    run_commands({{0xDB100000, 0x0003FFFE},
+                  {0xDB100004, 0xFFFF0005},
+                  {0xDB100008, 0x77777777},
+                  {0xDB100010, 0x40008000},
+                  {0xDB100014, 0xC0002000},
+                  {0xDB100020, 0x0010FFF0},
+                  {0xDB100024, 0x00200030},
+                  {0xDB100030, 0x11111111}});
+    const std::array<float, 20>& p = rsp().lightPositionParams;
+    const float integers[4] = {3, -2, -1, 5}, fractions[4] = {0.25f, 0.5f, 0.75f, 0.125f};
+    const float offsets[4] = {16, -16, 32, 48};
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p[size_t(i)], integers[i]);
+        EXPECT_EQ(p[size_t(4 + i)], fractions[i]);
+        EXPECT_EQ(p[size_t(8 + i)], offsets[i]);
+        EXPECT_EQ(p[size_t(12 + i)], integers[i] + fractions[i]);
+    }
+    for (size_t k = 16; k < 20; k++) EXPECT_EQ(p[k], 0.0f) << k;
+}
+
+TEST_F(F3dex2Commands, AMatrixWordReplacesTwoIntegersOrTwoFractionsOfOneMatrix) {
+    use_microcode(test::f3dex2_ucode);
+    run_commands({{0xDA380003, 0x00020000}, {0xDA380007, 0x00020000}}); // identity model view and projection
+    struct Case {
+        uint16_t offset; // the move-word offset: -128 the model view, -64 the projection, 0 the combined matrix
+        int row, column;
+        float first, second; // elements (row, column) and (row, column + 1) afterwards
+        bool projectionChanged, inserted;
+    };
+    // 0x0003FFFE writes integers 3 and -2, or fractions 3/65536 and 0xFFFE/65536.
+    const Case cases[] = {
+        {0xFF80 + 8, 1, 0, 3.0f, -2.0f, false, false},
+        {0xFFC0 + 36, 0, 2, 3.0f / 65536, 0xFFFE / 65536.0f, true, false},
+        {0x0000 + 20, 2, 2, 3.0f, -2.0f, false, true},
+    };
+    const Prism::float4x4* targets[] = {&rsp().modelMatrixStack[0], &rsp().projectionMatrixStack[0],
+                                        &rsp().modelViewProjMatrix};
+    for (size_t k = 0; k < std::size(cases); k++) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(k);
+        rsp().modelViewProjMatrix = Prism::float4x4::identity();
+        rsp().projectionMatrixChanged = false;
+        rsp().modelViewProjInserted = false;
+        const Prism::float4x4 before = *targets[k];
+        run_commands({{0xDB000000u | c.offset, 0x0003FFFE}});
+        const Prism::float4x4& m = *targets[k];
+        EXPECT_FLOAT_EQ(m(c.row, c.column), c.first);
+        EXPECT_FLOAT_EQ(m(c.row, c.column + 1), c.second);
+        for (int e = 0; e < 16; e++) {
+            if (e / 4 == c.row && (e % 4 == c.column || e % 4 == c.column + 1)) continue;
+            EXPECT_EQ(m(e / 4, e % 4), before(e / 4, e % 4)) << e;
+        }
+        EXPECT_EQ(rsp().projectionMatrixChanged, c.projectionChanged);
+        EXPECT_EQ(rsp().modelViewProjInserted, c.inserted);
+    }
+    // Past the three images nothing changes.
+    const Prism::float4x4 combined = rsp().modelViewProjMatrix;
+    run_commands({{0xDB000040, 0x0003FFFE}});
+    EXPECT_EQ(rsp().modelViewProjMatrix, combined);
+}
+
 } // namespace f3dex2_commands_test

@@ -162,6 +162,27 @@ TEST_F(RspGeometry, CullingDropsOrReordersTriangles) {
     EXPECT_TRUE(drawData().faceIndices.empty());
 }
 
+TEST_F(RspGeometry, ADrawCallKnowsTheWorldTransformsItsVerticesUse) {
+    standard_view();
+    load_vertices({{0, 0, 0}, {50, 0, 0}, {0, 50, 0}});
+    const float moved[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.25f, 0, 0, 1}};
+    load_matrix(0x20080, moved, 0x2);
+    load_vertices({{0, 0, 0}, {50, 0, 0}, {0, 50, 0}}, 3);
+    const uint16_t first = drawData().worldIndices[rsp().vertexIndices[0]];
+    const uint16_t second = drawData().worldIndices[rsp().vertexIndices[3]];
+    ASSERT_LT(first, second);
+
+    // One triangle over both loads spans both transforms, whatever its order.
+    rsp().drawTriangle(4, 0, 3);
+    EXPECT_EQ(state->drawCall.minWorldMatrix, first);
+    EXPECT_EQ(state->drawCall.maxWorldMatrix, second);
+    // The next call starts from its own vertices, not the last call's range.
+    state->flushDrawCall();
+    rsp().drawTriangle(3, 4, 5);
+    EXPECT_EQ(state->drawCall.minWorldMatrix, second);
+    EXPECT_EQ(state->drawCall.maxWorldMatrix, second);
+}
+
 TEST_F(RspGeometry, ATriangleLeftOfTheViewportMarksAOnePixelStripInIt) {
     standard_view();
     write_viewport(0x20100, 320, 240, 960, 480); // covers x 160..320
