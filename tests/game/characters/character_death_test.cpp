@@ -214,4 +214,46 @@ TEST_F(CharacterDeath, KindRoutinesOfExpiringCharacters) {
     EXPECT_EQ(calls(game::fn::char_remove), 1u);
 }
 
+TEST_F(CharacterDeath, RemainsSinkingBodiesAndARemovalWithItsMessage) {
+    neighbours.fake(game::fn::func_1507D754, 1);
+    const vaddr remains = dead(df::type_routine | df::at_once);
+    game::store(rdram, remains, cr::bounds_radius, 30);
+    game::store(rdram, remains, cr::bounds_height, 40);
+    EXPECT_EQ(check(remains), 1u);
+    EXPECT_EQ(game::load(rdram, remains, cr::class_word), 13u) << "the type's routine asked for remains";
+    EXPECT_EQ(game::load(rdram, remains, cr::bounds_radius), 0);
+    EXPECT_EQ(game::load(rdram, remains, cr::bounds_height), 0);
+    EXPECT_EQ(calls(game::fn::char_remove), 0u);
+
+    write_f32(game::character_frame::frame_time, 40.0f);
+    const vaddr sinking = character(6, 20);
+    game::store(rdram, sinking, cr::floor_y, 0.0f);
+    game::store(rdram, sinking, cr::pos[1], -20.0f);
+    game::store(rdram, sinking, cr::yaw, 0xC000);
+    neighbours.clear_calls();
+    call(game::char_update_sinking, sinking);
+    EXPECT_EQ(game::load(rdram, sinking, cr::pos[1]), -60.0f);
+    EXPECT_EQ(game::load(rdram, sinking, cr::facing), 0.0f) << "a yaw of three quarters faces 0 degrees";
+    EXPECT_TRUE(game::load(rdram, sinking, cr::flags) & 0x01000000u);
+    EXPECT_EQ(calls(game::fn::char_remove), 0u) << "not yet 100 below the floor";
+    call(game::char_update_sinking, sinking);
+    call(game::char_update_sinking, sinking);
+    ASSERT_EQ(calls(game::fn::char_remove), 1u) << "at -140, below -100";
+    EXPECT_EQ(calls_to(game::fn::char_remove)[0].address("character"), sinking);
+    EXPECT_EQ(calls_to(game::fn::char_remove)[0].u32("mode"), 0u);
+
+    neighbours.fake(game::fn::broadcast_message4_code26);
+    const vaddr owner = player(0);
+    const vaddr item = character(7, 20);
+    game::store(rdram, state_of(owner), ps::action_phase, 2);
+    neighbours.clear_calls();
+    call(game::char_remove_with_message, item, owner);
+    EXPECT_EQ(game::load(rdram, state_of(owner), ps::action_phase), 0) << "the player holds nothing";
+    ASSERT_EQ(calls(game::fn::broadcast_message4_code26), 1u);
+    EXPECT_EQ(calls_to(game::fn::broadcast_message4_code26)[0].address("character"), owner);
+    ASSERT_EQ(calls(game::fn::char_remove), 1u);
+    EXPECT_EQ(calls_to(game::fn::char_remove)[0].address("character"), item);
+    EXPECT_EQ(calls_to(game::fn::char_remove)[0].u32("mode"), 0u);
+}
+
 } // namespace character_death_test

@@ -715,4 +715,51 @@ TEST_F(PlayerLocomotion, SpeedPicksTheGaitAndAStandingStopSkids) {
     }
 }
 
+TEST_F(PlayerLocomotion, TheAimOffsetSnapsWhenSmallAndEasesOtherwise) {
+    write_f32(pd::aim_turn_rate, 4.0f);
+    struct Row {
+        int16_t input, offset, after;
+    };
+    // A step is frame factor / rate of the gap, truncated: (1 / 4) x gap.
+    for (const Row row : {Row{0, 25, 0}, Row{0, -29, 0}, Row{0, 40, 30}, Row{0, -30, -23}, Row{100, 20, 40}}) {
+        game::write_u16(rdram, pd::aim_turn_input, static_cast<uint16_t>(row.input));
+        set(state, ps::aim_turn, row.offset);
+        call(game::player_locomotion_update, r, 0u, bits(0.0f));
+        EXPECT_EQ(get(state, ps::aim_turn), row.after) << row.input << " " << row.offset;
+    }
+}
+
+TEST_F(PlayerLocomotion, ZSneaksOnceLatchedAtLowSpeedAndSquatsOtherwise) {
+    write_f32(pd::sneak_speed, 5.0f);
+    neighbours.fake(game::fn::player_sneak_anim_id, 27);
+    struct Row {
+        float speed, wanted;
+        uint8_t latch_before;
+        uint32_t anim;
+        float rate;
+        uint8_t latch_after;
+        uint32_t sneaking;
+    };
+    const Row rows[] = {
+        {2.0f, 9.0f, 0, 27, 9.0f / 15.0f + 0.5f, 1, 1},  // slow enough to latch, pushed hard enough to sneak
+        {6.0f, 9.0f, 0, 22, 1.5f, 0, 0},                 // too fast to latch: the squat
+        {6.0f, 9.0f, 1, 27, 9.0f / 15.0f + 0.5f, 1, 1},  // a latch already set holds
+        {2.0f, 4.0f, 0, 22, 1.5f, 1, 0},                 // latched but barely pushed: the squat
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        stick(0, 0, 0x2000);
+        set(r, cr::speed, row.speed);
+        set(r, cr::speed_target, row.wanted);
+        set(state, ps::sneak_latch, row.latch_before);
+        set(state, ps::sneaking, 0u);
+        call(game::player_locomotion_update, r, 0u, bits(row.wanted));
+        ASSERT_EQ(neighbours.count(game::fn::char_set_animation), 1u) << row.speed << " " << row.wanted;
+        EXPECT_EQ(animation().first, row.anim) << row.speed << " " << row.wanted;
+        EXPECT_FLOAT_EQ(animation().second, row.rate) << row.speed << " " << row.wanted;
+        EXPECT_EQ(get(state, ps::sneak_latch), row.latch_after) << row.speed << " " << row.wanted;
+        EXPECT_EQ(get(state, ps::sneaking), row.sneaking) << row.speed << " " << row.wanted;
+    }
+}
+
 } // namespace player_control_test

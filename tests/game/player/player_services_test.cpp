@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/char_behaviours/launched_items.h"
@@ -197,6 +198,47 @@ TEST_F(PlayerControlServices, ScriptedButtonsLastTheirHoldTicks) {
     EXPECT_EQ(buttons, (std::vector<uint16_t>{0x8000, 0x8000, 0x8000, 0, 0}));
     EXPECT_EQ(pressed, (std::vector<uint16_t>{0x4000, 0, 0, 0, 0}));
     EXPECT_EQ(published, (std::vector<uint32_t>{0x4000, 0x4000, 0, 0, 0})) << "the presses as they were on entry";
+}
+
+TEST_F(PlayerControlServices, ARiderBobsHopsByChanceAndBouncesAfterAHop) {
+    struct Row {
+        uint8_t hopping;
+        float height, speed_y;
+        uint32_t draw;
+        float low, lowest, speed_y_after;
+        uint8_t hopping_after;
+    };
+    const Row rows[] = {
+        {0, 10.0f, 0.0f, 0x40, 120.0f, -18.0f, 25.0f, 0},  // low enough, and the draw's low bits are 0: a hop
+        {0, 10.0f, 0.0f, 0x41, 120.0f, -18.0f, 0.0f, 0},   // any other draw: no hop
+        {0, 40.0f, 0.0f, 0x40, 120.0f, -80.0f, 0.0f, 0},   // high up: no hop and the long drop
+        {1, 3.0f, -2.0f, 0, 90.0f, -80.0f, 45.0f, 0},      // after a hop, falling near the floor: a bounce
+        {1, 3.0f, 2.0f, 0, 90.0f, -80.0f, 2.0f, 1},        // still rising: none yet
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_clamp_motion);
+        neighbours.fake(game::fn::rand_u32, row.draw);
+        set(r, cr::motion_state, row.hopping);
+        set(r, cr::floor_dist, row.height);
+        set(r, cr::speed_y, row.speed_y);
+        set(r, cr::floor_y, 100.0f);
+        set(r, cr::pos[1], 117.0f);
+        set(r, cr::turn_enable, 0);
+        call(game::char_ride_bob, r);
+        const std::string at = std::to_string(row.height) + " hopping " + std::to_string(row.hopping);
+        EXPECT_EQ(get(r, cr::fall_start_y), 117.0f) << at;
+        EXPECT_EQ(get(r, cr::speed_y), row.speed_y_after) << at;
+        EXPECT_EQ(get(r, cr::motion_state), row.hopping_after) << at;
+        EXPECT_EQ(get(r, cr::turn_enable), 1) << at;
+        ASSERT_EQ(neighbours.count(game::fn::char_clamp_motion), 1u) << at;
+        const test::DeclaredCall clamp = neighbours.last(game::fn::char_clamp_motion);
+        EXPECT_EQ(clamp.address("character"), r);
+        EXPECT_EQ((std::vector<float>{clamp.f32("high"), clamp.f32("gravity_above"), clamp.f32("low"), clamp.f32("gravity_below"),
+                                      clamp.f32("highest"), clamp.f32("lowest")}),
+                  (std::vector<float>{row.low, 3.8f, row.low, -3.5f, 80.0f, row.lowest}))
+            << at;
+    }
 }
 
 TEST_F(PlayerControlServices, LogarithmHalvesAndDoublesIntoRange) {

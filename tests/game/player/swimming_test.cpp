@@ -182,6 +182,102 @@ TEST_F(PlayerSwimming, NoWaterResetsTheMotion) {
     EXPECT_EQ(get(r, cr::speed), 15.0f);
 }
 
+TEST_F(PlayerSwimming, PitchFollowsTheStickWithinItsRateAndLevelsNearTheSurface) {
+    struct Row {
+        float y;
+        int8_t stick_y;
+        float pitch, pitch_after, rate_after;
+    };
+    const Row rows[] = {
+        {500.0f, 0, 5.0f, 5.0f, 0.0f},          // deep and still: the pitch is kept
+        {water - 200.0f, 0, 5.0f, 0.0f, -5.0f}, // near the surface it levels
+        {water - 200.0f, 0, 50.0f, 40.0f, -10.0f}, // a large change is limited per frame
+        {500.0f, 4, 0.0f, 9.0f, 9.0f},          // the stick asks for 2.25 degrees a step
+        {water - 100.0f, 0, 0.0f, -10.0f, -10.0f}, // just below the line the nose dips by 30
+        {500.0f, 0, 95.0f, 90.0f, 0.0f},        // the pitch stays within a quarter turn
+    };
+    for (const Row& row : rows) {
+        set(r, cr::pos[1], row.y);
+        write_u8(pad + 3, static_cast<uint8_t>(row.stick_y));
+        set(r, cr::pitch, row.pitch);
+        set(r, cr::pitch_rate, 123.0f);
+        swim();
+        EXPECT_FLOAT_EQ(get(r, cr::pitch), row.pitch_after) << row.y << " " << int{row.stick_y} << " " << row.pitch;
+        EXPECT_FLOAT_EQ(get(r, cr::pitch_rate), row.rate_after) << row.y << " " << int{row.stick_y} << " " << row.pitch;
+    }
+}
+
+TEST_F(PlayerSwimming, BuoyancyLiftsNearTheSurfaceAndThePullHoldsTheLine) {
+    write_f32(sd::buoyancy_gain, 0.5f);
+    write_f32(sd::surface_pull, 0.5f);
+    struct Row {
+        float y, buoyancy;
+        uint16_t anim;
+        float y_after, buoyancy_after;
+    };
+    const Row rows[] = {
+        {500.0f, 1.0f, 0, 500.0f, 0.0f},                      // deep: no lift
+        {water - 200.0f, 1.0f, 0, water - 198.5f, 1.5f},      // near the surface it grows
+        {water - 200.0f, 2.5f, 0, water - 197.5f, 2.5f},      // no further than 2.5
+        {water - 200.0f, 1.0f, 40, water - 200.0f, 0.0f},     // sinking: none
+        {water - 36.0f, 1.0f, 0, water - 36.0f + 1.5f - 0.5f * 11.5f, 0.0f}, // above the line: pulled back
+    };
+    for (const Row& row : rows) {
+        set(r, cr::pos[1], row.y);
+        set(state, ps::buoyancy_speed, row.buoyancy);
+        set(r, cr::anim_id, row.anim);
+        swim();
+        EXPECT_FLOAT_EQ(get(r, cr::pos[1]), row.y_after) << row.y << " " << row.buoyancy << " " << row.anim;
+        EXPECT_FLOAT_EQ(get(state, ps::buoyancy_speed), row.buoyancy_after) << row.y << " " << row.buoyancy;
+    }
+}
+
+TEST_F(PlayerSwimming, TheSwimmerFollowsAChangeOfTheWaterLevelBelowTheLine) {
+    write_f32(sd::level_follow, 0.5f);
+    struct Row {
+        float y;
+        uint16_t anim;
+        float y_after;
+    };
+    // The follow scales with twice the height above W - 230, at most 300 (no pull back here).
+    for (const Row row : {Row{water - 300.0f, 0, water - 300.0f}, Row{water - 200.0f, 0, water - 200.0f + 60.0f},
+                          Row{water - 200.0f, 34, water - 200.0f}, Row{water - 50.0f, 0, water - 50.0f + 300.0f}}) {
+        set(r, cr::pos[1], row.y);
+        set(r, cr::anim_id, row.anim);
+        set(r, cr::floor_dist, 400.0f);
+        swim(2.0f);
+        EXPECT_FLOAT_EQ(get(r, cr::pos[1]), row.y_after) << row.y << " " << row.anim;
+    }
+}
+
+TEST_F(PlayerSwimming, AHeldSwimmerStopsBeforeItsAirIsCounted) {
+    set(r, cr::action_hold, 5);
+    set(r, cr::carried, 100);
+    set(r, cr::pitch, 5.0f);
+    EXPECT_EQ(swim(), 0.0f);
+    EXPECT_EQ(get(r, cr::carried), 100);
+    EXPECT_EQ(get(r, cr::turn_enable), 0);
+    set(r, cr::life, 0);
+    set(r, cr::speed_y, 20.0f);
+    swim();
+    EXPECT_NE(get(r, cr::carried), 100) << "a dead swimmer still held but not thrown up counts on";
+}
+
+TEST_F(PlayerSwimming, ALadderEndsTheSwimOnlyAboveTheWaistLine) {
+    struct Row {
+        float start_y;
+        uint8_t water_after;
+    };
+    for (const Row row : {Row{water - 100.0f, 1}, Row{water - 50.0f, 0}}) {
+        set(r, cr::water, 1);
+        set(state, ps::ladder, 1);
+        set(r, cr::prev_pos[1], row.start_y);
+        swim();
+        EXPECT_FLOAT_EQ(get(r, cr::pos[1]), row.start_y) << "the ladder keeps the height the frame began with";
+        EXPECT_EQ(get(r, cr::water), row.water_after) << row.start_y;
+    }
+}
+
 class PlayerDive : public test::PlayerMovesFixture {
 protected:
     void SetUp() override {
