@@ -173,8 +173,6 @@ RECOMP_FUNC void lamp_light_follow(uint8_t* rdram, recomp_context* ctx) {
     const P3 end = transform(rdram, ctx, m, hit, {0.0f, -ld::beam_length, 0.0f});
     const float h = load(rdram, s, ls::height);
     const P3 ray{end.x, end.y - h, end.z};
-    ctx->f12.fl = 0.0f;
-    ctx->f14.fl = h;
     const bool met = fn::col_segment_test(rdram, ctx, 0.0f, h, 0.0f, ray.x, ray.y, ray.z, nullptr, nullptr, into(hit), into(hit + 4), into(hit + 8),
                                           nullptr, nullptr, nullptr, 0.0f) != 0;
     const P3 at = met ? P3{read_f32(rdram, hit), read_f32(rdram, hit + 4), read_f32(rdram, hit + 8)} : end;

@@ -334,8 +334,6 @@ RECOMP_FUNC void spark_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     if ((load(rdram, o, se::active) & 1) == 0) return;
     const Vec3 p = entity_position(rdram, load(rdram, o, se::entity));
-    ctx->f12.fl = p.x;
-    ctx->f14.fl = p.y;
     fn::danger_sphere_add(rdram, ctx, p.x, p.y, p.z, se::guard_radius);
 }
 

@@ -376,8 +376,57 @@ TEST_F(Explosions, GroundFlashAttacksByMode) {
     EXPECT_TRUE(neighbours.calls().empty()) << "owner 0: nothing at all";
 }
 
+TEST_F(Explosions, GroundFlashHandsEachEffectItsDrawnValues) {
+    make_character(20);
+    vec(point, 1.0f, 2.0f, 3.0f);
+    floor_at(game::fn::floor_find_cached, -5.0f);
+    capture(game::fn::splat_random_on_surface, 3, 12);
+    capture(game::fn::simple_object_with_payload, 0, 12);
+    capture(game::fn::rumble_at_position, 0, 12);
+    // Mark size, colour and life; the object's life; the ring's duration and size.
+    draws->script_unit({0.5f, 0.25f});
+    draws->script_u32({10, 700, 61, 3});
+    call(game::char_ground_flash, 0x80390000u, character, point, 0u, 0u, 9u, 1u);
+    EXPECT_EQ(draws->unused(), 0u);
+
+    ASSERT_EQ(probes.size(), 1u);
+    test::expect_vec_near(probes[0].from, {1.0f, 102.0f, 3.0f}, 0.0f, "probe");
+    const auto& mark = captured(game::fn::splat_random_on_surface).at(0);
+    EXPECT_EQ(mark.arg_float(0), 266.5f);
+    EXPECT_EQ(mark.u32("byte_10"), 165u);
+    EXPECT_EQ(mark.address("triangle"), captured(game::fn::floor_contact_from_object).at(0).address("contact") + 4);
+    EXPECT_EQ(mark.u32("lifetime"), 596u);
+    EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).u32("lifetime"), 181u);
+
+    const auto& rumble = captured(game::fn::rumble_at_position).at(0);
+    test::expect_vec_near(floats3(rumble, 0), {1.0f, 2.0f, 3.0f}, 0.0f, "rumble centre");
+    EXPECT_EQ(std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6),
+              (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 15, 20}));
+    const auto& shake = captured(game::fn::view_shake_at_position).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(shake.args.begin(), shake.args.begin() + 7),
+              (std::vector<uint32_t>{point, float_bits(506.0f), float_bits(1013.0f), factor, 5, 9, 1}));
+    const auto& ring = captured(game::fn::particle_ring_spawn).at(0);
+    EXPECT_EQ(std::vector<uint32_t>(ring.args.begin(), ring.args.begin() + 7),
+              (std::vector<uint32_t>{point, float_bits(13.0f), xd::ring_curve_bits, float_bits(203.0f), 0, 9, 1}));
+    EXPECT_EQ(captured(game::fn::burst_preset_spawn).at(0).call->words({"position", "tag", "group"}),
+              (std::vector<uint32_t>{point, 9, 1}));
+    EXPECT_EQ(captured(game::fn::light_flash_random).at(0).call->words({"position", "tag", "group"}),
+              (std::vector<uint32_t>{point, 9, 1}));
+
+    // A floor found without its solid bit takes no mark; the object stays at the point.
+    floor_at(game::fn::floor_find_cached, -5.0f, 0x02);
+    neighbours.clear_calls();
+    call(game::char_ground_flash, 0x80390000u, character, point, 0u, 0u, 9u, 1u);
+    EXPECT_EQ(calls(game::fn::splat_random_on_surface), 1u) << "only the first call's mark";
+    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload).back(), 0), {1.0f, 2.0f, 3.0f}, 0.0f,
+                          "object at the point");
+}
+
 TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
     write_f32(xd::wrap_size_min, 0.5f);
+    write_f32(xd::wrap_size_range, 0.25f);
+    write_f32(xd::wrap_gravity, -1.5f);
+    write_f32(xd::wrap_gravity_range, 0.75f);
     write_f32(xd::wrap_spin, 3.0f);
     vec(point, 1.0f, 2.0f, 3.0f);
     call(game::particle_burst_wrap, point, 9u, 1u);
@@ -391,7 +440,12 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
     EXPECT_EQ(wrap.real(0x1C), 8.0f);
     EXPECT_EQ(wrap.real(0x20), 4.0f);
     EXPECT_EQ(wrap.word(0x2C), 0x0014000Au);
+    EXPECT_EQ(wrap.word(0x14), 0x000000FFu) << "yaw 0, range 255";
+    EXPECT_EQ(wrap.shalf(0x18), -64);
+    EXPECT_EQ(wrap.real(0x24), -1.5f);
+    EXPECT_EQ(wrap.real(0x28), 0.75f);
     EXPECT_EQ(wrap.real(0x30), 0.5f);
+    EXPECT_EQ(wrap.real(0x34), 0.25f);
     EXPECT_EQ(wrap.real(0x38), 3.0f);
 
     write_f32(xd::breakup_size_min, 2.0f);
