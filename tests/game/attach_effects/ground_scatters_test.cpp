@@ -83,6 +83,61 @@ TEST_F(GroundScatter, ScatterCountsDownInFloats) {
     }
 }
 
+// Each size, tail float and alpha of a block comes from its own game-data
+// factor and its own draw: the factors planted here all differ, so a factor
+// or a draw taken for another field shows.
+TEST_F(GroundScatter, PlayerSpriteAndScatterFillTheirBlocksFromTheirOwnFactors) {
+    struct Factor {
+        vaddr at;
+        float value;
+    };
+    for (const Factor f : {Factor{0x800A57CC, 7.0f}, {0x800A57D0, 9.0f}, {0x800A57D4, 2.0f}, {0x800A57D8, 3.0f},
+                           {0x800A57DC, 0.5f}, {0x800A57E0, 10.0f}, {0x800A57E4, 20.0f}, {0x800A57E8, 4.0f},
+                           {0x800A57EC, 1.0f}, {0x800A57F0, 0.25f}, {0x800A57F4, 40.0f}, {0x800A57F8, 80.0f},
+                           {0x800A57FC, 160.0f}, {0x800A5800, 8.0f}, {0x800A5804, 3.0f}}) {
+        write_f32(f.at, f.value);
+    }
+    draws->script_unit({0.5f, 0.5f, 0.25f});
+    draws->script_u32({5, 57});
+    call(game::player_ground_sprites, position, 0x1FEu, 3u);
+    EXPECT_EQ(draws->order(), "RRURU") << "size, scale, life, +0x38, alpha";
+    ASSERT_EQ(sprites().size(), 1u);
+    const auto& p = sprites()[0];
+    EXPECT_EQ(real(p, 0x00), 100.0f);
+    EXPECT_EQ(real(p, 0x08), -20.0f);
+    // s = (0.5 x 2 + 3) x 0.5 = 2, t = (0.5 x 4 + 1) x 0.25 = 0.75.
+    EXPECT_EQ((std::vector<float>{real(p, 0x0C), real(p, 0x10), real(p, 0x14), real(p, 0x18), real(p, 0x1C)}),
+              (std::vector<float>{20.0f, 30.0f, 40.0f, 60.0f, 120.0f}));
+    EXPECT_EQ(half(p, 0x24), 21) << "5 mod 17 + 16";
+    EXPECT_EQ(real(p, 0x38), 156.0f) << "(0.25 x 8 + 50) x 3";
+    EXPECT_EQ((std::vector<float>{real(p, 0x3C), real(p, 0x40), real(p, 0x44)}), (std::vector<float>{0.0f, 7.0f, 9.0f}));
+    EXPECT_EQ((std::vector<uint32_t>{p[0x2C], p[0x2F], p[0x34]}), (std::vector<uint32_t>{157, 1, 28}));
+    const auto c = neighbours.calls_to(game::fn::ground_sprite_effect).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("tag"), c.u32("group")}), (std::vector<uint32_t>{0xFE, 3}));
+
+    for (const Factor f : {Factor{0x800A5808, 1.0f}, {0x800A580C, 0.0625f}, {0x800A5810, 2.0f}, {0x800A5814, 8.0f},
+                           {0x800A5818, 1.0f}, {0x800A581C, 2.0f}, {0x800A5820, 16.0f}, {0x800A5824, 0.5f},
+                           {0x800A5828, 0.25f}, {0x800A582C, 0.125f}, {0x800A5830, 6.0f}}) {
+        write_f32(f.at, f.value);
+    }
+    records.clear();
+    draws->clear();
+    // The count (one sprite), the radius 0, then +0x40, +0x44, size, scale and +0x38.
+    draws->script_unit({0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+    draws->script_u32({0, 10, 3});
+    call(game::ground_sprite_scatter, position, 0x1FEu, 3u);
+    EXPECT_EQ(draws->order(), "R" "URRRRRURU");
+    ASSERT_EQ(sprites().size(), 1u);
+    const auto& s = sprites()[0];
+    EXPECT_EQ((std::vector<float>{real(s, 0x40), real(s, 0x44)}), (std::vector<float>{74.0f, 1400.0f}));
+    // s = (0.5 x 8 + 304) x 2 = 616, t = (0.5 x 16 + 504) x 2 = 1024.
+    EXPECT_EQ((std::vector<float>{real(s, 0x0C), real(s, 0x10), real(s, 0x14), real(s, 0x18), real(s, 0x1C)}),
+              (std::vector<float>{616.0f, 512.0f, 1232.0f, 256.0f, 128.0f}));
+    EXPECT_EQ(half(s, 0x24), 30) << "10 mod 31 + 20";
+    EXPECT_EQ(real(s, 0x38), 6.0f) << "0.5 x 6 x 2";
+    EXPECT_EQ(s[0x2C], 103) << "3 mod 156 + 100";
+}
+
 TEST_F(GroundScatter, TheGroundImpactRunsItsFourPartsInOrderOverAFloor) {
     // A floor at height 0: found when it lies between the probe and the
     // lowest height asked for.
