@@ -156,6 +156,9 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     EXPECT_EQ(spawn.f32("half_width"), 50.0f);
     EXPECT_EQ(spawn.f32("half_height"), 50.0f);
     EXPECT_EQ(spawn.address("packed"), tail() + bt::floor_triangle) << "the contact's triangle, kept in the tail";
+    EXPECT_EQ(spawn.words({"lights", "light_parameter", "mode", "tail", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 9, 1}))
+        << "unlit, in the command's tag and group";
 
     // No floor: no floor sprite, at the character's own height.
     templates.clear();

@@ -5,6 +5,7 @@
 // the record it was given, so a test reads what the routine built after
 // its stack frame is gone.
 #include <bit>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,6 +79,9 @@ protected:
         uint32_t u32(std::string_view name) const { return call.value().u32(name); }
         float f32(std::string_view name) const { return call.value().f32(name); }
         vaddr address(std::string_view name) const { return call.value().address(name); }
+        std::vector<uint32_t> words(std::initializer_list<std::string_view> names) const {
+            return call.value().words(names);
+        }
     };
 
     void SetUp() override {

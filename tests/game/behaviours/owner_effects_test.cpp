@@ -356,6 +356,8 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
         EXPECT_EQ(particles[i].real(0x00), 9.0f);
         EXPECT_EQ(particles[i].word(0x60), 0xFF0D000Cu);
         EXPECT_EQ(particles[i].half(0x72), 25u);
+        EXPECT_EQ(particles[i].words({"light_sets", "light_word", "payload", "tag", "group"}),
+                  (std::vector<uint32_t>{3, 255, 0, 255, 1}));
         const auto& dir = captured(game::fn::dir_from_angles).at(i);
         EXPECT_GE(dir.u32("yaw"), 45u);
         EXPECT_LE(dir.u32("yaw"), 70u);

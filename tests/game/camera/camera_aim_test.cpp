@@ -91,6 +91,7 @@ struct ToggleFrame {
 };
 
 TEST_F(CameraAim, OnlyAFreshPressOnAnAllowedFrameEntersAim) {
+    put(c, cam::view_profile, 2);
     const ToggleFrame frames[] = {
         {R, R, 0, 1, 0},      // refused: the character is dead
         {R, 0, 6, 1, 0},      // R still held, no new press
@@ -106,6 +107,8 @@ TEST_F(CameraAim, OnlyAFreshPressOnAnAllowedFrameEntersAim) {
         EXPECT_EQ(get(c, cam::mode_flags), frames[f].mode_flags) << "frame " << f;
         EXPECT_EQ(get(c, cam::aim_look_state), frames[f].look) << "frame " << f;
     }
+    EXPECT_EQ(get(c, cam::target_kind), 4u) << "the aim mode's kind";
+    EXPECT_EQ(get(c, cam::view_profile), 2) << "the aim mode keeps the view profile";
 }
 
 TEST_F(CameraAim, ATakenAimSlotStartsNothing) {
@@ -232,6 +235,11 @@ TEST_F(CameraAim, ReleaseRestoresDistanceAndHeightAtOnce) {
     EXPECT_FLOAT_EQ(get(c, cam::height_setting), 100.0f);
     EXPECT_EQ(get(c, cam::view_profile), 3);
     EXPECT_EQ(get(c, cam::aim_look_state), 3);
+    const auto fades = neighbours.calls_to(game::fn::char_fade);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_EQ(fades[0].words({"command", "level", "speed", "view"}),
+              (std::vector<uint32_t>{2, 255, 32, static_cast<uint32_t>(get(c, cam::camera_index))}))
+        << "the followed character fades in on this camera's view";
 
     put(c, cam::saved_mode_flags[1], 0x40);
     put(c, cam::entity_kind, 15);

@@ -97,6 +97,8 @@ TEST_F(JointBeams, SixSegmentsOfFourVerticesFacingTheEye) {
     layout(12.0f, {0.0f, 6.0f, 100.0f});
     const vaddr end = U32(call(game::char_joint_beam_draw, list, b, 0u));
     ASSERT_EQ(end, list + 6 * 24);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
+              (std::vector<uint32_t>{0x00200005, 0x00060600}));
     const vaddr v = guard.current();
     for (uint32_t k = 0; k < 6; k++) {
         EXPECT_EQ(read_u32(list + 24 * k), 0x01004008u);

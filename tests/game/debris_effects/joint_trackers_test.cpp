@@ -381,6 +381,8 @@ TEST_F(TrailRibbonStrips, AnAttachedStripStartsAtTheRibbonAndFadesWhenDetached) 
     const vaddr end = U32(call(game::trail_ribbon_draw, r, list, 0u));
     const vaddr v = guard.current();
     ASSERT_EQ(end, list + 6 * 8) << "two segments of a vertex load and two triangles";
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
+              (std::vector<uint32_t>{0x00200005, 0x001F0600}));
     EXPECT_EQ(words(list, end), (std::vector<uint32_t>{0x01004008, v, 0x05000204, 0, 0x05020604, 0, 0x01004008,
                                                         v + 32, 0x05000204, 0, 0x05020604, 0}));
     // The head pair: the ribbon's own position, alpha 0, s from the payload.

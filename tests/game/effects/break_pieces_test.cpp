@@ -374,7 +374,7 @@ TEST_F(BreakPieces, GenericBodyPieceAndExtras) {
         for (size_t i = 0; i < c.extras.size(); i++) {
             const Spawn& e = spawns[1 + i];
             EXPECT_TRUE(e.simple);
-            EXPECT_EQ(e.words[3], 0u);  // no payload
+            EXPECT_EQ(std::vector<uint32_t>(e.words.begin() + 1, e.words.end()), (std::vector<uint32_t>{3, 255, 0, 21, 1})) << "no payload; the call's tag and group";
             EXPECT_EQ(field(e, pt::sprite), c.extras[i]);
             EXPECT_EQ(field(e, pt::life), 300);
         }

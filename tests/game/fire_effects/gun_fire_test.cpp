@@ -328,6 +328,7 @@ TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
     EXPECT_LE(sound.u32("id"), 752u);
     EXPECT_EQ(sound.u32("callback"), game::fn::bolt_sound_follow.address) << "the sound follows the bolt";
     EXPECT_EQ(sound.u32("data1"), bolt);
+    EXPECT_EQ(sound.words({"volume", "far", "near", "flags"}), (std::vector<uint32_t>{30000, 1000, 500, 4}));
     EXPECT_EQ(calls_to(game::fn::light_at_position)[0].u32("strength"), 40u);
     // Three views: no trail.
     neighbours.clear_calls();

@@ -175,6 +175,9 @@ TEST_F(ImpactEffects, FlashesAreSquareAndEachPartIsMadeAlone) {
             EXPECT_EQ(sprite.u32(i, 0x58) & ~0xC0u, 0xC201u);
             EXPECT_EQ(sprite.u8(i, 0x1D), 43u);
             EXPECT_EQ(sprite.u8(i, 0x65), 4u);
+            EXPECT_EQ(calls_to(game::fn::effect_from_template).back().words({"kind", "payload", "tag", "group"}),
+                      (std::vector<uint32_t>{1, 0, 9, 1}))
+                << "in the burst's tag and group";
             const size_t j = pieces.blocks.size() - 1;
             EXPECT_EQ(pieces.s32(j, 0), c.count_min);
             EXPECT_EQ(pieces.s32(j, 4), c.count_range);

@@ -196,6 +196,9 @@ TEST_F(OnePlayerScreens, AnEmptySlotStaysOnContinueAndStartsANewGame) {
     slot_frame(game::menu_input::right);
     EXPECT_EQ(cursor(), 0u);
     EXPECT_EQ(sounds(), std::vector<uint32_t>{1581});
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play).at(0).words({"volume", "pan", "pitch", "fx"}),
+              (std::vector<uint32_t>{18000, 64, 0, 0}))
+        << "centred, without effects";
     slot_frame(game::menu_input::confirm);
     EXPECT_EQ(read_u8(game::frontend::screen), game::frontend::fade_out_screen);
     EXPECT_EQ(read_u32(game::frontend::deferred_action), game::fn::game_resume_saved.address);

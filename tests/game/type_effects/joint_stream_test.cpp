@@ -255,7 +255,8 @@ TEST_F(JointEffects, AStreamIsMadeFromItsRowAtTheJointPoints) {
     EXPECT_EQ(read_u8(t + js::state), js::fade_oldest);
     EXPECT_EQ(read_u16(t + js::sound), 77u);
     ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("id"), 426u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].words({"id", "volume", "pan", "pitch", "fx"}),
+              (std::vector<uint32_t>{426, 32767, 64, 0, 0}));
     EXPECT_EQ(vec(s + lo::position).x, 100.0f);
     EXPECT_EQ(vec(t + js::last_a).y, 50.0f);
     EXPECT_EQ(vec(t + js::last_b).y, 60.0f) << "point B sits at its offset from the joint";

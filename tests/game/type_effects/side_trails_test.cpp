@@ -211,6 +211,9 @@ TEST_F(SideTrails, TheRibbonDrawsOneSegmentPerPairOfSections) {
         if (!c.attached) call(game::side_trail_release, trail);
         const vaddr end = U32(call(game::side_trail_draw, trail, list, 0u));
         ASSERT_EQ(end, list + c.segments * 40);
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color).back().words({"min_level", "fraction", "r", "g", "b", "a"}),
+                  (std::vector<uint32_t>{0, 0, 255, 255, 255, 0}))
+            << "a white primitive colour without alpha";
         for (uint32_t s = 0; s < c.segments; s++) {
             const vaddr w = list + 40 * s;
             EXPECT_EQ(read_u32(w), 0x0100600Cu);

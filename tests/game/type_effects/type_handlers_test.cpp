@@ -496,7 +496,8 @@ TEST_F(TypeHandlers, TheEmitterBurstAttachesTypeEffectsInMultiplayer) {
     write_u8(victim + cr::type, 0);
     call(game::char_emitter_burst, attacker, victim, 0u);
     const auto e = neighbours.calls_to(game::fn::func_1518D1C0).at(0);
-    EXPECT_EQ(e.u32("kind"), 11u);
+    EXPECT_EQ(e.words({"kind", "duration", "purge", "tag"}), (std::vector<uint32_t>{11, 0, 1, 0xFF}))
+        << "a purging emitter of any tag";
     EXPECT_EQ(neighbours.calls_to(game::fn::complex_burst_effect).at(0).address("position"), victim + cr::pos);
     write_u8(td::multiplayer_active, 1);
     neighbours.clear_calls();
