@@ -41,7 +41,9 @@ void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int
         store(rdram, r, ar::spacing, spacing);
         return;
     }
-    const vaddr r = take(rdram, ctx, size, heap::Owner::permanent, heap::Align::mode0);
+    // The transition set-up forgets both lists, so records and buffers go
+    // with the level rather than outlive their only links.
+    const vaddr r = take(rdram, ctx, size, heap::Owner::level, heap::Align::mode0);
     if (r == 0) return;
     uint32_t joints = 1;
     if (type == ar::character) {
@@ -51,9 +53,7 @@ void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int
             return;
         }
     }
-    // A character's poses go with the level; a scenery object's stay.
-    const vaddr buffer = take(rdram, ctx, ar::pose_bytes * joints,
-                              type == ar::character ? heap::Owner::level : heap::Owner::permanent, heap::Align::mode1);
+    const vaddr buffer = take(rdram, ctx, ar::pose_bytes * joints, heap::Owner::level, heap::Align::mode1);
     if (buffer == 0) {
         heap::free(rdram, ctx, r);
         return;

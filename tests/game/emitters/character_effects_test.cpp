@@ -816,6 +816,7 @@ TEST_F(AfterImages, StartMakesOneRecordPerTargetAndExtendsIt) {
     const vaddr buffer = game::load(rdram, r, ar::buffer);
     EXPECT_EQ(game::heap::data_size(rdram, buffer), 384 * joints);
     EXPECT_EQ(owner_of(buffer), static_cast<uint32_t>(game::heap::Owner::level));
+    EXPECT_EQ(owner_of(r), static_cast<uint32_t>(game::heap::Owner::level));  // the lists go with the level
     call(game::char_afterimage_start, hero(), 50u, 7u);
     EXPECT_EQ(game::load(rdram, r, ar::time), 50);
 
@@ -826,6 +827,8 @@ TEST_F(AfterImages, StartMakesOneRecordPerTargetAndExtendsIt) {
     ASSERT_EQ(list(1).size(), 1u);
     EXPECT_EQ(game::load(rdram, list(1)[0], ar::type), ar::dbobj);
     EXPECT_EQ(game::heap::data_size(rdram, game::load(rdram, list(1)[0], ar::buffer)), 384u);
+    EXPECT_EQ(owner_of(list(1)[0]), static_cast<uint32_t>(game::heap::Owner::level));
+    EXPECT_EQ(owner_of(game::load(rdram, list(1)[0], ar::buffer)), static_cast<uint32_t>(game::heap::Owner::level));
 }
 
 TEST_F(AfterImages, ATypeWithoutJointsMakesNothing) {
