@@ -28,6 +28,13 @@ void mergeDrawnArea(FramebufferPair& pair, const FixedRect& scissor, const Fixed
     if (zUpdate) pair.drawDepthRect.merge(inside);
 }
 
+void setScreenSpaceTransform(DrawCall& call) {
+    call.index16 = 0;
+    call.transformIndex = 0;
+    call.minWorldMatrix = 0;
+    call.maxWorldMatrix = 0;
+}
+
 } // namespace
 
 void RDP::fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) { fillRectWithAlign(ulx, uly, lrx, lry, rectAlign); }
@@ -101,8 +108,9 @@ void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s
     }
     const bool changed = state->flushIfChanged();
     DrawCall& call = state->drawCall;
-    call.index16 = 0;
-    call.transformIndex = 0;
+    // Screen-space geometry has no world transform of its own: the range
+    // left by an earlier triangle call would place its material lights.
+    setScreenSpaceTransform(call);
     call.rect = rect;
     call.rectDsdx = dsdx;
     call.rectDtdy = dtdy;
@@ -156,8 +164,7 @@ void RDP::drawTriangles(uint32_t count, const float4* positions, const float2* t
         state->currentPair().addProjection(0, ProjectionType::Triangle);
     }
     const bool changed = state->flushIfChanged();
-    call.index16 = 0;
-    call.transformIndex = 0;
+    setScreenSpaceTransform(call);
     if (changed) state->updateDrawCallAttributes();
 
     DrawData& data = state->workload().drawData;

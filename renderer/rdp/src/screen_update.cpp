@@ -26,6 +26,9 @@ void stampPresent(State& state, PresentQueue::Present& present, bool repeat) {
     present.presentId = ++state.presentStampCounter;
     present.workloadId = state.workloadStampCounter;
     present.paused = repeat;
+    // The image the debugger chose to view is shown in place of the VI's.
+    present.frameHintAddress = state.debuggerInspector.viewFramebufferAddress;
+    present.frameHintValid = state.debuggerInspector.viewFramebufferIndex >= 0;
     state.lastPresentVI = present.vi;
 }
 

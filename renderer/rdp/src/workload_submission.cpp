@@ -234,7 +234,7 @@ void State::completeDrawCalls(Workload& w) {
                 if (developer && !blender.fastPathPossible && blender.fastPathKind == 0) {
                     w.debuggerWarnings.push_back(
                         {2, "Unable to provide a fast rendering path for blender with non-standard behavior. The render "
-                            "mode might not be intentional.", p});
+                            "mode might not be intentional.", p, j, c});
                 }
                 // The combine word holds the command's first word in its low
                 // half; the shaders read that word's selectors from ccH.

@@ -182,4 +182,26 @@ TEST_F(Rectangles, RawTriangleBatchesShareOneCall) {
     EXPECT_EQ(pair().projections[0].drawCalls[0].triangleCount, 2u);
 }
 
+// The world range a triangle call leaves behind in the draw call being built
+// (min 5, max 7 here) is not the rectangle's or the raw triangles': they
+// are drawn in screen space.
+TEST_F(Rectangles, ScreenSpaceCallsTakeNoWorldRangeFromTheCallBefore) {
+    const Prism::float4 positions[3] = {{1, 1, 0, 1}, {9, 1, 0, 1}, {1, 9, 0, 1}};
+    const Prism::float2 texcoords[3] = {};
+    const Prism::float4 colors[3] = {};
+    auto inherit = [&] {
+        state->drawCall.minWorldMatrix = 5;
+        state->drawCall.maxWorldMatrix = 7;
+    };
+    inherit();
+    rdp().fillRect(0, 0, 40, 40);
+    EXPECT_EQ(state->drawCall.minWorldMatrix, 0u);
+    EXPECT_EQ(state->drawCall.maxWorldMatrix, 0u);
+    state->flushDrawCall();
+    inherit();
+    rdp().drawTriangles(1, positions, texcoords, colors, 0, 0);
+    EXPECT_EQ(state->drawCall.minWorldMatrix, 0u);
+    EXPECT_EQ(state->drawCall.maxWorldMatrix, 0u);
+}
+
 } // namespace rectangle_test

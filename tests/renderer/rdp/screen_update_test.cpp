@@ -136,6 +136,34 @@ TEST_F(ScreenUpdate, WhileTheDebuggerPausesTheLastRecordsRepeatAndNothingNewIsQu
     EXPECT_FALSE(lastQueued().paused);
 }
 
+// The debugger's choice of image travels with every present record,
+// repeats included, so the present step shows that image instead.
+TEST_F(ScreenUpdate, APresentCarriesTheImageTheDebuggerViews) {
+    const VI vi = test::ntscVi(Shown);
+    state->updateScreen(vi, false);
+    EXPECT_FALSE(lastQueued().frameHintValid) << "no image chosen";
+
+    state->debuggerInspector.viewFramebufferIndex = 2;
+    state->debuggerInspector.viewFramebufferAddress = 0x2A0000;
+    rdram[Shown] ^= 0xFF;
+    state->updateScreen(vi, false);
+    ASSERT_EQ(queued(), 2u);
+    EXPECT_TRUE(lastQueued().frameHintValid);
+    EXPECT_EQ(lastQueued().frameHintAddress, 0x2A0000u);
+
+    state->debuggerInspector.paused = true;
+    state->debuggerInspector.viewFramebufferAddress = 0x2B0000;
+    state->updateScreen(vi, false);
+    EXPECT_TRUE(lastQueued().paused);
+    EXPECT_EQ(lastQueued().frameHintAddress, 0x2B0000u) << "a repeat shows the current choice";
+
+    state->debuggerInspector.paused = false;
+    state->debuggerInspector.viewFramebufferIndex = -1;
+    rdram[Shown] ^= 0xFF;
+    state->updateScreen(vi, false);
+    EXPECT_FALSE(lastQueued().frameHintValid);
+}
+
 TEST_F(ScreenUpdate, InPresentEarlyModeTheFullSyncPresentsTheLastPairTheVIShows) {
     enhancementConfig.presentationMode = Prism::EnhancementConfiguration::PresentationMode::PresentEarly;
     state->updateScreen(test::ntscVi(Shown), false);

@@ -317,12 +317,21 @@ TEST(WorkloadSubmissionBlender, AnalysisTable) {
 TEST_F(WorkloadSubmission, ABlenderWithoutAFastPathWarnsInDeveloperMode) {
     userConfig.developerMode = true;
     startColorImage();
+    addCall(Prism::ProjectionType::Rectangle, 1);
+    addCall(Prism::ProjectionType::Perspective, 1);
+    addCall(Prism::ProjectionType::Perspective, 1);
     addCall(Prism::ProjectionType::Perspective, 1, blenderCycle(0, 0, 0, 1, 1) | ForceBlend);
     state->submitWorkload();
     const std::vector<std::string> texts = warnings();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "Unable to provide a fast rendering path for blender with non-standard behavior. The render "
                         "mode might not be intentional.");
+    // The warning names its call, so the debugger selects that one.
+    const Prism::DebuggerWarning& warning = submitted().debuggerWarnings[0];
+    EXPECT_EQ(warning.kind, 2);
+    EXPECT_EQ(warning.index, 0u);
+    EXPECT_EQ(warning.projectionIndex, 1u);
+    EXPECT_EQ(warning.callIndex, 2u);
 }
 
 TEST(WorkloadSubmissionFlags, FlagsTable) {
