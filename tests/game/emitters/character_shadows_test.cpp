@@ -187,6 +187,55 @@ TEST_F(CharacterShadows, ALightNearerThanTwoHundredIsPushedOutAlongItsDirection)
     EXPECT_FLOAT_EQ(q[2], 0.0f);
 }
 
+// Raising keeps the light's bearing and lifts it to the slope height (10
+// without raising); a light already high enough stays where it is.
+TEST_F(CharacterShadows, ALowLightIsLiftedToTheRaiseHeight) {
+    struct Case {
+        int16_t y;
+        uint8_t raise;
+        float rise_per_unit;  // q.y / q.x after the set-up
+    };
+    for (const Case& c : {Case{0, 1, 0.1f}, Case{0, 0, 0.01f}, Case{500, 1, 0.5f}}) {
+        SCOPED_TRACE(c.raise * 1000 + c.y);
+        write_u32(test::shadow_block::per_char_max, 4);
+        write_u8(test::shadow_block::light_raise, c.raise);
+        set_lights({{1000, c.y, 0}});
+        ASSERT_NE(light_setup(0, 0.0f), 0.0f);
+        const auto q = slot_light(0);
+        EXPECT_FLOAT_EQ(q[1] / q[0], c.rise_per_unit);
+        EXPECT_EQ(q[2], 0.0f);
+        if (c.y == 500) EXPECT_EQ(q, (std::array<float, 3>{1000.0f, 500.0f, 0.0f}));
+    }
+}
+
+// The strength is 255 less half the shade byte, at most 185; a caster deep
+// below (+0xCC under -10) fades, and loses its shadow once the strength is 5
+// or less, leaving the last strength in place.
+TEST_F(CharacterShadows, TheStrengthFollowsTheShadeAndFadesWithDepth) {
+    struct Case {
+        uint8_t shade;
+        int16_t below;
+        float result;  // 0: no shadow
+        float strength;
+    };
+    const Case cases[] = {
+        {0, 0, 1.0f, 185.0f}, {200, 0, 1.0f, 155.0f}, {200, -10, 1.0f, 155.0f},
+        {200, -20, 1.0f, 139.5f}, {200, -300, 0.0f, 77.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.shade} << " " << c.below);
+        write_u32(test::shadow_block::per_char_max, 4);
+        set_lights({{0, 300, 300}});
+        write_u8(caster + 0x1DD, c.shade);
+        write_u16(caster + 0xCC, static_cast<uint16_t>(c.below));
+        write_f32(test::shadow_block::intensity, 77.0f);
+        const float key = light_setup(0, 0.0f);
+        if (c.result == 0.0f) EXPECT_EQ(key, 0.0f);
+        else EXPECT_GT(key, 0.0f);
+        EXPECT_FLOAT_EQ(read_f32(test::shadow_block::intensity), c.strength);
+    }
+}
+
 TEST_F(CharacterShadows, ALightWithoutAFinitePositionIsRefused) {
     write_u32(test::shadow_block::per_char_max, 4);
     set_lights({{0, 300, 300}});
