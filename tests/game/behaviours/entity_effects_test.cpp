@@ -151,6 +151,13 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     call(entity_volume_object, table[0]);
     EXPECT_EQ(read_f32(payload_of(1) + 0x04), 300.0f);
     EXPECT_EQ(read_f32(payload_of(1) + 0x10), 38.0f);
+
+    // A box: four times its half width and half depth.
+    table.place(0, {0, 8, 0, 10, 30, 4, level_entity::box});
+    store(rdram, table[0], level_entity::param_a, 1u);
+    call(entity_volume_object, table[0]);
+    EXPECT_EQ(read_f32(payload_of(2) + 0x04), 160.0f);
+    EXPECT_EQ(read_f32(payload_of(2) + 0x10), 38.0f);
 }
 
 // Without its object nothing would stop the sound: it is stopped at once.

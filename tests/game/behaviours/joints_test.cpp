@@ -219,9 +219,10 @@ TEST_F(ObjectHelpers, WorldToScreenWithinTheDepthRange) {
 
 TEST_F(ObjectHelpers, LookAlongFramesRunFromAToB) {
     const vaddr out = scratch, floats = scratch + 0x80;
-    auto look = [&](std::array<float, 3> a, std::array<float, 3> b, float k, float t) {
-        call(mtx_fixed_look_along, out, float_bits(k), float_bits(t), float_bits(1.0f), float_bits(1.0f),
-             float_bits(1.0f), float_bits(a[0]), float_bits(a[1]), float_bits(a[2]), float_bits(b[0]),
+    auto look = [&](std::array<float, 3> a, std::array<float, 3> b, float k, float t,
+                    std::array<float, 3> scale = {1, 1, 1}) {
+        call(mtx_fixed_look_along, out, float_bits(k), float_bits(t), float_bits(scale[0]), float_bits(scale[1]),
+             float_bits(scale[2]), float_bits(a[0]), float_bits(a[1]), float_bits(a[2]), float_bits(b[0]),
              float_bits(b[1]), float_bits(b[2]));
         call(util_mtx_fixed_to_float, floats, out);
     };
@@ -231,6 +232,11 @@ TEST_F(ObjectHelpers, LookAlongFramesRunFromAToB) {
     expect_vec_near(row(0), {2, 0, 0}, 1e-4f, "local x horizontal");
     expect_vec_near(row(1), {0, 3, 0}, 1e-4f, "up, scaled by t");
     expect_vec_near(row(3), {1, 2, 3}, 1e-4f, "origin at A");
+    // Each axis scale goes to its own column: x and z with k, y with t.
+    look({1, 2, 3}, {1, 2, 13}, 2.0f, 3.0f, {2, 5, 7});
+    expect_vec_near(row(2), {0, 0, 14}, 1e-4f, "forward times scale z and k");
+    expect_vec_near(row(0), {4, 0, 0}, 1e-4f, "side times scale x and k");
+    expect_vec_near(row(1), {0, 15, 0}, 1e-4f, "up times scale y and t");
     // A equal to B: non-numbers, converted as the processor converts them.
     look({1, 2, 3}, {1, 2, 3}, 1.0f, 1.0f);
     EXPECT_EQ(read_u16(out), 0x8000u);

@@ -4,6 +4,7 @@
 // thinning and slot reset, the surface points on planted faces and group
 // data, and the per-room set-ups and set pieces over recording creators.
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "game/behaviours/common/anim_surface_setup.h"
@@ -491,8 +492,13 @@ TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
     std::vector<std::vector<uint8_t>> particles;
     constexpr vaddr particle = 0x80310000;
     keep_first_argument(game::fn::particle_spawn_simple.address, particle_template::size, particles, particle);
+    for (uint32_t i = 0; i < 16; i++) write_u32(0x80089470 + 4 * i, 0x10000 + i);
     call_address(rdram, &ctx, 0x150097CC, light, 1u);
     ASSERT_EQ(particles.size(), 1u);
+    // Both matrices (by frame parity) hold the fixed modelview matrix.
+    for (uint32_t p = 0; p < 2; p++) {
+        for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(read_u32(particle + particle::matrices + 64 * p + 4 * i), 0x10000 + i) << p;
+    }
     EXPECT_EQ(test::half_at(particles[0], particle_template::sprite.offset), 33);
     EXPECT_EQ(test::word_at(particles[0], particle_template::view_owner.offset), 0x80470000u);
     EXPECT_EQ(read_u32(particle + particle::payload), made);
@@ -872,6 +878,40 @@ TEST_F(RoomStart, SmallSpawnersFillTheirHandlerObjects) {
     EXPECT_EQ(objects_made().size(), 4u);
 }
 
+// The kind-66 follower takes the tag and group it is handed; objects 71
+// and 72 differ only in their update routine.
+TEST_F(RoomStart, FollowerWithItsListAndTheFiftyFiftyObjects) {
+    constexpr vaddr character = 0x80250000;
+    write_u8(character + 0x3B, 0x21);
+    write_u16(payload_of(0) + 6, 0x7777);  // objects made here are not cleared
+    neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
+        const vaddr o = next_object;
+        next_object += 0x200;
+        c->r2 = reg_of(o);
+    });
+    call(char_follow_object_85, character, 0x12u, 0u);
+    call(handler_object_71, 0xDEADu);
+    call(handler_object_72, 0xBEEFu);
+    const auto made = objects_made();
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ((std::array<uint32_t, 2>{made[0].u32("tag"), made[0].u32("group")}), (std::array<uint32_t, 2>{0x12, 0}));
+    EXPECT_EQ((std::array<uint32_t, 3>{read_u32(payload_of(0)), read_u8(payload_of(0) + 4), read_u16(payload_of(0) + 6)}),
+              (std::array<uint32_t, 3>{character, 0x21, 0}));
+    const int32_t updates[3] = {85, 71, 72}, kinds[3] = {66, 0, 0};
+    for (uint32_t i = 0; i < 3; i++) {
+        const vaddr o = first_object + 0x200 * i;
+        EXPECT_EQ((std::array<int32_t, 4>{read_s16(o + simple_object::timer.offset), read_s8(o + simple_object::update.offset),
+                                          read_s8(o + simple_object::draw.offset), read_u8(o + simple_object::kind.offset)}),
+                  (std::array<int32_t, 4>{300, updates[i], -1, kinds[i]}))
+            << i;
+    }
+    for (const uint32_t i : {1u, 2u}) {
+        EXPECT_EQ((std::array<float, 3>{read_f32(payload_of(i)), read_f32(payload_of(i) + 4), read_f32(payload_of(i) + 8)}),
+                  (std::array<float, 3>{50, 50, 0}));
+        EXPECT_EQ((std::array<uint32_t, 2>{made[i].u32("tag"), made[i].u32("group")}), (std::array<uint32_t, 2>{0xFF, 1}));
+    }
+}
+
 TEST_F(RoomStart, WaveRaysAnimateObject216ThenBuildTheRays) {
     neighbours.fake(game::fn::dbobj_wave_create);
     neighbours.fake(game::fn::flash_points_init);
@@ -911,6 +951,197 @@ TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
     EXPECT_EQ((std::vector<uint32_t>{wobble.u32("paused"), wobble.u32("speed"), wobble.u32("amplitude")}),
               (std::vector<uint32_t>{0, 173, 117}));
     EXPECT_EQ(read_u32(room_setup_data::flicker_object), first_object + 0x200);
+}
+
+// Each set-up's scrolls: display list, texture key, mode, every load, the
+// unread word, list slot, s step and t step; keys and lists all distinct.
+TEST_F(RoomStart, TextureScrollsOfEachRoomSetUp) {
+    neighbours.fake(game::fn::tex_scroll_add_level);
+    neighbours.fake(game::fn::texture_wobble_setup);
+    neighbours.fake(game::fn::ambient_level_set);
+    make_objects();
+    constexpr uint32_t L0 = 0x80500000, L1 = 0x80510000;
+    write_u32(room_setup_data::level_lists, L0);
+    write_u32(room_setup_data::level_lists + 4, L1);
+    const vaddr keys[] = {0x800902DC, 0x800902E4, 0x800902E8, 0x800902EC, 0x80090318, 0x8009031C};
+    for (const vaddr key : keys) write_u32(key, 0x100 + (key & 0xFF));
+    using Scroll = std::vector<uint32_t>;
+    const auto scroll = [](uint32_t list, uint32_t key, uint32_t mode, int32_t s, int32_t t) {
+        return Scroll{list, 0x100 + (key & 0xFF), mode, 0xFFFFFFFF, 0, list == L1 ? 1u : 0u, U32(s), U32(t)};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::vector<Scroll> scrolls;
+    };
+    const Case cases[] = {
+        {"flicker", [this] { call(level_setup_flicker); },
+         {scroll(L0, 0x800902DC, 1, 0, -4), scroll(L1, 0x800902DC, 1, 0, -4)}},
+        {"a", [this] { call(level_setup_scroll_a); },
+         {scroll(L0, 0x800902E8, 0, 0, -6), scroll(L1, 0x800902E8, 0, 0, -6), scroll(L0, 0x800902EC, 0, 0, -3),
+          scroll(L1, 0x800902EC, 0, 0, -3)}},
+        {"b", [this] { call(level_setup_scroll_b); }, {scroll(L0, 0x80090318, 0, 0, 8), scroll(L0, 0x8009031C, 0, 8, 0)}},
+        {"c", [this] { call(level_setup_scroll_c); }, {scroll(L0, 0x800902E4, 0, 0, 4), scroll(L1, 0x800902E4, 0, 0, 4)}},
+    };
+    for (const Case& c : cases) {
+        const size_t before = neighbours.calls_to(fn::tex_scroll_add_level).size();
+        c.run();
+        std::vector<Scroll> got;
+        const auto calls = neighbours.calls_to(fn::tex_scroll_add_level);
+        for (size_t i = before; i < calls.size(); i++) {
+            const auto& s = calls[i];
+            got.push_back(Scroll{s.address("dl"), s.u32("asset"), s.u32("doubling"), s.u32("which"), s.u32("not_read_a"),
+                                 s.u32("array"), s.u32("s_speed"), s.u32("t_speed")});
+        }
+        EXPECT_EQ(got, c.scrolls) << c.name;
+    }
+    // The flicker set-up's two objects, then scroll a's: timer, expire,
+    // update, draw, kind, and the list each went to.
+    ASSERT_EQ(objects_made().size(), 3u);
+    const std::array<int32_t, 6> headers[] = {{300, -1, 18, -1, 14, 0}, {300, -1, 23, -1, 20, 1}, {300, -1, 59, -1, 0, 1}};
+    for (uint32_t i = 0; i < 3; i++) {
+        const vaddr o = first_object + 0x200 * i;
+        EXPECT_EQ((std::array<int32_t, 6>{read_s16(o + simple_object::timer.offset), read_s8(o + simple_object::expire.offset),
+                                          read_s8(o + simple_object::update.offset), read_s8(o + simple_object::draw.offset),
+                                          read_u8(o + simple_object::kind.offset), S32(objects_made()[i].u32("group"))}),
+                  headers[i])
+            << i;
+    }
+}
+
+// Nine segments from planted start and end points: the shared fields once,
+// the heading from the span (level spans and the hand-off at x 872), and
+// the two delayed points and four decals first.
+TEST_F(RoomStart, SegmentChainDecalsAndDelayedPoints) {
+    make_objects();
+    std::vector<std::vector<uint8_t>> blocks;
+    keep_first_argument(game::fn::room_region_object_create.address, 80, blocks);
+    uint32_t decals = 0;
+    neighbours.fake(game::fn::decal_create_flat, [&decals](uint8_t*, recomp_context* c) {
+        c->r2 = reg_of(0x80600000 + 0x100 * decals++);
+    });
+    for (vaddr a = 0x80096250; a <= 0x80096318; a += 4) write_f32(a, 0.0f);
+    for (uint32_t i = 0; i < 4; i++) write_f32(0x80096254 + 4 * i, 10.0f + static_cast<float>(i));
+    write_f32(0x80096250, -5.0f);
+    write_f32(0x8009626C, 0.5f);
+    write_f32(0x80096270, 0.25f);
+    write_f32(0x80096274, 0.125f);
+    write_f32(0x80096284, 100.0f);
+    // Segment 1: (100, -50, 200) to (100, same y, 150), heading pi.
+    write_f32(0x80096264, 100.0f);
+    write_f32(0x80096278, -50.0f);
+    write_f32(0x80096268, 200.0f);
+    write_f32(0x8009627C, 100.0f);
+    write_f32(0x80096280, 150.0f);
+    // Segment 6: y and z of its start swapped in the data; to x 1400.
+    write_f32(0x800962E4, 10.0f);
+    write_f32(0x800962EC, 20.0f);
+    write_f32(0x800962E8, 30.0f);
+    write_f32(0x800962F0, 30.0f);
+    // Segments 8 and 9 meet at (872, -1680).
+    write_f32(0x80096304, 872.0f);
+    write_f32(0x80096308, -1680.0f);
+    write_f32(0x8009630C, 672.0f);
+    write_f32(0x80096310, 5.0f);
+    write_f32(0x80096314, -1600.0f);
+    call(level_setup_segments);
+
+    ASSERT_EQ(objects_made().size(), 2u);
+    EXPECT_EQ((std::vector<int32_t>{read_s16(payload_of(0)), read_s16(payload_of(0) + 2), read_s16(payload_of(0) + 4),
+                                    read_s16(payload_of(0) + 6), read_u8(payload_of(0) + 8)}),
+              (std::vector<int32_t>{5650, -1363, -732, -1695, 1}));
+    EXPECT_EQ(read_s16(payload_of(1)), 5683);
+    EXPECT_EQ(read_s16(payload_of(1) + 4), -962);
+    const auto d = neighbours.calls_to(fn::decal_create_flat);
+    ASSERT_EQ(d.size(), 4u);
+    const float decal_z[4] = {0.0f, -78.0f, -664.0f, -740.0f};
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ((std::array<float, 3>{d[i].f32("x"), d[i].f32("y"), d[i].f32("z")}),
+                  (std::array<float, 3>{10.0f + static_cast<float>(i), -5.0f, decal_z[i]}));
+        EXPECT_EQ(read_u32(room_setup_data::decal_words + 4 * i), 0x80600000u + 0x100 * i);
+    }
+
+    ASSERT_EQ(blocks.size(), 9u);
+    for (const auto& b : blocks) {
+        EXPECT_EQ((std::vector<int32_t>{int16_t(test::half_at(b, 2)), int16_t(test::half_at(b, 4)), int16_t(test::half_at(b, 6)),
+                                        test::half_at(b, 0x38), test::half_at(b, 0x3A), test::half_at(b, 0x44),
+                                        test::half_at(b, 0x46), S32(test::word_at(b, 0x48)), S32(test::word_at(b, 0x4C))}),
+                  (std::vector<int32_t>{18, -21, 15, 155, 100, 41, 41, 3, 2}));
+        std::vector<float> f;
+        for (const uint32_t at : {0x20u, 0x24u, 0x28u, 0x2Cu, 0x30u, 0x34u, 0x3Cu, 0x40u}) f.push_back(test::float_at(b, at));
+        EXPECT_EQ(f, (std::vector<float>{7, 10, 0, 0.5f, 2, 6, 0.25f, 0.125f}));
+    }
+    const auto points = [&](uint32_t n) {
+        std::vector<float> f;
+        for (uint32_t i = 0; i < 6; i++) f.push_back(test::float_at(blocks[n], 8 + 4 * i));
+        return f;
+    };
+    const auto heading = [&](uint32_t n) { return int16_t(test::half_at(blocks[n], 0)); };
+    EXPECT_EQ(points(0), (std::vector<float>{100, -50, 200, 0, 0, -50}));
+    EXPECT_EQ(heading(0), 314 - 64);
+    EXPECT_EQ(points(5), (std::vector<float>{10, 20, 30, 1390, 0, 0}));
+    EXPECT_EQ(heading(5), 157 - 64);
+    EXPECT_EQ(points(3)[2], 788.0f);
+    EXPECT_EQ(points(7), (std::vector<float>{872, -1680, 572, 0, 0, 100}));
+    EXPECT_EQ(heading(7), -64);
+    EXPECT_EQ(points(8), (std::vector<float>{872, -1680, 5, -100, 80, -5}));
+    // Every call hands flag 1.
+    for (const auto& c : neighbours.calls_to(fn::room_region_object_create)) EXPECT_EQ(c.u32("flag"), 1u);
+}
+
+// Four columns from their boxes by kind, five delayed points with their
+// bytes, then the eight light-environment floats from their bytes.
+TEST_F(RoomStart, ColumnsDelayedPointsAndEnvironmentFloats) {
+    make_objects();
+    std::vector<std::vector<uint8_t>> blocks;
+    keep_first_argument(game::fn::hanging_rope_create.address, 36, blocks);
+    const vaddr boxes[] = {0x80096320, 0x80096338, 0x80096350, 0x80096380};
+    for (uint32_t b = 0; b < 4; b++) {
+        for (uint32_t i = 0; i < 6; i++) write_f32(boxes[b] + 4 * i, static_cast<float>(10 * b + i) - (i == 4 ? 50.0f : 0.0f));
+    }
+    write_f32(0x80096368, 999.0f);  // the box between the third and the fourth is not read
+    write_bytes(0x800DCD20, {1, 2, 3});
+    write_bytes(0x800DCD28, {4, 5, 6});
+    write_bytes(0x800DCD3C, {7, 200});
+    call(level_setup_columns);
+    ASSERT_EQ(blocks.size(), 4u);
+    const uint8_t kinds[] = {1, 2, 3, 5};
+    for (uint32_t b = 0; b < 4; b++) {
+        EXPECT_EQ(blocks[b][0], kinds[b]);
+        std::vector<float> f;
+        for (uint32_t i = 0; i < 7; i++) f.push_back(test::float_at(blocks[b], 4 + 4 * i));
+        const float base = static_cast<float>(10 * b);
+        EXPECT_EQ(f, (std::vector<float>{base, base + 1, base + 2, base + 3, base + 4 - 50, base + 5, 47})) << b;
+        EXPECT_EQ(blocks[b][0x20], 0u);
+    }
+    ASSERT_EQ(objects_made().size(), 5u);
+    const int16_t first[5] = {-1767, -2673, -2160, -3029, -3691}, last[5] = {-1608, -1538, -1538, -1538, -1607};
+    const uint8_t bytes[5] = {1, 2, 2, 2, 1};
+    for (uint32_t i = 0; i < 5; i++) {
+        EXPECT_EQ((std::array<int32_t, 3>{read_s16(payload_of(i)), read_s16(payload_of(i) + 6), read_u8(payload_of(i) + 8)}),
+                  (std::array<int32_t, 3>{first[i], last[i], bytes[i]}))
+            << i;
+    }
+    EXPECT_EQ(read_s16(payload_of(1) + 2), 1819);
+    EXPECT_EQ(read_s16(payload_of(4) + 4), -1063);
+    std::vector<float> env;
+    for (uint32_t i = 0; i < 8; i++) env.push_back(read_f32(room_setup_data::env_floats + 4 * i));
+    EXPECT_EQ(env, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 200}));
+}
+
+TEST_F(RoomStart, VertexAnimsOnObjects255And254) {
+    neighbours.fake(game::fn::dbobj_wave_create);
+    call(level_setup_vertex_anims);
+    const auto c = neighbours.calls_to(fn::dbobj_wave_create);
+    ASSERT_EQ(c.size(), 2u);
+    const auto words = [](const test::DeclaredCall& w) {
+        return std::vector<int32_t>{S32(w.u32("flags")), S32(w.u32("id")), int16_t(w.u32("x")), int16_t(w.u32("y")),
+                                    int16_t(w.u32("z")), S32(w.u32("radius")), int8_t(w.u32("step")),
+                                    S32(w.u32("phase_scale")), S32(w.u32("colour_1")), S32(w.u32("colour_6"))};
+    };
+    EXPECT_EQ(words(c[0]), (std::vector<int32_t>{0, 255, -3477, -963, 684, 15000, -106, 30, 127, 127}));
+    EXPECT_EQ(words(c[1]), (std::vector<int32_t>{4, 254, 2404, -992, 779, 2000, -106, 30, 127, 127}));
+    for (const auto& w : c) EXPECT_EQ((std::array<float, 2>{w.f32("direction"), w.f32("amplitude")}), (std::array<float, 2>{0.0f, 15.0f}));
 }
 
 TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
