@@ -14,7 +14,7 @@ GAME_ROUTINE(col_tri_height_at, 0x150A3FC4, PtrOrNull(FloatReg x, FloatReg z, Pt
 // v0 = the nearest set-0 surface at or below y, else the nearest above,
 // truncated; -10000 for none.
 GAME_ROUTINE(col_height_nearest, 0x1510F8D8, int32_t(int32_t x, int32_t y, int32_t z, OutOrNull tri_out));
-GAME_ROUTINE(col_surface_slope, 0x1510F820, void(Ptr tri, Ptr corners, Out dir_x, Out dir_z, uint32_t not_read_a, Out grad_x, Out grad_z));
+GAME_ROUTINE(col_surface_slope, 0x1510F820, void(PtrOrNull tri, PtrOrNull corners, Out dir_x, Out dir_z, uint32_t not_read_a, Out grad_x, Out grad_z));
 // v0 = the surface's kind, the low five bits.
 GAME_ROUTINE(col_surface_kind, 0x1510F8CC, uint32_t(uint32_t surface));
 
