@@ -59,7 +59,8 @@ struct Draw {
     void texture() {
         const uint32_t kind = read_u8(rdram, quad() + q::kind);
         const vaddr header = read_u32(rdram, sprite_headers + 4 * kind);
-        const uint32_t f = static_cast<uint32_t>(read_s16(rdram, quad() + q::frame) >> 8) & 0xFF;
+        const int32_t frame = read_s16(rdram, quad() + q::frame);
+        const uint32_t f = static_cast<uint32_t>(frame >> 8) & 0xFF;
         const uint32_t image = read_u32(rdram, header);
         const bool table = static_cast<int32_t>(image) >= frame_table_threshold;
         const uint32_t key = table ? read_u32(rdram, image + 4 * f) : image;
@@ -69,9 +70,10 @@ struct Draw {
         }
         write_u32(rdram, rs::base + rs::sprite_image, key);
         write_u32(rdram, rs::base + rs::sprite_frame, frame_key);
-        // (list, header, frame, no descriptor word, position 0 0, then the drawer's
-        // three values 0, 2, 3 as its other callers pass them).
-        at = U32(fn::sprite_draw(rdram, ctx, into(at), ptr(header), f, nullptr, 0u, 0u, 0u, 2u, 3u));
+        // (list, header, the frame in 1/256 frames (the drawer picks the table's
+        // word itself), no descriptor word, position 0 0, then the drawer's three
+        // values 0, 2, 3 as its other callers pass them).
+        at = U32(fn::sprite_draw(rdram, ctx, into(at), ptr(header), frame, nullptr, 0u, 0u, 0u, 2u, 3u));
         synced = true;
     }
 

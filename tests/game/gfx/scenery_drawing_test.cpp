@@ -179,6 +179,18 @@ TEST_F(SceneryDrawing, AttachedLightGeometryScrollAndCulledCopy) {
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDE000000, model}), 0) << "copied, not called";
 }
 
+TEST_F(SceneryDrawing, TheSecondLightRoutineTakesTheObjectsWordAsAFloat) {
+    add(0, 255, 255);
+    write_f32(object(0) + 4, 90.0f);
+    write_u32(object(0) + dbobj::attached_light, static_cast<uint32_t>(-7));
+    write_u16(object(0) + dbobj::tree_test, dbobj::light_by_word | dbobj::light_plain);
+    draw(0, 16);
+    const auto stub = neighbours.calls_to(game::fn::draw_stub_a);
+    ASSERT_EQ(stub.size(), 1u);
+    EXPECT_EQ(stub[0].f32("value"), -7.0f) << "the word at +0x7C, not the yaw";
+    EXPECT_EQ(neighbours.count(game::fn::draw_stub_b), 0u);
+}
+
 TEST_F(SceneryDrawing, AnObjectCrossingTheLimitIsTakenBackOut) {
     add(0, 255, 255);
     write_u32(game::frame_data::dl_command_limit, 5);
@@ -258,6 +270,19 @@ TEST_F(SceneryDrawing, MatricesByKind) {
     EXPECT_EQ(integer(3, 12), 7);
     EXPECT_EQ(integer(4, 0), 3);
     EXPECT_EQ(integer(4, 5), 0);
+}
+
+TEST_F(SceneryDrawing, AViewWhosePlayerIsAbsentGetsNoMatrices) {
+    add(0, 255, 255);
+    write_u16(dbobj_visible_counts, 1);
+    write_u8(object(0) + dbobj::flags, dbobj::identity_matrix);
+    write_u32(matrices, 0xAAAAAAAA);
+    neighbours.fake(game::fn::func_150859AC, 0);
+    call(game::dbobj_matrices_build);
+    EXPECT_EQ(read_u32(matrices), 0xAAAAAAAAu);
+    const auto asked = neighbours.calls_to(game::fn::func_150859AC);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].u32("field"), 0u) << "the player's presence";
 }
 
 TEST_F(SceneryDrawing, AJointFollowerTakesTheJointPositionLiftedByTheHeight) {

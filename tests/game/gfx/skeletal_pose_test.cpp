@@ -199,6 +199,50 @@ TEST_F(SkeletalPose, BlendWeightsAndShortWay) {
     EXPECT_NEAR(at(0, 0) * at(0, 0) + at(0, 1) * at(0, 1) + at(0, 2) * at(0, 2), 0.5625f, 1e-5) << "row 0 scaled 0.75";
 }
 
+TEST_F(SkeletalPose, BlendedTranslationOffsetsByWhichPoseHasThem) {
+    // One joint at the origin; each animation's group 0 either carries the
+    // translation offsets of its key or none. Halfway between the two.
+    skeleton({{0, 0, 0, 0, 0, 0}});
+    constexpr vaddr key_current = 0x80250000, key_previous = 0x80250100;
+    const int16_t o1[3] = {16, 32, 48}, o2[3] = {48, 64, 80};  // 1/16 world units
+    for (uint32_t k = 0; k < 3; k++) {
+        write_u16(key_current + 2 * k, static_cast<uint16_t>(o1[k]));
+        write_u16(key_previous + 2 * k, static_cast<uint16_t>(o2[k]));
+    }
+    auto block = [&](vaddr b, bool offsets) {
+        for (uint32_t i = 0; i < 24; i += 4) write_u32(b + i, 0);
+        write_u8(b + ab::channel_count, 2);
+        write_u8(b + ab::flags, offsets ? ab::has_offsets : 0);
+        if (offsets) write_u16(b + ab::cycle_motion, 0x8000);  // group 0's mask bit
+    };
+    write_u32(state + as::key_address, key_current);
+    write_u32(state + as::key_address + 4, key_previous);
+    write_f32(state + as::frame_count, 1.0f);
+    write_f32(state + as::frame_count + 4, 1.0f);
+    write_u16(state + as::blend_weight, 512);
+    struct Row {
+        const char* what;
+        bool current, previous;
+        float t[3];  // the joint's local translation
+    };
+    const Row rows[] = {
+        {"both: halfway from o1 to o2", true, true, {2.0f, 3.0f, 4.0f}},
+        {"current only: halfway from o1 to none", true, false, {0.5f, 1.0f, 1.5f}},
+        {"previous only: halfway from none to o2", false, true, {1.5f, 2.0f, 2.5f}},
+        {"neither: the record's translation", false, false, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        block(state + as::block, r.current);
+        block(state + as::previous_block, r.previous);
+        pose();
+        // Under the root's quarter turn about Y and its move by (10, 20, 30).
+        EXPECT_FLOAT_EQ(at(0, 12), r.t[2] + 10.0f);
+        EXPECT_FLOAT_EQ(at(0, 13), r.t[1] + 20.0f);
+        EXPECT_FLOAT_EQ(at(0, 14), 30.0f - r.t[0]);
+    }
+}
+
 TEST_F(SkeletalPose, KeyToKeyRootMotionAndReportedYaw) {
     // Stepped keys with a root-motion Z field and a reported yaw; group 0
     // has an 8-bit Y angle. Key K: Z 10, Y 4; key K+1: Z 30, Y 8.

@@ -137,6 +137,7 @@ TEST_F(SpriteQuads, FrameTablesAndParity) {
     const auto cmds = draw();
     EXPECT_EQ(read_u32(rs::base + rs::sprite_image), 0x0600003u) << "word 3 of the frame table";
     EXPECT_EQ(read_u32(rs::base + rs::sprite_frame), 0u);
+    EXPECT_EQ(frames_drawn, (std::vector<uint32_t>{0x0380})) << "the drawer takes the frame in 1/256 frames";
     const vaddr buffer = object + q::payload + 0x40;
     EXPECT_EQ(cmds[cmds.size() - 3], (Cmd{0x01004008, (buffer & 0x1FFFFFFF) | 0xA0000000}));
     // Corner 0 at (w·c, -h, -w·s) + position, y wrapping to 16 bits.
@@ -176,6 +177,31 @@ TEST_F(SpriteQuads, ContinuingEntriesFinishTheDraw) {
     ctx.r4 = (gpr)(int32_t)list;
     game::sprite_quad_geometry(rdram, &ctx);
     EXPECT_EQ(U32(ctx.r2), list + 24);
+}
+
+// The real drawer: an animated sprite whose header holds a frame table in
+// RAM loads the texture of the quad's own frame.
+class SpriteQuadTextures : public test::GameFixture {};
+
+TEST_F(SpriteQuadTextures, AnAnimatedSpriteLoadsTheImageOfItsFrame) {
+    enter_game_routines();
+    constexpr vaddr table = 0x80240000, images = 0x80250000;
+    write_u32(game::sprite_headers + 4 * 3, header);
+    write_u32(header, table);
+    write_u16(header + game::sprite_header::width, 8);
+    write_u16(header + game::sprite_header::height, 8);
+    for (uint32_t i = 0; i < 4; i++) write_u32(table + 4 * i, images + 0x100 * i);
+    write_u32(game::camera_records, cameras);
+    write_u8(object + q::payload + q::kind, 3);
+    game::render_state_cache_reset(rdram);
+    for (const uint16_t frame : {0x0000, 0x0280, 0x0300}) {
+        SCOPED_TRACE(frame);
+        write_u16(object + q::payload + q::frame, frame);
+        const vaddr end = U32(call(game::sprite_quad_draw, list, object, 0u));
+        ASSERT_GT(end, list + 16);
+        EXPECT_EQ(read_u32(list + 8) >> 24, 0xFDu) << "the texture image follows the drawer's pipe sync";
+        EXPECT_EQ(read_u32(list + 12), images + 0x100u * (frame >> 8));
+    }
 }
 
 } // namespace world_sprite_quads_test

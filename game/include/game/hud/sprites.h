@@ -99,7 +99,8 @@ GAME_ROUTINE(sprite_desc_set, 0x15095060, void(Ptr header, int32_t frame, OutOrN
 // The texture load.
 GAME_ROUTINE(sprite_desc_draw, 0x150950D4, Ptr(Out dl, Ptr descriptor, uint32_t tmem, uint32_t tile, uint32_t strip, uint32_t s_fraction, uint32_t wrap, uint32_t s_origin, uint32_t t_origin, uint32_t keep));
 GAME_ROUTINE(sprite_load_texture, 0x15094FE8, Ptr(Out dl, Ptr header, int32_t frame, OutOrNull params, uint32_t tmem, uint32_t tile, uint32_t s_fraction, uint32_t wrap, uint32_t s_origin, uint32_t t_origin, uint32_t keep));
-// The load with its tile origin at texel (256, 256); no rectangle.
+// The load with its tile origin at texel (256, 256); no rectangle. The frame
+// in 1/256 frames, as sprite_desc_set takes it.
 GAME_ROUTINE(sprite_draw, 0x15094F70, Ptr(Out dl, Ptr header, int32_t frame, OutOrNull instance, int32_t tmem, int32_t tile, int32_t s_offset, int32_t clamp, int32_t tag));
 // Where the sprite centred on (x, y) lies, and whether it reaches into the current view.
 GAME_ROUTINE(sprite_screen_place, 0x15095B08, void(Ptr params, float x, float y, float depth, int32_t scale_set, Out visible));
