@@ -39,16 +39,18 @@ struct Selectors {
 
 uint32_t bits(uint32_t word, int shift, uint32_t mask) { return (word >> shift) & mask; }
 
+// The combine word holds the command's first word (w0) in its low half and
+// its second (w1) in the high half.
 Selectors colorSelectors(uint64_t combine, uint32_t cycle) {
-    const uint32_t upper = uint32_t(combine >> 32), lower = uint32_t(combine);
-    if (cycle == 0) return {bits(upper, 20, 15), bits(lower, 28, 15), bits(upper, 15, 31), bits(lower, 15, 7)};
-    return {bits(upper, 5, 15), bits(lower, 24, 15), bits(upper, 0, 31), bits(lower, 6, 7)};
+    const uint32_t w0 = uint32_t(combine), w1 = uint32_t(combine >> 32);
+    if (cycle == 0) return {bits(w0, 20, 15), bits(w1, 28, 15), bits(w0, 15, 31), bits(w1, 15, 7)};
+    return {bits(w0, 5, 15), bits(w1, 24, 15), bits(w0, 0, 31), bits(w1, 6, 7)};
 }
 
 Selectors alphaSelectors(uint64_t combine, uint32_t cycle) {
-    const uint32_t upper = uint32_t(combine >> 32), lower = uint32_t(combine);
-    if (cycle == 0) return {bits(upper, 12, 7), bits(lower, 12, 7), bits(upper, 9, 7), bits(lower, 9, 7)};
-    return {bits(lower, 21, 7), bits(lower, 3, 7), bits(lower, 18, 7), bits(lower, 0, 7)};
+    const uint32_t w0 = uint32_t(combine), w1 = uint32_t(combine >> 32);
+    if (cycle == 0) return {bits(w0, 12, 7), bits(w1, 12, 7), bits(w0, 9, 7), bits(w1, 9, 7)};
+    return {bits(w1, 21, 7), bits(w1, 3, 7), bits(w1, 18, 7), bits(w1, 0, 7)};
 }
 
 std::string term(const char* name, uint32_t selector) {

@@ -70,8 +70,10 @@ TEST_F(DrawCallDetails, RectangleStepsAndTexts) {
     call.rect = FixedRect(4, 8, 644, 488);
     call.rectDsdx = int16_t(0xFC00);
     call.rectDtdy = 0x0400;
-    call.colorCombinerH = 1u << 20 | 4u << 15;
-    call.colorCombinerL = 15u << 28 | 7u << 15;
+    // The set-combine command's first word in the low field, as draw calls
+    // are built.
+    call.colorCombinerL = 1u << 20 | 4u << 15;
+    call.colorCombinerH = 15u << 28 | 7u << 15;
     call.changedAttributes.setChanged(0);
     call.changedAttributes.setChanged(27);
     addCall(ProjectionType::Rectangle, call);

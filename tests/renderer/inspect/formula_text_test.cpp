@@ -8,12 +8,15 @@
 #include "prism/combiner_blender.h"
 #include "prism/debugger_inspector.h"
 #include "prism/formula_text.h"
+#include "support/combiner_words.h"
 
 namespace formula_text_test {
 
 using namespace Prism;
 
-uint64_t combine(uint32_t upper, uint32_t lower) { return uint64_t(upper) << 32 | lower; }
+// The set-combine command's two words as the draw call carries them: the
+// first word in the low half.
+uint64_t combine(uint32_t w0, uint32_t w1) { return uint64_t(w1) << 32 | w0; }
 
 // The blender inputs of both cycles in the other mode's low word.
 uint32_t blenderWord(BlenderInputs c0, BlenderInputs c1) {
@@ -29,17 +32,20 @@ TEST(FormulaText, CombinerFormulasNameEveryInputWithItsSelector) {
     // The worked example: cycle 0 colour 1, 15, 4, 7.
     EXPECT_EQ(colorCombinerFormulaText(combine(1u << 20 | 4u << 15, 15u << 28 | 7u << 15), 0),
               "(C_TEXEL0(1) - C_ZERO(15)) * C_SHADE(4) + C_ZERO(7)");
+    // The same cycle laid out as the renderer's set-combine stores it.
+    EXPECT_EQ(colorCombinerFormulaText(test::combineWord({.a = 1, .b = 15, .c = 4, .d = 7}, {}), 0),
+              "(C_TEXEL0(1) - C_ZERO(15)) * C_SHADE(4) + C_ZERO(7)");
 
     // Every other field of both words set to a distinct value, to pin each
     // selector's bits.
-    const uint32_t upper = 6u << 12 | 7u << 9 | 3u << 5 | 15u;
-    const uint32_t lower = 4u << 12 | 1u << 9 | 6u << 24 | 2u << 21 | 6u << 18 | 6u << 6 | 7u << 3 | 5u;
-    EXPECT_EQ(alphaCombinerFormulaText(combine(upper, lower), 0), "(A_ONE(6) - A_SHADE(4)) * A_ZERO(7) + A_TEXEL0(1)");
-    EXPECT_EQ(colorCombinerFormulaText(combine(upper, lower), 1),
+    const uint32_t w0 = 6u << 12 | 7u << 9 | 3u << 5 | 15u;
+    const uint32_t w1 = 4u << 12 | 1u << 9 | 6u << 24 | 2u << 21 | 6u << 18 | 6u << 6 | 7u << 3 | 5u;
+    EXPECT_EQ(alphaCombinerFormulaText(combine(w0, w1), 0), "(A_ONE(6) - A_SHADE(4)) * A_ZERO(7) + A_TEXEL0(1)");
+    EXPECT_EQ(colorCombinerFormulaText(combine(w0, w1), 1),
               "(C_PRIMITIVE(3) - C_KEY_CENTER(6)) * C_K5(15) + C_ONE(6)");
-    EXPECT_EQ(alphaCombinerFormulaText(combine(upper, lower), 1),
+    EXPECT_EQ(alphaCombinerFormulaText(combine(w0, w1), 1),
               "(A_TEXEL1(2) - A_ZERO(7)) * A_PRIM_LOD_FRAC(6) + A_ENVIRONMENT(5)");
-    EXPECT_EQ(alphaCombinerFormulaText(combine(upper, lower), 7), alphaCombinerFormulaText(combine(upper, lower), 1))
+    EXPECT_EQ(alphaCombinerFormulaText(combine(w0, w1), 7), alphaCombinerFormulaText(combine(w0, w1), 1))
         << "any non-zero cycle is cycle 1";
 
     // Nothing is simplified away: zero terms and a zero selector stay.
