@@ -101,7 +101,7 @@ uint32_t originOf(const DrawData& data, uint32_t transformIndex) {
 // the workload holds one, else the call's own words.
 RenderParams renderParamsOf(const DrawData& data, const DrawCall& call) {
     if (call.workloadIndex < data.renderParams.size()) return data.renderParams[call.workloadIndex];
-    return {call.colorCombinerL, call.colorCombinerH, call.otherModeL, call.otherModeH, 0};
+    return shaderParamsOf(call, 0);
 }
 
 const rhi::RenderPipeline* pipelineFor(const RasterShaderCache* cache, const RenderParams& rp, bool ubershadersOnly) {

@@ -346,8 +346,10 @@ void DebuggerInspector::drawCallNode(Workload& workload, uint32_t p, uint32_t j,
     const bool dumpPixel = ImGui::Button("Dump Pixel Shader");
     const bool dumpVertex = ImGui::Button("Dump Vertex Shader");
     if (dumpPixel || dumpVertex) {
-        ShaderDescription description{call.colorCombinerL, call.colorCombinerH, call.otherModeL, call.otherModeH, 0};
-        if (call.workloadIndex < d.renderParams.size()) description.flags = d.renderParams[call.workloadIndex].flags;
+        // The shader the draw used: its submitted words, else the call's own.
+        const RenderParams rp = call.workloadIndex < d.renderParams.size() ? d.renderParams[call.workloadIndex]
+                                                                           : shaderParamsOf(call, 0);
+        const ShaderDescription description{rp.ccL, rp.ccH, rp.omL, rp.omH, rp.flags};
         const RasterShader::Texts texts = RasterShader::generateHLSL(description);
         // Both pressed in one frame: the pixel text.
         const std::string& text = dumpPixel ? texts.pixel : texts.vertex;

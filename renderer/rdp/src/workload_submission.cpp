@@ -236,10 +236,8 @@ void State::completeDrawCalls(Workload& w) {
                         {2, "Unable to provide a fast rendering path for blender with non-standard behavior. The render "
                             "mode might not be intentional.", p, j, c});
                 }
-                // The combine word holds the command's first word in its low
-                // half; the shaders read that word's selectors from ccH.
-                const RenderParams params{call.colorCombinerH, call.colorCombinerL, call.otherModeL, call.otherModeH,
-                                          composeShaderFlags(call, projection.type, data, blender, inputs)};
+                const RenderParams params =
+                    shaderParamsOf(call, composeShaderFlags(call, projection.type, data, blender, inputs));
                 for (uint32_t i = call.tileIndex; i < call.tileIndex + call.tileCount && i < data.drawTiles.size(); i++) {
                     const DrawCallTile& t = data.drawTiles[i];
                     if (t.readsGPUFramebuffer != 0 && t.servedByTileCopy == 0) pair.syncRequired = true;

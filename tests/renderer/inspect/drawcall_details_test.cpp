@@ -151,7 +151,9 @@ TEST_F(DrawCallDetails, DumpsWriteTheBytesToThePickedFile) {
     const std::filesystem::path shader = picker.path() / "call.hlsl";
     picker.script(platform::FileDialogTool::zenity, shader.string(), 0);
     press({0, "Dump Pixel Shader"});
-    const RasterShader::Texts texts = RasterShader::generateHLSL({0xFFFFFFFF, 0, 0, 1u << 20, 0});
+    // The shader the draw uses: the command's first word (colorCombinerL)
+    // is read from ccH, as the submitted records hand it.
+    const RasterShader::Texts texts = RasterShader::generateHLSL({0, 0xFFFFFFFF, 0, 1u << 20, 0});
     EXPECT_EQ(fileText(shader), texts.pixel);
     press({0, "Dump Vertex Shader"});
     EXPECT_EQ(fileText(shader), texts.vertex);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
 
 #include "prism/rdp/queue_workload_source.h"
 #include "support/renderer_kit.h"
@@ -153,6 +154,11 @@ TEST_F(WorkloadSubmission, DrawCallsTakeTheirFirstIndexInDrawOrder) {
     EXPECT_EQ(rect.omL, 0x30u);
     EXPECT_EQ(rect.ccH, 0x00FC1234u) << "the shaders read the first word's selectors from ccH";
     EXPECT_EQ(rect.ccL, 0x5678ABCDu);
+    // What reads a call without its submitted record (the pair layout's
+    // fallback, the debugger's shader dump) takes the same words.
+    const Prism::RenderParams own = Prism::shaderParamsOf(r, rect.flags);
+    EXPECT_EQ(std::make_tuple(own.ccL, own.ccH, own.omL, own.omH, own.flags),
+              std::make_tuple(rect.ccL, rect.ccH, rect.omL, rect.omH, rect.flags));
 }
 
 TEST_F(WorkloadSubmission, MaterialsStartFromTheDepthModeOfTheCall) {

@@ -304,6 +304,13 @@ struct DrawCall {
     bool textureStateEquals(const DrawCall& other) const;
 };
 
+// The words the shaders read of a draw call. The combine value holds the
+// command's first word in its low half (colorCombinerL), and the shaders read
+// that word's selectors from ccH.
+inline RenderParams shaderParamsOf(const DrawCall& call, uint32_t flags) {
+    return {call.colorCombinerH, call.colorCombinerL, call.otherModeL, call.otherModeH, flags};
+}
+
 struct Projection {
     uint32_t type = 0;
     uint32_t transformGroupIndex = 0;
