@@ -499,6 +499,8 @@ protected:
         write_u32(sed::screen_effect_classes + 4, se::class_alt);
         for (uint32_t i = 0; i < se::template_size; i++) write_u8(templ + i, 0);
         write_u8(templ + 0x10, 9);
+        write_u32(templ + se::geometry_set.offset - 0x10, 0x00000204);
+        write_u32(templ + se::geometry_clear.offset - 0x10, 0x00100000);
         write_u32(frame_ticks, 1);
     }
     void TearDown() override {
@@ -620,6 +622,8 @@ TEST_F(ScreenTemplate, TheBlendedColoursReachTheirSettersInOrder) {
     const auto prim = neighbours.calls_to(game::fn::rs_set_prim_color).at(0);
     EXPECT_EQ(test::declared_words(prim, 1, 7), (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}))
         << "min level, fraction, r, g, b, a";
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
+              (std::vector<uint32_t>{0x00000204, 0x00100000}));
 }
 
 TEST_F(ScreenTemplate, VisibilityFlags) {

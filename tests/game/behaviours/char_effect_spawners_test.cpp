@@ -133,8 +133,10 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     });
     write_u8(c + 0x3B, 17);
     write_f32(cd::joint_effect_sizes, 3.0f);
-    call(game::char_joint_effect_event, c, 255u, 1u);
+    call(game::char_joint_effect_event, c, 0x1FFu, 6u);  // the tag is the low byte
     ASSERT_EQ(t.size(), 48u);
+    EXPECT_EQ(neighbours.calls_to(fn::joint_effect_create).at(0).words({"payload", "tag", "group"}),
+              (std::vector<uint32_t>{0u, 0xFFu, 6u}));
     EXPECT_EQ(t[0x08], 17);
     EXPECT_EQ(read_u32(neighbours.calls_to(fn::joint_effect_create).at(0).address("source") + 0x0C), c);
     EXPECT_EQ(t[0x20], 0x40);  // 3.0f's top byte

@@ -2,6 +2,7 @@
 // on planted records with every neighbour routine recorded.
 #include <bit>
 
+#include "game/behaviours/block3/joint_guns.h"
 #include "game/behaviours/common/joints.h"
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/char_behaviours/event_spawning.h"
@@ -13,6 +14,7 @@
 #include "game/characters/placements.h"
 #include "game/chardraw/attachments.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/lights/lights.h"
 #include "game/player/context_actions.h"
@@ -232,8 +234,12 @@ TEST_F(OwnedCharacters, CommandSpawnOfAType123OwnerUsesTheWordsJoint) {
     placements(1, 14);
     write_u32(0x800D2104, 0x80320000);            // routes by placement
     write_u32(0x80320000 + 4 * 0, 0x80330000);
+    uint32_t draw = 0;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* x) { x->r2 = ++draw; });  // 1, then 2
     run(0x15073FA0, 0x00050010);
     const vaddr n = character_of_slot(14);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_joint_glow).at(0).words({"character", "side", "slot", "tag", "group"}),
+              (std::vector<uint32_t>{c, 1, 2, 255, 1}));
     EXPECT_EQ(calls_to(game::fn::joint_point_to_world, 3),
               (std::vector<CallWords>{{game::fn::joint_point_to_world.address, {0, n + cr::pos, read_u32(c + cr::joints) + 5 * 64}}}));
     EXPECT_EQ(read_u8(n + cr::default_key), 7);

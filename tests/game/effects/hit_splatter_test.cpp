@@ -92,6 +92,10 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
     // every other draw 0.
     draws().script_u32({3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     draws().script_u32({1, 0, 0, 0, 0, 0, 0});
+    std::vector<Point> chunk_velocities;
+    neighbours.fake(game::fn::debris_chunk_spawn, [&](uint8_t*, recomp_context*) {
+        chunk_velocities.push_back(point_at(neighbours.last(game::fn::debris_chunk_spawn).address("velocity")));
+    });
     splatter(from, from, direction);
     EXPECT_EQ(draws().order(), "RUU" "U" "RURRRUU" "RURRRUU" "RURRRUU" "RURRRUU"
                                "U" "URURU" "URURU" "URURU" "URURU"
@@ -122,6 +126,9 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
     EXPECT_EQ(chunks[0].address("contact"), 0u);   // no floor contact
     EXPECT_EQ(chunks[0].u32("header_1c"), 16u);
     EXPECT_EQ(chunks[0].u32("tag"), 21u);
+    // Angle 0 and radius 6 on the fake's polar pair (x the radius, z the
+    // angle): the side vector's whole length, none of the up vector.
+    EXPECT_EQ(chunk_velocities.at(0), (Point{6, 0, 0}));
 
     const auto rays_cast = neighbours.calls_to(game::fn::col_segment_test);
     ASSERT_EQ(rays_cast.size(), 4u);

@@ -185,6 +185,8 @@ TEST_F(DripSprites, CrossingAFloorLeavesOneKindOfMarkAndEnds) {
         game::store(rdram, sprite, ds::height, 10.0f);
         game::store(rdram, sprite, ds::alpha, uint8_t{77});
         game::store(rdram, sprite, ds::variant, uint8_t{6});
+        game::store(rdram, sprite, ds::tag, uint8_t{0x21});
+        game::store(rdram, sprite, ds::group, uint8_t{9});
         floor_height = 85.0f;  // between the lower edge's 90 and its 70 after the step
         floor_source = c.source;
         if (c.source != 3) draws->script_u32({c.coin, 50});
@@ -198,8 +200,10 @@ TEST_F(DripSprites, CrossingAFloorLeavesOneKindOfMarkAndEnds) {
         const bool on_surface = c.mark == &game::fn::splat_on_surface.shape;
         EXPECT_EQ(read_f32(mark.address("position") + 4), 85.0f);
         if (on_surface) {
-            EXPECT_EQ(mark.u32("lifetime"), 80u + 50u % 41u);
-            EXPECT_EQ(mark.u32("tag"), 0x21u);
+            EXPECT_EQ(mark.words({"lifetime", "render", "lit", "drip", "tag", "group"}),
+                      (std::vector<uint32_t>{80u + 50u % 41u, 1, 1, 0, 0x21, 9}));
+        } else if (c.mark == &game::fn::sprite_burst_random.shape) {
+            EXPECT_EQ(mark.words({"bright", "tag", "group"}), (std::vector<uint32_t>{1, 0x21, 9}));
         }
         size_t all = neighbours.count(game::fn::splat_scatter) + neighbours.count(game::fn::splat_on_surface) +
                      neighbours.count(game::fn::sprite_burst_random);
@@ -257,6 +261,9 @@ TEST_F(DripSprites, KindFifteenDropsKeepTheirOwnTailAndConstants) {
         neighbours.clear_calls();
         place(0.0f, 100.0f, 0.0f);
         game::store(rdram, sprite, ds::vel_y, -20.0f);
+        game::store(rdram, sprite, ds::alpha, uint8_t{77});
+        game::store(rdram, sprite, ds::tag, uint8_t{0x21});
+        game::store(rdram, sprite, ds::group, uint8_t{9});
         floor_height = 85.0f;
         draws->script_u32({coin});
         EXPECT_EQ(call(game::drip_fall_hook, sprite), 0u);
@@ -266,6 +273,11 @@ TEST_F(DripSprites, KindFifteenDropsKeepTheirOwnTailAndConstants) {
         // ((5 + 2 / 2) + (25 + 8 / 2)) / 2
         EXPECT_EQ(test::declared_words(mark, 0, 2), (std::vector<uint32_t>{2, game::float_bits(17.5f * scale)}));
         const bool on_surface = shape == &game::fn::splat_on_surface.shape;
+        if (on_surface) {
+            EXPECT_EQ(mark.words({"alpha", "render", "lit", "drip", "tag", "group"}), (std::vector<uint32_t>{77, 0, 1, 0, 0x21, 9}));
+        } else {
+            EXPECT_EQ(mark.words({"shade", "bright", "tag", "group"}), (std::vector<uint32_t>{77, 1, 0x21, 9}));
+        }
         EXPECT_EQ(read_f32(mark.address("position") + 4), 90.0f);
         if (on_surface) { EXPECT_EQ(mark.u32("lifetime"), 100u); }
         EXPECT_EQ(neighbours.count(game::fn::splat_on_surface) + neighbours.count(game::fn::sprite_burst_random), 1u);

@@ -476,7 +476,7 @@ protected:
         FireFixture::SetUp();
         for (uint32_t i = 0; i < 0x100; i += 4) write_u32(object + i, 0);
         write_u8(object + 0x0C, 4);
-        write_u8(object + 0x01, 1);
+        write_u8(object + 0x01, 6);
         neighbours.fake(game::fn::spawn_simple_object, object + 0x200);
         // Yaw 0 and pitch 0 point along +z; the sweep is checked through the angles handed over.
         neighbours.fake(game::fn::dir_from_angles_rad, [this](uint8_t* r, recomp_context* c) {
@@ -541,9 +541,8 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     call(game::tracer_burst_generator_update, object);
     const auto made = calls_to(game::fn::spawn_simple_object);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("timer"), made[0].u32("update"), made[0].u32("payload_size"),
-                                     made[0].u32("tag")}),
-              (std::vector<uint32_t>{60, 43, 68, 4}));
+    EXPECT_EQ(made[0].words({"timer", "update", "flags", "kind", "payload_size", "tag", "group"}),
+              (std::vector<uint32_t>{60, 43, 1, 0, 68, 4, 6}));
     EXPECT_EQ(read_u32(q + 0x04), 30u);
     EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x2C), -100.0f);
     EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x38), 77.0f);

@@ -375,9 +375,9 @@ protected:
         write_u16(d + 0xA, 100);
     }
 
-    std::vector<test::DlRecord> sky(float pitch, float heading, int32_t extent) {
+    std::vector<test::DlRecord> sky(float pitch, float heading, int32_t extent, float roll = 0.0f) {
         loaded.clear();
-        end = U32(call(game::func_15111AF4, here(), 0, 0, 0, float_bits(pitch), float_bits(heading), float_bits(0.0f),
+        end = U32(call(game::func_15111AF4, here(), 0, 0, 0, float_bits(pitch), float_bits(heading), float_bits(roll),
                        static_cast<uint32_t>(extent)));
         return test::decode_display_list(rdram, here(), end);
     }
@@ -518,6 +518,11 @@ TEST_F(SkyBox, ColourAndMatrixCommands) {
     EXPECT_TRUE(has(cmds, 0xFC129A25, 0xFF37FFFF));
     EXPECT_TRUE(has(cmds, 0xDA380007, matrices)) << "view 0, parity 0";
     EXPECT_TRUE(has(cmds, 0xDA380003, 0x80089470));
+    neighbours.fake(game::fn::mtx_rotate_yxz);
+    sky(10, 20, 320, 30);
+    const auto turn = neighbours.calls_to(game::fn::mtx_rotate_yxz).back();
+    EXPECT_EQ((std::vector<float>{turn.f32("rx"), turn.f32("ry"), turn.f32("rz")}), (std::vector<float>{10, 20, 30}))
+        << "pitch, heading, roll";
     write_bytes(header + header_colour, {255, 255, 255});
     cmds = sky(0, 0, 320);
     EXPECT_TRUE(has(cmds, 0xFCFFFFFF, 0xFFFCF279));

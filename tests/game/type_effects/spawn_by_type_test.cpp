@@ -134,7 +134,9 @@ TEST_F(SpawnByType, ParticleSpawnsPerType) {
         seen.push_back(received.u32("n"));
     });
     game::write_vec3(rdram, position, {1.0f, 2.0f, 3.0f});
-    call(game::type_spawn_particle_burst, position, 0u, game::float_bits(2.5f), 0xFFu, 1u);
+    call(game::type_spawn_particle_burst, position, 0u, game::float_bits(2.5f), 0x2Au, 6u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_burst_from_ranges).at(0).words({"switch_100000", "tag", "group"}),
+              (std::vector<uint32_t>{0u, 0x2Au, 6u}));
     const std::vector<uint32_t> expected = {
         10, 7, game::float_bits(1), game::float_bits(2), game::float_bits(3), 255, 0xFFCB0018,
         game::float_bits(10), game::float_bits(8), game::float_bits(10), game::float_bits(11), 50u << 16 | 20,
@@ -154,8 +156,10 @@ TEST_F(SpawnByType, ParticleSpawnsPerType) {
         EXPECT_EQ(received.u32("light_sets"), 3u);
         cx->r2 = game::reg_of(p);
     });
-    call(game::type_spawn_particle_b, record, 9u, 77u, 0xFFu, 1u);
+    call(game::type_spawn_particle_b, record, 9u, 77u, 0x12Au, 6u);  // the tag is the low byte
     EXPECT_EQ(read_u32(p + 0x170), record);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn).back().words({"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3u, 255u, 4u, 0x2Au, 6u}));
 }
 
 } // namespace spawn_by_type_test

@@ -393,6 +393,8 @@ TEST_F(SprayStream, FallingRibbonNeedsTwoPartsAndStaysInItsHalf) {
     EXPECT_EQ(vertex(v + 32).s, 254 * 64 - 0x4000) << "the phase wrapped";
     EXPECT_EQ(vertex(v + 64).s, 254 * 64) << "the unshifted copy";
     EXPECT_TRUE(scratch->intact());
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).back().words({"set", "clear"}),
+              (std::vector<uint32_t>{0x1, 0x00160600}));
 }
 
 } // namespace
