@@ -76,8 +76,8 @@ struct ContextCall {
     void post_weapon_flags(uint8_t flags) const;
     void aim_steer(uint32_t mask) const;
     // sound_play_at_position at the character's position (whole units):
-    // the stack words volume, near, far, callback, owner, block, extra, 0.
-    void sound_here(uint32_t id, uint32_t volume, uint32_t near, uint32_t far, vaddr callback, uint32_t owner,
+    // the stack words volume, far, near, callback, owner, block, extra, 0.
+    void sound_here(uint32_t id, uint32_t volume, uint32_t far, uint32_t near, vaddr callback, uint32_t owner,
                     uint32_t block, uint32_t extra = 0) const;
 };
 

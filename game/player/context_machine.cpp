@@ -49,12 +49,12 @@ void ContextCall::post_weapon_flags(uint8_t flags) const {
     write_u8(rdram, context_data::weapon_pass_pending, 1);
 }
 
-void ContextCall::sound_here(uint32_t id, uint32_t volume, uint32_t near, uint32_t far, vaddr callback, uint32_t owner,
+void ContextCall::sound_here(uint32_t id, uint32_t volume, uint32_t far, uint32_t near, vaddr callback, uint32_t owner,
                              uint32_t block, uint32_t extra) const {
     const auto axis = [&](uint32_t i) {
         return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(trunc_w_s(load(rdram, r, cr::pos[i])))));
     };
-    fn::sound_play_at_position(rdram, ctx, id, axis(0), axis(1), axis(2), volume, near, far, callback, owner, block,
+    fn::sound_play_at_position(rdram, ctx, id, axis(0), axis(1), axis(2), volume, far, near, callback, owner, block,
                                extra, 0u);
 }
 

@@ -6,6 +6,7 @@
 #include "game/audio/character_sounds.h"
 #include "game/behaviours/block1/char_event_effects.h"
 #include "game/behaviours/block2/shot_impacts.h"
+#include "game/behaviours/block2/special_items.h"
 #include "game/behaviours/block4/aim_beams.h"
 #include "game/behaviours/block4/small_queries.h"
 #include "game/behaviours/common/vectors.h"
@@ -30,6 +31,7 @@
 #include "game/scripting/bot_board.h"
 #include "game/scripting/races.h"
 #include "player/player_moves_fixture.h"
+#include "support/random_draws.h"
 
 namespace {
 
@@ -148,6 +150,123 @@ TEST_F(DrivenCharacters, SteeringPitchesByWhereTheTargetLies) {
     }
 }
 
+// The update runs the move program unless a hit reaction holds the
+// character (then the hold step, unless it follows an owner), and either
+// follows its owner or lets its side tilt relax.
+TEST_F(DrivenCharacters, TheMoveOrHoldStepThenTheOwnerOrTheTiltRelax) {
+    write_f32(kd::tilt_decay, 0.25f);
+    struct Row {
+        uint8_t hold, link;
+        size_t moves, holds, follows;
+        float tilt;
+    };
+    for (const Row row : {Row{0, 0, 1, 0, 0, 6.0f}, Row{3, 0, 0, 1, 0, 6.0f}, Row{3, 105, 0, 0, 1, 8.0f},
+                          Row{0, 105, 1, 0, 1, 8.0f}}) {
+        neighbours.clear_calls();
+        set(c, cr::action_hold, row.hold);
+        set(c, cr::link_back, row.link);
+        set(c, cr::lean_angle, 8.0f);
+        set(c, cr::yaw, 0x4000);
+        call(game::char_update_driven, c);
+        const auto seen = [&](uint32_t hold, uint32_t link) { return std::to_string(hold) + "/" + std::to_string(link); };
+        EXPECT_EQ(neighbours.count(game::fn::char_run_move), row.moves) << seen(row.hold, row.link);
+        EXPECT_EQ(neighbours.count(game::fn::char_hold_step), row.holds) << seen(row.hold, row.link);
+        EXPECT_EQ(neighbours.count(game::fn::char_follow_owner), row.follows) << seen(row.hold, row.link);
+        EXPECT_EQ(get(c, cr::lean_angle), row.tilt) << seen(row.hold, row.link);
+        EXPECT_EQ(get(c, cr::facing), -180.0f) << "yaw plus a quarter turn, signed";
+        EXPECT_EQ(get(c, cr::turn_enable), 10);
+    }
+}
+
+// Type 12 catches its target while its move byte is 18, and throws the
+// first player on touching it with a throw request; a target it already
+// holds is left alone.
+TEST_F(DrivenCharacters, TheCatcherCatchesOrThrowsItsTarget) {
+    const vaddr t = record(3, 4, 9);
+    set(c, cr::target, 3);
+    set(c, cr::default_key, 18);
+    set(t, cr::owner, 6);
+    call(game::char_update_driven_extras, c);
+    EXPECT_TRUE(neighbours.calls().empty()) << "held by this catcher already";
+
+    set(t, cr::owner, 0);
+    call(game::char_update_driven_extras, c);
+    EXPECT_EQ(args_of(game::fn::char_catch_target, 10), (Calls{{c, bits(50.0f), 0, 4, 0, 12, 0, 8, 0, 0}}));
+    EXPECT_EQ(neighbours.count(game::fn::char_owner_react), 0u);
+
+    struct Row {
+        uint32_t touched, pending;
+        bool thrown;
+    };
+    set(c, cr::default_key, 4);
+    for (const Row row : {Row{1, 0x400, true}, Row{2, 0x400, false}, Row{1, 0x200, false}}) {
+        neighbours.clear_calls();
+        set(c, cr::target, 3);
+        write_u32(kd::touch_mask, row.touched);
+        set(c, cr::alert_flags, row.pending);
+        call(game::char_update_driven_extras, c);
+        EXPECT_EQ(args_of(game::fn::char_owner_react, 5), row.thrown ? (Calls{{c, bits(39.0f), bits(3.0f), 18, 0}}) : Calls{})
+            << row.touched << " " << row.pending;
+        EXPECT_EQ(get(c, cr::target), row.thrown ? 0 : 3);
+        EXPECT_EQ(neighbours.count(game::fn::char_catch_target), 0u);
+    }
+}
+
+// Type 75 marks the point 250 units behind it (x in the upper, z in the
+// lower half of +0x2EC, both as whole units) and turns a third of the way
+// towards its aim: a fixed turn while animation 15 plays, else the first player.
+TEST_F(DrivenCharacters, TheWatcherMarksThePointBehindItAndTurnsAThirdOfTheWay) {
+    // The offset behind: distinct x, z and y words, so a swap of the outputs shows.
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* rd, recomp_context* x) {
+        game::write_f32(rd, U32(x->r7), -180.5f);
+        game::write_f32(rd, game::arg_word(rd, x, 4), 173.25f);
+        game::write_f32(rd, game::arg_word(rd, x, 5), 9.0f);
+    });
+    neighbours.fake(game::fn::yaw16_from_delta, 0x5000u);
+    set(c, cr::type, 75);
+    set(c, cr::pos[0], 1000.7f);
+    set(c, cr::pos[2], -2000.6f);
+    set(r, cr::pos[0], 1300.0f);
+    set(r, cr::pos[2], -1900.0f);
+    struct Row {
+        uint16_t anim;
+        int32_t aim;
+    };
+    for (const Row row : {Row{15, 0x3000 - 0x800}, Row{3, 0x5000}}) {
+        neighbours.clear_calls();
+        set(c, cr::yaw, 0x3000);
+        set(c, cr::anim_id, row.anim);
+        call(game::char_update_driven_extras, c);
+        EXPECT_EQ(args_of(game::fn::vec_from_yaw16_pitch, 3), (Calls{{0xB000, bits(500.0f), bits(0.0f)}}));
+        // Each coordinate in whole units (1000, -2000), offset, then whole
+        // units again towards zero: 819.5 -> 819, -1826.75 -> -1826.
+        EXPECT_EQ(get(c, cr::type_word), (uint32_t{819} << 16) | static_cast<uint16_t>(-1826)) << row.anim;
+        EXPECT_EQ(neighbours.count(game::fn::yaw16_from_delta), row.anim == 15 ? 0u : 1u);
+        if (row.anim != 15)
+            EXPECT_EQ(args_of(game::fn::yaw16_from_delta, 2), (Calls{{bits(1300.0f - 1000.7f), bits(-2000.6f - -1900.0f)}}));
+        EXPECT_EQ(get(c, cr::yaw), static_cast<uint16_t>(0x3000 + (row.aim - 0x3000) / 3)) << row.anim;
+        EXPECT_EQ(get(c, cr::scale_x), 2.0f);
+        EXPECT_EQ(get(c, cr::scale_y), 2.0f);
+        EXPECT_EQ(get(c, cr::facing), 90.0f);
+    }
+}
+
+// The second lean mode (+0x226 = 255) blends with its own factor over a
+// divisor of 4, and a turn that changes direction leans back to upright.
+TEST_F(DrivenCharacters, TheSecondLeanModeStopsTheLeanWhenTheTurnReverses) {
+    set(c, cr::turn_rate, 2);
+    set(c, cr::kind_factor, 255);
+    write_f32(kd::lean_blend, 0.25f);
+    write_f32(kd::lean_blend_other, 0.5f);
+    write_u16(game::turning_data::frame_step, 100);
+    call(game::char_turn_step, c, 0x1400u);
+    EXPECT_EQ(get(c, cr::lean_angle), (0x1400 / 8) * 0.5f);
+    EXPECT_EQ(get(c, cr::turn_step_state), 0x14);
+    call(game::char_turn_step, c, 0xEC00u);
+    EXPECT_EQ(get(c, cr::lean_angle), (0x1400 / 8) * 0.5f * 0.5f) << "reversed: leans towards 0";
+    EXPECT_EQ(get(c, cr::turn_step_state), 0xEC);
+}
+
 class CatchAndThrow : public test::PlayerMovesFixture {
 protected:
     void SetUp() override {
@@ -241,6 +360,42 @@ TEST_F(CatchAndThrow, ADivingPlayerIsNotThrown) {
     EXPECT_EQ(get(r, cr::heading), 0x2000);
 }
 
+// The owner of a platform reacts to the first player found standing on it,
+// with one of two moves and sounds; once it has left move byte 1, further
+// players on the platform do not trigger it again.
+TEST_F(CatchAndThrow, APlatformOwnerReactsOnceToAPlayerStandingOnIt) {
+    const vaddr platform = record(9, 4, 50), o = record(7, 4, 51);
+    set(platform, cr::owner, 8);
+    write_u8(game::character_data::player_count, 3);
+    set(r, cr::stood_char, 3);
+    for (const uint32_t slot : {1u, 2u}) set(record(slot, 1, 1), cr::stood_char, 10);
+    neighbours.fake(game::fn::sound_play_character_effect);
+    test::RandomDraws draws(neighbours);
+    struct Row {
+        uint32_t draw;
+        uint8_t move;
+        uint32_t sound;
+    };
+    for (const Row row : {Row{1, 2, 0x1DB}, Row{4, 3, 0x1DC}}) {
+        neighbours.clear_calls();
+        set(o, cr::default_key, 1);
+        set(o, cr::move_script, 0x80123450u);
+        draws.script_u32({row.draw});
+        call(game::char_update_platform_owner, platform);
+        EXPECT_EQ(get(o, cr::default_key), row.move);
+        EXPECT_EQ(get(o, cr::move_script), 0u);
+        EXPECT_EQ(args_of(game::fn::sound_play_character_effect, 5), (Calls{{row.sound, o, 32000, 500, 2500}}))
+            << "one reaction for the two players on it";
+    }
+    EXPECT_EQ(draws.u32_draws(), 2u);
+
+    neighbours.clear_calls();
+    set(o, cr::default_key, 5);
+    call(game::char_update_platform_owner, platform);
+    EXPECT_EQ(get(o, cr::default_key), 5) << "only an owner in move byte 1 reacts";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 0u);
+}
+
 class HoveringCharacters : public test::PlayerMovesFixture {
 protected:
     void SetUp() override {
@@ -285,6 +440,87 @@ TEST_F(HoveringCharacters, MatchPlayersArePlacedWithoutADeathCheck) {
     call(game::char_update_hover, c);
     EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 0u);
     EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
+}
+
+TEST_F(HoveringCharacters, ACarriedTypeSeventyNineRidesAboveItsCarrier) {
+    set(c, cr::type, 79);
+    set(c, cr::owner, 4);
+    set(c, cr::joints, 0x80705000u);
+    const vaddr carrier = record(3, 4, 30);
+    set(carrier, cr::pos[1], 50.0f);
+    set(carrier, cr::scale_y, 1.5f);
+    call(game::char_update_hover, c);
+    EXPECT_EQ(get(c, cr::pos[1]), 50.0f + 1.5f * 284.0f);
+
+    set(c, cr::joints, 0u);
+    set(c, cr::pos[1], 100.0f);
+    call(game::char_update_hover, c);
+    EXPECT_EQ(get(c, cr::pos[1]), 100.0f) << "without a model it does not ride";
+}
+
+// Within one frame's climb of its target height the character stops
+// vertically and eases onto it; the spring then stays off.
+TEST_F(HoveringCharacters, ArrivingWithinAFramesClimbSnapsWithoutTheSpring) {
+    set(c, cr::type, 8);
+    set(c, cr::kind_factor, 4);
+    write_f32(kd::hover_snap, 0.5f);
+    struct Row {
+        int16_t height;
+        bool arrives;
+        float y;
+    };
+    // climb 10 x frame_time 1.0: the window is (90, 110) around y = 100.
+    for (const Row row : {Row{105, true, 102.5f}, Row{91, true, 95.5f}, Row{110, false, 100.0f}}) {
+        neighbours.clear_calls();
+        set(c, cr::pos[1], 100.0f);
+        set(c, cr::speed_y, 7.0f);
+        set(c, cr::gravity, 3.0f);
+        set(c, cr::fixed_floor, row.height);
+        call(game::char_update_hover, c);
+        EXPECT_EQ(get(c, cr::pos[1]), row.y) << row.height;
+        EXPECT_EQ(get(c, cr::speed_y), row.arrives ? 0.0f : 7.0f) << row.height;
+        EXPECT_EQ(get(c, cr::gravity), row.arrives ? 0.0f : 3.0f) << row.height;
+        EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion), row.arrives ? 0u : 1u) << row.height;
+    }
+}
+
+// A player-steered hover (+0x226 = 255) rides the bob instead of the
+// spring: its boost keeps the speed up while it lasts, a ready special
+// action fires, and the tilt follows the fall.
+TEST_F(HoveringCharacters, APlayerSteeredHoverBoostsAndBobs) {
+    const vaddr p = 0x80705000;
+    for (uint32_t i = 0; i < game::player_state::size; i += 4) write_u32(p + i, 0);
+    neighbours.fake(game::fn::player_special_action_effect);
+    set(c, cr::player_state, p);
+    set(c, cr::kind_factor, 255);
+    set(c, cr::life, 3);
+    set(c, cr::speed_y, -50.0f);
+    set(c, cr::pitch, 10.0f);
+    write_f32(kd::hover_steered_blend, 0.5f);
+    set(p, ps::ride_timer, 10);
+    set(p, ps::pressed_buttons, 0x2000);
+    set(p, ps::trigger[1], 0x85);
+    call(game::char_update_hover, c);
+    EXPECT_EQ(get(p, ps::ride_timer), 8);
+    EXPECT_EQ(get(c, cr::speed), 254.0f);
+    EXPECT_EQ(args_of(game::fn::player_special_action_effect, 2), (Calls{{c, 5}}));
+    EXPECT_EQ(neighbours.count(game::fn::char_ride_bob), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion), 0u);
+    EXPECT_EQ(get(c, cr::pitch), 10.0f + (30.0f - 10.0f) * 0.5f) << "the tilt target is capped at 30";
+
+    set(c, cr::speed, 3.0f);
+    set(p, ps::ride_timer, 2);
+    call(game::char_update_hover, c);
+    EXPECT_EQ(get(p, ps::ride_timer), 0) << "a boost no longer than the frame ends";
+    EXPECT_EQ(get(c, cr::speed), 3.0f);
+
+    neighbours.clear_calls();
+    set(p, ps::ride_timer, 10);
+    set(c, cr::life, 0);
+    call(game::char_update_hover, c);
+    EXPECT_EQ(get(p, ps::ride_timer), 8);
+    EXPECT_EQ(get(c, cr::speed), 3.0f) << "no boost while dead";
+    EXPECT_EQ(neighbours.count(game::fn::player_special_action_effect), 0u) << "nor the special action";
 }
 
 class HeldModels : public test::PlayerMovesFixture {
