@@ -237,7 +237,7 @@ RECOMP_FUNC void attached_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF;
     const vaddr owner = read_u32(rdram, block);
     ctx->r2 = 0;
-    if (!in_ram(owner, cr::size) || load(rdram, owner, cr::type) == ed::no_expiry_kind) return;
+    if (!in_ram(owner, cr::size) || load(rdram, owner, cr::type) == ed::no_emitter_type) return;
     StackFrame frame(ctx, 32);
     const vaddr e = U32(fn::object_create(rdram, ctx, ae::object_class, ae::group, ae::size, 1u, tag, 1u));
     if (e == 0) {

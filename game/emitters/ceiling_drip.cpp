@@ -33,7 +33,7 @@ RECOMP_FUNC void ceiling_drip_expire(uint8_t* rdram, recomp_context* ctx) {
     int16_t floor = load(rdram, o, cdp::floor_y);
     if (static_cast<float>(floor) == read_f32(rdram, cdp::no_floor)) {
         // No floor: the drop falls a fixed height and never splashes.
-        floor = static_cast<int16_t>(trunc_w_s(static_cast<float>(load(rdram, o, cdp::y)) - 200.0f));
+        floor = static_cast<int16_t>(trunc_w_s(static_cast<float>(load(rdram, o, cdp::y)) - cdp::drop_without_floor));
         store(rdram, o, cdp::splat, 0);
     }
     store<int16_t>(rdram, in_block(b, dr::growth_limit), growth_limit);

@@ -285,6 +285,41 @@ TEST_F(AttachedEmitters, ARestartFillsTheFreeSlotsAtOnce) {
     for (vaddr c : children) EXPECT_EQ(class_of(c), game::object_data::retired_class);
 }
 
+TEST_F(AttachedEmitters, AnInactiveEmitterClearsOnceAndASetSwitchClears) {
+    plant_set(2);
+    plant_set(3);
+    const vaddr e = attach(5);
+    update(e);
+    write_u32(owner + cr::joints, joints);
+    update(e);
+    ASSERT_EQ(attached(e), 8);
+    const std::vector<vaddr> first = children;
+    // Switched off: the children go once and nothing more is made; it stays.
+    write_u32(e + ae::flags, 0);
+    update(e);
+    EXPECT_EQ(attached(e), 0);
+    EXPECT_EQ(read_u8(e + ae::last_mode), ae::cleared);
+    for (vaddr c : first) EXPECT_EQ(class_of(c), game::object_data::retired_class);
+    update(e);
+    EXPECT_EQ(children.size(), first.size()) << "an inactive emitter spawns nothing";
+    EXPECT_TRUE(alive(e));
+
+    // Back on, it restarts; the same set again keeps the children, another
+    // set clears them and is stored.
+    write_u32(e + ae::flags, 1);
+    update(e);
+    ASSERT_EQ(attached(e), 8);
+    const vaddr kept = read_u32(e + ae::slots);
+    call(game::attached_emitter_clear_wrap, e, 2u);
+    EXPECT_EQ(attached(e), 8);
+    EXPECT_EQ(read_u32(e + ae::slots), kept);
+    call(game::attached_emitter_clear_wrap, e, 3u);
+    EXPECT_EQ(attached(e), 0);
+    EXPECT_EQ(read_u32(e + ae::slots), 0u);
+    EXPECT_EQ(class_of(kept), game::object_data::retired_class);
+    EXPECT_EQ(read_u8(e + ae::setting_set), 3u);
+}
+
 TEST_F(AttachedEmitters, ReleasedChildrenFlyOffSideways) {
     plant_set(2);
     write_u16(setting_world + 0x14, 0);

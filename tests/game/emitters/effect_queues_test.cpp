@@ -546,6 +546,52 @@ TEST_F(EffectQueues, AMarkerPerCharacterByType) {
     EXPECT_EQ(U32(call(game::func_1518BA90, 0u, 0xFFu, 0u)), 0u);
 }
 
+TEST_F(EffectQueues, AMarkerTakesItsAnchorsOnlyFromAPresentOwnerAndRemovalSparesOthers) {
+    const vaddr c = MarkerParts::owner, other = MarkerParts::other, reused = other + 812;
+    for (const auto& [record, id] : {std::pair{c, 17}, {other, 23}}) {
+        write_u32(record, 1);
+        write_u8(record + 0x04, 0);
+        write_u8(record + 0x3B, static_cast<uint8_t>(id));
+    }
+    const vaddr m = U32(call(game::func_1518BA90, c, 0xFFu, 0u));
+    const vaddr n = U32(call(game::func_1518BA90, other, 0xFFu, 0u));
+    ASSERT_NE(m, 0u);
+    ASSERT_NE(n, 0u);
+    ASSERT_NE(m, n);
+    // Another record that now holds id 17 finds the marker by the id alone.
+    write_u32(reused, 1);
+    write_u8(reused + 0x3B, 17);
+    EXPECT_EQ(U32(call(game::func_1518BA90, reused, 0xFFu, 0u)), m);
+
+    // Anchor 0 at (100, -, 20), anchor 1 at (-40, -, 70).
+    write_u16(c + 0x1AC, 100);
+    write_u16(c + 0x1B0, 20);
+    write_u16(c + 0x1B2, static_cast<uint16_t>(-40));
+    write_u16(c + 0x1B6, 70);
+    write_u32(m + 0x2C, 100);
+    write_u32(m + 0x30, 200);
+    write_u32(0x800BE9E4, 3);  // frame_ticks
+    // No joint matrices: the timers run down, no anchor is taken.
+    call(game::char_marker_update, m);
+    EXPECT_EQ(read_u32(m + 0x2C), 97u);
+    EXPECT_EQ(read_u32(m + 0x30), 197u);
+    for (uint32_t at = 0x34; at < 0x44; at += 4) EXPECT_EQ(read_f32(m + at), 0.0f) << at;
+    // With them, each anchor's x and z are kept for its trails' release.
+    write_u32(c + 0x1D4, MarkerParts::joints);
+    call(game::char_marker_update, m);
+    EXPECT_EQ(read_u32(m + 0x2C), 94u) << "neither timer due: no trail";
+    EXPECT_EQ(read_f32(m + 0x34), 100.0f);
+    EXPECT_EQ(read_f32(m + 0x38), -40.0f);
+    EXPECT_EQ(read_f32(m + 0x3C), 20.0f);
+    EXPECT_EQ(read_f32(m + 0x40), 70.0f);
+
+    // Removing one character's marker leaves the other character's.
+    call(game::char_marker_remove, c);
+    EXPECT_EQ(read_u32(game::object_list_head(0, 31)), n);
+    EXPECT_EQ(read_u32(n + 0x08), 0u);
+    EXPECT_EQ(read_u32(n + 0x24), other);
+}
+
 TEST_F(EffectQueues, MarkerTrailsLeaveAtTheirYawAndFollowMessages) {
     const vaddr c = MarkerParts::owner;
     write_u32(c, 1);

@@ -53,7 +53,7 @@ inline constexpr vaddr scale_factor = 0x800A7B5C;             // float
 inline constexpr vaddr effect_listed_class = 0x800A74D4;      // word: the class listed_class_broadcast reaches
 inline constexpr vaddr view_current = 0x80082FA4;             // word
 inline constexpr uint32_t looks = 2, expiry_routines = 2;
-inline constexpr int16_t no_expiry_kind = 150;                // owners of this type get no emitter
+inline constexpr int16_t no_emitter_type = 150;               // owners of this type get no emitter
 inline constexpr uint32_t message_by_id = 73;
 } // namespace emitter_data
 

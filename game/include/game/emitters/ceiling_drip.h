@@ -14,7 +14,7 @@ inline constexpr RecordField<int16_t> x{0x28}, y{0x2A}, z{0x2C}, floor_y{0x2E};
 inline constexpr RecordField<uint8_t> splat{0x30};
 inline constexpr RecordField<int16_t> timer{0x0E};
 inline constexpr vaddr no_floor = 0x800A81B0;  // float, game data: the floor y meaning none
-inline constexpr int16_t drop_without_floor = 200;
+inline constexpr int16_t drop_without_floor = 200;  // how far a drop falls with no floor given
 } // namespace ceiling_drip
 
 // The falling drop's fields of its sprite quad object (block offset + 0x10).
@@ -29,7 +29,7 @@ inline constexpr int8_t fall_routine = 15;
 inline constexpr int16_t max_fall_speed = 20;
 } // namespace ceiling_drop
 
-GAME_ROUTINE(ceiling_drip_expire, 0x15193390, uint32_t(Out object));
+GAME_ROUTINE(ceiling_drip_expire, 0x15193390, void(Out object));
 GAME_ROUTINE(ceiling_drip_fall, 0x151934B4, void(Out quad));
 
 } // namespace game
