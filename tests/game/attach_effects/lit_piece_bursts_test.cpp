@@ -209,8 +209,20 @@ TEST_F(LitChunkBurst, AngleChunksTakeTheirLookFromTheChunkLook) {
     write_u8(look + 0x25, 100);   // alpha 100 + draw % 1
     write_u32(look + 0x28, 2);
     write_u32(look + 0x54, 0xABCD);
+    put_h(look + 0x00, 4);      // slot count
+    put_h(look + 0x04, 70);     // timer
+    write_u8(look + 0x0A, 0x13);  // motion +0x18
+    write_u8(look + 0x24, 160);   // motion +0x1A
+    put_h(look + 0x50, 11);     // motion +0x1C, +0x1E
+    put_h(look + 0x52, -6);
+    write_u32(look + 0x2C, 0x5A);
     call(game::ring_burst_sin, record, 0x1FEu, 3u);
     ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0].desc[0x15], 4);
+    EXPECT_EQ(half(chunks[0].desc, 0x0C), 70);
+    EXPECT_EQ((std::vector<uint8_t>{chunks[0].motion[0x18], chunks[0].motion[0x1A]}), (std::vector<uint8_t>{0x13, 160}));
+    EXPECT_EQ(half(chunks[0].motion, 0x1C), 11);
+    EXPECT_EQ(half(chunks[0].motion, 0x1E), -6);
     EXPECT_EQ(half(chunks[0].desc, 0x0E), 0x40);
     EXPECT_EQ(word(chunks[0].desc, 0x18), 0xABCDu);
     EXPECT_EQ(chunks[0].motion[0x19], 9);
@@ -218,6 +230,7 @@ TEST_F(LitChunkBurst, AngleChunksTakeTheirLookFromTheChunkLook) {
     expect_velocity(chunks[0].motion, 0x04, direction(0, 0, 5.0f));
     const auto c = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
     EXPECT_EQ(c.u32("lights"), 2u) << "lights per array";
+    EXPECT_EQ(c.u32("light_word"), 0x5Au);
     EXPECT_EQ(c.address("render"), look + 0x30) << "the look's render block";
     EXPECT_EQ(c.u32("group"), 3u);
     EXPECT_EQ(draws->order(), "U" "UURUUURR");
