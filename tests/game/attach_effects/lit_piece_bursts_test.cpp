@@ -335,15 +335,15 @@ TEST_F(ModelPieceBurst, TumblersTakeTheirDrawsInOrder) {
     put_h(record + 0x3E, 40);    // life 40 + draw % 10
     put_h(record + 0x40, 9);
     draws->script_u32({0, 0, 0, 13});
-    draws->script_unit({0.25f, 0.5f, 0.75f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f});
+    draws->script_unit({0.25f, 0.5f, 0.75f, 0.0f, 0.5f, 0.5f, 0.25f, 0.75f});
     call(game::lit_pair_burst_random, record, 0u, 0x1FEu, 3u);
     // Count; three turns, yaw, pitch, speed, two spins, scale, gravity, life.
     EXPECT_EQ(draws->order(), "U" "RRRUURRRRRU");
     const auto c = neighbours.calls_to(game::fn::lit_tumbler_spawn).at(0);
     EXPECT_EQ(game::read_vec3(rdram, c.address("angles")).y, 180.0f);
     const game::Vec3 v = game::read_vec3(rdram, c.address("velocity"));
-    EXPECT_EQ(c.f32("scale"), 4.0f);
-    EXPECT_EQ(c.f32("gravity"), -4.0f);
+    EXPECT_EQ(c.f32("scale"), 3.0f);
+    EXPECT_EQ(c.f32("gravity"), -3.5f);
     EXPECT_EQ(c.f32("drag"), 0.9f);
     EXPECT_EQ((std::vector<uint32_t>{c.u32("model"), c.u32("life"), c.u32("pair")}), (std::vector<uint32_t>{7, 43, 0}));
     const game::Vec3 want = direction(64, 64, 3.0f);
