@@ -42,6 +42,8 @@
 #include "game/hud/sprites.h"
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
 #include "game/spray_effects/tether.h"
 #include "support/cursor_fakes.h"
 #include "support/game_maths.h"
@@ -643,6 +645,73 @@ TEST_F(ScreenTemplate, VisibilityFlags) {
     EXPECT_EQ(U32(call(game::effect_template_draw, dl, f, 0u)), dl);
     write_u8(sed::cutscene_flag, 0);
     EXPECT_EQ(U32(call(game::effect_template_draw, dl, f, 0u)), dl + 24);
+}
+
+TEST_F(ScreenTemplate, TheRenderStateWordsComeFromTheTemplate) {
+    place(0, 0, 10, 5, se::texture_phase0 | se::texture_last_3e);
+    write_u32(templ + 0x24, 0x00100000);  // high other-mode bits, first word
+    write_u32(templ + 0x28, 0x00200004);  // geometry bits to set
+    write_u32(templ + 0x2C, 0x001F0601);  // geometry bits to clear
+    write_u32(templ + 0x30, 2);           // render-mode pair 2
+    write_u8(templ + 0x37, 34);
+    write_u32(templ + 0x38, 0x80);
+    write_u32(templ + 0x3C, 0x20);
+    write_u32(sed::tlut_mode_bits, 0x8000);
+    write_u32(sed::render_mode_pairs + 16, 0x00550000);
+    write_u32(sed::render_mode_pairs + 20, 0x00000A0A);
+    draw(make());
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(texture.address("sprite_header"), sed::sprite_textures + 12 * 9);
+    EXPECT_EQ(texture.words({"frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 9, 0}));
+    EXPECT_EQ(texture.u32("retention"), 0x3Eu);
+    const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
+    EXPECT_EQ(geometry.words({"set", "clear"}), (std::vector<uint32_t>{0x00200004, 0x001F0601}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 34u);
+    const auto other = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+    EXPECT_EQ(other.words({"high", "low"}), (std::vector<uint32_t>{0x00100000u | 0x8000u | 0x2C00u | 0x80u | 0x20u, 0x00550A0Au}));
+
+    // Without the two texture flags, and without a texture at all.
+    neighbours.clear_calls();
+    place(0, 0, 10, 5, 0);
+    draw(make());
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture).at(0).u32("clamp_mode"), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture).at(0).u32("retention"), 3u);
+    neighbours.clear_calls();
+    write_u8(templ + 0x10, 0xFF);
+    draw(make());
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_geometry_mode), 1u);
+}
+
+TEST_F(ScreenTemplate, AnIrisFlaggedViewDrawsOnlyWithItsIrisClearAndItsFadeAtMost200) {
+    place(0, 0, 10, 5, static_cast<uint16_t>(se::iris_view0 << 1));
+    const vaddr e = make();
+    struct Case {
+        uint32_t view, iris, fade;
+        bool drawn;
+    };
+    for (const Case c : {Case{1, 1, 200, true}, Case{1, 0, 0, false}, Case{1, 1, 201, false}, Case{0, 0, 255, true}}) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view << " iris " << c.iris << " fade " << c.fade);
+        neighbours.fake(game::fn::iris_is_clear, c.iris);
+        neighbours.fake(game::fn::fade_level, c.fade);
+        EXPECT_EQ(U32(call(game::effect_template_draw, dl, e, c.view)), c.drawn ? dl + 24 : dl);
+    }
+}
+
+TEST_F(ScreenTemplate, MessagesGoToTheHandlerOfTheKind) {
+    const vaddr handler = routine();
+    write_u32(sed::screen_effect_msg_handlers + 4 * 6, handler);
+    place(0, 0, 10, 5, 0);
+    write_u8(templ + 0x1A, 6);
+    const vaddr e = make();
+    call(game::effect_template_message, e, 0x80550000u, 0x1D2u);
+    ASSERT_EQ(neighbours.count(handler), 1u);
+    const test::NeighbourCall& got = neighbours.calls().back();
+    EXPECT_EQ((std::vector<uint32_t>{got.args[0], got.args[1], got.args[2]}), (std::vector<uint32_t>{e, 0x80550000u, 0xD2u}));
+    write_u8(e + se::overlap_kind, 5);
+    call(game::effect_template_message, e, 0x80550000u, 1u);
+    EXPECT_EQ(neighbours.count(handler), 1u) << "kind 5 has no handler";
 }
 
 gpr seen_f14, seen_f18;
