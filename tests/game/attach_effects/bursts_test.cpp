@@ -118,6 +118,11 @@ TEST_F(BurstTest, ConesFromSurfacesFaceTheReferenceAndPrepareOnce) {
     EXPECT_EQ(read_u8(cone), 0x02);
     EXPECT_EQ(read_f32(cone + 0x28), 3.0f);
     EXPECT_GT(read_f32(cone + 0x08), 0.0f) << "the normal turned to the reference";
+    // u is the in-plane vector A x N, v the edge A = P0 - P1.
+    EXPECT_EQ(at_address(cone + 0x10).x, 0.0f);
+    EXPECT_LT(at_address(cone + 0x10).z, 0.0f);
+    EXPECT_LT(at_address(cone + 0x1C).x, 0.0f);
+    EXPECT_EQ(at_address(cone + 0x1C).z, 0.0f);
     ASSERT_EQ(call(game::cone_prepare, cone), 1u);
     EXPECT_EQ(read_u8(cone), 0x07);
     EXPECT_FLOAT_EQ(at_address(cone + 4).y, 1000.0f);
@@ -425,6 +430,20 @@ TEST_F(BurstTest, SpraysOffATriangleLeaveOnTheReferenceSide) {
     const auto made = neighbours.calls_to(game::fn::ranged_spray_vector);
     ASSERT_EQ(made.size(), 2u);
     for (const auto& m : made) EXPECT_FLOAT_EQ(at_address(m.address("line_vector")).y, -1000.0f);
+
+    // With a spread, angle 0 gives polar_to_xz (0, radius): the sideways
+    // offset lies on v, the edge P0 - P1 (-x here), not on u, the in-plane
+    // vector (-z).
+    neighbours.clear_calls();
+    game::store(rdram, d, sr::count_min, 1u);
+    write_f32(record + 0x20, 10.0f);
+    draws->script_u32({0, 0, 0});
+    draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f});
+    call(game::orient_from_triangle, record, 1u, 1u);
+    const Vec3 sideways = at_address(neighbours.calls_to(game::fn::ranged_spray_vector).at(0).address("line_vector"));
+    EXPECT_NEAR(sideways.x, -5.0f, 1e-3f);
+    EXPECT_NEAR(sideways.z, 0.0f, 1e-3f);
+    write_f32(record + 0x20, 0.0f);
 
     draws->clear();
     neighbours.clear_calls();

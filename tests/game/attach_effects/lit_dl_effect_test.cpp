@@ -16,6 +16,9 @@
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 #include "game/behaviours/common/lit_objects.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/attach_effects/textured_quad.h"
+#include "support/cursor_fakes.h"
 
 namespace lit_dl_effect_test {
 
@@ -188,6 +191,45 @@ TEST_F(LitDlEffectTest, TheDrawLoadsThisFramesMatrixAndTheList) {
     EXPECT_EQ(emits[0].address("block"), e + le::light_block);
     EXPECT_EQ(emits[0].address("position"), e + le::position);
     EXPECT_EQ(emits[0].u32("flags"), 1u);
+}
+
+TEST_F(LitDlEffectTest, TheDrawHandsItsRenderStateAndLightWords) {
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
+                                game::fn::rs_set_prim_color, game::fn::rs_set_combine, game::fn::rs_set_othermode,
+                                game::fn::object_lights_emit);
+    write_u32(game::textured_quad_data::render_mode_pairs + 8, 0x00330000);
+    write_u32(game::textured_quad_data::render_mode_pairs + 12, 0x00000101);
+    const vaddr e = create();
+    write_u32(e + le::render_mode, 1);
+    write_u8(e + le::flags, le::lit);
+    write_u32(e + le::owner, 0x80500000);
+    call(game::lit_dl_effect_draw, list, e, 0u);
+    // The template bytes are 1, 2, 3, ... from +0x10.
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
+              (std::vector<uint32_t>{read_u32(e + 0x1C), read_u32(e + 0x20)}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), uint32_t{read_u8(e + 0x2B)});
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).words({"high", "low"}),
+              (std::vector<uint32_t>{read_u32(e + 0x18) | 0x00080000u | 0x2C00u | read_u32(e + 0x2C) | read_u32(e + 0x30),
+                                     0x00330101u}));
+    const auto lights = neighbours.calls_to(game::fn::object_lights_emit).at(0);
+    EXPECT_EQ(lights.address("character"), 0x80500000u);
+    EXPECT_EQ(lights.words({"mode", "id", "flags", "light_word"}),
+              (std::vector<uint32_t>{read_u8(e + 0x45), read_u8(e + 0x44), 0, 0}));
+}
+
+TEST_F(LitDlEffectTest, TheFixedPreDrawScalesTheGameOrientationAndKeepsThePosition) {
+    // An orientation whose rows differ, then the size 1.5 x 2.
+    const float rows[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (uint32_t i = 0; i < 16; i++) write_f32(ld::orientation + 4 * i, rows[i]);
+    write_f32(ld::size_factor, 2.0f);
+    const vaddr e = create(0, 1, 4);
+    write_f32(e + le::fixed_size, 1.5f);
+    game::write_vec3(rdram, e + le::position, {10, 20, 30});
+    EXPECT_EQ(call(game::lit_dl_predraw_fixed, data, e), 1u);
+    const auto whole = [&](uint32_t i) { return static_cast<int16_t>(read_u16(data + 2 * i)); };
+    EXPECT_EQ((std::vector<int16_t>{whole(0), whole(1), whole(4), whole(5), whole(10)}),
+              (std::vector<int16_t>{0, 3, -3, 0, 3}));
+    EXPECT_EQ((std::vector<int16_t>{whole(12), whole(13), whole(14), whole(15)}), (std::vector<int16_t>{10, 20, 30, 1}));
 }
 
 TEST_F(LitDlEffectTest, OwnerMessagesLetGoOfOrHandOverTheOwner) {

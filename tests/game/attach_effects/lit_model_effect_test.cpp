@@ -22,6 +22,11 @@
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 #include "support/heap_walk.h"
+#include "support/cursor_fakes.h"
+#include "game/attach_effects/textured_quad.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/modes/object_messages.h"
 
 namespace lit_model_effect_test {
 
@@ -255,6 +260,51 @@ TEST_F(LitModelEffectTest, TheDrawPicksTheSegmentEightListByAlpha) {
             for (uint32_t i = 0; i < 14; i++) EXPECT_EQ(read_u32(at + 4 * i), expected[i]) << "word " << i;
         }
     }
+}
+
+TEST_F(LitModelEffectTest, TheDrawHandsItsRenderStateAndLightWords) {
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
+                                game::fn::rs_set_prim_color, game::fn::rs_set_combine, game::fn::rs_set_othermode,
+                                game::fn::object_lights_emit);
+    set(lm::high_a, 0x00100000u);
+    set(lm::geometry_set, 0x00200004u);
+    set(lm::geometry_clear, 0x001F0601u);
+    set(lm::render_mode, 3u);
+    set(lm::combine, 34);
+    set(lm::high_b, 0x80u);
+    set(lm::high_c, 0x20u);
+    set(lm::flags, static_cast<uint8_t>(lm::lit | lm::light_flag));
+    set(lm::owner, 0x80500000u);
+    set(lm::owner_id, 9);
+    set(lm::light_mode, 1);
+    write_u32(game::textured_quad_data::render_mode_pairs + 24, 0x00440000);
+    write_u32(game::textured_quad_data::render_mode_pairs + 28, 0x00000202);
+    const vaddr e = create();
+    call(game::lit_matrix_effect_draw, list, e, 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
+              (std::vector<uint32_t>{0x00200004, 0x001F0601}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 34u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).words({"high", "low"}),
+              (std::vector<uint32_t>{0x00100000u | 0x00080000u | 0x2C00u | 0x80u | 0x20u, 0x00440202u}));
+    const auto lights = neighbours.calls_to(game::fn::object_lights_emit).at(0);
+    EXPECT_EQ(lights.address("block"), e + lm::light_block);
+    EXPECT_EQ(lights.address("character"), 0x80500000u);
+    EXPECT_EQ(lights.address("position"), e + lm::position);
+    EXPECT_EQ(lights.words({"mode", "id", "viewport", "flags", "light_word"}), (std::vector<uint32_t>{1, 9, 0, 1, 0}));
+
+    neighbours.clear_calls();
+    set(lm::flags, 0);
+    call(game::lit_matrix_effect_draw, list, create(), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_lights_emit), 0u) << "unlit";
+}
+
+TEST_F(LitModelEffectTest, MessagesGoThroughTheOwnerHelper) {
+    neighbours.fake(game::fn::object_message_owner_helper);
+    const vaddr e = create();
+    call(game::lit_matrix_effect_message, e, 0x80550000u, 0x12Du);
+    const auto c = neighbours.calls_to(game::fn::object_message_owner_helper).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.raw().args[0], c.raw().args[1], c.raw().args[2], c.raw().args[3], c.raw().stack[0]}),
+              (std::vector<uint32_t>{0x80550000u, 0x2Du, e + lm::owner.offset, e + lm::owner_id.offset, e}));
 }
 
 TEST_F(LitModelEffectTest, APreDrawCallbackOrTheViewMaskCanHideTheModel) {

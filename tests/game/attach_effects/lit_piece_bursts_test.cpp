@@ -209,8 +209,20 @@ TEST_F(LitChunkBurst, AngleChunksTakeTheirLookFromTheChunkLook) {
     write_u8(look + 0x25, 100);   // alpha 100 + draw % 1
     write_u32(look + 0x28, 2);
     write_u32(look + 0x54, 0xABCD);
+    put_h(look + 0x00, 4);      // slot count
+    put_h(look + 0x04, 70);     // timer
+    write_u8(look + 0x0A, 0x13);  // motion +0x18
+    write_u8(look + 0x24, 160);   // motion +0x1A
+    put_h(look + 0x50, 11);     // motion +0x1C, +0x1E
+    put_h(look + 0x52, -6);
+    write_u32(look + 0x2C, 0x5A);
     call(game::ring_burst_sin, record, 0x1FEu, 3u);
     ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0].desc[0x15], 4);
+    EXPECT_EQ(half(chunks[0].desc, 0x0C), 70);
+    EXPECT_EQ((std::vector<uint8_t>{chunks[0].motion[0x18], chunks[0].motion[0x1A]}), (std::vector<uint8_t>{0x13, 160}));
+    EXPECT_EQ(half(chunks[0].motion, 0x1C), 11);
+    EXPECT_EQ(half(chunks[0].motion, 0x1E), -6);
     EXPECT_EQ(half(chunks[0].desc, 0x0E), 0x40);
     EXPECT_EQ(word(chunks[0].desc, 0x18), 0xABCDu);
     EXPECT_EQ(chunks[0].motion[0x19], 9);
@@ -218,6 +230,7 @@ TEST_F(LitChunkBurst, AngleChunksTakeTheirLookFromTheChunkLook) {
     expect_velocity(chunks[0].motion, 0x04, direction(0, 0, 5.0f));
     const auto c = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
     EXPECT_EQ(c.u32("lights"), 2u) << "lights per array";
+    EXPECT_EQ(c.u32("light_word"), 0x5Au);
     EXPECT_EQ(c.address("render"), look + 0x30) << "the look's render block";
     EXPECT_EQ(c.u32("group"), 3u);
     EXPECT_EQ(draws->order(), "U" "UURUUURR");
@@ -306,6 +319,36 @@ TEST_F(ModelPieceBurst, TumblersNeverSpinAboutTheMiddleAxis) {
     EXPECT_EQ((std::vector<uint32_t>{c.u32("pair"), c.u32("extra"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{1, 0, 0xFE, 3}))
         << "the variant switch, 0, the tag and the group";
+}
+
+TEST_F(ModelPieceBurst, TumblersTakeTheirDrawsInOrder) {
+    write_u32(record + 0x00, 1);
+    put_f(record + 0x14, 2.0f);  // scale 2 + 4·R
+    put_f(record + 0x18, 4.0f);
+    put_h(record + 0x1C, 64);    // yaw and pitch
+    put_h(record + 0x20, 64);
+    put_f(record + 0x24, 3.0f);  // speed
+    put_f(record + 0x30, -5.0f);  // gravity -5 + 2·R
+    put_f(record + 0x34, 2.0f);
+    put_f(record + 0x38, 0.9f);  // drag
+    write_u8(record + 0x3C, 7);
+    put_h(record + 0x3E, 40);    // life 40 + draw % 10
+    put_h(record + 0x40, 9);
+    draws->script_u32({0, 0, 0, 13});
+    draws->script_unit({0.25f, 0.5f, 0.75f, 0.0f, 0.5f, 0.5f, 0.25f, 0.75f});
+    call(game::lit_pair_burst_random, record, 0u, 0x1FEu, 3u);
+    // Count; three turns, yaw, pitch, speed, two spins, scale, gravity, life.
+    EXPECT_EQ(draws->order(), "U" "RRRUURRRRRU");
+    const auto c = neighbours.calls_to(game::fn::lit_tumbler_spawn).at(0);
+    EXPECT_EQ(game::read_vec3(rdram, c.address("angles")).y, 180.0f);
+    const game::Vec3 v = game::read_vec3(rdram, c.address("velocity"));
+    EXPECT_EQ(c.f32("scale"), 3.0f);
+    EXPECT_EQ(c.f32("gravity"), -3.5f);
+    EXPECT_EQ(c.f32("drag"), 0.9f);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("model"), c.u32("life"), c.u32("pair")}), (std::vector<uint32_t>{7, 43, 0}));
+    const game::Vec3 want = direction(64, 64, 3.0f);
+    EXPECT_NEAR(v.x, want.x, 1e-4f);
+    EXPECT_NEAR(v.z, want.z, 1e-4f);
 }
 
 } // namespace lit_piece_bursts_test

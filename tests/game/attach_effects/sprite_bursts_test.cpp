@@ -79,6 +79,71 @@ TEST_F(SpriteBurst, TailsGoOnlyToSpritesMadeAndDegenerateSurfacesMakeNothing) {
     EXPECT_EQ(draws->order(), "") << "no count is drawn";
 }
 
+TEST_F(SpriteBurst, EveryDescriptorFieldReachesItsTemplateTailOrPieceField) {
+    surface();
+    put_h(record + 0x00, 1);
+    write_u8(record + 0x34, 0x11);
+    write_u8(record + 0x35, 0x22);
+    put_h(record + 0x36, 0x3344);
+    put_f(record + 0x3C, 2.0f);  // size 2 + 6·R
+    put_f(record + 0x40, 6.0f);
+    write_u8(record + 0x48, 100);  // alpha 100 + draw % 51
+    write_u8(record + 0x49, 50);
+    put_f(record + 0x4C, -1.0f);  // tail +0x0C: -1 + 8·R
+    put_f(record + 0x50, 8.0f);
+    write_u8(record + 0x5C, 0x5C);
+    write_u8(record + 0x5D, 0x5D);
+    write_u32(record + 0x60, 2);
+    write_u32(record + 0x64, 0x64);
+    put_h(record + 0x68, 0x168);
+    put_h(record + 0x6A, -0x16A);
+    put_f(record + 0x70, 10.0f);  // jitter
+    // Count; angle, radius, speed, frames, size, three turns, alpha, tail
+    // +0x0C, two jitters, the two mirror words.
+    draws->script_u32({0, 0, 7, 1, 0});
+    draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.25f, 0.75f, 0.25f});
+    call(game::surface_sprite_burst, record, 0x1FEu, 3u);
+    EXPECT_EQ(draws->order(), "U" "URRRRRRRURRRUU");
+    const auto& t = records[game::fn::sprite_effect_create.address].at(0);
+    EXPECT_EQ((std::vector<uint32_t>{t[0], t[1], static_cast<uint16_t>(half(t, 0x02)), t[0x44], t[0x45], t[0x46], t[0x47]}),
+              (std::vector<uint32_t>{0x11, 0x22, 0x3344, 107, 255, 0x5C, 0x5D}));
+    EXPECT_EQ(real(t, 0x14), 5.0f);
+    EXPECT_EQ(real(t, 0x18), 5.0f);
+    EXPECT_EQ((std::vector<int16_t>{half(t, 0x54), half(t, 0x56)}), (std::vector<int16_t>{0x168, -0x16A}));
+    const auto c = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("flip"), c.u32("lights"), c.u32("light_parameter")}),
+              (std::vector<uint32_t>{2, 2, 0x64}));
+    const vaddr sprite = answers[game::fn::sprite_effect_create.address].at(0);
+    EXPECT_EQ(read_f32(sprite + 0x110 + 0x0C), 1.0f);
+    EXPECT_EQ(read_f32(sprite + 0x110 + 0x14), 5.0f);
+    EXPECT_EQ(read_f32(sprite + 0x110 + 0x18), 0.0f);
+    EXPECT_EQ(read_f32(sprite + 0x110 + 0x1C), -5.0f);
+
+    // The pieces' interleaved minimums and ranges: +0x28 from +0x38/+0x40,
+    // +0x2C from +0x3C/+0x44.
+    clear(record, 0x50);
+    write_u32(record + 0x00, 1);
+    write_u8(record + 0x30, 0xFF);
+    put_f(record + 0x24, 0.5f);
+    put_f(record + 0x28, 3.0f);
+    put_f(record + 0x2C, 4.0f);
+    put_h(record + 0x32, -2);
+    put_h(record + 0x34, 10);
+    put_f(record + 0x38, 10.0f);
+    put_f(record + 0x3C, 20.0f);
+    put_f(record + 0x40, 2.0f);
+    put_f(record + 0x44, 8.0f);
+    put_f(record + 0x48, 9.5f);
+    draws->clear();
+    draws->script_u32({0, 0, 0, 5});
+    draws->script_unit({0.0f, 0.5f, 0.25f, 0.75f});
+    call(game::sprite_piece_burst, record, 0x1FEu, 1u);
+    const auto& p = records[game::fn::flutter_sprite_spawn.address].at(0);
+    EXPECT_EQ((std::vector<float>{real(p, 0x18), real(p, 0x1C), real(p, 0x28), real(p, 0x2C), real(p, 0x30)}),
+              (std::vector<float>{0.5f, 5.0f, 10.5f, 26.0f, 9.5f}));
+    EXPECT_EQ(static_cast<int32_t>(word(p, 0x24)), 3);
+}
+
 TEST_F(SpriteBurst, ColourPickersAndWhitePieces) {
     for (uint32_t i = 0; i < 15; i++) write_u8(pbd::five_colours + i, static_cast<uint8_t>(i + 1));
     write_u32(pbd::colour_pickers, game::fn::random_color_of_five.address);

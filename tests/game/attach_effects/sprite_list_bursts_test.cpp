@@ -228,6 +228,30 @@ TEST_F(DescriptorBurst, ThePayloadReachesOnlyParticlesThatWereMade) {
     EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn).at(1).u32("payload"), 4u) << "the payload size";
 }
 
+TEST_F(DescriptorBurst, TheFloorTestAndTheBounceComeRightAfterTheAngles) {
+    write_u32(record + 0x00, 1);
+    write_f32(record + 0x38, 0.5f);  // floor-hit chance
+    write_u8(record + 0x59, 7);      // floor-hit handler
+    write_f32(record + 0x3C, 0.25f);  // bounce minimum, range
+    write_f32(record + 0x40, 2.0f);
+    for (const float floor_draw : {0.25f, 0.75f}) {
+        SCOPED_TRACE(floor_draw);
+        records.clear();
+        draws->clear();
+        draws->script_unit({floor_draw, 0.5f});
+        call(game::particle_burst_dir, record, angles, 0x1FEu, 4u);
+        ASSERT_EQ(particles().size(), 1u);
+        const auto& p = particles()[0];
+        const bool hit = floor_draw < 0.5f;
+        EXPECT_EQ(p[ptl::motion.offset], hit ? 13u : 8u);
+        EXPECT_EQ(p[ptl::landing.offset], hit ? 7u : 0u);
+        EXPECT_EQ(real(p, ptl::rebound.offset), 0.5f * 2.0f + 0.25f);
+        // Count; yaw, pitch, the floor test, the bounce, three turns, speed,
+        // two spins, gravity, life, the entry, the size.
+        EXPECT_EQ(draws->order(), "U" "UURRRRRRRRRUUR");
+    }
+}
+
 TEST_F(DescriptorBurst, AnEmptyListSpawnsNothingWithoutDividing) {
     write_u32(record + psb_n, 0);
     call(game::particle_burst_dir, record, angles, 0x1FEu, 4u);

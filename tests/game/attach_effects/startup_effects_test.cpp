@@ -13,6 +13,15 @@
 #include "blend_fakes.h"
 #include "game/attach_effects/startup_effects.h"
 #include "game/attach_effects/trigger_marker.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/water_watch.h"
+#include "game/behaviours/common/fixed_beams.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/room_setups.h"
+#include "game/debris_effects/ground_trails.h"
+#include "game/debris_effects/joint_ribbons.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/spray_effects/hanging_ropes.h"
 #include "game/frame.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/behaviours/common/sprite_colours.h"
@@ -33,6 +42,8 @@
 #include "game/hud/sprites.h"
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
 #include "game/spray_effects/tether.h"
 #include "support/cursor_fakes.h"
 #include "support/game_maths.h"
@@ -640,6 +651,73 @@ TEST_F(ScreenTemplate, VisibilityFlags) {
     EXPECT_EQ(U32(call(game::effect_template_draw, dl, f, 0u)), dl + 24);
 }
 
+TEST_F(ScreenTemplate, TheRenderStateWordsComeFromTheTemplate) {
+    place(0, 0, 10, 5, se::texture_phase0 | se::texture_last_3e);
+    write_u32(templ + 0x24, 0x00100000);  // high other-mode bits, first word
+    write_u32(templ + 0x28, 0x00200004);  // geometry bits to set
+    write_u32(templ + 0x2C, 0x001F0601);  // geometry bits to clear
+    write_u32(templ + 0x30, 2);           // render-mode pair 2
+    write_u8(templ + 0x37, 34);
+    write_u32(templ + 0x38, 0x80);
+    write_u32(templ + 0x3C, 0x20);
+    write_u32(sed::tlut_mode_bits, 0x8000);
+    write_u32(sed::render_mode_pairs + 16, 0x00550000);
+    write_u32(sed::render_mode_pairs + 20, 0x00000A0A);
+    draw(make());
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(texture.address("sprite_header"), sed::sprite_textures + 12 * 9);
+    EXPECT_EQ(texture.words({"frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 9, 0}));
+    EXPECT_EQ(texture.u32("retention"), 0x3Eu);
+    const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
+    EXPECT_EQ(geometry.words({"set", "clear"}), (std::vector<uint32_t>{0x00200004, 0x001F0601}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 34u);
+    const auto other = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+    EXPECT_EQ(other.words({"high", "low"}), (std::vector<uint32_t>{0x00100000u | 0x8000u | 0x2C00u | 0x80u | 0x20u, 0x00550A0Au}));
+
+    // Without the two texture flags, and without a texture at all.
+    neighbours.clear_calls();
+    place(0, 0, 10, 5, 0);
+    draw(make());
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture).at(0).u32("clamp_mode"), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture).at(0).u32("retention"), 3u);
+    neighbours.clear_calls();
+    write_u8(templ + 0x10, 0xFF);
+    draw(make());
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_geometry_mode), 1u);
+}
+
+TEST_F(ScreenTemplate, AnIrisFlaggedViewDrawsOnlyWithItsIrisClearAndItsFadeAtMost200) {
+    place(0, 0, 10, 5, static_cast<uint16_t>(se::iris_view0 << 1));
+    const vaddr e = make();
+    struct Case {
+        uint32_t view, iris, fade;
+        bool drawn;
+    };
+    for (const Case c : {Case{1, 1, 200, true}, Case{1, 0, 0, false}, Case{1, 1, 201, false}, Case{0, 0, 255, true}}) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view << " iris " << c.iris << " fade " << c.fade);
+        neighbours.fake(game::fn::iris_is_clear, c.iris);
+        neighbours.fake(game::fn::fade_level, c.fade);
+        EXPECT_EQ(U32(call(game::effect_template_draw, dl, e, c.view)), c.drawn ? dl + 24 : dl);
+    }
+}
+
+TEST_F(ScreenTemplate, MessagesGoToTheHandlerOfTheKind) {
+    const vaddr handler = routine();
+    write_u32(sed::screen_effect_msg_handlers + 4 * 6, handler);
+    place(0, 0, 10, 5, 0);
+    write_u8(templ + 0x1A, 6);
+    const vaddr e = make();
+    call(game::effect_template_message, e, 0x80550000u, 0x1D2u);
+    ASSERT_EQ(neighbours.count(handler), 1u);
+    const test::NeighbourCall& got = neighbours.calls().back();
+    EXPECT_EQ((std::vector<uint32_t>{got.args[0], got.args[1], got.args[2]}), (std::vector<uint32_t>{e, 0x80550000u, 0xD2u}));
+    write_u8(e + se::overlap_kind, 5);
+    call(game::effect_template_message, e, 0x80550000u, 1u);
+    EXPECT_EQ(neighbours.count(handler), 1u) << "kind 5 has no handler";
+}
+
 gpr seen_f14, seen_f18;
 uint32_t seen_rect[10];
 
@@ -918,15 +996,110 @@ TEST_F(CharSetups, AFailedClass70EffectAttachesNothing) {
     call(game::char_attach_class70_effect, c);
     EXPECT_EQ(head(c), 0u);
     const vaddr effect = make_owner();
-    neighbours.fake(game::fn::class70_effect_create, game::reg_of(effect));
-    write_f32(c + cr::pos[1], 33.0f);
+    // The block as the creator sees it: the fixed point of game data, then
+    // the character's position, each coordinate distinct.
+    const std::array<float, 4> fixed{-11.0f, 12.0f, 13.5f, 0.25f};
+    for (uint32_t i = 0; i < 4; i++) write_f32(0x800A5DE4 + 4 * i, fixed[i]);
+    for (uint32_t i = 0; i < 3; i++) write_f32(c + cr::pos[i], 31.0f + static_cast<float>(i));
+    std::array<uint32_t, 9> block{};
+    uint32_t extra = 0;
+    neighbours.fake(game::fn::class70_effect_create, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr b = U32(cx->r4);
+        for (uint32_t i = 0; i < 9; i++) block[i] = game::read_u32(rd, b + 4 * i);
+        extra = U32(cx->r5);
+        cx->r2 = game::reg_of(effect);
+    });
     call(game::char_attach_class70_effect, c);
     EXPECT_EQ(kinds_of(c), (std::vector<int16_t>{21}));
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(game::bits_float(block[i]), fixed[i]) << "fixed point " << i;
+        EXPECT_EQ(game::bits_float(block[3 + i]), 31.0f + static_cast<float>(i)) << "position " << i;
+    }
+    EXPECT_EQ(block[6], 1u << 24) << "byte +0x18";
+    EXPECT_EQ(game::bits_float(block[7]), 0.25f);
+    EXPECT_EQ(block[8], 1u << 24) << "byte +0x20";
+    EXPECT_EQ(extra, 20u);
     EXPECT_EQ(read_u32(effect + 0xC8), c);
+    EXPECT_EQ(read_u8(effect + 0xCC), 6u) << "the id byte";
     EXPECT_EQ(read_u8(effect + 0xCD), 6u);
+    EXPECT_EQ(read_f32(effect + 0xD0), 0.0f);
     EXPECT_EQ(read_f32(effect + 0xD4), -180.0f);
-    const vaddr block = neighbours.calls_to(game::fn::class70_effect_create).at(0).address("descriptor");
-    (void)block;
+    EXPECT_EQ(read_f32(effect + 0xD8), 77.0f);
+}
+
+TEST_F(CharSetups, TheSet60TimerIsSetOnlyOutsideARoomEntry) {
+    neighbours.fake(game::fn::light_follow_create);
+    const vaddr record = 0x80552000;
+    neighbours.fake(game::fn::char_attach, game::reg_of(record));
+    for (const uint8_t entering : {uint8_t{0}, uint8_t{1}}) {
+        write_u8(sd::room_entry_frame, entering);
+        write_u32(record + 0x38, 77);
+        const vaddr ch = slot_record(12, 5, 9);
+        neighbours.clear_calls();
+        call(game::char_attach_set60_lights, ch);
+        EXPECT_EQ(read_u32(record + 0x38), entering == 0 ? 2400u : 77u) << int{entering};
+        EXPECT_EQ(kinds_of(ch), (std::vector<int16_t>{25})) << "only the light L2";
+        const auto set = neighbours.calls_to(game::fn::char_attach).at(0);
+        EXPECT_EQ(set.u32("set"), 60u);
+        EXPECT_EQ(set.f32("speed"), 1.0f);
+        const auto follow = neighbours.calls_to(game::fn::light_follow_create).at(0);
+        EXPECT_EQ(follow.words({"joint", "flags", "lifetime", "strength", "beam", "sub_type", "reaction", "tag", "group"}),
+                  (std::vector<uint32_t>{12, 2, 300, 255, 0, 1, 1, 255, 1}));
+        const auto light = neighbours.calls_to(game::fn::light_at_character).at(0);
+        EXPECT_EQ(light.words({"joint", "strength", "chain"}), (std::vector<uint32_t>{0, 11, 0xFFFFFFFFu}));
+    }
+}
+
+TEST_F(CharSetups, TheEffectBundleInOrderSkipsOnlyTheFollowLightInMultiplayer) {
+    using namespace game::fn;
+    const std::vector<std::pair<uint32_t, const char*>> steps{
+        {ground_trail_follower_create.address, "handler"},
+        {char_motion_sound_start.address, "sound"},
+        {char_light_follow_start.address, "follow light"},
+        {char_side_effect_pair_create.address, "pair"},
+        {char_projected_asset_effect_create.address, "asset"},
+        {light_at_character.address, "light"},
+    };
+    for (const auto& step : steps) {
+        if (step.first != light_at_character.address) neighbours.fake(step.first);
+    }
+    for (const uint8_t multiplayer : {uint8_t{0}, uint8_t{1}}) {
+        write_u8(sd::multiplayer_flag, multiplayer);
+        const vaddr ch = slot_record(12, 5, 9);
+        neighbours.clear_calls();
+        call(game::char_setup_effect_bundle_wrap_b, ch);
+        std::vector<std::string> order;
+        for (const test::NeighbourCall& call : neighbours.calls()) {
+            for (const auto& step : steps) {
+                if (call.vram == step.first) order.emplace_back(step.second);
+            }
+        }
+        std::vector<std::string> expected{"handler", "handler", "sound", "follow light", "pair", "asset", "light", "light"};
+        if (multiplayer != 0) expected.erase(expected.begin() + 3);
+        EXPECT_EQ(order, expected) << int{multiplayer};
+        const auto handlers = neighbours.calls_to(ground_trail_follower_create);
+        EXPECT_EQ(handlers.at(0).words({"kind", "tag", "group"}), (std::vector<uint32_t>{1, 255, 1}));
+        EXPECT_EQ(handlers.at(1).u32("kind"), 2u);
+        const auto lights = neighbours.calls_to(light_at_character);
+        EXPECT_EQ(lights.at(0).u32("strength"), 12u) << "L5";
+        EXPECT_EQ(lights.at(1).u32("strength"), 15u) << "L6";
+        EXPECT_EQ(lights.at(1).words({"red", "green", "blue"}), (std::vector<uint32_t>{255, 0, 0}));
+        EXPECT_EQ(kinds_of(ch), (std::vector<int16_t>{25})) << "only L6 is attached";
+    }
+}
+
+TEST_F(CharSetups, TheSprite7SetUpHandsItsSecondHandlerKind) {
+    call(game::char_attach_sprite7_light, c);
+    EXPECT_EQ(kinds_of(c), (std::vector<int16_t>{7}));
+    const auto sprite = neighbours.calls_to(game::fn::halo_create).at(0);
+    EXPECT_EQ(sprite.words({"motion", "motion2", "end", "flip"}), (std::vector<uint32_t>{2, 3, 0, 0}));
+    ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_EQ(game::bits_float(sprites[0].follow[1]), 55.0f);
+    EXPECT_EQ(game::bits_float(sprites[0].follow[7]), 0.0f);
+    const auto light = neighbours.calls_to(game::fn::light_at_character).at(0);
+    EXPECT_EQ(light.words({"joint", "strength", "red", "green", "blue", "chain"}),
+              (std::vector<uint32_t>{12, 40, 255, 181, 0, 2}));
+    EXPECT_EQ(game::bits_float(read_u32(light.address("offset") + 8)), 150.0f);
 }
 
 TEST_F(CharSetups, AnEmitterSetUpTwiceLeavesOneEmitterAndTwoLights) {
@@ -948,6 +1121,148 @@ TEST_F(CharSetups, AnEmitterSetUpTwiceLeavesOneEmitterAndTwoLights) {
     EXPECT_EQ(add.u32("y"), static_cast<uint32_t>(static_cast<int16_t>(position >> 16)));
     EXPECT_EQ(add.u32("z"), static_cast<uint32_t>(static_cast<int16_t>(position & 0xFFFFu)));
     EXPECT_EQ(add.u32("strength"), 5u);
+}
+
+TEST_F(CharSetups, WatchersKeepTheirBlocksAndTheClass48EffectComesEvenWithoutOne) {
+    struct Case {
+        void (*setup)(uint8_t*, recomp_context*);
+        uint32_t block;
+        float at_10;
+        uint32_t part_flags;
+    };
+    const Case cases[] = {
+        {game::char_attach_class46_32, 32, 12.0f, 0x1},
+        {game::char_attach_class46_28, 28, 0.0f, 0x1},
+        {game::char_attach_class46_8, 8, 0.0f, 0x3},
+        {game::char_attach_class46, 0, 0.0f, 0x1},
+    };
+    for (const Case& k : cases) {
+        const vaddr ch = slot_record(12, 5, 9);
+        write_u32(ch + cr::part_flags, 0x1);
+        const vaddr watcher = U32(call(game::object_create, owner_class, 0u, 0x100u, 1u, 0xFFu, 1u));
+        for (uint32_t i = 0; i < 0x40; i += 4) write_u32(watcher + 0x58 + i, 0xA5A5A5A5u);
+        neighbours.fake(game::fn::class46_effect_create, game::reg_of(watcher));
+        neighbours.clear_calls();
+        call(k.setup, ch);
+        const auto made = neighbours.calls_to(game::fn::class46_effect_create).at(0);
+        EXPECT_EQ(made.words({"enable", "extra"}), (std::vector<uint32_t>{1, k.block})) << k.block;
+        EXPECT_EQ(kinds_of(ch), (std::vector<int16_t>{19})) << k.block;
+        EXPECT_EQ(read_u32(ch + cr::part_flags), k.part_flags) << k.block;
+        for (uint32_t i = 0; i < k.block; i += 4) {
+            EXPECT_EQ(read_u32(watcher + 0x58 + i), i == 0x10 ? game::float_bits(k.at_10) : 0u) << k.block << " +" << i;
+        }
+        EXPECT_EQ(read_u32(watcher + 0x58 + k.block), 0xA5A5A5A5u) << "nothing past the block " << k.block;
+    }
+
+    neighbours.fake(game::fn::class46_effect_create, 0);
+    const vaddr effect = make_owner();
+    neighbours.fake(game::fn::rope_rider_create, game::reg_of(effect));
+    const vaddr ch = slot_record(12, 5, 9);
+    call(game::char_attach_class46_48, ch);
+    EXPECT_EQ(kinds_of(ch), (std::vector<int16_t>{20})) << "no watcher, still the class-48 effect";
+    const auto rider = neighbours.calls_to(game::fn::rope_rider_create).at(0);
+    EXPECT_EQ(rider.address("character"), ch);
+    EXPECT_EQ(rider.f32("offset"), 20.0f);
+    EXPECT_EQ(rider.u32("tail"), 0u);
+}
+
+TEST_F(CharSetups, EmittersWithoutLightsAndTheTracker) {
+    uint32_t emitter = 0;
+    neighbours.fake(game::fn::func_1518D1C0, [&](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(emitter = make_owner()); });
+    const struct {
+        void (*setup)(uint8_t*, recomp_context*);
+        uint32_t kind;
+        int16_t attach_kind;
+    } cases[] = {{game::char_attach_emitter15, 7, 15}, {game::char_attach_emitter13, 5, 13}};
+    for (const auto& k : cases) {
+        const vaddr ch = slot_record(12, 5, 9);
+        neighbours.clear_calls();
+        call(k.setup, ch);
+        const auto made = neighbours.calls_to(game::fn::func_1518D1C0).at(0);
+        EXPECT_EQ(made.address("owner"), ch);
+        EXPECT_EQ(made.words({"kind", "duration", "purge", "tag"}), (std::vector<uint32_t>{k.kind, 0, 1, 255}));
+        EXPECT_EQ(kinds_of(ch), (std::vector<int16_t>{k.attach_kind}));
+        EXPECT_EQ(neighbours.count(game::fn::light_add), 0u);
+    }
+
+    std::array<uint32_t, 2> block{};
+    const vaddr tracker = make_owner();
+    neighbours.fake(game::fn::class50_tracker_create, [&](uint8_t* rd, recomp_context* cx) {
+        for (uint32_t i = 0; i < 2; i++) block[i] = game::read_u32(rd, U32(cx->r4) + 4 * i);
+        cx->r2 = game::reg_of(tracker);
+    });
+    const vaddr ch = slot_record(12, 5, 9);
+    call(game::char_attach_effect22, ch);
+    EXPECT_EQ(block[0], ch);
+    EXPECT_EQ(block[1], (9u << 24) | 300u) << "the id, byte 0, s16 300";
+    EXPECT_EQ(neighbours.calls_to(game::fn::class50_tracker_create).at(0).words({"extra", "tag", "group"}),
+              (std::vector<uint32_t>{0, 255, 1}));
+    EXPECT_EQ(kinds_of(ch), (std::vector<int16_t>{22}));
+}
+
+TEST_F(CharSetups, HandlerLightAndTimedSetUpsHandTheirWords) {
+    using namespace game::fn;
+    neighbours.fake(light_follow_create);
+    neighbours.fake(joint_handler_create);
+    neighbours.fake(char_glow_attach);
+    neighbours.fake(char_follow_object_85);
+    const vaddr handler = U32(call(game::object_create, owner_class, 0u, 0x40u, 1u, 0xFFu, 1u));
+    neighbours.fake(spawn_simple_object, game::reg_of(handler));
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(0x800A5970 + 4 * i, 1.0f + static_cast<float>(i));
+        write_f32(0x800A597C + 4 * i, 4.0f + static_cast<float>(i));
+    }
+    write_f32(0x800A5E58, 0.75f);
+
+    call(game::char_setup_follow_light, c);
+    const auto follow = neighbours.calls_to(light_follow_create).at(0);
+    EXPECT_EQ(follow.words({"joint", "scale", "flags", "lifetime", "beam", "sub_type", "reaction", "tag", "group"}),
+              (std::vector<uint32_t>{5, game::float_bits(0.75f), 2, 300, 1, 0, 0, 255, 1}));
+    EXPECT_EQ(read_f32(follow.address("start") + 8), 3.0f);
+    EXPECT_EQ(read_f32(follow.address("aim") + 4), 5.0f);
+
+    call(game::char_setup_light_white, c);
+    EXPECT_EQ(neighbours.calls_to(light_at_character).at(0).words({"joint", "strength", "red", "green", "blue", "chain"}),
+              (std::vector<uint32_t>{2, 40, 255, 255, 255, 0xFFFFFFFFu}));
+    EXPECT_EQ(head(c), 0u) << "the white light is not attached";
+
+    call(game::char_setup_handler_u58, c);
+    EXPECT_EQ(neighbours.calls_to(spawn_simple_object).at(0).words(
+                  {"timer", "expire", "update", "draw", "flags", "kind", "payload_size", "tag", "group"}),
+              (std::vector<uint32_t>{300, 0xFFFFFFFFu, 58, 0xFFFFFFFFu, 0, 43, 12, 255, 1}));
+    EXPECT_EQ(read_u32(handler + 0x28), c);
+    EXPECT_EQ(read_u8(handler + 0x2C), 6u);
+    EXPECT_EQ(read_f32(handler + 0x30), 0.0f);
+
+    const struct {
+        void (*setup)(uint8_t*, recomp_context*);
+        uint32_t index, routine;
+    } timed[] = {{game::char_setup_timed_handler_1, 1, 0xFFFFFFFFu},
+                 {game::char_setup_timed_handler_2, 2, 1},
+                 {game::char_setup_timed_handler_3, 3, 0},
+                 {game::char_setup_timed_handler_4, 4, 0xFFFFFFFFu}};
+    for (const auto& t : timed) {
+        neighbours.clear_calls();
+        call(t.setup, c);
+        EXPECT_EQ(neighbours.calls_to(joint_handler_create).at(0).words({"character", "index", "routine", "tag", "group"}),
+                  (std::vector<uint32_t>{c, t.index, t.routine, 255, 1}));
+    }
+
+    neighbours.clear_calls();
+    call(game::char_setup_handlers_84_85, c);
+    ASSERT_EQ(neighbours.calls().size(), 2u);
+    EXPECT_EQ(neighbours.calls()[0].vram, char_glow_attach.address) << "84 before 85";
+    EXPECT_EQ(neighbours.calls()[1].vram, char_follow_object_85.address);
+
+    const vaddr bits = 0x80553000;
+    write_u32(sd::script_progress, bits);
+    neighbours.clear_calls();
+    write_u8(bits + 17, 0xF7);
+    call(game::char_give_sets_35_68_if_progress, c);
+    EXPECT_EQ(neighbours.count(char_attach), 0u) << "bit 0x08 of byte 17 clear";
+    write_u8(bits + 17, 0x08);
+    call(game::char_give_sets_35_68_if_progress, c);
+    EXPECT_EQ(neighbours.count(char_attach), 2u);
 }
 
 TEST_F(CharSetups, SetUpsWithoutAttachments) {

@@ -61,6 +61,46 @@ TEST_F(TemplateBurst, EffectKindsPickTheirObjectClasses) {
     EXPECT_EQ(draws->order().substr(0, 9), "UUURUURRU");
 }
 
+TEST_F(TemplateBurst, RingEffectsCopyTheirFieldsAndReadInterleavedAngles) {
+    put_h(record + 0x00, 1);
+    for (uint32_t i = 0x04; i < 0x30; i++) write_u8(record + i, static_cast<uint8_t>(i));
+    for (uint32_t i = 0x5C; i < 0x64; i++) write_u8(record + i, static_cast<uint8_t>(i));
+    put_h(record + 0x10, 30);  // timer 30 + draw % 1
+    put_h(record + 0x12, 0);
+    write_u32(record + 0x14, 7);  // frame speed 7 + draw % 1
+    write_u32(record + 0x18, 0);
+    write_u8(record + 0x23, 90);  // alpha 90 + draw % 1
+    write_u8(record + 0x24, 0);
+    // Yaw minimum 0, pitch minimum 64, both ranges 0: a range read from a
+    // minimum's place would move the angle by the scripted draw.
+    put_h(record + 0x44, 0);
+    put_h(record + 0x46, 64);
+    put_h(record + 0x48, 0);
+    put_h(record + 0x4A, 0);
+    put_f(record + 0x4C, 6.0f);
+    draws->script_u32({0, 5, 5});
+    call(game::ring_effect_burst, record, 0x5Au, 0x1FEu, 4u);
+    const vaddr t = made_objects + object_stride * (next_object - 1) + 0x10;
+    EXPECT_EQ(read_u8(t + 0x1D), 0x04);
+    EXPECT_EQ(read_u16(t + 0x08), 0x0607);
+    EXPECT_EQ(read_u32(t + 0x00), 0x08090A0Bu);
+    EXPECT_EQ(read_u32(t + 0x04), 0x0C0D0E0Fu);
+    for (uint32_t i = 0; i < 7; i++) EXPECT_EQ(read_u8(t + 0x14 + i), 0x1C + i) << "template +0x" << std::hex << 0x14 + i;
+    EXPECT_EQ(read_u8(t + 0x1C), 0x25);
+    EXPECT_EQ((std::vector<uint32_t>{read_u16(t + 0x1E), read_u16(t + 0x20), read_u16(t + 0x22), read_u32(t + 0x24)}),
+              (std::vector<uint32_t>{0x2627, 0x2829, 0x2A2B, 0x2C2D2E2F}));
+    EXPECT_EQ(read_u32(t + 0x58), 0x5C5D5E5Fu);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(t + 0x60), read_u8(t + 0x61), read_u8(t + 0x62), read_u8(t + 0x63)}),
+              (std::vector<uint32_t>{0x62, 0x63, 0x60, 0x61}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u16(t + 0x0A), read_u32(t + 0x10), read_u8(t + 0x1B)}),
+              (std::vector<uint32_t>{30, 7, 90}));
+    const game::Vec3 v = game::read_vec3(rdram, t + 0x48);
+    const game::Vec3 want = direction(0, 64, 6.0f);
+    EXPECT_NEAR(v.x, want.x, 1e-4f);
+    EXPECT_NEAR(v.y, want.y, 1e-4f);
+    EXPECT_NEAR(v.z, want.z, 1e-4f);
+}
+
 TEST_F(TemplateBurst, StreaksAreTenLongAndGoToGroupZero) {
     put_h(record + 0x00, 3);
     put_h(record + 0x14, 255);  // any yaw
@@ -80,6 +120,22 @@ TEST_F(TemplateBurst, StreaksAreTenLongAndGoToGroupZero) {
               (std::vector<uint32_t>{1, 0, 0xFE, 0}));
     // Per streak: yaw, pitch, head speed, tail speed, life, width, fade.
     EXPECT_EQ(draws->order(), "U" "UURRURU" "UURRURU" "UURRURU");
+
+    // The interleaved angle fields: yaw minimum, pitch minimum, yaw range,
+    // pitch range.
+    records.clear();
+    put_h(record + 0x00, 1);
+    put_h(record + 0x10, 0);
+    put_h(record + 0x12, 64);
+    put_h(record + 0x14, 0);
+    put_h(record + 0x16, 0);
+    draws->script_u32({0, 9, 9});
+    call(game::class83_effect_burst, record, 0x1FEu);
+    const auto& s = records[game::fn::class83_effect_create.address].at(0);
+    const game::Vec3 want = direction(0, 64, 10.0f);
+    EXPECT_NEAR(real(s, 0x0C), want.x, 1e-4f);
+    EXPECT_NEAR(real(s, 0x10), want.y, 1e-4f);
+    EXPECT_NEAR(real(s, 0x14), want.z, 1e-4f);
 }
 
 TEST_F(TemplateBurst, TemplateObjectsSplitTheOriginAndShareIt) {
