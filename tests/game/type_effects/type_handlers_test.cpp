@@ -1,6 +1,8 @@
 // Per-type hit bursts, kill, break-apart and reaction handlers against
 // recording fakes of the effects they start, and the landed callers that
 // reach them through the real function tables.
+#include <bit>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,7 +34,9 @@
 #include "game/hud/floor_contact.h"
 #include "game/menus/flash_overlays.h"
 #include "game/player/context_actions.h"
+#include "game/emitters/drip_emitters.h"
 #include "game/spray_effects/joint_trail_puffs.h"
+#include "game/spray_effects/spray_debris.h"
 
 namespace type_handlers_test {
 
@@ -457,6 +461,94 @@ TEST_F(TypeHandlers, AttackDebrisFollowsTheAttackersFacingAndTheClass) {
         if (!c.bursts) continue;
         EXPECT_EQ(angles, (std::vector<int16_t>{0x40 - 128, 128, -160, 32}));
         EXPECT_EQ(material, c.material);
+    }
+}
+
+// Every field of the launch and attack bursts' descriptors, with the game-data
+// tuning floats planted apart so that a swap of two shows.
+TEST_F(TypeHandlers, TheLaunchAndAttackBurstsFillTheirWholeDescriptors) {
+    std::vector<uint8_t> ranges(dr::size);
+    neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_from_ranges);
+        for (uint32_t i = 0; i < dr::size; i++) ranges[i] = game::read_u8(rd, received.address("ranges") + i);
+    });
+    neighbours.fake(game::fn::joint_effect_by_class);
+    write_f32(td::launch_scalar_b, 0.125f);
+    write_f32(td::launch_scalar_b + 4, 0.375f);
+    write_f32(td::launch_flag_chance, 0.0625f);
+    game::write_u64(rdram, td::attack_lift, std::bit_cast<uint64_t>(47.25));
+    const float scales[3] = {1.5f, 2.5f, 3.5f}, speeds[2] = {4.5f, 5.5f};
+    for (int i = 0; i < 3; i++) write_f32(td::attack_scales + 4 * i, scales[i]);
+    for (int i = 0; i < 2; i++) write_f32(td::attack_speeds + 4 * i, speeds[i]);
+    write_u8(td::class_burst_modes + 16 * 3, 1);
+    struct Expected {
+        float y, scale_min, scale_range, b_min, b_range, speed_min, speed_range;
+        int16_t counts[8];  // count, history, lifetime, shade: (min, range) each
+        uint8_t material;
+        float chance;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        Expected want;
+    } cases[] = {
+        {"launch", [&] { call(game::func_15194408, attacker, victim); },
+         {52.0f, 6.0f, 3.0f, 0.125f, 0.375f, 13.0f, 8.0f, {12, 5, 3, 2, 30, 30, 100, 100}, 0, 0.0625f}},
+        {"attack", [&] { call(game::attack_debris_burst, attacker, victim, 0u); },
+         {49.25f, 1.5f, 2.5f, 3.5f, 0.0f, 4.5f, 5.5f, {15, 12, 3, 1, 31, 19, 155, 100}, 1, 0.5f}},
+    };
+    write_u8(victim + cr::type, 2);
+    const vaddr d = 0x80600000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(ranges.begin(), ranges.end(), uint8_t{0xEE});
+        c.run();
+        game::write_bytes(rdram, d, ranges.data(), ranges.size());
+        const Expected& w = c.want;
+        EXPECT_EQ(read_f32(d + dr::x), 1.0f);
+        EXPECT_EQ(read_f32(d + dr::y), w.y) << "the character's position, lifted";
+        EXPECT_EQ(read_f32(d + dr::z), 3.0f);
+        EXPECT_EQ((std::vector<float>{read_f32(d + dr::scale_min), read_f32(d + dr::scale_range),
+                                      read_f32(d + dr::scalar_b_min), read_f32(d + dr::scalar_b_range),
+                                      read_f32(d + dr::speed_min), read_f32(d + dr::speed_range)}),
+                  (std::vector<float>{w.scale_min, w.scale_range, w.b_min, w.b_range, w.speed_min, w.speed_range}));
+        std::vector<int16_t> counts;
+        for (uint32_t i = 0; i < 8; i++) counts.push_back(static_cast<int16_t>(read_u16(d + dr::count_min + 2 * i)));
+        EXPECT_EQ(counts, std::vector<int16_t>(std::begin(w.counts), std::end(w.counts)));
+        EXPECT_EQ(read_u8(d + dr::material), w.material);
+        EXPECT_EQ(read_f32(d + dr::second_motion_chance), w.chance);
+        EXPECT_EQ(read_u16(d + dr::header_1c), 16u);
+        EXPECT_EQ(read_u16(d + dr::header_1e), 15u);
+        EXPECT_EQ(read_u32(d + dr::record_18), 0u);
+    }
+}
+
+// The class burst and the remains for every type; the joint effect only for
+// the first five.
+TEST_F(TypeHandlers, TheClassBurstLeavesRemainsAndAJointEffectForTheFirstTypes) {
+    neighbours.fake_all(game::fn::char_burst_by_class, game::fn::char_drip_emitter_spawn,
+                        game::fn::joint_trail_start_b);
+    for (uint8_t type : {0, 3, 4, 5, 83}) {
+        SCOPED_TRACE(int{type});
+        neighbours.clear_calls();
+        write_u8(victim + cr::type, type);
+        call(game::func_15194794, attacker, victim, 0u);
+        std::vector<uint32_t> order;
+        for (const auto& c : neighbours.calls()) order.push_back(c.vram);
+        std::vector<uint32_t> want{game::fn::char_burst_by_class.address, game::fn::char_drip_emitter_spawn.address};
+        if (type <= 4) want.push_back(game::fn::joint_trail_start_b.address);
+        EXPECT_EQ(order, want);
+        const auto b = neighbours.calls_to(game::fn::char_burst_by_class).at(0);
+        EXPECT_EQ(b.address("character"), attacker);
+        EXPECT_EQ(b.address("second"), victim);
+        const auto r = neighbours.calls_to(game::fn::char_drip_emitter_spawn).at(0);
+        EXPECT_EQ(r.address("character"), attacker);
+        EXPECT_EQ(r.address("second"), victim);
+        EXPECT_EQ(r.words({"life", "tag", "group"}), (std::vector<uint32_t>{1000, 255, 0}));
+        if (type > 4) continue;
+        const auto j = neighbours.calls_to(game::fn::joint_trail_start_b).at(0);
+        EXPECT_EQ(j.address("character"), victim);
+        EXPECT_EQ(j.words({"tag", "group"}), (std::vector<uint32_t>{255, 1}));
     }
 }
 
