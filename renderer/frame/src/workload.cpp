@@ -11,7 +11,11 @@
 namespace Prism {
 namespace {
 
-// Blender selectors of one cycle in the other-mode low word (bits 16-31).
+// Blender selectors of one cycle in the other-mode low word (bits 16-31):
+// `1a` is the first alpha factor (3: zero), `2a` the second colour (2: blend
+// colour) and `2b` the second alpha factor (1: memory alpha). The first
+// colour's selector (bits 30-31, 28-29) does not matter once its factor is
+// zero.
 struct BlenderCycle {
     int shift1a, shift2a, shift2b;
 };
