@@ -52,9 +52,10 @@ protected:
     std::vector<test::DlRecord> words_since(vaddr from) { return test::decode_display_list(rdram, from, cursor); }
 
     gpr texture(uint32_t frame_word, uint32_t s_offset, uint32_t retention = 62, uint32_t record = 0) {
-        return call(rs_set_texture, cursor, sprite, frame_word, 2, s_offset, 0, 3, 0, record, flag, retention);
+        return call(rs_set_texture, cursor, sprite, frame_word, 2, s_offset, t_offset, 3, 0, record, flag, retention);
     }
 
+    uint32_t t_offset = 6;
     struct Load {
         uint32_t args[11];
     };
@@ -190,6 +191,7 @@ TEST_F(RenderStateCache, OneTextureIsLoadedOncePerClassDraw) {
     for (unsigned i = 4; i < 7; i++) EXPECT_EQ(l.args[i], 0u);
     EXPECT_EQ(l.args[7], 2u);
     EXPECT_EQ(l.args[8], 4u);
+    EXPECT_EQ(l.args[9], 6u);
     EXPECT_EQ(l.args[10], 62u);
     EXPECT_EQ(read_u32(state_data::sprite_texture_last), 0x80290002u) << "frame 2's image";
     // Another s offset, frame, or record loads again; the fraction of a frame
@@ -198,7 +200,9 @@ TEST_F(RenderStateCache, OneTextureIsLoadedOncePerClassDraw) {
     cursor = U32(texture(0x00030000, 5));
     cursor = U32(texture(0x0003FFFF, 5));
     cursor = U32(texture(0x0003FFFF, 5, 62, 0x80283000));
-    EXPECT_EQ(loads.size(), 4u);
+    t_offset = 7;
+    cursor = U32(texture(0x0003FFFF, 5, 62, 0x80283000));
+    EXPECT_EQ(loads.size(), 5u);
 }
 
 TEST_F(RenderStateCache, ShortRetentionRoomsAndMultiplayer) {
