@@ -21,16 +21,20 @@ protected:
         write_f32(fennik::game_ram::cull_value_x, 2.0f);
         ctx.r16 = game::reg_of(view_records);
     }
-    void set_angles(float horizontal, float vertical) {
-        write_f32(view_records + 0x74, horizontal);
-        write_f32(view_records + 0x78, vertical);
+    void set_angles(float horizontal, float vertical, uint32_t view = 0) {
+        write_f32(view_records + 384 * view + 0x74, horizontal);
+        write_f32(view_records + 384 * view + 0x78, vertical);
     }
     // The view matrix's row 1, column 2 for a view pitched by `degrees`.
-    void set_pitch(float degrees) { write_f32(view_matrices + 24, -std::sin(degrees * pi / 180.0f)); }
+    void set_pitch(float degrees, uint32_t view = 0) {
+        write_f32(view_matrices + 64 * view + 24, -std::sin(degrees * pi / 180.0f));
+    }
     // The side planes' angle a from the first plane (cos a, 0, -sin a).
     float side_plane_angle() {
         EXPECT_NEAR(read_f32(view_records + 148), -read_f32(view_records + 136), 1e-6);
         EXPECT_EQ(read_f32(view_records + 140), 0.0f);
+        EXPECT_EQ(read_f32(view_records + 152), 0.0f);
+        EXPECT_EQ(read_f32(view_records + 156), read_f32(view_records + 144));
         return std::atan2(-read_f32(view_records + 144), read_f32(view_records + 136));
     }
     std::vector<uint8_t> view_record_bytes() { return bytes(view_records, 384); }
@@ -122,6 +126,19 @@ TEST_F(WideCulling, CullingHalfAngleGrowsWithPitchAndOpensFullyWhenSteep) {
     }
 }
 
+TEST_F(WideCulling, CullingHalfAngleReadsTheViewBeingDrawn) {
+    // View 0 steep, view 1 level with other angles: only view 1's own record
+    // and matrix give atan(tan 40° × 1.3333 ÷ cos 10°) + 55 degrees.
+    set_pitch(80.0f, 0);
+    set_pitch(0.0f, 1);
+    set_angles(80.0f, 20.0f, 1);
+    write_u32(fennik::game_ram::drawn_view_index, 1);
+    ctx.f0.fl = 80.0f;
+    fennik::widescreen_widen_cull_angle(rdram, &ctx);
+    const float expected = std::atan(std::tan(40.0f * pi / 180.0f) * (4.0f / 3.0f) / std::cos(10.0f * pi / 180.0f));
+    EXPECT_NEAR(ctx.f0.fl, expected * 180.0f / pi + 55.0f, 1e-3);
+}
+
 TEST_F(WideCulling, SpansTouchingTheSidesStretchIntoTheWideArea) {
     const struct {
         float left, right, expected_left, expected_right;
@@ -158,7 +175,7 @@ TEST_F(WideCulling, EdgeItemsAndEffectBoundsMoveOutward) {
     EXPECT_NEAR(ctx.f10.fl, -53.3333f, 1e-3);
     EXPECT_NEAR(ctx.f4.fl, 373.3333f, 1e-3);
 
-    ctx.r11 = 45; // frames since the item's update
+    ctx.r11 = 45; // the halo's depth difference
     fennik::skip_age_limit_hook(rdram, &ctx);
     EXPECT_EQ(ctx.r11, 0u);
 }
