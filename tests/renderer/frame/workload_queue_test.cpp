@@ -173,8 +173,17 @@ TEST_F(WorkloadQueueFixture, ThirtyAtSixtyRendersTheSharedFrameThenOneInterpolat
     trackShown(ShownAddress);
     test::InstantPresenter presenter(shared);
     start(60);
+    // The second workload arrives once the first has drawn both its frames:
+    // sooner, it would end the first one's interpolated frame early.
+    bool published = false;
+    renderer.onFrame = [&](size_t n) {
+        if (n == 2 && !published) {
+            published = true;
+            submit(30);
+        }
+    };
     submit(30);
-    finish(submit(30));
+    finish(2);
     const auto frames = renderer.snapshot();
     ASSERT_EQ(frames.size(), 4u);
     for (uint32_t w = 0; w < 2; w++) {
