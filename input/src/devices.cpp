@@ -236,21 +236,6 @@ void register_controller(SDL_GameController* controller) {
     entry_locked(d, id).controller = controller;
 }
 
-std::vector<SDL_GameController*> registered_controllers() {
-    DeviceState& d = devices();
-    std::vector<std::pair<int32_t, SDL_GameController*>> found;
-    {
-        std::lock_guard lock(d.controller_mutex);
-        for (const auto& [id, entry] : d.entries) {
-            if (entry.controller) found.emplace_back(id, entry.controller);
-        }
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<SDL_GameController*> controllers;
-    for (const auto& [id, controller] : found) controllers.push_back(controller);
-    return controllers;
-}
-
 void remove_controller(int32_t id) {
     DeviceState& d = devices();
     std::lock_guard lock(d.controller_mutex);

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <thread>
+#include <tuple>
 
 #include "aim_view_fixture.h"
 
@@ -277,6 +278,74 @@ TEST_F(AimHooks, ShotgunShotKeepsOnlyAnExistingWalkGoing) {
     frame(551, 0.0f, 6.0f, 60);
     EXPECT_EQ(read_f32(0x800CC30C), 3.5f) << "the walk goes on through the shot";
     EXPECT_EQ(read_f32(state + 0x10), 1.0f) << "not before the wait passes 48";
+}
+
+TEST_F(AimHooks, SwappedSticksPutTheLookPointAtTheAimedYawAroundTheEye) {
+    set_option("aim_swap_sticks", 1u);
+    const auto place = [&](float dx, float dz) {
+        write_f32(camera + 0x2F8, 10.0f); // eye x, z
+        write_f32(camera + 0x300, 20.0f);
+        write_f32(camera + 0x2E0, 10.0f + dx); // look point x, z
+        write_f32(camera + 0x2E8, 20.0f + dz);
+        run(fennik::aim_place_camera_behind);
+        return std::pair{read_f32(camera + 0x2E0), read_f32(camera + 0x2E8)};
+    };
+    mark_aiming();
+    write_f32(angles + 0x34, 90.0f);
+    run(fennik::aim_camera_update); // remembers the aimed yaw 90
+    write_f32(camera + 0x37C, 180.0f);
+    auto [x, z] = place(3.0f, 4.0f);
+    EXPECT_NEAR(x, 5.0f, 1e-4f) << "the remembered yaw, at the same distance 5";
+    EXPECT_NEAR(z, 20.0f, 1e-4f);
+    std::tie(x, z) = place(3.0f, 4.0f);
+    EXPECT_NEAR(x, 10.0f, 1e-4f) << "used once: then the shown yaw 180";
+    EXPECT_NEAR(z, 25.0f, 1e-4f);
+    std::tie(x, z) = place(0.5f, 0.5f);
+    EXPECT_EQ(std::pair(x, z), std::pair(10.5f, 20.5f)) << "closer than 1: left alone";
+    advance_ms(81);
+    std::tie(x, z) = place(3.0f, 4.0f);
+    EXPECT_EQ(std::pair(x, z), std::pair(13.0f, 24.0f)) << "no longer aiming";
+}
+
+TEST_F(AimHooks, TheLaserSightShowsWithRHeldAloneWhileTheSticksAreSwapped) {
+    constexpr uint32_t weapon = 0x80260000;
+    write_u32(character + 0x31C, weapon);
+    const auto sight = [&](Hook hook, uint32_t buttons) {
+        write_u8(weapon + 0x8A, 0x01);
+        write_u8(weapon + 0x1B4, 0x10);
+        write_u8(0x800CC2B0, 0);
+        write_u32(0x800CC290, buttons);
+        ctx.r16 = game::reg_of(hook == fennik::aim_flag_hook ? character : camera);
+        run(hook);
+        ctx.r16 = game::reg_of(camera);
+        return std::array<uint32_t, 3>{read_u8(weapon + 0x8A), read_u8(weapon + 0x1B4), read_u8(0x800CC2B0)};
+    };
+    const std::array<uint32_t, 3> lit{0x21, 0x14, 1}, dark{0x01, 0x10, 0};
+    set_option("aim_swap_sticks", 1u);
+    mark_aiming();
+    for (Hook hook : {fennik::aim_flag_hook, fennik::aim_look_update}) {
+        SCOPED_TRACE(hook == fennik::aim_flag_hook ? "weapon state" : "look update");
+        EXPECT_EQ(sight(hook, 0x0010), lit) << "R alone";
+        EXPECT_EQ(sight(hook, 0x2010), dark) << "R with Z";
+        EXPECT_EQ(sight(hook, 0x0000), dark);
+    }
+    write_u8(camera + 0x23D, 1);
+    EXPECT_EQ(sight(fennik::aim_look_update, 0x0010), dark) << "another player's camera";
+    write_u8(camera + 0x23D, 0);
+
+    ctx.r3 = 548;
+    write_u32(0x800CC290, 0x0010);
+    run(fennik::aim_anim_swap);
+    EXPECT_EQ(static_cast<uint32_t>(ctx.r3), 795u) << "the aiming walk plays the forward walk";
+    ctx.r3 = 547;
+    run(fennik::aim_anim_swap);
+    EXPECT_EQ(static_cast<uint32_t>(ctx.r3), 547u);
+
+    advance_ms(81);
+    EXPECT_EQ(sight(fennik::aim_flag_hook, 0x0010), dark) << "no longer aiming";
+    ctx.r3 = 548;
+    run(fennik::aim_anim_swap);
+    EXPECT_EQ(static_cast<uint32_t>(ctx.r3), 548u);
 }
 
 } // namespace

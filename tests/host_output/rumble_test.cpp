@@ -3,6 +3,7 @@
 // joysticks whose rumble callback records what it is sent.
 #include <gtest/gtest.h>
 
+#include "host/controllers.h"
 #include "host/settings/rumble.h"
 #include "hostinput/devices.h"
 #include "hostinput/players.h"
@@ -38,8 +39,19 @@ protected:
         hostinput::set_single_player_mode(true);
     }
     void TearDown() override {
+        fennik::reset_controllers();
         hostinput::set_single_player_mode(false);
         OutputFixture::TearDown();
+    }
+    // The front end takes the pad as the next player: it presses a button.
+    static void join(RumblePad& pad) {
+        fennik::refresh_controller_ids();
+        pad.pad.button(SDL_CONTROLLER_BUTTON_A, true);
+        test::VirtualPad::update();
+        SDL_GameController* players[fennik::max_pad_players] = {};
+        fennik::count_connected_controllers(players);
+        pad.pad.button(SDL_CONTROLLER_BUTTON_A, false);
+        test::VirtualPad::update();
     }
     static void style(uint32_t value) { set_option("general", "rumble_style", value); }
     static void motor(uint32_t value) { set_option("general", "rumble_motor", value); }
@@ -51,6 +63,7 @@ protected:
 
 TEST_F(Rumble, SmoothEasesInAndOut) {
     RumblePad pad;
+    join(pad);
     fennik::set_rumble_request(0, true);
     update(5);
     EXPECT_LT(fennik::rumble_level(0), 1.0f);
@@ -70,6 +83,7 @@ TEST_F(Rumble, SmoothEasesInAndOut) {
 
 TEST_F(Rumble, OnOffStrengthAndMotors) {
     RumblePad pad;
+    join(pad);
     style(1);
     strength(100);
     fennik::set_rumble_request(0, true);
@@ -102,6 +116,8 @@ TEST_F(Rumble, OnOffStrengthAndMotors) {
 TEST_F(Rumble, AFailingControllerIsLeftAloneTheOthersGoOn) {
     RumblePad failing(true);
     RumblePad working;
+    join(failing);
+    join(working);
     style(1);
     fennik::set_rumble_request(0, true);
     fennik::set_rumble_request(1, true);
@@ -117,6 +133,7 @@ TEST_F(Rumble, AFailingControllerIsLeftAloneTheOthersGoOn) {
 
 TEST_F(Rumble, PortsBeyondTheDevicesKeepTheirLevelAndSendNothing) {
     RumblePad pad;
+    join(pad);
     fennik::set_rumble_request(2, true);
     fennik::set_rumble_request(7, true); // no such port
     update(3);
@@ -127,6 +144,28 @@ TEST_F(Rumble, PortsBeyondTheDevicesKeepTheirLevelAndSendNothing) {
     fennik::set_rumble_request(0, true);
     update();
     EXPECT_EQ(pad.calls(), 0u);
+}
+
+TEST_F(Rumble, InSinglePlayerThePortsFollowTheFrontEndsPlayers) {
+    RumblePad idle;
+    RumblePad held;
+    style(1);
+    strength(100);
+    fennik::set_rumble_request(0, true);
+    update();
+    EXPECT_EQ(idle.calls() + held.calls(), 0u) << "no player yet: nobody rumbles";
+    join(held);
+    update();
+    ASSERT_EQ(held.calls(), 1u) << "player 1 plays on the second controller";
+    EXPECT_EQ(held.high(), 65535);
+    EXPECT_EQ(idle.calls(), 0u) << "the controller nobody picked up stays still";
+    join(idle);
+    fennik::set_rumble_request(0, false);
+    fennik::set_rumble_request(1, true);
+    update();
+    EXPECT_EQ(held.high(), 0);
+    ASSERT_EQ(idle.calls(), 1u) << "now player 2's";
+    EXPECT_EQ(idle.high(), 65535);
 }
 
 TEST_F(Rumble, OutsideSinglePlayerEachPlayerRumblesItsOwnController) {

@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/controllers.h"
 #include "host/shared_keys.h"
-#include "hostinput/devices.h"
 #include "hostinput/players.h"
 #include "menus/standard_tabs.h"
 #include "mirrors.h"
@@ -44,9 +44,15 @@ uint32_t enum_option(const recomp::config::Config& general, const OptionKey& key
     return choice != nullptr ? *choice : 0;
 }
 
-// The controllers the ports drive, in port order.
+// The controllers the ports drive, in port order: in single-player mode the
+// front end's players (a controller joins on its first press), so the
+// rumble reaches the controller in the player's hands.
 std::vector<SDL_GameController*> rumble_devices() {
-    if (hostinput::is_single_player_mode()) return hostinput::registered_controllers();
+    if (hostinput::is_single_player_mode()) {
+        SDL_GameController* players[max_pad_players] = {};
+        const int count = count_connected_controllers(players);
+        return {players, players + count};
+    }
     std::vector<SDL_GameController*> devices;
     const uint64_t players = std::min<uint64_t>(hostinput::get_num_assigned_players(), ports);
     for (uint64_t i = 0; i < players; ++i) {

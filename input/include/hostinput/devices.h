@@ -70,8 +70,6 @@ SDL_GameController* find_controller_by_instance_id(int32_t id);
 // thread does; its gyro fields belong to the motion lock.
 ControllerEntry& get_controller_entry(int32_t id);
 void register_controller(SDL_GameController* controller);
-// The registered controllers in the order they connected (instance ids grow).
-std::vector<SDL_GameController*> registered_controllers();
 void remove_controller(int32_t id);
 void add_mouse_motion(float x, float y);
 void add_gyro_motion(int32_t id, float x, float y);
