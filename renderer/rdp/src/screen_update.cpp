@@ -7,6 +7,7 @@
 #include "prism/frame/present_queue.h"
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/render_hooks.h"
+#include "prism/framebuffers/render_texture_cache.h"
 #include "prism/host_values.h"
 #include "prism/rdp/state.h"
 
@@ -50,15 +51,23 @@ bool uploadCpuDrawnFramebuffer(State& state, const VI& vi, PresentQueue::Present
     const ConsoleBytes memory{state.rdram, state.rdramSize};
     const uint64_t hash = fb->hashRAM(memory);
     if (hash == fb->RAMHash || state.ext.framebufferGraphicsWorker == nullptr) return false;
-    // The present thread performs the upload it finds in the record, on the
-    // targets it shows.
+    // The upload lands in this side's own targets now, so that a frame it
+    // draws into the framebuffer later starts from what the CPU drew (the
+    // check for changed memory will not find it again); the present thread
+    // performs the same upload, which it finds in the record, on the targets
+    // it shows.
     thread_local std::vector<uint32_t> discarded;
     {
         std::lock_guard lock(state.ext.presentQueue->ramUploadMutex);
-        QueueWorkerExecution recording(state.ext.framebufferGraphicsWorker);
-        state.framebufferManager.uploadRAM(state.ext.framebufferGraphicsWorker, &fb, 1,
-                                           &state.ext.presentQueue->fbOperationTexturePool, memory, false,
-                                           present.fbOperations, discarded, state.ext.shaderLibrary);
+        QueueWorker* worker = state.ext.framebufferGraphicsWorker;
+        TexturePool* pool = &state.ext.presentQueue->fbOperationTexturePool;
+        QueueWorkerExecution recording(worker);
+        state.framebufferManager.uploadRAM(worker, &fb, 1, pool, memory, false, present.fbOperations, discarded,
+                                           state.ext.shaderLibrary);
+        state.framebufferManager.uploadAndPerformOperations(worker, pool, nullptr, state.ext.shaderLibrary,
+                                                            state.ext.renderTextureCache, present.fbOperations,
+                                                            state.renderTargetManager, {1.0f, 1.0f}, 0,
+                                                            state.workloadCounter, nullptr);
     }
     if (present.fbOperations.empty() || present.fbOperations.front().type != FramebufferOperation::WriteChanges) {
         present.fbOperations.clear();

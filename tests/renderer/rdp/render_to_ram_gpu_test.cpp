@@ -8,11 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "prism/frame/present_queue.h"
 #include "prism/framebuffers/color_packing.h"
 #include "prism/framebuffers/framebuffer_renderer.h"
 #include "prism/host_values.h"
 #include "prism/rdp/render_to_ram.h"
 #include "render_to_ram_fixture.h"
+#include "support/ntsc_vi.h"
 
 namespace render_to_ram_gpu_test {
 
@@ -514,6 +516,45 @@ TEST_F(RenderToRam, TheDepthCopyOfAFilledImageTakesTheFillsWordUntilADrawFollows
             workloads.workload.begin(1);
         }
     }
+}
+
+// The State shows its images through a present queue.
+class RenderToRamShown : public RenderToRam {
+protected:
+    void SetUp() override {
+        RenderToRam::SetUp();
+        if (state) state->ext.presentQueue = presents.get();
+    }
+    void releaseFramebufferObjects() override {
+        RenderToRam::releaseFramebufferObjects();
+        presents.reset(); // its pool holds textures of the device
+    }
+    std::unique_ptr<Prism::PresentQueue> presents = std::make_unique<Prism::PresentQueue>();
+};
+
+// The game's CPU draws into the image the screen shows: the screen update
+// uploads it, and the memory check then finds nothing new. A later frame
+// that draws into one of its rows writes the row back whole, and the pixel
+// the CPU drew there must come back as the CPU drew it, not as the State's
+// own target held it before.
+TEST_F(RenderToRamShown, PixelsTheCPUDrewIntoTheShownImageSurviveTheNextFramesWriteBack) {
+    if (!device) GTEST_SKIP() << "no software device";
+    fill(ColorAddress, 0xF801F801, 0, 0, Width, Height);
+    fullSync();
+    ASSERT_EQ(pixel(ColorAddress, 200, 10), 0xF801);
+    nextFrame();
+
+    putHalfword(ColorAddress + (10 * Width + 200) * 2, 0x1234);
+    state->updateScreen(test::ntscVi(ColorAddress), false);
+    const Prism::PresentQueue::Present& shown = presents->presents[presents->previousWriteCursor()];
+    ASSERT_EQ(shown.fbOperations.size(), 1u);
+    EXPECT_EQ(shown.fbOperations[0].type, Prism::FramebufferOperation::WriteChanges);
+
+    fill(ColorAddress, 0x07C107C1, 0, 10, 100, 11);
+    fullSync();
+    EXPECT_EQ(pixel(ColorAddress, 50, 10), 0x07C1) << "the new frame's fill";
+    EXPECT_EQ(pixel(ColorAddress, 200, 10), 0x1234) << "the CPU's pixel in the row written back";
+    EXPECT_EQ(pixel(ColorAddress, 201, 10), 0xF801);
 }
 
 TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas) {
