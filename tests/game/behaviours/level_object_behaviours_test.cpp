@@ -187,6 +187,28 @@ TEST_F(Lift, FallingTiltsFixedOnceFasterThanTwentyFiveAndArrives) {
     EXPECT_EQ(object(1).f32(0x84), 0.0f);
 }
 
+// At rest the lift bobs: its phase grows by the first datum and each angle
+// moves a tenth of the way to a goal sized by its height; once it moves
+// again the angles settle towards 0 by the faster blend.
+TEST_F(Lift, RestingLiftBobsAndAMovingOneSettles) {
+    lift().u32(0x3C, 500).f32(0x7C, 500.0f).f32(0x84, 4.0f);
+    frame();
+    EXPECT_EQ(lift().f32(0x84), 0.0f);
+    EXPECT_FLOAT_EQ(lift().f32(0x80), 0.1f);
+    const float a = (500.0f / 1000.0f + 1.0f) * 1.0f;
+    EXPECT_NEAR(lift().f32(0x00), 3.0f * a * std::sin(0.1f) * 0.1f, 1e-5f);
+    EXPECT_NEAR(lift().f32(0x04), 4.0f * a * std::sin(0.1f * 0.5f) * 0.1f, 1e-5f);
+    EXPECT_NEAR(lift().f32(0x08), 3.0f * a * std::cos(0.1f) * 0.1f, 1e-5f);
+    ASSERT_EQ(args_of(fn::object_sound_update, 6).size(), 1u);
+    EXPECT_EQ(args_of(fn::object_sound_update, 6)[0],
+              (std::vector<uint32_t>{lift().at, 0xFFFFFFFF, 32000, 500, 2000, 0})) << "the resting stop";
+    const float before[3] = {lift().f32(0x00), lift().f32(0x04), lift().f32(0x08)};
+    lift().u32(0x3C, 900);
+    frame();
+    EXPECT_EQ(lift().f32(0x80), 0.0f) << "moving resets the phase";
+    for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(lift().f32(4 * k), before[k] * 0.8f, 1e-6f) << k;
+}
+
 TEST_F(Lift, FirstFrameInARoomStandsAtTheTargetSilently) {
     lift().u32(0x3C, 250);
     write_f32(frame_time, 0.0f);  // no rocking: the vertices stay exact
