@@ -70,10 +70,11 @@ RECOMP_FUNC void camera_sprite_spawner_tick(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void camera_sprite_spawner_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t code = U32(ctx->r6) & 0xFF;
+    // Only these two carry a word; other messages may come with no data.
+    if ((code != 33 && code != 0) || !in_ram(data, 4)) return;
     const vaddr camera = read_u32(rdram, o + 0x28), named = read_u32(rdram, data);
-    bool ends = false;
-    if (code == 33) ends = named == camera;
-    else if (code == 0) ends = in_ram(named, 0x31C) && read_u32(rdram, named + 0x318) == camera;
+    const bool ends = code == 33 ? named == camera
+                                 : in_ram(named, 0x31C) && read_u32(rdram, named + 0x318) == camera;
     if (ends) fn::object_destroy(rdram, ctx, into(o));
 }
 

@@ -43,7 +43,7 @@ float bearing_gap(uint8_t* rdram, recomp_context* ctx, float ex, float ez, float
 }
 
 vaddr eye(uint8_t* rdram, recomp_context* ctx) {
-    return U32(fn::camera_eye_position(rdram, ctx, uint32_t{read_u8(rdram, gs::current_view_index)}));
+    return U32(fn::camera_eye_position(rdram, ctx, read_u32(rdram, gs::current_view_index)));
 }
 
 } // namespace

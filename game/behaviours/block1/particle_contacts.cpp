@@ -183,7 +183,7 @@ RECOMP_FUNC void particle_floor_hit_splash(uint8_t* rdram, recomp_context* ctx) 
     r.bytes(0x54, {0, 155, 100});
     fn::ring_burst_sin(rdram, ctx, ptr(r.base), tag, group);
     const uint32_t pick = draw_u32(rdram, ctx) & 1;
-    sound_at(rdram, ctx, read_u32(rdram, dd::hit_sounds + 4 * pick), 32000, {at.x, floor + 25.0f, at.z});
+    sound_at(rdram, ctx, read_u32(rdram, dd::splash_sounds + 4 * pick), 32000, {at.x, floor + 25.0f, at.z});
     ctx->r2 = 0;
 }
 

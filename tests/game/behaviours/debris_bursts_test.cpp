@@ -199,4 +199,8 @@ TEST_F(CameraSprites, CameraChangeOrOwnerRemovalEndsOnlyItsOwn) {
         call(game::camera_sprite_spawner_message, o, data, row.code);
         EXPECT_EQ(calls(game::fn::object_destroy), row.destroyed) << row.what;
     }
+    // Messages that carry no word may come with no data at all.
+    capture(game::fn::object_destroy, 0, 0);
+    for (const uint32_t code : {45u, 33u, 0u}) call(game::camera_sprite_spawner_message, o, 0u, code);
+    EXPECT_EQ(calls(game::fn::object_destroy), 0u);
 }

@@ -268,6 +268,22 @@ TEST_F(GroundSpriteEmitters, RingPlacesOnlyOnTheCamerasSide) {
     EXPECT_EQ(read_f32(made + 0x160), 0.0f);
 }
 
+// In a split screen both the emitter and the cull look from the camera of
+// the view being processed: the whole word, not its top byte.
+TEST_F(GroundSpriteEmitters, RingAndCullAskTheEyeOfTheCurrentView) {
+    write_u32(game::ground_sprite_emitters::current_view_index, 2);
+    write_f32(stream_at::frame_time, 1.0f);
+    eye_at_xz(0.0f, 0.0f);
+    draws->script_unit({1.0f});
+    call(game::view_ring_sprite_emitter, h);
+    write_u16(made + 0x1C, 40);
+    call(game::view_ring_sprite_cull, made);
+    const auto& asked = captured(game::fn::camera_eye_position);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].args[0], 2u) << "the emitter";
+    EXPECT_EQ(asked[1].args[0], 2u) << "the cull";
+}
+
 TEST_F(GroundSpriteEmitters, SpriteCallbacks) {
     const vaddr s = made;
     const struct {

@@ -187,6 +187,28 @@ TEST_F(Lift, FallingTiltsFixedOnceFasterThanTwentyFiveAndArrives) {
     EXPECT_EQ(object(1).f32(0x84), 0.0f);
 }
 
+// At rest the lift bobs: its phase grows by the first datum and each angle
+// moves a tenth of the way to a goal sized by its height; once it moves
+// again the angles settle towards 0 by the faster blend.
+TEST_F(Lift, RestingLiftBobsAndAMovingOneSettles) {
+    lift().u32(0x3C, 500).f32(0x7C, 500.0f).f32(0x84, 4.0f);
+    frame();
+    EXPECT_EQ(lift().f32(0x84), 0.0f);
+    EXPECT_FLOAT_EQ(lift().f32(0x80), 0.1f);
+    const float a = (500.0f / 1000.0f + 1.0f) * 1.0f;
+    EXPECT_NEAR(lift().f32(0x00), 3.0f * a * std::sin(0.1f) * 0.1f, 1e-5f);
+    EXPECT_NEAR(lift().f32(0x04), 4.0f * a * std::sin(0.1f * 0.5f) * 0.1f, 1e-5f);
+    EXPECT_NEAR(lift().f32(0x08), 3.0f * a * std::cos(0.1f) * 0.1f, 1e-5f);
+    ASSERT_EQ(args_of(fn::object_sound_update, 6).size(), 1u);
+    EXPECT_EQ(args_of(fn::object_sound_update, 6)[0],
+              (std::vector<uint32_t>{lift().at, 0xFFFFFFFF, 32000, 500, 2000, 0})) << "the resting stop";
+    const float before[3] = {lift().f32(0x00), lift().f32(0x04), lift().f32(0x08)};
+    lift().u32(0x3C, 900);
+    frame();
+    EXPECT_EQ(lift().f32(0x80), 0.0f) << "moving resets the phase";
+    for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(lift().f32(4 * k), before[k] * 0.8f, 1e-6f) << k;
+}
+
 TEST_F(Lift, FirstFrameInARoomStandsAtTheTargetSilently) {
     lift().u32(0x3C, 250);
     write_f32(frame_time, 0.0f);  // no rocking: the vertices stay exact
@@ -246,6 +268,7 @@ TEST_F(Lift, SwingSpawnsCharacter20AndRemovesItWhenItsAnimationRunsOut) {
     bool spawned = false;
     neighbours.fake(fn::char_lookup, [&spawned, twenty](uint8_t*, recomp_context* c) { c->r2 = spawned ? twenty : 0; });
     neighbours.fake(fn::room_placement_try_spawn, [&spawned](uint8_t*, recomp_context*) { spawned = true; });
+    write_u32(game::level_object_data::swing_event_word, 0x5EED);
     const float f[4] = {2.0f, 1.5f, 3.0f, 4.0f};
     for (uint32_t i = 0; i < 4; i++) write_f32(game::level_object_data::swing_floats + 4 * i, f[i]);
     test::DbObject piece = object(4);
@@ -258,6 +281,8 @@ TEST_F(Lift, SwingSpawnsCharacter20AndRemovesItWhenItsAnimationRunsOut) {
     EXPECT_EQ(read_u8(twenty + 0x232), 2u) << "the spawned character gets move 2";
     EXPECT_EQ(object(5).f32(0x08), 0.0f) << "no character yet: progress 0";
     EXPECT_EQ(object(5).u32(0x84), 0x77u) << "the forwarded handle";
+    EXPECT_EQ(args_of(fn::tex_scroll_add_dbobj, 7)[0],
+              (std::vector<uint32_t>{piece.at, 0x5EED, 1, 0xFFFFFFFF, 0, 0, 0xFFFFFFF8}));
     call(game::dbobj_swing_char_sync, piece.at);
     EXPECT_FLOAT_EQ(object(5).f32(0x08), -10.0f * std::sin(0.5f * 2.0f * 1.5f));
     EXPECT_EQ(neighbours.count(fn::tex_scroll_add_dbobj), 1u) << "asked until it gives a handle";
@@ -274,6 +299,16 @@ TEST_F(Lift, SwingSpawnsCharacter20AndRemovesItWhenItsAnimationRunsOut) {
     call(game::dbobj_swing_char_sync, piece.at);
     EXPECT_EQ(args_of(fn::char_remove, 2), (std::vector<std::vector<uint32_t>>{{twenty, 0}}));
     EXPECT_EQ(object(5).f32(0x08), 0.0f);
+    // Phase 0 swings back by its own datum and removes the character too.
+    neighbours.clear_calls();
+    piece.state(0);
+    write_f32(anim + 8, 20.0f);
+    call(game::dbobj_swing_char_sync, piece.at);
+    EXPECT_FLOAT_EQ(object(5).f32(0x08), 10.0f * std::sin(0.5f * 3.0f - 3.0f));
+    EXPECT_EQ(neighbours.count(fn::char_remove), 0u);
+    write_f32(anim + 8, 40.0f);
+    call(game::dbobj_swing_char_sync, piece.at);
+    EXPECT_EQ(args_of(fn::char_remove, 2), (std::vector<std::vector<uint32_t>>{{twenty, 0}}));
     neighbours.clear_calls();
     write_u8(game::level_object_data::cutscene_flag, 1);
     write_u8(game::level_object_data::cutscene_number, 4);

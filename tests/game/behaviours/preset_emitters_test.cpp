@@ -28,6 +28,14 @@ TEST_F(PresetEmitters, PairMirroredAcrossZWithTheValue) {
     const std::vector<uint32_t> head = {8155, 37, 380, 13, 0, 80, 143};
     EXPECT_EQ(std::vector<uint32_t>(emitters[0].begin(), emitters[0].begin() + 7), head);
     EXPECT_EQ(emitters[1][2], static_cast<uint32_t>(-380));
+    // Every one of the 49 words, z and the value aside.
+    const std::vector<uint32_t> all = {8155, 37, 0, 13, 0, 80, 143, 0, 0, 0, 0, 0, 8, 200, 10, 0, 0,
+                                       0, 0, 0, 40, 40, 4, 0, 0, 0, 0, 0x555, 0x555, 0x555, 0x555, 0, 50,
+                                       0, 255, 20, 4000, 2000, 1, 6, 0, 1, 0, 0, 0, 0, 3, 255, 0};
+    for (auto a : emitters) {
+        a[2] = a[31] = 0;
+        EXPECT_EQ(a, all);
+    }
     for (const auto& a : emitters) {
         EXPECT_EQ(a[31], 0x2345u) << "the low 16 bits";
         EXPECT_EQ((std::vector<uint32_t>(a.begin() + 27, a.begin() + 31)), (std::vector<uint32_t>(4, 0x555)));

@@ -326,6 +326,27 @@ TEST_F(RingCallbacks, SplashRestsBouncesOrSplashesBySpeed) {
     EXPECT_FLOAT_EQ(ring.real(0x08), 9.0f);
 }
 
+// The splash picks one of the pair beside the slide and kick sounds; the
+// wall splat's pair lies elsewhere and must not be the one heard.
+TEST_F(RingCallbacks, SplashPlaysOneOfItsOwnPairOfSounds) {
+    write_u32(0x80088734, 0x301);
+    write_u32(0x80088738, 0x302);
+    write_u32(game::death_effect_data::hit_sounds, 0x901);
+    write_u32(game::death_effect_data::hit_sounds + 4, 0x902);
+    write_u32(game::death_effect_data::slide_sound, 0x30C);
+    for (const auto [pick, id] : {std::pair{0u, 0x301u}, {1u, 0x302u}}) {
+        particle_at(-12.0f, 31.0f);
+        draws->script_u32({0, 0, 0, 0, pick});
+        call(g::particle_floor_hit_splash, particle, g::float_bits(7.0f), 0u, g::float_bits(9.0f),
+             g::float_bits(40.0f), 0x80360000u);
+        EXPECT_EQ(captured(game::fn::sound_play_3d).back().args[0], id) << pick;
+    }
+    particle_at(-12.0f, 20.0f);
+    call(g::particle_floor_hit_splash, particle, g::float_bits(7.0f), 0u, g::float_bits(9.0f), g::float_bits(40.0f),
+         0x80360000u);
+    EXPECT_EQ(captured(game::fn::sound_play_3d).back().args[0], 0x30Cu) << "a bounce slides";
+}
+
 TEST_F(RingCallbacks, ZeroProbabilityAlwaysBounces) {
     neighbours.fake(game::fn::particle_floor_bounce, 1);
     draws->script_unit({0.0f});

@@ -41,7 +41,8 @@ inline constexpr vaddr bounds_flash_size = 0x8009FD88;
 inline constexpr vaddr glow_payload = 0x8009FD8C;        // glow puff floats up to 0x8009FDA0
 inline constexpr vaddr wall_splat_floats = 0x8009FDBC;   // sprite size, payload, spray x4
 inline constexpr vaddr splat_animation = 0x800A4AA0;
-inline constexpr vaddr hit_sounds = 0x80087734;          // two words; 0x8008873C the slide, 0x80088740 the kick
+inline constexpr vaddr hit_sounds = 0x80087734;          // two words: the wall splat's hit sounds
+inline constexpr vaddr splash_sounds = 0x80088734;       // two words: the floor splash's, before the slide and the kick
 inline constexpr vaddr slide_sound = 0x8008873C;
 // Sparks, shed particles, shatters.
 inline constexpr vaddr spark_floats = 0x8009FE7C;   // squash, K6, K7, K4, K5

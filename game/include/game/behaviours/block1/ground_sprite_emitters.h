@@ -13,7 +13,7 @@ inline constexpr uint32_t sprite_life = 0x1C, size_a = 0x2C, size_b = 0x30, heig
                           rise_speed = 0x50, shrink = 0x150;
 inline constexpr int16_t cut_life = 5;
 inline constexpr float ring_height = -390.0f;
-inline constexpr vaddr current_view_index = 0x80082FA4;
+inline constexpr vaddr current_view_index = 0x80082FA4;  // word
 } // namespace ground_sprite_emitters
 
 GAME_ROUTINE(ground_sprite_scatter_tick, 0x150C29F0, void(Out object));
