@@ -16,6 +16,7 @@ struct RecordingCommandList : rhi::RenderCommandList {
         uint64_t dstOffset, srcOffset, size;
     };
     std::vector<std::pair<uint32_t, uint32_t>> barrierCalls; // stages, buffer barrier count
+    std::vector<std::pair<const rhi::RenderBuffer*, uint32_t>> bufferBarriers; // buffer, access bits
     std::vector<Copy> copies;
     std::vector<const rhi::RenderPipeline*> pipelines;
     std::vector<const rhi::RenderPipelineLayout*> computeLayouts;
@@ -26,8 +27,10 @@ struct RecordingCommandList : rhi::RenderCommandList {
     void begin() override {}
     void end() override {}
     rhi::RenderCommandListType getType() const override { return rhi::RenderCommandListType::DIRECT; }
-    void barriers(uint32_t stages, const rhi::RenderBufferBarrier*, uint32_t count, const rhi::RenderTextureBarrier*, uint32_t) override {
+    void barriers(uint32_t stages, const rhi::RenderBufferBarrier* buffers, uint32_t count, const rhi::RenderTextureBarrier*,
+                  uint32_t) override {
         barrierCalls.push_back({stages, count});
+        for (uint32_t i = 0; i < count; i++) bufferBarriers.push_back({buffers[i].buffer, buffers[i].accessBits});
     }
     void copyBufferRegion(rhi::RenderBufferReference dst, rhi::RenderBufferReference src, uint64_t size) override {
         copies.push_back({dst.ref, src.ref, dst.offset, src.offset, size});
