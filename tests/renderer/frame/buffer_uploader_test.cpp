@@ -126,6 +126,13 @@ TEST_F(BufferUploaderTest, FirstSubmissionsSizeBuffersAndViewsEvenForEmptyLists)
     ASSERT_EQ(recorded.barrierCalls.size(), 2u);
     EXPECT_EQ(recorded.barrierCalls[0], std::make_pair(uint32_t(rhi::RenderBarrierStage::COPY), 2u));
     EXPECT_EQ(recorded.barrierCalls[1], std::make_pair(uint32_t(rhi::RenderBarrierStage::ALL), 2u));
+    // The device buffers: written by the copies, then read by every stage.
+    using Access = std::pair<const rhi::RenderBuffer*, uint32_t>;
+    const rhi::RenderBuffer* fiftyBuffer = buffers[1].buffer.get();
+    const rhi::RenderBuffer* twentyFiveBuffer = buffers[2].buffer.get();
+    EXPECT_EQ(recorded.bufferBarriers,
+              (std::vector<Access>{{fiftyBuffer, rhi::RenderBufferAccess::WRITE}, {twentyFiveBuffer, rhi::RenderBufferAccess::WRITE},
+                                   {fiftyBuffer, rhi::RenderBufferAccess::READ}, {twentyFiveBuffer, rhi::RenderBufferAccess::READ}}));
     ASSERT_EQ(recorded.copies.size(), 2u);
     EXPECT_EQ(recorded.copies[0].size, 200u);
     EXPECT_EQ(recorded.copies[1].size, 100u);

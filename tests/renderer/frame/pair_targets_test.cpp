@@ -148,6 +148,36 @@ TEST_F(WorkloadRenderingPairs, SpecialTargetsMarkTheirFramebufferKeys) {
     }
 }
 
+// A horizontal scale that differs from the vertical one leaves the target's
+// columns out of step with its rows; the drawn target (the colour target,
+// the depth target of a depth-only pair) carries the pair's scale, its
+// downsample, the misalignment and its complement to the vertical scale.
+TEST_F(WorkloadRenderingPairs, TheDrawnTargetCarriesTheMisalignmentAndItsComplement) {
+    params.resolutionScale = {4.4f, 3.0f, 0, 0};
+    params.downsampleMultiplier = 3;
+    addPair(0x100000, 320, 240, 0x200000).depthRead = true;
+    addPair(0x300000, 320, 240).colorImageIsDepth = true;
+    for (uint32_t n : {0u, 1u}) {
+        SCOPED_TRACE(n);
+        PairTargets out;
+        ASSERT_TRUE(setupPairTargets(context, n, out));
+        // 1,408 columns against 960 at the vertical scale: 224 off, 224 mod 3 = 2.
+        EXPECT_EQ(out.targetWidth, 1408u);
+        EXPECT_EQ(out.targetHeight, 720u);
+        EXPECT_EQ(out.misalignment, 1u);
+        RenderTarget* drawn = n == 0 ? out.colorTarget : out.depthTarget;
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->horizontalMisalignment, 1u);
+        EXPECT_EQ(drawn->misalignmentComplement, 2u);
+        EXPECT_EQ(drawn->downsampleMultiplier, 3u);
+        EXPECT_FLOAT_EQ(drawn->resolutionScale.x, 4.4f);
+        EXPECT_EQ(drawn->resolutionScale.y, 3.0f);
+        if (n == 0) {
+            EXPECT_EQ(out.depthTarget->horizontalMisalignment, 0u) << "only the drawn target takes it";
+        }
+    }
+}
+
 TEST_F(WorkloadRenderingPairs, AnEmptyRectangleDrawsNothingAndATallerRecordKeepsItsHeight) {
     addPair(0x100000, 320, 240).drawColorRect = FixedRect();
     PairTargets out;

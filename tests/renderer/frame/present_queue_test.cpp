@@ -234,6 +234,51 @@ TEST_F(PresentQueueTest, APictureIsTakenAtTheSizeTheWindowShowsTheImage) {
     expectCapturedConsoleImage(3);
 }
 
+// "Skip Buffering" shows the first presentable framebuffer that the VI
+// showed lately, whichever one its registers point at now; "Console", or
+// a record with a game-frame hint, shows the one they point at.
+TEST_F(PresentQueueTest, SkipBufferingShowsTheFirstPresentableFramebufferOfTheVIHistory) {
+    using Mode = EnhancementConfiguration::PresentationMode;
+    constexpr uint32_t Earlier = 0x200000, Pointed = 0x100000;
+    const struct {
+        const char* name;
+        Mode mode;
+        bool hint;
+        bool earlierShown;
+    } rows[] = {
+        {"skip buffering", Mode::SkipBuffering, false, true},
+        {"console", Mode::Console, false, false},
+        {"skip buffering with a hint", Mode::SkipBuffering, true, false},
+        {"skip buffering again", Mode::SkipBuffering, false, true},
+    };
+    shared.framebufferManager.get(Earlier, 2, 320, 240);
+    shared.framebufferManager.get(Pointed, 2, 320, 240);
+    shared.presentableColorAddresses = {Earlier, Pointed};
+    shared.presentFrames[0] = PresentFrames{0, 0, 1, false};
+    queue->viHistory.pushVI(ntscVi(Earlier), 320);
+    start();
+    int presents = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            std::lock_guard lock(shared.mainMutex);
+            shared.enhancementConfig.presentationMode = row.mode;
+        }
+        PresentQueue::Present& record = queue->writePresent();
+        record.frameHintValid = row.hint;
+        record.frameHintAddress = Pointed;
+        const uint64_t id = queueRecord(ntscVi(Pointed));
+        queue->waitForPresentId(id);
+        queue->syncWithThread();
+        EXPECT_EQ(shared.framebufferManager.find(Earlier)->presentFlag, row.earlierShown);
+        if (!row.earlierShown) {
+            // The walk stops at the shown one; those after it keep their flags.
+            EXPECT_TRUE(shared.framebufferManager.find(Pointed)->presentFlag);
+        }
+        EXPECT_EQ(swapChain->presents.load(), ++presents);
+    }
+}
+
 TEST_F(PresentQueueTest, InterpolatedFramesArePacedAtTheTargetRateAndPublished) {
     constexpr uint32_t Address = 0x100000;
     shared.targetRate = 90;

@@ -115,7 +115,25 @@ TEST(ViRegisters, GammaScalesAndComparisons) {
     EXPECT_TRUE(base.sameDisplayGeometry(with(base, &VI::status, type32)));
     EXPECT_TRUE(base.sameDisplayGeometry(with(base, &VI::verticalStart, 0xFC2501FF)));
     EXPECT_FALSE(base.sameDisplayGeometry(scaled));
-    EXPECT_FALSE(base.sameDisplayGeometry(with(base, &VI::width, 640)));
+    // Each compared field alone tells two snapshots apart.
+    const struct {
+        const char* name;
+        uint32_t VI::*field;
+        uint32_t value;
+    } geometry[] = {
+        {"width", &VI::width, 640},
+        {"horizontal start", &VI::horizontalStart, 0x006D02EC},
+        {"horizontal end", &VI::horizontalStart, 0x006C02ED},
+        {"vertical start", &VI::verticalStart, 0x002601FF},
+        {"vertical end", &VI::verticalStart, 0x002501FE},
+        {"x scale", &VI::xScale, 0x201},
+        {"x offset", &VI::xScale, 0x00010200},
+        {"y scale", &VI::yScale, 0x401},
+        {"y offset", &VI::yScale, 0x00010400},
+    };
+    for (const auto& row : geometry) {
+        EXPECT_FALSE(base.sameDisplayGeometry(with(base, row.field, row.value))) << row.name;
+    }
     EXPECT_TRUE(base.differs(with(base, &VI::burst, 1)));
     EXPECT_FALSE(base.differs(ntscVi()));
 }

@@ -1,8 +1,8 @@
 // The workload thread end to end without a device: which frames each
 // published workload becomes (count, weights, targets, shown keys), the
 // hand-over records it fills for the present thread, dropped frames on an
-// injected clock, the parameters it publishes and the targets it drops, and
-// shut-down while it waits on the present side.
+// injected clock, the parameters it publishes and the targets it drops, the
+// idle thread's dispatch, and shut-down while it waits on the present side.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,9 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "hostui/recording_kit.h"
+#include "prism/frame/queue_worker.h"
 #include "prism/frame/workload_queue.h"
 #include "prism/framebuffers/game_frame_matcher.h"
 #include "prism/host_values.h"
+#include "rhi/recording_command_list.h"
+#include "shaders/shader_library.h"
 #include "support/instant_presenter.h"
 
 namespace {
@@ -407,6 +411,55 @@ TEST_F(WorkloadQueueFixture, AResizedWindowDropsEveryTargetAndPublishesTheNewSca
     queue->acknowledgeUserConfig();
     EXPECT_TRUE(shared.userConfigApplied);
     EXPECT_FALSE(shared.userConfigChanged);
+}
+
+// With idle work on, the idle thread records on the workload worker's list
+// the idle pipeline and its layout and one 1x1x1 group, and submits it; while
+// the workload thread holds the list it records nothing.
+TEST_F(WorkloadQueueFixture, IdleWorkDispatchesOneGroupOfTheIdlePipelineOnlyWhileTheListIsFree) {
+    hostui::test::KitLog log;
+    hostui::test::RecordingDevice device(log, 1);
+    QueueWorker worker(&device, "Workload Graphics", rhi::RenderCommandListType::DIRECT);
+    auto recording = std::make_unique<rhitest::RecordingCommandList>();
+    const rhitest::RecordingCommandList& list = *recording;
+    worker.commandList = std::move(recording);
+    ShaderLibrary library(false, false);
+    library.idle.pipeline = device.createComputePipeline({});
+    library.idle.pipelineLayout = device.createPipelineLayout({});
+    library.boxFilter.pipeline = device.createComputePipeline({}); // a pipeline that must not be bound
+
+    UserConfiguration user;
+    user.idleWorkActive = true;
+    shared.setUserConfig(user, false);
+    WorkloadQueue::External ext;
+    ext.sharedState = &shared;
+    ext.frameRenderer = &renderer;
+    ext.workloadWorker = &worker;
+    ext.shaderLibrary = &library;
+    {
+        std::lock_guard held(queue->idleWorkMutex);
+        queue->setup(ext);
+        queue->updateParameters(VISize{320, 240});
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(list.dispatches, 0u) << "dispatched while the list was held";
+    }
+    bool dispatched = false;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!dispatched && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+        std::lock_guard lock(queue->idleWorkMutex);
+        dispatched = list.dispatches > 0;
+    }
+    queue->shutdown();
+
+    ASSERT_TRUE(dispatched);
+    EXPECT_EQ(list.pipelines, std::vector<const rhi::RenderPipeline*>(list.dispatches, library.idle.pipeline.get()));
+    EXPECT_EQ(list.computeLayouts,
+              std::vector<const rhi::RenderPipelineLayout*>(list.dispatches, library.idle.pipelineLayout.get()));
+    using Groups = std::vector<std::array<uint32_t, 3>>;
+    EXPECT_EQ(list.dispatchGroups, (Groups(list.dispatches, {1, 1, 1})));
+    EXPECT_EQ(log.find("execute 1 signal").size(), list.dispatches);
+    EXPECT_EQ(log.find("wait").size(), list.dispatches);
 }
 
 // Each row leaves a thread blocked on another's progress; destroying the

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
+#include "hostui/recording_kit.h"
+#include "prism/framebuffers/target_formats.h"
 #include "shaders/raster_shader.h"
 #include "shaders/raster_shader_cache.h"
 #include "shaders/raster_shader_uber.h"
@@ -146,6 +148,81 @@ TEST(RasterPipelineStateTest, FixedFunctionStateFollowsTheDescription) {
         EXPECT_EQ(c.cvgAdd, row.cvgAdd);
         EXPECT_EQ(c.usesHDR, row.usesHDR);
         EXPECT_TRUE(c.specConstants.empty());
+    }
+}
+
+// Keeps the description of the last graphics pipeline asked for.
+struct PipelineDescDevice : hostui::test::RecordingDevice {
+    using RecordingDevice::RecordingDevice;
+    rhi::RenderGraphicsPipelineDesc last;
+    std::unique_ptr<rhi::RenderPipeline> createGraphicsPipeline(const rhi::RenderGraphicsPipelineDesc& desc) override {
+        last = desc;
+        return RecordingDevice::createGraphicsPipeline(desc);
+    }
+};
+
+// The kit state each pipeline field becomes: depth function, test and
+// write, clipping, culling, the target's format, and blending (the second
+// pixel output as the factor; coverage adds alpha and keeps the colour
+// factors).
+TEST(RasterPipelineStateTest, CreatedPipelinesCarryTheirFixedFunctionState) {
+    using B = rhi::RenderBlend;
+    using Cmp = rhi::RenderComparisonFunction;
+    hostui::test::KitLog log;
+    PipelineDescDevice device(log, 1);
+    const struct {
+        const char* name;
+        bool alphaBlend, culling, disableDepthClip, zCmp, zUpd, cvgAdd, usesHDR;
+        Cmp depthFunction;
+        bool depthEnabled, blendEnabled;
+        B srcBlend, dstBlend, dstBlendAlpha;
+        rhi::RenderCullMode cull;
+    } rows[] = {
+        {"nothing", false, false, false, false, false, false, false, Cmp::ALWAYS, false, false, B::ONE, B::ZERO, B::ZERO,
+         rhi::RenderCullMode::NONE},
+        {"depth test only", false, false, false, true, false, false, false, Cmp::LESS, true, false, B::ONE, B::ZERO,
+         B::ZERO, rhi::RenderCullMode::NONE},
+        {"depth write only", false, false, true, false, true, false, false, Cmp::ALWAYS, true, false, B::ONE, B::ZERO,
+         B::ZERO, rhi::RenderCullMode::NONE},
+        {"memory blend, culled, high precision", true, true, false, false, false, false, true, Cmp::ALWAYS, false, true,
+         B::SRC1_COLOR, B::INV_SRC1_COLOR, B::ZERO, rhi::RenderCullMode::FRONT},
+        {"coverage alone", false, false, false, false, false, true, false, Cmp::ALWAYS, false, true, B::ONE, B::ZERO,
+         B::ONE, rhi::RenderCullMode::NONE},
+        {"memory blend with coverage", true, false, false, false, false, true, false, Cmp::ALWAYS, false, true,
+         B::SRC1_COLOR, B::INV_SRC1_COLOR, B::ONE, rhi::RenderCullMode::NONE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RasterShader::PipelineCreation c;
+        c.device = &device;
+        c.alphaBlend = row.alphaBlend;
+        c.culling = row.culling;
+        c.disableDepthClip = row.disableDepthClip;
+        c.zCmp = row.zCmp;
+        c.zUpd = row.zUpd;
+        c.cvgAdd = row.cvgAdd;
+        c.usesHDR = row.usesHDR;
+        ASSERT_NE(RasterShader::createPipeline(c), nullptr);
+        const rhi::RenderGraphicsPipelineDesc& d = device.last;
+        EXPECT_EQ(d.depthFunction, row.depthFunction);
+        EXPECT_EQ(d.depthEnabled, row.depthEnabled);
+        EXPECT_EQ(d.depthWriteEnabled, row.zUpd);
+        EXPECT_EQ(d.depthClipEnabled, !row.disableDepthClip);
+        EXPECT_EQ(d.depthTargetFormat, Prism::depthTargetFormat());
+        EXPECT_EQ(d.cullMode, row.cull);
+        EXPECT_EQ(d.primitiveTopology, rhi::RenderPrimitiveTopology::TRIANGLE_LIST);
+        ASSERT_EQ(d.renderTargetCount, 1u);
+        EXPECT_EQ(d.renderTargetFormat[0], Prism::colorTargetFormat(row.usesHDR));
+        const rhi::RenderBlendDesc& blend = d.renderTargetBlend[0];
+        EXPECT_EQ(blend.blendEnabled, row.blendEnabled);
+        EXPECT_EQ(blend.srcBlend, row.srcBlend);
+        EXPECT_EQ(blend.dstBlend, row.dstBlend);
+        EXPECT_EQ(blend.blendOp, rhi::RenderBlendOperation::ADD);
+        EXPECT_EQ(blend.srcBlendAlpha, B::ONE);
+        EXPECT_EQ(blend.dstBlendAlpha, row.dstBlendAlpha);
+        EXPECT_EQ(blend.renderTargetWriteMask, rhi::RenderColorWriteEnable::ALL);
+        EXPECT_EQ(d.inputElements.size(), 6u);
+        EXPECT_EQ(d.inputSlots.size(), 6u);
     }
 }
 
