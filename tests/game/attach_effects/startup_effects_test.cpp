@@ -854,6 +854,102 @@ TEST_F(WaterEffects, QueriesGoThroughTheKind19Watcher) {
     EXPECT_EQ(read_u8(w + ww::character_id), 3u);
 }
 
+// A kind-0 watcher (the player's id) reads every state from its character:
+// the surface, depth and near-surface rules by heights, the no-water mark
+// and the ledge byte; motion through still, started and moving on; the
+// swim rules in their order.
+TEST_F(WaterEffects, AnOrdinaryWatcherEvaluatesEachStateFromItsCharacter) {
+    constexpr float no_water = -30000.0f;
+    write_f32(wd::no_water_height, no_water);
+    const vaddr p = slot_record(7, 5, 1);
+    const vaddr w = U32(call(game::class46_effect_create, p, 0u, 0u));
+    ASSERT_NE(w, 0u);
+    ASSERT_EQ(read_u8(w + ww::kind), 0u);
+    struct Case {
+        float water, y, floor;
+        uint32_t word;
+        uint8_t ledge, surface, depth, near;
+        const char* what;
+    };
+    const Case cases[] = {
+        {100.0f, 50.0f, 0.0f, 0, 0, 0, 1, 1, "deep, within 75 of the surface"},
+        {100.0f, 10.0f, 0.0f, 0, 0, 0, 1, 0, "deep, well below"},
+        {100.0f, 90.0f, 80.0f, 0, 0, 0, 0, 1, "shallow counts as near"},
+        {100.0f, 150.0f, 0.0f, 0, 0, 1, 2, 0, "above the surface"},
+        {100.0f, 50.0f, 0.0f, 0, 1, 1, 2, 0, "on a ledge"},
+        {no_water, -40000.0f, -50000.0f, 0, 0, 1, 2, 0, "no water here, whatever the height"},
+        {no_water, -40000.0f, -50000.0f, 0x02, 0, 0, 1, 0, "the no-water mark with surface bit 0x02"},
+        {no_water, -40000.0f, -50000.0f, 0x08, 0, 0, 1, 0, "the no-water mark with surface bit 0x08"},
+    };
+    for (const Case& k : cases) {
+        write_f32(p + cr::water_y, k.water);
+        write_f32(p + cr::pos + 4, k.y);
+        write_f32(p + cr::floor_y, k.floor);
+        write_u32(p + cr::floor_word, k.word);
+        write_u8(p + cr::ledge_state, k.ledge);
+        call(game::water_watch_update, w);
+        EXPECT_EQ(read_u8(w + ww::surface), k.surface) << k.what;
+        EXPECT_EQ(read_u8(w + ww::depth), k.depth) << k.what;
+        EXPECT_EQ(read_u8(w + ww::near_surface), k.near) << k.what;
+    }
+
+    // Motion: still gives 0; a move gives 1 for one frame, then 2.
+    const uint8_t motions[] = {0, 1, 2, 2, 0, 1};
+    const bool moves[] = {false, true, true, true, false, true};
+    for (uint32_t i = 0; i < 6; i++) {
+        if (moves[i]) write_f32(p + cr::pos + 8 * (i % 2), read_f32(p + cr::pos + 8 * (i % 2)) + 1.0f);
+        call(game::water_watch_update, w);
+        EXPECT_EQ(read_u8(w + ww::motion), motions[i]) << "frame " << i;
+    }
+
+    // Swim: the swimming animations first (kind 0 only), then the water
+    // byte, then a zero float +0x28.
+    write_u8(wd::water_watch_anim_ids, 7);
+    write_u8(wd::water_watch_anim_ids + 1, 9);
+    write_u16(p + cr::anim_id, 9);
+    write_u8(p + cr::water, 1);
+    call(game::water_watch_update, w);
+    EXPECT_EQ(read_u8(w + ww::swim), 3u);
+    write_u16(p + cr::anim_id, 8);
+    call(game::water_watch_update, w);
+    EXPECT_EQ(read_u8(w + ww::swim), 2u);
+    write_u8(p + cr::water, 0);
+    write_f32(p + cr::floor_dist, 0.0f);
+    call(game::water_watch_update, w);
+    EXPECT_EQ(read_u8(w + ww::swim), 4u);
+    write_f32(p + cr::floor_dist, 2.0f);
+    call(game::water_watch_update, w);
+    EXPECT_EQ(read_u8(w + ww::swim), 1u);
+    const vaddr diver = slot_record(9, 41, 4);
+    write_u16(diver + cr::anim_id, 9);
+    write_f32(diver + cr::floor_dist, 2.0f);
+    EXPECT_EQ(call(game::water_state_swim, diver, 4u), 1u) << "the animations count for kind 0 only";
+}
+
+// Message 0 destroys the watcher when it names its character by address or
+// by id byte; neither leaves it.
+TEST_F(WaterEffects, ALeavingCharacterEndsOnlyItsOwnWatcher) {
+    neighbours.fake(game::fn::object_destroy);
+    const vaddr w = U32(call(game::class46_effect_create, c, 1u, 0u));
+    ASSERT_NE(w, 0u);
+    const vaddr data = 0x8054E100;
+    const struct {
+        vaddr character;
+        uint8_t id;
+        size_t destroyed;
+    } cases[] = {{0x80001000, 9, 0}, {c, 9, 1}, {0x80001000, 4, 1}};
+    for (const auto& k : cases) {
+        neighbours.clear_calls();
+        write_u32(data, k.character);
+        write_u8(data + 4, k.id);
+        call(game::water_watch_message, w, data, 0u);
+        ASSERT_EQ(neighbours.count(game::fn::object_destroy), k.destroyed);
+        if (k.destroyed) {
+            EXPECT_EQ(neighbours.last(game::fn::object_destroy).address("object"), w);
+        }
+    }
+}
+
 TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     neighbours.fake(game::fn::pos_in_world_bounds, 1);
     neighbours.fake(game::fn::ceiling_find_cached, [this](uint8_t* rd, recomp_context* cx) {
