@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "attach_fixture.h"
@@ -980,6 +981,119 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     write_u8(e + 0x9D, 1);
     call(game::bubble_rise_update, e, previous);
     EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u);
+}
+
+// A damped bubble's template and tail keep its acceleration, damping, size,
+// lifetime and alpha apart; its top height comes from sideways motion, the
+// ceiling above it, no ceiling or the world's edge, and only a ceiling
+// found hands the searched contact on.
+TEST_F(WaterEffects, ADampedBubbleTakesItsTopFromWhereItStarts) {
+    const vaddr made = 0x80552000, position = 0x80553000, velocity = 0x80553010, given = 0x80553100;
+    std::array<uint32_t, 28> seen{};
+    vaddr handed = 0;
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
+        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, received.address("source") + 4 * i);
+        handed = received.address("contact");
+        EXPECT_EQ(received.u32("kind"), 2u);
+        EXPECT_EQ(received.u32("payload"), bt::damped_size);
+        EXPECT_EQ(received.u32("tag"), 0x21u);
+        EXPECT_EQ(received.u32("group"), 1u);
+        cx->r2 = game::reg_of(made);
+    });
+    bool inside = true, ceiling = true;
+    neighbours.fake(game::fn::pos_in_world_bounds, [&](uint8_t*, recomp_context* cx) { cx->r2 = inside ? 1 : 0; });
+    neighbours.fake(game::fn::ceiling_find_cached, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::ceiling_find_cached);
+        EXPECT_EQ(received.f32("limit"), 19500.0f);
+        if (ceiling) game::write_f32(rd, received.address("contact"), 640.0f);
+        cx->r2 = ceiling ? 1 : 0;
+    });
+    write_f32(0x800A63FC, 111.0f);
+    write_f32(0x800A6400, 222.0f);
+    write_f32(0x800A6404, 333.0f);
+    game::write_vec3(rdram, position, {1, 2, 3});
+    auto spawn = [&](float vx, uint32_t variant) {
+        neighbours.clear_calls();
+        write_f32(velocity, vx);
+        write_f32(velocity + 4, 6.0f);
+        write_f32(velocity + 8, 0.0f);
+        return U32(call(game::bubble_spawn_damped, position, velocity, game::float_bits(-3.0f), game::float_bits(0.9f),
+                        given, game::float_bits(40.0f), 77u, 130u, variant, 0x21u, 1u));
+    };
+    EXPECT_EQ(spawn(5.0f, 0), made);
+    EXPECT_EQ(read_f32(made + bt::at + bt::d_top), 111.0f) << "sideways: no search";
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 0u);
+    EXPECT_EQ(handed, given);
+    EXPECT_EQ(read_f32(made + bt::at + bt::d_damping), 0.9f);
+    EXPECT_EQ(read_f32(made + bt::at + bt::base), 40.0f);
+    EXPECT_EQ(game::bits_float(seen[0x54 / 4]), -3.0f);
+    EXPECT_EQ(game::bits_float(seen[0x28 / 4]), 40.0f);
+    EXPECT_EQ(game::bits_float(seen[0x4C / 4]), 6.0f);
+    EXPECT_EQ(seen[0x08 / 4], 0x2203004Du) << "word 0x2203, lifetime 77";
+    EXPECT_EQ(seen[0x18 / 4] & 0xFF, 130u) << "alpha";
+    EXPECT_EQ(seen[0x1C / 4], 0xFF2F0001u) << "fade start 1";
+    EXPECT_EQ(seen[0x20 / 4] >> 16, 255u) << "fade rate";
+    EXPECT_EQ(seen[0x58 / 4] & ~0xC0u, 0xD007u);
+    EXPECT_EQ(seen[0x60 / 4], 0x060814FFu) << "callback 20 for variant 0";
+    EXPECT_EQ(seen[0x64 / 4] >> 16, 0xFF00u);
+    spawn(0.0f, 1);
+    EXPECT_EQ(seen[0x60 / 4], 0x060815FFu) << "callback 21 for a variant";
+    EXPECT_EQ(read_f32(made + bt::at + bt::d_top), 640.0f) << "the ceiling above";
+    EXPECT_NE(handed, given) << "the searched contact goes on";
+    EXPECT_EQ(read_f32(handed), 640.0f);
+    ceiling = false;
+    spawn(0.0f, 0);
+    EXPECT_EQ(read_f32(made + bt::at + bt::d_top), 222.0f) << "no ceiling";
+    EXPECT_EQ(handed, given);
+    inside = false;
+    spawn(0.0f, 0);
+    EXPECT_EQ(read_f32(made + bt::at + bt::d_top), 333.0f) << "outside the world";
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 0u);
+}
+
+// A damped bubble wobbles from its phases before they advance, loses speed
+// once per tick, keeps going while it sinks and pops at its top height,
+// leaving marks only by chance and on contacts of source kind 3.
+TEST_F(WaterEffects, ADampedBubbleSlowsPerTickAndPopsAtItsTop) {
+    test::plant_game_maths(rdram);
+    neighbours.fake(game::fn::splat_scatter);
+    neighbours.fake(game::fn::room_effect_variant);
+    neighbours.fake(game::fn::ceiling_find_cached, 0);
+    const vaddr e = 0x8054F000, previous = 0x8054F200;
+    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    write_u32(0x800BE9E4, 2);
+    write_f32(0x800A6408, 19500.0f);
+    write_f32(e + bt::at + bt::base, 10.0f);
+    write_u8(e + bt::at + bt::d_drift_phase_x, 64);
+    write_u8(e + bt::at + bt::d_drift_speed_x, 32);
+    write_f32(e + bt::at + bt::d_drift_x, 8.0f);
+    write_f32(e + bt::at + bt::d_damping, 0.5f);
+    write_f32(e + bt::at + bt::d_top, 500.0f);
+    game::write_vec3(rdram, e + 0x58, {4.0f, -8.0f, 2.0f});
+    write_f32(e + 0x44, 600.0f);
+    EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 1u) << "sinking: kept above its top";
+    EXPECT_EQ(read_f32(e + 0x58), 1.0f) << "damped twice";
+    EXPECT_EQ(read_f32(e + 0x5C), -2.0f);
+    EXPECT_EQ(read_f32(e + 0x60), 0.5f);
+    EXPECT_EQ(read_u8(e + bt::at + bt::d_drift_phase_x), 128u) << "advanced by speed x ticks";
+    EXPECT_EQ(read_f32(e + 0x4C), 8.0f * game::cosine_of_byte_angle(rdram, &ctx, 0)) << "drawn from the old phase";
+
+    write_f32(e + 0x5C, 0.0f);
+    write_u8(e + 0x9D, 3);
+    for (const auto& [chance, source, marks] : {std::tuple{2.0f, 3, 1u}, {-1.0f, 3, 0u}, {2.0f, 1, 0u}}) {
+        neighbours.clear_calls();
+        write_f32(0x800A640C, chance);
+        write_u8(e + 0x9D, static_cast<uint8_t>(source));
+        EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 0u) << "at or above its top: pop";
+        EXPECT_EQ(neighbours.count(game::fn::splat_scatter), marks);
+        if (marks) {
+            EXPECT_EQ(read_f32(neighbours.last(game::fn::splat_scatter).address("position") + 4), 500.0f) << "at the top";
+        }
+    }
+    write_f32(e + 0x44, 400.0f);
+    EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 1u) << "below its top";
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 0u) << "a set top needs no search";
 }
 
 TEST_F(WaterEffects, AFarDiscStreamNeitherEmitsNorAccumulates) {
