@@ -45,6 +45,7 @@
 #include "game/lights/lights.h"
 #include "game/menus/iris.h"
 #include "game/menus/screen_fades.h"
+#include "game/spray_effects/area_emitters.h"
 #include "game/spray_effects/tether.h"
 #include "support/cursor_fakes.h"
 #include "support/game_maths.h"
@@ -1114,6 +1115,107 @@ TEST_F(WaterEffects, AFarDiscStreamNeitherEmitsNorAccumulates) {
     call(game::disc_stream_emitter_update, h);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template_g255), 59u) << "60 accumulated, one kept";
     EXPECT_LE(read_f32(h + 0x28 + 0x28), 1.0f);
+}
+
+// A water volume's entity gets a bubble region; its points drop timed
+// bubble emitters carrying the record's parameters; an emitter's bubbles
+// start still at its point with its colour, top and speeds, and take its
+// tag and group.
+TEST_F(WaterEffects, ARegionDropsTimedBubbleEmittersWhoseBubblesStartStill) {
+    constexpr vaddr records = 0x800A636C;
+    const vaddr entity = 0x80556000, region = 0x80557000, emitter = 0x80558000, made = 0x80559000;
+    for (uint32_t i = 0; i < 0x40; i += 4) write_u32(entity + i, 0);
+    write_f32(records, 2.5f);
+    write_f32(records + 4, 0.5f);
+    write_u16(records + 8, 40);
+    write_u16(records + 10, 0);
+    for (uint32_t i = 0; i < 40; i++) write_u8(records + 12 + i, static_cast<uint8_t>(0x60 + i));
+    std::array<uint8_t, 40> made_from{};
+    neighbours.fake(game::fn::region_handler_object, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::region_handler_object);
+        game::read_bytes(rd, received.address("params"), made_from.data(), made_from.size());
+        EXPECT_EQ(static_cast<int16_t>(received.u32("life")), -1);
+        EXPECT_EQ(received.u32("extra"), 44u);
+        cx->r2 = game::reg_of(region);
+    });
+    write_u8(entity + 0x1F, 1);
+    call(game::entity_bubble_region_create, entity, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::region_handler_object), 0u) << "byte +0x1F set: no region";
+    write_u8(entity + 0x1F, 0);
+    call(game::entity_bubble_region_create, entity, 0u);
+    ASSERT_EQ(neighbours.count(game::fn::region_handler_object), 1u);
+    EXPECT_EQ(made_from[0], 15u);
+    EXPECT_EQ(uint32_t{made_from[4]} << 24 | uint32_t{made_from[5]} << 16 | uint32_t{made_from[6]} << 8 | made_from[7], entity);
+    EXPECT_EQ(made_from[0x25], 0xFFu) << "no check callback";
+    EXPECT_EQ(made_from[0x26], 2u) << "point callback 2";
+    EXPECT_EQ(read_u16(region + 0x80), 40u);
+    EXPECT_EQ(read_u8(region + 0x84), 0x60u);
+
+    // The point callback: a 60-byte payload behind a timed handler object.
+    write_u8(region + 0x0C, 0x21);
+    write_u8(region + 0x01, 1);
+    neighbours.fake(game::fn::spawn_simple_object, emitter);
+    const vaddr point = 0x8055A000;
+    game::write_vec3(rdram, point, {10, -20, 30});
+    for (uint32_t i = 0; i < 0x70; i += 4) write_u32(emitter + i, 0);
+    call(game::region_bubble_emitter_spawn, region, point, game::float_bits(900.0f), 0u);
+    const auto spawned = neighbours.last(game::fn::spawn_simple_object);
+    EXPECT_EQ(static_cast<int16_t>(spawned.u32("timer")), 40);
+    EXPECT_EQ(spawned.u32("update") & 0xFF, 63u);
+    EXPECT_EQ(spawned.u32("flags") & 0xFF, 1u) << "the timer runs";
+    EXPECT_EQ(spawned.u32("payload_size"), 60u);
+    EXPECT_EQ(spawned.u32("tag") & 0xFF, 0x21u);
+    EXPECT_EQ(spawned.u32("group"), 1u);
+    EXPECT_EQ(read_f32(emitter + 0x28), 0.0f);
+    EXPECT_EQ(read_f32(emitter + 0x2C + 4), -20.0f);
+    EXPECT_EQ(read_f32(emitter + 0x38), 900.0f) << "the top";
+    EXPECT_EQ(read_u8(emitter + 0x3C), 0x60u) << "the record's parameters from payload +0x14";
+
+    // The emitter's bubbles.
+    const vaddr pl = emitter + 0x28;
+    write_u8(emitter + 0x0C, 0x21);
+    write_u8(emitter + 0x01, 1);
+    write_f32(pl + 0x14, 3.0f);  // 1.5 this frame: one bubble
+    write_f32(pl + 0x18, 0.0f);
+    write_f32(pl + 0x1C, 12.0f);
+    write_f32(pl + 0x20, 0.0f);
+    write_f32(pl + 0x24, 7.0f);
+    write_f32(pl + 0x28, 0.0f);
+    write_f32(pl + 0x2C, 5.0f);
+    write_f32(pl + 0x30, 0.75f);
+    write_u8(pl + 0x34, 90);
+    write_u8(pl + 0x35, 0);
+    for (uint32_t i = 0; i < 3; i++) write_u8(pl + 0x36 + i, static_cast<uint8_t>(10 + i));
+    write_f32(0x800BE9A4, 0.5f);
+    std::array<uint32_t, 28> seen{};
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
+        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, received.address("source") + 4 * i);
+        EXPECT_EQ(received.address("contact"), 0u);
+        EXPECT_EQ(received.u32("payload"), bt::size);
+        EXPECT_EQ(received.u32("tag"), 0x21u);
+        EXPECT_EQ(received.u32("group"), 1u);
+        cx->r2 = game::reg_of(made);
+    });
+    call(game::bubble_emitter_update, emitter);
+    ASSERT_EQ(neighbours.count(game::fn::effect_from_template), 1u);
+    EXPECT_LE(read_f32(pl), 1.0f);
+    EXPECT_EQ(seen[0x04 / 4], 0x9F0600u);
+    EXPECT_EQ(seen[0x08 / 4], 0x4403012Cu) << "lifetime 300";
+    EXPECT_EQ(seen[0x14 / 4], 0x0A0B0CFFu) << "its colour";
+    EXPECT_EQ(seen[0x18 / 4] & 0xFFFFFF00u, 0xFFFFFF00u);
+    EXPECT_EQ(seen[0x18 / 4] & 0xFF, 90u) << "alpha";
+    EXPECT_EQ(game::bits_float(seen[0x30 / 4 + 1]), -20.0f);
+    EXPECT_EQ(seen[0x48 / 4] | seen[0x4C / 4] | seen[0x50 / 4], 0u) << "no velocity";
+    EXPECT_EQ(game::bits_float(seen[0x54 / 4]), 7.0f);
+    EXPECT_EQ(game::bits_float(seen[0x28 / 4]), 12.0f);
+    EXPECT_EQ(seen[0x58 / 4] & ~0xC0u, 0xF006u);
+    EXPECT_EQ(seen[0x60 / 4], 0x060904FFu);
+    EXPECT_EQ(seen[0x64 / 4] >> 16, 0xFF00u);
+    EXPECT_EQ(read_f32(made + bt::at + bt::max_rise), 5.0f);
+    EXPECT_EQ(read_f32(made + bt::at + bt::drift_scale), 0.75f);
+    EXPECT_EQ(read_f32(made + bt::at + bt::top), 900.0f);
+    EXPECT_EQ(read_f32(made + bt::at + bt::base), 12.0f);
 }
 
 // A particle starts on the stream's disc: at radius times the second draw
