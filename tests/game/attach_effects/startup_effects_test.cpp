@@ -1218,6 +1218,74 @@ TEST_F(WaterEffects, ARegionDropsTimedBubbleEmittersWhoseBubblesStartStill) {
     EXPECT_EQ(read_f32(made + bt::at + bt::base), 12.0f);
 }
 
+// Under water a view gets a column only where a floor lies above its eye,
+// with its ground from the floor within 250.0 below or at eye height - 250;
+// the unused draw happens either way. A lens drop lengthens with its speed.
+TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
+    test::plant_game_maths(rdram);
+    test::RandomDraws draws(neighbours);
+    const vaddr cameras = 0x8055B000, column = 0x8055C000;
+    write_u32(0x800DBFF0, cameras);
+    const vaddr camera = cameras + 2464;  // view 1
+    game::write_vec3(rdram, camera + 0x2F8, {100.0f, -50.0f, 200.0f});
+    write_f32(camera + 0x380, 0.0f);
+    write_f32(0x800A6424, 0.0f);  // distance 107 whatever the draw
+    write_f32(0x800A6428, 5000.0f);
+    write_f32(0x800A6434, 2.0f);
+    bool roof = false, ground = false;
+    neighbours.fake(game::fn::floor_find, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::floor_find);
+        const bool up = received.f32("limit") == -50.0f;
+        const bool found = up ? roof : ground;
+        if (found) game::write_f32(rd, received.address("contact"), up ? 700.0f : -120.0f);
+        cx->r2 = found ? 1 : 0;
+    });
+    neighbours.fake(game::fn::spawn_simple_object_nq, column);
+    auto spawn = [&] {
+        neighbours.clear_calls();
+        draws.clear();
+        draws.script_u32({0x30, 20});  // the 1-in-16 chance, the angle (the yaw itself)
+        if (roof) draws.script_u32({0});  // the lifetime
+        for (uint32_t i = 0; i < 0x40; i += 4) write_u32(column + i, 0);
+        call(game::camera_bubble_column_spawn, 1u);
+    };
+    spawn();
+    EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 0u) << "open water above: no column";
+    EXPECT_EQ(neighbours.count(game::fn::floor_find), 1u);
+    EXPECT_EQ(draws.order(), "UURR") << "the unused draw still happens";
+    roof = true;
+    spawn();
+    ASSERT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 1u);
+    const auto made = neighbours.last(game::fn::spawn_simple_object_nq);
+    EXPECT_EQ(static_cast<int16_t>(made.u32("timer")), 5);
+    EXPECT_EQ(made.u32("update") & 0xFF, 12u);
+    EXPECT_EQ(made.u32("flags") & 0xFF, 1u);
+    EXPECT_EQ(made.u32("kind") & 0xFF, 7u);
+    EXPECT_EQ(made.u32("payload_size"), 24u);
+    EXPECT_EQ(read_f32(column + 0x2C), -300.0f) << "no floor below: eye height - 250";
+    EXPECT_EQ(read_f32(column + 0x34), 390.0f) << "rate";
+    EXPECT_EQ(read_f32(column + 0x3C), 700.0f) << "the roof is the top";
+    EXPECT_NEAR(read_f32(column + 0x28), 100.0f - 107.0f * game::cosine_of_byte_angle(rdram, &ctx, 0xC0), 1e-3f);
+    EXPECT_NEAR(read_f32(column + 0x30), 200.0f - 107.0f * game::cosine_of_byte_angle(rdram, &ctx, 0), 1e-3f);
+    ground = true;
+    spawn();
+    EXPECT_EQ(read_f32(column + 0x2C), -120.0f) << "the floor below";
+
+    // A lens drop: y moves by v dt + a dt / 2; its height is base + stretch x mean speed.
+    const vaddr drop = 0x8055D000;
+    for (uint32_t i = 0; i < 0x90; i += 4) write_u32(drop + i, 0);
+    namespace ld = game::lens_drop;
+    write_f32(drop + ld::tail + ld::speed, 0.0f);
+    write_f32(drop + ld::tail + ld::acceleration, 8.0f);
+    write_f32(drop + ld::tail + ld::base, 3.0f);
+    write_f32(drop + ld::tail + ld::stretch, 0.5f);
+    write_f32(0x800BE9A4, 0.5f);
+    EXPECT_EQ(call(game::lens_drop_update, drop), 1u);
+    EXPECT_EQ(read_f32(drop + 0x14), 2.0f) << "the acceleration term times dt once";
+    EXPECT_EQ(read_f32(drop + ld::tail + ld::speed), 4.0f);
+    EXPECT_EQ(read_f32(drop + 0x1C), 3.0f + 0.5f * 4.0f * 0.5f);
+}
+
 // A particle starts on the stream's disc: at radius times the second draw
 // and the angle of the first, x along its sine and z along its cosine.
 TEST_F(WaterEffects, ADiscStreamParticleStartsOnItsDiscAtTheDrawnAngle) {
