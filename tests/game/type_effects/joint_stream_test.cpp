@@ -11,6 +11,7 @@
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/rumble.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/sphere_visibility.h"
@@ -1692,6 +1693,47 @@ TEST_F(JointSprayUpkeep, TheOwnerGoingEndsItAndTheUsageCounterCountsPast60) {
     write_u8(character + cr::id, 5);
     write_u32(character, 0);
     EXPECT_EQ(update(), 0u) << "an empty record";
+}
+
+// With its rumble flag and a view record, the spray rumbles that view's
+// controller each time its countdown runs below 0, then waits 120..140 ticks.
+TEST_F(JointSprayUpkeep, TheRumbleWaitsOutItsCountdownOnTheOwnersController) {
+    write_f32(t + 0x24, 0.0f);
+    std::vector<std::array<uint8_t, 8>> made;
+    neighbours.fake(game::fn::rumble_start, [&](uint8_t* rd, recomp_context*) {
+        std::array<uint8_t, 8> d{};
+        game::read_bytes(rd, neighbours.last(game::fn::rumble_start).address("descriptor"), d.data(), d.size());
+        made.push_back(d);
+    });
+    const vaddr view = 0x80692000;
+    for (uint32_t i = 0; i < 0x240; i += 4) write_u32(view + i, 0);
+    write_u8(view + 0x23D, 2);
+    write_u32(frame_ticks, 3);
+    write_u16(t + 0x152, 5);
+    update();
+    EXPECT_TRUE(made.empty()) << "no rumble flag";
+    write_u8(t + 0x150, static_cast<uint8_t>(read_u8(t + 0x150) | 0x08));
+    update();
+    EXPECT_TRUE(made.empty()) << "no view record";
+    write_u32(character + cr::camera, view);
+    write_u16(t + 0x152, 5);
+    update();
+    EXPECT_TRUE(made.empty()) << "5 - 3 is not below 0";
+    EXPECT_EQ(read_u16(t + 0x152), 2u);
+    update();
+    ASSERT_EQ(made.size(), 1u);
+    const auto& d = made[0];
+    EXPECT_EQ(d[0], 1u) << "timed";
+    const int duration = static_cast<int16_t>(d[2] << 8 | d[3]);
+    EXPECT_GE(duration, 20);
+    EXPECT_LE(duration, 40);
+    EXPECT_GE(d[4], 2u);
+    EXPECT_LE(d[4], 8u);
+    EXPECT_EQ(d[5], 1u << 2) << "the view's controller";
+    EXPECT_EQ(static_cast<int8_t>(d[6]), -1);
+    const int wait = static_cast<int16_t>(read_u16(t + 0x152));
+    EXPECT_GE(wait, 120);
+    EXPECT_LE(wait, 140);
 }
 
 // ---- The landed callers ----
