@@ -366,6 +366,31 @@ TEST_F(JointEffects, AgeingRampsTheOldestAlphasAndSparksOnce) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 1) + jp::life)), 30);
 }
 
+// The first particle whose life runs out ends the walk: everything older
+// goes at once and it stays as the oldest with life 0, the tail fade is
+// switched off; the head fade scales the newest alphas by k x step.
+TEST_F(JointEffects, ARunOutParticleCutsTheOlderOnesAndTheHeadFades) {
+    const vaddr s = stream();
+    fill_stream(s, {5, 5, 30, 30, 30});
+    const vaddr t = tail(s);
+    write_u8(t + js::life_loss, 10);
+    write_u32(frame_ticks, 1);
+    write_u8(t + js::spark_below, 0);
+    write_u8(t + js::state, static_cast<uint8_t>(js::fade_oldest | js::fade_newest));
+    write_u8(t + js::new_count, 2);
+    write_u8(t + js::new_step, 128);
+    EXPECT_EQ(call(game::joint_stream_particles_step, s), 1u);
+    EXPECT_EQ(count(s), 4);
+    EXPECT_EQ(oldest(s), 1);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 1) + jp::life)), 0) << "kept as the oldest with life 0";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 0) + jp::life)), 5) << "the walk ended before it";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 2) + jp::life)), 20);
+    EXPECT_EQ(read_u8(t + js::state) & js::fade_oldest, 0u);
+    std::vector<uint32_t> alphas;
+    for (int i = 1; i < 5; i++) alphas.push_back(read_u8(point(s, i) + jp::alpha));
+    EXPECT_EQ(alphas, (std::vector<uint32_t>{255, 255, 255 * 128 / 256, 0})) << "no tail ramp; the newest two fade";
+}
+
 TEST_F(JointEffects, AgeingEndsAStoppedStreamAndOneWhoseEmitterEnds) {
     StreamRow r;
     r.hooks[1] = 0;  // the emitter slot holds the stream emitter
