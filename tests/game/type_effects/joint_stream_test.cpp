@@ -391,6 +391,27 @@ TEST_F(JointEffects, ARunOutParticleCutsTheOlderOnesAndTheHeadFades) {
     EXPECT_EQ(alphas, (std::vector<uint32_t>{255, 255, 255 * 128 / 256, 0})) << "no tail ramp; the newest two fade";
 }
 
+// The registered-object switches find the owner's id among the six listed
+// ids and set or clear byte +0x14 of the object registered at that place.
+TEST_F(JointEffects, TheRegisteredObjectOfTheOwnersIdIsSwitched) {
+    const vaddr s = stream();
+    const vaddr objects = 0x80694000;
+    const uint8_t own = read_u8(character + cr::id);
+    for (uint32_t i = 0; i < 6; i++) {
+        write_u8(jd::registered_ids + i, static_cast<uint8_t>(own + 1 + i));
+        write_u32(jd::registered_objects + 4 * i, objects + 0x20 * i);
+        write_u8(objects + 0x20 * i + 0x14, 7);
+    }
+    call(game::char_registered_flag_set, s);
+    for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(read_u8(objects + 0x20 * i + 0x14), 7u) << "an id not listed: nothing";
+    write_u8(jd::registered_ids + 2, own);
+    call(game::char_registered_flag_set, s);
+    EXPECT_EQ(read_u8(objects + 0x40 + 0x14), 1u);
+    EXPECT_EQ(read_u8(objects + 0x20 + 0x14), 7u) << "only the object at the id's place";
+    call(game::char_registered_flag_clear, s);
+    EXPECT_EQ(read_u8(objects + 0x40 + 0x14), 0u);
+}
+
 TEST_F(JointEffects, AgeingEndsAStoppedStreamAndOneWhoseEmitterEnds) {
     StreamRow r;
     r.hooks[1] = 0;  // the emitter slot holds the stream emitter
