@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "attach_fixture.h"
@@ -44,6 +45,7 @@
 #include "game/lights/lights.h"
 #include "game/menus/iris.h"
 #include "game/menus/screen_fades.h"
+#include "game/spray_effects/area_emitters.h"
 #include "game/spray_effects/tether.h"
 #include "support/cursor_fakes.h"
 #include "support/game_maths.h"
@@ -854,6 +856,102 @@ TEST_F(WaterEffects, QueriesGoThroughTheKind19Watcher) {
     EXPECT_EQ(read_u8(w + ww::character_id), 3u);
 }
 
+// A kind-0 watcher (the player's id) reads every state from its character:
+// the surface, depth and near-surface rules by heights, the no-water mark
+// and the ledge byte; motion through still, started and moving on; the
+// swim rules in their order.
+TEST_F(WaterEffects, AnOrdinaryWatcherEvaluatesEachStateFromItsCharacter) {
+    constexpr float no_water = -30000.0f;
+    write_f32(wd::no_water_height, no_water);
+    const vaddr p = slot_record(7, 5, 1);
+    const vaddr w = U32(call(game::class46_effect_create, p, 0u, 0u));
+    ASSERT_NE(w, 0u);
+    ASSERT_EQ(read_u8(w + ww::kind), 0u);
+    struct Case {
+        float water, y, floor;
+        uint32_t word;
+        uint8_t ledge, surface, depth, near;
+        const char* what;
+    };
+    const Case cases[] = {
+        {100.0f, 50.0f, 0.0f, 0, 0, 0, 1, 1, "deep, within 75 of the surface"},
+        {100.0f, 10.0f, 0.0f, 0, 0, 0, 1, 0, "deep, well below"},
+        {100.0f, 90.0f, 80.0f, 0, 0, 0, 0, 1, "shallow counts as near"},
+        {100.0f, 150.0f, 0.0f, 0, 0, 1, 2, 0, "above the surface"},
+        {100.0f, 50.0f, 0.0f, 0, 1, 1, 2, 0, "on a ledge"},
+        {no_water, -40000.0f, -50000.0f, 0, 0, 1, 2, 0, "no water here, whatever the height"},
+        {no_water, -40000.0f, -50000.0f, 0x02, 0, 0, 1, 0, "the no-water mark with surface bit 0x02"},
+        {no_water, -40000.0f, -50000.0f, 0x08, 0, 0, 1, 0, "the no-water mark with surface bit 0x08"},
+    };
+    for (const Case& k : cases) {
+        write_f32(p + cr::water_y, k.water);
+        write_f32(p + cr::pos + 4, k.y);
+        write_f32(p + cr::floor_y, k.floor);
+        write_u32(p + cr::floor_word, k.word);
+        write_u8(p + cr::ledge_state, k.ledge);
+        call(game::water_watch_update, w);
+        EXPECT_EQ(read_u8(w + ww::surface), k.surface) << k.what;
+        EXPECT_EQ(read_u8(w + ww::depth), k.depth) << k.what;
+        EXPECT_EQ(read_u8(w + ww::near_surface), k.near) << k.what;
+    }
+
+    // Motion: still gives 0; a move gives 1 for one frame, then 2.
+    const uint8_t motions[] = {0, 1, 2, 2, 0, 1};
+    const bool moves[] = {false, true, true, true, false, true};
+    for (uint32_t i = 0; i < 6; i++) {
+        if (moves[i]) write_f32(p + cr::pos + 8 * (i % 2), read_f32(p + cr::pos + 8 * (i % 2)) + 1.0f);
+        call(game::water_watch_update, w);
+        EXPECT_EQ(read_u8(w + ww::motion), motions[i]) << "frame " << i;
+    }
+
+    // Swim: the swimming animations first (kind 0 only), then the water
+    // byte, then a zero float +0x28.
+    write_u8(wd::water_watch_anim_ids, 7);
+    write_u8(wd::water_watch_anim_ids + 1, 9);
+    write_u16(p + cr::anim_id, 9);
+    write_u8(p + cr::water, 1);
+    call(game::water_watch_update, w);
+    EXPECT_EQ(read_u8(w + ww::swim), 3u);
+    write_u16(p + cr::anim_id, 8);
+    call(game::water_watch_update, w);
+    EXPECT_EQ(read_u8(w + ww::swim), 2u);
+    write_u8(p + cr::water, 0);
+    write_f32(p + cr::floor_dist, 0.0f);
+    call(game::water_watch_update, w);
+    EXPECT_EQ(read_u8(w + ww::swim), 4u);
+    write_f32(p + cr::floor_dist, 2.0f);
+    call(game::water_watch_update, w);
+    EXPECT_EQ(read_u8(w + ww::swim), 1u);
+    const vaddr diver = slot_record(9, 41, 4);
+    write_u16(diver + cr::anim_id, 9);
+    write_f32(diver + cr::floor_dist, 2.0f);
+    EXPECT_EQ(call(game::water_state_swim, diver, 4u), 1u) << "the animations count for kind 0 only";
+}
+
+// Message 0 destroys the watcher when it names its character by address or
+// by id byte; neither leaves it.
+TEST_F(WaterEffects, ALeavingCharacterEndsOnlyItsOwnWatcher) {
+    neighbours.fake(game::fn::object_destroy);
+    const vaddr w = U32(call(game::class46_effect_create, c, 1u, 0u));
+    ASSERT_NE(w, 0u);
+    const vaddr data = 0x8054E100;
+    const struct {
+        vaddr character;
+        uint8_t id;
+        size_t destroyed;
+    } cases[] = {{0x80001000, 9, 0}, {c, 9, 1}, {0x80001000, 4, 1}};
+    for (const auto& k : cases) {
+        neighbours.clear_calls();
+        write_u32(data, k.character);
+        write_u8(data + 4, k.id);
+        call(game::water_watch_message, w, data, 0u);
+        ASSERT_EQ(neighbours.count(game::fn::object_destroy), k.destroyed);
+        if (k.destroyed) {
+            EXPECT_EQ(neighbours.last(game::fn::object_destroy).address("object"), w);
+        }
+    }
+}
+
 TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     neighbours.fake(game::fn::pos_in_world_bounds, 1);
     neighbours.fake(game::fn::ceiling_find_cached, [this](uint8_t* rd, recomp_context* cx) {
@@ -886,6 +984,119 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u);
 }
 
+// A damped bubble's template and tail keep its acceleration, damping, size,
+// lifetime and alpha apart; its top height comes from sideways motion, the
+// ceiling above it, no ceiling or the world's edge, and only a ceiling
+// found hands the searched contact on.
+TEST_F(WaterEffects, ADampedBubbleTakesItsTopFromWhereItStarts) {
+    const vaddr made = 0x80552000, position = 0x80553000, velocity = 0x80553010, given = 0x80553100;
+    std::array<uint32_t, 28> seen{};
+    vaddr handed = 0;
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
+        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, received.address("source") + 4 * i);
+        handed = received.address("contact");
+        EXPECT_EQ(received.u32("kind"), 2u);
+        EXPECT_EQ(received.u32("payload"), bt::damped_size);
+        EXPECT_EQ(received.u32("tag"), 0x21u);
+        EXPECT_EQ(received.u32("group"), 1u);
+        cx->r2 = game::reg_of(made);
+    });
+    bool inside = true, ceiling = true;
+    neighbours.fake(game::fn::pos_in_world_bounds, [&](uint8_t*, recomp_context* cx) { cx->r2 = inside ? 1 : 0; });
+    neighbours.fake(game::fn::ceiling_find_cached, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::ceiling_find_cached);
+        EXPECT_EQ(received.f32("limit"), 19500.0f);
+        if (ceiling) game::write_f32(rd, received.address("contact"), 640.0f);
+        cx->r2 = ceiling ? 1 : 0;
+    });
+    write_f32(0x800A63FC, 111.0f);
+    write_f32(0x800A6400, 222.0f);
+    write_f32(0x800A6404, 333.0f);
+    game::write_vec3(rdram, position, {1, 2, 3});
+    auto spawn = [&](float vx, uint32_t variant) {
+        neighbours.clear_calls();
+        write_f32(velocity, vx);
+        write_f32(velocity + 4, 6.0f);
+        write_f32(velocity + 8, 0.0f);
+        return U32(call(game::bubble_spawn_damped, position, velocity, game::float_bits(-3.0f), game::float_bits(0.9f),
+                        given, game::float_bits(40.0f), 77u, 130u, variant, 0x21u, 1u));
+    };
+    EXPECT_EQ(spawn(5.0f, 0), made);
+    EXPECT_EQ(read_f32(made + bt::at + bt::d_top), 111.0f) << "sideways: no search";
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 0u);
+    EXPECT_EQ(handed, given);
+    EXPECT_EQ(read_f32(made + bt::at + bt::d_damping), 0.9f);
+    EXPECT_EQ(read_f32(made + bt::at + bt::base), 40.0f);
+    EXPECT_EQ(game::bits_float(seen[0x54 / 4]), -3.0f);
+    EXPECT_EQ(game::bits_float(seen[0x28 / 4]), 40.0f);
+    EXPECT_EQ(game::bits_float(seen[0x4C / 4]), 6.0f);
+    EXPECT_EQ(seen[0x08 / 4], 0x2203004Du) << "word 0x2203, lifetime 77";
+    EXPECT_EQ(seen[0x18 / 4] & 0xFF, 130u) << "alpha";
+    EXPECT_EQ(seen[0x1C / 4], 0xFF2F0001u) << "fade start 1";
+    EXPECT_EQ(seen[0x20 / 4] >> 16, 255u) << "fade rate";
+    EXPECT_EQ(seen[0x58 / 4] & ~0xC0u, 0xD007u);
+    EXPECT_EQ(seen[0x60 / 4], 0x060814FFu) << "callback 20 for variant 0";
+    EXPECT_EQ(seen[0x64 / 4] >> 16, 0xFF00u);
+    spawn(0.0f, 1);
+    EXPECT_EQ(seen[0x60 / 4], 0x060815FFu) << "callback 21 for a variant";
+    EXPECT_EQ(read_f32(made + bt::at + bt::d_top), 640.0f) << "the ceiling above";
+    EXPECT_NE(handed, given) << "the searched contact goes on";
+    EXPECT_EQ(read_f32(handed), 640.0f);
+    ceiling = false;
+    spawn(0.0f, 0);
+    EXPECT_EQ(read_f32(made + bt::at + bt::d_top), 222.0f) << "no ceiling";
+    EXPECT_EQ(handed, given);
+    inside = false;
+    spawn(0.0f, 0);
+    EXPECT_EQ(read_f32(made + bt::at + bt::d_top), 333.0f) << "outside the world";
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 0u);
+}
+
+// A damped bubble wobbles from its phases before they advance, loses speed
+// once per tick, keeps going while it sinks and pops at its top height,
+// leaving marks only by chance and on contacts of source kind 3.
+TEST_F(WaterEffects, ADampedBubbleSlowsPerTickAndPopsAtItsTop) {
+    test::plant_game_maths(rdram);
+    neighbours.fake(game::fn::splat_scatter);
+    neighbours.fake(game::fn::room_effect_variant);
+    neighbours.fake(game::fn::ceiling_find_cached, 0);
+    const vaddr e = 0x8054F000, previous = 0x8054F200;
+    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    write_u32(0x800BE9E4, 2);
+    write_f32(0x800A6408, 19500.0f);
+    write_f32(e + bt::at + bt::base, 10.0f);
+    write_u8(e + bt::at + bt::d_drift_phase_x, 64);
+    write_u8(e + bt::at + bt::d_drift_speed_x, 32);
+    write_f32(e + bt::at + bt::d_drift_x, 8.0f);
+    write_f32(e + bt::at + bt::d_damping, 0.5f);
+    write_f32(e + bt::at + bt::d_top, 500.0f);
+    game::write_vec3(rdram, e + 0x58, {4.0f, -8.0f, 2.0f});
+    write_f32(e + 0x44, 600.0f);
+    EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 1u) << "sinking: kept above its top";
+    EXPECT_EQ(read_f32(e + 0x58), 1.0f) << "damped twice";
+    EXPECT_EQ(read_f32(e + 0x5C), -2.0f);
+    EXPECT_EQ(read_f32(e + 0x60), 0.5f);
+    EXPECT_EQ(read_u8(e + bt::at + bt::d_drift_phase_x), 128u) << "advanced by speed x ticks";
+    EXPECT_EQ(read_f32(e + 0x4C), 8.0f * game::cosine_of_byte_angle(rdram, &ctx, 0)) << "drawn from the old phase";
+
+    write_f32(e + 0x5C, 0.0f);
+    write_u8(e + 0x9D, 3);
+    for (const auto& [chance, source, marks] : {std::tuple{2.0f, 3, 1u}, {-1.0f, 3, 0u}, {2.0f, 1, 0u}}) {
+        neighbours.clear_calls();
+        write_f32(0x800A640C, chance);
+        write_u8(e + 0x9D, static_cast<uint8_t>(source));
+        EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 0u) << "at or above its top: pop";
+        EXPECT_EQ(neighbours.count(game::fn::splat_scatter), marks);
+        if (marks) {
+            EXPECT_EQ(read_f32(neighbours.last(game::fn::splat_scatter).address("position") + 4), 500.0f) << "at the top";
+        }
+    }
+    write_f32(e + 0x44, 400.0f);
+    EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 1u) << "below its top";
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 0u) << "a set top needs no search";
+}
+
 TEST_F(WaterEffects, AFarDiscStreamNeitherEmitsNorAccumulates) {
     bool near = false;
     neighbours.fake(game::fn::point_near_camera, [&](uint8_t*, recomp_context* cx) { cx->r2 = near ? 1 : 0; });
@@ -904,6 +1115,175 @@ TEST_F(WaterEffects, AFarDiscStreamNeitherEmitsNorAccumulates) {
     call(game::disc_stream_emitter_update, h);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template_g255), 59u) << "60 accumulated, one kept";
     EXPECT_LE(read_f32(h + 0x28 + 0x28), 1.0f);
+}
+
+// A water volume's entity gets a bubble region; its points drop timed
+// bubble emitters carrying the record's parameters; an emitter's bubbles
+// start still at its point with its colour, top and speeds, and take its
+// tag and group.
+TEST_F(WaterEffects, ARegionDropsTimedBubbleEmittersWhoseBubblesStartStill) {
+    constexpr vaddr records = 0x800A636C;
+    const vaddr entity = 0x80556000, region = 0x80557000, emitter = 0x80558000, made = 0x80559000;
+    for (uint32_t i = 0; i < 0x40; i += 4) write_u32(entity + i, 0);
+    write_f32(records, 2.5f);
+    write_f32(records + 4, 0.5f);
+    write_u16(records + 8, 40);
+    write_u16(records + 10, 0);
+    for (uint32_t i = 0; i < 40; i++) write_u8(records + 12 + i, static_cast<uint8_t>(0x60 + i));
+    std::array<uint8_t, 40> made_from{};
+    neighbours.fake(game::fn::region_handler_object, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::region_handler_object);
+        game::read_bytes(rd, received.address("params"), made_from.data(), made_from.size());
+        EXPECT_EQ(static_cast<int16_t>(received.u32("life")), -1);
+        EXPECT_EQ(received.u32("extra"), 44u);
+        cx->r2 = game::reg_of(region);
+    });
+    write_u8(entity + 0x1F, 1);
+    call(game::entity_bubble_region_create, entity, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::region_handler_object), 0u) << "byte +0x1F set: no region";
+    write_u8(entity + 0x1F, 0);
+    call(game::entity_bubble_region_create, entity, 0u);
+    ASSERT_EQ(neighbours.count(game::fn::region_handler_object), 1u);
+    EXPECT_EQ(made_from[0], 15u);
+    EXPECT_EQ(uint32_t{made_from[4]} << 24 | uint32_t{made_from[5]} << 16 | uint32_t{made_from[6]} << 8 | made_from[7], entity);
+    EXPECT_EQ(made_from[0x25], 0xFFu) << "no check callback";
+    EXPECT_EQ(made_from[0x26], 2u) << "point callback 2";
+    EXPECT_EQ(read_u16(region + 0x80), 40u);
+    EXPECT_EQ(read_u8(region + 0x84), 0x60u);
+
+    // The point callback: a 60-byte payload behind a timed handler object.
+    write_u8(region + 0x0C, 0x21);
+    write_u8(region + 0x01, 1);
+    neighbours.fake(game::fn::spawn_simple_object, emitter);
+    const vaddr point = 0x8055A000;
+    game::write_vec3(rdram, point, {10, -20, 30});
+    for (uint32_t i = 0; i < 0x70; i += 4) write_u32(emitter + i, 0);
+    call(game::region_bubble_emitter_spawn, region, point, game::float_bits(900.0f), 0u);
+    const auto spawned = neighbours.last(game::fn::spawn_simple_object);
+    EXPECT_EQ(static_cast<int16_t>(spawned.u32("timer")), 40);
+    EXPECT_EQ(spawned.u32("update") & 0xFF, 63u);
+    EXPECT_EQ(spawned.u32("flags") & 0xFF, 1u) << "the timer runs";
+    EXPECT_EQ(spawned.u32("payload_size"), 60u);
+    EXPECT_EQ(spawned.u32("tag") & 0xFF, 0x21u);
+    EXPECT_EQ(spawned.u32("group"), 1u);
+    EXPECT_EQ(read_f32(emitter + 0x28), 0.0f);
+    EXPECT_EQ(read_f32(emitter + 0x2C + 4), -20.0f);
+    EXPECT_EQ(read_f32(emitter + 0x38), 900.0f) << "the top";
+    EXPECT_EQ(read_u8(emitter + 0x3C), 0x60u) << "the record's parameters from payload +0x14";
+
+    // The emitter's bubbles.
+    const vaddr pl = emitter + 0x28;
+    write_u8(emitter + 0x0C, 0x21);
+    write_u8(emitter + 0x01, 1);
+    write_f32(pl + 0x14, 3.0f);  // 1.5 this frame: one bubble
+    write_f32(pl + 0x18, 0.0f);
+    write_f32(pl + 0x1C, 12.0f);
+    write_f32(pl + 0x20, 0.0f);
+    write_f32(pl + 0x24, 7.0f);
+    write_f32(pl + 0x28, 0.0f);
+    write_f32(pl + 0x2C, 5.0f);
+    write_f32(pl + 0x30, 0.75f);
+    write_u8(pl + 0x34, 90);
+    write_u8(pl + 0x35, 0);
+    for (uint32_t i = 0; i < 3; i++) write_u8(pl + 0x36 + i, static_cast<uint8_t>(10 + i));
+    write_f32(0x800BE9A4, 0.5f);
+    std::array<uint32_t, 28> seen{};
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
+        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, received.address("source") + 4 * i);
+        EXPECT_EQ(received.address("contact"), 0u);
+        EXPECT_EQ(received.u32("payload"), bt::size);
+        EXPECT_EQ(received.u32("tag"), 0x21u);
+        EXPECT_EQ(received.u32("group"), 1u);
+        cx->r2 = game::reg_of(made);
+    });
+    call(game::bubble_emitter_update, emitter);
+    ASSERT_EQ(neighbours.count(game::fn::effect_from_template), 1u);
+    EXPECT_LE(read_f32(pl), 1.0f);
+    EXPECT_EQ(seen[0x04 / 4], 0x9F0600u);
+    EXPECT_EQ(seen[0x08 / 4], 0x4403012Cu) << "lifetime 300";
+    EXPECT_EQ(seen[0x14 / 4], 0x0A0B0CFFu) << "its colour";
+    EXPECT_EQ(seen[0x18 / 4] & 0xFFFFFF00u, 0xFFFFFF00u);
+    EXPECT_EQ(seen[0x18 / 4] & 0xFF, 90u) << "alpha";
+    EXPECT_EQ(game::bits_float(seen[0x30 / 4 + 1]), -20.0f);
+    EXPECT_EQ(seen[0x48 / 4] | seen[0x4C / 4] | seen[0x50 / 4], 0u) << "no velocity";
+    EXPECT_EQ(game::bits_float(seen[0x54 / 4]), 7.0f);
+    EXPECT_EQ(game::bits_float(seen[0x28 / 4]), 12.0f);
+    EXPECT_EQ(seen[0x58 / 4] & ~0xC0u, 0xF006u);
+    EXPECT_EQ(seen[0x60 / 4], 0x060904FFu);
+    EXPECT_EQ(seen[0x64 / 4] >> 16, 0xFF00u);
+    EXPECT_EQ(read_f32(made + bt::at + bt::max_rise), 5.0f);
+    EXPECT_EQ(read_f32(made + bt::at + bt::drift_scale), 0.75f);
+    EXPECT_EQ(read_f32(made + bt::at + bt::top), 900.0f);
+    EXPECT_EQ(read_f32(made + bt::at + bt::base), 12.0f);
+}
+
+// Under water a view gets a column only where a floor lies above its eye,
+// with its ground from the floor within 250.0 below or at eye height - 250;
+// the unused draw happens either way. A lens drop lengthens with its speed.
+TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
+    test::plant_game_maths(rdram);
+    test::RandomDraws draws(neighbours);
+    const vaddr cameras = 0x8055B000, column = 0x8055C000;
+    write_u32(0x800DBFF0, cameras);
+    const vaddr camera = cameras + 2464;  // view 1
+    game::write_vec3(rdram, camera + 0x2F8, {100.0f, -50.0f, 200.0f});
+    write_f32(camera + 0x380, 0.0f);
+    write_f32(0x800A6424, 0.0f);  // distance 107 whatever the draw
+    write_f32(0x800A6428, 5000.0f);
+    write_f32(0x800A6434, 2.0f);
+    bool roof = false, ground = false;
+    neighbours.fake(game::fn::floor_find, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::floor_find);
+        const bool up = received.f32("limit") == -50.0f;
+        const bool found = up ? roof : ground;
+        if (found) game::write_f32(rd, received.address("contact"), up ? 700.0f : -120.0f);
+        cx->r2 = found ? 1 : 0;
+    });
+    neighbours.fake(game::fn::spawn_simple_object_nq, column);
+    auto spawn = [&] {
+        neighbours.clear_calls();
+        draws.clear();
+        draws.script_u32({0x30, 20});  // the 1-in-16 chance, the angle (the yaw itself)
+        if (roof) draws.script_u32({0});  // the lifetime
+        for (uint32_t i = 0; i < 0x40; i += 4) write_u32(column + i, 0);
+        call(game::camera_bubble_column_spawn, 1u);
+    };
+    spawn();
+    EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 0u) << "open water above: no column";
+    EXPECT_EQ(neighbours.count(game::fn::floor_find), 1u);
+    EXPECT_EQ(draws.order(), "UURR") << "the unused draw still happens";
+    roof = true;
+    spawn();
+    ASSERT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 1u);
+    const auto made = neighbours.last(game::fn::spawn_simple_object_nq);
+    EXPECT_EQ(static_cast<int16_t>(made.u32("timer")), 5);
+    EXPECT_EQ(made.u32("update") & 0xFF, 12u);
+    EXPECT_EQ(made.u32("flags") & 0xFF, 1u);
+    EXPECT_EQ(made.u32("kind") & 0xFF, 7u);
+    EXPECT_EQ(made.u32("payload_size"), 24u);
+    EXPECT_EQ(read_f32(column + 0x2C), -300.0f) << "no floor below: eye height - 250";
+    EXPECT_EQ(read_f32(column + 0x34), 390.0f) << "rate";
+    EXPECT_EQ(read_f32(column + 0x3C), 700.0f) << "the roof is the top";
+    EXPECT_NEAR(read_f32(column + 0x28), 100.0f - 107.0f * game::cosine_of_byte_angle(rdram, &ctx, 0xC0), 1e-3f);
+    EXPECT_NEAR(read_f32(column + 0x30), 200.0f - 107.0f * game::cosine_of_byte_angle(rdram, &ctx, 0), 1e-3f);
+    ground = true;
+    spawn();
+    EXPECT_EQ(read_f32(column + 0x2C), -120.0f) << "the floor below";
+
+    // A lens drop: y moves by v dt + a dt / 2; its height is base + stretch x mean speed.
+    const vaddr drop = 0x8055D000;
+    for (uint32_t i = 0; i < 0x90; i += 4) write_u32(drop + i, 0);
+    namespace ld = game::lens_drop;
+    write_f32(drop + ld::tail + ld::speed, 0.0f);
+    write_f32(drop + ld::tail + ld::acceleration, 8.0f);
+    write_f32(drop + ld::tail + ld::base, 3.0f);
+    write_f32(drop + ld::tail + ld::stretch, 0.5f);
+    write_f32(0x800BE9A4, 0.5f);
+    EXPECT_EQ(call(game::lens_drop_update, drop), 1u);
+    EXPECT_EQ(read_f32(drop + 0x14), 2.0f) << "the acceleration term times dt once";
+    EXPECT_EQ(read_f32(drop + ld::tail + ld::speed), 4.0f);
+    EXPECT_EQ(read_f32(drop + 0x1C), 3.0f + 0.5f * 4.0f * 0.5f);
 }
 
 // A particle starts on the stream's disc: at radius times the second draw

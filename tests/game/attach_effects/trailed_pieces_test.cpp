@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "game/attach_effects/textured_quad.h"
 #include "game/attach_effects/trailed_pieces.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/lit_objects.h"
@@ -19,6 +20,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
+#include "support/cursor_fakes.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
 #include "game/attach_effects/piece_bursts.h"
@@ -200,6 +202,52 @@ TEST_F(TrailedPiecesTest, TheRibbonRunsFromATransparentNewestEnd) {
         EXPECT_EQ(textures[0].u32("selector"), 66u);
         EXPECT_EQ(textures[0].u32("retention"), 0x3Eu);
         neighbours.clear_calls();
+    }
+}
+
+// The render state comes from the piece's parameters: the geometry bits to
+// set and to clear kept apart, the combine, the other-mode words with the
+// two-cycle bit only when flags bit 0 asks; a segment aimed at the eye
+// gives both vertices of its pair at the point.
+TEST_F(TrailedPiecesTest, TheRibbonSetsItsRenderStateFromItsParameters) {
+    namespace td = game::textured_quad_data;
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
+                                game::fn::rs_set_othermode);
+    write_u8(game::frame_parity, 0);
+    game::write_vec3(rdram, cameras + game::camera_record::eye, {0, 0, 1000});
+    write_u32(td::tlut_mode_bits, 0x8000);
+    write_u32(td::render_mode_pairs + 8 * 3, 0x00550000);
+    write_u32(td::render_mode_pairs + 8 * 3 + 4, 0x000049D8);
+    for (uint8_t flags : {ps::two_cycle, uint8_t{0}}) {
+        SCOPED_TRACE(int{flags});
+        neighbours.clear_calls();
+        const vaddr p = piece(4);
+        const vaddr q = params(p);
+        write_f32(q + ps::half_width, 4.0f);
+        write_u8(q + ps::flags, flags);
+        write_u8(q + ps::render_mode, 3);
+        write_u8(q + ps::combine, 36);
+        write_u32(q + ps::geometry_clear, 0x00220005);
+        write_u32(q + ps::geometry_set, 0x00040600);
+        const test::GuardedScratch scratch(rdram, p + lo::scratch_slots, 0, 0x80680000, 4 * 32 + 160, 0);
+        add(p);
+        game::write_vec3(rdram, p + lo::position, {0, 0, 100});
+        add(p);
+        call(game::lit_piece_trail_draw, p, list, 0u);
+        const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
+        EXPECT_EQ(geometry.u32("set"), 0x00040600u);
+        EXPECT_EQ(geometry.u32("clear"), 0x00220005u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 36u);
+        const auto other = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+        EXPECT_EQ(other.u32("high"), (flags ? 0x100000u : 0u) | 0x80000u | 0x8000u | 0x2CA0u);
+        EXPECT_EQ(other.u32("low"), 0x005549D8u);
+        const vaddr v = scratch.current();
+        for (uint32_t i = 0; i < 6; i += 2) {
+            EXPECT_EQ(read_u16(v + i), read_u16(v + 16 + i)) << "coincident pair, word " << i / 2;
+        }
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 4)), 100);
+        EXPECT_TRUE(scratch.intact());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/rumble.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/sphere_visibility.h"
@@ -363,6 +364,52 @@ TEST_F(JointEffects, AgeingRampsTheOldestAlphasAndSparksOnce) {
     EXPECT_EQ(neighbours.calls_to(game::fn::joint_stream_spark_spawn)[0].u32("index"), 4u);
     EXPECT_EQ(static_cast<int8_t>(read_u8(point(s, 1) + jp::delay)), 2) << "a delayed point ages by its delay";
     EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 1) + jp::life)), 30);
+}
+
+// The first particle whose life runs out ends the walk: everything older
+// goes at once and it stays as the oldest with life 0, the tail fade is
+// switched off; the head fade scales the newest alphas by k x step.
+TEST_F(JointEffects, ARunOutParticleCutsTheOlderOnesAndTheHeadFades) {
+    const vaddr s = stream();
+    fill_stream(s, {5, 5, 30, 30, 30});
+    const vaddr t = tail(s);
+    write_u8(t + js::life_loss, 10);
+    write_u32(frame_ticks, 1);
+    write_u8(t + js::spark_below, 0);
+    write_u8(t + js::state, static_cast<uint8_t>(js::fade_oldest | js::fade_newest));
+    write_u8(t + js::new_count, 2);
+    write_u8(t + js::new_step, 128);
+    EXPECT_EQ(call(game::joint_stream_particles_step, s), 1u);
+    EXPECT_EQ(count(s), 4);
+    EXPECT_EQ(oldest(s), 1);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 1) + jp::life)), 0) << "kept as the oldest with life 0";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 0) + jp::life)), 5) << "the walk ended before it";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 2) + jp::life)), 20);
+    EXPECT_EQ(read_u8(t + js::state) & js::fade_oldest, 0u);
+    std::vector<uint32_t> alphas;
+    for (int i = 1; i < 5; i++) alphas.push_back(read_u8(point(s, i) + jp::alpha));
+    EXPECT_EQ(alphas, (std::vector<uint32_t>{255, 255, 255 * 128 / 256, 0})) << "no tail ramp; the newest two fade";
+}
+
+// The registered-object switches find the owner's id among the six listed
+// ids and set or clear byte +0x14 of the object registered at that place.
+TEST_F(JointEffects, TheRegisteredObjectOfTheOwnersIdIsSwitched) {
+    const vaddr s = stream();
+    const vaddr objects = 0x80694000;
+    const uint8_t own = read_u8(character + cr::id);
+    for (uint32_t i = 0; i < 6; i++) {
+        write_u8(jd::registered_ids + i, static_cast<uint8_t>(own + 1 + i));
+        write_u32(jd::registered_objects + 4 * i, objects + 0x20 * i);
+        write_u8(objects + 0x20 * i + 0x14, 7);
+    }
+    call(game::char_registered_flag_set, s);
+    for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(read_u8(objects + 0x20 * i + 0x14), 7u) << "an id not listed: nothing";
+    write_u8(jd::registered_ids + 2, own);
+    call(game::char_registered_flag_set, s);
+    EXPECT_EQ(read_u8(objects + 0x40 + 0x14), 1u);
+    EXPECT_EQ(read_u8(objects + 0x20 + 0x14), 7u) << "only the object at the id's place";
+    call(game::char_registered_flag_clear, s);
+    EXPECT_EQ(read_u8(objects + 0x40 + 0x14), 0u);
 }
 
 TEST_F(JointEffects, AgeingEndsAStoppedStreamAndOneWhoseEmitterEnds) {
@@ -1692,6 +1739,47 @@ TEST_F(JointSprayUpkeep, TheOwnerGoingEndsItAndTheUsageCounterCountsPast60) {
     write_u8(character + cr::id, 5);
     write_u32(character, 0);
     EXPECT_EQ(update(), 0u) << "an empty record";
+}
+
+// With its rumble flag and a view record, the spray rumbles that view's
+// controller each time its countdown runs below 0, then waits 120..140 ticks.
+TEST_F(JointSprayUpkeep, TheRumbleWaitsOutItsCountdownOnTheOwnersController) {
+    write_f32(t + 0x24, 0.0f);
+    std::vector<std::array<uint8_t, 8>> made;
+    neighbours.fake(game::fn::rumble_start, [&](uint8_t* rd, recomp_context*) {
+        std::array<uint8_t, 8> d{};
+        game::read_bytes(rd, neighbours.last(game::fn::rumble_start).address("descriptor"), d.data(), d.size());
+        made.push_back(d);
+    });
+    const vaddr view = 0x80692000;
+    for (uint32_t i = 0; i < 0x240; i += 4) write_u32(view + i, 0);
+    write_u8(view + 0x23D, 2);
+    write_u32(frame_ticks, 3);
+    write_u16(t + 0x152, 5);
+    update();
+    EXPECT_TRUE(made.empty()) << "no rumble flag";
+    write_u8(t + 0x150, static_cast<uint8_t>(read_u8(t + 0x150) | 0x08));
+    update();
+    EXPECT_TRUE(made.empty()) << "no view record";
+    write_u32(character + cr::camera, view);
+    write_u16(t + 0x152, 5);
+    update();
+    EXPECT_TRUE(made.empty()) << "5 - 3 is not below 0";
+    EXPECT_EQ(read_u16(t + 0x152), 2u);
+    update();
+    ASSERT_EQ(made.size(), 1u);
+    const auto& d = made[0];
+    EXPECT_EQ(d[0], 1u) << "timed";
+    const int duration = static_cast<int16_t>(d[2] << 8 | d[3]);
+    EXPECT_GE(duration, 20);
+    EXPECT_LE(duration, 40);
+    EXPECT_GE(d[4], 2u);
+    EXPECT_LE(d[4], 8u);
+    EXPECT_EQ(d[5], 1u << 2) << "the view's controller";
+    EXPECT_EQ(static_cast<int8_t>(d[6]), -1);
+    const int wait = static_cast<int16_t>(read_u16(t + 0x152));
+    EXPECT_GE(wait, 120);
+    EXPECT_LE(wait, 140);
 }
 
 // ---- The landed callers ----

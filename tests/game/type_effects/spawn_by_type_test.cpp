@@ -168,6 +168,29 @@ TEST_F(SpawnByType, ParticleSpawnsPerType) {
 
 namespace spawn_by_type_test {
 
+// The still particle takes its place, its second vector and its two sizes
+// (times the game's scale) each from its own field of the spawn record, and
+// the still velocity twice.
+TEST_F(SpawnByType, TheStillParticleReadsEachFieldOfItsSpawnRecord) {
+    const float fields[8] = {1, 2, 3, 4, 5, 6, 7, 8};  // position, second vector, the two sizes
+    for (uint32_t i = 0; i < 8; i++) write_f32(record + 4 * i, fields[i]);
+    write_f32(sd::particle_b_scale, 0.5f);
+    for (uint32_t i = 0; i < 3; i++) write_u32(sd::still_velocity + 4 * i, 0x11110000u + i);
+    std::vector<uint32_t> t;
+    neighbours.fake(game::fn::particle_spawn, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr source = neighbours.last(game::fn::particle_spawn).address("source");
+        for (uint32_t i = 0; i < 0x4C; i += 4) t.push_back(game::read_u32(rd, source + i));
+        cx->r2 = 0;
+    });
+    call(game::type_spawn_particle_b, record, 9u, 77u, 0xFFu, 1u);
+    ASSERT_EQ(t.size(), 19u);
+    auto f = [](float v) { return game::float_bits(v); };
+    const std::vector<uint32_t> expected = {f(1), f(1), f(3.5f), f(4), f(4), f(5), f(6), f(1), f(1), f(1),
+                                            f(1), f(2), f(3), 0x11110000u, 0x11110001u, 0x11110002u,
+                                            0x11110000u, 0x11110001u, 0x11110002u};
+    EXPECT_EQ(t, expected);
+}
+
 TEST_F(SpawnByType, ABurstTriesTenToSeventeenAndGoesOnWhenRefused) {
     test::plant_game_maths(rdram);
     const vaddr position = 0x80526000;

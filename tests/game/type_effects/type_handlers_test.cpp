@@ -37,6 +37,9 @@
 #include "game/emitters/drip_emitters.h"
 #include "game/spray_effects/joint_trail_puffs.h"
 #include "game/spray_effects/spray_debris.h"
+#include "game/characters/attacks.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block2/joint_emitter_pair.h"
 
 namespace type_handlers_test {
 
@@ -285,6 +288,40 @@ TEST_F(TypeHandlers, TheBurstDescriptorOfAReaction) {
     EXPECT_EQ(read_f32(d + dr::second_motion_chance), 0.5f);
     EXPECT_EQ(read_u16(d + dr::header_1c), 16u);
     EXPECT_EQ(read_u16(d + dr::header_1e), 15u);
+}
+
+// The reaction handlers hand the acting and the affected character to their
+// services each in its own place: the pair burst and the remains go on the
+// acting one, the break-apart and the type 62/166 burst on the affected one.
+TEST_F(TypeHandlers, ReactionsPlaceTheirEffectsOnTheirOwnCharacter) {
+    neighbours.fake_all(game::fn::effect_class41_pair, game::fn::char_burst_by_class, game::fn::char_drip_emitter_spawn,
+                        game::fn::char_death_spray_burst, game::fn::char_drop_items, game::fn::char_break_apart_simple,
+                        game::fn::kill_reaction_trigger);
+    write_u8(victim + cr::type, 62);
+    // The first words the one call of a service got.
+    const auto words_of = [&](const auto& service, size_t n) {
+        const auto made = neighbours.calls_to(service);
+        EXPECT_EQ(made.size(), 1u) << std::hex << service.address;
+        return made.empty() ? std::vector<uint32_t>{} : test::declared_words(made[0], 0, n);
+    };
+    call(game::react_class41_pair_burst, attacker, victim, 0u);
+    EXPECT_EQ(words_of(game::fn::effect_class41_pair, 2), (std::vector<uint32_t>{attacker, 500}));
+    call(game::react_burst_and_remains, attacker, victim, 0u);
+    EXPECT_EQ(words_of(game::fn::char_burst_by_class, 2), (std::vector<uint32_t>{attacker, victim}));
+    EXPECT_EQ(words_of(game::fn::char_drip_emitter_spawn, 5), (std::vector<uint32_t>{attacker, victim, 1000, 255, 0}));
+    call(game::react_burst_types_62_166, attacker, victim, 0u);
+    EXPECT_EQ(words_of(game::fn::char_death_spray_burst, 4), (std::vector<uint32_t>{victim, attacker, 255, 1}));
+    call(game::react_drop_break_apart, attacker, victim, 0u);
+    EXPECT_EQ(words_of(game::fn::char_drop_items, 1), (std::vector<uint32_t>{victim}));
+    EXPECT_EQ(words_of(game::fn::char_break_apart_simple, 3), (std::vector<uint32_t>{victim, 255, 1}));
+    EXPECT_EQ(words_of(game::fn::kill_reaction_trigger, 3), (std::vector<uint32_t>{0, attacker, victim}));
+    neighbours.clear_calls();
+    write_u8(victim + cr::type, 63);
+    call(game::react_burst_types_62_166, attacker, victim, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_death_spray_burst), 0u) << "other types: nothing";
+    call(game::react_rumble_short, attacker, victim, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rumble_start), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_burst_from_ranges), 0u) << "the rumble alone";
 }
 
 TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
