@@ -15,6 +15,7 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/modes/object_lists.h"
+#include "game/hud/angles.h"
 #include "game/type_effects/joint_effects.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
@@ -336,6 +337,45 @@ TEST_F(JointEffects, AStreamWhoseCharacterLostItsJointsStopsEmitting) {
     EXPECT_EQ(count(s), 0);
 }
 
+TEST_F(JointEffects, DestroyingAStreamRunsHookAThenHookBThenTheLitObjectsOwn) {
+    StreamRow r;
+    r.hooks[2] = 1;  // destroy B
+    r.hooks[5] = 0;  // destroy A
+    stream_row(1, r);
+    write_u32(jd::destroy_a_fns, game::fn::stream_value_const_a.address);
+    write_u32(jd::destroy_b_fns + 4, game::fn::stream_value_const_b.address);
+    std::vector<std::string> order;
+    neighbours.fake(game::fn::stream_value_const_a, [&](uint8_t*, recomp_context* cx) {
+        order.push_back("A " + std::to_string(U32(cx->r4)));
+    });
+    neighbours.fake(game::fn::stream_value_const_b, [&](uint8_t*, recomp_context* cx) {
+        order.push_back("B " + std::to_string(U32(cx->r4)));
+    });
+    neighbours.fake(game::fn::lit_object_destroy_retire,
+                    [&](uint8_t*, recomp_context* cx) { order.push_back("retire " + std::to_string(U32(cx->r4))); });
+    neighbours.fake(game::fn::lit_object_destroy_free,
+                    [&](uint8_t*, recomp_context* cx) { order.push_back("free " + std::to_string(U32(cx->r4))); });
+    const vaddr s = stream();
+    ASSERT_NE(s, 0u);
+    const std::string at = std::to_string(s);
+    call(game::joint_stream_destroy_retire, s);
+    EXPECT_EQ(order, (std::vector<std::string>{"A " + at, "B " + at, "retire " + at}));
+    order.clear();
+    call(game::joint_stream_destroy_free, s);
+    EXPECT_EQ(order, (std::vector<std::string>{"A " + at, "B " + at, "free " + at}));
+    order.clear();
+    write_u8(tail(s) + js::destroy_a, 0xFF);
+    write_u8(tail(s) + js::destroy_b, 0xFF);
+    call(game::joint_stream_destroy_free, s);
+    EXPECT_EQ(order, (std::vector<std::string>{"free " + at})) << "no hooks named";
+}
+
+TEST_F(JointEffects, TheMiddleSpreadIsTheRangesMidpointTimesItsScale) {
+    write_f32(jd::spread_scale, 0.5f);
+    call(game::joint_stream_spread_mid);
+    EXPECT_EQ(ctx.f0.fl, 125.0f) << "250 x 0.5";
+}
+
 TEST_F(JointEffects, AgeingEndsItsWalkAtTheFirstNegativeLife) {
     const vaddr s = stream();
     fill_stream(s, {8, 3, 0, 10});  // the newest is 10
@@ -514,6 +554,103 @@ TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
     const auto p = neighbours.calls_to(game::fn::object_create_from_template56)[0];
     EXPECT_EQ(p.u32("end_hook"), 0xFFFFFFFFu);
     EXPECT_EQ(p.u32("tag"), 255u);
+}
+
+TEST_F(JointEffects, TheSubEmittersFillTheirChunkAndParticleDescriptorsFromTheirRows) {
+    const vaddr s = stream();
+    const vaddr t = tail(s);
+    const vaddr b = 0x80600000;
+    game::write_vec3(rdram, b, {1.0f, 2.0f, 3.0f});
+    // A quarter table of ones leaves only the quadrants' signs: angle 64 gives -1, angles 0 and 192 give 1, so
+    // angles a = 64 and b = 0 put the sphere point at B + (R, -R, -R); the velocity is (point - head) x f.
+    for (uint32_t i = 0; i <= 64; i++) write_f32(game::byte_cos_table + 4 * i, 1.0f);
+    const game::Vec3 v = {2.0f * (1.0f + 10.0f - 100.0f), 2.0f * (2.0f - 10.0f - 50.0f), 2.0f * (3.0f - 10.0f - 0.0f)};
+
+    const vaddr chunk = jd::chunk_table + 36;
+    write_u8(t + js::chunk_kind, 1);
+    write_f32(tail(s) + js::chunk_owed, 1.5f);
+    write_f32(chunk + 0x00, 10.0f);
+    write_f32(chunk + 0x04, 1.0f);
+    write_f32(chunk + 0x08, 2.0f);  // f = 1 + 0.5 x 2
+    write_f32(chunk + 0x0C, 0.5f);
+    write_f32(chunk + 0x10, 2.0f);
+    write_f32(chunk + 0x14, 7.0f);
+    write_f32(chunk + 0x18, 4.0f);
+    write_u16(chunk + 0x1C, 20);
+    write_u16(chunk + 0x1E, 9);
+    write_u16(chunk + 0x20, 3);
+    write_u16(chunk + 0x22, 4);
+    std::vector<uint8_t> header(32), motion(32);
+    neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context*) {
+        const auto c = neighbours.last(game::fn::lit_model_chunk_create);
+        for (uint32_t i = 0; i < 32; i++) header[i] = game::read_u8(rd, c.address("descriptor") + i);
+        for (uint32_t i = 0; i < 32; i++) motion[i] = game::read_u8(rd, c.address("header") + i);
+    });
+    draws->script_unit({0.5f, 0.25f, 0.5f});
+    draws->script_u32({64, 0, 6, 13});
+    call(game::joint_stream_chunks, s, b);
+    EXPECT_EQ(draws->order(), "RUUUURR") << "factor, two angles, byte, halfword, two floats";
+    ASSERT_EQ(neighbours.count(game::fn::lit_model_chunk_create), 1u);
+    const vaddr h = 0x80601000, m = 0x80601100;
+    game::write_bytes(rdram, h, header.data(), 32);
+    game::write_bytes(rdram, m, motion.data(), 32);
+    EXPECT_EQ(vec(h).x, 100.0f) << "at the head";
+    EXPECT_EQ(read_u16(h + 0x0C), 23u) << "20 + 13 mod 10";
+    EXPECT_EQ(read_u16(h + 0x0E), 1u);
+    EXPECT_EQ(read_u8(h + 0x15), 4u) << "3 + 6 mod 5";
+    EXPECT_EQ(read_f32(m + 0x00), 1.0f) << "0.5 + 0.25 x 2";
+    EXPECT_EQ(read_f32(m + 0x04), v.x);
+    EXPECT_EQ(read_f32(m + 0x08), v.y);
+    EXPECT_EQ(read_f32(m + 0x0C), v.z);
+    EXPECT_EQ(read_f32(m + 0x10), 9.0f) << "7 + 0.5 x 4";
+    EXPECT_EQ((std::vector<uint8_t>(motion.begin() + 0x18, motion.begin() + 0x1C)),
+              (std::vector<uint8_t>{40, 10, 255, 130}));
+    EXPECT_FLOAT_EQ(read_f32(t + js::chunk_owed), 0.5f);
+
+    const vaddr part = jd::particle_table + 24 * 2;
+    write_u8(t + js::particle_kind, 2);
+    write_f32(t + js::particle_owed, 1.25f);
+    write_f32(part + 0x00, 10.0f);
+    write_f32(part + 0x04, 1.0f);
+    write_f32(part + 0x08, 2.0f);
+    write_u16(part + 0x0C, 30);
+    write_u16(part + 0x0E, 7);
+    write_u16(part + 0x10, 5);
+    write_u16(part + 0x12, 2);
+    write_u16(part + 0x14, 60);
+    write_u16(part + 0x16, 99);
+    std::vector<uint8_t> tmpl(56);
+    neighbours.fake(game::fn::object_create_from_template56, [&](uint8_t* rd, recomp_context*) {
+        const auto c = neighbours.last(game::fn::object_create_from_template56);
+        for (uint32_t i = 0; i < 56; i++) tmpl[i] = game::read_u8(rd, c.address("source") + i);
+    });
+    draws->clear();
+    draws->script_unit({0.5f});
+    draws->script_u32({64, 0, 11, 4, 42});
+    call(game::joint_stream_particles, s, b);
+    EXPECT_EQ(draws->order(), "RUUUUU") << "factor, two angles, then one draw per pair";
+    ASSERT_EQ(neighbours.count(game::fn::object_create_from_template56), 1u);
+    const vaddr q = 0x80601200;
+    game::write_bytes(rdram, q, tmpl.data(), 56);
+    EXPECT_EQ(read_u32(q + 0x00), jd::particle_model);
+    EXPECT_EQ((std::vector<int16_t>{game::read_s16(rdram, q + 0x10), game::read_s16(rdram, q + 0x12),
+                                    game::read_s16(rdram, q + 0x14)}),
+              (std::vector<int16_t>{100, 50, 0}))
+        << "the head";
+    EXPECT_EQ((std::vector<int16_t>{game::read_s16(rdram, q + 0x16), game::read_s16(rdram, q + 0x20),
+                                    game::read_s16(rdram, q + 0x18)}),
+              (std::vector<int16_t>{static_cast<int16_t>(v.x), static_cast<int16_t>(v.y), static_cast<int16_t>(v.z)}))
+        << "the velocity's x, y, z at +0x16, +0x20, +0x18";
+    EXPECT_EQ(read_u32(q + 0x1C), 0x000000FFu);
+    EXPECT_EQ(read_u16(q + 0x22), 33u) << "30 + 11 mod 8";
+    EXPECT_EQ(read_u8(q + 0x2A), 6u) << "5 + 4 mod 3";
+    EXPECT_EQ(read_u16(q + 0x24), 102u) << "60 + 42, one draw for both";
+    EXPECT_EQ(read_u16(q + 0x26), 102u);
+    EXPECT_EQ(read_u16(q + 0x28), 300u);
+    EXPECT_EQ(read_u32(q + 0x2C), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u32(q + 0x30) >> 8, 0u);
+    EXPECT_EQ(read_u16(q + 0x34), 18u);
+    EXPECT_FLOAT_EQ(read_f32(t + js::particle_owed), 0.25f);
 }
 
 TEST_F(JointEffects, ConvertingObjectsNeedsAPlayerOwnerThatKeepsTheStream) {
