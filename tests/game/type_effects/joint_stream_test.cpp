@@ -725,6 +725,33 @@ TEST_F(JointStreamDrawing, TwoPointsMakeOneQuadOrTwoFromTheLiveHead) {
     EXPECT_EQ(draw(s), list) << "one point draws nothing";
 }
 
+TEST_F(JointStreamDrawing, TheBandFacesTheEyeAtEachPointsWidthInItsGrey) {
+    const vaddr s = stream();
+    phased(s, {0, 4});
+    write_f32(point(s, 1) + jp::size, 3.0f);  // the newest; the oldest keeps 2, the row's base size is 4
+    const auto z_of = [&](vaddr v) { return static_cast<int16_t>(read_u16(v + 4)); };
+    const auto x_of = [&](vaddr v) { return static_cast<int16_t>(read_u16(v + 0)); };
+    // Along +x under an eye straight above, (F - S) x (P - eye) points to -z.
+    const vaddr end = draw(s);
+    auto v = loads(list, end);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ((std::vector<int16_t>{x_of(v[0]), z_of(v[0]), z_of(v[0] + 16), x_of(v[0] + 32), z_of(v[0] + 32),
+                                    z_of(v[0] + 48)}),
+              (std::vector<int16_t>{10, -2, 2, 0, -2, 2}))
+        << "the front at the newest point takes the next point's width";
+    bool grey = false;
+    for (vaddr c = list; c < end; c += 8) grey |= read_u32(c) == 0xFB000000u && read_u32(c + 4) == 0x5A5A5AFFu;
+    EXPECT_TRUE(grey) << "the environment colour is the row's grey level, opaque";
+
+    write_u16(s + lo::flags, js::live_head);
+    v = loads(list, draw(s));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ((std::vector<int16_t>{x_of(v[0]), z_of(v[0]), z_of(v[0] + 16), x_of(v[0] + 32), z_of(v[0] + 32)}),
+              (std::vector<int16_t>{100, -4, 4, 10, -3}))
+        << "from the head at the base size, then the newest point at its own";
+    EXPECT_EQ(z_of(v[1] + 32), -2) << "the oldest at its own";
+}
+
 TEST_F(JointStreamDrawing, APhaseWrapAddsTwoVerticesWithSLowered) {
     const vaddr s = stream();
     phased(s, {250, 5, 10});  // the oldest wrapped
