@@ -902,6 +902,43 @@ TEST_F(JointStreamDrawing, SparksFadeMoveAndMakeTheirVertices) {
     EXPECT_EQ(read_u32(v + 12), 0x44444444u) << "colours stay as the template has them";
 }
 
+TEST_F(JointStreamDrawing, StreamSparksDragOncePerUpdateAndStreakToTheirFraction) {
+    const vaddr k = 0x80630000;
+    namespace sk = game::stream_spark;
+    for (uint32_t i = 0; i < 0x170; i += 4) write_u32(k + i, 0);
+    write_f32(frame_time, 2.0f);
+    write_f32(k + sk::gravity, -3.0f);
+    write_f32(k + sk::drag_a, 0.5f);
+    write_f32(k + sk::drag_b, 0.25f);
+    game::write_vec3(rdram, k + sk::vel_a, {4.0f, 1.0f, 8.0f});
+    game::write_vec3(rdram, k + sk::vel_b, {10.0f, 0.0f, -2.0f});
+    game::write_vec3(rdram, k + sk::end_b, {100.0f, 0.0f, 0.0f});
+    EXPECT_EQ(call(game::stream_spark_move, k), 1u);
+    const auto floats = [&](vaddr at) { return std::vector<float>{read_f32(at), read_f32(at + 4), read_f32(at + 8)}; };
+    EXPECT_EQ(floats(k + sk::vel_a), (std::vector<float>{2.0f, -5.0f, 4.0f})) << "drag once, gravity x t";
+    EXPECT_EQ(floats(k + sk::end_a), (std::vector<float>{4.0f, -10.0f, 8.0f})) << "moved by the new speed";
+    EXPECT_EQ(floats(k + sk::vel_b), (std::vector<float>{2.5f, -6.0f, -0.5f}));
+    EXPECT_EQ(floats(k + sk::end_b), (std::vector<float>{105.0f, -12.0f, -1.0f}));
+
+    game::write_vec3(rdram, k + sk::end_a, {0.0f, 0.0f, 0.0f});
+    game::write_vec3(rdram, k + sk::end_b, {20.0f, 0.0f, 0.0f});
+    write_f32(k + sk::fraction, 0.5f);
+    write_f32(k + sk::half_width, 4.0f);
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(k + sk::vertex_template + i, 0x11111111u * (i / 4 + 1));
+    const vaddr v = U32(call(game::stream_spark_vertices, k, 0u));
+    ASSERT_NE(v, 0u);
+    std::vector<int16_t> xz;
+    for (uint32_t i = 0; i < 4; i++) {
+        xz.push_back(static_cast<int16_t>(read_u16(v + 16 * i)));
+        xz.push_back(static_cast<int16_t>(read_u16(v + 16 * i + 4)));
+    }
+    // From A to the middle of A..B, each end's side across the streak under an eye straight above.
+    EXPECT_EQ(xz, (std::vector<int16_t>{0, -4, 0, 4, 10, 4, 10, -4}));
+    write_u32(v + 12, 0xABCDEF01u);
+    EXPECT_EQ(U32(call(game::stream_spark_vertices, k, 0u)), v);
+    EXPECT_EQ(read_u32(v + 12), 0xABCDEF01u) << "a later call only rewrites positions";
+}
+
 TEST_F(JointStreamDrawing, ChainSparksDragOncePerTickOnTheExactParabola) {
     const vaddr k = 0x80630000;
     namespace sk = game::stream_spark;
