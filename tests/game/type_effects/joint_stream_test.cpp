@@ -1037,6 +1037,20 @@ TEST_F(JointEffects, TwoAndAHalfGiveTwoPointsAndTheFirstFrameInheritsNoSpeed) {
     EXPECT_EQ(read_f32(point(tr, 3) + tp::vel + 4), 0.0f);
 }
 
+TEST_F(JointEffects, TheTrailsPathStepIsTheHeadsMoveDividedByTheOwedPoints) {
+    TrailRow r;
+    r.rate = 2.0f;
+    trail_row(0, r);
+    move_joint(character, {0.0f, 50.0f, 0.0f});
+    const vaddr tr = trail();
+    call(game::joint_trail_emit, tr);  // 2 owed: one point, 1.0 kept
+    move_joint(character, {10.0f, 50.0f, 0.0f});
+    call(game::joint_trail_emit, tr);  // 3 owed: two points a third of the move apart
+    EXPECT_EQ(count(tr), 3);
+    const float third = 10.0f / 3.0f;  // a division, not a product with 1/3, which rounds apart
+    EXPECT_EQ(read_f32(tail(tr) + jt::last), third + third);
+}
+
 TEST_F(JointEffects, ATrailRingHoldsOneLessThanItsCapacity) {
     TrailRow r;
     r.capacity = 4;
