@@ -1075,6 +1075,46 @@ TEST_F(JointEffects, TrailPointsRideWithTheCharacterAndAge) {
     EXPECT_EQ(read_u8(tail(tr) + jt::state) & jt::soft_start, 0u);
 }
 
+TEST_F(JointEffects, TrailAgeingDragsOnceFallsByFrameTimeAndSpendsTheDelayFirst) {
+    TrailRow r;
+    r.gravity = -2.0f;
+    r.drag = 0.5f;
+    r.growth = 0.25f;
+    r.loss = 3;
+    trail_row(0, r);
+    const vaddr tr = trail();
+    call(game::joint_trail_emit, tr);
+    ASSERT_EQ(count(tr), 2);
+    write_f32(frame_time, 2.0f);
+    write_u32(frame_ticks, 2);
+    struct Seed {
+        game::Vec3 pos, vel;
+        int16_t delay;
+    };
+    const Seed seeds[2] = {{{0, 0, 0}, {4, 1, 8}, 1}, {{10, 0, 0}, {2, 0, 2}, 0}};
+    for (int i = 0; i < 2; i++) {
+        const vaddr p = point(tr, i);
+        game::write_vec3(rdram, p + tp::pos, seeds[i].pos);
+        game::write_vec3(rdram, p + tp::vel, seeds[i].vel);
+        write_u16(p + tp::delay, static_cast<uint16_t>(seeds[i].delay));
+        write_u16(p + tp::life, 40);
+        write_f32(p + tp::size, 3.0f);
+        write_u8(p + tp::alpha, 7);
+    }
+    EXPECT_EQ(call(game::joint_trail_age, tr), 1u);
+    const auto floats = [&](vaddr at) { return std::vector<float>{read_f32(at), read_f32(at + 4), read_f32(at + 8)}; };
+    const vaddr p0 = point(tr, 0), p1 = point(tr, 1);
+    EXPECT_EQ(floats(p0 + tp::vel), (std::vector<float>{2.0f, -3.0f, 4.0f})) << "drag once, gravity x t";
+    EXPECT_EQ(floats(p0 + tp::pos), (std::vector<float>{4.0f, -6.0f, 8.0f})) << "moved by the new speed";
+    EXPECT_EQ(floats(p1 + tp::pos), (std::vector<float>{12.0f, -8.0f, 2.0f}));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p0 + tp::delay)), -1) << "the delay falls by the ticks";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p0 + tp::life)), 40) << "while the delay runs the life stays";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p1 + tp::life)), 34) << "ticks x loss";
+    EXPECT_EQ(read_f32(p0 + tp::size), 3.5f);
+    EXPECT_EQ(read_u8(p0 + tp::alpha), 255u);
+    EXPECT_EQ(floats(tr + lo::light_position), (std::vector<float>{4.0f, -6.0f, 8.0f})) << "the oldest point";
+}
+
 TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
     for (bool registered : {false, true}) {
         const vaddr tr = trail(2);
