@@ -1197,6 +1197,37 @@ TEST_F(JointEffects, LeavingTheHeldAnimationStartsThePairOnlyPast200) {
     }
 }
 
+TEST_F(JointEffects, ThePairsTimersAndTrailsCarryTheirOwnWords) {
+    call(game::trail_pair_delay_start, character);
+    const vaddr w = read_u32(td::trail_pair_delay);
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(w + so::timer)), 300);
+    EXPECT_EQ(game::load(rdram, w, so::update), static_cast<int8_t>(td::delay_update));
+    EXPECT_EQ(game::load(rdram, w, so::expire), -1);
+    EXPECT_EQ(read_u8(w + so::flags) & so::counts_down, 0u) << "the wait does not count down";
+    EXPECT_EQ(read_u8(w + game::listed_object::tag.offset), 255u);
+    EXPECT_EQ(read_u32(w + tw::character), character);
+    EXPECT_EQ(read_u8(w + tw::character_id), 5u);
+    EXPECT_EQ(read_u32(w + tw::word), 0u);
+    game::call_address(rdram, &ctx, game::fn::object_destroy.address, w);
+
+    call(game::trail_pair_start, character, 123u, 7u, 0u);
+    const auto ends = handlers_of_kind(td::end_kind);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(ends[0] + so::timer)), 123) << "the pair's lifetime";
+    EXPECT_EQ(game::load(rdram, ends[0], so::expire), static_cast<int8_t>(td::end_expire));
+    EXPECT_EQ(game::load(rdram, ends[0], so::update), -1);
+    EXPECT_EQ(read_u8(ends[0] + so::flags) & so::counts_down, so::counts_down);
+    EXPECT_EQ(read_u8(ends[0] + game::listed_object::tag.offset), 7u);
+    for (uint8_t n : {3, 4}) {
+        const auto made = trails_numbered(n);
+        ASSERT_EQ(made.size(), 1u) << int{n};
+        EXPECT_EQ(static_cast<int16_t>(read_u16(made[0] + lo::timer)), 300) << "the trails keep 300 whatever the pair's";
+        EXPECT_EQ(read_u16(made[0] + lo::flags) & jt::timed, 0u) << "not timed";
+        EXPECT_EQ(read_u8(made[0] + game::listed_object::tag.offset), 7u);
+    }
+}
+
 TEST_F(JointEffects, CancellingStopsEveryPairAndMessageZeroEndsTheEndTimers) {
     call(game::trail_pair_start, character, 300u, 255u, 0u);
     call(game::trail_pair_start, other, 300u, 255u, 0u);
