@@ -1687,6 +1687,32 @@ TEST_F(JointChainDrawing, OptionTwentyHidesItInStateFifteenInSinglePlayerOnly) {
     EXPECT_EQ(loads(draw()).size(), 3u) << "without option 0x20 state 15 hides nothing";
 }
 
+TEST_F(JointChainUpkeep, DestroyingAChainRunsHookAThenHookBThenEndsItsLightAndItself) {
+    namespace cd = game::joint_chain_data;
+    std::vector<std::string> order;
+    const auto record = [&](const char* what) {
+        return [&order, what](uint8_t*, recomp_context* cx) { order.push_back(what + std::to_string(U32(cx->r4))); };
+    };
+    neighbours.fake(game::fn::stream_value_const_a, record("A "));
+    neighbours.fake(game::fn::stream_value_const_b, record("B "));
+    neighbours.fake(game::fn::object_destroy, record("light "));
+    neighbours.fake(game::fn::lit_object_destroy_retire, record("retire "));
+    neighbours.fake(game::fn::lit_object_destroy_free, record("free "));
+    write_u32(cd::destroy_a_fns + 4, game::fn::stream_value_const_a.address);
+    write_u32(cd::destroy_b_fns, game::fn::stream_value_const_b.address);
+    const vaddr o = chain(), controller = 0x80640000;
+    write_u8(tail(o) + 0x39, 1);  // the first destroy hook
+    write_u8(tail(o) + 0x36, 0);  // the second
+    write_u32(tail(o) + 0x148, controller);
+    const std::string at = std::to_string(o);
+    call(game::joint_chain_destroy_retire, o);
+    EXPECT_EQ(order, (std::vector<std::string>{"A " + at, "B " + at, "light " + std::to_string(controller), "retire " + at}));
+    order.clear();
+    write_u32(tail(o) + 0x148, 0);
+    call(game::joint_chain_destroy_free, o);
+    EXPECT_EQ(order, (std::vector<std::string>{"A " + at, "B " + at, "free " + at})) << "no light linked";
+}
+
 TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {
     const vaddr o = chain();
     const vaddr t = tail(o);
