@@ -252,7 +252,8 @@ RECOMP_FUNC void joint_trail_emit(uint8_t* rdram, recomp_context* ctx) {
         float age = load(rdram, t, jt::age_carry) + dt;
         const float age_step = age / n, growth = load(rdram, t, jt::growth), gravity = load(rdram, t, jt::gravity);
         Vec3 path = read_vec3(rdram, t + jt::last);
-        const Vec3 path_step = scale(sub(head, path), 1.0f / n);
+        const Vec3 move = sub(head, path);
+        const Vec3 path_step{move.x / n, move.y / n, move.z / n};
         float size = load(rdram, t, jt::size) + growth * age;
         const float size_step = -(growth * age) / n;
         const Vec3 inherited{(head.x - old_head.x) * inverse, 0.0f, (head.z - old_head.z) * inverse};

@@ -16,6 +16,7 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/modes/object_lists.h"
+#include "game/hud/angles.h"
 #include "game/type_effects/joint_effects.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
@@ -337,6 +338,45 @@ TEST_F(JointEffects, AStreamWhoseCharacterLostItsJointsStopsEmitting) {
     EXPECT_EQ(count(s), 0);
 }
 
+TEST_F(JointEffects, DestroyingAStreamRunsHookAThenHookBThenTheLitObjectsOwn) {
+    StreamRow r;
+    r.hooks[2] = 1;  // destroy B
+    r.hooks[5] = 0;  // destroy A
+    stream_row(1, r);
+    write_u32(jd::destroy_a_fns, game::fn::stream_value_const_a.address);
+    write_u32(jd::destroy_b_fns + 4, game::fn::stream_value_const_b.address);
+    std::vector<std::string> order;
+    neighbours.fake(game::fn::stream_value_const_a, [&](uint8_t*, recomp_context* cx) {
+        order.push_back("A " + std::to_string(U32(cx->r4)));
+    });
+    neighbours.fake(game::fn::stream_value_const_b, [&](uint8_t*, recomp_context* cx) {
+        order.push_back("B " + std::to_string(U32(cx->r4)));
+    });
+    neighbours.fake(game::fn::lit_object_destroy_retire,
+                    [&](uint8_t*, recomp_context* cx) { order.push_back("retire " + std::to_string(U32(cx->r4))); });
+    neighbours.fake(game::fn::lit_object_destroy_free,
+                    [&](uint8_t*, recomp_context* cx) { order.push_back("free " + std::to_string(U32(cx->r4))); });
+    const vaddr s = stream();
+    ASSERT_NE(s, 0u);
+    const std::string at = std::to_string(s);
+    call(game::joint_stream_destroy_retire, s);
+    EXPECT_EQ(order, (std::vector<std::string>{"A " + at, "B " + at, "retire " + at}));
+    order.clear();
+    call(game::joint_stream_destroy_free, s);
+    EXPECT_EQ(order, (std::vector<std::string>{"A " + at, "B " + at, "free " + at}));
+    order.clear();
+    write_u8(tail(s) + js::destroy_a, 0xFF);
+    write_u8(tail(s) + js::destroy_b, 0xFF);
+    call(game::joint_stream_destroy_free, s);
+    EXPECT_EQ(order, (std::vector<std::string>{"free " + at})) << "no hooks named";
+}
+
+TEST_F(JointEffects, TheMiddleSpreadIsTheRangesMidpointTimesItsScale) {
+    write_f32(jd::spread_scale, 0.5f);
+    call(game::joint_stream_spread_mid);
+    EXPECT_EQ(ctx.f0.fl, 125.0f) << "250 x 0.5";
+}
+
 TEST_F(JointEffects, AgeingEndsItsWalkAtTheFirstNegativeLife) {
     const vaddr s = stream();
     fill_stream(s, {8, 3, 0, 10});  // the newest is 10
@@ -563,6 +603,103 @@ TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
     EXPECT_EQ(p.u32("tag"), 255u);
 }
 
+TEST_F(JointEffects, TheSubEmittersFillTheirChunkAndParticleDescriptorsFromTheirRows) {
+    const vaddr s = stream();
+    const vaddr t = tail(s);
+    const vaddr b = 0x80600000;
+    game::write_vec3(rdram, b, {1.0f, 2.0f, 3.0f});
+    // A quarter table of ones leaves only the quadrants' signs: angle 64 gives -1, angles 0 and 192 give 1, so
+    // angles a = 64 and b = 0 put the sphere point at B + (R, -R, -R); the velocity is (point - head) x f.
+    for (uint32_t i = 0; i <= 64; i++) write_f32(game::byte_cos_table + 4 * i, 1.0f);
+    const game::Vec3 v = {2.0f * (1.0f + 10.0f - 100.0f), 2.0f * (2.0f - 10.0f - 50.0f), 2.0f * (3.0f - 10.0f - 0.0f)};
+
+    const vaddr chunk = jd::chunk_table + 36;
+    write_u8(t + js::chunk_kind, 1);
+    write_f32(tail(s) + js::chunk_owed, 1.5f);
+    write_f32(chunk + 0x00, 10.0f);
+    write_f32(chunk + 0x04, 1.0f);
+    write_f32(chunk + 0x08, 2.0f);  // f = 1 + 0.5 x 2
+    write_f32(chunk + 0x0C, 0.5f);
+    write_f32(chunk + 0x10, 2.0f);
+    write_f32(chunk + 0x14, 7.0f);
+    write_f32(chunk + 0x18, 4.0f);
+    write_u16(chunk + 0x1C, 20);
+    write_u16(chunk + 0x1E, 9);
+    write_u16(chunk + 0x20, 3);
+    write_u16(chunk + 0x22, 4);
+    std::vector<uint8_t> header(32), motion(32);
+    neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context*) {
+        const auto c = neighbours.last(game::fn::lit_model_chunk_create);
+        for (uint32_t i = 0; i < 32; i++) header[i] = game::read_u8(rd, c.address("descriptor") + i);
+        for (uint32_t i = 0; i < 32; i++) motion[i] = game::read_u8(rd, c.address("header") + i);
+    });
+    draws->script_unit({0.5f, 0.25f, 0.5f});
+    draws->script_u32({64, 0, 6, 13});
+    call(game::joint_stream_chunks, s, b);
+    EXPECT_EQ(draws->order(), "RUUUURR") << "factor, two angles, byte, halfword, two floats";
+    ASSERT_EQ(neighbours.count(game::fn::lit_model_chunk_create), 1u);
+    const vaddr h = 0x80601000, m = 0x80601100;
+    game::write_bytes(rdram, h, header.data(), 32);
+    game::write_bytes(rdram, m, motion.data(), 32);
+    EXPECT_EQ(vec(h).x, 100.0f) << "at the head";
+    EXPECT_EQ(read_u16(h + 0x0C), 23u) << "20 + 13 mod 10";
+    EXPECT_EQ(read_u16(h + 0x0E), 1u);
+    EXPECT_EQ(read_u8(h + 0x15), 4u) << "3 + 6 mod 5";
+    EXPECT_EQ(read_f32(m + 0x00), 1.0f) << "0.5 + 0.25 x 2";
+    EXPECT_EQ(read_f32(m + 0x04), v.x);
+    EXPECT_EQ(read_f32(m + 0x08), v.y);
+    EXPECT_EQ(read_f32(m + 0x0C), v.z);
+    EXPECT_EQ(read_f32(m + 0x10), 9.0f) << "7 + 0.5 x 4";
+    EXPECT_EQ((std::vector<uint8_t>(motion.begin() + 0x18, motion.begin() + 0x1C)),
+              (std::vector<uint8_t>{40, 10, 255, 130}));
+    EXPECT_FLOAT_EQ(read_f32(t + js::chunk_owed), 0.5f);
+
+    const vaddr part = jd::particle_table + 24 * 2;
+    write_u8(t + js::particle_kind, 2);
+    write_f32(t + js::particle_owed, 1.25f);
+    write_f32(part + 0x00, 10.0f);
+    write_f32(part + 0x04, 1.0f);
+    write_f32(part + 0x08, 2.0f);
+    write_u16(part + 0x0C, 30);
+    write_u16(part + 0x0E, 7);
+    write_u16(part + 0x10, 5);
+    write_u16(part + 0x12, 2);
+    write_u16(part + 0x14, 60);
+    write_u16(part + 0x16, 99);
+    std::vector<uint8_t> tmpl(56);
+    neighbours.fake(game::fn::object_create_from_template56, [&](uint8_t* rd, recomp_context*) {
+        const auto c = neighbours.last(game::fn::object_create_from_template56);
+        for (uint32_t i = 0; i < 56; i++) tmpl[i] = game::read_u8(rd, c.address("source") + i);
+    });
+    draws->clear();
+    draws->script_unit({0.5f});
+    draws->script_u32({64, 0, 11, 4, 42});
+    call(game::joint_stream_particles, s, b);
+    EXPECT_EQ(draws->order(), "RUUUUU") << "factor, two angles, then one draw per pair";
+    ASSERT_EQ(neighbours.count(game::fn::object_create_from_template56), 1u);
+    const vaddr q = 0x80601200;
+    game::write_bytes(rdram, q, tmpl.data(), 56);
+    EXPECT_EQ(read_u32(q + 0x00), jd::particle_model);
+    EXPECT_EQ((std::vector<int16_t>{game::read_s16(rdram, q + 0x10), game::read_s16(rdram, q + 0x12),
+                                    game::read_s16(rdram, q + 0x14)}),
+              (std::vector<int16_t>{100, 50, 0}))
+        << "the head";
+    EXPECT_EQ((std::vector<int16_t>{game::read_s16(rdram, q + 0x16), game::read_s16(rdram, q + 0x20),
+                                    game::read_s16(rdram, q + 0x18)}),
+              (std::vector<int16_t>{static_cast<int16_t>(v.x), static_cast<int16_t>(v.y), static_cast<int16_t>(v.z)}))
+        << "the velocity's x, y, z at +0x16, +0x20, +0x18";
+    EXPECT_EQ(read_u32(q + 0x1C), 0x000000FFu);
+    EXPECT_EQ(read_u16(q + 0x22), 33u) << "30 + 11 mod 8";
+    EXPECT_EQ(read_u8(q + 0x2A), 6u) << "5 + 4 mod 3";
+    EXPECT_EQ(read_u16(q + 0x24), 102u) << "60 + 42, one draw for both";
+    EXPECT_EQ(read_u16(q + 0x26), 102u);
+    EXPECT_EQ(read_u16(q + 0x28), 300u);
+    EXPECT_EQ(read_u32(q + 0x2C), 0xFFFFFFFFu);
+    EXPECT_EQ(read_u32(q + 0x30) >> 8, 0u);
+    EXPECT_EQ(read_u16(q + 0x34), 18u);
+    EXPECT_FLOAT_EQ(read_f32(t + js::particle_owed), 0.25f);
+}
+
 TEST_F(JointEffects, ConvertingObjectsNeedsAPlayerOwnerThatKeepsTheStream) {
     const vaddr s = stream();
     EXPECT_EQ(call(game::joint_stream_convert_objects, s), 0u) << "no player state";
@@ -633,6 +770,33 @@ TEST_F(JointStreamDrawing, TwoPointsMakeOneQuadOrTwoFromTheLiveHead) {
     EXPECT_EQ(loads(list, draw(s)).size(), 2u) << "head to newest, then newest to oldest";
     phased(s, {0});
     EXPECT_EQ(draw(s), list) << "one point draws nothing";
+}
+
+TEST_F(JointStreamDrawing, TheBandFacesTheEyeAtEachPointsWidthInItsGrey) {
+    const vaddr s = stream();
+    phased(s, {0, 4});
+    write_f32(point(s, 1) + jp::size, 3.0f);  // the newest; the oldest keeps 2, the row's base size is 4
+    const auto z_of = [&](vaddr v) { return static_cast<int16_t>(read_u16(v + 4)); };
+    const auto x_of = [&](vaddr v) { return static_cast<int16_t>(read_u16(v + 0)); };
+    // Along +x under an eye straight above, (F - S) x (P - eye) points to -z.
+    const vaddr end = draw(s);
+    auto v = loads(list, end);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ((std::vector<int16_t>{x_of(v[0]), z_of(v[0]), z_of(v[0] + 16), x_of(v[0] + 32), z_of(v[0] + 32),
+                                    z_of(v[0] + 48)}),
+              (std::vector<int16_t>{10, -2, 2, 0, -2, 2}))
+        << "the front at the newest point takes the next point's width";
+    bool grey = false;
+    for (vaddr c = list; c < end; c += 8) grey |= read_u32(c) == 0xFB000000u && read_u32(c + 4) == 0x5A5A5AFFu;
+    EXPECT_TRUE(grey) << "the environment colour is the row's grey level, opaque";
+
+    write_u16(s + lo::flags, js::live_head);
+    v = loads(list, draw(s));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ((std::vector<int16_t>{x_of(v[0]), z_of(v[0]), z_of(v[0] + 16), x_of(v[0] + 32), z_of(v[0] + 32)}),
+              (std::vector<int16_t>{100, -4, 4, 10, -3}))
+        << "from the head at the base size, then the newest point at its own";
+    EXPECT_EQ(z_of(v[1] + 32), -2) << "the oldest at its own";
 }
 
 TEST_F(JointStreamDrawing, APhaseWrapAddsTwoVerticesWithSLowered) {
@@ -785,6 +949,43 @@ TEST_F(JointStreamDrawing, SparksFadeMoveAndMakeTheirVertices) {
     EXPECT_EQ(read_u32(v + 12), 0x44444444u) << "colours stay as the template has them";
 }
 
+TEST_F(JointStreamDrawing, StreamSparksDragOncePerUpdateAndStreakToTheirFraction) {
+    const vaddr k = 0x80630000;
+    namespace sk = game::stream_spark;
+    for (uint32_t i = 0; i < 0x170; i += 4) write_u32(k + i, 0);
+    write_f32(frame_time, 2.0f);
+    write_f32(k + sk::gravity, -3.0f);
+    write_f32(k + sk::drag_a, 0.5f);
+    write_f32(k + sk::drag_b, 0.25f);
+    game::write_vec3(rdram, k + sk::vel_a, {4.0f, 1.0f, 8.0f});
+    game::write_vec3(rdram, k + sk::vel_b, {10.0f, 0.0f, -2.0f});
+    game::write_vec3(rdram, k + sk::end_b, {100.0f, 0.0f, 0.0f});
+    EXPECT_EQ(call(game::stream_spark_move, k), 1u);
+    const auto floats = [&](vaddr at) { return std::vector<float>{read_f32(at), read_f32(at + 4), read_f32(at + 8)}; };
+    EXPECT_EQ(floats(k + sk::vel_a), (std::vector<float>{2.0f, -5.0f, 4.0f})) << "drag once, gravity x t";
+    EXPECT_EQ(floats(k + sk::end_a), (std::vector<float>{4.0f, -10.0f, 8.0f})) << "moved by the new speed";
+    EXPECT_EQ(floats(k + sk::vel_b), (std::vector<float>{2.5f, -6.0f, -0.5f}));
+    EXPECT_EQ(floats(k + sk::end_b), (std::vector<float>{105.0f, -12.0f, -1.0f}));
+
+    game::write_vec3(rdram, k + sk::end_a, {0.0f, 0.0f, 0.0f});
+    game::write_vec3(rdram, k + sk::end_b, {20.0f, 0.0f, 0.0f});
+    write_f32(k + sk::fraction, 0.5f);
+    write_f32(k + sk::half_width, 4.0f);
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(k + sk::vertex_template + i, 0x11111111u * (i / 4 + 1));
+    const vaddr v = U32(call(game::stream_spark_vertices, k, 0u));
+    ASSERT_NE(v, 0u);
+    std::vector<int16_t> xz;
+    for (uint32_t i = 0; i < 4; i++) {
+        xz.push_back(static_cast<int16_t>(read_u16(v + 16 * i)));
+        xz.push_back(static_cast<int16_t>(read_u16(v + 16 * i + 4)));
+    }
+    // From A to the middle of A..B, each end's side across the streak under an eye straight above.
+    EXPECT_EQ(xz, (std::vector<int16_t>{0, -4, 0, 4, 10, 4, 10, -4}));
+    write_u32(v + 12, 0xABCDEF01u);
+    EXPECT_EQ(U32(call(game::stream_spark_vertices, k, 0u)), v);
+    EXPECT_EQ(read_u32(v + 12), 0xABCDEF01u) << "a later call only rewrites positions";
+}
+
 TEST_F(JointStreamDrawing, ChainSparksDragOncePerTickOnTheExactParabola) {
     const vaddr k = 0x80630000;
     namespace sk = game::stream_spark;
@@ -883,6 +1084,20 @@ TEST_F(JointEffects, TwoAndAHalfGiveTwoPointsAndTheFirstFrameInheritsNoSpeed) {
     EXPECT_EQ(read_f32(point(tr, 3) + tp::vel + 4), 0.0f);
 }
 
+TEST_F(JointEffects, TheTrailsPathStepIsTheHeadsMoveDividedByTheOwedPoints) {
+    TrailRow r;
+    r.rate = 2.0f;
+    trail_row(0, r);
+    move_joint(character, {0.0f, 50.0f, 0.0f});
+    const vaddr tr = trail();
+    call(game::joint_trail_emit, tr);  // 2 owed: one point, 1.0 kept
+    move_joint(character, {10.0f, 50.0f, 0.0f});
+    call(game::joint_trail_emit, tr);  // 3 owed: two points a third of the move apart
+    EXPECT_EQ(count(tr), 3);
+    const float third = 10.0f / 3.0f;  // a division, not a product with 1/3, which rounds apart
+    EXPECT_EQ(read_f32(tail(tr) + jt::last), third + third);
+}
+
 TEST_F(JointEffects, ATrailRingHoldsOneLessThanItsCapacity) {
     TrailRow r;
     r.capacity = 4;
@@ -905,6 +1120,46 @@ TEST_F(JointEffects, TrailPointsRideWithTheCharacterAndAge) {
     EXPECT_EQ(oldest(tr), 1);
     EXPECT_EQ(static_cast<int16_t>(read_u16(point(tr, 1) + tp::life)), 0);
     EXPECT_EQ(read_u8(tail(tr) + jt::state) & jt::soft_start, 0u);
+}
+
+TEST_F(JointEffects, TrailAgeingDragsOnceFallsByFrameTimeAndSpendsTheDelayFirst) {
+    TrailRow r;
+    r.gravity = -2.0f;
+    r.drag = 0.5f;
+    r.growth = 0.25f;
+    r.loss = 3;
+    trail_row(0, r);
+    const vaddr tr = trail();
+    call(game::joint_trail_emit, tr);
+    ASSERT_EQ(count(tr), 2);
+    write_f32(frame_time, 2.0f);
+    write_u32(frame_ticks, 2);
+    struct Seed {
+        game::Vec3 pos, vel;
+        int16_t delay;
+    };
+    const Seed seeds[2] = {{{0, 0, 0}, {4, 1, 8}, 1}, {{10, 0, 0}, {2, 0, 2}, 0}};
+    for (int i = 0; i < 2; i++) {
+        const vaddr p = point(tr, i);
+        game::write_vec3(rdram, p + tp::pos, seeds[i].pos);
+        game::write_vec3(rdram, p + tp::vel, seeds[i].vel);
+        write_u16(p + tp::delay, static_cast<uint16_t>(seeds[i].delay));
+        write_u16(p + tp::life, 40);
+        write_f32(p + tp::size, 3.0f);
+        write_u8(p + tp::alpha, 7);
+    }
+    EXPECT_EQ(call(game::joint_trail_age, tr), 1u);
+    const auto floats = [&](vaddr at) { return std::vector<float>{read_f32(at), read_f32(at + 4), read_f32(at + 8)}; };
+    const vaddr p0 = point(tr, 0), p1 = point(tr, 1);
+    EXPECT_EQ(floats(p0 + tp::vel), (std::vector<float>{2.0f, -3.0f, 4.0f})) << "drag once, gravity x t";
+    EXPECT_EQ(floats(p0 + tp::pos), (std::vector<float>{4.0f, -6.0f, 8.0f})) << "moved by the new speed";
+    EXPECT_EQ(floats(p1 + tp::pos), (std::vector<float>{12.0f, -8.0f, 2.0f}));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p0 + tp::delay)), -1) << "the delay falls by the ticks";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p0 + tp::life)), 40) << "while the delay runs the life stays";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p1 + tp::life)), 34) << "ticks x loss";
+    EXPECT_EQ(read_f32(p0 + tp::size), 3.5f);
+    EXPECT_EQ(read_u8(p0 + tp::alpha), 255u);
+    EXPECT_EQ(floats(tr + lo::light_position), (std::vector<float>{4.0f, -6.0f, 8.0f})) << "the oldest point";
 }
 
 TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
@@ -986,6 +1241,37 @@ TEST_F(JointEffects, LeavingTheHeldAnimationStartsThePairOnlyPast200) {
         EXPECT_EQ(trails_numbered(4).size(), started ? 1u : 0u) << reached;
         EXPECT_EQ(handlers_of_kind(td::end_kind).size(), started ? 1u : 0u) << reached;
         game::call_address(rdram, &ctx, game::fn::object_destroy.address, w);
+    }
+}
+
+TEST_F(JointEffects, ThePairsTimersAndTrailsCarryTheirOwnWords) {
+    call(game::trail_pair_delay_start, character);
+    const vaddr w = read_u32(td::trail_pair_delay);
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(w + so::timer)), 300);
+    EXPECT_EQ(game::load(rdram, w, so::update), static_cast<int8_t>(td::delay_update));
+    EXPECT_EQ(game::load(rdram, w, so::expire), -1);
+    EXPECT_EQ(read_u8(w + so::flags) & so::counts_down, 0u) << "the wait does not count down";
+    EXPECT_EQ(read_u8(w + game::listed_object::tag.offset), 255u);
+    EXPECT_EQ(read_u32(w + tw::character), character);
+    EXPECT_EQ(read_u8(w + tw::character_id), 5u);
+    EXPECT_EQ(read_u32(w + tw::word), 0u);
+    game::call_address(rdram, &ctx, game::fn::object_destroy.address, w);
+
+    call(game::trail_pair_start, character, 123u, 7u, 0u);
+    const auto ends = handlers_of_kind(td::end_kind);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(ends[0] + so::timer)), 123) << "the pair's lifetime";
+    EXPECT_EQ(game::load(rdram, ends[0], so::expire), static_cast<int8_t>(td::end_expire));
+    EXPECT_EQ(game::load(rdram, ends[0], so::update), -1);
+    EXPECT_EQ(read_u8(ends[0] + so::flags) & so::counts_down, so::counts_down);
+    EXPECT_EQ(read_u8(ends[0] + game::listed_object::tag.offset), 7u);
+    for (uint8_t n : {3, 4}) {
+        const auto made = trails_numbered(n);
+        ASSERT_EQ(made.size(), 1u) << int{n};
+        EXPECT_EQ(static_cast<int16_t>(read_u16(made[0] + lo::timer)), 300) << "the trails keep 300 whatever the pair's";
+        EXPECT_EQ(read_u16(made[0] + lo::flags) & jt::timed, 0u) << "not timed";
+        EXPECT_EQ(read_u8(made[0] + game::listed_object::tag.offset), 7u);
     }
 }
 
@@ -1446,6 +1732,32 @@ TEST_F(JointChainDrawing, OptionTwentyHidesItInStateFifteenInSinglePlayerOnly) {
     write_u8(t + 0x150, 0x10);
     write_u8(0x800BE616, 0);
     EXPECT_EQ(loads(draw()).size(), 3u) << "without option 0x20 state 15 hides nothing";
+}
+
+TEST_F(JointChainUpkeep, DestroyingAChainRunsHookAThenHookBThenEndsItsLightAndItself) {
+    namespace cd = game::joint_chain_data;
+    std::vector<std::string> order;
+    const auto record = [&](const char* what) {
+        return [&order, what](uint8_t*, recomp_context* cx) { order.push_back(what + std::to_string(U32(cx->r4))); };
+    };
+    neighbours.fake(game::fn::stream_value_const_a, record("A "));
+    neighbours.fake(game::fn::stream_value_const_b, record("B "));
+    neighbours.fake(game::fn::object_destroy, record("light "));
+    neighbours.fake(game::fn::lit_object_destroy_retire, record("retire "));
+    neighbours.fake(game::fn::lit_object_destroy_free, record("free "));
+    write_u32(cd::destroy_a_fns + 4, game::fn::stream_value_const_a.address);
+    write_u32(cd::destroy_b_fns, game::fn::stream_value_const_b.address);
+    const vaddr o = chain(), controller = 0x80640000;
+    write_u8(tail(o) + 0x39, 1);  // the first destroy hook
+    write_u8(tail(o) + 0x36, 0);  // the second
+    write_u32(tail(o) + 0x148, controller);
+    const std::string at = std::to_string(o);
+    call(game::joint_chain_destroy_retire, o);
+    EXPECT_EQ(order, (std::vector<std::string>{"A " + at, "B " + at, "light " + std::to_string(controller), "retire " + at}));
+    order.clear();
+    write_u32(tail(o) + 0x148, 0);
+    call(game::joint_chain_destroy_free, o);
+    EXPECT_EQ(order, (std::vector<std::string>{"A " + at, "B " + at, "free " + at})) << "no light linked";
 }
 
 TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {

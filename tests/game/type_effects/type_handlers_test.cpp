@@ -385,6 +385,72 @@ TEST_F(TypeHandlers, TheFlashKillDrawsOnlyWithACamera) {
     EXPECT_EQ(f.u32("view"), 2u);
 }
 
+TEST_F(TypeHandlers, TheBurstKillBurstsAboveThenFinishesAndDies) {
+    neighbours.fake(game::fn::group5_setpiece_burst);
+    record_points(game::fn::group5_setpiece_burst.address, 0);
+    call(game::kill_handler_burst_finish, attacker, victim, 0u);
+    const std::vector<uint32_t> order = {game::fn::group5_setpiece_burst.address, game::fn::char_debris_effects.address,
+                                         game::fn::char_mark_finished.address, game::fn::func_1507CD64.address};
+    std::vector<uint32_t> made;
+    for (const auto& c : neighbours.calls()) made.push_back(c.vram);
+    EXPECT_EQ(made, order);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].x, 1.0f);
+    EXPECT_EQ(points[0].y, 52.0f) << "50 above";
+    EXPECT_EQ(points[0].z, 3.0f);
+    const auto burst = neighbours.last(game::fn::group5_setpiece_burst);
+    EXPECT_EQ(burst.address("character"), victim);
+    EXPECT_EQ(burst.words({"extras", "tag", "group"}), (std::vector<uint32_t>{1, 255, 1}));
+    EXPECT_EQ(neighbours.last(game::fn::char_debris_effects)
+                  .words({"splats", "scatter", "pieces", "spray", "fewer_pieces", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0, 1, 0, 0, 255, 1}))
+        << "pieces alone";
+    EXPECT_EQ(neighbours.last(game::fn::char_mark_finished).address("character"), victim);
+    EXPECT_EQ(neighbours.last(game::fn::func_1507CD64).u32("kind"), 6u);
+}
+
+TEST_F(TypeHandlers, ThePlayerBurstFinishesADeadPlayerAndCalmsType71) {
+    struct Case {
+        uint8_t life, player, attacker_type;
+        bool finishes, calms;
+    };
+    for (const Case& c : {Case{0, 0, 71, true, true}, Case{0, 2, 5, true, false}, Case{1, 0, 71, false, true},
+                          Case{0, 255, 5, false, false}}) {
+        SCOPED_TRACE(testing::Message() << int{c.life} << " " << int{c.player} << " " << int{c.attacker_type});
+        neighbours.clear_calls();
+        write_u8(victim + cr::life, c.life);
+        write_u8(victim + cr::player, c.player);
+        write_u8(attacker + cr::type, c.attacker_type);
+        write_u8(attacker + cr::life, 4);
+        call(game::kill_handler_player_burst, attacker, victim, 0u);
+        ASSERT_EQ(neighbours.count(game::fn::char_debris_effects), c.finishes ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_mark_finished), c.finishes ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::func_1507CD64), c.finishes ? 1u : 0u);
+        if (c.finishes) {
+            const auto d = neighbours.last(game::fn::char_debris_effects);
+            EXPECT_EQ(d.address("character"), victim);
+            EXPECT_EQ(d.words({"splats", "scatter", "pieces", "spray", "fewer_pieces", "tag", "group"}),
+                      (std::vector<uint32_t>{1, 1, 1, 1, 0, 255, 1}));
+            EXPECT_EQ(neighbours.last(game::fn::func_1507CD64).address("character"), victim);
+            EXPECT_EQ(neighbours.last(game::fn::func_1507CD64).u32("kind"), 6u);
+        }
+        EXPECT_EQ(read_u8(attacker + cr::life), c.calms ? 0u : 4u);
+    }
+}
+
+TEST_F(TypeHandlers, TheTypeEffectWrappersHandTheirFlag) {
+    neighbours.fake(game::fn::func_15194FF4);
+    call(game::type_effects_attach_flag0, attacker, victim, 7u);
+    call(game::type_effects_attach_flag1, attacker, victim, 7u);
+    const auto calls = neighbours.calls_to(game::fn::func_15194FF4);
+    ASSERT_EQ(calls.size(), 2u);
+    for (uint32_t flag = 0; flag < 2; flag++) {
+        EXPECT_EQ(calls[flag].address("acting"), attacker);
+        EXPECT_EQ(calls[flag].address("affected"), victim);
+        EXPECT_EQ(calls[flag].u32("flag"), flag);
+    }
+}
+
 TEST_F(TypeHandlers, KillEffectsByType) {
     const vaddr linked = 0x800CC2D0 + 812 * 8;
     write_u32(victim + cr::player_state, state);

@@ -195,7 +195,7 @@ GAME_ROUTINE(chain_spark_vertices, 0x1519C56C, PtrOrNull(Out sprite, int16_t vie
 GAME_ROUTINE(joint_stream_destroy_retire, 0x15196330, void(Out stream));
 GAME_ROUTINE(joint_stream_destroy_free, 0x151963B4, void(Out stream));
 // Spread and value routines: -> f0.
-GAME_ROUTINE(joint_stream_spread_mid, 0x15197A0C, float());
+GAME_ROUTINE(joint_stream_spread_mid, 0x15197A0C, float(Ptr not_read_a));
 GAME_ROUTINE(stream_value_const_a, 0x151979F8, float(Ptr not_read_a));
 GAME_ROUTINE(stream_value_const_b, 0x15197A68, float(Ptr not_read_a));
 // Sub-emitters: while their accumulator is above 1.0.

@@ -41,7 +41,7 @@ GAME_ROUTINE(react_class41_pair_burst, 0x15194588, void(Ptr acting, Ptr affected
 GAME_ROUTINE(attack_debris_burst, 0x151945CC, void(Ptr attacker, Ptr character, uint32_t not_read_a));
 GAME_ROUTINE(func_15194794, 0x15194794, void(Ptr source, Ptr character, uint32_t extra));
 GAME_ROUTINE(func_15194810, 0x15194810, void(Ptr acting, Ptr affected, Ptr not_read_a));  // 0..4 and 83: debris above, rumble
-GAME_ROUTINE(kill_handler_none, 0x151949E0, void());
+GAME_ROUTINE(kill_handler_none, 0x151949E0, void(Ptr not_read_a, Ptr not_read_b, uint32_t not_read_c));
 // The kill reaction of a lone player 0, then a 1200-tick cool-down in its PlayerState.
 GAME_ROUTINE(kill_reaction_trigger, 0x151949F4, void(uint8_t flag, Ptr attacker, uint32_t victim));
 GAME_ROUTINE(react_drop_break_apart, 0x15194A68, void(Ptr acting, Out affected, Ptr not_read_a));
