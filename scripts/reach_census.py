@@ -121,10 +121,10 @@ class Object:
                 f.seek(kind)
                 f.write(struct.pack("<I", SHT_PROGBITS))
 
-    def function_files(self):
+    def function_files(self, build):
         """{section index: source file} of each function section, from the
         file of its first row in the line tables (DWARF 5, as GCC 12 writes
-        them)."""
+        them), in the clone of the build folder `build`."""
         if "line" not in self.places:
             return {}
         symbols, extended = self.read("symbols"), self.read("extended")
@@ -137,7 +137,7 @@ class Object:
                 index, = struct.unpack_from("<I", extended, 4 * symbol)
             return index
 
-        return read_line_programs(self.read("line"), relocations, section_of, self.read("strings"))
+        return read_line_programs(self.read("line"), relocations, section_of, self.read("strings"), build)
 
 
 def uleb(data, at):
@@ -151,9 +151,12 @@ def uleb(data, at):
             return value, at
 
 
-def read_line_programs(data, relocations, section_of, strings):
+def read_line_programs(data, relocations, section_of, strings, build):
     """{section index: file} from a relocatable object's .debug_line: the
-    file of the first row after each sequence's relocated start address."""
+    file of the first row after each sequence's relocated start address.
+    A path in the clone whose build folder the table records is taken in
+    `build`'s clone instead: an object the compiler cache made for another
+    clone of the tree names that clone's folders."""
     files = {}
     unit = 0
     while unit < len(data):
@@ -204,8 +207,17 @@ def read_line_programs(data, relocations, section_of, strings):
 
         directories, at = entries(at)
         names, at = entries(at)
-        paths = [os.path.normpath(os.path.join(directories[0][1], directories[n.get(2, 0)][1], n[1]))
-                 for n in names]
+        # Directory 0 is the compile folder the table records; the paths of
+        # its clone (the folder above it) are taken from this one's.
+        recorded = os.path.dirname(os.path.normpath(directories[0][1]))
+
+        def here(path):
+            path = os.path.normpath(os.path.join(directories[0][1], path))
+            if path.startswith(recorded + os.sep):
+                return os.path.join(os.path.dirname(build), path[len(recorded) + 1:])
+            return path
+
+        paths = [here(os.path.join(directories[n.get(2, 0)][1], n[1])) for n in names]
         at, file, pending = program, 1, None
         while at < end:
             op = data[at]
@@ -367,7 +379,7 @@ def census(build, source, programs, listed_names=()):
     # tables read (a file-local function of a header has a copy in each).
     look_up = sorted({o for o, i in linking if readable[functions[o][i]] in wanted})
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
-        files = dict(zip(look_up, pool.map(lambda o: read[o].function_files(), look_up)))
+        files = dict(zip(look_up, pool.map(lambda o: read[o].function_files(build), look_up)))
     found = {}
     for (o, i), progs in linking.items():
         name = readable[functions[o][i]]

@@ -112,6 +112,16 @@ class ReachCensus(unittest.TestCase):
     def unreached(self):
         return {k for k, (_, kept) in self.found.items() if not kept}
 
+    def test_objects_made_in_another_clone_name_this_clones_files(self):
+        # A compiler cache serves one clone the objects it made for another,
+        # whose line tables name the other clone's folders.
+        other = os.path.join(self.top, "other")
+        shutil.copytree(self.source, other, symlinks=True)
+        programs = [os.path.join(other, "build", os.path.relpath(p, self.build)) for p in self.programs]
+        found = reach_census.census(os.path.join(other, "build"), other, programs, {"uses_live_table(int)"})
+        self.assertEqual(found, self.found)
+        shutil.rmtree(other)
+
     def test_counts_a_function_reached_when_one_program_keeps_it(self):
         self.assertEqual(self.unreached(), UNREACHED)
         self.assertEqual(self.found[("first.cpp", "uses_live_table(int)")], ({"app", "tool"}, {"app"}))
