@@ -1,7 +1,7 @@
 // Every light controller creator: the template, the kind block and the light
 // each makes from its arguments and the game's presets; presets out of range;
 // and the room lights-out switch.
-#include <bit>
+#include <functional>
 #include <optional>
 
 #include "game/characters/character_record.h"
@@ -13,7 +13,9 @@
 namespace {
 
 using game::LightBlock;
+using game::ptr;
 using game::vaddr;
+namespace fn = game::fn;
 namespace lc = game::light_controller;
 namespace lp = game::light_presets;
 namespace lr = game::light_record;
@@ -30,10 +32,16 @@ struct NewLightFields {
     int x, y, z, strength, red, green, blue, mask;
 };
 
+// A creator called through its declaration with a case's words.
+using Create = std::function<vaddr(uint8_t* rdram, recomp_context* ctx)>;
+template <typename Routine, typename... Words>
+Create creating(const Routine& routine, Words... words) {
+    return [&routine, words...](uint8_t* rdram, recomp_context* ctx) -> vaddr { return routine(rdram, ctx, words...); };
+}
+
 struct CreatorCase {
     const char* name;
-    recomp_func_t* creator;
-    std::vector<uint32_t> arguments;
+    Create create;
     game::LightControllerTemplate expected;  // flags include the owning bit for lights they make
     LightBlock block;
     uint32_t extra;  // bytes beyond the block in the object's size
@@ -103,8 +111,6 @@ protected:
     }
 };
 
-uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
-
 std::vector<CreatorCase> LightCreators::creator_cases() {
     const auto burst = [](uint32_t t) { return 10 * t + 2; };  // variant 2 of burst table t
     const vaddr tmpl_ex = args + 0x40, tmpl_coords = args + 0x50, position = args + 0x60;
@@ -115,68 +121,85 @@ std::vector<CreatorCase> LightCreators::creator_cases() {
     follow_head.word(character).byte(0x2A);
 
     return {
-        {"kind_i: a sine pulse from a random phase", game::light_controller_kind_i, {given_light, 3, 1}, {0, 1, 300, 5},
+        {"kind_i: a sine pulse from a random phase",
+         creating(fn::light_controller_kind_i, ptr(given_light), 3, 1), {0, 1, 300, 5},
          std::move(LightBlock().f32(50).f32(40).f32(0.5f * constant(0x800A6AD8)).f32(constant(0x800A6ADC))), 0, {}},
-        {"kind_l: a fixed flicker", game::light_controller_kind_l, {given_light, 3, 1}, {0, 2, 300, 6},
+        {"kind_l: a fixed flicker", creating(fn::light_controller_kind_l, ptr(given_light), 3, 1), {0, 2, 300, 6},
          std::move(LightBlock().f32(20).f32(1).f32(50).f32(1).f32(0).f32(10).f32(constant(0x800A6AE0)).f32(127)), 0, {}},
-        {"on_dbobj: scenery 249", game::light_controller_on_dbobj, {given_light, 3, 1}, {0, 3, 300, 8},
+        {"on_dbobj: scenery 249", creating(fn::light_controller_on_dbobj, ptr(given_light), 3, 1), {0, 3, 300, 8},
          std::move(LightBlock().word(dbobj_249)), 0, {}},
-        {"kind_j: a steady pulse", game::light_controller_kind_j, {given_light, 3, 1}, {0, 1, 300, 5},
+        {"kind_j: a steady pulse", creating(fn::light_controller_kind_j, ptr(given_light), 3, 1), {0, 1, 300, 5},
          std::move(LightBlock().f32(127).f32(100).f32(0).f32(constant(0x800A6AE4))), 0, {}},
-        {"kind_g: a faint pulse", game::light_controller_kind_g, {given_light, 3, 1}, {0, 1, 300, 5},
+        {"kind_g: a faint pulse", creating(fn::light_controller_kind_g, ptr(given_light), 3, 1), {0, 1, 300, 5},
          std::move(LightBlock().f32(28).f32(27).f32(0.5f * constant(0x800A6AE8)).f32(constant(0x800A6AEC))), 0, {}},
-        {"kind_c: flashes at their peak", game::light_controller_kind_c, {given_light, 1, 2, 14, 3, 1}, {0, 4, 300, 14},
+        {"kind_c: flashes at their peak",
+         creating(fn::light_controller_kind_c, ptr(given_light), 1, 2, 14, 3, 1), {0, 4, 300, 14},
          std::move(LightBlock().f32(52).f32(52).f32(0).f32(0).half(0).byte(1).pad(1)), 0, {}},
-        {"kind_k: another fixed flicker", game::light_controller_kind_k, {given_light, 3, 1}, {0, 2, 300, 6},
+        {"kind_k: another fixed flicker", creating(fn::light_controller_kind_k, ptr(given_light), 3, 1), {0, 2, 300, 6},
          std::move(LightBlock().f32(22).f32(15).f32(45).f32(1).f32(0).f32(10).f32(constant(0x800A6AF0)).f32(127)), 0, {}},
-        {"kind_f: colour pulse preset 1", game::light_controller_kind_f, {given_light, 1, 22, 2, 0xFF, 100, 3, 1},
+        {"kind_f: colour pulse preset 1",
+         creating(fn::light_controller_kind_f, ptr(given_light), 1, 22, 2, 0xFF, 100, 3, 1),
          {2, -1, 100, 22}, std::move(LightBlock().f32(2).f32(3).f32(4).f32(5).f32(6).f32(7).f32(0).f32(0.5f)), 0, {}},
-        {"kind_a: flicker preset 23", game::light_controller_kind_a, {given_light, 23, 14, 0, 300, 2, 3, 1},
+        {"kind_a: flicker preset 23", creating(fn::light_controller_kind_a, ptr(given_light), 23, 14, 0, 300, 2, 3, 1),
          {0, 2, 300, 14},
          std::move(LightBlock().f32(123).f32(33).f32(223).f32(1).f32(0).f32(10).f32(constant(0x800A6AF8)).f32(127)), 0,
          {}},
-        {"cycle: preset 1 starting on the rise", game::light_controller_cycle_create,
-         {given_light, 1, 22, 2, 300, 12, 0xFF, 0, 0xFF, 1, 1, 3, 1}, {2, 12, 300, 22},
+        {"cycle: preset 1 starting on the rise",
+         creating(fn::light_controller_cycle_create, ptr(given_light), 1, 22, 2, 300, 12, 0xFF, 0, 0xFF, 1, 1, 3, 1),
+         {2, 12, 300, 22},
          std::move(LightBlock().f32(201).f32(11).f32(190).f32(13).f32(11).f32(17).f32(38).f32(44).f32(1.0f / 6).byte(1)
                        .byte(0xFF).byte(0).byte(0xFF).byte(1).pad(7)),
          1, {}},
-        {"at_position_ex: flicker preset 5 on a new light", game::light_at_position_ex,
-         {tmpl_ex, position, 9, 8, 7, 6, 0, 4, 5, 3, 1}, {2, 2, 50, 14},
+        {"at_position_ex: flicker preset 5 on a new light",
+         creating(fn::light_at_position_ex, ptr(tmpl_ex), ptr(position), 9, 8, 7, 6, 0, 4, 5, 3, 1), {2, 2, 50, 14},
          std::move(LightBlock().f32(105).f32(15).f32(205).f32(1).f32(0).f32(10).f32(constant(0x800A6AFC)).f32(127)), 4,
          NewLightFields{11, -12, 13, 0, 9, 8, 7, 6}},
-        {"at_character: a light at a joint", game::light_at_character,
-         {character, 3, args, 1, 60, 90, 1, 2, 3, 0xDEAD, 0xBEEF, 0, 16, 2, 3, 1}, {3, 5, 60, 16},
+        {"at_character: a light at a joint",
+         creating(fn::light_at_character, ptr(character), 3, ptr(args), 1, 60, 90, 1, 2, 3, 0xDEAD, 0xBEEF, 0, 16, 2, 3,
+                  1),
+         {3, 5, 60, 16},
          std::move(LightBlock(follow_head).byte(3).pad(2).f32(1.5f).f32(2.5f).f32(3.5f).byte(0).byte(2).pad(2)), 16,
          NewLightFields{0, 0, 0, 90, 1, 2, 3, 0xFF}},
-        {"follow: a beam from a joint", game::light_follow_create,
-         {character, 4, args, args + 12, bits(2.5f), 0, 300, 70, 4, 5, 6, 1, 3, 5, 3, 1}, {2, 6, 300, 17},
+        {"follow: a beam from a joint",
+         creating(fn::light_follow_create, ptr(character), 4, ptr(args), ptr(args + 12), 2.5f, 0, 300, 70, 4, 5, 6, 1,
+                  3, 5, 3, 1),
+         {2, 6, 300, 17},
          std::move(LightBlock(follow_head).byte(4).pad(2).f32(1.5f).f32(2.5f).f32(3.5f).f32(4.5f).f32(5.5f).f32(6.5f)
                        .f32(2.5f).byte(3).byte(3).pad(2)),
          0, NewLightFields{0, 0, 0, 70, 4, 5, 6, 0xFF}},
-        {"at_position_c: a light at a character", game::light_at_position_c, {character, 2, 1, 40, 60, 7, 8, 9, 3, 1},
+        {"at_position_c: a light at a character",
+         creating(fn::light_at_position_c, ptr(character), 2, 1, 40, 60, 7, 8, 9, 3, 1),
          {3, 10, 40, 21}, std::move(LightBlock(follow_head).byte(2).pad(2)), 0, NewLightFields{-4, 5, 15, 60, 7, 8, 9, 0xFF}},
-        {"type_spawn_light: a white light for a spawn record", game::type_spawn_light, {4, 90, 3, 1}, {3, 9, 90, 20},
+        {"type_spawn_light: a white light for a spawn record",
+         creating(fn::type_spawn_light, 4, 90, 3, 1), {3, 9, 90, 20},
          std::move(LightBlock().word(4)), 0, NewLightFields{0, 0, 0, 255, 255, 255, 255, 0xFF}},
-        {"kind_e: burst variant 2", game::light_controller_kind_e, {given_light, 2, 0, 2, 300, 13, 3, 1}, {2, 13, 300, 0},
+        {"kind_e: burst variant 2",
+         creating(fn::light_controller_kind_e, ptr(given_light), 2, 0, 2, 300, 13, 3, 1), {2, 13, 300, 0},
          std::move(LightBlock().f32(0).word(burst(0)).f32(0).word(burst(1)).word(burst(2)).word(0).word(burst(3))
                        .word(burst(4)).f32(0).word(burst(5)).word(burst(6)).word(burst(7)).word(burst(8))),
          0, {}},
-        {"kind_b: pulse preset 4", game::light_controller_kind_b, {given_light, 4, 36, 300, 0, 0x77, 3, 1}, {0, 1, 300, 36},
+        {"kind_b: pulse preset 4",
+         creating(fn::light_controller_kind_b, ptr(given_light), 4, 36, 300, 0, 0x77, 3, 1), {0, 1, 300, 36},
          std::move(LightBlock().f32(34).f32(24).f32(0.5f * constant(0x800A6B00)).f32(4.5f)), 0, {}},
-        {"plain: answers messages only", game::light_controller_plain_create, {given_light, 32, 3, 1}, {0, -1, 300, 32},
+        {"plain: answers messages only",
+         creating(fn::light_controller_plain_create, ptr(given_light), 32, 3, 1), {0, -1, 300, 32},
          LightBlock(), 0, {}},
-        {"kind_d: the caller writes the block", game::light_controller_kind_d, {given_light, 2, 16, 300, 0, 12, 3, 1},
+        {"kind_d: the caller writes the block",
+         creating(fn::light_controller_kind_d, ptr(given_light), 2, 16, 300, 0, 12, 3, 1),
          {2, 16, 300, 0}, LightBlock(), 12, {}},
-        {"kind_h: a flash for id 7", game::light_controller_kind_h, {given_light, 7, 3, 1}, {0, 20, 300, 39},
+        {"kind_h: a flash for id 7", creating(fn::light_controller_kind_h, ptr(given_light), 7, 3, 1), {0, 20, 300, 39},
          std::move(LightBlock().f32(0).byte(7)), 3, {}},
-        {"follow_coords: a light on three floats", game::light_follow_coords_create,
-         {tmpl_coords, args, args + 4, args + 8, 0xFF, 2, 40, 255, 254, 253, 3, 0, 8, 3, 1}, {2, 14, 300, 31},
+        {"follow_coords: a light on three floats",
+         creating(fn::light_follow_coords_create, ptr(tmpl_coords), ptr(args), ptr(args + 4), ptr(args + 8), 0xFF, 2,
+                  40, 255, 254, 253, 3, 0, 8, 3, 1),
+         {2, 14, 300, 31},
          std::move(LightBlock().word(args).word(args + 4).word(args + 8).byte(0xFF).byte(2)), 10,
          NewLightFields{1, 2, 3, 40, 255, 254, 253, 3}},
-        {"dbobj_light: a green pulse on scenery 77", game::dbobj_light_create, {77, 3, 1}, {2, 17, 300, 5},
+        {"dbobj_light: a green pulse on scenery 77", creating(fn::dbobj_light_create, 77, 3, 1), {2, 17, 300, 5},
          std::move(LightBlock().f32(36).f32(26).f32(0.5f * constant(0x800A6B08)).f32(6.5f).word(dbobj_77)), 0,
          NewLightFields{100, 200, 300, 36, 0, 255, 0, 0xFF}},
-        {"char_light_random: a green pulse at joint 1", game::char_light_random, {character, 3, 1}, {2, 5, 300, 16},
+        {"char_light_random: a green pulse at joint 1",
+         creating(fn::char_light_random, ptr(character), 3, 1), {2, 5, 300, 16},
          std::move(LightBlock(follow_head).byte(1).pad(2).f32(7).f32(8).f32(9).byte(0).byte(1).pad(2).f32(36).f32(26)
                        .f32(0.5f * constant(0x800A6B0C)).f32(6.5f)),
          0, NewLightFields{0, 0, 0, 100, 0, 255, 0, 0xFF}},
@@ -190,7 +213,7 @@ TEST_F(LightCreators, EveryCreatorBuildsItsTemplateBlockAndLight) {
         for (uint32_t i = 0; i < 0x80; i += 4) write_u32(controller + i, 0xEEEEEEEE);
         draws->script_unit({0.5f});
         neighbours.clear_calls();
-        const vaddr made = U32(game::call_function(rdram, &ctx, c.creator, c.arguments.data(), c.arguments.size()));
+        const vaddr made = c.create(rdram, &ctx);
         ASSERT_EQ(made, controller);
         const auto create = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(create.size(), 1u);
@@ -248,7 +271,7 @@ TEST_F(LightCreators, CreatorsMakeTheirControllersThroughTheTwoEntries) {
         for (uint32_t i = 0; i < 0x80; i += 4) write_u32(controller + i, 0xEEEEEEEE);
         draws->script_unit({0.5f});
         neighbours.clear_calls();
-        ASSERT_EQ(U32(game::call_function(rdram, &ctx, c.creator, c.arguments.data(), c.arguments.size())), controller);
+        ASSERT_EQ(c.create(rdram, &ctx), controller);
         EXPECT_EQ(neighbours.count(game::fn::object_create), 0u);
         const auto creates = neighbours.calls_to(game::fn::light_controller_create);
         const auto makes = neighbours.calls_to(game::fn::light_at_position);
@@ -285,27 +308,30 @@ TEST_F(LightCreators, OutOfRangeOrMissingMakesNothing) {
     write_bytes(tmpl, {0, 2, 0, 50, 14, 0});
     const struct {
         const char* name;
-        recomp_func_t* creator;
-        std::vector<uint32_t> arguments;
+        Create create;
     } cases[] = {
-        {"kind_c preset 9", game::light_controller_kind_c, {given_light, 1, 9, 14, 3, 1}},
-        {"kind_f preset 3", game::light_controller_kind_f, {given_light, 3, 22, 2, 0xFF, 100, 3, 1}},
-        {"kind_a preset 24", game::light_controller_kind_a, {given_light, 24, 14, 0, 300, 2, 3, 1}},
-        {"cycle preset 5", game::light_controller_cycle_create, {given_light, 5, 22, 2, 300, 12, 0, 0, 0, 0, 1, 3, 1}},
-        {"at_position_ex preset 24", game::light_at_position_ex, {tmpl, args, 9, 8, 7, 6, 0, 4, 24, 3, 1}},
-        {"kind_e variant 3", game::light_controller_kind_e, {given_light, 3, 0, 2, 300, 13, 3, 1}},
-        {"kind_b variant 14", game::light_controller_kind_b, {given_light, 14, 36, 300, 0, 0, 3, 1}},
-        {"dbobj_light unknown id", game::dbobj_light_create, {12, 3, 1}},
-        {"at_character without a character", game::light_at_character, {0, 3, args, 1, 60, 90, 1, 2, 3, 0, 0, 0, 16, 2, 3, 1}},
-        {"follow without a character", game::light_follow_create, {0, 4, args, args, 0, 0, 300, 70, 4, 5, 6, 1, 3, 5, 3, 1}},
-        {"at_position_c without a character", game::light_at_position_c, {0, 2, 1, 40, 60, 7, 8, 9, 3, 1}},
-        {"char_light_random without a character", game::char_light_random, {0, 3, 1}},
+        {"kind_c preset 9", creating(fn::light_controller_kind_c, ptr(given_light), 1, 9, 14, 3, 1)},
+        {"kind_f preset 3", creating(fn::light_controller_kind_f, ptr(given_light), 3, 22, 2, 0xFF, 100, 3, 1)},
+        {"kind_a preset 24", creating(fn::light_controller_kind_a, ptr(given_light), 24, 14, 0, 300, 2, 3, 1)},
+        {"cycle preset 5",
+         creating(fn::light_controller_cycle_create, ptr(given_light), 5, 22, 2, 300, 12, 0, 0, 0, 0, 1, 3, 1)},
+        {"at_position_ex preset 24",
+         creating(fn::light_at_position_ex, ptr(tmpl), ptr(args), 9, 8, 7, 6, 0, 4, 24, 3, 1)},
+        {"kind_e variant 3", creating(fn::light_controller_kind_e, ptr(given_light), 3, 0, 2, 300, 13, 3, 1)},
+        {"kind_b variant 14", creating(fn::light_controller_kind_b, ptr(given_light), 14, 36, 300, 0, 0, 3, 1)},
+        {"dbobj_light unknown id", creating(fn::dbobj_light_create, 12, 3, 1)},
+        {"at_character without a character",
+         creating(fn::light_at_character, nullptr, 3, ptr(args), 1, 60, 90, 1, 2, 3, 0, 0, 0, 16, 2, 3, 1)},
+        {"follow without a character",
+         creating(fn::light_follow_create, nullptr, 4, ptr(args), ptr(args), 0.0f, 0, 300, 70, 4, 5, 6, 1, 3, 5, 3, 1)},
+        {"at_position_c without a character", creating(fn::light_at_position_c, nullptr, 2, 1, 40, 60, 7, 8, 9, 3, 1)},
+        {"char_light_random without a character", creating(fn::char_light_random, nullptr, 3, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_u32(lg::light_list, 0);
         neighbours.clear_calls();
-        EXPECT_EQ(game::call_function(rdram, &ctx, c.creator, c.arguments.data(), c.arguments.size()), 0u);
+        EXPECT_EQ(c.create(rdram, &ctx), 0u);
         EXPECT_EQ(neighbours.count(game::fn::object_create), 0u);
         EXPECT_EQ(read_u32(lg::light_list), 0u) << "no light either";
         EXPECT_EQ(draws->unit_draws(), 0u);

@@ -137,9 +137,9 @@ GAME_ROUTINE(light_controller_kind_f, 0x151623F4, PtrOrNull(Ptr light, uint32_t 
 GAME_ROUTINE(light_controller_kind_a, 0x15162740, PtrOrNull(Ptr light, uint32_t preset, uint8_t type, uint8_t flags, int16_t lifetime, int8_t kind, uint8_t tag, uint32_t group));
 GAME_ROUTINE(light_controller_cycle_create, 0x1516295C, PtrOrNull(Ptr light, uint32_t preset, uint8_t type, uint8_t flags, int16_t lifetime, int8_t kind, int8_t phase0, int8_t phase1, int8_t phase2, int8_t phase3, uint32_t extra, uint8_t tag, uint32_t group));
 GAME_ROUTINE(light_at_position_ex, 0x1516284C, PtrOrNull(Ptr templ, Ptr position, uint8_t red, uint8_t green, uint8_t blue, uint8_t group_mask, uint8_t off, uint32_t extra, uint32_t preset, uint8_t tag, uint32_t group));
-GAME_ROUTINE(light_at_character, 0x15160A58, PtrOrNull(Ptr character, uint8_t joint, Ptr offset, uint8_t flags, int16_t lifetime, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint32_t not_read_a, uint32_t not_read_b, int8_t chain, uint32_t extra, uint8_t sub_type, uint8_t tag, uint32_t group));
-GAME_ROUTINE(light_follow_create, 0x15160CDC, PtrOrNull(Ptr character, uint8_t joint, Ptr start, Ptr aim, float scale, uint8_t flags, int16_t lifetime, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t beam, uint8_t sub_type, uint8_t reaction, uint8_t tag, uint32_t group));
-GAME_ROUTINE(light_at_position_c, 0x15161E24, PtrOrNull(Ptr character, uint8_t sub_type, uint8_t flags, int16_t lifetime, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_at_character, 0x15160A58, PtrOrNull(PtrOrNull character, uint8_t joint, Ptr offset, uint8_t flags, int16_t lifetime, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint32_t not_read_a, uint32_t not_read_b, int8_t chain, uint32_t extra, uint8_t sub_type, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_follow_create, 0x15160CDC, PtrOrNull(PtrOrNull character, uint8_t joint, Ptr start, Ptr aim, float scale, uint8_t flags, int16_t lifetime, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t beam, uint8_t sub_type, uint8_t reaction, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_at_position_c, 0x15161E24, PtrOrNull(PtrOrNull character, uint8_t sub_type, uint8_t flags, int16_t lifetime, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t tag, uint32_t group));
 GAME_ROUTINE(type_spawn_light, 0x151619A0, PtrOrNull(uint32_t record, int16_t lifetime, uint8_t tag, uint32_t group));
 GAME_ROUTINE(light_controller_kind_e, 0x15162FAC, PtrOrNull(Ptr light, uint8_t variant, uint8_t type, uint8_t flags, int16_t lifetime, int8_t kind, uint8_t tag, uint32_t group));
 GAME_ROUTINE(light_controller_kind_b, 0x15163604, PtrOrNull(Ptr light, uint8_t variant, uint8_t type, int16_t lifetime, uint8_t flags, uint32_t not_read_a, uint8_t tag, uint32_t group));
@@ -148,7 +148,7 @@ GAME_ROUTINE(light_controller_kind_d, 0x1516387C, PtrOrNull(Ptr light, uint8_t f
 GAME_ROUTINE(light_controller_kind_h, 0x15164208, PtrOrNull(Ptr light, uint8_t id, uint8_t tag, uint32_t group));
 GAME_ROUTINE(light_follow_coords_create, 0x15163414, PtrOrNull(Ptr templ, Ptr x, Ptr y, Ptr z, int8_t chain, uint8_t message, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t group_mask, uint8_t off, uint32_t extra, uint8_t tag, uint32_t group));
 GAME_ROUTINE(dbobj_light_create, 0x15163A60, PtrOrNull(uint8_t id, uint8_t tag, uint32_t group));
-GAME_ROUTINE(char_light_random, 0x15163BE8, PtrOrNull(Ptr character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_light_random, 0x15163BE8, PtrOrNull(PtrOrNull character, uint8_t tag, uint32_t group));
 // The room's normal or lights-out look.
 GAME_ROUTINE(room_light_groups_setup, 0x151645C4, void(uint8_t out));
 
