@@ -94,9 +94,8 @@ TEST_F(ParticleBursts, RectangleHandsItsCornersToTheEdgeBurst) {
     write_u16(object + 0x10, 1000);
     write_u16(object + 0x12, 50);
     write_u16(object + 0x14, static_cast<uint16_t>(-2000));
-    const uint32_t args[] = {object, float_bits(200), float_bits(400), float_bits(10), float_bits(-20), float_bits(30),
-                             1, 4, 6, 10, float_bits(0.5f), 0x33, 1};
-    game::call_function(rdram, &ctx, game::rect_edge_burst, args, 13);
+    game::fn::rect_edge_burst(rdram, &ctx, game::ptr(object), 200.0f, 400.0f, 10.0f, -20.0f, 30.0f, 1u, 4u, 6, 10, 0.5f,
+                              0x33, 1u);
     ASSERT_EQ(neighbours.calls_to(game::fn::particle_burst_spawn).size(), 1u);
     EXPECT_TRUE(made_particles.empty());
     EXPECT_EQ(corners, (std::vector<float>{1210, 30, -1570, 810, 30, -1570, 810, 30, -2370, 1210, 30, -2370}));

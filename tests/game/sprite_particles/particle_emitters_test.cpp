@@ -324,8 +324,7 @@ TEST_F(ParticleEmitters, LaunchAndSparksTakeTheirDirectionFromItsEntry) {
     EXPECT_EQ((Args{a[13], a[14], a[15], a[16], a[26]}), (Args{0, 40, 0xFF, 0x88, 80}));
 
     particles.clear();
-    const uint32_t sparks[] = {10, 20, 30, 1, game::float_bits(100.0f), 9, 1};
-    game::call_function(rdram, &ctx, game::particle_spark_burst, sparks, 7);
+    game::fn::particle_spark_burst(rdram, &ctx, 10, 20, 30, 1, 100.0f, 9, 1u);
     ASSERT_EQ(particles.size(), 1u);
     const Args& s = particles[0];
     // x speed 25, z speed -75, vertical speed twice 50.
