@@ -49,12 +49,7 @@ protected:
         EXPECT_EQ(all.size(), 1u);
         return all.empty() ? 0 : all.front();
     }
-    // The order as the console's convention hands a lone float: in f12.
-    void slide_to(float x) {
-        ctx.r4 = 0xDEAD0000;
-        ctx.f12.fl = x;
-        game::type_spawn_event82(rdram, &ctx);
-    }
+    void slide_to(float x) { game::fn::type_spawn_event82(rdram, &ctx, x); }
     void frame(vaddr b) { call(game::effect_template_update, b); }
     std::vector<vaddr> sparkles(vaddr b) {
         std::vector<vaddr> out;

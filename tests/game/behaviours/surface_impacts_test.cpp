@@ -545,9 +545,8 @@ TEST_F(SurfaceImpacts, ShotMarkByRoomAndSurfaceKind) {
         neighbours.clear_calls();
         draws->clear();
         write_u32(0x800BE9F0, k.room);
-        ctx.f12.fl = 4.0f;
-        const vaddr d = U32(call(game::surface_kind_decal, float_bits(4.0f), 0x65u, triangle, point,
-                                 uint32_t{static_cast<uint16_t>(k.life)}, 1u, 0u, k.surface, 9u, 3u));
+        const vaddr d = fn::surface_kind_decal(rdram, &ctx, 4.0f, 0x65u, game::ptr(triangle), game::ptr(point), k.life, 1u, 0u,
+                                               k.surface, 9u, 3u);
         EXPECT_EQ(d, k.made ? 0x80620000u : 0u);
         EXPECT_EQ(draws->u32_draws(), k.made ? 3u : 0u);
         if (!k.made) continue;
@@ -580,8 +579,7 @@ TEST_F(SurfaceImpacts, ShotMarkByRoomAndSurfaceKind) {
         SCOPED_TRACE(k.flip);
         neighbours.clear_calls();
         draws->script_u32({k.r1, k.r2, k.r3});
-        ctx.f12.fl = 4.0f;
-        call(game::surface_kind_decal, float_bits(4.0f), 0x65u, triangle, point, 50u, 0u, 1u, 3u, 9u, 3u);
+        fn::surface_kind_decal(rdram, &ctx, 4.0f, 0x65u, game::ptr(triangle), game::ptr(point), 50, 0u, 1u, 3u, 9u, 3u);
         EXPECT_EQ(read_u32(decal_template + 0x18), 0x003B0002u);
         const auto c = only(game::fn::decal_on_surface);
         EXPECT_EQ((std::vector<uint32_t>{c.u32("motion"), c.u32("end"), c.address("packed"), c.u32("angle"), c.u32("flip"),

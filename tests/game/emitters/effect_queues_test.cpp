@@ -466,14 +466,7 @@ TEST_F(EffectQueues, APaletteRingTakesItsPointFromTheFloatRegistersAndA2) {
         ring = {game::read_f32(r, d + rgd::position), game::read_f32(r, d + rgd::position + 4),
                 game::read_f32(r, d + rgd::position + 8)};
     });
-    ctx.r4 = ctx.r5 = 0xDEAD0000;
-    ctx.f12.fl = 12.5f;
-    ctx.f14.fl = -40.0f;
-    ctx.r6 = game::float_bits(300.25f);
-    ctx.r7 = 0x17;
-    game::StackFrame frame(&ctx, 0x20);
-    write_u32(U32(ctx.r29) + 0x10, 1);
-    game::palette_particle_ring(rdram, &ctx);
+    game::fn::palette_particle_ring(rdram, &ctx, 12.5f, -40.0f, 300.25f, 0x17, 1u);
     const std::array<float, 3> point{12.5f, -40.0f, 300.25f};
     ASSERT_EQ(particles.size(), 3u);
     for (const auto& p : particles) EXPECT_EQ(p, point);

@@ -57,10 +57,7 @@ protected:
 
     // Probes at (10, 20, 30): three distinct coordinates.
     int32_t probe(uint32_t ledges) {
-        ctx.f12.fl = 10.0f;
-        ctx.f14.fl = 20.0f;
-        return S32(call(game::char_col_probe_sets, float_bits(10.0f), float_bits(20.0f), float_bits(30.0f), character, 0u,
-                        ledges));
+        return game::fn::char_col_probe_sets(rdram, &ctx, 10.0f, 20.0f, 30.0f, game::into(character), 0, ledges);
     }
 
     void set_probe(float probe_y) { call(game::char_probe_height_set, character, 0u, float_bits(probe_y), 0u); }
