@@ -352,13 +352,11 @@ struct StarterCase {
 };
 
 TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
-    const vaddr creators[] = {game::fn::light_controller_kind_a.address, game::fn::light_controller_kind_b.address, game::fn::light_controller_kind_c.address,
-                              game::fn::light_controller_kind_e.address, game::fn::light_controller_kind_f.address, game::fn::light_controller_kind_i.address,
-                              game::fn::light_controller_kind_l.address, game::fn::light_controller_kind_h.address, game::fn::light_controller_plain_create.address,
-                              game::fn::light_controller_on_dbobj.address, game::fn::light_controller_kind_j.address,
-                              game::fn::light_controller_kind_g.address, game::fn::light_controller_kind_k.address,
-                              game::fn::swing_lamp_spawn.address, game::fn::lamp_create.address};
-    for (const vaddr c : creators) neighbours.fake(c);
+    neighbours.fake_all(fn::light_controller_kind_a, fn::light_controller_kind_b, fn::light_controller_kind_c,
+                        fn::light_controller_kind_e, fn::light_controller_kind_f, fn::light_controller_kind_i,
+                        fn::light_controller_kind_l, fn::light_controller_kind_h, fn::light_controller_plain_create,
+                        fn::light_controller_on_dbobj, fn::light_controller_kind_j, fn::light_controller_kind_g,
+                        fn::light_controller_kind_k, fn::swing_lamp_spawn, fn::lamp_create);
     write_bytes(entity_light_data::scatter_kinds, {11, 12, 13, 14});
     write_bytes(entity_light_data::glow_ids, {21, 22});
     const uint32_t T = 255, G = 1, none = 0xFFFFFFFF;

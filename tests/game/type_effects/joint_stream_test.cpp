@@ -1192,8 +1192,8 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
         call(game::streak_starter_update, w);
         EXPECT_EQ(trails_numbered(2).size(), 2u);
         EXPECT_EQ(static_cast<int16_t>(read_u16(w + so::timer)), -1) << "it ends itself";
-        for (vaddr o : objects(lo::object_class)) game::call_address(rdram, &ctx, game::fn::object_destroy.address, o);
-        for (vaddr o : objects(so::object_class)) game::call_address(rdram, &ctx, game::fn::object_destroy.address, o);
+        for (vaddr o : objects(lo::object_class)) game::fn::object_destroy(rdram, &ctx, game::into(o));
+        for (vaddr o : objects(so::object_class)) game::fn::object_destroy(rdram, &ctx, game::into(o));
     }
 }
 
@@ -1240,7 +1240,7 @@ TEST_F(JointEffects, LeavingTheHeldAnimationStartsThePairOnlyPast200) {
         EXPECT_EQ(trails_numbered(3).size(), started ? 1u : 0u) << reached;
         EXPECT_EQ(trails_numbered(4).size(), started ? 1u : 0u) << reached;
         EXPECT_EQ(handlers_of_kind(td::end_kind).size(), started ? 1u : 0u) << reached;
-        game::call_address(rdram, &ctx, game::fn::object_destroy.address, w);
+        game::fn::object_destroy(rdram, &ctx, game::into(w));
     }
 }
 
@@ -1256,7 +1256,7 @@ TEST_F(JointEffects, ThePairsTimersAndTrailsCarryTheirOwnWords) {
     EXPECT_EQ(read_u32(w + tw::character), character);
     EXPECT_EQ(read_u8(w + tw::character_id), 5u);
     EXPECT_EQ(read_u32(w + tw::word), 0u);
-    game::call_address(rdram, &ctx, game::fn::object_destroy.address, w);
+    game::fn::object_destroy(rdram, &ctx, game::into(w));
 
     call(game::trail_pair_start, character, 123u, 7u, 0u);
     const auto ends = handlers_of_kind(td::end_kind);
