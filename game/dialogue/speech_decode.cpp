@@ -1,7 +1,7 @@
 // The frame driver: the frame's main data into the bit reservoir, then the
 // front end, requantisation, reorder, alias reduction and the subband
 // transforms of granule 0, and one output block of 16-bit subband samples.
-#include "speech_stages.h"
+#include "game/dialogue/speech.h"
 #include "game/frame.h"
 #include "game/kit.h"
 

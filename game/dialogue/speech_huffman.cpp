@@ -133,8 +133,6 @@ uint32_t decode_quads(const CodeTables& tables, MainDataBits& bits, const Lines&
     return i;
 }
 
-} // namespace
-
 void huffman_decode(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t granule, uint32_t channel) {
     const uint32_t e = element(granule, channel);
     const auto get = [&](RecordField<int32_t> f) { return load(rdram, decoder, f); };
@@ -190,6 +188,8 @@ void huffman_decode(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t
     store(rdram, decoder, ds::zero_count, static_cast<int32_t>(ds::lines - nz));
     lines.clear(nz, ds::lines);
 }
+
+} // namespace
 
 } // namespace speech
 

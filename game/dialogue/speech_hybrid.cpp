@@ -53,8 +53,6 @@ void invert_odd(uint32_t subband, float* out) {
     for (uint32_t i = 1; i < band_lines; i += 2) out[i] = -out[i];
 }
 
-} // namespace
-
 void reorder(uint8_t* rdram, vaddr decoder, uint32_t granule) {
     const uint32_t e = element(granule, 0);
     const vaddr xr = decoder + ds::xr, out = decoder + ds::hybrid_in;
@@ -89,6 +87,8 @@ void alias_reduce(uint8_t* rdram, vaddr decoder, uint32_t granule, uint32_t chan
     }
 }
 
+// The transforms on host floats: in and out 18 values, overlap 18 values
+// read and replaced, window 36 values.
 void imdct_long(const float* in, uint32_t subband, float* out, float* overlap, const float* window) {
     const TransformConstants& c = constants();
     float x[36];
@@ -120,6 +120,8 @@ void imdct_short(const float* in, uint32_t subband, float* out, float* overlap) 
     }
     invert_odd(subband, out);
 }
+
+} // namespace
 
 } // namespace speech
 

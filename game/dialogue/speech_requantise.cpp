@@ -32,8 +32,6 @@ struct Bands {
     }
 };
 
-} // namespace
-
 void requantise(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t granule, uint32_t channel) {
     const uint32_t e = element(granule, channel);
     const auto get = [&](RecordField<int32_t> f) { return load(rdram, decoder, f); };
@@ -116,6 +114,8 @@ void requantise(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t gra
     }
     for (uint32_t line = static_cast<uint32_t>(nz); line < ds::lines; line++) write_f32(rdram, decoder + ds::xr[line], 0.0f);
 }
+
+} // namespace
 
 } // namespace speech
 

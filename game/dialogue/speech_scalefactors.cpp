@@ -80,8 +80,6 @@ struct Writer {
     }
 };
 
-} // namespace
-
 void scalefactors(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t granule, uint32_t channel) {
     const uint32_t e = element(granule, channel);
     const auto get = [&](RecordField<int32_t> f) { return load(rdram, decoder, f); };
@@ -115,6 +113,8 @@ void scalefactors(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t gr
         for (int64_t j = 0; j < nr[p] && k < short_bands; j += 3) w.short_band(k++, s.slen[p]);
     }
 }
+
+} // namespace
 
 } // namespace speech
 

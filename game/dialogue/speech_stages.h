@@ -1,6 +1,7 @@
 #pragma once
 // What the decoding stages share: the bit reader over a frame's main data and
-// the bodies of the stage routines (the frame driver calls the routines).
+// the side-information element. Each stage's body stays in its own file: the
+// frame driver and the stages reach one another through the routines.
 #include <algorithm>
 #include <array>
 
@@ -40,16 +41,5 @@ private:
 
 // Side-information element g + c, kept to the record's two.
 inline uint32_t element(uint32_t granule, uint32_t channel) { return std::min(granule + channel, 1u); }
-
-void scalefactors(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t granule, uint32_t channel);
-void huffman_decode(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t granule, uint32_t channel);
-void requantise(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t granule, uint32_t channel);
-void reorder(uint8_t* rdram, vaddr decoder, uint32_t granule);
-void alias_reduce(uint8_t* rdram, vaddr decoder, uint32_t granule, uint32_t channel);
-
-// The transforms on host floats: in and out 18 values, overlap 18 values
-// read and replaced, window 36 values.
-void imdct_long(const float* in, uint32_t subband, float* out, float* overlap, const float* window);
-void imdct_short(const float* in, uint32_t subband, float* out, float* overlap);
 
 } // namespace game::speech

@@ -168,9 +168,9 @@ void cell_list_emit(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1,
     fn::col_pool_put_byte(rdram, ctx, uint8_t{0});
 }
 
-void set_node(uint8_t* rdram, vaddr n, int32_t x, int32_t z, int32_t hx, const Kept& kept) {
-    write_u16(rdram, n + node::y_min_vis, static_cast<uint16_t>(kept.y_min));
-    write_u16(rdram, n + node::y_max, static_cast<uint16_t>(kept.y_max));
+void set_node(uint8_t* rdram, vaddr n, int32_t x, int32_t z, int32_t hx, int16_t y_min, int16_t y_max) {
+    write_u16(rdram, n + node::y_min_vis, static_cast<uint16_t>(y_min));
+    write_u16(rdram, n + node::y_max, static_cast<uint16_t>(y_max));
     write_u16(rdram, n + node::half, static_cast<uint16_t>(hx));
     write_u16(rdram, n + node::cx, static_cast<uint16_t>(x));
     write_u16(rdram, n + node::cz, static_cast<uint16_t>(z));
@@ -231,7 +231,7 @@ RECOMP_FUNC void col_tree_build_node(uint8_t* rdram, recomp_context* ctx) {
     const bool leaf = kept < static_cast<int32_t>(read_u16(rdram, leaf_limit)) || hx < read_s32(rdram, min_half);
     const vaddr n = fn::col_node_alloc(rdram, ctx);
     if (n != 0) {
-        set_node(rdram, n, x, z, hx, {0, read_s16(rdram, y_min), read_s16(rdram, y_max), 0});
+        set_node(rdram, n, x, z, hx, read_s16(rdram, y_min), read_s16(rdram, y_max));
         if (leaf) {
             write_u32(rdram, leaf_count, read_u32(rdram, leaf_count) + 1);
             fn::col_cell_list_emit(rdram, ctx, x - hx, x + hx, z - hz, z + hz, ptr(sub));
@@ -298,7 +298,7 @@ RECOMP_FUNC void col_leaf_tree_build(uint8_t* rdram, recomp_context* ctx) {
     const vaddr n = U32(fn::col_node_alloc(rdram, ctx));
     write_u32(rdram, col_set_roots + 4 * set, n);
     if (n == 0) return;
-    set_node(rdram, n, 0, 0, root_half, {0, -32768, 32767, 0});
+    set_node(rdram, n, 0, 0, root_half, -32768, 32767);
     const vaddr list = all_triangles_list(rdram, ctx);
     fn::col_cell_list_emit(rdram, ctx, -32768, 32768, -32768, 32768, ptr(list));
     heap::free(rdram, ctx, list);

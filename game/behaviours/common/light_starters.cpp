@@ -217,9 +217,9 @@ uint8_t table_byte(uint8_t* rdram, const Row& row, uint32_t index) {
 
 // A controller following a DbObject: (-400, 4) or what the fill routine
 // gives, the object and its position.
-void follow(uint8_t* rdram, recomp_context* ctx, vaddr light, const uint8_t (&block)[24]) {
+void follow(uint8_t* rdram, recomp_context* ctx, vaddr light, const LightBlock& block) {
     const vaddr controller = create_light_controller(rdram, ctx, {0, 23, 300, 0}, light, 24, T, G);
-    if (controller != 0) write_bytes(rdram, controller + light_controller::block, block, 24);
+    if (controller != 0) block.copy_to(rdram, controller + light_controller::block);
 }
 
 void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
@@ -277,11 +277,11 @@ void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
     case Form::follow_row: {
         const uint32_t r = read_u32(rdram, room_start_data::current_room) == follow_room ? 1 : 0;
         const uint32_t id = read_u8(rdram, row.table + 3 * r + index - static_cast<uint32_t>(row.base));
-        uint8_t block[24];
+        LightBlock block;
         {
             StackFrame frame(ctx, 24);
             if (fn::dbobj_follow_block_fill(rdram, ctx, id, into(frame.at(0))) == 0) return;
-            read_bytes(rdram, frame.at(0), block, 24);
+            for (uint32_t i = 0; i < 24; i++) block.byte(read_u8(rdram, frame.at(i)));
         }
         follow(rdram, ctx, light, block);
         return;
@@ -292,8 +292,7 @@ void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
         LightBlock b;
         b.f32(-400.0f).f32(4.0f).word(object);
         for (uint32_t k = 0; k < 3; k++) b.f32(static_cast<float>(read_s16(rdram, object + 0x10 + 2 * k)));
-        const vaddr controller = create_light_controller(rdram, ctx, {0, 23, 300, 0}, light, 24, T, G);
-        if (controller != 0) b.copy_to(rdram, controller + light_controller::block);
+        follow(rdram, ctx, light, b);
         return;
     }
     }
