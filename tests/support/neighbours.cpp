@@ -149,6 +149,15 @@ int word_index(const game::RoutineShape& shape, std::string_view name) {
     return -1;
 }
 
+// Word i of a call where its declaration puts it: a float in f12/f14 as its
+// bits, the others as passed (a routine without a declaration as passed).
+uint32_t passed_word(const NeighbourCall& call, const game::RoutineShape* shape, size_t i) {
+    if (shape != nullptr && i < 2 && shape->kinds[i] == game::WordKind::float_reg) {
+        return game::float_bits(i == 0 ? call.f12 : call.f14);
+    }
+    return i < 4 ? call.args[i] : call.stack[i - 4];
+}
+
 bool integer_kind(game::WordKind k) {
     using game::WordKind;
     return k == WordKind::u32 || k == WordKind::s32 || k == WordKind::u16 || k == WordKind::s16 ||
@@ -174,10 +183,7 @@ uint32_t DeclaredCall::word(std::string_view name, bool (*kind_fits)(game::WordK
         throw std::logic_error(std::string(shape_->name) + "'s " + std::string(name) + " is not declared " + as +
                                ": " + shape_->signature);
     }
-    if (kind == game::WordKind::float_reg) {
-        return game::float_bits(index == 0 ? call_.f12 : call_.f14);
-    }
-    return index < 4 ? call_.args[index] : call_.stack[index - 4];
+    return passed_word(call_, shape_, static_cast<size_t>(index));
 }
 
 std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n) {
@@ -188,11 +194,7 @@ std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n) {
                                " words; the test reads " + std::to_string(n) + ": " + shape->signature);
     }
     std::vector<uint32_t> words;
-    for (size_t i = 0; i < n; i++) {
-        const bool in_float_register = shape != nullptr && i < 2 && shape->kinds[i] == game::WordKind::float_reg;
-        if (in_float_register) words.push_back(game::float_bits(i == 0 ? call.f12 : call.f14));
-        else words.push_back(i < 4 ? call.args[i] : call.stack[i - 4]);
-    }
+    for (size_t i = 0; i < n; i++) words.push_back(passed_word(call, shape, i));
     return words;
 }
 
@@ -221,8 +223,7 @@ std::string DeclaredCall::describe() const {
     for (size_t i = 0; i < shape_->words && i < names.size(); i++) {
         const WordKind kind = shape_->kinds[i];
         if (kind == WordKind::out || kind == WordKind::out_or_null) continue;
-        const uint32_t w = kind == WordKind::float_reg ? game::float_bits(i == 0 ? call_.f12 : call_.f14)
-                                                       : i < 4 ? call_.args[i] : call_.stack[i - 4];
+        const uint32_t w = passed_word(call_, shape_, i);
         switch (kind) {
         case WordKind::float_bits:
         case WordKind::float_reg: std::snprintf(text, sizeof text, "%g", game::bits_float(w)); break;

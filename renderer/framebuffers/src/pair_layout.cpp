@@ -97,13 +97,6 @@ uint32_t originOf(const DrawData& data, uint32_t transformIndex) {
     return transformIndex < data.viewportOrigins.size() ? data.viewportOrigins[transformIndex] : NoOrigin;
 }
 
-// The draw call's combiner and other-mode words: the submitted record when
-// the workload holds one, else the call's own words.
-RenderParams renderParamsOf(const DrawData& data, const DrawCall& call) {
-    if (call.workloadIndex < data.renderParams.size()) return data.renderParams[call.workloadIndex];
-    return shaderParamsOf(call, 0);
-}
-
 const rhi::RenderPipeline* pipelineFor(const RasterShaderCache* cache, const RenderParams& rp, bool ubershadersOnly) {
     if (cache == nullptr) return nullptr;
     const ShaderDescription description{rp.ccL, rp.ccH, rp.omL, rp.omH, rp.flags};

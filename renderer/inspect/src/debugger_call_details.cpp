@@ -321,7 +321,7 @@ void DebuggerInspector::drawCallNode(Workload& workload, uint32_t p, uint32_t j,
         ImGui::Text("Shading: %u", bit(G, 2));
         // The State records the microcode's smooth-shading test in the
         // call's shader flags.
-        const uint32_t flags = call.workloadIndex < d.renderParams.size() ? d.renderParams[call.workloadIndex].flags : 0;
+        const uint32_t flags = renderParamsOf(d, call).flags;
         ImGui::Text("Shading smooth: %u", uint32_t((flags & ShaderDescription::FlagSmoothShading) != 0));
         ImGui::Unindent();
         ImGui::TreePop();
@@ -346,9 +346,8 @@ void DebuggerInspector::drawCallNode(Workload& workload, uint32_t p, uint32_t j,
     const bool dumpPixel = ImGui::Button("Dump Pixel Shader");
     const bool dumpVertex = ImGui::Button("Dump Vertex Shader");
     if (dumpPixel || dumpVertex) {
-        // The shader the draw used: its submitted words, else the call's own.
-        const RenderParams rp = call.workloadIndex < d.renderParams.size() ? d.renderParams[call.workloadIndex]
-                                                                           : shaderParamsOf(call, 0);
+        // The shader the draw used.
+        const RenderParams rp = renderParamsOf(d, call);
         const ShaderDescription description{rp.ccL, rp.ccH, rp.omL, rp.omH, rp.flags};
         const RasterShader::Texts texts = RasterShader::generateHLSL(description);
         // Both pressed in one frame: the pixel text.

@@ -311,6 +311,13 @@ inline RenderParams shaderParamsOf(const DrawCall& call, uint32_t flags) {
     return {call.colorCombinerH, call.colorCombinerL, call.otherModeL, call.otherModeH, flags};
 }
 
+// The words a draw call was drawn with: its submitted record when the
+// workload holds one, else the call's own words without flags.
+inline RenderParams renderParamsOf(const DrawData& data, const DrawCall& call) {
+    if (call.workloadIndex < data.renderParams.size()) return data.renderParams[call.workloadIndex];
+    return shaderParamsOf(call, 0);
+}
+
 struct Projection {
     uint32_t type = 0;
     uint32_t transformGroupIndex = 0;
