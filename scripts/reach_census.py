@@ -5,12 +5,13 @@ code refers to), each on a shrink-only list with its reason.
 
 Usage: reach_census.py --build DIR --source DIR --list FILE PROGRAM...
 
-DIR is a Ninja build of GCC's Debug with every function and global in a
-section of its own (the `asan` preset); each PROGRAM is a program target's
-file. The census links each program once more from its own objects and every
-object of the project's archives it links, with the linker's garbage
-collection printing the sections it drops, and joins the dropped functions
-of all programs: a function counts as reached when one program keeps it.
+DIR is a Ninja build of GCC's Debug with every function in a section of
+its own (the `asan` preset; globals keep their shared sections); each
+PROGRAM is a program target's file. The census links each program once more
+from its own objects and every object of the project's archives it links,
+with the linker's garbage collection printing the sections it drops, and
+joins the dropped functions of all programs: a function counts as reached
+when one program keeps it.
 Templates and inline functions (comdat sections, instantiated where they are
 used) and the lambdas of a function are left out; so is code whose source
 lies outside DIR's source tree or in the build folder.
