@@ -5,12 +5,13 @@ code refers to), each on a shrink-only list with its reason.
 
 Usage: reach_census.py --build DIR --source DIR --list FILE PROGRAM...
 
-DIR is a Ninja build of GCC's Debug with every function and global in a
-section of its own (the `asan` preset); each PROGRAM is a program target's
-file. The census links each program once more from its own objects and every
-object of the project's archives it links, with the linker's garbage
-collection printing the sections it drops, and joins the dropped functions
-of all programs: a function counts as reached when one program keeps it.
+DIR is a Ninja build of GCC's Debug with every function in a section of
+its own (the `asan` preset; globals keep their shared sections); each
+PROGRAM is a program target's file. The census links each program once more
+from its own objects and every object of the project's archives it links,
+with the linker's garbage collection printing the sections it drops, and
+joins the dropped functions of all programs: a function counts as reached
+when one program keeps it.
 Templates and inline functions (comdat sections, instantiated where they are
 used) and the lambdas of a function are left out; so is code whose source
 lies outside DIR's source tree or in the build folder.
@@ -429,6 +430,11 @@ def census_link(build, program, words, objects, copies, into):
     return dropped
 
 
+def unreached(found):
+    """The keys of `found` that no program keeps."""
+    return {k for k, (_, kept) in found.items() if not kept}
+
+
 def read_list(path):
     """(entries {(file, function): (line number, reason)}, comment lines, faults)."""
     entries, head, faults = {}, [], []
@@ -462,13 +468,13 @@ def targets_named(build, names):
 def check(path, build, found):
     """The faults of the list against the census, one message each."""
     entries, _, faults = read_list(path)
-    unreached = {k for k, (_, kept) in found.items() if not kept}
+    missed = unreached(found)
     regenerate = "FENNIK_CENSUS_REGENERATE=1 ctest --preset asan -R ReachCensus rewrites the list"
     named = {m.group(2) for _, reason in entries.values() if (m := REASON.match(reason)) and m.group(2)}
     known = targets_named(build, named)
     for key, (number, reason) in sorted(entries.items(), key=lambda e: e[1][0]):
         where = f"{path} line {number} ({key[0]} | {key[1]})"
-        if key not in unreached:
+        if key not in missed:
             now = f"is reached by {', '.join(sorted(found[key][1]))}" if key in found else "is no longer defined"
             faults.append(f"{where} {now}: take the line out ({regenerate})")
             continue
@@ -478,7 +484,7 @@ def check(path, build, found):
                           f"or remove it")
         elif m.group(2) and m.group(2) not in known:
             faults.append(f"{where} names the program {m.group(2)}, which the build does not make")
-    for key in sorted(unreached - entries.keys()):
+    for key in sorted(missed - entries.keys()):
         faults.append(f"{key[0]} | {key[1]} is reached by no shipped program ({', '.join(sorted(found[key][0]))} "
                       f"link it): wire it, remove it, or list it in {path} with its reason ({regenerate})")
     return faults
@@ -486,11 +492,11 @@ def check(path, build, found):
 
 def rewrite(path, found):
     entries, head, _ = read_list(path)
-    unreached = {k for k, (_, kept) in found.items() if not kept}
-    lines = {k: reason for k, (_, reason) in entries.items() if k in unreached}
+    missed = unreached(found)
+    lines = {k: reason for k, (_, reason) in entries.items() if k in missed}
     # A function that moved to another file keeps its reason.
-    moved = {k[1]: reason for k, (_, reason) in entries.items() if k not in unreached}
-    for key in unreached - lines.keys():
+    moved = {k[1]: reason for k, (_, reason) in entries.items() if k not in missed}
+    for key in missed - lines.keys():
         lines[key] = moved.get(key[1], "?")
     temporary = path + ".tmp"
     with open(temporary, "w") as f:
@@ -511,8 +517,7 @@ def main():
     args = parser.parse_args()
     entries, _, _ = read_list(args.list)
     found = census(args.build, args.source, args.programs, {name for _, name in entries})
-    unreached = [k for k, (_, kept) in found.items() if not kept]
-    print(f"census: {len(unreached)} functions of the project's code reached by no shipped program")
+    print(f"census: {len(unreached(found))} functions of the project's code reached by no shipped program")
     if os.environ.get("FENNIK_CENSUS_REGENERATE"):
         rewrite(args.list, found)
         return 0

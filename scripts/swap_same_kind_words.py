@@ -49,6 +49,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from list_call_targets import TOKEN, split_args  # noqa: E402
+from reach_census import link_command  # noqa: E402
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DECL = re.compile(r'^DECL\(0x([0-9A-F]+)u, "(\w+)", "[^"]*", \d+, "((?:[^"\\]|\\.)*)"', re.M)
@@ -268,15 +269,7 @@ class Build:
 
     def link_command(self, program):
         if program not in self.links:
-            out = subprocess.run(["ninja", "-C", self.build, "-t", "commands", program], capture_output=True,
-                                 text=True, check=True).stdout.strip().split("\n")[-1]
-            for part in out.split(" && "):
-                words = shlex.split(part)
-                if "-o" in words and words[words.index("-o") + 1] == program:
-                    self.links[program] = words
-                    break
-            else:
-                raise KeyError("no link command makes " + program)
+            self.links[program] = link_command(self.build, os.path.join(self.build, program))
         return self.links[program]
 
 

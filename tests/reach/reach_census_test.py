@@ -110,7 +110,7 @@ class ReachCensus(unittest.TestCase):
         shutil.rmtree(cls.top)
 
     def unreached(self):
-        return {k for k, (_, kept) in self.found.items() if not kept}
+        return reach_census.unreached(self.found)
 
     def test_objects_made_in_another_clone_name_this_clones_files(self):
         # A compiler cache serves one clone the objects it made for another,

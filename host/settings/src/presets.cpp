@@ -151,7 +151,7 @@ void apply_experience_at_start() {
         game.set_option_value(experience, ConfigValue{static_cast<uint32_t>(Experience::custom)});
         settings::applying_preset = false;
         update_preset_locks(Experience::custom);
-        if (!game.is_file_held()) game.save_config();
+        save_store(game, true);
         recomp::config::report_file_problem(
             "No experience was applied: " + game.get_file_name() + ", which holds the choice, could not be read. " +
             "Your settings in " + preset_target_config(graphics_group).get_file_name() + ", " +

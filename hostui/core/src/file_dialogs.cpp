@@ -50,10 +50,9 @@ void start_picker(platform::FileDialogMode mode, const FileDialogOptions& option
         std::printf("[hostui] a file picker is open already\n");
         return;
     }
-    // The thread of the picker before this one has handed its result over.
-    if (state.thread.joinable()) state.thread.join();
+    // A picker before this one was taken whole (take_closed): its thread is
+    // held here no more, and nothing is marked closed.
     state.open = true;
-    state.closed = false;
     state.finish = std::move(finish);
     platform::FileDialogRequest request;
     request.mode = mode;
