@@ -79,6 +79,85 @@ TEST_F(RdpState, ColoursAreStoredAsFractions) {
     EXPECT_FLOAT_EQ(rdp().primDepthStack.top().y, 1.0f);
 }
 
+TEST_F(RdpState, EveryChannelAndKeyComponentLandsInItsOwnPlace) {
+    const float f11 = 0x11 / 255.0f, f22 = 0x22 / 255.0f, f33 = 0x33 / 255.0f, f44 = 0x44 / 255.0f;
+    rdp().setEnvColor(0x11223344);
+    rdp().setFogColor(0x11223344);
+    rdp().setBlendColor(0x11223344);
+    rdp().setPrimColor(0, 0, 0x11223344);
+    for (const Prism::float4& c : {rdp().envColorStack.top(), rdp().fogColorStack.top(), rdp().blendColorStack.top(),
+                                   rdp().primColorStack.top().color}) {
+        EXPECT_FLOAT_EQ(c.x, f11);
+        EXPECT_FLOAT_EQ(c.y, f22);
+        EXPECT_FLOAT_EQ(c.z, f33);
+        EXPECT_FLOAT_EQ(c.w, f44);
+    }
+    rdp().setKeyR(0x11, 0x22, 0xFFF);
+    rdp().setKeyGB(0x33, 0x44, 0xFFF, 0x55, 0x66, 0xFFF);
+    EXPECT_FLOAT_EQ(rdp().keyCenter.x, f11);
+    EXPECT_FLOAT_EQ(rdp().keyScale.x, f22);
+    EXPECT_FLOAT_EQ(rdp().keyCenter.y, f33);
+    EXPECT_FLOAT_EQ(rdp().keyScale.y, f44);
+    EXPECT_FLOAT_EQ(rdp().keyCenter.z, 0x55 / 255.0f);
+    EXPECT_FLOAT_EQ(rdp().keyScale.z, 0x66 / 255.0f);
+    EXPECT_FLOAT_EQ(rdp().keyCenter.w, 0.0f);
+}
+
+TEST_F(RdpState, ExtendedFlagBitsAreSetApartAndEachMarksItsAttribute) {
+    struct Step {
+        void (*call)(Prism::RDP&);
+        uint32_t flags;
+    };
+    const Step steps[] = {
+        {[](Prism::RDP& r) { r.setExtendedFlagBits1to2(7); }, 0x6}, // only the low two bits of the value
+        {[](Prism::RDP& r) { r.setExtendedFlagBit3(true); }, 0xE},
+        {[](Prism::RDP& r) { r.setExtendedFlagBit0(true); }, 0xF},
+        {[](Prism::RDP& r) { r.setExtendedFlagBits1to2(1); }, 0xB},
+        {[](Prism::RDP& r) { r.setExtendedFlagBit3(false); }, 0x3},
+        {[](Prism::RDP& r) { r.setExtendedFlagBit0(false); }, 0x2},
+    };
+    for (const Step& step : steps) {
+        state->drawStatus.clearChanges();
+        step.call(rdp());
+        EXPECT_EQ(rdp().extendedFlags, step.flags);
+        EXPECT_EQ(changed(), 1u << Prism::DrawAttributeExtendedFlags);
+    }
+    rdp().resetExtended();
+    EXPECT_EQ(rdp().extendedFlags, 0u);
+}
+
+TEST_F(RdpState, ScissorLevelsKeepTheirModeAndOriginsAndTheExtendedResetClearsTheAlignments) {
+    rdp().setColorImage(0, 2, 320, 0x100000);
+    Prism::ExtendedAlignment wide;
+    wide.ulxOrigin = 0;
+    wide.lrxOrigin = 1024;
+    rdp().setScissorWithAlign(2, 0, 0, 0, 960, wide); // (0, 0, 1280, 960)
+    rdp().pushScissor();
+    EXPECT_EQ(rdp().scissorStack.depth, 2);
+    EXPECT_EQ(changed() & (1u << Prism::DrawAttributeScissor), 1u << Prism::DrawAttributeScissor);
+    rdp().setScissor(1, 40, 40, 400, 400);
+    EXPECT_EQ(rdp().scissorStack.top().lrxOrigin, 0x800);
+    state->drawStatus.clearChanges();
+    rdp().popScissor();
+    EXPECT_EQ(changed(), 1u << Prism::DrawAttributeScissor);
+    const Prism::ScissorLevel& level = rdp().scissorStack.top();
+    EXPECT_EQ(level.rect, (Prism::FixedRect{0, 0, 1280, 960}));
+    EXPECT_EQ(level.mode, 2);
+    EXPECT_EQ(level.ulxOrigin, 0);
+    EXPECT_EQ(level.lrxOrigin, 1024);
+
+    rdp().setRectAlign(wide);
+    rdp().setScissorAlign(wide);
+    rdp().setScissorAlignMode(7);
+    EXPECT_EQ(rdp().scissorAlignMode, 3);
+    rdp().resetExtended();
+    EXPECT_EQ(rdp().rectAlign.lrxOrigin, 0x800);
+    EXPECT_EQ(rdp().scissorAlign.ulxOrigin, 0x800);
+    EXPECT_EQ(rdp().scissorAlignMode, 0);
+    EXPECT_EQ(rdp().scissorStack.entries[0].ulxOrigin, 0x800);
+    EXPECT_EQ(rdp().scissorStack.entries[0].lrxOrigin, 0x800);
+}
+
 TEST_F(RdpState, ApplyOriginScalesTheColourImageWidth) {
     rdp().setColorImage(0, 2, 320, 0x100000);
     EXPECT_EQ(rdp().applyOrigin(100, 0x800), 100);
@@ -198,6 +277,48 @@ TEST_F(RdpState, ALoadFromTheDrawnRowsSplitsThePair) {
     rdp().checkFramebufferOverlap(drawnEnd - 2, drawnEnd + 64);
     EXPECT_TRUE(rdp().colorImageChanged);
     EXPECT_EQ(pair().flushReason, 1u);
+}
+
+TEST_F(RdpState, ADepthChangeEndsThePairWithItsOwnReason) {
+    startColorImage();
+    rdp().fillRect(0, 0, 40, 40);
+    const uint32_t pairs = workload().fbPairCount;
+    rdp().setDepthImage(0x240000);
+    rdp().fillRect(0, 0, 40, 40);
+    ASSERT_EQ(workload().fbPairCount, pairs + 1);
+    EXPECT_EQ(workload().fbPairs[pairs - 1].flushReason, 4u);
+    EXPECT_EQ(pair().depthAddress, 0x240000u);
+    EXPECT_EQ(pair().colorAddress, 0x100000u);
+    EXPECT_FALSE(rdp().depthImageChanged);
+}
+
+// A 32-bit colour image, so that its rows (1,280 bytes) and the depth rows
+// (640 bytes, two bytes a pixel) differ.
+TEST_F(RdpState, ALoadFromTheDrawnDepthRowsSplitsThePairOnlyOnceDepthWasWritten) {
+    rdp().setColorImage(0, 3, 320, 0x100000);
+    rdp().setDepthImage(0x200000);
+    rdp().checkImageChanges();
+    const uint32_t depthStart = 0x200000 + 10 * 640, depthEnd = 0x200000 + 20 * 640;
+    rdp().setOtherMode(0x00300000, 0x20); // fill, z-update
+    rdp().fillRect(0, 40, 1276, 79);      // rows 10 to 19
+    rdp().checkFramebufferOverlap(depthStart, depthStart + 64);
+    EXPECT_FALSE(rdp().depthImageChanged) << "the open rectangle has not written depth yet";
+
+    rdp().fillRect(0, 40, 1276, 79); // ends the first one, which wrote depth
+    ASSERT_TRUE(pair().depthWrite);
+    rdp().checkFramebufferOverlap(depthStart - 64, depthStart);
+    rdp().checkFramebufferOverlap(depthEnd, depthEnd + 64);
+    EXPECT_FALSE(rdp().depthImageChanged);
+    rdp().checkFramebufferOverlap(depthStart, depthStart + 64);
+    EXPECT_TRUE(rdp().depthImageChanged);
+    EXPECT_EQ(pair().flushReason, 2u); // not 1: the colour rows were not read
+
+    const uint32_t pairs = workload().fbPairCount;
+    rdp().checkImageChanges(); // the next pair, with the same images
+    EXPECT_EQ(workload().fbPairCount, pairs + 1);
+    EXPECT_EQ(pair().depthAddress, 0x200000u);
+    EXPECT_EQ(pair().colorSiz, 3);
+    EXPECT_FALSE(rdp().depthImageChanged);
 }
 
 } // namespace rdp_state_test
