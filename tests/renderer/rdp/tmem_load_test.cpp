@@ -217,6 +217,29 @@ TEST_F(TmemLoads, LoadsFromATrackedFramebufferCreateOneTileCopy) {
     EXPECT_EQ(state->pendingFramebufferOperations.size(), 1u);
 }
 
+TEST_F(TmemLoads, ATileIsTestedAgainstTrackedFramebuffersWithoutBeingLoaded) {
+    state->framebufferManager.get(0x100000, 2, 320, 240);
+    rdp().setTextureImage(0, 2, 320, 0x100000);
+    rdp().setTile(0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(rdp().loadTileFromFramebuffer(0, 0, 0, 15 << 2, 15 << 2));
+    EXPECT_FALSE(rdp().loadTileFromFramebuffer(0, 16 << 2, 0, 15 << 2, 15 << 2)); // lrs below uls
+    EXPECT_TRUE(drawData().loadOperations.empty());
+    EXPECT_TRUE(state->pendingFramebufferOperations.empty());
+
+    rdp().setTextureImage(0, 2, 320, 0x300000); // no framebuffer there
+    EXPECT_FALSE(rdp().loadTileFromFramebuffer(0, 0, 0, 15 << 2, 15 << 2));
+
+    // Reading rows the current pair has drawn ends the pair first.
+    rdp().setTextureImage(0, 2, 320, 0x100000);
+    rdp().fillRect(0, 0, 63 << 2, 15 << 2);
+    EXPECT_TRUE(rdp().loadTileFromFramebuffer(0, 0, 0, 15 << 2, 15 << 2));
+    EXPECT_TRUE(rdp().colorImageChanged);
+    EXPECT_EQ(pair().flushReason, 1u);
+
+    emulatorConfig.framebufferCopyWithGPU = false;
+    EXPECT_FALSE(rdp().loadTileFromFramebuffer(0, 0, 0, 15 << 2, 15 << 2));
+}
+
 TEST_F(TmemLoads, TextureImageHashesTheImageAsItLiesInMemory) {
     test::write_counting_bytes(rdram, image, 256);
     rdp().setTextureImage(0, 2, 8, image);
