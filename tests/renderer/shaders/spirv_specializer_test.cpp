@@ -1,8 +1,10 @@
 #include "shaders/spirv_specializer.h"
 
 #include <climits>
+#include <string>
 
 #include <gtest/gtest.h>
+#include <spirv-tools/libspirv.hpp>
 #include <spirv/unified1/spirv.hpp>
 
 #include "spirv_words.h"
@@ -236,6 +238,115 @@ TEST_F(SpecializerTest, UndeclaredIdsChangeNothing) {
     EXPECT_TRUE(hasConstant(out, 42));
     EXPECT_EQ(countOpcode(out, spv::OpConstantFalse), 1u);
     EXPECT_EQ(countOpcode(out, spv::OpDecorate), 0u);
+}
+
+// One operation over the specialization constants %a and %b (32-bit
+// unsigned), %p and %q (booleans) and %ai (32-bit signed), compared with
+// its expected value; the comparison decides a branch, so the block left
+// tells what the specialiser computed.
+std::vector<uint32_t> operationProgram(const std::string& operation, const std::string& comparison,
+                                       const std::string& expected) {
+    const std::string text = R"(
+               OpCapability Shader
+               OpMemoryModel Logical GLSL450
+               OpEntryPoint GLCompute %main "main"
+               OpExecutionMode %main LocalSize 1 1 1
+               OpName %yes "yes"
+               OpName %no "no"
+               OpDecorate %a SpecId 0
+               OpDecorate %b SpecId 1
+               OpDecorate %p SpecId 2
+               OpDecorate %q SpecId 3
+               OpDecorate %ai SpecId 4
+       %void = OpTypeVoid
+     %fnType = OpTypeFunction %void
+       %bool = OpTypeBool
+       %uint = OpTypeInt 32 0
+        %int = OpTypeInt 32 1
+       %true = OpConstantTrue %bool
+      %false = OpConstantFalse %bool
+          %a = OpSpecConstant %uint 0
+          %b = OpSpecConstant %uint 0
+          %p = OpSpecConstantTrue %bool
+          %q = OpSpecConstantTrue %bool
+         %ai = OpSpecConstant %int 0
+   %expected = )" + expected + R"(
+       %main = OpFunction %void None %fnType
+      %entry = OpLabel
+          %r = )" + operation + R"(
+       %same = )" + comparison + R"( %bool %r %expected
+               OpSelectionMerge %merge None
+               OpBranchConditional %same %yes %no
+        %yes = OpLabel
+               OpBranch %merge
+         %no = OpLabel
+               OpBranch %merge
+      %merge = OpLabel
+               OpReturn
+               OpFunctionEnd
+)";
+    std::vector<uint32_t> words;
+    const spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_1);
+    EXPECT_TRUE(tools.Assemble(text, &words)) << text;
+    return words;
+}
+
+TEST_F(SpecializerTest, EveryOperationOnConstantsFoldsToItsValue) {
+    struct Case {
+        const char* operation;
+        uint32_t a, b;
+        bool p, q;
+        uint32_t expected; // for a boolean result: 0 or 1
+        bool boolean = false;
+    };
+    const Case cases[] = {
+        {"OpIAdd %uint %a %b", 0xFFFFFFFFu, 2, false, false, 1},
+        {"OpISub %uint %a %b", 5, 7, false, false, 0xFFFFFFFEu},
+        {"OpIMul %uint %a %b", 0x10000u, 0x10001u, false, false, 0x10000u},
+        {"OpUDiv %uint %a %b", 0xFFFFFFF6u, 5, false, false, 858993457u},
+        {"OpSDiv %uint %a %b", 0xFFFFFFF6u, 5, false, false, 0xFFFFFFFEu},
+        {"OpBitcast %uint %ai", 0, 0, false, false, 0xFFFFFFF9u},
+        {"OpShiftRightLogical %uint %a %b", 0x80000000u, 33, false, false, 0x40000000u},
+        {"OpShiftRightArithmetic %uint %a %b", 0x80000000u, 4, false, false, 0xF8000000u},
+        {"OpShiftLeftLogical %uint %a %b", 3, 31, false, false, 0x80000000u},
+        {"OpBitwiseOr %uint %a %b", 0xF0, 0x0F, false, false, 0xFF},
+        {"OpBitwiseXor %uint %a %b", 0xFF, 0x0F, false, false, 0xF0},
+        {"OpBitwiseAnd %uint %a %b", 0xF0, 0x3C, false, false, 0x30},
+        {"OpNot %uint %a", 0x0F, 0, false, false, 0xFFFFFFF0u},
+        {"OpSelect %uint %p %a %b", 11, 22, true, false, 11},
+        {"OpSelect %uint %p %a %b", 11, 22, false, true, 22},
+        {"OpIEqual %bool %a %b", 5, 5, false, false, 1, true},
+        {"OpINotEqual %bool %a %b", 5, 5, false, false, 0, true},
+        {"OpUGreaterThan %bool %a %b", 0xFFFFFFFFu, 1, false, false, 1, true},
+        {"OpSGreaterThan %bool %a %b", 0xFFFFFFFFu, 1, false, false, 0, true},
+        {"OpUGreaterThanEqual %bool %a %b", 5, 5, false, false, 1, true},
+        {"OpSGreaterThanEqual %bool %a %b", 0xFFFFFFFFu, 0, false, false, 0, true},
+        {"OpULessThan %bool %a %b", 0xFFFFFFFFu, 1, false, false, 0, true},
+        {"OpSLessThan %bool %a %b", 0xFFFFFFFFu, 1, false, false, 1, true},
+        {"OpULessThanEqual %bool %a %b", 6, 5, false, false, 0, true},
+        {"OpSLessThanEqual %bool %a %b", 0xFFFFFFFFu, 0xFFFFFFFFu, false, false, 1, true},
+        {"OpLogicalOr %bool %p %q", 0, 0, true, false, 1, true},
+        {"OpLogicalAnd %bool %p %q", 0, 0, true, false, 0, true},
+        {"OpLogicalNot %bool %p", 0, 0, true, false, 0, true},
+        {"OpLogicalEqual %bool %p %q", 0, 0, true, false, 0, true},
+        {"OpLogicalNotEqual %bool %p %q", 0, 0, true, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " with " + std::to_string(c.a) + ", " + std::to_string(c.b) +
+                     (c.p ? ", true" : ", false") + (c.q ? ", true" : ", false"));
+        const std::string expected = c.boolean ? (c.expected ? "OpConstantTrue %bool" : "OpConstantFalse %bool")
+                                               : "OpConstant %uint " + std::to_string(c.expected);
+        input = operationProgram(c.operation, c.boolean ? "OpLogicalEqual" : "OpIEqual", expected);
+        module.clear();
+        ASSERT_TRUE(module.parse(input.data(), input.size() * 4));
+        const Specialised result =
+            run({{0, {c.a}}, {1, {c.b}}, {2, {c.p ? 1u : 0u}}, {3, {c.q ? 1u : 0u}}, {4, {uint32_t(-7)}}});
+        ASSERT_TRUE(result.ok) << result.errors;
+        EXPECT_EQ(countOpcode(result.words, spv::OpBranchConditional), 0u) << "not folded";
+        const std::vector<Instruction> list = instructions(result.words);
+        EXPECT_TRUE(hasLabel(list, named("yes")));
+        EXPECT_FALSE(hasLabel(list, named("no")));
+    }
 }
 
 } // namespace
