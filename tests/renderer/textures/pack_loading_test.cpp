@@ -51,6 +51,10 @@ TEST_F(PackLoading, TheLaterSourceWinsAndTheEarlierServesTheRest) {
     const auto b = pack("b", database_json(5, {{"10", "b1.png"}}));
     write_file(b / "b1.png", png_file(12, 4, 3));
     ASSERT_TRUE(load({a, b}));
+    // Known to any loaded pack, the earlier included.
+    EXPECT_TRUE(cache->hasTexture(0x10));
+    EXPECT_TRUE(cache->hasTexture(0x20));
+    EXPECT_FALSE(cache->hasTexture(0x30));
     upload(0x10);
     upload(0x20);
     EXPECT_EQ(replacedWidth(0x10), 12.0f);
