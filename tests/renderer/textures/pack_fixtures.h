@@ -159,6 +159,10 @@ protected:
         const Prism::TextureLookup found = lookup(hash);
         return found.textureReplaced ? found.textureDimensions.x : 0.0f;
     }
+    float replacedHeight(uint64_t hash) {
+        const Prism::TextureLookup found = lookup(hash);
+        return found.textureReplaced ? found.textureDimensions.y : 0.0f;
+    }
     // Puts a closed gate in front of the first pack's files; call while no
     // stream thread works (after a load).
     GatedFileSystem& gateFirstPack() {

@@ -51,6 +51,10 @@ TEST_F(PackLoading, TheLaterSourceWinsAndTheEarlierServesTheRest) {
     const auto b = pack("b", database_json(5, {{"10", "b1.png"}}));
     write_file(b / "b1.png", png_file(12, 4, 3));
     ASSERT_TRUE(load({a, b}));
+    // Known to any loaded pack, the earlier included.
+    EXPECT_TRUE(cache->hasTexture(0x10));
+    EXPECT_TRUE(cache->hasTexture(0x20));
+    EXPECT_FALSE(cache->hasTexture(0x30));
     upload(0x10);
     upload(0x20);
     EXPECT_EQ(replacedWidth(0x10), 12.0f);
@@ -201,6 +205,40 @@ TEST_F(ReplacementLookup, StreamShowsTheLowMipThenTheFullImage) {
     EXPECT_EQ(snapshot.replacements[lookup(0x10).textureIndex], snapshot.replacements[lookup(0x20).textureIndex]);
     EXPECT_TRUE(lookup(0x10).halfShift);
     EXPECT_FALSE(lookup(0x20).halfShift);
+}
+
+// The pool is trimmed at the end of every batch: an image no slot uses any
+// more goes once the pool is over its limit, one in use stays, and the next
+// texture that needs the dropped image reads it again.
+TEST_F(ReplacementLookup, AnUnusedImageOverTheLimitIsDroppedAfterTheNextBatch) {
+    const auto a = pack("a", database_json(5, {{"10", "a.png"}, {"20", "b.png"}}));
+    write_file(a / "a.png", png_file(8, 8, 1));
+    write_file(a / "b.png", png_file(8, 16, 2));
+    ASSERT_TRUE(load({a}));
+    cache->setMemoryLimit(0);
+    const auto stats = [&] {
+        uint64_t used = 0, cached = 0, limit = 0;
+        cache->getMemoryStats(used, cached, limit);
+        return std::pair{used, cached};
+    };
+    constexpr uint64_t aBytes = 8 * 256, bBytes = 16 * 256; // rows staged 256 bytes apart
+
+    upload(0x10);
+    ASSERT_EQ(replacedWidth(0x10), 8.0f);
+    EXPECT_EQ(stats(), (std::pair{aBytes, aBytes})) << "an image in use is never dropped";
+    std::vector<uint64_t> evicted;
+    ASSERT_TRUE(cache->evict(100, evicted));
+    EXPECT_EQ(stats(), (std::pair{uint64_t(0), aBytes})) << "released, kept until a batch ends";
+
+    upload(0x20);
+    EXPECT_EQ(replacedHeight(0x20), 16.0f);
+    EXPECT_EQ(stats(), (std::pair{bBytes, bBytes}));
+    EXPECT_EQ(packs().getFromRelativePath(0, "a.png"), nullptr);
+    EXPECT_NE(packs().getFromRelativePath(0, "b.png"), nullptr);
+
+    upload(0x10);
+    EXPECT_EQ(replacedWidth(0x10), 8.0f);
+    EXPECT_EQ(stats(), (std::pair{aBytes + bBytes, aBytes + bBytes}));
 }
 
 TEST_F(ReplacementLookup, AnOlderVersionPackFindsTheTextureByItsOwnHash) {

@@ -169,6 +169,28 @@ TEST_F(ReplacementEditing, DefaultsChangeOnlyRecordsThatFollowThem) {
     EXPECT_TRUE(database().getReplacement(0x99).hashes.prism.empty());
 }
 
+// A shift edit reaches the texture already showing the entry's image. The
+// upload of another texture is the barrier: its batch takes the checks the
+// edit queued.
+TEST_F(ReplacementEditing, ShiftEditsReachTheTextureShowingTheEntry) {
+    upload(0x10);
+    ASSERT_EQ(replacedWidth(0x10), 2.0f);
+    uint64_t barrier = 0xE0;
+    const auto halfShiftAfterTheNextBatch = [&] {
+        upload(barrier++);
+        return lookup(0x10).halfShift;
+    };
+    cache->setReplacementShift(0x10, ReplacementShift::None);
+    EXPECT_FALSE(halfShiftAfterTheNextBatch());
+    cache->setReplacementShift(0x10, ReplacementShift::Half);
+    EXPECT_TRUE(halfShiftAfterTheNextBatch());
+    cache->setReplacementShift(0x10, ReplacementShift::Auto);
+    cache->setDefaultShift(ReplacementShift::None);
+    EXPECT_FALSE(halfShiftAfterTheNextBatch()) << "an entry on Auto follows the default";
+    cache->setDefaultShift(ReplacementShift::Half);
+    EXPECT_TRUE(halfShiftAfterTheNextBatch());
+}
+
 TEST_F(ReplacementEditing, UnusedEntriesGoButMissingFilesStay) {
     test::write_text(root / "prism.json",
                      database_json(5, {{"1", "missing.png"}, {"0000000000000002", ""}, {"3", ""}}));
