@@ -1,7 +1,6 @@
 #include "prism/texture_cache.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -110,9 +109,9 @@ bool planDDSStaging(const uint8_t* bytes, size_t byteCount, StagingLayout& layou
     // The texture is made of depth 1, so its chain halves the width and the
     // height only; a file announcing more levels than that chain holds asks
     // for a texture no graphics kit can make.
-    const uint32_t chainLevels = uint32_t(std::bit_width(std::max(dds.width, dds.height)));
     if (kitFormat == rhi::RenderFormat::UNKNOWN || dimension == rhi::RenderTextureDimension::UNKNOWN ||
-        blockBytes == 0 || dds.width == 0 || dds.height == 0 || dds.mipCount == 0 || dds.mipCount > chainLevels) {
+        blockBytes == 0 || dds.width == 0 || dds.height == 0 || dds.mipCount == 0 ||
+        dds.mipCount > mipChainLevels(dds.width, dds.height)) {
         return false;
     }
     uint32_t bw = 1, bh = 1;
