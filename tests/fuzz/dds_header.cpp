@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Prism::StagingLayout layout;
     if (!Prism::planDDSStaging(bytes.get(), size, layout)) return 0;
-    if (layout.dataOffset > size || layout.levels.empty() || layout.levels.size() > 32) std::abort();
+    if (layout.dataOffset > size || layout.levels.empty() ||
+        layout.levels.size() > Prism::mipChainLevels(layout.width, layout.height)) {
+        std::abort();
+    }
     const uint64_t dataSize = size - layout.dataOffset;
     for (const Prism::StagingLevel& level : layout.levels) {
         if (level.width == 0 || level.height == 0 || level.width > layout.width || level.height > layout.height) {

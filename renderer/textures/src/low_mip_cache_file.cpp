@@ -18,12 +18,6 @@ uint32_t readWord(const uint8_t* bytes) {
     return value;
 }
 
-uint32_t mipCountLimit(uint32_t width, uint32_t height) {
-    uint32_t count = 1;
-    for (uint32_t side = std::max(width, height); side > 1; side >>= 1) count++;
-    return count;
-}
-
 // Checks one level's footprint against its stated bytes: the copy then
 // reads nothing outside the mip.
 bool planLevel(LowMipCacheLevel& level, uint32_t mipSize, uint32_t rowPitch, uint32_t texelBytes, bool blocks) {
@@ -69,7 +63,7 @@ bool parseLowMipCache(const uint8_t* bytes, size_t byteCount, const std::functio
         const bool blocks = rhi::renderFormatIsBlockCompressed(record.format);
         if (!skipped && (record.format == rhi::RenderFormat::UNKNOWN || texelBytes == 0 || record.width == 0 ||
                          record.height == 0 || record.width > largestSide || record.height > largestSide ||
-                         mipCount == 0 || mipCount > mipCountLimit(record.width, record.height))) {
+                         mipCount == 0 || mipCount > mipChainLevels(record.width, record.height))) {
             return false;
         }
         for (uint32_t i = 0; i < mipCount; i++) {

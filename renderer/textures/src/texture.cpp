@@ -106,8 +106,12 @@ bool planDDSStaging(const uint8_t* bytes, size_t byteCount, StagingLayout& layou
     const rhi::RenderTextureDimension dimension = toRenderDimension(dds.type);
     // The real block size: typeless block formats are laid out like the others.
     const uint32_t blockBytes = rhi::renderFormatSize(kitFormat);
+    // The texture is made of depth 1, so its chain halves the width and the
+    // height only; a file announcing more levels than that chain holds asks
+    // for a texture no graphics kit can make.
     if (kitFormat == rhi::RenderFormat::UNKNOWN || dimension == rhi::RenderTextureDimension::UNKNOWN ||
-        blockBytes == 0 || dds.width == 0 || dds.height == 0 || dds.mipCount == 0 || dds.mipCount > 32) {
+        blockBytes == 0 || dds.width == 0 || dds.height == 0 || dds.mipCount == 0 ||
+        dds.mipCount > mipChainLevels(dds.width, dds.height)) {
         return false;
     }
     uint32_t bw = 1, bh = 1;
@@ -123,9 +127,8 @@ bool planDDSStaging(const uint8_t* bytes, size_t byteCount, StagingLayout& layou
     uint64_t running = 0;
     for (uint32_t i = 0; i < dds.mipCount; i++) {
         StagingLevel& level = levels[i];
-        const uint32_t shift = std::min(i, 31u);
-        level.width = std::max(dds.width >> shift, 1u);
-        level.height = std::max(dds.height >> shift, 1u);
+        level.width = std::max(dds.width >> i, 1u);
+        level.height = std::max(dds.height >> i, 1u);
         level.sourcePitch = ddsRowPitch(dds, i);
         level.sourceOffset = ddsSubresourceOffset(dds, i, 0);
         level.sourceRows = ceilDiv(level.height, bh);

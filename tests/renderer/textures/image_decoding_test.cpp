@@ -218,6 +218,8 @@ TEST_F(ImageDecoding, OtherAndDamagedFilesGiveNoTexture) {
         {"DDS of a format the kit lacks (sRGB)", dds(29, 4, 4, 1, pattern(64, 0))},
         {"DDS cube map", [] { auto cube = dds(28, 4, 4, 1, pattern(6 * 64, 0)); cube[136] = 4; return cube; }()},
         {"DDS with 40 levels", dds(28, 4, 4, 40, pattern(4096, 0))},
+        // 4 x 4 halves into three levels; a fourth 1 x 1 level has its data.
+        {"DDS with more levels than its size halves into", dds(28, 4, 4, 4, pattern(64 + 16 + 4 + 4, 0))},
     };
     auto* kept = staging.get();
     for (const auto& row : rows) {

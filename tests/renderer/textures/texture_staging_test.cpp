@@ -89,6 +89,8 @@ TEST(TextureStaging, RefusedFilesGiveNoLayout) {
         {"levels cut", dds(28, 4, 4, 2, pattern(4 * 4 * 4, 0))},
         {"no kit format", dds(29, 4, 4, 1, pattern(64, 0))},
         {"zero width", dds(28, 0, 4, 1, pattern(64, 0))},
+        {"a level past 1 x 1", dds(28, 4, 4, 4, pattern(64 + 16 + 4 + 4, 0))},
+        {"a level past 1 x 1 of a wide image", dds(28, 8, 1, 5, pattern(32 + 16 + 8 + 4 + 4, 0))},
         {"cube map", [] { auto cube = dds(28, 4, 4, 1, pattern(6 * 64, 0)); cube[136] = 4; return cube; }()},
     };
     for (const auto& row : rows) {
@@ -96,6 +98,11 @@ TEST(TextureStaging, RefusedFilesGiveNoLayout) {
         EXPECT_FALSE(Prism::planDDSStaging(row.file.data(), row.file.size(), layout)) << row.name;
         EXPECT_TRUE(layout.levels.empty()) << row.name;
     }
+    // The whole chain down to 1 x 1 is the file's to have.
+    const std::vector<uint8_t> wholeChain = dds(28, 8, 1, 4, pattern(32 + 16 + 8 + 4, 0));
+    Prism::StagingLayout layout;
+    EXPECT_TRUE(Prism::planDDSStaging(wholeChain.data(), wholeChain.size(), layout));
+    EXPECT_EQ(layout.levels.size(), 4u);
 }
 
 TEST(TextureStaging, BytesPerPixelOfKitFormats) {

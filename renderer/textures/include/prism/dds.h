@@ -2,6 +2,7 @@
 // DDS files of replacement packs: the header (legacy, or with the DX10
 // extension) read into a descriptor, the DXGI format table, and where each
 // level of the image data lies.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,6 +41,12 @@ uint32_t ddsBitsPerPixelOrBlock(uint32_t dxgiFormat);
 void ddsBlockSize(uint32_t dxgiFormat, uint32_t& blockWidth, uint32_t& blockHeight);
 // Whole blocks (or rows, pitches) that `value` takes at `step` apiece.
 inline uint64_t ceilDiv(uint64_t value, uint64_t step) { return (value + step - 1) / step; }
+// Levels of a whole mip chain of a 2-D image, halving down to 1 x 1: the
+// most a texture of that size can have.
+inline uint32_t mipChainLevels(uint32_t width, uint32_t height) {
+    const uint32_t side = width > height ? width : height;
+    return side == 0 ? 1 : uint32_t(std::bit_width(side));
+}
 
 // Packed bytes of one row of blocks of a level.
 uint64_t ddsRowPitch(uint32_t width, uint32_t bitsPerPixelOrBlock, uint32_t blockWidth, uint32_t mip);

@@ -50,7 +50,8 @@ struct StagingLayout {
 // One level of RGBA8 rows `rowPitch` bytes apart.
 StagingLayout planRGBA32Staging(uint32_t width, uint32_t height, uint32_t rowPitch);
 // False for a refused header, a format or shape the kit has no texture for,
-// a zero size, or a file shorter than the levels it announces. Block formats
+// a zero size, more levels than its width and height halve into, or a file
+// shorter than the levels it announces. Block formats
 // are laid out in their real block size, typeless ones like the rest.
 bool planDDSStaging(const uint8_t* bytes, size_t byteCount, StagingLayout& layout);
 
@@ -78,7 +79,8 @@ struct Texture {
 
     // False, leaving the record and the staging slot as they were, for a
     // refused header, a format or shape the kit has no texture for, a zero
-    // size, or a file shorter than the levels it announces.
+    // size, more levels than its size halves into, or a file shorter than
+    // the levels it announces.
     bool setDDS(rhi::RenderDevice* device, rhi::RenderCommandList* commandList, const uint8_t* bytes,
                 size_t byteCount, std::unique_ptr<rhi::RenderBuffer>& uploadBuffer,
                 rhi::RenderPool* uploadPool = nullptr, std::mutex* uploadPoolMutex = nullptr);
