@@ -1487,8 +1487,8 @@ TEST_F(RoomStart, FollowLightAndItsHandlerObject) {
 TEST_F(RoomStart, DelayedEventsWaitTheirDrawnTicks) {
     make_objects();
     draws->script_u32({0xFF, 0x80});
-    call(timed_point_spawn_flag1, 0xFFFFFFFBu, 6u, 0xFFFFFFF9u, 8u);
-    call(timed_point_spawn_b, 1u, 2u, 3u, 4u, 0u);
+    call(delayed_event_spawn_b, 0xFFFFFFFBu, 6u, 0xFFFFFFF9u, 8u);
+    call(delayed_event_spawn_with_byte, 1u, 2u, 3u, 4u, 0u);
     ASSERT_EQ(objects_made().size(), 2u);
     const int16_t lives[] = {137, 10};
     const uint8_t bytes[] = {1, 0};
