@@ -498,6 +498,9 @@ TEST_F(RoomStart, ColourSlotsRunOutAtFive) {
     EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 2, 3, 4, -1}));
     // 0x15009F74's slot: (1, 0.1, 100 x 3 towards 255, 100, 100).
     EXPECT_EQ(read_u32(et::effect_table + effect_table_entry::speed.offset), float_bits(0.1f));
+    EXPECT_EQ(read_u32(et::effect_table + effect_table_entry::mode.offset), 1u);
+    EXPECT_EQ(colour_at(et::effect_table + effect_table_entry::colour_a.offset), (std::array<uint8_t, 3>{100, 100, 100}));
+    EXPECT_EQ(colour_at(et::effect_table + effect_table_entry::colour_b.offset), (std::array<uint8_t, 3>{255, 100, 100}));
     write_u32(et::effect_table_count, 2);
     make_objects();
     refuse = true;
