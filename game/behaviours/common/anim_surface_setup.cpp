@@ -64,7 +64,8 @@ uint32_t write_point(uint8_t* rdram, recomp_context* ctx, uint32_t n, uint32_t g
                                             static_cast<uint32_t>(y), static_cast<uint32_t>(z), range, variant, parity));
 }
 
-// Points at the pattern table's first `count` (u, v) pairs across the face.
+// Points at the pattern table's first `count` (u, v) pairs across the face;
+// the corners' differences are taken in integers before the float steps.
 uint32_t fill_from_pattern(uint8_t* rdram, recomp_context* ctx, const BuilderArgs& a, uint32_t range) {
     const Corner p0 = corner(rdram, a.face, 0), p1 = corner(rdram, a.face, 1), p2 = corner(rdram, a.face, 2);
     uint32_t n = a.next;
@@ -80,6 +81,8 @@ uint32_t fill_from_pattern(uint8_t* rdram, recomp_context* ctx, const BuilderArg
     return n;
 }
 
+// Pattern points with no random scroll size, then the group's frame count
+// (set also when there are no points).
 void fixed_fill(uint8_t* rdram, recomp_context* ctx, uint8_t frames) {
     const BuilderArgs a = builder_args(rdram, ctx);
     const uint32_t n = fill_from_pattern(rdram, ctx, a, 0);
@@ -270,23 +273,7 @@ RECOMP_FUNC void anim_surface_fill_fixed_8(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void anim_surface_fill_fixed_33(uint8_t* rdram, recomp_context* ctx) { fixed_fill(rdram, ctx, 33); }
 
-RECOMP_FUNC void scatter_face_pattern(uint8_t* rdram, recomp_context* ctx) {
-    // The corners' differences are taken in integers before the float steps.
-    const BuilderArgs a = builder_args(rdram, ctx);
-    const Corner p0 = corner(rdram, a.face, 0), p1 = corner(rdram, a.face, 1), p2 = corner(rdram, a.face, 2);
-    uint32_t n = a.next;
-    for (int32_t k = 0; k < a.parameter; k++) {
-        const float u = read_f32(rdram, pattern_pairs + 8 * k), w = read_f32(rdram, pattern_pairs + 8 * k + 4);
-        const auto axis = [&](int32_t c0, int32_t c1, int32_t c2) {
-            const float p = static_cast<float>(c0) + static_cast<float>(c1 - c0) * u;
-            return trunc_w_s(p + (static_cast<float>(c2) - p) * w);
-        };
-        n = write_point(rdram, ctx, n, a.group, a.shade, axis(p0.x, p1.x, p2.x), axis(p0.y, p1.y, p2.y),
-                        axis(p0.z, p1.z, p2.z), 0, a.variant, n);
-    }
-    write_u8(rdram, asd::kind_frame_counts + a.group, 87);
-    ctx->r2 = n;
-}
+RECOMP_FUNC void scatter_face_pattern(uint8_t* rdram, recomp_context* ctx) { fixed_fill(rdram, ctx, 87); }
 
 RECOMP_FUNC void anim_surface_fill_centre(uint8_t* rdram, recomp_context* ctx) {
     const BuilderArgs a = builder_args(rdram, ctx);

@@ -43,10 +43,10 @@ RECOMP_FUNC void light_entity_setup(uint8_t* rdram, recomp_context* ctx) {
                                                       static_cast<int32_t>(read_s16(rdram, e + 2)),
                                                       static_cast<int32_t>(read_s16(rdram, e + 4)), (w1c >> 8) & 0xFF,
                                                       r, g, b, (w18 >> 24) & 0x7F, w18 >> 31, (w20 >> 16) & 0xFF));
-        if (light != 0 && (w20 & 0xFFFF) != 0) fn::light_behaviour_dispatch(rdram, ctx, ptr(light), w20 & 0xFFFF);
+        if (light != 0 && (w20 & 0xFFFF) != 0) fn::light_starter_dispatch(rdram, ctx, ptr(light), w20 & 0xFFFF);
     } else if (kind == ambient_kind) {
         fn::ambient_color_request(rdram, ctx, r, g, b, 0u);
-        if (w20 != 0) fn::ambient_behaviour_dispatch(rdram, ctx, w20);
+        if (w20 != 0) fn::ambient_handler_dispatch(rdram, ctx, w20);
     } else {
         for (uint32_t c = 0; c < 3; c++) {
             write_u8(rdram, rs::default_colour_a + c, static_cast<uint8_t>(w18 >> (8 * c)));
@@ -57,7 +57,7 @@ RECOMP_FUNC void light_entity_setup(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
-RECOMP_FUNC void light_behaviour_dispatch(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void light_starter_dispatch(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t light = U32(ctx->r4);
     const int32_t index = S32(ctx->r5);
     if (index < 1 || index > starter_count) return;
@@ -65,7 +65,7 @@ RECOMP_FUNC void light_behaviour_dispatch(uint8_t* rdram, recomp_context* ctx) {
     if (routine != 0) call_address(rdram, ctx, routine, light, static_cast<uint32_t>(index));
 }
 
-RECOMP_FUNC void ambient_behaviour_dispatch(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void ambient_handler_dispatch(uint8_t* rdram, recomp_context* ctx) {
     const int32_t index = S32(ctx->r4);
     if (index < 1 || index > ambient_handler_count) return;
     const vaddr routine = read_u32(rdram, ambient_handlers + 4 * index);
@@ -76,8 +76,8 @@ namespace {
 const GameFunction functions[] = {
     GAME_FUNC(level_entity_lights_setup, 0x150092DC, 88),
     GAME_FUNC(light_entity_setup, 0x15009334, 676),
-    GAME_FUNC(light_behaviour_dispatch, 0x1500A94C, 68),
-    GAME_FUNC(ambient_behaviour_dispatch, 0x1500AB5C, 68),
+    GAME_FUNC(light_starter_dispatch, 0x1500A94C, 68),
+    GAME_FUNC(ambient_handler_dispatch, 0x1500AB5C, 68),
 };
 } // namespace
 

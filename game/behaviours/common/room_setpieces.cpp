@@ -241,7 +241,7 @@ RECOMP_FUNC void room_clear_colour_setup(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void delayed_event_spawn(uint8_t* rdram, recomp_context* ctx) {
-    fn::timed_point_spawn_flag1(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
+    fn::delayed_event_spawn_b(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
 }
 
 RECOMP_FUNC void room_switch_event(uint8_t* rdram, recomp_context* ctx) {

@@ -213,13 +213,13 @@ RECOMP_FUNC void timed_point_spawn(uint8_t* rdram, recomp_context* ctx) {
     delayed_event(rdram, ctx, v, static_cast<uint8_t>(arg_word(rdram, ctx, 4)));
 }
 
-RECOMP_FUNC void timed_point_spawn_flag1(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void delayed_event_spawn_b(uint8_t* rdram, recomp_context* ctx) {
     const int16_t v[4] = {static_cast<int16_t>(ctx->r4), static_cast<int16_t>(ctx->r5), static_cast<int16_t>(ctx->r6),
                           static_cast<int16_t>(ctx->r7)};
     delayed_event(rdram, ctx, v, 1);
 }
 
-RECOMP_FUNC void timed_point_spawn_b(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void delayed_event_spawn_with_byte(uint8_t* rdram, recomp_context* ctx) {
     fn::timed_point_spawn(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4));
 }
 
@@ -317,8 +317,8 @@ RECOMP_FUNC void decal_anim_at_point(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void level_setup_segments(uint8_t* rdram, recomp_context* ctx) {
-    fn::timed_point_spawn_flag1(rdram, ctx, 5650u, word(-1363), word(-732), word(-1695));
-    fn::timed_point_spawn_flag1(rdram, ctx, 5683u, word(-1363), word(-962), word(-1695));
+    fn::delayed_event_spawn_b(rdram, ctx, 5650u, word(-1363), word(-732), word(-1695));
+    fn::delayed_event_spawn_b(rdram, ctx, 5683u, word(-1363), word(-962), word(-1695));
     const float y = k(rdram, 0x80096250);
     const std::pair<vaddr, float> decals[] = {{0x80096254, 0.0f}, {0x80096258, -78.0f}, {0x8009625C, -664.0f}, {0x80096260, -740.0f}};
     for (uint32_t i = 0; i < 4; i++) {
@@ -354,7 +354,7 @@ RECOMP_FUNC void level_setup_segments(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void level_setup_columns(uint8_t* rdram, recomp_context* ctx) {
     const std::pair<uint8_t, vaddr> columns[] = {{1, 0x80096320}, {2, 0x80096338}, {3, 0x80096350}, {5, 0x80096380}};
     for (const auto& [kind, box] : columns) column_from_box(rdram, ctx, kind, box);
-    for (const auto& p : column_points) fn::timed_point_spawn_b(rdram, ctx, word(p[0]), word(p[1]), word(p[2]),
+    for (const auto& p : column_points) fn::delayed_event_spawn_with_byte(rdram, ctx, word(p[0]), word(p[1]), word(p[2]),
                                                                 word(p[3]), word(p[4]));
     const vaddr bytes[] = {0x800DCD20, 0x800DCD21, 0x800DCD22, 0x800DCD28, 0x800DCD29, 0x800DCD2A, 0x800DCD3C, 0x800DCD3D};
     for (uint32_t i = 0; i < 8; i++) write_f32(rdram, env_floats + 4 * i, static_cast<float>(read_u8(rdram, bytes[i])));
@@ -461,9 +461,9 @@ const GameFunction functions[] = {
     GAME_FUNC(char_follow_object_69, 0x1500EE18, 0),
     GAME_FUNC(entity_follow_object_70, 0x1500EE94, 0),
     GAME_FUNC(decal_anim_at_point, 0x1500F290, 0),
-    GAME_FUNC(timed_point_spawn_flag1, 0x1500F378, 148),
+    GAME_FUNC(delayed_event_spawn_b, 0x1500F378, 148),
     GAME_FUNC(level_setup_segments, 0x1500F40C, 0),
-    GAME_FUNC(timed_point_spawn_b, 0x1500F9D0, 148),
+    GAME_FUNC(delayed_event_spawn_with_byte, 0x1500F9D0, 148),
     GAME_FUNC(level_setup_columns, 0x1500FA64, 0),
     GAME_FUNC(flicker_list_create, 0x1500FE30, 0),
     GAME_FUNC(level_texcoord_anim_start, 0x1500FF9C, 0),

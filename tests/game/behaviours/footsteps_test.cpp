@@ -438,6 +438,8 @@ TEST_F(Footsteps, SplashRingAndItsPieces) {
     call(game::step_splash_ring, c_, 2u, 0u);
     ASSERT_EQ(calls(game::fn::ring_spawn_callback), 1u);
     const auto& r = captured(game::fn::ring_spawn_callback)[0];
+    EXPECT_EQ(r.arg_float(0), 23.0f);
+    EXPECT_EQ(r.arg_float(1), 1023.0f);
     EXPECT_EQ(r.arg_float(2), -23.0f);
     EXPECT_EQ(r.arg_float(3), 5.5f);
     EXPECT_EQ((std::vector<uint32_t>(r.args.begin() + 4, r.args.begin() + 12)),
@@ -463,7 +465,7 @@ TEST_F(Footsteps, SplashRingAndItsPieces) {
     EXPECT_EQ(t.real(0x24), -2.0f);
     EXPECT_EQ(t.real(0x28), 101.0f);
     EXPECT_EQ(t.real(0x2C), 101.0f);
-    EXPECT_EQ(t.real(0x34), 2.0f);
+    EXPECT_EQ((std::array<float, 3>{t.real(0x30), t.real(0x34), t.real(0x38)}), (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(t.word(0x3C), 0u);  // unset bytes are zero
     EXPECT_EQ(t.word(0x58), 0x0E45u);
     EXPECT_EQ(t.word(0x60), 0x03030AFFu);
@@ -471,6 +473,10 @@ TEST_F(Footsteps, SplashRingAndItsPieces) {
     // Speed (0.5 * 396 + 202) * 0.5 = 200 at pitch 5 - 11 = -6 along angle 64.
     const float vx = t.real(0x48), vy = t.real(0x4C), vz = t.real(0x50);
     EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), 200.0f, 0.5f);
+    // Angle 64 points along x; the negative pitch lifts the piece.
+    EXPECT_GT(vx, 190.0f);
+    EXPECT_GT(vy, 20.0f);
+    EXPECT_NEAR(vz, 0.0f, 0.5f);
     EXPECT_EQ((std::vector<uint32_t>{t.u32("kind"), t.u32("payload"), t.u32("tag"), t.u32("group")}),
               (std::vector<uint32_t>{1, 4, 0x42, 1}));
     EXPECT_EQ(read_f32(effect + 0xA8), 0.75f);

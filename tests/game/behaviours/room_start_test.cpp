@@ -4,6 +4,7 @@
 // thinning and slot reset, the surface points on planted faces and group
 // data, and the per-room set-ups and set pieces over recording creators.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -237,11 +238,12 @@ TEST_F(RoomStart, EmptyTableMakesNoCalls) {
     EXPECT_EQ(read_u8(rs::default_colour_a), 9);
 }
 
-TEST_F(RoomStart, OverlappingAmbientZonesListTheHigherIndexFirst) {
-    entities(3);
+TEST_F(RoomStart, OverlappingZonesListTheHigherIndexFirstEachInItsOwnList) {
+    entities(4);
     kind(0, 15);
     kind(1, 3);
     kind(2, 15);
+    kind(3, 24);
     call(level_entity_lights_setup);
     const vaddr first = read_u32(rs::ambient_zone_list);
     ASSERT_NE(first, 0u);
@@ -249,9 +251,27 @@ TEST_F(RoomStart, OverlappingAmbientZonesListTheHigherIndexFirst) {
     const vaddr second = read_u32(first);
     EXPECT_EQ(read_u32(second + 4), entity(0));
     EXPECT_EQ(read_u32(second), 0u);
-    EXPECT_EQ(read_u32(rs::light_zone_list), 0u);
+    const vaddr light_zone = read_u32(rs::light_zone_list);
+    ASSERT_NE(light_zone, 0u);
+    EXPECT_EQ(read_u32(light_zone + 4), entity(3));
+    EXPECT_EQ(read_u32(light_zone), 0u);
     // Zones are not marked live.
     EXPECT_EQ(read_u8(entity(0) + 0x16), 0);
+    EXPECT_EQ(read_u8(entity(3) + 0x16), 0);
+}
+
+// A light that cannot be made ends the entity: no starter runs.
+TEST_F(RoomStart, LightThatCannotBeMadeStartsNothing) {
+    neighbours.fake(game::fn::light_add_forward, 0);
+    constexpr vaddr starter = 0x15500100;
+    neighbours.fake(starter);
+    write_u32(entity_light_data::light_starters + 4 * 7, starter);
+    entities(1);
+    kind(0, 9, 0x00302010, 40u << 8, 7);
+    call(level_entity_lights_setup);
+    EXPECT_EQ(neighbours.count(game::fn::light_add_forward), 1u);
+    EXPECT_EQ(neighbours.count(starter), 0u);
+    EXPECT_EQ(read_u8(entity(0) + 0x16), entity_light_data::made_live);
 }
 
 TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
@@ -385,6 +405,18 @@ TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
         {0x15009844, 1, game::fn::swing_lamp_spawn.address, {1, T, G}},
         {0x1500A2AC, 52, game::fn::swing_lamp_spawn.address, {12, T, G}},
         {0x1500A2F4, 57, game::fn::light_controller_kind_h.address, {22, T, G}},
+        {0x15009AEC, 1, game::fn::light_controller_kind_a.address, {2, 6, 0, 300, 2, T, G}},
+        {0x15009DB0, 1, game::fn::light_controller_kind_a.address, {4, 6, 0, 300, 2, T, G}},
+        {0x15009DFC, 1, game::fn::light_controller_kind_a.address, {5, 6, 0, 300, 2, T, G}},
+        {0x1500A148, 1, game::fn::light_controller_kind_a.address, {10, 6, 0, 300, 2, T, G}},
+        {0x1500A3C4, 1, game::fn::light_controller_kind_a.address, {15, 6, 0, 300, 2, T, G}},
+        {0x1500A79C, 1, game::fn::light_controller_kind_a.address, {22, 6, 0, 300, 2, T, G}},
+        {0x15009E48, 1, game::fn::light_controller_kind_c.address, {1, 1, 14, T, G}},
+        {0x1500A454, 1, game::fn::light_controller_kind_c.address, {0, 5, 14, T, G}},
+        {0x1500A21C, 1, game::fn::light_controller_kind_b.address, {7, 5, 300, 0, 0, T, G}},
+        {0x1500A33C, 1, game::fn::light_controller_kind_b.address, {8, 5, 300, 0, 0, T, G}},
+        {0x1500A380, 1, game::fn::light_controller_kind_b.address, {9, 40, 300, 0, 0, T, G}},
+        {0x1500A55C, 1, game::fn::light_controller_kind_f.address, {1, 22, 0, none, 300, T, G}},
     };
     for (const StarterCase& c : cases) {
         neighbours.clear_calls();
@@ -404,12 +436,15 @@ TEST_F(RoomStart, IndexedIdsGoIntoTheControllerTemplate) {
     std::vector<std::vector<uint8_t>> templates;
     keep_first_argument(game::fn::light_controller_create.address, 6, templates);
     write_bytes(entity_light_data::plain_ids_a, {31, 32, 33, 34});
+    write_bytes(entity_light_data::plain_ids_b, {41, 42, 43, 44, 45});
     write_bytes(entity_light_data::end_kinds + 7, {77});
     call_address(rdram, &ctx, 0x15009628, light, 5u);
     call_address(rdram, &ctx, 0x15009A38, light, 7u);
-    ASSERT_EQ(templates.size(), 2u);
+    call_address(rdram, &ctx, 0x150096C4, light, 10u);
+    ASSERT_EQ(templates.size(), 3u);
     EXPECT_EQ(templates[0], (std::vector<uint8_t>{0, 0xFF, 0x01, 0x2C, 33, 0}));
     EXPECT_EQ(templates[1], (std::vector<uint8_t>{2, 0xFF, 0x01, 0x2C, 77, 0}));
+    EXPECT_EQ(templates[2], (std::vector<uint8_t>{0, 0xFF, 0x01, 0x2C, 43, 0}));
     const auto calls = neighbours.calls_to(game::fn::light_controller_create);
     EXPECT_EQ(calls[0].address("light"), light);
     EXPECT_EQ(calls[0].u32("size"), 0u);
@@ -463,6 +498,9 @@ TEST_F(RoomStart, ColourSlotsRunOutAtFive) {
     EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 2, 3, 4, -1}));
     // 0x15009F74's slot: (1, 0.1, 100 x 3 towards 255, 100, 100).
     EXPECT_EQ(read_u32(et::effect_table + effect_table_entry::speed.offset), float_bits(0.1f));
+    EXPECT_EQ(read_u32(et::effect_table + effect_table_entry::mode.offset), 1u);
+    EXPECT_EQ(colour_at(et::effect_table + effect_table_entry::colour_a.offset), (std::array<uint8_t, 3>{100, 100, 100}));
+    EXPECT_EQ(colour_at(et::effect_table + effect_table_entry::colour_b.offset), (std::array<uint8_t, 3>{255, 100, 100}));
     write_u32(et::effect_table_count, 2);
     make_objects();
     refuse = true;
@@ -771,6 +809,45 @@ TEST_F(RoomStart, PatternFillSpansTheFaceAndSetsFrameCount87) {
     write_u8(asd::kind_frame_counts + 2, 3);
     EXPECT_EQ(call(scatter_face_pattern, 0u, 6u, 2u, 1u, 5u, faces), 5);
     EXPECT_EQ(read_u8(asd::kind_frame_counts + 2), 87);
+}
+
+// The pattern builders: the random one draws a scroll size per point, the
+// fixed ones none and leave their frame count, also with no points.
+TEST_F(RoomStart, PatternBuildersByRangeAndFrameCount) {
+    write_u16(header + ass::capacity_offset, 20);
+    write_u32(asd::points, points);
+    plant_faces(*this, rdram, {{{0, 0, 0, 10, 20, 30, 0, 40, 0}, 0}});
+    write_f32(ass::pattern_pairs, 0.5f);
+    write_f32(ass::pattern_pairs + 4, 0.5f);
+    write_f32(ass::pattern_pairs + 8, 0.0f);
+    write_f32(ass::pattern_pairs + 12, 1.0f);
+    write_u16(ass::group_scroll + 8, 40);
+    write_u16(ass::group_scroll + 10, 24);
+    neighbours.fake(game::fn::util_random, 100);
+    struct Case {
+        recomp_func_t* builder;
+        int frames;             // the group's frame count after, -1 unchanged
+        int8_t width, height;   // of each point
+    } const cases[] = {{anim_surface_fill_pattern, -1, (40 * 356) >> 10, (24 * 356) >> 10},
+                       {anim_surface_fill_fixed_8, 8, 10, 6},
+                       {anim_surface_fill_fixed_33, 33, 10, 6}};
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        write_u8(asd::kind_frame_counts + 2, 3);
+        EXPECT_EQ(call(c.builder, 2u, 6u, 2u, 1u, 3u, faces), 5);
+        EXPECT_EQ(neighbours.count(game::fn::util_random), c.frames < 0 ? 2u : 0u);
+        for (uint32_t n = 3; n < 5; n++) {
+            const vaddr p = points + 14 * n;
+            EXPECT_EQ((std::array<int8_t, 2>{read_s8(p + 0xC), read_s8(p + 0xD)}), (std::array<int8_t, 2>{c.width, c.height}))
+                << n;
+        }
+        EXPECT_EQ((std::array<int16_t, 3>{read_s16(points + 42), read_s16(points + 44), read_s16(points + 46)}),
+                  (std::array<int16_t, 3>{2, 25, 7}));
+        EXPECT_EQ(read_u8(asd::kind_frame_counts + 2), c.frames < 0 ? 3 : c.frames);
+        write_u8(asd::kind_frame_counts + 2, 3);
+        EXPECT_EQ(call(c.builder, 0u, 6u, 2u, 1u, 5u, faces), 5);
+        EXPECT_EQ(read_u8(asd::kind_frame_counts + 2), c.frames < 0 ? 3 : c.frames);
+    }
 }
 
 TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
@@ -1187,15 +1264,31 @@ TEST_F(RoomStart, MarkersDrawTheirOwnLifetimes) {
     make_objects();
     draws->script_u32({0, 50, 51, 101});
     write_bytes(room_setup_data::ambient_colour, {10, 20, 30});
+    write_f32(room_setpiece_data::ambient_floats + 12, 5.0f);
+    for (uint32_t i = 0; i < 10; i++) write_f32(0x80096220 + 4 * i, static_cast<float>(i + 1));
     call(room_setpiece_markers_start);
     ASSERT_EQ(objects_made().size(), 4u);
     const int16_t lives[] = {25, 75, 25, 75};
+    // (a, b, 400, c) from the floats at 0x80096220 + 4 x (n - 1).
+    const std::array<float, 4> payloads[] = {{1, 2, 400, 3}, {4, 5, 400, 6}, {4, 7, 400, 6}, {8, 9, 400, 10}};
     for (uint32_t i = 0; i < 4; i++) {
-        EXPECT_EQ(read_s16(first_object + 0x200 * i + simple_object::timer.offset), lives[i]);
-        EXPECT_EQ(read_f32(payload_of(i) + 8), 400.0f);
+        const vaddr o = first_object + 0x200 * i;
+        EXPECT_EQ(read_s16(o + simple_object::timer.offset), lives[i]);
+        EXPECT_EQ((std::array<int32_t, 4>{read_s8(o + simple_object::expire.offset), read_s8(o + simple_object::update.offset),
+                                          read_u8(o + simple_object::flags.offset), read_u8(o + simple_object::kind.offset)}),
+                  (std::array<int32_t, 4>{5, -1, 1, 0}))
+            << i;
+        EXPECT_EQ((std::array<float, 4>{read_f32(payload_of(i)), read_f32(payload_of(i) + 4), read_f32(payload_of(i) + 8),
+                                        read_f32(payload_of(i) + 12)}),
+                  payloads[i])
+            << i;
+        EXPECT_EQ(objects_made()[i].u32("group"), 0u);
     }
     EXPECT_EQ(draws->u32_draws(), 4u);
-    EXPECT_EQ(read_f32(room_setpiece_data::ambient_floats + 8), 30.0f);
+    EXPECT_EQ((std::array<float, 4>{read_f32(room_setpiece_data::ambient_floats), read_f32(room_setpiece_data::ambient_floats + 4),
+                                    read_f32(room_setpiece_data::ambient_floats + 8),
+                                    read_f32(room_setpiece_data::ambient_floats + 12)}),
+              (std::array<float, 4>{10, 20, 30, 0}));
 }
 
 TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
@@ -1213,6 +1306,208 @@ TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
                                    c[slot].u32("s_speed"), c[slot].u32("t_speed")}),
             (std::vector<uint32_t>{slot ? 0x80510000u : 0x80500000u, 0x1234, 0, 0xFFFFFFFF, 0, slot, 0, 0xFFFFFFF8}));
     }
+}
+
+// Each pair routine's set-piece word, mode and t speed, on both lists.
+TEST_F(RoomStart, EveryScrollPairTakesItsOwnWordModeAndSpeed) {
+    neighbours.fake_all(fn::tex_scroll_add_level, fn::room_region_object_create, fn::sound_play_at_position,
+                        fn::hanging_rope_create);
+    make_objects();
+    write_u32(room_setup_data::level_lists, 0x80500000);
+    write_u32(room_setup_data::level_lists + 4, 0x80510000);
+    for (const auto& [at, key] : std::vector<std::pair<vaddr, uint32_t>>{
+             {0x800902B8, 0xB8}, {0x800902E4, 0xE4}, {0x800902E8, 0xE8}, {0x80090320, 0x320}}) {
+        write_u32(at, key);
+    }
+    struct Case {
+        recomp_func_t* routine;
+        uint32_t key, mode, t_speed;
+    } const cases[] = {{room_setpiece_region_start, 0xE8, 0, 0xFFFFFFFA}, {setpiece_pair_start_a, 0x320, 0, 0xFFFFFFF8},
+                       {room_setpiece_markers_start, 0xB8, 1, 0xFFFFFFF8}, {setpiece_pair_start_b, 0xB8, 1, 0xFFFFFFF8},
+                       {room_setpiece_six_effects, 0xE8, 0, 0xFFFFFFF8},   {setpiece_pair_start_c, 0xE4, 0, 4}};
+    for (const Case& k : cases) {
+        neighbours.clear_calls();
+        call(k.routine);
+        const auto c = neighbours.calls_to(fn::tex_scroll_add_level);
+        ASSERT_EQ(c.size(), 2u) << k.key;
+        for (uint32_t slot = 0; slot < 2; slot++) {
+            EXPECT_EQ(c[slot].words({"dl", "asset", "doubling", "which", "not_read_a", "array", "s_speed", "t_speed"}),
+                      (std::vector<uint32_t>{slot ? 0x80510000u : 0x80500000u, k.key, k.mode, 0xFFFFFFFF, 0, slot, 0,
+                                             k.t_speed}))
+                << std::hex << k.key << " slot " << slot;
+        }
+    }
+}
+
+// The region object's 80-byte block, its game-data floats planted apart.
+TEST_F(RoomStart, RegionSetPieceBlock) {
+    neighbours.fake_all(fn::tex_scroll_add_level, fn::sound_play_at_position);
+    std::vector<std::vector<uint8_t>> blocks;
+    keep_first_argument(fn::room_region_object_create.address, 80, blocks);
+    for (const auto& [at, v] : std::vector<std::pair<vaddr, float>>{
+             {0x8009621C, 11.0f}, {0x80096210, 12.0f}, {0x80096214, 13.0f}, {0x80096218, 14.0f}}) {
+        write_f32(at, v);
+    }
+    call(room_setpiece_region_start);
+    ASSERT_EQ(blocks.size(), 1u);
+    const auto& b = blocks[0];
+    EXPECT_EQ((std::vector<int32_t>{int16_t(test::half_at(b, 0)), int16_t(test::half_at(b, 2)), int16_t(test::half_at(b, 4)),
+                                    int16_t(test::half_at(b, 6)), test::half_at(b, 0x38), test::half_at(b, 0x3A),
+                                    test::half_at(b, 0x44), test::half_at(b, 0x46), S32(test::word_at(b, 0x48)),
+                                    S32(test::word_at(b, 0x4C))}),
+              (std::vector<int32_t>{52, 18, -40, 15, 155, 100, 41, 41, 3, 2}));
+    std::vector<float> f;
+    for (uint32_t at = 0x08; at < 0x38; at += 4) f.push_back(test::float_at(b, at));
+    f.push_back(test::float_at(b, 0x3C));
+    f.push_back(test::float_at(b, 0x40));
+    EXPECT_EQ(f, (std::vector<float>{800, 11, 400, 0, 0, 500, 8, 7, 12, 0, 5, 6, 13, 14}));
+    EXPECT_EQ(neighbours.calls_to(fn::room_region_object_create).at(0).u32("flag"), 1u);
+}
+
+// Six columns from the rows of one table, one from another table; each
+// block's height is |A.y - B.y|.
+TEST_F(RoomStart, ColumnEffectsFromTheirPointTables) {
+    neighbours.fake_all(fn::tex_scroll_add_level, fn::handler_object_53);
+    std::vector<std::vector<uint8_t>> blocks;
+    keep_first_argument(fn::hanging_rope_create.address, 36, blocks);
+    for (uint32_t i = 0; i < 36; i++) write_f32(0x800963A0 + 4 * i, static_cast<float>(i * (i % 3 == 1 ? 3 : 1)));
+    for (uint32_t i = 0; i < 6; i++) write_f32(0x80096430 + 4 * i, 100.0f + static_cast<float>(i));
+    write_f32(0x80096430 + 16, 90.0f);
+    call(room_setpiece_six_effects);
+    call(room_effect_and_object_53);
+    ASSERT_EQ(blocks.size(), 7u);
+    for (uint32_t n = 0; n < 7; n++) {
+        const vaddr row = n < 6 ? 0x800963A0 + 24 * n : 0x80096430;
+        EXPECT_EQ(blocks[n][0], n < 6 ? n + 1 : 1) << n;
+        for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(test::float_at(blocks[n], 4 + 4 * i), read_f32(row + 4 * i)) << n << " " << i;
+        EXPECT_EQ(test::float_at(blocks[n], 0x1C), std::fabs(read_f32(row + 4) - read_f32(row + 16))) << n;
+        EXPECT_EQ(blocks[n][0x20], 0) << n;
+    }
+    for (const auto& c : neighbours.calls_to(fn::hanging_rope_create)) EXPECT_EQ(c.u32("tail"), 0u);
+    EXPECT_EQ(neighbours.count(fn::handler_object_53), 1u);
+}
+
+TEST_F(RoomStart, RoomResetsAndEffectHooks) {
+    constexpr vaddr object = 0x80330000;
+    vaddr found = object;
+    neighbours.fake(fn::dbobj_find, [&](uint8_t*, recomp_context* c) {
+        EXPECT_EQ(neighbours.last(fn::dbobj_find).u32("id"), 246u);
+        c->r2 = reg_of(found);
+    });
+    for (vaddr a = 0x800D9920; a < 0x800D9950 + 4; a++) write_u8(a, 0xEE);
+    write_u8(0x80088980, 0xEE);
+    write_f32(object + 0x7C, 9.0f);
+    call(room_flags_reset_a);
+    EXPECT_EQ(colour_at(0x800D9950), (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(read_u8(0x800D9953), 0xEE);
+    EXPECT_EQ(read_u8(0x80088980), 0);
+    EXPECT_EQ(read_f32(object + 0x7C), 2.0f);
+    found = 0;  // no object 246: the rest still resets
+    write_u8(0x80088980, 0xEE);
+    call(room_flags_reset_a);
+    EXPECT_EQ(read_u8(0x80088980), 0);
+
+    call(room_state_bytes_reset);
+    for (vaddr a = 0x800D9920; a < 0x800D9946; a++) {
+        const bool kept = (a >= 0x800D9922 && a <= 0x800D9927) || a == 0x800D9936 || a == 0x800D9937;
+        EXPECT_EQ(read_u8(a), kept ? 0xEE : 0) << std::hex << a;
+    }
+
+    write_u32(0x800E0930, 0);
+    write_u32(0x800E0940, 0);
+    call(room_effect_hook_a_set);
+    EXPECT_EQ((std::array<uint32_t, 2>{read_u32(0x800E0930), read_u32(0x800E0940)}), (std::array<uint32_t, 2>{0x150EB430, 0}));
+    call(room_effect_hook_c_set);
+    EXPECT_EQ(read_u32(0x800E0940), 0x150EA904u);
+
+    // The sound pair states: emptied, then kinds 0 and 1 in that order.
+    neighbours.fake_all(fn::float_block_registry_clear, fn::float_block_register);
+    neighbours.clear_calls();
+    call(room_sound_pairs_setup);
+    std::vector<uint32_t> order;
+    for (const NeighbourCall& c : neighbours.calls()) {
+        if (c.vram == fn::float_block_registry_clear.address) order.push_back(99);
+        if (c.vram == fn::float_block_register.address) order.push_back(c.args[0]);
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{99, 0, 1}));
+}
+
+TEST_F(RoomStart, VertexEffectsOnObjects255And233) {
+    neighbours.fake(fn::dbobj_wave_create);
+    make_objects();
+    write_u32(room_data::entities, 0x80240000);
+    call(room_dbobj_vertex_effects);
+    call(room_dbobj_vertex_effect_hook);
+    const auto c = neighbours.calls_to(fn::dbobj_wave_create);
+    ASSERT_EQ(c.size(), 3u);
+    const auto words = [](const test::DeclaredCall& w) {
+        return std::vector<int32_t>{S32(w.u32("flags")), S32(w.u32("id")), int16_t(w.u32("x")), int16_t(w.u32("y")),
+                                    int16_t(w.u32("z")), S32(w.u32("radius")), int8_t(w.u32("step")),
+                                    S32(w.u32("phase_scale")), S32(w.u32("colour_1")), S32(w.u32("colour_6"))};
+    };
+    EXPECT_EQ(words(c[0]), (std::vector<int32_t>{1, 255, 0, 108, 0, 15000, 77, 15, 127, 127}));
+    EXPECT_EQ(words(c[1]), (std::vector<int32_t>{0, 255, 6628, 108, 0, 15000, 77, 15, 127, 127}));
+    EXPECT_EQ(words(c[2]), (std::vector<int32_t>{16, 233, -437, 1123, -3263, 15000, 77, 15, 127, 127}));
+    const std::array<float, 2> angles[] = {{0.0f, 80.0f}, {0.0f, 80.0f}, {90.0f, 36.0f}};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ((std::array<float, 2>{c[i].f32("direction"), c[i].f32("amplitude")}), angles[i]) << i;
+    }
+    // The hook's handler object: update 94, twelve bytes, entities 72 and 73.
+    ASSERT_GE(objects_made().size(), 1u);
+    EXPECT_EQ(read_s8(first_object + simple_object::update.offset), 94);
+    EXPECT_EQ(read_s16(first_object + simple_object::timer.offset), 300);
+    EXPECT_EQ(read_u16(payload_of(0)), 0u);
+    EXPECT_EQ(read_u32(payload_of(0) + 4), 0x80240000u + 72 * 52);
+}
+
+// The character's light (its controller holds the character) and the
+// handler object tied to it.
+TEST_F(RoomStart, FollowLightAndItsHandlerObject) {
+    make_objects();
+    neighbours.fake(fn::light_at_position_c);
+    constexpr vaddr character = 0x80320000;
+    write_u8(character + 0x3B, 9);
+    call(char_follow_light_object, character);
+    const auto l = neighbours.calls_to(fn::light_at_position_c).at(0);
+    EXPECT_EQ(l.words({"character", "sub_type", "flags", "lifetime", "strength", "red", "green", "blue", "tag", "group"}),
+              (std::vector<uint32_t>{character, 2, 2, 300, 30, 100, 200, 255, 255, 1}));
+    ASSERT_EQ(objects_made().size(), 1u);
+    EXPECT_EQ((std::array<int32_t, 4>{read_s8(first_object + simple_object::expire.offset),
+                                      read_s8(first_object + simple_object::update.offset),
+                                      read_u8(first_object + simple_object::kind.offset),
+                                      read_s16(first_object + simple_object::timer.offset)}),
+              (std::array<int32_t, 4>{-1, 80, 61, 300}));
+    EXPECT_EQ(read_u32(payload_of(0)), character);
+    EXPECT_EQ(read_u8(payload_of(0) + 4), 9);
+    // Refused: the light is made all the same.
+    refuse = true;
+    call(char_follow_light_object, character);
+    EXPECT_EQ(neighbours.count(fn::light_at_position_c), 2u);
+}
+
+// A delayed event waits 10 + (draw & 127) ticks, then runs expire handler 1
+// on its four values and byte.
+TEST_F(RoomStart, DelayedEventsWaitTheirDrawnTicks) {
+    make_objects();
+    draws->script_u32({0xFF, 0x80});
+    call(delayed_event_spawn_b, 0xFFFFFFFBu, 6u, 0xFFFFFFF9u, 8u);
+    call(delayed_event_spawn_with_byte, 1u, 2u, 3u, 4u, 0u);
+    ASSERT_EQ(objects_made().size(), 2u);
+    const int16_t lives[] = {137, 10};
+    const uint8_t bytes[] = {1, 0};
+    for (uint32_t i = 0; i < 2; i++) {
+        const vaddr o = first_object + 0x200 * i;
+        EXPECT_EQ(read_s16(o + simple_object::timer.offset), lives[i]) << i;
+        EXPECT_EQ((std::array<int32_t, 3>{read_s8(o + simple_object::expire.offset), read_s8(o + simple_object::update.offset),
+                                          read_u8(o + simple_object::flags.offset)}),
+                  (std::array<int32_t, 3>{1, -1, 1}))
+            << i;
+        EXPECT_EQ(read_u8(payload_of(i) + 8), bytes[i]) << i;
+    }
+    EXPECT_EQ((std::array<int16_t, 4>{read_s16(payload_of(0)), read_s16(payload_of(0) + 2), read_s16(payload_of(0) + 4),
+                                      read_s16(payload_of(0) + 6)}),
+              (std::array<int16_t, 4>{-5, 6, -7, 8}));
+    EXPECT_EQ(objects_made()[0].u32("group"), 0u);
 }
 
 TEST_F(RoomStart, TrailStartSkipsRoom24) {

@@ -30,7 +30,7 @@ inline constexpr uint32_t cycle_tail = 0x48;           // byte of the controller
 
 GAME_ROUTINE(level_entity_lights_setup, 0x150092DC, void());
 GAME_ROUTINE(light_entity_setup, 0x15009334, void(uint32_t index));
-GAME_ROUTINE(light_behaviour_dispatch, 0x1500A94C, void(Ptr light, uint32_t index));
-GAME_ROUTINE(ambient_behaviour_dispatch, 0x1500AB5C, void(uint32_t index));
+GAME_ROUTINE(light_starter_dispatch, 0x1500A94C, void(Ptr light, uint32_t index));
+GAME_ROUTINE(ambient_handler_dispatch, 0x1500AB5C, void(uint32_t index));
 
 } // namespace game

@@ -42,8 +42,8 @@ GAME_ROUTINE(handler_object_71, 0x15011F20, void(uint32_t not_read_a));
 GAME_ROUTINE(handler_object_72, 0x15011FA0, void(uint32_t not_read_a));
 GAME_ROUTINE(controller_glow_particle_spawn, 0x150121C0, void(Ptr controller));
 // The delayed events of two room routines.
-GAME_ROUTINE(timed_point_spawn_flag1, 0x1500F378, void(int16_t a, int16_t b, int16_t c, int16_t d));
-GAME_ROUTINE(timed_point_spawn_b, 0x1500F9D0, void(int16_t a, int16_t b, int16_t c, int16_t d, uint8_t flag));
+GAME_ROUTINE(delayed_event_spawn_b, 0x1500F378, void(int16_t a, int16_t b, int16_t c, int16_t d));
+GAME_ROUTINE(delayed_event_spawn_with_byte, 0x1500F9D0, void(int16_t a, int16_t b, int16_t c, int16_t d, uint8_t byte));
 
 // Shared with the set-piece routines: the handler object makers by name.
 vaddr spawn_handler(uint8_t* rdram, recomp_context* ctx, int32_t timer, int32_t expire, int32_t update, int32_t draw,
