@@ -884,6 +884,37 @@ TEST_F(JointStreamDrawing, TrailBandsFadeTheirEndsAndWrapTheirColumns) {
     EXPECT_EQ(scales, (std::vector<uint32_t>{0, 60, 120, 180}));
 }
 
+// The head fade scales the stored alpha bytes from the newest point back, so
+// a streak that lays no new points dims further with every draw.
+TEST_F(JointStreamDrawing, TheTrailHeadFadeScalesFromTheNewestAndCompounds) {
+    const vaddr tr = trail();
+    for (int i = 0; i < 4; i++) {
+        const vaddr p = point(tr, i);
+        game::write_vec3(rdram, p + tp::pos, {10.0f * static_cast<float>(i), 50.0f, 0.0f});
+        write_f32(p + tp::size, 2.0f);
+        write_u16(p + tp::life, 256);
+        write_u8(p + tp::alpha, 255);
+        write_u8(p + tp::phase, static_cast<uint8_t>(4 * i));
+    }
+    write_u8(tr + lo::live, 4);
+    write_u8(tr + lo::first_part, 0);
+    write_u8(tr + lo::end_part, 4);
+    write_u32(0x80090B60 + 12 * 31, 0x80650000);
+    write_u16(tr + lo::flags, 0);
+    write_u8(tail(tr) + jt::state, jt::fade_newest);
+    write_bytes(tail(tr) + jt::draw_bytes[0], {0, 0, 3, 100});
+    auto scales = [&] {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < 4; i++) out.push_back(read_u8(point(tr, i) + tp::alpha));
+        return out;
+    };
+    call(game::func_1519D9F4, tr, list, 0u);
+    EXPECT_EQ(scales(), (std::vector<uint32_t>{255, 255 * 200 >> 8, 255 * 100 >> 8, 0})) << "three points from the newest";
+    call(game::func_1519D9F4, tr, list, 0u);
+    EXPECT_EQ(scales(), (std::vector<uint32_t>{255, (255 * 200 >> 8) * 200 >> 8, (255 * 100 >> 8) * 100 >> 8, 0}))
+        << "a second draw scales them again";
+}
+
 // A refused scratch request draws nothing: the list goes on where it was,
 // not at the 0 the request leaves in v0 (the rest of the view's list would
 // be written at address 0).
