@@ -1509,7 +1509,7 @@ TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
     write_f32(point(o, 1, 40) + 0x1C, 10.0f);
     write_f32(point(o, 0, 40) + 0x1C, 10.0f);
     write_f32(tail(o) + 0x14C, 20.0f);
-    EXPECT_EQ(call(game::joint_chain_attack_b, o), 0u);
+    EXPECT_EQ(call(game::joint_spray_attacks_half, o), 0u);
     const auto hits = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].f32("x"), 20.0f);
@@ -1809,7 +1809,7 @@ TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {
     write_u8(character + cr::id, 6);
     call(game::joint_chain_owner_flag_set, o);
     EXPECT_EQ(read_u8(registered + 0x14), 1u);
-    call(game::joint_chain_owner_flag_clear, o);
+    call(game::char_registered_flag_clear_b, o);
     EXPECT_EQ(read_u8(registered + 0x14), 0u);
     neighbours.fake(game::fn::sound_update_position);
     write_u16(t + 0x130, 9);
