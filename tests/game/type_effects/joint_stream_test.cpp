@@ -1248,6 +1248,14 @@ TEST_F(JointEffects, MessageSixStopsTrailsOfThatNumberOfEveryCharacter) {
     EXPECT_EQ(read_u8(c + lo::second), 0u) << "7 by id byte";
 }
 
+TEST_F(JointEffects, ThePairStopStopsTrailsThreeAndFourOnly) {
+    const vaddr three = trail(3), four = trail(4), two = trail(2);
+    call(game::streak_stop_pair);
+    EXPECT_EQ(read_u8(three + lo::second), 0u);
+    EXPECT_EQ(read_u8(four + lo::second), 0u);
+    EXPECT_NE(read_u8(two + lo::second), 0u);
+}
+
 // ---- The pair ----
 
 TEST_F(JointEffects, LeavingTheHeldAnimationStartsThePairOnlyPast200) {
