@@ -106,7 +106,7 @@ void light_detach(uint8_t* rdram, vaddr controller) {
 } // namespace
 
 RECOMP_FUNC void joint_chain_owner_flag_set(uint8_t* rdram, recomp_context* ctx) { owner_flag(rdram, U32(ctx->r4), 1); }
-RECOMP_FUNC void joint_chain_owner_flag_clear(uint8_t* rdram, recomp_context* ctx) { owner_flag(rdram, U32(ctx->r4), 0); }
+RECOMP_FUNC void char_registered_flag_clear_b(uint8_t* rdram, recomp_context* ctx) { owner_flag(rdram, U32(ctx->r4), 0); }
 
 RECOMP_FUNC void joint_chain_sound_start(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(fn::sound_play(rdram, ctx, chain_sound, 32767u, 64u, 0u, 0u));
@@ -174,7 +174,7 @@ RECOMP_FUNC void joint_chain_attack_a(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
 }
 
-RECOMP_FUNC void joint_chain_attack_b(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void joint_spray_attacks_half(uint8_t* rdram, recomp_context* ctx) {
     fn::joint_chain_attack_along(rdram, ctx, ptr(U32(ctx->r4)), 0.5f, 29u);
     ctx->r2 = 0;
 }
@@ -258,7 +258,7 @@ RECOMP_FUNC void joint_chain_light_destroy_free(uint8_t* rdram, recomp_context* 
 
 namespace {
 const GameFunction functions[] = {
-    GAME_FUNC(joint_chain_owner_flag_clear, 0x1519BEB8, 104),
+    GAME_FUNC(char_registered_flag_clear_b, 0x1519BEB8, 104),
     GAME_FUNC(joint_chain_owner_flag_set, 0x1519BF20, 108),
     GAME_FUNC(joint_chain_sound_start, 0x1519BF8C, 48),
     GAME_FUNC(joint_chain_sound_follow, 0x1519BFBC, 176),
@@ -269,7 +269,7 @@ const GameFunction functions[] = {
     GAME_FUNC(joint_chain_light_detach, 0x1519C258, 20),
     GAME_FUNC(joint_chain_anim_hold, 0x1519C910, 56),
     GAME_FUNC(joint_chain_attack_a, 0x1519C948, 40),
-    GAME_FUNC(joint_chain_attack_b, 0x1519C970, 40),
+    GAME_FUNC(joint_spray_attacks_half, 0x1519C970, 40),
     GAME_FUNC(joint_chain_attack_c, 0x1519C998, 44),
     GAME_FUNC(joint_chain_start_builtin, 0x1519C9C4, 928),
     GAME_FUNC(joint_chain_attack_along, 0x1519CDB0, 448),

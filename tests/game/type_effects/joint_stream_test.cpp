@@ -884,6 +884,37 @@ TEST_F(JointStreamDrawing, TrailBandsFadeTheirEndsAndWrapTheirColumns) {
     EXPECT_EQ(scales, (std::vector<uint32_t>{0, 60, 120, 180}));
 }
 
+// The head fade scales the stored alpha bytes from the newest point back, so
+// a streak that lays no new points dims further with every draw.
+TEST_F(JointStreamDrawing, TheTrailHeadFadeScalesFromTheNewestAndCompounds) {
+    const vaddr tr = trail();
+    for (int i = 0; i < 4; i++) {
+        const vaddr p = point(tr, i);
+        game::write_vec3(rdram, p + tp::pos, {10.0f * static_cast<float>(i), 50.0f, 0.0f});
+        write_f32(p + tp::size, 2.0f);
+        write_u16(p + tp::life, 256);
+        write_u8(p + tp::alpha, 255);
+        write_u8(p + tp::phase, static_cast<uint8_t>(4 * i));
+    }
+    write_u8(tr + lo::live, 4);
+    write_u8(tr + lo::first_part, 0);
+    write_u8(tr + lo::end_part, 4);
+    write_u32(0x80090B60 + 12 * 31, 0x80650000);
+    write_u16(tr + lo::flags, 0);
+    write_u8(tail(tr) + jt::state, jt::fade_newest);
+    write_bytes(tail(tr) + jt::draw_bytes[0], {0, 0, 3, 100});
+    auto scales = [&] {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < 4; i++) out.push_back(read_u8(point(tr, i) + tp::alpha));
+        return out;
+    };
+    call(game::func_1519D9F4, tr, list, 0u);
+    EXPECT_EQ(scales(), (std::vector<uint32_t>{255, 255 * 200 >> 8, 255 * 100 >> 8, 0})) << "three points from the newest";
+    call(game::func_1519D9F4, tr, list, 0u);
+    EXPECT_EQ(scales(), (std::vector<uint32_t>{255, (255 * 200 >> 8) * 200 >> 8, (255 * 100 >> 8) * 100 >> 8, 0}))
+        << "a second draw scales them again";
+}
+
 // A refused scratch request draws nothing: the list goes on where it was,
 // not at the 0 the request leaves in v0 (the rest of the view's list would
 // be written at address 0).
@@ -1217,6 +1248,14 @@ TEST_F(JointEffects, MessageSixStopsTrailsOfThatNumberOfEveryCharacter) {
     EXPECT_EQ(read_u8(c + lo::second), 0u) << "7 by id byte";
 }
 
+TEST_F(JointEffects, ThePairStopStopsTrailsThreeAndFourOnly) {
+    const vaddr three = trail(3), four = trail(4), two = trail(2);
+    call(game::streak_stop_pair);
+    EXPECT_EQ(read_u8(three + lo::second), 0u);
+    EXPECT_EQ(read_u8(four + lo::second), 0u);
+    EXPECT_NE(read_u8(two + lo::second), 0u);
+}
+
 // ---- The pair ----
 
 TEST_F(JointEffects, LeavingTheHeldAnimationStartsThePairOnlyPast200) {
@@ -1478,7 +1517,7 @@ TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
     write_f32(point(o, 1, 40) + 0x1C, 10.0f);
     write_f32(point(o, 0, 40) + 0x1C, 10.0f);
     write_f32(tail(o) + 0x14C, 20.0f);
-    EXPECT_EQ(call(game::joint_chain_attack_b, o), 0u);
+    EXPECT_EQ(call(game::joint_spray_attacks_half, o), 0u);
     const auto hits = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].f32("x"), 20.0f);
@@ -1778,7 +1817,7 @@ TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {
     write_u8(character + cr::id, 6);
     call(game::joint_chain_owner_flag_set, o);
     EXPECT_EQ(read_u8(registered + 0x14), 1u);
-    call(game::joint_chain_owner_flag_clear, o);
+    call(game::char_registered_flag_clear_b, o);
     EXPECT_EQ(read_u8(registered + 0x14), 0u);
     neighbours.fake(game::fn::sound_update_position);
     write_u16(t + 0x130, 9);

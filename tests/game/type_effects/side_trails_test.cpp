@@ -2,7 +2,9 @@
 // their start beside a moving character, the laying and ageing of the
 // point ring, the ribbon's display-list words, the release, stop, destroy
 // and message routines, and the watcher that waits for joints.
+#include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/behaviours/common/handler_objects.h"
@@ -10,6 +12,7 @@
 #include "game/characters/character_record.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/frame.h"
+#include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/type_effects/side_trails.h"
 #include "support/game_fixture.h"
@@ -30,7 +33,7 @@ namespace sp = game::side_trail_point;
 namespace sd = game::side_trail_data;
 namespace lo = game::lit_object;
 
-constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
+constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, cos_table = 0x8009A220;
 constexpr vaddr character = 0x800CC2D0 + 812 * 2;
 
 class SideTrails : public test::GameFixture {
@@ -51,6 +54,9 @@ protected:
                     {sd::lay_dry_height, -1000.0f}, {sd::draw_still, 0.001f}};
         for (const auto& d : data) write_f32(d.at, d.v);
         write_bytes(sd::colours, {10, 20, 30});
+        for (uint32_t i = 0; i <= 64; i++) {
+            write_f32(cos_table + 4 * i, i == 64 ? 0.0f : static_cast<float>(std::cos(i * 3.14159265358979 / 128.0)));
+        }
         for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
         write_u32(character + cr::class_word, 7);
         write_u8(character + cr::id, 5);
@@ -58,6 +64,8 @@ protected:
         write_f32(character + cr::water_y, 4.0f);
         neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
             floor_queries++;
+            const test::DeclaredCall asked = neighbours.last(game::fn::floor_find_cached_dynamic);
+            floor_asks.emplace_back(game::read_f32(rd, asked.address("point") + 4), asked.f32("limit"));
             cx->r2 = floor_found ? 1 : 0;
             if (floor_found)
                 game::write_f32(rd, neighbours.last(game::fn::floor_find_cached_dynamic).address("contact"),
@@ -105,6 +113,7 @@ protected:
     bool floor_found = true;
     float floor_height = 6.0f;
     int floor_queries = 0;
+    std::vector<std::pair<float, float>> floor_asks;  // each query's start height and lower limit
 };
 
 TEST_F(SideTrails, TheStartPlacesBothArmsBesideTheCharactersPath) {
@@ -165,6 +174,157 @@ TEST_F(SideTrails, PointsAreLaidByDistanceFromTheSecondFrame) {
         call(game::wake_arm_lay_points, trail);
     }
     EXPECT_EQ(count(trail), 9) << "a ring of ten keeps nine";
+}
+
+// The anchor lies the holder's distance to one side of the character:
+// across its motion while it moves, across its facing while it stands, on
+// the water or, out of it, at the character's own height.
+TEST_F(SideTrails, TheAnchorFollowsTheMotionOrTheFacing) {
+    const vaddr t = 0x80710000;
+    write_u32(t + st::holder, holder);
+    move_to(100.0f, 50.0f);
+    write_f32(character + cr::pos[1], 7.0f);
+    write_u16(character + cr::yaw, 0x4000);  // facing byte angle 128
+    struct Case {
+        const char* what;
+        float ref_x, ref_z, water;
+        uint8_t side;
+        game::Vec3 anchor;
+    };
+    const Case cases[] = {
+        {"moving along +x, side 6", 90.0f, 50.0f, 4.0f, 6, {100.0f, 4.0f, 30.0f}},
+        {"moving along +x, any other side", 90.0f, 50.0f, 4.0f, 9, {100.0f, 4.0f, 70.0f}},
+        {"moving along +z", 100.0f, 40.0f, 4.0f, 6, {120.0f, 4.0f, 50.0f}},
+        {"a step of the threshold is standing", 99.5f, 50.0f, 4.0f, 6, {80.0f, 4.0f, 50.0f}},
+        {"standing, other side", 100.0f, 50.0f, 4.0f, 7, {120.0f, 4.0f, 50.0f}},
+        {"out of the water", 90.0f, 50.0f, -2000.0f, 6, {100.0f, 7.0f, 30.0f}},
+    };
+    const vaddr out = 0x80711000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_f32(t + st::ref_x, c.ref_x);
+        write_f32(t + st::ref_z, c.ref_z);
+        write_f32(character + cr::water_y, c.water);
+        EXPECT_EQ(call(game::wake_anchor_point, t, uint32_t{c.side}, out), 1u);
+        const game::Vec3 a = game::read_vec3(rdram, out);
+        EXPECT_NEAR(a.x, c.anchor.x, 1e-4f);
+        EXPECT_EQ(a.y, c.anchor.y);
+        EXPECT_NEAR(a.z, c.anchor.z, 1e-4f);
+    }
+    write_u32(character + cr::joints, 0);
+    game::write_vec3(rdram, out, {1.0f, 2.0f, 3.0f});
+    EXPECT_EQ(call(game::wake_anchor_point, t, 6u, out), 0u);
+    EXPECT_EQ(read_f32(out), 1.0f) << "nothing written without joints";
+}
+
+// The laying pass ends the arm at once, points and all, when its character
+// is gone, replaced or without joints.
+TEST_F(SideTrails, LayingEndsTheArmWithItsCharacter) {
+    struct Case {
+        const char* what;
+        vaddr at;
+        uint32_t width, value;
+    };
+    const Case cases[] = {
+        {"the record emptied", character + cr::class_word, 4, 0},
+        {"the record reused", character + cr::id, 1, 6},
+        {"no joint matrices", character + cr::joints, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_u32(character + cr::class_word, 7);
+        write_u8(character + cr::id, 5);
+        write_u32(character + cr::joints, 0x80500000);
+        call(game::wake_arms_start, holder);
+        const vaddr trail = read_u32(holder + th::trail_6);
+        ASSERT_NE(trail, 0u);
+        if (c.width == 1) write_u8(c.at, static_cast<uint8_t>(c.value));
+        else write_u32(c.at, c.value);
+        EXPECT_EQ(call(game::wake_arm_lay_points, trail), 0u);
+    }
+}
+
+// Kind 7 drifts its points to its own side; the second newest point takes
+// the mean of its drift and the new one; each point's floor query starts 100
+// above the water (or the character's height out of it) and looks 100 below;
+// the texture column steps by the minimum and a draw.
+TEST_F(SideTrails, Kind7LaysPointsDriftingToItsSide) {
+    move_to(100.0f, 50.0f);
+    write_f32(character + cr::pos[1], 7.0f);
+    call(game::wake_arms_start, holder);
+    const vaddr trail = read_u32(holder + th::trail_7);
+    ASSERT_NE(trail, 0u);
+    const vaddr t = tail(trail);
+    fill(trail, {0.0f, 10.0f});
+    write_f32(point(trail, 0) + sp::vx, 0.5f);
+    write_f32(point(trail, 0) + sp::vz, 0.25f);
+    write_f32(point(trail, 1) + sp::vx, 1.0f);
+    write_f32(point(trail, 1) + sp::vz, 1.0f);
+    // Moving along +x puts the anchor at (100, 4, 70); from (100, 4, 40) that
+    // is 30 units along +z: three owed, two points.
+    write_f32(t + st::ref_x, 90.0f);
+    write_f32(t + st::ref_z, 50.0f);
+    game::write_vec3(rdram, t + st::last, {100.0f, 4.0f, 40.0f});
+    draws->script_u32({60, 10});
+    floor_asks.clear();
+    EXPECT_EQ(call(game::wake_arm_lay_points, trail), 1u);
+    ASSERT_EQ(count(trail), 4);
+    EXPECT_EQ(read_f32(point(trail, 0) + sp::vx), -0.5f) << "the mean of 0.5 and -1.5";
+    EXPECT_EQ(read_f32(point(trail, 0) + sp::vz), 0.125f);
+    EXPECT_EQ(read_f32(point(trail, 1) + sp::vx), 1.0f) << "the newest keeps its drift";
+    const vaddr p2 = point(trail, 2), p3 = point(trail, 3);
+    EXPECT_EQ(read_f32(p2 + sp::vx), -1.5f);
+    EXPECT_EQ(read_f32(p2 + sp::vz), 0.0f);
+    EXPECT_EQ(read_f32(p2 + sp::x), 98.5f) << "moved out by the drift over the frame";
+    EXPECT_EQ(read_f32(p2 + sp::z), 40.0f);
+    EXPECT_EQ(read_f32(p2 + sp::width), 9.0f);
+    EXPECT_NEAR(read_f32(p3 + sp::x), 99.0f, 1e-4f);
+    EXPECT_NEAR(read_f32(p3 + sp::z), 50.0f, 1e-4f);
+    EXPECT_NEAR(read_f32(p3 + sp::width), 8.0f + 2.0f / 3.0f, 1e-4f);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p2 + sp::hold)), 40);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p2 + sp::alpha)), 255);
+    EXPECT_EQ((std::vector<int>{read_u16(p2 + sp::s), read_u16(p3 + sp::s), read_u16(t + st::s_next)}),
+              (std::vector<int>{0, 136 + 60, 136 + 60 + 136 + 10}));
+    EXPECT_EQ(floor_asks, (std::vector<std::pair<float, float>>{{104.0f, -96.0f}, {104.0f, -96.0f}}));
+
+    write_f32(character + cr::water_y, -2000.0f);
+    game::write_vec3(rdram, t + st::last, {100.0f, 7.0f, 40.0f});
+    write_f32(t + st::owed, 0.0f);
+    floor_asks.clear();
+    call(game::wake_arm_lay_points, trail);
+    EXPECT_EQ(count(trail), 6);
+    EXPECT_EQ(floor_asks, (std::vector<std::pair<float, float>>{{107.0f, -93.0f}, {107.0f, -93.0f}}))
+        << "out of the water: from the character's height";
+}
+
+// Ageing: a point is held for its delay, then loses alpha per tick; one
+// whose alpha goes below 0 ends every older point and stays as the oldest.
+TEST_F(SideTrails, AgeingHoldsThenFadesAndANegativeAlphaEndsTheOlder) {
+    call(game::wake_arms_start, holder);
+    const vaddr trail = read_u32(holder + th::trail_6);
+    fill(trail, {0.0f, 10.0f, 20.0f, 30.0f});
+    write_u16(point(trail, 3) + sp::hold, 2);
+    write_u16(point(trail, 1) + sp::alpha, 50);
+    write_f32(point(trail, 2) + sp::vx, 4.0f);
+    write_f32(point(trail, 2) + sp::vz, -2.0f);
+    write_u32(frame_ticks, 3);
+    write_f32(frame_time, 0.5f);
+    floor_asks.clear();
+    EXPECT_EQ(call(game::wake_arm_age_points, trail), 1u);
+    EXPECT_EQ(count(trail), 3);
+    EXPECT_EQ(read_u8(trail + lo::first_part), 1u);
+    const vaddr held = point(trail, 3), fading = point(trail, 2);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(held + sp::hold)), -1);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(held + sp::alpha)), 200) << "held: no alpha lost";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(held + sp::life)), 97);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(fading + sp::alpha)), 200 - 25 * 3);
+    EXPECT_EQ(read_f32(fading + sp::x), 22.0f);
+    EXPECT_EQ(read_f32(fading + sp::z), -1.0f);
+    EXPECT_EQ(read_f32(fading + sp::width), 2.5f);
+    EXPECT_EQ(read_f32(fading + sp::y), 6.0f) << "on the floor found";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(point(trail, 1) + sp::alpha)), 0);
+    EXPECT_EQ(floor_asks, (std::vector<std::pair<float, float>>(3, {30.0f, -30.0f})));
+    EXPECT_EQ(read_f32(trail + lo::light_position), 10.0f);
 }
 
 TEST_F(SideTrails, AnExpiredMiddlePointDropsTheOlder) {

@@ -443,14 +443,14 @@ GAME_ROUTINE(char_joint_chains_end, 0x15199834, void(PtrOrNull character));
 // Chain hooks: the sound start returns the handle; the keep-alive returns 0 to end the chain; attack_along
 // attacks at a fraction's spacing along it.
 GAME_ROUTINE(joint_chain_owner_flag_set, 0x1519BF20, void(Ptr chain));
-GAME_ROUTINE(joint_chain_owner_flag_clear, 0x1519BEB8, void(Ptr spray));
+GAME_ROUTINE(char_registered_flag_clear_b, 0x1519BEB8, void(Ptr spray));
 GAME_ROUTINE(joint_chain_sound_start, 0x1519BF8C, uint32_t());
 GAME_ROUTINE(joint_chain_sound_follow, 0x1519BFBC, void(Ptr chain));
 GAME_ROUTINE(joint_chain_sound_stop, 0x1519C06C, void(Ptr chain));
 GAME_ROUTINE(joint_chain_anim_hold, 0x1519C910, uint32_t(Ptr chain));
 GAME_ROUTINE(joint_chain_attack_along, 0x1519CDB0, uint32_t(Ptr chain, float spacing, uint32_t kind));
 GAME_ROUTINE(joint_chain_attack_a, 0x1519C948, uint32_t(Ptr chain));
-GAME_ROUTINE(joint_chain_attack_b, 0x1519C970, uint32_t(Ptr chain));
+GAME_ROUTINE(joint_spray_attacks_half, 0x1519C970, uint32_t(Ptr chain));
 GAME_ROUTINE(joint_chain_attack_c, 0x1519C998, uint32_t(Ptr chain));
 // -> the light's controller, or 0 without one; the controller keeps the
 // spray's address for its destroy routines.
