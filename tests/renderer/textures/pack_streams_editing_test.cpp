@@ -50,8 +50,9 @@ TEST_F(ReplacementStreams, TheNewestRequestIsReadFirst) {
 TEST_F(ReplacementStreams, WaitingWithClearingDropsWhatIsQueued) {
     loadFourStreamed();
     test::GatedFileSystem& gate = queueBehindABusyThread();
+    // The busy thread goes on only once the wait has dropped the queue.
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (cache->queuedStreamRequests() != 0) std::this_thread::yield();
         gate.open();
     });
     cache->waitForStreams(true);

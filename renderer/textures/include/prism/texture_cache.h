@@ -182,6 +182,11 @@ public:
     // Streams. Returns once no request is queued and no stream thread is
     // busy; with `clearQueue` the queued requests are dropped first.
     void waitForStreams(bool clearQueue);
+    // Tests read it: the requests queued and not yet taken by a stream thread.
+    size_t queuedStreamRequests() {
+        std::lock_guard lock(streamMutex);
+        return streamRequests.size();
+    }
     // Microseconds spent reading a streamed file, on average; 0 before any.
     uint64_t averageStreamTime();
     // Requests read since the last reset, found or not.
