@@ -185,6 +185,24 @@ TEST_F(PhotoOverlay, TheLegendShowsBoundKeysOnceAndLeavesOutUnboundEntries) {
     EXPECT_EQ(fennik::photo_legend_text(false), right_stick.to_string() + "\tTurn");
 }
 
+// On a pad the stick's one direction stands for the whole stick, in Move and
+// after L in Up / Down alike.
+TEST_F(PhotoOverlay, APadsUpAndDownHintTakesTheMoveHintAfterL) {
+    const int pad = hostinput::get_sp_controller_profile_index();
+    const hostinput::InputField up{InputType::ControllerAnalog, -2}, left{InputType::ControllerAnalog, -1},
+        down{InputType::ControllerAnalog, 2}, right{InputType::ControllerAnalog, 1};
+    hostinput::set_binding(pad, GameInput::Y_AXIS_POS, 0, up);
+    hostinput::set_binding(pad, GameInput::X_AXIS_NEG, 0, left);
+    hostinput::set_binding(pad, GameInput::Y_AXIS_NEG, 0, down);
+    hostinput::set_binding(pad, GameInput::X_AXIS_POS, 0, right);
+    bind(false, GameInput::L, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    const std::string stick = up.to_string();
+    const std::string l = hostinput::InputField{InputType::ControllerDigital, SDL_CONTROLLER_BUTTON_LEFTSHOULDER}.to_string();
+    ASSERT_NE(stick, left.to_string());
+    const std::string legend = fennik::photo_legend_text(false);
+    EXPECT_NE(legend.find("|" + stick + "\tMove|" + l + "+" + stick + "\tUp / Down"), std::string::npos) << legend;
+}
+
 // The save states' notice is drawn in the window, at the top and taking no
 // input, while its text is up, and goes with it.
 TEST_F(PhotoOverlay, TheSaveStateNoticeShowsInTheWindowWhileItIsUp) {
