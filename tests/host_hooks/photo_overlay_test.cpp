@@ -17,6 +17,7 @@
 #include "hostinput/profiles.h"
 #include "hostui/ui_fixture.h"
 #include "hostui/ui_state_fixture.h"
+#include "hostui/widget_fixture.h"
 #include "recomp/app_folders.h"
 
 namespace {
@@ -106,6 +107,35 @@ TEST_F(PhotoOverlay, TheFirstFrameFillsTheTenPillsAndHighlightsRowZero) {
     EXPECT_EQ(view.texts[6], "Normal");
     EXPECT_EQ(view.texts[8], "None");
     for (const std::string& text : view.texts) EXPECT_FALSE(text.empty());
+}
+
+// The selected row's label and pill take the selected colours; the row
+// left goes back to the normal ones.
+TEST_F(PhotoOverlay, TheSelectedRowAloneWearsTheSelectedColours) {
+    using hostui::test::colour_of;
+    using hostui::test::describe;
+    using uidoc::PropertyId;
+    struct Look {
+        hostui::Color label, background, border, text;
+    };
+    const Look selected{{168, 240, 110, 255}, {76, 180, 40, 255}, {242, 140, 62, 255}, {255, 244, 226, 255}};
+    const Look normal{{240, 212, 138, 255}, {0, 0, 0, 0}, {110, 116, 124, 255}, {200, 188, 168, 255}};
+    const auto expect_look = [](const fennik::PhotoOverlayView& view, int row, const Look& want) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(describe(colour_of(view.labels[row], PropertyId::Color)), describe(want.label));
+        EXPECT_EQ(describe(colour_of(view.pills[row], PropertyId::BackgroundColor)), describe(want.background));
+        EXPECT_EQ(describe(colour_of(view.pills[row], PropertyId::BorderTopColor)), describe(want.border));
+        EXPECT_EQ(describe(colour_of(view.pills[row], PropertyId::Color)), describe(want.text));
+    };
+    toggle();
+    fennik::photo_ui_frame();
+    expect_look(fennik::photo_overlay_view(), 0, selected);
+    expect_look(fennik::photo_overlay_view(), 1, normal);
+    game_frame(fennik::photo_button::d_down);
+    game_frame();
+    fennik::photo_ui_frame();
+    expect_look(fennik::photo_overlay_view(), 0, normal);
+    expect_look(fennik::photo_overlay_view(), 1, selected);
 }
 
 TEST_F(PhotoOverlay, StartHidesPanelAndLegendButNotTheNoticeAndClosingHidesAll) {
