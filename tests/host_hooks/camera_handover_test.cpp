@@ -104,6 +104,21 @@ TEST_F(CameraHandOver, AimingRightAfterFreeCameraUseTurnsThePlayerToItsHeading) 
         }
     }
 
+    // The eye off to the side as well: the heading takes the look point's
+    // direction from the eye, z counted toward the player's left.
+    start_camera_again();
+    write_u32(camera + 44, 1);
+    advance(1.0);
+    engage_following(slot());
+    write_vec(camera + 760, {100, 60, 50});
+    run_hook(fennik::camera_follow_smoothing, &recomp_context::r4, camera);
+    write_u32(camera + 44, 256);
+    run_hook(fennik::camera_follow_smoothing, &recomp_context::r4, camera);
+    const float turn_degrees = std::atan2(50.0f, -100.0f) / degree;  // 153.43
+    const uint16_t angle = static_cast<uint16_t>(std::lround(turn_degrees * 65536.0f / 360.0f));
+    EXPECT_EQ(read_u16(player + 0x76), angle);
+    EXPECT_NEAR(read_f32(camera + 1908), angle * 0.005493164f - 90.0f, 1e-3f);
+
     // Each condition on its own keeps the player as he is.
     struct Condition {
         const char* name;
@@ -168,8 +183,18 @@ TEST_F(CameraHandOver, ThePlacementHoldsWhereTheGamePulledTheEyeInAndRaisesTheLo
     ctx.r29 = game::reg_of(sp);
     slot().engaged = true;
     slot().placed = {200, 50, 0};
-    for (const auto& [collided, held] : {std::pair{195.0f, 0.0f}, {150.0f, 160.0f}}) {
+    // The limit is 8 under the shown distance when that is the nearer one,
+    // else 8 under the placed distance.
+    struct Case {
+        float shown, collided, held;
+    };
+    for (const Case& c : {Case{0, 195, 0}, Case{0, 150, 160}, Case{170, 165, 0}, Case{170, 160, 170},
+                          Case{250, 195, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.shown << " " << c.collided);
+        const float collided = c.collided, held = c.held;
+        slot().shown_distance = c.shown;
         slot().hold_distance = 0;
+        slot().hold_frames = 0;
         write_vec(camera + 760, {collided, 50, 0});
         run_hook(fennik::free_camera_place, &recomp_context::r16, camera);
         EXPECT_EQ(slot().hold_distance, held);
@@ -177,14 +202,16 @@ TEST_F(CameraHandOver, ThePlacementHoldsWhereTheGamePulledTheEyeInAndRaisesTheLo
         EXPECT_FALSE(slot().hold_by_sight);
     }
 
+    // The look point 100 from the eye, 60 across x and 80 across z: it turns
+    // up 10 degrees about the eye in its own vertical plane.
     slot().pitch_raise = 10.0f * degree;
-    write_vec(sp + 224, {100, 0, 0});
-    write_vec(sp + 236, {0, 0, 0});
+    write_vec(sp + 224, {67, 7, -75});
+    write_vec(sp + 236, {7, 7, 5});
     run_hook(fennik::free_camera_place, &recomp_context::r16, camera);
     const game::Vec3 look = read_vec(sp + 224);
-    EXPECT_NEAR(look.x, 100.0f * std::cos(10.0f * degree), 1e-3f);
-    EXPECT_NEAR(look.y, 100.0f * std::sin(10.0f * degree), 1e-3f);
-    EXPECT_EQ(look.z, 0.0f);
+    EXPECT_NEAR(look.x, 7.0f + 60.0f * std::cos(10.0f * degree), 1e-3f);
+    EXPECT_NEAR(look.y, 7.0f + 100.0f * std::sin(10.0f * degree), 1e-3f);
+    EXPECT_NEAR(look.z, 5.0f - 80.0f * std::cos(10.0f * degree), 1e-3f);
 
     // Photo mode places the camera itself: nothing else happens.
     fennik::set_photo_camera_place([](uint8_t*, recomp_context*) { return true; });

@@ -83,6 +83,18 @@ TEST_F(CameraProbes, CollisionProbeHandsTheGameACameraBodyAndRestoresEverything)
     EXPECT_EQ(read_u32(record + 792), camera);
     for (uint32_t offset : {4u, 44u, 100u, 380u, 796u, 828u}) EXPECT_EQ(read_u32(record + offset), 0u) << offset;
 
+    // Each coordinate reaches the game where it belongs.
+    world.probes.clear();
+    EXPECT_TRUE(fennik::camera_collision_probe(rdram, &ctx, camera, {3, 50, -4}, {10, 51, 7}, 20.0f));
+    ASSERT_EQ(world.probes.size(), 1u);
+    const Vec3 start = world.probes[0].start, end = world.probes[0].end;
+    EXPECT_EQ(start.x, 3.0f);
+    EXPECT_EQ(start.y, 50.0f);
+    EXPECT_EQ(start.z, -4.0f);
+    EXPECT_EQ(end.x, 10.0f);
+    EXPECT_EQ(end.y, 51.0f);
+    EXPECT_EQ(end.z, 7.0f);
+
     // Pushed back more than 2 units: blocked; by 2 exactly: free.
     EXPECT_FALSE(fennik::camera_collision_probe(rdram, &ctx, camera, {0, 50, 0}, {32.5f, 50, 0}, 8.0f));
     EXPECT_TRUE(fennik::camera_collision_probe(rdram, &ctx, camera, {0, 50, 0}, {32.0f, 50, 0}, 8.0f));

@@ -55,6 +55,11 @@ TEST_F(CameraTrace, PlayerOnesPlacementRecordsItsFrame) {
     slot().engaged = true;
     slot().placed = {0, 50, 120};
     slot().yaw = 0.25f;
+    slot().pitch = -0.125f;
+    slot().shown_distance = 100.0f;
+    slot().reach = 130.0f;
+    slot().hold_distance = 110.0f;
+    slot().hold_frames = 7;
     write_vec(camera + 760, {0, 50, -90});
     run_hook(fennik::free_camera_place, &recomp_context::r16, camera);
     // Another player's camera is not traced.
@@ -68,7 +73,12 @@ TEST_F(CameraTrace, PlayerOnesPlacementRecordsItsFrame) {
     EXPECT_EQ(r.engaged, 1u);
     EXPECT_EQ(r.placed, 120.0f);
     EXPECT_EQ(r.collided, 90.0f);
+    EXPECT_EQ(r.shown, 100.0f);
+    EXPECT_EQ(r.reach, 130.0f);
+    EXPECT_EQ(r.held, 110.0f) << "the hold as the frame found it, before the placement's own";
+    EXPECT_EQ(r.held_frames, 7);
     EXPECT_EQ(r.yaw, 0.25f);
+    EXPECT_EQ(r.pitch, -0.125f);
     EXPECT_EQ(r.anim, 0x1234);
     EXPECT_EQ(r.ground, 3);
     EXPECT_EQ(r.walking, 1);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 
+#include "hostui/widget_fixture.h"
 #include "overlay_fixture.h"
 #include "host/hooks/field_of_view.h"
 #include "host/hooks/switches.h"
@@ -76,6 +77,30 @@ TEST_F(Crosshair, ShowsOnlyWhenEveryConditionHolds) {
         EXPECT_FALSE(shown_after_frame()) << row.broken;
     }
     EXPECT_EQ(fennik::crosshair_context(), id) << "one context, built once";
+}
+
+// A red dot of 18 with a dark ring of 2, its centre on the screen's.
+TEST_F(Crosshair, IsASmallRedDotInTheMiddle) {
+    using hostui::test::colour_of;
+    using hostui::test::describe;
+    using hostui::test::dp;
+    using uidoc::PropertyId;
+    ASSERT_TRUE(shown_after_frame());
+    const std::vector<hostui::Element*>& children = fennik::crosshair_context().get_root_element()->get_children();
+    ASSERT_EQ(children.size(), 1u);
+    const hostui::Element* dot = children[0];
+    for (const PropertyId side : {PropertyId::Left, PropertyId::Top}) {
+        const uidoc::Property* at = dot->get_base()->local_property(side);
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(at->unit, uidoc::Unit::Percent);
+        EXPECT_EQ(at->get_float(), 50.0f);
+    }
+    EXPECT_EQ(dp(dot, PropertyId::Width), 18.0f);
+    EXPECT_EQ(dp(dot, PropertyId::Height), 18.0f);
+    EXPECT_EQ(dp(dot, PropertyId::BorderTopWidth), 2.0f);
+    EXPECT_EQ(dp(dot, PropertyId::BorderBottomLeftRadius), 9.0f);
+    EXPECT_EQ(describe(colour_of(dot, PropertyId::BorderTopColor)), describe({0x20, 0x00, 0x00, 0xC0}));
+    EXPECT_EQ(describe(colour_of(dot, PropertyId::BackgroundColor)), describe({0xFF, 0x20, 0x20, 0xF0}));
 }
 
 TEST_F(Crosshair, GoesSoonAfterAimingAndNeverForAScope) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "host/hooks/fps_counter.h"
+#include "hostui/theme.h"
+#include "hostui/widget_fixture.h"
 #include "overlay_fixture.h"
 #include "support/console_fixture.h"
 
@@ -75,6 +77,26 @@ TEST_F(FrameRateBox, ShowsBothRatesEveryHalfSecond) {
     fennik::clear_ready_flags();
     fennik::fps_counter_frame();
     EXPECT_FALSE(shown()) << "not before the launcher is ready";
+}
+
+// A rounded box in the theme's overlay colour, 8 from the top right corner.
+TEST_F(FrameRateBox, SitsInTheTopRightCornerInTheOverlayColour) {
+    using hostui::test::dp;
+    using uidoc::PropertyId;
+    fennik::fps_counter_frame();
+    const std::vector<hostui::Element*>& children = fennik::fps_overlay_context().get_root_element()->get_children();
+    ASSERT_EQ(children.size(), 1u);
+    const hostui::Element* frame = children[0];
+    EXPECT_EQ(dp(frame, PropertyId::Top), 8.0f);
+    EXPECT_EQ(dp(frame, PropertyId::Right), 8.0f);
+    EXPECT_EQ(dp(frame, PropertyId::PaddingLeft), 8.0f);
+    EXPECT_EQ(dp(frame, PropertyId::PaddingRight), 8.0f);
+    EXPECT_EQ(dp(frame, PropertyId::PaddingTop), 2.0f);
+    EXPECT_EQ(dp(frame, PropertyId::PaddingBottom), 2.0f);
+    EXPECT_EQ(dp(frame, PropertyId::BorderTopRightRadius), 6.0f);
+    EXPECT_EQ(hostui::test::describe(hostui::test::colour_of(frame, PropertyId::BackgroundColor)),
+              hostui::test::describe(hostui::get_theme_color(hostui::ThemeColor::BGOverlay)));
+    EXPECT_TRUE(std::isnan(dp(frame, PropertyId::Left))) << "the right edge holds it";
 }
 
 class DetailHook : public test::ConsoleFixture {};

@@ -139,6 +139,45 @@ TEST_F(FreeCamera, WithoutInputTheGameKeepsTheEye) {
     EXPECT_EQ(world.floor_queries, 0);
 }
 
+TEST_F(FreeCamera, EngagingStartsFromTheGamesOwnEyeAndTheFartherOfItsTwoDistances) {
+    // The game's eye 90, 120, -180 from the look point (234.3 away); the eye
+    // the view uses lies elsewhere, so reading it instead shows.
+    const float own = std::sqrt(90.0f * 90.0f + 120.0f * 120.0f + 180.0f * 180.0f);
+    struct Case {
+        float game_horizontal;  // the game camera's own distance, 50 above the look point's rise
+        bool zoomed;
+        float distance;
+    };
+    const Case cases[] = {{300.0f, false, 300.0f}, {150.0f, false, own}, {300.0f, true, 350.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.game_horizontal << (c.zoomed ? " zoomed" : ""));
+        start_camera_again();
+        set_option("camera_turn_response", 1u);
+        write_vec(camera + 748, {90, 170, -180});
+        write_vec(camera + 760, {-40, 60, 70});
+        write_f32(camera + 884, c.game_horizontal);
+        if (c.zoomed) {
+            slot().zoomed = true;
+            slot().distance = 350.0f;
+        }
+        fennik::input_script_sticks(1.0f, 0.0f);
+        follow_frame();
+        advance(0.1);
+        follow_frame();
+        ASSERT_TRUE(slot().engaged);
+        // A full stick turned the yaw 15 degrees beyond the engaging angle.
+        const float yaw = std::atan2(-180.0f, 90.0f) + 15.0f * degree;
+        const float pitch = std::atan2(120.0f, std::hypot(90.0f, 180.0f));
+        EXPECT_NEAR(slot().yaw, yaw, 1e-4f);
+        EXPECT_NEAR(slot().pitch, pitch, 1e-5f);
+        EXPECT_NEAR(slot().distance, c.distance, 0.01f);
+        const game::Vec3 eye = slot().target;
+        EXPECT_NEAR(std::atan2(eye.z, eye.x), yaw, 1e-4f);
+        EXPECT_NEAR(std::atan2(eye.y - 50.0f, std::hypot(eye.x, eye.z)), pitch, 1e-4f);
+        EXPECT_NEAR(std::sqrt(eye.x * eye.x + (eye.y - 50) * (eye.y - 50) + eye.z * eye.z), c.distance, 0.05f);
+    }
+}
+
 TEST_F(FreeCamera, WheelNotchesScaleTheDistanceWithinThePresets) {
     plant_camera(camera, 0, 200.0f);
     struct Step {
@@ -258,6 +297,110 @@ TEST_F(FreeCamera, ACorridorTurnsTheSightToTheOpenSideAndEasesThere) {
         const game::Vec3 eye = read_vec(camera + 760);
         EXPECT_NEAR(std::atan2(eye.z, eye.x) / degree, c.expected, 0.01f);
         EXPECT_GT(std::hypot(eye.x, eye.z), 60.0f) << "the eye stays far off";
+    }
+}
+
+TEST_F(FreeCamera, AnObstacleTheSightMetHoldsTheDistanceTenFramesAfterItGoes) {
+    // 200 away, then a wall 100 ahead for 12 frames: longer than a hold
+    // lasts, so only renewing it while the wall stays keeps it afterwards.
+    // A hold the game's placement made instead grows back 6 units a frame.
+    for (const bool by_sight : {true, false}) {
+        SCOPED_TRACE(by_sight ? "by sight" : "by the placement");
+        start_camera_again();
+        world.wall_x = test::CameraWorld::none;
+        fennik::FreeCameraSlot& s = slot();
+        s.engaged = true;
+        s.distance = s.reach = 200.0f;
+        follow_frame();
+        ASSERT_NEAR(s.target.x, 200.0f, 0.01f);
+        world.wall_x = 100.0f;
+        for (int frame = 0; frame < 12; frame++) follow_frame();
+        const float held = s.hold_distance;  // the wall, to within the probe's 2 units
+        ASSERT_GT(held, 98.0f);
+        ASSERT_LT(held, 102.0f);
+        EXPECT_TRUE(s.hold_by_sight);
+        EXPECT_EQ(s.hold_frames, 9);
+        s.hold_by_sight = by_sight;
+
+        world.wall_x = test::CameraWorld::none;
+        std::vector<float> shown;
+        for (int frame = 0; frame < 11; frame++) {
+            follow_frame();
+            shown.push_back(s.target.x);
+        }
+        for (int frame = 0; frame < 9; frame++) EXPECT_NEAR(shown[frame], held, 1e-3f) << frame;
+        if (by_sight) {
+            EXPECT_NEAR(shown[9], 200.0f, 0.01f) << "the hold ends once its frames are spent";
+            EXPECT_EQ(s.hold_distance, 0.0f);
+        } else {
+            EXPECT_NEAR(shown[9], held + 6.0f, 1e-3f);
+            EXPECT_NEAR(shown[10], held + 12.0f, 1e-3f);
+        }
+    }
+}
+
+TEST_F(FreeCamera, TheWalkAlongTheGroundStopsTheEyeWhereItWouldComeTooCloseToTheFloor) {
+    struct Case {
+        const char* what;
+        float floor_y, rise_per_x, pitch;  // degrees
+        float distance, eye_y, last_ground;
+    };
+    // Rising 26 units over 117 along the level sight: the eye comes within
+    // 24 units of the floor past 117; three halvings of 80..120 stop it at
+    // 115, the last free step stood on the floor at 80.
+    // A floor 20 up under a sight 10 degrees down: blocked in the first step
+    // (free up to 34.5); the eye stays at least 60 out and is lifted to 24
+    // above the floor.
+    const Case cases[] = {
+        {"rising floor", 0.0f, 26.0f / 117.0f, 0.0f, 115.0f, 50.0f, 80.0f * 26.0f / 117.0f},
+        {"raised floor", 20.0f, 0.0f, -10.0f, 60.0f, 44.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_camera_again();
+        world.floor_y = c.floor_y;
+        world.floor_rise_per_x = c.rise_per_x;
+        fennik::FreeCameraSlot& s = slot();
+        s.engaged = true;
+        s.distance = s.reach = 200.0f;
+        s.pitch = c.pitch * degree;
+        follow_frame();
+        const game::Vec3 eye = s.target;
+        EXPECT_NEAR(std::hypot(eye.x, eye.z), c.distance * std::cos(c.pitch * degree), 0.01f);
+        EXPECT_NEAR(eye.y, c.eye_y, 0.01f);
+        EXPECT_NEAR(s.last_ground, c.last_ground, 1e-3f);
+    }
+}
+
+TEST_F(FreeCamera, WithNoSideOpenTheSightLiftsToTheFirstClearPitch) {
+    // Looking toward -x (7.5 degrees off the axis so that no side runs along
+    // the wall) over a floor rising 4.2 in 1 that way, with a wall 10
+    // behind: every side is blocked within 120; lifting the sight 60 degrees
+    // still meets the floor within 60, 70 does not (though it does within
+    // 120, which is the sides' test, not the lift's). A floor rising 12 in 1
+    // leaves no pitch open either.
+    struct Case {
+        float rise;
+        float lift;  // degrees
+    };
+    for (const Case& c : {Case{4.2f, 70.0f}, Case{12.0f, 0.0f}}) {
+        SCOPED_TRACE(c.rise);
+        start_camera_again();
+        world.floor_rise_per_x = -c.rise;
+        world.wall_x = 10.0f;
+        fennik::FreeCameraSlot& s = slot();
+        s.engaged = true;
+        s.distance = s.reach = 200.0f;
+        s.yaw = 187.5f * degree;
+        follow_frame();
+        EXPECT_NEAR(s.lift / degree, c.lift, 1e-3f);
+        EXPECT_EQ(s.side, 0.0f);
+        if (c.lift > 0.0f) {
+            const game::Vec3 eye = s.target;
+            // Along the lifted sight, or above it where the floor lifted the eye.
+            EXPECT_GE(std::atan2(eye.y - 50.0f, std::hypot(eye.x, eye.z)) / degree, c.lift - 0.01f);
+            EXPECT_NEAR(std::atan2(eye.z, eye.x) / degree, 187.5f - 360.0f, 0.01f);
+        }
     }
 }
 

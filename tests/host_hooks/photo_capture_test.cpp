@@ -257,6 +257,32 @@ TEST_F(PhotoCapture, TiltRotatesAboutTheCentreAndLeavesNoEmptyCorner) {
     EXPECT_EQ(uniform.pixels, before);
 }
 
+// A 16:9 frame turned by a degrees must grow by cos a + sin a x 16/9 to
+// cover its corners: along the middle row, 24 pixels of the picture then
+// span 24 cos a / g of the frame's x and 24 sin a / g of its y, read between
+// the frame's pixels. The frame's red climbs 4 a column, its green 7 a row.
+TEST_F(PhotoCapture, TiltEnlargesJustEnoughAndReadsBetweenPixels) {
+    for (const int degrees : {45, 20}) {
+        SCOPED_TRACE(degrees);
+        fennik::PhotoPicture picture;
+        picture.width = 64;
+        picture.height = 36;
+        for (uint32_t y = 0; y < 36; y++) {
+            for (uint32_t x = 0; x < 64; x++) {
+                picture.pixels.insert(picture.pixels.end(), {uint8_t(4 * x), uint8_t(7 * y), 9, 255});
+            }
+        }
+        fennik::photo_tilt_image(picture, degrees);
+        const float a = static_cast<float>(degrees) * test::degree;
+        const float g = std::cos(a) + std::sin(a) * 16.0f / 9.0f;
+        const auto at = [&](uint32_t x, int channel) { return float(picture.pixels[(18 * 64 + x) * 4 + channel]); };
+        EXPECT_NEAR(at(44, 0) - at(20, 0), 4.0f * 24.0f * std::cos(a) / g, 1.01f);
+        EXPECT_NEAR(at(44, 1) - at(20, 1), 7.0f * 24.0f * std::sin(a) / g, 1.01f);
+        EXPECT_EQ(at(44, 2), 9.0f);
+        EXPECT_EQ(picture.pixels[(18 * 64 + 44) * 4 + 3], 255);
+    }
+}
+
 TEST_F(PhotoCapture, ThePictureTakesTheLookChosenInThePanel) {
     open_photo();
     select_row(8);

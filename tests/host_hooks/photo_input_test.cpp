@@ -271,4 +271,77 @@ TEST_F(PhotoCamera, TheCameraStartsWhereTheGamesWasAndTheStickMovesItsTarget) {
     EXPECT_NEAR(state().target.y, 50.0f + 390.0f * 0.016f, 0.05f);
 }
 
+TEST_F(PhotoCamera, CButtonsTurnOnlyWhileTheStickRestsAndTheInversionSettingsFlipEachAxis) {
+    struct Case {
+        uint32_t invert;  // bit 0 turning, bit 1 looking up and down
+        float script_x;   // the look stick
+        float yaw, pitch; // degrees turned in 0.1 s
+    };
+    const Case cases[] = {{0, 0.0f, 12, 12}, {1, 0.0f, -12, 12}, {2, 0.0f, 12, -12},
+                          {3, 0.0f, -12, -12}, {0, 0.5f, 6, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "invert " << c.invert << " stick " << c.script_x);
+        set_option("camera_invert_turning", c.invert);
+        fennik::input_script_sticks(c.script_x, 0.0f);
+        open_photo();
+        frame(0, 100ms);
+        const float yaw = state().yaw, pitch = state().pitch;
+        frame(button::c_right | button::c_up);
+        EXPECT_NEAR((state().yaw - yaw) / test::degree, c.yaw, 1e-3f);
+        EXPECT_NEAR((state().pitch - pitch) / test::degree, c.pitch, 1e-3f);
+        key_p();
+        frame();
+    }
+}
+
+TEST_F(PhotoCamera, RHeldMovesTheEyeAwayAndWithZHeldTooNothingChanges) {
+    open_photo();
+    frame(0, 100ms);
+    frame(button::r);
+    EXPECT_NEAR(state().distance, 300.0f * std::pow(2.5f, 0.1f), 0.01f);
+    const float before = state().distance;
+    frame(button::z | button::r);
+    EXPECT_FLOAT_EQ(state().distance, before);
+}
+
+TEST_F(PhotoCamera, TheStartTakesTheGamesEyeOffEveryAxisAndAClampedDistance) {
+    struct Case {
+        game::Vec3 offset;  // the game's eye from its look-at point
+        float yaw, pitch, distance;  // degrees
+    };
+    const Case cases[] = {
+        {{120, 160, -90}, std::atan2(120.0f, -90.0f) / test::degree, std::asin(160.0f / std::sqrt(48100.0f)) / test::degree,
+         std::sqrt(48100.0f)},
+        // 10 away: the distance becomes 20 and the pitch is taken over it.
+        {{6, -8, 0}, 90.0f, std::asin(-8.0f / 20.0f) / test::degree, 20.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset.x << " " << c.offset.y << " " << c.offset.z);
+        const game::Vec3 look{15, 40, -25};
+        ctx.r16 = game::reg_of(camera);
+        write_vec(stack_top + 0xEC, {look.x + c.offset.x, look.y + c.offset.y, look.z + c.offset.z});
+        write_vec(stack_top + 0xE0, look);
+        fennik::photo_camera_place(rdram, &ctx);
+        open_photo();
+        EXPECT_NEAR(state().yaw / test::degree, c.yaw, 1e-3f);
+        EXPECT_NEAR(state().pitch / test::degree, c.pitch, 1e-3f);
+        EXPECT_NEAR(state().distance, c.distance, 1e-3f);
+        EXPECT_EQ(state().target.x, look.x);
+        EXPECT_EQ(state().target.y, look.y);
+        EXPECT_EQ(state().target.z, look.z);
+        key_p();
+        frame();
+    }
+}
+
+TEST_F(PhotoCamera, TheLeftStickSidewaysMovesTheTargetToTheViewsSide) {
+    // Looking along -x: the view's right is -z.
+    open_photo();
+    left_x = 1.0f;
+    frame(0, 100ms);
+    frame();
+    EXPECT_NEAR(state().target.z, -(300.0f * 0.8f + 150.0f) * 0.116f, 0.5f);
+    EXPECT_NEAR(state().target.x, 0.0f, 1e-3f);
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include "hostinput/profiles.h"
 #include "hostui/ui_fixture.h"
 #include "hostui/ui_state_fixture.h"
+#include "hostui/widget_fixture.h"
 #include "recomp/app_folders.h"
 
 namespace {
@@ -108,6 +109,35 @@ TEST_F(PhotoOverlay, TheFirstFrameFillsTheTenPillsAndHighlightsRowZero) {
     for (const std::string& text : view.texts) EXPECT_FALSE(text.empty());
 }
 
+// The selected row's label and pill take the selected colours; the row
+// left goes back to the normal ones.
+TEST_F(PhotoOverlay, TheSelectedRowAloneWearsTheSelectedColours) {
+    using hostui::test::colour_of;
+    using hostui::test::describe;
+    using uidoc::PropertyId;
+    struct Look {
+        hostui::Color label, background, border, text;
+    };
+    const Look selected{{168, 240, 110, 255}, {76, 180, 40, 255}, {242, 140, 62, 255}, {255, 244, 226, 255}};
+    const Look normal{{240, 212, 138, 255}, {0, 0, 0, 0}, {110, 116, 124, 255}, {200, 188, 168, 255}};
+    const auto expect_look = [](const fennik::PhotoOverlayView& view, int row, const Look& want) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(describe(colour_of(view.labels[row], PropertyId::Color)), describe(want.label));
+        EXPECT_EQ(describe(colour_of(view.pills[row], PropertyId::BackgroundColor)), describe(want.background));
+        EXPECT_EQ(describe(colour_of(view.pills[row], PropertyId::BorderTopColor)), describe(want.border));
+        EXPECT_EQ(describe(colour_of(view.pills[row], PropertyId::Color)), describe(want.text));
+    };
+    toggle();
+    fennik::photo_ui_frame();
+    expect_look(fennik::photo_overlay_view(), 0, selected);
+    expect_look(fennik::photo_overlay_view(), 1, normal);
+    game_frame(fennik::photo_button::d_down);
+    game_frame();
+    fennik::photo_ui_frame();
+    expect_look(fennik::photo_overlay_view(), 0, normal);
+    expect_look(fennik::photo_overlay_view(), 1, selected);
+}
+
 TEST_F(PhotoOverlay, StartHidesPanelAndLegendButNotTheNoticeAndClosingHidesAll) {
     toggle();
     game_frame(fennik::photo_button::start);
@@ -183,6 +213,24 @@ TEST_F(PhotoOverlay, TheLegendShowsBoundKeysOnceAndLeavesOutUnboundEntries) {
                                                    "\x01Wheel\tCloser / Further|\x01P\tClose");
     const hostinput::InputField right_stick{InputType::ControllerAnalog, 3};
     EXPECT_EQ(fennik::photo_legend_text(false), right_stick.to_string() + "\tTurn");
+}
+
+// On a pad the stick's one direction stands for the whole stick, in Move and
+// after L in Up / Down alike.
+TEST_F(PhotoOverlay, APadsUpAndDownHintTakesTheMoveHintAfterL) {
+    const int pad = hostinput::get_sp_controller_profile_index();
+    const hostinput::InputField up{InputType::ControllerAnalog, -2}, left{InputType::ControllerAnalog, -1},
+        down{InputType::ControllerAnalog, 2}, right{InputType::ControllerAnalog, 1};
+    hostinput::set_binding(pad, GameInput::Y_AXIS_POS, 0, up);
+    hostinput::set_binding(pad, GameInput::X_AXIS_NEG, 0, left);
+    hostinput::set_binding(pad, GameInput::Y_AXIS_NEG, 0, down);
+    hostinput::set_binding(pad, GameInput::X_AXIS_POS, 0, right);
+    bind(false, GameInput::L, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    const std::string stick = up.to_string();
+    const std::string l = hostinput::InputField{InputType::ControllerDigital, SDL_CONTROLLER_BUTTON_LEFTSHOULDER}.to_string();
+    ASSERT_NE(stick, left.to_string());
+    const std::string legend = fennik::photo_legend_text(false);
+    EXPECT_NE(legend.find("|" + stick + "\tMove|" + l + "+" + stick + "\tUp / Down"), std::string::npos) << legend;
 }
 
 // The save states' notice is drawn in the window, at the top and taking no

@@ -209,11 +209,13 @@ std::string pill_text(const char* text) { return std::string(1, pill_marker) + t
 
 std::string photo_legend_text(bool keyboard) {
     const int profile = keyboard ? get_sp_keyboard_profile_index() : get_sp_controller_profile_index();
-    const std::string move = gather(profile, {Y_AXIS_POS, X_AXIS_NEG, Y_AXIS_NEG, X_AXIS_POS});
+    // On a pad the stick's one direction stands for the whole stick.
+    const std::string move = keyboard ? gather(profile, {Y_AXIS_POS, X_AXIS_NEG, Y_AXIS_NEG, X_AXIS_POS})
+                                      : gather(profile, {Y_AXIS_POS});
     const std::string lift = gather(profile, {L});
     const std::string entries[][2] = {
         {keyboard ? pill_text("Mouse") : InputField{InputType::ControllerAnalog, 3}.to_string(), "Turn"},
-        {keyboard ? move : gather(profile, {Y_AXIS_POS}), "Move"},
+        {move, "Move"},
         {lift.empty() || move.empty() ? std::string() : lift + "+" + move, "Up / Down"},
         {gather(profile, {Z, R}) + (keyboard ? pill_text("Wheel") : ""), "Closer / Further"},
         {gather(profile, {DPAD_UP, DPAD_DOWN}), "Choose"},
