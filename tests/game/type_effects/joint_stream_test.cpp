@@ -1646,6 +1646,100 @@ TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
 }
 
 TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
+// Sparks made by the chain pass: each one's template is kept as it was
+// handed over, and the direction routine answers a planted offset.
+class JointChainSparks : public JointChainShape {
+protected:
+    static constexpr vaddr made = 0x80690000, kept = 0x806A0000;
+    void SetUp() override {
+        JointChainShape::SetUp();
+        neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* rd, recomp_context* cx) {
+            const vaddr from = neighbours.last(game::fn::sprite_effect_create).address("source");
+            for (uint32_t i = 0; i < 88; i += 4) game::write_u32(rd, kept + i, game::read_u32(rd, from + i));
+            cx->r2 = game::reg_of(made);
+        });
+        neighbours.fake(game::fn::dir_from_angles, [this](uint8_t* rd, recomp_context*) {
+            const auto c = neighbours.last(game::fn::dir_from_angles);
+            game::write_vec3(rd, c.address("out"), offset);
+        });
+        write_f32(t + 0x4C, 1.5f);  // one spark, half of one carried
+    }
+    std::vector<float> vec(vaddr at) { return {read_f32(at), read_f32(at + 4), read_f32(at + 8)}; }
+    game::Vec3 offset{0.25f, 0.5f, 0.75f};
+};
+
+// Part way along the chain a spark leaves the point between the two points
+// the place falls between, as wide as the chain there and streaked along
+// that segment; its own values come from its draws, in their order.
+TEST_F(JointChainSparks, ASparkPartWayAlongTakesThePlaceBetweenItsPointsAndItsOwnDraws) {
+    write_f32(point(o, 2, 40) + 0x18, 2.0f);  // newest
+    write_f32(point(o, 1, 40) + 0x18, 4.0f);
+    write_f32(t + 0x84, 0.5f);  // 15 from the head: half way from the middle point to the newest
+    const float factors[] = {1.0f, 3.0f, 2.0f, 4.0f, 2.0f, 2.0f, -1.0f, 4.0f, 0.9f, 0.8f};  // +0x58..+0x7C
+    for (uint32_t i = 0; i < 10; i++) write_f32(t + 0x58 + 4 * i, factors[i]);
+    write_f32(t + 0x8C, 0.125f);
+    write_u16(t + 0x54, 20);
+    write_u16(t + 0x56, 6);
+    write_u16(t + 0x80, 12);
+    write_u16(t + 0x82, 21);
+    write_u8(t + 0x88, 100);
+    write_u8(t + 0x89, 80);
+    write_f32(0x800A8AEC, 0.5f);  // width unit
+    write_f32(0x800A8AF0, 2.0f);  // length unit
+    write_u8(o + game::listed_object::tag, 7);
+    write_u8(o + 0x01, 3);
+    for (uint32_t i = 0; i < 88; i += 4) write_u32(kept + i, 0xAAAAAAAAu);
+    draws->clear();
+    draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f, 0.75f});
+    draws->script_u32({2, 10, 0x1AB, 0x85, 200, 3});
+    shape();
+    EXPECT_EQ(draws->order(), "RRRRRUUUUUU") << "the rate, then wf lf vs g, sprite life yaw pitch alpha flip";
+    const auto calls = neighbours.calls_to(game::fn::sprite_effect_create);
+    ASSERT_EQ(calls.size(), 1u);
+    const auto dir = neighbours.calls_to(game::fn::dir_from_angles);
+    ASSERT_EQ(dir.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{dir[0].u32("yaw"), dir[0].u32("pitch")}), (std::vector<uint32_t>{0xAB, 0xC6}))
+        << "yaw & 0xFF; pitch (& 0x7F) - 63";
+    EXPECT_EQ(dir[0].f32("length"), 3.0f) << "the half width between the two points' 4 and 2";
+    EXPECT_EQ(vec(kept + 0x1C), (std::vector<float>{15.25f, 0.5f, 0.75f})) << "the place plus the offset";
+    EXPECT_EQ(vec(kept + 0x28), (std::vector<float>{25.25f, 0.5f, 0.75f})) << "then on by the middle point less the newest";
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(kept), read_u8(kept + 1), read_u16(kept + 2), read_u16(kept + 4),
+                                     read_u32(kept + 8), read_u32(kept + 0x0C), read_u32(kept + 0x10), read_u32(kept + 0x40),
+                                     read_u8(kept + 0x44), read_u8(kept + 0x45), read_u8(kept + 0x46), read_u8(kept + 0x47)}),
+              (std::vector<uint32_t>{20, 0, 0x2203, 23, 0, 0, 0xFFFFFFFFu, 0x40CC05E1u, 138, 255, 0, 7}))
+        << "an even draw is sprite 20; life 20 + 10 % 7; alpha 100 + 200 % 81";
+    EXPECT_EQ((std::vector<float>{read_f32(kept + 0x14), read_f32(kept + 0x18), read_f32(kept + 0x34), read_f32(kept + 0x38),
+                                  read_f32(kept + 0x3C)}),
+              (std::vector<float>{1.0f, 8.0f, 1.0f, 0.0f, 1.0f}))
+        << "width 2 x 0.5, length 4 x 2";
+    for (uint32_t at = 0x48; at < 88; at += 4) EXPECT_EQ(read_u32(kept + at), 0u) << at;
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("flip"), calls[0].u32("lights"), calls[0].u32("light_parameter"),
+                                     calls[0].u32("tag"), calls[0].u32("group")}),
+              (std::vector<uint32_t>{3, 0, 0, 7, 3}));
+    namespace cs = game::chain_spark;
+    EXPECT_EQ(vec(made + cs::vel_a), (std::vector<float>{0.0f, 0.0f, 6.0f})) << "the second-oldest point's, times 3";
+    EXPECT_EQ(vec(made + cs::vel_b), (std::vector<float>{0.0f, 0.0f, 9.0f})) << "the oldest point's, times 3";
+    EXPECT_EQ((std::vector<float>{read_f32(made + cs::gravity.offset), read_f32(made + cs::drag_a.offset),
+                                  read_f32(made + cs::drag_b.offset), read_f32(made + cs::shrink.offset)}),
+              (std::vector<float>{2.0f, 0.9f, 0.8f, 0.125f}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u16(made + cs::fade_below.offset), read_u16(made + cs::fade_step.offset)}),
+              (std::vector<uint32_t>{12, 21}));
+}
+
+// A place beyond the chain's far end (a fraction above 1) is the oldest
+// point, as wide as it and streaked along its segment, never a point
+// carried on past the chain.
+TEST_F(JointChainSparks, APlaceBeyondTheFarEndIsTheOldestPoint) {
+    offset = {0.0f, 0.0f, 0.0f};
+    write_f32(point(o, 0, 40) + 0x18, 1.0f);
+    write_f32(t + 0x84, 1.5f);
+    shape();
+    ASSERT_EQ(neighbours.count(game::fn::sprite_effect_create), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::dir_from_angles)[0].f32("length"), 1.0f);
+    EXPECT_EQ(vec(kept + 0x1C), (std::vector<float>{30.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(vec(kept + 0x28), (std::vector<float>{40.0f, 0.0f, 0.0f}));
+}
+
     neighbours.fake(game::fn::danger_sphere_add);
     write_u8(t + 0x150, 0x02);
     shape();
