@@ -3,6 +3,7 @@
 // rows, emission along the joint's path, the point rings, the hooks and
 // messages, the re-attacher and the pair of trails 3 and 4, and the landed
 // callers reaching them through the function tables.
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -1826,6 +1827,60 @@ TEST_F(JointChainDrawing, OptionTwentyHidesItInStateFifteenInSinglePlayerOnly) {
     write_u8(t + 0x150, 0x10);
     write_u8(0x800BE616, 0);
     EXPECT_EQ(loads(draw()).size(), 3u) << "without option 0x20 state 15 hides nothing";
+}
+
+// Each pair takes its own end's half width, scroll and alpha: the head pair
+// the tail's, every point its own. All lie on the x axis seen from across
+// it, so a pair's plus side sits its half width below the axis.
+TEST_F(JointChainDrawing, EachPairTakesItsOwnEndsWidthScrollAndAlpha) {
+    write_f32(t + game::joint_chain::head_width.offset, 3.0f);
+    write_f32(t + game::joint_chain::fresh_scroll.offset, -16383.75f);
+    write_u8(t + 0x3A, 200);
+    struct Planted { int index; float width, scroll; uint8_t alpha; };
+    for (const Planted p : {Planted{2, 2.0f, 100.25f, 11}, Planted{1, 4.0f, 200.0f, 22}, Planted{0, 5.0f, 40000.5f, 33}}) {
+        write_f32(point(o, p.index, 40) + 0x18, p.width);
+        write_f32(point(o, p.index, 40) + 0x24, p.scroll);
+        write_u8(point(o, p.index, 40) + 0x20, p.alpha);
+    }
+    write_u16(o + lo::flags, 0x1A);
+    const auto q = loads(draw());
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[1], q[0] + 32) << "neighbouring quads share their middle pair";
+    std::vector<std::vector<int32_t>> got;
+    for (uint32_t i = 0; i < 8; i++) {
+        const vaddr v = q[0] + 16 * i;
+        got.push_back({static_cast<int16_t>(read_u16(v)), static_cast<int16_t>(read_u16(v + 2)), s_at(v),
+                       read_u16(v + 10), static_cast<int32_t>(read_u32(v + 12) & 0xFF), static_cast<int32_t>(read_u32(v + 12) >> 8)});
+    }
+    const int32_t white = 0xFFFFFF;
+    EXPECT_EQ(got, (std::vector<std::vector<int32_t>>{
+                       {0, -3, -16383, 0x47C0, 200, white}, {0, 3, -16383, 0x4000, 200, white},
+                       {10, -2, 100, 0x47C0, 11, white}, {10, 2, 100, 0x4000, 11, white},
+                       {20, -4, 200, 0x47C0, 22, white}, {20, 4, 200, 0x4000, 22, white},
+                       {30, -5, -25536, 0x47C0, 33, white}, {30, 5, -25536, 0x4000, 33, white}}))
+        << "s truncates toward zero and keeps its low 16 bits";
+}
+
+// A chain placed without joint matrices is tested against the view as one
+// sphere from its newest to its oldest point, in the viewport drawn.
+TEST_F(JointChainDrawing, AChainPlacedUnseenIsTestedAsTheSphereOfItsEnds) {
+    neighbours.fake(game::fn::sphere_in_view, 0u);
+    write_u32(0x800BE628, 0x80600000);  // the viewport records
+    write_f32(0x800A8AF4, 777.0f);
+    write_u8(t + 0x150, game::joint_chain::placed_unseen);
+    write_f32(t + game::joint_chain::head_width.offset, 3.0f);
+    game::write_vec3(rdram, point(o, 2, 40), {10.0f, 5.0f, 2.0f});   // newest
+    game::write_vec3(rdram, point(o, 1, 40), {90.0f, 90.0f, 90.0f});  // no part of the sphere
+    game::write_vec3(rdram, point(o, 0, 40), {30.0f, -3.0f, 8.0f});   // oldest
+    EXPECT_EQ(U32(call(game::joint_chain_draw, o, list, 1u)), list);
+    const auto calls = neighbours.calls_to(game::fn::sphere_in_view);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].address("viewport"), calls[0].address("matrix")}),
+              (std::vector<uint32_t>{0x80600000 + 384, 0x800D9C10 + 64}));
+    EXPECT_EQ((std::vector<float>{calls[0].f32("x"), calls[0].f32("y"), calls[0].f32("z"), calls[0].f32("radius"),
+                                  calls[0].f32("vertical_radius"), calls[0].f32("far")}),
+              (std::vector<float>{20.0f, 1.0f, 5.0f, std::sqrt(436.0f), 14.0f, 777.0f}))
+        << "the midpoint, the level distance, the height plus two head widths";
 }
 
 TEST_F(JointChainUpkeep, DestroyingAChainRunsHookAThenHookBThenEndsItsLightAndItself) {
