@@ -1646,7 +1646,6 @@ TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
     EXPECT_TRUE(ends.empty()) << "hidden in state 15";
 }
 
-TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
 // Sparks made by the chain pass: each one's template is kept as it was
 // handed over, and the direction routine answers a planted offset.
 class JointChainSparks : public JointChainShape {
@@ -1741,6 +1740,7 @@ TEST_F(JointChainSparks, APlaceBeyondTheFarEndIsTheOldestPoint) {
     EXPECT_EQ(vec(kept + 0x28), (std::vector<float>{40.0f, 0.0f, 0.0f}));
 }
 
+TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
     neighbours.fake(game::fn::danger_sphere_add);
     write_u8(t + 0x150, 0x02);
     shape();
@@ -1941,6 +1941,74 @@ TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {
     write_u32(t + 0x148, controller);
     call(game::joint_chain_light_detach, controller);
     EXPECT_EQ(read_u32(t + 0x148), 0u);
+}
+
+// The chain's sound: started at the centre and full volume, moved to the
+// oldest point each update, stopped with the chain; a chain without a
+// handle (or without points) calls nothing.
+TEST_F(JointChainUpkeep, TheChainSoundStartsFollowsTheOldestPointAndStops) {
+    neighbours.fake(game::fn::sound_play, 0x1234u);
+    neighbours.fake(game::fn::sound_update_position);
+    neighbours.fake(game::fn::sound_stop);
+    EXPECT_EQ(U32(call(game::joint_chain_sound_start)), 0x1234u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    EXPECT_EQ(test::declared_words(neighbours.calls_to(game::fn::sound_play)[0], 0, 5),
+              (std::vector<uint32_t>{426, 32767, 64, 0, 0}));
+    const vaddr o = chain();
+    two_points(o);
+    game::write_vec3(rdram, point(o, 0, 40), {-7.9f, 3.5f, 100.2f});  // the oldest
+    call(game::joint_chain_sound_follow, o);
+    call(game::joint_chain_sound_stop, o);
+    EXPECT_EQ(neighbours.count(game::fn::sound_update_position) + neighbours.count(game::fn::sound_stop), 0u)
+        << "handle 0: no sound";
+    write_u16(tail(o) + 0x130, 9);
+    call(game::joint_chain_sound_follow, o);
+    const auto moved = neighbours.calls_to(game::fn::sound_update_position);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(test::declared_words(moved[0], 0, 10), (std::vector<uint32_t>{9, 32767, 0, 0, 0, U32(-7), 3, 100, 500, 5000}));
+    call(game::joint_chain_sound_stop, o);
+    const auto stopped = neighbours.calls_to(game::fn::sound_stop);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].u32("handle"), 9u);
+}
+
+// Attack hook c spaces kind-29 attacks a fifth of the chain apart.
+TEST_F(JointChainUpkeep, AttackCSpacesAFifthOfTheLengthWithKind29) {
+    neighbours.fake(game::fn::area_attack_at);
+    const vaddr o = chain();
+    two_points(o);
+    game::write_vec3(rdram, o + lo::position, {20.0f, 0.0f, 0.0f});
+    write_f32(point(o, 1, 40) + 0x1C, 10.0f);
+    write_f32(point(o, 0, 40) + 0x1C, 10.0f);
+    write_f32(tail(o) + 0x14C, 20.0f);
+    EXPECT_EQ(call(game::joint_chain_attack_c, o), 0u);
+    const auto hits = neighbours.calls_to(game::fn::area_attack_at);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ((std::vector<float>{hits[0].f32("x"), hits[1].f32("x")}), (std::vector<float>{20.0f, 16.0f}))
+        << "at the head, then 4 from it measured along the second segment's line";
+    EXPECT_EQ(hits[1].u32("number"), 29u);
+}
+
+// Ending the chain's light first unlinks it from its chain, then ends the
+// controller in the chosen form.
+TEST_F(JointChainUpkeep, TheChainLightsDestroyHandlersUnlinkThenEndTheController) {
+    const vaddr o = chain(), controller = 0x80680000;
+    write_u32(controller + 0x38, o);
+    std::vector<std::string> order;
+    const auto record = [&](const char* form) {
+        return [&order, this, o, form](uint8_t*, recomp_context* cx) {
+            order.push_back(std::string(form) + " " + std::to_string(U32(cx->r4)) + " link " +
+                            std::to_string(read_u32(tail(o) + 0x148)));
+        };
+    };
+    neighbours.fake(game::fn::light_controller_destroy_retire, record("retire"));
+    neighbours.fake(game::fn::light_controller_destroy_free, record("free"));
+    write_u32(tail(o) + 0x148, controller);
+    call(game::joint_chain_light_destroy_retire, controller);
+    write_u32(tail(o) + 0x148, controller);
+    call(game::joint_chain_light_destroy_free, controller);
+    const std::string c = " " + std::to_string(controller) + " link 0";
+    EXPECT_EQ(order, (std::vector<std::string>{"retire" + c, "free" + c}));
 }
 
 class JointSprays : public JointEffects {
