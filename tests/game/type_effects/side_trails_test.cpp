@@ -9,6 +9,7 @@
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/image_passes.h"
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
 #include "game/type_effects/side_trails.h"
@@ -135,6 +136,46 @@ TEST_F(SideTrails, TheStartPlacesBothArmsBesideTheCharactersPath) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(t + st::t_span)), 805);
     EXPECT_EQ(read_f32(t + st::drift), 1.5f);
     EXPECT_EQ(read_u8(t6 + lo::part_count), 10u);
+}
+
+// A new trail's tail holds every starting value, its colour the room
+// variant's row; the lit object carries the holder's floor contact, tag
+// 255 and group 1. Without its side position it is made unplaced.
+TEST_F(SideTrails, ANewTrailStartsWithEveryTailValueAndTheHoldersFloor) {
+    neighbours.fake(game::fn::room_effect_variant, 1u);
+    write_bytes(sd::colours + 3, {40, 50, 60});
+    write_f32(sd::density, 0.375f);
+    write_f32(sd::half_width, 8.5f);
+    for (uint32_t i = 0; i < 36; i += 4) write_u32(holder + th::contact + i, 0x01010101u * (i / 4 + 1));
+    move_to(100.0f, 50.0f);
+    const vaddr trail = U32(call(game::side_trail_create, holder, 7u));
+    ASSERT_NE(trail, 0u);
+    const vaddr t = tail(trail);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(t + st::holder), read_u8(t + st::flags), read_u8(t + st::colour[0]),
+                                     read_u8(t + st::colour[1]), read_u8(t + st::colour[2]), read_u16(t + st::s_next),
+                                     read_u16(t + st::life), read_u16(t + st::alpha), read_u16(t + st::hold),
+                                     read_u16(t + st::decay), read_u8(t + st::old_count), read_u8(t + st::old_step),
+                                     read_u8(t + st::new_count), read_u8(t + st::new_step), read_u8(t + st::s_step),
+                                     read_u8(t + st::s_spread), read_u16(t + st::t_offset), read_u16(t + st::t_scroll),
+                                     read_u16(t + st::t_span)}),
+              (std::vector<uint32_t>{holder, 6, 40, 50, 60, 0, 200, 255, 40, 25, 3, 85, 3, 85, 136, 196, 0, 6, 805}));
+    EXPECT_EQ((std::vector<float>{read_f32(t + st::density), read_f32(t + st::owed), read_f32(t + st::age_carry),
+                                  read_f32(t + st::ref_x), read_f32(t + st::ref_z), read_f32(t + st::half_width),
+                                  read_f32(t + st::growth), read_f32(t + st::drift)}),
+              (std::vector<float>{0.375f, 0.0f, 0.0f, 100.0f, 50.0f, 8.5f, 1.0f, 1.5f}));
+    EXPECT_EQ((std::vector<float>{read_f32(t + st::last[0]), read_f32(t + st::last[2])}),
+              (std::vector<float>{read_f32(trail + lo::position), read_f32(trail + lo::position + 8)}))
+        << "the side position, in the tail and the descriptor";
+    EXPECT_EQ(read_f32(trail + lo::position + 4), 4.0f);
+    for (uint32_t i = 0; i < 36; i += 4) EXPECT_EQ(read_u32(trail + lo::floor_contact + i), 0x01010101u * (i / 4 + 1)) << i;
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(trail + game::listed_object::tag), read_u8(trail + game::listed_object::group),
+                                     read_u8(trail + lo::first), read_u8(trail + lo::second), read_u8(trail + lo::draw)}),
+              (std::vector<uint32_t>{255, 1, 5, 5, 5}));
+    write_u32(character + cr::joints, 0);
+    const vaddr unplaced = U32(call(game::side_trail_create, holder, 6u));
+    ASSERT_NE(unplaced, 0u);
+    EXPECT_EQ(read_u16(unplaced + lo::flags), 0x42u) << "attached, no side position";
+    EXPECT_EQ(read_f32(tail(unplaced) + st::last[0]), 0.0f);
 }
 
 TEST_F(SideTrails, PointsAreLaidByDistanceFromTheSecondFrame) {
@@ -315,6 +356,27 @@ TEST_F(SideTrails, MessagesAndThePairStop) {
         EXPECT_EQ(read_u32(holder + s), 0u);
     }
     for (vaddr w : watchers) EXPECT_NE(read_u8(w + game::listed_object::class_no), game::simple_object::object_class);
+}
+
+// A watcher goes on message 0 about its character, named by record or by
+// its current id byte; other codes and other characters leave it waiting.
+TEST_F(SideTrails, AWatcherGoesWithAMessageAboutItsCharacterOnly) {
+    const vaddr data = 0x80710000;
+    struct Case { const char* what; uint32_t record; uint8_t id, code; bool goes; };
+    for (const Case c : {Case{"another character", 0x80123450, 9, 0, false}, Case{"another code", character, 5, 10, false},
+                         Case{"its record", character, 9, 0, true}, Case{"its id byte", 0x80123450, 5, 0, true}}) {
+        SCOPED_TRACE(c.what);
+        const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
+        ASSERT_NE(w, 0u);
+        write_u32(w + 0x28, holder);
+        write_u8(w + 0x2C, 6);
+        write_u32(holder + th::watch_6, w);
+        write_u32(data, c.record);
+        write_u8(data + 4, c.id);
+        call(game::side_trail_watch_message, w, data, uint32_t{c.code});
+        EXPECT_EQ(read_u32(holder + th::watch_6), c.goes ? 0u : w);
+        EXPECT_EQ(read_u8(w + game::listed_object::class_no) == game::simple_object::object_class, !c.goes);
+    }
 }
 
 TEST_F(SideTrails, TheWatcherWaitsForJoints) {
