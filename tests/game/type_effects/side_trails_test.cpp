@@ -280,6 +280,51 @@ TEST_F(SideTrails, TheRibbonDrawsOneSegmentPerPairOfSections) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(tail(trail) + st::t_offset)), 32700 % 1024) << "a wrapped span folds u0";
 }
 
+// A released kind-7 ribbon: each section at its point's stored x, height
+// and z with its s, only the centre carrying the point's alpha through the
+// fades both end ramps left; kind 7 puts the span's far end on its plus
+// edge. A later segment of no length collapses to its centre line. The
+// render state is set in its order from the tail's colour.
+TEST_F(SideTrails, KindSevenSectionsCarryHeightSAndRampedAlphaMirrored) {
+    const auto watched = test::routines(game::fn::rs_set_texture, game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
+                                        game::fn::rs_set_prim_color, game::fn::rs_set_combine, game::fn::rs_set_othermode);
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_combine, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_texture,
+                                game::fn::rs_set_othermode);
+    write_u32(sd::texture_lut_mode, 0x00004000);
+    call(game::wake_arms_start, holder);
+    const vaddr trail = read_u32(holder + th::trail_7), list = 0x80700000;
+    fill(trail, {10.0f, 10.0f, 20.0f, 30.0f});  // the oldest two at one place
+    for (int i = 0; i < 4; i++) write_f32(point(trail, i) + sp::y, 3.0f + static_cast<float>(i));
+    call(game::side_trail_release, trail);
+    write_u8(tail(trail) + st::old_count, 2);
+    neighbours.clear_calls();
+    const vaddr end = U32(call(game::side_trail_draw, trail, list, 0u));
+    ASSERT_EQ(end, list + 3 * 40);
+    EXPECT_EQ(test::described_calls(neighbours, watched),
+              (std::vector<std::string>{
+                  "rs_set_texture sprite_header=0x80090E0C frame=0 clamp_mode=0 s_offset=0 t_offset=0 selector=57 "
+                  "source_kind=0 retention=62",
+                  "rs_set_geometry_mode set=1 clear=0x160600", "rs_set_env_color r=10 g=20 b=30 a=255",
+                  "rs_set_prim_color min_level=0 fraction=0 r=255 g=255 b=255 a=0", "rs_set_combine mode=7",
+                  "rs_set_othermode high=0x86CA0 low=0x5049D8"}));
+    const vaddr v = read_u32(list + 4);
+    std::vector<std::vector<int32_t>> got;
+    for (uint32_t i = 0; i < 12; i++) {
+        const vaddr q = v + 16 * i;
+        got.push_back({static_cast<int16_t>(read_u16(q)), static_cast<int16_t>(read_u16(q + 2)),
+                       static_cast<int16_t>(read_u16(q + 4)), static_cast<int16_t>(read_u16(q + 8)),
+                       static_cast<int16_t>(read_u16(q + 10)), static_cast<int32_t>(read_u32(q + 12))});
+    }
+    const int32_t white = static_cast<int32_t>(0xFFFFFF00u);
+    EXPECT_EQ(got, (std::vector<std::vector<int32_t>>{
+                       {30, 6, -2, 256, 805, white}, {30, 6, 0, 256, 402, white | 0}, {30, 6, 2, 256, 0, white},
+                       {20, 5, -2, 192, 805, white}, {20, 5, 0, 192, 402, white | 65}, {20, 5, 2, 192, 0, white},
+                       {10, 4, -2, 128, 805, white}, {10, 4, 0, 128, 402, white | 43}, {10, 4, 2, 128, 0, white},
+                       {10, 3, 0, 64, 805, white}, {10, 3, 0, 64, 402, white}, {10, 3, 0, 64, 0, white}}))
+        << "fades: newest 0, then 255 x 85 >> 8, 85 x 170 >> 8, oldest 0; alpha 200 scaled";
+}
+
 // A refused scratch request draws nothing: the list goes on where it was.
 TEST_F(SideTrails, WithoutScratchTheRibbonLeavesTheListWhereItWas) {
     call(game::wake_arms_start, holder);
