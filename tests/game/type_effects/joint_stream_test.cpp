@@ -1323,6 +1323,32 @@ TEST_F(JointEffects, TheWatchersDestroyClearsThePairDelayWhateverItNames) {
     EXPECT_EQ(read_u32(td::trail_pair_delay), 0u);
 }
 
+// The attachment owner's destroy takes its nodes off the character in its
+// payload (only those it owns) and frees it; the pair-delay timer's
+// destroy retires it.
+TEST_F(JointEffects, TheOwnerAndTimerDestroysTakeTheirNodesAndTheirForms) {
+    std::vector<std::string> ended;
+    neighbours.fake(game::fn::simple_object_destroy_free,
+                    [&](uint8_t*, recomp_context* cx) { ended.push_back("free " + std::to_string(U32(cx->r4))); });
+    neighbours.fake(game::fn::simple_object_destroy_retire,
+                    [&](uint8_t*, recomp_context* cx) { ended.push_back("retire " + std::to_string(U32(cx->r4))); });
+    const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 10u, 0xFFFFFFFFu, 0u, 0u, 2u, 12u, 255u, 0u));
+    ASSERT_NE(w, 0u);
+    write_u32(w + tw::character, character);
+    constexpr vaddr someone_else = 0x80123450;
+    game::call_address(rdram, &ctx, game::fn::char_attachment_add.address, w, character, 5u);
+    game::call_address(rdram, &ctx, game::fn::char_attachment_add.address, someone_else, character, 5u);
+    const auto has_node = [&](vaddr owner) {
+        return game::call_address(rdram, &ctx, game::fn::attachment_list_find.address, read_u32(character + cr::effect_list), owner, 0u) != 0;
+    };
+    ASSERT_TRUE(has_node(w));
+    call(game::attach_owner_destroy, w);
+    EXPECT_FALSE(has_node(w));
+    EXPECT_TRUE(has_node(someone_else)) << "another owner's node stays";
+    call(game::sequence_watch_destroy, w);
+    EXPECT_EQ(ended, (std::vector<std::string>{"free " + std::to_string(w), "retire " + std::to_string(w)}));
+}
+
 TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {
     std::vector<float> where;
     std::vector<uint32_t> counts;
@@ -1349,6 +1375,45 @@ TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {
     }
     EXPECT_EQ(counts, (std::vector<uint32_t>{10, 15, 0x00200005}));
     EXPECT_EQ(neighbours.calls_to(game::fn::lit_piece_burst)[0].u32("tag"), 7u);
+}
+
+// The end burst's descriptor: the two size-scaled values and the third
+// game-data float, then its constants as the lit-piece burst reads them;
+// the burst goes out with the effect's tag and group.
+TEST_F(JointEffects, TheEndBurstsDescriptorScalesBySizeAndHoldsItsConstants) {
+    constexpr vaddr kept = 0x80670000;
+    neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context*) {
+        const vaddr d = neighbours.last(game::fn::lit_piece_burst).address("burst");
+        for (uint32_t i = 0; i < 116; i += 4) game::write_u32(rd, kept + i, game::read_u32(rd, d + i));
+    });
+    const vaddr e = 0x80660000;
+    for (uint32_t i = 0; i < 0x80; i += 4) write_u32(e + i, 0);
+    write_u8(e + 0x0C, 7);
+    write_u8(e + 0x01, 1);
+    write_f32(e + 0x38, 3.0f);
+    write_f32(e + 0x3C, 8.0f);
+    write_f32(0x800A8D3C, 0.5f);
+    write_f32(0x800A8D40, 0.25f);
+    write_f32(0x800A8D44, 7.0f);
+    call(game::effect_end_piece_burst, e);
+    const auto calls = neighbours.calls_to(game::fn::lit_piece_burst);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("tag"), calls[0].u32("group")}), (std::vector<uint32_t>{7, 1}));
+    EXPECT_EQ((std::vector<float>{read_f32(kept + 0x14), read_f32(kept + 0x18), read_f32(kept + 0x1C), read_f32(kept + 0x20),
+                                  read_f32(kept + 0x24), read_f32(kept + 0x28), read_f32(kept + 0x6C)}),
+              (std::vector<float>{2.75f, 1.375f, 7.0f, 0.0f, 8.0f, 8.0f, 1.0f}))
+        << "m = (3 + 8) / 2 times the first two floats";
+    EXPECT_EQ((std::vector<uint32_t>{read_u16(kept + 0x2C), read_u16(kept + 0x2E), read_u16(kept + 0x30), read_u16(kept + 0x32),
+                                     read_u32(kept + 0x34), read_u32(kept + 0x38), read_u16(kept + 0x3C), read_u16(kept + 0x3E),
+                                     read_u16(kept + 0x40), read_u32(kept + 0x60), read_u16(kept + 0x64), read_u16(kept + 0x66),
+                                     read_u16(kept + 0x68), read_u8(kept + 0x6A)}),
+              (std::vector<uint32_t>{0, 255, 0xFFC0, 86, 3, 2, 15, 30, 1, 0x00060600u, 15, 17, 1, 0}));
+    std::vector<uint32_t> bytes;
+    for (uint32_t at = 0x42; at < 0x5C; at++) bytes.push_back(read_u8(kept + at));
+    EXPECT_EQ(bytes, (std::vector<uint32_t>{4, 2, 3, 255, 200, 200, 255, 0, 55, 55, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 0, 1,
+                                            36, 0, 0, 0}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(kept + 0x70), read_u8(kept + 0x71), read_u8(kept + 0x72), read_u8(kept + 0x73)}),
+              (std::vector<uint32_t>{0xFF, 0, 0xFF, 0xFF}));
 }
 
 // ---- Chain upkeep ----
