@@ -399,7 +399,8 @@ void chain_sparks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, const C
         float w = read_f32(rdram, q + sh::half_width);
         if (i != 0 && seg != 0.0f) {
             const vaddr n = r.newest(i - 1);
-            const float f = (run - d) / seg;
+            // A place past the far end (no point reached it) is the oldest point.
+            const float f = std::max((run - d) / seg, 0.0f);
             const Vec3 np = read_vec3(rdram, n);
             place = add(place, scale(sub(np, place), f));
             w += (read_f32(rdram, n + sh::half_width) - w) * f;

@@ -3,6 +3,7 @@
 // rows, emission along the joint's path, the point rings, the hooks and
 // messages, the re-attacher and the pair of trails 3 and 4, and the landed
 // callers reaching them through the function tables.
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -1361,6 +1362,32 @@ TEST_F(JointEffects, TheWatchersDestroyClearsThePairDelayWhateverItNames) {
     EXPECT_EQ(read_u32(td::trail_pair_delay), 0u);
 }
 
+// The attachment owner's destroy takes its nodes off the character in its
+// payload (only those it owns) and frees it; the pair-delay timer's
+// destroy retires it.
+TEST_F(JointEffects, TheOwnerAndTimerDestroysTakeTheirNodesAndTheirForms) {
+    std::vector<std::string> ended;
+    neighbours.fake(game::fn::simple_object_destroy_free,
+                    [&](uint8_t*, recomp_context* cx) { ended.push_back("free " + std::to_string(U32(cx->r4))); });
+    neighbours.fake(game::fn::simple_object_destroy_retire,
+                    [&](uint8_t*, recomp_context* cx) { ended.push_back("retire " + std::to_string(U32(cx->r4))); });
+    const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 10u, 0xFFFFFFFFu, 0u, 0u, 2u, 12u, 255u, 0u));
+    ASSERT_NE(w, 0u);
+    write_u32(w + tw::character, character);
+    constexpr vaddr someone_else = 0x80123450;
+    game::call_address(rdram, &ctx, game::fn::char_attachment_add.address, w, character, 5u);
+    game::call_address(rdram, &ctx, game::fn::char_attachment_add.address, someone_else, character, 5u);
+    const auto has_node = [&](vaddr owner) {
+        return game::call_address(rdram, &ctx, game::fn::attachment_list_find.address, read_u32(character + cr::effect_list), owner, 0u) != 0;
+    };
+    ASSERT_TRUE(has_node(w));
+    call(game::attach_owner_destroy, w);
+    EXPECT_FALSE(has_node(w));
+    EXPECT_TRUE(has_node(someone_else)) << "another owner's node stays";
+    call(game::sequence_watch_destroy, w);
+    EXPECT_EQ(ended, (std::vector<std::string>{"free " + std::to_string(w), "retire " + std::to_string(w)}));
+}
+
 TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {
     std::vector<float> where;
     std::vector<uint32_t> counts;
@@ -1387,6 +1414,45 @@ TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {
     }
     EXPECT_EQ(counts, (std::vector<uint32_t>{10, 15, 0x00200005}));
     EXPECT_EQ(neighbours.calls_to(game::fn::lit_piece_burst)[0].u32("tag"), 7u);
+}
+
+// The end burst's descriptor: the two size-scaled values and the third
+// game-data float, then its constants as the lit-piece burst reads them;
+// the burst goes out with the effect's tag and group.
+TEST_F(JointEffects, TheEndBurstsDescriptorScalesBySizeAndHoldsItsConstants) {
+    constexpr vaddr kept = 0x80670000;
+    neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context*) {
+        const vaddr d = neighbours.last(game::fn::lit_piece_burst).address("burst");
+        for (uint32_t i = 0; i < 116; i += 4) game::write_u32(rd, kept + i, game::read_u32(rd, d + i));
+    });
+    const vaddr e = 0x80660000;
+    for (uint32_t i = 0; i < 0x80; i += 4) write_u32(e + i, 0);
+    write_u8(e + 0x0C, 7);
+    write_u8(e + 0x01, 1);
+    write_f32(e + 0x38, 3.0f);
+    write_f32(e + 0x3C, 8.0f);
+    write_f32(0x800A8D3C, 0.5f);
+    write_f32(0x800A8D40, 0.25f);
+    write_f32(0x800A8D44, 7.0f);
+    call(game::effect_end_piece_burst, e);
+    const auto calls = neighbours.calls_to(game::fn::lit_piece_burst);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("tag"), calls[0].u32("group")}), (std::vector<uint32_t>{7, 1}));
+    EXPECT_EQ((std::vector<float>{read_f32(kept + 0x14), read_f32(kept + 0x18), read_f32(kept + 0x1C), read_f32(kept + 0x20),
+                                  read_f32(kept + 0x24), read_f32(kept + 0x28), read_f32(kept + 0x6C)}),
+              (std::vector<float>{2.75f, 1.375f, 7.0f, 0.0f, 8.0f, 8.0f, 1.0f}))
+        << "m = (3 + 8) / 2 times the first two floats";
+    EXPECT_EQ((std::vector<uint32_t>{read_u16(kept + 0x2C), read_u16(kept + 0x2E), read_u16(kept + 0x30), read_u16(kept + 0x32),
+                                     read_u32(kept + 0x34), read_u32(kept + 0x38), read_u16(kept + 0x3C), read_u16(kept + 0x3E),
+                                     read_u16(kept + 0x40), read_u32(kept + 0x60), read_u16(kept + 0x64), read_u16(kept + 0x66),
+                                     read_u16(kept + 0x68), read_u8(kept + 0x6A)}),
+              (std::vector<uint32_t>{0, 255, 0xFFC0, 86, 3, 2, 15, 30, 1, 0x00060600u, 15, 17, 1, 0}));
+    std::vector<uint32_t> bytes;
+    for (uint32_t at = 0x42; at < 0x5C; at++) bytes.push_back(read_u8(kept + at));
+    EXPECT_EQ(bytes, (std::vector<uint32_t>{4, 2, 3, 255, 200, 200, 255, 0, 55, 55, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 0, 1,
+                                            36, 0, 0, 0}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(kept + 0x70), read_u8(kept + 0x71), read_u8(kept + 0x72), read_u8(kept + 0x73)}),
+              (std::vector<uint32_t>{0xFF, 0, 0xFF, 0xFF}));
 }
 
 // ---- Chain upkeep ----
@@ -1684,6 +1750,100 @@ TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
     EXPECT_TRUE(ends.empty()) << "hidden in state 15";
 }
 
+// Sparks made by the chain pass: each one's template is kept as it was
+// handed over, and the direction routine answers a planted offset.
+class JointChainSparks : public JointChainShape {
+protected:
+    static constexpr vaddr made = 0x80690000, kept = 0x806A0000;
+    void SetUp() override {
+        JointChainShape::SetUp();
+        neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* rd, recomp_context* cx) {
+            const vaddr from = neighbours.last(game::fn::sprite_effect_create).address("source");
+            for (uint32_t i = 0; i < 88; i += 4) game::write_u32(rd, kept + i, game::read_u32(rd, from + i));
+            cx->r2 = game::reg_of(made);
+        });
+        neighbours.fake(game::fn::dir_from_angles, [this](uint8_t* rd, recomp_context*) {
+            const auto c = neighbours.last(game::fn::dir_from_angles);
+            game::write_vec3(rd, c.address("out"), offset);
+        });
+        write_f32(t + 0x4C, 1.5f);  // one spark, half of one carried
+    }
+    std::vector<float> vec(vaddr at) { return {read_f32(at), read_f32(at + 4), read_f32(at + 8)}; }
+    game::Vec3 offset{0.25f, 0.5f, 0.75f};
+};
+
+// Part way along the chain a spark leaves the point between the two points
+// the place falls between, as wide as the chain there and streaked along
+// that segment; its own values come from its draws, in their order.
+TEST_F(JointChainSparks, ASparkPartWayAlongTakesThePlaceBetweenItsPointsAndItsOwnDraws) {
+    write_f32(point(o, 2, 40) + 0x18, 2.0f);  // newest
+    write_f32(point(o, 1, 40) + 0x18, 4.0f);
+    write_f32(t + 0x84, 0.5f);  // 15 from the head: half way from the middle point to the newest
+    const float factors[] = {1.0f, 3.0f, 2.0f, 4.0f, 2.0f, 2.0f, -1.0f, 4.0f, 0.9f, 0.8f};  // +0x58..+0x7C
+    for (uint32_t i = 0; i < 10; i++) write_f32(t + 0x58 + 4 * i, factors[i]);
+    write_f32(t + 0x8C, 0.125f);
+    write_u16(t + 0x54, 20);
+    write_u16(t + 0x56, 6);
+    write_u16(t + 0x80, 12);
+    write_u16(t + 0x82, 21);
+    write_u8(t + 0x88, 100);
+    write_u8(t + 0x89, 80);
+    write_f32(0x800A8AEC, 0.5f);  // width unit
+    write_f32(0x800A8AF0, 2.0f);  // length unit
+    write_u8(o + game::listed_object::tag, 7);
+    write_u8(o + 0x01, 3);
+    for (uint32_t i = 0; i < 88; i += 4) write_u32(kept + i, 0xAAAAAAAAu);
+    draws->clear();
+    draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f, 0.75f});
+    draws->script_u32({2, 10, 0x1AB, 0x85, 200, 3});
+    shape();
+    EXPECT_EQ(draws->order(), "RRRRRUUUUUU") << "the rate, then wf lf vs g, sprite life yaw pitch alpha flip";
+    const auto calls = neighbours.calls_to(game::fn::sprite_effect_create);
+    ASSERT_EQ(calls.size(), 1u);
+    const auto dir = neighbours.calls_to(game::fn::dir_from_angles);
+    ASSERT_EQ(dir.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{dir[0].u32("yaw"), dir[0].u32("pitch")}), (std::vector<uint32_t>{0xAB, 0xC6}))
+        << "yaw & 0xFF; pitch (& 0x7F) - 63";
+    EXPECT_EQ(dir[0].f32("length"), 3.0f) << "the half width between the two points' 4 and 2";
+    EXPECT_EQ(vec(kept + 0x1C), (std::vector<float>{15.25f, 0.5f, 0.75f})) << "the place plus the offset";
+    EXPECT_EQ(vec(kept + 0x28), (std::vector<float>{25.25f, 0.5f, 0.75f})) << "then on by the middle point less the newest";
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(kept), read_u8(kept + 1), read_u16(kept + 2), read_u16(kept + 4),
+                                     read_u32(kept + 8), read_u32(kept + 0x0C), read_u32(kept + 0x10), read_u32(kept + 0x40),
+                                     read_u8(kept + 0x44), read_u8(kept + 0x45), read_u8(kept + 0x46), read_u8(kept + 0x47)}),
+              (std::vector<uint32_t>{20, 0, 0x2203, 23, 0, 0, 0xFFFFFFFFu, 0x40CC05E1u, 138, 255, 0, 7}))
+        << "an even draw is sprite 20; life 20 + 10 % 7; alpha 100 + 200 % 81";
+    EXPECT_EQ((std::vector<float>{read_f32(kept + 0x14), read_f32(kept + 0x18), read_f32(kept + 0x34), read_f32(kept + 0x38),
+                                  read_f32(kept + 0x3C)}),
+              (std::vector<float>{1.0f, 8.0f, 1.0f, 0.0f, 1.0f}))
+        << "width 2 x 0.5, length 4 x 2";
+    for (uint32_t at = 0x48; at < 88; at += 4) EXPECT_EQ(read_u32(kept + at), 0u) << at;
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("flip"), calls[0].u32("lights"), calls[0].u32("light_parameter"),
+                                     calls[0].u32("tag"), calls[0].u32("group")}),
+              (std::vector<uint32_t>{3, 0, 0, 7, 3}));
+    namespace cs = game::chain_spark;
+    EXPECT_EQ(vec(made + cs::vel_a), (std::vector<float>{0.0f, 0.0f, 6.0f})) << "the second-oldest point's, times 3";
+    EXPECT_EQ(vec(made + cs::vel_b), (std::vector<float>{0.0f, 0.0f, 9.0f})) << "the oldest point's, times 3";
+    EXPECT_EQ((std::vector<float>{read_f32(made + cs::gravity.offset), read_f32(made + cs::drag_a.offset),
+                                  read_f32(made + cs::drag_b.offset), read_f32(made + cs::shrink.offset)}),
+              (std::vector<float>{2.0f, 0.9f, 0.8f, 0.125f}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u16(made + cs::fade_below.offset), read_u16(made + cs::fade_step.offset)}),
+              (std::vector<uint32_t>{12, 21}));
+}
+
+// A place beyond the chain's far end (a fraction above 1) is the oldest
+// point, as wide as it and streaked along its segment, never a point
+// carried on past the chain.
+TEST_F(JointChainSparks, APlaceBeyondTheFarEndIsTheOldestPoint) {
+    offset = {0.0f, 0.0f, 0.0f};
+    write_f32(point(o, 0, 40) + 0x18, 1.0f);
+    write_f32(t + 0x84, 1.5f);
+    shape();
+    ASSERT_EQ(neighbours.count(game::fn::sprite_effect_create), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::dir_from_angles)[0].f32("length"), 1.0f);
+    EXPECT_EQ(vec(kept + 0x1C), (std::vector<float>{30.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(vec(kept + 0x28), (std::vector<float>{40.0f, 0.0f, 0.0f}));
+}
+
 TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
     neighbours.fake(game::fn::danger_sphere_add);
     write_u8(t + 0x150, 0x02);
@@ -1773,6 +1933,60 @@ TEST_F(JointChainDrawing, OptionTwentyHidesItInStateFifteenInSinglePlayerOnly) {
     EXPECT_EQ(loads(draw()).size(), 3u) << "without option 0x20 state 15 hides nothing";
 }
 
+// Each pair takes its own end's half width, scroll and alpha: the head pair
+// the tail's, every point its own. All lie on the x axis seen from across
+// it, so a pair's plus side sits its half width below the axis.
+TEST_F(JointChainDrawing, EachPairTakesItsOwnEndsWidthScrollAndAlpha) {
+    write_f32(t + game::joint_chain::head_width.offset, 3.0f);
+    write_f32(t + game::joint_chain::fresh_scroll.offset, -16383.75f);
+    write_u8(t + 0x3A, 200);
+    struct Planted { int index; float width, scroll; uint8_t alpha; };
+    for (const Planted p : {Planted{2, 2.0f, 100.25f, 11}, Planted{1, 4.0f, 200.0f, 22}, Planted{0, 5.0f, 40000.5f, 33}}) {
+        write_f32(point(o, p.index, 40) + 0x18, p.width);
+        write_f32(point(o, p.index, 40) + 0x24, p.scroll);
+        write_u8(point(o, p.index, 40) + 0x20, p.alpha);
+    }
+    write_u16(o + lo::flags, 0x1A);
+    const auto q = loads(draw());
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[1], q[0] + 32) << "neighbouring quads share their middle pair";
+    std::vector<std::vector<int32_t>> got;
+    for (uint32_t i = 0; i < 8; i++) {
+        const vaddr v = q[0] + 16 * i;
+        got.push_back({static_cast<int16_t>(read_u16(v)), static_cast<int16_t>(read_u16(v + 2)), s_at(v),
+                       read_u16(v + 10), static_cast<int32_t>(read_u32(v + 12) & 0xFF), static_cast<int32_t>(read_u32(v + 12) >> 8)});
+    }
+    const int32_t white = 0xFFFFFF;
+    EXPECT_EQ(got, (std::vector<std::vector<int32_t>>{
+                       {0, -3, -16383, 0x47C0, 200, white}, {0, 3, -16383, 0x4000, 200, white},
+                       {10, -2, 100, 0x47C0, 11, white}, {10, 2, 100, 0x4000, 11, white},
+                       {20, -4, 200, 0x47C0, 22, white}, {20, 4, 200, 0x4000, 22, white},
+                       {30, -5, -25536, 0x47C0, 33, white}, {30, 5, -25536, 0x4000, 33, white}}))
+        << "s truncates toward zero and keeps its low 16 bits";
+}
+
+// A chain placed without joint matrices is tested against the view as one
+// sphere from its newest to its oldest point, in the viewport drawn.
+TEST_F(JointChainDrawing, AChainPlacedUnseenIsTestedAsTheSphereOfItsEnds) {
+    neighbours.fake(game::fn::sphere_in_view, 0u);
+    write_u32(0x800BE628, 0x80600000);  // the viewport records
+    write_f32(0x800A8AF4, 777.0f);
+    write_u8(t + 0x150, game::joint_chain::placed_unseen);
+    write_f32(t + game::joint_chain::head_width.offset, 3.0f);
+    game::write_vec3(rdram, point(o, 2, 40), {10.0f, 5.0f, 2.0f});   // newest
+    game::write_vec3(rdram, point(o, 1, 40), {90.0f, 90.0f, 90.0f});  // no part of the sphere
+    game::write_vec3(rdram, point(o, 0, 40), {30.0f, -3.0f, 8.0f});   // oldest
+    EXPECT_EQ(U32(call(game::joint_chain_draw, o, list, 1u)), list);
+    const auto calls = neighbours.calls_to(game::fn::sphere_in_view);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].address("viewport"), calls[0].address("matrix")}),
+              (std::vector<uint32_t>{0x80600000 + 384, 0x800D9C10 + 64}));
+    EXPECT_EQ((std::vector<float>{calls[0].f32("x"), calls[0].f32("y"), calls[0].f32("z"), calls[0].f32("radius"),
+                                  calls[0].f32("vertical_radius"), calls[0].f32("far")}),
+              (std::vector<float>{20.0f, 1.0f, 5.0f, std::sqrt(436.0f), 14.0f, 777.0f}))
+        << "the midpoint, the level distance, the height plus two head widths";
+}
+
 TEST_F(JointChainUpkeep, DestroyingAChainRunsHookAThenHookBThenEndsItsLightAndItself) {
     namespace cd = game::joint_chain_data;
     std::vector<std::string> order;
@@ -1831,6 +2045,74 @@ TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {
     write_u32(t + 0x148, controller);
     call(game::joint_chain_light_detach, controller);
     EXPECT_EQ(read_u32(t + 0x148), 0u);
+}
+
+// The chain's sound: started at the centre and full volume, moved to the
+// oldest point each update, stopped with the chain; a chain without a
+// handle (or without points) calls nothing.
+TEST_F(JointChainUpkeep, TheChainSoundStartsFollowsTheOldestPointAndStops) {
+    neighbours.fake(game::fn::sound_play, 0x1234u);
+    neighbours.fake(game::fn::sound_update_position);
+    neighbours.fake(game::fn::sound_stop);
+    EXPECT_EQ(U32(call(game::joint_chain_sound_start)), 0x1234u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    EXPECT_EQ(test::declared_words(neighbours.calls_to(game::fn::sound_play)[0], 0, 5),
+              (std::vector<uint32_t>{426, 32767, 64, 0, 0}));
+    const vaddr o = chain();
+    two_points(o);
+    game::write_vec3(rdram, point(o, 0, 40), {-7.9f, 3.5f, 100.2f});  // the oldest
+    call(game::joint_chain_sound_follow, o);
+    call(game::joint_chain_sound_stop, o);
+    EXPECT_EQ(neighbours.count(game::fn::sound_update_position) + neighbours.count(game::fn::sound_stop), 0u)
+        << "handle 0: no sound";
+    write_u16(tail(o) + 0x130, 9);
+    call(game::joint_chain_sound_follow, o);
+    const auto moved = neighbours.calls_to(game::fn::sound_update_position);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(test::declared_words(moved[0], 0, 10), (std::vector<uint32_t>{9, 32767, 0, 0, 0, U32(-7), 3, 100, 500, 5000}));
+    call(game::joint_chain_sound_stop, o);
+    const auto stopped = neighbours.calls_to(game::fn::sound_stop);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].u32("handle"), 9u);
+}
+
+// Attack hook c spaces kind-29 attacks a fifth of the chain apart.
+TEST_F(JointChainUpkeep, AttackCSpacesAFifthOfTheLengthWithKind29) {
+    neighbours.fake(game::fn::area_attack_at);
+    const vaddr o = chain();
+    two_points(o);
+    game::write_vec3(rdram, o + lo::position, {20.0f, 0.0f, 0.0f});
+    write_f32(point(o, 1, 40) + 0x1C, 10.0f);
+    write_f32(point(o, 0, 40) + 0x1C, 10.0f);
+    write_f32(tail(o) + 0x14C, 20.0f);
+    EXPECT_EQ(call(game::joint_chain_attack_c, o), 0u);
+    const auto hits = neighbours.calls_to(game::fn::area_attack_at);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ((std::vector<float>{hits[0].f32("x"), hits[1].f32("x")}), (std::vector<float>{20.0f, 16.0f}))
+        << "at the head, then 4 from it measured along the second segment's line";
+    EXPECT_EQ(hits[1].u32("number"), 29u);
+}
+
+// Ending the chain's light first unlinks it from its chain, then ends the
+// controller in the chosen form.
+TEST_F(JointChainUpkeep, TheChainLightsDestroyHandlersUnlinkThenEndTheController) {
+    const vaddr o = chain(), controller = 0x80680000;
+    write_u32(controller + 0x38, o);
+    std::vector<std::string> order;
+    const auto record = [&](const char* form) {
+        return [&order, this, o, form](uint8_t*, recomp_context* cx) {
+            order.push_back(std::string(form) + " " + std::to_string(U32(cx->r4)) + " link " +
+                            std::to_string(read_u32(tail(o) + 0x148)));
+        };
+    };
+    neighbours.fake(game::fn::light_controller_destroy_retire, record("retire"));
+    neighbours.fake(game::fn::light_controller_destroy_free, record("free"));
+    write_u32(tail(o) + 0x148, controller);
+    call(game::joint_chain_light_destroy_retire, controller);
+    write_u32(tail(o) + 0x148, controller);
+    call(game::joint_chain_light_destroy_free, controller);
+    const std::string c = " " + std::to_string(controller) + " link 0";
+    EXPECT_EQ(order, (std::vector<std::string>{"retire" + c, "free" + c}));
 }
 
 class JointSprays : public JointEffects {

@@ -109,6 +109,26 @@ TEST_F(RangedSprayTest, OnePieceFliesTheWholeLineWithTheDrawnValues) {
     EXPECT_EQ(read_u16(tail + 0x0E), 0xFF00u) << "event -1, then 0";
 }
 
+// The offset leaves the origin by the two drawn angle bytes at a drawn
+// share of the spread; a draw at or above the chance gives no trigger.
+TEST_F(RangedSprayTest, TheOffsetTakesTheDrawnAnglesAndAMissedChanceNoTrigger) {
+    draws->script_u32({0, 0x140, 0x1E0, 0, 0});
+    draws->script_unit({0.5f, 0.0f, 0.75f});
+    call(game::ranged_spray_vector, origin, line, float_bits(6.0f), float_bits(4.0f), 1u, float_bits(10.0f),
+         float_bits(0.9f), float_bits(-2.0f), float_bits(1.0f), 30u, 10u, 100u, 50u, 8u, 5u, 3u, 0x1ABu, 3u);
+    ASSERT_EQ(made, 1u);
+    game::StackFrame frame(&ctx, 16);
+    call(game::dir_from_angles, 0x40u, 0xE0u, float_bits(5.0f), frame.at(0));
+    const Vec3 want = game::read_vec3(rdram, frame.at(0)), got = game::read_vec3(rdram, seen(0) + et::draw_offset);
+    EXPECT_EQ((std::vector<float>{got.x, got.y, got.z}), (std::vector<float>{want.x, want.y, want.z}))
+        << "yaw & 0xFF, pitch & 0xFF, half the spread";
+    const Vec3 at = game::read_vec3(rdram, seen(0) + et::position);
+    EXPECT_EQ((std::vector<float>{at.x, at.y, at.z}), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    const vaddr tail = pieces + pt::object_offset;
+    EXPECT_EQ(static_cast<int16_t>(read_u16(tail + pt::trigger_life)), -1) << "0.75 is not under the chance";
+    EXPECT_EQ(read_u8(tail + pt::event_index.offset), 3u);
+}
+
 TEST_F(RangedSprayTest, PiecesAlongTheLineShrinkTheirSpeedAndGrow) {
     vector_spray(4);
     ASSERT_EQ(made, 4u);

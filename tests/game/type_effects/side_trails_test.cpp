@@ -11,6 +11,7 @@
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/image_passes.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
@@ -144,6 +145,46 @@ TEST_F(SideTrails, TheStartPlacesBothArmsBesideTheCharactersPath) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(t + st::t_span)), 805);
     EXPECT_EQ(read_f32(t + st::drift), 1.5f);
     EXPECT_EQ(read_u8(t6 + lo::part_count), 10u);
+}
+
+// A new trail's tail holds every starting value, its colour the room
+// variant's row; the lit object carries the holder's floor contact, tag
+// 255 and group 1. Without its side position it is made unplaced.
+TEST_F(SideTrails, ANewTrailStartsWithEveryTailValueAndTheHoldersFloor) {
+    neighbours.fake(game::fn::room_effect_variant, 1u);
+    write_bytes(sd::colours + 3, {40, 50, 60});
+    write_f32(sd::density, 0.375f);
+    write_f32(sd::half_width, 8.5f);
+    for (uint32_t i = 0; i < 36; i += 4) write_u32(holder + th::contact + i, 0x01010101u * (i / 4 + 1));
+    move_to(100.0f, 50.0f);
+    const vaddr trail = U32(call(game::side_trail_create, holder, 7u));
+    ASSERT_NE(trail, 0u);
+    const vaddr t = tail(trail);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(t + st::holder), read_u8(t + st::flags), read_u8(t + st::colour[0]),
+                                     read_u8(t + st::colour[1]), read_u8(t + st::colour[2]), read_u16(t + st::s_next),
+                                     read_u16(t + st::life), read_u16(t + st::alpha), read_u16(t + st::hold),
+                                     read_u16(t + st::decay), read_u8(t + st::old_count), read_u8(t + st::old_step),
+                                     read_u8(t + st::new_count), read_u8(t + st::new_step), read_u8(t + st::s_step),
+                                     read_u8(t + st::s_spread), read_u16(t + st::t_offset), read_u16(t + st::t_scroll),
+                                     read_u16(t + st::t_span)}),
+              (std::vector<uint32_t>{holder, 6, 40, 50, 60, 0, 200, 255, 40, 25, 3, 85, 3, 85, 136, 196, 0, 6, 805}));
+    EXPECT_EQ((std::vector<float>{read_f32(t + st::density), read_f32(t + st::owed), read_f32(t + st::age_carry),
+                                  read_f32(t + st::ref_x), read_f32(t + st::ref_z), read_f32(t + st::half_width),
+                                  read_f32(t + st::growth), read_f32(t + st::drift)}),
+              (std::vector<float>{0.375f, 0.0f, 0.0f, 100.0f, 50.0f, 8.5f, 1.0f, 1.5f}));
+    EXPECT_EQ((std::vector<float>{read_f32(t + st::last[0]), read_f32(t + st::last[2])}),
+              (std::vector<float>{read_f32(trail + lo::position), read_f32(trail + lo::position + 8)}))
+        << "the side position, in the tail and the descriptor";
+    EXPECT_EQ(read_f32(trail + lo::position + 4), 4.0f);
+    for (uint32_t i = 0; i < 36; i += 4) EXPECT_EQ(read_u32(trail + lo::floor_contact + i), 0x01010101u * (i / 4 + 1)) << i;
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(trail + game::listed_object::tag), read_u8(trail + game::listed_object::group),
+                                     read_u8(trail + lo::first), read_u8(trail + lo::second), read_u8(trail + lo::draw)}),
+              (std::vector<uint32_t>{255, 1, 5, 5, 5}));
+    write_u32(character + cr::joints, 0);
+    const vaddr unplaced = U32(call(game::side_trail_create, holder, 6u));
+    ASSERT_NE(unplaced, 0u);
+    EXPECT_EQ(read_u16(unplaced + lo::flags), 0x42u) << "attached, no side position";
+    EXPECT_EQ(read_f32(tail(unplaced) + st::last[0]), 0.0f);
 }
 
 TEST_F(SideTrails, PointsAreLaidByDistanceFromTheSecondFrame) {
@@ -399,6 +440,51 @@ TEST_F(SideTrails, TheRibbonDrawsOneSegmentPerPairOfSections) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(tail(trail) + st::t_offset)), 32700 % 1024) << "a wrapped span folds u0";
 }
 
+// A released kind-7 ribbon: each section at its point's stored x, height
+// and z with its s, only the centre carrying the point's alpha through the
+// fades both end ramps left; kind 7 puts the span's far end on its plus
+// edge. A later segment of no length collapses to its centre line. The
+// render state is set in its order from the tail's colour.
+TEST_F(SideTrails, KindSevenSectionsCarryHeightSAndRampedAlphaMirrored) {
+    const auto watched = test::routines(game::fn::rs_set_texture, game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
+                                        game::fn::rs_set_prim_color, game::fn::rs_set_combine, game::fn::rs_set_othermode);
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_combine, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_texture,
+                                game::fn::rs_set_othermode);
+    write_u32(sd::texture_lut_mode, 0x00004000);
+    call(game::wake_arms_start, holder);
+    const vaddr trail = read_u32(holder + th::trail_7), list = 0x80700000;
+    fill(trail, {10.0f, 10.0f, 20.0f, 30.0f});  // the oldest two at one place
+    for (int i = 0; i < 4; i++) write_f32(point(trail, i) + sp::y, 3.0f + static_cast<float>(i));
+    call(game::side_trail_release, trail);
+    write_u8(tail(trail) + st::old_count, 2);
+    neighbours.clear_calls();
+    const vaddr end = U32(call(game::side_trail_draw, trail, list, 0u));
+    ASSERT_EQ(end, list + 3 * 40);
+    EXPECT_EQ(test::described_calls(neighbours, watched),
+              (std::vector<std::string>{
+                  "rs_set_texture sprite_header=0x80090E0C frame=0 clamp_mode=0 s_offset=0 t_offset=0 selector=57 "
+                  "source_kind=0 retention=62",
+                  "rs_set_geometry_mode set=1 clear=0x160600", "rs_set_env_color r=10 g=20 b=30 a=255",
+                  "rs_set_prim_color min_level=0 fraction=0 r=255 g=255 b=255 a=0", "rs_set_combine mode=7",
+                  "rs_set_othermode high=0x86CA0 low=0x5049D8"}));
+    const vaddr v = read_u32(list + 4);
+    std::vector<std::vector<int32_t>> got;
+    for (uint32_t i = 0; i < 12; i++) {
+        const vaddr q = v + 16 * i;
+        got.push_back({static_cast<int16_t>(read_u16(q)), static_cast<int16_t>(read_u16(q + 2)),
+                       static_cast<int16_t>(read_u16(q + 4)), static_cast<int16_t>(read_u16(q + 8)),
+                       static_cast<int16_t>(read_u16(q + 10)), static_cast<int32_t>(read_u32(q + 12))});
+    }
+    const int32_t white = static_cast<int32_t>(0xFFFFFF00u);
+    EXPECT_EQ(got, (std::vector<std::vector<int32_t>>{
+                       {30, 6, -2, 256, 805, white}, {30, 6, 0, 256, 402, white | 0}, {30, 6, 2, 256, 0, white},
+                       {20, 5, -2, 192, 805, white}, {20, 5, 0, 192, 402, white | 65}, {20, 5, 2, 192, 0, white},
+                       {10, 4, -2, 128, 805, white}, {10, 4, 0, 128, 402, white | 43}, {10, 4, 2, 128, 0, white},
+                       {10, 3, 0, 64, 805, white}, {10, 3, 0, 64, 402, white}, {10, 3, 0, 64, 0, white}}))
+        << "fades: newest 0, then 255 x 85 >> 8, 85 x 170 >> 8, oldest 0; alpha 200 scaled";
+}
+
 // A refused scratch request draws nothing: the list goes on where it was.
 TEST_F(SideTrails, WithoutScratchTheRibbonLeavesTheListWhereItWas) {
     call(game::wake_arms_start, holder);
@@ -475,6 +561,27 @@ TEST_F(SideTrails, MessagesAndThePairStop) {
         EXPECT_EQ(read_u32(holder + s), 0u);
     }
     for (vaddr w : watchers) EXPECT_NE(read_u8(w + game::listed_object::class_no), game::simple_object::object_class);
+}
+
+// A watcher goes on message 0 about its character, named by record or by
+// its current id byte; other codes and other characters leave it waiting.
+TEST_F(SideTrails, AWatcherGoesWithAMessageAboutItsCharacterOnly) {
+    const vaddr data = 0x80710000;
+    struct Case { const char* what; uint32_t record; uint8_t id, code; bool goes; };
+    for (const Case c : {Case{"another character", 0x80123450, 9, 0, false}, Case{"another code", character, 5, 10, false},
+                         Case{"its record", character, 9, 0, true}, Case{"its id byte", 0x80123450, 5, 0, true}}) {
+        SCOPED_TRACE(c.what);
+        const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
+        ASSERT_NE(w, 0u);
+        write_u32(w + 0x28, holder);
+        write_u8(w + 0x2C, 6);
+        write_u32(holder + th::watch_6, w);
+        write_u32(data, c.record);
+        write_u8(data + 4, c.id);
+        call(game::side_trail_watch_message, w, data, uint32_t{c.code});
+        EXPECT_EQ(read_u32(holder + th::watch_6), c.goes ? 0u : w);
+        EXPECT_EQ(read_u8(w + game::listed_object::class_no) == game::simple_object::object_class, !c.goes);
+    }
 }
 
 TEST_F(SideTrails, TheWatcherWaitsForJoints) {

@@ -14,6 +14,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/collision/height_queries.h"
 #include "game/effects/particles.h"
+#include "game/effects/sprite_effects.h"
 
 namespace spawn_by_type_test {
 
@@ -53,6 +54,7 @@ TEST_F(SpawnByType, ALinkCountsDownAndDropsItsOwnersWord) {
     EXPECT_EQ(read_u32(l + sl::block_a), record + 0x30);
     EXPECT_EQ(read_u32(l + sl::block_b), record + 0x20);
     EXPECT_EQ(read_u32(l + sl::owner), owner);
+    EXPECT_EQ(read_u8(l + game::listed_object::tag), 0x21u);
     call(game::spawn_link_update, l);
     EXPECT_FALSE(alive(l)) << "0 ticks end on the first update";
     EXPECT_EQ(read_u32(owner + sl::owner_link), 0u);
@@ -93,15 +95,48 @@ TEST_F(SpawnByType, TheFloorMarkTakesItsFlagFromTheSurfaceKind) {
         EXPECT_EQ(read_f32(object + 0x30), -8.0f);
     }
     const auto made = neighbours.calls_to(game::fn::spawn_simple_object_nq).at(0);
-    EXPECT_EQ(made.u32("timer"), 40u);
-    EXPECT_EQ(made.u32("update"), 1u) << "update routine 1";
-    EXPECT_EQ(made.u32("payload_size"), 20u) << "20-byte payload";
+    EXPECT_EQ(test::declared_words(made, 0, 8), (std::vector<uint32_t>{40, 0xFFFFFFFFu, 1, 1, 0, 20, 0xFF, 1}))
+        << "lifetime, no expire routine, update routine 1, counting, kind 0, 20-byte payload, tag, group";
+    EXPECT_EQ(read_f32(object + 0x38), 0.0f);
     neighbours.clear_calls();
     write_u8(sd::cutscene_flag, 1);
     call(game::surface_handler_effect, character, 40u, 0xFFu, 1u);
     write_u8(sd::cutscene_flag, 0);
     call(game::surface_handler_effect, 0u, 40u, 0xFFu, 1u);
     EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 0u) << "a cutscene or no character";
+}
+
+// The sprite that follows a spawn record starts from a template built from
+// the record, and keeps the record's address in its tail for its hook.
+TEST_F(SpawnByType, TheFollowingSpriteIsMadeFromItsRecordAndKeepsIt) {
+    constexpr vaddr kept = 0x80527000, sprite = 0x80528000;
+    vaddr answer = sprite;
+    neighbours.fake(game::fn::sprite_effect_create, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr from = neighbours.last(game::fn::sprite_effect_create).address("source");
+        for (uint32_t i = 0; i < 88; i += 4) game::write_u32(rd, kept + i, game::read_u32(rd, from + i));
+        cx->r2 = game::reg_of(answer);
+    });
+    write_u32(sprite + 0x110, 0);
+    call(game::type_spawn_sprite, record, 0x1C5u, static_cast<uint32_t>(-30), 0x21u, 1u);
+    const auto calls = neighbours.calls_to(game::fn::sprite_effect_create);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(test::declared_words(calls[0], 1, 12),
+              (std::vector<uint32_t>{sd::default_animation, 39, 0, 0, 23, 0, 3, 255, 4, 0x21, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(kept), read_u8(kept + 1), read_u16(kept + 2), read_u16(kept + 4),
+                                     read_u16(kept + 6), read_u32(kept + 8), read_u32(kept + 0x0C), read_u32(kept + 0x10),
+                                     read_u32(kept + 0x40), read_u8(kept + 0x44), read_u8(kept + 0x45), read_u8(kept + 0x46),
+                                     read_u8(kept + 0x47), read_u32(kept + 0x48), read_u8(kept + 0x4C), read_u8(kept + 0x4D),
+                                     read_u16(kept + 0x4E), read_u32(kept + 0x50), read_u16(kept + 0x54), read_u16(kept + 0x56)}),
+              (std::vector<uint32_t>{0xC5, 0, 0x3B03, 0xFFE2, 0, 0, 0, 0xFFFFFFFFu, 0x045C0081u, 255, 255, 0, 7, 0, 255, 0, 0, 0,
+                                     1, 255}));
+    std::vector<float> floats;
+    for (uint32_t at = 0x14; at < 0x40; at += 4) floats.push_back(read_f32(kept + at));
+    EXPECT_EQ(floats, (std::vector<float>{5.0f, 2.5f, 1, 2, 3, 4, 5, 6, 1, 1, 1}))
+        << "the two sizes times 10, the position, the second vector, then ones";
+    EXPECT_EQ(read_u32(sprite + 0x110), record);
+    answer = 0;
+    call(game::type_spawn_sprite, record, 0u, 0u, 0x21u, 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), 2u) << "a refused sprite is not written to";
 }
 
 TEST_F(SpawnByType, FollowersCopyTheirRecord) {

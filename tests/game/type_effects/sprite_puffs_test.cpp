@@ -121,6 +121,64 @@ TEST_F(SpritePuffs, APuffDriftsTowardItsPointInTheSphere) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(piece + 0x34)), 3 * (1000 / 8));
 }
 
+// A white sphere piece appears at its drawn point (16.8 fixed point, the
+// fractions in x, z, y order) with its own envelope; a mirror bit drawn for
+// one piece stays set for the later pieces of the same update.
+TEST_F(SpritePuffs, AWhitePieceSitsAtItsPointWithItsEnvelopeAndKeepsTheMirrorBits) {
+    write_f32(emitter + pe::position + 4, 50.25f);
+    write_f32(emitter + pe::position + 8, -20.25f);
+    write_f32(emitter + pe::radius, 25.0f);
+    write_f32(emitter + pe::owed, 2.5f);
+    write_u16(emitter + pe::speed_min, 128);
+    write_u16(emitter + pe::size_range, 10);
+    for (const uint32_t m4 : {1u, 0u}) {
+        draws->script_u32({64, 0});  // pitch 0 and yaw 64 aim along +x
+        draws->script_unit({0.5f});
+        draws->script_u32({m4, 1 - m4, 0, 7});  // mirror draws, speed, size
+    }
+    call(game::sphere_emitter_b_update, emitter);
+    ASSERT_EQ(templates.size(), 2u);
+    EXPECT_EQ(draws->order(), "UURUUUUUURUUUU");
+    EXPECT_EQ((std::vector<uint32_t>{tu16(0, 0x10), tu16(0, 0x12), tu16(0, 0x14), templates[0][0x1C], templates[0][0x1D],
+                                     templates[0][0x1E]}),
+              (std::vector<uint32_t>{112, 50, 0xFFEC, 0x80, 0xC0, 0x40}))
+        << "x 112.5, y 50.25, z -20.25";
+    EXPECT_EQ((std::vector<uint32_t>{tu16(0, 0x00), tu16(0, 0x02), tu16(0, 0x04), tu16(0, 0x06), tu16(0, 0x0E), templates[0][0x1F],
+                                     tu16(0, 0x24), tu16(0, 0x26), tu16(0, 0x28), templates[0][0x2C], templates[0][0x2D],
+                                     templates[0][0x2E], templates[0][0x2F]}),
+              (std::vector<uint32_t>{0x8009, 0x0D34, 12, 1, 128, spd::white_hook, 2000, 2000, 32, 255, 255, 255, 0}))
+        << "16 frames at half a frame a tick: life 32";
+    EXPECT_EQ((std::vector<uint32_t>{tu16(0, 0x34), tu16(1, 0x34)}), (std::vector<uint32_t>{0x124, 0x12C}))
+        << "the first piece's 4 stays with the second's 8";
+    const auto made = neighbours.calls_to(game::fn::object_create_from_template56).at(0);
+    EXPECT_EQ(test::declared_words(made, 1, 6), (std::vector<uint32_t>{0, spd::white_size, 0xFFFFFFFFu, 7, 2}));
+    std::vector<int32_t> envelope;
+    for (uint32_t i = 0; i < 10; i++) envelope.push_back(env(i));
+    EXPECT_EQ(envelope, (std::vector<int32_t>{255 / 8, 32, 24, 1007 / 16, 32, 16, 8, 255 / 8, 16, 1007 / 16}))
+        << "L 32, q 8, h 16, peak 1000 + 7";
+}
+
+// The white piece fades in over its first quarter and out over its last,
+// grows to its peak over the first half and shrinks back over the second.
+TEST_F(SpritePuffs, TheWhiteHookRampsAlphaAndSizeByItsEnvelope) {
+    const int16_t envelope[] = {31, 32, 24, 62, 32, 16, 8, 31, 16, 62};
+    for (uint32_t i = 0; i < 10; i++) write_u16(piece + spd::envelope + 2 * i, static_cast<uint16_t>(envelope[i]));
+    struct Case { int16_t life; int32_t alpha, size; };
+    for (const Case c : {Case{30, (32 - 30) * 31, (32 - 30) * 62}, Case{20, -1, (32 - 20) * 62}, Case{12, -1, 12 * 62},
+                         Case{5, 5 * 31, 5 * 62}}) {
+        SCOPED_TRACE(c.life);
+        write_u8(piece + 0x3F, 0xAA);
+        write_u16(piece + 0x34, 0xBBBB);
+        write_u16(piece + 0x36, 0xBBBB);
+        write_u16(piece + 0x38, static_cast<uint16_t>(c.life));
+        call(game::sphere_piece_b_hook, piece);
+        EXPECT_EQ(read_u8(piece + 0x3F), c.alpha < 0 ? 0xAAu : static_cast<uint8_t>(c.alpha)) << "alpha";
+        EXPECT_EQ((std::vector<uint32_t>{read_u16(piece + 0x34), read_u16(piece + 0x36)}),
+                  (std::vector<uint32_t>(2, static_cast<uint16_t>(c.size))))
+            << "both sizes";
+    }
+}
+
 TEST_F(SpritePuffs, PiecesOutsideTheDivisionsAreSkipped) {
     write_f32(emitter + pe::owed, 1.5f);
     write_u16(emitter + pe::speed_min, 0);
@@ -159,6 +217,13 @@ TEST_F(SpritePuffs, DarkPiecesSwitchAtHalfLifeAndRiseOnce) {
     EXPECT_EQ(read_u16(piece + 0x32), 100u);
     EXPECT_EQ(env(12), -9999);
     EXPECT_EQ(static_cast<int16_t>(read_u16(piece + 0x34)), 507) << "growing on";
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(piece + 0x40), read_u8(piece + 0x41), read_u8(piece + 0x42)}),
+              (std::vector<uint32_t>(3, 7 * (255 / 8))))
+        << "the environment colour steps down from half life";
+    write_u16(piece + 0x38, 3);
+    write_u8(piece + 0x3F, 0xAA);
+    call(game::sphere_piece_c_hook, piece);
+    EXPECT_EQ(read_u8(piece + 0x3F), uint8_t(3 * (255 / 4))) << "fading out over the last quarter";
     write_u16(piece + 0x32, 0);
     write_u16(piece + 0x38, 3);
     call(game::puff_fade_envelope, piece);

@@ -524,6 +524,50 @@ TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
     EXPECT_EQ(read_u32(effect + 0x98), attacker) << "linked number 0: its own owner";
 }
 
+// The types that take the lasting effect, every other one (all above 180
+// among them) only the broadcast; and the three word lists the attach is
+// made with: single-player, multiplayer without and with the flag.
+TEST_F(TypeHandlers, TheTypeEffectGoesToItsListedTypesWithItsThreeWordLists) {
+    neighbours.fake(game::fn::char_effect_attach, 0u);
+    const std::vector<int> listed = {0,   1,   2,   3,   4,   17,  20,  22,  59,  80,  83,  88,  90,  95,  112, 116, 117,
+                                     122, 128, 135, 136, 144, 150, 152, 153, 156, 157, 159, 160, 176, 177, 178, 180};
+    std::vector<int> attached;
+    for (int type = 0; type < 256; type++) {
+        neighbours.clear_calls();
+        write_u8(victim + cr::type, static_cast<uint8_t>(type));
+        call(game::func_15194FF4, attacker, victim, 1u);
+        ASSERT_EQ(neighbours.count(game::fn::broadcast_class_62_42), 1u) << type;
+        if (neighbours.count(game::fn::char_effect_attach) != 0) attached.push_back(type);
+    }
+    EXPECT_EQ(attached, listed);
+    write_u8(victim + cr::type, 153);
+    struct Case { uint8_t multiplayer, flag; std::vector<uint32_t> words; };
+    const uint32_t none = 0xFFFFFFFFu;
+    for (const Case& c : {Case{0, 1, {victim, 0, 300, none, none, 8, 0, 0, 255, 1}},
+                          Case{1, 0, {victim, 0, 250, none, none, 8, 0, 0, 255, 1}},
+                          Case{1, 1, {victim, 0, 250, 0, 0, 8, 1, 12, 255, 1}}}) {
+        SCOPED_TRACE(int{c.multiplayer} * 2 + c.flag);
+        write_u8(td::multiplayer_active, c.multiplayer);
+        neighbours.clear_calls();
+        call(game::func_15194FF4, attacker, victim, uint32_t{c.flag});
+        EXPECT_EQ(test::declared_words(neighbours.calls_to(game::fn::char_effect_attach).at(0), 0, 10), c.words);
+    }
+}
+
+// Types 0..4 get attached emitter kind 12, purging the ones they carry.
+TEST_F(TypeHandlers, TheKindTwelveEmitterGoesToTheFirstFiveTypesOnly) {
+    neighbours.fake(game::fn::func_1518D1C0);
+    for (uint8_t type = 0; type < 7; type++) {
+        neighbours.clear_calls();
+        write_u8(victim + cr::type, type);
+        call(game::func_15194394, attacker, victim, 0u);
+        const auto calls = neighbours.calls_to(game::fn::func_1518D1C0);
+        ASSERT_EQ(calls.size(), type <= 4 ? 1u : 0u) << int{type};
+        if (type > 4) continue;
+        EXPECT_EQ(test::declared_words(calls[0], 0, 5), (std::vector<uint32_t>{victim, 12, 0, 1, 255}));
+    }
+}
+
 TEST_F(TypeHandlers, TheLaunchEffectActsOnTheFirstFiveTypes) {
     for (uint8_t type = 0; type < 7; type++) {
         neighbours.clear_calls();
