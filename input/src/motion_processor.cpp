@@ -245,7 +245,7 @@ bool MotionProcessor::gravity_only_step(Vec3 g, Vec3 a, float dt) {
     e.gravity_rotation = turning_rate(n, p, t);
 
     bool result = false;
-    if (change <= s.assist_gyro_change_limit && bias_.count > 0) {
+    if (change <= s.assist_gyro_change_limit) {
         e.assist_time = std::min(s.assist_ramp_time, e.assist_time + t);
         float ramp = s.assist_ramp_time > 0.0f ? e.assist_time / s.assist_ramp_time : 1.0f;
         Vec3 previous = bias_.offset_sum / static_cast<float>(std::max(1, bias_.count));

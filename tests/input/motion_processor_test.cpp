@@ -149,13 +149,18 @@ TEST(MotionProcessor, WithoutAnAccelerometerGravityOnlyTurnsWithTheGyro) {
 // moves slightly: axes across gravity follow the gyro, the axis along
 // gravity keeps its estimate.
 TEST(MotionProcessor, GravityAssistRefinesTheAxesAcrossGravity) {
-    MotionProcessor p = settled_processor();
-    ASSERT_EQ(p.offset(), Vec3{});
-    p.set_auto_calibration(AutoCalibrationFlags::GravityAssist);
     const Vec3 drift{2.0f, -1.0f, 3.0f};
-    for (int i = 0; i < 2000; ++i) feed(p, drift, {0.0f, i % 2 ? 1.0001f : 1.0f, 0.0f}, 0.01f);
-    expect_near(p.offset(), {drift.x, 0.0f, drift.z}, 1e-3f, "offset after gravity assistance");
-    EXPECT_TRUE(p.is_calibrated());
+    const auto assisted = [&](MotionProcessor p, const char* what) {
+        p.set_auto_calibration(AutoCalibrationFlags::GravityAssist);
+        for (int i = 0; i < 2000; ++i) feed(p, drift, {0.0f, i % 2 ? 1.0001f : 1.0f, 0.0f}, 0.01f);
+        expect_near(p.offset(), {drift.x, 0.0f, drift.z}, 1e-3f, what);
+        EXPECT_TRUE(p.is_calibrated()) << what;
+    };
+    MotionProcessor settled = settled_processor();
+    ASSERT_EQ(settled.offset(), Vec3{});
+    assisted(settled, "a bias learnt lying still");
+    // A processor that has never calibrated learns its first bias this way too.
+    assisted(MotionProcessor{}, "no bias yet");
 }
 
 TEST(MotionProcessor, OffLeavesTheBiasAlone) {
