@@ -89,6 +89,8 @@ RECOMP_FUNC void program_change(uint8_t* rdram, recomp_context* ctx) {
         }
         if (broken) instrument_outside.report(instrument);
         if (broken || count <= 0) {
+            // A channel that waited for this instrument waits no more.
+            store(rdram, c, ch_::load_pending, 0);
             ctx->r2 = 0;
             return;
         }

@@ -288,7 +288,9 @@ RECOMP_FUNC void cseq_find_markers(uint8_t* rdram, recomp_context* ctx) {
                 if (--to_find == 0) return;
             }
         }
-        if (type == seq_event::sequence_end) return;
+        // A track read outside RAM ends without an end-of-sequence event:
+        // with no track left the scan is over too.
+        if (type == seq_event::sequence_end || load(rdram, scan, cseq::valid) == 0) return;
     }
 }
 

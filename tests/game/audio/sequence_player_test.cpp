@@ -491,6 +491,24 @@ TEST_F(SequencePlayer, ProgramChangeWaitsForItsInstrument) {
     EXPECT_EQ(loads, asked + 1);
 }
 
+TEST_F(SequencePlayer, AnEmptyInstrumentArrivingForAPendingChannelEndsTheWait) {
+    const vaddr empty = instrument({.sounds = {}});
+    bank({empty});
+    write_u32(player + sp::state, seq_state::playing);
+    loading = true;
+    midi(0xC0, 0);
+    ASSERT_EQ(read_u8(channel(0) + ch_::load_pending), 1u);
+    midi(0x90, 60, 100);
+
+    loading = false;
+    run_until(now() + 33333);
+    EXPECT_EQ(read_u32(channel(0) + ch_::instrument), 0u);
+    EXPECT_EQ(read_u8(channel(0) + ch_::load_pending), 0u) << "the channel no longer waits";
+    run_until(now() + 33333);
+    EXPECT_TRUE(notes().empty());
+    for (auto [due, type] : pending()) EXPECT_NE(type, seq_type::midi) << "the held note is not posted again";
+}
+
 TEST_F(SequencePlayer, ASequenceReadingOutsideRamStopsItsPlayer) {
     bank({instrument()});
     const vaddr reader = sequence(96, {{0, test::TrackBytes().delta(0).note(0x90, 60, 80, 10).delta(10).end()}});

@@ -215,6 +215,20 @@ TEST_F(SequenceReader, MarkersKeepTheFirstLoopStartAndReplayIt) {
     EXPECT_EQ(next(), (Event{last_end, 0}));
 }
 
+TEST_F(SequenceReader, AMarkerScanEndsWhenItsOnlyTrackLeavesRam) {
+    // Track 0's offset leads outside console RAM: the reader ends the track
+    // without an end-of-sequence event, and the scan must end with it.
+    const Tracks tracks{{0, TrackBytes().delta(0).loop_start(2, 0).delta(0).end()}};
+    auto bytes = test::compact_sequence(96, tracks);
+    for (uint32_t i = 0; i < 4; i++) bytes[i] = 0x7F;
+    data = place(bytes);
+    call(game::cseq_init, seq, data);
+    const vaddr markers = reserve(seq_location::size);
+    write_u32(markers + seq_location::ticks, 0xBAD);
+    call(game::cseq_find_markers, seq, markers, 1, 2);
+    EXPECT_EQ(read_u32(markers + seq_location::ticks), 0u) << "the marker stays empty";
+}
+
 TEST_F(SequenceReader, NextDeltaTakesTheLastDeltaOffOnce) {
     start({{0, TrackBytes().delta(7).note(0x90, 60, 64, 1).delta(20).end()},
            {2, TrackBytes().delta(12).note(0x92, 61, 64, 1).delta(1).end()}});
