@@ -168,6 +168,38 @@ TEST_F(HolderHooks, StepRingsSearchTheMovingFloorBelow) {
     EXPECT_EQ(starts.at(0), 140.0f) << "a surface at or below the threshold: from the character";
 }
 
+TEST_F(HolderHooks, TheSurfaceSplashThrowsPairThreeAndStartsTheSplashFoundOrNot) {
+    float ring_y = 0.0f;
+    neighbours.fake(game::fn::ring_spawn_pair_variant, [&](uint8_t* rd, recomp_context*) {
+        ring_y = game::read_f32(rd, neighbours.last(game::fn::ring_spawn_pair_variant).address("centre") + 4);
+    });
+    write_f32(hd::splash_ring_threshold, 80.0f);
+    write_u8(holder + 0x01, 3);
+    write_u8(holder + eh::contact_flags, 1);
+    for (bool found : {true, false}) {
+        SCOPED_TRACE(found);
+        neighbours.clear_calls();
+        starts.clear();
+        floor_found = found;
+        call(game::surface_splash_ring, holder);
+        EXPECT_EQ(starts.at(0), 140.0f) << "a surface at 70 is below this hook's threshold: from the character";
+        EXPECT_EQ(limits.back(), -160.0f);
+        const auto pairs = neighbours.calls_to(game::fn::ring_spawn_pair_variant);
+        const auto sounds = neighbours.calls_to(game::fn::sound_play_for_object);
+        ASSERT_EQ(pairs.size(), found ? 1u : 0u);
+        ASSERT_EQ(sounds.size(), found ? 1u : 0u);
+        if (found) {
+            EXPECT_EQ(ring_y, 12.0f) << "on the floor found";
+            EXPECT_EQ(pairs[0].address("contact"), holder + eh::contact);
+            EXPECT_EQ((std::vector<uint32_t>{pairs[0].u32("pair"), pairs[0].u32("tag"), pairs[0].u32("group")}),
+                      (std::vector<uint32_t>{3, 7, 3}));
+            EXPECT_EQ((std::vector<uint32_t>{sounds[0].u32("id"), sounds[0].u32("volume")}), (std::vector<uint32_t>{17, 21000}));
+            EXPECT_EQ(sounds[0].address("object"), character);
+        }
+        EXPECT_EQ(neighbours.count(game::fn::joint_effect_create), 1u) << "the splash starts found or not";
+    }
+}
+
 TEST_F(HolderHooks, TheSplashStepIsSilentOnALadder) {
     write_u32(character + cr::player_state, state);
     write_u8(state + ps::ladder, 1);
