@@ -288,6 +288,13 @@ TEST_F(HolderHooks, TheSurfaceMarkIsKeptFlickersAndLetsGoOnce) {
 
 TEST_F(HolderHooks, TrailStatusAndNotice) {
     write_u32(character + cr::player_state, state);
+    write_u8(holder + 0x01, 3);
+    std::vector<uint8_t> block;
+    neighbours.fake(game::fn::char_drip_emitter_create, [&](uint8_t* rd, recomp_context*) {
+        block.clear();
+        const vaddr at = neighbours.last(game::fn::char_drip_emitter_create).address("spec");
+        for (uint32_t i = 0; i < 12; i++) block.push_back(game::read_u8(rd, at + i));
+    });
     for (uint8_t type : {0, 4, 150, 5, 151}) {
         SCOPED_TRACE(int{type});
         neighbours.clear_calls();
@@ -298,6 +305,12 @@ TEST_F(HolderHooks, TrailStatusAndNotice) {
         const bool trails = type <= 4 || type == 150;
         ASSERT_EQ(neighbours.count(game::fn::char_drip_emitter_create), trails ? 1u : 0u);
         EXPECT_EQ(read_u16(state + ps::special_wait), trails ? 500u : 0u);
+        if (!trails) continue;
+        const auto made = neighbours.calls_to(game::fn::char_drip_emitter_create).at(0);
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("extra"), made.u32("tag"), made.u32("group")}), (std::vector<uint32_t>{0, 7, 3}));
+        const uint8_t look = type == 150 ? 3 : 0;
+        EXPECT_EQ(block, (std::vector<uint8_t>{uint8_t(character >> 24), uint8_t(character >> 16), uint8_t(character >> 8),
+                                               uint8_t(character), 5, 0, 0x01, 0x2C, 0, 0, look, 0}));
     }
     write_u8(character + cr::player, 255);
     write_u16(state + ps::special_wait, 0);
