@@ -1,5 +1,6 @@
 #include "game/spray_effects/bubble_effects.h"
 
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -8,7 +9,6 @@
 #include "game/audio/sound_channels.h"
 #include "game/effects/emitters.h"
 #include "game/effects/template_effects.h"
-#include "game/hud/angles.h"
 #include "game/kernel/segment_library.h"
 #include "game/modes/object_lists.h"
 
@@ -176,8 +176,10 @@ RECOMP_FUNC void bubble_stream_rate(uint8_t* rdram, recomp_context* ctx) {
     ctx->f0.fl = 0.0f;
     if (!in_ram(s, bs::end)) return;
     const uint32_t phase = load(rdram, s, bs::phase);
-    fn::byte_angle_sinf(rdram, ctx, ((phase >> 16) - 64) & 0xFF);
-    const float r = load(rdram, s, bs::speed_base) + load(rdram, s, bs::speed_swing) * ctx->f0.fl;
+    // The byte-angle table routine a quarter turn back: the swing grows
+    // from nothing at the burst's start.
+    const float wave = cosine_of_byte_angle(rdram, ctx, ((phase >> 16) - 64) & 0xFF);
+    const float r = load(rdram, s, bs::speed_base) + load(rdram, s, bs::speed_swing) * wave;
     store(rdram, s, bs::phase, phase + load(rdram, s, bs::phase_step) * read_u32(rdram, frame_ticks));
     ctx->f0.fl = r;
 }

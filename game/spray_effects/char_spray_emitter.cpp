@@ -1,5 +1,6 @@
 #include "game/spray_effects/char_spray_emitter.h"
 
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -7,7 +8,6 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/debris_effects/drops.h"
 #include "game/debris_effects/image_passes.h"
-#include "game/hud/angles.h"
 #include "game/hud/floor_contact.h"
 #include "game/modes/object_lists.h"
 
@@ -23,10 +23,8 @@ constexpr vaddr frame_time = 0x800BE9A4;
 constexpr uint32_t record_size = 812, contact_size = 36;
 constexpr uint8_t handed_over = 45;
 
-float sin_b(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    fn::byte_angle_sinf(rdram, ctx, a & 0xFF);
-    return ctx->f0.fl;
-}
+// The byte-angle table routine (0x151423D8) the sprays are written in.
+float sin_b(uint8_t* rdram, recomp_context* ctx, uint32_t a) { return cosine_of_byte_angle(rdram, ctx, a & 0xFF); }
 
 // The character is the one the emitter was made for: the slot is still
 // taken and holds the same placement id and serial.

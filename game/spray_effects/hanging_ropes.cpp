@@ -78,7 +78,7 @@ void rider_push(uint8_t* rdram, recomp_context* ctx, vaddr rope, vaddr rider) {
     push_node(rdram, n, p * byte_cos(rdram, ctx, a), 0.0f, -(p * byte_sin(rdram, ctx, a)));
     const float q = load(rdram, rider, cr::speed) * 19.0f;
     push_node(rdram, n, q * byte_cos(rdram, ctx, yaw), -1000.0f, -(q * byte_sin(rdram, ctx, yaw)));
-    const auto left = static_cast<int8_t>(load(rdram, state, ps::swing_frames) - 1);
+    const int32_t left = int32_t{load(rdram, state, ps::swing_frames)} - 1;
     store(rdram, state, ps::swing_frames, static_cast<uint8_t>(left));
     if (left <= 0) {
         store(rdram, state, ps::swing_strength, 0.0f);

@@ -649,15 +649,48 @@ TEST_F(ScreenFilter, HooksFlagThePassFirstAndRewriteItLast) {
     EXPECT_EQ(U32(rewrite.calls()[0].r2), end);
 }
 
+TEST_F(ScreenFilter, DrawAndMessagesRunTheRoutinesGameDataNamesForKindAndListener) {
+    namespace sf = game::screen_filter;
+    // Rows of {pass, message}; row 1 names both, row 0 neither.
+    constexpr vaddr pass_at = 0x15F00000, message_at = 0x15F00100;
+    write_u32(sf::routine_table + 8, pass_at);
+    write_u32(sf::routine_table + 12, message_at);
+    std::vector<std::vector<uint32_t>> passes, messages;
+    neighbours.fake(pass_at, [&passes](uint8_t*, recomp_context* c) {
+        passes.push_back({U32(c->r4), U32(c->r5), U32(c->r6)});
+        c->r2 = game::reg_of(U32(c->r4) + 0x40);
+    });
+    neighbours.fake(message_at, [&messages](uint8_t*, recomp_context* c) {
+        messages.push_back({U32(c->r4), U32(c->r5), U32(c->r6)});
+    });
+    write_u8(filter + sf::kind, 1);
+    write_u8(filter + sf::listener, 0);
+    EXPECT_EQ(U32(call(game::screen_filter_draw, list, filter, 3u)), list + 0x40);
+    EXPECT_EQ(passes, (std::vector<std::vector<uint32_t>>{{list, filter, 3}}));
+    call(game::screen_filter_message, filter, 0x80460000u, 33u);
+    EXPECT_TRUE(messages.empty()) << "listener 0's row names no message routine";
+
+    write_u8(filter + sf::kind, 0);
+    write_u8(filter + sf::listener, 1);
+    EXPECT_EQ(U32(call(game::screen_filter_draw, list, filter, 3u)), list) << "no pass for kind 0 here: nothing drawn";
+    EXPECT_EQ(passes.size(), 1u);
+    call(game::screen_filter_message, filter, 0x80460000u, 33u);
+    EXPECT_EQ(messages, (std::vector<std::vector<uint32_t>>{{filter, 0x80460000u, 33}}));
+}
+
 TEST_F(ScreenFilter, CreateFillsTheFilterAndUpdatePulsesRed) {
     namespace sf = game::screen_filter;
-    EXPECT_EQ(U32(call(game::effect_class90_create, 0u, 0u, 0u, 255u, 0u, 2u, 1u, 4u)), filter);
+    EXPECT_EQ(U32(call(game::effect_class90_create, 3u, 40u, 7u, 255u, 9u, 2u, 1u, 4u)), filter);
     const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ((std::vector<uint32_t>{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("alignment"),
                                      made[0].u32("tag"), made[0].u32("request")}),
               (std::vector<uint32_t>{90, 0, 36, 0, 255, 1}));
+    EXPECT_EQ(read_u8(filter + sf::kind), 3);
+    EXPECT_EQ(read_u32(filter + sf::frames_left), 40u);
+    EXPECT_EQ(read_u8(filter + sf::red), 7);
     EXPECT_EQ(read_u8(filter + sf::green), 255);
+    EXPECT_EQ(read_u8(filter + sf::blue), 9);
     EXPECT_EQ(read_u8(filter + sf::view), 2);
     EXPECT_EQ(read_u8(filter + sf::listener), 1);
     EXPECT_EQ(read_u8(filter + sf::rising), 0);

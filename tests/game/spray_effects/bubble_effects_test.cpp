@@ -182,12 +182,18 @@ TEST_F(Bubbles, TheStreamBurstSoundAndRate) {
     write_f32(stream + bs::speed_swing.offset, 0.5f);
     write_u32(stream + bs::phase_step.offset, 0x00011111);
     write_u32(frame_ticks, 2);
+    // The swing goes through the byte-angle table routine (a cosine) at
+    // the phase less a quarter turn: 0 at the burst's start, 1 a quarter on.
     call(game::bubble_stream_rate, stream);
-    EXPECT_FLOAT_EQ(ctx.f0.fl, 1.5f) << "base less the swing at the burst's start";
+    EXPECT_NEAR(ctx.f0.fl, 2.0f, 1e-6f) << "the base at the burst's start";
     EXPECT_EQ(read_u32(stream + bs::phase.offset), 0x00022222u);
     write_u32(stream + bs::phase.offset, 0x00400000);
     call(game::bubble_stream_rate, stream);
-    EXPECT_NEAR(ctx.f0.fl, 2.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(ctx.f0.fl, 2.5f) << "base and the whole swing a quarter turn on";
+    write_u32(stream + bs::phase.offset, 0x00200000);
+    call(game::bubble_stream_rate, stream);
+    EXPECT_FLOAT_EQ(ctx.f0.fl, 2.0f + 0.5f * static_cast<float>(std::cos(-32 * 3.14159265358979 / 128.0)))
+        << "the table at 32 less a quarter turn";
 }
 
 TEST_F(Bubbles, AStreamBubbleAtTimeZeroStartsAtTheFirstPoint) {

@@ -540,13 +540,21 @@ TEST_F(AreaDrop, PointsAndHeightsByShape) {
         uint8_t shape, on_floor;
         bool floor;
         float x, y, z;
+        std::vector<float> units = {0.5f};
     } cases[] = {
         {"line, no floor flag", 3, 0, true, 100.0f, -110.0f, 300.0f},
         {"line on the floor", 3, 1, true, 100.0f, 33.0f, 300.0f},
         {"line over a hole", 3, 1, false, 100.0f, -110.0f, 300.0f},
         {"upright cylinder", 0, 0, true, 120.0f, -20.0f, 300.0f},
         {"upright cylinder on the floor", 0, 1, true, 120.0f, 33.0f, 300.0f},
+        {"centred cylinder", 1, 0, true, 120.0f, -110.0f, 300.0f},
+        // Turned a quarter (yaw 1 x 64): u = 0.75 x 80 - 40 = 20 across,
+        // w = 0.25 x 20 - 10 = -5 along.
+        {"turned box", 2, 0, true, 95.0f, -110.0f, 280.0f, {0.75f, 0.25f}},
     };
+    game::store(rdram, entity, le::extent[2], int16_t{10});
+    game::store(rdram, entity, le::yaw, 1.0f);
+    write_f32(ard::box_turn, 64.0f);
     for (const auto& c : cases) {
         clear_drops();
         build_world(c.floor);
@@ -557,7 +565,7 @@ TEST_F(AreaDrop, PointsAndHeightsByShape) {
         game::store(rdram, emitter, ar::on_floor, c.on_floor);
         // Cylinder: angle 0 (the wave's peak on x), radius 0.5 × 40.
         draws->script_u32({0});
-        draws->script_unit({0.5f});
+        for (float u : c.units) draws->script_unit({u});
         call(game::area_drop_emitter_update, emitter);
         const auto made = drops();
         ASSERT_EQ(made.size(), 1u) << c.what;

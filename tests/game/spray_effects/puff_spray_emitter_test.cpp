@@ -38,7 +38,8 @@ uint32_t be32(const Bytes& b, uint32_t at) {
 int16_t be16(const Bytes& b, uint32_t at) { return static_cast<int16_t>(b.at(at) << 8 | b.at(at + 1)); }
 float bef(const Bytes& b, uint32_t at) { return game::bits_float(be32(b, at)); }
 uint32_t f(float v) { return game::float_bits(v); }
-float bsin(uint32_t a) { return static_cast<float>(std::sin((a & 0xFF) * 3.14159265358979 / 128.0)); }
+// The byte-angle table routine the sprays are written in (a cosine table).
+float table(uint32_t a) { return static_cast<float>(std::cos((a & 0xFF) * 3.14159265358979 / 128.0)); }
 
 class SprayEmitterFixture : public test::GameFixture {
 protected:
@@ -308,7 +309,7 @@ TEST_F(CharSprayEmitter, EachSprayDrawsItsOwnAnglesOverOneFloorContact) {
     for (uint32_t i = 0; i < 3; i++) {
         SCOPED_TRACE(i);
         const uint32_t a = yaw[i] & 0xFF, b = (pitch[i] % 46 - 63) & 0xFF;
-        const float sb = bsin(b), sa64 = bsin(a - 64), sb64 = bsin(b - 64), sa = bsin(a);
+        const float sb = table(b), sa64 = table(a - 64), sb64 = table(b - 64), sa = table(a);
         EXPECT_NEAR(points[i].x, 100.0f + 30.0f * sb * sa64, 1e-3f);
         EXPECT_NEAR(points[i].y, 50.0f - 75.0f * sb64, 1e-3f);
         EXPECT_NEAR(points[i].z, -20.0f + 30.0f * sb * sa, 1e-3f);

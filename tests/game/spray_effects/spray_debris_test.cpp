@@ -460,6 +460,32 @@ TEST_F(DeathBurst, SixToNineParticlesThenShakeLightBurstRingAndRumble) {
     EXPECT_EQ(neighbours.calls_to(game::fn::light_flash_random).at(0).address("position"), pos);
 }
 
+TEST_F(DeathBurst, TheSprayRecordThrowsTumblingPiecesAllRoundWithoutRings) {
+    write_f32(sd::death_size, 3.0f);
+    Bytes r;
+    neighbours.fake(game::fn::spray_burst_spawn, [&](uint8_t* rd, recomp_context*) {
+        r = block(rd, neighbours.last(game::fn::spray_burst_spawn).address("record"), sp::size);
+    });
+    draws->script_u32({2});
+    call(game::type_death_spray_explosion, character, 7u, 3u);
+    ASSERT_EQ(r.size(), sp::size);
+    const auto burst = neighbours.calls_to(game::fn::spray_burst_spawn).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{burst.u32("mode"), burst.u32("tag"), burst.u32("group")}), (std::vector<uint32_t>{0, 7, 3}));
+    EXPECT_EQ(be16(r, 0x00), 8);
+    const game::Vec3 p = game::read_vec3(rdram, character + cr::pos.offset);
+    EXPECT_EQ((std::vector<float>{bef(r, 0x04), bef(r, 0x08), bef(r, 0x0C)}), (std::vector<float>{p.x, p.y, p.z}));
+    EXPECT_EQ(be16(r, 0x10), 80);
+    EXPECT_EQ((std::vector<int16_t>{be16(r, 0x18), be16(r, 0x1A), be16(r, 0x1C), be16(r, 0x1E)}),
+              (std::vector<int16_t>{0, 255, -63, 80}));
+    std::vector<float> floats;
+    for (uint32_t at = 0x14; at <= 0x50; at += 4) {
+        if (at != 0x18 && at != 0x1C) floats.push_back(bef(r, at));
+    }
+    EXPECT_EQ(floats, (std::vector<float>{60.0f, 0.0f, 35.0f, 10.0f, 40.0f, 0.0f, 0.0f, 0.0f, 3.0f, 0.5f, -1.0f, -1.0f,
+                                          -2.0f, 4.0f}));
+    EXPECT_EQ((std::vector<int32_t>{r[0x54], r[0x55], be16(r, 0x56), be16(r, 0x58)}), (std::vector<int32_t>{0, 0, 50, 25}));
+}
+
 // Debris bursts out of a posed character.
 class DebrisBursts : public SprayFixture {
 protected:

@@ -196,6 +196,14 @@ TEST_F(HangingRope, ARiderSwingsItAndAFastRopeCreaksOnce) {
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl)[0].words({"handle", "volume", "pitch", "fx", "near", "far"}),
               (std::vector<uint32_t>{0, 30000, 0, 0, 250, 0xFFFF81F4}))
         << "a creak heard from 250 to 0x81F4, its far word sign-extended";
+    // The frames left are an unsigned byte: a long swing keeps its strength.
+    for (uint8_t frames : {3, 200}) {
+        write_f32(state + ps::swing_strength, 100.0f);
+        write_u8(state + ps::swing_frames, frames);
+        call(game::rope_update, rope);
+        EXPECT_EQ(read_u8(state + ps::swing_frames), frames - 1) << int{frames};
+        EXPECT_EQ(read_f32(state + ps::swing_strength), 100.0f) << int{frames};
+    }
 }
 
 TEST_F(HangingRope, TheTubeDrawsNineteenSegmentsWithACap) {

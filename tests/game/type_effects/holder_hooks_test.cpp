@@ -168,6 +168,38 @@ TEST_F(HolderHooks, StepRingsSearchTheMovingFloorBelow) {
     EXPECT_EQ(starts.at(0), 140.0f) << "a surface at or below the threshold: from the character";
 }
 
+TEST_F(HolderHooks, TheSurfaceSplashThrowsPairThreeAndStartsTheSplashFoundOrNot) {
+    float ring_y = 0.0f;
+    neighbours.fake(game::fn::ring_spawn_pair_variant, [&](uint8_t* rd, recomp_context*) {
+        ring_y = game::read_f32(rd, neighbours.last(game::fn::ring_spawn_pair_variant).address("centre") + 4);
+    });
+    write_f32(hd::splash_ring_threshold, 80.0f);
+    write_u8(holder + 0x01, 3);
+    write_u8(holder + eh::contact_flags, 1);
+    for (bool found : {true, false}) {
+        SCOPED_TRACE(found);
+        neighbours.clear_calls();
+        starts.clear();
+        floor_found = found;
+        call(game::surface_splash_ring, holder);
+        EXPECT_EQ(starts.at(0), 140.0f) << "a surface at 70 is below this hook's threshold: from the character";
+        EXPECT_EQ(limits.back(), -160.0f);
+        const auto pairs = neighbours.calls_to(game::fn::ring_spawn_pair_variant);
+        const auto sounds = neighbours.calls_to(game::fn::sound_play_for_object);
+        ASSERT_EQ(pairs.size(), found ? 1u : 0u);
+        ASSERT_EQ(sounds.size(), found ? 1u : 0u);
+        if (found) {
+            EXPECT_EQ(ring_y, 12.0f) << "on the floor found";
+            EXPECT_EQ(pairs[0].address("contact"), holder + eh::contact);
+            EXPECT_EQ((std::vector<uint32_t>{pairs[0].u32("pair"), pairs[0].u32("tag"), pairs[0].u32("group")}),
+                      (std::vector<uint32_t>{3, 7, 3}));
+            EXPECT_EQ((std::vector<uint32_t>{sounds[0].u32("id"), sounds[0].u32("volume")}), (std::vector<uint32_t>{17, 21000}));
+            EXPECT_EQ(sounds[0].address("object"), character);
+        }
+        EXPECT_EQ(neighbours.count(game::fn::joint_effect_create), 1u) << "the splash starts found or not";
+    }
+}
+
 TEST_F(HolderHooks, TheSplashStepIsSilentOnALadder) {
     write_u32(character + cr::player_state, state);
     write_u8(state + ps::ladder, 1);
@@ -186,11 +218,24 @@ TEST_F(HolderHooks, TheSplashStepIsSilentOnALadder) {
 
 TEST_F(HolderHooks, WakeEventsAnnounceThenStartAndStopTheArms) {
     write_u32(character + cr::joints, 0x80500000);
+    // The holder's id byte differs from the record's: the block carries the holder's.
+    write_u8(holder + eh::character_id, 9);
+    std::vector<std::pair<vaddr, uint32_t>> blocks;
+    const auto keep_block = [&](const auto& routine) {
+        neighbours.fake(routine, [&blocks, this, &routine](uint8_t* rd, recomp_context*) {
+            const vaddr data = neighbours.last(routine).address("data");
+            blocks.push_back({game::read_u32(rd, data), game::read_u8(rd, data + 4)});
+        });
+    };
+    keep_block(game::fn::broadcast_event_b);
+    keep_block(game::fn::broadcast_event);
     call(game::wake_start_event, holder);
     const auto a = neighbours.calls_to(game::fn::broadcast_event_b), b = neighbours.calls_to(game::fn::broadcast_event);
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(a[0].u32("message"), 10u);
+    EXPECT_EQ(b[0].u32("message"), 10u);
+    EXPECT_EQ(blocks, (std::vector<std::pair<vaddr, uint32_t>>{{character, 9}, {character, 9}}));
     const vaddr t6 = read_u32(holder + 0x58), t7 = read_u32(holder + 0x60);
     ASSERT_NE(t6, 0u);
     ASSERT_NE(t7, 0u);
@@ -243,6 +288,13 @@ TEST_F(HolderHooks, TheSurfaceMarkIsKeptFlickersAndLetsGoOnce) {
 
 TEST_F(HolderHooks, TrailStatusAndNotice) {
     write_u32(character + cr::player_state, state);
+    write_u8(holder + 0x01, 3);
+    std::vector<uint8_t> block;
+    neighbours.fake(game::fn::char_drip_emitter_create, [&](uint8_t* rd, recomp_context*) {
+        block.clear();
+        const vaddr at = neighbours.last(game::fn::char_drip_emitter_create).address("spec");
+        for (uint32_t i = 0; i < 12; i++) block.push_back(game::read_u8(rd, at + i));
+    });
     for (uint8_t type : {0, 4, 150, 5, 151}) {
         SCOPED_TRACE(int{type});
         neighbours.clear_calls();
@@ -253,6 +305,12 @@ TEST_F(HolderHooks, TrailStatusAndNotice) {
         const bool trails = type <= 4 || type == 150;
         ASSERT_EQ(neighbours.count(game::fn::char_drip_emitter_create), trails ? 1u : 0u);
         EXPECT_EQ(read_u16(state + ps::special_wait), trails ? 500u : 0u);
+        if (!trails) continue;
+        const auto made = neighbours.calls_to(game::fn::char_drip_emitter_create).at(0);
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("extra"), made.u32("tag"), made.u32("group")}), (std::vector<uint32_t>{0, 7, 3}));
+        const uint8_t look = type == 150 ? 3 : 0;
+        EXPECT_EQ(block, (std::vector<uint8_t>{uint8_t(character >> 24), uint8_t(character >> 16), uint8_t(character >> 8),
+                                               uint8_t(character), 5, 0, 0x01, 0x2C, 0, 0, look, 0}));
     }
     write_u8(character + cr::player, 255);
     write_u16(state + ps::special_wait, 0);
@@ -294,6 +352,55 @@ TEST_F(HolderHooks, SplashesComeOnlyAtOrUnderTheSurface) {
     EXPECT_EQ(b.u32("lifetime"), 80u) << "50 + 30";
     EXPECT_EQ(b.u32("alpha"), 200u) << "100 + 100 mod 101";
     EXPECT_EQ(b.u32("tag"), 4u);
+}
+
+TEST_F(HolderHooks, TheSplashEmitterFollowsJointOneAndThrowsAlongTheJointsVerticalMotion) {
+    std::vector<uint8_t> t;
+    neighbours.fake(game::fn::joint_effect_create, [&](uint8_t* rd, recomp_context*) {
+        const vaddr at = neighbours.last(game::fn::joint_effect_create).address("source");
+        for (uint32_t i = 0; i < 48; i++) t.push_back(game::read_u8(rd, at + i));
+    });
+    write_f32(hd::splash_rate, 0.75f);
+    const vaddr contact = holder + eh::contact;
+    call(game::joint_splash_start, character, contact);
+    EXPECT_TRUE(t.empty()) << "contact flag bit 0 clear: no splash";
+    write_u8(holder + eh::contact_flags, 1);
+    call(game::joint_splash_start, character, contact);
+    ASSERT_EQ(t.size(), 48u);
+    const auto word = [&](uint32_t o) { return uint32_t{t[o]} << 24 | uint32_t{t[o + 1]} << 16 | uint32_t{t[o + 2]} << 8 | t[o + 3]; };
+    EXPECT_EQ(t[0x08], 5u) << "the character's id byte";
+    EXPECT_EQ(word(0x0C), character);
+    EXPECT_EQ(t[0x10], 1u) << "joint 1";
+    EXPECT_EQ(game::bits_float(word(0x20)), 25.0f);
+    EXPECT_EQ(game::bits_float(word(0x24)), 0.75f);
+    EXPECT_EQ((std::vector<uint32_t>{uint32_t{t[0x28]} << 8 | t[0x29], t[0x2A], t[0x2B], t[0x2C], t[0x2D]}),
+              (std::vector<uint32_t>{30, 14, 2, 0xFF, 0}));
+    const auto made = neighbours.calls_to(game::fn::joint_effect_create).back();
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("payload"), made.u32("tag"), made.u32("group")}), (std::vector<uint32_t>{0, 255, 0}));
+
+    // The splash: a, p, q distinct so that a swap of the three shows.
+    neighbours.fake(game::fn::bubble_spawn_damped);
+    neighbours.fake(game::fn::char_water_contact, 0);
+    const vaddr emitter = 0x805C0000;
+    write_u32(emitter + 0x1C, character);
+    write_u8(emitter + 0x0C, 4);
+    write_u8(emitter + 0x01, 2);
+    write_f32(hd::splash_floats, 0.5f);
+    write_f32(hd::splash_floats + 4, 10.0f);
+    write_f32(hd::splash_floats + 8, 2.0f);
+    draws->script_unit({0.5f, 0.25f, 1.0f});
+    draws->script_u32({0, 0});
+    game::fn::joint_splash_emit(rdram, &ctx, 1.0f, 60.0f, 3.0f, 0.0f, -2.0f, 0.0f, game::ptr(emitter));
+    const auto b = neighbours.calls_to(game::fn::bubble_spawn_damped).at(0);
+    EXPECT_EQ(game::read_vec3(rdram, b.address("position")).z, 3.0f);
+    const game::Vec3 v = game::read_vec3(rdram, b.address("velocity"));
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.z, 0.0f);
+    EXPECT_FLOAT_EQ(v.y, (0.5f * 196.0f + 199.0f) * 0.5f * 2.0f) << "against the joint's downward move: up";
+    EXPECT_FLOAT_EQ(b.f32("acceleration"), (0.25f * 10.0f + 454.0f) * 2.0f);
+    EXPECT_EQ(b.f32("size"), 202.0f);
+    EXPECT_EQ((std::vector<uint32_t>{b.u32("lifetime"), b.u32("alpha"), b.u32("variant"), b.u32("tag"), b.u32("group")}),
+              (std::vector<uint32_t>{50, 100, 1, 4, 2}));
 }
 
 TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
