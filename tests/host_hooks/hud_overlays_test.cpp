@@ -16,9 +16,12 @@
 #include "host/hooks/input_filters.h"
 #include "host/settings/prompt_device.h"
 #include "hostinput/profiles.h"
+#include "hostui/element.h"
 #include "host/hooks/swimming.h"
+#include "host/hooks/wide_factor.h"
 #include "overlay_fixture.h"
 #include "support/file_faults.h"
+#include "uidoc/element.h"
 
 namespace {
 
@@ -162,6 +165,42 @@ TEST_F(HudOverlays, TheAirMeterShowsOnlyWhileTheGameShowsItsOwn) {
         row.apply();
         ui_frame();
         EXPECT_FALSE(shown(fennik::air_meter_context()));
+    }
+}
+
+// The bar lies in the 4:3 picture centred in the window, whatever the
+// window's shape, and moves with the window while it is shown; a window of
+// no known size counts as 16:9. Its fill bar is as wide as the fill.
+TEST_F(HudOverlays, TheAirMeterBarStaysInTheFourThreePictureAsTheWindowChanges) {
+    struct Window {
+        int32_t width, height;
+        float aspect; // the one the bar is laid out for
+    } const windows[] = {{0, 0, 16.0f / 9.0f}, {1024, 768, 4.0f / 3.0f}, {2560, 1080, 2560.0f / 1080.0f}};
+    struct ForgetWindow {
+        ~ForgetWindow() { fennik::publish_window_size(0, 0); }
+    } forget_window;
+    using uidoc::PropertyId;
+    const auto percent = [](const hostui::Element* element, PropertyId id) {
+        const uidoc::Property* property = element->get_base()->local_property(id);
+        EXPECT_TRUE(property != nullptr && property->unit == uidoc::Unit::Percent);
+        return property != nullptr ? property->get_float() : -1.0f;
+    };
+    for (const Window& window : windows) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        fennik::publish_window_size(window.width, window.height);
+        swimming(600);
+        ui_frame();
+        ui_frame();
+        ASSERT_TRUE(shown(fennik::air_meter_context()));
+        const hostui::Element* frame = fennik::air_meter_context().get_root_element()->get_children().at(0);
+        const float x = 100.0f / (window.aspect * 240.0f);
+        EXPECT_NEAR(percent(frame, PropertyId::Left), 50.0f + 77.0f * x, 1e-3f);
+        EXPECT_NEAR(percent(frame, PropertyId::Width), 78.0f * x, 1e-3f);
+        EXPECT_NEAR(percent(frame, PropertyId::Top), 50.416664f, 1e-4f);
+        EXPECT_NEAR(percent(frame, PropertyId::Height), 3.3333333f, 1e-4f);
+        const hostui::Element* fill = frame->get_children().at(0);
+        EXPECT_NEAR(percent(fill, PropertyId::Width), fennik::air_meter_fill() * 100.0f, 1e-3f);
+        EXPECT_LT(fennik::air_meter_fill(), 1.0f) << "the fill follows the air left";
     }
 }
 
