@@ -416,6 +416,31 @@ TEST_F(UiFrame, F8TogglesTheDebuggerOnlyInDebugMode) {
     EXPECT_FALSE(uidoc::debugger::is_visible());
 }
 
+TEST_F(UiFrame, TheBackgroundInputOptionSetsTheJoystickHintWhenItChanges) {
+    // A value from the environment would win over the one the frame sets.
+    unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+    const auto hint = [] {
+        const char* value = SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+        return std::string(value != nullptr ? value : "(unset)");
+    };
+    bool background = true;
+    menu_links().is_background_input_enabled = [&] { return background; };
+    frame();
+    EXPECT_EQ(hint(), "1");
+    // Set when the option changes, not in every frame: a value set since stays.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "kept");
+    frame();
+    EXPECT_EQ(hint(), "kept");
+    background = false;
+    frame();
+    EXPECT_EQ(hint(), "0");
+    // Also while the UI is down: the hint comes before the frame needs a UI.
+    deinit_hook();
+    background = true;
+    frame();
+    EXPECT_EQ(hint(), "1");
+}
+
 TEST_F(UiFrame, TheLauncherComesBackWhenNothingIsShownBeforeTheGameStarts) {
     hide_context(menu.id);
     const Menu launcher = make_menu();
