@@ -5,7 +5,9 @@
 #include <array>
 #include <vector>
 
+#include "game/audio/listeners.h"
 #include "game/audio/music_handlers.h"
+#include "game/audio/music_service.h"
 #include "game/behaviours/block2/ambient_effects.h"
 #include "music_fixture.h"
 
@@ -217,6 +219,135 @@ TEST_F(MusicRequests, Track84FollowsTheCameraFlagOutsideRoom55) {
     }
     write_u32(ext::current_room, 55);
     EXPECT_EQ(run(game::music_handler_swell_near, 0), 0x80000000u) << "the flag silences it in room 55";
+}
+
+// Every channel of a slot's player given controller 92 = value.
+Messages controller92_everywhere(uint8_t value) {
+    Messages all;
+    for (uint8_t c = 0; c < 16; c++) all.push_back({static_cast<uint8_t>(controller | c), 92, value});
+    return all;
+}
+
+TEST_F(MusicRequests, TheEventLayerBringsChannel15InWithTheEventFlag) {
+    row(1, 0x4000);
+    const vaddr one = host(0, 1);
+    const vaddr channel15 = read_u32(player_of(0) + sequence_player::channels) + 60 * 15;
+    // The channels faded out while the event plays, by room.
+    struct Room {
+        int32_t room;
+        std::vector<uint8_t> faded;
+    } rooms[] = {{5, {1, 3, 6, 7}}, {1, {12, 13, 14}}, {12, {12, 13, 14}}, {7, {}}};
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(room.room);
+        write_u32(ext::current_room, static_cast<uint32_t>(room.room));
+        const auto fades = [&](uint8_t to) {
+            Messages m;
+            for (uint8_t c : room.faded) {
+                m.push_back({static_cast<uint8_t>(controller | c), fade_time, 0});
+                m.push_back({static_cast<uint8_t>(controller | c), fade_target, to});
+            }
+            return m;
+        };
+        write_u32(at::music_request_flags, 1);
+        EXPECT_EQ(run(game::music_cb_event_layer, 0), 1u);
+        Messages in = {{0xBF, gate, 255}};
+        for (const auto& m : fades(0)) in.push_back(m);
+        EXPECT_EQ(fresh(0), in);
+        EXPECT_EQ(read_u8(channel15 + channel_state::report_flags), 1);
+        EXPECT_EQ(run(game::music_cb_event_layer, 1), 1u);
+        EXPECT_TRUE(fresh(0).empty()) << "nothing while the event goes on";
+
+        write_u32(at::music_request_flags, 0);
+        EXPECT_EQ(run(game::music_cb_event_layer, 1), 0u);
+        Messages out = {{0xBF, gate, 0}};
+        for (const auto& m : fades(0xFF)) out.push_back(m);
+        EXPECT_EQ(fresh(0), out);
+        EXPECT_EQ(read_u8(channel15 + channel_state::report_flags), 0);
+    }
+    // A quiet host cancels the event.
+    write_u32(one + mt::applied_volume, 499);
+    write_u32(at::music_request_flags, 3);
+    EXPECT_EQ(run(game::music_cb_event_layer, 0), 0u);
+    EXPECT_EQ(read_u32(at::music_request_flags), 2u);
+    EXPECT_TRUE(fresh(0).empty());
+    write_u32(one + mt::applied_volume, 500);
+
+    // Room 39 holds controller 92 on track 1 and the closed setting.
+    write_u32(ext::current_room, 39);
+    EXPECT_EQ(run(game::music_cb_event_layer, 0), 2u);
+    EXPECT_EQ(fresh(0), controller92_everywhere(1));
+    EXPECT_EQ(read_u32(at::sound_env_mode_base), 4u);
+    write_u32(at::sound_env_mode_base, 0);
+    EXPECT_EQ(run(game::music_cb_event_layer, 2), 2u);
+    EXPECT_TRUE(fresh(0).empty()) << "held once";
+    EXPECT_EQ(read_u32(at::sound_env_mode_base), 4u) << "every frame";
+    write_u32(at::sound_env_mode_base, 0);
+    write_u32(ext::current_room, 38);
+    EXPECT_EQ(run(game::music_cb_event_layer, 2), 0u);
+    EXPECT_EQ(fresh(0), controller92_everywhere(0));
+    EXPECT_EQ(read_u32(at::sound_env_mode_base), 0u);
+}
+
+TEST_F(MusicRequests, TrackSixteenFollowsTheCameraFlagAndTrackTwentyGetsController92Once) {
+    const vaddr camera = reserve(0x600);
+    write_u32(ext::camera_records, camera);
+    const vaddr sixteen = host(1, 16);
+    struct Row {
+        uint32_t flag, state, result, volume;
+    } rows[] = {{1, 0, 1, 1000}, {1, 1, 1, 777}, {0, 1, 0, 18000}, {0, 0, 0, 777}};
+    for (const Row& r : rows) {
+        write_u32(sixteen + mt::base_volume, 777);
+        write_u32(camera + ext::camera_env_flags, r.flag);
+        EXPECT_EQ(run(game::music_cb_camera_volume, r.state, 1), r.result) << r.flag << " " << r.state;
+        EXPECT_EQ(read_u32(sixteen + mt::base_volume), r.volume) << r.flag << " " << r.state;
+    }
+
+    host(2, 20);
+    EXPECT_EQ(run(game::music_cb_controller92_once, 0, 2), 1u);
+    EXPECT_EQ(fresh(2), controller92_everywhere(1));
+    EXPECT_EQ(run(game::music_cb_controller92_once, 1, 2), 1u);
+    EXPECT_TRUE(fresh(2).empty());
+}
+
+TEST_F(MusicRequests, Room66HoldsController92OnTrack88AndClosesChannel12Once) {
+    const vaddr eighty_eight = host(0, 88);
+    write_u32(ext::current_room, 66);
+    EXPECT_EQ(run(game::music_cb_room66, 0), 3u);
+    Messages first = controller92_everywhere(1);
+    first.push_back({0xBC, fade_time, 1});
+    first.push_back({0xBC, fade_target, 0});
+    EXPECT_EQ(fresh(0), first);
+    EXPECT_EQ(read_u32(at::sound_env_mode_base), 4u);
+    write_u32(at::sound_env_mode_base, 0);
+    EXPECT_EQ(run(game::music_cb_room66, 3), 3u);
+    EXPECT_TRUE(fresh(0).empty());
+    EXPECT_EQ(read_u32(at::sound_env_mode_base), 4u);
+
+    write_u32(ext::current_room, 65);
+    EXPECT_EQ(run(game::music_cb_room66, 3), 2u);
+    EXPECT_EQ(fresh(0), controller92_everywhere(0));
+    EXPECT_EQ(read_u32(eighty_eight + mt::base_volume), 16000u);
+}
+
+TEST_F(MusicRequests, TheOriginDistanceOpensChannels13And14AsTheListenerMovesAway) {
+    host(1, 147);
+    write_u32(ext::last_view_index, 0);
+    for (uint32_t k = 0; k < 3; k++) {
+        write_u32(at::sound_listeners + sound_listener::hear[k], k == 2 ? 3150 : 0);
+        write_u32(at::sound_listeners + sound_listener::eye[k], k == 2 ? 3150 : 0);
+    }
+    const vaddr heard = reserve(12);
+    call(game::sound_point_to_listener, 0, 0, 0, 0x7FF8, 3700, 2600, heard, heard + 4, heard + 8);
+    const uint32_t level = (0x7FFF - read_u32(heard + 4)) >> 8;
+    ASSERT_GT(level, 0u);
+    ASSERT_LT(level, 100u);
+    const uint8_t g = static_cast<uint8_t>((level * 256 - level) / 100);
+
+    // The low 24 bits are the channel requests' state, passed through them.
+    EXPECT_EQ(run(game::music_cb_origin_distance, 0x00AB00, 1), level << 24 | 0x00AB00);
+    EXPECT_EQ(fresh(1), (Messages{{0xBD, gate, g}, {0xBE, gate, g}}));
+    EXPECT_EQ(run(game::music_cb_origin_distance, level << 24 | 0x00AB00, 1), level << 24 | 0x00AB00);
+    EXPECT_TRUE(fresh(1).empty()) << "the gates go only when the level changes";
 }
 
 } // namespace music_handlers_test

@@ -216,4 +216,97 @@ TEST_F(MusicService, RampSteps) {
     }
 }
 
+TEST_F(MusicService, ARecordedMarkerJumpWaitsForItsFlagsThenTakesItsVolume) {
+    row(5, 0x4000, 1 | track_flag::synchronised);
+    const vaddr h = host(0, 5);
+    set_player_state(0, seq_state::playing);
+    write_u32(h + mt::marker, 3);
+    write_u32(h + mt::marker_wait_mask, 0x102);  // its low byte is waited for
+    write_u32(h + mt::marker_volume, 0x1234);
+    write_u32(at::seq_slot_markers + seq_location::size * 2 + seq_location::ticks, 222);
+    write_u32(at::seq_slot_readers + cseq::ticks, 7);
+
+    write_u8(at::music_slot_marker_bits, 1);
+    call(game::music_slot_update, 0, 0, 0, 0);
+    EXPECT_EQ(read_u32(h + mt::marker), 3u) << "mark 1 has not come";
+    EXPECT_EQ(read_u32(at::seq_slot_readers + cseq::ticks), 7u);
+
+    write_u8(at::music_slot_marker_bits, 2);
+    call(game::music_slot_update, 0, 0, 0, 0);
+    EXPECT_EQ(read_u32(at::seq_slot_readers + cseq::ticks), 222u) << "marker 3 is entry 2";
+    EXPECT_EQ(read_u32(h + mt::marker), 0u);
+    EXPECT_EQ(read_u32(h + mt::marker_wait_mask), 0u);
+    EXPECT_EQ(read_u32(h + mt::base_volume), 0x1234u);
+    EXPECT_EQ(ramp(h, mt::level_ramp, mt::current), 0x7FFF);
+    EXPECT_EQ(ramp(h, mt::level_ramp, mt::target), 0x7FFF);
+    EXPECT_EQ(posted_volume(0), (0x1234 * 0x7FFF) >> 15);
+}
+
+TEST_F(MusicService, AnEmptySuccessorEndsTheSlotAndAFailedStartLooksForAnotherSlot) {
+    const vaddr h = host(0, 5);
+    const vaddr empty = waiting(0, 0);
+    set_player_state(0, seq_state::stopped);
+    call(game::music_slot_update, 0, 0, 0, 0);
+    EXPECT_EQ(host_at(0), 0u);
+    EXPECT_EQ(track(h), -1);
+    EXPECT_EQ(S32(read_u32(h + mt::slot)), -1);
+    EXPECT_EQ(track(empty), -1);
+    EXPECT_EQ(read_u32(empty + mt::sync), 0u);
+
+    // A sequence that cannot start: its record waits on slot 1 instead. (A
+    // record free before the others takes the empty host's place: were it
+    // the ended host's own, clearing that host's successor would drop it.)
+    call(game::music_setup);
+    const vaddr spare = alloc(1);
+    const vaddr six = host(0, 6);
+    const vaddr far = waiting(0, 200);
+    write_u32(spare + mt::track, static_cast<uint32_t>(mt::free_id));
+    write_u32(far + mt::start_mask, 1);
+    write_u8(at::music_slot_marker_bits, 1);
+    call(game::music_slot_update, 0, 0, 0, 0);
+    EXPECT_EQ(track(six), -1);
+    EXPECT_EQ(host_at(0), 0u);
+    EXPECT_EQ(successor(six), 0u);
+    EXPECT_EQ(read_u32(far + mt::start_mask), 0u);
+    EXPECT_EQ(read_u32(far + mt::sync), 0u);
+    ASSERT_EQ(host_at(1), spare);
+    EXPECT_EQ(track(spare), 0) << "an empty host holds slot 1 for it";
+    EXPECT_EQ(successor(host_at(1)), far);
+}
+
+TEST_F(MusicService, TheHostsCallbackRampsAndLinkAfterTheSlotService) {
+    row(20, 0x4000, 1 | track_flag::synchronised);
+    write_u32(at::music_track_table + track_row::size * 20 + track_row::callback,
+              game::fn::music_cb_controller92_once.address);
+    const vaddr h = host(0, 20);
+    set_player_state(0, seq_state::playing);
+    write_u16(h + mt::fade_ramp[mt::current], 0x1000);
+    write_u16(h + mt::fade_ramp[mt::target], 0x2000);
+    write_u16(h + mt::fade_ramp[mt::step], 0x100);
+    write_u32(h + mt::ramp_mask, 2);
+    row(21, 0x4000, 1 | track_flag::synchronised);
+    const vaddr other = host(1, 21);
+    write_u32(h + mt::sync, other);
+    write_u8(h + mt::linked, 1);
+
+    write_u8(at::music_slot_marker_bits + 1, 0);
+    call(game::music_slot_update, 0, 0, 0, 0);
+    EXPECT_EQ(read_u32(h + mt::callback_state), 1u);
+    EXPECT_EQ(messages(player_of(0)).size(), 16u) << "controller 92 on every channel of track 20";
+    EXPECT_EQ(ramp(h, mt::fade_ramp, mt::current), 0x1000) << "held until the sync record's mark 1";
+    EXPECT_EQ(read_u8(h + mt::linked), 1) << "the sync record plays on a slot";
+
+    write_u8(at::music_slot_marker_bits + 1, 2);
+    call(game::music_slot_update, 0, 0, 0, 0);
+    EXPECT_EQ(ramp(h, mt::fade_ramp, mt::current), 0x1100);
+    EXPECT_EQ(read_u32(h + mt::ramp_mask), 0u);
+    EXPECT_EQ(messages(player_of(0)).size(), 16u) << "the callback's state keeps it once";
+
+    write_u32(other + mt::slot, static_cast<uint32_t>(mt::none));
+    call(game::music_slot_update, 0, 0, 0, 0);
+    EXPECT_EQ(read_u8(h + mt::linked), 0);
+    EXPECT_EQ(read_u32(h + mt::sync), h);
+    EXPECT_EQ(ramp(h, mt::fade_ramp, mt::current), 0x1200) << "no ramp mask: every frame";
+}
+
 } // namespace music_service_test

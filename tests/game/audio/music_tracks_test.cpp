@@ -3,6 +3,7 @@
 // as the slot service leaves them; the track table holds a few rows.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -20,7 +21,31 @@ namespace at = game::audio_at;
 namespace mt = music_track;
 namespace sp = sequence_player;
 
-using MusicTracks = MusicFixture;
+class MusicTracks : public MusicFixture {
+protected:
+    void SetUp() override {
+        MusicFixture::SetUp();
+        for (uint32_t s = 0; s < 3; s++) set_up_posts[s] = queued_types(s).size();
+    }
+    // The event types posted to a slot's player since the set-up (which
+    // stops every player), in queue order, its ticks aside.
+    std::vector<uint16_t> pending_types(uint32_t slot) {
+        const std::vector<uint16_t> all = queued_types(slot);
+        return {all.begin() + static_cast<std::ptrdiff_t>(set_up_posts[slot]), all.end()};
+    }
+
+private:
+    std::vector<uint16_t> queued_types(uint32_t slot) {
+        std::vector<uint16_t> types;
+        const vaddr queue = player_of(slot) + sp::queue;
+        for (vaddr i = read_u32(queue + event_queue::pending); i != 0; i = read_u32(i)) {
+            const uint16_t type = read_u16(i + event_item::event);
+            if (type != seq_type::tick) types.push_back(type);
+        }
+        return types;
+    }
+    size_t set_up_posts[3] = {};
+};
 
 TEST_F(MusicTracks, AllocationTakesTheTableVolumeAndRunsOutAtTwelve) {
     row(5, 0x5000);
@@ -297,6 +322,166 @@ TEST_F(MusicTracks, ChannelLevelsOfAWaitingTrack) {
         EXPECT_EQ(read_u32(r + mt::closed_channels), row.closed) << row.percent;
     }
     EXPECT_EQ(call(game::music_set_volume, 15, 50, 0x3, 0), 0u) << "no such track";
+}
+
+TEST_F(MusicTracks, PausingOneTrackHoldsItUntilItIsResumed) {
+    row(5, 0x4000);
+    const vaddr five = host(0, 5);
+    const vaddr p = player_of(0);
+    using Types = std::vector<uint16_t>;
+
+    call(game::music_pause_track, 5, 0);
+    EXPECT_TRUE(pending_types(0).empty()) << "resuming a track that plays does nothing";
+    call(game::music_pause_track, 5, 1);
+    EXPECT_EQ(read_u8(five + mt::paused), 2);
+    EXPECT_EQ(pending_types(0), (Types{seq_type::pause}));
+    call(game::music_pause_track, 5, 1);
+    EXPECT_EQ(pending_types(0).size(), 1u) << "a paused track is not paused again";
+
+    // Resuming plays the slot and sends the volume again.
+    write_u32(p + sp::state, seq_state::paused);
+    call(game::music_pause_track, 5, 0);
+    EXPECT_EQ(read_u8(five + mt::paused), 0);
+    EXPECT_EQ(pending_types(0), (Types{seq_type::pause, seq_type::play, seq_type::volume}));
+    EXPECT_EQ(posted_volume(0), 0x4000);
+    EXPECT_EQ(read_u32(five + mt::applied_volume), 0x4000u);
+
+    // A host the slot service paused for silence is already paused there.
+    write_u8(five + mt::paused, 1);
+    call(game::music_pause_track, 5, 1);
+    EXPECT_EQ(read_u8(five + mt::paused), 2);
+    EXPECT_EQ(pending_types(0).size(), 3u);
+    call(game::music_pause_track, 6, 1);  // no such track
+    EXPECT_EQ(pending_types(0).size(), 3u);
+}
+
+TEST_F(MusicTracks, PausingAllMutesEveryPlayingTrackAndStopsThoseThatDoNotRunOn) {
+    row(5, 0x4000);
+    row(6, 0x3000, 1 | track_flag::runs_paused);
+    row(7, 0x2000);
+    const vaddr five = host(0, 5);
+    host(1, 6);
+    write_u8(host(2, 7) + mt::paused, 2);  // paused on its own: left alone
+    using Types = std::vector<uint16_t>;
+
+    call(game::music_pause_all, 1);
+    EXPECT_EQ(read_u8(at::music_paused), 1);
+    EXPECT_EQ(pending_types(0), (Types{seq_type::volume, seq_type::pause}));
+    EXPECT_EQ(posted_volume(0), 0);
+    EXPECT_EQ(pending_types(1), (Types{seq_type::volume})) << "a track that runs on is only muted";
+    EXPECT_EQ(posted_volume(1), 0);
+    EXPECT_TRUE(pending_types(2).empty());
+
+    write_u32(player_of(0) + sp::state, seq_state::paused);
+    call(game::music_pause_all, 0);
+    EXPECT_EQ(read_u8(at::music_paused), 0);
+    EXPECT_EQ(pending_types(0), (Types{seq_type::volume, seq_type::pause, seq_type::play, seq_type::volume}));
+    EXPECT_EQ(posted_volume(0), 0x4000);
+    EXPECT_EQ(read_u32(five + mt::applied_volume), 0x4000u);
+    EXPECT_EQ(pending_types(1), (Types{seq_type::volume, seq_type::volume}));
+    EXPECT_EQ(posted_volume(1), 0x3000);
+    EXPECT_TRUE(pending_types(2).empty());
+}
+
+TEST_F(MusicTracks, MarkerJumpsAtOnceOrWhenTheWaitedFlagsArrive) {
+    const vaddr five = host(0, 5);
+    const vaddr six = waiting(0, 6);
+    const vaddr seven = host(1, 7);
+    const vaddr markers = at::seq_slot_markers;  // slot 0's table
+    write_u32(markers + seq_location::size * 1 + seq_location::ticks, 111);
+    write_u32(markers + seq_location::size * 2 + seq_location::ticks, 222);
+
+    EXPECT_EQ(call(game::music_goto_marker, 5, 3, 0, static_cast<uint32_t>(-1)), 1u);
+    EXPECT_EQ(read_u32(at::seq_slot_readers + cseq::ticks), 222u) << "marker 3 is entry 2";
+    EXPECT_EQ(read_u32(five + mt::marker), 0u);
+
+    // Deferred, or on a track without a slot: recorded for the slot service.
+    EXPECT_EQ(call(game::music_goto_marker, 5, 4, 2, 7), 1u);
+    EXPECT_EQ(read_u32(five + mt::marker), 4u);
+    EXPECT_EQ(read_u32(five + mt::marker_wait_mask), 2u);
+    EXPECT_EQ(read_u32(five + mt::sync), seven);
+    EXPECT_EQ(call(game::music_goto_marker, 6, 2, 0, static_cast<uint32_t>(-1)), 1u);
+    EXPECT_EQ(read_u32(six + mt::marker), 2u);
+    EXPECT_EQ(read_u32(six + mt::sync), six) << "no sync id keeps the record's own";
+    EXPECT_EQ(read_u32(at::seq_slot_readers + cseq::ticks), 222u);
+
+    EXPECT_EQ(call(game::music_goto_marker, 8, 1, 0, static_cast<uint32_t>(-1)), 0u) << "no such track";
+}
+
+TEST_F(MusicTracks, ChannelGatesOfAPlayingOrAWaitingTrack) {
+    host(0, 5);
+    const vaddr six = waiting(0, 6);
+    using Messages = std::vector<std::array<uint8_t, 3>>;
+    struct Row {
+        int32_t percent;
+        uint8_t gate;
+    } rows[] = {{50, 127}, {150, 255}, {-5, 0}, {1, 2}};
+    for (const Row& r : rows) {
+        const size_t before = messages(player_of(0)).size();
+        EXPECT_EQ(call(game::music_set_channel_gates, 5, static_cast<uint32_t>(r.percent), 0x8002), 1u);
+        const Messages sent = messages(player_of(0));
+        ASSERT_EQ(sent.size(), before + 2) << r.percent;
+        EXPECT_EQ((Messages{sent[before], sent[before + 1]}),
+                  (Messages{{0xB1, 252, r.gate}, {0xBF, 252, r.gate}}))
+            << r.percent;
+    }
+    // Without a slot the gates are kept as closed channels for the start.
+    write_u32(six + mt::closed_channels, 0x10);
+    EXPECT_EQ(call(game::music_set_channel_gates, 6, 0, 0x3), 1u);
+    EXPECT_EQ(read_u32(six + mt::closed_channels), 0x13u);
+    EXPECT_EQ(call(game::music_set_channel_gates, 6, 20, 0x11), 1u);
+    EXPECT_EQ(read_u32(six + mt::closed_channels), 0x02u);
+    EXPECT_EQ(call(game::music_set_channel_gates, 8, 20, 0x11), 0u) << "no such track";
+}
+
+TEST_F(MusicTracks, KindsOneAndThreeEndWhileTheOthersPlayOn) {
+    row(3, 0x4000, 1 | track_flag::runs_paused);
+    row(4, 0x4000, 3 | track_flag::synchronised);
+    row(5, 0x4000, 2);
+    row(9, 0x4000, 1 | track_flag::slow_fade);  // kind 9: bit 3 is not cleared
+    struct Kind {
+        uint32_t id, kind_1_or_3;
+    } kinds[] = {{3, 1}, {4, 1}, {5, 0}, {9, 0}, {0, 0}, {150, 0}};
+    for (const Kind& k : kinds) EXPECT_EQ(call(game::music_track_is_kind_1_or_3, k.id), k.kind_1_or_3) << k.id;
+
+    // A record free before the others takes the empty record's place, so
+    // that the dropped one stays free.
+    const vaddr spare = alloc(1);
+    const vaddr five = host(0, 5);
+    const vaddr three = waiting(0, 3);
+    write_u32(five + mt::sync, three);
+    const vaddr four = host(1, 4);
+    const vaddr nine = host(2, 9);
+    write_u32(spare + mt::track, static_cast<uint32_t>(mt::free_id));
+    call(game::music_stop_kinds_1_and_3);
+    EXPECT_EQ(track(three), mt::free_id) << "a waiting kind-1 track is dropped";
+    EXPECT_EQ(successor(five), 0u);
+    EXPECT_EQ(read_u32(five + mt::sync), 0u) << "no link to a freed record stays";
+    EXPECT_EQ(track(five), 5);
+    // The playing kind-3 track fades while an empty record waits to end it.
+    ASSERT_EQ(successor(four), spare);
+    EXPECT_EQ(track(spare), 0);
+    EXPECT_EQ(read_u32(spare + mt::start_mask), silent_flag);
+    EXPECT_EQ(ramp(four, mt::fade_ramp, mt::target), 0);
+    EXPECT_EQ(ramp(four, mt::fade_ramp, mt::step), 0x200);
+    EXPECT_EQ(successor(nine), 0u);
+    EXPECT_EQ(ramp(nine, mt::fade_ramp, mt::target), full);
+}
+
+TEST_F(MusicTracks, SlotFlagsOfAHostAndTheEventFlag) {
+    host(2, 7);
+    waiting(2, 8);
+    write_u8(at::music_slot_marker_bits + 1, 0x11);
+    write_u8(at::music_slot_marker_bits + 2, 0x5A);
+    EXPECT_EQ(call(game::music_track_slot_flags, 7), 0x5Au);
+    EXPECT_EQ(call(game::music_track_slot_flags, 8), 0u) << "a waiting track has no slot";
+    EXPECT_EQ(call(game::music_track_slot_flags, 9), 0u);
+
+    write_u32(at::music_request_flags, 0x107);
+    call(game::music_clear_event_flag, 6);
+    EXPECT_EQ(read_u32(at::music_request_flags), 0x107u);
+    call(game::music_clear_event_flag, 3);
+    EXPECT_EQ(read_u32(at::music_request_flags), 0x106u);
 }
 
 } // namespace music_tracks_test

@@ -610,4 +610,28 @@ TEST_F(SequencePlayer, MessagesToTheGameAndTheHost) {
     EXPECT_EQ(U32(notes_probe.calls()[0].r5), player);
 }
 
+TEST_F(SequencePlayer, PriorityAndEffectSendEvents) {
+    ready();
+    const vaddr sounding = note(60);
+    const vaddr released = note(62);
+    call(game::voice_release, player, released + vs_::voice, 100000);
+    ASSERT_EQ(read_u8(released + vs_::phase), vs_::released);
+    const uint8_t priority0 = read_u8(channel(0) + ch_::priority);
+
+    // Channel byte at +4, value byte at +5.
+    handle(seq_type::priority, 1u << 24 | 9u << 16);
+    EXPECT_EQ(read_u8(channel(1) + ch_::priority), 9);
+    EXPECT_EQ(read_u8(channel(0) + ch_::priority), priority0);
+
+    write_u8(channel(0) + ch_::fx_mix, 20);
+    const size_t r = updates_of(released);
+    handle(seq_type::fx_send, game::float_bits(0.25f), game::float_bits(0.5f));
+    EXPECT_EQ(read_f32(player + sp::fx_send_offset), 0.25f);
+    EXPECT_EQ(read_f32(player + sp::fx_send_scale), 0.5f);
+    const vaddr u = read_u32(pvoice_of(sounding + vs_::voice) + pvoice::updates_tail);
+    EXPECT_EQ(read_u16(u + param_update::type), 16) << "the sounding note's send";
+    EXPECT_EQ(read_u32(u + param_update::value), 25u) << "(trunc(0.25 x 127) + 20) x 0.5";
+    EXPECT_EQ(updates_of(released), r) << "a releasing note keeps its send";
+}
+
 } // namespace sequence_player_test

@@ -251,4 +251,89 @@ TEST_F(SoundPlayer, ASoundRecordOutsideRamEndsTheSound) {
     EXPECT_NE(log.find("[game]"), std::string::npos);
 }
 
+TEST_F(SoundPlayer, ParameterEventsReachAPlayingVoiceOnly) {
+    test::HookRecorder volumes(game::hooks::sound_note_volume);
+    // Effect-send base 3; the sound's own pan 74.
+    const vaddr s = start(sounds({NoteSound{.key_max = 0x03, .pan = 74, .release = 30000}}), 1);
+    call(game::sound_player_voice_handler, sp);
+    call(game::sound_player_voice_handler, sp);
+    ASSERT_EQ(play_state(s), ps::playing);
+    const vaddr pv = pvoice_of(s + ss::voice);
+    const auto handle = [&](uint16_t type, uint32_t value) {
+        const vaddr e = reserve(16);
+        write_u16(e, type);
+        write_u32(e + 4, s);
+        write_u32(e + 8, value);
+        call(game::_n_handleEvent, e);
+    };
+    // The update each event left on the physical voice: its type and value.
+    const auto last = [&] {
+        const vaddr u = read_u32(pv + pvoice::updates_tail);
+        return std::pair<uint16_t, uint32_t>{read_u16(u + param_update::type), read_u32(u + param_update::value)};
+    };
+    using Update = std::pair<uint16_t, uint32_t>;
+    struct Row {
+        uint16_t type;
+        uint32_t value;
+        Update update;
+        const char* what;
+    } rows[] = {
+        {se::pan, 100, {12, 110}, "the sound's pan added round the centre"},
+        {se::pan, 120, {12, 127}, "limited to 127"},
+        {se::fx_send, 0x85, {16, 0x9D}, "base 3 x 8 + 5, bit 7 kept"},
+        {se::fx_send, 0x7F, {16, 127}, "limited to 127"},
+        {se::pitch, game::float_bits(2.0f), {7, game::float_bits(2.0f)}, "the base ratio (1.0 at key 60) times 2"},
+        {se::mix_class, 70, {17, 70}, "the mix class"},
+    };
+    for (const Row& r : rows) {
+        handle(r.type, r.value);
+        EXPECT_EQ(last(), r.update) << r.what;
+    }
+    handle(se::release_ramp, 0);
+    EXPECT_EQ(last().first, 11);
+    EXPECT_EQ(S32(volumes.calls().back().r6), 15000) << "a volume ramp over the release time, halved by pitch 2";
+
+    write_u32(synth + synthesizer::fx_bus_count, 2);
+    handle(se::bus, 1);
+    EXPECT_EQ(read_u8(s + ss::fx_bus), 1);
+    EXPECT_EQ(read_u16(s + ss::voice + synth_voice::fx_bus), 1u);
+    handle(se::bus, 2);
+    EXPECT_EQ(read_u8(s + ss::fx_bus), 0) << "no bus 2: bus 0";
+    EXPECT_EQ(read_u16(s + ss::voice + synth_voice::fx_bus), 0u);
+
+    // Releasing, the sound keeps what is asked for but its voice hears none.
+    handle(se::stop, 0);
+    ASSERT_EQ(play_state(s), ps::releasing);
+    const vaddr tail = read_u32(pv + pvoice::updates_tail);
+    handle(se::pan, 80);
+    handle(se::fx_send, 1);
+    EXPECT_EQ(read_u8(s + ss::pan), 80);
+    EXPECT_EQ(read_u8(s + ss::fx_mix), 1);
+    EXPECT_EQ(read_u32(pv + pvoice::updates_tail), tail);
+}
+
+TEST_F(SoundPlayer, ARetriggerStartsTheSoundAgainOnlyWhenItMay) {
+    const vaddr bank = sounds({NoteSound{.key_max = 0x00}, NoteSound{.key_max = sound_flag::may_take_voice}});
+    const vaddr plain = start(bank, 1), again = start(bank, 2, 0x1234);
+    call(game::sound_player_voice_handler, sp);
+    call(game::sound_player_voice_handler, sp);
+    ASSERT_EQ(play_state(plain), ps::playing);
+    ASSERT_EQ(play_state(again), ps::playing);
+    const auto retrigger = [&](vaddr s) {
+        const vaddr e = reserve(16);
+        write_u16(e, se::retrigger);
+        write_u32(e + 4, s);
+        write_u32(e + 8, 2);
+        write_u32(e + 12, bank);
+        call(game::_n_handleEvent, e);
+        return read_u32(sp + sound_player::last_started);
+    };
+    EXPECT_EQ(retrigger(plain), again) << "without the flag nothing starts";
+    const vaddr fresh = retrigger(again);
+    ASSERT_NE(fresh, again);
+    EXPECT_EQ(read_u16(fresh + ss::sound_index), 1u);
+    EXPECT_EQ(read_u16(fresh + ss::volume), 0x1234u) << "with the sound's requested settings";
+    EXPECT_EQ(play_state(fresh), ps::waiting_data);
+}
+
 } // namespace sound_player_test
