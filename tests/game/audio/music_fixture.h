@@ -26,10 +26,11 @@ protected:
         call(game::music_setup);
         write_u32(game::audio_ext::frame_ticks, 1);
     }
-    // A row of the track table.
+    // A row of the track table: the volume in the low half of the first
+    // word, its high half planted apart.
     void row(uint32_t id, uint16_t volume, uint32_t flags = 1) {
         const vaddr r = music::at::music_track_table + game::audio::track_row::size * id;
-        write_u16(r + game::audio::track_row::base_volume, volume);
+        write_u32(r, 0x5A5A0000u | volume);
         write_u32(r + game::audio::track_row::flags, flags);
     }
     vaddr alloc(uint32_t id) { return U32(call(game::music_track_alloc, id)); }

@@ -106,9 +106,10 @@ inline constexpr int32_t free_id = -1, none = -1;
 inline constexpr uint32_t current = 0, target = 1, step = 2;
 } // namespace music_track
 
-// A row of the track table, ids 0..149.
+// A row of the track table, ids 0..149. The volume is the low half of the
+// row's first word.
 namespace track_row {
-inline constexpr RecordField<uint16_t> base_volume{0x00};
+inline constexpr RecordField<uint16_t> base_volume{0x02};
 inline constexpr RecordField<uint32_t> flags{0x04};
 inline constexpr RecordField<uint32_t> callback{0x08};
 inline constexpr RecordField<uint8_t> marker_scan{0x0C};
