@@ -162,8 +162,7 @@ void PlayerCard::update() {
 
     const bool live = assign_mode && hostinput::is_assigning_players();
     if (hostinput::is_player_assigned(player_index, live)) {
-        // Primary at a fifth of full opacity.
-        card->set_background_color(ThemeColor::Primary, 51);
+        card->set_background_color(ThemeColor::PrimaryA20);
         const double t =
             double(std::chrono::duration_cast<std::chrono::milliseconds>(
                        hostinput::get_time_since_player_input(player_index)).count()) / 1000.0;

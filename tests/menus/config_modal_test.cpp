@@ -216,6 +216,29 @@ TEST_F(ConfigModal, WhileTheGameRunsTheLauncherButtonAsksAndStartsTheProgramAgai
     recomp::testing::reset_start_state();
 }
 
+// The header's Quit ends the program at once from the launcher's menu, but
+// while the game runs it only asks.
+TEST_F(ConfigModal, QuitEndsTheProgramFromTheLauncherAndAsksWhileTheGameRuns) {
+    auto* quit = dynamic_cast<IconButton*>(modal->get_header()->get_right()->get_children()[1]);
+    ASSERT_NE(quit, nullptr);
+    int asked = 0;
+    menu_links().open_quit_game_prompt = [&asked] { ++asked; };
+    menu_links().open_config();
+    frame();
+
+    recomp::game_start_state() = 1;
+    click_on(quit);
+    EXPECT_EQ(asked, 1) << "while the game runs";
+    EXPECT_FALSE(recomp::exit_flag().load());
+
+    recomp::game_start_state() = 0;
+    click_on(quit);
+    EXPECT_EQ(asked, 1) << "from the launcher nothing is asked";
+    EXPECT_TRUE(recomp::exit_flag().load());
+    menu_links().open_quit_game_prompt = nullptr;
+    recomp::testing::reset_start_state();
+}
+
 TEST_F(ConfigModal, EscapeClosesTheMenuAfterTheFocusWasLost) {
     for (const bool mouse : {false, true}) {
         SCOPED_TRACE(mouse ? "mouse" : "keys");

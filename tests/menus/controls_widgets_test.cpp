@@ -255,7 +255,7 @@ TEST_F(PlayerCard, AssignCardsFollowTheCaptureAndFlashOnInput) {
     const Expect expected[] = {
         // 0.1 s after its input: k = 0.6.
         {hostui::PlayerCard::Controller, "icons/Cont.svg", 1.09f, 0,
-         get_theme_color_with_alpha(ThemeColor::Text, 233), get_theme_color_with_alpha(ThemeColor::Primary, 51)},
+         get_theme_color_with_alpha(ThemeColor::Text, 233), get_theme_color(ThemeColor::PrimaryA20)},
         {hostui::PlayerCard::Capturing, "icons/RecordSpinner.svg", 1.1f, 90,
          get_theme_color(ThemeColor::PrimaryL), get_theme_color_with_alpha(ThemeColor::PrimaryL, 51)},
         {hostui::PlayerCard::Waiting, "icons/RecordBorder.svg", 1, 0, get_theme_color(ThemeColor::TextDim),

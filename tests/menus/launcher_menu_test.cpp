@@ -1,6 +1,7 @@
 // The launcher's page and option column on a started UI, and the cartridge
 // chooser behind "Load ROM" with a scripted picker.
 #include "launcher_fixture.h"
+#include "hostui/pulse_color.h"
 #include "menus/game_mode_menu.h"
 
 namespace hostui::test {
@@ -24,6 +25,29 @@ TEST_F(LauncherMenu, TheDefaultColumnStartsFocusedAndWraps) {
     queue_event(key_down(SDL_SCANCODE_DOWN));
     frame();
     EXPECT_EQ(focused(), column->get_start_option()) << "down from Exit wraps";
+}
+
+// The focused option's text pulses, one step per update; the option the
+// focus left keeps its last colour.
+TEST_F(LauncherMenu, OnlyTheFocusedOptionsTextPulses) {
+    start_launcher();
+    const std::vector<GameOption*>& options = menu->get_game_options_menu()->get_options();
+    ASSERT_EQ(focused(), options[0]);
+    const auto pulse = [](GameOption* option) { return colour_of(option->get_focus_style(), uidoc::PropertyId::Color); };
+    const Color before = pulse(options[0]);
+    advance(375);
+    frame();
+    EXPECT_NE(pulse(options[0]), before);
+    EXPECT_EQ(pulse(options[0]), get_pulse_color(focus_pulse_period_ms));
+
+    queue_event(key_down(SDL_SCANCODE_DOWN));
+    frame();
+    ASSERT_EQ(focused(), options[1]);
+    const Color left = pulse(options[0]);
+    advance(200);
+    frame();
+    EXPECT_EQ(pulse(options[0]), left) << "the focus left it";
+    EXPECT_EQ(pulse(options[1]), get_pulse_color(focus_pulse_period_ms));
 }
 
 TEST_F(LauncherMenu, AStoredCartridgeMakesTheStartOptionStartTheGame) {

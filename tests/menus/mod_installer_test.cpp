@@ -11,6 +11,8 @@
 #include <random>
 
 #include "menus/mod_installer.h"
+#include "recomp/mods.h"
+#include "recomp/mods/context.h"
 #include "mod_files.h"
 
 namespace menus_test {
@@ -135,6 +137,31 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
         EXPECT_EQ(folder.mods_files(), c.files_after_start);
         EXPECT_FALSE(fs::exists(folder.data / "up.nrm"));
     }
+}
+
+// A mod on the block list is refused up to the version the list names,
+// dropped directly or found in an archive, and leaves no staged copy; a
+// later version installs.
+TEST(ModInstaller, ABlockedModIsRefusedUpToItsBlockedVersion) {
+    {
+        std::lock_guard lock{recomp::mods::mod_mutex()};
+        recomp::mods::mod_context().add_blocked_mod("install_blocked", recomp::mods::BlockReason::ModCausesIssues,
+                                                    {1, 5, 0, ""});
+    }
+    const std::string reason = recomp::mods::get_mod_block_reason_text(recomp::mods::BlockReason::ModCausesIssues);
+    ModFolder folder;
+    const fs::path direct = folder.dropped("old.nrm", mod_zip("install_blocked", "Old", "1.0.0"));
+    const fs::path bundle = folder.dropped(
+        "bundle.zip", test::zip_archive({{"inner.nrm", mod_zip("install_blocked", "Inner", "1.5.0")}, {"inner.so", library}}));
+    const fs::path fixed = folder.dropped("new.nrm", mod_zip("install_blocked", "New", "1.6.0"));
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation({direct, bundle, fixed}, result);
+
+    EXPECT_EQ(texts(result.error_messages, folder.data / "in"),
+              (Strings{"Ignoring old.nrm for installation. " + reason, "Ignoring inner.nrm for installation. " + reason}));
+    ASSERT_EQ(result.installations.size(), 1u);
+    EXPECT_EQ(result.installations.front().target_path, folder.mods() / "new.nrm");
+    EXPECT_EQ(folder.mods_files(), (Files{"new.nrm.new"})) << "the refused mod and its library are not kept";
 }
 
 TEST(ModInstaller, FinishingMovesModsAndLibrariesOverTheInstalledOnes) {
