@@ -64,6 +64,13 @@ TEST_F(Scheduler, StartSetsUpQueuesEventsScreenAndThread) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ((std::vector<uint32_t>{events[0].u32("event"), events[0].u32("message"), events[1].u32("event"), events[1].u32("message")}),
               (std::vector<uint32_t>{9, rdp_finished, 4, rsp_finished}));
+    std::vector<std::vector<uint32_t>> queues_made;
+    for (const auto& c : neighbours.calls_to(game::fn::message_queue_create_recomp)) {
+        queues_made.push_back({c.address("queue"), c.address("messages"), c.u32("count")});
+    }
+    EXPECT_EQ(queues_made, (std::vector<std::vector<uint32_t>>{
+                               {gfx_queue, gfx_slots, 3}, {audio_queue, audio_slot, 1}, {queue, queue_slots, 8}}))
+        << "each queue with its own slots";
     const auto vi_event = neighbours.calls_to(game::fn::vi_set_event_recomp).at(0);
     EXPECT_EQ((std::vector<uint32_t>{vi_event.address("queue"), vi_event.u32("message"), vi_event.u32("retrace_count")}), (std::vector<uint32_t>{queue, 0, 1}));
     const auto created = neighbours.calls_to(game::fn::thread_create_recomp).at(0);

@@ -131,7 +131,9 @@ TEST_F(ScreenOverlays, TheSunShowsWhereNothingCoversTheSky) {
     pass();
     const auto asked = neighbours.calls_to(game::fn::sun_screen_position);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].f32("z"), 1.5f) << "z as its bit pattern";
+    EXPECT_EQ(asked[0].words({"x", "y", "z"}),
+              (std::vector<uint32_t>{game::float_bits(0.5f), game::float_bits(1.0f), game::float_bits(1.5f)}))
+        << "z as its bit pattern";
     EXPECT_EQ(asked[0].address("screen_x"), f + fl::screen_x);
     EXPECT_EQ(asked[0].address("screen_y"), f + fl::screen_y);
 }

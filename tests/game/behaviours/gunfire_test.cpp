@@ -97,7 +97,8 @@ TEST_F(StreakBolts, BeamHitsTheNearestLiveCharacterInsideTheBox) {
     EXPECT_EQ(U32(look(attacker, 0)), 0x40u);
     auto hits = made(fn::area_attack_at);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].f32("z"), -400.0f) << "slot 11 is the nearest one that fits";
+    EXPECT_EQ(hits[0].words({"x", "y", "z"}), (std::vector<uint32_t>{float_bits(30.0f), float_bits(0.0f), float_bits(-400.0f)}))
+        << "slot 11 is the nearest one that fits";
     EXPECT_EQ(hits[0].u32("number"), 18u);
     EXPECT_EQ(word(hits[0], 4), 6u) << "the current slot launches the attack";
     EXPECT_EQ(read_u16(wide + 0x76), 0x1234) << "the victim takes the attacker's facing";
@@ -198,9 +199,11 @@ TEST_F(StreakBolts, AGunFiresOnItsRhythmAndLaunchesABoltEveryThirdShot) {
     write_u32(owner + 0x1D4, joints);
     const auto f = float_bits;
     game::call(rdram, &ctx, game::class11_spawn_facing_wrap, owner, uint32_t{read_u8(owner + 0x3B)}, 1u, 0xFFFFFFFFu,
-               f(0), f(0), f(0), f(0), f(0), f(-10), 3u, 5u, 1000u, 0u);
+               f(0.5f), f(0), f(0), f(0), f(0), f(-10), 3u, 5u, 1000u, 0u);
     ASSERT_EQ(list(11).size(), 1u);
     const vaddr gun = list(11).front();
+    EXPECT_EQ(vec(gun + sk::muzzle), (std::array<float, 3>{0.5f, 0, 0})) << "the muzzle kept in joint space";
+    EXPECT_EQ(vec(gun + sk::target), (std::array<float, 3>{0, 0, 0})) << "the gun's own target starts at zero";
     std::vector<int> shots, bolts;
     for (int tick = 0; tick < 64; tick++) {
         const size_t before = list(11).size();
@@ -1333,7 +1336,8 @@ protected:
             const uint32_t n = received.u32("count");
             locals_seen.clear();
             for (uint32_t k = 0; k < n; k++) locals_seen.push_back(game::read_u32(r, locals + 4 * k));
-            if (ready) {
+            const bool shooters_gun = received.address("character") == shooter && received.address("attachment") == gun;
+            if (ready && shooters_gun) {
                 for (uint32_t k = 0; k < n; k++) {
                     const vaddr o = game::read_u32(r, outs + 4 * k);
                     game::write_f32(r, o, 10.0f * k);
@@ -1341,7 +1345,7 @@ protected:
                     game::write_f32(r, o + 8, 0.0f);
                 }
             }
-            c->r2 = ready ? 1 : 0;
+            c->r2 = ready && shooters_gun ? 1 : 0;
         });
         neighbours.fake(fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);

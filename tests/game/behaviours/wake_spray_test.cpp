@@ -76,6 +76,8 @@ TEST_F(WakeSpray, OnlyFasterThan26WhileTheRiderSwims) {
     EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("kind"), 5u);
     EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("tag"), 0xFFu) << "the handler's tag";
     EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("group"), 1u);
+    // A draw not below the callback chance (0 here) gives no callback; every drop wobbles.
+    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].words({"callback", "wobble"}), (std::vector<uint32_t>{0, 1}));
 }
 
 TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {

@@ -760,6 +760,12 @@ TEST_F(Shots, ADeadTargetGetsTheEffectsButNoHit) {
         ray_hit(rh::body, t);
         EXPECT_EQ(shoot(s, 3), r.result);
         EXPECT_EQ(calls(game::fn::func_15137610), r.effects);
+        if (r.effects != 0) {
+            const test::DeclaredCall e = calls_to(game::fn::func_15137610)[0];
+            EXPECT_EQ((std::vector<uint32_t>{e.address("character"), e.address("from"), e.address("to"), e.address("direction")}),
+                      (std::vector<uint32_t>{t, ray + rh::point, ray + rh::exit_point, ray + rh::direction}))
+                << "the target's effect from the hit point to the exit point";
+        }
         EXPECT_EQ(calls(game::fn::char_hit_from_object), r.hits);
         if (r.hits != 0) {
             const test::DeclaredCall h = calls_to(game::fn::char_hit_from_object)[0];

@@ -176,7 +176,14 @@ TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
     write_f32(game::character_death_data::shrink_factor, 0.5f);
     const vaddr p = player(0);
     neighbours.fake(game::fn::func_1507CD64);
+    std::vector<uint32_t> resolved;  // the character, the cue word, the channel
+    neighbours.fake(game::fn::char_sound_resolve, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall asked = neighbours.last(game::fn::char_sound_resolve);
+        resolved = {asked.address("character"), game::read_u32(r, asked.address("word")), asked.u32("channel")};
+        c->r2 = 0;
+    });
     call(game::player_die_fall, p);
+    EXPECT_EQ(resolved, (std::vector<uint32_t>{p, 0x002007E4, 1})) << "the falling cry on channel 1";
     EXPECT_EQ(game::load(rdram, p, cr::class_word), 41u);
     EXPECT_EQ(game::load(rdram, state_of(p), ps::fall_steps), 100);
     ASSERT_EQ(calls(game::fn::func_1507CD64), 1u);

@@ -236,6 +236,32 @@ TEST_F(CharacterShadows, TheStrengthFollowsTheShadeAndFadesWithDepth) {
     }
 }
 
+// The projection is fitted to the caster's box (10, 60, 10 either side of
+// the origin): its widest corners land on the edges of the projected square
+// across and up, neither beyond nor short of them.
+TEST_F(CharacterShadows, TheProjectionFitsTheCastersBoxToTheEdges) {
+    write_u32(test::shadow_block::per_char_max, 4);
+    set_lights({{0, 300, 300}});
+    ASSERT_GT(light_setup(0, 0.0f), 0.0f);
+    const vaddr at = test::shadow_block::projections + 64 * (read_u8(game::frame_parity) & 1);
+    const auto element = [&](uint32_t i) {
+        const auto whole = static_cast<int32_t>(static_cast<uint32_t>(read_u16(at + 2 * i)) << 16 | read_u16(at + 32 + 2 * i));
+        return static_cast<float>(whole) / 65536.0f;
+    };
+    float across = 0.0f, up = 0.0f;
+    for (uint32_t c = 0; c < 8; c++) {
+        const float corner[4] = {c & 1 ? 10.0f : -10.0f, c & 2 ? 60.0f : -60.0f, c & 4 ? 10.0f : -10.0f, 1.0f};
+        float clip[4] = {};
+        for (uint32_t col = 0; col < 4; col++) {
+            for (uint32_t row = 0; row < 4; row++) clip[col] += corner[row] * element(4 * row + col);
+        }
+        across = std::max(across, std::fabs(clip[0] / clip[3]));
+        up = std::max(up, std::fabs(clip[1] / clip[3]));
+    }
+    EXPECT_NEAR(across, 1.0f, 1e-2f);
+    EXPECT_NEAR(up, 1.0f, 1e-2f);
+}
+
 TEST_F(CharacterShadows, ALightWithoutAFinitePositionIsRefused) {
     write_u32(test::shadow_block::per_char_max, 4);
     set_lights({{0, 300, 300}});

@@ -420,6 +420,9 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
     EXPECT_EQ(draws->order(), "") << "one point and no direction: a zero vector";
     call(game::hit_effect_chunks, a, b, 0u, 0u, 0u, 0u, 7u, 2u);
     EXPECT_EQ(count(game::fn::effect_template_random_b), 1u);
+    EXPECT_EQ(calls_to(game::fn::effect_template_random_b).at(0).words({"material", "tag", "group"}),
+              (std::vector<uint32_t>{1, 7, 2}))
+        << "the flash of material 1 with the hit's tag and group";
     EXPECT_EQ(draws->order(), "RUU") << "flags clear: only the flash";
     Captured spark(neighbours, game::fn::effect_from_template.address, 112);
     call(game::hit_effect_chunks, a, b, 0u, 1u, 1u, 1u, 7u, 2u);

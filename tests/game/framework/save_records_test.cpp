@@ -62,7 +62,11 @@ protected:
             c->r2 = 0;
         });
         neighbours.fake(game::fn::asset_load, [](uint8_t*, recomp_context* c) { c->r2 = (gpr)(int32_t)widths_asset; });
-        neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* c) { c->r2 = total; });
+        // Only the first player's counter is the total.
+        neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* c) {
+            const auto asked = neighbours.last(game::fn::func_150859AC).words({"player", "field"});
+            c->r2 = asked == std::vector<uint32_t>{0, 6} ? total : 0x0FFFu;
+        });
         for (vaddr a : {game::fn::dcache_writeback_all_recomp.address, game::fn::game_progress_clear.address, game::fn::func_15085710.address, game::fn::frontend_setup_validate.address, game::fn::heap_free.address}) neighbours.fake(a, 0);
     }
 

@@ -277,12 +277,15 @@ TEST_F(SceneryDrawing, AViewWhosePlayerIsAbsentGetsNoMatrices) {
     write_u16(dbobj_visible_counts, 1);
     write_u8(object(0) + dbobj::flags, dbobj::identity_matrix);
     write_u32(matrices, 0xAAAAAAAA);
+    write_u32(game::last_view_index, 1);  // two views, neither player present
     neighbours.fake(game::fn::func_150859AC, 0);
     call(game::dbobj_matrices_build);
     EXPECT_EQ(read_u32(matrices), 0xAAAAAAAAu);
     const auto asked = neighbours.calls_to(game::fn::func_150859AC);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].u32("field"), 0u) << "the player's presence";
+    ASSERT_EQ(asked.size(), 2u);
+    for (uint32_t v = 0; v < 2; v++) {
+        EXPECT_EQ(asked[v].words({"player", "field"}), (std::vector<uint32_t>{v, 0})) << "view " << v << "'s player's presence";
+    }
 }
 
 TEST_F(SceneryDrawing, AJointFollowerTakesTheJointPositionLiftedByTheHeight) {

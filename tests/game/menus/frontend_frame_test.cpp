@@ -110,7 +110,11 @@ TEST_F(FrontEndFrame, ACutSceneFrameOnlyKeepsTheSkipByte) {
         EXPECT_EQ(read_u32(fe::cutscene_word), cut_scene ? 0u : 0x12345678u);
         // A cut-scene frame shows no notice, posts no sound request and runs no screen.
         EXPECT_EQ(neighbours.count(game::fn::print_text), cut_scene ? 0u : 1u);
-        EXPECT_EQ(neighbours.count(game::fn::sound_post_request), cut_scene ? 0u : 1u);
+        const auto requests = neighbours.calls_to(game::fn::sound_post_request);
+        EXPECT_EQ(requests.size(), cut_scene ? 0u : 1u);
+        if (!requests.empty()) {
+            EXPECT_EQ(requests[0].words({"kind", "value"}), (std::vector<uint32_t>{4, 0})) << "kind 4, the record's group";
+        }
         EXPECT_EQ(screens_run().size(), cut_scene ? 0u : 1u);
     }
 }

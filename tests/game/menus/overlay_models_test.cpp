@@ -108,6 +108,9 @@ TEST_F(PauseMenuModels, CopiesDrawTranslucentlyAndEndWithTheirEndCommand) {
     EXPECT_EQ(commands(second, second + 24), plain);
     EXPECT_EQ(read_u32(instance + mm::instance_roots), r + mm::roots);
     EXPECT_EQ(read_u32(instance + mm::instance_roots + 4), r + mm::roots + 64);
+    EXPECT_EQ(neighbours.calls_to(game::fn::model_instance_set_animation).at(0).describe(),
+              "model_instance_set_animation restart=1 index=0 speed=1 blend=0 once=0")
+        << "its animation restarted at the given speed, unblended";
 
     const game::vaddr end = draw(r);
     std::vector<uint32_t> calls;

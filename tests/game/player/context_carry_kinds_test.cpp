@@ -361,8 +361,13 @@ TEST_F(SpawnRoutines, HitEffectsFollowTheHitMaskUpToTheLastRecord) {
     write_u32(cd::projectile_hit_result, (1u << 0) | (1u << 3) | (1u << 25) | (1u << 30));
     spawn(0x1506AAE0);
     Calls hit;
-    for (const auto& w : args_of(game::fn::func_15137610, 1)) hit.push_back({game::slot_of_character(w[0])});
-    EXPECT_EQ(hit, (Calls{{0}, {3}, {25}}));
+    for (auto w : args_of(game::fn::func_15137610, 6)) {
+        w[0] = game::slot_of_character(w[0]);
+        hit.push_back(w);
+    }
+    // Each from the spawn origin to the reference point, with no direction.
+    const uint32_t origin = cd::spawn_origin, ref = cd::spawn_ref_pos;
+    EXPECT_EQ(hit, (Calls{{0, origin, ref, 0, 255, 1}, {3, origin, ref, 0, 255, 1}, {25, origin, ref, 0, 255, 1}}));
 }
 
 TEST_F(SpawnRoutines, AHandlerObjectCarriesTheObjectAndTheBlock) {

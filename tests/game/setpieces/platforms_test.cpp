@@ -147,7 +147,9 @@ TEST_F(SetPieceHandlers, ShuttleWithDivisorTenStepsOutWaitsAHundredFramesAndCome
     EXPECT_EQ(object().x(), 164);
     EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
     ASSERT_EQ(neighbours.count(game::fn::sound_play_3d), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d)[0].u32("id"), 131u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d)[0].words({"id", "volume", "pitch", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{131, 0x5000, 0, 164, 20, 0, 200, 1000}))
+        << "the stop sound at the platform, unpitched";
     std::vector<uint32_t> back;
     for (int f = 0; f < 11; f++) {
         run(game::shuttle_platform_update);

@@ -588,6 +588,7 @@ TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
         cx->r2 = 0;
     });
     const vaddr s = stream();
+    write_u8(s + game::listed_object::group.offset, 3);  // the particles go out in the stream's group
     write_f32(tail(s) + js::chunk_rate, 0.6f);
     write_f32(tail(s) + js::particle_rate, 1.5f);
     call(game::joint_stream_emit, s);  // three points
@@ -600,8 +601,8 @@ TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
               (std::vector<uint32_t>{0, 1, 0x00160600, 3, 16, 128, 32}));
     EXPECT_EQ(options[7] >> 16, 0x0009u) << "bytes 0 and 9";
     const auto p = neighbours.calls_to(game::fn::object_create_from_template56)[0];
-    EXPECT_EQ(p.u32("end_hook"), 0xFFFFFFFFu);
-    EXPECT_EQ(p.u32("tag"), 255u);
+    EXPECT_EQ(p.words({"use_alt_class", "extra", "end_hook", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0, 0xFFFFFFFFu, 255, 3}));
 }
 
 TEST_F(JointEffects, TheSubEmittersFillTheirChunkAndParticleDescriptorsFromTheirRows) {

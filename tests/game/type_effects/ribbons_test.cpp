@@ -345,7 +345,8 @@ TEST_F(RibbonDraw, TenPairsFacingTheEye) {
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("selector"), 54u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("high"), 0x00082CB0u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u) << "render-mode entry 5, both words";
-    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color)[0].u32("r"), 255u);
+    EXPECT_EQ(test::described_calls(neighbours, test::routines(game::fn::rs_set_prim_color)),
+              (std::vector<std::string>{"rs_set_prim_color min_level=0 fraction=0 r=255 g=255 b=255 a=255"}));
 }
 
 TEST_F(RibbonDraw, ASegmentAlongTheLineOfSightHasNoWidth) {
@@ -982,6 +983,8 @@ TEST_F(StretchBand, ACharacterMissingEndsItAtItsFirstDraw) {
 TEST_F(StretchBand, PinchedByTheDistance) {
     const vaddr band = spawn();
     const vaddr p = band + so::payload;
+    write_u32(rd::render_modes + 40, 0x00500000);  // render-mode entry 5, both words
+    write_u32(rd::render_modes + 44, 0x000049D8);
     // 250 apart: the full pinch, 1 - 0.5 sin(i pi / 10) of the width.
     const vaddr end = U32(call(game::stretch_band_draw, list, band, 0u));
     ASSERT_EQ(end - list, 10u * 24);
@@ -1001,10 +1004,11 @@ TEST_F(StretchBand, PinchedByTheDistance) {
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), 0x80090F68u);
     // White and opaque, from the band's own texture.
     EXPECT_EQ(test::described_calls(neighbours, test::routines(game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
-                                                               game::fn::rs_set_prim_color)),
+                                                               game::fn::rs_set_prim_color, game::fn::rs_set_othermode)),
               (std::vector<std::string>{"rs_set_geometry_mode set=0x200005 clear=0x60600",
                                         "rs_set_env_color r=255 g=255 b=255 a=255",
-                                        "rs_set_prim_color min_level=0 fraction=0 r=255 g=255 b=255 a=255"}));
+                                        "rs_set_prim_color min_level=0 fraction=0 r=255 g=255 b=255 a=255",
+                                        "rs_set_othermode high=0x82CA0 low=0x5049D8"}));
 
     // Closer than the start distance: full width throughout.
     write_f32(p + sb::pinch_start.offset, 300.0f);

@@ -473,6 +473,14 @@ TEST_F(RayLights, OnlyTheOwnersKeySwitchesThemAndLevelsWrap) {
     EXPECT_EQ(read_u16(lights + 0x0E), 10);
     EXPECT_EQ(read_u16(lights + 0x12), 30);
     EXPECT_EQ(read_u8(lights + 0x2F), 300 % 256) << "3 x 100 keeps its low byte";
+    // Half a turn about x, none about z: the rays point up and back.
+    game::write_vec3(rdram, object + game::ray_lights::angles, {180.0f, 0.0f, 0.0f});
+    neighbours.clear_calls();
+    call(game::ray_lights_update, object);
+    const test::DeclaredCall turned = neighbours.calls_to(game::fn::col_segment_test).at(1);
+    EXPECT_NEAR(turned.f32("dx"), 0.1f, 1e-5f);
+    EXPECT_NEAR(turned.f32("dy"), 1.0f, 1e-5f);
+    EXPECT_NEAR(turned.f32("dz"), -0.3f, 1e-5f);
     write_u32(data, 5);
     call(game::ray_lights_message, object, data, 49u);
     EXPECT_EQ(game::load(rdram, object, game::ray_lights::flags), 1) << "another key";
