@@ -110,6 +110,19 @@ TEST_F(RoomScenery, RockingPlaysItsSoundEvery256TicksAndPullsBackSigned) {
     call(game::dbobj_rocking_update, o.at);
     EXPECT_FLOAT_EQ(o.angle(0), 0.25f) << "wrapped into [0, 360)";
     EXPECT_EQ(neighbours.count(fn::sound_play_3d), 1u);
+
+    // The push: sin of the counter's byte angle (64: a quarter turn) times
+    // the second float, once more with bit 2 of +0x4F, then the damping.
+    write_f32(0x800A03F4, 2.0f);
+    write_f32(0x800A03F8, 0.5f);
+    for (const auto& [flags, v] : {std::pair<uint32_t, float>{0x00, 1.0f}, {0x04, 2.0f}, {0xFB, 1.0f}}) {
+        SCOPED_TRACE(flags);
+        o.u32(0x7C, 60).f32(0x60, 0.0f).angle(0, 0.0f).u8(0x4F, flags);
+        ticks(4);
+        call(game::dbobj_rocking_update, o.at);
+        EXPECT_NEAR(o.f32(0x60), v, 1e-5f);
+        EXPECT_NEAR(o.angle(0), v, 1e-5f);
+    }
 }
 
 class ScrollingObject : public RoomScenery {

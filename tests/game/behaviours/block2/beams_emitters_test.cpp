@@ -113,6 +113,38 @@ TEST_F(ClassBeam, TheQuadFacesTheCameraAndRepeatsAlongTheLength) {
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 0x13u) << "no view tint";
 }
 
+// A view whose camera has bit 0 of +0x5F0 takes its own two colours (the
+// tables hold three bytes per view) and combine 0x1E; the render words are
+// the same for every view.
+TEST_F(ClassBeam, ATintedViewTakesItsOwnColours) {
+    const vaddr camera = cameras + game::camera_record::size;
+    write_u32(camera + game::camera_record::condition_flags.offset, 0x11);
+    game::write_vec3(rdram, camera + game::camera_record::eye.offset, {0, 0, 0});
+    for (uint32_t i = 0; i < 6; i++) {
+        write_u8(bd::env_colours + i, static_cast<uint8_t>(0x10 + i));
+        write_u8(bd::prim_colours + i, static_cast<uint8_t>(0x20 + i));
+    }
+    write_u32(0x800D2C9C, 0x00004000);
+    write_u32(bd::render_mode_a, 0x00000050);
+    write_u32(bd::render_mode_b, 0x0C180000);
+    make({0, 0, -100}, {100, 0, -100});
+    write_u8(game::frame_parity, 0);
+    call(game::beam_draw, dl, beam, 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_env_color).at(0).words({"r", "g", "b", "a"}),
+              (std::vector<uint32_t>{0x13, 0x14, 0x15, 255}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color).at(0).words({"min_level", "fraction", "r", "g", "b", "a"}),
+              (std::vector<uint32_t>{0xF2, 0, 0x23, 0x24, 0x25, 255}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 0x1Eu);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).words({"high", "low"}),
+              (std::vector<uint32_t>{0x00086CA0, 0x0C180050}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
+              (std::vector<uint32_t>{1, 0x600}));
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(texture.address("sprite_header"), bd::texture);
+    EXPECT_EQ(texture.words({"frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind", "retention"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 54, 0, 3}));
+}
+
 TEST_F(ClassBeam, NoLengthOrAnEndOnViewCollapsesTheQuad) {
     struct Case {
         Vec3 a, b;
