@@ -123,12 +123,14 @@ TEST_F(Oscillators, SpeedsEaseAndValuesReflect) {
         uint8_t steps;
         int16_t value_after, speed_after;
         int8_t direction_after;
+        int32_t ticks = 1;
     };
     const Row rows[] = {
         {"speed -40 eases towards -100", 0x100, -40, 100, 1, 0, 0x100, -56, 1},
         {"a step short of the target lands on it", 0x100, 90, 100, 1, 0, 0x100, 100, 1},
         {"past 0x500 reflects", 0x4F0, 0x20, 0x20, 1, 1, 0x4F0, 0x20, -1},
         {"below 0 reflects", 0x10, 0x30, 0x30, -1, 1, 0x20, 0x30, 1},
+        {"three ticks ease by 48", 0x100, 0, 100, 1, 0, 0x100, 48, 1, 3},
         {"two steps of the frame", 0x100, 0x10, 0x10, 1, 2, 0x120, 0x10, 1},
     };
     for (const Row& r : rows) {
@@ -138,6 +140,7 @@ TEST_F(Oscillators, SpeedsEaseAndValuesReflect) {
         write_u16(entry(0) + 8, static_cast<uint16_t>(r.target));
         write_u8(entry(0) + 2, static_cast<uint8_t>(r.direction));
         write_u8(frame_steps, r.steps);
+        write_u32(frame_ticks, static_cast<uint32_t>(r.ticks));
         call(game::texture_oscillators_tick, 0u);
         EXPECT_EQ(field(0, 4), r.value_after);
         EXPECT_EQ(field(0, 6), r.speed_after);
