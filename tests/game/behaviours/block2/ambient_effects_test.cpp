@@ -427,6 +427,24 @@ TEST_F(Flashes, TwoLitFramesPlayOneSoundAndTellTheLightsOnce) {
     EXPECT_EQ(levels, (std::vector<int32_t>{126, 189, 252, 63, 126}));
 }
 
+// From 330 ticks up the level eases towards full by the game-data factor
+// (0.5 here); from 300 down to 60 it falls from 1.0 to 0.25 with the
+// countdown. The sound and the lights' message carry their fixed words.
+TEST_F(Flashes, EaseInThenFallWithTheCountdown) {
+    write_u8(controller + 0x13, 12);
+    const struct {
+        int32_t countdown, stored, level;
+    } rows[] = {{400, 0, 127}, {400, 127, 191}, {330, 255, 255}, {299, 0, 254}, {180, 0, 159}, {60, 255, 63}};
+    for (const auto& r : rows) {
+        frame(r.countdown, r.stored, 1);
+        EXPECT_EQ(game::load(rdram, controller, game::flash_controller::level), r.level) << r.countdown << " " << r.stored;
+    }
+    const auto sound = neighbours.calls_to(game::fn::sound_play).at(0);
+    EXPECT_EQ(sound.words({"volume", "pan", "pitch", "fx"}), (std::vector<uint32_t>{0x7D00, 0x40, 0, 0}));
+    const auto told = neighbours.calls_to(game::fn::light_controllers_message).at(0);
+    EXPECT_EQ(told.words({"type", "message", "value"}), (std::vector<uint32_t>{17, 0x40, 0}));
+}
+
 class RayLights : public AmbientEffects {
 protected:
     static constexpr vaddr lights = 0x80592000, children = 0x80593000, data = 0x80594000;
