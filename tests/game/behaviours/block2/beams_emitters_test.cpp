@@ -363,6 +363,37 @@ TEST_F(BodyBurst, WhilePosedItThrowsOnePuffPerWholeUnit) {
     EXPECT_EQ(draws->order().substr(0, 10), "RUUURRUURU") << "rate, then yaw, pitches, speed, size, life, alpha, scale";
 }
 
+// The words after the position: the launch along the same yaw at pitch
+// u % 54 - 56 and the speed from its floats, the size from its floats, the
+// scale 48 + 50 u, the fixed words, the floor contact and the object's tag
+// and group.
+TEST_F(BodyBurst, APuffFliesOutAlongItsYawWithTheDrawnSizeAndScale) {
+    write_f32(game::body_burst_data::speed_base, 4.0f);
+    write_f32(game::body_burst_data::speed_range, 8.0f);
+    write_f32(game::body_burst_data::size_base, 3.0f);
+    write_f32(game::body_burst_data::size_range, 2.0f);
+    write_f32(game::body_burst_data::rate_base, 1.5f);
+    write_u8(object + 0x0C, 0x21);
+    write_u8(object + 0x01, 3);
+    Vec3 launched{};
+    neighbours.fake(game::fn::drop_effect_create, [&](uint8_t* r, recomp_context*) {
+        launched = game::read_vec3(r, neighbours.last(game::fn::drop_effect_create).address("velocity"));
+    });
+    draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f});  // rate, speed, size, scale
+    draws->script_u32({64, 10, 3, 20, 155});         // yaw 64, pitches -54 and -53
+    call(game::char_body_burst_update, object);
+    ASSERT_EQ(neighbours.count(game::fn::drop_effect_create), 1u);
+    const auto puff = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    constexpr vaddr out = 0x80571000;
+    call(game::dir_from_angles, 64u, static_cast<uint32_t>(3 - 56), game::float_bits(0.5f * 8.0f + 4.0f), out);
+    EXPECT_EQ(xyz(launched), xyz(game::read_vec3(rdram, out)));
+    EXPECT_EQ(puff.f32("acceleration"), 0.25f * 2.0f + 3.0f) << "the drawn size";
+    EXPECT_EQ(puff.f32("size"), 0.5f * 50.0f + 48.0f) << "the drawn scale";
+    EXPECT_EQ(puff.words({"callback", "splat_scale", "splash_scale", "lit", "wobble", "bounce", "tag", "group"}),
+              (std::vector<uint32_t>{1, game::float_bits(1.0f), game::float_bits(1.0f), 0, 1, 0, 0x21, 3}));
+    EXPECT_NE(puff.address("contact"), 0u);
+}
+
 TEST_F(BodyBurst, UnposedOwnersOweNothingAndStrangersChangeNothing) {
     game::store(rdram, owner, cr::joints, 0u);
     game::store(rdram, object, game::body_burst::accumulator, 0.75f);
