@@ -133,8 +133,12 @@ TEST_F(LevelEntitySetup, RoomBeamsAreFourSpritesBetweenTheirPoints) {
         EXPECT_EQ(s.u32(0x40), fb::template_flags);
         EXPECT_EQ(s.args[1], 124u);
         EXPECT_EQ(s.args[4], 32u);
-        EXPECT_EQ((std::array<float, 4>{s.tail_f32(0), s.tail_f32(8), s.tail_f32(0x10), s.tail_f32(0x20)}),
-                  (std::array<float, 4>{1, 2, k(0x800964E0), k(0x800964F0)}));
+        EXPECT_EQ((std::array<float, 9>{s.tail_f32(0), s.tail_f32(4), s.tail_f32(8), s.tail_f32(0xC), s.tail_f32(0x10),
+                                        s.tail_f32(0x14), s.tail_f32(0x18), s.tail_f32(0x1C), s.tail_f32(0x20)}),
+                  (std::array<float, 9>{1, 1, 2, 2, k(0x800964E0), k(0x800964E4), k(0x800964E8), k(0x800964EC),
+                                        k(0x800964F0)}));
+        EXPECT_EQ(s.f32(0x18), 100.0f);
+        EXPECT_EQ(s.tail_f32(0x48), 1.0f);
         EXPECT_EQ((std::array<float, 7>{s.tail_f32(0x60), s.tail_f32(0x64), s.tail_f32(0x68), s.tail_f32(0x6C),
                                         s.tail_f32(0x70), s.tail_f32(0x74), s.tail_f32(0x78)}),
                   (std::array<float, 7>{3, 4, 5, 1, 0, 7, 6}));
