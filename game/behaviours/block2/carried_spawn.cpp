@@ -40,7 +40,7 @@ RECOMP_FUNC void attached_spawn_on_animation(uint8_t* rdram, recomp_context* ctx
     StackFrame frame(ctx, frame_slots::size);
     const vaddr m = frame.at(frame_slots::matrix), out = frame.at(frame_slots::outputs);
     const vaddr pair = load(rdram, object, placing_matrices);
-    const vaddr other = pair + (read_u32(rdram, frame_parity) == 0 ? 64 : 0);
+    const vaddr other = pair + ((read_u8(rdram, frame_parity) & 1) == 0 ? 64 : 0);
     fn::util_mtx_fixed_to_float(rdram, ctx, into(m), ptr(other));
     for (uint32_t row = 0; row < 4; row++) write_f32(rdram, m + 16 * row + 12, row == 3 ? 1.0f : 0.0f);
     fn::mtx_decompose(rdram, ctx, ptr(m), into(out), into(out + 4), into(out + 8), into(out + 12), into(out + 16), into(out + 20), into(out + 24), into(out + 28),

@@ -125,7 +125,7 @@ RECOMP_FUNC void flutter_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, template_size + ft::size);
     const vaddr t = frame.at(0), tail = frame.at(template_size);
     zero_words(rdram, t, template_size / 4);
-    write_u16(rdram, t + 0x00, fs::sprite_set);
+    write_u8(rdram, t + 0x00, fs::sprite_set);
     write_u16(rdram, t + 0x02, 0x2D03);
     write_u16(rdram, t + 0x04, static_cast<uint16_t>(load(rdram, p, fp::life)));
     copy_bytes(rdram, t + 0x10, p + fp::colour, 3);

@@ -76,7 +76,7 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
     ground_tint_corners(rdram, colours, g);
 
     zero(rdram, t, 0x58);
-    write_u16(rdram, t + 0x00, foot == 1 ? 76 : 75);
+    write_u8(rdram, t + 0x00, foot == 1 ? 76 : 75);
     write_u16(rdram, t + 0x02, 0x2603);
     write_u16(rdram, t + 0x04, 2);
     for (uint32_t i = 0x10; i < 0x14; i++) write_u8(rdram, t + i, 255);

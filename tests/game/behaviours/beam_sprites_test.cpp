@@ -133,8 +133,12 @@ TEST_F(LevelEntitySetup, RoomBeamsAreFourSpritesBetweenTheirPoints) {
         EXPECT_EQ(s.u32(0x40), fb::template_flags);
         EXPECT_EQ(s.args[1], 124u);
         EXPECT_EQ(s.args[4], 32u);
-        EXPECT_EQ((std::array<float, 4>{s.tail_f32(0), s.tail_f32(8), s.tail_f32(0x10), s.tail_f32(0x20)}),
-                  (std::array<float, 4>{1, 2, k(0x800964E0), k(0x800964F0)}));
+        EXPECT_EQ((std::array<float, 9>{s.tail_f32(0), s.tail_f32(4), s.tail_f32(8), s.tail_f32(0xC), s.tail_f32(0x10),
+                                        s.tail_f32(0x14), s.tail_f32(0x18), s.tail_f32(0x1C), s.tail_f32(0x20)}),
+                  (std::array<float, 9>{1, 1, 2, 2, k(0x800964E0), k(0x800964E4), k(0x800964E8), k(0x800964EC),
+                                        k(0x800964F0)}));
+        EXPECT_EQ(s.f32(0x18), 100.0f);
+        EXPECT_EQ(s.tail_f32(0x48), 1.0f);
         EXPECT_EQ((std::array<float, 7>{s.tail_f32(0x60), s.tail_f32(0x64), s.tail_f32(0x68), s.tail_f32(0x6C),
                                         s.tail_f32(0x70), s.tail_f32(0x74), s.tail_f32(0x78)}),
                   (std::array<float, 7>{3, 4, 5, 1, 0, 7, 6}));
@@ -144,6 +148,8 @@ TEST_F(LevelEntitySetup, RoomBeamsAreFourSpritesBetweenTheirPoints) {
 TEST_F(LevelEntitySetup, GlowScalesOneAndThreeGiveTailScaleTwoAndThePiecesReferToEachOther) {
     write_f32(char_a + 0x14C, 1.0f);
     write_f32(char_a + 0x150, 3.0f);
+    write_u8(char_a + 0x3B, 7);
+    for (uint32_t i = 0; i < 8; i++) write_f32(gd::tail_floats + 4 * i, static_cast<float>(i + 1));
     draws->script_u32({2});
     call(game::char_glow_attach, char_a, 0x21u, 1u);
     const vaddr o = only_object(1);
@@ -165,6 +171,11 @@ TEST_F(LevelEntitySetup, GlowScalesOneAndThreeGiveTailScaleTwoAndThePiecesReferT
     EXPECT_EQ(read_f32(made_sprite + 0x110 + 0x54), 2.0f);
     EXPECT_EQ(read_u32(made_sprite + 0x110 + 0x50), o);
     EXPECT_EQ(read_u32(made_sprite + 0x110), char_a);
+    EXPECT_EQ(read_u8(made_sprite + 0x110 + 0x04), 7u);
+    // The floats at 0x80096508 .. 0x80096524 (here 1 .. 8) go to +0x08 .. +0x20 out of order, the last to +0x34.
+    std::array<float, 13> tail_floats{};
+    for (uint32_t i = 0; i < 13; i++) tail_floats[i] = read_f32(made_sprite + 0x110 + 0x08 + 4 * i);
+    EXPECT_EQ(tail_floats, (std::array<float, 13>{1, 4, 2, 5, 3, 7, 6, 0, 0, 160, 95, 8, 0}));
     const auto light = neighbours.calls_to(game::fn::light_at_position).at(0);
     EXPECT_EQ(test::declared_words(light, 2, 4), (std::vector<uint32_t>{40, 255}));
     EXPECT_EQ(test::declared_words(light, 4, 11), (std::vector<uint32_t>{255, 255, 255, 1, 0, 0x21, 1}));

@@ -405,6 +405,56 @@ TEST_F(CameraHooks, ScriptedShotsFollowTheOwnerAndEndBackOnThePlayer) {
     EXPECT_EQ(follows(), after_first);
 }
 
+// b not -1 and a set: slot 2 is popped and mode 8 pushed into slot 3 to
+// follow the player's owner behind it; the distances are set either way.
+TEST_F(CameraHooks, ScriptedShotsBehindTheOwnerSetTheirDistancesEvenWhenSlot3IsTaken) {
+    own_player(4);
+    answer(0x2010, {0xB7}, 1);
+    answer(0x2001, {0xBC}, 1);  // a
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken);
+        put(c, cam::save_slot_used[3], taken ? 1 : 0);
+        take_slot(2);
+        put(c, cam::behaviour_flags, 0x4);
+        put(c, cam::condition_flags, 0);
+        put(c, cam::follow_fraction_target, 7.0f);
+        const size_t before = follows();
+        run_hook(game::camera_hook_scripted_shots);
+        EXPECT_FALSE(slot_used(2));
+        EXPECT_TRUE(slot_used(3));
+        EXPECT_EQ(follows() - before, taken ? 0u : 1u);
+        EXPECT_EQ(get(c, cam::follow_fraction_target), taken ? 7.0f : 0.0f);
+        EXPECT_EQ(get(c, cam::condition_flags), 0x200u);
+        EXPECT_EQ((std::array<float, 3>{get(c, cam::height_setting), get(c, cam::default_height_setting),
+                                        get(c, cam::follow_distance)}),
+                  (std::array<float, 3>{500, 500, 800}));
+        if (!taken) {
+            EXPECT_EQ(get(c, cam::mode_flags), 8u) << "mode 8 pushed";
+            EXPECT_EQ(behaviour() & 0x4u, 0u);
+            EXPECT_EQ(followed(), character(3));
+        }
+    }
+}
+
+// d set, e clear, a 0: the near shot's heights and its script commands.
+TEST_F(CameraHooks, ScriptedShotsNearShotTellsTheScriptInOrder) {
+    answer(0x5071, {0x1A}, 1);  // d
+    answer(0x2000, {0x93}, 1);  // f
+    answer(0x2011, {0xB7}, 2);
+    answer(0x2002, {0x9C, 0x2000}, 77);  // g
+    put(c, cam::follow_fraction, 5.0f);
+    write_u32(game::block2_camera_data::camera_hook_shot_state, 1);
+    run_hook(game::camera_hook_scripted_shots);
+    EXPECT_EQ((std::array<float, 3>{get(c, cam::height_setting), get(c, cam::default_height_setting),
+                                    get(c, cam::height_offset_target)}),
+              (std::array<float, 3>{200, 200, 100}));
+    EXPECT_EQ(get(c, cam::follow_fraction), 0.0f) << "c is not -1";
+    EXPECT_EQ(read_u32(game::block2_camera_data::camera_hook_shot_state), 0u);
+    EXPECT_EQ(commands_to('B'), (std::vector<ScriptCommand>{{'B', 0x9000, {0x17, 77}},
+                                                           {'B', 0x9000, {6, 1, 0x00020000}},
+                                                           {'B', 0x9000, {6, 0, 4}}}));
+}
+
 // --- Room handlers ------------------------------------------------------------
 
 TEST_F(CameraHooks, PresetCloseUpOnOtherPresetsSetsOnlyFlag10) {

@@ -166,4 +166,30 @@ TEST_F(Captions, TypewriterShowsAGrowingPrefixAndClipsLongLines) {
     EXPECT_EQ(printed[0].text.size(), 4u + 73u + 2u) << "the composed text fits its 80 bytes";
 }
 
+// A style that answers 0 sets the timer to -1 (the next update ends the
+// caption) and keeps the new-line flag; other messages go to the entry of
+// the caption's message style, with the same three words.
+TEST_F(Captions, AFinishedStyleExpiresTheCaptionAndOtherMessagesGoToTheMessageStyle) {
+    const vaddr o = caption(game::type_spawn_caption_centre, "ONE");
+    EXPECT_EQ(game::read_s16(rdram, o + game::simple_object::timer.offset), 100);
+    EXPECT_EQ(read_u8(o + game::simple_object::flags.offset), 0x03u) << "flags: counts down, the second class";
+    constexpr vaddr finished = 0x15F00000, other = 0x15F00100;
+    neighbours.fake(finished, 0);
+    write_u32(cp::styles, finished);
+    EXPECT_EQ(U32(call(game::caption_draw, 0x80400000u, o, 0u)), 0x80400000u);
+    EXPECT_EQ(game::read_s16(rdram, o + game::simple_object::timer.offset), -1);
+    EXPECT_EQ(read_u8(o + cp::flags) & cp::new_line, cp::new_line) << "not cleared";
+
+    neighbours.fake(other);
+    write_u32(cp::message_styles, other);
+    call(game::caption_message, o, data_at, 12u);
+    ASSERT_EQ(neighbours.calls_to(other).size(), 1u);
+    const auto sent = neighbours.calls_to(other)[0];
+    EXPECT_EQ((std::vector<uint32_t>{sent.args[0], sent.args[1], sent.args[2] & 0xFF}), (std::vector<uint32_t>{o, data_at, 12}));
+    write_u8(data_at, 9);
+    call(game::caption_message, o, data_at, uint32_t{cp::next_message});
+    EXPECT_EQ(neighbours.calls_to(other).size(), 1u) << "message 81 is the caption's own";
+    call(game::object_destroy, o);
+}
+
 } // namespace captions_test

@@ -219,7 +219,7 @@ TEST_F(LevelEntitySetup, RectCornersAtThetaZero) {
 }
 
 TEST_F(LevelEntitySetup, DirectionObjectKeepsTheConsolesInfiniteReciprocal) {
-    write_f32(od::direction_scale, 1.0f);
+    write_f32(od::direction_scale, 2.0f);
     write_f32(od::direction_spread, 2.0f);
     struct Case {
         int16_t height;
@@ -242,11 +242,15 @@ TEST_F(LevelEntitySetup, DirectionObjectKeepsTheConsolesInfiniteReciprocal) {
         EXPECT_EQ(payload_u32(o, 0x34), c.product);
         EXPECT_EQ(payload_f32(o, 0x2C), static_cast<float>(c.count));
         EXPECT_EQ(payload_u32(o, 0x04), 3u + 7u % 3u) << "byte +0x1B + U % (byte +0x1A + 1)";
+        EXPECT_EQ(payload_u32(o, 0x08), 3u) << "the base, byte +0x1B";
+        EXPECT_EQ(payload_u32(o, 0x0C), 2u) << "the spread, byte +0x1A";
+        EXPECT_NEAR(payload_f32(o, 0x24), std::atan2(6.0f, static_cast<float>(c.height)), 1e-4f)
+            << "the angle of (x = h, y = a)";
         EXPECT_EQ(payload_u32(o, 0x10), 0x00010000u) << "byte +0x19, then byte +0x18, as halfwords";
         EXPECT_EQ(payload_f32(o, 0x14), 0.5f);
         EXPECT_EQ(payload_f32(o, 0x18), 1.0f);
         EXPECT_EQ(payload_f32(o, 0x28), 1.0f);
-        EXPECT_NEAR(payload_f32(o, 0x20), -90.0f, 1e-3f) << "straight up: the pitch of (0, 100, 0)";
+        EXPECT_NEAR(payload_f32(o, 0x20), -180.0f, 1e-3f) << "straight up: the pitch of (0, 100, 0), times 2";
         destroy(o);
     }
 }
@@ -256,6 +260,10 @@ TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
     neighbours.fake(game::fn::clock_get_count_recomp,
                     [n = 0u](uint8_t*, recomp_context* c) mutable { c->r2 = 3 + n++; });
     for (uint32_t i = 0; i < 3; i++) write_f32(od::light_angle_factors[i], 1.0f / 65536.0f);
+    write_f32(od::light_rate_a, 2.0f);
+    write_f32(od::light_rate_b, 3.0f);
+    write_f32(od::light_rate_c, 5.0f);
+    write_f32(od::light_rate_d, 7.0f);
     for (const uint32_t room : {5u, 64u}) {
         SCOPED_TRACE(room);
         write_u32(0x800BE9F0, room);
@@ -263,6 +271,7 @@ TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
         lights_made = 0;
         draws->script_u32({0x4000, 0x10000, 0x8000});
         const vaddr e = entity(0, {-30, 40, 50});
+        for (uint32_t i = 0; i < 4; i++) write_u16(e + 0x18 + 2 * i, static_cast<uint16_t>(i + 1));
         call(game::entity_lights_object_46, e);
         const auto lights = neighbours.calls_to(game::fn::light_at_position);
         ASSERT_EQ(lights.size(), 6u);
@@ -279,6 +288,9 @@ TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
         EXPECT_EQ((std::array<float, 3>{payload_f32(o, 0x0C), payload_f32(o, 0x10), payload_f32(o, 0x14)}), angles);
         EXPECT_EQ((std::array<float, 3>{payload_f32(o, 0), payload_f32(o, 4), payload_f32(o, 8)}),
                   (std::array<float, 3>{-30, 40, 50}));
+        // Halfwords +0x18 .. +0x1E = 1 .. 4; KA x KB = 6, KC x KD = 35.
+        EXPECT_EQ((std::array<float, 4>{payload_f32(o, 0x18), payload_f32(o, 0x1C), payload_f32(o, 0x20), payload_f32(o, 0x3C)}),
+                  (std::array<float, 4>{12, 6, 24, 105}));
         EXPECT_EQ(payload_u32(o, 0x40), e);
         EXPECT_EQ(read_u8(o + 0x28 + 0x44), 1u);
         destroy(o);

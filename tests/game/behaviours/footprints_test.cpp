@@ -90,7 +90,8 @@ TEST_F(GroundImpacts, FeetPickSetsJointsAndTurns) {
         prints_.clear();
         step(k.foot);
         ASSERT_EQ(prints_.size(), 1u) << k.foot;
-        EXPECT_EQ(prints_[0].half(0x00), k.set);
+        EXPECT_EQ(prints_[0].tmpl.at(0x00), k.set) << "the sprite set is the template's first byte";
+        EXPECT_EQ(prints_[0].tmpl.at(0x01), 0u) << "the behaviour kind is not set";
         EXPECT_EQ(prints_[0].real(0x1C), k.x);
         EXPECT_EQ(prints_[0].args[6], k.angle);
     }

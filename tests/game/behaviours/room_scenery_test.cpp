@@ -110,6 +110,19 @@ TEST_F(RoomScenery, RockingPlaysItsSoundEvery256TicksAndPullsBackSigned) {
     call(game::dbobj_rocking_update, o.at);
     EXPECT_FLOAT_EQ(o.angle(0), 0.25f) << "wrapped into [0, 360)";
     EXPECT_EQ(neighbours.count(fn::sound_play_3d), 1u);
+
+    // The push: sin of the counter's byte angle (64: a quarter turn) times
+    // the second float, once more with bit 2 of +0x4F, then the damping.
+    write_f32(0x800A03F4, 2.0f);
+    write_f32(0x800A03F8, 0.5f);
+    for (const auto& [flags, v] : {std::pair<uint32_t, float>{0x00, 1.0f}, {0x04, 2.0f}, {0xFB, 1.0f}}) {
+        SCOPED_TRACE(flags);
+        o.u32(0x7C, 60).f32(0x60, 0.0f).angle(0, 0.0f).u8(0x4F, flags);
+        ticks(4);
+        call(game::dbobj_rocking_update, o.at);
+        EXPECT_NEAR(o.f32(0x60), v, 1e-5f);
+        EXPECT_NEAR(o.angle(0), v, 1e-5f);
+    }
 }
 
 class ScrollingObject : public RoomScenery {
@@ -416,6 +429,24 @@ TEST_F(RoomScenery, StillBeamThrowsSparksFromEndATowardsEndB) {
     EXPECT_EQ(seen, (std::vector<std::vector<float>>{expected, expected}));
     const auto c = neighbours.calls_to(fn::effect_burst_random)[0];
     EXPECT_EQ(c.u32("tag"), 3u) << "the effect's tag";
+
+    // Moving ends: each end moves by its own velocity times t; the other
+    // words come from the draws and the game-data floats.
+    const vaddr va = ends + 0x40, vb = ends + 0x50;
+    for (uint32_t k = 0; k < 3; k++) {
+        write_f32(va + 4 * k, k == 0 ? 1.0f : 0.0f);
+        write_f32(vb + 4 * k, k == 2 ? 2.0f : 0.0f);
+    }
+    for (uint32_t i = 1; i < 5; i++) write_f32(0x800A0894 + 4 * i, static_cast<float>(i * 10));
+    write_u8(effect + 0x01, 5);
+    script_random({0x23, 157});
+    call(game::beam_spark_emit, ends, ends + 12, va, vb, game::float_bits(2.0f), effect);
+    EXPECT_EQ(seen.back(), (std::vector<float>{3, 2, 3, 16, 0, -12})) << "from A + 2 va towards B + 2 vb";
+    const auto moving = neighbours.calls_to(fn::effect_burst_random).back();
+    EXPECT_EQ(moving.words({"colour_set", "size", "scalar_d", "drag", "scalar_e", "lifetime", "alpha", "value_f", "value_g",
+                            "wobble", "group"}),
+              (std::vector<uint32_t>{0, game::float_bits(0.5f * 61 + 60), game::float_bits(10), game::float_bits(20),
+                                     game::float_bits(0.5f * 30 + 40), 0x3 + 35, 157 % 156 + 100, 30, 8, 0, 5}));
 }
 
 // ---- room handlers ------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block1/level_objects.h"
 #include "game/behaviours/block2/ambient_effects.h"
+#include "game/behaviours/block3/ambient_emitters.h"
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/behaviours/block4/hanging_lamp.h"
 #include "game/behaviours/block4/site_sounds.h"
@@ -1572,7 +1573,9 @@ TEST_F(RoomStart, ProgressBitsGateTheSecondObjectAndTheClearColour) {
         EXPECT_EQ(read_u32(0x800E0934), 0x150DE32Cu);
         const auto kinds = neighbours.calls_to(game::fn::float_block_register);
         ASSERT_EQ(kinds.size(), 2u);
-        EXPECT_EQ(kinds[0].u32("index") + kinds[1].u32("index"), 5u);
+        EXPECT_EQ((std::array<uint32_t, 2>{kinds[0].u32("index"), kinds[1].u32("index")}), (std::array<uint32_t, 2>{2, 3}));
+        EXPECT_EQ(order_of({fn::float_block_registry_clear.address, fn::float_block_register.address}).front(),
+                  fn::float_block_registry_clear.address);
     }
 }
 
@@ -1605,6 +1608,131 @@ TEST_F(RoomStart, LitParticlesLightOnlyFlaggedPointsAndKeepARefusedParticle) {
     EXPECT_EQ(read_u32(controller + 0x18), 0u);
     // Each point draws six clock-scaled numbers.
     EXPECT_EQ(clock_reads, 36u);
+}
+
+
+// ---- Room set pieces and module resets -------------------------------------
+
+TEST_F(RoomStart, QuartetStartsFourSetPiecesAndFindsItsRegion) {
+    write_u32(room_setup_data::level_lists, 0x80500000);
+    write_u32(room_setup_data::level_lists + 4, 0x80510000);
+    write_u32(0x80090310, 0x1111);
+    write_u32(0x80090314, 0x2222);
+    uint32_t handle = 0x80600000;
+    const auto next_handle = [&](uint8_t*, recomp_context* c) { c->r2 = reg_of(handle += 0x10); };
+    neighbours.fake(fn::tex_scroll_add_level, next_handle);
+    neighbours.fake(fn::tex_scroll_add_dbobj, next_handle);
+    neighbours.fake(fn::dbobj_find, [&](uint8_t*, recomp_context* c) {
+        c->r2 = reg_of(0x80700000 + neighbours.last(fn::dbobj_find).u32("id"));
+    });
+    neighbours.fake(fn::coltree_find_region, 0x80710000);
+    call(setpiece_quartet_start);
+    const vaddr block = read_u32(room_setpiece_data::quartet_block);
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ((std::array<uint32_t, 4>{read_u32(block), read_u32(block + 4), read_u32(block + 8), read_u32(block + 12)}),
+              (std::array<uint32_t, 4>{0x80600010, 0x80600020, 0x80600030, 0x80600040}));
+    const auto lists = neighbours.calls_to(fn::tex_scroll_add_level);
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(test::declared_words(lists[0], 0, 8), (std::vector<uint32_t>{0x80510000, 0x1111, 1, 0xFFFFFFFF, 0, 1, 0, 0}));
+    EXPECT_EQ(test::declared_words(lists[1], 0, 8), (std::vector<uint32_t>{0x80500000, 0x2222, 0, 0xFFFFFFFF, 0, 0, 0, 0}));
+    const auto objects = neighbours.calls_to(fn::tex_scroll_add_dbobj);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(test::declared_words(objects[0], 0, 7), (std::vector<uint32_t>{0x80700000 + 250, 0x1111, 1, 0xFFFFFFFF, 0, 0, 0}));
+    EXPECT_EQ(objects[1].address("object"), 0x80700000u + 249);
+    const auto region = neighbours.calls_to(fn::coltree_find_region).at(0);
+    EXPECT_EQ(region.words({"x", "z"}), (std::vector<uint32_t>{5376, 1792}));
+    EXPECT_EQ(read_u32(room_setpiece_data::quartet_region), 0x80710000u);
+}
+
+TEST_F(RoomStart, AmbientSoundsTieAnEmitterToTheCameraAndStartFiveSounds) {
+    neighbours.fake_all(fn::view_crossing_emitter_create, fn::sound_play_at_position);
+    write_u32(room_setpiece_data::camera_records, 0x80520000);
+    write_u8(0x80088B40, 1);
+    call(room_ambient_sounds_start);
+    EXPECT_EQ(read_u8(0x80088B40), 0u);
+    const auto emitter = neighbours.calls_to(fn::view_crossing_emitter_create).at(0);
+    EXPECT_EQ(test::declared_words(emitter, 0, 5), (std::vector<uint32_t>{0x80520000, 0, 0, 255, 1}));
+    const auto sounds = neighbours.calls_to(fn::sound_play_at_position);
+    ASSERT_EQ(sounds.size(), 5u);
+    const auto w = [](int32_t v) { return static_cast<uint32_t>(v); };
+    const uint32_t chirp = fn::sound_cb_random_chirp.address, hold = fn::sound_owner_hold.address;
+    const std::vector<uint32_t> expected[5] = {
+        {108, w(-3580), w(-546), w(-6129), 18000, 1111, 1100, chirp, 0, 0, 8, 0},
+        {108, w(-2929), w(-1121), w(-2158), 18000, 1590, 1580, chirp, 0, 0, 8, 0},
+        {108, 497, w(-1071), w(-2105), 18000, 2040, 2030, chirp, 0, 0, 8, 0},
+        {1567, 26, 0, 0, 12000, 2500, 1800, hold, 0, 0, 72, 0},
+        {1567, 27, 0, 0, 8000, 2000, 1000, hold, 0, 0, 72, 0},
+    };
+    for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(test::declared_words(sounds[i], 0, 12), expected[i]) << i;
+}
+
+TEST_F(RoomStart, SwitchEventSpawnsTwoDelayedEventsSwapsTheLightsAndPlaysItsSound) {
+    make_objects();
+    neighbours.fake_all(fn::light_set_by_owner, fn::sound_play_at_position);
+    draws->script_u32({0, 127});
+    call(room_switch_event);
+    ASSERT_EQ(objects_made().size(), 2u);
+    const std::array<int16_t, 4> events[2] = {{1257, 338, -2988, -367}, {1901, 338, -2753, -367}};
+    const int16_t lives[2] = {10, 137};
+    for (uint32_t i = 0; i < 2; i++) {
+        EXPECT_EQ((std::array<int16_t, 4>{read_s16(payload_of(i)), read_s16(payload_of(i) + 2), read_s16(payload_of(i) + 4),
+                                          read_s16(payload_of(i) + 6)}),
+                  events[i])
+            << i;
+        EXPECT_EQ(read_u8(payload_of(i) + 8), 1u) << i;
+        EXPECT_EQ(read_s16(first_object + 0x200 * i + simple_object::timer.offset), lives[i]) << i;
+    }
+    const auto lights = neighbours.calls_to(fn::light_set_by_owner);
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(lights[0].words({"owner", "off"}), (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(lights[1].words({"owner", "off"}), (std::vector<uint32_t>{2, 1}));
+    const auto sound = neighbours.calls_to(fn::sound_play_at_position).at(0);
+    EXPECT_EQ(test::declared_words(sound, 0, 12),
+              (std::vector<uint32_t>{77, 765, 55, static_cast<uint32_t>(-89), 12000, 600, 300, fn::sound_owner_hold.address, 0, 0, 8, 0}));
+
+    // Called directly it makes the same event.
+    neighbours.clear_calls();
+    next_object = first_object;
+    draws->script_u32({0x85});
+    call(delayed_event_spawn, 0xFFFFFFFEu, 3u, 4u, 0xFFFFFFFBu);
+    ASSERT_EQ(objects_made().size(), 1u);
+    EXPECT_EQ(read_s16(first_object + simple_object::timer.offset), 15);
+    EXPECT_EQ((std::array<int16_t, 4>{read_s16(payload_of(0)), read_s16(payload_of(0) + 2), read_s16(payload_of(0) + 4),
+                                      read_s16(payload_of(0) + 6)}),
+              (std::array<int16_t, 4>{-2, 3, 4, -5}));
+}
+
+TEST_F(RoomStart, SmallRoomRoutinesAndModuleResets) {
+    make_objects();
+    write_f32(0x80096540, 7.5f);
+    call(room_object_30, 0x12345678u);
+    ASSERT_EQ(objects_made().size(), 1u);
+    EXPECT_EQ((std::array<int32_t, 4>{read_s8(first_object + simple_object::expire.offset),
+                                      read_s8(first_object + simple_object::update.offset),
+                                      read_u8(first_object + simple_object::kind.offset),
+                                      read_s16(first_object + simple_object::timer.offset)}),
+              (std::array<int32_t, 4>{-1, 30, 65, 300}));
+    EXPECT_EQ(objects_made()[0].u32("group"), 1u);
+    std::array<float, 8> payload{};
+    for (uint32_t i = 0; i < 8; i++) payload[i] = read_f32(payload_of(0) + 4 * i);
+    EXPECT_EQ(payload, (std::array<float, 8>{50, 50, 50, 50, 50, 50, 0, 7.5f}));
+
+    neighbours.fake_all(fn::handler_object_53, fn::effect_block_clear_b);
+    write_u8(room_setpiece_data::sound_fx_amount, 0);
+    call(room_sound_fx_setup);
+    EXPECT_EQ(neighbours.count(fn::handler_object_53), 1u);
+    EXPECT_EQ(read_u8(room_setpiece_data::sound_fx_amount), 16u);
+    call(effect_block_reset);
+    EXPECT_EQ(neighbours.count(fn::effect_block_clear_b), 1u);
+
+    write_u32(rs::screen_pass_buffer, 0x80530000);
+    write_u8(rs::screen_pass_on, 1);
+    write_u8(rs::screen_pass_mode, 2);
+    write_u8(rs::screen_pass_mode + 1, 0xEE);
+    call(frame_pass_marks_clear);
+    EXPECT_EQ((std::array<uint32_t, 4>{read_u32(rs::screen_pass_buffer), read_u8(rs::screen_pass_on), read_u8(rs::screen_pass_mode),
+                                       read_u8(rs::screen_pass_mode + 1)}),
+              (std::array<uint32_t, 4>{0, 0, 0, 0xEE}));
 }
 
 } // namespace room_start_test

@@ -442,8 +442,12 @@ TEST_F(ShockRings, RimPuffAndDebrisTemplates) {
     EXPECT_EQ(p.real(0x34), 2.0f);
     EXPECT_EQ(p.real(0x54), (0.5f * 16.0f - 1416.0f) * 0.5f);
     EXPECT_EQ(p.word(0x58), 0x247u);  // 0x40 from the first bit, not 0x80
-    const float vx = p.real(0x48), vy = p.real(0x4C), vz = p.real(0x50);
-    EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), 2.0f * 10.0f, 1e-3f);
+    // The point's angle as yaw, pitch (10 % 11) - 18, growth x (0.5 x 10 + 5).
+    const auto direction = [&](uint32_t yaw, int32_t pitch, float length) {
+        call(game::dir_from_angles, yaw, static_cast<uint32_t>(pitch), game::float_bits(length), scratch + 0x80);
+        return std::vector<float>{read_f32(scratch + 0x80), read_f32(scratch + 0x84), read_f32(scratch + 0x88)};
+    };
+    EXPECT_EQ((std::vector<float>{p.real(0x48), p.real(0x4C), p.real(0x50)}), direction(64, -8, 20.0f));
     EXPECT_EQ(p.word(0x60), 0x0505FFFFu);
     for (uint32_t b : {0x04u, 0x0Cu, 0x10u, 0x3Cu, 0x5Cu, 0x64u, 0x6Cu}) EXPECT_EQ(p.word(b), 0u) << b;
 
@@ -461,8 +465,8 @@ TEST_F(ShockRings, RimPuffAndDebrisTemplates) {
     EXPECT_EQ(d.real(0x08), (199.0f + 200.0f) * 2.0f);
     EXPECT_EQ((std::vector<float>{d.real(0x10), d.real(0x14), d.real(0x18)}), (std::vector<float>{180, 90, 0}));
     EXPECT_EQ(d.real(0x28), 1.0f);
-    const float dx = d.real(0x34), dy = d.real(0x38), dz = d.real(0x3C);
-    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), (81.0f * 0.5f + 60.0f) * 2.0f * 2.0f, 1e-2f);
+    EXPECT_EQ((std::vector<float>{d.real(0x34), d.real(0x38), d.real(0x3C)}),
+              direction(64, 0 % 26 - 45, (81.0f * 0.5f + 60.0f) * 2.0f * 2.0f));
     EXPECT_EQ(d.real(0x40), 0.0f);
     EXPECT_EQ(d.shalf(0x54), 40 + 40);
     EXPECT_EQ(d.byte(0x60), 155 + 100 % 101);

@@ -196,9 +196,11 @@ CHARACTER_TEST(CarriedSpawn, Animation20SpawnsPastFrame10AndAnimation35AtAnyFram
 
 CHARACTER_TEST(CarriedSpawn, TheOtherParitysMatrixPlacesAndTurnsTheType78) {
     put(holder, cr::anim_id, 35);
+    // The parity is the byte 0x800BE9C0; the bytes after it are not its.
+    write_u8(game::frame_parity + 3, 1);
     for (const auto& [parity, used] : {std::pair{0u, matrices + 64}, {1u, matrices}}) {
         neighbours.clear_calls();
-        write_u32(game::frame_parity, parity);
+        write_u8(game::frame_parity, static_cast<uint8_t>(parity));
         call(game::attached_spawn_on_animation, object, holder);
         EXPECT_EQ(neighbours.calls_to(game::fn::util_mtx_fixed_to_float)[0].address("fixed"), used);
     }

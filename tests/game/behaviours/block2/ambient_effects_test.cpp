@@ -2,6 +2,7 @@
 // 51's segments and tints, the backdrop quad, flutter sprites, flash
 // controllers, ray lights, strobes and the ambient flicker and colour cycle,
 // on the real heap and handler objects with their creators recording.
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "game/attach_effects/piece_bursts.h"
 #include "game/audio/sound_channels.h"
 #include "game/collision/segment_test.h"
+#include "game/effects/sprite_effects.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/backdrops.h"
 #include "game/gfx/viewports.h"
@@ -123,12 +125,14 @@ TEST_F(Oscillators, SpeedsEaseAndValuesReflect) {
         uint8_t steps;
         int16_t value_after, speed_after;
         int8_t direction_after;
+        int32_t ticks = 1;
     };
     const Row rows[] = {
         {"speed -40 eases towards -100", 0x100, -40, 100, 1, 0, 0x100, -56, 1},
         {"a step short of the target lands on it", 0x100, 90, 100, 1, 0, 0x100, 100, 1},
         {"past 0x500 reflects", 0x4F0, 0x20, 0x20, 1, 1, 0x4F0, 0x20, -1},
         {"below 0 reflects", 0x10, 0x30, 0x30, -1, 1, 0x20, 0x30, 1},
+        {"three ticks ease by 48", 0x100, 0, 100, 1, 0, 0x100, 48, 1, 3},
         {"two steps of the frame", 0x100, 0x10, 0x10, 1, 2, 0x120, 0x10, 1},
     };
     for (const Row& r : rows) {
@@ -138,6 +142,7 @@ TEST_F(Oscillators, SpeedsEaseAndValuesReflect) {
         write_u16(entry(0) + 8, static_cast<uint16_t>(r.target));
         write_u8(entry(0) + 2, static_cast<uint8_t>(r.direction));
         write_u8(frame_steps, r.steps);
+        write_u32(frame_ticks, static_cast<uint32_t>(r.ticks));
         call(game::texture_oscillators_tick, 0u);
         EXPECT_EQ(field(0, 4), r.value_after);
         EXPECT_EQ(field(0, 6), r.speed_after);
@@ -338,6 +343,93 @@ TEST_F(Flutter, UnitsAboveOneBurstInsideTheCameraWindowOnly) {
     EXPECT_FLOAT_EQ(accumulator(), 0.5f);
 }
 
+// A sprite of set 87 (the template's first byte) at the burst's place,
+// with the burst's colour, life and motion and a freshly drawn spin and
+// sway in its tail.
+TEST_F(Flutter, ASpawnedSpriteTakesSet87TheBurstsValuesAndItsSwayTail) {
+    constexpr vaddr params = 0x805A0000, sprite = 0x805A1000;
+    game::write_vec3(rdram, params + 0x00, {1, 2, 3});
+    game::write_vec3(rdram, params + 0x0C, {4, 5, 6});
+    write_f32(params + 0x18, 0.75f);
+    write_f32(params + 0x1C, -7.0f);
+    write_u32(params + 0x20, 0x0A141E28);
+    write_u32(params + 0x24, 0x00010226);  // its low half: 550 ticks
+    write_f32(params + 0x28, 11.0f);
+    write_f32(params + 0x2C, 12.0f);
+    write_f32(params + 0x30, -8.0f);
+    for (vaddr a = 0x800A0710; a < 0x800A0734; a += 4) write_f32(a, 2.0f);
+    for (vaddr a = 0x800A0734; a < 0x800A074C; a += 4) write_f32(a, 1.0f);
+    std::vector<uint8_t> templ;
+    neighbours.fake(game::fn::sprite_effect_create_std, [&](uint8_t* r, recomp_context* c) {
+        const vaddr source = neighbours.last(game::fn::sprite_effect_create_std).address("source");
+        for (uint32_t i = 0; i < 0x48; i++) templ.push_back(game::read_u8(r, source + i));
+        c->r2 = game::reg_of(sprite);
+    });
+    draws->script_unit({0.5f, 0.25f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+    EXPECT_EQ(U32(call(game::flutter_sprite_spawn, params, 0x21u, 3u)), sprite);
+    ASSERT_EQ(templ.size(), 0x48u);
+    const auto word = [&](uint32_t at) {
+        return uint32_t{templ[at]} << 24 | uint32_t{templ[at + 1]} << 16 | uint32_t{templ[at + 2]} << 8 | templ[at + 3];
+    };
+    const auto real = [&](uint32_t at) { return std::bit_cast<float>(word(at)); };
+    EXPECT_EQ(templ[0x00], 87u) << "the sprite set";
+    EXPECT_EQ(word(0x00) & 0xFFFF, 0x2D03u);
+    EXPECT_EQ(word(0x04) >> 16, 550u);
+    EXPECT_EQ(word(0x10), 0x0A141EFFu);
+    EXPECT_EQ((std::vector<float>{real(0x14), real(0x18), real(0x1C), real(0x20), real(0x24), real(0x28), real(0x2C), real(0x30)}),
+              (std::vector<float>{11, 12, 1, 2, 3, 180, 90, 0}));
+    EXPECT_EQ(word(0x40), 0x000C03E1u);
+    EXPECT_EQ(word(0x44), 0x28FF0006u);
+    const auto made = neighbours.calls_to(game::fn::sprite_effect_create_std).at(0);
+    EXPECT_EQ(made.words({"motion", "motion2", "end", "builder", "flip", "tail", "tag", "group"}),
+              (std::vector<uint32_t>{19, 30, 0xFF, 17, 0, 64, 0x21, 3}));
+    std::vector<float> tail;
+    for (uint32_t i = 0; i < 16; i++) tail.push_back(f32(sprite + 0x110 + 4 * i));
+    // Spins (0.5 x 2 + 2) x 2; growth 0.5 x 206 + 58; yaw 0.5 x 360;
+    // phase rate 0.5; amplitude 0.5 + 1.
+    EXPECT_EQ(tail, (std::vector<float>{4, 5, 6, -7, 0.75f, 6, 6, 6, 0, 0, 161, 180, 0, 0.5f, 1.5f, -8}));
+}
+
+// The quad: its corners turned by the angles (none here) about the
+// position, moved by the sway only while falling, into this frame's half of
+// the viewport's scratch block; a fresh block first takes the template
+// vertices in both halves.
+TEST_F(Flutter, VerticesPlaceTheQuadInThisFramesHalf) {
+    namespace fs = game::flutter_sprite;
+    namespace ft = game::flutter_tail;
+    constexpr vaddr sprite = 0x805B0000;
+    for (uint32_t i = 0; i < 0x200; i += 4) write_u32(sprite + i, 0);
+    game::store(rdram, sprite, fs::width, 10.0f);
+    game::store(rdram, sprite, fs::height, 5.0f);
+    game::write_vec3(rdram, sprite + fs::position, {100, 200, 300});
+    game::write_vec3(rdram, sprite + fs::sway, {1, 2, 3});
+    for (uint32_t v = 0; v < 4; v++) write_u32(sprite + fs::vertices + 16 * v + 12, 0x11223300 + v);
+    game::write_vec3(rdram, sprite + ft::velocity, {0, -1, 0});
+    write_u8(game::frame_parity, 0);
+    const vaddr half = U32(call(game::flutter_sprite_vertices, sprite, 2u));
+    const vaddr block = read_u32(sprite + fs::scratch_slots + 8);
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(half, block + 64) << "parity 0: the second half";
+    const auto vertex = [&](vaddr v) {
+        return std::vector<int>{static_cast<int16_t>(read_u16(v)), static_cast<int16_t>(read_u16(v + 2)),
+                                static_cast<int16_t>(read_u16(v + 4)), read_u16(v + 6)};
+    };
+    const std::vector<int> falling[4] = {{111, 207, 303, 0}, {91, 207, 303, 0}, {91, 197, 303, 0}, {111, 197, 303, 0}};
+    for (uint32_t v = 0; v < 4; v++) {
+        EXPECT_EQ(vertex(half + 16 * v), falling[v]) << v;
+        EXPECT_EQ(read_u32(half + 16 * v + 12), 0x11223300 + v) << "the template's colours";
+        EXPECT_EQ(read_u32(block + 16 * v + 12), 0x11223300 + v) << "both halves filled";
+    }
+    // Rising: no sway; the block is kept and the other half left alone.
+    game::write_vec3(rdram, sprite + ft::velocity, {0, 1, 0});
+    write_u8(game::frame_parity, 1);
+    write_u32(block + 12, 0x55555555);
+    EXPECT_EQ(U32(call(game::flutter_sprite_vertices, sprite, 2u)), block);
+    EXPECT_EQ(vertex(block), (std::vector<int>{110, 205, 300, 0}));
+    EXPECT_EQ(read_u32(block + 12), 0x55555555u) << "not copied again";
+    EXPECT_EQ(vertex(block + 64), falling[0]);
+}
+
 TEST_F(Flutter, ASpriteSwaysOnlyWhileItFalls) {
     constexpr vaddr sprite = 0x80590000;
     namespace ft = game::flutter_tail;
@@ -422,6 +514,24 @@ TEST_F(Flashes, TwoLitFramesPlayOneSoundAndTellTheLightsOnce) {
         levels.push_back(level);
     }
     EXPECT_EQ(levels, (std::vector<int32_t>{126, 189, 252, 63, 126}));
+}
+
+// From 330 ticks up the level eases towards full by the game-data factor
+// (0.5 here); from 300 down to 60 it falls from 1.0 to 0.25 with the
+// countdown. The sound and the lights' message carry their fixed words.
+TEST_F(Flashes, EaseInThenFallWithTheCountdown) {
+    write_u8(controller + 0x13, 12);
+    const struct {
+        int32_t countdown, stored, level;
+    } rows[] = {{400, 0, 127}, {400, 127, 191}, {330, 255, 255}, {299, 0, 254}, {180, 0, 159}, {60, 255, 63}};
+    for (const auto& r : rows) {
+        frame(r.countdown, r.stored, 1);
+        EXPECT_EQ(game::load(rdram, controller, game::flash_controller::level), r.level) << r.countdown << " " << r.stored;
+    }
+    const auto sound = neighbours.calls_to(game::fn::sound_play).at(0);
+    EXPECT_EQ(sound.words({"volume", "pan", "pitch", "fx"}), (std::vector<uint32_t>{0x7D00, 0x40, 0, 0}));
+    const auto told = neighbours.calls_to(game::fn::light_controllers_message).at(0);
+    EXPECT_EQ(told.words({"type", "message", "value"}), (std::vector<uint32_t>{17, 0x40, 0}));
 }
 
 class RayLights : public AmbientEffects {

@@ -113,6 +113,38 @@ TEST_F(ClassBeam, TheQuadFacesTheCameraAndRepeatsAlongTheLength) {
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 0x13u) << "no view tint";
 }
 
+// A view whose camera has bit 0 of +0x5F0 takes its own two colours (the
+// tables hold three bytes per view) and combine 0x1E; the render words are
+// the same for every view.
+TEST_F(ClassBeam, ATintedViewTakesItsOwnColours) {
+    const vaddr camera = cameras + game::camera_record::size;
+    write_u32(camera + game::camera_record::condition_flags.offset, 0x11);
+    game::write_vec3(rdram, camera + game::camera_record::eye.offset, {0, 0, 0});
+    for (uint32_t i = 0; i < 6; i++) {
+        write_u8(bd::env_colours + i, static_cast<uint8_t>(0x10 + i));
+        write_u8(bd::prim_colours + i, static_cast<uint8_t>(0x20 + i));
+    }
+    write_u32(0x800D2C9C, 0x00004000);
+    write_u32(bd::render_mode_a, 0x00000050);
+    write_u32(bd::render_mode_b, 0x0C180000);
+    make({0, 0, -100}, {100, 0, -100});
+    write_u8(game::frame_parity, 0);
+    call(game::beam_draw, dl, beam, 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_env_color).at(0).words({"r", "g", "b", "a"}),
+              (std::vector<uint32_t>{0x13, 0x14, 0x15, 255}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color).at(0).words({"min_level", "fraction", "r", "g", "b", "a"}),
+              (std::vector<uint32_t>{0xF2, 0, 0x23, 0x24, 0x25, 255}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 0x1Eu);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).words({"high", "low"}),
+              (std::vector<uint32_t>{0x00086CA0, 0x0C180050}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
+              (std::vector<uint32_t>{1, 0x600}));
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(texture.address("sprite_header"), bd::texture);
+    EXPECT_EQ(texture.words({"frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind", "retention"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 54, 0, 3}));
+}
+
 TEST_F(ClassBeam, NoLengthOrAnEndOnViewCollapsesTheQuad) {
     struct Case {
         Vec3 a, b;
@@ -329,6 +361,37 @@ TEST_F(BodyBurst, WhilePosedItThrowsOnePuffPerWholeUnit) {
     EXPECT_EQ(first.u32("lifetime"), 50u) << "life 30 + 20";
     EXPECT_EQ(first.u32("alpha"), 255u) << "alpha 100 + 155";
     EXPECT_EQ(draws->order().substr(0, 10), "RUUURRUURU") << "rate, then yaw, pitches, speed, size, life, alpha, scale";
+}
+
+// The words after the position: the launch along the same yaw at pitch
+// u % 54 - 56 and the speed from its floats, the size from its floats, the
+// scale 48 + 50 u, the fixed words, the floor contact and the object's tag
+// and group.
+TEST_F(BodyBurst, APuffFliesOutAlongItsYawWithTheDrawnSizeAndScale) {
+    write_f32(game::body_burst_data::speed_base, 4.0f);
+    write_f32(game::body_burst_data::speed_range, 8.0f);
+    write_f32(game::body_burst_data::size_base, 3.0f);
+    write_f32(game::body_burst_data::size_range, 2.0f);
+    write_f32(game::body_burst_data::rate_base, 1.5f);
+    write_u8(object + 0x0C, 0x21);
+    write_u8(object + 0x01, 3);
+    Vec3 launched{};
+    neighbours.fake(game::fn::drop_effect_create, [&](uint8_t* r, recomp_context*) {
+        launched = game::read_vec3(r, neighbours.last(game::fn::drop_effect_create).address("velocity"));
+    });
+    draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f});  // rate, speed, size, scale
+    draws->script_u32({64, 10, 3, 20, 155});         // yaw 64, pitches -54 and -53
+    call(game::char_body_burst_update, object);
+    ASSERT_EQ(neighbours.count(game::fn::drop_effect_create), 1u);
+    const auto puff = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    constexpr vaddr out = 0x80571000;
+    call(game::dir_from_angles, 64u, static_cast<uint32_t>(3 - 56), game::float_bits(0.5f * 8.0f + 4.0f), out);
+    EXPECT_EQ(xyz(launched), xyz(game::read_vec3(rdram, out)));
+    EXPECT_EQ(puff.f32("acceleration"), 0.25f * 2.0f + 3.0f) << "the drawn size";
+    EXPECT_EQ(puff.f32("size"), 0.5f * 50.0f + 48.0f) << "the drawn scale";
+    EXPECT_EQ(puff.words({"callback", "splat_scale", "splash_scale", "lit", "wobble", "bounce", "tag", "group"}),
+              (std::vector<uint32_t>{1, game::float_bits(1.0f), game::float_bits(1.0f), 0, 1, 0, 0x21, 3}));
+    EXPECT_NE(puff.address("contact"), 0u);
 }
 
 TEST_F(BodyBurst, UnposedOwnersOweNothingAndStrangersChangeNothing) {
