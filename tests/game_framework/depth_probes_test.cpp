@@ -207,6 +207,11 @@ TEST_F(DepthProbes, AVisiblePointCallsBackWithItsColourTwoFramesLater) {
     EXPECT_EQ(state(0), 1);
     EXPECT_EQ(read_u16(pd::depth_cells), pd::not_copied);
     EXPECT_EQ(static_cast<int32_t>(read_u32(pd::expected_depths)), 1000);
+    const auto projected = neighbours.calls_to(game::fn::view_project_point);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(std::vector<float>({projected[0].f32("x"), projected[0].f32("y"), projected[0].f32("z")}),
+              (std::vector<float>{0.0f, 5.0f, 6.0f}))
+        << "the requested point, projected into view " << projected[0].u32("viewport");
     const auto copy = neighbours.calls_to(game::fn::screen_pixels_sample);
     ASSERT_EQ(copy.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>({copy[0].u32("x"), copy[0].u32("y"), copy[0].address("depth"), copy[0].address("colour"), copy[0].u32("view")}),

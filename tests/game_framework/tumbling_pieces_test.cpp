@@ -126,6 +126,9 @@ TEST_F(TumblingPieces, DrawingTracksViewsAndSharesTextureAndAlpha) {
     }
     EXPECT_EQ(read_u32(end - 8), 0xDE000000u);
     EXPECT_EQ(read_u32(end - 4), piece_model);
+    // The matrix's whole parts of its last row: the piece's place.
+    EXPECT_EQ(std::vector<int16_t>({s16(a + 0x10 + 24), s16(a + 0x10 + 26), s16(a + 0x10 + 28)}),
+              (std::vector<int16_t>{100, 200, 300}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u);
     // The same texture and alpha again: a matrix and the model only.
     end = draw(b);

@@ -417,6 +417,11 @@ TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
     write_f32(o + cr::speed, 30.0f);
     update();
     EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 1u) << "out of reach: the call goes on";
+    const auto caught = neighbours.calls_to(game::fn::char_catch_target);
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_EQ(caught[0].f32("reach"), 50.0f);
+    EXPECT_EQ(caught[0].words({"hold_word", "hold_bits", "hide", "move", "cooldown", "hold", "no_height_test", "voice"}),
+              (std::vector<uint32_t>{23, 4, 0, 5, 0, 0, 0, 0}));
     neighbours.clear_calls();
     takes_hold = true;
     update();

@@ -219,14 +219,14 @@ TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
     write_f32(game::floor_splat_data::piece_tail, 0.25f);
     write_f32(c_ + 0x180, 20.0f);
     floor_ = -150.0f;  // within 100 above and 200 below the stored floor
-    draws->script_u32({85, 250, 61});
+    draws->script_u32({96, 250, 61});
     draws->script_unit({1.0f});
     call(game::type_death_floor_splat, c_);
     ASSERT_EQ(calls(game::fn::splat_random_on_surface), 1u);
     const auto& m = captured(game::fn::splat_random_on_surface)[0];
     EXPECT_EQ(m.arg_float(0), 249.0f);
     EXPECT_EQ(m.f12, 249.0f) << "the splat reads its size from f12";
-    EXPECT_EQ(m.u32("byte_10"), 255u);
+    EXPECT_EQ(m.words({"byte_10", "tag"}), (std::vector<uint32_t>{180, 255})) << "170 + 96 % 86, untagged";
     EXPECT_EQ(read_u16(m.address("triangle")), 1);  // the contact's triangle
     EXPECT_EQ(m.real(0), 100.0f);
     EXPECT_EQ(m.real(4), -150.0f);

@@ -1069,8 +1069,8 @@ protected:
             c->r2 = 1;
         });
     }
-    void fire(uint32_t impact_flash, uint32_t sound = 0) {
-        vec(points, 0, 0, 0);
+    void fire(uint32_t impact_flash, uint32_t sound = 0, std::array<float, 3> start = {0, 0, 0}) {
+        vec(points, start[0], start[1], start[2]);
         vec(points + 12, 0, 0, -2);
         const auto f = float_bits;
         game::call(rdram, &ctx, game::tracer_shot_fire, points, points + 12, 0u, 0u, 0u, 0u, f(100.0f), f(0.01f),
@@ -1101,12 +1101,14 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
     trace(600.0f, 0.01f, 3.0f);
     write_f32(frame_time, 4.0f);
     neighbours.fake(fn::sound_play_3d, 0x77u);
-    fire(0, 807);
+    fire(0, 807, {15.0f, 25.0f, 0.0f});
     EXPECT_EQ(read_u8(particle + 0x170 + tss::flags) & 1, 1) << "beyond 150 the ring is forced on";
     EXPECT_EQ(read_f32(particle + 0x170 + tss::time_left), 6.0f);
     EXPECT_EQ(read_u8(particle + 0x10 + 0x61), 19);
     EXPECT_EQ(read_f32(particle + 0x44 + 8), -100.0f) << "velocity = unit direction x speed";
-    EXPECT_EQ(made(fn::sound_play_3d).at(0).u32("id"), 807u);
+    EXPECT_EQ(made(fn::sound_play_3d).at(0).words({"id", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{807, 15, 25, 0, 1000, 2000}))
+        << "heard from the shot's start";
     EXPECT_EQ(update(), 1);
     EXPECT_EQ(z(), -400.0f);
     EXPECT_EQ(update(), 0);

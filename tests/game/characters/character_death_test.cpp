@@ -146,10 +146,15 @@ TEST_F(CharacterDeath, WhenADeathHappensAndWhatItLeaves) {
     EXPECT_EQ(calls_to(game::fn::char_start_knockback).size(), 0u);
 
     const vaddr c = dead(df::raised_effect | df::at_once);
+    game::store(rdram, c, cr::pos[0], -30.7f);
     game::store(rdram, c, cr::pos[1], 10.0f);
+    game::store(rdram, c, cr::pos[2], 80.9f);
     check(c);
     ASSERT_EQ(calls(game::fn::effect_class13_create), 1u);
-    EXPECT_EQ(calls_to(game::fn::effect_class13_create)[0].u32("y"), 60u) << "50 above the body";
+    const auto raised = calls_to(game::fn::effect_class13_create)[0];
+    EXPECT_EQ(raised.words({"x", "y", "z", "tag", "group"}), (std::vector<uint32_t>{static_cast<uint32_t>(-30), 60, 80, 255, 0}))
+        << "50 above the body, in whole units";
+    EXPECT_EQ(raised.f32("scale"), 0.5f);
 }
 
 TEST_F(CharacterDeath, ALingeringBodyCountsDownStrictlyAndStaysWhileItHasAModel) {

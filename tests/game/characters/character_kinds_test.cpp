@@ -842,9 +842,25 @@ TEST_F(Projectiles, ATrackProjectileEndsWithABurstOrAnImpactAlongItsLastMove) {
     set(shot, cr::path_step, -1);
     fake_all(game::fn::racer_find_nearest_along);
     write_u8(kd::track_stop, 1);
+    std::vector<std::vector<float>> impact;  // the point and the direction the impact was handed
+    neighbours.fake(game::fn::shot_impact_surface, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall hit = neighbours.last(game::fn::shot_impact_surface);
+        for (const char* v : {"position", "direction"}) {
+            const vaddr at = hit.address(v);
+            impact.push_back({read_f32(at), read_f32(at + 4), read_f32(at + 8)});
+        }
+    });
+    set(shot, cr::pos[0], 30.0f);
+    set(shot, cr::pos[1], 4.0f);
+    set(shot, cr::pos[2], 50.0f);
     set(shot, cr::prev_pos[0], -10.0f);
+    set(shot, cr::prev_pos[1], 1.0f);
+    set(shot, cr::prev_pos[2], 20.0f);
     update();
     EXPECT_EQ(neighbours.count(game::fn::shot_impact_surface), 1u);
+    const std::vector<float> at = {get(shot, cr::pos[0]), get(shot, cr::pos[1]), get(shot, cr::pos[2])};
+    EXPECT_EQ(impact, (std::vector<std::vector<float>>{at, {at[0] + 10.0f, at[1] - 1.0f, at[2] - 20.0f}}))
+        << "at the shot, along its last move";
     EXPECT_EQ(neighbours.count(game::fn::path_mover_stop), 1u);
     EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{shot, 1}}));
 

@@ -140,6 +140,8 @@ TEST_F(LandingTest, BouncingEffectsStayAndComeToRest) {
 TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
     write_bytes(ld::material_colours + 3 * 4, {11, 22, 33});
     write_f32(position, 1.0f);
+    write_f32(position + 4, 2.0f);
+    write_f32(position + 8, 3.0f);
     std::vector<uint8_t> decal_template;
     const auto maker = [&](const auto& routine) {
         neighbours.fake(routine, [&](uint8_t*, recomp_context*) {
@@ -153,8 +155,8 @@ TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
     EXPECT_EQ(draws->order(), "") << "a free decal draws nothing";
     const auto flat = neighbours.calls_to(game::fn::decal_create_flat).at(0);
     EXPECT_EQ(test::declared_words(flat, 4, 14),
-              (std::vector<uint32_t>{game::float_bits(1.0f), 0, 0, game::float_bits(5.0f), game::float_bits(5.0f), 0, 0,
-                                     0, 0xFE, 3}));
+              (std::vector<uint32_t>{game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
+                                     game::float_bits(5.0f), game::float_bits(5.0f), 0, 0, 0, 0xFE, 3}));
     const std::vector<uint8_t> expected = {0, 6, 0x7B, 2, 1, 0x2C, 56, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0xAA, 255, 11, 22,
                                            33, 255, 0, 6, 0, 0x44, 0, 1, 0, 0, 0, 0, 255, 0, 0, 1, 0, 255, 0, 0};
     EXPECT_EQ(decal_template, expected);
@@ -163,6 +165,9 @@ TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
     call(game::splat_scatter, 4u, game::float_bits(5.0f), 0x1AAu, triangle, position, 0x1FEu, 3u);
     const auto fitted = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
     EXPECT_EQ(fitted.address("packed"), triangle);
+    EXPECT_EQ(std::vector<float>({fitted.f32("x"), fitted.f32("y"), fitted.f32("z"), fitted.f32("half_width"),
+                                  fitted.f32("half_length")}),
+              (std::vector<float>{1.0f, 2.0f, 3.0f, 5.0f, 5.0f}));
     EXPECT_EQ(fitted.u32("angle"), 0x34u) << "rotation";
     EXPECT_EQ(fitted.u32("flip"), 1u) << "mirror bits";
 }

@@ -1126,6 +1126,12 @@ TEST_F(CameraOverlays, EveryModeRemovesTheOldSetFirstThenStartsItsOwn) {
     ASSERT_EQ(scripted.size(), 1u);
     EXPECT_EQ(scripted[0].words({"hide", "tag", "group"}), (std::vector<uint32_t>{1, 0xFF, 1}));
     EXPECT_EQ(static_cast<int8_t>(scripted[0].u32("record")), -1);
+    // Mode 27's gauges (twice outside the scripted room): sub-kind 1, hidden in cutscenes, no record, untagged.
+    for (const auto& gauges : neighbours.calls_to(game::fn::camera_overlay_side_gauges)) {
+        EXPECT_EQ(gauges.words({"sub_kind", "hide", "tag"}), (std::vector<uint32_t>{1, 1, 0xFF}));
+        EXPECT_EQ(static_cast<int8_t>(gauges.u32("record")), -1);
+    }
+    EXPECT_EQ(neighbours.count(game::fn::camera_overlay_side_gauges), 3u);
 }
 
 TEST_F(CameraOverlays, AnOwnerOfTheGunTypesForcesTheMode27SetAndNobodyFollowedStartsNothing) {

@@ -1112,10 +1112,12 @@ TEST_F(AfterImagePoses, SceneryGhostsLendTheirAlphaAndGiveItBack) {
     const vaddr r = list(1)[0];
     game::store(rdram, r, ar::valid, 2);
     game::store(rdram, r, ar::alpha, 128);
-    call(game::dbobj_afterimage_draw, dl, r, 0u);
+    call(game::dbobj_afterimage_draw, dl, r, 3u);
     EXPECT_EQ(alphas, (std::vector<uint32_t>{48, 64}));
     EXPECT_EQ(read_u8(carrier + game::dbobj::opacity), 200u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::dbobj_draw)[1].address("matrix"), game::load(rdram, r, ar::buffer) + 64);
+    const auto drawn = neighbours.calls_to(game::fn::dbobj_draw);
+    EXPECT_EQ(drawn[1].address("matrix"), game::load(rdram, r, ar::buffer) + 64);
+    for (const auto& d : drawn) EXPECT_EQ(d.words({"view", "pass"}), (std::vector<uint32_t>{3, 0})) << "in the caller's view";
 }
 
 } // namespace character_effects_test

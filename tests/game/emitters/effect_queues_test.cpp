@@ -599,7 +599,8 @@ TEST_F(EffectQueues, MarkerTrailsLeaveAtTheirYawAndFollowMessages) {
     const vaddr m = U32(call(game::func_1518BA90, c, 0xFFu, 0u));
     ASSERT_NE(m, 0u);
     float vx = 0, vz = 0;
-    uint32_t tail = 0, mode = 0;
+    uint32_t tail = 0;
+    std::vector<uint32_t> routines;
     uint8_t shade = 0;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* r, recomp_context* x) {
         const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
@@ -607,7 +608,7 @@ TEST_F(EffectQueues, MarkerTrailsLeaveAtTheirYawAndFollowMessages) {
         vz = game::read_f32(r, received.address("header") + 12);
         shade = game::read_u8(r, received.address("header") + 0x1A);
         tail = received.u32("extra");
-        mode = received.u32("first_routine");
+        routines = received.words({"first_routine", "second_routine", "end_routine", "floor_routine", "water_routine"});
         game::write_u32(r, MarkerParts::chunk + 0x98, MarkerParts::motion);
         x->r2 = MarkerParts::chunk;
     });
@@ -615,7 +616,7 @@ TEST_F(EffectQueues, MarkerTrailsLeaveAtTheirYawAndFollowMessages) {
     draws->script_u32({111, 0, 2, 0});
     draws->script_unit({0.0f, 0.0f});
     call(game::char_marker_update, m);
-    EXPECT_EQ(mode, 5u);
+    EXPECT_EQ(routines, (std::vector<uint32_t>{5, 1, 0, 2, 1})) << "the trail's mode, then the fixed routines";
     EXPECT_EQ(tail, 12u * 5 + 8);
     EXPECT_EQ(shade, 127);
     const auto sine = [&](uint32_t a) {

@@ -290,6 +290,11 @@ TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
     }
     EXPECT_EQ(count(game::fn::sprite_follow_spawn), 1u);
     EXPECT_EQ(count(game::fn::follow_sprite_companion), 1u);
+    // The two muzzle points: the sprite offsets through the joints' muzzle matrix.
+    const auto placed = calls_to(game::fn::joint_points_to_world).at(0);
+    EXPECT_EQ(placed.address("matrix"), 0x80680000u + 0x240);
+    EXPECT_EQ(std::vector<uint32_t>({read_u32(placed.address("offsets")), read_u32(placed.address("offsets") + 4), placed.u32("count")}),
+              (std::vector<uint32_t>{bd::sprite_offsets, bd::sprite_offsets + 12, 2}));
     const auto lights = calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 1u) << "only the muzzle's own light";
     EXPECT_LE(lights[0].u32("strength"), 15u);

@@ -156,10 +156,20 @@ TEST_F(Controllers, DemoPlaybackReplacesPlayerZerosGameInputOnly) {
 TEST_F(Controllers, StartUpRetriesAndFindsRumblePaks) {
     int inits = 0;
     std::vector<std::string> order;
+    // Only the last try finds the controllers: ports 0, 1 and 3, port 3
+    // reporting an error.
     neighbours.fake(game::fn::controller_init_recomp, [&](uint8_t* mem, recomp_context* c) {
         order.push_back("init");
-        game::write_u8(mem, U32(c->r5), 0b1011);  // ports 0, 1, 3
-        c->r2 = ++inits < 3 ? 1 : 0;
+        const test::DeclaredCall received = neighbours.last(game::fn::controller_init_recomp);
+        const bool found = ++inits == 3;
+        const vaddr records = received.address("status");
+        for (uint32_t port : {0u, 1u}) {
+            game::write_u16(mem, records + 4 * port, found ? 0x0005 : 0);
+            game::write_u8(mem, records + 4 * port + 2, found ? 1 : 0);
+        }
+        game::write_u8(mem, records + 12 + 3, found ? 0x08 : 0);
+        game::write_u8(mem, received.address("pattern"), found ? 0b1011 : 0);
+        c->r2 = found ? 0 : 1;
     });
     test::HookRecorder si(game::hooks::ensure_si_message_queue, [&](uint8_t*, recomp_context*) { order.push_back("si"); });
     std::vector<uint32_t> queried;
@@ -167,11 +177,6 @@ TEST_F(Controllers, StartUpRetriesAndFindsRumblePaks) {
         queried.push_back(U32(c->r6));
         c->r2 = U32(c->r6) == 1 ? 10 : 0;
     });
-    write_u16(status + 0, 0x0005);
-    write_u8(status + 2, 1);
-    write_u16(status + 4, 0x0005);
-    write_u8(status + 6, 1);
-    write_u8(status + 12 + 3, 0x08);  // port 3 reports an error
     write_u8(rumble_present + 2, 1);
     write_u16(injected, 7);
     call(game::controller_start);
@@ -185,7 +190,7 @@ TEST_F(Controllers, StartUpRetriesAndFindsRumblePaks) {
     EXPECT_EQ(read_f32(rumble_period + 4), 2.0f);
     EXPECT_EQ(read_u16(injected), 0u);
     EXPECT_EQ(read_u8(controllers_started), 1);
-    EXPECT_EQ(neighbours.calls_to(game::fn::motor_init_recomp)[0].address("pack"), motor_records + 104);
+    EXPECT_EQ(neighbours.calls_to(game::fn::motor_init_recomp).at(0).address("pack"), motor_records + 104);
 }
 
 TEST_F(Controllers, QueueSetUpFillsThePadTable) {

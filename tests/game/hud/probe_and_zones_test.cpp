@@ -103,6 +103,7 @@ TEST_F(CharacterProbe, SetsInTheirOrder) {
         write_u8(sweep_mode, 1);
         write_f32(sweep_contacts, 5.0f);
         EXPECT_EQ(probe(r.ledges), r.contacts);
+        EXPECT_EQ(read_f32(probe_height), 120.0f) << "the body's 100 and the probe's 20 above its feet";
         EXPECT_EQ(log, r.log);
         EXPECT_EQ(selected, 0);
         EXPECT_EQ(read_u8(sweep_mode), 1) << "the caller's sweep mode is given back";

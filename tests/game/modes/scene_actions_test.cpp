@@ -7,6 +7,7 @@
 
 #include "game/audio/music_tracks.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block1/room_command_effects.h"
 #include "game/behaviours/block3/gunfire.h"
 #include "game/characters/anim_state.h"
 #include "game/chardraw/attachments.h"
@@ -687,6 +688,26 @@ TEST_F(SceneActions, AStrafingFireStartsAtTheRaisedStatePositionInWholeUnits) {
     EXPECT_EQ(fire.f32("source_z"), 33.9f);
     EXPECT_EQ(fire.address("vector_target"), state_of(0));
     EXPECT_EQ(fire.u32("life"), 30u);
+}
+
+// Command 26 with +4 = 1 runs a lit line from the track's first path key to
+// the track state's position raised by the state's height.
+TEST_F(SceneActions, ALitLineRunsFromThePathKeyToTheRaisedStatePosition) {
+    std::vector<std::vector<float>> ends;
+    neighbours.fake(game::fn::type_spawn_lit_effect, [&](uint8_t*, recomp_context*) {
+        const auto received = neighbours.last(game::fn::type_spawn_lit_effect);
+        for (const char* end : {"a", "b"}) {
+            const vaddr at = received.address(end);
+            ends.push_back({read_f32(at), read_f32(at + 4), read_f32(at + 8)});
+        }
+    });
+    run({command(26, 1)}, 2, [&] {
+        const vaddr s = state_of(0);
+        for (auto [at, v] : {std::pair{0u, 100.75f}, {4u, -20.5f}, {8u, 33.9f}, {0x38u, 7.25f}}) write_f32(s + at, v);
+    });
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0], (std::vector<float>{10.0f, 20.0f, 30.0f})) << "from the path key";
+    EXPECT_EQ(ends[1], (std::vector<float>{100.75f, -13.25f, 33.9f})) << "to the state's position, raised";
 }
 
 // Command 95's hook debris breaks a record that holds the subject's point,

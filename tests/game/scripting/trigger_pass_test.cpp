@@ -87,7 +87,9 @@ TEST_F(TriggerPass, NarrowingTreatsBoxFacesAsOutsideAndNeverPrunesGates) {
     put(0, 500, 5, 3);
     trigger(0);
     ASSERT_EQ(neighbours.count(game::fn::player_trigger_set), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::player_trigger_set)[0].u32("kind"), 6u);
+    const auto set = neighbours.calls_to(game::fn::player_trigger_set)[0];
+    EXPECT_EQ(std::vector<uint32_t>({set.address("character"), set.address("entity"), set.u32("which"), set.u32("kind")}),
+              (std::vector<uint32_t>{character(0), t[1], 1, 6}));
     EXPECT_TRUE(mask_has(0, 1));
     EXPECT_FALSE(mask_has(0, 0));
 }

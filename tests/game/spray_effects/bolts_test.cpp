@@ -384,6 +384,28 @@ TEST_F(BoltDraw, ACameraOnTheBoltsLineGivesNoWidth) {
     }
 }
 
+// The side is square to the line from the bolt's nearest point to the eye:
+// beyond the first end that point is the first end itself, and an eye
+// low beside it turns the ribbon nearly upright.
+TEST_F(BoltDraw, TheSideIsSquareToTheLineFromTheNearestPointOfTheBolt) {
+    write_u8(frame_parity, 0);
+    plain_block(2);
+    const vaddr b = create();
+    game::write_vec3(rdram, point(b, 0) + bo::world, {0.0f, 100.0f, 0.0f});
+    game::write_vec3(rdram, point(b, 1) + bo::world, {100.0f, 100.0f, 0.0f});
+    game::write_vec3(rdram, eye, {-50.0f, 50.0f, 10.0f});
+    test::GuardedScratch guard(rdram, b + bo::scratch_slots.offset, 0, scratch, bo::scratch_bytes(2), 0);
+    call(game::bolt_draw, list, b, 0u);
+    ASSERT_TRUE(guard.intact());
+    // (0, 1, 5) scaled to the half width 4: z +-3.92, y +-0.78.
+    for (uint32_t i = 0; i < 4; i++) {
+        const Vertex v = vertex(guard.current() + 16 * i);
+        EXPECT_GE(std::abs(v.z), 3) << i;
+        EXPECT_LE(std::abs(v.y - 100), 1) << i;
+    }
+    EXPECT_EQ(vertex(guard.current()).z, -vertex(guard.current() + 16).z);
+}
+
 TEST_F(BoltDraw, RenderStateGoesThroughTheCacheInOrderWithOneSyncFlag) {
     test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
                                 game::fn::rs_set_env_color, game::fn::rs_set_combine, game::fn::rs_set_othermode);

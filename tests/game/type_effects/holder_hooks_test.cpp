@@ -430,6 +430,7 @@ TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
     const auto l = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
     EXPECT_EQ(l.address("contact"), 0x805B1000u) << "the ring's FloorContact";
     EXPECT_EQ(l.u32("group"), 3u) << "the ring's group";
+    EXPECT_EQ(l.words({"setting_f", "tag"}), (std::vector<uint32_t>{0, 9})) << "the ring's tag";
     EXPECT_EQ(neighbours.calls_to(game::fn::drop_effect_create).at(0).u32("group"), 3u);
 }
 

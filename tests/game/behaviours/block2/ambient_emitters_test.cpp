@@ -3,7 +3,9 @@
 // sees, helix lives and fades, the crossing gate, floor lights over a gap,
 // falling pieces on a zeroed floor block) and the bad input that must make
 // nothing.
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 
 #include "ambient_fixture.h"
@@ -271,6 +273,34 @@ TEST_F(Emitters, TheGateAnswersOncePerOpenAndBadCrossingDataMakesNothing) {
         call(game::view_crossing_emitter_update, o);
         EXPECT_EQ(made_by(game::fn::particle_spawn.address), 0u);
         EXPECT_EQ(draws->order(), "");
+    }
+}
+
+// A crossing runs between two points 21 byte angles either side of the
+// camera's heading, at the drawn radius round the eye: x takes the sine,
+// z the cosine.
+TEST_F(Emitters, ACrossingRunsBetweenPointsEitherSideOfTheHeading) {
+    const vaddr o = emitter();
+    write_u32(o + 0x28, 0x8059E000);
+    write_u8(o + 0x30, 0xFF);
+    write_f32(o + 0x2C, 1.5f);
+    game::write_vec3(rdram, eye, {1000.0f, 50.0f, -2000.0f});
+    std::vector<game::Vec3> ends;
+    neighbours.fake(game::fn::helix_particle_spawn, [&](uint8_t* r, recomp_context*) {
+        const auto received = neighbours.last(game::fn::helix_particle_spawn);
+        ends = {game::read_vec3(r, received.address("start")), game::read_vec3(r, received.address("end"))};
+    });
+    // Rate, then each point's radius and height; the order kept, item 0.
+    draws->script_unit({0.0f, 0.0f, 0.5f, 0.0f, 0.25f});
+    draws->script_u32({0, 0});
+    call(game::view_crossing_emitter_update, o);
+    ASSERT_EQ(ends.size(), 2u);
+    const double turn = 21 * std::numbers::pi / 128, across = 254 * std::sin(turn), ahead = 254 * std::cos(turn);
+    const struct { double x, y, z; } want[] = {{1000 + across, 50 - 27, -2000 + ahead}, {1000 - across, 50 - 80, -2000 + ahead}};
+    for (size_t i = 0; i < 2; i++) {
+        EXPECT_NEAR(ends[i].x, want[i].x, 0.01) << i;
+        EXPECT_NEAR(ends[i].y, want[i].y, 0.01) << i;
+        EXPECT_NEAR(ends[i].z, want[i].z, 0.01) << i;
     }
 }
 
