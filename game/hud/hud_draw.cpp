@@ -9,6 +9,7 @@
 #include "game/hud/external_routines.h"
 #include "game/hud/hud_meters.h"
 #include "game/hud/sprites.h"
+#include "game/hud/trig.h"
 #include "game/hud/time_displays.h"
 #include "game/menus/screen_rects.h"
 #include "game/kit.h"
@@ -148,12 +149,6 @@ int8_t layer_of(uint8_t* rdram, recomp_context* ctx, float y) {
     return static_cast<int8_t>(fn::marker_layer_of_height(rdram, ctx, y));
 }
 
-float turn(uint8_t* rdram, recomp_context* ctx, vaddr routine, float a) {
-    ctx->f12.fl = a;
-    call_address(rdram, ctx, routine);
-    return ctx->f0.fl;
-}
-
 void blip_rect(DisplayListWriter& out, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     clipped_texture_rectangle(out, x0, y0, x1, y1, 0, 0, 1024, 1024);
 }
@@ -258,8 +253,8 @@ RECOMP_FUNC void hud_radar_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(0xFB000000, 0xFF0000FF);
         const vaddr camera = read_u32(rdram, hr::camera_records) + 2464 * player;
         const float a = read_f32(rdram, camera + 0x37C) * read_f32(rdram, hr::turn_to_radians);
-        r.sin = turn(rdram, ctx, 0x15047D60, a);
-        r.cos = turn(rdram, ctx, 0x15047C00, a);
+        r.sin = fn::sinf(rdram, ctx, a);
+        r.cos = fn::cosf(rdram, ctx, a);
         draw_blips(rdram, ctx, out, r, player);
     }
     ctx->r2 = reg_of(out.position());

@@ -200,6 +200,27 @@ TEST_F(FloorQueries, CeilingsMirrorTheFloorRules) {
     EXPECT_EQ(height_of(c), 300.0f);
 }
 
+TEST_F(FloorQueries, ACeilingOnACharacterMeshIsInRangeAsSoonAsItIsChosen) {
+    // Unlike the world's, the mesh ceiling sets the in-range bit with the
+    // hit, even above the limit, and is never solid ground.
+    surface(Where::character, 300);
+    const vaddr c = contact();
+    write_u8(c + fc::flags, fc::solid);
+    write_u32(c + fc::surface, 7);
+    EXPECT_EQ(query(game::ceiling_search_set3, point(0, 100, 0), 250, c), 0);
+    EXPECT_EQ(height_of(c), 300.0f);
+    EXPECT_EQ(triangle_y(c), 300);
+    EXPECT_EQ(flags_of(c), fc::in_range | fc::has_triangle);
+    EXPECT_EQ(source_of(c), fc::character_mesh);
+    EXPECT_EQ(read_u32(c + fc::surface), 0u);
+    EXPECT_EQ(query(game::ceiling_search_set3, point(0, 100, 0), 400, c), 1);
+    // A limit below the point: nothing is searched.
+    write_f32(c + fc::height, 123.0f);
+    EXPECT_EQ(query(game::ceiling_search_set3, point(0, 100, 0), 50, c), 0);
+    EXPECT_EQ(height_of(c), 123.0f);
+    EXPECT_EQ(flags_of(c), fc::has_triangle);
+}
+
 TEST_F(FloorQueries, ContactFromACharactersFloorState) {
     namespace cr = game::character_record;
     const vaddr ch = game::character_of_slot(3);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "game/audio/sound_channels.h"
@@ -229,6 +231,85 @@ TEST_F(HudAir, TheMeterDarkensBetweenSevenTwentyAndTwelveHundredTicks) {
     underwater(90);
     call(game::hud_air_meter_update);
     EXPECT_EQ(read_u8(hs::air_meter + air::active), 0u);
+}
+
+TEST_F(HudAir, TheMeterIsDrawnTranslucentOrOpaqueWithTheTexturesItNames) {
+    plant_air_model();
+    const vaddr m = hs::air_meter;
+    const uint16_t ids[4] = {31, 0, 33, 34};  // the second segment is left as it was
+    for (uint32_t i = 0; i < 4; i++) write_u16(m + air::images + 2 * i, ids[i]);
+    write_u8(m + air::active, 0);
+    EXPECT_EQ(U32(call(game::hud_air_meter_draw, list)), list) << "a meter not shown writes nothing";
+    struct Case {
+        uint8_t alpha;
+        uint32_t render_mode;
+    };
+    for (const Case& c : {Case{200, 0x80083440}, Case{255, 0x800835C0}}) {
+        write_u8(m + air::active, c.alpha);
+        std::vector<test::Words> segments;
+        uint32_t env = 0;
+        for (const test::Words& w : commands(U32(call(game::hud_air_meter_draw, list)))) {
+            if ((w.w0 & 0xFFFF0000) == 0xDB060000) segments.push_back(w);
+            if (w.w0 == 0xFB000000) env = w.w1;
+        }
+        const vaddr matrix = m + 64 * read_u8(hs::frame_parity);
+        const vaddr vertices = read_u32(m + air::vertices + 4 * read_u8(hs::frame_parity));
+        EXPECT_EQ(segments, (std::vector<test::Words>{{0xDB060020, c.render_mode},
+                                                      {0xDB06000C, matrix},
+                                                      {0xDB060004, vertices},
+                                                      {0xDB060018, 0x80100000 + 0x10 * 31},
+                                                      {0xDB060028, 0x80100000 + 0x10 * 33},
+                                                      {0xDB06002C, 0x80100000 + 0x10 * 34}}))
+            << int{c.alpha};
+        EXPECT_EQ(env, c.alpha);
+    }
+}
+
+TEST_F(HudAir, GrowingAndRisingBubblesAreDrawnBeforeThePoppingOnes) {
+    const vaddr views = 0x80310000;
+    write_u32(game::viewports, views);
+    write_u32(game::current_viewport, 0);
+    namespace vr = game::viewport_record;
+    for (const auto& [offset, value] : {std::pair{vr::scale_x, 1.0f}, {vr::scale_y, 1.0f}, {vr::left, 0.0f},
+                                        {vr::right, 320.0f}, {vr::top, 0.0f}, {vr::bottom, 240.0f}}) {
+        write_f32(views + offset, value);
+    }
+    write_f32(game::draw2d_scale_x, 1.0f);
+    write_f32(game::draw2d_scale_y, 1.0f);
+    test::plant_texture_size_tables(rdram);
+    constexpr vaddr bubble_sprite = 0x800903D4, popped_sprite = 0x80091840;
+    test::SpriteHeader{.image = 7, .width = 16, .height = 16}.write(rdram, bubble_sprite);
+    test::SpriteHeader{.image = 9, .width = 16, .height = 16}.write(rdram, popped_sprite);
+
+    // All free: the three set-up commands and no image asked for.
+    const std::vector<test::Words> setup = {
+        {0xE7000000, 0}, {0xFCFFB5FF, 0xFFFCFE38}, {0xEF102C0F, 0x0C184244}};
+    EXPECT_EQ(commands(U32(call(game::hud_bubbles_draw, list))), setup);
+    EXPECT_TRUE(neighbours.calls_to(game::fn::asset_load_inflate).empty());
+
+    // Record 0 pops, records 1 and 2 rise: the rising ones first, one
+    // texture load a group, the pop counted down by the frame's ticks.
+    write_u32(hs::frame_ticks, 2);
+    const int16_t xs[3] = {40, 100, 200};
+    for (uint32_t i = 0; i < 3; i++) {
+        const vaddr b = bubble(i);
+        write_u8(b + bb::state, i == 0 ? 3 : 2);
+        write_u16(b + bb::x, static_cast<uint16_t>(xs[i]));
+        write_u16(b + bb::y, 60);
+        write_u16(b + bb::size, 4096);
+        write_u16(b + bb::timer, 6);
+    }
+    const std::vector<test::Words> all = commands(U32(call(game::hud_bubbles_draw, list)));
+    EXPECT_TRUE(std::equal(setup.begin(), setup.end(), all.begin()));
+    std::vector<uint32_t> images, lefts;
+    for (const test::Words& w : all) {
+        if (w.w0 >> 24 == 0xFD) images.push_back(w.w1);
+        if (w.w0 >> 24 == 0xE4) lefts.push_back((w.w1 >> 12 & 0xFFF) / 4);
+    }
+    EXPECT_EQ(images, (std::vector<uint32_t>{0x80100000 + 0x10 * 7, 0x80100000 + 0x10 * 9}));
+    EXPECT_EQ(lefts, (std::vector<uint32_t>{100 - 8, 200 - 8, 40 - 8}));
+    EXPECT_EQ(read_u16(bubble(0) + bb::timer), 4u);
+    EXPECT_EQ(read_u16(bubble(1) + bb::timer), 6u) << "a rising bubble's life is the update's";
 }
 
 TEST_F(HudAir, TheBlendBouncesOffTheUpperBound) {

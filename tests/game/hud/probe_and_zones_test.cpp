@@ -294,6 +294,27 @@ TEST_F(TimedZones, BoxTestAgainstThePlayer) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(e + tb::half_height)), -1);
 }
 
+TEST_F(TimedZones, TheAreaAttackStrikesAtTheCentreWithTheHalfLengthAsRadius) {
+    neighbours.fake(game::fn::area_attack_at, 1u);
+    const vaddr e = alloc(-1, 0, 11);
+    write_u16(e + tb::centre[1], static_cast<uint16_t>(-22));
+    write_u16(e + tb::centre[2], 33);
+    write_u16(e + tb::half_length, 77);
+    write_u16(e + tb::half_width, 5);
+    write_u16(e + tb::half_height, 6);
+    EXPECT_EQ(call(game::timed_block_area_attack, e), 0u);
+    const auto attacks = neighbours.calls_to(game::fn::area_attack_at);
+    ASSERT_EQ(attacks.size(), 1u);
+    EXPECT_EQ(attacks[0].f32("x"), 11.0f);
+    EXPECT_EQ(attacks[0].f32("y"), -22.0f);
+    EXPECT_EQ(attacks[0].f32("z"), 33.0f);
+    EXPECT_EQ(attacks[0].u32("number"), 77u);
+    EXPECT_EQ(attacks[0].u32("launcher"), 255u);
+    EXPECT_EQ(attacks[0].u32("heading"), 0u);
+    EXPECT_EQ(attacks[0].u32("link"), 0u);
+    EXPECT_EQ(attacks[0].address("source"), 0u);
+}
+
 TEST_F(TimedZones, PlayerHitsHonourTheirGuards) {
     neighbours.fake(game::fn::char_hit_from_object);
     const vaddr player = game::character_of_slot(0);
