@@ -242,8 +242,9 @@ TEST_F(DrivenCharacters, TheWatcherMarksThePointBehindItAndTurnsAThirdOfTheWay) 
         // units again towards zero: 819.5 -> 819, -1826.75 -> -1826.
         EXPECT_EQ(get(c, cr::type_word), (uint32_t{819} << 16) | static_cast<uint16_t>(-1826)) << row.anim;
         EXPECT_EQ(neighbours.count(game::fn::yaw16_from_delta), row.anim == 15 ? 0u : 1u);
-        if (row.anim != 15)
+        if (row.anim != 15) {
             EXPECT_EQ(args_of(game::fn::yaw16_from_delta, 2), (Calls{{bits(1300.0f - 1000.7f), bits(-2000.6f - -1900.0f)}}));
+        }
         EXPECT_EQ(get(c, cr::yaw), static_cast<uint16_t>(0x3000 + (row.aim - 0x3000) / 3)) << row.anim;
         EXPECT_EQ(get(c, cr::scale_x), 2.0f);
         EXPECT_EQ(get(c, cr::scale_y), 2.0f);

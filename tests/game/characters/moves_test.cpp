@@ -440,7 +440,7 @@ TEST_F(Following, AFollowerClosesOnItsPlaceByAFractionAndTakesItsHeightFromTheOw
         EXPECT_FLOAT_EQ(game::load(rdram, c, cr::lean_angle), r.lean);
         const bool rides = r.owner_kind == 21;
         EXPECT_EQ(game::load(rdram, c, cr::speed), rides ? 0.0f : 9.0f);
-        if (rides) EXPECT_EQ(game::load(rdram, c, cr::yaw), 0x4000) << "faces as its owner";
+        if (rides) { EXPECT_EQ(game::load(rdram, c, cr::yaw), 0x4000) << "faces as its owner"; }
         EXPECT_EQ(game::load(rdram, c, cr::floor_y), 33.0f) << "the owner's floor";
         EXPECT_EQ(game::load(rdram, c, cr::gravity), 4.5f);
         EXPECT_EQ(game::load(rdram, c, cr::speed_y), 0.0f);

@@ -204,7 +204,7 @@ TEST_F(CharacterShadows, ALowLightIsLiftedToTheRaiseHeight) {
         const auto q = slot_light(0);
         EXPECT_FLOAT_EQ(q[1] / q[0], c.rise_per_unit);
         EXPECT_EQ(q[2], 0.0f);
-        if (c.y == 500) EXPECT_EQ(q, (std::array<float, 3>{1000.0f, 500.0f, 0.0f}));
+        if (c.y == 500) { EXPECT_EQ(q, (std::array<float, 3>{1000.0f, 500.0f, 0.0f})); }
     }
 }
 

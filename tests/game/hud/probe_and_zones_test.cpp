@@ -110,7 +110,7 @@ TEST_F(CharacterProbe, SetsInTheirOrder) {
         EXPECT_EQ(read_u8(character + probe_mark), 0);
         EXPECT_EQ(read_f32(sweep_contacts), no_contact);
         EXPECT_EQ(read_f32(sweep_contacts + 4), no_contact);
-        if (!swept.empty()) EXPECT_EQ(swept, (std::vector<float>{10.0f, 20.0f, 30.0f})) << "each sweep at the probe's point";
+        if (!swept.empty()) { EXPECT_EQ(swept, (std::vector<float>{10.0f, 20.0f, 30.0f})) << "each sweep at the probe's point"; }
     }
 }
 

@@ -630,7 +630,7 @@ TEST_F(SceneActions, AnimationBlendsHoldsAndPacesToTheNextRecord) {
             EXPECT_EQ(c.f32("loop"), 0.0f);
         }
         // A new animation starts at rate 1 before it is paced.
-        if (calls.size() == 2) EXPECT_EQ(calls.front().f32("rate"), 1.0f);
+        if (calls.size() == 2) { EXPECT_EQ(calls.front().f32("rate"), 1.0f); }
         EXPECT_EQ(calls.back().f32("rate"), row.rate);
         drop_scene();
     }
@@ -751,7 +751,7 @@ TEST_F(SceneActions, SceneryTracksActOnTheirObject) {
         });
         EXPECT_EQ(taken, std::vector<int>{row.taker});
         if (row.routine != nullptr) expect_call(row.routine, row.args);
-        if (row.global != 0) EXPECT_EQ(read_u32(row.global), row.after);
+        if (row.global != 0) { EXPECT_EQ(read_u32(row.global), row.after); }
         drop_scene();
     }
 }

@@ -366,8 +366,8 @@ TEST_F(PlayerControlStages, WalkingIntoACharacterPushesOrPullsIt) {
         EXPECT_EQ(request(), row.request) << row.what;
         EXPECT_EQ(get(o, cr::turn_step_state), row.request != 0 ? 1 : 0) << row.what;
         // Pushing takes the object's desired speed; a type-52 object hands over its speed.
-        if (row.request == 35) EXPECT_EQ(get(r, cr::speed), 7.0f) << row.what;
-        if (row.request == 24) EXPECT_EQ(get(r, cr::speed), 3.0f) << row.what;
+        if (row.request == 35) { EXPECT_EQ(get(r, cr::speed), 7.0f) << row.what; }
+        if (row.request == 24) { EXPECT_EQ(get(r, cr::speed), 3.0f) << row.what; }
     }
 }
 
