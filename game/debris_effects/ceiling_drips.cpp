@@ -40,8 +40,9 @@ RECOMP_FUNC void ceiling_drip_emitter_update(uint8_t* rdram, recomp_context* ctx
         store(rdram, e, de::accumulator, acc);
         return;
     }
-    const uint32_t views = read_u32(rdram, last_view_index_at);
-    const uint32_t mask = views >= 31 ? 0xFFFFFFFFu : (2u << views) - 1;
+    // Views 0 to the last one in use; none while the index is negative.
+    const int32_t last_view = read_s32(rdram, last_view_index_at);
+    const uint32_t mask = last_view < 0 ? 0u : last_view >= 31 ? 0xFFFFFFFFu : (2u << last_view) - 1;
     const vaddr leaf = load(rdram, e, de::leaf);
     const uint32_t seen = in_ram(leaf, 4) ? read_u16(rdram, leaf + 2) : 0;
     if ((seen & mask) == 0) {

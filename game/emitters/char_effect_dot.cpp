@@ -3,6 +3,7 @@
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/characters/attacks.h"
+#include "game/debris_effects/bound_groups.h"
 #include "game/emitters/attached_emitter.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
@@ -83,12 +84,11 @@ RECOMP_FUNC void char_effect_dot_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_effects_release_notice(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     StackFrame frame(ctx, 0x28);
-    const vaddr data = frame.at(0x18), classes = frame.at(0x20);
+    const vaddr data = frame.at(0x18);
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, in_ram(c, character_size) ? read_u8(rdram, c + char_id) : 0);
-    write_u32(rdram, classes, read_u32(rdram, cd::release_class_b));
-    fn::object_broadcast_classes(rdram, ctx, ptr(classes), 1u, ptr(data), uint32_t{cd::owner_gone});
+    fn::broadcast_class_list_b(rdram, ctx, ptr(data), uint32_t{cd::owner_gone});
     fn::listed_class_broadcast(rdram, ctx, ptr(data), uint32_t{cd::emitters_go});
 }
 

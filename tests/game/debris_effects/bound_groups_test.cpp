@@ -286,6 +286,8 @@ TEST_F(BoundGroups, OwnerWatchersEndOnTheirCodesAndFollowSwaps) {
         {game::owner_watch_message, 0x28, 0, true, true},    {game::owner_watch_message, 0x28, 24, true, true},
         {game::owner_watch_message, 0x28, 24, false, false}, {game::owner_watch_message_b, 0x10, 0, true, true},
         {game::owner_watch_message_b, 0x10, 24, true, false}, {game::owner_watch_message, 0x28, 7, true, false},
+        {game::owner_message_at28, 0x28, 0, true, true},     {game::owner_message_at28, 0x28, 0, false, false},
+        {game::owner_message_at28, 0x28, 24, true, false},
     };
     for (const Case& c : cases) {
         // Owners at +0x10 are listed objects such as groups.
@@ -297,16 +299,18 @@ TEST_F(BoundGroups, OwnerWatchersEndOnTheirCodesAndFollowSwaps) {
         call(c.handler, o, message_data, uint32_t{c.code});
         EXPECT_EQ(class_of(o) == retired, c.ends) << "code " << int{c.code} << " at +" << c.owner_at;
     }
-    const vaddr o = spawn(300, -1, -1, -1, 0, 0, 24);
-    write_u32(o + 0x28, char_b);
-    write_u8(o + 0x2C, 9);
-    write_u32(message_data, char_a);
-    write_u32(message_data + 4, char_b);
-    write_u8(message_data + 8, 7);
-    write_u8(message_data + 9, 9);
-    call(game::owner_watch_message, o, message_data, 45u);
-    EXPECT_EQ(read_u32(o + 0x28), char_a);
-    EXPECT_EQ(read_u8(o + 0x2C), 7u);
+    for (recomp_func_t* handler : {game::owner_watch_message, game::owner_message_at28}) {
+        const vaddr o = spawn(300, -1, -1, -1, 0, 0, 24);
+        write_u32(o + 0x28, char_b);
+        write_u8(o + 0x2C, 9);
+        write_u32(message_data, char_a);
+        write_u32(message_data + 4, char_b);
+        write_u8(message_data + 8, 7);
+        write_u8(message_data + 9, 9);
+        call(handler, o, message_data, 45u);
+        EXPECT_EQ(read_u32(o + 0x28), char_a);
+        EXPECT_EQ(read_u8(o + 0x2C), 7u);
+    }
 }
 
 TEST_F(BoundGroups, DestroyingAllMembersAndTheSmallForwarders) {

@@ -122,6 +122,16 @@ TEST_F(CeilingDrips, DropsFallFromTheCeilingWhileAViewShowsTheRegion) {
     const auto searches = neighbours.calls_to(game::fn::ceiling_find_cached_static);
     EXPECT_EQ(searches[0].f32("limit"), 500.0f) << "up to the volume's top";
     EXPECT_EQ(searches[0].address("contact"), e + de::contact);
+
+    // Without any view in use no view shows the region.
+    write_u32(0x80082FA0, 0xFFFFFFFFu);
+    write_u16(leaf + 2, 0xFFFF);
+    game::store(rdram, e, de::accumulator, 0.0f);
+    drops.clear();
+    ceilings = {true, true};
+    call(game::ceiling_drip_emitter_update, e);
+    EXPECT_TRUE(drops.empty());
+    EXPECT_EQ(game::load(rdram, e, de::accumulator), 0.5f);
 }
 
 TEST_F(CeilingDrips, ADropFallsWithTheSpeedOfTheFrameStartAndGrowsToOne) {

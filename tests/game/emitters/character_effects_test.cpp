@@ -31,6 +31,7 @@
 #include "game/characters/character_services.h"
 #include "game/chardraw/draw_pass.h"
 #include "game/chardraw/type_assets.h"
+#include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/landing.h"
 #include "game/gfx/scenery.h"
 #include "game/modes/object_messages.h"
@@ -441,7 +442,7 @@ TEST_F(CharacterEffects, ReleaseNoticeTellsTheEffectsAndTheEmitters) {
         told.push_back({game::read_u32(rd, received.address("classes")), game::read_u32(rd, d),
                         game::read_u8(rd, d + 4), received.u32("message")});
     });
-    write_u32(game::char_effect_data::release_class_b, 62);
+    write_u32(game::bound_group_data::broadcast_class, 62);
     write_u32(0x800A74D4, 33);
     const vaddr c = characters + character_size;
     write_u8(c + 0x3B, 5);
@@ -449,6 +450,16 @@ TEST_F(CharacterEffects, ReleaseNoticeTellsTheEffectsAndTheEmitters) {
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0], (std::array<uint32_t, 4>{62, c, 5, 42}));
     EXPECT_EQ(told[1], (std::array<uint32_t, 4>{33, c, 5, 73}));
+
+    // Message 42 goes through the one-class broadcast the effects' code owns.
+    neighbours.fake(game::fn::broadcast_class_list_b);
+    neighbours.clear_calls();
+    call(game::char_effects_release_notice, c);
+    const auto sent = neighbours.calls_to(game::fn::broadcast_class_list_b);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(read_u32(sent[0].address("data")), c);
+    EXPECT_EQ(read_u8(sent[0].address("data") + 4), 5u);
+    EXPECT_EQ(sent[0].u32("code"), 42u);
 }
 
 // --- Ceiling drips ---------------------------------------------------------

@@ -24,7 +24,6 @@ inline constexpr uint32_t hit_flags = 0x00060021;
 
 namespace char_effect_data {
 inline constexpr vaddr caller_messages = 0x8008D684;  // routine words by caller byte, game data
-inline constexpr vaddr release_class_b = 0x800AB168;  // word: the class told by message 42, game data
 inline constexpr uint8_t owner_gone = 42, owner_handed_over = 45, emitters_go = 73;
 } // namespace char_effect_data
 
