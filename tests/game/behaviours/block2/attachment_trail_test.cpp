@@ -10,6 +10,7 @@
 #include "declared_words.h"
 #include "game/behaviours/block2/attachment_trail.h"
 #include "game/behaviours/block2/ground_spray.h"
+#include "game/behaviours/common/joints.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/chardraw/attachments.h"
 #include "game/characters/character_record.h"
@@ -213,6 +214,63 @@ TEST_F(AttachmentTrail, AnEmptiedOrTakenSlotEndsTheTrail) {
     write_u8(owner + cr::id.offset, 7);
     write_u32(owner, 0);
     EXPECT_EQ(update(trail), 0u);
+}
+
+// With joint matrices the points come from the attachment: found, the two
+// beams span base to tip and are drawn (flag 0x02, 0x04 cleared for a new
+// aim); not found, the beams hide, no point is added and the object forgets
+// its last position, so the next found point starts with a zero segment.
+// From the position alone (no joints) the beams hide but the point is added.
+TEST_F(AttachmentTrail, TheBeamsFollowTheAttachmentPointsAndHideWithoutThem) {
+    constexpr vaddr sprite_a = 0x80536000, sprite_b = 0x80537000, sprite_flags = 0x58;
+    const vaddr sprites[2] = {sprite_a, sprite_b};
+    uint32_t made = 0;
+    neighbours.fake(game::fn::halo_create,
+                    [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<int32_t>(sprites[made++ % 2]); });
+    bool found = true;
+    Vec3 base{10, 0, 0}, tip{10, 500, 0};
+    neighbours.fake(game::fn::char_attachment_world_positions, [&](uint8_t*, recomp_context* c) {
+        const auto call = neighbours.last(game::fn::char_attachment_world_positions);
+        c->r2 = found ? 1 : 0;
+        if (!found) return;
+        game::write_vec3(rdram, read_u32(call.address("outputs")), base);
+        game::write_vec3(rdram, read_u32(call.address("outputs") + 4), tip);
+    });
+    write_u32(owner + cr::joints.offset, 0x80538000);
+    const vaddr trail = make_trail();
+    ASSERT_EQ(made, 2u);
+    for (vaddr s : sprites) write_u32(s + sprite_flags, 0x104);
+    const auto flags = [&] { return std::vector<uint32_t>{read_u32(sprite_a + sprite_flags), read_u32(sprite_b + sprite_flags)}; };
+
+    base = {20, 0, 0};
+    tip = {20, 500, 7};
+    EXPECT_EQ(update(trail), 1u);
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x102, 0x102}));
+    const auto xyz = [](const Vec3& v) { return std::vector<float>{v.x, v.y, v.z}; };
+    for (vaddr s : sprites) {
+        EXPECT_EQ(xyz(game::read_vec3(rdram, s + 0x34)), xyz(base));
+        EXPECT_EQ(xyz(game::read_vec3(rdram, s + 0x40)), xyz(tip));
+    }
+    EXPECT_EQ(live(trail), 1);
+    EXPECT_EQ(game::load(rdram, point(trail, 0), tp::segment), 10.0f);
+
+    found = false;
+    EXPECT_EQ(update(trail), 1u);
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x100, 0x100}));
+    EXPECT_EQ(live(trail), 1) << "no point without the attachment's position";
+    EXPECT_EQ(game::load(rdram, trail, lo::flags) & td::points_valid, 0u);
+
+    found = true;
+    base = {50, 0, 0};
+    EXPECT_EQ(update(trail), 1u);
+    EXPECT_EQ(live(trail), 2);
+    EXPECT_EQ(game::load(rdram, point(trail, 1), tp::segment), 0.0f) << "the first point after a gap";
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x102, 0x102}));
+
+    write_u32(owner + cr::joints.offset, 0);
+    EXPECT_EQ(update(trail), 1u);
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x100, 0x100}));
+    EXPECT_EQ(live(trail), 3);
 }
 
 TEST_F(AttachmentTrail, TheTrimCutsInsideTheCrossingSegmentAndTapers) {
