@@ -3,6 +3,7 @@
 // kind-22 vector and the puff creator recording: creation from the
 // attachment set-up, the ring and its trim, the strip in a guarded scratch
 // half, the sounds' ramps, the thrust levels and the spray's rate.
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -334,6 +335,50 @@ TEST_F(AttachmentTrail, EnteringFullThrustThrowsOneBurst) {
     EXPECT_EQ(draws->order().substr(0, 12), "URUUURUURRUU") << "count, then the first puff's draws";
     update(trail);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u) << "already at full thrust";
+}
+
+// A burst's first flame from scripted draws, through the real direction
+// routine: a facing of -16384 steps (scale 1) gives base yaw
+// (-16384 >> 8) + 64 = 0, so u1 = 0 and u2 = 64 aim it along +z at length
+// 0.5 x 10 + 5; the push back k = 0.5 x 2 + 1 takes k x (v.x, v.z) off it
+// and leaves y alone.
+TEST_F(AttachmentTrail, AThrustFlameTakesEachDrawWhereItBelongs) {
+    constexpr vaddr at = 0x80539000, motion = 0x80539010;
+    game::write_vec3(rdram, at, {1, 2, 3});
+    game::write_vec3(rdram, motion, {3, 9, 4});
+    game::write_vec3(rdram, td::default_motion, {7, 8, 9});
+    write_f32(td::facing_to_steps, 1.0f);
+    write_f32(td::push_range, 2.0f);
+    write_f32(td::push_base, 1.0f);
+    write_f32(td::rise_range, 4.0f);
+    write_f32(td::rise_base, 0.5f);
+    write_u32(td::frame_words + 8, 0x1234ABCD);
+    std::vector<uint8_t> first;
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context* c) {
+        if (!first.empty()) return;
+        const vaddr t = neighbours.last(game::fn::effect_from_template).address("source");
+        for (uint32_t i = 0; i < et::size; i++) first.push_back(game::read_u8(r, t + i));
+    });
+    draws->script_u32({0, 2, 20, 200, 0, 64, 1, 2});
+    draws->script_unit({0.5f, 0.5f, 0.5f, 0.25f});
+    call(game::attach_trail_thrust_burst, at, motion, game::float_bits(-16384.0f), 0x21u, 1u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u);
+    ASSERT_EQ(first.size(), size_t{et::size});
+    const auto word = [&](uint32_t o) { return uint32_t{first[o]} << 24 | first[o + 1] << 16 | first[o + 2] << 8 | first[o + 3]; };
+    const auto f32 = [&](uint32_t o) { return std::bit_cast<float>(word(o)); };
+    const auto xyz = [&](uint32_t o) { return std::vector<float>{f32(o), f32(o + 4), f32(o + 8)}; };
+    EXPECT_EQ(first[et::animation.offset], 0xCD) << "frame word 2's low byte";
+    EXPECT_EQ(word(et::timer.offset) >> 16, 29u) << "20 % 18 + 27";
+    EXPECT_EQ(first[et::colour_b_alpha.offset], 144) << "200 % 156 + 100";
+    EXPECT_EQ(f32(et::width.offset), 315.5f);
+    EXPECT_EQ(f32(et::height.offset), 315.5f);
+    EXPECT_EQ(xyz(et::position), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(xyz(et::draw_offset), (std::vector<float>{7, 8, 9}));
+    EXPECT_EQ(f32(et::velocity), -6.0f);
+    EXPECT_NEAR(f32(et::velocity + 4), 0.0f, 1e-6f) << "the push back leaves y alone (the table's sine of 0 is not quite 0)";
+    EXPECT_EQ(f32(et::velocity + 8), 2.0f);
+    EXPECT_EQ(f32(et::vertical_acceleration.offset), 1.5f) << "0.25 x 4 + 0.5";
+    EXPECT_EQ(word(et::flags.offset), 0x0004C287u) << "0x80 for the odd draw, no 0x40 for the even";
 }
 
 // Messages and release.
