@@ -632,6 +632,53 @@ TEST_F(GroundSpray, TheRateReleasesOnePuffPerWholeUnit) {
     }
 }
 
+// One puff per side from scripted draws, facing along +z (sx 0, sz 1) with
+// the default motion vector (3, 0, 5): the side picks its speed base and the
+// sign, x and z take their own push factor, and each draw lands in its field.
+TEST_F(GroundSpray, EachSideThrowsItsPuffWithItsOwnSpeed) {
+    game::write_vec3(rdram, gd::default_motion, {3, 0, 5});
+    const std::pair<vaddr, float> constants[] = {{gd::rate_base, 0.6f}, {gd::speed_range, 2.0f},
+                                                 {gd::speed_right, 10.0f}, {gd::speed_left, 20.0f},
+                                                 {gd::push_x, 1.0f}, {gd::rise, 0.5f}, {gd::push_z, 3.0f},
+                                                 {gd::fall_range, 4.0f}, {gd::fall_base, 0.5f}};
+    for (const auto& [at, value] : constants) write_f32(at, value);
+    std::vector<uint8_t> puff;
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context*) {
+        const vaddr t = neighbours.last(game::fn::effect_from_template).address("source");
+        puff.clear();
+        for (uint32_t i = 0; i < et::size; i++) puff.push_back(game::read_u8(r, t + i));
+    });
+    const auto word = [&](uint32_t o) { return uint32_t{puff[o]} << 24 | puff[o + 1] << 16 | puff[o + 2] << 8 | puff[o + 3]; };
+    const auto f32 = [&](uint32_t o) { return std::bit_cast<float>(word(o)); };
+    const auto xyz = [&](uint32_t o) { return std::vector<float>{f32(o), f32(o + 4), f32(o + 8)}; };
+    struct Case {
+        uint32_t side;
+        float x;
+        std::vector<float> velocity;
+    };
+    // m = 0.5 x 2 + 10 (right) or + 20 (left, negated across).
+    const Case cases[] = {{1, 1035, {11 - 3, 5.5f, -15}}, {0, 965, {-21 - 3, 10.5f, -15}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const vaddr spray = make_spray();
+        set_owner(2.0f, 14);
+        draws->script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.25f});
+        draws->script_u32({c.side, 12, 80, 1, 2});
+        call(game::char_ground_spray_update, spray);
+        ASSERT_EQ(puff.size(), size_t{et::size});
+        EXPECT_EQ(xyz(et::position), (std::vector<float>{c.x, -40, 2000}));
+        EXPECT_EQ(xyz(et::velocity), c.velocity);
+        EXPECT_EQ(word(et::timer.offset) >> 16, 33u) << "12 % 10 + 31";
+        EXPECT_EQ(puff[et::colour_b_alpha.offset], 184) << "80 % 76 + 180";
+        EXPECT_EQ(f32(et::width.offset), 293.0f);
+        EXPECT_EQ(f32(et::height.offset), 293.0f);
+        EXPECT_EQ(f32(et::vertical_acceleration.offset), 1.5f) << "0.25 x 4 + 0.5";
+        EXPECT_EQ(word(et::flags.offset), 0x0084C287u);
+        EXPECT_EQ(puff[et::animation.offset], 40);
+        destroy(spray);
+    }
+}
+
 TEST_F(GroundSpray, FastOwnersOtherSurfacesAndAWholeUnitReleaseNothing) {
     struct Case {
         float speed;
