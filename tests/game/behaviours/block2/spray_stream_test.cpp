@@ -81,6 +81,32 @@ TEST_F(SprayStream, EmitsOnlyOnFramesTheAccumulatorPassesOne) {
     EXPECT_EQ(game::load(rdram, t, st::speed), 2.0f) << "rising, held at the upper bound";
 }
 
+// The fall: the position takes the velocity from before the step and the
+// second constant times dt squared, the vertical speed the first times dt;
+// across is untouched.
+TEST_F(SprayStream, ABallisticStepFallsByItsTwoConstants) {
+    write_f32(sd::fall_speed_rate, -3.0f);
+    write_f32(sd::fall_position_rate, -0.5f);
+    constexpr vaddr at = 0x80540000, speed = 0x80540010;
+    struct Case {
+        float dt;
+        Vec3 position, velocity;
+    };
+    const Case cases[] = {{2.0f, {9, 10, 15}, {4, -1, 6}}, {0.0f, {1, 2, 3}, {4, 5, 6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dt);
+        game::write_vec3(rdram, at, {1, 2, 3});
+        game::write_vec3(rdram, speed, {4, 5, 6});
+        call(game::stream_ballistic_step, at, speed, game::float_bits(c.dt));
+        const auto xyz = [&](vaddr v) {
+            const Vec3 r = game::read_vec3(rdram, v);
+            return std::vector<float>{r.x, r.y, r.z};
+        };
+        EXPECT_EQ(xyz(at), (std::vector<float>{c.position.x, c.position.y, c.position.z}));
+        EXPECT_EQ(xyz(speed), (std::vector<float>{c.velocity.x, c.velocity.y, c.velocity.z}));
+    }
+}
+
 TEST_F(SprayStream, PastFortyNinePointsTheOldestDrops) {
     write_f32(sd::emission_rate, 10.5f);
     const vaddr o = create();
