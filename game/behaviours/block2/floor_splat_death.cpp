@@ -62,7 +62,7 @@ RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     h(0x26, 30);
     h(0x28, 8);
     h(0x2A, 30);
-    write_f32(rdram, ring + 0x2C, read_f32(rdram, sd::gravity));
+    write_f32(rdram, ring + 0x2C, read_f32(rdram, sd::piece_resize));
     write_f32(rdram, ring + 0x30, 150.0f);
     write_f32(rdram, ring + 0x34, 298.0f);
     write_vec3(rdram, ring + 0x38, {p.x, p.y + 35.0f, p.z});
@@ -72,8 +72,8 @@ RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     h(0x4A, 20);
     write_f32(rdram, ring + 0x4C, 18.0f);
     write_f32(rdram, ring + 0x50, 18.0f);
-    write_f32(rdram, ring + 0x54, read_f32(rdram, sd::spin_base));
-    write_f32(rdram, ring + 0x58, read_f32(rdram, sd::spin_base + 4));
+    write_f32(rdram, ring + 0x54, read_f32(rdram, sd::piece_rise));
+    write_f32(rdram, ring + 0x58, read_f32(rdram, sd::piece_rise + 4));
     write_u32(rdram, ring + 0x5C, 0x00840E07);
     const uint8_t ends[] = {16, 0xFF, 8, 6, 1};
     for (uint32_t i = 0; i < 5; i++) write_u8(rdram, ring + 0x60 + i, ends[i]);

@@ -15,9 +15,9 @@ void zero(uint8_t* rdram, vaddr a, uint32_t size) {
 }
 
 void shared_impact(uint8_t* rdram, recomp_context* ctx, vaddr position, uint32_t tag, uint32_t group) {
-    for (vaddr routine : {fn::particle_ring_random.address, fn::view_shake_at_position_wrap.address, fn::rumble_at_position_wrap.address}) {
-        call_address(rdram, ctx, routine, position, tag, group);
-    }
+    fn::particle_ring_random(rdram, ctx, ptr(position), tag, group);
+    fn::view_shake_at_position_wrap(rdram, ctx, ptr(position), tag, group);
+    fn::rumble_at_position_wrap(rdram, ctx, ptr(position), tag, group);
 }
 
 Vec3 negated(uint8_t* rdram, vaddr v) {

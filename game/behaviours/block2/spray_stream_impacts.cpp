@@ -116,9 +116,12 @@ void debris(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, const Ve
             for (uint32_t i = 0; i < 18; i++) write_u8(rdram, facing + 0x0C + i, read_u8(rdram, hit + sh::triangle + i));
             write_f32(rdram, facing + 0x20, 300.0f);
         }
-        const vaddr burst = on_character ? fn::debris_chunk_burst_b.address : fn::debris_cone_burst.address;
         while (owed > 1.0f) {
-            call_address(rdram, ctx, burst, facing, chunk, contact, tag, group);
+            if (on_character) {
+                fn::debris_chunk_burst_b(rdram, ctx, into(facing), ptr(chunk), ptr(contact), tag, group);
+            } else {
+                fn::debris_cone_burst(rdram, ctx, ptr(facing), ptr(chunk), ptr(contact), tag, group);
+            }
             owed -= 1.0f;
         }
     }

@@ -213,9 +213,9 @@ TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
     capture(game::fn::splat_random_on_surface, 3, 12);
     capture(game::fn::simple_object_with_payload, 0, 12);
     capture(game::fn::ring_effect_burst, 0, 108);
-    write_f32(game::floor_splat_data::gravity, -1.5f);
-    write_f32(game::floor_splat_data::spin_base, 2.0f);
-    write_f32(game::floor_splat_data::spin_base + 4, 3.0f);
+    write_f32(game::floor_splat_data::piece_resize, -1.5f);
+    write_f32(game::floor_splat_data::piece_rise, 2.0f);
+    write_f32(game::floor_splat_data::piece_rise + 4, 3.0f);
     write_f32(game::floor_splat_data::piece_tail, 0.25f);
     write_f32(c_ + 0x180, 20.0f);
     floor_ = -150.0f;  // within 100 above and 200 below the stored floor

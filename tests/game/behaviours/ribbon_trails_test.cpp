@@ -404,6 +404,25 @@ TEST_F(RibbonTrails, ChunkStateGoesThroughTheCacheAndTheTextureLoadsOnChange) {
     EXPECT_EQ(neighbours.count(game::fn::sprite_desc_draw), 0u) << "the same image is already loaded";
 }
 
+// The real colour choosers: the tail's alpha is the second colour's alpha,
+// its fade level the level, and each chooser's four halfwords go to its own
+// setter (primitive mode 1 gives (0, 0, 0, alpha), environment mode 9
+// (level, level, level, alpha)).
+TEST_F(RibbonTrails, ChunkColoursComeFromTheTailsAlphaAndFadeLevel) {
+    neighbours.fake(game::fn::func_151441A4, game::func_151441A4);
+    neighbours.fake(game::fn::func_151442FC, game::func_151442FC);
+    game::store(rdram, chunk_tail, lc::alpha, uint8_t{0x60});
+    game::store(rdram, chunk_tail, lc::fade_level, uint8_t{0x30});
+    game::store(rdram, chunk_tail, game::lit_chunk_render::prim_mode, uint8_t{1});
+    game::store(rdram, chunk_tail, game::lit_chunk_render::env_mode, uint8_t{9});
+    plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 0x1000}}, 4);
+    draw_trail();
+    const auto prim = neighbours.calls_to(game::fn::rs_set_prim_color).at(0);
+    EXPECT_EQ(test::declared_words(prim, 1, 7), (std::vector<uint32_t>{0, 0, 0, 0, 0, 0x60}));
+    const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
+    EXPECT_EQ(test::declared_words(env, 1, 5), (std::vector<uint32_t>{0x30, 0x30, 0x30, 0x60}));
+}
+
 TEST_F(RibbonTrails, ChunkAFullRingStopsAtTheEndOfItsHalf) {
     for (uint8_t parity : {0, 1}) {
         SCOPED_TRACE(int{parity});

@@ -3,6 +3,7 @@
 // kind-22 vector and the puff creator recording: creation from the
 // attachment set-up, the ring and its trim, the strip in a guarded scratch
 // half, the sounds' ramps, the thrust levels and the spray's rate.
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "declared_words.h"
 #include "game/behaviours/block2/attachment_trail.h"
 #include "game/behaviours/block2/ground_spray.h"
+#include "game/behaviours/common/joints.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/chardraw/attachments.h"
 #include "game/characters/character_record.h"
@@ -215,6 +217,63 @@ TEST_F(AttachmentTrail, AnEmptiedOrTakenSlotEndsTheTrail) {
     EXPECT_EQ(update(trail), 0u);
 }
 
+// With joint matrices the points come from the attachment: found, the two
+// beams span base to tip and are drawn (flag 0x02, 0x04 cleared for a new
+// aim); not found, the beams hide, no point is added and the object forgets
+// its last position, so the next found point starts with a zero segment.
+// From the position alone (no joints) the beams hide but the point is added.
+TEST_F(AttachmentTrail, TheBeamsFollowTheAttachmentPointsAndHideWithoutThem) {
+    constexpr vaddr sprite_a = 0x80536000, sprite_b = 0x80537000, sprite_flags = 0x58;
+    const vaddr sprites[2] = {sprite_a, sprite_b};
+    uint32_t made = 0;
+    neighbours.fake(game::fn::halo_create,
+                    [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<int32_t>(sprites[made++ % 2]); });
+    bool found = true;
+    Vec3 base{10, 0, 0}, tip{10, 500, 0};
+    neighbours.fake(game::fn::char_attachment_world_positions, [&](uint8_t*, recomp_context* c) {
+        const auto call = neighbours.last(game::fn::char_attachment_world_positions);
+        c->r2 = found ? 1 : 0;
+        if (!found) return;
+        game::write_vec3(rdram, read_u32(call.address("outputs")), base);
+        game::write_vec3(rdram, read_u32(call.address("outputs") + 4), tip);
+    });
+    write_u32(owner + cr::joints.offset, 0x80538000);
+    const vaddr trail = make_trail();
+    ASSERT_EQ(made, 2u);
+    for (vaddr s : sprites) write_u32(s + sprite_flags, 0x104);
+    const auto flags = [&] { return std::vector<uint32_t>{read_u32(sprite_a + sprite_flags), read_u32(sprite_b + sprite_flags)}; };
+
+    base = {20, 0, 0};
+    tip = {20, 500, 7};
+    EXPECT_EQ(update(trail), 1u);
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x102, 0x102}));
+    const auto xyz = [](const Vec3& v) { return std::vector<float>{v.x, v.y, v.z}; };
+    for (vaddr s : sprites) {
+        EXPECT_EQ(xyz(game::read_vec3(rdram, s + 0x34)), xyz(base));
+        EXPECT_EQ(xyz(game::read_vec3(rdram, s + 0x40)), xyz(tip));
+    }
+    EXPECT_EQ(live(trail), 1);
+    EXPECT_EQ(game::load(rdram, point(trail, 0), tp::segment), 10.0f);
+
+    found = false;
+    EXPECT_EQ(update(trail), 1u);
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x100, 0x100}));
+    EXPECT_EQ(live(trail), 1) << "no point without the attachment's position";
+    EXPECT_EQ(game::load(rdram, trail, lo::flags) & td::points_valid, 0u);
+
+    found = true;
+    base = {50, 0, 0};
+    EXPECT_EQ(update(trail), 1u);
+    EXPECT_EQ(live(trail), 2);
+    EXPECT_EQ(game::load(rdram, point(trail, 1), tp::segment), 0.0f) << "the first point after a gap";
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x102, 0x102}));
+
+    write_u32(owner + cr::joints.offset, 0);
+    EXPECT_EQ(update(trail), 1u);
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x100, 0x100}));
+    EXPECT_EQ(live(trail), 3);
+}
+
 TEST_F(AttachmentTrail, TheTrimCutsInsideTheCrossingSegmentAndTapers) {
     const vaddr trail = make_trail();
     // The owner carries a kind-22 tracker moving at 40: (40 - 10) / 60 x 600 = 300.
@@ -276,6 +335,50 @@ TEST_F(AttachmentTrail, EnteringFullThrustThrowsOneBurst) {
     EXPECT_EQ(draws->order().substr(0, 12), "URUUURUURRUU") << "count, then the first puff's draws";
     update(trail);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u) << "already at full thrust";
+}
+
+// A burst's first flame from scripted draws, through the real direction
+// routine: a facing of -16384 steps (scale 1) gives base yaw
+// (-16384 >> 8) + 64 = 0, so u1 = 0 and u2 = 64 aim it along +z at length
+// 0.5 x 10 + 5; the push back k = 0.5 x 2 + 1 takes k x (v.x, v.z) off it
+// and leaves y alone.
+TEST_F(AttachmentTrail, AThrustFlameTakesEachDrawWhereItBelongs) {
+    constexpr vaddr at = 0x80539000, motion = 0x80539010;
+    game::write_vec3(rdram, at, {1, 2, 3});
+    game::write_vec3(rdram, motion, {3, 9, 4});
+    game::write_vec3(rdram, td::default_motion, {7, 8, 9});
+    write_f32(td::facing_to_steps, 1.0f);
+    write_f32(td::push_range, 2.0f);
+    write_f32(td::push_base, 1.0f);
+    write_f32(td::rise_range, 4.0f);
+    write_f32(td::rise_base, 0.5f);
+    write_u32(td::frame_words + 8, 0x1234ABCD);
+    std::vector<uint8_t> first;
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context* c) {
+        if (!first.empty()) return;
+        const vaddr t = neighbours.last(game::fn::effect_from_template).address("source");
+        for (uint32_t i = 0; i < et::size; i++) first.push_back(game::read_u8(r, t + i));
+    });
+    draws->script_u32({0, 2, 20, 200, 0, 64, 1, 2});
+    draws->script_unit({0.5f, 0.5f, 0.5f, 0.25f});
+    call(game::attach_trail_thrust_burst, at, motion, game::float_bits(-16384.0f), 0x21u, 1u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u);
+    ASSERT_EQ(first.size(), size_t{et::size});
+    const auto word = [&](uint32_t o) { return uint32_t{first[o]} << 24 | first[o + 1] << 16 | first[o + 2] << 8 | first[o + 3]; };
+    const auto f32 = [&](uint32_t o) { return std::bit_cast<float>(word(o)); };
+    const auto xyz = [&](uint32_t o) { return std::vector<float>{f32(o), f32(o + 4), f32(o + 8)}; };
+    EXPECT_EQ(first[et::animation.offset], 0xCD) << "frame word 2's low byte";
+    EXPECT_EQ(word(et::timer.offset) >> 16, 29u) << "20 % 18 + 27";
+    EXPECT_EQ(first[et::colour_b_alpha.offset], 144) << "200 % 156 + 100";
+    EXPECT_EQ(f32(et::width.offset), 315.5f);
+    EXPECT_EQ(f32(et::height.offset), 315.5f);
+    EXPECT_EQ(xyz(et::position), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(xyz(et::draw_offset), (std::vector<float>{7, 8, 9}));
+    EXPECT_EQ(f32(et::velocity), -6.0f);
+    EXPECT_NEAR(f32(et::velocity + 4), 0.0f, 1e-6f) << "the push back leaves y alone (the table's sine of 0 is not quite 0)";
+    EXPECT_EQ(f32(et::velocity + 8), 2.0f);
+    EXPECT_EQ(f32(et::vertical_acceleration.offset), 1.5f) << "0.25 x 4 + 0.5";
+    EXPECT_EQ(word(et::flags.offset), 0x0004C287u) << "0x80 for the odd draw, no 0x40 for the even";
 }
 
 // Messages and release.
@@ -526,6 +629,53 @@ TEST_F(GroundSpray, TheRateReleasesOnePuffPerWholeUnit) {
     // Each a plain effect in the spray's own list (tag 0x21, group 1).
     for (const test::DeclaredCall& puff : neighbours.calls_to(game::fn::effect_from_template)) {
         EXPECT_EQ(puff.words({"kind", "contact", "payload", "tag", "group"}), (std::vector<uint32_t>{1, 0, 0, 0x21, 1}));
+    }
+}
+
+// One puff per side from scripted draws, facing along +z (sx 0, sz 1) with
+// the default motion vector (3, 0, 5): the side picks its speed base and the
+// sign, x and z take their own push factor, and each draw lands in its field.
+TEST_F(GroundSpray, EachSideThrowsItsPuffWithItsOwnSpeed) {
+    game::write_vec3(rdram, gd::default_motion, {3, 0, 5});
+    const std::pair<vaddr, float> constants[] = {{gd::rate_base, 0.6f}, {gd::speed_range, 2.0f},
+                                                 {gd::speed_right, 10.0f}, {gd::speed_left, 20.0f},
+                                                 {gd::push_x, 1.0f}, {gd::rise, 0.5f}, {gd::push_z, 3.0f},
+                                                 {gd::fall_range, 4.0f}, {gd::fall_base, 0.5f}};
+    for (const auto& [at, value] : constants) write_f32(at, value);
+    std::vector<uint8_t> puff;
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context*) {
+        const vaddr t = neighbours.last(game::fn::effect_from_template).address("source");
+        puff.clear();
+        for (uint32_t i = 0; i < et::size; i++) puff.push_back(game::read_u8(r, t + i));
+    });
+    const auto word = [&](uint32_t o) { return uint32_t{puff[o]} << 24 | puff[o + 1] << 16 | puff[o + 2] << 8 | puff[o + 3]; };
+    const auto f32 = [&](uint32_t o) { return std::bit_cast<float>(word(o)); };
+    const auto xyz = [&](uint32_t o) { return std::vector<float>{f32(o), f32(o + 4), f32(o + 8)}; };
+    struct Case {
+        uint32_t side;
+        float x;
+        std::vector<float> velocity;
+    };
+    // m = 0.5 x 2 + 10 (right) or + 20 (left, negated across).
+    const Case cases[] = {{1, 1035, {11 - 3, 5.5f, -15}}, {0, 965, {-21 - 3, 10.5f, -15}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const vaddr spray = make_spray();
+        set_owner(2.0f, 14);
+        draws->script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.25f});
+        draws->script_u32({c.side, 12, 80, 1, 2});
+        call(game::char_ground_spray_update, spray);
+        ASSERT_EQ(puff.size(), size_t{et::size});
+        EXPECT_EQ(xyz(et::position), (std::vector<float>{c.x, -40, 2000}));
+        EXPECT_EQ(xyz(et::velocity), c.velocity);
+        EXPECT_EQ(word(et::timer.offset) >> 16, 33u) << "12 % 10 + 31";
+        EXPECT_EQ(puff[et::colour_b_alpha.offset], 184) << "80 % 76 + 180";
+        EXPECT_EQ(f32(et::width.offset), 293.0f);
+        EXPECT_EQ(f32(et::height.offset), 293.0f);
+        EXPECT_EQ(f32(et::vertical_acceleration.offset), 1.5f) << "0.25 x 4 + 0.5";
+        EXPECT_EQ(word(et::flags.offset), 0x0084C287u);
+        EXPECT_EQ(puff[et::animation.offset], 40);
+        destroy(spray);
     }
 }
 

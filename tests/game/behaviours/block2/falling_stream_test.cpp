@@ -397,4 +397,50 @@ TEST_F(SprayStream, FallingRibbonNeedsTwoPartsAndStaysInItsHalf) {
               (std::vector<uint32_t>{0x1, 0x00160600}));
 }
 
+// The ribbon's state and its first quad across a turned view: combiner and
+// other-mode entry from the two nibbles of +0x42, the grey level, the
+// texture set's row; sides (w c, 0, -w s) with w the older part's half width
+// for both pairs; with texture axis 2 the phase runs along t and the across
+// coordinate (0, (N - 1) x 64) along s; each pair takes its own part's alpha.
+TEST_F(SprayStream, FallingRibbonStateSidesAndAxes) {
+    const vaddr o = make_falling(0);
+    const vaddr t = tail(o);
+    write_f32(fd::view_yaw_sin + 4, 0.25f);
+    write_f32(fd::view_yaw_cos + 4, 0.75f);
+    write_u16(fd::texture_sets + 12 * 24 + 6, 3);
+    game::store(rdram, t, ft::modes, uint8_t{0x73});
+    game::store(rdram, t, ft::grey, uint8_t{0x80});
+    game::store(rdram, t, ft::texture_axis, uint8_t{2});
+    write_u32(fd::othermodes + 8 * 3, 0x00100000);
+    write_u32(fd::othermodes + 8 * 3 + 4, 0x00000204);
+    write_u32(fd::sprite_tlut_mode, 0x8000);
+    scratch.emplace(rdram, o + lo::scratch_slots, 1, block, 25 * 32 + 160, 0);
+    plant_falling(o, {50, 40}, 3);
+    const vaddr newer = fall_part_at(o, 3), older = fall_part_at(o, 2);
+    game::store(rdram, older, fp::half_width, 8.0f);
+    game::store(rdram, newer, fp::alpha, int16_t{200});
+    game::store(rdram, older, fp::alpha, int16_t{100});
+    write_u8(newer + 0x16, 3);
+    write_u8(older + 0x16, 2);
+    const auto loads = segment_loads(U32(call(game::fall_stream_ribbon_draw, o, dl, 1u)));
+    const vaddr v = scratch->current();
+    ASSERT_EQ(loads, std::vector<vaddr>{v});
+    // The newer part at (0, 50, 0), the older at (10, 40, 0); phases 3 and 2.
+    EXPECT_EQ(vertex(v), (Vertex{6, 50, -2, 0, 192, 200}));
+    EXPECT_EQ(vertex(v + 16), (Vertex{-6, 50, 2, 128, 192, 200}));
+    EXPECT_EQ(vertex(v + 32), (Vertex{16, 40, -2, 0, 128, 100}));
+    EXPECT_EQ(vertex(v + 48), (Vertex{4, 40, 2, 128, 128, 100}));
+    EXPECT_TRUE(scratch->intact());
+
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(texture.address("sprite_header"), fd::texture_sets + 12 * 24);
+    EXPECT_EQ(texture.u32("selector"), 24u);
+    EXPECT_EQ(test::declared_words(neighbours.calls_to(game::fn::rs_set_env_color).at(0), 1, 5),
+              (std::vector<uint32_t>{0x80, 0x80, 0x80, 255}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 7u);
+    const auto other = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+    EXPECT_EQ(other.u32("high"), 0x8000u | 0x00082CA0u);
+    EXPECT_EQ(other.u32("low"), 0x00100204u);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "declared_words.h"
 #include "stream_fixture.h"
+#include "support/game_maths.h"
 
 namespace {
 
@@ -79,6 +80,32 @@ TEST_F(SprayStream, EmitsOnlyOnFramesTheAccumulatorPassesOne) {
     game::store(rdram, state, ps::buttons, uint16_t{0x2000});
     for (int f = 0; f < 6; f++) call(game::stream_emit_update, o);
     EXPECT_EQ(game::load(rdram, t, st::speed), 2.0f) << "rising, held at the upper bound";
+}
+
+// The fall: the position takes the velocity from before the step and the
+// second constant times dt squared, the vertical speed the first times dt;
+// across is untouched.
+TEST_F(SprayStream, ABallisticStepFallsByItsTwoConstants) {
+    write_f32(sd::fall_speed_rate, -3.0f);
+    write_f32(sd::fall_position_rate, -0.5f);
+    constexpr vaddr at = 0x80540000, speed = 0x80540010;
+    struct Case {
+        float dt;
+        Vec3 position, velocity;
+    };
+    const Case cases[] = {{2.0f, {9, 10, 15}, {4, -1, 6}}, {0.0f, {1, 2, 3}, {4, 5, 6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dt);
+        game::write_vec3(rdram, at, {1, 2, 3});
+        game::write_vec3(rdram, speed, {4, 5, 6});
+        call(game::stream_ballistic_step, at, speed, game::float_bits(c.dt));
+        const auto xyz = [&](vaddr v) {
+            const Vec3 r = game::read_vec3(rdram, v);
+            return std::vector<float>{r.x, r.y, r.z};
+        };
+        EXPECT_EQ(xyz(at), (std::vector<float>{c.position.x, c.position.y, c.position.z}));
+        EXPECT_EQ(xyz(speed), (std::vector<float>{c.velocity.x, c.velocity.y, c.velocity.z}));
+    }
 }
 
 TEST_F(SprayStream, PastFortyNinePointsTheOldestDrops) {
@@ -204,6 +231,59 @@ TEST_F(SprayStream, HitCharactersReactByType) {
     EXPECT_EQ((std::vector<float>{splats[0].x, splats[0].y, splats[0].z}), (std::vector<float>{25, 3, -4}));
     game::store(rdram, tail(o), st::sound, uint16_t{0});
     destroy(o);
+}
+
+// What the reactions hand on, from a stopped stream whose first segment runs
+// 58 from the newest point (L - 50 = 8): the pushed type 16 away from the
+// hit at (1 - 8 k1) k2 + k3; the dragged one slowed and pulled along the
+// point's offset from the owner over its length times the divisor at 0.7;
+// any other type hit facing along the stream.
+TEST_F(SprayStream, HitReactionsPassTheirTargetsRatesAndYaw) {
+    const std::pair<vaddr, float> constants[] = {{sd::push_falloff, 0.0625f}, {sd::push_scale, 2.0f},
+                                                 {sd::push_base, 0.25f},      {sd::drag_speed_scale, 0.5f},
+                                                 {sd::drag_divisor, 0.5f},    {sd::yaw_scale, 1000.0f}};
+    for (const auto& [at, value] : constants) write_f32(at, value);
+    test::plant_game_maths(rdram);
+    game::write_vec3(rdram, player + cr::pos.offset, {-30, 0, 18});
+    game::write_vec3(rdram, other + cr::pos.offset, {30, 0, 7});
+    game::store(rdram, other, cr::speed, 8.0f);
+    const auto strike = [&](uint8_t type, uint8_t shape, uint8_t move, const Vec3& far, const Vec3& at) {
+        neighbours.clear_calls();
+        game::store(rdram, other, cr::type, type);
+        game::store(rdram, other, cr::shape_selector, shape);
+        game::store(rdram, other, cr::default_key, move);
+        const vaddr o = create();
+        plant(o, {{0, 0, 0}, far, {far.x * 2, 0, far.z * 2}}, 5, false);
+        hits = {{{0, 0, 0}, 2, other, 25.0f, at}};
+        call(game::stream_collide_update, o);
+        game::store(rdram, tail(o), st::sound, uint16_t{0});
+        destroy(o);
+    };
+    {
+        SCOPED_TRACE("pushed");
+        strike(16, 1, 15, {0, 0, 58}, {0, 0, 25});
+        const test::DeclaredCall push = neighbours.calls_to(game::fn::move_towards_xz).at(0);
+        EXPECT_EQ(push.f32("x"), 30.0f);
+        EXPECT_EQ(push.f32("z"), 7.0f - 25.0f);
+        EXPECT_EQ(push.f32("speed"), 1.25f);
+    }
+    {
+        SCOPED_TRACE("dragged");
+        strike(16, 0, 16, {0, 0, 58}, {0, 0, 25});
+        // The point (0, 0, 58) less the owner (-30, 18): (30, 40), 50 long.
+        const test::DeclaredCall push = neighbours.calls_to(game::fn::move_towards_xz).at(0);
+        EXPECT_FLOAT_EQ(push.f32("x"), 30.0f / 25.0f);
+        EXPECT_FLOAT_EQ(push.f32("z"), 40.0f / 25.0f);
+        EXPECT_FLOAT_EQ(push.f32("speed"), 0.7f);
+        EXPECT_EQ(game::load(rdram, other, cr::speed), 4.0f);
+    }
+    {
+        SCOPED_TRACE("harmed");
+        // Along +x: atan2f_positive(1, 0) is a quarter turn, 1570 after the scale.
+        strike(30, 0, 0, {58, 0, 0}, {25, 0, 0});
+        const test::DeclaredCall hit = neighbours.calls_to(game::fn::char_hit_from_object).at(0);
+        EXPECT_EQ(hit.u32("yaw"), static_cast<uint32_t>(((1570 - 0x4000) | 1) & 0xFFFF));
+    }
 }
 
 TEST_F(SprayStream, EmittingStreamHitOnItsFirstSegmentKeepsOnePoint) {

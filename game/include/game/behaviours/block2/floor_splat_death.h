@@ -7,8 +7,8 @@
 namespace game {
 
 namespace floor_splat_data {
-inline constexpr vaddr gravity = 0x800A0B18;      // float: piece template +0x24
-inline constexpr vaddr spin_base = 0x800A0B1C;    // floats: piece template +0x54 base and range
+inline constexpr vaddr piece_resize = 0x800A0B18;  // float: the pieces' resize factor (template +0x24)
+inline constexpr vaddr piece_rise = 0x800A0B1C;    // floats: the pieces' vertical acceleration (template +0x54), base and range
 inline constexpr vaddr piece_tail = 0x800A0B24;   // float: each piece's tail
 inline constexpr uint32_t ring_size = 108;
 inline constexpr uint8_t usable_floor = 0x01;     // FloorContact +0x1C
