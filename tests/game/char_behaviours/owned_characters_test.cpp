@@ -18,6 +18,7 @@
 #include "game/gfx/matrix.h"
 #include "game/lights/lights.h"
 #include "game/player/context_actions.h"
+#include "game/spray_effects/joint_ribbon_trails.h"
 #include "game/spray_effects/joint_trail_puffs.h"
 #include "support/handler_harness.h"
 
@@ -293,6 +294,146 @@ TEST_F(OwnedCharacters, ContactCallbacks) {
     write_u8(b + cr::type, 84);
     game::call_address(rdram, &ctx, 0x150750C4, a, b, 0x80250000u);
     EXPECT_EQ(read_u8(0x80250000), 39);
+}
+
+TEST_F(OwnedCharacters, HeldCharactersAreThrownDroppedOrOnlyUnlinked) {
+    constexpr vaddr thrown_floor = 0x80099DA0, dropped_floor = 0x80099DA4;
+    write_f32(thrown_floor, -123.0f);
+    write_f32(dropped_floor, -456.0f);
+    neighbours.fake(game::fn::char_action_index, 9u);
+    struct Case {
+        const char* name;
+        vaddr handler;
+        uint8_t type, link_back;
+        float speed, vel_y, gravity, floor;
+        bool acts;
+    } const cases[] = {
+        {"thrown", game::fn::char_throw_held.address, 50, 102, 18.0f, 40.0f, 6.0f, -123.0f, true},
+        {"type 0x20 released in place", game::fn::char_throw_held.address, 0x20, 102, 0.0f, 0.0f, 0.0f, -123.0f, true},
+        {"dropped", game::fn::char_drop_carried.address, 50, 102, 0.0f, 0.0f, 6.0f, -456.0f, true},
+        {"thrown: the other side let go", game::fn::char_throw_held.address, 50, 99, 7.0f, 8.0f, 9.0f, 1.0f, false},
+        {"dropped: the other side let go", game::fn::char_drop_carried.address, 50, 0, 7.0f, 8.0f, 9.0f, 1.0f, false},
+    };
+    for (const Case& k : cases) {
+        const vaddr c = plant(2, 10);
+        const vaddr x = other(7, k.type, 3);
+        write_u8(c + cr::link, 107);
+        write_u16(c + cr::yaw, 0x1234);
+        write_u8(x + cr::link_back, k.link_back);
+        write_f32(x + cr::speed, 7.0f);
+        write_f32(x + cr::speed_y, 8.0f);
+        write_f32(x + cr::gravity, 9.0f);
+        write_f32(x + cr::fall_start_y, 1.0f);
+        write_u32(x + cr::flags, 0x5);
+        write_u32(x + cr::alert_flags, 0x1);
+        run(k.handler, 0);
+        EXPECT_EQ(read_u8(c + cr::link), 0) << k.name;
+        EXPECT_EQ(read_u8(x + cr::link_back), k.acts ? 0 : k.link_back) << k.name;
+        EXPECT_EQ(read_u8(x + cr::owner), k.acts ? 0 : 3) << k.name;
+        EXPECT_EQ(read_f32(x + cr::speed), k.speed) << k.name;
+        EXPECT_EQ(read_f32(x + cr::speed_y), k.vel_y) << k.name;
+        EXPECT_EQ(read_f32(x + cr::gravity), k.gravity) << k.name;
+        EXPECT_EQ(read_f32(x + cr::fall_start_y), k.floor) << k.name;
+        const bool thrown = k.acts && k.handler == game::fn::char_throw_held.address;
+        EXPECT_EQ(read_u32(x + cr::flags), k.acts && k.type == 0x20 ? 0x205u : 0x5u) << k.name;
+        EXPECT_EQ(read_u16(x + cr::heading), thrown ? 0x1234 : 0) << k.name;
+        EXPECT_EQ(read_u8(x + cr::action_hold), thrown ? 0xFE : 0) << k.name;
+        EXPECT_EQ(read_u8(x + cr::action_index), thrown ? 9 : 0) << k.name;
+        EXPECT_EQ(read_u16(x + cr::anim_id), thrown ? 0xFFFF : 0) << k.name;
+        EXPECT_EQ(read_u32(x + cr::alert_flags), thrown ? 0x41u : 0x1u) << k.name;
+        using Calls = std::vector<CallWords>;
+        const Calls index = thrown ? Calls{{game::fn::char_action_index.address, {12, x}}} : Calls{};
+        const Calls start = thrown ? Calls{{game::fn::func_1505E874.address, {7, x}}} : Calls{};
+        EXPECT_EQ(calls_to(game::fn::char_action_index, 2), index) << k.name;
+        EXPECT_EQ(calls_to(game::fn::func_1505E874, 2), start) << k.name;
+    }
+}
+
+TEST_F(OwnedCharacters, APlacedCharacterIsSentOffAlongItsRoute) {
+    constexpr vaddr placed_gravity = 0x80099D44, routes = 0x800D2104, route = 0x80340000;
+    write_f32(placed_gravity, 3.5f);
+    // The split direction as distinct values: x 100, z -200, y 30.
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [this](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r7), 100.0f);
+        game::write_f32(r, game::arg_word(r, x, 4), -200.0f);
+        game::write_f32(r, game::arg_word(r, x, 5), 30.0f);
+    });
+    for (bool up : {false, true}) {
+        const vaddr c = plant(2, 10);
+        game::write_vec3(rdram, c + cr::pos, {1000.0f, 50.0f, -3000.0f});
+        write_u16(c + cr::yaw, 0x2345);
+        const vaddr cam = 0x80350000;
+        write_f32(cam + 0x780, 40.0f);
+        write_u32(c + cr::camera, cam);
+        const vaddr x = other(9, 60, 3);
+        write_u8(x + cr::placement, 6);
+        write_u32(routes, 0x80341000);
+        write_u32(0x80341000 + 4 * 6, route);
+        write_u32(x + cr::move_script, 0x80360000);
+        neighbours.fake(game::fn::room_placement_index, 6u);
+        neighbours.fake(game::fn::char_by_placement_index, x);
+        run(game::fn::current_char_send_placed.address, up ? 0x0105u : 0x0005u);
+        EXPECT_EQ(calls_to(game::fn::room_placement_index, 1),
+                  (std::vector<CallWords>{{game::fn::room_placement_index.address, {5}}}));
+        EXPECT_EQ(calls_to(game::fn::char_sound_effect_group4, 2),
+                  (std::vector<CallWords>{{game::fn::char_sound_effect_group4.address, {x, 0xFF}}}));
+        const auto split = calls_to(game::fn::vec_from_yaw16_pitch, 3);
+        ASSERT_EQ(split.size(), 1u);
+        EXPECT_EQ(split[0].words, (std::vector<uint32_t>{0x2345, fbits(5000.0f), fbits(up ? 25.0f : 0.0f)}));
+        EXPECT_EQ(static_cast<int16_t>(read_u16(route + 8)), 1100) << up;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(route + 0xA)), 80) << up;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(route + 0xC)), -3200) << up;
+        for (auto f : {cr::heading_target, cr::yaw, cr::heading}) EXPECT_EQ(read_u16(x + f), 0x2345) << up;
+        EXPECT_EQ(read_u8(x + cr::owner), 0);
+        EXPECT_EQ(read_u32(x + cr::move_script), 0u);
+        EXPECT_EQ(read_f32(x + cr::scale_x), 0.5f);
+        EXPECT_EQ(read_f32(x + cr::scale_y), 0.5f);
+        EXPECT_EQ(read_u8(x + cr::default_key), up ? 4 : 2);
+        EXPECT_EQ(read_f32(x + cr::pos[1]), up ? 120.0f : 0.0f);
+        EXPECT_EQ(read_f32(x + cr::speed), up ? 0.0f : -15.0f);
+        EXPECT_EQ(read_f32(x + cr::speed_y), up ? 0.0f : 34.0f);
+        EXPECT_EQ(read_f32(x + cr::gravity), up ? 0.0f : 3.5f);
+    }
+}
+
+TEST_F(OwnedCharacters, OnlyTheFirstOwnedCharacterWithTheTagIsFlagged) {
+    plant(2, 10);
+    struct {
+        uint32_t slot;
+        uint8_t tag, owner;
+    } const others[] = {{3, 5, 4}, {5, 6, 3}, {8, 5, 3}, {11, 5, 3}};
+    for (const auto& o : others) {
+        const vaddr r = other(o.slot, 60, o.owner);
+        write_u8(r + cr::sub_arg, o.tag);
+        write_u8(r + cr::catch_flags, 0x03);
+    }
+    run(game::fn::owned_tag_flag_set.address, 0x4005);
+    for (const auto& o : others) {
+        EXPECT_EQ(read_u8(character_of_slot(o.slot) + cr::catch_flags), o.slot == 8 ? 0x42 : 0x03) << o.slot;
+    }
+}
+
+TEST_F(OwnedCharacters, AKind17LaunchLeadsTheThrowersTargetAndRemembersIt) {
+    const vaddr c = plant(2, 10);
+    write_u8(c + cr::target_slot, 6);
+    other(6, 70);
+    neighbours.fake(game::fn::char_alloc_slot, character_of_slot(12));
+    // Half the length in x, a quarter of it negated in z.
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [this](uint8_t* r, recomp_context* x) {
+        const float length = game::bits_float(x->r5);
+        game::write_f32(r, U32(x->r7), length * 0.5f);
+        game::write_f32(r, game::arg_word(r, x, 4), length * -0.25f);
+        game::write_f32(r, game::arg_word(r, x, 5), 0.0f);
+    });
+    run(game::fn::func_1506CE6C.address, 17);
+    const vaddr item = character_of_slot(12);
+    EXPECT_EQ(read_u16(item + cr::spawn_kind), 17);
+    // Speed 150 split at pitch 0 gives 75 across and 37.5 up; the lead splits 75 again.
+    EXPECT_EQ(read_f32(item + cr::speed), 37.5f);
+    EXPECT_EQ(read_f32(item + cr::speed_y), 18.75f);
+    EXPECT_EQ(read_u8(item + cr::turn_enable), 6 | 0x20);
+    EXPECT_EQ(read_u8(item + cr::homing_slot), 6 | 0x20);
+    EXPECT_EQ(calls_to(game::fn::vec_from_yaw16_pitch, 2).front().words, (std::vector<uint32_t>{0, fbits(150.0f)}));
 }
 
 } // namespace owned_characters_test
