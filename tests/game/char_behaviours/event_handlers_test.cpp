@@ -3,6 +3,7 @@
 #include <bit>
 #include <tuple>
 
+#include "game/audio/character_sounds.h"
 #include "game/audio/listeners.h"
 #include "game/behaviours/block1/char_event_effects.h"
 #include "game/behaviours/block1/death_effects.h"
@@ -48,6 +49,7 @@
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/fire_effects/gun_fire.h"
 #include "game/framework/particle_clusters.h"
+#include "game/framework/scene_hooks.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
@@ -227,6 +229,63 @@ TEST_F(EventHandlers, WordEffectsOutsideTheirRangeDoNothing) {
     const std::vector<CallWords> stream = {{game::fn::char_joint_beam_pair.address, {1}}};
     run(0x1506DE84, 10);
     EXPECT_EQ(calls_like(stream), stream);
+}
+
+TEST_F(EventHandlers, WordEffectsPickTheirEmitterAndTheirConditions) {
+    const std::vector<std::pair<uint32_t, std::vector<CallWords>>> by_word = {
+        {2, {{game::fn::emitter_preset_spawn_b.address, {slot, 16, 0xFF, 0}}}},
+        {3, {{game::fn::emitter_preset_spawn_b.address, {slot, 40, 0xFF, 0}}}},
+        {4, {{game::fn::emitter_preset_spawn_b.address, {slot, 40, 0xFF, 0}}}},
+        {5, {{game::fn::emitter_preset_spawn_c.address, {slot, 30, 20, 2, 0xFF, 0}}}},
+        {6, {{game::fn::emitter_preset_spawn_c.address, {slot, 18, 12, 2, 0xFF, 0}}}},
+        {9, {{game::fn::char_joint_beam_pair.address, {0}}}},
+        {12, {{game::fn::emitter_preset_spawn_c.address, {slot, 18, 12, 0, 0xFF, 0}}}},
+        {13, {{game::fn::char_emitters_remove.address, {}}}},
+    };
+    for (const auto& [w, expected] : by_word) {
+        run(0x1506DE84, w);
+        EXPECT_EQ(calls_like(expected), expected) << w;
+    }
+    // Word 0: dust only on the ground.
+    for (float above : {0.0f, 1.0f}) {
+        write_f32(c + cr::floor_dist, above);
+        run(0x1506DE84, 0);
+        EXPECT_EQ(neighbours.count(game::fn::effect_class6_create), above == 0.0f ? 1u : 0u) << above;
+    }
+    // Word 1: a quarter of the random bytes make the dust and sound 262.
+    for (uint32_t r : {0x13Fu, 0x40u}) {
+        random->script_u32({r});
+        run(0x1506DE84, 1);
+        const bool hop = (r & 0xFF) < 64;
+        EXPECT_EQ(neighbours.count(game::fn::effect_class6_create), hop ? 1u : 0u) << r;
+        using Calls = std::vector<CallWords>;
+        const Calls sound = hop ? Calls{{game::fn::sound_play_character_voice.address, {0x106}}} : Calls{};
+        EXPECT_EQ(calls_to(game::fn::sound_play_character_voice, 1), sound) << r;
+    }
+}
+
+TEST_F(EventHandlers, APuffAheadStopsTheStanceOnlyWhenAskedAndFast) {
+    const std::vector<CallWords> puff = {{game::fn::char_spawn_puff_ahead.address, {slot, 0, 24, 0, 0x199, 4, 0xAA, 0xFF, 0}}};
+    struct {
+        uint32_t w;
+        float step_speed, speed;
+        uint8_t stance;
+    } const cases[] = {{1, 21.0f, 21.0f, 0}, {0, 21.0f, 21.0f, 9}, {1, 20.0f, 21.0f, 9}, {1, 21.0f, 20.0f, 9}};
+    for (const auto& k : cases) {
+        write_u8(c + cr::landing_stance, 9);
+        write_f32(c + cr::speed_target, k.step_speed);
+        write_f32(c + cr::speed, k.speed);
+        run(0x1506DA94, k.w);
+        EXPECT_EQ(read_u8(c + cr::landing_stance), k.stance) << k.w << " " << k.step_speed << " " << k.speed;
+        EXPECT_EQ(calls_like(puff), puff);
+    }
+    // The emitter waits for the camera test.
+    for (uint32_t above : {0u, 1u}) {
+        neighbours.fake(game::fn::camera_above_level_limit, above);
+        run(0x1506DDC0, 0x21);
+        const std::vector<CallWords> emitter = {{game::fn::emitter_preset_spawn_d.address, {slot, 0x21, 0xFF, 0}}};
+        EXPECT_EQ(calls_to(game::fn::emitter_preset_spawn_d, 4), above ? emitter : std::vector<CallWords>{}) << above;
+    }
 }
 
 TEST_F(EventHandlers, DustRingsNeedJointMatrices) {
