@@ -20,6 +20,7 @@
 #include "game/behaviours/block4/small_queries.h"
 #include "game/behaviours/block4/twin_guns.h"
 #include "game/behaviours/common/footsteps.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/camera/camera.h"
 #include "game/char_behaviours/behaviour_frame.h"
@@ -33,6 +34,7 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
+#include "game/characters/character_services.h"
 #include "game/characters/idle_actions.h"
 #include "game/characters/player_life.h"
 #include "game/characters/turning.h"
@@ -42,6 +44,7 @@
 #include "game/debris_effects/puff_bursts.h"
 #include "game/debris_effects/rumble.h"
 #include "game/debris_effects/wavy_ribbons.h"
+#include "game/effects/template_effects.h"
 #include "game/emitters/char_effect_dot.h"
 #include "game/emitters/char_sprays.h"
 #include "game/emitters/drip_emitters.h"
@@ -286,6 +289,46 @@ TEST_F(EventHandlers, APuffAheadStopsTheStanceOnlyWhenAskedAndFast) {
         const std::vector<CallWords> emitter = {{game::fn::emitter_preset_spawn_d.address, {slot, 0x21, 0xFF, 0}}};
         EXPECT_EQ(calls_to(game::fn::emitter_preset_spawn_d, 4), above ? emitter : std::vector<CallWords>{}) << above;
     }
+}
+
+TEST_F(EventHandlers, ARumbleAtTheCharacterAndTheId18Messages) {
+    game::write_vec3(rdram, c + cr::pos, {1.0f, 2.0f, 3.0f});
+    std::vector<float> at;
+    neighbours.fake(game::fn::rumble_at_position, [&](uint8_t* r, recomp_context* x) {
+        const game::Vec3 p = game::read_vec3(r, U32(x->r4));
+        at = {p.x, p.y, p.z};
+    });
+    run(0x150716EC, 0);
+    EXPECT_EQ(at, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    const auto rumble = calls_to(game::fn::rumble_at_position, 8);
+    ASSERT_EQ(rumble.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(rumble[0].words.begin() + 1, rumble[0].words.end()),
+              (std::vector<uint32_t>{fbits(1502.0f), fbits(3000.0f), 0x39AEC33E, 12, 15, 255, 0}));
+
+    // Without a character of id 18 the two id-18 cues do nothing more.
+    for (vaddr h : {0x15071764u, 0x150717E0u}) {
+        neighbours.fake(game::fn::char_lookup, 0u);
+        run(h, 0);
+        EXPECT_EQ(calls_like({{game::fn::char_lookup.address, {18}}}),
+                  (std::vector<CallWords>{{game::fn::char_lookup.address, {18}}})) << std::hex << h;
+    }
+    const vaddr t = game::character_of_slot(9);
+    write_u8(t + cr::id, 18);
+    neighbours.fake(game::fn::char_lookup, t);
+    std::vector<std::pair<uint32_t, uint32_t>> blocks;
+    auto record_block = [&](uint8_t* r, recomp_context* x) {
+        blocks.push_back({game::read_u32(r, U32(x->r4)), game::read_u8(r, U32(x->r4) + 4)});
+    };
+    neighbours.fake(game::fn::effect_broadcast_classes, record_block);
+    neighbours.fake(game::fn::broadcast_event, record_block);
+    run(0x150717E0, 0);
+    EXPECT_EQ(blocks, (std::vector<std::pair<uint32_t, uint32_t>>{{t, 18}, {t, 18}}));
+    const std::vector<CallWords> sent = {{game::fn::char_lookup.address, {18}},
+                                         {game::fn::effect_broadcast_classes.address, {}},
+                                         {game::fn::broadcast_event.address, {}}};
+    EXPECT_EQ(calls_to(game::fn::effect_broadcast_classes, 2).at(0).words[1], 67u);
+    EXPECT_EQ(calls_to(game::fn::broadcast_event, 2).at(0).words[1], 67u);
+    EXPECT_EQ(calls_like(sent), sent) << "classes first, then the event";
 }
 
 TEST_F(EventHandlers, DustRingsNeedJointMatrices) {
