@@ -1,5 +1,6 @@
 // Event handlers that start effects, fire weapons and change state, run on
 // planted characters with every neighbour routine recorded.
+#include <array>
 #include <bit>
 #include <tuple>
 
@@ -12,6 +13,7 @@
 #include "game/behaviours/block2/heavy_impact.h"
 #include "game/behaviours/block2/stomp_bursts.h"
 #include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/block3/gunfire.h"
 #include "game/behaviours/block3/joint_guns.h"
 #include "game/behaviours/block3/owner_effects.h"
 #include "game/behaviours/block4/follow_streaks.h"
@@ -403,6 +405,69 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
               (std::vector<uint32_t>{255, 255, 255, 255, 0, 0, 255, 0}));
     EXPECT_EQ(lifetime, 3 + life % 5);
     EXPECT_EQ(point.size(), 3u) << "read through the address the light was handed";
+}
+
+TEST_F(EventHandlers, ClassElevenLaunchersAndTheFeetLight) {
+    write_u8(c + cr::id, 0x42);
+    write_f32(0x80099E98, 411.0f);
+    write_f32(0x80099E9C, -700.0f);
+    write_f32(0x80099EA0, 333.0f);
+    struct Launch {
+        vaddr handler;
+        uint32_t kind;
+        std::array<float, 6> points;
+        uint32_t b;
+        float e;
+    } const launches[] = {
+        {0x1506F8F0, 20, {482, -127, -45, 411, -211, -114}, 0, 0.0f},
+        {0x1506F9C0, 20, {241, -127, -45, 418, -211, -114}, 0, 0.0f},
+        {0x1506FA90, 26, {-181, -218, -1, -700, -584, -2}, 0, 0.0f},
+        {0x1506FD30, 1, {0, 0, 333, 0, 0, 414}, 1, 50.0f},
+    };
+    for (const Launch& l : launches) {
+        random->script_unit({0.5f});
+        run(l.handler, 0);
+        std::vector<uint32_t> expected = {c, 0x42, l.kind, 0xFFFFFFFF};
+        for (float f : l.points) expected.push_back(fbits(f));
+        for (uint32_t v : {3u, 3u, 5u, fbits(20.0f), fbits(45.0f), l.b, fbits(l.e)}) expected.push_back(v);
+        const auto made = calls_to(game::fn::class11_spawn_facing_b, expected.size());
+        ASSERT_EQ(made.size(), 1u) << std::hex << l.handler;
+        EXPECT_EQ(made[0].words, expected) << std::hex << l.handler;
+    }
+
+    // The feet light: lifetime drawn first, then the size; the position as integers.
+    game::write_vec3(rdram, c + cr::pos, {1.7f, -2.5f, 300.9f});
+    std::vector<int32_t> block_and_point;
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr b = U32(cx->r4), p = U32(cx->r5);
+        block_and_point = {game::read_u8(rd, b), game::read_u8(rd, b + 1), game::read_u16(rd, b + 2), game::read_u8(rd, b + 4),
+                           game::read_s32(rd, p), game::read_s32(rd, p + 4), game::read_s32(rd, p + 8)};
+    });
+    random->script_u32({7, 10});
+    run(0x15070224, 0);
+    EXPECT_EQ(block_and_point, (std::vector<int32_t>{3, 255, 4 + 7 % 5, 0, 1, -2, 300}));
+    const auto light = calls_to(game::fn::light_at_position, 11);
+    ASSERT_EQ(light.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(light[0].words.begin() + 2, light[0].words.end()),
+              (std::vector<uint32_t>{4 + 10 % 3, 255, 255, 255, 255, 0, 0, 255, 1}));
+}
+
+TEST_F(EventHandlers, TheJoint15DebrisNeedsTheHeldLivingPlayerAndAnEvenDraw) {
+    give_joints();
+    const vaddr player = game::character_of_slot(0);
+    struct {
+        uint32_t draw;
+        uint8_t busy, health;
+        bool burst;
+    } const cases[] = {{2, 1, 1, true}, {3, 1, 1, false}, {2, 0, 1, false}, {2, 1, 0, false}};
+    for (const auto& k : cases) {
+        write_u8(player + cr::action_hold, k.busy);
+        write_u8(player + cr::life, k.health);
+        random->script_u32({k.draw});
+        run(0x15071A64, 0);
+        EXPECT_EQ(neighbours.count(game::fn::debris_and_effect_burst), k.burst ? 1u : 0u)
+            << k.draw << " " << int{k.busy} << " " << int{k.health};
+    }
 }
 
 // The debris cues take the floor under the character with the real contact
