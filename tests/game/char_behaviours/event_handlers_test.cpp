@@ -16,6 +16,7 @@
 #include "game/behaviours/block3/gunfire.h"
 #include "game/behaviours/block3/joint_guns.h"
 #include "game/behaviours/block3/owner_effects.h"
+#include "game/behaviours/block4/attachment_guns.h"
 #include "game/behaviours/block4/follow_streaks.h"
 #include "game/behaviours/block4/glow_streaks.h"
 #include "game/behaviours/block4/joint_muzzle_guns.h"
@@ -53,6 +54,7 @@
 #include "game/emitters/shard_burst.h"
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/fire_effects/gun_fire.h"
+#include "game/frame.h"
 #include "game/framework/particle_clusters.h"
 #include "game/framework/scene_hooks.h"
 #include "game/gfx/leaf_maths.h"
@@ -806,6 +808,67 @@ TEST_F(EventHandlers, ListenerOverrideSwitchesOffOnce) {
     EXPECT_EQ(calls_like(off), off);
     run(0x15074664, 0);
     EXPECT_TRUE(calls_like({}).empty());
+}
+
+TEST_F(EventHandlers, ShotRumblesFollowTheCamerasViewport) {
+    std::vector<uint32_t> desc;
+    neighbours.fake(game::fn::rumble_start, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr d = U32(cx->r4);
+        desc = {game::read_u8(rd, d), game::read_u16(rd, d + 2), game::read_u8(rd, d + 4), game::read_u8(rd, d + 5),
+                game::read_u8(rd, d + 6)};
+    });
+    const vaddr camera = 0x80500000;
+    write_u8(camera + 0x23D, 2);
+    struct Case {
+        vaddr handler;
+        uint8_t weapon_mode;
+        vaddr gun;
+        std::vector<uint32_t> desc;  // from the draws 13, 14
+    } const cases[] = {
+        {0x150712AC, 0, game::fn::char_gun_fire_i.address, {1, 10 + 13 % 7, 2 + 14 % 7, 1 << 2, 255}},
+        {0x15071360, 0, game::fn::char_gun_fire_g.address, {1, 15 + 13 % 5, 3 + (14 & 3), 1 << 2, 255}},
+        {0x15071360, 4, game::fn::char_gun_fire_f.address, {1, 15 + 13 % 5, 3 + (14 & 3), 1 << 2, 255}},
+    };
+    for (const Case& k : cases) {
+        for (bool with_camera : {true, false}) {
+            write_u32(c + cr::camera, with_camera ? camera : 0);
+            neighbours.fake(game::fn::player_controller_byte_7d, uint8_t{k.weapon_mode});
+            desc.clear();
+            if (with_camera) random->script_u32({13, 14});
+            run(k.handler, 0);
+            EXPECT_EQ(calls_to(k.gun, 3), (std::vector<CallWords>{{k.gun, {c, 255, 1}}})) << std::hex << k.handler;
+            EXPECT_EQ(desc, with_camera ? k.desc : std::vector<uint32_t>{}) << std::hex << k.handler << with_camera;
+            EXPECT_EQ(random->u32_draws(), with_camera ? 2u : 0u);
+            if (with_camera) {
+                const std::vector<uint32_t> words = calls_to(game::fn::rumble_start, 4).at(0).words;
+                EXPECT_EQ(std::vector<uint32_t>(words.begin() + 1, words.end()), (std::vector<uint32_t>{0, 255, 1}));
+            }
+        }
+    }
+}
+
+TEST_F(EventHandlers, TheAimedAttackRunsFromTheEyeAlongTheTurnedAim) {
+    plant(slot, 30, true);
+    const vaddr p = read_u32(c + cr::player_state);
+    game::write_vec3(rdram, c + cr::pos, {100.0f, 50.0f, -20.0f});
+    write_u16(c + cr::bounds_b_centre, 30);  // the eye height
+    write_u16(c + cr::yaw, 0x1000);
+    write_u16(p + 0x12, 0x3000);
+    write_u16(p + 0x24, 7);
+    write_f32(0x8009A094, 2.0f);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r7), 1.0f);               // along x
+        game::write_f32(r, game::arg_word(r, x, 4), 3.0f);  // along z
+        game::write_f32(r, game::arg_word(r, x, 5), 5.0f);  // height
+    });
+    run(0x15072F10, 0);
+    EXPECT_EQ(calls_to(game::fn::vec_from_yaw16_pitch, 2),
+              (std::vector<CallWords>{{game::fn::vec_from_yaw16_pitch.address, {0xE000, fbits(2000.0f)}}}));
+    EXPECT_EQ(calls_to(game::fn::area_attack_look, 9),
+              (std::vector<CallWords>{{game::fn::area_attack_look.address,
+                                       {c, fbits(100.0f), fbits(80.0f), fbits(-20.0f), fbits(102.0f), fbits(60.0f),
+                                        fbits(-14.0f), slot, 18}}}));
+    EXPECT_EQ(read_u16(p + 0x24), 6);
 }
 
 TEST_F(EventHandlers, PlayerFireCueShakesThePartnerAndAims) {
