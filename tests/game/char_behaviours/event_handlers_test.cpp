@@ -890,6 +890,24 @@ TEST_F(EventHandlers, PlayerFireCueShakesThePartnerAndAims) {
     EXPECT_EQ(read_u32(bf::current_command_word), 5u);  // the shot kind outside multiplayer
 }
 
+TEST_F(EventHandlers, MultiplayerFireCuesCountHeavyShots) {
+    const vaddr player = plant(0, 119, true);
+    const vaddr p = read_u32(player + cr::player_state);
+    write_u8(p + 0x197, 1);  // first person: the aimed shot
+    write_u8(0x800BE616, 1);
+    for (bool heavy : {true, false}) {
+        write_u8(p + 0x128, heavy ? 0x10 : 0x20);
+        write_u16(p + 0x12C, 5);
+        run(0x15070300, 0);
+        EXPECT_EQ(read_u32(bf::current_command_word), heavy ? 10u : 9u);
+        EXPECT_EQ(read_u16(p + 0x12C), heavy ? 4 : 5);
+        const std::vector<CallWords> effects = calls_to(game::fn::char_weapon_effects, 4);
+        ASSERT_EQ(effects.size(), 1u) << heavy;
+        EXPECT_EQ(effects[0].words[1], 0u);
+        EXPECT_EQ(effects[0].words[3], heavy ? 2u : 1u) << "the mode";
+    }
+}
+
 TEST_F(EventHandlers, WeaponBurstModeByRoom) {
     for (auto [room, mode] : {std::pair{43u, 3u}, std::pair{42u, 0u}}) {
         write_u32(0x800BE9F0, room);
