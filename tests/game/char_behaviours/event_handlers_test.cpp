@@ -36,11 +36,13 @@
 #include "game/char_behaviours/weapon_fire.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
 #include "game/characters/idle_actions.h"
 #include "game/characters/player_life.h"
 #include "game/characters/turning.h"
+#include "game/characters/visibility.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/joint_ribbons.h"
 #include "game/debris_effects/preset_bursts.h"
@@ -681,6 +683,89 @@ TEST_F(EventHandlers, StandingClearsTheHoldForEitherZero) {
         run(0x15071FB0, 0);
         EXPECT_EQ(read_u16(c + cr::action_timer), cleared ? 0 : 9) << height;
     }
+}
+
+TEST_F(EventHandlers, CommandWordSettersStoreTheirFields) {
+    struct Case {
+        const char* name;
+        vaddr handler;
+        uint32_t word;
+        uint32_t offset, width, before, after;
+    } const cases[] = {
+        {"wobble b", 0x15071E20, 0x1234, 0x247, 1, 0, 0x34},
+        {"wobble c", 0x15071E3C, 0x1234, 0x248, 1, 0, 0x34},
+        {"only part 0 and the word's parts drawn", 0x1507233C, 0x6, 0x94, 4, 0x10, 0xFFFFFFF8},
+        {"parts shown", 0x15072360, 0x6, 0x94, 4, 0x1F, 0x19},
+        {"parts hidden", 0x15072388, 0x6, 0x94, 4, 0x11, 0x17},
+        {"held value", 0x150729B4, 0x89ABCDEF, 0x2E4, 4, 0, 0x89ABCDEF},
+        {"look mode keeps the bits above it", 0x15072DA0, 0x2, 0x2F8, 2, 0x0105, 0x0102},
+        {"look mode ORs a word above 7", 0x15072DA0, 0x12, 0x2F8, 2, 0x0105, 0x0112},
+        {"event hold", 0x15072E7C, 0x12345, 0x10C, 2, 0, 0x2345},
+        {"busy", 0x15072EF4, 0x1FE, 0x104, 1, 0, 0xFE},
+        {"countdown", 0x15073054, 0x12345, 0x22E, 2, 0, 0x2345},
+        {"head look on", 0x150730D0, 1, 0x2F8, 2, 0x0003, 0x0103},
+        {"head look off for 2", 0x150730D0, 2, 0x2F8, 2, 0x0103, 0x0003},
+        {"event skipped in a cutscene only", 0x15071F80, 0, 0x138, 1, 4, 4},
+    };
+    auto field = [&](uint32_t o, uint32_t w) {
+        return w == 1 ? read_u8(c + o) : w == 2 ? read_u16(c + o) : read_u32(c + o);
+    };
+    auto set = [&](uint32_t o, uint32_t w, uint32_t v) {
+        if (w == 1) write_u8(c + o, static_cast<uint8_t>(v));
+        else if (w == 2) write_u16(c + o, static_cast<uint16_t>(v));
+        else write_u32(c + o, v);
+    };
+    for (const Case& k : cases) {
+        set(k.offset, k.width, k.before);
+        run(k.handler, k.word);
+        EXPECT_EQ(field(k.offset, k.width), k.after) << k.name;
+    }
+    write_u8(bf::cutscene_flag, 1);
+    write_u8(c + cr::anim_event_next, 4);
+    run(0x15071F80, 0);
+    EXPECT_EQ(read_u8(c + cr::anim_event_next), 5);
+
+    // Machine A random for the word's ticks.
+    run(0x150730A4, 0x1207);
+    EXPECT_EQ(read_u8(c + 0x1FF), 3);
+    EXPECT_EQ(read_u8(c + cr::motion_a_timer), 7);
+    // The fade: command in bits 16-23, level in 0-7, speed in 8-15.
+    run(0x150721A4, 0x00020807);
+    EXPECT_EQ(calls_to(game::fn::char_fade, 5), (std::vector<CallWords>{{game::fn::char_fade.address, {c, 2, 7, 8, 0}}}));
+}
+
+TEST_F(EventHandlers, RateSettersAndTheHeldStateOfAttachments) {
+    const vaddr a = 0x80510000;
+    write_u32(c + cr::anim_state, a);
+    write_f32(0x80099F4C, 0.25f);
+    run(0x150727AC, 0xFFFFFFF8);  // -8
+    EXPECT_EQ(read_f32(c + cr::anim_rate), -2.0f);
+    EXPECT_EQ(read_f32(a + game::anim_state::rate), -2.0f);
+    write_f32(a + game::anim_state::rate, 3.0f);
+    // The runner stores the word's float twin; these two read only the twin.
+    write_f32(bf::current_command_float, 1.5f);
+    run(0x15072E98, 0);
+    EXPECT_EQ(read_f32(a + game::anim_state::rate), 4.5f);
+    for (auto [f, cleared] : {std::pair{4.5f, false}, std::pair{4.75f, true}}) {
+        write_u16(c + cr::action_timer, 9);
+        write_f32(bf::current_command_float, f);
+        run(0x15072EC0, 0);
+        EXPECT_EQ(read_u16(c + cr::action_timer), cleared ? 0 : 9) << f;
+    }
+
+    plant(slot, 30, true);
+    const vaddr p = read_u32(c + cr::player_state);
+    for (auto [before, after] : {std::pair{1, 2}, std::pair{3, 3}, std::pair{0, 0}}) {
+        write_u8(p + 0x11A, static_cast<uint8_t>(before));
+        run(0x15072DD8, 0x41);
+        EXPECT_EQ(read_u8(p + 0x11A), after) << before;
+        EXPECT_EQ(calls_to(game::fn::char_attach, 4),
+                  (std::vector<CallWords>{{game::fn::char_attach.address, {c, 0x41, fbits(1.0f), 0}}}));
+    }
+    write_u8(p + 0x11A, 2);
+    run(0x15072E38, 0x41);
+    EXPECT_EQ(read_u8(p + 0x11A), 0);
+    EXPECT_EQ(calls_to(game::fn::char_detach, 2), (std::vector<CallWords>{{game::fn::char_detach.address, {c, 0x41}}}));
 }
 
 TEST_F(EventHandlers, FollowUpAnimations) {
