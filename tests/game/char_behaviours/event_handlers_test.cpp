@@ -793,6 +793,26 @@ TEST_F(EventHandlers, FollowUpAnimations) {
         run(k.handler, 0);
         EXPECT_EQ(calls_like(expected), expected) << k.anim;
     }
+    // 193 continues to 191 unless bit 0x2000 of the PlayerState's flags is set.
+    write_u16(c + cr::anim_id, 193);
+    for (auto [flags, started] : {std::pair{0x1000u, true}, std::pair{0x2000u, false}}) {
+        write_u32(p + 0x38, flags);
+        run(0x15072B44, 0);
+        using Calls = std::vector<CallWords>;
+        const Calls expected = started ? Calls{{game::fn::char_set_animation.address, {c, 191}}} : Calls{};
+        EXPECT_EQ(calls_to(game::fn::char_set_animation, 2), expected) << flags;
+    }
+    // The fixed follow-ups; the third also locks the character's control.
+    for (auto [h, anim, speed, blend] : {std::tuple{0x15071ED4u, 89u, 1.0f, 3.0f}, std::tuple{0x15071F14u, 36u, 1.0f, 3.0f},
+                                         std::tuple{0x15072968u, 44u, 1.5f, 12.0f}}) {
+        write_u8(c + cr::landing_marker, 0);
+        run(h, 0);
+        EXPECT_EQ(calls_to(game::fn::char_set_animation, 7),
+                  (std::vector<CallWords>{{game::fn::char_set_animation.address,
+                                           {c, anim, fbits(speed), fbits(blend), fbits(0.0f), fbits(0.0f), 0}}}))
+            << std::hex << h;
+        EXPECT_EQ(read_u8(c + cr::landing_marker), h == 0x15072968u ? 25 : 0) << std::hex << h;
+    }
     // The step word: animation in bits 8-15, start time and result in 0-7.
     run(0x15071E58, 0x00001234);
     EXPECT_EQ(read_u16(c + cr::move_anim), 0x12);
