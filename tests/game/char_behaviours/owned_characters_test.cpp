@@ -8,10 +8,12 @@
 #include "game/char_behaviours/event_spawning.h"
 #include "game/char_behaviours/launched_items.h"
 #include "game/char_behaviours/owned_characters.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
 #include "game/characters/placements.h"
+#include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
@@ -146,6 +148,87 @@ TEST_F(OwnedCharacters, MovesRestartForEverythingTheSlotOwnsThePlayerToo) {
     EXPECT_EQ(read_u8(player + cr::default_key), 0x2C);
     EXPECT_EQ(read_u32(mine + cr::move_script), 0u);
     EXPECT_EQ(read_u32(theirs + cr::move_script), 0x80123450u);
+}
+
+TEST_F(OwnedCharacters, ThePlayerIsLaunchedFromTheCurrentCharacter) {
+    constexpr vaddr launch_floor = 0x80099F48;
+    write_f32(launch_floor, -321.0f);
+    struct Case {
+        const char* name;
+        uint32_t word;
+        uint8_t ride;       // the player's ride slot byte
+        int32_t aux;
+        uint8_t lift;
+        bool launched;
+        uint16_t yaw;
+        float floor, speed;
+        uint32_t anim;
+        uint8_t state;
+    } const cases[] = {
+        {"word 0: off the owned character it stands on", 0, 10, 0, 0, true, 0x9234, -321.0f, 7.0f, 404, 1},
+        {"word 0: not standing on it", 0, 0, 0, 0, false, 0, 5.0f, 0.0f, 0, 0},
+        {"high launch", 1, 0, 113, 1, true, 0, 5.0f, 0.0f, 741, 1},
+        {"low launch lifting the floor", 1, 0, 112, 1, true, 0x1234, 840.0f, 7.0f, 50, 0},
+        {"low launch", 1, 0, -5, 0, true, 0x1234, 5.0f, 7.0f, 50, 0},
+    };
+    for (const Case& k : cases) {
+        const vaddr c = plant(2, 10);
+        plant(0, 1, true);
+        const vaddr p = character_of_slot(0);
+        write_u32(bf::current_character, c);
+        write_u8(bf::current_character_slot, 2);
+        other(9, 60, 3);  // owned by slot 2: k = 10
+        const vaddr cam = 0x80520000;
+        write_u32(cam + 0x5F0, 0x1);
+        write_u32(p + cr::camera, cam);
+        game::write_vec3(rdram, p + cr::pos, {0.0f, 40.0f, 0.0f});
+        write_u8(p + cr::stood_char, k.ride);
+        write_f32(p + cr::fall_start_y, 5.0f);
+        write_u16(c + cr::heading, 0x1234);
+        write_f32(c + 0x2D8, 11.0f);
+        write_f32(c + 0x2DC, 3.0f);
+        write_f32(c + 0x2E0, 7.0f);
+        write_u32(c + 0x2E8, static_cast<uint32_t>(k.aux));
+        write_u8(c + cr::shape_selector, k.lift);
+        run(game::fn::player_launch_from_current.address, k.word);
+        const vaddr pps = read_u32(p + cr::player_state);
+        EXPECT_EQ(read_u16(p + cr::heading), k.yaw) << k.name;
+        EXPECT_EQ(read_f32(p + cr::fall_start_y), k.floor) << k.name;
+        EXPECT_EQ(read_f32(p + cr::speed_y), k.launched ? 11.0f : 0.0f) << k.name;
+        EXPECT_EQ(read_f32(p + cr::gravity), k.launched ? 3.0f : 0.0f) << k.name;
+        EXPECT_EQ(read_f32(p + cr::speed), k.speed) << k.name;
+        EXPECT_EQ(read_u8(p + cr::motion_state), k.launched ? 1 : 0) << k.name;
+        EXPECT_EQ(read_u8(pps + 0x31), k.state) << k.name;
+        EXPECT_EQ(read_u32(cam + 0x5F0), k.launched ? 0x401u : 0x1u) << k.name;
+        EXPECT_EQ(read_u32(c + 0x2E4), k.word != 0 ? 50u : 0u) << k.name;
+        using Calls = std::vector<CallWords>;
+        const Calls anim = k.launched ? Calls{{game::fn::char_set_animation.address,
+                                               {p, k.anim, fbits(1.0f), fbits(2.0f), fbits(6.0f), fbits(0.0f), 0}}}
+                                      : Calls{};
+        EXPECT_EQ(calls_to(game::fn::char_set_animation, 7), anim) << k.name;
+    }
+}
+
+TEST_F(OwnedCharacters, FadesAndRemovalsOfOwnedAndLookedUpCharacters) {
+    const vaddr c = plant(2, 10);
+    const vaddr owned = other(7, 60, 3);
+    run(0x150722F0, 0x0507);
+    EXPECT_EQ(calls_to(game::fn::char_fade, 5), (std::vector<CallWords>{{game::fn::char_fade.address, {owned, 2, 5, 7, 0}}}));
+    // By id: the plain removal takes any character, the other only an owned one.
+    const vaddr free_one = other(11, 60);
+    for (auto [handler, found, removed] : {std::tuple{0x150723ACu, free_one, true}, std::tuple{0x150723E0u, free_one, false},
+                                           std::tuple{0x150723E0u, owned, true}, std::tuple{0x150723ACu, vaddr{0}, false}}) {
+        neighbours.fake(game::fn::char_lookup, found);
+        run(handler, 0x1234);
+        EXPECT_EQ(calls_to(game::fn::char_lookup, 1), (std::vector<CallWords>{{game::fn::char_lookup.address, {0x34}}}));
+        using Calls = std::vector<CallWords>;
+        const Calls removal = removed ? Calls{{game::fn::char_remove.address, {found, 0}}} : Calls{};
+        EXPECT_EQ(calls_to(game::fn::char_remove, 2), removal) << std::hex << handler << " " << found;
+    }
+    for (auto [handler, mode] : {std::pair{0x15072918u, 0u}, std::pair{0x15072940u, 1u}}) {
+        run(handler, 0);
+        EXPECT_EQ(calls_to(game::fn::char_remove, 2), (std::vector<CallWords>{{game::fn::char_remove.address, {c, mode}}}));
+    }
 }
 
 TEST_F(OwnedCharacters, FirstOwnedCommandRunRestoresTheCurrentCharacter) {
