@@ -304,6 +304,70 @@ TEST_F(OwnedCharacters, JointSpawnsStartAtTheOwnerWithoutAJointAndLightEveryView
     EXPECT_EQ(read_f32(character_of_slot(12) + cr::type_height), 10.0f);  // kind 31
 }
 
+TEST_F(OwnedCharacters, ProjectileVariantsTakeTheirSpeedsAndSpreads) {
+    const vaddr c = plant(2, 10);
+    write_u32(c + cr::held, 2);  // the spread scale of variant 1: 2 x 0.5
+    // Distinct game-data values for every speed, vertical speed, gravity and factor.
+    const std::pair<vaddr, float> data[] = {{0x8009A098, 1.0f},  {0x8009A0B0, 0.5f},  {0x8009A0B4, 11.0f},
+                                            {0x8009A0B8, 12.0f}, {0x8009A0BC, 13.0f}, {0x8009A0C0, 14.0f},
+                                            {0x8009A0C4, 15.0f}, {0x8009A0C8, 16.0f}, {0x8009A0CC, 17.0f},
+                                            {0x8009A0D0, 18.0f}, {0x8009A0D4, 19.0f}};
+    for (auto [a, v] : data) write_f32(a, v);
+    struct Case {
+        uint32_t variant;
+        std::vector<uint32_t> draws;  // r1, r2, r3 before the spawn: (draw mod 40) - 20
+        uint16_t yaw;
+        float speed, vel_y, gravity, angle_x;
+        uint32_t flags;
+    } const cases[] = {
+        {1, {25, 30, 35}, 15, 12.0f + 10.0f, 11.0f + 5.0f, 13.0f, 0.0f, 2},                   // r = 5, 10, 15; s = 1
+        {2, {}, 180, 15.0f, 16.0f, 3.5f, 180.0f, 0x100E | 0x01000000},
+        {3, {21, 22, 23}, 30, 18.0f + 20.0f, 17.0f + 10.0f, 19.0f, 0.0f, 0x100E},            // r = 1, 2, 3; x 10
+    };
+    for (const Case& k : cases) {
+        neighbours.fake(game::fn::char_alloc_slot, character_of_slot(12));
+        const vaddr n = character_of_slot(12);
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(n + i, 0);
+        for (uint32_t d : k.draws) random->script_u32({d});
+        run(0x1507342C, k.variant);
+        EXPECT_EQ(read_u16(n + cr::yaw), k.yaw) << k.variant;
+        EXPECT_EQ(read_f32(n + cr::speed), k.speed) << k.variant;
+        EXPECT_EQ(read_f32(n + cr::speed_y), k.vel_y) << k.variant;
+        EXPECT_EQ(read_f32(n + cr::gravity), k.gravity) << k.variant;
+        EXPECT_EQ(read_f32(n + cr::pitch), k.angle_x) << k.variant;
+        EXPECT_EQ(read_u32(n + cr::flags), k.flags) << k.variant;
+        EXPECT_EQ(read_u8(n + cr::landing_stance), 100) << k.variant;
+    }
+}
+
+TEST_F(OwnedCharacters, AMultiplayerThrowTakesItsSpeedFromTheCharge) {
+    const vaddr c = plant(2, 10, true);
+    const vaddr p = read_u32(c + cr::player_state);
+    write_u16(c + cr::yaw, 0x2000);
+    write_u16(p + 0x12, 0x0800);
+    write_u8(multiplayer_flag, 1);
+    struct {
+        uint16_t charge;
+        uint32_t word;
+        float speed;
+    } const cases[] = {{240, 0x01, 40.0f}, {0, 0x01, 100.0f}, {0, 0x10001, 0.0f}};
+    for (const auto& k : cases) {
+        placements(1, 14);
+        write_u16(p + 0x19C, k.charge);
+        write_u8(p + 0x78, 9);
+        run(0x15073FA0, k.word);
+        const vaddr n = character_of_slot(14);
+        EXPECT_EQ(read_f32(n + cr::speed), k.speed) << k.charge << " " << k.word;
+        EXPECT_EQ(read_u32(n + cr::held), k.charge);
+        EXPECT_EQ(read_f32(n + cr::gravity), 4.0f);
+        EXPECT_EQ(read_f32(n + cr::speed_y), 50.0f) << "no beam mode";
+        EXPECT_EQ(read_u8(p + 0x78), 0) << "the held weapon is thrown";
+        EXPECT_EQ(read_u16(n + cr::yaw), 0x1800) << "the facing less the turn offset";
+        EXPECT_EQ(read_u8(n + cr::default_key), 5);
+        EXPECT_EQ(read_u8(n + cr::life) & 0x80, 0x80);
+    }
+}
+
 TEST_F(OwnedCharacters, ProjectileVariantsPastThreeMakeNothing) {
     plant(2, 10);
     for (uint32_t w : {4u, 0xFFFFFFFFu}) {
