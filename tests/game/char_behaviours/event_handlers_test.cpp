@@ -768,6 +768,119 @@ TEST_F(EventHandlers, RateSettersAndTheHeldStateOfAttachments) {
     EXPECT_EQ(calls_to(game::fn::char_detach, 2), (std::vector<CallWords>{{game::fn::char_detach.address, {c, 0x41}}}));
 }
 
+TEST_F(EventHandlers, HeldOwnedAndLookedUpCharactersAreLetGo) {
+    const vaddr held = game::character_of_slot(7);
+    auto hold = [&](uint8_t link_back) {
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(held + i, 0);
+        write_u32(held + cr::class_word, 4);
+        write_u8(c + cr::link, 107);
+        write_u8(held + cr::link_back, link_back);
+        write_u8(held + cr::owner, slot + 1);
+        write_u8(held + cr::action_hold, 0xFE);
+        write_u32(held + cr::move_script, 0x80123450);
+        write_u32(held + cr::flags, 0x5);
+    };
+    // The release: the held character goes its way with move 6; the holder plays 151.
+    hold(103);
+    write_u16(c + cr::yaw, 0x1234);
+    run(0x150738E8, 0);
+    EXPECT_EQ(read_u8(c + cr::link), 0);
+    EXPECT_EQ(read_u32(held + cr::flags), 0x8200u);
+    EXPECT_EQ(read_u8(held + cr::link_back), 0);
+    EXPECT_EQ(read_u8(held + cr::owner), 0);
+    EXPECT_EQ(read_u8(held + cr::default_key), 6);
+    EXPECT_EQ(read_u32(held + cr::move_script), 0u);
+    EXPECT_EQ(read_u8(held + cr::action_hold), 0);
+    EXPECT_EQ(read_u16(held + cr::yaw), 0xE000);
+    EXPECT_EQ(read_u16(held + cr::heading), 0x1234);
+    EXPECT_EQ(calls_to(game::fn::char_set_animation, 4),
+              (std::vector<CallWords>{{game::fn::char_set_animation.address, {c, 151, fbits(1.0f), fbits(5.0f)}}}));
+    // The move cancel needs the held side to hold back.
+    for (auto [link_back, cancelled] : {std::pair{100, true}, std::pair{99, false}}) {
+        hold(static_cast<uint8_t>(link_back));
+        run(0x1507490C, 0x0209);
+        EXPECT_EQ(read_u32(held + cr::move_script), cancelled ? 0u : 0x80123450u) << link_back;
+        EXPECT_EQ(read_u8(held + cr::default_key), cancelled ? 9 : 0) << link_back;
+        EXPECT_EQ(read_u8(held + cr::action_hold), cancelled ? 0 : 0xFE) << link_back;
+        EXPECT_EQ(read_u8(c + cr::link), 107) << "the link stays";
+    }
+    // The owner restarts its move; an owned character found by id loses its owner.
+    const vaddr owner = game::character_of_slot(5);
+    write_u32(owner + cr::move_script, 0x80123450);
+    write_u8(c + cr::owner, 6);
+    run(0x150747E4, 0x0211);
+    EXPECT_EQ(read_u32(owner + cr::move_script), 0u);
+    EXPECT_EQ(read_u8(owner + cr::default_key), 0x11);
+    neighbours.fake(game::fn::char_lookup, held);
+    write_u8(held + cr::owner, 4);
+    run(0x15073D74, 0x0122);
+    EXPECT_EQ(calls_to(game::fn::char_lookup, 1), (std::vector<CallWords>{{game::fn::char_lookup.address, {0x22}}}));
+    EXPECT_EQ(read_u8(held + cr::owner), 0);
+    // The type-83 character's step ends only on step animation 31.
+    neighbours.fake(game::fn::char_find_by_type, held);
+    for (auto [anim, ended] : {std::pair{31, true}, std::pair{30, false}}) {
+        write_u16(held + cr::move_timer, 500);
+        write_u16(held + cr::move_anim, static_cast<uint16_t>(anim));
+        run(0x15073CB8, 0);
+        EXPECT_EQ(calls_to(game::fn::char_find_by_type, 1), (std::vector<CallWords>{{game::fn::char_find_by_type.address, {83}}}));
+        EXPECT_EQ(read_u16(held + cr::move_timer), ended ? 0 : 500) << anim;
+    }
+}
+
+TEST_F(EventHandlers, DistanceScaleAlertsAndPlayerValues) {
+    const std::pair<vaddr, float> data[] = {{0x8009A0E8, 0.1f}, {0x8009A0EC, 2.0f}, {0x8009A0F0, 600.0f},
+                                            {0x8009A0F4, 1.5f}, {0x8009A0F8, 400.0f}, {0x8009A0FC, 0.25f}};
+    for (auto [a, v] : data) write_f32(a, v);
+    struct {
+        float d, kept, target, s;
+    } const scales[] = {
+        {100.0f, 1.0f, 9.0f, 2.0f},                       // near
+        {700.0f, 1.0f, 9.0f, 1.0f},                       // far: the kept scale
+        {400.0f, 1.0f, 9.0f, 1.5f + 200.0f / 400.0f * (1.0f - 1.5f)},
+        {700.0f, 0.0f, 3.0f, 3.0f},                       // no kept scale yet: the target is kept
+    };
+    for (const auto& k : scales) {
+        neighbours.fake(game::fn::char_distance, k.d);
+        write_f32(c + 0x148, k.kept);
+        write_f32(c + cr::base_scale_x, k.target);
+        run(0x15074A94, 0);
+        EXPECT_EQ(read_f32(c + cr::base_scale_x), k.s) << k.d;
+        EXPECT_EQ(read_f32(c + cr::base_scale_y), k.s) << k.d;
+        EXPECT_EQ(read_f32(c + cr::scale_step), 0.25f);
+    }
+
+    // Players within 8 x w are alerted, those further or without a PlayerState not.
+    const vaddr p0 = plant(0, 1, true), p1 = plant(1, 1, true);
+    plant(2, 1);
+    c = plant(slot, 30);
+    write_u8(0x8008FD8C, 3);
+    std::vector<float> distances = {199.0f, 200.0f, 10.0f};
+    neighbours.fake(game::fn::char_distance, [&](uint8_t*, recomp_context* x) {
+        x->f0.fl = distances.front();
+        distances.erase(distances.begin());
+    });
+    run(0x15074980, 25);
+    EXPECT_EQ(read_u8(read_u32(p0 + cr::player_state) + 0x4B), 20);
+    EXPECT_EQ(read_u8(read_u32(p1 + cr::player_state) + 0x4B), 0);
+    EXPECT_TRUE(distances.empty()) << "every player is measured";
+
+    // The player block's values from the word's three fields.
+    c = plant(slot, 30, true);
+    const vaddr ps = read_u32(c + cr::player_state);
+    run(0x15073B38, 0x0A0B1234);
+    EXPECT_EQ(read_f32(ps + 0xA8), 4660.0f);
+    EXPECT_EQ(read_u8(ps + 0xAC), 0x0B);
+    EXPECT_EQ(read_u8(ps + 0xAD), 0x0A);
+    // Bits of +0x10B cleared by the word; the target's height plus the word.
+    write_u8(c + cr::hold_flags, 0xF3);
+    run(0x15073F78, 0x31);
+    EXPECT_EQ(read_u8(c + cr::hold_flags), 0xC2);
+    write_u8(c + cr::target_slot, 1);
+    write_f32(p1 + cr::pos[1], 100.7f);
+    run(0x15073C50, 0xFFFFFFF6);  // -10
+    EXPECT_EQ(static_cast<int16_t>(read_u16(c + cr::fixed_floor)), 90);
+}
+
 TEST_F(EventHandlers, FollowUpAnimations) {
     const vaddr p = plant(slot, 30, true) == c ? read_u32(c + cr::player_state) : 0;
     struct Case {
