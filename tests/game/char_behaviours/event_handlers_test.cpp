@@ -423,10 +423,10 @@ TEST_F(EventHandlers, ClassElevenLaunchersAndTheFeetLight) {
         uint32_t b;
         float e;
     } const launches[] = {
-        {0x1506F8F0, 20, {482, -127, -45, 411, -211, -114}, 0, 0.0f},
-        {0x1506F9C0, 20, {241, -127, -45, 418, -211, -114}, 0, 0.0f},
-        {0x1506FA90, 26, {-181, -218, -1, -700, -584, -2}, 0, 0.0f},
-        {0x1506FD30, 1, {0, 0, 333, 0, 0, 414}, 1, 50.0f},
+        {game::fn::func_1506F8F0.address, 20, {482, -127, -45, 411, -211, -114}, 0, 0.0f},
+        {game::fn::func_1506F9C0.address, 20, {241, -127, -45, 418, -211, -114}, 0, 0.0f},
+        {game::fn::func_1506FA90.address, 26, {-181, -218, -1, -700, -584, -2}, 0, 0.0f},
+        {game::fn::func_1506FD30.address, 1, {0, 0, 333, 0, 0, 414}, 1, 50.0f},
     };
     for (const Launch& l : launches) {
         random->script_unit({0.5f});
@@ -692,20 +692,20 @@ TEST_F(EventHandlers, CommandWordSettersStoreTheirFields) {
         uint32_t word;
         uint32_t offset, width, before, after;
     } const cases[] = {
-        {"wobble b", 0x15071E20, 0x1234, 0x247, 1, 0, 0x34},
-        {"wobble c", 0x15071E3C, 0x1234, 0x248, 1, 0, 0x34},
-        {"only part 0 and the word's parts drawn", 0x1507233C, 0x6, 0x94, 4, 0x10, 0xFFFFFFF8},
-        {"parts shown", 0x15072360, 0x6, 0x94, 4, 0x1F, 0x19},
-        {"parts hidden", 0x15072388, 0x6, 0x94, 4, 0x11, 0x17},
-        {"held value", 0x150729B4, 0x89ABCDEF, 0x2E4, 4, 0, 0x89ABCDEF},
-        {"look mode keeps the bits above it", 0x15072DA0, 0x2, 0x2F8, 2, 0x0105, 0x0102},
-        {"look mode ORs a word above 7", 0x15072DA0, 0x12, 0x2F8, 2, 0x0105, 0x0112},
-        {"event hold", 0x15072E7C, 0x12345, 0x10C, 2, 0, 0x2345},
-        {"busy", 0x15072EF4, 0x1FE, 0x104, 1, 0, 0xFE},
-        {"countdown", 0x15073054, 0x12345, 0x22E, 2, 0, 0x2345},
-        {"head look on", 0x150730D0, 1, 0x2F8, 2, 0x0003, 0x0103},
-        {"head look off for 2", 0x150730D0, 2, 0x2F8, 2, 0x0103, 0x0003},
-        {"event skipped in a cutscene only", 0x15071F80, 0, 0x138, 1, 4, 4},
+        {"wobble b", game::fn::func_15071E20.address, 0x1234, 0x247, 1, 0, 0x34},
+        {"wobble c", game::fn::func_15071E3C.address, 0x1234, 0x248, 1, 0, 0x34},
+        {"only part 0 and the word's parts drawn", game::fn::func_1507233C.address, 0x6, 0x94, 4, 0x10, 0xFFFFFFF8},
+        {"parts shown", game::fn::func_15072360.address, 0x6, 0x94, 4, 0x1F, 0x19},
+        {"parts hidden", game::fn::func_15072388.address, 0x6, 0x94, 4, 0x11, 0x17},
+        {"held value", game::fn::func_150729B4.address, 0x89ABCDEF, 0x2E4, 4, 0, 0x89ABCDEF},
+        {"look mode keeps the bits above it", game::fn::func_15072DA0.address, 0x2, 0x2F8, 2, 0x0105, 0x0102},
+        {"look mode ORs a word above 7", game::fn::func_15072DA0.address, 0x12, 0x2F8, 2, 0x0105, 0x0112},
+        {"event hold", game::fn::func_15072E7C.address, 0x12345, 0x10C, 2, 0, 0x2345},
+        {"busy", game::fn::func_15072EF4.address, 0x1FE, 0x104, 1, 0, 0xFE},
+        {"countdown", game::fn::func_15073054.address, 0x12345, 0x22E, 2, 0, 0x2345},
+        {"head look on", game::fn::func_150730D0.address, 1, 0x2F8, 2, 0x0003, 0x0103},
+        {"head look off for 2", game::fn::func_150730D0.address, 2, 0x2F8, 2, 0x0103, 0x0003},
+        {"event skipped in a cutscene only", game::fn::func_15071F80.address, 0, 0x138, 1, 4, 4},
     };
     auto field = [&](uint32_t o, uint32_t w) {
         return w == 1 ? read_u8(c + o) : w == 2 ? read_u16(c + o) : read_u32(c + o);
@@ -1043,9 +1043,9 @@ TEST_F(EventHandlers, ShotRumblesFollowTheCamerasViewport) {
         vaddr gun;
         std::vector<uint32_t> desc;  // from the draws 13, 14
     } const cases[] = {
-        {0x150712AC, 0, game::fn::char_gun_fire_i.address, {1, 10 + 13 % 7, 2 + 14 % 7, 1 << 2, 255}},
-        {0x15071360, 0, game::fn::char_gun_fire_g.address, {1, 15 + 13 % 5, 3 + (14 & 3), 1 << 2, 255}},
-        {0x15071360, 4, game::fn::char_gun_fire_f.address, {1, 15 + 13 % 5, 3 + (14 & 3), 1 << 2, 255}},
+        {game::fn::func_150712AC.address, 0, game::fn::char_gun_fire_i.address, {1, 10 + 13 % 7, 2 + 14 % 7, 1 << 2, 255}},
+        {game::fn::func_15071360.address, 0, game::fn::char_gun_fire_g.address, {1, 15 + 13 % 5, 3 + (14 & 3), 1 << 2, 255}},
+        {game::fn::func_15071360.address, 4, game::fn::char_gun_fire_f.address, {1, 15 + 13 % 5, 3 + (14 & 3), 1 << 2, 255}},
     };
     for (const Case& k : cases) {
         for (bool with_camera : {true, false}) {
