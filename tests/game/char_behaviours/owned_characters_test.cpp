@@ -9,6 +9,7 @@
 #include "game/char_behaviours/event_spawning.h"
 #include "game/char_behaviours/launched_items.h"
 #include "game/char_behaviours/owned_characters.h"
+#include "game/char_behaviours/state_handlers.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
@@ -21,6 +22,7 @@
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/heap.h"
 #include "game/lights/lights.h"
 #include "game/player/context_actions.h"
 #include "game/spray_effects/joint_ribbon_trails.h"
@@ -370,6 +372,37 @@ TEST_F(OwnedCharacters, AMultiplayerThrowTakesItsSpeedFromTheCharge) {
         EXPECT_EQ(read_u16(n + cr::yaw), 0x1800) << "the facing less the turn offset";
         EXPECT_EQ(read_u8(n + cr::default_key), 5);
         EXPECT_EQ(read_u8(n + cr::life) & 0x80, 0x80);
+    }
+}
+
+TEST_F(OwnedCharacters, EventLaunchersThrowTheirKindsAtTheirSpeeds) {
+    const vaddr c = plant(2, 10);
+    game::write_vec3(rdram, c + cr::pos, {0.0f, 200.0f, 0.0f});
+    write_f32(c + cr::facing, 90.0f);
+    const vaddr block = 0x80560000;
+    neighbours.fake(game::fn::heap_alloc_block, block);
+    struct Case {
+        vaddr handler;
+        uint32_t word;
+        uint16_t kind;
+        float speed, lowest;
+    } const cases[] = {
+        {game::fn::event_launch_type4_a.address, 1, 18, 150.0f, 260.0f},
+        {game::fn::event_launch_type4_a.address, 0, 2, 150.0f, 260.0f},
+        {game::fn::event_launch_type4_b.address, 0, 11, 80.0f, 250.0f},  // 50 above the feet is above 40
+        {game::fn::event_launch_type4_c.address, 0, 12, 60.0f, 250.0f},
+    };
+    for (const Case& k : cases) {
+        const vaddr item = character_of_slot(12);
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(item + i, 0);
+        neighbours.fake(game::fn::char_alloc_slot, item);
+        run(k.handler, k.word);
+        EXPECT_EQ(read_u16(item + cr::spawn_kind), k.kind) << std::hex << k.handler;
+        EXPECT_EQ(read_f32(item + cr::speed), k.speed) << std::hex << k.handler;
+        EXPECT_EQ(read_f32(item + cr::pos[1]), k.lowest) << "at least the minimum height above the thrower";
+        EXPECT_EQ(read_f32(item + cr::scale_x), 0.5f);
+        EXPECT_EQ(read_u32(item + cr::player_state), block) << "each launch has its own block";
+        EXPECT_EQ(read_u8(item + cr::landing_stance), 100);
     }
 }
 
