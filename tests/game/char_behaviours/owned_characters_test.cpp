@@ -18,10 +18,12 @@
 #include "game/characters/turning.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
+#include "game/chardraw/looks.h"
 #include "game/emitters/attached_emitter.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
 #include "game/kernel/heap.h"
 #include "game/lights/lights.h"
 #include "game/player/context_actions.h"
@@ -403,6 +405,42 @@ TEST_F(OwnedCharacters, EventLaunchersThrowTheirKindsAtTheirSpeeds) {
         EXPECT_EQ(read_f32(item + cr::scale_x), 0.5f);
         EXPECT_EQ(read_u32(item + cr::player_state), block) << "each launch has its own block";
         EXPECT_EQ(read_u8(item + cr::landing_stance), 100);
+    }
+}
+
+TEST_F(OwnedCharacters, TheCameraShotAimsAtTheEyeOneTimeInFive) {
+    const vaddr c = plant(2, 10);
+    game::write_vec3(rdram, c + cr::pos, {0.0f, 0.0f, 0.0f});
+    const vaddr camera = 0x80570000;
+    game::write_vec3(rdram, camera + 0x2F8, {30.0f, 40.0f, 0.0f});  // the eye: 30 across, 40 up
+    write_u32(c + cr::camera, camera);
+    const std::pair<vaddr, float> data[] = {{0x8009A098, 1.0f}, {0x8009A09C, 20.0f}, {0x8009A0A0, 7.0f},
+                                            {0x8009A0A4, 3.0f}, {0x8009A0A8, 2.0f},  {0x8009A0AC, 100.0f}};
+    for (auto [a, v] : data) write_f32(a, v);
+    neighbours.fake(game::fn::atan2f_positive, 10.0f);  // x 2.0 = 20 degrees, x 100 = 2000 units
+    struct {
+        uint32_t in_cone;
+        uint32_t draw;  // mod 1000
+        bool aimed;
+    } const cases[] = {{1, 1199, true}, {1, 200, false}, {0, 0, false}};
+    for (const auto& k : cases) {
+        const vaddr n = character_of_slot(12);
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(n + i, 0);
+        write_u32(n + cr::held, 7);
+        neighbours.fake(game::fn::char_alloc_slot, n);
+        neighbours.fake(game::fn::char_look_at_point, k.in_cone);
+        if (k.in_cone != 0) random->script_u32({k.draw});
+        run(0x1507342C, 0);
+        const auto look = calls_to(game::fn::char_look_at_point, 8);
+        ASSERT_EQ(look.size(), 1u);
+        EXPECT_EQ(std::vector<uint32_t>(look[0].words.begin(), look[0].words.begin() + 6),
+                  (std::vector<uint32_t>{2, 23, 23, fbits(30.0f), fbits(40.0f), fbits(0.0f)}));
+        EXPECT_EQ(read_u32(n + cr::flags), 0x100Eu | 0x01000000u);
+        EXPECT_EQ(read_u32(n + cr::held), k.aimed ? 1u : 0u) << k.draw;
+        EXPECT_EQ(read_f32(n + cr::gravity), k.aimed ? 0.0f : 3.0f) << k.draw;
+        // Aimed: the rise over the horizontal reach at the shot's speed; the yaw from the angle less a quarter turn.
+        EXPECT_EQ(read_f32(n + cr::speed_y), k.aimed ? 20.0f * 40.0f / 30.0f : 7.0f) << k.draw;
+        EXPECT_EQ(read_u16(n + cr::yaw), k.aimed ? static_cast<uint16_t>(2000 - 0x4000) : 0) << k.draw;
     }
 }
 
