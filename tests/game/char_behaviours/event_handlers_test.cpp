@@ -31,6 +31,7 @@
 #include "game/char_behaviours/contact_callbacks.h"
 #include "game/char_behaviours/joint_cues.h"
 #include "game/char_behaviours/motion_setters.h"
+#include "game/char_behaviours/owned_characters.h"
 #include "game/char_behaviours/player_handlers.h"
 #include "game/char_behaviours/state_handlers.h"
 #include "game/char_behaviours/weapon_fire.h"
@@ -1106,6 +1107,29 @@ TEST_F(EventHandlers, PlayerFireCueShakesThePartnerAndAims) {
         EXPECT_EQ(read_u32(effects[0].words[2] + 4 * i), (std::vector<uint32_t>{3, player, partner, player}[i]));
     }
     EXPECT_EQ(read_u32(bf::current_command_word), 5u);  // the shot kind outside multiplayer
+}
+
+TEST_F(EventHandlers, ACarrierFiresForTheCharacterItCarries) {
+    c = plant(slot, 40);
+    const vaddr carried = plant(6, 119, true);
+    c = plant(slot, 40);
+    write_u8(read_u32(carried + cr::player_state) + 0x197, 1);  // first person: aimed
+    neighbours.fake(game::fn::char_first_child, carried);
+    run(game::fn::player_weapon_fire_cue.address, 0);
+    EXPECT_EQ(calls_to(game::fn::rumble_random, 1), (std::vector<CallWords>{{game::fn::rumble_random.address, {carried}}}));
+    const std::vector<CallWords> effects = calls_to(game::fn::char_weapon_effects, 6);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].words[0], carried);
+    EXPECT_EQ(effects[0].words[1], 0u);
+    EXPECT_EQ(effects[0].words[3], 0u) << "a carrier's mode";
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(read_u32(effects[0].words[2] + 4 * i), (std::vector<uint32_t>{3, carried, 0, c}[i]));
+    }
+    // Carrying nobody: nothing.
+    neighbours.fake(game::fn::char_first_child, 0u);
+    run(game::fn::player_weapon_fire_cue.address, 0);
+    EXPECT_EQ(calls_like({{game::fn::char_first_child.address, {c}}}),
+              (std::vector<CallWords>{{game::fn::char_first_child.address, {c}}}));
 }
 
 TEST_F(EventHandlers, MultiplayerFireCuesCountHeavyShots) {
