@@ -1,6 +1,6 @@
-// Joint spray cues: three handlers that fill a JointSprayParams block in
-// their console stack frame and hand it to the spray's maker. Fields the
-// table does not name stay 0.
+// Joint lit-model cues: three handlers that fill the lit model's 284-byte
+// descriptor (the JointSprayParams block) in their console stack frame and
+// hand it to char_joint_lit_model. Fields the table does not name stay 0.
 #include "game/char_behaviours/joint_cues.h"
 
 #include <bit>

@@ -1,8 +1,10 @@
 // Event handlers that start effects, fire weapons and change state, run on
 // planted characters with every neighbour routine recorded.
+#include <array>
 #include <bit>
 #include <tuple>
 
+#include "game/audio/character_sounds.h"
 #include "game/audio/listeners.h"
 #include "game/behaviours/block1/char_event_effects.h"
 #include "game/behaviours/block1/death_effects.h"
@@ -11,14 +13,17 @@
 #include "game/behaviours/block2/heavy_impact.h"
 #include "game/behaviours/block2/stomp_bursts.h"
 #include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/block3/gunfire.h"
 #include "game/behaviours/block3/joint_guns.h"
 #include "game/behaviours/block3/owner_effects.h"
+#include "game/behaviours/block4/attachment_guns.h"
 #include "game/behaviours/block4/follow_streaks.h"
 #include "game/behaviours/block4/glow_streaks.h"
 #include "game/behaviours/block4/joint_muzzle_guns.h"
 #include "game/behaviours/block4/small_queries.h"
 #include "game/behaviours/block4/twin_guns.h"
 #include "game/behaviours/common/footsteps.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/camera/camera.h"
 #include "game/char_behaviours/behaviour_frame.h"
@@ -26,28 +31,35 @@
 #include "game/char_behaviours/contact_callbacks.h"
 #include "game/char_behaviours/joint_cues.h"
 #include "game/char_behaviours/motion_setters.h"
+#include "game/char_behaviours/owned_characters.h"
 #include "game/char_behaviours/player_handlers.h"
 #include "game/char_behaviours/state_handlers.h"
 #include "game/char_behaviours/weapon_fire.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
+#include "game/characters/character_services.h"
 #include "game/characters/idle_actions.h"
 #include "game/characters/player_life.h"
 #include "game/characters/turning.h"
+#include "game/characters/visibility.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/joint_ribbons.h"
 #include "game/debris_effects/preset_bursts.h"
 #include "game/debris_effects/puff_bursts.h"
 #include "game/debris_effects/rumble.h"
 #include "game/debris_effects/wavy_ribbons.h"
+#include "game/effects/template_effects.h"
 #include "game/emitters/char_effect_dot.h"
 #include "game/emitters/char_sprays.h"
 #include "game/emitters/drip_emitters.h"
 #include "game/emitters/shard_burst.h"
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/fire_effects/gun_fire.h"
+#include "game/frame.h"
 #include "game/framework/particle_clusters.h"
+#include "game/framework/scene_hooks.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
@@ -229,6 +241,103 @@ TEST_F(EventHandlers, WordEffectsOutsideTheirRangeDoNothing) {
     EXPECT_EQ(calls_like(stream), stream);
 }
 
+TEST_F(EventHandlers, WordEffectsPickTheirEmitterAndTheirConditions) {
+    const std::vector<std::pair<uint32_t, std::vector<CallWords>>> by_word = {
+        {2, {{game::fn::emitter_preset_spawn_b.address, {slot, 16, 0xFF, 0}}}},
+        {3, {{game::fn::emitter_preset_spawn_b.address, {slot, 40, 0xFF, 0}}}},
+        {4, {{game::fn::emitter_preset_spawn_b.address, {slot, 40, 0xFF, 0}}}},
+        {5, {{game::fn::emitter_preset_spawn_c.address, {slot, 30, 20, 2, 0xFF, 0}}}},
+        {6, {{game::fn::emitter_preset_spawn_c.address, {slot, 18, 12, 2, 0xFF, 0}}}},
+        {9, {{game::fn::char_joint_beam_pair.address, {0}}}},
+        {12, {{game::fn::emitter_preset_spawn_c.address, {slot, 18, 12, 0, 0xFF, 0}}}},
+        {13, {{game::fn::char_emitters_remove.address, {}}}},
+    };
+    for (const auto& [w, expected] : by_word) {
+        run(0x1506DE84, w);
+        EXPECT_EQ(calls_like(expected), expected) << w;
+    }
+    // Word 0: dust only on the ground.
+    for (float above : {0.0f, 1.0f}) {
+        write_f32(c + cr::floor_dist, above);
+        run(0x1506DE84, 0);
+        EXPECT_EQ(neighbours.count(game::fn::effect_class6_create), above == 0.0f ? 1u : 0u) << above;
+    }
+    // Word 1: a quarter of the random bytes make the dust and sound 262.
+    for (uint32_t r : {0x13Fu, 0x40u}) {
+        random->script_u32({r});
+        run(0x1506DE84, 1);
+        const bool hop = (r & 0xFF) < 64;
+        EXPECT_EQ(neighbours.count(game::fn::effect_class6_create), hop ? 1u : 0u) << r;
+        using Calls = std::vector<CallWords>;
+        const Calls sound = hop ? Calls{{game::fn::sound_play_character_voice.address, {0x106}}} : Calls{};
+        EXPECT_EQ(calls_to(game::fn::sound_play_character_voice, 1), sound) << r;
+    }
+}
+
+TEST_F(EventHandlers, APuffAheadStopsTheStanceOnlyWhenAskedAndFast) {
+    const std::vector<CallWords> puff = {{game::fn::char_spawn_puff_ahead.address, {slot, 0, 24, 0, 0x199, 4, 0xAA, 0xFF, 0}}};
+    struct {
+        uint32_t w;
+        float step_speed, speed;
+        uint8_t stance;
+    } const cases[] = {{1, 21.0f, 21.0f, 0}, {0, 21.0f, 21.0f, 9}, {1, 20.0f, 21.0f, 9}, {1, 21.0f, 20.0f, 9}};
+    for (const auto& k : cases) {
+        write_u8(c + cr::landing_stance, 9);
+        write_f32(c + cr::speed_target, k.step_speed);
+        write_f32(c + cr::speed, k.speed);
+        run(0x1506DA94, k.w);
+        EXPECT_EQ(read_u8(c + cr::landing_stance), k.stance) << k.w << " " << k.step_speed << " " << k.speed;
+        EXPECT_EQ(calls_like(puff), puff);
+    }
+    // The emitter waits for the camera test.
+    for (uint32_t above : {0u, 1u}) {
+        neighbours.fake(game::fn::camera_above_level_limit, above);
+        run(0x1506DDC0, 0x21);
+        const std::vector<CallWords> emitter = {{game::fn::emitter_preset_spawn_d.address, {slot, 0x21, 0xFF, 0}}};
+        EXPECT_EQ(calls_to(game::fn::emitter_preset_spawn_d, 4), above ? emitter : std::vector<CallWords>{}) << above;
+    }
+}
+
+TEST_F(EventHandlers, ARumbleAtTheCharacterAndTheId18Messages) {
+    game::write_vec3(rdram, c + cr::pos, {1.0f, 2.0f, 3.0f});
+    std::vector<float> at;
+    neighbours.fake(game::fn::rumble_at_position, [&](uint8_t* r, recomp_context* x) {
+        const game::Vec3 p = game::read_vec3(r, U32(x->r4));
+        at = {p.x, p.y, p.z};
+    });
+    run(0x150716EC, 0);
+    EXPECT_EQ(at, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    const auto rumble = calls_to(game::fn::rumble_at_position, 8);
+    ASSERT_EQ(rumble.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(rumble[0].words.begin() + 1, rumble[0].words.end()),
+              (std::vector<uint32_t>{fbits(1502.0f), fbits(3000.0f), 0x39AEC33E, 12, 15, 255, 0}));
+
+    // Without a character of id 18 the two id-18 cues do nothing more.
+    for (vaddr h : {0x15071764u, 0x150717E0u}) {
+        neighbours.fake(game::fn::char_lookup, 0u);
+        run(h, 0);
+        EXPECT_EQ(calls_like({{game::fn::char_lookup.address, {18}}}),
+                  (std::vector<CallWords>{{game::fn::char_lookup.address, {18}}})) << std::hex << h;
+    }
+    const vaddr t = game::character_of_slot(9);
+    write_u8(t + cr::id, 18);
+    neighbours.fake(game::fn::char_lookup, t);
+    std::vector<std::pair<uint32_t, uint32_t>> blocks;
+    auto record_block = [&](uint8_t* r, recomp_context* x) {
+        blocks.push_back({game::read_u32(r, U32(x->r4)), game::read_u8(r, U32(x->r4) + 4)});
+    };
+    neighbours.fake(game::fn::effect_broadcast_classes, record_block);
+    neighbours.fake(game::fn::broadcast_event, record_block);
+    run(0x150717E0, 0);
+    EXPECT_EQ(blocks, (std::vector<std::pair<uint32_t, uint32_t>>{{t, 18}, {t, 18}}));
+    const std::vector<CallWords> sent = {{game::fn::char_lookup.address, {18}},
+                                         {game::fn::effect_broadcast_classes.address, {}},
+                                         {game::fn::broadcast_event.address, {}}};
+    EXPECT_EQ(calls_to(game::fn::effect_broadcast_classes, 2).at(0).words[1], 67u);
+    EXPECT_EQ(calls_to(game::fn::broadcast_event, 2).at(0).words[1], 67u);
+    EXPECT_EQ(calls_like(sent), sent) << "classes first, then the event";
+}
+
 TEST_F(EventHandlers, DustRingsNeedJointMatrices) {
     EXPECT_TRUE(ran(0x1506E0EC).empty());
     EXPECT_TRUE(ran(0x1506E2CC).empty());
@@ -301,6 +410,69 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
               (std::vector<uint32_t>{255, 255, 255, 255, 0, 0, 255, 0}));
     EXPECT_EQ(lifetime, 3 + life % 5);
     EXPECT_EQ(point.size(), 3u) << "read through the address the light was handed";
+}
+
+TEST_F(EventHandlers, ClassElevenLaunchersAndTheFeetLight) {
+    write_u8(c + cr::id, 0x42);
+    write_f32(0x80099E98, 411.0f);
+    write_f32(0x80099E9C, -700.0f);
+    write_f32(0x80099EA0, 333.0f);
+    struct Launch {
+        vaddr handler;
+        uint32_t kind;
+        std::array<float, 6> points;
+        uint32_t b;
+        float e;
+    } const launches[] = {
+        {game::fn::func_1506F8F0.address, 20, {482, -127, -45, 411, -211, -114}, 0, 0.0f},
+        {game::fn::func_1506F9C0.address, 20, {241, -127, -45, 418, -211, -114}, 0, 0.0f},
+        {game::fn::func_1506FA90.address, 26, {-181, -218, -1, -700, -584, -2}, 0, 0.0f},
+        {game::fn::func_1506FD30.address, 1, {0, 0, 333, 0, 0, 414}, 1, 50.0f},
+    };
+    for (const Launch& l : launches) {
+        random->script_unit({0.5f});
+        run(l.handler, 0);
+        std::vector<uint32_t> expected = {c, 0x42, l.kind, 0xFFFFFFFF};
+        for (float f : l.points) expected.push_back(fbits(f));
+        for (uint32_t v : {3u, 3u, 5u, fbits(20.0f), fbits(45.0f), l.b, fbits(l.e)}) expected.push_back(v);
+        const auto made = calls_to(game::fn::class11_spawn_facing_b, expected.size());
+        ASSERT_EQ(made.size(), 1u) << std::hex << l.handler;
+        EXPECT_EQ(made[0].words, expected) << std::hex << l.handler;
+    }
+
+    // The feet light: lifetime drawn first, then the size; the position as integers.
+    game::write_vec3(rdram, c + cr::pos, {1.7f, -2.5f, 300.9f});
+    std::vector<int32_t> block_and_point;
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr b = U32(cx->r4), p = U32(cx->r5);
+        block_and_point = {game::read_u8(rd, b), game::read_u8(rd, b + 1), game::read_u16(rd, b + 2), game::read_u8(rd, b + 4),
+                           game::read_s32(rd, p), game::read_s32(rd, p + 4), game::read_s32(rd, p + 8)};
+    });
+    random->script_u32({7, 10});
+    run(0x15070224, 0);
+    EXPECT_EQ(block_and_point, (std::vector<int32_t>{3, 255, 4 + 7 % 5, 0, 1, -2, 300}));
+    const auto light = calls_to(game::fn::light_at_position, 11);
+    ASSERT_EQ(light.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(light[0].words.begin() + 2, light[0].words.end()),
+              (std::vector<uint32_t>{4 + 10 % 3, 255, 255, 255, 255, 0, 0, 255, 1}));
+}
+
+TEST_F(EventHandlers, TheJoint15DebrisNeedsTheHeldLivingPlayerAndAnEvenDraw) {
+    give_joints();
+    const vaddr player = game::character_of_slot(0);
+    struct {
+        uint32_t draw;
+        uint8_t busy, health;
+        bool burst;
+    } const cases[] = {{2, 1, 1, true}, {3, 1, 1, false}, {2, 0, 1, false}, {2, 1, 0, false}};
+    for (const auto& k : cases) {
+        write_u8(player + cr::action_hold, k.busy);
+        write_u8(player + cr::life, k.health);
+        random->script_u32({k.draw});
+        run(0x15071A64, 0);
+        EXPECT_EQ(neighbours.count(game::fn::debris_and_effect_burst), k.burst ? 1u : 0u)
+            << k.draw << " " << int{k.busy} << " " << int{k.health};
+    }
 }
 
 // The debris cues take the floor under the character with the real contact
@@ -514,6 +686,202 @@ TEST_F(EventHandlers, StandingClearsTheHoldForEitherZero) {
     }
 }
 
+TEST_F(EventHandlers, CommandWordSettersStoreTheirFields) {
+    struct Case {
+        const char* name;
+        vaddr handler;
+        uint32_t word;
+        uint32_t offset, width, before, after;
+    } const cases[] = {
+        {"wobble b", game::fn::func_15071E20.address, 0x1234, 0x247, 1, 0, 0x34},
+        {"wobble c", game::fn::func_15071E3C.address, 0x1234, 0x248, 1, 0, 0x34},
+        {"only part 0 and the word's parts drawn", game::fn::func_1507233C.address, 0x6, 0x94, 4, 0x10, 0xFFFFFFF8},
+        {"parts shown", game::fn::func_15072360.address, 0x6, 0x94, 4, 0x1F, 0x19},
+        {"parts hidden", game::fn::func_15072388.address, 0x6, 0x94, 4, 0x11, 0x17},
+        {"held value", game::fn::func_150729B4.address, 0x89ABCDEF, 0x2E4, 4, 0, 0x89ABCDEF},
+        {"look mode keeps the bits above it", game::fn::func_15072DA0.address, 0x2, 0x2F8, 2, 0x0105, 0x0102},
+        {"look mode ORs a word above 7", game::fn::func_15072DA0.address, 0x12, 0x2F8, 2, 0x0105, 0x0112},
+        {"event hold", game::fn::func_15072E7C.address, 0x12345, 0x10C, 2, 0, 0x2345},
+        {"busy", game::fn::func_15072EF4.address, 0x1FE, 0x104, 1, 0, 0xFE},
+        {"countdown", game::fn::func_15073054.address, 0x12345, 0x22E, 2, 0, 0x2345},
+        {"head look on", game::fn::func_150730D0.address, 1, 0x2F8, 2, 0x0003, 0x0103},
+        {"head look off for 2", game::fn::func_150730D0.address, 2, 0x2F8, 2, 0x0103, 0x0003},
+        {"event skipped in a cutscene only", game::fn::func_15071F80.address, 0, 0x138, 1, 4, 4},
+    };
+    auto field = [&](uint32_t o, uint32_t w) {
+        return w == 1 ? read_u8(c + o) : w == 2 ? read_u16(c + o) : read_u32(c + o);
+    };
+    auto set = [&](uint32_t o, uint32_t w, uint32_t v) {
+        if (w == 1) write_u8(c + o, static_cast<uint8_t>(v));
+        else if (w == 2) write_u16(c + o, static_cast<uint16_t>(v));
+        else write_u32(c + o, v);
+    };
+    for (const Case& k : cases) {
+        set(k.offset, k.width, k.before);
+        run(k.handler, k.word);
+        EXPECT_EQ(field(k.offset, k.width), k.after) << k.name;
+    }
+    write_u8(bf::cutscene_flag, 1);
+    write_u8(c + cr::anim_event_next, 4);
+    run(0x15071F80, 0);
+    EXPECT_EQ(read_u8(c + cr::anim_event_next), 5);
+
+    // Machine A random for the word's ticks.
+    run(0x150730A4, 0x1207);
+    EXPECT_EQ(read_u8(c + 0x1FF), 3);
+    EXPECT_EQ(read_u8(c + cr::motion_a_timer), 7);
+    // The fade: command in bits 16-23, level in 0-7, speed in 8-15.
+    run(0x150721A4, 0x00020807);
+    EXPECT_EQ(calls_to(game::fn::char_fade, 5), (std::vector<CallWords>{{game::fn::char_fade.address, {c, 2, 7, 8, 0}}}));
+}
+
+TEST_F(EventHandlers, RateSettersAndTheHeldStateOfAttachments) {
+    const vaddr a = 0x80510000;
+    write_u32(c + cr::anim_state, a);
+    write_f32(0x80099F4C, 0.25f);
+    run(0x150727AC, 0xFFFFFFF8);  // -8
+    EXPECT_EQ(read_f32(c + cr::anim_rate), -2.0f);
+    EXPECT_EQ(read_f32(a + game::anim_state::rate), -2.0f);
+    write_f32(a + game::anim_state::rate, 3.0f);
+    // The runner stores the word's float twin; these two read only the twin.
+    write_f32(bf::current_command_float, 1.5f);
+    run(0x15072E98, 0);
+    EXPECT_EQ(read_f32(a + game::anim_state::rate), 4.5f);
+    for (auto [f, cleared] : {std::pair{4.5f, false}, std::pair{4.75f, true}}) {
+        write_u16(c + cr::action_timer, 9);
+        write_f32(bf::current_command_float, f);
+        run(0x15072EC0, 0);
+        EXPECT_EQ(read_u16(c + cr::action_timer), cleared ? 0 : 9) << f;
+    }
+
+    plant(slot, 30, true);
+    const vaddr p = read_u32(c + cr::player_state);
+    for (auto [before, after] : {std::pair{1, 2}, std::pair{3, 3}, std::pair{0, 0}}) {
+        write_u8(p + 0x11A, static_cast<uint8_t>(before));
+        run(0x15072DD8, 0x41);
+        EXPECT_EQ(read_u8(p + 0x11A), after) << before;
+        EXPECT_EQ(calls_to(game::fn::char_attach, 4),
+                  (std::vector<CallWords>{{game::fn::char_attach.address, {c, 0x41, fbits(1.0f), 0}}}));
+    }
+    write_u8(p + 0x11A, 2);
+    run(0x15072E38, 0x41);
+    EXPECT_EQ(read_u8(p + 0x11A), 0);
+    EXPECT_EQ(calls_to(game::fn::char_detach, 2), (std::vector<CallWords>{{game::fn::char_detach.address, {c, 0x41}}}));
+}
+
+TEST_F(EventHandlers, HeldOwnedAndLookedUpCharactersAreLetGo) {
+    const vaddr held = game::character_of_slot(7);
+    auto hold = [&](uint8_t link_back) {
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(held + i, 0);
+        write_u32(held + cr::class_word, 4);
+        write_u8(c + cr::link, 107);
+        write_u8(held + cr::link_back, link_back);
+        write_u8(held + cr::owner, slot + 1);
+        write_u8(held + cr::action_hold, 0xFE);
+        write_u32(held + cr::move_script, 0x80123450);
+        write_u32(held + cr::flags, 0x5);
+    };
+    // The release: the held character goes its way with move 6; the holder plays 151.
+    hold(103);
+    write_u16(c + cr::yaw, 0x1234);
+    run(0x150738E8, 0);
+    EXPECT_EQ(read_u8(c + cr::link), 0);
+    EXPECT_EQ(read_u32(held + cr::flags), 0x8200u);
+    EXPECT_EQ(read_u8(held + cr::link_back), 0);
+    EXPECT_EQ(read_u8(held + cr::owner), 0);
+    EXPECT_EQ(read_u8(held + cr::default_key), 6);
+    EXPECT_EQ(read_u32(held + cr::move_script), 0u);
+    EXPECT_EQ(read_u8(held + cr::action_hold), 0);
+    EXPECT_EQ(read_u16(held + cr::yaw), 0xE000);
+    EXPECT_EQ(read_u16(held + cr::heading), 0x1234);
+    EXPECT_EQ(calls_to(game::fn::char_set_animation, 4),
+              (std::vector<CallWords>{{game::fn::char_set_animation.address, {c, 151, fbits(1.0f), fbits(5.0f)}}}));
+    // The move cancel needs the held side to hold back.
+    for (auto [link_back, cancelled] : {std::pair{100, true}, std::pair{99, false}}) {
+        hold(static_cast<uint8_t>(link_back));
+        run(0x1507490C, 0x0209);
+        EXPECT_EQ(read_u32(held + cr::move_script), cancelled ? 0u : 0x80123450u) << link_back;
+        EXPECT_EQ(read_u8(held + cr::default_key), cancelled ? 9 : 0) << link_back;
+        EXPECT_EQ(read_u8(held + cr::action_hold), cancelled ? 0 : 0xFE) << link_back;
+        EXPECT_EQ(read_u8(c + cr::link), 107) << "the link stays";
+    }
+    // The owner restarts its move; an owned character found by id loses its owner.
+    const vaddr owner = game::character_of_slot(5);
+    write_u32(owner + cr::move_script, 0x80123450);
+    write_u8(c + cr::owner, 6);
+    run(0x150747E4, 0x0211);
+    EXPECT_EQ(read_u32(owner + cr::move_script), 0u);
+    EXPECT_EQ(read_u8(owner + cr::default_key), 0x11);
+    neighbours.fake(game::fn::char_lookup, held);
+    write_u8(held + cr::owner, 4);
+    run(0x15073D74, 0x0122);
+    EXPECT_EQ(calls_to(game::fn::char_lookup, 1), (std::vector<CallWords>{{game::fn::char_lookup.address, {0x22}}}));
+    EXPECT_EQ(read_u8(held + cr::owner), 0);
+    // The type-83 character's step ends only on step animation 31.
+    neighbours.fake(game::fn::char_find_by_type, held);
+    for (auto [anim, ended] : {std::pair{31, true}, std::pair{30, false}}) {
+        write_u16(held + cr::move_timer, 500);
+        write_u16(held + cr::move_anim, static_cast<uint16_t>(anim));
+        run(0x15073CB8, 0);
+        EXPECT_EQ(calls_to(game::fn::char_find_by_type, 1), (std::vector<CallWords>{{game::fn::char_find_by_type.address, {83}}}));
+        EXPECT_EQ(read_u16(held + cr::move_timer), ended ? 0 : 500) << anim;
+    }
+}
+
+TEST_F(EventHandlers, DistanceScaleAlertsAndPlayerValues) {
+    const std::pair<vaddr, float> data[] = {{0x8009A0E8, 0.1f}, {0x8009A0EC, 2.0f}, {0x8009A0F0, 600.0f},
+                                            {0x8009A0F4, 1.5f}, {0x8009A0F8, 400.0f}, {0x8009A0FC, 0.25f}};
+    for (auto [a, v] : data) write_f32(a, v);
+    struct {
+        float d, kept, target, s;
+    } const scales[] = {
+        {100.0f, 1.0f, 9.0f, 2.0f},                       // near
+        {700.0f, 1.0f, 9.0f, 1.0f},                       // far: the kept scale
+        {400.0f, 1.0f, 9.0f, 1.5f + 200.0f / 400.0f * (1.0f - 1.5f)},
+        {700.0f, 0.0f, 3.0f, 3.0f},                       // no kept scale yet: the target is kept
+    };
+    for (const auto& k : scales) {
+        neighbours.fake(game::fn::char_distance, k.d);
+        write_f32(c + 0x148, k.kept);
+        write_f32(c + cr::base_scale_x, k.target);
+        run(0x15074A94, 0);
+        EXPECT_EQ(read_f32(c + cr::base_scale_x), k.s) << k.d;
+        EXPECT_EQ(read_f32(c + cr::base_scale_y), k.s) << k.d;
+        EXPECT_EQ(read_f32(c + cr::scale_step), 0.25f);
+    }
+
+    // Players within 8 x w are alerted, those further or without a PlayerState not.
+    const vaddr p0 = plant(0, 1, true), p1 = plant(1, 1, true);
+    plant(2, 1);
+    c = plant(slot, 30);
+    write_u8(0x8008FD8C, 3);
+    std::vector<float> distances = {199.0f, 200.0f, 10.0f};
+    neighbours.fake(game::fn::char_distance, [&](uint8_t*, recomp_context* x) {
+        x->f0.fl = distances.front();
+        distances.erase(distances.begin());
+    });
+    run(0x15074980, 25);
+    EXPECT_EQ(read_u8(read_u32(p0 + cr::player_state) + 0x4B), 20);
+    EXPECT_EQ(read_u8(read_u32(p1 + cr::player_state) + 0x4B), 0);
+    EXPECT_TRUE(distances.empty()) << "every player is measured";
+
+    // The player block's values from the word's three fields.
+    c = plant(slot, 30, true);
+    const vaddr ps = read_u32(c + cr::player_state);
+    run(0x15073B38, 0x0A0B1234);
+    EXPECT_EQ(read_f32(ps + 0xA8), 4660.0f);
+    EXPECT_EQ(read_u8(ps + 0xAC), 0x0B);
+    EXPECT_EQ(read_u8(ps + 0xAD), 0x0A);
+    // Bits of +0x10B cleared by the word; the target's height plus the word.
+    write_u8(c + cr::hold_flags, 0xF3);
+    run(0x15073F78, 0x31);
+    EXPECT_EQ(read_u8(c + cr::hold_flags), 0xC2);
+    write_u8(c + cr::target_slot, 1);
+    write_f32(p1 + cr::pos[1], 100.7f);
+    run(0x15073C50, 0xFFFFFFF6);  // -10
+    EXPECT_EQ(static_cast<int16_t>(read_u16(c + cr::fixed_floor)), 90);
+}
+
 TEST_F(EventHandlers, FollowUpAnimations) {
     const vaddr p = plant(slot, 30, true) == c ? read_u32(c + cr::player_state) : 0;
     struct Case {
@@ -538,6 +906,26 @@ TEST_F(EventHandlers, FollowUpAnimations) {
         for (CallWords& e : expected) for (uint32_t& w : e.words) w = w == C ? c : w;
         run(k.handler, 0);
         EXPECT_EQ(calls_like(expected), expected) << k.anim;
+    }
+    // 193 continues to 191 unless bit 0x2000 of the PlayerState's flags is set.
+    write_u16(c + cr::anim_id, 193);
+    for (auto [flags, started] : {std::pair{0x1000u, true}, std::pair{0x2000u, false}}) {
+        write_u32(p + 0x38, flags);
+        run(0x15072B44, 0);
+        using Calls = std::vector<CallWords>;
+        const Calls expected = started ? Calls{{game::fn::char_set_animation.address, {c, 191}}} : Calls{};
+        EXPECT_EQ(calls_to(game::fn::char_set_animation, 2), expected) << flags;
+    }
+    // The fixed follow-ups; the third also locks the character's control.
+    for (auto [h, anim, speed, blend] : {std::tuple{0x15071ED4u, 89u, 1.0f, 3.0f}, std::tuple{0x15071F14u, 36u, 1.0f, 3.0f},
+                                         std::tuple{0x15072968u, 44u, 1.5f, 12.0f}}) {
+        write_u8(c + cr::landing_marker, 0);
+        run(h, 0);
+        EXPECT_EQ(calls_to(game::fn::char_set_animation, 7),
+                  (std::vector<CallWords>{{game::fn::char_set_animation.address,
+                                           {c, anim, fbits(speed), fbits(blend), fbits(0.0f), fbits(0.0f), 0}}}))
+            << std::hex << h;
+        EXPECT_EQ(read_u8(c + cr::landing_marker), h == 0x15072968u ? 25 : 0) << std::hex << h;
     }
     // The step word: animation in bits 8-15, start time and result in 0-7.
     run(0x15071E58, 0x00001234);
@@ -641,6 +1029,67 @@ TEST_F(EventHandlers, ListenerOverrideSwitchesOffOnce) {
     EXPECT_TRUE(calls_like({}).empty());
 }
 
+TEST_F(EventHandlers, ShotRumblesFollowTheCamerasViewport) {
+    std::vector<uint32_t> desc;
+    neighbours.fake(game::fn::rumble_start, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr d = U32(cx->r4);
+        desc = {game::read_u8(rd, d), game::read_u16(rd, d + 2), game::read_u8(rd, d + 4), game::read_u8(rd, d + 5),
+                game::read_u8(rd, d + 6)};
+    });
+    const vaddr camera = 0x80500000;
+    write_u8(camera + 0x23D, 2);
+    struct Case {
+        vaddr handler;
+        uint8_t weapon_mode;
+        vaddr gun;
+        std::vector<uint32_t> desc;  // from the draws 13, 14
+    } const cases[] = {
+        {game::fn::func_150712AC.address, 0, game::fn::char_gun_fire_i.address, {1, 10 + 13 % 7, 2 + 14 % 7, 1 << 2, 255}},
+        {game::fn::func_15071360.address, 0, game::fn::char_gun_fire_g.address, {1, 15 + 13 % 5, 3 + (14 & 3), 1 << 2, 255}},
+        {game::fn::func_15071360.address, 4, game::fn::char_gun_fire_f.address, {1, 15 + 13 % 5, 3 + (14 & 3), 1 << 2, 255}},
+    };
+    for (const Case& k : cases) {
+        for (bool with_camera : {true, false}) {
+            write_u32(c + cr::camera, with_camera ? camera : 0);
+            neighbours.fake(game::fn::player_controller_byte_7d, uint8_t{k.weapon_mode});
+            desc.clear();
+            if (with_camera) random->script_u32({13, 14});
+            run(k.handler, 0);
+            EXPECT_EQ(calls_to(k.gun, 3), (std::vector<CallWords>{{k.gun, {c, 255, 1}}})) << std::hex << k.handler;
+            EXPECT_EQ(desc, with_camera ? k.desc : std::vector<uint32_t>{}) << std::hex << k.handler << with_camera;
+            EXPECT_EQ(random->u32_draws(), with_camera ? 2u : 0u);
+            if (with_camera) {
+                const std::vector<uint32_t> words = calls_to(game::fn::rumble_start, 4).at(0).words;
+                EXPECT_EQ(std::vector<uint32_t>(words.begin() + 1, words.end()), (std::vector<uint32_t>{0, 255, 1}));
+            }
+        }
+    }
+}
+
+TEST_F(EventHandlers, TheAimedAttackRunsFromTheEyeAlongTheTurnedAim) {
+    plant(slot, 30, true);
+    const vaddr p = read_u32(c + cr::player_state);
+    game::write_vec3(rdram, c + cr::pos, {100.0f, 50.0f, -20.0f});
+    write_u16(c + cr::bounds_b_centre, 30);  // the eye height
+    write_u16(c + cr::yaw, 0x1000);
+    write_u16(p + 0x12, 0x3000);
+    write_u16(p + 0x24, 7);
+    write_f32(0x8009A094, 2.0f);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r7), 1.0f);               // along x
+        game::write_f32(r, game::arg_word(r, x, 4), 3.0f);  // along z
+        game::write_f32(r, game::arg_word(r, x, 5), 5.0f);  // height
+    });
+    run(0x15072F10, 0);
+    EXPECT_EQ(calls_to(game::fn::vec_from_yaw16_pitch, 2),
+              (std::vector<CallWords>{{game::fn::vec_from_yaw16_pitch.address, {0xE000, fbits(2000.0f)}}}));
+    EXPECT_EQ(calls_to(game::fn::area_attack_look, 9),
+              (std::vector<CallWords>{{game::fn::area_attack_look.address,
+                                       {c, fbits(100.0f), fbits(80.0f), fbits(-20.0f), fbits(102.0f), fbits(60.0f),
+                                        fbits(-14.0f), slot, 18}}}));
+    EXPECT_EQ(read_u16(p + 0x24), 6);
+}
+
 TEST_F(EventHandlers, PlayerFireCueShakesThePartnerAndAims) {
     const vaddr player = plant(0, 119, true);
     write_u8(0x800E0BCE, 3);  // slot 0's partner
@@ -658,6 +1107,47 @@ TEST_F(EventHandlers, PlayerFireCueShakesThePartnerAndAims) {
         EXPECT_EQ(read_u32(effects[0].words[2] + 4 * i), (std::vector<uint32_t>{3, player, partner, player}[i]));
     }
     EXPECT_EQ(read_u32(bf::current_command_word), 5u);  // the shot kind outside multiplayer
+}
+
+TEST_F(EventHandlers, ACarrierFiresForTheCharacterItCarries) {
+    c = plant(slot, 40);
+    const vaddr carried = plant(6, 119, true);
+    c = plant(slot, 40);
+    write_u8(read_u32(carried + cr::player_state) + 0x197, 1);  // first person: aimed
+    neighbours.fake(game::fn::char_first_child, carried);
+    run(game::fn::player_weapon_fire_cue.address, 0);
+    EXPECT_EQ(calls_to(game::fn::rumble_random, 1), (std::vector<CallWords>{{game::fn::rumble_random.address, {carried}}}));
+    const std::vector<CallWords> effects = calls_to(game::fn::char_weapon_effects, 6);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].words[0], carried);
+    EXPECT_EQ(effects[0].words[1], 0u);
+    EXPECT_EQ(effects[0].words[3], 0u) << "a carrier's mode";
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(read_u32(effects[0].words[2] + 4 * i), (std::vector<uint32_t>{3, carried, 0, c}[i]));
+    }
+    // Carrying nobody: nothing.
+    neighbours.fake(game::fn::char_first_child, 0u);
+    run(game::fn::player_weapon_fire_cue.address, 0);
+    EXPECT_EQ(calls_like({{game::fn::char_first_child.address, {c}}}),
+              (std::vector<CallWords>{{game::fn::char_first_child.address, {c}}}));
+}
+
+TEST_F(EventHandlers, MultiplayerFireCuesCountHeavyShots) {
+    const vaddr player = plant(0, 119, true);
+    const vaddr p = read_u32(player + cr::player_state);
+    write_u8(p + 0x197, 1);  // first person: the aimed shot
+    write_u8(0x800BE616, 1);
+    for (bool heavy : {true, false}) {
+        write_u8(p + 0x128, heavy ? 0x10 : 0x20);
+        write_u16(p + 0x12C, 5);
+        run(0x15070300, 0);
+        EXPECT_EQ(read_u32(bf::current_command_word), heavy ? 10u : 9u);
+        EXPECT_EQ(read_u16(p + 0x12C), heavy ? 4 : 5);
+        const std::vector<CallWords> effects = calls_to(game::fn::char_weapon_effects, 4);
+        ASSERT_EQ(effects.size(), 1u) << heavy;
+        EXPECT_EQ(effects[0].words[1], 0u);
+        EXPECT_EQ(effects[0].words[3], heavy ? 2u : 1u) << "the mode";
+    }
 }
 
 TEST_F(EventHandlers, WeaponBurstModeByRoom) {

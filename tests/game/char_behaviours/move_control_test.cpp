@@ -204,6 +204,55 @@ TEST_F(MoveControl, RouteStepsChooseTheirPoint) {
     EXPECT_NE(log.find("[game]"), std::string::npos) << log;
 }
 
+TEST_F(MoveControl, EachStepOperationLeavesItsKindAndSettings) {
+    struct Case {
+        const char* name;
+        recomp_func_t* op;
+        uint8_t kind;
+        bool begins;          // a step begin: timer, speed and animation from the operands
+        uint16_t mode_bits;   // from 0x0101
+        uint8_t target, param_231;
+    } const cases[] = {
+        {"k1", game::move_op_step_k1, 1, true, 0x0101, 9, 0},
+        {"k1b", game::move_op_step_k1b, 1, true, 0x0101, 9, 0},
+        {"k14", game::move_op_step_k14, 14, true, 0x0101, 9, 0},
+        {"k2", game::move_op_step_k2, 2, true, 0x0101, 9, 0},
+        {"k3", game::move_op_step_k3, 3, true, 0x0101, 9, 0},
+        {"k9", game::move_op_step_k9, 9, true, 0x0101, 9, 0},
+        {"k10", game::move_op_step_k10, 10, true, 0x0101, 9, 0},
+        {"k12 forgets the target", game::move_op_step_k12, 12, true, 0x0101, 0, 0},
+        {"k15", game::move_op_step_k15, 15, true, 0x0101, 9, 0},
+        {"k16 keeps op1", game::move_op_step_k16, 16, true, 0x0101, 9, 4},
+        {"mode 2", game::move_op_step_mode2, 0, true, 0x0103, 9, 0},
+        {"route k10", game::move_op_route_step_k10, 10, true, 0x0101, 9, 0},
+        {"route k5", game::move_op_route_step_k5, 5, true, 0x0101, 9, 0},
+        {"k6 only its kind", game::move_op_step_k6, 6, false, 0x0100, 9, 0},
+        {"k6 with mode 1", game::move_op_step_k6_mode1, 6, false, 0x0101, 9, 0},
+    };
+    for (const Case& k : cases) {
+        write_u8(c + cr::move_mode, 7);
+        write_u16(c + cr::move_flags, 0x0101);
+        write_u8(c + cr::target_slot, 9);
+        write_u8(c + 0x231, 0);
+        write_u16(c + cr::move_timer, 0);
+        write_f32(c + cr::speed_target, 1.5f);
+        write_u16(c + cr::move_anim, 0x33);
+        operands(3, 4, 12, 0x05);
+        call(k.op);
+        EXPECT_EQ(read_u8(c + cr::move_mode), k.kind) << k.name;
+        EXPECT_EQ(read_u16(c + cr::move_flags), k.mode_bits) << k.name;
+        EXPECT_EQ(read_u8(c + cr::target_slot), k.target) << k.name;
+        EXPECT_EQ(read_u8(c + 0x231), k.param_231) << k.name;
+        EXPECT_EQ(read_u16(c + cr::move_timer), k.begins ? 300 : 0) << k.name;
+        EXPECT_EQ(read_f32(c + cr::speed_target), k.begins ? 12.0f : 1.5f) << k.name;
+        EXPECT_EQ(read_u16(c + cr::move_anim), k.begins ? 5 : 0x33) << k.name;
+    }
+    // The picked character becomes the target.
+    write_u8(c + cr::awareness, 0x80 + 7);
+    call(game::move_op_target_picked);
+    EXPECT_EQ(read_u8(c + cr::target_slot), 7);
+}
+
 TEST_F(MoveControl, OnlyPlainStepsSlowTheSlowedMultiplayerCharacter) {
     const vaddr ps = data_at + 0x200;
     write_u8(c + cr::type, 40);

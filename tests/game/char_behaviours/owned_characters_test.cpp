@@ -2,23 +2,35 @@
 // on planted records with every neighbour routine recorded.
 #include <bit>
 
+#include "game/behaviours/block1/death_effects.h"
 #include "game/behaviours/block3/joint_guns.h"
 #include "game/behaviours/common/joints.h"
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/char_behaviours/event_spawning.h"
 #include "game/char_behaviours/launched_items.h"
 #include "game/char_behaviours/owned_characters.h"
+#include "game/char_behaviours/state_handlers.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
 #include "game/characters/placements.h"
+#include "game/characters/turning.h"
+#include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
+#include "game/chardraw/looks.h"
+#include "game/emitters/attached_emitter.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/kernel/heap.h"
 #include "game/lights/lights.h"
 #include "game/player/context_actions.h"
+#include "game/spray_effects/joint_ribbon_trails.h"
 #include "game/spray_effects/joint_trail_puffs.h"
+#include "game/sprite_particles/emitter_presets.h"
+#include "game/type_effects/type_handlers.h"
 #include "support/handler_harness.h"
 
 namespace owned_characters_test {
@@ -147,6 +159,87 @@ TEST_F(OwnedCharacters, MovesRestartForEverythingTheSlotOwnsThePlayerToo) {
     EXPECT_EQ(read_u32(theirs + cr::move_script), 0x80123450u);
 }
 
+TEST_F(OwnedCharacters, ThePlayerIsLaunchedFromTheCurrentCharacter) {
+    constexpr vaddr launch_floor = 0x80099F48;
+    write_f32(launch_floor, -321.0f);
+    struct Case {
+        const char* name;
+        uint32_t word;
+        uint8_t ride;       // the player's ride slot byte
+        int32_t aux;
+        uint8_t lift;
+        bool launched;
+        uint16_t yaw;
+        float floor, speed;
+        uint32_t anim;
+        uint8_t state;
+    } const cases[] = {
+        {"word 0: off the owned character it stands on", 0, 10, 0, 0, true, 0x9234, -321.0f, 7.0f, 404, 1},
+        {"word 0: not standing on it", 0, 0, 0, 0, false, 0, 5.0f, 0.0f, 0, 0},
+        {"high launch", 1, 0, 113, 1, true, 0, 5.0f, 0.0f, 741, 1},
+        {"low launch lifting the floor", 1, 0, 112, 1, true, 0x1234, 840.0f, 7.0f, 50, 0},
+        {"low launch", 1, 0, -5, 0, true, 0x1234, 5.0f, 7.0f, 50, 0},
+    };
+    for (const Case& k : cases) {
+        const vaddr c = plant(2, 10);
+        plant(0, 1, true);
+        const vaddr p = character_of_slot(0);
+        write_u32(bf::current_character, c);
+        write_u8(bf::current_character_slot, 2);
+        other(9, 60, 3);  // owned by slot 2: k = 10
+        const vaddr cam = 0x80520000;
+        write_u32(cam + 0x5F0, 0x1);
+        write_u32(p + cr::camera, cam);
+        game::write_vec3(rdram, p + cr::pos, {0.0f, 40.0f, 0.0f});
+        write_u8(p + cr::stood_char, k.ride);
+        write_f32(p + cr::fall_start_y, 5.0f);
+        write_u16(c + cr::heading, 0x1234);
+        write_f32(c + 0x2D8, 11.0f);
+        write_f32(c + 0x2DC, 3.0f);
+        write_f32(c + 0x2E0, 7.0f);
+        write_u32(c + 0x2E8, static_cast<uint32_t>(k.aux));
+        write_u8(c + cr::shape_selector, k.lift);
+        run(game::fn::player_launch_from_current.address, k.word);
+        const vaddr pps = read_u32(p + cr::player_state);
+        EXPECT_EQ(read_u16(p + cr::heading), k.yaw) << k.name;
+        EXPECT_EQ(read_f32(p + cr::fall_start_y), k.floor) << k.name;
+        EXPECT_EQ(read_f32(p + cr::speed_y), k.launched ? 11.0f : 0.0f) << k.name;
+        EXPECT_EQ(read_f32(p + cr::gravity), k.launched ? 3.0f : 0.0f) << k.name;
+        EXPECT_EQ(read_f32(p + cr::speed), k.speed) << k.name;
+        EXPECT_EQ(read_u8(p + cr::motion_state), k.launched ? 1 : 0) << k.name;
+        EXPECT_EQ(read_u8(pps + 0x31), k.state) << k.name;
+        EXPECT_EQ(read_u32(cam + 0x5F0), k.launched ? 0x401u : 0x1u) << k.name;
+        EXPECT_EQ(read_u32(c + 0x2E4), k.word != 0 ? 50u : 0u) << k.name;
+        using Calls = std::vector<CallWords>;
+        const Calls anim = k.launched ? Calls{{game::fn::char_set_animation.address,
+                                               {p, k.anim, fbits(1.0f), fbits(2.0f), fbits(6.0f), fbits(0.0f), 0}}}
+                                      : Calls{};
+        EXPECT_EQ(calls_to(game::fn::char_set_animation, 7), anim) << k.name;
+    }
+}
+
+TEST_F(OwnedCharacters, FadesAndRemovalsOfOwnedAndLookedUpCharacters) {
+    const vaddr c = plant(2, 10);
+    const vaddr owned = other(7, 60, 3);
+    run(0x150722F0, 0x0507);
+    EXPECT_EQ(calls_to(game::fn::char_fade, 5), (std::vector<CallWords>{{game::fn::char_fade.address, {owned, 2, 5, 7, 0}}}));
+    // By id: the plain removal takes any character, the other only an owned one.
+    const vaddr free_one = other(11, 60);
+    for (auto [handler, found, removed] : {std::tuple{0x150723ACu, free_one, true}, std::tuple{0x150723E0u, free_one, false},
+                                           std::tuple{0x150723E0u, owned, true}, std::tuple{0x150723ACu, vaddr{0}, false}}) {
+        neighbours.fake(game::fn::char_lookup, found);
+        run(handler, 0x1234);
+        EXPECT_EQ(calls_to(game::fn::char_lookup, 1), (std::vector<CallWords>{{game::fn::char_lookup.address, {0x34}}}));
+        using Calls = std::vector<CallWords>;
+        const Calls removal = removed ? Calls{{game::fn::char_remove.address, {found, 0}}} : Calls{};
+        EXPECT_EQ(calls_to(game::fn::char_remove, 2), removal) << std::hex << handler << " " << found;
+    }
+    for (auto [handler, mode] : {std::pair{0x15072918u, 0u}, std::pair{0x15072940u, 1u}}) {
+        run(handler, 0);
+        EXPECT_EQ(calls_to(game::fn::char_remove, 2), (std::vector<CallWords>{{game::fn::char_remove.address, {c, mode}}}));
+    }
+}
+
 TEST_F(OwnedCharacters, FirstOwnedCommandRunRestoresTheCurrentCharacter) {
     const vaddr c = plant(2, 10);
     const vaddr owned = other(8, 20, 3);
@@ -220,6 +313,137 @@ TEST_F(OwnedCharacters, JointSpawnsStartAtTheOwnerWithoutAJointAndLightEveryView
     EXPECT_EQ(read_f32(character_of_slot(12) + cr::type_height), 10.0f);  // kind 31
 }
 
+TEST_F(OwnedCharacters, ProjectileVariantsTakeTheirSpeedsAndSpreads) {
+    const vaddr c = plant(2, 10);
+    write_u32(c + cr::held, 2);  // the spread scale of variant 1: 2 x 0.5
+    // Distinct game-data values for every speed, vertical speed, gravity and factor.
+    const std::pair<vaddr, float> data[] = {{0x8009A098, 1.0f},  {0x8009A0B0, 0.5f},  {0x8009A0B4, 11.0f},
+                                            {0x8009A0B8, 12.0f}, {0x8009A0BC, 13.0f}, {0x8009A0C0, 14.0f},
+                                            {0x8009A0C4, 15.0f}, {0x8009A0C8, 16.0f}, {0x8009A0CC, 17.0f},
+                                            {0x8009A0D0, 18.0f}, {0x8009A0D4, 19.0f}};
+    for (auto [a, v] : data) write_f32(a, v);
+    struct Case {
+        uint32_t variant;
+        std::vector<uint32_t> draws;  // r1, r2, r3 before the spawn: (draw mod 40) - 20
+        uint16_t yaw;
+        float speed, vel_y, gravity, angle_x;
+        uint32_t flags;
+    } const cases[] = {
+        {1, {25, 30, 35}, 15, 12.0f + 10.0f, 11.0f + 5.0f, 13.0f, 0.0f, 2},                   // r = 5, 10, 15; s = 1
+        {2, {}, 180, 15.0f, 16.0f, 3.5f, 180.0f, 0x100E | 0x01000000},
+        {3, {21, 22, 23}, 30, 18.0f + 20.0f, 17.0f + 10.0f, 19.0f, 0.0f, 0x100E},            // r = 1, 2, 3; x 10
+    };
+    for (const Case& k : cases) {
+        neighbours.fake(game::fn::char_alloc_slot, character_of_slot(12));
+        const vaddr n = character_of_slot(12);
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(n + i, 0);
+        for (uint32_t d : k.draws) random->script_u32({d});
+        run(0x1507342C, k.variant);
+        EXPECT_EQ(read_u16(n + cr::yaw), k.yaw) << k.variant;
+        EXPECT_EQ(read_f32(n + cr::speed), k.speed) << k.variant;
+        EXPECT_EQ(read_f32(n + cr::speed_y), k.vel_y) << k.variant;
+        EXPECT_EQ(read_f32(n + cr::gravity), k.gravity) << k.variant;
+        EXPECT_EQ(read_f32(n + cr::pitch), k.angle_x) << k.variant;
+        EXPECT_EQ(read_u32(n + cr::flags), k.flags) << k.variant;
+        EXPECT_EQ(read_u8(n + cr::landing_stance), 100) << k.variant;
+    }
+}
+
+TEST_F(OwnedCharacters, AMultiplayerThrowTakesItsSpeedFromTheCharge) {
+    const vaddr c = plant(2, 10, true);
+    const vaddr p = read_u32(c + cr::player_state);
+    write_u16(c + cr::yaw, 0x2000);
+    write_u16(p + 0x12, 0x0800);
+    write_u8(multiplayer_flag, 1);
+    struct {
+        uint16_t charge;
+        uint32_t word;
+        float speed;
+    } const cases[] = {{240, 0x01, 40.0f}, {0, 0x01, 100.0f}, {0, 0x10001, 0.0f}};
+    for (const auto& k : cases) {
+        placements(1, 14);
+        write_u16(p + 0x19C, k.charge);
+        write_u8(p + 0x78, 9);
+        run(0x15073FA0, k.word);
+        const vaddr n = character_of_slot(14);
+        EXPECT_EQ(read_f32(n + cr::speed), k.speed) << k.charge << " " << k.word;
+        EXPECT_EQ(read_u32(n + cr::held), k.charge);
+        EXPECT_EQ(read_f32(n + cr::gravity), 4.0f);
+        EXPECT_EQ(read_f32(n + cr::speed_y), 50.0f) << "no beam mode";
+        EXPECT_EQ(read_u8(p + 0x78), 0) << "the held weapon is thrown";
+        EXPECT_EQ(read_u16(n + cr::yaw), 0x1800) << "the facing less the turn offset";
+        EXPECT_EQ(read_u8(n + cr::default_key), 5);
+        EXPECT_EQ(read_u8(n + cr::life) & 0x80, 0x80);
+    }
+}
+
+TEST_F(OwnedCharacters, EventLaunchersThrowTheirKindsAtTheirSpeeds) {
+    const vaddr c = plant(2, 10);
+    game::write_vec3(rdram, c + cr::pos, {0.0f, 200.0f, 0.0f});
+    write_f32(c + cr::facing, 90.0f);
+    const vaddr block = 0x80560000;
+    neighbours.fake(game::fn::heap_alloc_block, block);
+    struct Case {
+        vaddr handler;
+        uint32_t word;
+        uint16_t kind;
+        float speed, lowest;
+    } const cases[] = {
+        {game::fn::event_launch_type4_a.address, 1, 18, 150.0f, 260.0f},
+        {game::fn::event_launch_type4_a.address, 0, 2, 150.0f, 260.0f},
+        {game::fn::event_launch_type4_b.address, 0, 11, 80.0f, 250.0f},  // 50 above the feet is above 40
+        {game::fn::event_launch_type4_c.address, 0, 12, 60.0f, 250.0f},
+    };
+    for (const Case& k : cases) {
+        const vaddr item = character_of_slot(12);
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(item + i, 0);
+        neighbours.fake(game::fn::char_alloc_slot, item);
+        run(k.handler, k.word);
+        EXPECT_EQ(read_u16(item + cr::spawn_kind), k.kind) << std::hex << k.handler;
+        EXPECT_EQ(read_f32(item + cr::speed), k.speed) << std::hex << k.handler;
+        EXPECT_EQ(read_f32(item + cr::pos[1]), k.lowest) << "at least the minimum height above the thrower";
+        EXPECT_EQ(read_f32(item + cr::scale_x), 0.5f);
+        EXPECT_EQ(read_u32(item + cr::player_state), block) << "each launch has its own block";
+        EXPECT_EQ(read_u8(item + cr::landing_stance), 100);
+    }
+}
+
+TEST_F(OwnedCharacters, TheCameraShotAimsAtTheEyeOneTimeInFive) {
+    const vaddr c = plant(2, 10);
+    game::write_vec3(rdram, c + cr::pos, {0.0f, 0.0f, 0.0f});
+    const vaddr camera = 0x80570000;
+    game::write_vec3(rdram, camera + 0x2F8, {30.0f, 40.0f, 0.0f});  // the eye: 30 across, 40 up
+    write_u32(c + cr::camera, camera);
+    const std::pair<vaddr, float> data[] = {{0x8009A098, 1.0f}, {0x8009A09C, 20.0f}, {0x8009A0A0, 7.0f},
+                                            {0x8009A0A4, 3.0f}, {0x8009A0A8, 2.0f},  {0x8009A0AC, 100.0f}};
+    for (auto [a, v] : data) write_f32(a, v);
+    neighbours.fake(game::fn::atan2f_positive, 10.0f);  // x 2.0 = 20 degrees, x 100 = 2000 units
+    struct {
+        uint32_t in_cone;
+        uint32_t draw;  // mod 1000
+        bool aimed;
+    } const cases[] = {{1, 1199, true}, {1, 200, false}, {0, 0, false}};
+    for (const auto& k : cases) {
+        const vaddr n = character_of_slot(12);
+        for (uint32_t i = 0; i < cr::size; i += 4) write_u32(n + i, 0);
+        write_u32(n + cr::held, 7);
+        neighbours.fake(game::fn::char_alloc_slot, n);
+        neighbours.fake(game::fn::char_look_at_point, k.in_cone);
+        if (k.in_cone != 0) random->script_u32({k.draw});
+        run(0x1507342C, 0);
+        const auto look = calls_to(game::fn::char_look_at_point, 8);
+        ASSERT_EQ(look.size(), 1u);
+        EXPECT_EQ(std::vector<uint32_t>(look[0].words.begin(), look[0].words.begin() + 6),
+                  (std::vector<uint32_t>{2, 23, 23, fbits(30.0f), fbits(40.0f), fbits(0.0f)}));
+        EXPECT_EQ(read_u32(n + cr::flags), 0x100Eu | 0x01000000u);
+        EXPECT_EQ(read_u32(n + cr::held), k.aimed ? 1u : 0u) << k.draw;
+        EXPECT_EQ(read_f32(n + cr::gravity), k.aimed ? 0.0f : 3.0f) << k.draw;
+        // Aimed: the rise over the horizontal reach at the shot's speed; the yaw from the angle less a quarter turn.
+        EXPECT_EQ(read_f32(n + cr::speed_y), k.aimed ? 20.0f * 40.0f / 30.0f : 7.0f) << k.draw;
+        EXPECT_EQ(read_u16(n + cr::yaw), k.aimed ? static_cast<uint16_t>(2000 - 0x4000) : 0) << k.draw;
+    }
+}
+
 TEST_F(OwnedCharacters, ProjectileVariantsPastThreeMakeNothing) {
     plant(2, 10);
     for (uint32_t w : {4u, 0xFFFFFFFFu}) {
@@ -251,6 +475,81 @@ TEST_F(OwnedCharacters, CommandSpawnOfAType123OwnerUsesTheWordsJoint) {
     run(0x15073FA0, 10);
     EXPECT_EQ(read_u8(n + cr::default_key), 14);
     EXPECT_EQ(read_f32(n + cr::pos + 4), 321.0f);
+}
+
+TEST_F(OwnedCharacters, MoreContactCallbacks) {
+    const vaddr a = plant(2, 40);
+    const vaddr b = other(5, 60);
+    const vaddr result = 0x80250010;
+    auto meet = [&](vaddr callback) {
+        neighbours.clear_calls();
+        game::call_address(rdram, &ctx, callback, a, b, result);
+    };
+    // A burst only when b's move parameter is 5 in its low seven bits.
+    for (auto [param, bursts] : {std::pair{0x85, true}, std::pair{0x04, false}}) {
+        write_u8(b + cr::reaction_set, static_cast<uint8_t>(param));
+        meet(0x15074C00);
+        const std::vector<CallWords> burst = calls_to(game::fn::particle_burst_dir_wrap, 6);
+        ASSERT_EQ(burst.size(), bursts ? 1u : 0u) << param;
+        if (bursts) {
+            const std::vector<uint32_t>& w = burst[0].words;
+            EXPECT_EQ(w[0], 0x800CC2C0u) << "at the last hit";
+            EXPECT_EQ(std::vector<uint32_t>(w.begin() + 2, w.end()), (std::vector<uint32_t>{22, 1, 255, 0}));
+        }
+    }
+    meet(0x15074DEC);
+    EXPECT_EQ(read_u32(a + 0x2E8), 1u);
+    meet(0x15074E04);
+    EXPECT_EQ(calls_to(game::fn::char_emitter_create, 4),
+              (std::vector<CallWords>{{game::fn::char_emitter_create.address, {5, 180, 255, 0}}}));
+    EXPECT_EQ(calls_to(game::fn::func_1518D1C0, 5),
+              (std::vector<CallWords>{{game::fn::func_1518D1C0.address, {b, 11, 0, 1, 255}}}));
+    // a takes its move from b's hit byte; gravity 5.
+    write_u32(a + cr::move_script, 0x80123450);
+    write_u8(b + cr::hold_brake, 0x17);
+    meet(0x15074F30);
+    EXPECT_EQ(read_u32(a + cr::move_script), 0u);
+    EXPECT_EQ(read_u8(a + cr::default_key), 0x17);
+    meet(0x150750A4);
+    EXPECT_EQ(read_f32(a + cr::gravity), 5.0f);
+    // Towards the game's fixed point, at a speed by its distance.
+    write_f32(0x8009A108, 130.0f);
+    write_f32(0x8009A10C, -40.0f);
+    write_f32(0x8009A110, 0.5f);
+    game::write_vec3(rdram, a + cr::pos, {100.0f, 0.0f, 0.0f});
+    neighbours.fake(game::fn::yaw16_from_delta, 0x3456u);
+    meet(0x15074F48);
+    EXPECT_EQ(calls_to(game::fn::yaw16_from_delta, 2),
+              (std::vector<CallWords>{{game::fn::yaw16_from_delta.address, {fbits(30.0f), fbits(40.0f)}}}));
+    EXPECT_EQ(read_u16(b + cr::heading), 0x3456);
+    EXPECT_EQ(read_f32(b + cr::speed), 25.0f);
+    EXPECT_EQ(calls_to(game::fn::func_15194408, 2), (std::vector<CallWords>{{game::fn::func_15194408.address, {a, b}}}));
+    // The grabs take a player only, at joints 6 and 7.
+    for (auto [callback, joint] : {std::pair{0x15074E80u, 6u}, std::pair{0x15074EE8u, 7u}}) {
+        for (uint32_t klass : {1u, 4u}) {
+            write_u32(b + cr::class_word, klass);
+            write_u8(a + cr::target_slot, 5);
+            write_u8(b + cr::owner, 0);
+            write_u8(b + cr::hit_immunity, 0);
+            write_u32(bf::current_command_word, 0);
+            meet(callback);
+            EXPECT_EQ(read_u8(b + cr::owner), klass == 1 ? 3 : 0) << std::hex << callback << " " << klass;
+            EXPECT_EQ(read_u8(b + cr::hit_immunity), klass == 1 ? 200 : 0);
+            EXPECT_EQ(read_u32(bf::current_command_word), klass == 1 ? joint << 16 : 0u);
+            if (klass == 1) EXPECT_EQ(read_u32(b + cr::link_arg), joint);
+            // The burst grab bursts whoever it meets.
+            EXPECT_EQ(neighbours.count(game::fn::func_15194794), callback == 0x15074E80u ? 1u : 0u);
+        }
+    }
+    // The finishing blow on a type-136 character passes three of a's events while a was hit lately.
+    write_u8(b + cr::type, 136);
+    for (auto [countdown, index] : {std::pair{54, 7}, std::pair{55, 4}}) {
+        write_u8(a + cr::catch_timer, static_cast<uint8_t>(countdown));
+        write_u8(a + cr::anim_event_next, 4);
+        meet(0x150750C4);
+        EXPECT_EQ(read_u8(a + cr::anim_event_next), index) << countdown;
+        EXPECT_EQ(read_u8(result), 39);
+    }
 }
 
 TEST_F(OwnedCharacters, ContactCallbacks) {
@@ -293,6 +592,146 @@ TEST_F(OwnedCharacters, ContactCallbacks) {
     write_u8(b + cr::type, 84);
     game::call_address(rdram, &ctx, 0x150750C4, a, b, 0x80250000u);
     EXPECT_EQ(read_u8(0x80250000), 39);
+}
+
+TEST_F(OwnedCharacters, HeldCharactersAreThrownDroppedOrOnlyUnlinked) {
+    constexpr vaddr thrown_floor = 0x80099DA0, dropped_floor = 0x80099DA4;
+    write_f32(thrown_floor, -123.0f);
+    write_f32(dropped_floor, -456.0f);
+    neighbours.fake(game::fn::char_action_index, 9u);
+    struct Case {
+        const char* name;
+        vaddr handler;
+        uint8_t type, link_back;
+        float speed, vel_y, gravity, floor;
+        bool acts;
+    } const cases[] = {
+        {"thrown", game::fn::char_throw_held.address, 50, 102, 18.0f, 40.0f, 6.0f, -123.0f, true},
+        {"type 0x20 released in place", game::fn::char_throw_held.address, 0x20, 102, 0.0f, 0.0f, 0.0f, -123.0f, true},
+        {"dropped", game::fn::char_drop_carried.address, 50, 102, 0.0f, 0.0f, 6.0f, -456.0f, true},
+        {"thrown: the other side let go", game::fn::char_throw_held.address, 50, 99, 7.0f, 8.0f, 9.0f, 1.0f, false},
+        {"dropped: the other side let go", game::fn::char_drop_carried.address, 50, 0, 7.0f, 8.0f, 9.0f, 1.0f, false},
+    };
+    for (const Case& k : cases) {
+        const vaddr c = plant(2, 10);
+        const vaddr x = other(7, k.type, 3);
+        write_u8(c + cr::link, 107);
+        write_u16(c + cr::yaw, 0x1234);
+        write_u8(x + cr::link_back, k.link_back);
+        write_f32(x + cr::speed, 7.0f);
+        write_f32(x + cr::speed_y, 8.0f);
+        write_f32(x + cr::gravity, 9.0f);
+        write_f32(x + cr::fall_start_y, 1.0f);
+        write_u32(x + cr::flags, 0x5);
+        write_u32(x + cr::alert_flags, 0x1);
+        run(k.handler, 0);
+        EXPECT_EQ(read_u8(c + cr::link), 0) << k.name;
+        EXPECT_EQ(read_u8(x + cr::link_back), k.acts ? 0 : k.link_back) << k.name;
+        EXPECT_EQ(read_u8(x + cr::owner), k.acts ? 0 : 3) << k.name;
+        EXPECT_EQ(read_f32(x + cr::speed), k.speed) << k.name;
+        EXPECT_EQ(read_f32(x + cr::speed_y), k.vel_y) << k.name;
+        EXPECT_EQ(read_f32(x + cr::gravity), k.gravity) << k.name;
+        EXPECT_EQ(read_f32(x + cr::fall_start_y), k.floor) << k.name;
+        const bool thrown = k.acts && k.handler == game::fn::char_throw_held.address;
+        EXPECT_EQ(read_u32(x + cr::flags), k.acts && k.type == 0x20 ? 0x205u : 0x5u) << k.name;
+        EXPECT_EQ(read_u16(x + cr::heading), thrown ? 0x1234 : 0) << k.name;
+        EXPECT_EQ(read_u8(x + cr::action_hold), thrown ? 0xFE : 0) << k.name;
+        EXPECT_EQ(read_u8(x + cr::action_index), thrown ? 9 : 0) << k.name;
+        EXPECT_EQ(read_u16(x + cr::anim_id), thrown ? 0xFFFF : 0) << k.name;
+        EXPECT_EQ(read_u32(x + cr::alert_flags), thrown ? 0x41u : 0x1u) << k.name;
+        using Calls = std::vector<CallWords>;
+        const Calls index = thrown ? Calls{{game::fn::char_action_index.address, {12, x}}} : Calls{};
+        const Calls start = thrown ? Calls{{game::fn::func_1505E874.address, {7, x}}} : Calls{};
+        EXPECT_EQ(calls_to(game::fn::char_action_index, 2), index) << k.name;
+        EXPECT_EQ(calls_to(game::fn::func_1505E874, 2), start) << k.name;
+    }
+}
+
+TEST_F(OwnedCharacters, APlacedCharacterIsSentOffAlongItsRoute) {
+    constexpr vaddr placed_gravity = 0x80099D44, routes = 0x800D2104, route = 0x80340000;
+    write_f32(placed_gravity, 3.5f);
+    // The split direction as distinct values: x 100, z -200, y 30.
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [this](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r7), 100.0f);
+        game::write_f32(r, game::arg_word(r, x, 4), -200.0f);
+        game::write_f32(r, game::arg_word(r, x, 5), 30.0f);
+    });
+    for (bool up : {false, true}) {
+        const vaddr c = plant(2, 10);
+        game::write_vec3(rdram, c + cr::pos, {1000.0f, 50.0f, -3000.0f});
+        write_u16(c + cr::yaw, 0x2345);
+        const vaddr cam = 0x80350000;
+        write_f32(cam + 0x780, 40.0f);
+        write_u32(c + cr::camera, cam);
+        const vaddr x = other(9, 60, 3);
+        write_u8(x + cr::placement, 6);
+        write_u32(routes, 0x80341000);
+        write_u32(0x80341000 + 4 * 6, route);
+        write_u32(x + cr::move_script, 0x80360000);
+        neighbours.fake(game::fn::room_placement_index, 6u);
+        neighbours.fake(game::fn::char_by_placement_index, x);
+        run(game::fn::current_char_send_placed.address, up ? 0x0105u : 0x0005u);
+        EXPECT_EQ(calls_to(game::fn::room_placement_index, 1),
+                  (std::vector<CallWords>{{game::fn::room_placement_index.address, {5}}}));
+        EXPECT_EQ(calls_to(game::fn::char_sound_effect_group4, 2),
+                  (std::vector<CallWords>{{game::fn::char_sound_effect_group4.address, {x, 0xFF}}}));
+        const auto split = calls_to(game::fn::vec_from_yaw16_pitch, 3);
+        ASSERT_EQ(split.size(), 1u);
+        EXPECT_EQ(split[0].words, (std::vector<uint32_t>{0x2345, fbits(5000.0f), fbits(up ? 25.0f : 0.0f)}));
+        EXPECT_EQ(static_cast<int16_t>(read_u16(route + 8)), 1100) << up;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(route + 0xA)), 80) << up;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(route + 0xC)), -3200) << up;
+        for (auto f : {cr::heading_target, cr::yaw, cr::heading}) EXPECT_EQ(read_u16(x + f), 0x2345) << up;
+        EXPECT_EQ(read_u8(x + cr::owner), 0);
+        EXPECT_EQ(read_u32(x + cr::move_script), 0u);
+        EXPECT_EQ(read_f32(x + cr::scale_x), 0.5f);
+        EXPECT_EQ(read_f32(x + cr::scale_y), 0.5f);
+        EXPECT_EQ(read_u8(x + cr::default_key), up ? 4 : 2);
+        EXPECT_EQ(read_f32(x + cr::pos[1]), up ? 120.0f : 0.0f);
+        EXPECT_EQ(read_f32(x + cr::speed), up ? 0.0f : -15.0f);
+        EXPECT_EQ(read_f32(x + cr::speed_y), up ? 0.0f : 34.0f);
+        EXPECT_EQ(read_f32(x + cr::gravity), up ? 0.0f : 3.5f);
+    }
+}
+
+TEST_F(OwnedCharacters, OnlyTheFirstOwnedCharacterWithTheTagIsFlagged) {
+    plant(2, 10);
+    struct {
+        uint32_t slot;
+        uint8_t tag, owner;
+    } const others[] = {{3, 5, 4}, {5, 6, 3}, {8, 5, 3}, {11, 5, 3}};
+    for (const auto& o : others) {
+        const vaddr r = other(o.slot, 60, o.owner);
+        write_u8(r + cr::sub_arg, o.tag);
+        write_u8(r + cr::catch_flags, 0x03);
+    }
+    run(game::fn::owned_tag_flag_set.address, 0x4005);
+    for (const auto& o : others) {
+        EXPECT_EQ(read_u8(character_of_slot(o.slot) + cr::catch_flags), o.slot == 8 ? 0x42 : 0x03) << o.slot;
+    }
+}
+
+TEST_F(OwnedCharacters, AKind17LaunchLeadsTheThrowersTargetAndRemembersIt) {
+    const vaddr c = plant(2, 10);
+    write_u8(c + cr::target_slot, 6);
+    other(6, 70);
+    neighbours.fake(game::fn::char_alloc_slot, character_of_slot(12));
+    // Half the length in x, a quarter of it negated in z.
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [this](uint8_t* r, recomp_context* x) {
+        const float length = game::bits_float(x->r5);
+        game::write_f32(r, U32(x->r7), length * 0.5f);
+        game::write_f32(r, game::arg_word(r, x, 4), length * -0.25f);
+        game::write_f32(r, game::arg_word(r, x, 5), 0.0f);
+    });
+    run(game::fn::func_1506CE6C.address, 17);
+    const vaddr item = character_of_slot(12);
+    EXPECT_EQ(read_u16(item + cr::spawn_kind), 17);
+    // Speed 150 split at pitch 0 gives 75 across and 37.5 up; the lead splits 75 again.
+    EXPECT_EQ(read_f32(item + cr::speed), 37.5f);
+    EXPECT_EQ(read_f32(item + cr::speed_y), 18.75f);
+    EXPECT_EQ(read_u8(item + cr::turn_enable), 6 | 0x20);
+    EXPECT_EQ(read_u8(item + cr::homing_slot), 6 | 0x20);
+    EXPECT_EQ(calls_to(game::fn::vec_from_yaw16_pitch, 2).front().words, (std::vector<uint32_t>{0, fbits(150.0f)}));
 }
 
 } // namespace owned_characters_test
