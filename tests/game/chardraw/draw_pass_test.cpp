@@ -394,6 +394,121 @@ TEST_F(CharacterDrawing, SpriteFramesWrapAroundTheirSheet) {
     }
 }
 
+// The alpha a character's colours carry (the environment colour's) and the
+// matrices its segment 3 names, drawn alone in one view and mode.
+TEST_F(CharacterDrawing, TheAlphaAndMatricesAModelIsDrawnWith) {
+    plant_type(10, 3);
+    write_u32(game::last_view_index, 1);
+    const vaddr c = drawable(0, 10);
+    const vaddr variants = data(4);
+    write_u8(variants, 10);
+    write_u32(c + cr::variants, variants);
+    const vaddr camera = read_u32(game::camera_records);
+    write_u32(c + cr::camera, camera);
+    write_u8(c + cr::player, 0);  // its own view is view 0
+    call(game::chars_prepare_all);
+    const vaddr joints = read_u32(c + cr::joints);
+    ASSERT_NE(joints, 0u);
+    const uint32_t segment_3 = game::dl::move_word(game::dl::mw_segment, 4 * 3, 0).w0;
+    struct Drawn {
+        int32_t alpha = -1;
+        vaddr matrices = 0;
+    };
+    auto drawn = [&](uint32_t view, uint32_t mode) {
+        Drawn d;
+        const vaddr start = list_start();
+        const vaddr end = U32(call(game::char_draw_in_view, start, 0u, view, mode, 0u));
+        for (vaddr at = start; at < end; at += 8) {
+            if (read_u32(at) >> 24 == 0xFB) d.alpha = static_cast<int32_t>(read_u32(at + 4) & 0xFF);
+            if (read_u32(at) == segment_3) d.matrices = read_u32(at + 4);
+        }
+        return d;
+    };
+    struct Row {
+        const char* what;
+        uint32_t camera_mode;
+        uint32_t view, mode;
+        int32_t alpha;
+        bool afterimage;
+    };
+    const Row rows[] = {
+        {"its own alpha in its own view", 0x100, 0, 2, 127, false},
+        {"opaque in another player's view", 0x100, 1, 2, 255, false},
+        {"another camera mode keeps the alpha", 0x200, 1, 2, 127, false},
+        {"after-images scale the alpha and use their matrices", 0, 0, 4, (64 * 127) >> 8, true},
+    };
+    const vaddr saved = data(64 * 3);
+    write_u32(game::draw_pass_data::afterimage_matrices, saved);
+    write_u8(game::draw_pass_data::afterimage_alpha, 64);
+    for (uint32_t v = 0; v < 2; v++) write_u8(c + cr::view_alpha[v], 128);  // 128 x 255 >> 8 = 127
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(camera + game::camera_record::mode_flags, r.camera_mode);
+        const Drawn d = drawn(r.view, r.mode);
+        EXPECT_EQ(d.alpha, r.alpha);
+        EXPECT_EQ(d.matrices, r.afterimage ? saved : joints);
+    }
+}
+
+TEST_F(CharacterDrawing, ASpriteCharacterIsABillboardAtItsPlace) {
+    const vaddr header = test::SpriteHeader{0, 16, 16, 16}.write(rdram, data(16));
+    write_u32(game::draw_pass_data::sprite_table + 4 * 11, header);
+    std::vector<int16_t> billboard;  // x, y, z, width, height as drawn
+    std::vector<uint8_t> billboard_bytes;  // alpha (+0xA) and flags (+0xD)
+    neighbours.fake(game::fn::sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    neighbours.fake(game::fn::sprite_draw_at_world, [&](uint8_t* r, recomp_context* c) {
+        const vaddr at = U32(c->r5);
+        for (uint32_t i = 0; i < 5; i++) billboard.push_back(static_cast<int16_t>(game::read_u16(r, at + 2 * i)));
+        billboard_bytes = {game::read_u8(r, at + 0xA), game::read_u8(r, at + 0xD)};
+        c->r2 = c->r4;
+    });
+    struct Row {
+        uint32_t class_word;
+        int16_t size;  // 5 units of 19, or of 15 for class 3
+    };
+    for (const Row& r : {Row{4, 95}, Row{3, 75}}) {
+        SCOPED_TRACE(r.class_word);
+        neighbours.clear_calls();
+        billboard.clear();
+        const vaddr c = drawable(3, 255);
+        write_u32(c + cr::class_word, r.class_word);
+        write_u8(c + cr::sub_kind, game::life_state::sprite);
+        write_u8(c + cr::sprite_index, 70);  // beyond the table: sprite 11
+        write_u8(c + cr::sprite_size, 5);
+        write_u8(c + cr::alpha, 200);
+        write_u16(c + cr::sprite_frame, static_cast<uint16_t>(-300));
+        write_f32(c + cr::pos[0], 10.7f);
+        write_f32(c + cr::pos[1], 20.9f);  // + 5 / 2 in whole units
+        write_f32(c + cr::pos[2], -30.9f);
+        const vaddr start = list_start();
+        const vaddr end = U32(call(game::char_draw_sprite, start, 3u, 0u));
+        const auto drawn = neighbours.calls_to(game::fn::sprite_draw);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].address("header"), header);
+        EXPECT_EQ(static_cast<int32_t>(drawn[0].u32("frame")), -300);
+        EXPECT_EQ(drawn[0].words({"tmem", "tile", "s_offset", "clamp", "tag"}), (std::vector<uint32_t>{0, 0, 0, 2, 3}));
+        EXPECT_EQ(drawn[0].address("instance"), neighbours.calls_to(game::fn::sprite_draw_at_world)[0].address("instance"));
+        EXPECT_EQ(billboard, (std::vector<int16_t>{10, 22, -30, r.size, r.size}));
+        EXPECT_EQ(billboard_bytes, (std::vector<uint8_t>{200, 0}));
+        ASSERT_EQ(commands(start, end), 3u) << "set-up call, pipe sync, restore call";
+        EXPECT_EQ(read_u32(start + 4), game::draw_pass_data::sprite_setup_list);
+        EXPECT_EQ(read_u32(start + 8), 0xE7000000u);
+        EXPECT_EQ(read_u32(end - 4), game::draw_pass_data::sprite_restore_list);
+    }
+
+    // Paused or invisible: nothing is drawn and the list stays where it was.
+    for (const uint8_t paused : {uint8_t{1}, uint8_t{0}}) {
+        neighbours.clear_calls();
+        const vaddr c = drawable(3, 255);
+        write_u8(c + cr::sub_kind, game::life_state::sprite);
+        write_u8(c + cr::alpha, paused != 0 ? 255 : 0);
+        write_u8(game::game_paused, paused);
+        EXPECT_EQ(U32(call(game::char_draw_sprite, list_start(), 3u, 0u)), list_start());
+        EXPECT_EQ(neighbours.count(game::fn::sprite_draw), 0u);
+    }
+    write_u8(game::game_paused, 0);
+}
+
 TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
     plant_type(10, 3);
     plant_type(77, 3);
