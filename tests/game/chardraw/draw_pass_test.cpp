@@ -509,6 +509,181 @@ TEST_F(CharacterDrawing, ASpriteCharacterIsABillboardAtItsPlace) {
     write_u8(game::game_paused, 0);
 }
 
+class ModelEmission : public CharacterDrawing {
+protected:
+    using Command = std::pair<uint32_t, uint32_t>;
+
+    // A posed character of type 10 in slot 3 with `parts` parts.
+    vaddr posed_character(uint32_t parts = 2) {
+        plant_type(10, 3, parts);
+        const vaddr c = drawable(3, 10);
+        call(game::chars_prepare_all);
+        values = data(16);
+        write_u32(values + 12, 255);
+        return c;
+    }
+    std::vector<Command> emitted(uint32_t alpha, uint32_t mode, uint32_t setup = 0) {
+        const vaddr c = game::character_of_slot(3);
+        const vaddr start = list_start();
+        const vaddr end =
+            U32(call(game::char_draw_model, start, 3u, 0u, read_u32(c + cr::joints), alpha, values, mode, setup));
+        std::vector<Command> out;
+        for (vaddr at = start; at < end; at += 8) out.emplace_back(read_u32(at), read_u32(at + 4));
+        return out;
+    }
+    static std::vector<Command> only(const std::vector<Command>& commands, uint32_t opcode) {
+        std::vector<Command> out;
+        for (const Command& k : commands) {
+            if (k.first >> 24 == opcode) out.push_back(k);
+        }
+        return out;
+    }
+    vaddr values = 0;
+};
+
+TEST_F(ModelEmission, RenderModeCullingAndLighting) {
+    const vaddr c = posed_character();
+    const vaddr variants = data(4);
+    write_u8(variants, 10);
+    write_u32(c + cr::variants, variants);
+    const Command no_cull{0xD9FFF9FF, 0}, front{0xD9FFFFFF, 0x200}, back{0xD9FFFFFF, 0x400},
+        lighting{0xD9FFFFFF, 0x20000}, shade_off{0xD9BFFFFF, 0}, both_on{0xD9FFFFFF, 0x420000}, both_off{0xD9BDFFFF, 0},
+        back_not_front{0xD9FFFDFF, 0x400};
+    struct Row {
+        const char* what;
+        uint32_t mode, alpha;
+        uint8_t draw_flags;
+        uint32_t ambient_changed;
+        uint32_t render_list;
+        std::vector<Command> geometry;
+        bool lit;
+    };
+    using namespace game::emission_data;
+    const std::vector<Row> rows = {
+        {"opaque, unlit", 1, 255, 0x00, 0, opaque_mode_list, {no_cull, back, both_off}, false},
+        {"translucent below 255", 2, 254, 0x04, 0, translucent_mode_list, {no_cull, back, both_off}, false},
+        {"fully lit", 1, 255, 0x0C, 0, opaque_mode_list, {no_cull, back, lighting, shade_off}, true},
+        {"ambient-lit while the ambient colour changed", 1, 255, 0x08, 1, opaque_mode_list, {no_cull, back, both_on}, true},
+        {"ambient-lit otherwise unlit", 1, 255, 0x08, 0, opaque_mode_list, {no_cull, back, both_off}, false},
+        {"mirrored culls front faces and ends culling back ones", 0, 255, 0x00, 0, opaque_mode_list,
+         {no_cull, front, both_off, back_not_front}, false},
+        {"mode 3 is never lit", 3, 255, 0x0C, 0, alternate_mode_list, {no_cull, back, lighting, shade_off, both_off}, false},
+        {"mode 5 takes the alternate list", 5, 254, 0x00, 0, alternate_mode_list, {no_cull, back, both_off}, false},
+    };
+    const uint32_t segment_8 = game::dl::move_word(game::dl::mw_segment, 4 * 8, 0).w0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u8(c + cr::draw_flags, r.draw_flags);
+        write_u32(ambient_changed, r.ambient_changed);
+        const std::vector<Command> commands = emitted(r.alpha, r.mode);
+        uint32_t render_list = 0;
+        for (const Command& k : commands) {
+            if (k.first == segment_8) render_list = k.second;
+        }
+        EXPECT_EQ(render_list, r.render_list);
+        EXPECT_EQ(only(commands, 0xD9), r.geometry);
+        EXPECT_EQ(neighbours.count(game::fn::light_set_emit), r.lit ? 1u : 0u);
+    }
+}
+
+TEST_F(ModelEmission, TheLightSetIsToldWhetherTheCharacterWasDrawnBefore) {
+    const vaddr c = posed_character();
+    write_u8(c + cr::draw_flags, 0x0C);
+    // Bit 8 is the first draw's; the light flag gives it to every draw.
+    struct Row {
+        uint8_t light_flag;
+        uint32_t first, later;
+    };
+    for (const Row& r : {Row{0, 10, 2}, Row{1, 10, 10}}) {
+        neighbours.clear_calls();
+        write_u8(c + cr::drawn_once, 0);
+        write_u8(game::emission_data::light_flag, r.light_flag);
+        emitted(255, 1);
+        emitted(255, 1);
+        const auto calls = neighbours.calls_to(game::fn::light_set_emit);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].u32("flags"), r.first);
+        EXPECT_EQ(calls[1].u32("flags"), r.later);
+        EXPECT_EQ(calls[0].address("chosen"), game::emission_data::light_argument);
+    }
+    write_u8(game::emission_data::light_flag, 0);
+}
+
+// Parts hidden or plain by bit (part mod 32); the colour registers are sent
+// again only when a part switches between plain and the character's own.
+TEST_F(ModelEmission, PartsByTheirHiddenAndPlainBits) {
+    const vaddr c = posed_character(35);
+    write_u32(c + cr::part_flags, 1u << 1);   // parts 1 and 33
+    write_u32(c + cr::plain_parts, 1u << 3);  // parts 3 and 35 (there is none)
+    write_u8(game::emission_data::level_env_colours, 0x11);
+    write_u8(game::emission_data::level_env_colours + 1, 0x22);
+    write_u8(game::emission_data::level_env_colours + 2, 0x33);
+    const vaddr lists = read_u32(game::type_assets::char_type_display_lists + 4 * 10);
+    std::vector<std::string> seen;  // the parts drawn and the colour sets between them
+    for (const Command& k : emitted(200, 2)) {
+        if (k.first >> 24 == 0xFB) seen.push_back(k.second == 0x112233C8 ? "own" : k.second == 0xFF ? "plain" : "?");
+        if (k.first != 0xDE000000) continue;
+        for (uint32_t i = 0; i < 35; i++) {
+            if (read_u32(lists + 4 * i) == k.second) seen.push_back(std::to_string(i));
+        }
+    }
+    std::vector<std::string> expected = {"own", "0", "2", "plain", "3", "own"};
+    for (uint32_t i = 4; i < 35; i++) {
+        if (i != 33) expected.push_back(std::to_string(i));
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ModelEmission, TypeKeepAlive) {
+    using game::type_assets::type_keep_alive;
+    const vaddr c = character(3, 10);
+    const vaddr placement = data(0x30);
+    struct Row {
+        const char* what;
+        uint32_t room;
+        uint8_t preload, before;
+        int32_t placement_byte;  // -1: no placement
+        uint8_t after;
+    };
+    const Row rows[] = {
+        {"seconds of keep-alive raise the countdown", 1, 0, 10, 4, 120},
+        {"a higher countdown stays", 1, 0, 200, 4, 200},
+        {"placement byte 255 leaves it", 1, 0, 10, 255, 10},
+        {"placement byte 0 sets 3", 1, 0, 10, 0, 3},
+        {"no placement sets 3", 1, 0, 10, -1, 3},
+        {"255 is kept for good", 1, 0, 255, 4, 255},
+        {"room 29 sets 2, even over 255", 29, 0, 255, 4, 2},
+        {"room 29 with the preload byte set goes by the placement", 29, 1, 10, 4, 120},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(game::state_data::current_room, r.room);
+        write_u8(game::emission_data::preload_flag, r.preload);
+        write_u8(type_keep_alive + 10, r.before);
+        write_u32(c + cr::placement_rec, r.placement_byte < 0 ? 0 : placement);
+        write_u8(placement + game::emission_data::placement_keep_alive, static_cast<uint8_t>(r.placement_byte));
+        call(game::char_type_keep_alive, c);
+        EXPECT_EQ(read_u8(type_keep_alive + 10), r.after);
+    }
+    write_u32(game::state_data::current_room, 0);
+    write_u8(game::emission_data::preload_flag, 0);
+}
+
+TEST_F(ModelEmission, LightShadeOfTheShadedMode) {
+    const vaddr c = character(3, 10);
+    const uint8_t colours[6] = {10, 20, 30, 50, 60, 71};
+    for (uint32_t i = 0; i < 6; i++) write_u8(c + cr::colour_a[0] + i, colours[i]);
+    const vaddr out = data(12);
+    for (const uint8_t flags : {uint8_t{0x04}, uint8_t{0x0C}, uint8_t{0x00}}) {
+        write_u8(c + cr::draw_flags, flags);
+        call(game::char_light_shade, 3u, out);
+        const std::vector<uint32_t> words = {read_u32(out), read_u32(out + 4), read_u32(out + 8)};
+        EXPECT_EQ(words, flags == 0x04 ? (std::vector<uint32_t>{225, 215, 205}) : (std::vector<uint32_t>{255, 255, 255}))
+            << "draw flags " << int(flags);
+    }
+}
+
 TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
     plant_type(10, 3);
     plant_type(77, 3);
