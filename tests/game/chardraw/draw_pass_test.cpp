@@ -684,6 +684,68 @@ TEST_F(ModelEmission, LightShadeOfTheShadedMode) {
     }
 }
 
+// Clip distances 0.5 and 1 and a scale of 1/256 put the fog between
+// 1 / w = 1.25 (full fog) and 1.75 (none) for the ranges 64 and 192.
+TEST_F(ModelEmission, FogByTheDepthBetweenTheLevelsRange) {
+    using namespace game::emission_data;
+    const vaddr c = character(3, 10);
+    write_f32(view_depth_near, 0.5f);
+    write_f32(view_depth_far, 1.0f);
+    write_f32(fog_scale, 1.0f / 256.0f);
+    write_f32(fog_w_default, 1.0f);
+    write_u16(level_fog_range, 64);
+    write_u16(level_fog_range + 2, 192);
+    const vaddr clip = world_clip_matrices + 64;  // view 1: w = z
+    for (uint32_t i = 0; i < 16; i++) write_f32(clip + 4 * i, 0.0f);
+    write_f32(clip + 4 * (4 * 2 + 3), 1.0f);
+    write_f32(clip + 4 * (4 * 3 + 2), 1.0f);
+    const vaddr out = data(16);
+    struct Row {
+        float z;
+        uint32_t fog;
+    };
+    const Row rows[] = {{0.5f, 255}, {0.55f, 255}, {1.0f / 1.5f, 127}, {1.0f / 1.375f, 63}, {0.8f, 0}, {1.0f, 0}, {-2.0f, 255}, {0.0f, 0}};
+    for (const Row& r : rows) {
+        write_f32(c + cr::pos[2], r.z);
+        call(game::char_fog_level, c, out, 1u);
+        EXPECT_EQ(read_u32(out + 12), r.fog) << "z " << r.z;
+    }
+}
+
+TEST_F(ModelEmission, TextureScrollTilesOfTheTypesTextureRecord) {
+    using namespace game::type_assets;
+    const vaddr records = data(12 * 6);
+    write_u16(records + 12 * 5 + 8, 32);  // types 1 to 4 size by record 5
+    write_u16(records + 12 * 5 + 10, 16);
+    write_u16(records + 8, 64);  // record 0, for another type
+    write_u16(records + 10, 64);
+    for (const uint8_t type : {uint8_t{2}, uint8_t{9}}) {
+        write_u32(char_type_textures + 4 * type, records);
+        write_u16(char_type_texture_counts + 2 * type, 6);
+    }
+    const vaddr c = character(3, 2);
+    const int16_t s[2] = {-3, 100}, t[2] = {4094, 0};
+    for (uint32_t i = 0; i < 2; i++) {
+        write_u16(c + cr::tex_scroll_s[i], static_cast<uint16_t>(s[i]));
+        write_u16(c + cr::tex_scroll_t[i], static_cast<uint16_t>(t[i]));
+    }
+    auto tiles = [&] {
+        const vaddr start = list_start();
+        const vaddr end = U32(call(game::char_texture_scroll_tiles, start, 3u));
+        std::vector<Command> out;
+        for (vaddr at = start; at < end; at += 8) out.emplace_back(read_u32(at), read_u32(at + 4));
+        return out;
+    };
+    EXPECT_EQ(tiles(), (std::vector<Command>{{0xF2FFF000, 0x0507E03E}, {0xF2066002, 0x0407E03E}}));
+    write_u8(c + cr::type, 9);
+    EXPECT_EQ(tiles(), (std::vector<Command>{{0xF2FFF000, 0x050FE0FE}, {0xF2066002, 0x040FE0FE}}));
+    write_u8(c + cr::type, 7);  // no texture records
+    EXPECT_TRUE(tiles().empty());
+    write_u8(c + cr::type, 137);
+    EXPECT_TRUE(tiles().empty());
+    EXPECT_EQ(neighbours.count(game::fn::char_timer_gauge_scroll), 1u);
+}
+
 TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
     plant_type(10, 3);
     plant_type(77, 3);
