@@ -374,6 +374,71 @@ TEST_F(CharacterDrawing, LevelOfDetailByDistance) {
     EXPECT_EQ(read_u8(c + cr::model_pair), 0u);
 }
 
+TEST_F(CharacterDrawing, RequestedVariants) {
+    life_neighbours();
+    for (uint8_t t = 10; t < 13; t++) plant_type(t, 3);
+    // Types 10 and 11 share an animation table; type 12 has its own of 5.
+    const vaddr shared = data(16), own = data(16);
+    using game::character_data::char_anim_tables;
+    write_u32(char_anim_tables + 4 * 10, shared);
+    write_u32(char_anim_tables + 4 * 11, shared);
+    write_u32(char_anim_tables + 4 * 12, own);
+    write_u16(game::type_assets::char_type_anim_counts + 2 * 12, 5);
+    struct Started {
+        uint32_t id;
+        uint8_t cast_only;  // room_cast_only as the animation starts
+    };
+    std::vector<Started> started;
+    neighbours.fake(game::fn::char_set_animation, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall made = neighbours.last(game::fn::char_set_animation);
+        started.push_back({made.u32("id"), game::read_u8(r, game::draw_pass_data::room_cast_only)});
+    });
+    const vaddr list = data(4);
+    write_bytes(list, {12, 10, 11});
+    struct Row {
+        const char* what;
+        uint8_t request, variant_count, lod_before;
+        uint16_t anim_id;
+        uint8_t cutscene;
+        uint8_t type_after, lod_after, request_after;
+        std::vector<uint32_t> started;
+    };
+    const Row rows[] = {
+        {"255 re-applies entry 0, restarting on the new table", 255, 3, 0, 4, 0, 12, 0, 0, {4}},
+        {"an id beyond the new table's count starts animation 0", 255, 3, 0, 7, 0, 12, 0, 0, {0}},
+        {"an entry at or beyond the variant count stays requested", 3, 2, 1, 4, 0, 10, 1, 3, {}},
+        // (the record's type is 11 here, so applying entry 1 would show)
+        {"the entry in force is not applied again", 2, 3, 1, 4, 0, 11, 1, 2, {}},
+        {"the same table keeps the animation", 3, 3, 1, 4, 0, 11, 2, 3, {}},
+        {"in a cutscene the cast lock is lifted for the restart", 1, 3, 1, 4, 1, 12, 0, 1, {4}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        started.clear();
+        const vaddr c = drawable(3, r.request == 2 ? 11 : 10);
+        write_u32(c + cr::variants, list);
+        write_u8(c + cr::variant_count, r.variant_count);
+        write_u8(c + cr::model_pair, r.lod_before);
+        write_u8(c + cr::variant_sel, r.request);
+        write_u16(c + cr::anim_id, r.anim_id);
+        write_u8(game::cutscene_flag, r.cutscene);
+        write_u8(game::draw_pass_data::room_cast_only, r.cutscene);
+        call(game::char_variant_apply, c);
+        EXPECT_EQ(read_u8(c + cr::type), r.type_after);
+        EXPECT_EQ(read_u8(c + cr::model_pair), r.lod_after);
+        EXPECT_EQ(read_u8(c + cr::variant_sel), r.request_after);
+        std::vector<uint32_t> ids;
+        for (const Started& s : started) {
+            ids.push_back(s.id);
+            EXPECT_EQ(s.cast_only, 0);
+        }
+        EXPECT_EQ(ids, r.started);
+        EXPECT_EQ(read_u8(game::draw_pass_data::room_cast_only), r.cutscene) << "the lock is back after it";
+    }
+    write_u8(game::cutscene_flag, 0);
+    write_u8(game::draw_pass_data::room_cast_only, 0);
+}
+
 TEST_F(CharacterDrawing, SpriteFramesWrapAroundTheirSheet) {
     const vaddr header = test::SpriteHeader{0, 16, 16, 16}.write(rdram, data(16));
     write_u32(game::draw_pass_data::sprite_table + 4 * 11, header);
