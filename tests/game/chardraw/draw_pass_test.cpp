@@ -20,6 +20,7 @@
 #include "game/host_hooks.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
+#include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
 #include "support/matrix_constants.h"
 #include "support/sprites.h"
@@ -129,6 +130,135 @@ TEST_F(CharacterDrawing, ThePoseIsHandedTheRootTheStateAndTheSkeleton) {
         }
         EXPECT_EQ((std::array<float, 4>{root[12], root[13], root[14], root[15]}), (std::array<float, 4>{100.0f, k.y, 300.0f, 1.0f}));
     }
+}
+
+// Who is posed although unseen, and who is left unposed.
+TEST_F(CharacterDrawing, UnseenCharactersArePosedOnlyWhenTheyMustBe) {
+    plant_type(10, 3);
+    const vaddr player_state = data(game::player_state::size);
+    write_u8(player_state + game::player_state::aim_requested, 1);
+    struct Row {
+        const char* what;
+        uint8_t alpha_view_0, alpha_view_1, hidden, draw_flags;
+        bool ridden, first_person, posed;
+    };
+    const Row rows[] = {
+        {"seen in view 0", 255, 0, 0, 0, false, false, true},
+        {"seen only in a view past the last one drawn", 0, 255, 0, 0, false, false, false},
+        {"hidden in every view", 255, 255, 0x0F, 0, false, false, false},
+        {"always posed", 0, 0, 0x0F, 0x20, false, false, true},
+        {"stood on", 0, 0, 0x0F, 0, true, false, true},
+        {"in first person", 0, 0, 0x0F, 0, false, true, true},
+    };
+    write_u32(game::current_viewport, 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        call(game::char_draw_buffers_swap);
+        const vaddr c = drawable(3, 10);
+        write_u8(c + cr::view_alpha[0], r.alpha_view_0);
+        write_u8(c + cr::view_alpha[1], r.alpha_view_1);
+        write_u8(c + cr::idle_bits, r.hidden);
+        write_u8(c + cr::draw_flags, r.draw_flags);
+        write_u32(char_ridden_mask, r.ridden ? 1u << 3 : 0u);
+        write_u32(c + cr::player_state, r.first_person ? player_state : 0u);
+        call(game::char_pose_build, 3u, 0u);
+        EXPECT_EQ(read_u32(c + cr::joints) != 0, r.posed);
+    }
+    write_u32(char_ridden_mask, 0);
+}
+
+// An owned character hangs on its owner's joint: the joint's rows scaled by
+// its own scales (x, y, x), first made unit length with misc bit 0x04; with
+// bit 0x10 it keeps its own turn and only takes the joint's place.
+TEST_F(CharacterDrawing, AnOwnedCharactersRootHangsOnItsOwnersJoint) {
+    test::plant_matrix_constants(rdram);
+    plant_type(10, 3);
+    const vaddr owner = drawable(4, 10);
+    const vaddr joints = data(64 * 2);
+    const float joint[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 10, 20, 30, 1};
+    for (uint32_t i = 0; i < 16; i++) write_f32(joints + 64 + 4 * i, joint[i]);
+    std::array<float, 16> root{};
+    neighbours.fake(game::fn::skel_pose_matrices, [&](uint8_t* r, recomp_context*) {
+        const vaddr at = neighbours.last(game::fn::skel_pose_matrices).address("root");
+        for (uint32_t i = 0; i < 16; i++) root[i] = game::read_f32(r, at + 4 * i);
+    });
+    struct Row {
+        const char* what;
+        uint8_t misc;
+        bool owner_posed;
+        std::array<float, 16> root;  // none when the character is not posed
+    };
+    const Row rows[] = {
+        {"the joint scaled", 0x00, true, {1, 0, 0, 0, 0, 6, 0, 0, 0, 0, 2, 0, 10, 20, 30, 1}},
+        {"unit rows scaled", 0x04, true, {0.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0.5f, 0, 10, 20, 30, 1}},
+        {"its own turn at the joint, raised by the owner's offset", 0x10, true,
+         {0.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0.5f, 0, 10, 20 + 7, 30, 1}},
+        {"no owner matrices, no pose", 0x00, false, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u32(owner + cr::joints, r.owner_posed ? joints : 0u);
+        write_u16(owner + cr::draw_offset, 7);  // the owner's animation has no data loaded
+        const vaddr c = drawable(3, 10);
+        write_u8(c + cr::owner, 5);
+        write_u32(c + cr::link_arg, 1);
+        write_u8(c + cr::catch_flags, r.misc);
+        write_f32(c + cr::scale_x, 0.5f);
+        write_f32(c + cr::scale_y, 2.0f);
+        write_f32(c + cr::pos[1], 500.0f);
+        call(game::char_pose_build, 3u, 0u);
+        ASSERT_EQ(neighbours.count(game::fn::skel_pose_matrices), r.owner_posed ? 1u : 0u);
+        if (!r.owner_posed) continue;
+        for (uint32_t i = 0; i < 16; i++) EXPECT_NEAR(root[i], r.root[i], 1e-4) << i;
+    }
+}
+
+// The root motion the pose reports: a displacement in 1/32768 over a cycle
+// in 1/32 units.
+TEST_F(CharacterDrawing, RootMotionAndTheRateThatFollowsSpeed) {
+    namespace as = game::anim_state;
+    plant_type(10, 3);
+    struct Row {
+        const char* what;
+        int32_t cycle;
+        uint8_t flags, move_flags;
+        float pos;
+        float delta, pos_after;
+        uint8_t flags_after;
+        float rate_after;
+    };
+    // Cycle 64 (2 units), displacement 3; speed 4, scale 2, 8 frames.
+    const Row rows[] = {
+        {"the change since the last pose", 64, 0x00, 0, 1.0f, 2.0f, 3.0f, 0x01, 1.0f},
+        {"a cycle restart first takes one cycle off", 64, 0x04, 0, 5.0f, 0.0f, 3.0f, 0x05, 1.0f},
+        {"bit 2 gives the speed instead", 64, 0x03, 0, 1.0f, 4.0f, 3.0f, 0x00, 1.0f},
+        {"the rate follows the speed", 64, 0x00, 0x40, 1.0f, 2.0f, 3.0f, 0x01, 4.0f},
+        {"no cycle, no root motion", 0, 0x00, 0x40, 1.0f, 9.0f, 1.0f, 0x00, 1.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        call(game::char_draw_buffers_swap);
+        const vaddr c = drawable(3, 10);
+        const vaddr state = read_u32(c + cr::anim_state);
+        write_f32(state + as::rate, 1.0f);
+        write_f32(state + as::frame_count, 8.0f);
+        write_u32(root_cycle_length, static_cast<uint32_t>(r.cycle));
+        write_u32(root_displacement, 3 * 32768);
+        write_u8(c + cr::anim_flags, r.flags);
+        write_u8(c + cr::move_anim_flags, r.move_flags);
+        write_f32(c + cr::root_motion_pos, r.pos);
+        write_f32(c + cr::turn_speed_floor, 9.0f);
+        write_f32(c + cr::speed, 4.0f);
+        write_f32(c + cr::scale_x, 2.0f);
+        call(game::char_pose_build, 3u, 0u);
+        ASSERT_NE(read_u32(c + cr::joints), 0u);
+        EXPECT_EQ(read_f32(c + cr::turn_speed_floor), r.delta);
+        EXPECT_EQ(read_f32(c + cr::root_motion_pos), r.pos_after);
+        EXPECT_EQ(read_u8(c + cr::anim_flags), r.flags_after);
+        EXPECT_EQ(read_f32(state + as::rate), r.rate_after);
+    }
+    write_u32(root_cycle_length, 0);
 }
 
 TEST_F(CharacterDrawing, JointFlagsCoverTheWholeSkeleton) {
