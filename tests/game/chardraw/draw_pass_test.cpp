@@ -445,6 +445,56 @@ TEST_F(CharacterDrawing, CullingByView) {
     EXPECT_EQ(read_u8(player + cr::idle_bits) & 0x0F, 0x0D);
 }
 
+// The fade commands each view gets: 8 out beyond the fade distance, 9 in
+// within it (each around the region test), 10 when out of the view; no fade
+// distance, a first-person view (fade distance 100000) or a player in its
+// own view snaps in.
+TEST_F(CharacterDrawing, DistanceFadesByView) {
+    plant_type(10, 3);
+    write_u32(game::last_view_index, 0);
+    const vaddr first_person_state = data(game::player_state::size);
+    write_u8(first_person_state + game::player_state::aim_requested, 1);
+    const vaddr camera = read_u32(game::camera_records);
+    using Fade = std::array<uint32_t, 2>;  // command, level
+    struct Row {
+        const char* what;
+        uint32_t slot;
+        uint16_t fade_distance;
+        int32_t depth;
+        bool first_person_view;
+        std::vector<Fade> fades;
+        bool snap;
+    };
+    const std::vector<Row> rows = {
+        {"beyond the fade distance", 3, 1000, -1500, false, {{8, 0}, {8, 1}}, false},
+        {"within it", 3, 1000, -800, false, {{9, 0}, {9, 1}}, false},
+        {"out of the view", 3, 1000, 0, false, {{10, 1}}, false},
+        {"no fade distance", 3, 0, -1500, false, {{9, 0}}, true},
+        {"a first-person view fades nobody", 3, 1000, -1500, true, {{9, 0}, {9, 1}}, false},
+        {"a player in its own view", 0, 1000, -1500, false, {{9, 0}}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.fake(game::fn::char_fade);
+        neighbours.clear_calls();
+        const vaddr c = drawable(r.slot, 10);
+        write_u16(c + cr::start_value, r.fade_distance);
+        write_u8(c + cr::view_bits, 0);
+        write_u32(camera + game::camera_record::followed_state, r.first_person_view ? first_person_state : 0u);
+        depth[0] = r.depth;
+        call(game::char_view_cull, r.slot);
+        std::vector<Fade> fades;
+        for (const test::DeclaredCall& f : neighbours.calls_to(game::fn::char_fade)) {
+            EXPECT_EQ(f.address("character"), c);
+            EXPECT_EQ(f.words({"speed", "view"}), (std::vector<uint32_t>{0, 0}));
+            fades.push_back({f.u32("command"), f.u32("level")});
+        }
+        EXPECT_EQ(fades, r.fades);
+        EXPECT_EQ((read_u8(c + cr::view_bits) & 0x10) != 0, r.snap);
+    }
+    write_u32(camera + game::camera_record::followed_state, 0);
+}
+
 TEST_F(CharacterDrawing, LevelOfDetailByDistance) {
     life_neighbours();
     for (uint8_t t = 10; t < 15; t++) plant_type(t, 3);
