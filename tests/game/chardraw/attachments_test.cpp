@@ -435,6 +435,106 @@ TEST_F(Attachments, TextureAndWaterHandlers) {
     EXPECT_EQ(call(game::attach_handler_water_hide, r, c), 1u) << "in the water it goes";
 }
 
+TEST_F(Attachments, HandlersThatEndAnAttachmentByItsOwnersState) {
+    namespace ps = game::player_state;
+    const vaddr r = create(c, {});
+    const vaddr p = data(ps::size);
+    write_u32(c + cr::player_state, p);
+    struct Row {
+        const char* what;
+        recomp_func_t* handler;
+        uint8_t model, life;
+        uint16_t anim;
+        uint8_t held, phase, cutscene;
+        uint32_t removes;
+        uint8_t phase_after;
+    };
+    const Row rows[] = {
+        {"model 17 in a listed animation", game::attach_handler_anim_whitelist, 17, 0, 313, 0, 0, 0, 0, 0},
+        {"model 17 in another", game::attach_handler_anim_whitelist, 17, 0, 314, 0, 0, 0, 1, 0},
+        {"another model in a listed animation", game::attach_handler_anim_whitelist, 18, 0, 61, 0, 0, 0, 1, 0},
+        {"owner in life state 3", game::attach_handler_owner_state3, 20, 3, 0, 0, 0, 0, 1, 0},
+        {"owner in life state 2", game::attach_handler_owner_state3, 20, 2, 0, 0, 0, 0, 0, 0},
+        {"still holding kind 9", game::attach_handler_weapon9, 20, 0, 0, 9, 1, 0, 0, 1},
+        {"kind 9 put away", game::attach_handler_weapon9, 20, 0, 0, 5, 1, 0, 1, 0},
+        {"another kind while held away", game::attach_handler_weapon9, 20, 0, 0, 5, 3, 0, 0, 3},
+        {"in a cutscene nothing ends", game::attach_handler_weapon9, 20, 0, 0, 5, 1, 1, 0, 1},
+        {"kind 22 counts as 12", game::attach_handler_weapon12, 20, 0, 0, 22, 1, 0, 0, 1},
+        {"kind 12", game::attach_handler_weapon12, 20, 0, 0, 12, 1, 0, 0, 1},
+        {"kind 9 is not 12", game::attach_handler_weapon12, 20, 0, 0, 9, 2, 0, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u8(r + ca::model, row.model);
+        write_u8(c + cr::sub_kind, row.life);
+        write_u16(c + cr::anim_id, row.anim);
+        write_u8(p + ps::action_kind, row.held);
+        write_u8(p + ps::action_phase, row.phase);
+        write_u8(game::character_frame::scene_running, row.cutscene);
+        EXPECT_EQ(U32(call(row.handler, r, c)), row.removes);
+        EXPECT_EQ(read_u8(p + ps::action_phase), row.phase_after);
+    }
+    write_u8(game::character_frame::scene_running, 0);
+}
+
+TEST_F(Attachments, TimedSpinningBlinkingAndPlayOnceHandlers) {
+    write_u32(game::character_frame::frame_ticks, 3);
+    // The dry timer: reset to 30 in water, then counts down on dry ground.
+    const vaddr r = create(c, {});
+    write_f32(c + cr::floor_y, 0.0f);
+    write_f32(c + cr::water_y, -100.0f);
+    EXPECT_EQ(U32(call(game::attach_handler_dry_timer, r, c)), 1u) << "made on dry ground: gone at once";
+    write_u8(c + cr::water, 1);
+    EXPECT_EQ(U32(call(game::attach_handler_dry_timer, r, c)), 0u);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(r + ca::handler_word)), 30);
+    write_u8(c + cr::water, 0);
+    uint32_t kept = 0;
+    while (U32(call(game::attach_handler_dry_timer, r, c)) == 0 && kept < 20) kept++;
+    EXPECT_EQ(kept, 9u) << "30 ticks at 3 a frame";
+
+    // Spin: models 39 and 53 turn 2730 per tick on a single-matrix owner.
+    struct Spin {
+        uint8_t model, life;
+        uint8_t joint_after;
+        uint16_t spin_after;
+    };
+    for (const Spin& s : {Spin{39, 5, 0, 8190}, Spin{53, 5, 0, 8190}, Spin{41, 5, 0, 0}, Spin{39, 0, 4, 0}, Spin{20, 5, 4, 0}}) {
+        write_u8(r + ca::model, s.model);
+        write_u8(r + ca::joint, 4);
+        write_u16(r + ca::spin, 0);
+        write_u8(c + cr::sub_kind, s.life);
+        EXPECT_EQ(U32(call(game::attach_handler_spin, r, c)), 0u);
+        EXPECT_EQ(read_u8(r + ca::joint), s.joint_after) << int(s.model) << " life " << int(s.life);
+        EXPECT_EQ(read_u16(r + ca::spin), s.spin_after) << int(s.model) << " life " << int(s.life);
+    }
+    write_u8(c + cr::sub_kind, 0);
+
+    // Blink: toggles once 16 ticks have gathered: every fourth frame at 4.
+    write_u32(game::character_frame::frame_ticks, 4);
+    write_u32(0x800902FC, 700);
+    write_u32(0x80090300, 701);
+    write_u32(r + ca::handler_word, 0);
+    write_u32(r + ca::handler_word2, 0);
+    std::vector<uint32_t> shown;
+    for (int frame = 0; frame < 8; frame++) {
+        call(game::attach_handler_texture_blink, r, c);
+        shown.push_back(read_u16(r + ca::texture_a) - 700);
+    }
+    EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 0, 1, 1, 1, 1, 0}));
+
+    // Play once: an instance holding at its end removes the record at the
+    // last frame.
+    write_u8(r + ca::model, 99);  // not a second copy of model 20 in the set
+    const vaddr once = prop(20, 30.0f);
+    ASSERT_NE(once, 0u);
+    const vaddr inst = read_u32(once + ca::instance);
+    write_u16(inst + game::anim_state::anim, 0x8000);
+    for (auto [time, removes] : {std::pair{28.5f, 0u}, {29.0f, 1u}}) {
+        write_f32(inst + game::anim_state::frame, time);
+        EXPECT_EQ(U32(call(game::attach_handler_play_once, once, c)), removes) << time;
+    }
+}
+
 TEST_F(Attachments, TheScrollStepWrapsItsTile) {
     const vaddr list = data(8 * 6);
     for (uint32_t i = 0; i < 4; i++) write_u32(list + 8 * i, 0xF2000000);
