@@ -208,6 +208,85 @@ TEST_F(CharacterLooks, OwnedCharactersTakeTheirOwnersPlaceAndFade) {
     EXPECT_EQ(read_u8(held + cr::view_alpha[0]), 40u) << "keeps its own fade";
 }
 
+// The joint channel offsets the producers add: (key, value) pairs.
+TEST_F(CharacterLooks, PoseOffsetProducers) {
+    namespace ps = game::player_state;
+    using Entries = std::vector<std::pair<uint32_t, int32_t>>;
+    const vaddr list = data(64);
+    auto entries = [&](recomp_func_t* producer) {
+        const vaddr end = U32(call(producer, list, 0u));
+        Entries out;
+        for (vaddr at = list; at < end; at += 4) out.emplace_back(read_u16(at), static_cast<int16_t>(read_u16(at + 2)));
+        return out;
+    };
+    const vaddr p = data(ps::size);
+    write_u32(c + cr::player_state, p);
+    write_u8(game::character_data::current_slot, 0);
+    write_f32(0x80097D14, 100.0f);
+    write_f32(c + cr::aim_pitch, 1.5f);  // 150
+    struct Row {
+        const char* what;
+        uint16_t anim, look_mode;
+        uint8_t held;
+        int8_t lean;
+        int16_t turn;
+        Entries expected;
+    };
+    const Row rows[] = {
+        {"the aim pitch on joint 1", 0, 0, 0, 0, 0, {{10, 150}}},
+        {"holding kind 10: on joint 1's first channel", 0, 0, 10, 0, 0, {{6, 150}}},
+        {"animation 66 splits it over joints 1 and 0", 66, 0, 0, 0, 0, {{10, 150}, {4, -150}}},
+        {"look mode 0x80 drops it", 0, 0x80, 0, 0, 0, {}},
+        {"a lean", 0, 0x80, 0, -2, 0, {{6, -400}}},
+        {"the current character's turn", 0, 0x80, 0, 0, 7, {{8, -7}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u16(c + cr::anim_id, r.anim);
+        write_u16(c + cr::idle_flags, r.look_mode);
+        write_u8(p + ps::action_kind, r.held);
+        write_u8(c + cr::lean, static_cast<uint8_t>(r.lean));
+        write_u16(p + ps::aim_turn, static_cast<uint16_t>(r.turn));
+        EXPECT_EQ(entries(game::player_pose_offsets), r.expected);
+    }
+    write_u8(c + cr::lean, 5);
+    EXPECT_EQ(entries(game::char_pose_offset_lean), (Entries{{6, 1000}}));
+    EXPECT_EQ(entries(game::char_pose_offset_lean_2), (Entries{{6, 1000}}));
+
+    // The split: a sixteenth on joint 0, the rest on joint 4 (arithmetic shift).
+    write_f32(0x80097D18, 0.5f);
+    write_u32(c + cr::held, 1000);
+    EXPECT_EQ(entries(game::char_pose_offset_split), (Entries{{0, 31}, {24, 469}}));
+    write_u32(c + cr::held, static_cast<uint32_t>(-1000));
+    EXPECT_EQ(entries(game::char_pose_offset_split), (Entries{{0, -32}, {24, -468}}));
+
+    // The turn: the word's two halves, the first negated.
+    write_f32(0x80097D1C, 2.0f);
+    write_u16(c + cr::held, static_cast<uint16_t>(-300));
+    write_u16(c + cr::held + 2, 200);
+    EXPECT_EQ(entries(game::char_pose_offset_turn), (Entries{{18, 400}, {14, 600}}));
+}
+
+// Machine B with a negative scale swings between 0 and -255.
+TEST_F(CharacterLooks, MotionMachineBRunsTheWayItsScalePoints) {
+    const vaddr list = data(16);
+    write_f32(0x80097D58, 1.0f);
+    write_f32(0x80097D5C, 1.0f);
+    write_u8(c + cr::motion_b_scale, static_cast<uint8_t>(-2));
+    write_u16(c + cr::motion_b_level, 0);
+    std::vector<int32_t> levels, values;
+    for (const uint8_t mode : {2, 2, 2, 2, 2, 0, 0, 0, 0, 0}) {
+        write_u8(c + cr::motion_b_mode, mode);
+        const vaddr end = U32(call(game::char_joint_motion_offsets, list, c, 255u, 3u));
+        ASSERT_EQ(end, list + 4) << "one entry, for machine B only";
+        EXPECT_EQ(read_u16(list), 3u * 6);
+        values.push_back(static_cast<int16_t>(read_u16(list + 2)));
+        levels.push_back(static_cast<int16_t>(read_u16(c + cr::motion_b_level)));
+    }
+    EXPECT_EQ(levels, (std::vector<int32_t>{-60, -120, -180, -240, -255, -195, -135, -75, -15, 0}));
+    EXPECT_EQ(values, (std::vector<int32_t>{0, 120, 240, 360, 480, 510, 390, 270, 150, 30}));
+}
+
 TEST_F(CharacterLooks, RidersMoveWithTheirTriangle) {
     ridden_triangle();
     game::FloatMatrix moved = identity();
