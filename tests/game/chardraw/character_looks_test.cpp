@@ -606,6 +606,62 @@ TEST_F(Looks, FullHeapsLeaveNoLookAndNoChain) {
     EXPECT_EQ(read_u32(ps + game::player_state::owned_block), 0u);
 }
 
+TEST_F(Looks, WhoMayNotLookThisFrame) {
+    namespace ps = game::player_state;
+    using namespace game::look_data;
+    const vaddr ids = data(8);
+    write_u16(ids, 30);
+    write_u16(ids + 2, 31);
+    write_u32(no_look_lists + 4 * 1, ids);  // list 2: animations 30 and 31
+    write_u8(no_look_list_lengths + 1, 2);
+    const vaddr p = data(ps::size);
+    struct Row {
+        const char* what;
+        bool has_list, player;
+        uint16_t anim;
+        uint8_t life, water;
+        float speed;
+        uint8_t first_person;
+        bool blocked;
+    };
+    const Row rows[] = {
+        {"no list: never blocked, not even dead", false, true, 30, 0, 1, 30.0f, 1, false},
+        {"an animation of the list", true, false, 31, 6, 0, 0.0f, 0, true},
+        {"dead", true, false, 0, 0, 0, 0.0f, 0, true},
+        {"a non-player is not held by speed or water", true, false, 0, 6, 1, 30.0f, 0, false},
+        {"a player wading at speed 5 looks", true, true, 0, 6, 1, 5.0f, 0, false},
+        {"slower in the water it does not", true, true, 0, 6, 1, 4.9f, 0, true},
+        {"speed 20 looks", true, true, 0, 6, 0, 20.0f, 0, false},
+        {"faster does not", true, true, 0, 6, 0, 20.5f, 0, true},
+        {"in first person", true, true, 0, 6, 0, 0.0f, 1, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(no_look_list_of_type + 10, r.has_list ? 2 : 0);
+        write_u32(c + cr::class_word, r.player ? 1 : 4);
+        write_u32(c + cr::player_state, r.player ? p : 0u);
+        write_u8(p + ps::aim_requested, r.first_person);
+        write_u16(c + cr::anim_id, r.anim);
+        write_u8(c + cr::life, r.life);
+        write_u8(c + cr::water, r.water);
+        write_f32(c + cr::speed, r.speed);
+        write_u8(c + cr::look_flags, 0);
+        call(game::char_look_block_check, c);
+        EXPECT_EQ(read_u8(c + cr::look_flags), r.blocked ? blocked : 0u);
+    }
+
+    // After a room change every channel is refilled.
+    write_u8(room_changed_frame, 1);
+    call(game::char_look_block_check, c);
+    write_u8(room_changed_frame, 0);
+    for (uint32_t ch = 0; ch < 3; ch++) {
+        EXPECT_EQ(read_u8(state + game::look_state::hold[ch]), 40u);
+        EXPECT_EQ(read_u8(state + game::look_state::blend[ch]), 0u);
+        EXPECT_EQ(read_u8(state + game::look_state::blocked_prev[ch]), blocked);
+    }
+    write_u8(no_look_list_of_type + 10, 0);
+}
+
 TEST_F(Looks, DirectionsBecomeYawAndPitch) {
     struct Row {
         float x, y, z;
