@@ -662,6 +662,89 @@ TEST_F(Looks, WhoMayNotLookThisFrame) {
     write_u8(no_look_list_of_type + 10, 0);
 }
 
+// Targets: the look mode's fixed ones, then the nearest other character
+// whose head lies within the yaw limit (90 degrees about +z here: the
+// identity joints stand at the origin).
+TEST_F(Looks, LookTargetsByModeAndDistance) {
+    using namespace game::look_data;
+    const vaddr out = data(12), best = data(4);
+    auto target = [&] { return std::array<float, 3>{read_f32(out), read_f32(out + 4), read_f32(out + 8)}; };
+    const std::array<float, 3> nothing{none, none, none};
+
+    // The look modes that decide alone.
+    const vaddr camera = data(game::camera_record_size);
+    write_u32(game::camera_records, camera);
+    write_f32(camera + game::camera_record::eye[0], 7.0f);
+    write_s16(look_point, 40);
+    write_s16(look_point + 2, 50);
+    write_s16(look_point + 4, 60);
+    write_f32(look_mode2_range, 100.0f * 100.0f);
+    struct Mode {
+        uint16_t mode;
+        uint8_t life;
+        uint32_t decides;
+        std::array<float, 3> target;
+    };
+    for (const Mode& m : {Mode{1, 0, 1, {7, 0, 0}}, Mode{2, 0, 1, {40, 50, 60}}, Mode{2, 4, 0x101, {40, 50, 60}},
+                          Mode{3, 0, 1, nothing}, Mode{0, 0, 0, nothing}, Mode{6, 0, 0, nothing}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << m.mode << " life " << int(m.life));
+        for (uint32_t i = 0; i < 3; i++) write_f32(out + 4 * i, none);
+        write_u16(c + cr::idle_flags, m.mode);
+        write_u8(c + cr::sub_kind, m.life);
+        write_f32(c + cr::pos[0], m.decides == 0x101 ? 500.0f : 0.0f);  // life state 4 beyond the range
+        EXPECT_EQ(U32(call(game::look_target_override, 0u, out)), m.decides & 1);
+        EXPECT_EQ(target(), m.decides == 0x101 ? nothing : m.target);
+    }
+    write_u16(c + cr::idle_flags, 0);
+    write_u8(c + cr::sub_kind, 0);
+    write_f32(c + cr::pos[0], 0.0f);
+
+    // Others: slot 1 at 300 ahead, slot 2 at 200 ahead, slot 3 far ahead,
+    // slot 4 behind (outside the yaw limit).
+    write_u8(c + cr::sight_reach, 100);  // 800 units
+    const struct {
+        uint32_t slot;
+        uint8_t type;
+        float z;
+    } others[] = {{1, 20, 300}, {2, 21, 200}, {3, 22, 5000}, {4, 23, -100}};
+    for (const auto& o : others) {
+        const vaddr k = drawable(o.slot, o.type);
+        write_f32(k + cr::pos[2], o.z);
+        write_s16(k + cr::eye_point[2], static_cast<int16_t>(o.z));
+        write_s16(k + cr::head_top_y, 100);
+    }
+    struct Row {
+        const char* what;
+        uint32_t preferred;
+        uint8_t target_slot, step_kind;
+        uint16_t mode;
+        uint8_t cutscene;
+        std::array<float, 3> target;
+        float best;
+    };
+    const Row rows[] = {
+        {"the nearest within range and limit", 200, 255, 0, 0, 0, {0, 100, 200}, 40000},
+        {"the preferred type beyond the range ends the scan", 22, 255, 0, 0, 0, {0, 100, 5000}, 25e6f},
+        {"the move target counts as distance 0", 200, 1, 12, 0, 0, {0, 100, 300}, 0},
+        {"another step kind does not", 200, 1, 2, 0, 0, {0, 100, 200}, 40000},
+        {"look mode 4 wants players", 200, 255, 0, 4, 0, nothing, 1e9f},
+        {"a cutscene: nothing", 200, 255, 0, 0, 1, nothing, 1e9f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(c + cr::target_slot, r.target_slot);
+        write_u8(c + cr::move_mode, r.step_kind);
+        write_u16(c + cr::idle_flags, r.mode);
+        write_u8(game::character_frame::scene_running, r.cutscene);
+        write_f32(best, 1e9f);
+        call(game::look_target_nearest_char, out, 1u, 0u, 0u, game::float_bits(90.0f), r.preferred, best, 0u, 0u, 0u, 0u);
+        EXPECT_EQ(target(), r.target);
+        EXPECT_EQ(read_f32(best), r.best);
+    }
+    write_u8(game::character_frame::scene_running, 0);
+    write_u16(c + cr::idle_flags, 0);
+}
+
 TEST_F(Looks, DirectionsBecomeYawAndPitch) {
     struct Row {
         float x, y, z;
