@@ -745,6 +745,98 @@ TEST_F(Looks, LookTargetsByModeAndDistance) {
     write_u16(c + cr::idle_flags, 0);
 }
 
+TEST_F(Looks, TheSimpleHeadLookHook) {
+    using namespace game::look_data;
+    neighbours.fake(game::fn::char_look_apply);
+    neighbours.fake(game::fn::look_target_choose);
+    struct Row {
+        const char* what;
+        uint8_t type, counter, cutscene;
+        uint16_t look_mode;
+        float yaw0;
+        int32_t chosen_joint, applied_joint;  // -1: not called
+        uint32_t limits;
+        uint8_t counter_after;
+    };
+    const Row rows[] = {
+        {"a counting-only type's first call", 59, 0, 0, 0, 0.0f, -1, -1, 0, 1},
+        {"its second call is a later one", 59, 1, 0, 0, 0.0f, 12, 12, 0, 2},
+        {"a cutscene's first call only counts", 10, 0, 1, head_look_on, 0.0f, -1, -1, 0, 1},
+        {"head look on: joint 7, limits 1", 10, 0, 0, head_look_on, 0.0f, 7, 7, 1, 1},
+        {"off with channel 0 idle: only counted", 10, 0, 0, 0, none, -1, -1, 0, 1},
+        {"off with a running look: it fades out", 10, 0, 0, 0, 5.0f, -1, 7, 1, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u8(c + cr::type, r.type);
+        write_u8(look_hook_counter, r.counter);
+        write_u8(game::character_frame::scene_running, r.cutscene);
+        write_u16(c + cr::idle_flags, r.look_mode);
+        write_f32(state + game::look_state::yaw[0], r.yaw0);
+        write_u16(state + game::look_state::yaw_offset[0], 0);
+        write_f32(look_target + 4, 123.0f);
+        call(game::func_15036CE8);
+        EXPECT_EQ(read_u8(look_hook_counter), r.counter_after);
+        const auto chosen = neighbours.calls_to(game::fn::look_target_choose);
+        const auto applied = neighbours.calls_to(game::fn::char_look_apply);
+        EXPECT_EQ(chosen.empty() ? -1 : static_cast<int32_t>(chosen[0].u32("joint_a")), r.chosen_joint);
+        ASSERT_EQ(applied.empty() ? -1 : static_cast<int32_t>(applied[0].u32("joint_a")), r.applied_joint);
+        if (applied.empty()) continue;
+        EXPECT_EQ(applied[0].words({"joint_b", "limits", "speed", "channel", "mask"}),
+                  (std::vector<uint32_t>{0, r.limits, 0, r.counter, 3}));
+        if (r.look_mode != 0) {
+            EXPECT_EQ(static_cast<int16_t>(read_u16(state + game::look_state::yaw_offset[0])), 45);
+            EXPECT_EQ(static_cast<int16_t>(read_u16(state + game::look_state::pitch_offset[0])), 64);
+        }
+        if (chosen.empty()) EXPECT_EQ(read_f32(look_target + 4), none) << "the target is cleared";
+    }
+    write_u8(game::character_frame::scene_running, 0);
+    write_u8(c + cr::type, 10);
+}
+
+TEST_F(Looks, SwellingAndPinnedJoints) {
+    using namespace game::look_data;
+    const vaddr joints = read_u32(c + cr::joints);
+    write_u8(c + cr::type, 34);
+    write_u8(c + cr::swell, 64);  // 1 + 64 / 64 = 2
+    write_bytes(swell_joints, {2, 3, 0, 0, 0, 5});
+    write_f32(joints + 64 * 2 + 48, 9.0f);
+    auto diagonal = [&](uint32_t j) {
+        return std::array<float, 4>{read_f32(joints + 64 * j), read_f32(joints + 64 * j + 20), read_f32(joints + 64 * j + 40),
+                                    read_f32(joints + 64 * j + 48)};
+    };
+    write_u8(look_hook_counter, 0);
+    call(game::joint_swell);
+    EXPECT_EQ(diagonal(2), (std::array<float, 4>{2, 1, 2, 9})) << "wider on the first call, its place kept";
+    EXPECT_EQ(read_u8(look_hook_counter), 1u);
+    call(game::joint_swell);
+    EXPECT_EQ(diagonal(3), (std::array<float, 4>{0.5f, 1, 0.5f, 0})) << "narrower on later ones";
+    EXPECT_EQ(read_u8(look_hook_counter), 2u);
+
+    // The combined hook looks as a first call and leaves the counter as it
+    // was, plus the swell's.
+    neighbours.fake(game::fn::char_look_apply);
+    write_u8(look_hook_counter, 5);
+    call(game::joint_hook_look_swell);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_look_apply).at(0).u32("channel"), 0u);
+    EXPECT_EQ(read_u8(look_hook_counter), 6u);
+    EXPECT_EQ(diagonal(5)[0], 0.5f);
+
+    write_u8(c + cr::type, 10);
+    write_u8(look_hook_counter, 0);
+    call(game::joint_swell);
+    EXPECT_EQ(read_u8(look_hook_counter), 0u) << "other types are not counted";
+
+    write_f32(c + cr::steer_vel[0], 10.0f);
+    write_f32(c + cr::steer_vel[1], 20.0f);
+    write_f32(c + cr::pos[1], 30.0f);
+    call(game::joint_hook_pin_joint1);
+    EXPECT_EQ(read_f32(joints + 64 + 48), 10.0f);
+    EXPECT_EQ(read_f32(joints + 64 + 52), 30.0f);
+    EXPECT_EQ(read_f32(joints + 64 + 56), 20.0f);
+}
+
 TEST_F(Looks, DirectionsBecomeYawAndPitch) {
     struct Row {
         float x, y, z;
