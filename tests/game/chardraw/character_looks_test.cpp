@@ -837,6 +837,52 @@ TEST_F(Looks, SwellingAndPinnedJoints) {
     EXPECT_EQ(read_f32(joints + 64 + 56), 20.0f);
 }
 
+// The room's look points: the nearest usable one in range and in front,
+// strictly inside its x range; the scan starts at the cursor, which keeps
+// the point chosen.
+TEST_F(Looks, LookPointsTheNearestUsableInFront) {
+    using namespace game::look_data;
+    for (uint32_t k = 0; k < 8; k++) write_u32(look_object_classes + 4 * k, 0xFFFF);  // no object classes
+    const vaddr table = data(20 * 5);
+    struct Point {
+        int16_t z;
+        uint16_t flags;
+        int16_t x_max, x_min;
+    };
+    const Point points[] = {
+        {300, 0, 100, -100},  // usable, farther
+        {200, 2, 100, -100},  // removed
+        {150, 0, 0, -100},    // x exactly at x_max: out of range
+        {-100, 0, 100, -100}, // behind: outside the yaw limit
+        {250, 0, 100, -100},  // the nearest usable
+    };
+    for (uint32_t i = 0; i < 5; i++) {
+        const vaddr e = table + 20 * i;
+        write_s16(e + 4, points[i].z);
+        write_u16(e + 6, points[i].flags);
+        write_u32(e + 8, 1000000);
+        write_s16(e + 0x0E, points[i].x_max);
+        write_s16(e + 0x10, points[i].x_min);
+    }
+    write_u32(look_points, table);
+    write_u32(look_point_count, 5);
+    const vaddr out = data(12);
+    for (const uint32_t cursor : {0u, 3u, 9u}) {
+        SCOPED_TRACE(cursor);
+        write_u32(look_point_cursor, cursor);
+        call(game::look_target_choose, out, 1u, 0u, 0u, game::float_bits(90.0f), 256u, 0u);
+        EXPECT_EQ(read_f32(out + 4), 50.0f) << "the point's y + 50";
+        EXPECT_EQ(read_f32(out + 8), 250.0f);
+        EXPECT_EQ(read_u32(look_point_cursor), 4u);
+    }
+
+    // Removing the last point drops every removed point before it too.
+    write_u16(table + 20 * 3 + 6, 2);
+    call(game::look_point_remove, 4u);
+    EXPECT_EQ(read_u32(look_point_count), 3u);
+    EXPECT_EQ(read_u16(table + 20 * 4 + 6), 2u);
+}
+
 TEST_F(Looks, DirectionsBecomeYawAndPitch) {
     struct Row {
         float x, y, z;
