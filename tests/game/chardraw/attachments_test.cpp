@@ -535,6 +535,59 @@ TEST_F(Attachments, TimedSpinningBlinkingAndPlayOnceHandlers) {
     }
 }
 
+// Word 0 of the fourth tile-size command of the first list: s 2, t from
+// the owner's animation (25 at most, 2 at least).
+TEST_F(Attachments, TheTextureFollowsTheOwnersAnimation) {
+    const vaddr r = create(c, {});
+    const vaddr list = data(8 * 6), table = data(4);
+    for (uint32_t i = 0; i < 5; i++) write_u32(list + 8 * i, i == 2 ? 0xE7000000 : 0xF2000000);
+    write_u32(list + 8 * 5, 0xDF000000);
+    write_u32(table, list);
+    write_u32(r + ca::lists, table);
+    write_f32(0x800970DC, 1.0f / 120.0f);
+    const vaddr state = read_u32(c + cr::anim_state);
+    struct Row {
+        uint16_t anim;
+        float time;
+        uint32_t word;
+    };
+    for (const Row& row : {Row{85, 200.0f, 0xF200201B}, Row{86, 0.0f, 0xF2002002}, Row{5, 60.0f, 0xF200200E},
+                           Row{5, 130.0f, 0xF2002002}, Row{5, -1.0f, 0xF2002002}}) {
+        write_u16(c + cr::anim_id, row.anim);
+        write_f32(state + game::anim_state::frame, row.time);
+        EXPECT_EQ(U32(call(game::attach_handler_texture_by_anim, r, c)), 0u);
+        EXPECT_EQ(read_u32(list + 8 * 4), row.word) << row.anim << " at " << row.time;
+        EXPECT_EQ(read_u32(list + 8 * 3), 0xF2000000u) << "only the fourth";
+    }
+}
+
+TEST_F(Attachments, APropFollowsTheHeldIndexAndTheOwnersTime) {
+    plant_model(143);
+    const vaddr r = prop(143, 10.0f);
+    const vaddr inst = read_u32(r + ca::instance);
+    const vaddr state = read_u32(c + cr::anim_state);
+    neighbours.fake(game::fn::model_instance_set_animation);
+    struct Row {
+        uint32_t held;
+        float time;
+        int32_t index;  // -1: no animation set
+        float prop_time;
+    };
+    for (const Row& row : {Row{0x1234FF, 4.0f, -1, 4.0f}, Row{0x000007, 12.0f, 7, 9.0f}}) {
+        neighbours.clear_calls();
+        write_u32(c + cr::held, row.held);
+        write_f32(state + game::anim_state::frame, row.time);
+        EXPECT_EQ(U32(call(game::attach_handler_follow_anim_index, r, c)), 0u);
+        const auto set = neighbours.calls_to(game::fn::model_instance_set_animation);
+        ASSERT_EQ(set.size(), row.index < 0 ? 0u : 1u);
+        if (row.index >= 0) {
+            EXPECT_EQ(set[0].words({"restart", "index", "once"}), (std::vector<uint32_t>{0, U32(row.index), 1}));
+            EXPECT_EQ(set[0].f32("speed"), 1.0f);
+        }
+        EXPECT_EQ(read_f32(inst + game::anim_state::frame), row.prop_time) << "held at the prop's last frame";
+    }
+}
+
 TEST_F(Attachments, TheScrollStepWrapsItsTile) {
     const vaddr list = data(8 * 6);
     for (uint32_t i = 0; i < 4; i++) write_u32(list + 8 * i, 0xF2000000);
