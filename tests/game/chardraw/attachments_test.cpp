@@ -7,7 +7,11 @@
 
 #include "attachment_fixture.h"
 #include "game/behaviours/block4/aim_beams.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
 #include "game/characters/anim_state.h"
+#include "game/characters/character_frame.h"
 #include "game/characters/character_life.h"
 #include "game/chardraw/attachments.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -586,6 +590,78 @@ TEST_F(Attachments, APropFollowsTheHeldIndexAndTheOwnersTime) {
         }
         EXPECT_EQ(read_f32(inst + game::anim_state::frame), row.prop_time) << "held at the prop's last frame";
     }
+}
+
+// Looping and delayed sounds start with the record and owner as their keys;
+// the callback moves them with the owner and decides when they end.
+TEST_F(Attachments, AttachmentSounds) {
+    using game::character_frame::time_divisor;
+    const vaddr r = create(c, {.model = 20});
+    write_f32(c + cr::pos[0], 10.7f);
+    write_f32(c + cr::pos[1], 20.2f);
+    write_f32(c + cr::pos[2], -30.9f);
+    neighbours.fake(game::fn::sound_play_at_position, 0x55u);
+    neighbours.fake_all(game::fn::sound_stop_positional_by_owner, game::fn::sound_play_for_object, game::fn::sound_stop);
+    auto started = [&] { return neighbours.calls_to(game::fn::sound_play_at_position); };
+
+    // The loop: started once (its handle marked with bit 31), stopped while
+    // frozen, started again after.
+    call(game::attach_handler_loop_sound, r, c);
+    call(game::attach_handler_loop_sound, r, c);
+    ASSERT_EQ(started().size(), 1u);
+    EXPECT_EQ(started()[0].words({"id", "x", "y", "z", "volume", "far", "near", "callback", "data1", "data2"}),
+              (std::vector<uint32_t>{1096, 10, 20, static_cast<uint32_t>(-30), 32000, 1000, 500,
+                                     game::fn::attach_sound_callback.address, r, c}));
+    EXPECT_EQ(read_u32(r + ca::handler_word2), 0x80000055u);
+    write_u8(time_divisor, 1);
+    call(game::attach_handler_loop_sound, r, c);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop_positional_by_owner), 1u);
+    EXPECT_EQ(read_u32(r + ca::handler_word2), 0u);
+    write_u8(time_divisor, 0);
+    call(game::attach_handler_loop_sound, r, c);
+    EXPECT_EQ(started().size(), 2u);
+
+    // The delayed sound: 1299 once 30 ticks have gathered, then nothing more.
+    neighbours.clear_calls();
+    const vaddr late = create(c, {.model = 20, .flags = 8});  // a second copy
+    ASSERT_NE(late, 0u);
+    write_u32(game::character_frame::frame_ticks, 10);
+    for (int frame = 0; frame < 4; frame++) call(game::attach_handler_delayed_sound, late, c);
+    ASSERT_EQ(started().size(), 1u) << "three frames to gather 30, the fourth starts it";
+    call(game::attach_handler_delayed_sound, late, c);
+    ASSERT_EQ(started().size(), 1u) << "once";
+    EXPECT_EQ(started()[0].u32("id"), 1299u);
+    EXPECT_EQ(read_u32(late + ca::handler_word), 1299u);
+    EXPECT_EQ(read_u32(late + ca::handler_word2), 0x55u);
+
+    // The callback: the slot's position follows the owner; a silent other
+    // model ends, model 55 keeps its slot and clears the copied id.
+    const vaddr slot = data(0x28), volume = data(4), id_copy = data(4);
+    write_u32(slot + 0x18, late);
+    write_u32(slot + 0x1C, c);
+    write_u32(volume, 0);
+    EXPECT_EQ(U32(call(game::attach_sound_callback, slot, 0u, volume, 0u, 0u, 0u, id_copy)), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(slot + 6)), -30);
+    write_u8(late + ca::model, 55);
+    write_u16(slot + 0x24, 9);
+    write_u16(id_copy, 77);
+    EXPECT_EQ(U32(call(game::attach_sound_callback, slot, 0u, volume, 0u, 0u, 0u, id_copy)), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop).at(0).u32("handle"), 9u);
+    EXPECT_EQ(read_u16(slot + 0x24), 0u);
+    EXPECT_EQ(read_u16(id_copy), 0u);
+    // Audible, another model: a player's charge below 120 turns 1299 into 929.
+    const vaddr p = data(game::player_state::size);
+    write_u32(c + cr::player_state, p);
+    write_u8(late + ca::model, 21);
+    write_u32(volume, 1000);
+    write_u16(p + game::player_state::carry_timer, 119);
+    EXPECT_EQ(U32(call(game::attach_sound_callback, slot, 0u, volume, 0u, 0u, 0u, id_copy)), 1u);
+    EXPECT_EQ(read_u32(late + ca::handler_word), 929u);
+    EXPECT_EQ(started().back().u32("id"), 929u);
+    EXPECT_EQ(U32(call(game::attach_sound_callback, slot, 0u, volume, 0u, 0u, 0u, id_copy)), 0u) << "only from 1299";
+    write_u32(slot + 0x1C, 0);
+    EXPECT_EQ(U32(call(game::attach_sound_callback, slot, 0u, volume, 0u, 0u, 0u, id_copy)), 1u) << "no owner: ends";
+    write_u32(c + cr::player_state, 0);
 }
 
 TEST_F(Attachments, TheScrollStepWrapsItsTile) {
