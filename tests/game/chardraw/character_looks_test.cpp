@@ -512,6 +512,60 @@ TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
     EXPECT_EQ(list[3].w1, game::dl::color_word(1, 2, 3, 74));
 }
 
+TEST_F(CharacterLooks, TheBandIsDrawnForTheFirstPlayerWithItsItem) {
+    using namespace game::band_data;
+    namespace ps = game::player_state;
+    using Command = std::pair<uint32_t, uint32_t>;
+    const vaddr vertices = data(80);
+    write_u32(band_vertices, vertices);
+    const vaddr joints = data(64 * 10);
+    for (uint32_t j = 0; j < 10; j++) write_matrix(joints + 64 * j, identity());
+    write_u32(c + cr::joints, joints);
+    const vaddr p = data(ps::size);
+    write_u32(c + cr::player_state, p);
+    write_u8(p + ps::trigger[1], 19);
+    plant_model(20);
+    const vaddr item = create(c, {.set = 8});
+    ASSERT_NE(item, 0u);
+    const vaddr colours = data(0x310);
+    write_bytes(colours + 0x30C, {0x12, 0x34, 0x56});
+    for (uint32_t parity = 0; parity < 2; parity++) write_u32(item + ca::vertices[parity], colours);
+    neighbours.fake(game::fn::sprite_draw, [](uint8_t*, recomp_context* x) { x->r2 = x->r4; });
+    auto drawn = [&] {
+        const vaddr start = list_start();
+        const vaddr end = U32(call(game::player_band_draw, start, 0u, 0u));
+        std::vector<Command> out;
+        for (vaddr at = start; at < end; at += 8) out.emplace_back(read_u32(at), read_u32(at + 4));
+        return out;
+    };
+    const Command lighting_off{0xD9FDFFFF, 0}, lighting_on{0xD9FFFFFF, 0x00020000};
+    struct Row {
+        uint8_t draw_flags, item_flags;
+        uint32_t ambient;
+        Command lighting;
+    };
+    for (const Row& r : {Row{0x0C, game::attachment_flags::lit, 1, lighting_off}, Row{0x08, 0, 1, lighting_on},
+                         Row{0x08, 0, 0, lighting_off}, Row{0x00, game::attachment_flags::lit, 1, lighting_on},
+                         Row{0x04, 0, 1, lighting_off}}) {
+        SCOPED_TRACE(testing::Message() << "draw flags " << int(r.draw_flags) << " item " << int(r.item_flags));
+        write_u8(c + cr::draw_flags, r.draw_flags);
+        write_u8(item + ca::flags, r.item_flags);
+        write_u32(game::attachment_data::ambient_request, r.ambient);
+        EXPECT_EQ(drawn(), (std::vector<Command>{{0xDE000000, band_setup_list}, r.lighting, {0xDA380003, band_matrix},
+                                                 {0x01001002, vertices}, {0xDA380003, joints + 64 * 4},
+                                                 {0x0100400A, vertices + 16}, {0x05000204, 0}, {0x05000608, 0}}));
+    }
+    write_u32(game::attachment_data::ambient_request, 0);
+    for (uint32_t v = 0; v < 5; v++) {
+        EXPECT_EQ(read_u32(vertices + 16 * v + 12) >> 8, 0x123456u) << "vertex " << v << " takes the item's colour";
+    }
+    write_u8(p + ps::trigger[1], 5);
+    EXPECT_TRUE(drawn().empty()) << "another trigger kind";
+    write_u8(p + ps::trigger[1], 2);
+    EXPECT_EQ(drawn().size(), 8u);
+    EXPECT_EQ(U32(call(game::player_band_draw, list_start(), 1u, 0u)), list_start()) << "only slot 0";
+}
+
 TEST_F(CharacterLooks, TheBandPointIsHeldOrEases) {
     using namespace game::band_data;
     const vaddr vertices = data(80);
