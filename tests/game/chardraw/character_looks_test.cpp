@@ -267,6 +267,48 @@ TEST_F(CharacterLooks, PoseOffsetProducers) {
     EXPECT_EQ(entries(game::char_pose_offset_turn), (Entries{{18, 400}, {14, 600}}));
 }
 
+// Machine A in its random modes draws a rate at either end (and an offset
+// at the low end), with the random value fixed at 53 here.
+TEST_F(CharacterLooks, MotionMachineARandomModes) {
+    const vaddr list = data(16);
+    neighbours.fake(game::fn::rand_u32, 53u);
+    write_u32(game::character_frame::frame_ticks, 3);
+    struct Row {
+        const char* what;
+        uint8_t type, mode, level, timer;
+        int8_t rate;
+        int8_t rate_after;
+        int8_t offset_after;
+        uint8_t level_after, mode_after, timer_after;
+    };
+    const Row rows[] = {
+        {"at the low end: a rate and an offset", 10, 1, 0, 0, 0, 53, 3, 53, 1, 0},
+        {"at the high end: the rate turns down", 10, 1, 255, 0, 20, -53, 5, 202, 1, 0},
+        {"between the ends the rate stays", 10, 1, 100, 0, 20, 20, 5, 120, 1, 0},
+        {"type 66 is faster", 66, 1, 255, 0, 20, -93, 5, 162, 1, 0},
+        {"type 105 draws no offset", 105, 1, 0, 0, 0, 53, 5, 53, 1, 0},
+        {"mode 3 counts its timer down", 10, 3, 100, 5, 20, 20, 5, 120, 3, 2},
+        {"to 0 when it equals the ticks", 10, 3, 100, 3, 20, 20, 5, 120, 3, 0},
+        {"and falls back to mode 0 below them", 10, 3, 100, 2, 20, 20, 5, 120, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(c + cr::type, r.type);
+        write_u8(c + cr::mouth_open, r.mode);
+        write_u8(c + cr::motion_a_level, r.level);
+        write_u8(c + cr::motion_a_timer, r.timer);
+        write_u8(c + cr::motion_a_rate, static_cast<uint8_t>(r.rate));
+        write_u8(c + cr::motion_a_offset, 5);
+        call(game::char_joint_motion_offsets, list, c, 5u, 255u);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(c + cr::motion_a_rate)), r.rate_after);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(c + cr::motion_a_offset)), r.offset_after);
+        EXPECT_EQ(read_u8(c + cr::motion_a_level), r.level_after);
+        EXPECT_EQ(read_u8(c + cr::mouth_open), r.mode_after);
+        EXPECT_EQ(read_u8(c + cr::motion_a_timer), r.timer_after);
+    }
+    write_u8(c + cr::type, 10);
+}
+
 // Machine B with a negative scale swings between 0 and -255.
 TEST_F(CharacterLooks, MotionMachineBRunsTheWayItsScalePoints) {
     const vaddr list = data(16);
