@@ -310,6 +310,41 @@ TEST_F(CharacterDrawing, ConversionTakesExactlyThisFramesMatrices) {
     EXPECT_EQ(read_u8(game::char_matrices_fixed), 1u);
 }
 
+// After the pose: the extra routines a character's flags ask for, and the
+// mark of a character that got no matrices.
+TEST_F(CharacterDrawing, ThePreparationsTail) {
+    plant_type(10, 3);
+    const vaddr c = drawable(3, 10);
+    write_u32(c + cr::flags, 0x4000);
+    write_u32(c + cr::variant_block, 1);
+    write_u8(c + cr::face_frame, 6);
+    write_u8(c + cr::face_frame_timer, 9);
+    call(game::char_draw_prepare, c, 3u);
+    ASSERT_NE(read_u32(c + cr::joints), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_update_char_mesh).at(0).address("character"), c);
+    const auto morphs = neighbours.calls_to(game::fn::char_morph_update);
+    ASSERT_EQ(morphs.size(), 1u);
+    EXPECT_EQ(morphs[0].words({"shape", "ticks", "slot"}), (std::vector<uint32_t>{6, 9, 3}));
+
+    // Without matrices it is marked, and the extra routines still run.
+    neighbours.clear_calls();
+    write_u8(c + cr::anim_flags, 0);
+    store_capacity(0);  // no room: no matrices
+    call(game::char_draw_buffers_swap);
+    call(game::char_draw_prepare, c, 3u);
+    EXPECT_EQ(read_u32(c + cr::joints), 0u);
+    EXPECT_EQ(read_u8(c + cr::anim_flags), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::col_update_char_mesh), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_morph_update), 1u);
+
+    neighbours.clear_calls();
+    write_u32(c + cr::flags, 0);
+    write_u32(c + cr::variant_block, 0);
+    call(game::char_draw_prepare, c, 3u);
+    EXPECT_EQ(neighbours.count(game::fn::col_update_char_mesh) + neighbours.count(game::fn::char_morph_update), 0u)
+        << "only when the flags ask";
+}
+
 TEST_F(CharacterDrawing, TheScratchSlotIsNeverPreparedOrDrawn) {
     plant_type(10, 3);
     drawable(0, 10);
