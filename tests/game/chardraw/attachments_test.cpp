@@ -7,7 +7,11 @@
 
 #include "attachment_fixture.h"
 #include "game/behaviours/block4/aim_beams.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
 #include "game/characters/anim_state.h"
+#include "game/characters/character_frame.h"
 #include "game/characters/character_life.h"
 #include "game/chardraw/attachments.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -433,6 +437,231 @@ TEST_F(Attachments, TextureAndWaterHandlers) {
     }
     write_u8(c + cr::water, 1);
     EXPECT_EQ(call(game::attach_handler_water_hide, r, c), 1u) << "in the water it goes";
+}
+
+TEST_F(Attachments, HandlersThatEndAnAttachmentByItsOwnersState) {
+    namespace ps = game::player_state;
+    const vaddr r = create(c, {});
+    const vaddr p = data(ps::size);
+    write_u32(c + cr::player_state, p);
+    struct Row {
+        const char* what;
+        recomp_func_t* handler;
+        uint8_t model, life;
+        uint16_t anim;
+        uint8_t held, phase, cutscene;
+        uint32_t removes;
+        uint8_t phase_after;
+    };
+    const Row rows[] = {
+        {"model 17 in a listed animation", game::attach_handler_anim_whitelist, 17, 0, 313, 0, 0, 0, 0, 0},
+        {"model 17 in another", game::attach_handler_anim_whitelist, 17, 0, 314, 0, 0, 0, 1, 0},
+        {"another model in a listed animation", game::attach_handler_anim_whitelist, 18, 0, 61, 0, 0, 0, 1, 0},
+        {"owner in life state 3", game::attach_handler_owner_state3, 20, 3, 0, 0, 0, 0, 1, 0},
+        {"owner in life state 2", game::attach_handler_owner_state3, 20, 2, 0, 0, 0, 0, 0, 0},
+        {"still holding kind 9", game::attach_handler_weapon9, 20, 0, 0, 9, 1, 0, 0, 1},
+        {"kind 9 put away", game::attach_handler_weapon9, 20, 0, 0, 5, 1, 0, 1, 0},
+        {"another kind while held away", game::attach_handler_weapon9, 20, 0, 0, 5, 3, 0, 0, 3},
+        {"in a cutscene nothing ends", game::attach_handler_weapon9, 20, 0, 0, 5, 1, 1, 0, 1},
+        {"kind 22 counts as 12", game::attach_handler_weapon12, 20, 0, 0, 22, 1, 0, 0, 1},
+        {"kind 12", game::attach_handler_weapon12, 20, 0, 0, 12, 1, 0, 0, 1},
+        {"kind 9 is not 12", game::attach_handler_weapon12, 20, 0, 0, 9, 2, 0, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u8(r + ca::model, row.model);
+        write_u8(c + cr::sub_kind, row.life);
+        write_u16(c + cr::anim_id, row.anim);
+        write_u8(p + ps::action_kind, row.held);
+        write_u8(p + ps::action_phase, row.phase);
+        write_u8(game::character_frame::scene_running, row.cutscene);
+        EXPECT_EQ(U32(call(row.handler, r, c)), row.removes);
+        EXPECT_EQ(read_u8(p + ps::action_phase), row.phase_after);
+    }
+    write_u8(game::character_frame::scene_running, 0);
+}
+
+TEST_F(Attachments, TimedSpinningBlinkingAndPlayOnceHandlers) {
+    write_u32(game::character_frame::frame_ticks, 3);
+    // The dry timer: reset to 30 in water, then counts down on dry ground.
+    const vaddr r = create(c, {});
+    write_f32(c + cr::floor_y, 0.0f);
+    write_f32(c + cr::water_y, -100.0f);
+    EXPECT_EQ(U32(call(game::attach_handler_dry_timer, r, c)), 1u) << "made on dry ground: gone at once";
+    write_u8(c + cr::water, 1);
+    EXPECT_EQ(U32(call(game::attach_handler_dry_timer, r, c)), 0u);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(r + ca::handler_word)), 30);
+    write_u8(c + cr::water, 0);
+    uint32_t kept = 0;
+    while (U32(call(game::attach_handler_dry_timer, r, c)) == 0 && kept < 20) kept++;
+    EXPECT_EQ(kept, 9u) << "30 ticks at 3 a frame";
+
+    // Spin: models 39 and 53 turn 2730 per tick on a single-matrix owner.
+    struct Spin {
+        uint8_t model, life;
+        uint8_t joint_after;
+        uint16_t spin_after;
+    };
+    for (const Spin& s : {Spin{39, 5, 0, 8190}, Spin{53, 5, 0, 8190}, Spin{41, 5, 0, 0}, Spin{39, 0, 4, 0}, Spin{20, 5, 4, 0}}) {
+        write_u8(r + ca::model, s.model);
+        write_u8(r + ca::joint, 4);
+        write_u16(r + ca::spin, 0);
+        write_u8(c + cr::sub_kind, s.life);
+        EXPECT_EQ(U32(call(game::attach_handler_spin, r, c)), 0u);
+        EXPECT_EQ(read_u8(r + ca::joint), s.joint_after) << int(s.model) << " life " << int(s.life);
+        EXPECT_EQ(read_u16(r + ca::spin), s.spin_after) << int(s.model) << " life " << int(s.life);
+    }
+    write_u8(c + cr::sub_kind, 0);
+
+    // Blink: toggles once 16 ticks have gathered: every fourth frame at 4.
+    write_u32(game::character_frame::frame_ticks, 4);
+    write_u32(0x800902FC, 700);
+    write_u32(0x80090300, 701);
+    write_u32(r + ca::handler_word, 0);
+    write_u32(r + ca::handler_word2, 0);
+    std::vector<uint32_t> shown;
+    for (int frame = 0; frame < 8; frame++) {
+        call(game::attach_handler_texture_blink, r, c);
+        shown.push_back(read_u16(r + ca::texture_a) - 700);
+    }
+    EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 0, 1, 1, 1, 1, 0}));
+
+    // Play once: an instance holding at its end removes the record at the
+    // last frame.
+    write_u8(r + ca::model, 99);  // not a second copy of model 20 in the set
+    const vaddr once = prop(20, 30.0f);
+    ASSERT_NE(once, 0u);
+    const vaddr inst = read_u32(once + ca::instance);
+    write_u16(inst + game::anim_state::anim, 0x8000);
+    for (auto [time, removes] : {std::pair{28.5f, 0u}, {29.0f, 1u}}) {
+        write_f32(inst + game::anim_state::frame, time);
+        EXPECT_EQ(U32(call(game::attach_handler_play_once, once, c)), removes) << time;
+    }
+}
+
+// Word 0 of the fourth tile-size command of the first list: s 2, t from
+// the owner's animation (25 at most, 2 at least).
+TEST_F(Attachments, TheTextureFollowsTheOwnersAnimation) {
+    const vaddr r = create(c, {});
+    const vaddr list = data(8 * 6), table = data(4);
+    for (uint32_t i = 0; i < 5; i++) write_u32(list + 8 * i, i == 2 ? 0xE7000000 : 0xF2000000);
+    write_u32(list + 8 * 5, 0xDF000000);
+    write_u32(table, list);
+    write_u32(r + ca::lists, table);
+    write_f32(0x800970DC, 1.0f / 120.0f);
+    const vaddr state = read_u32(c + cr::anim_state);
+    struct Row {
+        uint16_t anim;
+        float time;
+        uint32_t word;
+    };
+    for (const Row& row : {Row{85, 200.0f, 0xF200201B}, Row{86, 0.0f, 0xF2002002}, Row{5, 60.0f, 0xF200200E},
+                           Row{5, 130.0f, 0xF2002002}, Row{5, -1.0f, 0xF2002002}}) {
+        write_u16(c + cr::anim_id, row.anim);
+        write_f32(state + game::anim_state::frame, row.time);
+        EXPECT_EQ(U32(call(game::attach_handler_texture_by_anim, r, c)), 0u);
+        EXPECT_EQ(read_u32(list + 8 * 4), row.word) << row.anim << " at " << row.time;
+        EXPECT_EQ(read_u32(list + 8 * 3), 0xF2000000u) << "only the fourth";
+    }
+}
+
+TEST_F(Attachments, APropFollowsTheHeldIndexAndTheOwnersTime) {
+    plant_model(143);
+    const vaddr r = prop(143, 10.0f);
+    const vaddr inst = read_u32(r + ca::instance);
+    const vaddr state = read_u32(c + cr::anim_state);
+    neighbours.fake(game::fn::model_instance_set_animation);
+    struct Row {
+        uint32_t held;
+        float time;
+        int32_t index;  // -1: no animation set
+        float prop_time;
+    };
+    for (const Row& row : {Row{0x1234FF, 4.0f, -1, 4.0f}, Row{0x000007, 12.0f, 7, 9.0f}}) {
+        neighbours.clear_calls();
+        write_u32(c + cr::held, row.held);
+        write_f32(state + game::anim_state::frame, row.time);
+        EXPECT_EQ(U32(call(game::attach_handler_follow_anim_index, r, c)), 0u);
+        const auto set = neighbours.calls_to(game::fn::model_instance_set_animation);
+        ASSERT_EQ(set.size(), row.index < 0 ? 0u : 1u);
+        if (row.index >= 0) {
+            EXPECT_EQ(set[0].words({"restart", "index", "once"}), (std::vector<uint32_t>{0, U32(row.index), 1}));
+            EXPECT_EQ(set[0].f32("speed"), 1.0f);
+        }
+        EXPECT_EQ(read_f32(inst + game::anim_state::frame), row.prop_time) << "held at the prop's last frame";
+    }
+}
+
+// Looping and delayed sounds start with the record and owner as their keys;
+// the callback moves them with the owner and decides when they end.
+TEST_F(Attachments, AttachmentSounds) {
+    using game::character_frame::time_divisor;
+    const vaddr r = create(c, {.model = 20});
+    write_f32(c + cr::pos[0], 10.7f);
+    write_f32(c + cr::pos[1], 20.2f);
+    write_f32(c + cr::pos[2], -30.9f);
+    neighbours.fake(game::fn::sound_play_at_position, 0x55u);
+    neighbours.fake_all(game::fn::sound_stop_positional_by_owner, game::fn::sound_play_for_object, game::fn::sound_stop);
+    auto started = [&] { return neighbours.calls_to(game::fn::sound_play_at_position); };
+
+    // The loop: started once (its handle marked with bit 31), stopped while
+    // frozen, started again after.
+    call(game::attach_handler_loop_sound, r, c);
+    call(game::attach_handler_loop_sound, r, c);
+    ASSERT_EQ(started().size(), 1u);
+    EXPECT_EQ(started()[0].words({"id", "x", "y", "z", "volume", "far", "near", "callback", "data1", "data2"}),
+              (std::vector<uint32_t>{1096, 10, 20, static_cast<uint32_t>(-30), 32000, 1000, 500,
+                                     game::fn::attach_sound_callback.address, r, c}));
+    EXPECT_EQ(read_u32(r + ca::handler_word2), 0x80000055u);
+    write_u8(time_divisor, 1);
+    call(game::attach_handler_loop_sound, r, c);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop_positional_by_owner), 1u);
+    EXPECT_EQ(read_u32(r + ca::handler_word2), 0u);
+    write_u8(time_divisor, 0);
+    call(game::attach_handler_loop_sound, r, c);
+    EXPECT_EQ(started().size(), 2u);
+
+    // The delayed sound: 1299 once 30 ticks have gathered, then nothing more.
+    neighbours.clear_calls();
+    const vaddr late = create(c, {.model = 20, .flags = 8});  // a second copy
+    ASSERT_NE(late, 0u);
+    write_u32(game::character_frame::frame_ticks, 10);
+    for (int frame = 0; frame < 4; frame++) call(game::attach_handler_delayed_sound, late, c);
+    ASSERT_EQ(started().size(), 1u) << "three frames to gather 30, the fourth starts it";
+    call(game::attach_handler_delayed_sound, late, c);
+    ASSERT_EQ(started().size(), 1u) << "once";
+    EXPECT_EQ(started()[0].u32("id"), 1299u);
+    EXPECT_EQ(read_u32(late + ca::handler_word), 1299u);
+    EXPECT_EQ(read_u32(late + ca::handler_word2), 0x55u);
+
+    // The callback: the slot's position follows the owner; a silent other
+    // model ends, model 55 keeps its slot and clears the copied id.
+    const vaddr slot = data(0x28), volume = data(4), id_copy = data(4);
+    write_u32(slot + 0x18, late);
+    write_u32(slot + 0x1C, c);
+    write_u32(volume, 0);
+    EXPECT_EQ(U32(call(game::attach_sound_callback, slot, 0u, volume, 0u, 0u, 0u, id_copy)), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(slot + 6)), -30);
+    write_u8(late + ca::model, 55);
+    write_u16(slot + 0x24, 9);
+    write_u16(id_copy, 77);
+    EXPECT_EQ(U32(call(game::attach_sound_callback, slot, 0u, volume, 0u, 0u, 0u, id_copy)), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop).at(0).u32("handle"), 9u);
+    EXPECT_EQ(read_u16(slot + 0x24), 0u);
+    EXPECT_EQ(read_u16(id_copy), 0u);
+    // Audible, another model: a player's charge below 120 turns 1299 into 929.
+    const vaddr p = data(game::player_state::size);
+    write_u32(c + cr::player_state, p);
+    write_u8(late + ca::model, 21);
+    write_u32(volume, 1000);
+    write_u16(p + game::player_state::carry_timer, 119);
+    EXPECT_EQ(U32(call(game::attach_sound_callback, slot, 0u, volume, 0u, 0u, 0u, id_copy)), 1u);
+    EXPECT_EQ(read_u32(late + ca::handler_word), 929u);
+    EXPECT_EQ(started().back().u32("id"), 929u);
+    EXPECT_EQ(U32(call(game::attach_sound_callback, slot, 0u, volume, 0u, 0u, 0u, id_copy)), 0u) << "only from 1299";
+    write_u32(slot + 0x1C, 0);
+    EXPECT_EQ(U32(call(game::attach_sound_callback, slot, 0u, volume, 0u, 0u, 0u, id_copy)), 1u) << "no owner: ends";
+    write_u32(c + cr::player_state, 0);
 }
 
 TEST_F(Attachments, TheScrollStepWrapsItsTile) {

@@ -208,6 +208,127 @@ TEST_F(CharacterLooks, OwnedCharactersTakeTheirOwnersPlaceAndFade) {
     EXPECT_EQ(read_u8(held + cr::view_alpha[0]), 40u) << "keeps its own fade";
 }
 
+// The joint channel offsets the producers add: (key, value) pairs.
+TEST_F(CharacterLooks, PoseOffsetProducers) {
+    namespace ps = game::player_state;
+    using Entries = std::vector<std::pair<uint32_t, int32_t>>;
+    const vaddr list = data(64);
+    auto entries = [&](recomp_func_t* producer) {
+        const vaddr end = U32(call(producer, list, 0u));
+        Entries out;
+        for (vaddr at = list; at < end; at += 4) out.emplace_back(read_u16(at), static_cast<int16_t>(read_u16(at + 2)));
+        return out;
+    };
+    const vaddr p = data(ps::size);
+    write_u32(c + cr::player_state, p);
+    write_u8(game::character_data::current_slot, 0);
+    write_f32(0x80097D14, 100.0f);
+    write_f32(c + cr::aim_pitch, 1.5f);  // 150
+    struct Row {
+        const char* what;
+        uint16_t anim, look_mode;
+        uint8_t held;
+        int8_t lean;
+        int16_t turn;
+        Entries expected;
+    };
+    const Row rows[] = {
+        {"the aim pitch on joint 1", 0, 0, 0, 0, 0, {{10, 150}}},
+        {"holding kind 10: on joint 1's first channel", 0, 0, 10, 0, 0, {{6, 150}}},
+        {"animation 66 splits it over joints 1 and 0", 66, 0, 0, 0, 0, {{10, 150}, {4, -150}}},
+        {"look mode 0x80 drops it", 0, 0x80, 0, 0, 0, {}},
+        {"a lean", 0, 0x80, 0, -2, 0, {{6, -400}}},
+        {"the current character's turn", 0, 0x80, 0, 0, 7, {{8, -7}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u16(c + cr::anim_id, r.anim);
+        write_u16(c + cr::idle_flags, r.look_mode);
+        write_u8(p + ps::action_kind, r.held);
+        write_u8(c + cr::lean, static_cast<uint8_t>(r.lean));
+        write_u16(p + ps::aim_turn, static_cast<uint16_t>(r.turn));
+        EXPECT_EQ(entries(game::player_pose_offsets), r.expected);
+    }
+    write_u8(c + cr::lean, 5);
+    EXPECT_EQ(entries(game::char_pose_offset_lean), (Entries{{6, 1000}}));
+    EXPECT_EQ(entries(game::char_pose_offset_lean_2), (Entries{{6, 1000}}));
+
+    // The split: a sixteenth on joint 0, the rest on joint 4 (arithmetic shift).
+    write_f32(0x80097D18, 0.5f);
+    write_u32(c + cr::held, 1000);
+    EXPECT_EQ(entries(game::char_pose_offset_split), (Entries{{0, 31}, {24, 469}}));
+    write_u32(c + cr::held, static_cast<uint32_t>(-1000));
+    EXPECT_EQ(entries(game::char_pose_offset_split), (Entries{{0, -32}, {24, -468}}));
+
+    // The turn: the word's two halves, the first negated.
+    write_f32(0x80097D1C, 2.0f);
+    write_u16(c + cr::held, static_cast<uint16_t>(-300));
+    write_u16(c + cr::held + 2, 200);
+    EXPECT_EQ(entries(game::char_pose_offset_turn), (Entries{{18, 400}, {14, 600}}));
+}
+
+// Machine A in its random modes draws a rate at either end (and an offset
+// at the low end), with the random value fixed at 53 here.
+TEST_F(CharacterLooks, MotionMachineARandomModes) {
+    const vaddr list = data(16);
+    neighbours.fake(game::fn::rand_u32, 53u);
+    write_u32(game::character_frame::frame_ticks, 3);
+    struct Row {
+        const char* what;
+        uint8_t type, mode, level, timer;
+        int8_t rate;
+        int8_t rate_after;
+        int8_t offset_after;
+        uint8_t level_after, mode_after, timer_after;
+    };
+    const Row rows[] = {
+        {"at the low end: a rate and an offset", 10, 1, 0, 0, 0, 53, 3, 53, 1, 0},
+        {"at the high end: the rate turns down", 10, 1, 255, 0, 20, -53, 5, 202, 1, 0},
+        {"between the ends the rate stays", 10, 1, 100, 0, 20, 20, 5, 120, 1, 0},
+        {"type 66 is faster", 66, 1, 255, 0, 20, -93, 5, 162, 1, 0},
+        {"type 105 draws no offset", 105, 1, 0, 0, 0, 53, 5, 53, 1, 0},
+        {"mode 3 counts its timer down", 10, 3, 100, 5, 20, 20, 5, 120, 3, 2},
+        {"to 0 when it equals the ticks", 10, 3, 100, 3, 20, 20, 5, 120, 3, 0},
+        {"and falls back to mode 0 below them", 10, 3, 100, 2, 20, 20, 5, 120, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(c + cr::type, r.type);
+        write_u8(c + cr::mouth_open, r.mode);
+        write_u8(c + cr::motion_a_level, r.level);
+        write_u8(c + cr::motion_a_timer, r.timer);
+        write_u8(c + cr::motion_a_rate, static_cast<uint8_t>(r.rate));
+        write_u8(c + cr::motion_a_offset, 5);
+        call(game::char_joint_motion_offsets, list, c, 5u, 255u);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(c + cr::motion_a_rate)), r.rate_after);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(c + cr::motion_a_offset)), r.offset_after);
+        EXPECT_EQ(read_u8(c + cr::motion_a_level), r.level_after);
+        EXPECT_EQ(read_u8(c + cr::mouth_open), r.mode_after);
+        EXPECT_EQ(read_u8(c + cr::motion_a_timer), r.timer_after);
+    }
+    write_u8(c + cr::type, 10);
+}
+
+// Machine B with a negative scale swings between 0 and -255.
+TEST_F(CharacterLooks, MotionMachineBRunsTheWayItsScalePoints) {
+    const vaddr list = data(16);
+    write_f32(0x80097D58, 1.0f);
+    write_f32(0x80097D5C, 1.0f);
+    write_u8(c + cr::motion_b_scale, static_cast<uint8_t>(-2));
+    write_u16(c + cr::motion_b_level, 0);
+    std::vector<int32_t> levels, values;
+    for (const uint8_t mode : {2, 2, 2, 2, 2, 0, 0, 0, 0, 0}) {
+        write_u8(c + cr::motion_b_mode, mode);
+        const vaddr end = U32(call(game::char_joint_motion_offsets, list, c, 255u, 3u));
+        ASSERT_EQ(end, list + 4) << "one entry, for machine B only";
+        EXPECT_EQ(read_u16(list), 3u * 6);
+        values.push_back(static_cast<int16_t>(read_u16(list + 2)));
+        levels.push_back(static_cast<int16_t>(read_u16(c + cr::motion_b_level)));
+    }
+    EXPECT_EQ(levels, (std::vector<int32_t>{-60, -120, -180, -240, -255, -195, -135, -75, -15, 0}));
+    EXPECT_EQ(values, (std::vector<int32_t>{0, 120, 240, 360, 480, 510, 390, 270, 150, 30}));
+}
+
 TEST_F(CharacterLooks, RidersMoveWithTheirTriangle) {
     ridden_triangle();
     game::FloatMatrix moved = identity();
@@ -433,6 +554,60 @@ TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
     EXPECT_EQ(list[3].w1, game::dl::color_word(1, 2, 3, 74));
 }
 
+TEST_F(CharacterLooks, TheBandIsDrawnForTheFirstPlayerWithItsItem) {
+    using namespace game::band_data;
+    namespace ps = game::player_state;
+    using Command = std::pair<uint32_t, uint32_t>;
+    const vaddr vertices = data(80);
+    write_u32(band_vertices, vertices);
+    const vaddr joints = data(64 * 10);
+    for (uint32_t j = 0; j < 10; j++) write_matrix(joints + 64 * j, identity());
+    write_u32(c + cr::joints, joints);
+    const vaddr p = data(ps::size);
+    write_u32(c + cr::player_state, p);
+    write_u8(p + ps::trigger[1], 19);
+    plant_model(20);
+    const vaddr item = create(c, {.set = 8});
+    ASSERT_NE(item, 0u);
+    const vaddr colours = data(0x310);
+    write_bytes(colours + 0x30C, {0x12, 0x34, 0x56});
+    for (uint32_t parity = 0; parity < 2; parity++) write_u32(item + ca::vertices[parity], colours);
+    neighbours.fake(game::fn::sprite_draw, [](uint8_t*, recomp_context* x) { x->r2 = x->r4; });
+    auto drawn = [&] {
+        const vaddr start = list_start();
+        const vaddr end = U32(call(game::player_band_draw, start, 0u, 0u));
+        std::vector<Command> out;
+        for (vaddr at = start; at < end; at += 8) out.emplace_back(read_u32(at), read_u32(at + 4));
+        return out;
+    };
+    const Command lighting_off{0xD9FDFFFF, 0}, lighting_on{0xD9FFFFFF, 0x00020000};
+    struct Row {
+        uint8_t draw_flags, item_flags;
+        uint32_t ambient;
+        Command lighting;
+    };
+    for (const Row& r : {Row{0x0C, game::attachment_flags::lit, 1, lighting_off}, Row{0x08, 0, 1, lighting_on},
+                         Row{0x08, 0, 0, lighting_off}, Row{0x00, game::attachment_flags::lit, 1, lighting_on},
+                         Row{0x04, 0, 1, lighting_off}}) {
+        SCOPED_TRACE(testing::Message() << "draw flags " << int(r.draw_flags) << " item " << int(r.item_flags));
+        write_u8(c + cr::draw_flags, r.draw_flags);
+        write_u8(item + ca::flags, r.item_flags);
+        write_u32(game::attachment_data::ambient_request, r.ambient);
+        EXPECT_EQ(drawn(), (std::vector<Command>{{0xDE000000, band_setup_list}, r.lighting, {0xDA380003, band_matrix},
+                                                 {0x01001002, vertices}, {0xDA380003, joints + 64 * 4},
+                                                 {0x0100400A, vertices + 16}, {0x05000204, 0}, {0x05000608, 0}}));
+    }
+    write_u32(game::attachment_data::ambient_request, 0);
+    for (uint32_t v = 0; v < 5; v++) {
+        EXPECT_EQ(read_u32(vertices + 16 * v + 12) >> 8, 0x123456u) << "vertex " << v << " takes the item's colour";
+    }
+    write_u8(p + ps::trigger[1], 5);
+    EXPECT_TRUE(drawn().empty()) << "another trigger kind";
+    write_u8(p + ps::trigger[1], 2);
+    EXPECT_EQ(drawn().size(), 8u);
+    EXPECT_EQ(U32(call(game::player_band_draw, list_start(), 1u, 0u)), list_start()) << "only slot 0";
+}
+
 TEST_F(CharacterLooks, TheBandPointIsHeldOrEases) {
     using namespace game::band_data;
     const vaddr vertices = data(80);
@@ -525,6 +700,283 @@ TEST_F(Looks, FullHeapsLeaveNoLookAndNoChain) {
     write_u8(c + cr::type, 0);
     call(game::char_chain_update, 0u);
     EXPECT_EQ(read_u32(ps + game::player_state::owned_block), 0u);
+}
+
+TEST_F(Looks, WhoMayNotLookThisFrame) {
+    namespace ps = game::player_state;
+    using namespace game::look_data;
+    const vaddr ids = data(8);
+    write_u16(ids, 30);
+    write_u16(ids + 2, 31);
+    write_u32(no_look_lists + 4 * 1, ids);  // list 2: animations 30 and 31
+    write_u8(no_look_list_lengths + 1, 2);
+    const vaddr p = data(ps::size);
+    struct Row {
+        const char* what;
+        bool has_list, player;
+        uint16_t anim;
+        uint8_t life, water;
+        float speed;
+        uint8_t first_person;
+        bool blocked;
+    };
+    const Row rows[] = {
+        {"no list: never blocked, not even dead", false, true, 30, 0, 1, 30.0f, 1, false},
+        {"an animation of the list", true, false, 31, 6, 0, 0.0f, 0, true},
+        {"dead", true, false, 0, 0, 0, 0.0f, 0, true},
+        {"a non-player is not held by speed or water", true, false, 0, 6, 1, 30.0f, 0, false},
+        {"a player wading at speed 5 looks", true, true, 0, 6, 1, 5.0f, 0, false},
+        {"slower in the water it does not", true, true, 0, 6, 1, 4.9f, 0, true},
+        {"speed 20 looks", true, true, 0, 6, 0, 20.0f, 0, false},
+        {"faster does not", true, true, 0, 6, 0, 20.5f, 0, true},
+        {"in first person", true, true, 0, 6, 0, 0.0f, 1, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(no_look_list_of_type + 10, r.has_list ? 2 : 0);
+        write_u32(c + cr::class_word, r.player ? 1 : 4);
+        write_u32(c + cr::player_state, r.player ? p : 0u);
+        write_u8(p + ps::aim_requested, r.first_person);
+        write_u16(c + cr::anim_id, r.anim);
+        write_u8(c + cr::life, r.life);
+        write_u8(c + cr::water, r.water);
+        write_f32(c + cr::speed, r.speed);
+        write_u8(c + cr::look_flags, 0);
+        call(game::char_look_block_check, c);
+        EXPECT_EQ(read_u8(c + cr::look_flags), r.blocked ? blocked : 0u);
+    }
+
+    // After a room change every channel is refilled.
+    write_u8(room_changed_frame, 1);
+    call(game::char_look_block_check, c);
+    write_u8(room_changed_frame, 0);
+    for (uint32_t ch = 0; ch < 3; ch++) {
+        EXPECT_EQ(read_u8(state + game::look_state::hold[ch]), 40u);
+        EXPECT_EQ(read_u8(state + game::look_state::blend[ch]), 0u);
+        EXPECT_EQ(read_u8(state + game::look_state::blocked_prev[ch]), blocked);
+    }
+    write_u8(no_look_list_of_type + 10, 0);
+}
+
+// Targets: the look mode's fixed ones, then the nearest other character
+// whose head lies within the yaw limit (90 degrees about +z here: the
+// identity joints stand at the origin).
+TEST_F(Looks, LookTargetsByModeAndDistance) {
+    using namespace game::look_data;
+    const vaddr out = data(12), best = data(4);
+    auto target = [&] { return std::array<float, 3>{read_f32(out), read_f32(out + 4), read_f32(out + 8)}; };
+    const std::array<float, 3> nothing{none, none, none};
+
+    // The look modes that decide alone.
+    const vaddr camera = data(game::camera_record_size);
+    write_u32(game::camera_records, camera);
+    write_f32(camera + game::camera_record::eye[0], 7.0f);
+    write_s16(look_point, 40);
+    write_s16(look_point + 2, 50);
+    write_s16(look_point + 4, 60);
+    write_f32(look_mode2_range, 100.0f * 100.0f);
+    struct Mode {
+        uint16_t mode;
+        uint8_t life;
+        uint32_t decides;
+        std::array<float, 3> target;
+    };
+    for (const Mode& m : {Mode{1, 0, 1, {7, 0, 0}}, Mode{2, 0, 1, {40, 50, 60}}, Mode{2, 4, 0x101, {40, 50, 60}},
+                          Mode{3, 0, 1, nothing}, Mode{0, 0, 0, nothing}, Mode{6, 0, 0, nothing}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << m.mode << " life " << int(m.life));
+        for (uint32_t i = 0; i < 3; i++) write_f32(out + 4 * i, none);
+        write_u16(c + cr::idle_flags, m.mode);
+        write_u8(c + cr::sub_kind, m.life);
+        write_f32(c + cr::pos[0], m.decides == 0x101 ? 500.0f : 0.0f);  // life state 4 beyond the range
+        EXPECT_EQ(U32(call(game::look_target_override, 0u, out)), m.decides & 1);
+        EXPECT_EQ(target(), m.decides == 0x101 ? nothing : m.target);
+    }
+    write_u16(c + cr::idle_flags, 0);
+    write_u8(c + cr::sub_kind, 0);
+    write_f32(c + cr::pos[0], 0.0f);
+
+    // Others: slot 1 at 300 ahead, slot 2 at 200 ahead, slot 3 far ahead,
+    // slot 4 behind (outside the yaw limit).
+    write_u8(c + cr::sight_reach, 100);  // 800 units
+    const struct {
+        uint32_t slot;
+        uint8_t type;
+        float z;
+    } others[] = {{1, 20, 300}, {2, 21, 200}, {3, 22, 5000}, {4, 23, -100}};
+    for (const auto& o : others) {
+        const vaddr k = drawable(o.slot, o.type);
+        write_f32(k + cr::pos[2], o.z);
+        write_s16(k + cr::eye_point[2], static_cast<int16_t>(o.z));
+        write_s16(k + cr::head_top_y, 100);
+    }
+    struct Row {
+        const char* what;
+        uint32_t preferred;
+        uint8_t target_slot, step_kind;
+        uint16_t mode;
+        uint8_t cutscene;
+        std::array<float, 3> target;
+        float best;
+    };
+    const Row rows[] = {
+        {"the nearest within range and limit", 200, 255, 0, 0, 0, {0, 100, 200}, 40000},
+        {"the preferred type beyond the range ends the scan", 22, 255, 0, 0, 0, {0, 100, 5000}, 25e6f},
+        {"the move target counts as distance 0", 200, 1, 12, 0, 0, {0, 100, 300}, 0},
+        {"another step kind does not", 200, 1, 2, 0, 0, {0, 100, 200}, 40000},
+        {"look mode 4 wants players", 200, 255, 0, 4, 0, nothing, 1e9f},
+        {"a cutscene: nothing", 200, 255, 0, 0, 1, nothing, 1e9f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(c + cr::target_slot, r.target_slot);
+        write_u8(c + cr::move_mode, r.step_kind);
+        write_u16(c + cr::idle_flags, r.mode);
+        write_u8(game::character_frame::scene_running, r.cutscene);
+        write_f32(best, 1e9f);
+        call(game::look_target_nearest_char, out, 1u, 0u, 0u, game::float_bits(90.0f), r.preferred, best, 0u, 0u, 0u, 0u);
+        EXPECT_EQ(target(), r.target);
+        EXPECT_EQ(read_f32(best), r.best);
+    }
+    write_u8(game::character_frame::scene_running, 0);
+    write_u16(c + cr::idle_flags, 0);
+}
+
+TEST_F(Looks, TheSimpleHeadLookHook) {
+    using namespace game::look_data;
+    neighbours.fake(game::fn::char_look_apply);
+    neighbours.fake(game::fn::look_target_choose);
+    struct Row {
+        const char* what;
+        uint8_t type, counter, cutscene;
+        uint16_t look_mode;
+        float yaw0;
+        int32_t chosen_joint, applied_joint;  // -1: not called
+        uint32_t limits;
+        uint8_t counter_after;
+    };
+    const Row rows[] = {
+        {"a counting-only type's first call", 59, 0, 0, 0, 0.0f, -1, -1, 0, 1},
+        {"its second call is a later one", 59, 1, 0, 0, 0.0f, 12, 12, 0, 2},
+        {"a cutscene's first call only counts", 10, 0, 1, head_look_on, 0.0f, -1, -1, 0, 1},
+        {"head look on: joint 7, limits 1", 10, 0, 0, head_look_on, 0.0f, 7, 7, 1, 1},
+        {"off with channel 0 idle: only counted", 10, 0, 0, 0, none, -1, -1, 0, 1},
+        {"off with a running look: it fades out", 10, 0, 0, 0, 5.0f, -1, 7, 1, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u8(c + cr::type, r.type);
+        write_u8(look_hook_counter, r.counter);
+        write_u8(game::character_frame::scene_running, r.cutscene);
+        write_u16(c + cr::idle_flags, r.look_mode);
+        write_f32(state + game::look_state::yaw[0], r.yaw0);
+        write_u16(state + game::look_state::yaw_offset[0], 0);
+        write_f32(look_target + 4, 123.0f);
+        call(game::func_15036CE8);
+        EXPECT_EQ(read_u8(look_hook_counter), r.counter_after);
+        const auto chosen = neighbours.calls_to(game::fn::look_target_choose);
+        const auto applied = neighbours.calls_to(game::fn::char_look_apply);
+        EXPECT_EQ(chosen.empty() ? -1 : static_cast<int32_t>(chosen[0].u32("joint_a")), r.chosen_joint);
+        ASSERT_EQ(applied.empty() ? -1 : static_cast<int32_t>(applied[0].u32("joint_a")), r.applied_joint);
+        if (applied.empty()) continue;
+        EXPECT_EQ(applied[0].words({"joint_b", "limits", "speed", "channel", "mask"}),
+                  (std::vector<uint32_t>{0, r.limits, 0, r.counter, 3}));
+        if (r.look_mode != 0) {
+            EXPECT_EQ(static_cast<int16_t>(read_u16(state + game::look_state::yaw_offset[0])), 45);
+            EXPECT_EQ(static_cast<int16_t>(read_u16(state + game::look_state::pitch_offset[0])), 64);
+        }
+        if (chosen.empty()) EXPECT_EQ(read_f32(look_target + 4), none) << "the target is cleared";
+    }
+    write_u8(game::character_frame::scene_running, 0);
+    write_u8(c + cr::type, 10);
+}
+
+TEST_F(Looks, SwellingAndPinnedJoints) {
+    using namespace game::look_data;
+    const vaddr joints = read_u32(c + cr::joints);
+    write_u8(c + cr::type, 34);
+    write_u8(c + cr::swell, 64);  // 1 + 64 / 64 = 2
+    write_bytes(swell_joints, {2, 3, 0, 0, 0, 5});
+    write_f32(joints + 64 * 2 + 48, 9.0f);
+    auto diagonal = [&](uint32_t j) {
+        return std::array<float, 4>{read_f32(joints + 64 * j), read_f32(joints + 64 * j + 20), read_f32(joints + 64 * j + 40),
+                                    read_f32(joints + 64 * j + 48)};
+    };
+    write_u8(look_hook_counter, 0);
+    call(game::joint_swell);
+    EXPECT_EQ(diagonal(2), (std::array<float, 4>{2, 1, 2, 9})) << "wider on the first call, its place kept";
+    EXPECT_EQ(read_u8(look_hook_counter), 1u);
+    call(game::joint_swell);
+    EXPECT_EQ(diagonal(3), (std::array<float, 4>{0.5f, 1, 0.5f, 0})) << "narrower on later ones";
+    EXPECT_EQ(read_u8(look_hook_counter), 2u);
+
+    // The combined hook looks as a first call and leaves the counter as it
+    // was, plus the swell's.
+    neighbours.fake(game::fn::char_look_apply);
+    write_u8(look_hook_counter, 5);
+    call(game::joint_hook_look_swell);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_look_apply).at(0).u32("channel"), 0u);
+    EXPECT_EQ(read_u8(look_hook_counter), 6u);
+    EXPECT_EQ(diagonal(5)[0], 0.5f);
+
+    write_u8(c + cr::type, 10);
+    write_u8(look_hook_counter, 0);
+    call(game::joint_swell);
+    EXPECT_EQ(read_u8(look_hook_counter), 0u) << "other types are not counted";
+
+    write_f32(c + cr::steer_vel[0], 10.0f);
+    write_f32(c + cr::steer_vel[1], 20.0f);
+    write_f32(c + cr::pos[1], 30.0f);
+    call(game::joint_hook_pin_joint1);
+    EXPECT_EQ(read_f32(joints + 64 + 48), 10.0f);
+    EXPECT_EQ(read_f32(joints + 64 + 52), 30.0f);
+    EXPECT_EQ(read_f32(joints + 64 + 56), 20.0f);
+}
+
+// The room's look points: the nearest usable one in range and in front,
+// strictly inside its x range; the scan starts at the cursor, which keeps
+// the point chosen.
+TEST_F(Looks, LookPointsTheNearestUsableInFront) {
+    using namespace game::look_data;
+    for (uint32_t k = 0; k < 8; k++) write_u32(look_object_classes + 4 * k, 0xFFFF);  // no object classes
+    const vaddr table = data(20 * 5);
+    struct Point {
+        int16_t z;
+        uint16_t flags;
+        int16_t x_max, x_min;
+    };
+    const Point points[] = {
+        {300, 0, 100, -100},  // usable, farther
+        {200, 2, 100, -100},  // removed
+        {150, 0, 0, -100},    // x exactly at x_max: out of range
+        {-100, 0, 100, -100}, // behind: outside the yaw limit
+        {250, 0, 100, -100},  // the nearest usable
+    };
+    for (uint32_t i = 0; i < 5; i++) {
+        const vaddr e = table + 20 * i;
+        write_s16(e + 4, points[i].z);
+        write_u16(e + 6, points[i].flags);
+        write_u32(e + 8, 1000000);
+        write_s16(e + 0x0E, points[i].x_max);
+        write_s16(e + 0x10, points[i].x_min);
+    }
+    write_u32(look_points, table);
+    write_u32(look_point_count, 5);
+    const vaddr out = data(12);
+    for (const uint32_t cursor : {0u, 3u, 9u}) {
+        SCOPED_TRACE(cursor);
+        write_u32(look_point_cursor, cursor);
+        call(game::look_target_choose, out, 1u, 0u, 0u, game::float_bits(90.0f), 256u, 0u);
+        EXPECT_EQ(read_f32(out + 4), 50.0f) << "the point's y + 50";
+        EXPECT_EQ(read_f32(out + 8), 250.0f);
+        EXPECT_EQ(read_u32(look_point_cursor), 4u);
+    }
+
+    // Removing the last point drops every removed point before it too.
+    write_u16(table + 20 * 3 + 6, 2);
+    call(game::look_point_remove, 4u);
+    EXPECT_EQ(read_u32(look_point_count), 3u);
+    EXPECT_EQ(read_u16(table + 20 * 4 + 6), 2u);
 }
 
 TEST_F(Looks, DirectionsBecomeYawAndPitch) {

@@ -20,6 +20,7 @@
 #include "game/host_hooks.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
+#include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
 #include "support/matrix_constants.h"
 #include "support/sprites.h"
@@ -131,6 +132,135 @@ TEST_F(CharacterDrawing, ThePoseIsHandedTheRootTheStateAndTheSkeleton) {
     }
 }
 
+// Who is posed although unseen, and who is left unposed.
+TEST_F(CharacterDrawing, UnseenCharactersArePosedOnlyWhenTheyMustBe) {
+    plant_type(10, 3);
+    const vaddr player_state = data(game::player_state::size);
+    write_u8(player_state + game::player_state::aim_requested, 1);
+    struct Row {
+        const char* what;
+        uint8_t alpha_view_0, alpha_view_1, hidden, draw_flags;
+        bool ridden, first_person, posed;
+    };
+    const Row rows[] = {
+        {"seen in view 0", 255, 0, 0, 0, false, false, true},
+        {"seen only in a view past the last one drawn", 0, 255, 0, 0, false, false, false},
+        {"hidden in every view", 255, 255, 0x0F, 0, false, false, false},
+        {"always posed", 0, 0, 0x0F, 0x20, false, false, true},
+        {"stood on", 0, 0, 0x0F, 0, true, false, true},
+        {"in first person", 0, 0, 0x0F, 0, false, true, true},
+    };
+    write_u32(game::current_viewport, 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        call(game::char_draw_buffers_swap);
+        const vaddr c = drawable(3, 10);
+        write_u8(c + cr::view_alpha[0], r.alpha_view_0);
+        write_u8(c + cr::view_alpha[1], r.alpha_view_1);
+        write_u8(c + cr::idle_bits, r.hidden);
+        write_u8(c + cr::draw_flags, r.draw_flags);
+        write_u32(char_ridden_mask, r.ridden ? 1u << 3 : 0u);
+        write_u32(c + cr::player_state, r.first_person ? player_state : 0u);
+        call(game::char_pose_build, 3u, 0u);
+        EXPECT_EQ(read_u32(c + cr::joints) != 0, r.posed);
+    }
+    write_u32(char_ridden_mask, 0);
+}
+
+// An owned character hangs on its owner's joint: the joint's rows scaled by
+// its own scales (x, y, x), first made unit length with misc bit 0x04; with
+// bit 0x10 it keeps its own turn and only takes the joint's place.
+TEST_F(CharacterDrawing, AnOwnedCharactersRootHangsOnItsOwnersJoint) {
+    test::plant_matrix_constants(rdram);
+    plant_type(10, 3);
+    const vaddr owner = drawable(4, 10);
+    const vaddr joints = data(64 * 2);
+    const float joint[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 10, 20, 30, 1};
+    for (uint32_t i = 0; i < 16; i++) write_f32(joints + 64 + 4 * i, joint[i]);
+    std::array<float, 16> root{};
+    neighbours.fake(game::fn::skel_pose_matrices, [&](uint8_t* r, recomp_context*) {
+        const vaddr at = neighbours.last(game::fn::skel_pose_matrices).address("root");
+        for (uint32_t i = 0; i < 16; i++) root[i] = game::read_f32(r, at + 4 * i);
+    });
+    struct Row {
+        const char* what;
+        uint8_t misc;
+        bool owner_posed;
+        std::array<float, 16> root;  // none when the character is not posed
+    };
+    const Row rows[] = {
+        {"the joint scaled", 0x00, true, {1, 0, 0, 0, 0, 6, 0, 0, 0, 0, 2, 0, 10, 20, 30, 1}},
+        {"unit rows scaled", 0x04, true, {0.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0.5f, 0, 10, 20, 30, 1}},
+        {"its own turn at the joint, raised by the owner's offset", 0x10, true,
+         {0.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0.5f, 0, 10, 20 + 7, 30, 1}},
+        {"no owner matrices, no pose", 0x00, false, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u32(owner + cr::joints, r.owner_posed ? joints : 0u);
+        write_u16(owner + cr::draw_offset, 7);  // the owner's animation has no data loaded
+        const vaddr c = drawable(3, 10);
+        write_u8(c + cr::owner, 5);
+        write_u32(c + cr::link_arg, 1);
+        write_u8(c + cr::catch_flags, r.misc);
+        write_f32(c + cr::scale_x, 0.5f);
+        write_f32(c + cr::scale_y, 2.0f);
+        write_f32(c + cr::pos[1], 500.0f);
+        call(game::char_pose_build, 3u, 0u);
+        ASSERT_EQ(neighbours.count(game::fn::skel_pose_matrices), r.owner_posed ? 1u : 0u);
+        if (!r.owner_posed) continue;
+        for (uint32_t i = 0; i < 16; i++) EXPECT_NEAR(root[i], r.root[i], 1e-4) << i;
+    }
+}
+
+// The root motion the pose reports: a displacement in 1/32768 over a cycle
+// in 1/32 units.
+TEST_F(CharacterDrawing, RootMotionAndTheRateThatFollowsSpeed) {
+    namespace as = game::anim_state;
+    plant_type(10, 3);
+    struct Row {
+        const char* what;
+        int32_t cycle;
+        uint8_t flags, move_flags;
+        float pos;
+        float delta, pos_after;
+        uint8_t flags_after;
+        float rate_after;
+    };
+    // Cycle 64 (2 units), displacement 3; speed 4, scale 2, 8 frames.
+    const Row rows[] = {
+        {"the change since the last pose", 64, 0x00, 0, 1.0f, 2.0f, 3.0f, 0x01, 1.0f},
+        {"a cycle restart first takes one cycle off", 64, 0x04, 0, 5.0f, 0.0f, 3.0f, 0x05, 1.0f},
+        {"bit 2 gives the speed instead", 64, 0x03, 0, 1.0f, 4.0f, 3.0f, 0x00, 1.0f},
+        {"the rate follows the speed", 64, 0x00, 0x40, 1.0f, 2.0f, 3.0f, 0x01, 4.0f},
+        {"no cycle, no root motion", 0, 0x00, 0x40, 1.0f, 9.0f, 1.0f, 0x00, 1.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        call(game::char_draw_buffers_swap);
+        const vaddr c = drawable(3, 10);
+        const vaddr state = read_u32(c + cr::anim_state);
+        write_f32(state + as::rate, 1.0f);
+        write_f32(state + as::frame_count, 8.0f);
+        write_u32(root_cycle_length, static_cast<uint32_t>(r.cycle));
+        write_u32(root_displacement, 3 * 32768);
+        write_u8(c + cr::anim_flags, r.flags);
+        write_u8(c + cr::move_anim_flags, r.move_flags);
+        write_f32(c + cr::root_motion_pos, r.pos);
+        write_f32(c + cr::turn_speed_floor, 9.0f);
+        write_f32(c + cr::speed, 4.0f);
+        write_f32(c + cr::scale_x, 2.0f);
+        call(game::char_pose_build, 3u, 0u);
+        ASSERT_NE(read_u32(c + cr::joints), 0u);
+        EXPECT_EQ(read_f32(c + cr::turn_speed_floor), r.delta);
+        EXPECT_EQ(read_f32(c + cr::root_motion_pos), r.pos_after);
+        EXPECT_EQ(read_u8(c + cr::anim_flags), r.flags_after);
+        EXPECT_EQ(read_f32(state + as::rate), r.rate_after);
+    }
+    write_u32(root_cycle_length, 0);
+}
+
 TEST_F(CharacterDrawing, JointFlagsCoverTheWholeSkeleton) {
     plant_type(12, 100);
     const vaddr info = data(0x40);
@@ -178,6 +308,41 @@ TEST_F(CharacterDrawing, ConversionTakesExactlyThisFramesMatrices) {
     write_u8(game::char_matrices_fixed, 0);
     call(game::char_matrices_to_fixed);
     EXPECT_EQ(read_u8(game::char_matrices_fixed), 1u);
+}
+
+// After the pose: the extra routines a character's flags ask for, and the
+// mark of a character that got no matrices.
+TEST_F(CharacterDrawing, ThePreparationsTail) {
+    plant_type(10, 3);
+    const vaddr c = drawable(3, 10);
+    write_u32(c + cr::flags, 0x4000);
+    write_u32(c + cr::variant_block, 1);
+    write_u8(c + cr::face_frame, 6);
+    write_u8(c + cr::face_frame_timer, 9);
+    call(game::char_draw_prepare, c, 3u);
+    ASSERT_NE(read_u32(c + cr::joints), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_update_char_mesh).at(0).address("character"), c);
+    const auto morphs = neighbours.calls_to(game::fn::char_morph_update);
+    ASSERT_EQ(morphs.size(), 1u);
+    EXPECT_EQ(morphs[0].words({"shape", "ticks", "slot"}), (std::vector<uint32_t>{6, 9, 3}));
+
+    // Without matrices it is marked, and the extra routines still run.
+    neighbours.clear_calls();
+    write_u8(c + cr::anim_flags, 0);
+    store_capacity(0);  // no room: no matrices
+    call(game::char_draw_buffers_swap);
+    call(game::char_draw_prepare, c, 3u);
+    EXPECT_EQ(read_u32(c + cr::joints), 0u);
+    EXPECT_EQ(read_u8(c + cr::anim_flags), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::col_update_char_mesh), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_morph_update), 1u);
+
+    neighbours.clear_calls();
+    write_u32(c + cr::flags, 0);
+    write_u32(c + cr::variant_block, 0);
+    call(game::char_draw_prepare, c, 3u);
+    EXPECT_EQ(neighbours.count(game::fn::col_update_char_mesh) + neighbours.count(game::fn::char_morph_update), 0u)
+        << "only when the flags ask";
 }
 
 TEST_F(CharacterDrawing, TheScratchSlotIsNeverPreparedOrDrawn) {
@@ -315,6 +480,56 @@ TEST_F(CharacterDrawing, CullingByView) {
     EXPECT_EQ(read_u8(player + cr::idle_bits) & 0x0F, 0x0D);
 }
 
+// The fade commands each view gets: 8 out beyond the fade distance, 9 in
+// within it (each around the region test), 10 when out of the view; no fade
+// distance, a first-person view (fade distance 100000) or a player in its
+// own view snaps in.
+TEST_F(CharacterDrawing, DistanceFadesByView) {
+    plant_type(10, 3);
+    write_u32(game::last_view_index, 0);
+    const vaddr first_person_state = data(game::player_state::size);
+    write_u8(first_person_state + game::player_state::aim_requested, 1);
+    const vaddr camera = read_u32(game::camera_records);
+    using Fade = std::array<uint32_t, 2>;  // command, level
+    struct Row {
+        const char* what;
+        uint32_t slot;
+        uint16_t fade_distance;
+        int32_t depth;
+        bool first_person_view;
+        std::vector<Fade> fades;
+        bool snap;
+    };
+    const std::vector<Row> rows = {
+        {"beyond the fade distance", 3, 1000, -1500, false, {{8, 0}, {8, 1}}, false},
+        {"within it", 3, 1000, -800, false, {{9, 0}, {9, 1}}, false},
+        {"out of the view", 3, 1000, 0, false, {{10, 1}}, false},
+        {"no fade distance", 3, 0, -1500, false, {{9, 0}}, true},
+        {"a first-person view fades nobody", 3, 1000, -1500, true, {{9, 0}, {9, 1}}, false},
+        {"a player in its own view", 0, 1000, -1500, false, {{9, 0}}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.fake(game::fn::char_fade);
+        neighbours.clear_calls();
+        const vaddr c = drawable(r.slot, 10);
+        write_u16(c + cr::start_value, r.fade_distance);
+        write_u8(c + cr::view_bits, 0);
+        write_u32(camera + game::camera_record::followed_state, r.first_person_view ? first_person_state : 0u);
+        depth[0] = r.depth;
+        call(game::char_view_cull, r.slot);
+        std::vector<Fade> fades;
+        for (const test::DeclaredCall& f : neighbours.calls_to(game::fn::char_fade)) {
+            EXPECT_EQ(f.address("character"), c);
+            EXPECT_EQ(f.words({"speed", "view"}), (std::vector<uint32_t>{0, 0}));
+            fades.push_back({f.u32("command"), f.u32("level")});
+        }
+        EXPECT_EQ(fades, r.fades);
+        EXPECT_EQ((read_u8(c + cr::view_bits) & 0x10) != 0, r.snap);
+    }
+    write_u32(camera + game::camera_record::followed_state, 0);
+}
+
 TEST_F(CharacterDrawing, LevelOfDetailByDistance) {
     life_neighbours();
     for (uint8_t t = 10; t < 15; t++) plant_type(t, 3);
@@ -374,6 +589,71 @@ TEST_F(CharacterDrawing, LevelOfDetailByDistance) {
     EXPECT_EQ(read_u8(c + cr::model_pair), 0u);
 }
 
+TEST_F(CharacterDrawing, RequestedVariants) {
+    life_neighbours();
+    for (uint8_t t = 10; t < 13; t++) plant_type(t, 3);
+    // Types 10 and 11 share an animation table; type 12 has its own of 5.
+    const vaddr shared = data(16), own = data(16);
+    using game::character_data::char_anim_tables;
+    write_u32(char_anim_tables + 4 * 10, shared);
+    write_u32(char_anim_tables + 4 * 11, shared);
+    write_u32(char_anim_tables + 4 * 12, own);
+    write_u16(game::type_assets::char_type_anim_counts + 2 * 12, 5);
+    struct Started {
+        uint32_t id;
+        uint8_t cast_only;  // room_cast_only as the animation starts
+    };
+    std::vector<Started> started;
+    neighbours.fake(game::fn::char_set_animation, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall made = neighbours.last(game::fn::char_set_animation);
+        started.push_back({made.u32("id"), game::read_u8(r, game::draw_pass_data::room_cast_only)});
+    });
+    const vaddr list = data(4);
+    write_bytes(list, {12, 10, 11});
+    struct Row {
+        const char* what;
+        uint8_t request, variant_count, lod_before;
+        uint16_t anim_id;
+        uint8_t cutscene;
+        uint8_t type_after, lod_after, request_after;
+        std::vector<uint32_t> started;
+    };
+    const Row rows[] = {
+        {"255 re-applies entry 0, restarting on the new table", 255, 3, 0, 4, 0, 12, 0, 0, {4}},
+        {"an id beyond the new table's count starts animation 0", 255, 3, 0, 7, 0, 12, 0, 0, {0}},
+        {"an entry at or beyond the variant count stays requested", 3, 2, 1, 4, 0, 10, 1, 3, {}},
+        // (the record's type is 11 here, so applying entry 1 would show)
+        {"the entry in force is not applied again", 2, 3, 1, 4, 0, 11, 1, 2, {}},
+        {"the same table keeps the animation", 3, 3, 1, 4, 0, 11, 2, 3, {}},
+        {"in a cutscene the cast lock is lifted for the restart", 1, 3, 1, 4, 1, 12, 0, 1, {4}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        started.clear();
+        const vaddr c = drawable(3, r.request == 2 ? 11 : 10);
+        write_u32(c + cr::variants, list);
+        write_u8(c + cr::variant_count, r.variant_count);
+        write_u8(c + cr::model_pair, r.lod_before);
+        write_u8(c + cr::variant_sel, r.request);
+        write_u16(c + cr::anim_id, r.anim_id);
+        write_u8(game::cutscene_flag, r.cutscene);
+        write_u8(game::draw_pass_data::room_cast_only, r.cutscene);
+        call(game::char_variant_apply, c);
+        EXPECT_EQ(read_u8(c + cr::type), r.type_after);
+        EXPECT_EQ(read_u8(c + cr::model_pair), r.lod_after);
+        EXPECT_EQ(read_u8(c + cr::variant_sel), r.request_after);
+        std::vector<uint32_t> ids;
+        for (const Started& s : started) {
+            ids.push_back(s.id);
+            EXPECT_EQ(s.cast_only, 0);
+        }
+        EXPECT_EQ(ids, r.started);
+        EXPECT_EQ(read_u8(game::draw_pass_data::room_cast_only), r.cutscene) << "the lock is back after it";
+    }
+    write_u8(game::cutscene_flag, 0);
+    write_u8(game::draw_pass_data::room_cast_only, 0);
+}
+
 TEST_F(CharacterDrawing, SpriteFramesWrapAroundTheirSheet) {
     const vaddr header = test::SpriteHeader{0, 16, 16, 16}.write(rdram, data(16));
     write_u32(game::draw_pass_data::sprite_table + 4 * 11, header);
@@ -392,6 +672,358 @@ TEST_F(CharacterDrawing, SpriteFramesWrapAroundTheirSheet) {
         call(game::char_sprite_advance, 3u);
         EXPECT_EQ(static_cast<int16_t>(read_u16(c + cr::sprite_frame)), r.after) << r.position << " + " << r.step;
     }
+}
+
+// The alpha a character's colours carry (the environment colour's) and the
+// matrices its segment 3 names, drawn alone in one view and mode.
+TEST_F(CharacterDrawing, TheAlphaAndMatricesAModelIsDrawnWith) {
+    plant_type(10, 3);
+    write_u32(game::last_view_index, 1);
+    const vaddr c = drawable(0, 10);
+    const vaddr variants = data(4);
+    write_u8(variants, 10);
+    write_u32(c + cr::variants, variants);
+    const vaddr camera = read_u32(game::camera_records);
+    write_u32(c + cr::camera, camera);
+    write_u8(c + cr::player, 0);  // its own view is view 0
+    call(game::chars_prepare_all);
+    const vaddr joints = read_u32(c + cr::joints);
+    ASSERT_NE(joints, 0u);
+    const uint32_t segment_3 = game::dl::move_word(game::dl::mw_segment, 4 * 3, 0).w0;
+    struct Drawn {
+        int32_t alpha = -1;
+        vaddr matrices = 0;
+    };
+    auto drawn = [&](uint32_t view, uint32_t mode) {
+        Drawn d;
+        const vaddr start = list_start();
+        const vaddr end = U32(call(game::char_draw_in_view, start, 0u, view, mode, 0u));
+        for (vaddr at = start; at < end; at += 8) {
+            if (read_u32(at) >> 24 == 0xFB) d.alpha = static_cast<int32_t>(read_u32(at + 4) & 0xFF);
+            if (read_u32(at) == segment_3) d.matrices = read_u32(at + 4);
+        }
+        return d;
+    };
+    struct Row {
+        const char* what;
+        uint32_t camera_mode;
+        uint32_t view, mode;
+        int32_t alpha;
+        bool afterimage;
+    };
+    const Row rows[] = {
+        {"its own alpha in its own view", 0x100, 0, 2, 127, false},
+        {"opaque in another player's view", 0x100, 1, 2, 255, false},
+        {"another camera mode keeps the alpha", 0x200, 1, 2, 127, false},
+        {"after-images scale the alpha and use their matrices", 0, 0, 4, (64 * 127) >> 8, true},
+    };
+    const vaddr saved = data(64 * 3);
+    write_u32(game::draw_pass_data::afterimage_matrices, saved);
+    write_u8(game::draw_pass_data::afterimage_alpha, 64);
+    for (uint32_t v = 0; v < 2; v++) write_u8(c + cr::view_alpha[v], 128);  // 128 x 255 >> 8 = 127
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(camera + game::camera_record::mode_flags, r.camera_mode);
+        const Drawn d = drawn(r.view, r.mode);
+        EXPECT_EQ(d.alpha, r.alpha);
+        EXPECT_EQ(d.matrices, r.afterimage ? saved : joints);
+    }
+}
+
+TEST_F(CharacterDrawing, ASpriteCharacterIsABillboardAtItsPlace) {
+    const vaddr header = test::SpriteHeader{0, 16, 16, 16}.write(rdram, data(16));
+    write_u32(game::draw_pass_data::sprite_table + 4 * 11, header);
+    std::vector<int16_t> billboard;  // x, y, z, width, height as drawn
+    std::vector<uint8_t> billboard_bytes;  // alpha (+0xA) and flags (+0xD)
+    neighbours.fake(game::fn::sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    neighbours.fake(game::fn::sprite_draw_at_world, [&](uint8_t* r, recomp_context* c) {
+        const vaddr at = U32(c->r5);
+        for (uint32_t i = 0; i < 5; i++) billboard.push_back(static_cast<int16_t>(game::read_u16(r, at + 2 * i)));
+        billboard_bytes = {game::read_u8(r, at + 0xA), game::read_u8(r, at + 0xD)};
+        c->r2 = c->r4;
+    });
+    struct Row {
+        uint32_t class_word;
+        int16_t size;  // 5 units of 19, or of 15 for class 3
+    };
+    for (const Row& r : {Row{4, 95}, Row{3, 75}}) {
+        SCOPED_TRACE(r.class_word);
+        neighbours.clear_calls();
+        billboard.clear();
+        const vaddr c = drawable(3, 255);
+        write_u32(c + cr::class_word, r.class_word);
+        write_u8(c + cr::sub_kind, game::life_state::sprite);
+        write_u8(c + cr::sprite_index, 70);  // beyond the table: sprite 11
+        write_u8(c + cr::sprite_size, 5);
+        write_u8(c + cr::alpha, 200);
+        write_u16(c + cr::sprite_frame, static_cast<uint16_t>(-300));
+        write_f32(c + cr::pos[0], 10.7f);
+        write_f32(c + cr::pos[1], 20.9f);  // + 5 / 2 in whole units
+        write_f32(c + cr::pos[2], -30.9f);
+        const vaddr start = list_start();
+        const vaddr end = U32(call(game::char_draw_sprite, start, 3u, 0u));
+        const auto drawn = neighbours.calls_to(game::fn::sprite_draw);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].address("header"), header);
+        EXPECT_EQ(static_cast<int32_t>(drawn[0].u32("frame")), -300);
+        EXPECT_EQ(drawn[0].words({"tmem", "tile", "s_offset", "clamp", "tag"}), (std::vector<uint32_t>{0, 0, 0, 2, 3}));
+        EXPECT_EQ(drawn[0].address("instance"), neighbours.calls_to(game::fn::sprite_draw_at_world)[0].address("instance"));
+        EXPECT_EQ(billboard, (std::vector<int16_t>{10, 22, -30, r.size, r.size}));
+        EXPECT_EQ(billboard_bytes, (std::vector<uint8_t>{200, 0}));
+        ASSERT_EQ(commands(start, end), 3u) << "set-up call, pipe sync, restore call";
+        EXPECT_EQ(read_u32(start + 4), game::draw_pass_data::sprite_setup_list);
+        EXPECT_EQ(read_u32(start + 8), 0xE7000000u);
+        EXPECT_EQ(read_u32(end - 4), game::draw_pass_data::sprite_restore_list);
+    }
+
+    // Paused or invisible: nothing is drawn and the list stays where it was.
+    for (const uint8_t paused : {uint8_t{1}, uint8_t{0}}) {
+        neighbours.clear_calls();
+        const vaddr c = drawable(3, 255);
+        write_u8(c + cr::sub_kind, game::life_state::sprite);
+        write_u8(c + cr::alpha, paused != 0 ? 255 : 0);
+        write_u8(game::game_paused, paused);
+        EXPECT_EQ(U32(call(game::char_draw_sprite, list_start(), 3u, 0u)), list_start());
+        EXPECT_EQ(neighbours.count(game::fn::sprite_draw), 0u);
+    }
+    write_u8(game::game_paused, 0);
+}
+
+class ModelEmission : public CharacterDrawing {
+protected:
+    using Command = std::pair<uint32_t, uint32_t>;
+
+    // A posed character of type 10 in slot 3 with `parts` parts.
+    vaddr posed_character(uint32_t parts = 2) {
+        plant_type(10, 3, parts);
+        const vaddr c = drawable(3, 10);
+        call(game::chars_prepare_all);
+        values = data(16);
+        write_u32(values + 12, 255);
+        return c;
+    }
+    std::vector<Command> emitted(uint32_t alpha, uint32_t mode, uint32_t setup = 0) {
+        const vaddr c = game::character_of_slot(3);
+        const vaddr start = list_start();
+        const vaddr end =
+            U32(call(game::char_draw_model, start, 3u, 0u, read_u32(c + cr::joints), alpha, values, mode, setup));
+        std::vector<Command> out;
+        for (vaddr at = start; at < end; at += 8) out.emplace_back(read_u32(at), read_u32(at + 4));
+        return out;
+    }
+    static std::vector<Command> only(const std::vector<Command>& commands, uint32_t opcode) {
+        std::vector<Command> out;
+        for (const Command& k : commands) {
+            if (k.first >> 24 == opcode) out.push_back(k);
+        }
+        return out;
+    }
+    vaddr values = 0;
+};
+
+TEST_F(ModelEmission, RenderModeCullingAndLighting) {
+    const vaddr c = posed_character();
+    const vaddr variants = data(4);
+    write_u8(variants, 10);
+    write_u32(c + cr::variants, variants);
+    const Command no_cull{0xD9FFF9FF, 0}, front{0xD9FFFFFF, 0x200}, back{0xD9FFFFFF, 0x400},
+        lighting{0xD9FFFFFF, 0x20000}, shade_off{0xD9BFFFFF, 0}, both_on{0xD9FFFFFF, 0x420000}, both_off{0xD9BDFFFF, 0},
+        back_not_front{0xD9FFFDFF, 0x400};
+    struct Row {
+        const char* what;
+        uint32_t mode, alpha;
+        uint8_t draw_flags;
+        uint32_t ambient_changed;
+        uint32_t render_list;
+        std::vector<Command> geometry;
+        bool lit;
+    };
+    using namespace game::emission_data;
+    const std::vector<Row> rows = {
+        {"opaque, unlit", 1, 255, 0x00, 0, opaque_mode_list, {no_cull, back, both_off}, false},
+        {"translucent below 255", 2, 254, 0x04, 0, translucent_mode_list, {no_cull, back, both_off}, false},
+        {"fully lit", 1, 255, 0x0C, 0, opaque_mode_list, {no_cull, back, lighting, shade_off}, true},
+        {"ambient-lit while the ambient colour changed", 1, 255, 0x08, 1, opaque_mode_list, {no_cull, back, both_on}, true},
+        {"ambient-lit otherwise unlit", 1, 255, 0x08, 0, opaque_mode_list, {no_cull, back, both_off}, false},
+        {"mirrored culls front faces and ends culling back ones", 0, 255, 0x00, 0, opaque_mode_list,
+         {no_cull, front, both_off, back_not_front}, false},
+        {"mode 3 is never lit", 3, 255, 0x0C, 0, alternate_mode_list, {no_cull, back, lighting, shade_off, both_off}, false},
+        {"mode 5 takes the alternate list", 5, 254, 0x00, 0, alternate_mode_list, {no_cull, back, both_off}, false},
+    };
+    const uint32_t segment_8 = game::dl::move_word(game::dl::mw_segment, 4 * 8, 0).w0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u8(c + cr::draw_flags, r.draw_flags);
+        write_u32(ambient_changed, r.ambient_changed);
+        const std::vector<Command> commands = emitted(r.alpha, r.mode);
+        uint32_t render_list = 0;
+        for (const Command& k : commands) {
+            if (k.first == segment_8) render_list = k.second;
+        }
+        EXPECT_EQ(render_list, r.render_list);
+        EXPECT_EQ(only(commands, 0xD9), r.geometry);
+        EXPECT_EQ(neighbours.count(game::fn::light_set_emit), r.lit ? 1u : 0u);
+    }
+}
+
+TEST_F(ModelEmission, TheLightSetIsToldWhetherTheCharacterWasDrawnBefore) {
+    const vaddr c = posed_character();
+    write_u8(c + cr::draw_flags, 0x0C);
+    // Bit 8 is the first draw's; the light flag gives it to every draw.
+    struct Row {
+        uint8_t light_flag;
+        uint32_t first, later;
+    };
+    for (const Row& r : {Row{0, 10, 2}, Row{1, 10, 10}}) {
+        neighbours.clear_calls();
+        write_u8(c + cr::drawn_once, 0);
+        write_u8(game::emission_data::light_flag, r.light_flag);
+        emitted(255, 1);
+        emitted(255, 1);
+        const auto calls = neighbours.calls_to(game::fn::light_set_emit);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].u32("flags"), r.first);
+        EXPECT_EQ(calls[1].u32("flags"), r.later);
+        EXPECT_EQ(calls[0].address("chosen"), game::emission_data::light_argument);
+    }
+    write_u8(game::emission_data::light_flag, 0);
+}
+
+// Parts hidden or plain by bit (part mod 32); the colour registers are sent
+// again only when a part switches between plain and the character's own.
+TEST_F(ModelEmission, PartsByTheirHiddenAndPlainBits) {
+    const vaddr c = posed_character(35);
+    write_u32(c + cr::part_flags, 1u << 1);   // parts 1 and 33
+    write_u32(c + cr::plain_parts, 1u << 3);  // parts 3 and 35 (there is none)
+    write_u8(game::emission_data::level_env_colours, 0x11);
+    write_u8(game::emission_data::level_env_colours + 1, 0x22);
+    write_u8(game::emission_data::level_env_colours + 2, 0x33);
+    const vaddr lists = read_u32(game::type_assets::char_type_display_lists + 4 * 10);
+    std::vector<std::string> seen;  // the parts drawn and the colour sets between them
+    for (const Command& k : emitted(200, 2)) {
+        if (k.first >> 24 == 0xFB) seen.push_back(k.second == 0x112233C8 ? "own" : k.second == 0xFF ? "plain" : "?");
+        if (k.first != 0xDE000000) continue;
+        for (uint32_t i = 0; i < 35; i++) {
+            if (read_u32(lists + 4 * i) == k.second) seen.push_back(std::to_string(i));
+        }
+    }
+    std::vector<std::string> expected = {"own", "0", "2", "plain", "3", "own"};
+    for (uint32_t i = 4; i < 35; i++) {
+        if (i != 33) expected.push_back(std::to_string(i));
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ModelEmission, TypeKeepAlive) {
+    using game::type_assets::type_keep_alive;
+    const vaddr c = character(3, 10);
+    const vaddr placement = data(0x30);
+    struct Row {
+        const char* what;
+        uint32_t room;
+        uint8_t preload, before;
+        int32_t placement_byte;  // -1: no placement
+        uint8_t after;
+    };
+    const Row rows[] = {
+        {"seconds of keep-alive raise the countdown", 1, 0, 10, 4, 120},
+        {"a higher countdown stays", 1, 0, 200, 4, 200},
+        {"placement byte 255 leaves it", 1, 0, 10, 255, 10},
+        {"placement byte 0 sets 3", 1, 0, 10, 0, 3},
+        {"no placement sets 3", 1, 0, 10, -1, 3},
+        {"255 is kept for good", 1, 0, 255, 4, 255},
+        {"room 29 sets 2, even over 255", 29, 0, 255, 4, 2},
+        {"room 29 with the preload byte set goes by the placement", 29, 1, 10, 4, 120},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(game::state_data::current_room, r.room);
+        write_u8(game::emission_data::preload_flag, r.preload);
+        write_u8(type_keep_alive + 10, r.before);
+        write_u32(c + cr::placement_rec, r.placement_byte < 0 ? 0 : placement);
+        write_u8(placement + game::emission_data::placement_keep_alive, static_cast<uint8_t>(r.placement_byte));
+        call(game::char_type_keep_alive, c);
+        EXPECT_EQ(read_u8(type_keep_alive + 10), r.after);
+    }
+    write_u32(game::state_data::current_room, 0);
+    write_u8(game::emission_data::preload_flag, 0);
+}
+
+TEST_F(ModelEmission, LightShadeOfTheShadedMode) {
+    const vaddr c = character(3, 10);
+    const uint8_t colours[6] = {10, 20, 30, 50, 60, 71};
+    for (uint32_t i = 0; i < 6; i++) write_u8(c + cr::colour_a[0] + i, colours[i]);
+    const vaddr out = data(12);
+    for (const uint8_t flags : {uint8_t{0x04}, uint8_t{0x0C}, uint8_t{0x00}}) {
+        write_u8(c + cr::draw_flags, flags);
+        call(game::char_light_shade, 3u, out);
+        const std::vector<uint32_t> words = {read_u32(out), read_u32(out + 4), read_u32(out + 8)};
+        EXPECT_EQ(words, flags == 0x04 ? (std::vector<uint32_t>{225, 215, 205}) : (std::vector<uint32_t>{255, 255, 255}))
+            << "draw flags " << int(flags);
+    }
+}
+
+// Clip distances 0.5 and 1 and a scale of 1/256 put the fog between
+// 1 / w = 1.25 (full fog) and 1.75 (none) for the ranges 64 and 192.
+TEST_F(ModelEmission, FogByTheDepthBetweenTheLevelsRange) {
+    using namespace game::emission_data;
+    const vaddr c = character(3, 10);
+    write_f32(view_depth_near, 0.5f);
+    write_f32(view_depth_far, 1.0f);
+    write_f32(fog_scale, 1.0f / 256.0f);
+    write_f32(fog_w_default, 1.0f);
+    write_u16(level_fog_range, 64);
+    write_u16(level_fog_range + 2, 192);
+    const vaddr clip = world_clip_matrices + 64;  // view 1: w = z
+    for (uint32_t i = 0; i < 16; i++) write_f32(clip + 4 * i, 0.0f);
+    write_f32(clip + 4 * (4 * 2 + 3), 1.0f);
+    write_f32(clip + 4 * (4 * 3 + 2), 1.0f);
+    const vaddr out = data(16);
+    struct Row {
+        float z;
+        uint32_t fog;
+    };
+    const Row rows[] = {{0.5f, 255}, {0.55f, 255}, {1.0f / 1.5f, 127}, {1.0f / 1.375f, 63}, {0.8f, 0}, {1.0f, 0}, {-2.0f, 255}, {0.0f, 0}};
+    for (const Row& r : rows) {
+        write_f32(c + cr::pos[2], r.z);
+        call(game::char_fog_level, c, out, 1u);
+        EXPECT_EQ(read_u32(out + 12), r.fog) << "z " << r.z;
+    }
+}
+
+TEST_F(ModelEmission, TextureScrollTilesOfTheTypesTextureRecord) {
+    using namespace game::type_assets;
+    const vaddr records = data(12 * 6);
+    write_u16(records + 12 * 5 + 8, 32);  // types 1 to 4 size by record 5
+    write_u16(records + 12 * 5 + 10, 16);
+    write_u16(records + 8, 64);  // record 0, for another type
+    write_u16(records + 10, 64);
+    for (const uint8_t type : {uint8_t{2}, uint8_t{9}}) {
+        write_u32(char_type_textures + 4 * type, records);
+        write_u16(char_type_texture_counts + 2 * type, 6);
+    }
+    const vaddr c = character(3, 2);
+    const int16_t s[2] = {-3, 100}, t[2] = {4094, 0};
+    for (uint32_t i = 0; i < 2; i++) {
+        write_u16(c + cr::tex_scroll_s[i], static_cast<uint16_t>(s[i]));
+        write_u16(c + cr::tex_scroll_t[i], static_cast<uint16_t>(t[i]));
+    }
+    auto tiles = [&] {
+        const vaddr start = list_start();
+        const vaddr end = U32(call(game::char_texture_scroll_tiles, start, 3u));
+        std::vector<Command> out;
+        for (vaddr at = start; at < end; at += 8) out.emplace_back(read_u32(at), read_u32(at + 4));
+        return out;
+    };
+    EXPECT_EQ(tiles(), (std::vector<Command>{{0xF2FFF000, 0x0507E03E}, {0xF2066002, 0x0407E03E}}));
+    write_u8(c + cr::type, 9);
+    EXPECT_EQ(tiles(), (std::vector<Command>{{0xF2FFF000, 0x050FE0FE}, {0xF2066002, 0x040FE0FE}}));
+    write_u8(c + cr::type, 7);  // no texture records
+    EXPECT_TRUE(tiles().empty());
+    write_u8(c + cr::type, 137);
+    EXPECT_TRUE(tiles().empty());
+    EXPECT_EQ(neighbours.count(game::fn::char_timer_gauge_scroll), 1u);
 }
 
 TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
