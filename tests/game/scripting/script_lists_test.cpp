@@ -400,6 +400,18 @@ TEST_F(ScriptVm, TimersStepOncePerUnitPeriodAndWrap) {
     call(game::script_timers_reset);
     EXPECT_EQ(U32(call(game::script_timer_start, 2u, block)), 1u);
     EXPECT_EQ(U32(call(game::script_timer_query, 2u, 3u, block)), 0u);
+
+    // A period shorter than the frame still steps once a frame: the timer
+    // falls behind and its accumulator grows.
+    write_u16(st::unit_periods + 4, 1);
+    write_u16(st::unit_moduli + 4, 0);
+    write_u32(st::frame_ticks, 2);
+    write_u32(block + 4, 2);
+    EXPECT_EQ(U32(call(game::script_timer_start, 5u, block)), 1u);
+    call(game::script_timer_control, 5u, 0u, block);
+    for (int f = 0; f < 3; f++) call(game::script_timers_update);
+    EXPECT_EQ(U32(call(game::script_timer_query, 5u, 3u, block)), 3u);
+    EXPECT_EQ(read_u32(st::timers + 5 * st::size + 8), 3u);
 }
 
 } // namespace script_lists_test
