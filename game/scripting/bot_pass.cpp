@@ -4,7 +4,6 @@
 // ranking (one slot per call) and the preferred target by distance.
 #include "game/scripting/bot_board.h"
 
-#include <cmath>
 #include <utility>
 
 #include "game/gfx/viewports.h"
@@ -13,6 +12,7 @@
 #include "game/kit.h"
 #include "game/characters/player_stats.h"
 #include "game/hud/text_queue.h"
+#include "game/hud/trig.h"
 #include "game/scripting/room_markers.h"
 #include "bot_kit.h"
 
@@ -277,7 +277,7 @@ void rank(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     for (int32_t k = count; k < list_length; k++) write_u32(rdram, list_entry(b, board::target_list, p, k), U32(-1));
 }
 
-int32_t preferred_target(uint8_t* rdram, vaddr b, uint32_t p) {
+int32_t preferred_target(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t p) {
     const bool near_mode = slot_word(rdram, b, board::mode_state, p) == 0;
     const float lo = read_f32(rdram, near_mode ? preferred_near_low : preferred_far_low);
     const float hi = near_mode ? read_f32(rdram, preferred_near_high) : 8000.0f;
@@ -289,7 +289,7 @@ int32_t preferred_target(uint8_t* rdram, vaddr b, uint32_t p) {
     for (uint32_t j = 0; j < n; j++) {
         if (slot_word(rdram, b, board::team, j) == 3 || !(active & (1u << j)) || !(sight & (1u << (j + 16)))) continue;
         const float d = std::clamp(horizontal_distance(rdram, p, j), lo, hi);
-        const float v = std::sin((d - lo) * k + phase) + 1.0f;
+        const float v = fn::sinf(rdram, ctx, (d - lo) * k + phase) + 1.0f;
         if (v > best) {
             best = v;
             result = S32(j);
@@ -313,7 +313,7 @@ RECOMP_FUNC void bot_rank_targets(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void bot_pick_preferred_target(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = current_board(rdram);
     const uint32_t p = U32(ctx->r4);
-    ctx->r2 = b != 0 && p < slots ? preferred_target(rdram, b, p) : -1;
+    ctx->r2 = b != 0 && p < slots ? preferred_target(rdram, ctx, b, p) : -1;
 }
 
 namespace {

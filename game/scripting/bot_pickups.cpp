@@ -228,10 +228,10 @@ void slot_pass(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     write_u8(rdram, pickup_turn, static_cast<uint8_t>(turn >= S32(read_s32(rdram, b + board::slot_count)) ? 0 : turn));
 }
 
-// A free spot drawn at random, or -1 when the draws find none.
+// A free spot drawn at random, or -1 when the draws find none. With no
+// spots counted the first draw gives spot 0, which no entry holds.
 int32_t random_free_spot(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     const int32_t spots = std::clamp<int32_t>(read_s32(rdram, b + board::spot_count), 0, board::max_pickups);
-    if (spots == 0) return none;
     const float scale = read_f32(rdram, spot_draw_scale);
     for (uint32_t draw = 0; draw < max_spot_draws; draw++) {
         const int32_t r = trunc_w_s(fn::rand_unit(rdram, ctx) * scale * static_cast<float>(spots));

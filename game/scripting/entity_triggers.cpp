@@ -53,8 +53,9 @@ struct Pass {
         const uint32_t v = read_u32(rdram, r + field);
         write_u32(rdram, r + field, on ? (v | bit) : (v & ~bit));
     }
-    int16_t entity_top(vaddr e) const {
-        return static_cast<int16_t>(load(rdram, e, ent::extent[1]) + load(rdram, e, ent::pos[1]));
+    // Height plus base height, in 32 bits: a top past 16 bits stays above.
+    int32_t entity_top(vaddr e) const {
+        return int32_t{load(rdram, e, ent::extent[1])} + load(rdram, e, ent::pos[1]);
     }
     void attach(vaddr e, uint32_t i) const;
     void character_zone(vaddr e, uint32_t i) const;

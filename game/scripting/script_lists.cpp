@@ -1,6 +1,6 @@
 // The loaded-script list and its passes. Script images come from the
-// cartridge: an empty or short asset, a block whose size does not fit its
-// 16-bit size word and a full heap refuse the load with one "[game]" line.
+// cartridge: an empty or short asset and a block whose size does not fit its
+// 16-bit size word refuse the load with one "[game]" line.
 #include "game/scripting/script_lists.h"
 
 #include <algorithm>
@@ -80,9 +80,10 @@ RECOMP_FUNC void script_block_prepare(uint8_t* rdram, recomp_context* ctx) {
     if (total > 0xFFFF) return refuse_load(rdram, ctx, id, image, "its image and data block pass 65,535 bytes");
     store(rdram, image, sh::data_offset, doff);
     store(rdram, image, sh::size, total);
+    // A level's scripts are its logic: a heap without room for one stops the
+    // game rather than playing on without it.
     const vaddr block = heap::alloc(rdram, ctx, {total, heap::Owner::permanent, heap::Align::mode2,
-                                                 heap::Direction::lowest, heap::Policy::may_fail});
-    if (block == 0) return refuse_load(rdram, ctx, id, image, "the heap has no room for it");
+                                                 heap::Direction::lowest, heap::Policy::fatal});
     for (uint32_t i = 0; i < size; i++) write_u8(rdram, block + i, read_u8(rdram, image + i));
     for (uint32_t i = 0; i < dsize; i++) write_u8(rdram, block + doff + i, 0);
     heap::free(rdram, ctx, image);

@@ -2,6 +2,7 @@
 // board. Every service the pass reaches (player stats, marker layers, aim
 // and fire, pickups, flight, character commands, text) is a recording fake.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "support/random_draws.h"
 #include "game/characters/player_stats.h"
 #include "game/hud/text_queue.h"
+#include "game/hud/trig.h"
 
 namespace bot_pass_test {
 
@@ -433,6 +435,13 @@ TEST_F(BotPass, TheStrongWeighedMatchDividesByStrength) {
 
 TEST_F(BotPass, ThePreferredTargetFollowsTheCurveOverDistance) {
     match_of(5);
+    // The curve is the game's sine; its fake answers the host's sine and
+    // records the angles it is asked for.
+    std::vector<float> angles;
+    neighbours.fake(game::fn::sinf, [&](uint8_t*, recomp_context* c) {
+        angles.push_back(c->f12.fl);
+        c->f0.fl = std::sin(c->f12.fl);
+    });
     // Near range 0..1000 maps onto a quarter turn from 0: the farthest seen enemy scores highest.
     write_f32(bb::preferred_near_low, 0.0f);
     write_f32(bb::preferred_near_high, 1000.0f);
@@ -446,6 +455,9 @@ TEST_F(BotPass, ThePreferredTargetFollowsTheCurveOverDistance) {
     set(bd::team, 4, 3);   // team 3 is never preferred
     write_u32(board + bd::sight_mask, 0x1A0000);
     EXPECT_EQ(call(game::bot_pick_preferred_target, 0u), 3);
+    ASSERT_EQ(angles.size(), 2u);  // slots 1 and 3 (4 is of team 3)
+    EXPECT_FLOAT_EQ(angles[0], 300.0f * 1.5707964f / 1000.0f);
+    EXPECT_FLOAT_EQ(angles[1], 1.5707964f);
     write_u32(board + bd::active_mask, 0x17);  // 3 leaves
     EXPECT_EQ(call(game::bot_pick_preferred_target, 0u), 1);
     write_u32(board + bd::sight_mask, 0x100000);

@@ -6,6 +6,7 @@
 #include "game/scripting/match_commands.h"
 #include "game/scripting/object_commands.h"
 #include "dispatcher_fixture.h"
+#include "game/attach_effects/attach_list.h"
 #include "game/attach_effects/trigger_marker.h"
 #include "game/audio/music_handlers.h"
 #include "game/behaviours/block1/owner_objects.h"
@@ -18,8 +19,11 @@
 #include "game/behaviours/block3/gunfire.h"
 #include "game/behaviours/block3/owner_effects.h"
 #include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/block4/aim_dots.h"
 #include "game/behaviours/block4/burn_sprites.h"
 #include "game/behaviours/block4/entity_stream.h"
+#include "game/behaviours/block4/level_entity_handlers.h"
+#include "game/behaviours/block4/site_sounds.h"
 #include "game/behaviours/block4/stage_break.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_services.h"
@@ -93,6 +97,11 @@ TEST_F(ObjectCommands, CodesCallTheirEffectWithTheBlocksWords) {
         {47, {6}, 0, {}},
         {48, {}, 0, {{game::fn::handler_object_script.address, {0xFF, 1}}}},
         {51, {}, 0, {{game::fn::script_entity_burst.address, {0xFF, 1}}}},
+        {27, {}, 0, {{game::fn::site_eruption_command.address, {}}}},
+        {43, {}, 0, {{game::fn::light_group_toggle_b.address, {}}}},
+        {44, {}, 0, {{game::fn::light_groups_toggle_event_b.address, {}}}},
+        {49, {}, 0, {{game::fn::light_groups_toggle_event.address, {}}}},
+        {36, {6}, 0, {}},
         {8, {1}, 0, {}}, {50, {1}, 0, {}}, {52, {1}, 0, {}},
     };
     for (const Case& k : cases) {
@@ -107,6 +116,16 @@ TEST_F(ObjectCommands, CodesCallTheirEffectWithTheBlocksWords) {
     }
     objects(2, {});
     EXPECT_EQ(read_u8(oc::setpiece_switch_flag), 1);
+
+    // Code 36: the object made for the character is attached to it.
+    constexpr vaddr made_object = 0x80500400;
+    neighbours.fake(game::fn::aim_dot_create_command, made_object);
+    neighbours.fake(game::fn::char_attachment_add);
+    objects(36, {5});
+    const std::vector<Call> expected = {{game::fn::char_by_placement_index.address, {5}},
+                                        {game::fn::aim_dot_create_command.address, {c}},
+                                        {game::fn::char_attachment_add.address, {made_object, c, 0x1B}}};
+    EXPECT_EQ(calls_like(expected), expected);
 }
 
 TEST_F(ObjectCommands, PathObjectsHandTheirHandleBackAsACommandWord) {
@@ -133,6 +152,9 @@ TEST_F(ObjectCommands, PositionedEffects) {
     objects(7, {999, 4, -5, 6});
     ASSERT_NE(at, 0u);
     EXPECT_EQ(calls(3).back().args[1], 0xFFu);
+    EXPECT_EQ(read_f32(at), 4.0f);
+    EXPECT_EQ(read_f32(at + 4), -5.0f);
+    EXPECT_EQ(read_f32(at + 8), 6.0f);
     std::vector<float> p;
     neighbours.fake(game::fn::group5_setpiece_burst, [&](uint8_t*, recomp_context* x) {
         for (uint32_t k = 0; k < 3; k++) p.push_back(game::read_f32(rdram, U32(x->r4) + 4 * k));
@@ -148,14 +170,16 @@ TEST_F(ObjectCommands, PositionedEffects) {
         game::write_f32(m, U32(x->r7), 42.0f);
         x->r2 = found;
     });
-    float impact_y = 0;
-    neighbours.fake(game::fn::impact_burst_surface, [&](uint8_t*, recomp_context* x) { impact_y = game::read_f32(rdram, U32(x->r5) + 4); });
+    std::vector<float> impact_at;
+    neighbours.fake(game::fn::impact_burst_surface, [&](uint8_t*, recomp_context* x) {
+        for (uint32_t k = 0; k < 3; k++) impact_at.push_back(game::read_f32(rdram, U32(x->r5) + 4 * k));
+    });
     objects(34, {7, 8});
     EXPECT_EQ(neighbours.count(game::fn::impact_burst_surface), 0u);
     EXPECT_EQ(calls(3)[0].args[2], game::float_bits(-1000.0f));
     found = true;
     objects(34, {7, 8});
-    EXPECT_EQ(impact_y, 42.0f);
+    EXPECT_EQ(impact_at, (std::vector<float>{7.0f, 42.0f, 8.0f}));
 
     // Effects attached by id: only with the one-byte kind table's entry.
     write_u8(oc::attach_kinds, 9);

@@ -149,6 +149,18 @@ TEST_F(Pickups, ARandomPickupWithEverySpotTakenStaysWhereItIs) {
     EXPECT_GT(random->unit_draws(), 1u);
 }
 
+// No spots counted: the one draw gives spot 0, as no entry is compared.
+TEST_F(Pickups, ARandomPickupWithoutCountedSpotsTakesSpotZero) {
+    write_u32(board + bd::spot_count, 0);
+    pickups({{20, 1}});
+    write_f32(0x8009DA90, 0.5f);
+    random->script_unit({0.7f});
+    update();
+    EXPECT_EQ(get(bd::pickup_spot, 0), 0);
+    EXPECT_EQ(pos(0), (std::vector<int16_t>{10, 65, -3}));  // marker 1, 60 above
+    EXPECT_EQ(random->unit_draws(), 1u);
+}
+
 TEST_F(Pickups, ACarrierGoingDownDropsItForThreeHundredTicks) {
     pickups({{20, 0}});
     update();

@@ -288,6 +288,20 @@ TEST_F(EntityVolumes, ScriptChangesAndQueries) {
     EXPECT_EQ(broadcasts[0].u32("entity"), t[2]);
     EXPECT_EQ(run(game::func_150A03B0, 2, {6}), 0u);  // out of range: nothing
 
+    // Moving and the masked setter take their words from the block in order.
+    EXPECT_EQ(run(game::func_150A03B0, 0x4002, {3, 0x10011, 0x22, 0xFFFFFFCC}), 0u);
+    EXPECT_EQ(load(rdram, t[2], ent::pos[0]), 0x11);
+    EXPECT_EQ(load(rdram, t[2], ent::pos[1]), 0x22);
+    EXPECT_EQ(load(rdram, t[2], ent::pos[2]), -0x34);
+    EXPECT_EQ(run(game::func_150A03B0, 2, {4, 0x1000F, 0x107, 71, 72, 73}), 0u);
+    EXPECT_EQ(load(rdram, t[2], ent::sub_kind), 7u);
+    EXPECT_EQ(load(rdram, t[2], ent::param_a), 71u);
+    EXPECT_EQ(load(rdram, t[2], ent::param_b), 72u);
+    EXPECT_EQ(load(rdram, t[2], ent::param_c), 73u);
+    run(game::func_150A03B0, 4, {3, 9, 9, 9});  // past the table: ignored
+    run(game::func_150A03B0, 4, {4, 0xF, 9, 9, 9, 9});
+    EXPECT_EQ(read_u32(t[3] + 4 * 13), 0u);  // the word after the table
+
     // Actors: a character by placement index, a camera by number.
     t.place(3, {0, 0, 0, 10, 20, 0, ent::upright_cylinder});
     put(2, 0, 5, 0);

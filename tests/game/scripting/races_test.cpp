@@ -229,13 +229,19 @@ TEST_F(Races, FlyByRailHoldsAtItsEnd) {
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::eye + 4), 180.0f, 0.01f);
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::look + 4), 120.0f, 0.01f);
 
-    // Once started, the next pass releases the camera.
+    // Once started, the next pass releases the camera with the release
+    // value and length in its block, then gives the view back.
+    write_f32(rg::flyby_release_value, 0.25f);
     game::store(rdram, m, pm::race_started, uint8_t{1});
     call(game::race_cameras_update);
     const auto after = neighbours.calls_to(game::fn::camera_queue_command);
     ASSERT_EQ(after.size(), 9u);
     EXPECT_EQ(after[7].u32("kind"), 10u);
+    EXPECT_EQ(after[7].u32("argument"), m + pm::cam_block);
+    EXPECT_EQ(read_u32(m + pm::cam_block + cp::release_length), 120u);
+    EXPECT_EQ(read_f32(m + pm::cam_block + cp::release_value), 0.25f);
     EXPECT_EQ(after[8].u32("kind"), 6u);
+    EXPECT_EQ(after[8].u32("argument"), 3u);
     EXPECT_EQ(game::load(rdram, m, pm::rail_running), 0u);
 }
 

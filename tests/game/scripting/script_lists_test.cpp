@@ -6,6 +6,8 @@
 #include "script_fixture.h"
 #include "game/framework/save_records.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/kernel/fatal.h"
+#include "game/kernel/heap.h"
 #include "game/scripting/camera_commands.h"
 
 namespace script_lists_test {
@@ -67,6 +69,38 @@ TEST_F(ScriptVm, CommandCallsReachTheirDispatcherWithTheBlock) {
     write_u32(block, 0x00000005);
     EXPECT_EQ(U32(call(game::script_native_command_b, block)), 0u);
     EXPECT_EQ(seen.size(), 3u);
+}
+
+// Each command native reaches its own table: tables 1 and 2 hand the block
+// itself, tables A and B the first argument and then the block.
+TEST_F(ScriptVm, EachCommandNativeReachesItsTableWithItsArguments) {
+    const struct {
+        recomp_func_t* native;
+        vaddr table;
+        bool with_first;
+    } natives[] = {
+        {game::script_native_command_1, sc::table_1, false},
+        {game::script_native_command_2, sc::table_2, false},
+        {game::script_native_command_a, sc::table_a, true},
+        {game::script_native_command_b, sc::table_b, true},
+    };
+    const vaddr block = 0x80720000;
+    write_u32(block, 0xABCD5123);
+    write_u32(block + 4, 0x77);
+    for (uint32_t t = 0; t < 4; t++) {
+        for (uint32_t k = 0; k < 4; k++) {
+            dispatcher_fake(natives[k].table, 5, [k](uint8_t*, recomp_context* c) { c->r2 = 100 + k; });
+        }
+        uint32_t code = 0, x = 0, y = 0;
+        dispatcher_fake(natives[t].table, 5, [&](uint8_t*, recomp_context* c) {
+            code = U32(c->r4), x = U32(c->r5), y = U32(c->r6);
+            c->r2 = 200 + t;
+        });
+        EXPECT_EQ(U32(call(natives[t].native, block)), 200u + t) << t;
+        EXPECT_EQ(code, 0xABCD0123u) << t;
+        EXPECT_EQ(x, natives[t].with_first ? 0x77u : block) << t;
+        if (natives[t].with_first) EXPECT_EQ(y, block) << t;
+    }
 }
 
 class ScriptListsTest : public ScriptVm {
@@ -243,6 +277,22 @@ TEST_F(ScriptListsTest, LoadsRunEntryZeroAndRefuseBadImages) {
     EXPECT_EQ(U32(call(game::script_load, 1u, 0u)), 0u);
 }
 
+// A heap without room for a script's block stops the game as every other
+// request of its kind does; the image is not freed behind the stop.
+TEST_F(ScriptListsTest, AFullHeapStopsTheGameWhenAScriptBlockIsMade) {
+    namespace heap = game::heap;
+    for (uint32_t size = 0x100000; size >= 0x10; size >>= 4) {
+        while (heap::alloc(rdram, &ctx, {size, heap::Owner::permanent, heap::Align::mode0, heap::Direction::lowest,
+                                         heap::Policy::may_fail}) != 0) {
+        }
+    }
+    const vaddr image = place(counting_script(7), 0x80730000);
+    const auto stop = stop_of([&] { call(game::script_block_prepare, image); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
+    EXPECT_EQ(read_u32(game::run_phase), game::fatal_word(game::FatalCode::HEAP_RAN_OUT_OF_MEMORY));
+}
+
 class TaskRecords : public ScriptListsTest {
 protected:
     // Record n with a list of prerequisites and implied tasks.
@@ -350,6 +400,18 @@ TEST_F(ScriptVm, TimersStepOncePerUnitPeriodAndWrap) {
     call(game::script_timers_reset);
     EXPECT_EQ(U32(call(game::script_timer_start, 2u, block)), 1u);
     EXPECT_EQ(U32(call(game::script_timer_query, 2u, 3u, block)), 0u);
+
+    // A period shorter than the frame still steps once a frame: the timer
+    // falls behind and its accumulator grows.
+    write_u16(st::unit_periods + 4, 1);
+    write_u16(st::unit_moduli + 4, 0);
+    write_u32(st::frame_ticks, 2);
+    write_u32(block + 4, 2);
+    EXPECT_EQ(U32(call(game::script_timer_start, 5u, block)), 1u);
+    call(game::script_timer_control, 5u, 0u, block);
+    for (int f = 0; f < 3; f++) call(game::script_timers_update);
+    EXPECT_EQ(U32(call(game::script_timer_query, 5u, 3u, block)), 3u);
+    EXPECT_EQ(read_u32(st::timers + 5 * st::size + 8), 3u);
 }
 
 } // namespace script_lists_test

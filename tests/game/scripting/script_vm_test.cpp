@@ -5,6 +5,7 @@
 
 #include "game/scripting/script_vm.h"
 #include "script_fixture.h"
+#include "support/random_draws.h"
 
 namespace script_vm_test {
 
@@ -267,6 +268,27 @@ TEST_F(ScriptVm, NativesOfTheMachine) {
         write_u8(vm::frame_half_ticks, c.half_ticks);
         EXPECT_EQ(static_cast<int32_t>(call(c.native, args)), c.expected) << c.name;
     }
+}
+
+// The draw and the limit are both unsigned: a draw or a limit with its top
+// bit set is no negative number, and a limit of 0 hands the draw back.
+TEST_F(ScriptVm, TheRandomNativeTakesTheDrawModuloTheLimitUnsigned) {
+    RandomDraws draws(neighbours);
+    const struct {
+        uint32_t draw, limit, expected;
+    } cases[] = {
+        {0xFFFFFFF0u, 7, 0xFFFFFFF0u % 7},
+        {0xFFFFFFF0u, 0x80000000u, 0x7FFFFFF0u},
+        {0x9ABCDEF0u, 0, 0x9ABCDEF0u},
+        {25, 10, 5},
+    };
+    const vaddr args = 0x80720000;
+    for (const auto& c : cases) {
+        draws.script_u32({c.draw});
+        write_u32(args, c.limit);
+        EXPECT_EQ(static_cast<uint32_t>(call(game::script_native_random, args)), c.expected) << c.limit;
+    }
+    EXPECT_EQ(draws.u32_draws(), 4u);
 }
 
 // Seeded mutations of a working script: every run ends with the host intact

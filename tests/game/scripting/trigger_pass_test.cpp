@@ -132,6 +132,72 @@ TEST_F(TriggerPass, WarpsAndCharacterZones) {
     EXPECT_EQ(neighbours.count(game::fn::room_warp_character), 3u);
 }
 
+// Kind 1 sub-kind 5: a moving player facing across the entity's heading
+// takes hold of it; the heading is turned round when the entity's top is
+// less than 250 above the player and the player is not rising or falling.
+TEST_F(TriggerPass, AHoldZoneTakesAPlayerFacingAcrossIt) {
+    constexpr vaddr state = 0x80740000;
+    const vaddr r = character(0);
+    write_f32(eg::attach_yaw_factor, 256.0f);  // heading 64 gives the angle 0x4000
+    const auto run = [&](int16_t base_y, float y, uint16_t facing, float vertical, uint32_t param_a) {
+        LevelEntities t = table(1);
+        t.place(0, {0, base_y, 0, 50, 1000, 0, ent::upright_cylinder});
+        t.set_kind(0, 1, 5, 8);  // always a candidate: no box to prune by
+        store(rdram, t[0], ent::yaw, 64.0f);
+        store(rdram, t[0], ent::param_a, param_a);
+        build(t, 1);
+        make_player(0);
+        put(0, 0, y, 0);
+        for (vaddr a = state; a < state + 0x200; a += 4) write_u32(a, 0);
+        write_u32(r + 0x31C, state);
+        write_u16(state + 0x4C, facing);
+        write_f32(r + 0x44, 10.0f);
+        write_f32(r + 0x28, vertical);
+        write_u8(r + 0x8A, 0);
+        trigger(0);
+        return std::pair{read_u8(state + 0x95), read_u8(state + 0x97)};
+    };
+    const struct {
+        const char* name;
+        int16_t base_y;
+        float y;
+        uint16_t facing;
+        float vertical;
+        uint32_t param_a;
+        uint8_t attached, flipped;
+    } cases[] = {
+        {"square across", 0, 10, 0x0000, 1.0f, 0, 1, 0},
+        {"the variant bit", 0, 10, 0x0000, 1.0f, 3, 0x81, 0},
+        {"just over 45 degrees", 0, 10, 0x1FFF, 1.0f, 0, 1, 0},
+        {"exactly 45 degrees", 0, 10, 0x2000, 1.0f, 0, 0, 0},
+        {"just below 135 degrees", 0, 10, 0xE001, 1.0f, 0, 1, 0},
+        {"exactly 135 degrees", 0, 10, 0xE000, 1.0f, 0, 0, 0},
+        {"turned round below a low top", 0, 990, 0x8000, 0.0f, 0, 1, 1},
+        {"not turned while falling", 0, 990, 0x8000, 1.0f, 0, 0, 0},
+        // The top 33,000 passes 16 bits: it is far above the player.
+        {"a top past 16 bits", 32000, 32010, 0x0000, 0.0f, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        const auto [attached, flipped] = run(c.base_y, c.y, c.facing, c.vertical, c.param_a);
+        EXPECT_EQ(attached, c.attached) << c.name;
+        EXPECT_EQ(flipped, c.flipped) << c.name;
+        EXPECT_EQ(read_u8(r + 0x8A), c.attached != 0 ? 18u : 0u) << c.name;
+    }
+    // Too slow, or holding an item outside room 6: no hold.
+    write_f32(r + 0x44, 8.0f);
+    write_u8(state + 0x95, 0);
+    trigger(0);
+    EXPECT_EQ(read_u8(state + 0x95), 0u);
+    write_f32(r + 0x44, 10.0f);
+    write_u8(state + 0x11A, 4);
+    write_u32(0x800BE9F0, 5);
+    trigger(0);
+    EXPECT_EQ(read_u8(state + 0x95), 0u);
+    write_u32(0x800BE9F0, 6);
+    trigger(0);
+    EXPECT_EQ(read_u8(state + 0x95), 1u);
+}
+
 // Over random levels, points and players, the narrowed pass finds exactly
 // what testing every candidate would.
 TEST_F(TriggerPass, NarrowedPassMatchesBruteForce) {
