@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "game/behaviours/block3/flyer.h"
 #include "game/behaviours/block3/flyer_marker.h"
@@ -16,6 +18,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "support/game_fixture.h"
+#include "support/game_maths.h"
 #include "game/attach_effects/attach_list.h"
 #include "game/behaviours/block4/small_queries.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -111,6 +114,64 @@ TEST_F(TankAndFlyer, SignedAngleDifferences) {
         SCOPED_TRACE(k.a);
         EXPECT_FLOAT_EQ(angle_delta(k.a, k.b), k.d);
     }
+}
+
+// The shell's error against a target: the later crossing of the target's
+// height, the 100-unit floor of the range, a shell that only falls, the
+// missing degrees of a target out of reach, and the barrel's own elevation
+// and origin when the model has joints.
+TEST_F(TankAndFlyer, ShellAimErrorFollowsTheBallisticPath) {
+    test::plant_game_maths(rdram);
+    const float pi = std::numbers::pi_v<float>;
+    // Radians to degrees, start value, degrees to radians, the two muzzle
+    // speeds, the arcsine's argument scale and its degrees.
+    const float k[7] = {180 / pi, -7777.0f, pi / 180, 10.0f, 10.0f, 0.05f, 180 / pi};
+    for (uint32_t i = 0; i < 7; i++) write_f32(td::shell_constants + 4 * i, k[i]);
+    const vaddr c = slot(4);
+    write_u32(c + 0x1D4, 0);
+    game::write_vec3(rdram, c + cr::pos.offset, {100.0f, 50.0f, -100.0f});
+    const auto error = [&](float e0, float tx, float ty, float tz, float r) {
+        using game::float_bits;
+        call(game::shell_aim_error, c, float_bits(e0), float_bits(tx), float_bits(ty), float_bits(tz), float_bits(r));
+        return ctx.f0.fl;
+    };
+    struct Case {
+        const char* what;
+        float e0, dx, dy, dz, r, want, within;
+    } cases[] = {
+        {"level shot falling 20 over 500: lands 460 short", 0, 300, -20, -400, 0, 460, 1e-3f},
+        {"500 less an offset of 450 counts as 100", 0, 300, -20, -400, 450, 60, 1e-3f},
+        {"50 away counts as 100", 0, 30, -20, -40, 0, 60, 1e-3f},
+        {"fired straight down, it passes the height only before firing", -90, 300, 10, -400, 0, -7777, 0},
+        {"20 up is out of reach: 1000 x 30 degrees", 0, 300, 20, -400, 0, 30000, 300},
+        {"less the elevation it has", 6, 300, 20, -400, 0, 24000, 300},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        EXPECT_NEAR(error(t.e0, 100 + t.dx, 50 + t.dy, -100 + t.dz, t.r), t.want, t.within);
+    }
+
+    // With joints the barrel matrix of joint 3 gives the origin and a 45
+    // degree elevation; the elevation argument is not read.
+    constexpr vaddr joints = 0x80640000;
+    write_u32(c + 0x1D4, joints);
+    neighbours.fake(game::fn::util_mtx_fixed_to_float, [this](uint8_t* r, recomp_context*) {
+        const vaddr m = neighbours.last(game::fn::util_mtx_fixed_to_float).address("matrix");
+        game::write_vec3(r, m + 48, {200.0f, 30.0f, -100.0f});
+    });
+    neighbours.fake(game::fn::mtx_xform_point, [this](uint8_t* r, recomp_context*) {
+        const auto call = neighbours.last(game::fn::mtx_xform_point);
+        game::write_f32(r, call.address("out_x"), 200.0f);
+        game::write_f32(r, call.address("out_y"), 31.0f);
+        game::write_f32(r, call.address("out_z"), -99.0f);
+    });
+    // vh = vv = 10 cos 45; t = (vv + sqrt(vv^2 + 100)) / 2.5.
+    const float v = 10 * std::cos(pi / 4), t = (v + std::sqrt(v * v + 100)) / 2.5f;
+    EXPECT_NEAR(error(-90, 700, 10, -100, 0), 500 - v * t, 0.05f);
+    EXPECT_EQ(neighbours.last(game::fn::util_mtx_fixed_to_float).address("fixed"), joints + 0xC0);
+    const auto barrel = neighbours.last(game::fn::mtx_xform_point);
+    EXPECT_EQ((std::vector<float>{barrel.f32("x"), barrel.f32("y"), barrel.f32("z")}),
+              (std::vector<float>{0.0f, 0.0f, 1.0f}));
 }
 
 TEST_F(TankAndFlyer, TreadScrollClampsAndSwapsGroupsForType40) {
