@@ -348,6 +348,43 @@ TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
     EXPECT_EQ(read_u8(look_player + 0x128) & 0x40, 0) << "150 is the sphere's radius: 400 aside misses";
 }
 
+// A driver in the first-person view turns the turret by the look angles
+// alone: no ray is cast and the crosshair bit is left as it is.
+TEST_F(TankAndFlyer, FirstPersonLookSetsTheTurretFromTheLookAngles) {
+    const vaddr tank = slot(4), driver = slot(0);
+    const vaddr tps = with_state(tank, 4);
+    const vaddr dps = with_state(driver, 0);
+    constexpr vaddr cameras = 0x80620000, look_player = 0x80630000;
+    write_u32(td::camera_records, cameras);
+    write_u32(cameras + 0x3D4, look_player);
+    write_u8(dps + 0x197, 1);          // the driver looks through the sight: camera record 0
+    write_u8(look_player + 0x197, 1);  // and that camera's player is in the first-person view
+    write_u8(look_player + 0x128, 0x41);
+    struct Case {
+        float facing, tilt, look_yaw, look_pitch;
+        int16_t yaw_joint, pitch_joint;
+    } cases[] = {
+        {30, 5, 0, -10, 300 * 50, -5 * 50},      // yaw -60, back into [0, 360]; pitch 10 - 5
+        {300, 0, -590, 100, 80 * 50, 20 * 50},   // yaw 800 folds to 80; pitch -100 clamps to -20
+        {200, -30, 170, -200, 300 * 50, 20 * 50},  // yaw -60; pitch 200 + 30 folds to -130, clamps to -20
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.facing);
+        write_f32(tank + cr::facing, k.facing);
+        write_f32(tank + cr::pitch, k.tilt);
+        write_f32(look_player + 0x16C, k.look_yaw);
+        write_f32(look_player + 0x170, k.look_pitch);
+        write_f32(tps + tt::pitch, 33.0f);
+        write_f32(tps + tt::yaw, 77.0f);
+        neighbours.clear_calls();
+        game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E4)), k.yaw_joint);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E6)), k.pitch_joint);
+        EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 0u);
+        EXPECT_EQ(read_u8(look_player + 0x128), 0x41);
+    }
+}
+
 TEST_F(TankAndFlyer, SteeringDecaysByAQuarterAndSnapsWithinFour) {
     driven_tank();
     write_u8(tank + cr::climb_rate, 40);
