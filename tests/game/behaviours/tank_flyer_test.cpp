@@ -286,6 +286,29 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
 
 // Z switches the tank to its move list 2, looked up by the real move-list
 // routine, which takes the key as its second word (the first it never reads).
+// A stalled vehicle gets no drive while its countdown runs, and the
+// countdown runs one a frame whether the driver lives or not.
+TEST_F(TankAndFlyer, StallCountsDownAndHoldsTheDriveForALiveOrDeadDriver) {
+    driven_tank();
+    const vaddr dps = state_of(0);
+    write_u8(td::current_char_slot, 4);
+    struct Case {
+        uint8_t driver_life, stall_before, stall_after;
+        float wanted;
+    } cases[] = {{1, 0, 0, 70.0f}, {1, 3, 2, 0.0f}, {0, 3, 2, 0.0f}, {0, 0, 0, 0.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int{k.driver_life} * 10 + k.stall_before);
+        write_u8(player + cr::life, k.driver_life);
+        write_u8(tank + 0x89, k.stall_before);
+        write_u8(dps + 0x78, 9);
+        hold(0, 0, 0, 70);
+        call(game::tank_update, tank);
+        EXPECT_EQ(read_u8(tank + 0x89), k.stall_after);
+        EXPECT_EQ(read_f32(tank + cr::speed_target), k.wanted);
+        EXPECT_EQ(read_u8(dps + 0x78), 0) << "no aiming stop: weapon kind 0";
+    }
+}
+
 TEST_F(TankAndFlyer, ZSwitchesTheTankToItsMoveList2) {
     namespace bf = game::behaviour_frame;
     namespace mk = game::move_key_entry;
