@@ -3,6 +3,7 @@
 // sees, helix lives and fades, the crossing gate, floor lights over a gap,
 // falling pieces on a zeroed floor block) and the bad input that must make
 // nothing.
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -326,6 +327,88 @@ TEST_F(Emitters, AFallingPieceEndsBelowZeroWithoutAMarkOnItsZeroedBlock) {
               (std::vector<float>{30, 5, -40, 30, 30}));
 }
 
+
+// One spark: the glow, five particles thrown upward and the light, every
+// draw in its place.
+TEST_F(Emitters, LitSparkBurstGlowParticlesAndLight) {
+    const float k[7] = {2.0f, 0.75f, 4.0f, 3.0f, 5.0f, 0.5f, 0.25f};  // 0x800A13F0 .. 0x800A1408
+    for (uint32_t i = 0; i < 7; i++) write_f32(0x800A13F0 + 4 * i, k[i]);
+    constexpr vaddr x = 0x8059F000, v = 0x8059F010;
+    game::write_vec3(rdram, x, {1.5f, -2.5f, 3.0f});
+    game::write_vec3(rdram, v, {4.0f, 5.0f, 6.0f});
+    draws->clear();
+    // n = 20, the first flag bit set, the second clear, five particles.
+    draws->script_u32({0, 1, 2, 0});
+    draws->script_unit({0.5f, 0.25f});
+    for (int i = 0; i < 5; i++) {
+        draws->script_u32({40, 75, 64, 0});  // lifetime 69, byte 255, a quarter turn, level
+        draws->script_unit({1.0f, 0.5f, 0.0f, 1.0f, 0.0f});
+    }
+    draws->script_u32({12, 30});  // light duration 20, range 100
+    call(game::lit_spark_burst, x, v, game::float_bits(2.0f), 7u, 1u);
+    EXPECT_EQ(draws->unused(), 0u);
+    std::string order = "URRUUU";
+    for (int i = 0; i < 5; i++) order += "UUUURRRRR";
+    EXPECT_EQ(draws->order(), order + "UU");
+
+    ASSERT_EQ(made_by(game::fn::effect_from_template_std.address), 1u);
+    const auto& glow = template_of(game::fn::effect_from_template_std.address, 0);
+    EXPECT_EQ(template_u16(glow, 0x08), 0x2001u);
+    for (uint32_t at : {0x0Au, 0x1Eu, 0x22u}) EXPECT_EQ(template_u16(glow, at), 20u) << at;
+    EXPECT_EQ(template_u16(glow, 0x20), 12u) << "255 / 20";
+    EXPECT_EQ(std::vector<uint8_t>(glow.begin() + 0x14, glow.begin() + 0x1E),
+              (std::vector<uint8_t>{47, 0, 0, 255, 255, 142, 19, 255, 255, 22}));
+    EXPECT_FLOAT_EQ(template_f32(glow, 0x24), (18.0f * 0.25f + 1016.0f) * 2.0f);
+    EXPECT_FLOAT_EQ(template_f32(glow, 0x28), (608.0f * 0.5f + 808.0f) * 2.0f);
+    EXPECT_FLOAT_EQ(template_f32(glow, 0x2C), (608.0f * 0.5f + 808.0f) * 2.0f);
+    EXPECT_EQ(template_f32(glow, 0x30), 1.5f);
+    EXPECT_EQ(template_f32(glow, 0x38), 3.0f);
+    EXPECT_EQ(template_f32(glow, 0x48), 4.0f);
+    EXPECT_EQ(template_f32(glow, 0x50), 6.0f);
+    EXPECT_EQ(template_u32(glow, 0x58), 0x00800E45u) << "bit 6 from the first draw";
+    EXPECT_EQ(template_u32(glow, 0x60), 0x0303FFFFu);
+    const auto glow_call = neighbours.calls_to(game::fn::effect_from_template_std).at(0);
+    EXPECT_EQ(glow_call.u32("tag"), 7u);
+    EXPECT_EQ(glow_call.u32("group"), 1u);
+
+    ASSERT_EQ(made_by(game::fn::particle_spawn_simple.address), 5u);
+    const auto& piece = template_of(game::fn::particle_spawn_simple.address, 4);
+    EXPECT_EQ(template_f32(piece, 0x04), 0.75f);
+    EXPECT_EQ(template_f32(piece, 0x28), 1.5f);
+    EXPECT_EQ(template_f32(piece, 0x2C), -2.5f);
+    const float vx = template_f32(piece, 0x34), vy = template_f32(piece, 0x38), vz = template_f32(piece, 0x3C);
+    EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), (1.0f * 5.0f + 3.0f) * 0.5f, 1e-3f);
+    EXPECT_NEAR(vy, 0.0f, 1e-3f) << "pitch 0: level";
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x08), (0.5f * 4.0f + 1016.0f) * 0.25f * 2.0f);
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x0C), (0.5f * 4.0f + 1016.0f) * 0.25f * 2.0f);
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x4C), -206.0f * 0.5f);
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x40), 52.0f);
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x48), -49.0f);
+    EXPECT_EQ(template_u32(piece, 0x50), 0x21E8u);
+    EXPECT_EQ(template_u16(piece, 0x54), 69u);
+    EXPECT_EQ(template_u16(piece, 0x56), 27u);
+    EXPECT_EQ(piece[0x60], 255);
+    EXPECT_EQ(piece[0x61], 1);
+    EXPECT_EQ(piece[0x6A], 2);
+    EXPECT_EQ(template_u16(piece, 0x72), 20u);
+    EXPECT_EQ(template_u16(piece, 0x74), 12u);
+    const auto piece_call = neighbours.calls_to(game::fn::particle_spawn_simple).at(4);
+    EXPECT_EQ(piece_call.u32("light_sets"), 3u);
+    EXPECT_EQ(piece_call.u32("light_word"), 255u);
+    EXPECT_EQ(piece_call.u32("payload"), 0u);
+
+    const auto& light = template_of(game::fn::light_at_position.address, made_by(game::fn::light_at_position.address) - 1);
+    EXPECT_EQ(template_u32(light, 0), 0x03FF0014u) << "duration 8 + 12";
+    EXPECT_EQ(light[4], 0);
+    const auto light_call = neighbours.calls_to(game::fn::light_at_position).back();
+    EXPECT_EQ(light_call.u32("strength"), 100u);
+    const vaddr at = light_call.address("position");
+    EXPECT_EQ((std::vector<int32_t>{game::read_s32(rdram, at), game::read_s32(rdram, at + 4), game::read_s32(rdram, at + 8)}),
+              (std::vector<int32_t>{1, -2, 3})) << "toward zero";
+    EXPECT_EQ(light_call.u32("group_mask"), 255u);
+    EXPECT_EQ(light_call.u32("off"), 0u);
+    EXPECT_EQ(light_call.u32("size"), 0u);
+}
 
 TEST_F(Emitters, JointPuffsAndTheWaveStreak) {
     creator(game::fn::joint_effect_create.address, 48);
