@@ -328,6 +328,141 @@ TEST_F(Emitters, AFallingPieceEndsBelowZeroWithoutAMarkOnItsZeroedBlock) {
 }
 
 
+// What each point emitter makes of one unit of credit: its piece's fields
+// from planted constants and scripted draws, in the emitter's draw order.
+TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
+    const auto bytes = [](const std::vector<uint8_t>& t, uint32_t at, size_t n) {
+        return std::vector<uint8_t>(t.begin() + at, t.begin() + at + n);
+    };
+    const auto tail_of_last = [this](uint32_t at) { return made_base + 0x400 * (next_made - 1) + 0xA8 + at; };
+    const game::Vec3 point{100.0f, 20.0f, -30.0f};
+
+    {
+        SCOPED_TRACE("puff cloud");
+        const float k[7] = {7.5f, 1.0f, 2.0f, 1.0f, 3.0f, 4.0f, 2.0f};  // 0x800A1390 .. 0x800A13A8
+        for (uint32_t i = 0; i < 7; i++) write_f32(0x800A1390 + 4 * i, k[i]);
+        write_f32(0x800A13AC, 0.5f);
+        const vaddr o = emitter();
+        game::write_vec3(rdram, o + 0x28, point);
+        write_f32(o + 0x3C, 1.5f);
+        draws->clear();
+        draws->script_u32({5, 18, 1, 0});
+        draws->script_unit({0.0f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0.5f});
+        call(game::puff_cloud_emitter_update, o);
+        EXPECT_EQ(draws->order(), "R" "UURRUURRRR");
+        ASSERT_EQ(made_by(game::fn::effect_from_template_std.address), 1u);
+        const auto& t = template_of(game::fn::effect_from_template_std.address, 0);
+        EXPECT_EQ(template_u16(t, 0x08), 0x0E01u);
+        EXPECT_EQ(template_u16(t, 0x0A), 45u);
+        EXPECT_EQ(template_u16(t, 0x22), 45u);
+        EXPECT_EQ(bytes(t, 0x14, 10), (std::vector<uint8_t>{15, 17, 5, 255, 68, 60, 39, 118, 255, 22}));
+        EXPECT_EQ(template_u16(t, 0x1E), 30u);
+        EXPECT_EQ(template_u16(t, 0x20), 8u);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x24), (0.5f * 2.0f + 1.0f) * 3.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x28), 0.5f * 59.0f + 80.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x2C), 0.5f * 59.0f + 80.0f);
+        EXPECT_EQ((std::vector<float>{template_f32(t, 0x30), template_f32(t, 0x34), template_f32(t, 0x38)}),
+                  (std::vector<float>{100.0f, 20.0f, -30.0f}));
+        EXPECT_FLOAT_EQ(template_f32(t, 0x4C), (0.5f * 4.0f + 2.0f) * 0.5f);
+        EXPECT_EQ(template_u32(t, 0x58), 0x00801E85u);
+        EXPECT_EQ(bytes(t, 0x60, 4), (std::vector<uint8_t>{3, 3, 26, 255}));
+        const auto c = neighbours.calls_to(game::fn::effect_from_template_std).back();
+        EXPECT_EQ(c.u32("kind"), 0u);
+        EXPECT_EQ(c.u32("payload"), 4u);
+        EXPECT_EQ(read_f32(tail_of_last(0)), 7.5f);
+        destroy(o);
+    }
+    {
+        SCOPED_TRACE("falling piece");
+        write_u8(0x800A12F0, 9);
+        write_f32(0x800A12F4, 2.0f);
+        const float k[7] = {10.0f, 0.5f, 100.0f, 4.0f, 6.0f, 1.0f, 3.0f};  // 0x800A13C8 .. 0x800A13E0
+        for (uint32_t i = 0; i < 7; i++) write_f32(0x800A13C8 + 4 * i, k[i]);
+        const vaddr o = emitter();
+        game::write_vec3(rdram, o + 0x28, point);
+        write_f32(o + 0x3C, 1.5f);
+        draws->clear();
+        draws->script_u32({0, 0});
+        draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f});
+        call(game::falling_piece_emitter_update, o);
+        EXPECT_EQ(draws->order(), "R" "URRRRRURRRRR");
+        ASSERT_EQ(made_by(game::fn::particle_spawn_simple.address), 1u);
+        const auto& t = template_of(game::fn::particle_spawn_simple.address, 0);
+        EXPECT_EQ(template_f32(t, 0x04), 1.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x08), (0.5f * 100.0f + 400.0f) * 2.0f * 0.5f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x0C), (0.5f * 100.0f + 400.0f) * 2.0f * 0.5f);
+        EXPECT_EQ((std::vector<float>{template_f32(t, 0x10), template_f32(t, 0x14), template_f32(t, 0x18)}),
+                  (std::vector<float>{90.0f, 180.0f, 270.0f}));
+        EXPECT_EQ(template_f32(t, 0x28), 100.0f);
+        EXPECT_EQ(template_f32(t, 0x30), -30.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x40), (0.5f * 10.0f + 1.0f) * 0.5f);
+        EXPECT_EQ(template_f32(t, 0x44), 0.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x48), (0.5f * 10.0f + 3.0f) * 0.5f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x4C), (0.5f * 4.0f + 6.0f) * 0.5f);
+        EXPECT_EQ(template_u32(t, 0x50), 0x49E8u);
+        EXPECT_EQ(template_u16(t, 0x54), 100u);
+        EXPECT_EQ(template_u16(t, 0x56), 9u);
+        EXPECT_EQ(bytes(t, 0x60, 2), (std::vector<uint8_t>{255, 8}));
+        EXPECT_EQ(template_u16(t, 0x72), 1u);
+        EXPECT_EQ(template_u16(t, 0x74), 255u);
+        const auto c = neighbours.calls_to(game::fn::particle_spawn_simple).back();
+        EXPECT_EQ(c.words({"light_sets", "light_word", "payload"}), (std::vector<uint32_t>{3, 255, 28}));
+        destroy(o);
+    }
+    struct Flash {
+        const char* name;
+        recomp_func_t* update;
+        vaddr add_to_24, scale_54, tail_float;
+        uint16_t bits08, life;
+        std::vector<uint8_t> colours, modes;
+        int16_t fade[3];
+        float size, field54;
+        uint32_t flags, tail_bytes;
+    } rows[] = {
+        {"flash cloud", game::flash_cloud_emitter_update, 0x800A1370, 0x800A1374, 0, 0x5103, 141 + 25,
+         {36, 34, 17, 255, 123, 147, 170, 150, 255, 108}, {8, 6, 25, 255, 255, 0}, {115, 2, 115}, 0.5f * 71.0f + 80.0f,
+         (0.5f * 40.0f + 68.0f) * 3.0f, 0x0080DE47, 0x00000705},
+        {"point", game::point_emitter_update, 0x800A1584, 0x800A158C, 0x800A1580, 0x5103, 80 + 25,
+         {71, 194, 0, 255, 192, 73, 0, 150, 255, 108}, {8, 6, 22, 255, 255, 0}, {70, 3, 70}, 92.0f + 80.0f * 0.5f,
+         10.0f + 0.5f * 3.0f, 0x0080DE47, 0x00000705},
+    };
+    write_f32(0x800A1588, 10.0f);  // the point emitter's +0x54 base
+    for (const Flash& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_f32(r.add_to_24, 1.25f);
+        write_f32(r.scale_54, 3.0f);
+        if (r.tail_float != 0) write_f32(r.tail_float, 2.5f);
+        const vaddr o = emitter();
+        game::write_vec3(rdram, o + 0x28, point);
+        write_f32(o + 0x34, 1.5f);
+        const size_t before = made_by(game::fn::effect_from_template.address);
+        draws->clear();
+        draws->script_u32({3, 1, 0, 1, 50, 25});
+        draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f, 0.5f});
+        call(r.update, o);
+        EXPECT_EQ(draws->order(), "R" "UURRRUUUUR");
+        ASSERT_EQ(made_by(game::fn::effect_from_template.address), before + 1);
+        const auto& t = template_of(game::fn::effect_from_template.address, before);
+        EXPECT_EQ(template_u16(t, 0x08), r.bits08);
+        EXPECT_EQ(template_u16(t, 0x0A), r.life);
+        EXPECT_EQ(bytes(t, 0x14, 10), r.colours);
+        EXPECT_EQ((std::vector<uint32_t>{template_u16(t, 0x1E), template_u16(t, 0x20), template_u16(t, 0x22)}),
+                  (std::vector<uint32_t>{uint32_t(r.fade[0]), uint32_t(r.fade[1]), uint32_t(r.fade[2])}));
+        EXPECT_EQ(template_f32(t, 0x24), 1.25f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x28), r.size);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x2C), r.size);
+        EXPECT_EQ(template_f32(t, 0x34), 20.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x54), r.field54);
+        EXPECT_EQ(template_u32(t, 0x58), r.flags) << "0x40 from the second bit draw";
+        EXPECT_EQ(bytes(t, 0x60, 6), r.modes);
+        EXPECT_EQ(read_u32(tail_of_last(0)), r.tail_bytes) << "phases 0, speeds 4 + 3 and 4 + 1";
+        EXPECT_FLOAT_EQ(read_f32(tail_of_last(4)), (r.tail_float != 0 ? 11.0f : 13.0f) * 0.5f);
+        EXPECT_FLOAT_EQ(read_f32(tail_of_last(8)), (r.tail_float != 0 ? 11.0f : 13.0f) * 0.25f);
+        if (r.tail_float != 0) EXPECT_EQ(read_f32(tail_of_last(12)), 2.5f);
+        destroy(o);
+    }
+}
+
 // One spark: the glow, five particles thrown upward and the light, every
 // draw in its place.
 TEST_F(Emitters, LitSparkBurstGlowParticlesAndLight) {
