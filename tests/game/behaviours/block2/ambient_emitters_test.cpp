@@ -216,6 +216,49 @@ TEST_F(Emitters, AnUnseenVentDrainsItsCreditWithoutPuffs) {
     EXPECT_EQ(listed_with_update(31), 0u);
 }
 
+// A seen vent's puff: from vent 1's nozzle, along its axis, in its draw
+// order, with the vent's own constants.
+TEST_F(Emitters, AVentPuffLeavesTheNozzleAlongItsAxis) {
+    write_f32(0x800A1018, 7.0f);   // copied into each puff
+    write_f32(0x800A101C, 1.5f);   // template +0x24
+    write_f32(0x800A1020, 10.0f);  // base size
+    write_f32(0x800A1024, 0.01f);  // speed scale
+    game::write_vec3(rdram, game::vent::nozzles + 12, {1.0f, 2.0f, 3.0f});
+    game::write_vec3(rdram, game::vent::second_points + 12, {1.0f, 2.0f, 13.0f});
+    const vaddr o = emitter();
+    write_u8(o + 0x28, 1);
+    write_u32(o + 0x2C, dbobj);
+    write_u32(o + 0x30, leaf);
+    write_f32(o + 0x34, 1.5f);
+    draws->clear();
+    draws->script_u32({0, 1, 16});
+    draws->script_unit({0.0f, 0.5f, 0.5f});
+    call(game::vent_emitter_update, o);
+    EXPECT_EQ(draws->order(), "R" "UUURR");
+    ASSERT_EQ(made_by(game::fn::effect_from_template_std.address), 1u);
+    const auto& t = template_of(game::fn::effect_from_template_std.address, 0);
+    EXPECT_EQ(template_u16(t, 0x08), 0x4403u);
+    EXPECT_EQ(template_u16(t, 0x0A), 66u);
+    EXPECT_EQ(std::vector<uint8_t>(t.begin() + 0x14, t.begin() + 0x1E),
+              (std::vector<uint8_t>{221, 211, 205, 255, 87, 85, 90, 255, 255, 41}));
+    EXPECT_EQ((std::vector<uint32_t>{template_u16(t, 0x1E), template_u16(t, 0x20), template_u16(t, 0x22)}),
+              (std::vector<uint32_t>{33, 7, 39}));
+    EXPECT_EQ(template_f32(t, 0x24), 1.5f);
+    EXPECT_FLOAT_EQ(template_f32(t, 0x28), 0.5f * 165.0f + 10.0f);
+    EXPECT_FLOAT_EQ(template_f32(t, 0x2C), 0.5f * 165.0f + 10.0f);
+    EXPECT_NEAR(template_f32(t, 0x30), 1.0f, 1e-4f);
+    EXPECT_NEAR(template_f32(t, 0x34), 2.0f, 1e-4f);
+    EXPECT_NEAR(template_f32(t, 0x38), 3.0f, 1e-4f);
+    EXPECT_NEAR(template_f32(t, 0x48), 0.0f, 1e-4f);
+    EXPECT_NEAR(template_f32(t, 0x50), 10.0f * (0.5f * 195.0f + 356.0f) * 0.01f, 1e-3f) << "the axis, not normalised";
+    EXPECT_EQ(template_u32(t, 0x58), 0x0001CE45u) << "0x80 from the first draw, 0x40 from the second";
+    EXPECT_EQ(std::vector<uint8_t>(t.begin() + 0x60, t.begin() + 0x66), (std::vector<uint8_t>{6, 8, 16, 255, 255, 0}));
+    const auto c = neighbours.calls_to(game::fn::effect_from_template_std).back();
+    EXPECT_EQ(c.u32("kind"), 1u);
+    EXPECT_EQ(c.u32("payload"), 4u);
+    EXPECT_EQ(read_f32(made_base + 0x400 * (next_made - 1) + 0xA8), 7.0f);
+}
+
 TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     constexpr vaddr a = 0x8059F000, b = 0x8059F010;
     game::write_vec3(rdram, a, {0.0f, 0.0f, 0.0f});
