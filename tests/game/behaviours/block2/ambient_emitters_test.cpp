@@ -5,9 +5,12 @@
 // nothing.
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 
 #include "ambient_fixture.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
 #include "game/camera/camera_record.h"
 #include "game/gfx/matrix.h"
 #include "game/behaviours/common/angles.h"
@@ -291,6 +294,68 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     write_f32(frame_time, 24.0f);
     EXPECT_EQ(call(game::helix_particle_update, p), 1u);
     EXPECT_EQ(call(game::helix_particle_update, p), 0u);
+}
+
+// The helix around its path in the plane the block names, the sound that
+// starts within 200 of the camera and then follows, and the two messages.
+TEST_F(Emitters, HelixCirclesItsPathAndItsSoundFollowsUntilMuted) {
+    namespace hx = game::helix;
+    constexpr vaddr p = 0x805A0000;
+    const auto vec = [this](vaddr at) { return std::array<float, 3>{f32(at), f32(at + 4), f32(at + 8)}; };
+    for (vaddr a = p; a < p + 0x1A0; a += 4) write_u32(a, 0);
+    game::store(rdram, p, hx::life, 10.0f);
+    game::store(rdram, p, hx::angle, std::numbers::pi_v<float> / 2);
+    game::store(rdram, p, hx::rate, 0.25f);
+    game::store(rdram, p, hx::radius, 10.0f);
+    game::store(rdram, p, hx::plane_cos, 0.6f);
+    game::store(rdram, p, hx::plane_sin, 0.8f);
+    game::write_vec3(rdram, p + hx::velocity, {1.0f, 2.0f, 3.0f});
+    game::write_vec3(rdram, p + hx::spin, {10.0f, 0.0f, -5.0f});
+    game::write_vec3(rdram, p + hx::rotation, {1.0f, 2.0f, 3.0f});
+    write_f32(frame_time, 2.0f);
+    EXPECT_EQ(call(game::helix_particle_update, p), 1u);
+    EXPECT_FLOAT_EQ(game::load(rdram, p, hx::life), 8.0f);
+    EXPECT_EQ(vec(p + hx::path), (std::array<float, 3>{2.0f, 4.0f, 6.0f}));
+    // A quarter turn round: the whole radius across the path, none up.
+    const std::array<float, 3> at = vec(p + hx::position), want{2.0f + 10.0f * 0.6f, 4.0f, 6.0f - 10.0f * 0.8f};
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(at[i], want[i], 1e-3f) << i;
+    EXPECT_FLOAT_EQ(game::load(rdram, p, hx::angle), std::numbers::pi_v<float> / 2 + 0.5f);
+    EXPECT_EQ(vec(p + hx::rotation), (std::array<float, 3>{21.0f, 2.0f, -7.0f}));
+
+    neighbours.fake(game::fn::sound_play_3d, 0x12u);
+    neighbours.fake(game::fn::sound_update_pan);
+    neighbours.fake(game::fn::object_destroy);
+    game::store(rdram, p, hx::flags, hx::with_sound);
+    game::store(rdram, p, hx::sound, 0x2B7u);
+    game::write_vec3(rdram, p + hx::position, {250.0f, 0.0f, 0.0f});
+    call(game::helix_particle_fade_sound, p);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 0u) << "250 from the eye: not yet";
+    game::write_vec3(rdram, p + hx::position, {150.7f, -20.2f, 3.9f});
+    draws->script_u32({0x12345});
+    call(game::helix_particle_fade_sound, p);
+    const auto start = neighbours.calls_to(game::fn::sound_play_3d);
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0].words({"id", "volume", "pitch", "fx", "spare", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{0x2B7, 0x4000 + (0x12345 & 0x3FFF), 0, 0, 0xFFFFFFFF, 150,
+                                     static_cast<uint32_t>(-20), 3, 10000, 20000}));
+    EXPECT_EQ(game::load(rdram, p, hx::sound), 0x001202B7u);
+    call(game::helix_particle_fade_sound, p);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 1u) << "started once";
+    const auto pan = neighbours.calls_to(game::fn::sound_update_pan);
+    ASSERT_EQ(pan.size(), 1u);
+    EXPECT_EQ(pan[0].words({"handle", "x", "y", "z"}), (std::vector<uint32_t>{0x12, 150, static_cast<uint32_t>(-20), 3}));
+    EXPECT_EQ(game::load(rdram, p, hx::alpha), 0u) << "no fade flag: alpha untouched";
+
+    write_u8(p + 0x71, hx::motion_routine);
+    call(game::helix_particle_message, p, 0u, 78u);
+    EXPECT_EQ(read_u8(p + 0x71), 0u);
+    EXPECT_EQ(game::load(rdram, p, hx::flags), hx::with_sound | hx::fade | hx::muted);
+    call(game::helix_particle_fade_sound, p);
+    EXPECT_EQ(neighbours.count(game::fn::sound_update_pan), 1u) << "muted: the sound is left alone";
+    call(game::helix_particle_message, p, 0u, 77u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
+    call(game::helix_particle_message, p, 0u, 79u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 TEST_F(Emitters, TheGateAnswersOncePerOpenAndBadCrossingDataMakesNothing) {
