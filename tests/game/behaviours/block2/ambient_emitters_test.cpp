@@ -383,6 +383,55 @@ TEST_F(Emitters, TheGateAnswersOncePerOpenAndBadCrossingDataMakesNothing) {
     }
 }
 
+// A crossing helix runs between two points 21 steps either side of the
+// camera's back-facing angle, swapped by a draw, with the preset's look.
+TEST_F(Emitters, ACrossingHelixRunsBetweenTheTwoSidesOfTheView) {
+    constexpr vaddr camera = 0x8059E000;
+    write_u8(camera + 0x23D, 0);
+    write_f32(camera + 0x380, -180.0f);  // the crossing angle A is 0
+    write_f32(0x800A1AA0, 256.0f / 360.0f);
+    write_f32(0x800A1AA4, 100.0f);
+    write_f32(0x800A1AA8, 4.0f);
+    write_u8(game::crossing_emitter::presets, 2);
+    write_bytes(items, {0, 0x31, 0, 0x33});
+    write_f32(items + 0x10, 1.0f);
+    write_f32(items + 0x14, 0.5f);
+    std::vector<std::array<float, 3>> ends;
+    neighbours.fake(game::fn::helix_particle_spawn, [this, &ends](uint8_t*, recomp_context*) {
+        const auto c = neighbours.last(game::fn::helix_particle_spawn);
+        for (const char* name : {"start", "end"}) {
+            const vaddr at = c.address(name);
+            ends.push_back({f32(at), f32(at + 4), f32(at + 8)});
+        }
+    });
+    const vaddr o = emitter();
+    write_u32(o + 0x28, camera);
+    write_u8(o + 0x30, 0xFF);  // no gate
+    write_f32(o + 0x2C, 1.5f);
+    draws->clear();
+    draws->script_unit({0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f});
+    draws->script_u32({1, 3});  // swapped; item 3 % 2 = 1
+    call(game::view_crossing_emitter_update, o);
+    EXPECT_EQ(draws->order(), "R" "RRRR" "UURR");
+    const auto calls = neighbours.calls_to(game::fn::helix_particle_spawn);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].u32("sprite"), 0x33u);
+    EXPECT_EQ(calls[0].f32("speed"), 10.0f);
+    EXPECT_FLOAT_EQ(calls[0].f32("time_factor"), 0.1f);
+    EXPECT_FLOAT_EQ(calls[0].f32("size"), (0.5f * 4.0f + 4.0f) * 0.5f);
+    EXPECT_EQ(calls[0].u32("fade") | calls[0].u32("sound"), 0u);
+    ASSERT_EQ(ends.size(), 2u);
+    // Swapped: the start is the second point (angle A - 21), the end the first.
+    const std::array<float, 3> start = ends[0], end = ends[1];
+    EXPECT_FLOAT_EQ(end[1], 0.5f * 212.0f - 133.0f);
+    EXPECT_FLOAT_EQ(start[1], 1.0f * 212.0f - 133.0f);
+    EXPECT_NEAR(std::hypot(end[0], end[2]), 0.5f * 100.0f + 254.0f, 0.05f);
+    EXPECT_NEAR(std::hypot(start[0], start[2]), 0.5f * 100.0f + 254.0f, 0.05f);
+    EXPECT_NEAR(end[0], -start[0], 0.05f) << "mirrored about the crossing angle";
+    EXPECT_NEAR(end[2], start[2], 0.05f);
+    EXPECT_GT(std::fabs(end[0]), 10.0f);
+}
+
 TEST_F(Emitters, FloorLightsKeepTheirHeightOverAGap) {
     constexpr vaddr controller = 0x805A0000, light = 0x805A1000;
     write_u32(controller + 0x14, light);
