@@ -11,6 +11,7 @@
 #include "ambient_fixture.h"
 #include "game/audio/listeners.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
 #include "game/camera/camera_record.h"
 #include "game/gfx/matrix.h"
 #include "game/behaviours/common/angles.h"
@@ -430,6 +431,42 @@ TEST_F(Emitters, ACrossingHelixRunsBetweenTheTwoSidesOfTheView) {
     EXPECT_NEAR(end[0], -start[0], 0.05f) << "mirrored about the crossing angle";
     EXPECT_NEAR(end[2], start[2], 0.05f);
     EXPECT_GT(std::fabs(end[0]), 10.0f);
+}
+
+// The ambient sound of surfaces 3 and 4: its timer runs by the frame's
+// ticks (not in a cutscene) and, run out, plays sound 15 and starts again.
+TEST_F(Emitters, SurfaceSoundPlaysOnKindsThreeAndFourWhenItsTimerRunsOut) {
+    constexpr vaddr surface = 0x800CC2D0 + 0x184, timer = game::crossing_emitter::surface_sound_timer;
+    neighbours.fake(game::fn::sound_play);
+    write_u32(frame_ticks, 2);
+    struct Row {
+        const char* what;
+        uint32_t surface_word;
+        uint8_t cutscene, before, after;
+        bool plays;
+    } rows[] = {
+        {"kind 5: nothing", 0x25, 0, 10, 10, false},
+        {"kind 3 counts down", 0x43, 0, 10, 8, false},
+        {"kind 4 in a cutscene stands still", 0x04, 1, 10, 10, false},
+        {"run out: plays and starts again", 0x03, 0, 2, 192 + 5, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u32(surface, r.surface_word);
+        write_u8(0x800C35EA, r.cutscene);
+        write_u8(timer, r.before);
+        if (r.plays) draws->script_u32({0x45, 0x47});  // timer 192 + 5, pan 32 + 7
+        draws->clear();
+        call(game::surface_ambient_sound_update, 0u);
+        EXPECT_EQ(draws->order(), r.plays ? "UU" : "");
+        EXPECT_EQ(read_u8(timer), r.after);
+        const auto plays = neighbours.calls_to(game::fn::sound_play);
+        ASSERT_EQ(plays.size(), r.plays ? 1u : 0u);
+        if (r.plays) {
+            EXPECT_EQ(plays[0].words({"id", "volume", "pan", "pitch", "fx"}), (std::vector<uint32_t>{15, 18000, 39, 0, 0}));
+        }
+    }
 }
 
 TEST_F(Emitters, FloorLightsKeepTheirHeightOverAGap) {
