@@ -140,7 +140,7 @@ RECOMP_FUNC void region_spark_emitter_update(uint8_t* rdram, recomp_context* ctx
         const float u = draw_unit(rdram, ctx);
         fn::dir_from_angles(rdram, ctx, r1 % 256, static_cast<uint32_t>(64 - static_cast<int32_t>(r2 % 129)),
                             u * 600.0f * f32(rdram, emitter_speed), into(v));
-        spawn_spark(rdram, ctx, x, v, s, tag_of(rdram, o), group_of(rdram, o));
+        fn::lit_spark_burst(rdram, ctx, ptr(x), ptr(v), s, tag_of(rdram, o), group_of(rdram, o));
     } while (spend(rdram, o + se::credit.offset));
 }
 

@@ -107,10 +107,11 @@ bool pad_drive(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t s, b
             // (category, key): the category is not read; move list 2.
             store(rdram, vehicle, cr::move_script, U32(fn::char_type_find_move(rdram, ctx, 0u, 2u)));
         }
-        if (const uint8_t left = read_u8(rdram, vehicle + stall)) {
-            write_u8(rdram, vehicle + stall, left - 1);
-            f = 0.0f;
-        }
+    }
+    // The stall runs down whether the driver lives or not.
+    if (const uint8_t left = read_u8(rdram, vehicle + stall)) {
+        write_u8(rdram, vehicle + stall, left - 1);
+        f = 0.0f;
     }
     store(rdram, vehicle, cr::speed_target, static_cast<float>(read_s8(rdram, pad + 3)) * f);
     if (ps != 0) {

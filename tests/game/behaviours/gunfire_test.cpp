@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 
 #include "game/attach_effects/piece_bursts.h"
 #include "game/attach_effects/screen_template.h"
@@ -1013,6 +1014,76 @@ TEST_F(TracerVolleys, CreditTwoAndAHalfEmitsTwoAndKeepsAHalf) {
     write_f32(p + vp::rate, 0.4f);
     call(game::tracer_volley_update, volley_object);
     EXPECT_EQ(made(fn::sprite_effect_create_std).size(), 2u) << "0.9 is not above 1: nothing";
+}
+
+// The routines the preset's indices name, each called as its table calls it.
+TEST_F(TracerVolleys, SourceTargetAndSweepRoutinesEachReadTheirOwnData) {
+    const vaddr out = points + 0x400;
+    // Two boxes: the first while the draw is below the chance; one fraction
+    // for all three axes.
+    const vaddr box_a = points + 0x300, box_b = points + 0x318;
+    write_u32(vd::boxes, box_a);
+    write_u32(vd::boxes + 4, box_b);
+    vec(box_a, 0, 0, 0), vec(box_a + 12, 10, 20, 40);
+    vec(box_b, 100, 100, 100), vec(box_b + 12, 200, 300, 500);
+    write_f32(vd::first_box_chance, 0.5f);
+    struct Pick {
+        float chance;
+        std::array<float, 3> point;
+    } picks[] = {{0.25f, {2.5f, 5, 10}}, {0.5f, {125, 150, 200}}};
+    for (const Pick& k : picks) {
+        SCOPED_TRACE(k.chance);
+        draws->script_unit({k.chance, 0.25f});
+        call(game::volley_source_two_boxes, out);
+        EXPECT_EQ(vec(out), k.point);
+        EXPECT_EQ(draws->unused(), 0u);
+    }
+    // Two volumes: the low bit of the draw picks the second.
+    neighbours.fake(fn::func_1514470C);
+    write_u32(vd::volumes, 0x80790000);
+    write_u32(vd::volumes + 4, 0x80790100);
+    draws->script_u32({3});
+    call(game::volley_source_two_volumes, out);
+    const auto scatter = made(fn::func_1514470C);
+    ASSERT_EQ(scatter.size(), 1u);
+    EXPECT_EQ(scatter[0].address("entity"), 0x80790100u);
+    EXPECT_EQ(scatter[0].address("point"), out);
+
+    // Targets: the character, or around its kind-22 attachment.
+    const vaddr c = character(3, 1, 2, 3), node = points + 0x500, owner = points + 0x600;
+    call(game::volley_target_character, out, c);
+    EXPECT_EQ(vec(out), (std::array<float, 3>{1, 2, 3}));
+    write_u32(c + 0x2F4, node);
+    write_u16(node + 0x1C, 22);
+    write_u32(node + 0x14, 0);
+    write_u32(node + 0x10, owner);
+    vec(owner + 0x38, 0.5f, 0.25f, -1.0f);
+    draws->script_unit({0.5f});  // radius 130
+    draws->script_u32({0x140});  // angle byte 64: sine 1, cosine 0
+    call(game::volley_target_attachment, out, c);
+    test::expect_vec_near(vec(out), {1 - 40 + 130, 2 - 20 + 100, 3 + 80 + 0}, 1e-3f, "beside the attachment");
+    EXPECT_EQ(draws->unused(), 0u);
+    write_u16(node + 0x1C, 21);
+    call(game::volley_target_attachment, out, c);
+    EXPECT_EQ(vec(out), (std::array<float, 3>{1, 2, 3})) << "no kind-22 attachment: the character";
+
+    // Sweeps of d = (3, 4, 0): yaw atan2(3, 0), pitch atan2(3, 4), within the
+    // game arctangent's error.
+    const vaddr d = points + 0x700, o = points + 0x740;
+    vec(d, 3, 4, 0);
+    const float half_pi = std::numbers::pi_v<float> / 2, pitch = std::atan2(3.0f, 4.0f);
+    const float wide[5] = {2, 3, 4, 5, 6};
+    for (uint32_t k = 0; k < 5; k++) write_f32(vd::wide + 4 * k, wide[k]);
+    draws->script_unit({0.5f, 0.25f, 0.125f, 0.75f, 0.0625f, 0.375f});  // o2, o4, o6, o3, o5, o7
+    call(game::volley_sweep_wide, points, points, d, o);
+    const float want_wide[8] = {half_pi, pitch - 4, 1, 3.75f, 0.75f, 0.375f, 0.0625f, 0.1875f};
+    for (uint32_t k = 0; k < 8; k++) EXPECT_NEAR(read_f32(o + 4 * k), want_wide[k], 1e-4f) << "wide o" << k;
+    for (uint32_t k = 0; k < 7; k++) write_f32(vd::fixed + 4 * k, 11.0f + k);
+    draws->script_unit({0.5f, 0.25f, 0.75f, 0.125f});  // o4, o6, o5, o7
+    call(game::volley_sweep_fixed, points, points, d, o);
+    const float want_fixed[8] = {half_pi, 14, 11, 15, 6, 12, 3.25f, 2.125f};
+    for (uint32_t k = 0; k < 8; k++) EXPECT_NEAR(read_f32(o + 4 * k), want_fixed[k], 1e-4f) << "fixed o" << k;
+    EXPECT_EQ(draws->unused(), 0u);
 }
 
 namespace tsd = game::tracer_shot_data;

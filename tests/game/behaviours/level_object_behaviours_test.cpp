@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 #include "game/audio/listeners.h"
 #include "game/audio/sound_channels.h"
@@ -614,6 +616,47 @@ TEST_F(LevelObjectBehaviours, StillLightHangs495BelowThePivot) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x0E)), 100);
     EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x10)), 505);
     EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x12)), -20);
+}
+
+// The tilts come from the phases before this frame's advance (taken as
+// radians), the prop's land in its sway block, and the light swings three
+// times as far as its object tilts.
+TEST_F(LevelObjectBehaviours, SwaysTiltByTheirOldPhasesAndTheLightSwingsThreeTimesAsFar) {
+    write_f32(frame_time, 2.0f);
+    write_f32(game::behaviour_angle_data::wrap_span, 360.0f);
+    const float block_values[6] = {1.0f, 2.0f, 0.25f, 300.0f, 10.0f, 4.0f};  // phases, speeds, amplitudes
+    const vaddr sprite = 0x805D0000, prop = 0x805E0000;
+    write_u32(prop + 0x50, 0x40);
+    const vaddr blocks[2] = {sprite + 0x170, prop + 0x40 + 0xF8};
+    for (vaddr b : blocks)
+        for (uint32_t i = 0; i < 6; i++) write_f32(b + 4 * i, block_values[i]);
+    EXPECT_EQ(call(game::sprite_sway_update, sprite), 1u);
+    EXPECT_EQ(call(game::prop_sway_update, prop), 1u);
+    const std::pair<vaddr, vaddr> tilts[2] = {{sprite + 0x20, sprite + 0x28}, {blocks[1] + 0x24, blocks[1] + 0x28}};
+    for (size_t k = 0; k < 2; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(read_f32(tilts[k].first), 10.0f * std::sin(1.0f), 1e-4f);
+        EXPECT_NEAR(read_f32(tilts[k].second), 4.0f * std::sin(2.0f), 1e-4f);
+        EXPECT_FLOAT_EQ(read_f32(blocks[k] + 0x00), 1.5f);
+        EXPECT_FLOAT_EQ(read_f32(blocks[k] + 0x04), 2.0f + 300.0f * 2.0f - 360.0f) << "wrapped by a turn";
+    }
+    EXPECT_EQ(read_f32(prop + 0x20), 0.0f) << "the prop's own floats are left alone";
+
+    const vaddr controller = 0x80590000, light = 0x805A0000, followed = 0x805B0000;
+    write_u32(controller + 0x14, light);
+    write_u32(controller + 0x18, followed);
+    write_f32(followed + 0x38, 100.0f);
+    write_f32(followed + 0x3C, 1000.0f);
+    write_f32(followed + 0x40, -20.0f);
+    write_f32(followed + 0x20, 10.0f);  // tilted 10 degrees about x: the light hangs 30 degrees out
+    write_f32(followed + 0x28, 0.0f);
+    call(game::hanging_light_update, controller);
+    const float dx = static_cast<int16_t>(read_u16(light + 0x0E)) - 100.0f;
+    const float dy = static_cast<int16_t>(read_u16(light + 0x10)) - 1000.0f;
+    const float dz = static_cast<int16_t>(read_u16(light + 0x12)) + 20.0f;
+    EXPECT_NEAR(dx, 0.0f, 1.0f);
+    EXPECT_NEAR(std::fabs(dz), 495.0f * 0.5f, 1.5f);
+    EXPECT_NEAR(dy, -495.0f * std::cos(std::numbers::pi_v<float> / 6), 1.5f);
 }
 
 TEST_F(LevelObjectBehaviours, PropMatrixFollowsTheFrameParity) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "game/behaviours/block3/flyer.h"
 #include "game/behaviours/block3/flyer_marker.h"
@@ -16,6 +18,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "support/game_fixture.h"
+#include "support/game_maths.h"
 #include "game/attach_effects/attach_list.h"
 #include "game/behaviours/block4/small_queries.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -111,6 +114,64 @@ TEST_F(TankAndFlyer, SignedAngleDifferences) {
         SCOPED_TRACE(k.a);
         EXPECT_FLOAT_EQ(angle_delta(k.a, k.b), k.d);
     }
+}
+
+// The shell's error against a target: the later crossing of the target's
+// height, the 100-unit floor of the range, a shell that only falls, the
+// missing degrees of a target out of reach, and the barrel's own elevation
+// and origin when the model has joints.
+TEST_F(TankAndFlyer, ShellAimErrorFollowsTheBallisticPath) {
+    test::plant_game_maths(rdram);
+    const float pi = std::numbers::pi_v<float>;
+    // Radians to degrees, start value, degrees to radians, the two muzzle
+    // speeds, the arcsine's argument scale and its degrees.
+    const float k[7] = {180 / pi, -7777.0f, pi / 180, 10.0f, 10.0f, 0.05f, 180 / pi};
+    for (uint32_t i = 0; i < 7; i++) write_f32(td::shell_constants + 4 * i, k[i]);
+    const vaddr c = slot(4);
+    write_u32(c + 0x1D4, 0);
+    game::write_vec3(rdram, c + cr::pos.offset, {100.0f, 50.0f, -100.0f});
+    const auto error = [&](float e0, float tx, float ty, float tz, float r) {
+        using game::float_bits;
+        call(game::shell_aim_error, c, float_bits(e0), float_bits(tx), float_bits(ty), float_bits(tz), float_bits(r));
+        return ctx.f0.fl;
+    };
+    struct Case {
+        const char* what;
+        float e0, dx, dy, dz, r, want, within;
+    } cases[] = {
+        {"level shot falling 20 over 500: lands 460 short", 0, 300, -20, -400, 0, 460, 1e-3f},
+        {"500 less an offset of 450 counts as 100", 0, 300, -20, -400, 450, 60, 1e-3f},
+        {"50 away counts as 100", 0, 30, -20, -40, 0, 60, 1e-3f},
+        {"fired straight down, it passes the height only before firing", -90, 300, 10, -400, 0, -7777, 0},
+        {"20 up is out of reach: 1000 x 30 degrees", 0, 300, 20, -400, 0, 30000, 300},
+        {"less the elevation it has", 6, 300, 20, -400, 0, 24000, 300},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        EXPECT_NEAR(error(t.e0, 100 + t.dx, 50 + t.dy, -100 + t.dz, t.r), t.want, t.within);
+    }
+
+    // With joints the barrel matrix of joint 3 gives the origin and a 45
+    // degree elevation; the elevation argument is not read.
+    constexpr vaddr joints = 0x80640000;
+    write_u32(c + 0x1D4, joints);
+    neighbours.fake(game::fn::util_mtx_fixed_to_float, [this](uint8_t* r, recomp_context*) {
+        const vaddr m = neighbours.last(game::fn::util_mtx_fixed_to_float).address("matrix");
+        game::write_vec3(r, m + 48, {200.0f, 30.0f, -100.0f});
+    });
+    neighbours.fake(game::fn::mtx_xform_point, [this](uint8_t* r, recomp_context*) {
+        const auto call = neighbours.last(game::fn::mtx_xform_point);
+        game::write_f32(r, call.address("out_x"), 200.0f);
+        game::write_f32(r, call.address("out_y"), 31.0f);
+        game::write_f32(r, call.address("out_z"), -99.0f);
+    });
+    // vh = vv = 10 cos 45; t = (vv + sqrt(vv^2 + 100)) / 2.5.
+    const float v = 10 * std::cos(pi / 4), t = (v + std::sqrt(v * v + 100)) / 2.5f;
+    EXPECT_NEAR(error(-90, 700, 10, -100, 0), 500 - v * t, 0.05f);
+    EXPECT_EQ(neighbours.last(game::fn::util_mtx_fixed_to_float).address("fixed"), joints + 0xC0);
+    const auto barrel = neighbours.last(game::fn::mtx_xform_point);
+    EXPECT_EQ((std::vector<float>{barrel.f32("x"), barrel.f32("y"), barrel.f32("z")}),
+              (std::vector<float>{0.0f, 0.0f, 1.0f}));
 }
 
 TEST_F(TankAndFlyer, TreadScrollClampsAndSwapsGroupsForType40) {
@@ -225,6 +286,29 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
 
 // Z switches the tank to its move list 2, looked up by the real move-list
 // routine, which takes the key as its second word (the first it never reads).
+// A stalled vehicle gets no drive while its countdown runs, and the
+// countdown runs one a frame whether the driver lives or not.
+TEST_F(TankAndFlyer, StallCountsDownAndHoldsTheDriveForALiveOrDeadDriver) {
+    driven_tank();
+    const vaddr dps = state_of(0);
+    write_u8(td::current_char_slot, 4);
+    struct Case {
+        uint8_t driver_life, stall_before, stall_after;
+        float wanted;
+    } cases[] = {{1, 0, 0, 70.0f}, {1, 3, 2, 0.0f}, {0, 3, 2, 0.0f}, {0, 0, 0, 0.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int{k.driver_life} * 10 + k.stall_before);
+        write_u8(player + cr::life, k.driver_life);
+        write_u8(tank + 0x89, k.stall_before);
+        write_u8(dps + 0x78, 9);
+        hold(0, 0, 0, 70);
+        call(game::tank_update, tank);
+        EXPECT_EQ(read_u8(tank + 0x89), k.stall_after);
+        EXPECT_EQ(read_f32(tank + cr::speed_target), k.wanted);
+        EXPECT_EQ(read_u8(dps + 0x78), 0) << "no aiming stop: weapon kind 0";
+    }
+}
+
 TEST_F(TankAndFlyer, ZSwitchesTheTankToItsMoveList2) {
     namespace bf = game::behaviour_frame;
     namespace mk = game::move_key_entry;
@@ -285,6 +369,43 @@ TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
     write_f32(enemy + cr::pos[0], 400.0f);
     game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
     EXPECT_EQ(read_u8(look_player + 0x128) & 0x40, 0) << "150 is the sphere's radius: 400 aside misses";
+}
+
+// A driver in the first-person view turns the turret by the look angles
+// alone: no ray is cast and the crosshair bit is left as it is.
+TEST_F(TankAndFlyer, FirstPersonLookSetsTheTurretFromTheLookAngles) {
+    const vaddr tank = slot(4), driver = slot(0);
+    const vaddr tps = with_state(tank, 4);
+    const vaddr dps = with_state(driver, 0);
+    constexpr vaddr cameras = 0x80620000, look_player = 0x80630000;
+    write_u32(td::camera_records, cameras);
+    write_u32(cameras + 0x3D4, look_player);
+    write_u8(dps + 0x197, 1);          // the driver looks through the sight: camera record 0
+    write_u8(look_player + 0x197, 1);  // and that camera's player is in the first-person view
+    write_u8(look_player + 0x128, 0x41);
+    struct Case {
+        float facing, tilt, look_yaw, look_pitch;
+        int16_t yaw_joint, pitch_joint;
+    } cases[] = {
+        {30, 5, 0, -10, 300 * 50, -5 * 50},      // yaw -60, back into [0, 360]; pitch 10 - 5
+        {300, 0, -590, 100, 80 * 50, 20 * 50},   // yaw 800 folds to 80; pitch -100 clamps to -20
+        {200, -30, 170, -200, 300 * 50, 20 * 50},  // yaw -60; pitch 200 + 30 folds to -130, clamps to -20
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.facing);
+        write_f32(tank + cr::facing, k.facing);
+        write_f32(tank + cr::pitch, k.tilt);
+        write_f32(look_player + 0x16C, k.look_yaw);
+        write_f32(look_player + 0x170, k.look_pitch);
+        write_f32(tps + tt::pitch, 33.0f);
+        write_f32(tps + tt::yaw, 77.0f);
+        neighbours.clear_calls();
+        game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E4)), k.yaw_joint);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E6)), k.pitch_joint);
+        EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 0u);
+        EXPECT_EQ(read_u8(look_player + 0x128), 0x41);
+    }
 }
 
 TEST_F(TankAndFlyer, SteeringDecaysByAQuarterAndSnapsWithinFour) {

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "ambient_fixture.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
 #include "game/camera/camera_record.h"
 #include "game/gfx/matrix.h"
 #include "game/behaviours/common/angles.h"
@@ -217,6 +220,49 @@ TEST_F(Emitters, AnUnseenVentDrainsItsCreditWithoutPuffs) {
     EXPECT_EQ(listed_with_update(31), 0u);
 }
 
+// A seen vent's puff: from vent 1's nozzle, along its axis, in its draw
+// order, with the vent's own constants.
+TEST_F(Emitters, AVentPuffLeavesTheNozzleAlongItsAxis) {
+    write_f32(0x800A1018, 7.0f);   // copied into each puff
+    write_f32(0x800A101C, 1.5f);   // template +0x24
+    write_f32(0x800A1020, 10.0f);  // base size
+    write_f32(0x800A1024, 0.01f);  // speed scale
+    game::write_vec3(rdram, game::vent::nozzles + 12, {1.0f, 2.0f, 3.0f});
+    game::write_vec3(rdram, game::vent::second_points + 12, {1.0f, 2.0f, 13.0f});
+    const vaddr o = emitter();
+    write_u8(o + 0x28, 1);
+    write_u32(o + 0x2C, dbobj);
+    write_u32(o + 0x30, leaf);
+    write_f32(o + 0x34, 1.5f);
+    draws->clear();
+    draws->script_u32({0, 1, 16});
+    draws->script_unit({0.0f, 0.5f, 0.5f});
+    call(game::vent_emitter_update, o);
+    EXPECT_EQ(draws->order(), "R" "UUURR");
+    ASSERT_EQ(made_by(game::fn::effect_from_template_std.address), 1u);
+    const auto& t = template_of(game::fn::effect_from_template_std.address, 0);
+    EXPECT_EQ(template_u16(t, 0x08), 0x4403u);
+    EXPECT_EQ(template_u16(t, 0x0A), 66u);
+    EXPECT_EQ(std::vector<uint8_t>(t.begin() + 0x14, t.begin() + 0x1E),
+              (std::vector<uint8_t>{221, 211, 205, 255, 87, 85, 90, 255, 255, 41}));
+    EXPECT_EQ((std::vector<uint32_t>{template_u16(t, 0x1E), template_u16(t, 0x20), template_u16(t, 0x22)}),
+              (std::vector<uint32_t>{33, 7, 39}));
+    EXPECT_EQ(template_f32(t, 0x24), 1.5f);
+    EXPECT_FLOAT_EQ(template_f32(t, 0x28), 0.5f * 165.0f + 10.0f);
+    EXPECT_FLOAT_EQ(template_f32(t, 0x2C), 0.5f * 165.0f + 10.0f);
+    EXPECT_NEAR(template_f32(t, 0x30), 1.0f, 1e-4f);
+    EXPECT_NEAR(template_f32(t, 0x34), 2.0f, 1e-4f);
+    EXPECT_NEAR(template_f32(t, 0x38), 3.0f, 1e-4f);
+    EXPECT_NEAR(template_f32(t, 0x48), 0.0f, 1e-4f);
+    EXPECT_NEAR(template_f32(t, 0x50), 10.0f * (0.5f * 195.0f + 356.0f) * 0.01f, 1e-3f) << "the axis, not normalised";
+    EXPECT_EQ(template_u32(t, 0x58), 0x0001CE45u) << "0x80 from the first draw, 0x40 from the second";
+    EXPECT_EQ(std::vector<uint8_t>(t.begin() + 0x60, t.begin() + 0x66), (std::vector<uint8_t>{6, 8, 16, 255, 255, 0}));
+    const auto c = neighbours.calls_to(game::fn::effect_from_template_std).back();
+    EXPECT_EQ(c.u32("kind"), 1u);
+    EXPECT_EQ(c.u32("payload"), 4u);
+    EXPECT_EQ(read_f32(made_base + 0x400 * (next_made - 1) + 0xA8), 7.0f);
+}
+
 TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     constexpr vaddr a = 0x8059F000, b = 0x8059F010;
     game::write_vec3(rdram, a, {0.0f, 0.0f, 0.0f});
@@ -249,6 +295,68 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     write_f32(frame_time, 24.0f);
     EXPECT_EQ(call(game::helix_particle_update, p), 1u);
     EXPECT_EQ(call(game::helix_particle_update, p), 0u);
+}
+
+// The helix around its path in the plane the block names, the sound that
+// starts within 200 of the camera and then follows, and the two messages.
+TEST_F(Emitters, HelixCirclesItsPathAndItsSoundFollowsUntilMuted) {
+    namespace hx = game::helix;
+    constexpr vaddr p = 0x805A0000;
+    const auto vec = [this](vaddr at) { return std::array<float, 3>{f32(at), f32(at + 4), f32(at + 8)}; };
+    for (vaddr a = p; a < p + 0x1A0; a += 4) write_u32(a, 0);
+    game::store(rdram, p, hx::life, 10.0f);
+    game::store(rdram, p, hx::angle, std::numbers::pi_v<float> / 2);
+    game::store(rdram, p, hx::rate, 0.25f);
+    game::store(rdram, p, hx::radius, 10.0f);
+    game::store(rdram, p, hx::plane_cos, 0.6f);
+    game::store(rdram, p, hx::plane_sin, 0.8f);
+    game::write_vec3(rdram, p + hx::velocity, {1.0f, 2.0f, 3.0f});
+    game::write_vec3(rdram, p + hx::spin, {10.0f, 0.0f, -5.0f});
+    game::write_vec3(rdram, p + hx::rotation, {1.0f, 2.0f, 3.0f});
+    write_f32(frame_time, 2.0f);
+    EXPECT_EQ(call(game::helix_particle_update, p), 1u);
+    EXPECT_FLOAT_EQ(game::load(rdram, p, hx::life), 8.0f);
+    EXPECT_EQ(vec(p + hx::path), (std::array<float, 3>{2.0f, 4.0f, 6.0f}));
+    // A quarter turn round: the whole radius across the path, none up.
+    const std::array<float, 3> at = vec(p + hx::position), want{2.0f + 10.0f * 0.6f, 4.0f, 6.0f - 10.0f * 0.8f};
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(at[i], want[i], 1e-3f) << i;
+    EXPECT_FLOAT_EQ(game::load(rdram, p, hx::angle), std::numbers::pi_v<float> / 2 + 0.5f);
+    EXPECT_EQ(vec(p + hx::rotation), (std::array<float, 3>{21.0f, 2.0f, -7.0f}));
+
+    neighbours.fake(game::fn::sound_play_3d, 0x12u);
+    neighbours.fake(game::fn::sound_update_pan);
+    neighbours.fake(game::fn::object_destroy);
+    game::store(rdram, p, hx::flags, hx::with_sound);
+    game::store(rdram, p, hx::sound, 0x2B7u);
+    game::write_vec3(rdram, p + hx::position, {250.0f, 0.0f, 0.0f});
+    call(game::helix_particle_fade_sound, p);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 0u) << "250 from the eye: not yet";
+    game::write_vec3(rdram, p + hx::position, {150.7f, -20.2f, 3.9f});
+    draws->script_u32({0x12345});
+    call(game::helix_particle_fade_sound, p);
+    const auto start = neighbours.calls_to(game::fn::sound_play_3d);
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0].words({"id", "volume", "pitch", "fx", "spare", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{0x2B7, 0x4000 + (0x12345 & 0x3FFF), 0, 0, 0xFFFFFFFF, 150,
+                                     static_cast<uint32_t>(-20), 3, 10000, 20000}));
+    EXPECT_EQ(game::load(rdram, p, hx::sound), 0x001202B7u);
+    call(game::helix_particle_fade_sound, p);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 1u) << "started once";
+    const auto pan = neighbours.calls_to(game::fn::sound_update_pan);
+    ASSERT_EQ(pan.size(), 1u);
+    EXPECT_EQ(pan[0].words({"handle", "x", "y", "z"}), (std::vector<uint32_t>{0x12, 150, static_cast<uint32_t>(-20), 3}));
+    EXPECT_EQ(game::load(rdram, p, hx::alpha), 0u) << "no fade flag: alpha untouched";
+
+    write_u8(p + 0x71, hx::motion_routine);
+    call(game::helix_particle_message, p, 0u, 78u);
+    EXPECT_EQ(read_u8(p + 0x71), 0u);
+    EXPECT_EQ(game::load(rdram, p, hx::flags), hx::with_sound | hx::fade | hx::muted);
+    call(game::helix_particle_fade_sound, p);
+    EXPECT_EQ(neighbours.count(game::fn::sound_update_pan), 1u) << "muted: the sound is left alone";
+    call(game::helix_particle_message, p, 0u, 77u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
+    call(game::helix_particle_message, p, 0u, 79u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 TEST_F(Emitters, TheGateAnswersOncePerOpenAndBadCrossingDataMakesNothing) {
@@ -304,6 +412,91 @@ TEST_F(Emitters, ACrossingRunsBetweenPointsEitherSideOfTheHeading) {
     }
 }
 
+// A crossing helix runs between two points 21 steps either side of the
+// camera's back-facing angle, swapped by a draw, with the preset's look.
+TEST_F(Emitters, ACrossingHelixRunsBetweenTheTwoSidesOfTheView) {
+    constexpr vaddr camera = 0x8059E000;
+    write_u8(camera + 0x23D, 0);
+    write_f32(camera + 0x380, -180.0f);  // the crossing angle A is 0
+    write_f32(0x800A1AA0, 256.0f / 360.0f);
+    write_f32(0x800A1AA4, 100.0f);
+    write_f32(0x800A1AA8, 4.0f);
+    write_u8(game::crossing_emitter::presets, 2);
+    write_bytes(items, {0, 0x31, 0, 0x33});
+    write_f32(items + 0x10, 1.0f);
+    write_f32(items + 0x14, 0.5f);
+    std::vector<std::array<float, 3>> ends;
+    neighbours.fake(game::fn::helix_particle_spawn, [this, &ends](uint8_t*, recomp_context*) {
+        const auto c = neighbours.last(game::fn::helix_particle_spawn);
+        for (const char* name : {"start", "end"}) {
+            const vaddr at = c.address(name);
+            ends.push_back({f32(at), f32(at + 4), f32(at + 8)});
+        }
+    });
+    const vaddr o = emitter();
+    write_u32(o + 0x28, camera);
+    write_u8(o + 0x30, 0xFF);  // no gate
+    write_f32(o + 0x2C, 1.5f);
+    draws->clear();
+    draws->script_unit({0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f});
+    draws->script_u32({1, 3});  // swapped; item 3 % 2 = 1
+    call(game::view_crossing_emitter_update, o);
+    EXPECT_EQ(draws->order(), "R" "RRRR" "UURR");
+    const auto calls = neighbours.calls_to(game::fn::helix_particle_spawn);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].u32("sprite"), 0x33u);
+    EXPECT_EQ(calls[0].f32("speed"), 10.0f);
+    EXPECT_FLOAT_EQ(calls[0].f32("time_factor"), 0.1f);
+    EXPECT_FLOAT_EQ(calls[0].f32("size"), (0.5f * 4.0f + 4.0f) * 0.5f);
+    EXPECT_EQ(calls[0].u32("fade") | calls[0].u32("sound"), 0u);
+    ASSERT_EQ(ends.size(), 2u);
+    // Swapped: the start is the second point (angle A - 21), the end the first.
+    const std::array<float, 3> start = ends[0], end = ends[1];
+    EXPECT_FLOAT_EQ(end[1], 0.5f * 212.0f - 133.0f);
+    EXPECT_FLOAT_EQ(start[1], 1.0f * 212.0f - 133.0f);
+    EXPECT_NEAR(std::hypot(end[0], end[2]), 0.5f * 100.0f + 254.0f, 0.05f);
+    EXPECT_NEAR(std::hypot(start[0], start[2]), 0.5f * 100.0f + 254.0f, 0.05f);
+    EXPECT_NEAR(end[0], -start[0], 0.05f) << "mirrored about the crossing angle";
+    EXPECT_NEAR(end[2], start[2], 0.05f);
+    EXPECT_GT(std::fabs(end[0]), 10.0f);
+}
+
+// The ambient sound of surfaces 3 and 4: its timer runs by the frame's
+// ticks (not in a cutscene) and, run out, plays sound 15 and starts again.
+TEST_F(Emitters, SurfaceSoundPlaysOnKindsThreeAndFourWhenItsTimerRunsOut) {
+    constexpr vaddr surface = 0x800CC2D0 + 0x184, timer = game::crossing_emitter::surface_sound_timer;
+    neighbours.fake(game::fn::sound_play);
+    write_u32(frame_ticks, 2);
+    struct Row {
+        const char* what;
+        uint32_t surface_word;
+        uint8_t cutscene, before, after;
+        bool plays;
+    } rows[] = {
+        {"kind 5: nothing", 0x25, 0, 10, 10, false},
+        {"kind 3 counts down", 0x43, 0, 10, 8, false},
+        {"kind 4 in a cutscene stands still", 0x04, 1, 10, 10, false},
+        {"run out: plays and starts again", 0x03, 0, 2, 192 + 5, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u32(surface, r.surface_word);
+        write_u8(0x800C35EA, r.cutscene);
+        write_u8(timer, r.before);
+        if (r.plays) draws->script_u32({0x45, 0x47});  // timer 192 + 5, pan 32 + 7
+        draws->clear();
+        call(game::surface_ambient_sound_update, 0u);
+        EXPECT_EQ(draws->order(), r.plays ? "UU" : "");
+        EXPECT_EQ(read_u8(timer), r.after);
+        const auto plays = neighbours.calls_to(game::fn::sound_play);
+        ASSERT_EQ(plays.size(), r.plays ? 1u : 0u);
+        if (r.plays) {
+            EXPECT_EQ(plays[0].words({"id", "volume", "pan", "pitch", "fx"}), (std::vector<uint32_t>{15, 18000, 39, 0, 0}));
+        }
+    }
+}
+
 TEST_F(Emitters, FloorLightsKeepTheirHeightOverAGap) {
     constexpr vaddr controller = 0x805A0000, light = 0x805A1000;
     write_u32(controller + 0x14, light);
@@ -356,6 +549,223 @@ TEST_F(Emitters, AFallingPieceEndsBelowZeroWithoutAMarkOnItsZeroedBlock) {
               (std::vector<float>{30, 5, -40, 30, 30}));
 }
 
+
+// What each point emitter makes of one unit of credit: its piece's fields
+// from planted constants and scripted draws, in the emitter's draw order.
+TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
+    const auto bytes = [](const std::vector<uint8_t>& t, uint32_t at, size_t n) {
+        return std::vector<uint8_t>(t.begin() + at, t.begin() + at + n);
+    };
+    const auto tail_of_last = [this](uint32_t at) { return made_base + 0x400 * (next_made - 1) + 0xA8 + at; };
+    const game::Vec3 point{100.0f, 20.0f, -30.0f};
+
+    {
+        SCOPED_TRACE("puff cloud");
+        const float k[7] = {7.5f, 1.0f, 2.0f, 1.0f, 3.0f, 4.0f, 2.0f};  // 0x800A1390 .. 0x800A13A8
+        for (uint32_t i = 0; i < 7; i++) write_f32(0x800A1390 + 4 * i, k[i]);
+        write_f32(0x800A13AC, 0.5f);
+        const vaddr o = emitter();
+        game::write_vec3(rdram, o + 0x28, point);
+        write_f32(o + 0x3C, 1.5f);
+        draws->clear();
+        draws->script_u32({5, 18, 1, 0});
+        draws->script_unit({0.0f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0.5f});
+        call(game::puff_cloud_emitter_update, o);
+        EXPECT_EQ(draws->order(), "R" "UURRUURRRR");
+        ASSERT_EQ(made_by(game::fn::effect_from_template_std.address), 1u);
+        const auto& t = template_of(game::fn::effect_from_template_std.address, 0);
+        EXPECT_EQ(template_u16(t, 0x08), 0x0E01u);
+        EXPECT_EQ(template_u16(t, 0x0A), 45u);
+        EXPECT_EQ(template_u16(t, 0x22), 45u);
+        EXPECT_EQ(bytes(t, 0x14, 10), (std::vector<uint8_t>{15, 17, 5, 255, 68, 60, 39, 118, 255, 22}));
+        EXPECT_EQ(template_u16(t, 0x1E), 30u);
+        EXPECT_EQ(template_u16(t, 0x20), 8u);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x24), (0.5f * 2.0f + 1.0f) * 3.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x28), 0.5f * 59.0f + 80.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x2C), 0.5f * 59.0f + 80.0f);
+        EXPECT_EQ((std::vector<float>{template_f32(t, 0x30), template_f32(t, 0x34), template_f32(t, 0x38)}),
+                  (std::vector<float>{100.0f, 20.0f, -30.0f}));
+        EXPECT_FLOAT_EQ(template_f32(t, 0x4C), (0.5f * 4.0f + 2.0f) * 0.5f);
+        EXPECT_EQ(template_u32(t, 0x58), 0x00801E85u);
+        EXPECT_EQ(bytes(t, 0x60, 4), (std::vector<uint8_t>{3, 3, 26, 255}));
+        const auto c = neighbours.calls_to(game::fn::effect_from_template_std).back();
+        EXPECT_EQ(c.u32("kind"), 0u);
+        EXPECT_EQ(c.u32("payload"), 4u);
+        EXPECT_EQ(read_f32(tail_of_last(0)), 7.5f);
+        destroy(o);
+    }
+    {
+        SCOPED_TRACE("falling piece");
+        write_u8(0x800A12F0, 9);
+        write_f32(0x800A12F4, 2.0f);
+        const float k[7] = {10.0f, 0.5f, 100.0f, 4.0f, 6.0f, 1.0f, 3.0f};  // 0x800A13C8 .. 0x800A13E0
+        for (uint32_t i = 0; i < 7; i++) write_f32(0x800A13C8 + 4 * i, k[i]);
+        const vaddr o = emitter();
+        game::write_vec3(rdram, o + 0x28, point);
+        write_f32(o + 0x3C, 1.5f);
+        draws->clear();
+        draws->script_u32({0, 0});
+        draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f});
+        call(game::falling_piece_emitter_update, o);
+        EXPECT_EQ(draws->order(), "R" "URRRRRURRRRR");
+        ASSERT_EQ(made_by(game::fn::particle_spawn_simple.address), 1u);
+        const auto& t = template_of(game::fn::particle_spawn_simple.address, 0);
+        EXPECT_EQ(template_f32(t, 0x04), 1.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x08), (0.5f * 100.0f + 400.0f) * 2.0f * 0.5f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x0C), (0.5f * 100.0f + 400.0f) * 2.0f * 0.5f);
+        EXPECT_EQ((std::vector<float>{template_f32(t, 0x10), template_f32(t, 0x14), template_f32(t, 0x18)}),
+                  (std::vector<float>{90.0f, 180.0f, 270.0f}));
+        EXPECT_EQ(template_f32(t, 0x28), 100.0f);
+        EXPECT_EQ(template_f32(t, 0x30), -30.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x40), (0.5f * 10.0f + 1.0f) * 0.5f);
+        EXPECT_EQ(template_f32(t, 0x44), 0.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x48), (0.5f * 10.0f + 3.0f) * 0.5f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x4C), (0.5f * 4.0f + 6.0f) * 0.5f);
+        EXPECT_EQ(template_u32(t, 0x50), 0x49E8u);
+        EXPECT_EQ(template_u16(t, 0x54), 100u);
+        EXPECT_EQ(template_u16(t, 0x56), 9u);
+        EXPECT_EQ(bytes(t, 0x60, 2), (std::vector<uint8_t>{255, 8}));
+        EXPECT_EQ(template_u16(t, 0x72), 1u);
+        EXPECT_EQ(template_u16(t, 0x74), 255u);
+        const auto c = neighbours.calls_to(game::fn::particle_spawn_simple).back();
+        EXPECT_EQ(c.words({"light_sets", "light_word", "payload"}), (std::vector<uint32_t>{3, 255, 28}));
+        destroy(o);
+    }
+    struct Flash {
+        const char* name;
+        recomp_func_t* update;
+        vaddr add_to_24, scale_54, tail_float;
+        uint16_t bits08, life;
+        std::vector<uint8_t> colours, modes;
+        int16_t fade[3];
+        float size, field54;
+        uint32_t flags, tail_bytes;
+    } rows[] = {
+        {"flash cloud", game::flash_cloud_emitter_update, 0x800A1370, 0x800A1374, 0, 0x5103, 141 + 25,
+         {36, 34, 17, 255, 123, 147, 170, 150, 255, 108}, {8, 6, 25, 255, 255, 0}, {115, 2, 115}, 0.5f * 71.0f + 80.0f,
+         (0.5f * 40.0f + 68.0f) * 3.0f, 0x0080DE47, 0x00000705},
+        {"point", game::point_emitter_update, 0x800A1584, 0x800A158C, 0x800A1580, 0x5103, 80 + 25,
+         {71, 194, 0, 255, 192, 73, 0, 150, 255, 108}, {8, 6, 22, 255, 255, 0}, {70, 3, 70}, 92.0f + 80.0f * 0.5f,
+         10.0f + 0.5f * 3.0f, 0x0080DE47, 0x00000705},
+    };
+    write_f32(0x800A1588, 10.0f);  // the point emitter's +0x54 base
+    for (const Flash& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_f32(r.add_to_24, 1.25f);
+        write_f32(r.scale_54, 3.0f);
+        if (r.tail_float != 0) write_f32(r.tail_float, 2.5f);
+        const vaddr o = emitter();
+        game::write_vec3(rdram, o + 0x28, point);
+        write_f32(o + 0x34, 1.5f);
+        const size_t before = made_by(game::fn::effect_from_template.address);
+        draws->clear();
+        draws->script_u32({3, 1, 0, 1, 50, 25});
+        draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f, 0.5f});
+        call(r.update, o);
+        EXPECT_EQ(draws->order(), "R" "UURRRUUUUR");
+        ASSERT_EQ(made_by(game::fn::effect_from_template.address), before + 1);
+        const auto& t = template_of(game::fn::effect_from_template.address, before);
+        EXPECT_EQ(template_u16(t, 0x08), r.bits08);
+        EXPECT_EQ(template_u16(t, 0x0A), r.life);
+        EXPECT_EQ(bytes(t, 0x14, 10), r.colours);
+        EXPECT_EQ((std::vector<uint32_t>{template_u16(t, 0x1E), template_u16(t, 0x20), template_u16(t, 0x22)}),
+                  (std::vector<uint32_t>{uint32_t(r.fade[0]), uint32_t(r.fade[1]), uint32_t(r.fade[2])}));
+        EXPECT_EQ(template_f32(t, 0x24), 1.25f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x28), r.size);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x2C), r.size);
+        EXPECT_EQ(template_f32(t, 0x34), 20.0f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x54), r.field54);
+        EXPECT_EQ(template_u32(t, 0x58), r.flags) << "0x40 from the second bit draw";
+        EXPECT_EQ(bytes(t, 0x60, 6), r.modes);
+        EXPECT_EQ(read_u32(tail_of_last(0)), r.tail_bytes) << "phases 0, speeds 4 + 3 and 4 + 1";
+        EXPECT_FLOAT_EQ(read_f32(tail_of_last(4)), (r.tail_float != 0 ? 11.0f : 13.0f) * 0.5f);
+        EXPECT_FLOAT_EQ(read_f32(tail_of_last(8)), (r.tail_float != 0 ? 11.0f : 13.0f) * 0.25f);
+        if (r.tail_float != 0) EXPECT_EQ(read_f32(tail_of_last(12)), 2.5f);
+        destroy(o);
+    }
+}
+
+// One spark: the glow, five particles thrown upward and the light, every
+// draw in its place.
+TEST_F(Emitters, LitSparkBurstGlowParticlesAndLight) {
+    const float k[7] = {2.0f, 0.75f, 4.0f, 3.0f, 5.0f, 0.5f, 0.25f};  // 0x800A13F0 .. 0x800A1408
+    for (uint32_t i = 0; i < 7; i++) write_f32(0x800A13F0 + 4 * i, k[i]);
+    constexpr vaddr x = 0x8059F000, v = 0x8059F010;
+    game::write_vec3(rdram, x, {1.5f, -2.5f, 3.0f});
+    game::write_vec3(rdram, v, {4.0f, 5.0f, 6.0f});
+    draws->clear();
+    // n = 20, the first flag bit set, the second clear, five particles.
+    draws->script_u32({0, 1, 2, 0});
+    draws->script_unit({0.5f, 0.25f});
+    for (int i = 0; i < 5; i++) {
+        draws->script_u32({40, 75, 64, 0});  // lifetime 69, byte 255, a quarter turn, level
+        draws->script_unit({1.0f, 0.5f, 0.0f, 1.0f, 0.0f});
+    }
+    draws->script_u32({12, 30});  // light duration 20, range 100
+    call(game::lit_spark_burst, x, v, game::float_bits(2.0f), 7u, 1u);
+    EXPECT_EQ(draws->unused(), 0u);
+    std::string order = "URRUUU";
+    for (int i = 0; i < 5; i++) order += "UUUURRRRR";
+    EXPECT_EQ(draws->order(), order + "UU");
+
+    ASSERT_EQ(made_by(game::fn::effect_from_template_std.address), 1u);
+    const auto& glow = template_of(game::fn::effect_from_template_std.address, 0);
+    EXPECT_EQ(template_u16(glow, 0x08), 0x2001u);
+    for (uint32_t at : {0x0Au, 0x1Eu, 0x22u}) EXPECT_EQ(template_u16(glow, at), 20u) << at;
+    EXPECT_EQ(template_u16(glow, 0x20), 12u) << "255 / 20";
+    EXPECT_EQ(std::vector<uint8_t>(glow.begin() + 0x14, glow.begin() + 0x1E),
+              (std::vector<uint8_t>{47, 0, 0, 255, 255, 142, 19, 255, 255, 22}));
+    EXPECT_FLOAT_EQ(template_f32(glow, 0x24), (18.0f * 0.25f + 1016.0f) * 2.0f);
+    EXPECT_FLOAT_EQ(template_f32(glow, 0x28), (608.0f * 0.5f + 808.0f) * 2.0f);
+    EXPECT_FLOAT_EQ(template_f32(glow, 0x2C), (608.0f * 0.5f + 808.0f) * 2.0f);
+    EXPECT_EQ(template_f32(glow, 0x30), 1.5f);
+    EXPECT_EQ(template_f32(glow, 0x38), 3.0f);
+    EXPECT_EQ(template_f32(glow, 0x48), 4.0f);
+    EXPECT_EQ(template_f32(glow, 0x50), 6.0f);
+    EXPECT_EQ(template_u32(glow, 0x58), 0x00800E45u) << "bit 6 from the first draw";
+    EXPECT_EQ(template_u32(glow, 0x60), 0x0303FFFFu);
+    const auto glow_call = neighbours.calls_to(game::fn::effect_from_template_std).at(0);
+    EXPECT_EQ(glow_call.u32("tag"), 7u);
+    EXPECT_EQ(glow_call.u32("group"), 1u);
+
+    ASSERT_EQ(made_by(game::fn::particle_spawn_simple.address), 5u);
+    const auto& piece = template_of(game::fn::particle_spawn_simple.address, 4);
+    EXPECT_EQ(template_f32(piece, 0x04), 0.75f);
+    EXPECT_EQ(template_f32(piece, 0x28), 1.5f);
+    EXPECT_EQ(template_f32(piece, 0x2C), -2.5f);
+    const float vx = template_f32(piece, 0x34), vy = template_f32(piece, 0x38), vz = template_f32(piece, 0x3C);
+    EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), (1.0f * 5.0f + 3.0f) * 0.5f, 1e-3f);
+    EXPECT_NEAR(vy, 0.0f, 1e-3f) << "pitch 0: level";
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x08), (0.5f * 4.0f + 1016.0f) * 0.25f * 2.0f);
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x0C), (0.5f * 4.0f + 1016.0f) * 0.25f * 2.0f);
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x4C), -206.0f * 0.5f);
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x40), 52.0f);
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x48), -49.0f);
+    EXPECT_EQ(template_u32(piece, 0x50), 0x21E8u);
+    EXPECT_EQ(template_u16(piece, 0x54), 69u);
+    EXPECT_EQ(template_u16(piece, 0x56), 27u);
+    EXPECT_EQ(piece[0x60], 255);
+    EXPECT_EQ(piece[0x61], 1);
+    EXPECT_EQ(piece[0x6A], 2);
+    EXPECT_EQ(template_u16(piece, 0x72), 20u);
+    EXPECT_EQ(template_u16(piece, 0x74), 12u);
+    const auto piece_call = neighbours.calls_to(game::fn::particle_spawn_simple).at(4);
+    EXPECT_EQ(piece_call.u32("light_sets"), 3u);
+    EXPECT_EQ(piece_call.u32("light_word"), 255u);
+    EXPECT_EQ(piece_call.u32("payload"), 0u);
+
+    const auto& light = template_of(game::fn::light_at_position.address, made_by(game::fn::light_at_position.address) - 1);
+    EXPECT_EQ(template_u32(light, 0), 0x03FF0014u) << "duration 8 + 12";
+    EXPECT_EQ(light[4], 0);
+    const auto light_call = neighbours.calls_to(game::fn::light_at_position).back();
+    EXPECT_EQ(light_call.u32("strength"), 100u);
+    const vaddr at = light_call.address("position");
+    EXPECT_EQ((std::vector<int32_t>{game::read_s32(rdram, at), game::read_s32(rdram, at + 4), game::read_s32(rdram, at + 8)}),
+              (std::vector<int32_t>{1, -2, 3})) << "toward zero";
+    EXPECT_EQ(light_call.u32("group_mask"), 255u);
+    EXPECT_EQ(light_call.u32("off"), 0u);
+    EXPECT_EQ(light_call.u32("size"), 0u);
+}
 
 TEST_F(Emitters, JointPuffsAndTheWaveStreak) {
     creator(game::fn::joint_effect_create.address, 48);
