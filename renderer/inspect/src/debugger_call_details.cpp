@@ -289,7 +289,8 @@ void DebuggerInspector::drawCallNode(Workload& workload, uint32_t p, uint32_t j,
     }
 
     const uint64_t combine = uint64_t(call.colorCombinerH) << 32 | call.colorCombinerL;
-    if (ImGui::TreeNode("Combine", "Combine: %u %u", call.colorCombinerH, call.colorCombinerL)) {
+    // The command's words in its own order: the first (colorCombinerL) leads.
+    if (ImGui::TreeNode("Combine", "Combine: %u %u", call.colorCombinerL, call.colorCombinerH)) {
         ImGui::Indent();
         for (uint32_t cycle = 0; cycle < 2; cycle++) {
             ImGui::Text("Cycle #%u:", cycle);

@@ -81,6 +81,7 @@ TEST_F(DrawCallDetails, RectangleStepsAndTexts) {
     const std::string text = frame();
     for (const std::string line : {"Rect: 4 8 644 488 (1.00 2.00 161.00 122.00)", "Dsdx: 4294966272 (-1.000000)",
                                    "Dtdy: 1024 (1.000000)", "Draw Attributes Changed",
+                                   "Combine: 1179648 4026761216", // the first word leads
                                    "Color: (C_TEXEL0(1) - C_ZERO(15)) * C_SHADE(4) + C_ZERO(7)"}) {
         EXPECT_TRUE(test::contains(text, line + "\n")) << line << "\n" << text;
     }
