@@ -1061,6 +1061,9 @@ TEST_F(StretchBand, MadeBetweenTheTwoCharacters) {
     EXPECT_EQ(read_u8(band + so::flags.offset) & so::counts_down, so::counts_down) << "timed";
     EXPECT_EQ(read_u16(band + so::timer.offset), 30u);
     EXPECT_EQ(read_u8(band + 0x0C), 0x21u);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(band + so::expire.offset)), -1);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(band + so::update.offset)), -1);
+    EXPECT_EQ(read_u8(band + so::draw.offset), 1u);
     EXPECT_EQ(read_u32(p + sb::first.offset), c23);
     EXPECT_EQ(read_u32(p + sb::second.offset), c22);
     EXPECT_EQ(read_u8(p + sb::first_char_id.offset), 23u);
@@ -1119,6 +1122,27 @@ TEST_F(StretchBand, PinchedByTheDistance) {
     write_u32(c22 + cr::joints, 0);
     EXPECT_EQ(U32(call(game::stretch_band_draw, list, band, 0u)), list);
     EXPECT_EQ(read_u16(band + so::timer.offset), 30u);
+}
+
+// Each character's own joint and offset (joint 2 of 23 and joint 3 of 22,
+// placed 148 apart on x), and a distance between the start and the full
+// pinch: (148 - 50) / 250 of the full amount 0.5.
+TEST_F(StretchBand, BetweenTheDistancesThePinchGrowsFromTheStart) {
+    write_u8(sbd::first_joint, 2);
+    write_u8(sbd::second_joint, 3);
+    game::write_vec3(rdram, sbd::first_offset, {0.0f, -10.0f, 0.0f});    // joint 2 at (2, 10, 0)
+    game::write_vec3(rdram, sbd::second_offset, {-103.0f, -20.0f, 0.0f});  // joint 3 at (253, 20, 0)
+    const vaddr band = spawn();
+    const vaddr p = band + so::payload;
+    write_f32(p + sb::pinch_start.offset, 50.0f);
+    call(game::stretch_band_draw, list, band, 0u);
+    const vaddr v = p + 704;
+    EXPECT_EQ(s16(v), 2);
+    EXPECT_EQ(s16(v + 64 * 5), 2 + 74) << "five steps of a tenth of 148";
+    EXPECT_EQ(s16(v + 64 * 9 + 48), 150) << "the last segment ends on the second point";
+    EXPECT_EQ(half_at(band, 0), 18);
+    const double pinch = (148.0 - 50.0) / 250.0 * 0.5;
+    EXPECT_EQ(half_at(band, 5), static_cast<int>(18.0 * (1.0 - pinch)));
 }
 
 TEST_F(StretchBand, MessagesFollowAndEndIt) {
