@@ -130,6 +130,48 @@ TEST_F(ShotRayTrace, ReaimKeepsASameStartAndRemeasuresAnother) {
         << "a re-aim plays no sound";
 }
 
+// Aimed from the eye at a wall with no character between: the caller's time
+// is the eye's distance, the record is then re-measured from the muzzle.
+TEST_F(ShotRayTrace, AnAimedWallHitTimesFromTheEyeAndMeasuresFromTheMuzzle) {
+    wall_x = 300.0f;
+    const vaddr s = vec(0, {0, 0, 0}), d = vec(1, {1, 0, 0}), e = vec(2, {-100, 0, 0});
+    Trace t;
+    t.dir = d;
+    t.aim_origin = e;
+    t.aim_dir = d;
+    ASSERT_EQ(run(t, s), 1u);
+    EXPECT_EQ(game::load(rdram, out, rh::kind), rh::world);
+    EXPECT_FLOAT_EQ(read_f32(out_time), 800.0f) << "400 from the eye, times 2";
+    EXPECT_FLOAT_EQ(distance(), 300.0f);
+    EXPECT_EQ(vec_at(out + rh::start).x, 0.0f);
+    EXPECT_FLOAT_EQ(vec_at(out + rh::direction).x, 1.0f);
+}
+
+// A re-aimed character hit looks again along the new line for the world
+// only when asked to.
+TEST_F(ShotRayTrace, AReaimedCharacterHitIsCheckedAgainstTheWorldOnRequest) {
+    const vaddr hit = target(4, {100, 0, 0});
+    wall_x = 300.0f;
+    const vaddr s = vec(0, {0, 0, 0});
+    for (bool recheck : {false, true}) {
+        SCOPED_TRACE(recheck);
+        for (uint32_t i = 0; i < rh::size; i += 4) write_u32(prev + i, 0);
+        game::write_vec3(rdram, prev + rh::start, {0, 0, 0});
+        game::write_vec3(rdram, prev + rh::direction, {1, 0, 0});
+        game::write_vec3(rdram, prev + rh::point, {90, 0, 0});
+        game::store(rdram, prev, rh::distance, 90.0f);
+        game::store(rdram, prev, rh::kind, rh::body);
+        game::store(rdram, prev, rh::character, hit);
+        Trace t;
+        t.prev = prev;
+        t.recheck = recheck;
+        ASSERT_EQ(run(t, s), 1u);
+        EXPECT_EQ(game::load(rdram, out, rh::kind), recheck ? rh::world : rh::body);
+        EXPECT_FLOAT_EQ(distance(), recheck ? 300.0f : 90.0f) << "the character is skipped on the new look";
+        EXPECT_FLOAT_EQ(read_f32(out_time), recheck ? 600.0f : 180.0f);
+    }
+}
+
 TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
     const vaddr header = scratch + 0x700, camera = scratch + 0x1000;
     write_u32(sd::level_info_header, header);
