@@ -313,6 +313,30 @@ TEST_F(ShotTracerFlight, HeadStartOfZeroMovesNothing) {
     EXPECT_FLOAT_EQ(game::load(rdram, payload(t2), tr::time_left), 29.0f);
 }
 
+// The tracer's sprite: its template from the shot's own half width, trail
+// length, head alpha and template byte (all distinct here), and the handler
+// indices and tail it is made with.
+TEST_F(ShotTracerFlight, TheStreakSpriteIsMadeFromTheShotsArguments) {
+    wall_x = 300.0f;
+    const vaddr s = vec(0, {5, 6, 7}), d = vec(1, {2, 0, 0});
+    const vaddr t = U32(call(game::ray_hit_trace, s, d, 0u, 0u, 0u, 0u, float_bits(10.0f), float_bits(0.1f),
+                             float_bits(30.0f), float_bits(400.0f), float_bits(50.0f), 180u, 0u, 1u, 0u, 0u, 0u, 1u,
+                             1u, 0u, 26u, float_bits(0.0f), 0x21u, 0xFFu, 12u, 7u, 3u));
+    ASSERT_NE(t, 0u);
+    const vaddr templ = t + 0x18;
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(templ), read_u8(templ + 1), read_u16(templ + 2), read_u16(templ + 4),
+                                     read_u32(templ + 0x10), read_u32(templ + 0x40), read_u8(templ + 0x44),
+                                     read_u8(templ + 0x45), read_u16(templ + 0x46), read_u8(templ + 0x4C)}),
+              (std::vector<uint32_t>{65, 4, 0x4503, 300, 0x000000FF, 0xC04C0008, 180, 255, 0, 0x21}));
+    EXPECT_EQ(read_f32(templ + 0x14), 30.0f) << "half width";
+    EXPECT_EQ(read_f32(templ + 0x18), 400.0f) << "trail length";
+    EXPECT_EQ(vec_at(templ + 0x1C).z, 7.0f) << "the muzzle";
+    const auto made = calls_to(game::fn::sprite_effect_create).at(0);
+    EXPECT_EQ(made.address("colours"), 0x800A4AA0u);
+    EXPECT_EQ(made.words({"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter", "tail", "tag", "group"}),
+              (std::vector<uint32_t>{22, 0, 0, 20, 0, 0, 0, 176 + 12, 7, 3}));
+}
+
 TEST_F(ShotTracerFlight, SpentAtCreationRunsTheImpactCallsItsFlagsAllow) {
     struct Case {
         const char* name;
