@@ -154,12 +154,35 @@ TEST_F(ImpactEffects, FlashesAreSquareAndEachPartIsMadeAlone) {
         int32_t count_min, count_range;
         float size_min, size_max;
         int16_t timer_min, timer_max;
+        // The pieces' two float pairs (game data), speed, byte range, life
+        // pair; the sprite's fade start and rate.
+        float pairs[4], speed_min, speed_range;
+        int32_t byte_range;
+        int16_t life_min, life_range, fade_start, fade_rate;
     };
-    const Case cases[] = {{"flash", game::flash_burst_spawn, 5, 7, 106.0f, 302.0f, 6, 12},
-                          {"small flash", game::flash_burst_spawn_b, 8, 6, 80.0f, 140.0f, 4, 8}};
+    const Case cases[] = {{"flash", game::flash_burst_spawn, 5, 7, 106.0f, 302.0f, 6, 12, {1.5f, 2.5f, 3.5f, 4.5f},
+                           15.0f, 30.0f, 1, 20, 15, 3, 85},
+                          {"small flash", game::flash_burst_spawn_b, 8, 6, 80.0f, 140.0f, 4, 8, {5.5f, 6.5f, 7.5f, 8.5f},
+                           10.0f, 8.0f, 0, 15, 10, 2, 127}};
+    for (uint32_t i = 0; i < 8; i++) write_f32(id::flash_floats + 4 * i, 1.5f + static_cast<float>(i));
     const vaddr point = vec(0, {1, 2, 3});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        call(c.burst, point, 9u, 1u);
+        {
+            const size_t j = pieces.blocks.size() - 1, i = sprite.blocks.size() - 1;
+            EXPECT_EQ((std::vector<float>{pieces.f32(j, 0x14), pieces.f32(j, 0x18), pieces.f32(j, 0x1C), pieces.f32(j, 0x20),
+                                          pieces.f32(j, 0x24), pieces.f32(j, 0x28)}),
+                      (std::vector<float>{c.pairs[0], c.pairs[1], c.pairs[2], c.pairs[3], c.speed_min, c.speed_range}));
+            EXPECT_EQ(pieces.s32(j, 0x38), c.byte_range);
+            EXPECT_EQ(pieces.s16(j, 0x3C), c.life_min);
+            EXPECT_EQ(pieces.s16(j, 0x3E), c.life_range);
+            EXPECT_EQ(pieces.s16(j, 0x30), -64);
+            EXPECT_EQ(pieces.s16(j, 0x64), 8);
+            EXPECT_EQ(pieces.s16(j, 0x66), 31);
+            EXPECT_EQ(sprite.s16(i, 0x1E), c.fade_start);
+            EXPECT_EQ(sprite.s16(i, 0x20), c.fade_rate);
+        }
         for (int shot = 0; shot < 8; shot++) {
             neighbours.clear_calls();
             // Every creator refuses: the others are still asked.
