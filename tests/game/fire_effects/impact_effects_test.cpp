@@ -467,6 +467,45 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
     }
 }
 
+// The draws of a whole hit, part by part in their order, and the spark look
+// both spark makers share.
+TEST_F(ImpactEffects, AHitDrawsPartByPartAndItsSparksShareTheLook) {
+    Captured spark(neighbours, game::fn::effect_from_template.address, 112);
+    const vaddr a = vec(0, {0, 0, 0}), b = vec(1, {0, 0, 10});
+    call(game::hit_effect_chunks, a, b, 0u, 1u, 1u, 1u, 7u, 2u);
+    const size_t chunks = count(game::fn::debris_chunk_spawn), drops = count(game::fn::drop_effect_create),
+                 sparks = spark.blocks.size();
+    std::string order = "RUU" + std::string("U");
+    for (size_t i = 0; i < chunks; i++) order += "RURUURU";  // radius, angle, four values and one unused
+    order += "U";
+    for (size_t i = 0; i < drops; i++) order += "RRUUR";  // speed, lift, lifetime, alpha, size
+    order += "U";
+    for (size_t i = 0; i < sparks; i++) order += "UURRUUUUR";  // yaw, pitch, length, lift, two mirrors, alpha, timer, size
+    EXPECT_EQ(draws->order(), order);
+    ASSERT_GE(sparks, 3u);
+    call(game::effect_template_random, a, b, float_bits(-3.0f), float_bits(0.25f), 200u, 40u, float_bits(50.0f), 0u, 0u,
+         7u, 2u);
+    // Geometry, combiner and render mode; colours A and B; intensity and
+    // animation; fade and resize; colour modes and callbacks.
+    const std::vector<uint32_t> look{0x00200005, 0, 81, 3, 226, 178, 96, 255, 57, 15, 0, 255, 108, 20, 12, 1, 8, 6, 0xFF, 0xFF, 0};
+    for (size_t i : {size_t{0}, sparks}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((std::vector<uint32_t>{spark.u32(i, 0x00), spark.u32(i, 0x04), spark.u8(i, 0x08), spark.u8(i, 0x09),
+                                         spark.u8(i, 0x14), spark.u8(i, 0x15), spark.u8(i, 0x16), spark.u8(i, 0x17),
+                                         spark.u8(i, 0x18), spark.u8(i, 0x19), spark.u8(i, 0x1A), spark.u8(i, 0x1C),
+                                         spark.u8(i, 0x1D), static_cast<uint32_t>(spark.s16(i, 0x1E)),
+                                         static_cast<uint32_t>(spark.s16(i, 0x20)), static_cast<uint32_t>(spark.s16(i, 0x22)),
+                                         spark.u8(i, 0x60), spark.u8(i, 0x61), spark.u8(i, 0x63), spark.u8(i, 0x64),
+                                         spark.u8(i, 0x65)}),
+                  look);
+        EXPECT_EQ(spark.f32(i, 0x24), 1.0f);
+    }
+    EXPECT_EQ(spark.u8(sparks, 0x62), 10u) << "flag clear: callback 10";
+    EXPECT_EQ(spark.u8(sparks, 0x1B), 200u);
+    EXPECT_EQ(spark.f32(sparks, 0x2C), 50.0f);
+    EXPECT_EQ(spark.f32(sparks, 0x54), -3.0f);
+}
+
 TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {
     Captured spark(neighbours, game::fn::effect_from_template.address, 112);
     spark.result = 0x80590000;
