@@ -1885,6 +1885,10 @@ TEST_F(StatPopup, ASecondPopUpEndsTheFirstBeforeItIsBuilt) {
 
 TEST_F(StatPopup, WaitsForAClearScreenThenSlidesAndEnds) {
     namespace sp = game::stat_popup;
+    // The slide and the hold level go through the game's sine, faked here
+    // as half its argument so that the host's sine cannot stand in for it.
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f * c->f12.fl; });
+    const auto sine = [](float a) { return 0.5f * a; };
     create_with(11);
     write_u8(sp::hud_state, 1);
     neighbours.fake(game::fn::iris_is_clear, 0);  // an iris wipe runs
@@ -1894,7 +1898,7 @@ TEST_F(StatPopup, WaitsForAClearScreenThenSlidesAndEnds) {
     call(game::stat_counter_popup_update, handler);
     EXPECT_EQ(read_u8(p + 0x14) & 1, 1);
     EXPECT_EQ(read_f32(p + 0x0C), 108.0f);
-    const float s = std::sin(0.0f * 0.1f * 0.1f);  // (110 - 110) on the first showing frame
+    const float s = sine(0.0f * 0.1f * 0.1f);  // (110 - 110) on the first showing frame
     EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * s);
     EXPECT_EQ(read_f32(backdrop + 0x58), 32.0f) << "the raised HUD";
     EXPECT_FLOAT_EQ(read_f32(digits + 0x10), 150.0f - 85.0f * s + 36.0f);
@@ -1903,7 +1907,11 @@ TEST_F(StatPopup, WaitsForAClearScreenThenSlidesAndEnds) {
     // Holding: the hold level is sin of the game's angle.
     write_f32(p + 0x0C, 50.0f);
     call(game::stat_counter_popup_update, handler);
-    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * std::sin(1.5707964f));
+    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * sine(1.5707964f));
+    // Sliding out: below the lower threshold the sine of t x 0.1 x 0.1.
+    write_f32(p + 0x0C, 10.0f);
+    call(game::stat_counter_popup_update, handler);
+    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * sine(10.0f * 0.1f * 0.1f));
     // The end of its time, or a pause, ends it through the generic update.
     write_f32(p + 0x0C, 1.0f);
     call(game::stat_counter_popup_update, handler);
