@@ -49,7 +49,7 @@ struct BurstRangeValues {
     int32_t count_range;
     float speed_min, speed_range, second_min, second_range;
     uint32_t third_min, third_range;  // float bits
-    int32_t integer_range;
+    int32_t integer_min, integer_range;
     float float_3c;
     uint32_t floats_40[3];  // float bits, +0x40..+0x48
     bool crowded;
@@ -63,7 +63,7 @@ void fill_burst_range(uint8_t* rdram, vaddr r, const Vec3& origin, const BurstRa
                 block_half(0x06, v.pitch_range), block_word(0x08, 6), block_word(0x0C, U32(v.count_range)),
                 block_float(0x1C, v.speed_min), block_float(0x20, v.speed_range), block_float(0x24, v.second_min),
                 block_float(0x28, v.second_range), block_word(0x2C, v.third_min), block_word(0x30, v.third_range),
-                block_word(0x34, 6), block_word(0x38, U32(v.integer_range)), block_float(0x3C, v.float_3c),
+                block_word(0x34, U32(v.integer_min)), block_word(0x38, U32(v.integer_range)), block_float(0x3C, v.float_3c),
                 block_word(0x40, v.floats_40[0]), block_word(0x44, v.floats_40[1]), block_word(0x48, v.floats_40[2]),
                 block_half(0x4C, 25), block_half(0x4E, 15), block_half(0x50, 100), block_half(0x52, 100),
                 block_half(0x54, 12), block_half(0x56, 20), block_byte(0x58, v.crowded ? 0xFF : 0)});
@@ -261,7 +261,7 @@ RECOMP_FUNC void type_death_joint_particles(uint8_t* rdram, recomp_context* ctx)
         const bool busy = crowded(rdram);
         fill_burst_range(rdram, frame.at(0), {at.x, at.y + 25.0f, at.z},
                          {-63, 52, three_views(rdram) ? 2 : 5, 50.0f, 42.0f, 98.0f, 68.0f,
-                          datum(rdram, dd::joint_burst_floats), datum(rdram, dd::joint_burst_floats + 4), busy ? 1 : 3,
+                          datum(rdram, dd::joint_burst_floats), datum(rdram, dd::joint_burst_floats + 4), 6, busy ? 1 : 3,
                           18.0f, {datum(rdram, dd::joint_burst_floats + 8), datum(rdram, dd::joint_burst_floats + 12),
                                   float_bits(0.0f)},
                           busy});
@@ -385,7 +385,7 @@ RECOMP_FUNC void midpoint_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     const bool busy = crowded(rdram);
     fill_burst_range(rdram, frame.at(range_at), m,
                      {-64, 71, three_views(rdram) ? 2 : 4, 23.0f, 30.0f, 45.0f, 53.0f, float_bits(203.0f),
-                      float_bits(414.0f), busy ? 1 : 3, 15.0f,
+                      float_bits(414.0f), 7, busy ? 1 : 3, 15.0f,
                       {datum(rdram, dd::midpoint_burst_floats), datum(rdram, dd::midpoint_burst_floats + 4),
                        datum(rdram, dd::midpoint_burst_floats + 8)},
                       busy});

@@ -1,7 +1,6 @@
 #include "game/fire_effects/stat_counter_popup.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "game/behaviours/common/handler_objects.h"
@@ -10,6 +9,7 @@
 #include "game/attach_effects/lit_effects.h"
 #include "game/attach_effects/screen_template.h"
 #include "game/characters/player_stats.h"
+#include "game/hud/trig.h"
 #include "game/menus/iris.h"
 #include "game/menus/screen_fades.h"
 #include "game/modes/object_lists.h"
@@ -99,7 +99,7 @@ RECOMP_FUNC void stat_counter_popup_create(uint8_t* rdram, recomp_context* ctx) 
     const vaddr p = handler + simple_object::payload;
     zero(rdram, p, sp::payload_size);
     write_f32(rdram, p + sp::timer, sp::show_time);
-    write_f32(rdram, p + sp::hold, std::sin(read_f32(rdram, sp::hold_angle)));
+    write_f32(rdram, p + sp::hold, fn::sinf(rdram, ctx, read_f32(rdram, sp::hold_angle)));
     const vaddr backdrop = make_backdrop(rdram, ctx, tag, group);
     write_u32(rdram, p + sp::backdrop, backdrop);
     if (backdrop != 0) {
@@ -132,9 +132,9 @@ RECOMP_FUNC void stat_counter_popup_update(uint8_t* rdram, recomp_context* ctx) 
     const auto f = [&](vaddr a) { return read_f32(rdram, a); };
     float s = read_f32(rdram, p + sp::hold);
     if (t < f(sp::slide_in_below)) {
-        s = std::sin(t * f(sp::slide_in_a) * f(sp::slide_in_b));
+        s = fn::sinf(rdram, ctx, t * f(sp::slide_in_a) * f(sp::slide_in_b));
     } else if (t > f(sp::slide_out_above)) {
-        s = std::sin((sp::show_time - t) * f(sp::slide_out_a) * f(sp::slide_out_b));
+        s = fn::sinf(rdram, ctx, (sp::show_time - t) * f(sp::slide_out_a) * f(sp::slide_out_b));
     }
     const float x = 150.0f - 85.0f * s;
     if (const vaddr b = read_u32(rdram, p + sp::backdrop); b != 0) {

@@ -9,6 +9,7 @@
 #include "game/kit.h"
 #include "game/screen_globals.h"
 #include "game/attach_effects/char_bounds.h"
+#include "game/behaviours/common/angles.h"
 #include "game/attach_effects/lit_effects.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/audio/sound_channels.h"
@@ -54,9 +55,13 @@ RECOMP_FUNC void stat_pickup_create(uint8_t* rdram, recomp_context* ctx) {
     }
     const float turn = yaw * read_f32(rdram, sp::yaw_radians);
     const bool hub = read_s32(rdram, hud_draw_state::current_room) == sp::hub_room;
-    StackFrame frame(ctx, 88 + 24);
-    const vaddr t = frame.at(0), tail = frame.at(88);
+    StackFrame frame(ctx, 88 + 24 + 12);
+    const vaddr t = frame.at(0), tail = frame.at(88), direction = frame.at(88 + 24);
     for (uint32_t i = 0; i < 88 + 24; i += 4) write_u32(rdram, t + i, 0);
+    // The touch point lies 39 ahead along the yaw, through the game's own
+    // direction routine (its sine and cosine), and 40 lower.
+    fn::dir_from_angles_rad(rdram, ctx, turn, 0.0f, sp::touch_radius, into(direction));
+    const Vec3 ahead = read_vec3(rdram, direction);
     const uint8_t head[] = {static_cast<uint8_t>(0x0E | (flag != 0 ? 0x10 : 0)), 1, static_cast<uint8_t>(hub ? 6 : 2), 0, 0xFF};
     for (uint32_t i = 0; i < sizeof head; i++) write_u8(rdram, t + i, head[i]);
     write_u16(rdram, t + 0x06, 300);
@@ -71,9 +76,9 @@ RECOMP_FUNC void stat_pickup_create(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x4C, pz);
     write_u32(rdram, t + 0x50, reg);
     write_f32(rdram, tail + 0x00, yaw);
-    write_f32(rdram, tail + 0x04, px + sp::touch_radius * std::sin(turn));
-    write_f32(rdram, tail + 0x08, py - 0.0f - sp::touch_drop);
-    write_f32(rdram, tail + 0x0C, pz + sp::touch_radius * std::cos(turn));
+    write_f32(rdram, tail + 0x04, px + ahead.x);
+    write_f32(rdram, tail + 0x08, py + ahead.y - sp::touch_drop);
+    write_f32(rdram, tail + 0x0C, pz + ahead.z);
     write_u8(rdram, tail + 0x10, static_cast<uint8_t>(value));
     for (uint32_t i = 0; i < 4; i++) write_u8(rdram, tail + 0x14 + i, read_u8(rdram, t + i));
     const vaddr e = U32(fn::lit_matrix_effect_create(rdram, ctx, ptr(t), 0u, 1.0f, 3u, 255u, sp::tail_size, 255u, 1u));

@@ -165,8 +165,11 @@ RECOMP_FUNC void joint_effect_by_class(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t b = cls == 99 ? 2 : read_u8(rdram, jd::class_bytes + 16 * (cls & 0xFF));
     ctx->r2 = 0;
     if (b == 2) return;
+    // The character's older joint emitters are ended before the lifetime is
+    // drawn: what their endings draw comes first.
+    fn::object_broadcast_about(rdram, ctx, 40u, ptr(c), uint32_t{jd::message_b});
     const auto life = static_cast<int16_t>(draw_range(rdram, ctx, 40, 20));
-    const Trail t{jd::message_b, float_bits(15.0f), read_u32(rdram, jd::variant_rate), life, 6,
+    const Trail t{0, float_bits(15.0f), read_u32(rdram, jd::variant_rate), life, 6,
                   jd::callback_variant, jd::kind_variant, 2, shoulder, 1};
     const vaddr e = start(rdram, ctx, c, t, tag, group);
     if (in_ram(e, jd::variant + 1)) write_u8(rdram, e + jd::variant, b == 1 ? 1 : 0);

@@ -1679,6 +1679,11 @@ TEST_F(StatPickup, ProgressAndVariantPickTheFormAndVariantThreeMakesNothing) {
     const auto rc = neighbours.calls_to(game::fn::coltree_find_region).at(0);
     EXPECT_EQ(std::vector<uint32_t>({rc.u32("x"), rc.u32("z")}), (std::vector<uint32_t>{100, static_cast<uint32_t>(-20)}));
 
+    // The touch point's offset comes from the game's direction routine,
+    // faked here with a distinct vector.
+    neighbours.fake(game::fn::dir_from_angles_rad, [this](uint8_t* mem, recomp_context*) {
+        game::write_vec3(mem, neighbours.last(game::fn::dir_from_angles_rad).address("out"), {39.0f, 3.0f, 0.5f});
+    });
     EXPECT_EQ(create(2), model) << "variant 2 is always the model";
     write_u8(progress + 25, 4);
     write_u32(game::hud_draw_state::current_room, 7);
@@ -1689,9 +1694,14 @@ TEST_F(StatPickup, ProgressAndVariantPickTheFormAndVariantThreeMakesNothing) {
     EXPECT_EQ(made_template[0x38], 40);
     EXPECT_EQ(game::read_u32(rdram, model + 0x134), 0x1E010600u) << "the template's head kept in the tail";
     EXPECT_FLOAT_EQ(game::read_f32(rdram, model + 0x120), 90.0f);
-    EXPECT_NEAR(game::read_f32(rdram, model + 0x124), 139.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(game::read_f32(rdram, model + 0x128), 10.0f);
-    EXPECT_NEAR(game::read_f32(rdram, model + 0x12C), -20.0f, 1e-3f);
+    EXPECT_EQ(game::read_f32(rdram, model + 0x124), 139.0f);
+    EXPECT_EQ(game::read_f32(rdram, model + 0x128), 13.0f) << "50 + 3, lowered by 40";
+    EXPECT_EQ(game::read_f32(rdram, model + 0x12C), -19.5f);
+    ASSERT_EQ(neighbours.count(game::fn::dir_from_angles_rad), 2u) << "one direction for each model made";
+    const auto dir = neighbours.calls_to(game::fn::dir_from_angles_rad).back();
+    EXPECT_FLOAT_EQ(dir.f32("yaw"), 90.0f * 3.14159265f / 180.0f);
+    EXPECT_EQ(dir.f32("pitch"), 0.0f);
+    EXPECT_EQ(dir.f32("length"), 39.0f);
     EXPECT_EQ(read_u8(model + 0x130), 7);
     const auto lc = neighbours.calls_to(game::fn::lit_matrix_effect_create).back();
     EXPECT_EQ(std::vector<uint32_t>({lc.u32("lights"), lc.u32("extra"), lc.u32("tail"), lc.u32("tag"), lc.u32("group")}),
@@ -1881,6 +1891,10 @@ TEST_F(StatPopup, ASecondPopUpEndsTheFirstBeforeItIsBuilt) {
 
 TEST_F(StatPopup, WaitsForAClearScreenThenSlidesAndEnds) {
     namespace sp = game::stat_popup;
+    // The slide and the hold level go through the game's sine, faked here
+    // as half its argument so that the host's sine cannot stand in for it.
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f * c->f12.fl; });
+    const auto sine = [](float a) { return 0.5f * a; };
     create_with(11);
     write_u8(sp::hud_state, 1);
     neighbours.fake(game::fn::iris_is_clear, 0);  // an iris wipe runs
@@ -1890,7 +1904,7 @@ TEST_F(StatPopup, WaitsForAClearScreenThenSlidesAndEnds) {
     call(game::stat_counter_popup_update, handler);
     EXPECT_EQ(read_u8(p + 0x14) & 1, 1);
     EXPECT_EQ(read_f32(p + 0x0C), 108.0f);
-    const float s = std::sin(0.0f * 0.1f * 0.1f);  // (110 - 110) on the first showing frame
+    const float s = sine(0.0f * 0.1f * 0.1f);  // (110 - 110) on the first showing frame
     EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * s);
     EXPECT_EQ(read_f32(backdrop + 0x58), 32.0f) << "the raised HUD";
     EXPECT_FLOAT_EQ(read_f32(digits + 0x10), 150.0f - 85.0f * s + 36.0f);
@@ -1899,7 +1913,11 @@ TEST_F(StatPopup, WaitsForAClearScreenThenSlidesAndEnds) {
     // Holding: the hold level is sin of the game's angle.
     write_f32(p + 0x0C, 50.0f);
     call(game::stat_counter_popup_update, handler);
-    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * std::sin(1.5707964f));
+    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * sine(1.5707964f));
+    // Sliding out: below the lower threshold the sine of t x 0.1 x 0.1.
+    write_f32(p + 0x0C, 10.0f);
+    call(game::stat_counter_popup_update, handler);
+    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * sine(10.0f * 0.1f * 0.1f));
     // The end of its time, or a pause, ends it through the generic update.
     write_f32(p + 0x0C, 1.0f);
     call(game::stat_counter_popup_update, handler);

@@ -279,6 +279,7 @@ TEST_F(DeathImpact, TheJointBurstThinsWithViewsAndPlayers) {
         call(game::type_death_joint_particles, character({0, 0, 0}), 255u, 1u);
         ASSERT_EQ(bursts.size(), 1u);
         EXPECT_EQ(bursts[0].u32(0x0C), k.count_range) << k.last_view << " " << int{k.players};
+        EXPECT_EQ(bursts[0].u32(0x34), 6u) << "the joint burst's integer value runs from 6";
         EXPECT_EQ(bursts[0].u32(0x38), k.integer_range);
         EXPECT_EQ(bursts[0].u8(0x58), k.last_byte);
         EXPECT_EQ(bursts[0].s16(0x04), -63);
@@ -407,6 +408,8 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
     EXPECT_EQ(r.s16(0x04), -64);
     EXPECT_EQ(r.s16(0x06), 71);
     EXPECT_EQ(r.u32(0x0C), 4u);
+    EXPECT_EQ(r.u32(0x34), 7u) << "the integer value runs from 7";
+    EXPECT_EQ(r.u32(0x38), 3u);
     const Block& p = particle_bursts[0];
     EXPECT_EQ(p.u32(0x04), 8u);
     EXPECT_EQ(p.s16(0x18), -63);
@@ -421,6 +424,8 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
     call(game::midpoint_impact_effect, character({0, 0, 0}), a, b, 255u, 1u);
     EXPECT_EQ(bursts.at(0).u32(0x0C), 2u) << "three views: 6 to 8 items";
     EXPECT_EQ(bursts.at(0).u8(0x58), 0xFFu);
+    EXPECT_EQ(bursts.at(0).u32(0x34), 7u);
+    EXPECT_EQ(bursts.at(0).u32(0x38), 1u) << "crowded: 7 to 8";
 }
 
 // ---------------------------------------------------------------------------

@@ -626,6 +626,45 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     EXPECT_EQ(read_u8(particle + 0x170), 0u);
 }
 
+// The two muzzle sprites: sizes, lifetime and angle from their five draws
+// (the fourth drawn and not used), and each one's joint and offsets.
+TEST_F(GunFire, TheMuzzleSpritesOfTheHandsAndOfTheAttachedGun) {
+    std::vector<std::pair<float, float>> sizes;
+    neighbours.fake(game::fn::sprite_follow_spawn, [this, &sizes](uint8_t* r, recomp_context* c) {
+        const vaddr at = neighbours.last(game::fn::sprite_follow_spawn).address("sizes");
+        sizes.push_back({game::read_f32(r, at), game::read_f32(r, at + 4)});
+    });
+    const float constants[] = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+    const vaddr hand_constants[] = {gd::sprite_a_scale, gd::sprite_a_base, gd::sprite_b_scale, gd::sprite_b_base,
+                                    gd::sprite_angle};
+    const vaddr attached_constants[] = {gd::attached_a_scale, gd::attached_a_factor, gd::attached_b_factor,
+                                        gd::attached_angle};
+    for (uint32_t i = 0; i < 5; i++) write_f32(hand_constants[i], constants[i]);
+    for (uint32_t i = 0; i < 4; i++) write_f32(attached_constants[i], 0.5f * static_cast<float>(i + 1));
+    write_u32(gd::hand_joint_offsets + 4, 128);
+    const vaddr position = vec(3, {1, 2, 3});
+    draws->script_unit({0.5f, 0.25f, 0.5f, 0.5f, 0.25f, 0.5f});
+    draws->script_u32({7, 99, 2, 99});
+    call(game::muzzle_sprite_spawn, shooter, 1u, position, 164u, 9u, 4u);
+    call(game::muzzle_sprite_spawn_d, shooter, position, 70u, 9u, 4u);
+    EXPECT_EQ(draws->order(), "RRUURRRUUR");
+    const auto made = calls_to(game::fn::sprite_follow_spawn);
+    ASSERT_EQ(made.size(), 2u);
+    // Hands: A = 0.5 x 2 + 3, B = 0.25 x 4 + 5, handed as {B, A}; 6 + (7 & 3); 0.5 x 270 + 6.
+    EXPECT_EQ(sizes[0], std::make_pair(6.0f, 4.0f));
+    EXPECT_EQ(made[0].words({"joint", "lifetime", "alpha", "view_mask", "extra", "kind", "tag", "group"}),
+              (std::vector<uint32_t>{2, 9, 255, 255, 0, 164, 9, 4}));
+    EXPECT_EQ(made[0].address("offset_a"), gd::hand_muzzle + 12);
+    EXPECT_EQ(made[0].address("offset_b"), gd::hand_aim_point + 12);
+    EXPECT_EQ(made[0].f32("companion_size"), 141.0f);
+    // The attached gun: A = (0.5 x 0.5 + 604) x 1.0, B = (0.25 x 59 + 141) x 1.5; 0.5 x 270 + 2.
+    EXPECT_EQ(sizes[1], std::make_pair((0.25f * 59.0f + 141.0f) * 1.5f, (0.5f * 0.5f + 604.0f) * 1.0f));
+    EXPECT_EQ(made[1].words({"joint", "lifetime", "kind"}), (std::vector<uint32_t>{0, 8, 70}));
+    EXPECT_EQ(made[1].address("offset_a"), gd::attached_muzzle);
+    EXPECT_EQ(made[1].address("offset_b"), gd::attached_second);
+    EXPECT_EQ(made[1].f32("companion_size"), 137.0f);
+}
+
 TEST_F(WeaponBolt, CrossingsAndMisses) {
     // Casts that meet a pass-through surface at 100 and 300, then a wall at 500.
     const vaddr surface = 0x805B0000, wall_object = 0x805B0100;

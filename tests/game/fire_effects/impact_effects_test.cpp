@@ -154,12 +154,35 @@ TEST_F(ImpactEffects, FlashesAreSquareAndEachPartIsMadeAlone) {
         int32_t count_min, count_range;
         float size_min, size_max;
         int16_t timer_min, timer_max;
+        // The pieces' two float pairs (game data), speed, byte range, life
+        // pair; the sprite's fade start and rate.
+        float pairs[4], speed_min, speed_range;
+        int32_t byte_range;
+        int16_t life_min, life_range, fade_start, fade_rate;
     };
-    const Case cases[] = {{"flash", game::flash_burst_spawn, 5, 7, 106.0f, 302.0f, 6, 12},
-                          {"small flash", game::flash_burst_spawn_b, 8, 6, 80.0f, 140.0f, 4, 8}};
+    const Case cases[] = {{"flash", game::flash_burst_spawn, 5, 7, 106.0f, 302.0f, 6, 12, {1.5f, 2.5f, 3.5f, 4.5f},
+                           15.0f, 30.0f, 1, 20, 15, 3, 85},
+                          {"small flash", game::flash_burst_spawn_b, 8, 6, 80.0f, 140.0f, 4, 8, {5.5f, 6.5f, 7.5f, 8.5f},
+                           10.0f, 8.0f, 0, 15, 10, 2, 127}};
+    for (uint32_t i = 0; i < 8; i++) write_f32(id::flash_floats + 4 * i, 1.5f + static_cast<float>(i));
     const vaddr point = vec(0, {1, 2, 3});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        call(c.burst, point, 9u, 1u);
+        {
+            const size_t j = pieces.blocks.size() - 1, i = sprite.blocks.size() - 1;
+            EXPECT_EQ((std::vector<float>{pieces.f32(j, 0x14), pieces.f32(j, 0x18), pieces.f32(j, 0x1C), pieces.f32(j, 0x20),
+                                          pieces.f32(j, 0x24), pieces.f32(j, 0x28)}),
+                      (std::vector<float>{c.pairs[0], c.pairs[1], c.pairs[2], c.pairs[3], c.speed_min, c.speed_range}));
+            EXPECT_EQ(pieces.s32(j, 0x38), c.byte_range);
+            EXPECT_EQ(pieces.s16(j, 0x3C), c.life_min);
+            EXPECT_EQ(pieces.s16(j, 0x3E), c.life_range);
+            EXPECT_EQ(pieces.s16(j, 0x30), -64);
+            EXPECT_EQ(pieces.s16(j, 0x64), 8);
+            EXPECT_EQ(pieces.s16(j, 0x66), 31);
+            EXPECT_EQ(sprite.s16(i, 0x1E), c.fade_start);
+            EXPECT_EQ(sprite.s16(i, 0x20), c.fade_rate);
+        }
         for (int shot = 0; shot < 8; shot++) {
             neighbours.clear_calls();
             // Every creator refuses: the others are still asked.
@@ -442,6 +465,45 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
         EXPECT_EQ(drop.words({"kind", "callback", "lit", "contact", "wobble", "bounce", "tag", "group"}), (std::vector<uint32_t>{1, 0, 1, 0, 1, 0, 7, 2}));
         EXPECT_EQ((std::vector<float>{drop.f32("splat_scale"), drop.f32("splash_scale")}), (std::vector<float>{1, 1}));
     }
+}
+
+// The draws of a whole hit, part by part in their order, and the spark look
+// both spark makers share.
+TEST_F(ImpactEffects, AHitDrawsPartByPartAndItsSparksShareTheLook) {
+    Captured spark(neighbours, game::fn::effect_from_template.address, 112);
+    const vaddr a = vec(0, {0, 0, 0}), b = vec(1, {0, 0, 10});
+    call(game::hit_effect_chunks, a, b, 0u, 1u, 1u, 1u, 7u, 2u);
+    const size_t chunks = count(game::fn::debris_chunk_spawn), drops = count(game::fn::drop_effect_create),
+                 sparks = spark.blocks.size();
+    std::string order = "RUU" + std::string("U");
+    for (size_t i = 0; i < chunks; i++) order += "RURUURU";  // radius, angle, four values and one unused
+    order += "U";
+    for (size_t i = 0; i < drops; i++) order += "RRUUR";  // speed, lift, lifetime, alpha, size
+    order += "U";
+    for (size_t i = 0; i < sparks; i++) order += "UURRUUUUR";  // yaw, pitch, length, lift, two mirrors, alpha, timer, size
+    EXPECT_EQ(draws->order(), order);
+    ASSERT_GE(sparks, 3u);
+    call(game::effect_template_random, a, b, float_bits(-3.0f), float_bits(0.25f), 200u, 40u, float_bits(50.0f), 0u, 0u,
+         7u, 2u);
+    // Geometry, combiner and render mode; colours A and B; intensity and
+    // animation; fade and resize; colour modes and callbacks.
+    const std::vector<uint32_t> look{0x00200005, 0, 81, 3, 226, 178, 96, 255, 57, 15, 0, 255, 108, 20, 12, 1, 8, 6, 0xFF, 0xFF, 0};
+    for (size_t i : {size_t{0}, sparks}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((std::vector<uint32_t>{spark.u32(i, 0x00), spark.u32(i, 0x04), spark.u8(i, 0x08), spark.u8(i, 0x09),
+                                         spark.u8(i, 0x14), spark.u8(i, 0x15), spark.u8(i, 0x16), spark.u8(i, 0x17),
+                                         spark.u8(i, 0x18), spark.u8(i, 0x19), spark.u8(i, 0x1A), spark.u8(i, 0x1C),
+                                         spark.u8(i, 0x1D), static_cast<uint32_t>(spark.s16(i, 0x1E)),
+                                         static_cast<uint32_t>(spark.s16(i, 0x20)), static_cast<uint32_t>(spark.s16(i, 0x22)),
+                                         spark.u8(i, 0x60), spark.u8(i, 0x61), spark.u8(i, 0x63), spark.u8(i, 0x64),
+                                         spark.u8(i, 0x65)}),
+                  look);
+        EXPECT_EQ(spark.f32(i, 0x24), 1.0f);
+    }
+    EXPECT_EQ(spark.u8(sparks, 0x62), 10u) << "flag clear: callback 10";
+    EXPECT_EQ(spark.u8(sparks, 0x1B), 200u);
+    EXPECT_EQ(spark.f32(sparks, 0x2C), 50.0f);
+    EXPECT_EQ(spark.f32(sparks, 0x54), -3.0f);
 }
 
 TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {

@@ -19,6 +19,7 @@
 #include "game/debris_effects/hit_reactions.h"
 #include "game/fire_effects/gun_fire.h"
 #include "game/fire_effects/impact_effects.h"
+#include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
 
 namespace {
@@ -128,6 +129,48 @@ TEST_F(ShotRayTrace, ReaimKeepsASameStartAndRemeasuresAnother) {
     EXPECT_EQ(run(t, s3), 0u);
     EXPECT_EQ(count(game::fn::sound_post_request) + count(game::fn::sound_point_to_listener), 0u)
         << "a re-aim plays no sound";
+}
+
+// Aimed from the eye at a wall with no character between: the caller's time
+// is the eye's distance, the record is then re-measured from the muzzle.
+TEST_F(ShotRayTrace, AnAimedWallHitTimesFromTheEyeAndMeasuresFromTheMuzzle) {
+    wall_x = 300.0f;
+    const vaddr s = vec(0, {0, 0, 0}), d = vec(1, {1, 0, 0}), e = vec(2, {-100, 0, 0});
+    Trace t;
+    t.dir = d;
+    t.aim_origin = e;
+    t.aim_dir = d;
+    ASSERT_EQ(run(t, s), 1u);
+    EXPECT_EQ(game::load(rdram, out, rh::kind), rh::world);
+    EXPECT_FLOAT_EQ(read_f32(out_time), 800.0f) << "400 from the eye, times 2";
+    EXPECT_FLOAT_EQ(distance(), 300.0f);
+    EXPECT_EQ(vec_at(out + rh::start).x, 0.0f);
+    EXPECT_FLOAT_EQ(vec_at(out + rh::direction).x, 1.0f);
+}
+
+// A re-aimed character hit looks again along the new line for the world
+// only when asked to.
+TEST_F(ShotRayTrace, AReaimedCharacterHitIsCheckedAgainstTheWorldOnRequest) {
+    const vaddr hit = target(4, {100, 0, 0});
+    wall_x = 300.0f;
+    const vaddr s = vec(0, {0, 0, 0});
+    for (bool recheck : {false, true}) {
+        SCOPED_TRACE(recheck);
+        for (uint32_t i = 0; i < rh::size; i += 4) write_u32(prev + i, 0);
+        game::write_vec3(rdram, prev + rh::start, {0, 0, 0});
+        game::write_vec3(rdram, prev + rh::direction, {1, 0, 0});
+        game::write_vec3(rdram, prev + rh::point, {90, 0, 0});
+        game::store(rdram, prev, rh::distance, 90.0f);
+        game::store(rdram, prev, rh::kind, rh::body);
+        game::store(rdram, prev, rh::character, hit);
+        Trace t;
+        t.prev = prev;
+        t.recheck = recheck;
+        ASSERT_EQ(run(t, s), 1u);
+        EXPECT_EQ(game::load(rdram, out, rh::kind), recheck ? rh::world : rh::body);
+        EXPECT_FLOAT_EQ(distance(), recheck ? 300.0f : 90.0f) << "the character is skipped on the new look";
+        EXPECT_FLOAT_EQ(read_f32(out_time), recheck ? 600.0f : 180.0f);
+    }
 }
 
 TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
@@ -269,6 +312,30 @@ TEST_F(ShotTracerFlight, HeadStartOfZeroMovesNothing) {
     EXPECT_EQ(position(t2).x, 10.0f);
     EXPECT_EQ(vec_at(payload(t2) + tr::trail).x, 200.0f);
     EXPECT_FLOAT_EQ(game::load(rdram, payload(t2), tr::time_left), 29.0f);
+}
+
+// The tracer's sprite: its template from the shot's own half width, trail
+// length, head alpha and template byte (all distinct here), and the handler
+// indices and tail it is made with.
+TEST_F(ShotTracerFlight, TheStreakSpriteIsMadeFromTheShotsArguments) {
+    wall_x = 300.0f;
+    const vaddr s = vec(0, {5, 6, 7}), d = vec(1, {2, 0, 0});
+    const vaddr t = U32(call(game::ray_hit_trace, s, d, 0u, 0u, 0u, 0u, float_bits(10.0f), float_bits(0.1f),
+                             float_bits(30.0f), float_bits(400.0f), float_bits(50.0f), 180u, 0u, 1u, 0u, 0u, 0u, 1u,
+                             1u, 0u, 26u, float_bits(0.0f), 0x21u, 0xFFu, 12u, 7u, 3u));
+    ASSERT_NE(t, 0u);
+    const vaddr templ = t + 0x18;
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(templ), read_u8(templ + 1), read_u16(templ + 2), read_u16(templ + 4),
+                                     read_u32(templ + 0x10), read_u32(templ + 0x40), read_u8(templ + 0x44),
+                                     read_u8(templ + 0x45), read_u16(templ + 0x46), read_u8(templ + 0x4C)}),
+              (std::vector<uint32_t>{65, 4, 0x4503, 300, 0x000000FF, 0xC04C0008, 180, 255, 0, 0x21}));
+    EXPECT_EQ(read_f32(templ + 0x14), 30.0f) << "half width";
+    EXPECT_EQ(read_f32(templ + 0x18), 400.0f) << "trail length";
+    EXPECT_EQ(vec_at(templ + 0x1C).z, 7.0f) << "the muzzle";
+    const auto made = calls_to(game::fn::sprite_effect_create).at(0);
+    EXPECT_EQ(made.address("colours"), 0x800A4AA0u);
+    EXPECT_EQ(made.words({"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter", "tail", "tag", "group"}),
+              (std::vector<uint32_t>{22, 0, 0, 20, 0, 0, 0, 176 + 12, 7, 3}));
 }
 
 TEST_F(ShotTracerFlight, SpentAtCreationRunsTheImpactCallsItsFlagsAllow) {
@@ -526,6 +593,55 @@ TEST_F(TracerBursts, EmitsAsItsAccumulatorPassesOne) {
     for (const auto& [yaw, pitch] : angles) EXPECT_EQ(std::make_pair(yaw, pitch), std::make_pair(0.0f, 0.0f));
 }
 
+// Two tracers in one frame (rate 2, accumulator 0.5, frame time 1): each
+// takes its width, trail and alpha from its own three draws, the sweep moves
+// on by a share of the frame between them, and their head starts run down
+// from the frame's full time.
+TEST_F(TracerBursts, EachTracerOfAFrameTakesItsOwnDrawsSweepAndHeadStart) {
+    write_f32(burst + 0x00, 0.1f);   // base yaw
+    write_f32(burst + 0x04, 0.2f);   // base pitch
+    write_f32(burst + 0x08, 2.0f);   // yaw amplitude
+    write_f32(burst + 0x0C, 3.0f);   // pitch amplitude
+    write_f32(burst + 0x10, 0.5f);   // yaw phase
+    write_f32(burst + 0x14, 0.0f);   // pitch phase
+    write_f32(burst + 0x18, 1.0f);   // yaw phase rate
+    write_f32(burst + 0x1C, 0.5f);   // pitch phase rate
+    write_f32(burst + 0x24, 2.0f);   // rate
+    write_f32(burst + 0x28, 0.5f);   // accumulator
+    write_f32(burst + 0x38, 50.0f);  // speed
+    write_f32(burst + 0x3C, 0.1f);
+    write_f32(burst + 0x40, 20.0f);  // flight
+    draws->script_unit({0.5f, 0.25f, 0.0f, 0.75f});
+    draws->script_u32({10, 0, 300, 0});  // each tracer's alpha draw, then the tracer's own fly-by draw
+    call(game::tracer_burst_update, object);
+    ASSERT_EQ(tracers(), 2u);
+    const struct {
+        float half_width, trail;
+        uint32_t alpha;
+        float time_left;
+    } expect[2] = {{75.0f, 325.0f, 210, 19.0f}, {55.0f, 475.0f, 220, 19.4f}};
+    for (uint32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        const vaddr t = sprites[i];
+        EXPECT_FLOAT_EQ(read_f32(t + 0x18 + 0x14), expect[i].half_width);
+        EXPECT_FLOAT_EQ(read_f32(t + 0x18 + 0x18), expect[i].trail);
+        EXPECT_EQ(read_u8(t + 0x18 + 0x44), expect[i].alpha);
+        EXPECT_FLOAT_EQ(game::load(rdram, t + tr::object_offset, tr::time_left), expect[i].time_left)
+            << "the flight less the head start";
+    }
+    // The sweep through the game's own sine; the phases step by 0.4 and 0.2.
+    const auto sine = [&](float a) { return game::call_address_float(rdram, &ctx, game::fn::sinf.address, a); };
+    ASSERT_EQ(angles.size(), 2u);
+    EXPECT_NEAR(angles[0].first, 0.1f + sine(0.5f) * 2.0f, 1e-5);
+    EXPECT_NEAR(angles[0].second, 0.2f + sine(0.0f) * 3.0f, 1e-5);
+    EXPECT_NEAR(angles[1].first, 0.1f + sine(0.9f) * 2.0f, 1e-5);
+    EXPECT_NEAR(angles[1].second, 0.2f + sine(0.2f) * 3.0f, 1e-5);
+    EXPECT_NE(angles[0].first, angles[1].first);
+    EXPECT_NEAR(read_f32(burst + 0x10), 1.3f, 1e-5);
+    EXPECT_NEAR(read_f32(burst + 0x14), 0.4f, 1e-5);
+    EXPECT_NEAR(read_f32(burst + 0x20), 0.2f, 1e-5) << "the time carried into the next frame";
+}
+
 TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     const vaddr q = object + 0x28;
     write_u32(q + 0x00, origin);
@@ -536,6 +652,13 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     write_u16(q + 0x10, 60);
     write_u16(q + 0x12, 0);
     write_f32(q + 0x2C, 77.0f);
+    write_f32(q + 0x14, 1.0f);   // rate minimum
+    write_f32(q + 0x18, 2.0f);   // rate range
+    write_f32(q + 0x24, 4.0f);   // largest sweep
+    write_f32(sd::phase_span_yaw, 10.0f);
+    write_f32(sd::phase_span_pitch, 20.0f);
+    // Yaw and pitch amplitude, yaw and pitch phase, then the rate.
+    draws->script_unit({0.5f, 0.25f, 0.1f, 0.2f, 0.75f});
     call(game::tracer_burst_generator_update, object);
     EXPECT_EQ(count(game::fn::spawn_simple_object), 0u) << "0 after the tick: one more frame";
     call(game::tracer_burst_generator_update, object);
@@ -546,6 +669,10 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     EXPECT_EQ(read_u32(q + 0x04), 30u);
     EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x2C), -100.0f);
     EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x38), 77.0f);
+    const vaddr b = object + 0x200 + 0x28;
+    EXPECT_EQ((std::vector<float>{read_f32(b + 0x08), read_f32(b + 0x0C), read_f32(b + 0x10), read_f32(b + 0x14),
+                                  read_f32(b + 0x24)}),
+              (std::vector<float>{2.0f, 1.0f, 1.0f, 4.0f, 2.5f}));
 }
 
 } // namespace

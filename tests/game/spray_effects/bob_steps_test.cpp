@@ -26,10 +26,14 @@ protected:
         game::BobLayout layout;
         uint32_t answer;
     };
-    const std::vector<Step> steps{{"particle", game::bob_step_particle, game::bob_layouts::particle, 1},
-                                  {"effect", game::bob_step_effect, game::bob_layouts::effect, 5},
-                                  {"tail a", game::bob_step_tail_a, game::bob_layouts::tail_a, 1},
-                                  {"tail b", game::bob_step_tail_b, game::bob_layouts::tail_b, 1}};
+    // The object offsets each step's numbers sit at (height, base,
+    // amplitude, phase, phase speed, the two drifting fields and their rates),
+    // written out here so that a wrong offset in the steps fails.
+    const std::vector<Step> steps{
+        {"particle", game::bob_step_particle, {0x3C, 0x48, 0x5C, 0x44, 0x4C, {0x20, 0x28}, {0x50, 0x58}}, 1},
+        {"effect", game::bob_step_effect, {0x44, 0x5C, 0x64, 0x58, 0x60, {0, 0}, {0, 0}}, 5},
+        {"tail a", game::bob_step_tail_a, {0x58, 0x134, 0x148, 0x130, 0x138, {0x120, 0x128}, {0x13C, 0x144}}, 1},
+        {"tail b", game::bob_step_tail_b, {0x38, 0x110, 0x114, 0x118, 0x11C, {0x40, 0x48}, {0x120, 0x128}}, 1}};
 
     void plant(const game::BobLayout& l, float base, float amplitude, float phase, float speed) {
         for (uint32_t i = 0; i < 0x180; i += 4) write_u32(object + i, 0);

@@ -207,6 +207,15 @@ TEST_F(JointTrailPuffs, ClassTrailsFollowTheDebrisClassAndOwnedTrailsTheTypes) {
     EXPECT_EQ((Bytes{v[0x28], v[0x29], v[0x2A], v[0x2B], v[0x2C], v[0x2D]}), (Bytes{0, 44, 6, 8, 0xFF, 7})) << "40 + 25 % 21";
     EXPECT_EQ(neighbours.calls_to(game::fn::joint_effect_create)[0].u32("payload"), 1u) << "a one-byte tail";
     EXPECT_EQ(neighbours.calls_to(game::fn::object_broadcast_about)[0].u32("message"), 22u);
+    // The older emitters are told first; the lifetime is drawn after them.
+    std::vector<uint32_t> order;
+    for (const auto& call : neighbours.calls()) {
+        if (call.vram == game::fn::object_broadcast_about.address || call.vram == game::fn::rand_u32.address) {
+            order.push_back(call.vram);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{game::fn::object_broadcast_about.address, game::fn::rand_u32.address,
+                                            game::fn::object_broadcast_about.address, game::fn::rand_u32.address}));
 
     neighbours.clear_calls();
     blocks.clear();

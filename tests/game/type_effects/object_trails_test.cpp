@@ -167,6 +167,16 @@ TEST_F(ObjectTrail, TheTrailAndItsStartFlash) {
     EXPECT_EQ(from_template<float>(0, 0x34), 20.0f);
     EXPECT_EQ(from_template<uint16_t>(0, 0x08), 0x0E03u);
     EXPECT_EQ(template_args[0], (std::array<uint32_t, 3>{1, 0, 0}));
+    // Its two colours, the 255 byte and sprite, the fade-out length and
+    // step and the growth start; then the routine bytes.
+    const std::vector<uint8_t> look{221, 211, 205, 255, 87, 85, 90, 210, 255, 41, 0, 18, 0, 14, 0, 40};
+    const std::vector<uint8_t> routines{3, 3, 0xFF, 0xFF, 0xFF, 0};
+    std::vector<uint8_t> got_look, got_routines;
+    for (uint32_t i = 0; i < look.size(); i++) got_look.push_back(from_template<uint8_t>(0, 0x14 + i));
+    for (uint32_t i = 0; i < routines.size(); i++) got_routines.push_back(from_template<uint8_t>(0, 0x60 + i));
+    EXPECT_EQ(got_look, look);
+    EXPECT_EQ(got_routines, routines);
+    EXPECT_EQ(from_template<float>(0, 0x2C), 114.0f) << "both sizes";
 }
 
 TEST_F(ObjectTrail, ASlowCharacterFinishesTheTrailAtOnce) {
@@ -311,6 +321,19 @@ TEST_F(FollowTrail, RecordingCuttingAndFadingWithItsFlash) {
     EXPECT_EQ(from_template<float>(0, 0x28), 250.0f);
     EXPECT_EQ(from_template<uint32_t>(0, 0x58), 0x0004C040u);
     EXPECT_EQ(from_template<float>(0, 0x4C), 2.0f) << "the velocity is the origin vector";
+    EXPECT_EQ(from_template<uint16_t>(0, 0x08), 0x1303u);
+    EXPECT_EQ(from_template<int16_t>(0, 0x0A), 300);
+    EXPECT_EQ(from_template<float>(0, 0x24), 1.0f);
+    EXPECT_EQ(from_template<float>(0, 0x2C), 250.0f) << "both sizes";
+    EXPECT_EQ(template_args[0], (std::array<uint32_t, 3>{1, 0, 0}));
+    // White and opaque, then the fade words 1, 255, 1; then the routine bytes.
+    const std::vector<uint8_t> look{255, 255, 255, 255, 255, 255, 255, 255, 255, 0x62, 0, 1, 0, 255, 0, 1};
+    const std::vector<uint8_t> routines{6, 5, 0xFF, 0xFF, 0xFF, 0, 0xFF};
+    std::vector<uint8_t> got_look, got_routines;
+    for (uint32_t i = 0; i < look.size(); i++) got_look.push_back(from_template<uint8_t>(0, 0x14 + i));
+    for (uint32_t i = 0; i < routines.size(); i++) got_routines.push_back(from_template<uint8_t>(0, 0x60 + i));
+    EXPECT_EQ(got_look, look);
+    EXPECT_EQ(got_routines, routines);
 
     // One point a frame; a frame without ticks records nothing.
     for (float x : {40.0f, 80.0f}) {

@@ -349,6 +349,42 @@ TEST_F(RibbonDraw, TenPairsFacingTheEye) {
               (std::vector<std::string>{"rs_set_prim_color min_level=0 fraction=0 r=255 g=255 b=255 a=255"}));
 }
 
+// Every output of the colour hook distinct, and the second viewport's
+// camera: each word reaches its own state argument, and the band faces the
+// eye of camera record 1 rather than record 0.
+TEST_F(RibbonDraw, EachColourOutputReachesItsStateAndTheViewportPicksTheCamera) {
+    constexpr vaddr distinct_colour = 0x15FF0040;
+    write_u32(rd::colour_hooks + 12, distinct_colour);
+    neighbours.fake(distinct_colour, [](uint8_t* m, recomp_context* c) {
+        const uint32_t words[] = {0x00000101, 0x00000202, 11, 12, 13, 14, 21, 22, 23, 24, 0x00400000};
+        for (uint32_t i = 0; i < 11; i++) game::write_u32(m, game::arg_word(m, c, 1 + i), words[i]);
+        game::write_u8(m, game::arg_word(m, c, 12), 3);
+        game::write_u8(m, game::arg_word(m, c, 13), 9);
+        c->r2 = 1;
+    });
+    write_u8(ribbon + rb::colour_hook.offset, 3);
+    write_u32(rd::render_modes + 24, 0x00000100);
+    write_u32(rd::render_modes + 28, 0x00000002);
+    eye({0.0f, 0.0f, 1000.0f});
+    game::write_vec3(rdram, cameras + rd::camera_size + rd::camera_eye, {0.0f, 1000.0f, 0.0f});
+    scratch.emplace(rdram, ribbon + rb::scratch_slots.offset, 1, scratch_block, 400, 0);
+    for (uint32_t k = 0; k < 10; k++) game::write_vec3(rdram, rb::point_at(ribbon, k), {10.0f * k, 0.0f, 0.0f});
+    call(game::ribbon_draw, list, ribbon, 1u);
+
+    EXPECT_EQ(test::described_calls(neighbours, test::routines(game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
+                                                               game::fn::rs_set_prim_color, game::fn::rs_set_combine)),
+              (std::vector<std::string>{"rs_set_geometry_mode set=257 clear=514",
+                                        "rs_set_env_color r=21 g=22 b=23 a=24",
+                                        "rs_set_prim_color min_level=0 fraction=0 r=11 g=12 b=13 a=14",
+                                        "rs_set_combine mode=9"}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("high"), 0x00482CB0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x00000102u) << "render-mode entry 3";
+    // Seen from above, the band spreads across z, not y.
+    EXPECT_EQ(vertex(2).y, 0.0f);
+    EXPECT_EQ(std::fabs(vertex(2).z), 5.0f);
+    EXPECT_EQ(vertex(2).z, -vertex(3).z);
+}
+
 TEST_F(RibbonDraw, ASegmentAlongTheLineOfSightHasNoWidth) {
     // Point 3 steps straight away from an eye right above it in z.
     eye({20.0f, 0.0f, 1000.0f});
@@ -387,14 +423,16 @@ protected:
 };
 
 TEST_F(RibbonShapes, TheLineStepsFromStartToEndAndStopsTheChain) {
+    // Each axis has its own step factor: 1/9 for x, 1/3 for y, 1/18 for z.
+    game::write_vec3(rdram, rd::line_steps, {1.0f / 9.0f, 1.0f / 3.0f, 1.0f / 18.0f});
     set_ends(ribbon, {0.0f, 9.0f, 18.0f}, {90.0f, 0.0f, -9.0f});
     set_points(ribbon, {5.0f, 5.0f, 5.0f}, {1.0f, 1.0f, 1.0f});
     run(game::ribbon_shape_line);
     for (uint32_t k = 0; k < 10; k++) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(point(ribbon, k).x, 10.0f * k, 1e-3);
-        EXPECT_NEAR(point(ribbon, k).y, 9.0f - k, 1e-4);
-        EXPECT_NEAR(point(ribbon, k).z, 18.0f - 3.0f * k, 1e-3);
+        EXPECT_NEAR(point(ribbon, k).y, 9.0f - 3.0f * k, 1e-4);
+        EXPECT_NEAR(point(ribbon, k).z, 18.0f - 1.5f * k, 1e-3);
         EXPECT_EQ(velocity(ribbon, k).y, 0.0f);
     }
     EXPECT_EQ(flags(ribbon) & rb::rebuild, 0u);
@@ -772,6 +810,66 @@ TEST_F(TetherWatcher, CarriedAndReleasedSwitchesWholeSets) {
     check_apart();
 }
 
+// Every ribbon of both sets, slot by slot: its ends (character, id, joint and
+// the offset, planted as the low byte of its own address), length, lifetime,
+// colour, spring and the start and end it is made with.
+TEST_F(TetherWatcher, EachSlotGetsItsOwnEndsAndSpring) {
+    struct End {
+        vaddr character;
+        uint8_t id, joint, offset;
+    };
+    struct Ribbon {
+        uint32_t slot;
+        End first, second;
+        float length;
+        int16_t lifetime;
+        uint8_t colour;
+        float gain, factor;
+    };
+    const End a5_20{character, id, 5, 0x20}, a5_2c{character, id, 5, 0x2C};
+    const Ribbon carried[] = {
+        {2, {b, 1, 5, 0x50}, {b, 1, 10, 0x5C}, 80.0f, 1000, 0, -0.5f, 0.25f},
+        {1, a5_20, {b, 1, 5, 0x38}, 170.0f, 1000, 0, -0.5f, 0.25f},
+        {0, a5_2c, {b, 1, 10, 0x44}, 170.0f, 1000, 0, -0.5f, 0.25f},
+    };
+    const Ribbon apart[] = {
+        {1, a5_20, {character, id, 2, 0x68}, 180.0f, 100, 1, -0.75f, 0.125f},
+        {0, a5_2c, {character, id, 2, 0x74}, 180.0f, 100, 1, -0.75f, 0.125f},
+    };
+    auto check = [&](vaddr w, const Ribbon& e) {
+        SCOPED_TRACE(e.slot);
+        const vaddr r = slot(w, e.slot), tail = r + rb::tail;
+        ASSERT_NE(r, 0u);
+        const struct {
+            const End& end;
+            uint32_t at;
+            vaddr position;
+        } ends[] = {{e.first, 0, r + rb::start.offset}, {e.second, jt::second.offset, r + rb::end.offset}};
+        for (const auto& end : ends) {
+            EXPECT_EQ(read_u32(tail + end.at), end.end.character);
+            EXPECT_EQ(read_u8(tail + end.at + 4), end.end.id);
+            EXPECT_EQ(read_u8(tail + end.at + 5), end.end.joint);
+            EXPECT_EQ(read_f32(tail + end.at + 8), static_cast<float>(end.end.offset));
+            EXPECT_EQ(read_f32(end.position), end.end.character == b ? 300.0f : 100.0f) << "the character's position";
+        }
+        EXPECT_EQ(read_f32(r + rb::length.offset), e.length);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(r + rb::lifetime.offset)), e.lifetime);
+        EXPECT_EQ(read_u8(r + rb::colour_hook.offset), e.colour);
+        EXPECT_EQ(read_f32(r + rb::spring_gain.offset), e.gain);
+        EXPECT_EQ(read_f32(r + rb::spring_factor.offset), e.factor);
+        EXPECT_EQ(read_u8(tail + jt::owner_slot.offset), e.slot);
+    };
+    const vaddr w = start_watcher();
+    update(w);
+    for (const Ribbon& e : apart) check(w, e);
+    const vaddr strip = slot(w, 3) + so::payload;
+    EXPECT_EQ(read_f32(strip + js::first_offset.offset), static_cast<float>(0x68));
+    EXPECT_EQ(read_f32(strip + js::second_offset.offset), static_cast<float>(0x74));
+    carry(true);
+    update(w);
+    for (const Ribbon& e : carried) check(w, e);
+}
+
 // Only B held by A in link mode 1 joins the two: held by A in any other mode
 // (a word whose low byte alone is 1 among them), or in mode 1 by another
 // character, keeps the loop on A. The fields at their places in the record:
@@ -963,6 +1061,9 @@ TEST_F(StretchBand, MadeBetweenTheTwoCharacters) {
     EXPECT_EQ(read_u8(band + so::flags.offset) & so::counts_down, so::counts_down) << "timed";
     EXPECT_EQ(read_u16(band + so::timer.offset), 30u);
     EXPECT_EQ(read_u8(band + 0x0C), 0x21u);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(band + so::expire.offset)), -1);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(band + so::update.offset)), -1);
+    EXPECT_EQ(read_u8(band + so::draw.offset), 1u);
     EXPECT_EQ(read_u32(p + sb::first.offset), c23);
     EXPECT_EQ(read_u32(p + sb::second.offset), c22);
     EXPECT_EQ(read_u8(p + sb::first_char_id.offset), 23u);
@@ -1021,6 +1122,27 @@ TEST_F(StretchBand, PinchedByTheDistance) {
     write_u32(c22 + cr::joints, 0);
     EXPECT_EQ(U32(call(game::stretch_band_draw, list, band, 0u)), list);
     EXPECT_EQ(read_u16(band + so::timer.offset), 30u);
+}
+
+// Each character's own joint and offset (joint 2 of 23 and joint 3 of 22,
+// placed 148 apart on x), and a distance between the start and the full
+// pinch: (148 - 50) / 250 of the full amount 0.5.
+TEST_F(StretchBand, BetweenTheDistancesThePinchGrowsFromTheStart) {
+    write_u8(sbd::first_joint, 2);
+    write_u8(sbd::second_joint, 3);
+    game::write_vec3(rdram, sbd::first_offset, {0.0f, -10.0f, 0.0f});    // joint 2 at (2, 10, 0)
+    game::write_vec3(rdram, sbd::second_offset, {-103.0f, -20.0f, 0.0f});  // joint 3 at (253, 20, 0)
+    const vaddr band = spawn();
+    const vaddr p = band + so::payload;
+    write_f32(p + sb::pinch_start.offset, 50.0f);
+    call(game::stretch_band_draw, list, band, 0u);
+    const vaddr v = p + 704;
+    EXPECT_EQ(s16(v), 2);
+    EXPECT_EQ(s16(v + 64 * 5), 2 + 74) << "five steps of a tenth of 148";
+    EXPECT_EQ(s16(v + 64 * 9 + 48), 150) << "the last segment ends on the second point";
+    EXPECT_EQ(half_at(band, 0), 18);
+    const double pinch = (148.0 - 50.0) / 250.0 * 0.5;
+    EXPECT_EQ(half_at(band, 5), static_cast<int>(18.0 * (1.0 - pinch)));
 }
 
 TEST_F(StretchBand, MessagesFollowAndEndIt) {
