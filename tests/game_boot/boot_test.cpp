@@ -20,6 +20,7 @@ class Boot : public KernelFixture {};
 TEST_F(Boot, EntryClearsTheBootDataAndStartsTheIdleThread) {
     uint32_t boot_sp = 0;
     neighbours.fake(game::fn::console_init_common_recomp, [&boot_sp](uint8_t*, recomp_context* c) { boot_sp = U32(c->r29); });
+    neighbours.fake(game::fn::boot_state_hook);  // returns at once, as the real one
     for (vaddr a : {bss_start - 4, bss_start, 0x80038000u, bss_end - 4, bss_end}) write_u32(a, 0xA5A5A5A5);
     call(game::game_entry);
 
@@ -38,6 +39,7 @@ TEST_F(Boot, EntryClearsTheBootDataAndStartsTheIdleThread) {
     const auto created = neighbours.calls_to(game::fn::thread_create_recomp).at(0);
     EXPECT_EQ((std::vector<uint32_t>{created.address("thread"), created.u32("id"), created.u32("entry"), created.u32("argument"), created.u32("stack_top"), created.u32("priority")}),
               (std::vector<uint32_t>{idle_thread_record, 1, 0x100010F8, 0, idle_stack_top, 5}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::boot_state_hook).at(0).words({"state", "not_read_a"}), (std::vector<uint32_t>{1, 31}));
     EXPECT_EQ(neighbours.calls_to(game::fn::thread_start_recomp).at(0).address("thread"), idle_thread_record);
 }
 
@@ -202,7 +204,9 @@ TEST_F(CodePageCache, ResizeReplacesTheBlocksAndFallsBackToThePreviousCount) {
     const uint32_t first_cache = read_u32(code_page_cache);
 
     // Far more than the heap holds: the previous count is used instead.
+    neighbours.fake(game::fn::boot_state_hook);
     call(game::code_page_cache_resize, 2000u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::boot_state_hook).at(0).words({"state", "not_read_a"}), (std::vector<uint32_t>{2, 31}));
     EXPECT_EQ(live_blocks(), 2u);
     EXPECT_EQ(read_u16(code_page_count), 16u);
     EXPECT_EQ(read_u32(code_page_cache), first_cache);
@@ -227,7 +231,9 @@ TEST_F(CodePageCache, FlushEmptiesTheSlotsAndFreesEveryPage) {
     write_u32(code_page_slots_end - 4, 7);
     write_u32(code_page_slots_end, 7);
     write_u8(read_u32(code_page_bitmap), 0);
+    neighbours.fake(game::fn::boot_state_hook);
     call(game::code_page_cache_flush);
+    EXPECT_EQ(neighbours.calls_to(game::fn::boot_state_hook).at(0).words({"state", "not_read_a"}), (std::vector<uint32_t>{2, 31}));
     EXPECT_EQ(read_u32(code_page_slots), 0u);
     EXPECT_EQ(read_u32(code_page_slots_end - 4), 0u);
     EXPECT_EQ(read_u32(code_page_slots_end), 7u);
