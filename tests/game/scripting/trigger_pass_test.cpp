@@ -37,6 +37,9 @@ TEST_F(TriggerPass, EntryOnlyActionsRunOncePerStay) {
     store(rdram, t[0], ent::param_a, 4u);
     t.place(1, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
     t.set_kind(1, 14, 3);
+    store(rdram, t[1], ent::param_a, 21u);
+    store(rdram, t[1], ent::param_b, 0x105u);
+    store(rdram, t[1], ent::param_c, 0x12345u);
     build(t, 2);
     make_player(0);
     write_u32(0x800BE9F0, 9);
@@ -46,6 +49,11 @@ TEST_F(TriggerPass, EntryOnlyActionsRunOncePerStay) {
     trigger(0);
     EXPECT_EQ(entries(), 1u);
     EXPECT_EQ(neighbours.count(game::fn::music_crossfade), 1u);
+    // The music change: its sub-kind, first parameter and the low byte of
+    // the second; the old track faded over the low half of the third.
+    EXPECT_EQ(neighbours.calls_to(game::fn::music_crossfade).at(0).words({"id", "old_id", "mode"}), (std::vector<uint32_t>{3, 21, 5}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::music_set_volume).at(0).words({"id", "percent", "mask", "time"}),
+              (std::vector<uint32_t>{3, 0, 0x2345, 0}));
     EXPECT_EQ(load(rdram, t[0], ent::param_b), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::scene_start)[0].u32("room"), 9u);
     EXPECT_EQ(neighbours.calls_to(game::fn::scene_start)[0].u32("scene"), 4u);
