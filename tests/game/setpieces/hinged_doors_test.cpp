@@ -132,6 +132,11 @@ TEST_F(SetPieceHandlers, HatchFallsOpenCappedAtTenWithAPuffEveryBounce) {
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(sounds[0].u32("id"), static_cast<uint32_t>(hd::opening_sound));
     EXPECT_EQ(sounds[1].u32("id"), static_cast<uint32_t>(hd::open_sound));
+    // Each at the hatch's place, at its own level and reach.
+    for (const auto& sound : sounds) {
+        EXPECT_EQ(sound.words({"volume", "pitch", "fx", "spare", "x", "y", "z", "near", "far"}),
+                  (std::vector<uint32_t>{24000, 0, 0, 0, 1, 2, 3, 200, 2500}));
+    }
 }
 
 TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {
