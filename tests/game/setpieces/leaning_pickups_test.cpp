@@ -649,7 +649,7 @@ protected:
         write_u32(rider + 0x31C, states);
         write_u32(cameras + 0x3D0, rider);
         write_u32(cameras + 0x3D4, states);
-        object().position(0, 500, 0).u8(db::set_up_byte, 0);
+        object().position(7, 500, 9).u8(db::set_up_byte, 0);
     }
     // The pad centre is at 500 + 20; a rider's feet must be more than 40 below it.
     void stand(bool on) { write_f32(rider + 0x18, on ? 520.0f - 40.5f : 2000.0f); }
@@ -682,6 +682,9 @@ TEST_F(SceneryWritersPads, ARiderIsHeldForTheWaitThenSinksAndThePadRisesBack) {
     EXPECT_EQ(timer(), 0);
     EXPECT_EQ(object().y(), 500);
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(0).u32("id"), lp::start_sound);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(0).words({"volume", "pitch", "fx", "spare", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{32767, 0, 0, 0, 7, 500, 9, 1500, 3500}))
+        << "at the pad, full volume, heard from 1500 to 3500";
     stand(false);  // the player leaves: the pad still sinks
     int ticks = 0;
     std::vector<int16_t> ys;
@@ -774,7 +777,8 @@ TEST_F(SceneryWritersReveal, ARevealFiresOnceSwitchesTheNextOffAndBlendsToFull) 
     EXPECT_EQ(object().state(), 3u);
     EXPECT_EQ(neighbours.count(game::fn::effect_model_burst), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::effect_model_burst)[0].address("object"), object(1).at);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("id"), 702u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].words({"id", "volume", "pan", "pitch", "fx"}),
+              (std::vector<uint32_t>{702, 32767, 64, 0, 0}));
     for (const auto& c : neighbours.calls_to(game::fn::level_group_draw)) levels.push_back(c.u32("blend"));
     EXPECT_EQ(levels, (std::vector<uint32_t>{30, 60, 90, 120, 150, 180, 210, 240, 255}));
     EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw)[0].u32("item"), 7u);
