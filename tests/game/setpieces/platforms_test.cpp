@@ -115,12 +115,12 @@ TEST_F(SetPieceHandlers, OnlyPlayerZerosDistanceRestoresAFallenPlatform) {
     EXPECT_EQ(object().s32(db::update_state), 0);
 }
 
-// A shuttle from home (100, 20, 0) one unit of 64 along x, with the
+// A shuttle from home (100, 20, 30) one unit of 64 along x, with the
 // fractions of both directions 1/255.
 void shuttle_start(SetPieceFixture& f, test::DbObject o, uint32_t divisor, uint16_t sound) {
     game::write_f32(f.console(), pd::shuttle_out_fraction, 1.0f / 255.0f);
     game::write_f32(f.console(), pd::shuttle_back_fraction, 1.0f / 255.0f);
-    o.position(100, 20, 0).params(1 | (divisor << 16)).u32(db::update_state_b, sound).player_on(true);
+    o.position(100, 20, 30).params(1 | (divisor << 16)).u32(db::update_state_b, sound).player_on(true);
 }
 uint32_t progress(test::DbObject o) { return o.u32(db::update_state) >> 24; }
 int8_t phase(test::DbObject o) { return static_cast<int8_t>(o.u32(db::update_state) >> 16); }
@@ -138,6 +138,9 @@ TEST_F(SetPieceHandlers, ShuttleWithDivisorTenStepsOutWaitsAHundredFramesAndCome
     EXPECT_EQ(out, (std::vector<uint32_t>{25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 255}));
     EXPECT_EQ(object().x(), shuttle_x(255));
     EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl)[0].words({"handle", "id", "volume", "pitch", "fx", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{0, 7, 32767, 0, 0, 100, 20, 30, 200, 1000}))
+        << "the running sound from where the platform set off";
     EXPECT_EQ(object().u32(db::update_state_b), 0x00210007u);
     for (int f = 0; f < 100; f++) {
         run(game::shuttle_platform_update);
@@ -148,7 +151,7 @@ TEST_F(SetPieceHandlers, ShuttleWithDivisorTenStepsOutWaitsAHundredFramesAndCome
     EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
     ASSERT_EQ(neighbours.count(game::fn::sound_play_3d), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d)[0].words({"id", "volume", "pitch", "x", "y", "z", "near", "far"}),
-              (std::vector<uint32_t>{131, 0x5000, 0, 164, 20, 0, 200, 1000}))
+              (std::vector<uint32_t>{131, 0x5000, 0, 164, 20, 30, 200, 1000}))
         << "the stop sound at the platform, unpitched";
     std::vector<uint32_t> back;
     for (int f = 0; f < 11; f++) {
