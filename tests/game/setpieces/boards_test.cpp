@@ -126,6 +126,9 @@ TEST_F(SetPieceHandlers, WheelSoundStartsFollowsAndStopsByItsSteps) {
     EXPECT_EQ(object().s16(db::sound), 0x44);
     call(game::setpiece_sound_loop, object().at, 0u, 851u, game::float_bits(1000.0f));
     EXPECT_EQ(neighbours.count(game::fn::sound_update_position), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_update_position)[0].words({"handle", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{0x44, 1, 2, 3, 200, 2000}))
+        << "the playing sound follows the wheel, heard nearer";
     object().params(static_cast<uint32_t>(static_cast<uint16_t>(-600)) << 16);  // turning backwards
     call(game::setpiece_sound_loop, object().at, 0u, 851u, game::float_bits(1000.0f));
     EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
