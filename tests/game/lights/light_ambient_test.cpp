@@ -161,11 +161,12 @@ TEST_F(LightAmbient, TheRoutinesReachTheirNeighboursThroughTheirEntries) {
     write_u32(lg::balance_zone_list, nodes + 0x80);
     neighbours.fake(game::fn::light_zone_find, 0u);
     set_rgb(lg::ambient_color, {200, 150, 100});
-    object_ambient(5, 0, 0x10);
+    call(game::light_object_ambient, 1u, 2u, 3u, 5u, out, 0u, 0x10u);
     const auto finds = neighbours.calls_to(game::fn::light_zone_find);
     ASSERT_EQ(finds.size(), 2u);
     EXPECT_EQ((std::vector<uint32_t>{finds[0].u32("mask"), finds[0].address("first"), finds[1].u32("mask"), finds[1].address("first")}),
               (std::vector<uint32_t>{5, nodes, 0, nodes + 0x80}));
+    for (const auto& find : finds) EXPECT_EQ(find.words({"x", "y", "z"}), (std::vector<uint32_t>{1, 2, 3}));
     neighbours.fake(game::fn::light_zone_balance);
     call(game::light_object_ambient, 1u, 2u, 3u, 5u, out, 0u, 0x10u);
     const test::DeclaredCall balance = neighbours.last(game::fn::light_zone_balance);
