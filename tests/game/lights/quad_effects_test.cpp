@@ -88,6 +88,7 @@ TEST_F(QuadEffects, GrowingQuadCreation) {
     for (const Case& c : cases) {
         const vaddr o = quad(c.yaw, 3, 20);
         EXPECT_EQ(game::heap::data_size(rdram, o), 168u) << c.name;
+        EXPECT_EQ(read_u8(o + game::listed_object::tag.offset), 4u) << c.name << ": the scene tag it was given";
         EXPECT_EQ(read_u8(o + 0x95), c.mode) << c.name;
         if (c.mode == gq::upright) {
             EXPECT_EQ(static_cast<int8_t>(read_u8(o + 0x90)), c.normal_x) << c.name;
