@@ -238,6 +238,9 @@ TEST_F(QuadEffects, BladeMatricesByScale) {
             EXPECT_EQ(made[k].f32("z"), -30.0f) << c.name;
         }
         EXPECT_EQ(draws->unused(), 0u) << c.name;
+        EXPECT_EQ(neighbours.calls_to(game::fn::anim_surface_set_point).at(0).words({"x", "y", "z"}),
+                  (std::vector<uint32_t>{10, 20, static_cast<uint32_t>(-30)}))
+            << c.name << ": the animated surface's point";
         call(game::object_destroy, o);
     }
 }
