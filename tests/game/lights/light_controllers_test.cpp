@@ -413,7 +413,12 @@ TEST_F(LightControllers, BeamLights) {
     game::store(rdram, target, cr::type, 158);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<float> ray;
+        std::vector<uint32_t> flags;
         neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* cx) {
+            const test::DeclaredCall cast = neighbours.last(game::fn::ray_cast_world_chars);
+            for (const char* name : {"x", "y", "z", "dx", "dy", "dz", "range"}) ray.push_back(cast.f32(name));
+            flags = cast.words({"skip_world", "skip_chars", "plain", "filter", "filter_arg", "slot_mask"});
             const vaddr hit = game::arg_word(r, cx, 7);
             game::write_u32(r, hit, target);
             game::write_f32(r, hit + 4, c.distance);
@@ -427,10 +432,20 @@ TEST_F(LightControllers, BeamLights) {
         const vaddr b = controller + lc::block;
         write_u32(b, character);
         write_u8(b + 4, 5);
-        write_f32(b + 0x14 + 8, c.aim_z);
+        // The beam from (5, 2, 3) towards its aim, (2, 3, 6) beyond it for
+        // an aim of 10.
+        const float start[3] = {5, 2, 3}, step[3] = {2, 3, 6};
+        for (uint32_t i = 0; i < 3; i++) {
+            write_f32(b + 0x08 + 4 * i, start[i]);
+            write_f32(b + 0x14 + 4 * i, start[i] + step[i] * c.aim_z / 10.0f);
+        }
         write_f32(b + 0x20, c.per_unit);
         write_u8(b + 0x24, c.switches);
         EXPECT_EQ(call(game::light_kind_beam, controller), 1u);
+        if (c.aim_z != 0 && (c.switches & 1) != 0) {
+            EXPECT_EQ(ray, (std::vector<float>{5, 2, 3, 2.0f / 7.0f, 3.0f / 7.0f, 6.0f / 7.0f, 0})) << "cast from the start along the aim";
+            EXPECT_EQ(flags, (std::vector<uint32_t>{0, 0, 1, 0xFFFFFFFF, 0, 0})) << "world and characters, every character";
+        }
         EXPECT_EQ(light_state(), c.light);
         EXPECT_EQ(game::load(rdram, target, cr::held), c.reaction);
     }
