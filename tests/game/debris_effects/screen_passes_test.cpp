@@ -1727,6 +1727,57 @@ TEST_F(CameraOverlayHandlers, GaugesWobbleOnTheirSideAndBarsAndTapesFollowTheirS
     EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 0u) << "following nobody";
 }
 
+TEST_F(CameraOverlayHandlers, TheDialDotCirclesByANewLevelOnly) {
+    namespace cs = game::camera_overlay_state;
+    neighbours.fake(game::fn::polar_to_xz_rad, [this](uint8_t* mem, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz_rad);
+        game::write_f32(mem, received.address("x"), 3.0f);
+        game::write_f32(mem, received.address("z"), 4.0f);
+    });
+    write_f32(cs::dial_factor, 2.0f);
+    write_f32(p + 0x24, 0.5f);
+    write_f32(p + 0x28, -10.0f);
+    camera_level(-25.0f);
+    EXPECT_EQ(U32(call(game::camera_overlay_dial_update, sprite)), 1u);
+    auto turns = neighbours.calls_to(game::fn::polar_to_xz_rad);
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_FLOAT_EQ(turns[0].f32("angle"), 0.5f + 25.0f * 0.02f * 2.0f) << "base + (level - minimum) x scale x factor";
+    EXPECT_EQ(turns[0].f32("radius"), 55.0f);
+    EXPECT_EQ(turns[0].address("x"), sprite + 0x10);
+    EXPECT_EQ(turns[0].address("z"), sprite + 0x14);
+    EXPECT_EQ(game::read_f32(rdram, p + 0x28), -25.0f);
+    EXPECT_EQ(U32(call(game::camera_overlay_dial_update, sprite)), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz_rad).size(), 1u) << "the same level leaves the dot";
+}
+
+// The second gauge sits 20 higher; its alpha rises towards 255 by the rate;
+// the pitch tape scrolls its t offset by the aim's pitch.
+TEST_F(CameraOverlayHandlers, AGaugeOfSubKindTwoSitsHigherAndThePitchTapeFollowsThePitch) {
+    namespace cs = game::camera_overlay_state;
+    write_f32(cs::gauge_alpha_rate, 0.5f);
+    camera_level(-50.0f);  // f = 75
+    write_u8(p + 0x0D, 2);
+    write_u8(sprite + 0x20, 123);
+    write_f32(p + 0x14, 100.0f);
+    call(game::camera_overlay_side_gauge_update, sprite);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x14), 91.0f + 75.0f - 20.0f);
+    EXPECT_EQ(read_u8(sprite + 0x2E), 100) << "the first texture shows the alpha itself";
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, p + 0x14), 100.0f + (255.0f - 100.0f) * 0.5f);
+
+    neighbours.fake(game::fn::angles_from_vector, [this](uint8_t* mem, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::angles_from_vector);
+        game::write_f32(mem, received.address("yaw"), 0.5f);
+        game::write_f32(mem, received.address("pitch"), 0.25f);
+    });
+    write_f32(cs::heading_factor, 0.001f);
+    write_f32(cs::pitch_factor, 0.003f);
+    write_f32(sprite + 0x60, 9.0f);
+    write_u8(sprite + 0x20, 155);
+    EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 1u);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x64), 2.0f * (0.25f * 0.003f * 2560.0f));
+    EXPECT_EQ(game::read_f32(rdram, sprite + 0x60), 9.0f) << "the s offset is the heading tape's";
+}
+
 // ---- stat pickups ----
 
 class StatPickup : public ScreenPassBase {
