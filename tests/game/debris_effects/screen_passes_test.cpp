@@ -47,6 +47,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/scalars.h"
 #include "game/characters/character_services.h"
 #include "game/collision/point_queries.h"
 #include "game/collision/world.h"
@@ -831,6 +832,27 @@ TEST_F(ScopeLens, WildCurvesAndACentreAtTheEdgeStayInsideTheFrameAndTheSquare) {
     run();
 }
 
+// The profile is the game's lookup routine: asked for the row's height at
+// |u| with scale 1, then for each column at |w| scaled by that height.
+TEST_F(ScopeLens, TheProfileComesFromTheGamesLookup) {
+    float answer = 0.0f;
+    neighbours.fake(game::fn::curve_table_lookup, [&answer](uint8_t*, recomp_context* c) { c->f0.fl = answer; });
+    const auto before = whole();
+    run();
+    EXPECT_EQ(whole(), before) << "a profile of 0 writes no row";
+    EXPECT_EQ(neighbours.count(game::fn::curve_table_lookup), 20u) << "one lookup per row, rows -1.0 up to -0.05";
+
+    neighbours.clear_calls();
+    answer = 0.5f;
+    run();
+    const auto asked = neighbours.calls_to(game::fn::curve_table_lookup);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ((std::vector<float>{asked[0].f32("a"), asked[0].f32("b"), asked[0].f32("c")}),
+              (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ((std::vector<float>{asked[1].f32("a"), asked[1].f32("b"), asked[1].f32("c")}),
+              (std::vector<float>{0.5f, 0.5f, 2.0f})) << "the first column at |-h|, scaled by h and 1 / h";
+}
+
 TEST_F(ScopeLens, GoesWithItsCameraByCode33OrItsCharacterByCode0) {
     namespace sl = game::scope_lens;
     constexpr vaddr camera = 0x80450000, character = 0x80460000, data = 0x80470000;
@@ -1133,6 +1155,27 @@ TEST_F(CameraOverlays, EveryModeRemovesTheOldSetFirstThenStartsItsOwn) {
         EXPECT_EQ(static_cast<int8_t>(gauges.u32("record")), -1);
     }
     EXPECT_EQ(neighbours.count(game::fn::camera_overlay_side_gauges), 3u);
+    // Every meter of a mode: hidden in cutscenes, no record, untagged.
+    for (const auto& meter : neighbours.calls_to(game::fn::camera_overlay_meter)) {
+        EXPECT_EQ(meter.words({"hide", "tag"}), (std::vector<uint32_t>{1, 0xFF}));
+        EXPECT_EQ(static_cast<int8_t>(meter.u32("record")), -1);
+    }
+    // Mode 27's red tapes and crosshair, hidden in cutscenes and untagged.
+    const auto red_set = [&](const auto& routine) {
+        for (const auto& made_call : neighbours.calls_to(routine))
+            EXPECT_EQ(made_call.words({"red", "green", "blue", "hide", "tag"}), (std::vector<uint32_t>{255, 0, 0, 1, 0xFF}));
+    };
+    red_set(game::fn::camera_overlay_heading_tapes);
+    red_set(game::fn::camera_overlay_crosshair);
+    for (const auto& wide : neighbours.calls_to(game::fn::camera_overlay_reticle_wide))
+        EXPECT_EQ(wide.words({"red", "green", "blue"}), (std::vector<uint32_t>{255, 0, 0}));
+    // The reticle, lens and dial of a mode never fade.
+    const auto no_fade = [&](const auto& routine) {
+        for (const auto& made_call : neighbours.calls_to(routine)) EXPECT_EQ(made_call.u32("fade"), 0u);
+    };
+    no_fade(game::fn::camera_overlay_reticle);
+    no_fade(game::fn::camera_overlay_scope_lens);
+    no_fade(game::fn::camera_overlay_scope_dial);
 }
 
 TEST_F(CameraOverlays, AnOwnerOfTheGunTypesForcesTheMode27SetAndNobodyFollowedStartsNothing) {

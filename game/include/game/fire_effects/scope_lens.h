@@ -16,7 +16,6 @@ inline constexpr vaddr pause_bytes = 0x800BEAC0;                       // three 
 // Game data: the lens strength and the two loop steps; the curve table.
 inline constexpr vaddr strength = 0x800AAE9C, column_step = 0x800AAEA0, row_step = 0x800AAEA4;
 inline constexpr vaddr curve_table = 0x800A548C;
-inline constexpr int32_t curve_last = 100;  // arguments of 0..1 read entries 0..100
 inline constexpr vaddr char_camera = 0x318;
 } // namespace scope_lens
 
