@@ -752,7 +752,7 @@ protected:
         write_u32(lens + sl::top_offset, static_cast<uint32_t>(static_cast<int32_t>(cy - 12.0f) * side));
     }
     void curve(float v) {
-        for (uint32_t i = 0; i <= 100; i++) write_f32(game::scope_lens::curve_table + 4 * i, v);
+        for (uint32_t i = 0; i <= 100; i++) write_f32(game::behaviour_scalar_data::curve_table + 4 * i, v);
     }
     std::vector<uint16_t> pixels(vaddr at, uint32_t n) {
         std::vector<uint16_t> out(n);
