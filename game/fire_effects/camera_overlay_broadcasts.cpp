@@ -10,11 +10,6 @@
 
 namespace game {
 
-namespace {
-
-
-} // namespace
-
 RECOMP_FUNC void broadcast_event33_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr block = frame.at(0);

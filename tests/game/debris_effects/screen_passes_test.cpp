@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <bit>
 #include <string>
 #include <cmath>
@@ -46,6 +47,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/scalars.h"
 #include "game/characters/character_services.h"
 #include "game/collision/point_queries.h"
 #include "game/collision/world.h"
@@ -750,7 +752,7 @@ protected:
         write_u32(lens + sl::top_offset, static_cast<uint32_t>(static_cast<int32_t>(cy - 12.0f) * side));
     }
     void curve(float v) {
-        for (uint32_t i = 0; i <= 100; i++) write_f32(game::scope_lens::curve_table + 4 * i, v);
+        for (uint32_t i = 0; i <= 100; i++) write_f32(game::behaviour_scalar_data::curve_table + 4 * i, v);
     }
     std::vector<uint16_t> pixels(vaddr at, uint32_t n) {
         std::vector<uint16_t> out(n);
@@ -828,6 +830,27 @@ TEST_F(ScopeLens, WildCurvesAndACentreAtTheEdgeStayInsideTheFrameAndTheSquare) {
     run();
     write_f32(game::scope_lens::row_step, -1.0f);
     run();
+}
+
+// The profile is the game's lookup routine: asked for the row's height at
+// |u| with scale 1, then for each column at |w| scaled by that height.
+TEST_F(ScopeLens, TheProfileComesFromTheGamesLookup) {
+    float answer = 0.0f;
+    neighbours.fake(game::fn::curve_table_lookup, [&answer](uint8_t*, recomp_context* c) { c->f0.fl = answer; });
+    const auto before = whole();
+    run();
+    EXPECT_EQ(whole(), before) << "a profile of 0 writes no row";
+    EXPECT_EQ(neighbours.count(game::fn::curve_table_lookup), 20u) << "one lookup per row, rows -1.0 up to -0.05";
+
+    neighbours.clear_calls();
+    answer = 0.5f;
+    run();
+    const auto asked = neighbours.calls_to(game::fn::curve_table_lookup);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ((std::vector<float>{asked[0].f32("a"), asked[0].f32("b"), asked[0].f32("c")}),
+              (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ((std::vector<float>{asked[1].f32("a"), asked[1].f32("b"), asked[1].f32("c")}),
+              (std::vector<float>{0.5f, 0.5f, 2.0f})) << "the first column at |-h|, scaled by h and 1 / h";
 }
 
 TEST_F(ScopeLens, GoesWithItsCameraByCode33OrItsCharacterByCode0) {
@@ -1132,6 +1155,27 @@ TEST_F(CameraOverlays, EveryModeRemovesTheOldSetFirstThenStartsItsOwn) {
         EXPECT_EQ(static_cast<int8_t>(gauges.u32("record")), -1);
     }
     EXPECT_EQ(neighbours.count(game::fn::camera_overlay_side_gauges), 3u);
+    // Every meter of a mode: hidden in cutscenes, no record, untagged.
+    for (const auto& meter : neighbours.calls_to(game::fn::camera_overlay_meter)) {
+        EXPECT_EQ(meter.words({"hide", "tag"}), (std::vector<uint32_t>{1, 0xFF}));
+        EXPECT_EQ(static_cast<int8_t>(meter.u32("record")), -1);
+    }
+    // Mode 27's red tapes and crosshair, hidden in cutscenes and untagged.
+    const auto red_set = [&](const auto& routine) {
+        for (const auto& made_call : neighbours.calls_to(routine))
+            EXPECT_EQ(made_call.words({"red", "green", "blue", "hide", "tag"}), (std::vector<uint32_t>{255, 0, 0, 1, 0xFF}));
+    };
+    red_set(game::fn::camera_overlay_heading_tapes);
+    red_set(game::fn::camera_overlay_crosshair);
+    for (const auto& wide : neighbours.calls_to(game::fn::camera_overlay_reticle_wide))
+        EXPECT_EQ(wide.words({"red", "green", "blue"}), (std::vector<uint32_t>{255, 0, 0}));
+    // The reticle, lens and dial of a mode never fade.
+    const auto no_fade = [&](const auto& routine) {
+        for (const auto& made_call : neighbours.calls_to(routine)) EXPECT_EQ(made_call.u32("fade"), 0u);
+    };
+    no_fade(game::fn::camera_overlay_reticle);
+    no_fade(game::fn::camera_overlay_scope_lens);
+    no_fade(game::fn::camera_overlay_scope_dial);
 }
 
 TEST_F(CameraOverlays, AnOwnerOfTheGunTypesForcesTheMode27SetAndNobodyFollowedStartsNothing) {
@@ -1301,6 +1345,108 @@ TEST_F(CameraOverlays, EdgeBarsAndGaugesLieWhereTheirUpdatesExpectThem) {
     }
 }
 
+// Every overlay sprite carries the shared template values, and each spawner
+// its own render mode, combiner and +0x41.
+TEST_F(CameraOverlays, EverySpriteCarriesTheSharedValuesAndItsSpawnersModes) {
+    const struct {
+        const char* name;
+        std::function<void()> spawn;
+        uint32_t render, combiner;
+        uint8_t b41;
+    } spawners[] = {
+        {"reticle", [&] { call(game::camera_overlay_reticle, camera, 1u); }, 8, 68, 10},
+        {"wide", [&] { call(game::camera_overlay_reticle_wide, camera, 1u, 2u, 3u); }, 8, 68, 10},
+        {"crosshair", [&] { call(game::camera_overlay_crosshair, camera, 1u, 2u, 3u, 0u, 255u); }, 8, 68, 10},
+        {"dial", [&] { call(game::camera_overlay_scope_dial, camera, 0u); }, 8, 68, 10},
+        {"lens frames", [&] { call(game::camera_overlay_scope_lens, camera, 0u); }, 8, 68, 10},
+        {"meter", [&] { call(game::camera_overlay_meter, camera, 1u, 0u, 0xFFu, 255u); }, 8, 84, 10},
+        {"gauges", [&] { call(game::camera_overlay_side_gauges, camera, 1u, 0u, 0xFFu, 255u); }, 7, 34, 7},
+        {"tapes", [&] { call(game::camera_overlay_heading_tapes, camera, 1u, 2u, 3u, 0u, 255u); }, 8, 68, 10},
+        {"bars", [&] { call(game::camera_overlay_edge_bars, camera, 0u, 0xFFu, 255u); }, 8, 19, 0},
+    };
+    const auto word = [](const MadeSprite& m, uint32_t o) {
+        return uint32_t{m.t[o]} << 24 | uint32_t{m.t[o + 1]} << 16 | uint32_t{m.t[o + 2]} << 8 | m.t[o + 3];
+    };
+    const auto half = [](const MadeSprite& m, uint32_t o) { return static_cast<uint16_t>(m.t[o] << 8 | m.t[o + 1]); };
+    for (const auto& k : spawners) {
+        SCOPED_TRACE(k.name);
+        made.clear();
+        k.spawn();
+        ASSERT_FALSE(made.empty());
+        for (const MadeSprite& m : made) {
+            EXPECT_EQ(half(m, 0x12), 300u) << "the lifetime";
+            EXPECT_EQ(half(m, 0x16), 1u);
+            EXPECT_EQ(half(m, 0x18), 255u);
+            EXPECT_EQ(m.t[0x1A], 7u) << "the message kind";
+            for (uint32_t o = 0x1F; o <= 0x23; o++) EXPECT_EQ(m.t[o], 255u) << o;
+            EXPECT_EQ(word(m, 0x24), 0u);
+            EXPECT_EQ(word(m, 0x28), 0x00200004u) << "geometry bits set";
+            EXPECT_EQ(word(m, 0x2C), 0x001F0601u) << "geometry bits cleared";
+            EXPECT_EQ(word(m, 0x38), 128u);
+            EXPECT_EQ(word(m, 0x3C), 32u);
+            EXPECT_EQ(m.t[0x40], 0u);
+            EXPECT_EQ(m.t[0x44], 2u) << "the camera's view";
+            EXPECT_EQ(std::vector<uint32_t>({word(m, 0x30), word(m, 0x34), m.t[0x41]}),
+                      (std::vector<uint32_t>{k.render, k.combiner, k.b41}));
+        }
+    }
+}
+
+TEST_F(CameraOverlays, TheHeadingAndPitchTapesTakeTheirSizesAndScalesFromGameData) {
+    namespace co = game::camera_overlay_set;
+    write_f32(co::heading_scale, 0.5f);
+    write_f32(co::heading_half_height, 6.5f);
+    write_f32(co::pitch_scale, 0.25f);
+    write_f32(co::pitch_half_width, 7.5f);
+    call(game::camera_overlay_heading_tapes, camera, 10u, 20u, 30u, 1u, 9u);
+    ASSERT_EQ(made.size(), 2u);
+    const struct {
+        float x, y, half_w, half_h;
+        uint8_t texture;
+        float scale_x, scale_y;
+    } want[] = {{0.0f, -37.0f, 28.0f, 6.5f, 154, 0.5f, 1.0f}, {-37.0f, 0.0f, 7.5f, 28.0f, 155, 1.0f, 0.25f}};
+    for (size_t i = 0; i < 2; i++) {
+        const MadeSprite& m = made[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ((std::vector<float>{m.f(0x00), m.f(0x04), m.f(0x08), m.f(0x0C), m.f(0x48), m.f(0x4C), m.f(0x50), m.f(0x54)}),
+                  (std::vector<float>{want[i].x, want[i].y, want[i].half_w, want[i].half_h, want[i].scale_x, want[i].scale_y,
+                                      0.0f, 0.0f}));
+        EXPECT_EQ(m.t[0x10], want[i].texture);
+        EXPECT_EQ(m.flags(), 0x390 | 0x40 | view_bit);
+        EXPECT_EQ(m.colour(), 0x0A141E82u) << "the caller's colour, alpha 130";
+        EXPECT_EQ(std::vector<uint32_t>({m.kind, m.size, m.tag, m.group}), (std::vector<uint32_t>{9, 88, 9, 1}));
+        EXPECT_EQ(payload_camera(m), camera);
+        EXPECT_FLOAT_EQ(game::read_f32(rdram, m.at + co::payload + co::p_alpha_target), 130.0f);
+    }
+}
+
+// The gauges and the edge bars read their level range from two-entry tables:
+// the second entry with exactly two views, the first otherwise.
+TEST_F(CameraOverlays, GaugesAndBarsTakeTheirLevelRangeByTheCountOfViews) {
+    namespace co = game::camera_overlay_set;
+    const float tables[] = {-11.0f, -12.0f, 0.5f, 0.75f, -21.0f, -22.0f, 1.5f, 1.75f};
+    const vaddr at[] = {co::gauge_level_min, co::gauge_level_min + 4, co::gauge_level_scale, co::gauge_level_scale + 4,
+                        co::bar_level_min,   co::bar_level_min + 4,   co::bar_level_scale,   co::bar_level_scale + 4};
+    for (size_t i = 0; i < 8; i++) write_f32(at[i], tables[i]);
+    for (int32_t views : {0, 1, 3}) {
+        SCOPED_TRACE(views);
+        const size_t e = views == 1 ? 1 : 0;
+        write_u32(co::last_view_index, static_cast<uint32_t>(views));
+        made.clear();
+        call(game::camera_overlay_side_gauges, camera, 1u, 0u, 6u, 255u);
+        call(game::camera_overlay_edge_bars, camera, 0u, 6u, 255u);
+        ASSERT_EQ(made.size(), 12u);
+        for (size_t n = 0; n < made.size(); n++) {
+            const vaddr p = made[n].at + co::payload;
+            const size_t t = n < 4 ? 0 : 4;
+            EXPECT_EQ((std::vector<float>{read_f32(p + co::p_level_min), read_f32(p + co::p_level_max), read_f32(p + co::p_level_scale)}),
+                      (std::vector<float>{tables[t + e], 0.0f, tables[t + 2 + e]})) << n;
+            EXPECT_EQ(read_u8(p + co::p_flags) & co::from_record, co::from_record) << n;
+            EXPECT_EQ(read_u8(p + co::p_record), 6u) << n;
+        }
+    }
+}
+
 TEST_F(CameraOverlays, ScopeFramesAlwaysTheLensAloneAndTheTintInMultiplayer) {
     constexpr vaddr view = viewports + 384 * 2;
     write_f32(view + 0x34, 100.7f);
@@ -1344,6 +1490,11 @@ TEST_F(CameraOverlays, ScopeFramesAlwaysTheLensAloneAndTheTintInMultiplayer) {
     EXPECT_EQ(std::vector<uint32_t>({tint_call.u32("kind"), tint_call.u32("red"), tint_call.u32("green"), tint_call.u32("blue"),
                                      tint_call.u32("view"), tint_call.u32("extra")}),
               (std::vector<uint32_t>{0, 0, 255, 0, 2, 4})) << "a green tint of view 2 with the camera word";
+    made.clear();
+    write_u32(game::camera_overlay_set::last_view_index, 1);
+    call(game::camera_overlay_scope_lens, camera, 1u);
+    ASSERT_EQ(made.size(), 4u);
+    for (const MadeSprite& m : made) EXPECT_EQ(m.t[0x10], 114) << "more than one view";
 }
 
 // One view and two views each take their own frame texture, dial range and
@@ -1617,6 +1768,57 @@ TEST_F(CameraOverlayHandlers, GaugesWobbleOnTheirSideAndBarsAndTapesFollowTheirS
     EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 0u) << "no PlayerState: the tape goes";
     write_u32(camera + game::camera_overlay_set::followed, 0);
     EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 0u) << "following nobody";
+}
+
+TEST_F(CameraOverlayHandlers, TheDialDotCirclesByANewLevelOnly) {
+    namespace cs = game::camera_overlay_state;
+    neighbours.fake(game::fn::polar_to_xz_rad, [this](uint8_t* mem, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz_rad);
+        game::write_f32(mem, received.address("x"), 3.0f);
+        game::write_f32(mem, received.address("z"), 4.0f);
+    });
+    write_f32(cs::dial_factor, 2.0f);
+    write_f32(p + 0x24, 0.5f);
+    write_f32(p + 0x28, -10.0f);
+    camera_level(-25.0f);
+    EXPECT_EQ(U32(call(game::camera_overlay_dial_update, sprite)), 1u);
+    auto turns = neighbours.calls_to(game::fn::polar_to_xz_rad);
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_FLOAT_EQ(turns[0].f32("angle"), 0.5f + 25.0f * 0.02f * 2.0f) << "base + (level - minimum) x scale x factor";
+    EXPECT_EQ(turns[0].f32("radius"), 55.0f);
+    EXPECT_EQ(turns[0].address("x"), sprite + 0x10);
+    EXPECT_EQ(turns[0].address("z"), sprite + 0x14);
+    EXPECT_EQ(game::read_f32(rdram, p + 0x28), -25.0f);
+    EXPECT_EQ(U32(call(game::camera_overlay_dial_update, sprite)), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz_rad).size(), 1u) << "the same level leaves the dot";
+}
+
+// The second gauge sits 20 higher; its alpha rises towards 255 by the rate;
+// the pitch tape scrolls its t offset by the aim's pitch.
+TEST_F(CameraOverlayHandlers, AGaugeOfSubKindTwoSitsHigherAndThePitchTapeFollowsThePitch) {
+    namespace cs = game::camera_overlay_state;
+    write_f32(cs::gauge_alpha_rate, 0.5f);
+    camera_level(-50.0f);  // f = 75
+    write_u8(p + 0x0D, 2);
+    write_u8(sprite + 0x20, 123);
+    write_f32(p + 0x14, 100.0f);
+    call(game::camera_overlay_side_gauge_update, sprite);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x14), 91.0f + 75.0f - 20.0f);
+    EXPECT_EQ(read_u8(sprite + 0x2E), 100) << "the first texture shows the alpha itself";
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, p + 0x14), 100.0f + (255.0f - 100.0f) * 0.5f);
+
+    neighbours.fake(game::fn::angles_from_vector, [this](uint8_t* mem, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::angles_from_vector);
+        game::write_f32(mem, received.address("yaw"), 0.5f);
+        game::write_f32(mem, received.address("pitch"), 0.25f);
+    });
+    write_f32(cs::heading_factor, 0.001f);
+    write_f32(cs::pitch_factor, 0.003f);
+    write_f32(sprite + 0x60, 9.0f);
+    write_u8(sprite + 0x20, 155);
+    EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 1u);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x64), 2.0f * (0.25f * 0.003f * 2560.0f));
+    EXPECT_EQ(game::read_f32(rdram, sprite + 0x60), 9.0f) << "the s offset is the heading tape's";
 }
 
 // ---- stat pickups ----

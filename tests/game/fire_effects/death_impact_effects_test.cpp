@@ -521,8 +521,14 @@ TEST_F(DeathImpact, AnAirborneExplosionRingsTheKeptFloorLast) {
     const vaddr c = character({10, 300, 20});
     game::store(rdram, c, game::blast_character::airborne, 1.0f);
     game::store(rdram, c, cr::floor_y, 33.0f);
+    draws->script_u32({10, 30});  // the handler object's lifetime, then the ring's alpha
+    draws->script_unit({0.25f});  // the ring's lifetime
     call(game::explosion_effect_b, c, 255u, 1u);
     EXPECT_EQ(count(game::fn::floor_find_cached), 0u) << "no floor search";
+    EXPECT_EQ(calls_to(game::fn::simple_object_with_payload).at(0).u32("lifetime"), 130u) << "120 + 10 % 62";
+    const auto ring_words = calls_to(game::fn::particle_ring_spawn).at(0);
+    EXPECT_EQ((std::vector<float>{ring_words.f32("lifetime"), ring_words.f32("alpha"), ring_words.f32("height")}),
+              (std::vector<float>{2.0f * 0.25f + 8.0f, 230.0f, 0.0f}));
     EXPECT_EQ(count(game::fn::splat_random_on_surface) + count(game::fn::char_debris_effects), 0u);
     EXPECT_EQ(vec_at(calls_to(game::fn::simple_object_with_payload).at(0).address("position")).y, 435.0f) << "at E";
     expect_payload_object(1, {10, 435, 20}, "airborne");

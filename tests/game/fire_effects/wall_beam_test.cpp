@@ -14,6 +14,8 @@
 #include "wall_beam_fixture.h"
 #include "game/attach_effects/bursts.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/geometry.h"
 #include "game/characters/attacks.h"
 #include "game/effects/particles.h"
 #include "game/effects/sprite_effects.h"
@@ -132,8 +134,13 @@ TEST_F(WallBeamCreate, TheEntityAxisIsCastBothWaysAndTheBeamSpansTheWalls) {
     EXPECT_EQ(read_u32(ga + 0x60), Fixture::region_lo);
     EXPECT_EQ(read_u32(gb + 0x60), Fixture::region_hi);
     EXPECT_EQ(read_u32(ga + 0x58) & wb::glow_region_culled, wb::glow_region_culled);
-    EXPECT_EQ(read_f32(ga + 0x110), 60.0f);
-    EXPECT_EQ(read_f32(ga + 0x110 + 0x1C), 0.75f);
+    // The follow block, each game-data float in its own slot.
+    const struct {
+        uint32_t at;
+        float value;
+    } follow[] = {{0x00, 60.0f}, {0x04, 60.0f}, {0x08, 40.0f}, {0x0C, 40.0f}, {0x10, 0.0f}, {0x14, 0.0f},
+                  {0x18, 1.0f},  {0x1C, 0.75f}, {0x20, 0.125f}, {0x48, 1.0f}};
+    for (const auto& f : follow) EXPECT_EQ(read_f32(ga + 0x110 + f.at), f.value) << "follow block +" << f.at;
     EXPECT_EQ(read_u8(ga + 0x110 + 0x59), 1u) << "the glow's predicate";
 }
 
@@ -293,6 +300,43 @@ TEST_P(WallBeamLooks, TheEmitterLooksFollowTheColour) {
     EXPECT_EQ(spawns[1].u32("light_word"), 255u);
 }
 
+// An end's emitters stand on the end point and face out along the wall's
+// normal: pitch + 90 about x, yaw about y. The wall is tilted so that the
+// two angles differ.
+TEST_F(WallBeamCreate, TheEndEmittersFaceOutOfTheirWall) {
+    const vaddr slots = scratch, end = scratch + 0x10, triangle = scratch + 0x20, away = scratch + 0x40;
+    const vaddr plane = scratch + 0x50, edge = scratch + 0x60, normal = scratch + 0x70, angles = scratch + 0x80;
+    const int16_t corners[9] = {0, 0, 0, 100, 20, 0, 30, 100, 70};
+    for (uint32_t i = 0; i < 9; i++) write_u16(triangle + 2 * i, static_cast<uint16_t>(corners[i]));
+    game::write_vec3(rdram, end, {-400.0f, 60.0f, 7.0f});
+    namespace ad = game::behaviour_angle_data;
+    for (vaddr k : {ad::yaw_degrees, ad::pitch_degrees}) write_f32(k, 57.29578f);
+    ASSERT_NE(game::fn::triangle_normal(rdram, &ctx, game::ptr(triangle), game::into(plane), game::into(edge),
+                                        game::into(normal)),
+              0u);
+    game::fn::angles_from_vector(rdram, &ctx, game::ptr(normal), game::into(angles), game::into(angles + 4));
+    const float yaw = read_f32(angles), pitch = read_f32(angles + 4);
+    ASSERT_NE(yaw, pitch + 90.0f) << "the fixture must tell the two angles apart";
+    ASSERT_NE(pitch, 0.0f);
+
+    game::fn::wall_beam_end_emitters(rdram, &ctx, game::into(slots), game::ptr(end), game::ptr(triangle), game::ptr(away),
+                                     Fixture::region_lo, 0u, 0u, 255u, 1u);
+    ASSERT_EQ(emitter_templates.size(), 3u);
+    for (const auto& t : emitter_templates) {
+        EXPECT_EQ(game::bits_float(tword(t, 0x10)), pitch + 90.0f);
+        EXPECT_EQ(game::bits_float(tword(t, 0x14)), yaw);
+        EXPECT_EQ(game::bits_float(tword(t, 0x18)), 0.0f);
+        EXPECT_EQ(game::bits_float(tword(t, 0x28)), -400.0f);
+        EXPECT_EQ(game::bits_float(tword(t, 0x2C)), 60.0f);
+        EXPECT_EQ(game::bits_float(tword(t, 0x30)), 7.0f);
+        for (uint32_t at : {0x00u, 0x04u, 0x1Cu, 0x20u, 0x24u}) EXPECT_EQ(game::bits_float(tword(t, at)), 1.0f) << at;
+        EXPECT_EQ(thalf(t, 0x54), 300);
+        EXPECT_EQ(thalf(t, 0x72), 1);
+        EXPECT_EQ(thalf(t, 0x74), 255);
+    }
+    for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(read_u32(slots + 4 * i), emitters[i]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Colours, WallBeamLooks,
                          ::testing::Values(LookCase{10, 200, 135}, LookCase{200, 10, 139}, LookCase{90, 90, 139}));
 
@@ -383,6 +427,17 @@ TEST_F(WallBeamUpdate, ThePulseFadeKeepsTheLowByteAndSaturatesBelowZero) {
         EXPECT_EQ(read_u8(b + 0x5C), k.fade) << k.centre;
         EXPECT_EQ(field(b, wb::pulse_phase), 30.0f);
     }
+    game::store(rdram, payload(b), wb::pulse_phase, 350.0f);
+    call(game::wall_beam_update, b);
+    EXPECT_NEAR(field(b, wb::pulse_phase), 20.0f, 1e-3f) << "the phase wraps into [0, 360)";
+}
+
+TEST_F(WallBeamUpdate, ABeamThatIsNotTouchLiveNeverWakesItsEntity) {
+    const vaddr b = make(we::light | we::not_touch_live);
+    ASSERT_TRUE(on(b));
+    call(game::wall_beam_update, b);
+    EXPECT_EQ(read_u8(e + 0x14), 1u) << "on, but its entity stays done";
+    EXPECT_EQ(read_u8(read_u32(controllers[0] + 0x14) + 9), 0u) << "while its light is on";
 }
 
 class WallBeamDraw : public WallBeamUpdate {
@@ -502,6 +557,16 @@ TEST_F(WallBeamMessages, ABlinkingBeamsCycleOverridesACommandNextFrame) {
 TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     const vaddr b = make(we::light);
     const vaddr glow = field(b, wb::glow_a), light = controllers[0];
+    // The spray block as each wall's spray saw it, and distinct game data in it.
+    std::vector<std::vector<uint8_t>> blocks;
+    neighbours.fake(game::fn::orient_from_triangle, [&](uint8_t* r, recomp_context*) {
+        const vaddr at = neighbours.last(game::fn::orient_from_triangle).address("record");
+        std::vector<uint8_t> block(0x78);
+        for (uint32_t i = 0; i < block.size(); i++) block[i] = game::read_u8(r, at + i);
+        blocks.push_back(block);
+    });
+    const float data[6] = {33.0f, 4.5f, 6.25f, 0.5f, 0.75f, 0.875f};
+    for (uint32_t i = 0; i < 6; i++) write_f32(wd::spray_radius + 4 * i, data[i]);
     draws->clear();
     draws->script_u32({4, 3, 10});            // lifetime 17 + 4, ranges 5 + 3 and 5 + 1
     draws->script_unit({0.5f});
@@ -517,6 +582,28 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     EXPECT_TRUE(calls_to(game::fn::char_hit_from_object).empty());
     EXPECT_EQ(sprays[0].u32("tag"), 255u);
     EXPECT_EQ(sprays[0].u32("group"), 1u);
+    ASSERT_EQ(blocks.size(), 2u);
+    for (uint32_t end = 0; end < 2; end++) {
+        const auto& k = blocks[end];
+        const auto f = [&](uint32_t at) { return game::bits_float(tword(k, at)); };
+        const float wall = end == 0 ? -400.0f : 600.0f;
+        EXPECT_EQ(f(0x00), end == 0 ? 1000.0f : -1000.0f) << end << ": towards the other wall";
+        EXPECT_EQ(thalf(k, 0x0C), static_cast<int16_t>(wall)) << end << ": this wall's triangle";
+        EXPECT_NEAR(f(0x2C), wall, tolerance) << end << ": the origin";
+        EXPECT_EQ(f(0x20), 33.0f);
+        EXPECT_EQ(tword(k, 0x24), 5u);
+        EXPECT_EQ(tword(k, 0x28), 3u);
+        EXPECT_EQ(f(0x38), 4.5f);
+        EXPECT_EQ(f(0x3C), 6.25f);
+        EXPECT_EQ((std::vector<float>{f(0x40), f(0x44), f(0x48), f(0x4C)}), (std::vector<float>{30.0f, 83.0f, 211.0f, 150.0f}));
+        EXPECT_EQ(tword(k, 0x50), 5u);
+        EXPECT_EQ(tword(k, 0x54), 4u);
+        EXPECT_EQ((std::vector<float>{f(0x58), f(0x5C), f(0x60), f(0x64)}), (std::vector<float>{21.0f, 0.5f, 0.75f, 0.875f}));
+        std::vector<int16_t> shorts;
+        for (uint32_t i = 0; i < 6; i++) shorts.push_back(thalf(k, 0x68 + 2 * i));
+        EXPECT_EQ(shorts, (std::vector<int16_t>{18, 9, 100, 100, 12, 15}));
+        EXPECT_EQ(k[0x74], 0u);
+    }
 
     const auto flashes = calls_to(game::fn::light_at_position);
     ASSERT_EQ(flashes.size(), 2u);

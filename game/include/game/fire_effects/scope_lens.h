@@ -13,10 +13,8 @@ inline constexpr vaddr left_column = 0x24, top_offset = 0x28;          // s32
 inline constexpr vaddr saved = 0x30;                                   // 24 x 24 halfwords
 inline constexpr vaddr centre_x = 0x34, centre_y = 0x38;               // viewport record floats
 inline constexpr vaddr pause_bytes = 0x800BEAC0;                       // three bytes
-// Game data: the lens strength and the two loop steps; the curve table.
+// Game data: the lens strength and the two loop steps.
 inline constexpr vaddr strength = 0x800AAE9C, column_step = 0x800AAEA0, row_step = 0x800AAEA4;
-inline constexpr vaddr curve_table = 0x800A548C;
-inline constexpr int32_t curve_last = 100;  // arguments of 0..1 read entries 0..100
 inline constexpr vaddr char_camera = 0x318;
 } // namespace scope_lens
 
