@@ -598,6 +598,19 @@ void plant_faces(RoomStart& f, uint8_t* rdram, const std::vector<Face>& list) {
     (void)f;
 }
 
+// One face of the pattern builders, (0, 0, 0) to (10, 20, 30) and
+// (0, 40, 0), with the pattern's pairs halfway to V1, then halfway to V2,
+// and the group's scroll sizes 40 and 24.
+void plant_pattern_face(RoomStart& f, uint8_t* rdram) {
+    write_u16(rdram, header + ass::capacity_offset, 20);
+    write_u32(rdram, asd::points, points);
+    plant_faces(f, rdram, {{{0, 0, 0, 10, 20, 30, 0, 40, 0}, 0}});
+    const float pairs[] = {0.5f, 0.5f, 0.0f, 1.0f};
+    for (uint32_t i = 0; i < 4; i++) write_f32(rdram, ass::pattern_pairs + 4 * i, pairs[i]);
+    write_u16(rdram, ass::group_scroll + 8, 40);
+    write_u16(rdram, ass::group_scroll + 10, 24);
+}
+
 constexpr uint32_t attribute(uint32_t group, uint32_t variant, uint32_t shade_bits) {
     return ((group + 1) << 16) | (variant << 20) | (shade_bits << 5);
 }
@@ -786,16 +799,7 @@ TEST_F(RoomStart, SlotConfigureTakesTheSpriteInfo) {
 }
 
 TEST_F(RoomStart, PatternFillSpansTheFaceAndSetsFrameCount87) {
-    write_u16(header + ass::capacity_offset, 20);
-    write_u32(asd::points, points);
-    plant_faces(*this, rdram, {{{0, 0, 0, 10, 20, 30, 0, 40, 0}, 0}});
-    // Halfway to V1, then halfway to V2: (2.5, 25, 7.5), truncated.
-    write_f32(ass::pattern_pairs, 0.5f);
-    write_f32(ass::pattern_pairs + 4, 0.5f);
-    write_f32(ass::pattern_pairs + 8, 0.0f);
-    write_f32(ass::pattern_pairs + 12, 1.0f);
-    write_u16(ass::group_scroll + 8, 40);
-    write_u16(ass::group_scroll + 10, 24);
+    plant_pattern_face(*this, rdram);  // (2.5, 25, 7.5) truncated
     EXPECT_EQ(call(scatter_face_pattern, 2u, 6u, 2u, 1u, 3u, faces), 5);
     const vaddr p = points + 14 * 3;
     EXPECT_EQ((std::array<int16_t, 3>{read_s16(p), read_s16(p + 2), read_s16(p + 4)}), (std::array<int16_t, 3>{2, 25, 7}));
@@ -815,15 +819,7 @@ TEST_F(RoomStart, PatternFillSpansTheFaceAndSetsFrameCount87) {
 // The pattern builders: the random one draws a scroll size per point, the
 // fixed ones none and leave their frame count, also with no points.
 TEST_F(RoomStart, PatternBuildersByRangeAndFrameCount) {
-    write_u16(header + ass::capacity_offset, 20);
-    write_u32(asd::points, points);
-    plant_faces(*this, rdram, {{{0, 0, 0, 10, 20, 30, 0, 40, 0}, 0}});
-    write_f32(ass::pattern_pairs, 0.5f);
-    write_f32(ass::pattern_pairs + 4, 0.5f);
-    write_f32(ass::pattern_pairs + 8, 0.0f);
-    write_f32(ass::pattern_pairs + 12, 1.0f);
-    write_u16(ass::group_scroll + 8, 40);
-    write_u16(ass::group_scroll + 10, 24);
+    plant_pattern_face(*this, rdram);
     neighbours.fake(game::fn::util_random, 100);
     struct Case {
         recomp_func_t* builder;

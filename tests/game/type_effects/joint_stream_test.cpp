@@ -1475,6 +1475,18 @@ protected:
         for (uint32_t off : {0x34u, 0x35u, 0x36u, 0x37u, 0x38u, 0x39u, 0x48u}) write_u8(t + off, 0xFF);
         return o;
     }
+    // A chain whose two points (oldest at x 0, newest at x 10) lie 10 apart
+    // along its 20, the head at x 20, its attacks recorded.
+    vaddr attacking_chain() {
+        neighbours.fake(game::fn::area_attack_at);
+        const vaddr o = chain();
+        two_points(o);
+        game::write_vec3(rdram, o + lo::position, {20.0f, 0.0f, 0.0f});
+        write_f32(point(o, 1, 40) + 0x1C, 10.0f);
+        write_f32(point(o, 0, 40) + 0x1C, 10.0f);
+        write_f32(tail(o) + 0x14C, 20.0f);
+        return o;
+    }
     void two_points(vaddr o) {
         for (int i = 0; i < 2; i++) {
             const vaddr p = point(o, i, 40);
@@ -1551,13 +1563,7 @@ TEST_F(JointChainUpkeep, TheLinkedLightFollowsTheOldestPoint) {
 }
 
 TEST_F(JointChainUpkeep, AttacksAreSpacedAlongTheChainOnePerSegment) {
-    neighbours.fake(game::fn::area_attack_at);
-    const vaddr o = chain();
-    two_points(o);  // oldest at x 0, newest at x 10
-    game::write_vec3(rdram, o + lo::position, {20.0f, 0.0f, 0.0f});
-    write_f32(point(o, 1, 40) + 0x1C, 10.0f);
-    write_f32(point(o, 0, 40) + 0x1C, 10.0f);
-    write_f32(tail(o) + 0x14C, 20.0f);
+    const vaddr o = attacking_chain();
     write_u16(character + 0x76, 0x4000);
     call(game::joint_chain_attack_a, o);
     const auto hits = neighbours.calls_to(game::fn::area_attack_at);
@@ -1577,13 +1583,7 @@ TEST_F(JointChainUpkeep, AttacksAreSpacedAlongTheChainOnePerSegment) {
 }
 
 TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
-    neighbours.fake(game::fn::area_attack_at);
-    const vaddr o = chain();
-    two_points(o);
-    game::write_vec3(rdram, o + lo::position, {20.0f, 0.0f, 0.0f});
-    write_f32(point(o, 1, 40) + 0x1C, 10.0f);
-    write_f32(point(o, 0, 40) + 0x1C, 10.0f);
-    write_f32(tail(o) + 0x14C, 20.0f);
+    const vaddr o = attacking_chain();
     EXPECT_EQ(call(game::joint_spray_attacks_half, o), 0u);
     const auto hits = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(hits.size(), 2u);
@@ -2079,13 +2079,7 @@ TEST_F(JointChainUpkeep, TheChainSoundStartsFollowsTheOldestPointAndStops) {
 
 // Attack hook c spaces kind-29 attacks a fifth of the chain apart.
 TEST_F(JointChainUpkeep, AttackCSpacesAFifthOfTheLengthWithKind29) {
-    neighbours.fake(game::fn::area_attack_at);
-    const vaddr o = chain();
-    two_points(o);
-    game::write_vec3(rdram, o + lo::position, {20.0f, 0.0f, 0.0f});
-    write_f32(point(o, 1, 40) + 0x1C, 10.0f);
-    write_f32(point(o, 0, 40) + 0x1C, 10.0f);
-    write_f32(tail(o) + 0x14C, 20.0f);
+    const vaddr o = attacking_chain();
     EXPECT_EQ(call(game::joint_chain_attack_c, o), 0u);
     const auto hits = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(hits.size(), 2u);
