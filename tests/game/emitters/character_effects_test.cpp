@@ -1082,7 +1082,10 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
         cx->r2 = game::reg_of(neighbours.last(game::fn::char_draw_in_view).address("dl") + 8);
     });
     neighbours.fake(game::fn::char_type_ensure_loaded);
-    neighbours.fake(game::fn::char_list_current);
+    neighbours.fake(game::fn::char_list_current, [this](uint8_t* rd, recomp_context* cx) {
+        game::write_u32(rd, neighbours.last(game::fn::char_list_current).address("index"), 3);
+        cx->r2 = 7;
+    });
     const vaddr r = started();
     game::store(rdram, r, ar::valid, 3);
     game::store(rdram, r, ar::alpha, 255);
@@ -1104,6 +1107,9 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
     EXPECT_EQ(calls[0].u32("view"), 2u);
     EXPECT_EQ(calls[0].u32("mode"), 4u);
     EXPECT_EQ(calls[0].u32("setup"), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_type_ensure_loaded).at(0).words({"type", "index", "load_textures"}),
+              (std::vector<uint32_t>{7, 3, 1}))
+        << "the character's current type and index, with its textures";
 
     // The scratch slot is never drawn as a ghost.
     seen.clear();
