@@ -377,6 +377,8 @@ TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
         return U32(call(game::shadow_receivers_static, 100u, U32(-40), 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u));
     };
     EXPECT_EQ(gather_at(), 3u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::coltree_collect_leaves).at(0).words({"x", "z", "r", "capacity"}),
+              (std::vector<uint32_t>{100, static_cast<uint32_t>(-40), 230, 16}));
     EXPECT_EQ(bits, (1u << 3) | (1u << 5)) << "triangle 5 of both leaves once; 6000 and up skipped";
     EXPECT_EQ(mark_end, bit_set + 4);
     const int32_t box[] = {-130, 330, -270, 190};
@@ -414,7 +416,11 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     const auto updated = neighbours.calls_to(game::fn::col_update_dynamic_meshes);
     ASSERT_EQ(updated.size(), 1u);
     EXPECT_EQ(updated[0].u32("n"), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::projector_gather_objects).at(0).address("output"), 0x80700000u + 6 * 20) << "appended after the count";
+    const auto objects = neighbours.calls_to(game::fn::projector_gather_objects).at(0);
+    EXPECT_EQ(objects.address("output"), 0x80700000u + 6 * 20) << "appended after the count";
+    EXPECT_EQ((std::vector<uint32_t>{objects.address("list"), objects.address("matrix"), objects.address("limit")}),
+              (std::vector<uint32_t>{0x800D37E0, test::shadow_block::look_at, 0x80710000}))
+        << "the ids found, through the light's view, up to the end";
 }
 
 // The kit's reader gives back the fan (a, i, i + 1) of every piece size.
