@@ -418,6 +418,12 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
         EXPECT_EQ(read_f32(sprite + 0x128), k.size);
         EXPECT_EQ(read_u8(sprite + 0x28), k.red);
     }
+    // Its end points go through the joint, each coordinate to its own place.
+    test::write_float_matrix(rdram, joints, test::translation_matrix(100, 200, 300));
+    for (uint32_t i = 0; i < 3; i++) write_f32(sprite + ja::first + 4 * i, 1.0f + i);
+    call(game::joint_sprite_follow, sprite);
+    EXPECT_EQ((std::vector<float>{read_f32(sprite + 0x34), read_f32(sprite + 0x38), read_f32(sprite + 0x3C)}),
+              (std::vector<float>{101, 202, 303}));
     write_u8(owner + cr::id, 8);
     EXPECT_EQ(call(game::joint_sprite_follow, sprite), 0u) << "the record now holds another id";
 
