@@ -391,12 +391,17 @@ TEST_F(SpawnRoutines, ALightFlashSitsFiftyAboveTheObject) {
     write_f32(cd::light_flash_fade, 0.25f);
     std::vector<uint32_t> light;
     neighbours.fake(game::fn::light_at_position, [&](uint8_t*, recomp_context* c) {
-        light = {read_u8(U32(c->r4)), read_u8(U32(c->r4) + 1), read_u16(U32(c->r4) + 2), read_u8(U32(c->r4) + 4),
-                 read_u32(U32(c->r5)), read_u32(U32(c->r5) + 4), read_u32(U32(c->r5) + 8)};
+        const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
+        const vaddr t = received.address("templ"), at = received.address("position");
+        light = {read_u8(t), read_u8(t + 1), read_u16(t + 2), read_u8(t + 4), read_u32(at), read_u32(at + 4), read_u32(at + 8)};
         c->r2 = static_cast<gpr>(static_cast<int32_t>(made));
     });
     spawn(0x1506A864);
     EXPECT_EQ(light, (std::vector<uint32_t>{2, 15, 300, 5, 10, 70, 30}));
+    EXPECT_EQ(neighbours.last(game::fn::light_at_position)
+                  .words({"strength", "red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
+              (std::vector<uint32_t>{0, 255, 255, 90, 255, 0, 16, 255, 1}))
+        << "a warm light in every group, on";
     EXPECT_EQ(read_f32(made + 0x1C), 80.0f);
     EXPECT_EQ(read_f32(made + 0x24), 0.25f);
 }
