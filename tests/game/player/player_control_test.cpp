@@ -331,6 +331,11 @@ TEST_F(PlayerControlStages, TheBankStepIsRateLimitedNearTheFloorAndFreeHigherUp)
         EXPECT_FLOAT_EQ(get(r, cr::aim_pitch), s.bank_after) << s.height << " " << s.bank_before << " " << s.rate_before;
         EXPECT_FLOAT_EQ(get(state, ps::bank_rate), s.rate_after) << s.height << " " << s.bank_before << " " << s.rate_before;
     }
+    // The floor stage places the player on every track of scene slot 0,
+    // before its gravity and again after its turn.
+    const auto placed = neighbours.calls_to(game::fn::scene_char_place);
+    ASSERT_EQ(placed.size(), 2 * std::size(steps));
+    for (const auto& p : placed) EXPECT_EQ(p.words({"slot", "track"}), (std::vector<uint32_t>{0, 0xFFFFFFFF}));
 }
 
 TEST_F(PlayerControlStages, WalkingIntoACharacterPushesOrPullsIt) {
