@@ -141,6 +141,12 @@ TEST_F(CharacterDeath, WhenADeathHappensAndWhatItLeaves) {
         EXPECT_EQ(game::load(rdram, c, cr::class_word), row.kind_after) << row.what;
         EXPECT_EQ(calls(game::fn::char_remove), row.removals) << row.what;
         EXPECT_EQ(calls(game::fn::effect_class13_create), 0u) << row.what;
+        if (row.kind_after == 8) {
+            ASSERT_EQ(calls(game::fn::char_fade), 1u) << row.what;
+            EXPECT_EQ(calls_to(game::fn::char_fade)[0].words({"command", "level", "speed", "view"}),
+                      (std::vector<uint32_t>{6, 0, 0, 0}))
+                << "a fading body takes fade command 6";
+        }
     }
     EXPECT_EQ(read_u16(marks + 6), 1250) << "the placement's entry";
     EXPECT_EQ(calls_to(game::fn::char_start_knockback).size(), 0u);
@@ -193,6 +199,10 @@ TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
     EXPECT_EQ(game::load(rdram, state_of(p), ps::fall_steps), 100);
     ASSERT_EQ(calls(game::fn::func_1507CD64), 1u);
     EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("kind"), 9u);
+    ASSERT_EQ(calls(game::fn::char_fade), 1u);
+    EXPECT_EQ(calls_to(game::fn::char_fade)[0].words({"command", "level", "speed", "view"}),
+              (std::vector<uint32_t>{2, 0, 6, 0}))
+        << "fading out at speed 6 in every view";
     int updates = 0;
     while (game::load(rdram, p, cr::class_word) == 41u && updates < 50) {
         call(game::player_update_shrink_death, p);

@@ -280,6 +280,9 @@ TEST_F(DeathBurstTest, SevenParticlesRingSplatsAndScatter) {
     EXPECT_EQ(be<float>(particles[6], 0x28), 6.0f);  // offset 6 through joint 0
     EXPECT_EQ(be<uint16_t>(particles[6], 0x56), 66);
     for (const auto& p : particles) EXPECT_GE(be<int16_t>(p, 0x54), 100);
+    for (const auto& spawn : neighbours.calls_to(game::fn::particle_spawn_simple))
+        EXPECT_EQ(spawn.words({"light_sets", "light_word", "payload", "tag", "group"}),
+                  (std::vector<uint32_t>{3, 255, 0, 0x44, 3}));
 
     EXPECT_EQ(be<float>(ring, 0x04), 200.0f);
     EXPECT_EQ(be<float>(ring, 0x14), 4.5f);

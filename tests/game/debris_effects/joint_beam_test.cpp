@@ -99,6 +99,8 @@ TEST_F(JointBeams, SixSegmentsOfFourVerticesFacingTheEye) {
     ASSERT_EQ(end, list + 6 * 24);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
               (std::vector<uint32_t>{0x00200005, 0x00060600}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_env_color).at(0).words({"r", "g", "b", "a"}),
+              (std::vector<uint32_t>{255, 255, 255, 204})) << "white at the beam's alpha";
     const vaddr v = guard.current();
     for (uint32_t k = 0; k < 6; k++) {
         EXPECT_EQ(read_u32(list + 24 * k), 0x01004008u);

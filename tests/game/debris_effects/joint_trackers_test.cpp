@@ -378,11 +378,17 @@ TEST_F(TrailRibbonStrips, AnAttachedStripStartsAtTheRibbonAndFadesWhenDetached) 
     write_f32(point(r, 1) + 0x18, 200.0f);
     write_u8(point(r, 0) + 0x14, 100);
     write_f32(point(r, 0) + 0x18, 300.0f);
+    write_u32(td::other_mode, 0x00100000);
+    write_u32(td::render_mode, 0x00000010);
+    write_u32(td::render_mode + 4, 0x0C180000);
     const vaddr end = U32(call(game::trail_ribbon_draw, r, list, 0u));
     const vaddr v = guard.current();
     ASSERT_EQ(end, list + 6 * 8) << "two segments of a vertex load and two triangles";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
               (std::vector<uint32_t>{0x00200005, 0x001F0600}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).words({"high", "low"}),
+              (std::vector<uint32_t>{0x00182CA0, 0x0C180010}))
+        << "the other mode's high word with its fixed bits, the two render words together";
     EXPECT_EQ(words(list, end), (std::vector<uint32_t>{0x01004008, v, 0x05000204, 0, 0x05020604, 0, 0x01004008,
                                                         v + 32, 0x05000204, 0, 0x05020604, 0}));
     // The head pair: the ribbon's own position, alpha 0, s from the payload.

@@ -110,6 +110,8 @@ TEST_F(LandingTest, LandedEffectsLeaveTheMarkOfTheirFloorAndDraw) {
         EXPECT_EQ(read_f32(mark.address("position") + 4), 12.0f) << "floor + 2";
         EXPECT_EQ(mark.u32("tag"), 0x44u);
         EXPECT_EQ(mark.u32("group"), 6u);
+        if (c.maker == &game::fn::splat_on_surface.shape)
+            EXPECT_EQ(mark.words({"lifetime", "render", "lit", "drip"}), (std::vector<uint32_t>{100, 0, 1, 0}));
     }
 }
 
@@ -177,13 +179,16 @@ TEST_F(LandingTest, SplatWithSpriteSkipsTheSpriteForTwoMaterials) {
     for (auto [material, sprite] : {std::pair{uint32_t{2}, false}, {uint32_t{5}, false}, {uint32_t{7}, true}}) {
         neighbours.clear_calls();
         call(game::splat_with_sprite, material, game::float_bits(8.0f), 0x55u, triangle, position, 1u, 2u);
-        EXPECT_EQ(game::float_bits(neighbours.calls_to(game::fn::splat_scatter).at(0).f32("size")), game::float_bits(4.0f));
+        const auto scatter = neighbours.calls_to(game::fn::splat_scatter).at(0);
+        EXPECT_EQ(game::float_bits(scatter.f32("size")), game::float_bits(4.0f));
+        EXPECT_EQ(scatter.words({"material", "shade", "tag", "group"}), (std::vector<uint32_t>{material, 0x55, 1, 2}));
         ASSERT_EQ(neighbours.count(game::fn::splat_sprite_create), sprite ? 1u : 0u) << material;
         if (sprite) {
             const auto s = neighbours.calls_to(game::fn::splat_sprite_create).at(0);
             EXPECT_EQ(s.f32("size"), 16.0f);
             EXPECT_EQ(game::float_bits(s.f32("growth")), 0x3F8147AEu);
             EXPECT_EQ(s.u32("lifetime"), 100u);
+            EXPECT_EQ(s.words({"material", "shade"}), (std::vector<uint32_t>{7, 0x55}));
         }
     }
 }

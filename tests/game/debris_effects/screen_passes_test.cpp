@@ -915,6 +915,9 @@ TEST_F(CounterPopup, ScriptWordScalesTheCounter) {
         neighbours.fake(game::fn::func_150859AC, static_cast<gpr>(c.stat));
         EXPECT_EQ(spawned_value(c.word), c.shown);
     }
+    const auto stat = neighbours.calls_to(game::fn::func_150859AC);
+    ASSERT_FALSE(stat.empty());
+    EXPECT_EQ(stat.back().words({"player", "field"}), (std::vector<uint32_t>{0, 6})) << "the first player's counter";
     neighbours.fake(game::fn::script_data, 0);
     EXPECT_EQ(spawned_value(254), 0) << "no script data shows 0";
 }
@@ -960,7 +963,8 @@ TEST_F(CounterPopup, LabelFadesInItsLastEightTicksAndStopsWhenItsSlotIsReused) {
         // text queue left in v0, so only the paths that refuse answer 0.
         call(game::counter_popup_label_draw, label);
         ASSERT_EQ(neighbours.count(game::fn::text_colour), 1u);
-        EXPECT_EQ(neighbours.calls_to(game::fn::text_colour)[0].u32("a"), c.alpha);
+        EXPECT_EQ(neighbours.calls_to(game::fn::text_colour)[0].words({"r", "g", "b", "a"}),
+                  (std::vector<uint32_t>{50, 125, 28, c.alpha}));
         EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont)[0].raw().args[1], 30u) << "the value after the format";
     }
     write_u8(character + 0x3B, 43);

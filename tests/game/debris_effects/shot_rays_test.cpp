@@ -33,7 +33,8 @@ std::vector<float> v3(const Vec3& v) { return {v.x, v.y, v.z}; }
 class MuzzleTest : public test::GameFixture {
 protected:
     static constexpr vaddr c = records + 1 * cr::size, state = 0x80610000, joints = 0x80620000;
-    static constexpr vaddr muzzle = 0x80600000, aim = 0x80600010, offset = 0x80600040;
+    static constexpr vaddr muzzle = 0x80600000, aim = 0x80600010, aim_long = 0x80600020, third = 0x80600030,
+                           offset = 0x80600040;
 
     void SetUp() override {
         GameFixture::SetUp();
@@ -59,7 +60,7 @@ protected:
     }
 
     Vec3 muzzle_for(uint32_t joint) {
-        call(game::char_muzzle_point, c, muzzle, aim, 0u, 0u, offset, joint);
+        call(game::char_muzzle_point, c, muzzle, aim, aim_long, third, offset, joint);
         return game::read_vec3(rdram, muzzle);
     }
 
@@ -87,6 +88,8 @@ TEST_F(MuzzleTest, WithoutJointsBesideTheBodyTurnedByTheAim) {
     const auto aims = neighbours.calls_to(game::fn::aim_offset_ahead);
     ASSERT_FALSE(aims.empty());
     EXPECT_EQ(aims[0].f32("extra_pitch"), 12.5f) << "the third vector's extra pitch";
+    EXPECT_EQ(v3(game::read_vec3(rdram, aim_long)), (std::vector<float>{0, 0, 1000})) << "the long aim";
+    EXPECT_EQ(v3(game::read_vec3(rdram, third)), (std::vector<float>{0, 1, 0})) << "the tilted third vector";
 }
 
 TEST_F(MuzzleTest, WithJointsTheOffsetGoesThroughTheHandsJoint) {

@@ -268,6 +268,8 @@ TEST_F(BodyBreakBurst, SprayChunksAndPiecesEachWithAnOwnerlessRibbon) {
     EXPECT_EQ(read_f32(cone + 0x28), 1000.0f) << "prepared: the pieces' spread";
     ASSERT_EQ(templates.size(), 6u);
     for (const auto& t : templates) EXPECT_EQ(t, (std::vector<uint32_t>{0x00200005, 0x2203, 43, 0xC007}));
+    for (const auto& made : neighbours.calls_to(game::fn::effect_from_template))
+        EXPECT_EQ(made.words({"kind", "contact", "payload", "tag", "group"}), (std::vector<uint32_t>{1, 0, 4, 255, 1}));
     // Every made piece but the failed second carries an ownerless ribbon anchored on it.
     for (int k = 0; k < 6; k++) {
         const vaddr piece = pieces + 0x100 * static_cast<uint32_t>(k);

@@ -49,7 +49,7 @@ protected:
                 x->r2 = 0;
                 return;
             }
-            for (uint32_t i = 0; i < 18; i++) game::write_u8(r, received.address("out_vertices"), 0);
+            for (uint32_t i = 0; i < 18; i++) game::write_u8(r, received.address("out_vertices") + i, 0);
             game::write_u16(r, received.address("out_vertices"), 0x1234);
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 8 + i), 7.0f + i);
             game::write_u32(r, received.address("out_object"), U32(trace_object));
@@ -145,6 +145,9 @@ TEST_F(WorldImpactTest, WhatEachKindMakes) {
         if (c.sounds) { EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl)[0].u32("id"), c.sound_id); }
         EXPECT_EQ(mark_triangle_word, 0xBEEF);
         EXPECT_EQ(mark_point.z, 3000.75f);
+        EXPECT_EQ(neighbours.calls_to(game::fn::surface_kind_decal)[0].words(
+                      {"colour", "lifetime", "lit", "render", "surface", "tag", "group"}),
+                  (std::vector<uint32_t>{255, 300, 1, 1, 0, 0x31, 4}));
     }
 }
 
@@ -191,7 +194,11 @@ TEST_F(WorldImpactTest, SurfacesMarksAndSparksByWhatWasStruck) {
         ASSERT_EQ(particle.size(), 124u);
         EXPECT_EQ(particle[0x61], c.spark ? 8 : 12);
         EXPECT_EQ(calls(game::fn::surface_kind_decal.address), c.mark ? 1u : 0u);
-        if (c.mark) { EXPECT_EQ(mark_point.y, 8.0f) << "the mark goes where the trace met"; }
+        if (c.mark) {
+            EXPECT_EQ((std::vector<float>{mark_point.x, mark_point.y, mark_point.z}), (std::vector<float>{7, 8, 9}))
+                << "the mark goes where the trace met";
+            EXPECT_EQ(mark_triangle_word, 0x1234) << "on the triangle the trace met";
+        }
     }
 }
 
@@ -258,7 +265,9 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ((particle[0x56] << 8) | particle[0x57], 87);
     EXPECT_EQ(f(0x40), 2.0f * 3.0f);
     EXPECT_EQ(f(0x4C), -744.0f * 11.0f);
-    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].u32("payload"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].words(
+                  {"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 0xFF, 0, 0x31, 4}));
 
     // Puff: chance, piece chance, ticks, rate, amplitude, mark.
     draws->script_u32({2, 5});
@@ -267,7 +276,9 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ(f(0x40), -15.0f);
     EXPECT_EQ(f(0x44), 90.0f);
     EXPECT_EQ((particle[0x54] << 8) | particle[0x55], 300);
-    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].u32("payload"), 16u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].words(
+                  {"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 0xFF, 16, 0x31, 4}));
     EXPECT_EQ(read_u16(puff + wd::sway_block), 25);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 4), 0.0f);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 8), (0.5f * 2.0f + 2.0f) * 10.0f);

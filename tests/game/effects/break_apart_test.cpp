@@ -104,15 +104,13 @@ TEST_F(BreakApart, HitKindByTypeAndState) {
         hit();
         EXPECT_EQ(callees(), c.calls);
         EXPECT_EQ(draws().u32_draws(), c.draw ? 1u : 0u);
+        for (const auto& call : neighbours.calls_to(game::fn::hit_splatter))
+            EXPECT_EQ(call.words({"from", "to", "given", "variant", "tag", "group"}),
+                      (std::vector<uint32_t>{from, to, direction, c.variant, 21, 1}));
+        for (const auto& call : neighbours.calls_to(game::fn::hit_effect_chunks))
+            EXPECT_EQ(call.words({"a", "b", "direction", "drops", "chunks", "sparks", "tag", "group"}),
+                      (std::vector<uint32_t>{from, to, direction, 1, 1, 1, 21, 1}));
         for (const auto& call : neighbours.calls()) {
-            if (call.vram == splatter) {
-                EXPECT_EQ(call.args[3], c.variant);
-                EXPECT_EQ(call.stack[0], 21u);
-            }
-            if (call.vram == chunks) {
-                EXPECT_EQ(call.args[3], 1u);
-                EXPECT_EQ(call.stack[2], 21u);
-            }
             if (call.vram == flash || call.vram == wrap) {
                 EXPECT_EQ(call.args[0], from);
             }
@@ -222,6 +220,8 @@ TEST_F(BreakApart, SimpleBreakApartUsesTheGenericPieces) {
     const auto g = neighbours.calls_to(game::fn::break_pieces_generic);
     ASSERT_EQ(g.size(), 1u);
     EXPECT_EQ(g[0].u32("cls"), 17u);
+    EXPECT_EQ(g[0].address("contact"), neighbours.calls_to(game::fn::floor_contact_from_object).at(0).address("contact"));
+    EXPECT_EQ(read_f32(g[0].address("point") + 4), 6.0f) << "the break point the joint gave";
     EXPECT_EQ(neighbours.count(game::fn::particle_burst_wrap), 0u);
     EXPECT_EQ(neighbours.count(game::fn::debris_burst_from_ranges), 1u);
 }

@@ -360,7 +360,9 @@ TEST_F(BreakPieces, GenericBodyPieceAndExtras) {
         ASSERT_EQ(spawns.size(), 1 + c.extras.size());
         const Spawn& body = spawns[0];
         EXPECT_FALSE(body.simple);
-        EXPECT_EQ(body.words[3], contact);
+        EXPECT_EQ(std::vector<uint32_t>(body.words.begin() + 1, body.words.end()),
+                  (std::vector<uint32_t>{3, 255, contact, 0, 21, 1}))
+            << "three light sets, the contact, no payload, the call's tag and group";
         EXPECT_EQ(field(body, pt::sprite), 0x40 + c.c);
         EXPECT_EQ(field(body, pt::radius), 20.0f);
         EXPECT_EQ(field(body, pt::width), c.size);

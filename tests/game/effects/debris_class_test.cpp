@@ -141,6 +141,12 @@ TEST_F(DebrisClass, FlagsChooseTheParts) {
         EXPECT_EQ(draws().u32_draws(), c.draws);
         EXPECT_EQ(draws().unit_draws(), 0u);
     }
+    // The last case sprays: from the bounds' centre over the floor contact.
+    const auto sparks = neighbours.calls_to(game::fn::debris_spark_burst).at(0);
+    EXPECT_EQ(sparks.words({"position", "floor", "tag", "group"}),
+              (std::vector<uint32_t>{neighbours.calls_to(game::fn::char_bounds).at(0).address("centre"),
+                                     neighbours.calls_to(game::fn::floor_contact_from_object).at(0).address("contact"),
+                                     21, 1}));
 }
 
 TEST_F(DebrisClass, SplatRaysAndScatterMarkWetClasses) {

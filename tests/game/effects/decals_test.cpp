@@ -430,6 +430,7 @@ TEST_F(DecalDraw, CommandsInOrder) {
          {0xD9FFFFFF, 0x00020601}},
     };
     write_u32(0x800D2C9C, 0x8000);
+    set(dc::frame_position, 0x00030000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game::render_state_cache_reset(rdram);
@@ -447,10 +448,10 @@ TEST_F(DecalDraw, CommandsInOrder) {
     }
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(texture.size(), 1u);
-    EXPECT_EQ((Words{texture[0].u32("frame"), texture[0].u32("clamp_mode"), texture[0].u32("selector"),
-                     texture[0].u32("retention")}),
-              (Words{0, 2, sprite_index, 3}))
-        << "frame, parameter 2, sprite, load mode 3";
+    EXPECT_EQ((Words{texture[0].u32("frame"), texture[0].u32("clamp_mode"), texture[0].u32("s_offset"),
+                     texture[0].u32("t_offset"), texture[0].u32("selector"), texture[0].u32("retention")}),
+              (Words{0x00030000, 2, 0, 0, sprite_index, 3}))
+        << "frame, parameter 2, no offsets, sprite, load mode 3";
     const auto lights = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ((Words{lights[0].address("block"), lights[0].address("position"), lights[0].u32("flags"),

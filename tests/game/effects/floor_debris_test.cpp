@@ -139,6 +139,7 @@ TEST_F(FloorDebris, BurstFactorsEachTakeTheirOwnPlace) {
     EXPECT_EQ(fading[0].f32("size"), 55.0f);  // size
     EXPECT_EQ(fading[0].f32("scalar_d"), 3.0f);   // scale rate
     EXPECT_EQ(fading[0].f32("scalar_e"), 2.5f);   // gravity
+    EXPECT_EQ(fading[0].words({"colour_set", "alpha", "wobble"}), (std::vector<uint32_t>{0, 100, 1}));
 
     // On the world's floor: three chunks, then ten pieces; each chunk draws
     // r 0.5 for its speed, gravity and parameter, each piece r 0.5 for its
@@ -154,6 +155,8 @@ TEST_F(FloorDebris, BurstFactorsEachTakeTheirOwnPlace) {
     EXPECT_EQ(velocity_z.at(0), 2.0f * (0.5f * 3.0f + 201.0f) * 2.0f);
     EXPECT_EQ(chunks[0].f32("scalar_b"), 2.5f);   // gravity
     EXPECT_EQ(chunks[0].f32("scale"), 14.5f);  // parameter
+    EXPECT_EQ(chunks[0].words({"shade", "history", "second_motion", "lit", "material", "header_1c", "header_1e"}),
+              (std::vector<uint32_t>{100, 3, 0, 0, 0, 16, 15}));
     const auto pieces = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_EQ(pieces.size(), 10u);
     EXPECT_EQ(velocity_z.at(3), 2.0f * 200.0f * 0.5f * 13.0f);
@@ -214,6 +217,8 @@ TEST_F(FloorDebris, PathPieceFollowsTheEmittersTagAndGroup) {
     EXPECT_EQ(piece.u32("lifetime"), 25u + 3);
     EXPECT_EQ(piece.u32("tag"), 44u);
     EXPECT_EQ(piece.u32("group"), 1u);
+    EXPECT_EQ(piece.words({"kind", "callback", "lit", "contact", "wobble", "bounce"}),
+              (std::vector<uint32_t>{0, 0, 1, 0, 1, 0}));
 }
 
 // The game-data factors planted apart, so a swap of any two changes what is
@@ -225,6 +230,11 @@ TEST_F(FloorDebris, SplatFactorsEachTakeTheirOwnPlace) {
     write_f32(fd::splat_count_scale, 1.0f / 64.0f);
     write_f32(fd::splat_search_depth, 250.0f);
     set_character_position({5.0f, 30.0f, -7.0f});
+    neighbours.fake(game::fn::polar_to_xz, [this](uint8_t*, recomp_context*) {
+        const test::DeclaredCall polar = neighbours.last(game::fn::polar_to_xz);
+        write_f32(polar.address("x"), 3.0f);
+        write_f32(polar.address("z"), -4.0f);
+    });
     draws().script_unit({0.5f});
     // (0.5 × 40 + 108) / 64 × 0.5 × 2² = 4: marks while more than one remains.
     call(game::type_spawn_floor_splats, character, game::float_bits(2.0f), 21u, 1u);
@@ -232,6 +242,9 @@ TEST_F(FloorDebris, SplatFactorsEachTakeTheirOwnPlace) {
     const auto searches = neighbours.calls_to(game::fn::floor_find_cached);
     ASSERT_EQ(searches.size(), 3u);
     EXPECT_EQ(searches[0].f32("limit"), 30.0f - 250.0f);
+    const game::vaddr mark = neighbours.calls_to(game::fn::splat_on_surface).at(0).address("position");
+    EXPECT_EQ((std::vector<float>{read_f32(mark), read_f32(mark + 8)}), (std::vector<float>{8.0f, -11.0f}))
+        << "the polar offset's x and z";
 }
 
 // The path piece's speed factor and its gravity range and base, apart.

@@ -133,13 +133,16 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
     const auto rays_cast = neighbours.calls_to(game::fn::col_segment_test);
     ASSERT_EQ(rays_cast.size(), 4u);
     EXPECT_EQ(rays_cast[0].f32("x"), 1.0f);  // from the end point, in f12
+    EXPECT_EQ((std::vector<float>{rays_cast[0].f32("dx"), rays_cast[0].f32("dy"), rays_cast[0].f32("dz")}),
+              (std::vector<float>{0, 0, 100}))
+        << "a hundred along the direction, no side at radius 0";
     EXPECT_EQ(game::float_bits(rays_cast[0].f32("max_distance")), game::float_bits(0.0f));  // no length limit
     const auto marks = neighbours.calls_to(game::fn::splat_on_surface);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].u32("kind"), 1u);
     EXPECT_EQ(point_at(marks[0].address("position")), (Point{9, 9, 9}));
-    EXPECT_EQ(marks[0].u32("render"), 1u);
-    EXPECT_EQ(marks[0].u32("tag"), 21u);
+    EXPECT_EQ(marks[0].words({"alpha", "lifetime", "render", "lit", "drip", "tag", "group"}),
+              (std::vector<uint32_t>{100, 100, 1, 1, 1, 21, 1}));
 }
 
 TEST_F(HitSplatter, RoomFlagClearDrawsNothingForMarks) {

@@ -182,7 +182,10 @@ TEST_F(ParticleUpdate, FreeFlightIntegratesAndLeavesTheStateAlone) {
     EXPECT_FLOAT_EQ(floor_point.x, 10.5f);
     EXPECT_FLOAT_EQ(floor_point.y, 20.0f);
     EXPECT_FLOAT_EQ(floor_lowest, 18.0f);
-    EXPECT_EQ(neighbours.count(game::fn::char_col_probe_sets), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::char_col_probe_sets), 1u);
+    const auto walls = neighbours.calls_to(game::fn::char_col_probe_sets)[0];
+    EXPECT_EQ((std::vector<float>{walls.f32("x"), walls.f32("y"), walls.f32("z")}), (std::vector<float>{10, 20, 30}))
+        << "walls are probed from where the particle was";
 
     // Without surface flags nothing is searched.
     neighbours.clear_calls();

@@ -124,6 +124,10 @@ TEST_F(ParticleSpawnCap, ParticlesOfOneSpriteShareAGroup) {
     EXPECT_EQ(game::load(rdram, b, pr::group), group);
     EXPECT_EQ(sprite_count(7), 2);
     EXPECT_EQ(neighbours.count(game::fn::asset_download), 1u);
+    const auto textures = neighbours.calls_to(game::fn::gfx_dl_load_textures);
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0].words({"flag", "add_ref", "retain"}), (std::vector<uint32_t>{0, 1, 0x3E}))
+        << "the sprite's textures loaded with a reference, kept";
     EXPECT_EQ(read_u32(gl::groups_head), group);
     EXPECT_EQ(read_u32(gl::groups_tail), group);
     const vaddr asset = game::load(rdram, group, pg::asset), lights = game::load(rdram, a, pr::light_arrays[0]);

@@ -232,32 +232,44 @@ TEST_F(PieceBursts, FullBreakApartAsksForTwoFewerPieces) {
 }
 
 TEST_F(PieceBursts, GroundSpriteAndRemains) {
-    draws().script_unit({0.5f, 0.25f});
-    draws().script_u32({100, 50, 55, 1});  // alpha 255, grey 150, lifetime 258; remains a
-    draws().script_unit({0.5f, 0.25f, 0.75f, 0.5f});
-    break_full();
-    EXPECT_EQ(draws().order(), "RRUUUURRRR");
-    const auto probe = neighbours.calls_to(game::fn::floor_find_cached).at(0);
-    EXPECT_EQ(game::float_bits(probe.f32("limit")), bits(102.0f - 500.0f));
-    const auto sprite = neighbours.calls_to(game::fn::scatter_sprites_random).at(0);
-    EXPECT_EQ(ground_sprite.first, (25.0f * 0.5f + 75.0f) * 2.0f);
-    EXPECT_EQ(ground_sprite.second, (106.0f * 0.25f + 75.0f) * 4.0f);
-    EXPECT_EQ(sprite.u32("alpha"), 255u);
-    EXPECT_EQ(sprite.u32("grey"), 150u);
-    EXPECT_EQ(sprite.u32("lifetime"), 258u);
-    EXPECT_EQ(ground_point, (test::Point{1, 40, 3}));
-    EXPECT_EQ((std::vector<uint32_t>{sprite.u32("render_choice"), sprite.u32("lit"), sprite.u32("tag"), sprite.u32("group")}),
-              (std::vector<uint32_t>{1, 1, 21, 1}));
-    const auto remains = neighbours.calls_to(game::fn::func_151B5BF0).at(0);
-    EXPECT_EQ(point_at(remains.address("position")), (test::Point{1, 50, 3}));
-    EXPECT_EQ(point_at(remains.address("velocity")), (test::Point{0, 0, 0}));
-    EXPECT_EQ(game::float_bits(remains.f32("size")), bits((0.5f * 101.0f + 600.0f) * 0.5f));
-    EXPECT_EQ(point_at(remains.address("vector")), (test::Point{180, 90, 270}));
-    EXPECT_EQ(point_at(remains.address("rates")), (test::Point{0, 0, 0}));
-    EXPECT_EQ((std::vector<uint32_t>{game::float_bits(remains.f32("gravity")), remains.u32("lifetime"), remains.u32("alpha"),
-                                     remains.u32("not_read_a"), game::float_bits(remains.f32("bounce")),
-                                     remains.u32("fade_shift"), remains.u32("flag"), remains.u32("tag"), remains.u32("group")}),
-              (std::vector<uint32_t>{bits(0.0f), 1000, 255, 255, bits(1.0f), 3, 0, 21, 1}));
+    // An odd draw leaves the first remains, an even one the lit second.
+    struct Case {
+        uint32_t draw;
+        const game::RoutineShape *maker, *other;
+    };
+    for (const Case& c : {Case{1, &game::fn::func_151B5BF0.shape, &game::fn::pulse_particle_spawn_b.shape},
+                          Case{2, &game::fn::pulse_particle_spawn_b.shape, &game::fn::func_151B5BF0.shape}}) {
+        SCOPED_TRACE(c.draw);
+        neighbours.clear_calls();
+        draws().clear();
+        draws().script_unit({0.5f, 0.25f});
+        draws().script_u32({100, 50, 55, c.draw});  // alpha 255, grey 150, lifetime 258; which remains
+        draws().script_unit({0.5f, 0.25f, 0.75f, 0.5f});
+        break_full();
+        EXPECT_EQ(draws().order(), "RRUUUURRRR");
+        const auto probe = neighbours.calls_to(game::fn::floor_find_cached).at(0);
+        EXPECT_EQ(game::float_bits(probe.f32("limit")), bits(102.0f - 500.0f));
+        const auto sprite = neighbours.calls_to(game::fn::scatter_sprites_random).at(0);
+        EXPECT_EQ(ground_sprite.first, (25.0f * 0.5f + 75.0f) * 2.0f);
+        EXPECT_EQ(ground_sprite.second, (106.0f * 0.25f + 75.0f) * 4.0f);
+        EXPECT_EQ(sprite.u32("alpha"), 255u);
+        EXPECT_EQ(sprite.u32("grey"), 150u);
+        EXPECT_EQ(sprite.u32("lifetime"), 258u);
+        EXPECT_EQ(ground_point, (test::Point{1, 40, 3}));
+        EXPECT_EQ((std::vector<uint32_t>{sprite.u32("render_choice"), sprite.u32("lit"), sprite.u32("tag"), sprite.u32("group")}),
+                  (std::vector<uint32_t>{1, 1, 21, 1}));
+        ASSERT_EQ(neighbours.count(c.other->address), 0u);
+        const test::DeclaredCall remains(*c.maker, neighbours.calls_to(c.maker->address).at(0));
+        EXPECT_EQ(point_at(remains.address("position")), (test::Point{1, 50, 3}));
+        EXPECT_EQ(point_at(remains.address("velocity")), (test::Point{0, 0, 0}));
+        EXPECT_EQ(game::float_bits(remains.f32("size")), bits((0.5f * 101.0f + 600.0f) * 0.5f));
+        EXPECT_EQ(point_at(remains.address("vector")), (test::Point{180, 90, 270}));
+        EXPECT_EQ(point_at(remains.address("rates")), (test::Point{0, 0, 0}));
+        EXPECT_EQ((std::vector<uint32_t>{game::float_bits(remains.f32("gravity")), remains.u32("lifetime"), remains.u32("alpha"),
+                                         remains.u32("not_read_a"), game::float_bits(remains.f32("bounce")),
+                                         remains.u32("fade_shift"), remains.u32("flag"), remains.u32("tag"), remains.u32("group")}),
+                  (std::vector<uint32_t>{bits(0.0f), 1000, 255, 255, bits(1.0f), 3, 0, 21, 1}));
+    }
 }
 
 } // namespace

@@ -57,7 +57,7 @@ protected:
     vaddr splash(float size = 1.0f) {
         return static_cast<vaddr>(call(game::type_spawn_template_pair, centre, game::float_bits(size),
                                        game::float_bits(0.75f), game::float_bits(0.5f), 150u, 200u, 5u, 90u, 4u,
-                                       64u, 21u, 1u));
+                                       64u, 21u, 3u));
     }
 
     template <typename T>
@@ -85,6 +85,8 @@ TEST_F(ScreenSplashes, BlotWithDropletsInTheDrawOrder) {
     EXPECT_EQ(blot.list_word, 0x02030000u);
     EXPECT_EQ(blot.count, 1u);
     EXPECT_EQ(blot.payload, ss::payload_size);
+    for (const auto& create : neighbours.calls_to(game::fn::effect_template_create))
+        EXPECT_EQ(create.words({"tag", "group"}), (std::vector<uint32_t>{21, 3})) << "the splash's own tag and group";
     EXPECT_EQ(blot.get_u8(se::sprite.offset), 58);
     EXPECT_EQ(blot.get_u32(se::flags.offset) >> 16, 0x0Fu);
     EXPECT_EQ(blot.get_u8(se::overlap_kind.offset), 2);

@@ -105,7 +105,7 @@ TEST_F(SurfaceMarks, StainDecalTemplate) {
         mark(c.lifetime);
         const auto made = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ((Words{made[0].u32("cls"), made[0].u32("size")}), (Words{27, 176}));
+        EXPECT_EQ(made[0].words({"cls", "group", "size", "tag"}), (Words{27, 1, 176, 0xA5})) << "the mark's tag and group";
         EXPECT_EQ(get(dc::flags), c.flags);
         EXPECT_EQ(get(dc::life), c.life);
         EXPECT_EQ((Words{get(dc::sprite), get(dc::alpha_level), get(dc::grey_level)}), (Words{85, 200, 90}));

@@ -17,6 +17,7 @@
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
+#include "support/joint_matrices.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/effects/sprite_effects.h"
 
@@ -256,10 +257,16 @@ TEST_F(AttachedEmitters, ARestartFillsTheFreeSlotsAtOnce) {
     EXPECT_EQ(read_u8(e + ae::last_mode), ae::mode_world);
     EXPECT_EQ(attached(e), 0) << "0.5 accumulated";
     EXPECT_EQ(read_f32(e + ae::point + 4), 10.0f) << "world mode: the owner's position raised";
-    // Joint matrices: mode 4, a restart with the accumulator at the limit.
+    // Joint matrices: mode 4, a restart with the accumulator at the limit,
+    // around the setting's point on joint 0.
     write_u32(owner + cr::joints, joints);
+    test::write_float_matrix(rdram, joints, test::translation_matrix(100, 200, 300));
+    for (uint32_t i = 0; i < 3; i++) write_f32(setting_joint + 0x28 + 4 * i, 1.0f + i);
     update(e);
     EXPECT_EQ(read_u8(e + ae::last_mode), ae::mode_skeleton);
+    EXPECT_EQ((std::vector<float>{read_f32(e + ae::point), read_f32(e + ae::point + 4), read_f32(e + ae::point + 8)}),
+              (std::vector<float>{101, 202, 303}))
+        << "the joint point through joint 0";
     EXPECT_EQ(attached(e), 8) << "8 free slots, limit 12";
     EXPECT_EQ(children.size(), 8u);
     EXPECT_LE(read_f32(e + ae::accumulator), 1.0f);
@@ -411,6 +418,12 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
         EXPECT_EQ(read_f32(sprite + 0x128), k.size);
         EXPECT_EQ(read_u8(sprite + 0x28), k.red);
     }
+    // Its end points go through the joint, each coordinate to its own place.
+    test::write_float_matrix(rdram, joints, test::translation_matrix(100, 200, 300));
+    for (uint32_t i = 0; i < 3; i++) write_f32(sprite + ja::first + 4 * i, 1.0f + i);
+    call(game::joint_sprite_follow, sprite);
+    EXPECT_EQ((std::vector<float>{read_f32(sprite + 0x34), read_f32(sprite + 0x38), read_f32(sprite + 0x3C)}),
+              (std::vector<float>{101, 202, 303}));
     write_u8(owner + cr::id, 8);
     EXPECT_EQ(call(game::joint_sprite_follow, sprite), 0u) << "the record now holds another id";
 

@@ -123,10 +123,20 @@ protected:
 // --- Wobble strips ---------------------------------------------------------
 
 TEST_F(CharacterEffects, PushFallsOnTheNearestPointAndItsNeighbours) {
-    strip();
-    stand(0, 50.0f, -8.0f);  // point index 10
-    const int32_t expected[] = {0, -6, -12, -6, 0};
-    for (uint32_t k = 8; k <= 12; k++) EXPECT_EQ(push(0, k), expected[k - 8]) << k;
+    // Point index 10; with the strip turned half round, from the carrier's
+    // other side.
+    struct Case {
+        int16_t yaw;
+        float lx, lz;
+    };
+    for (const Case& c : {Case{0, 50.0f, -8.0f}, Case{180, -50.0f, 8.0f}}) {
+        SCOPED_TRACE(c.yaw);
+        game::store(rdram, sd::wobble_strip_params, wk::yaw, c.yaw);
+        strip();
+        stand(0, c.lx, c.lz);
+        const int32_t expected[] = {0, -6, -12, -6, 0};
+        for (uint32_t k = 8; k <= 12; k++) EXPECT_EQ(push(0, k), expected[k - 8]) << k;
+    }
 }
 
 TEST_F(CharacterEffects, PushIgnoresCharactersOffTheStripAndBadIndexes) {
@@ -298,6 +308,16 @@ TEST_F(CharacterEffects, DeformBendsTheCarriersVerticesByTheChain) {
     }
     EXPECT_EQ(read_u32(out1 + 48), 0xABABABABu);  // past the vertex count
     EXPECT_EQ(read_u32(out0), 0xABABABABu);        // the other parity's buffer
+
+    // A strip turned half round turns its vertices back about the carrier.
+    game::store(rdram, sd::wobble_strip_params, wk::yaw, int16_t{180});
+    call(game::wobble_strip_deform, carrier);
+    const int16_t turned[3][3] = {{97, 64, -12}, {95, 63, -11}, {93, 55, 20}};
+    for (uint32_t v = 0; v < 3; v++) {
+        for (uint32_t j = 0; j < 3; j++)
+            EXPECT_EQ(static_cast<int16_t>(read_u16(out1 + 16 * v + 2 * j)), turned[v][j]) << v << j;
+    }
+    game::store(rdram, sd::wobble_strip_params, wk::yaw, int16_t{0});
 
     write_u32(carrier + game::dbobj::routine_params, 5);  // no such strip
     write_u8(frame_parity, 0);
@@ -695,20 +715,27 @@ TEST_F(ShardBursts, DrawWritesSevenCommandsPerPiece) {
         game::store(rdram, piece(o, p.p), sp::lifetime, p.life);
         game::store(rdram, piece(o, p.p), sp::age, p.age);
     }
-    // Piece 0 ten out and turned a quarter about the vertical: it is turned
-    // after it is moved out, so it stands ten along z.
-    game::store(rdram, piece(o, 0), sp::radius, 10.0f);
-    for (uint32_t k = 0; k < 3; k++) game::store(rdram, piece(o, 0), sp::angles[k], k == 1 ? 90.0f : 0.0f);
-    game::store(rdram, piece(o, 0), sp::order, uint8_t{0});
+    // Pieces 0 and 1 ten out and turned a quarter about the vertical, in
+    // either order of turns: each is turned after it is moved out, so it
+    // stands ten along z.
+    for (uint32_t q = 0; q < 2; q++) {
+        game::store(rdram, piece(o, q), sp::radius, 10.0f);
+        for (uint32_t k = 0; k < 3; k++) game::store(rdram, piece(o, q), sp::angles[k], k == 1 ? 90.0f : 0.0f);
+        game::store(rdram, piece(o, q), sp::order, uint8_t(q));
+    }
     for (uint32_t i = 0; i < 800; i += 4) write_u32(dl + i, 0xCDCDCDCD);
     write_u8(frame_parity, 1);
     const vaddr end = U32(call(game::effect_class6_draw, dl, o, 0u));
     const auto fixed = [&](vaddr m, uint32_t i) {
         return static_cast<float>(static_cast<int32_t>(read_u16(m + 2 * i) << 16 | read_u16(m + 32 + 2 * i))) / 65536.0f;
     };
-    const vaddr turned = piece(o, 0) + sp::matrices + 64;
-    EXPECT_NEAR(fixed(turned, 12), 0.0f, 0.01f);
-    EXPECT_NEAR(std::fabs(fixed(turned, 14)), 10.0f, 0.01f);
+    for (uint32_t q = 0; q < 2; q++) {
+        SCOPED_TRACE(q);
+        const vaddr turned = piece(o, q) + sp::matrices + 64;
+        EXPECT_NEAR(fixed(turned, 12), 0.0f, 0.01f);
+        EXPECT_NEAR(fixed(turned, 13), 0.0f, 0.01f);
+        EXPECT_NEAR(std::fabs(fixed(turned, 14)), 10.0f, 0.01f);
+    }
     EXPECT_EQ(end - dl, 672u);
     EXPECT_EQ(read_u32(end), 0xCDCDCDCDu);
     for (const Piece& p : pieces) {
@@ -1082,7 +1109,10 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
         cx->r2 = game::reg_of(neighbours.last(game::fn::char_draw_in_view).address("dl") + 8);
     });
     neighbours.fake(game::fn::char_type_ensure_loaded);
-    neighbours.fake(game::fn::char_list_current);
+    neighbours.fake(game::fn::char_list_current, [this](uint8_t* rd, recomp_context* cx) {
+        game::write_u32(rd, neighbours.last(game::fn::char_list_current).address("index"), 3);
+        cx->r2 = 7;
+    });
     const vaddr r = started();
     game::store(rdram, r, ar::valid, 3);
     game::store(rdram, r, ar::alpha, 255);
@@ -1104,6 +1134,9 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
     EXPECT_EQ(calls[0].u32("view"), 2u);
     EXPECT_EQ(calls[0].u32("mode"), 4u);
     EXPECT_EQ(calls[0].u32("setup"), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_type_ensure_loaded).at(0).words({"type", "index", "load_textures"}),
+              (std::vector<uint32_t>{7, 3, 1}))
+        << "the character's current type and index, with its textures";
 
     // The scratch slot is never drawn as a ghost.
     seen.clear();

@@ -47,6 +47,29 @@ protected:
     uint32_t clip(bool split) {
         return U32(call(game::shadow_triangle_clip, gathered, 3u, 26u, rsp, counts, split ? 1u : 0u));
     }
+    // How far the caster's box (10, 60, 20 either side of its position)
+    // reaches across and up in this frame's projection of shadow slot 0.
+    std::array<float, 2> box_reach() {
+        const vaddr at = test::shadow_block::projections + 64 * (read_u8(game::frame_parity) & 1);
+        const auto element = [&](uint32_t i) {
+            const auto whole =
+                static_cast<int32_t>(static_cast<uint32_t>(read_u16(at + 2 * i)) << 16 | read_u16(at + 32 + 2 * i));
+            return static_cast<float>(whole) / 65536.0f;
+        };
+        const float px = read_f32(caster + 0x14), py = read_f32(caster + 0x18), pz = read_f32(caster + 0x1C);
+        std::array<float, 2> reach{};
+        for (uint32_t c = 0; c < 8; c++) {
+            const float corner[4] = {px + (c & 1 ? 10.0f : -10.0f), py + (c & 2 ? 60.0f : -60.0f),
+                                     pz + (c & 4 ? 20.0f : -20.0f), 1.0f};
+            float clip[4] = {};
+            for (uint32_t col = 0; col < 4; col++) {
+                for (uint32_t row = 0; row < 4; row++) clip[col] += corner[row] * element(4 * row + col);
+            }
+            reach[0] = std::max(reach[0], std::fabs(clip[0] / clip[3]));
+            reach[1] = std::max(reach[1], std::fabs(clip[1] / clip[3]));
+        }
+        return reach;
+    }
     int16_t s_of(uint32_t i) { return static_cast<int16_t>(read_u16(rsp + 16 * i + 8)); }
     int16_t t_of(uint32_t i) { return static_cast<int16_t>(read_u16(rsp + 16 * i + 10)); }
 
@@ -65,7 +88,7 @@ protected:
             const test::DeclaredCall received = neighbours.last(game::fn::shadow_caster_extents);
             for (uint32_t i = 0; i < 3; i++) {
                 const vaddr to = i < 2 ? U32(i == 0 ? received.address("x") : received.address("y")) : received.address("z");
-                game::write_f32(r, to, i == 1 ? 60.0f : 10.0f);
+                game::write_f32(r, to, 10.0f + 50.0f * (i == 1) + 10.0f * (i == 2));
             }
             c->r2 = 300;
         });
@@ -144,6 +167,7 @@ TEST_F(CharacterShadows, CasterStopsCastingBeyondTwoThousandFromTheCamera) {
         if (expected != 0) {
             EXPECT_EQ(read_f32(ex), 10.0f);
             EXPECT_EQ(read_f32(ex + 4), 60.0f);
+            EXPECT_EQ(read_f32(ex + 8), 20.0f);
         } else {
             EXPECT_EQ(read_f32(test::shadow_block::far_z), 0.0f);
             EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
@@ -236,28 +260,14 @@ TEST_F(CharacterShadows, TheStrengthFollowsTheShadeAndFadesWithDepth) {
     }
 }
 
-// The projection is fitted to the caster's box (10, 60, 10 either side of
+// The projection is fitted to the caster's box (10, 60, 20 either side of
 // the origin): its widest corners land on the edges of the projected square
 // across and up, neither beyond nor short of them.
 TEST_F(CharacterShadows, TheProjectionFitsTheCastersBoxToTheEdges) {
     write_u32(test::shadow_block::per_char_max, 4);
     set_lights({{0, 300, 300}});
     ASSERT_GT(light_setup(0, 0.0f), 0.0f);
-    const vaddr at = test::shadow_block::projections + 64 * (read_u8(game::frame_parity) & 1);
-    const auto element = [&](uint32_t i) {
-        const auto whole = static_cast<int32_t>(static_cast<uint32_t>(read_u16(at + 2 * i)) << 16 | read_u16(at + 32 + 2 * i));
-        return static_cast<float>(whole) / 65536.0f;
-    };
-    float across = 0.0f, up = 0.0f;
-    for (uint32_t c = 0; c < 8; c++) {
-        const float corner[4] = {c & 1 ? 10.0f : -10.0f, c & 2 ? 60.0f : -60.0f, c & 4 ? 10.0f : -10.0f, 1.0f};
-        float clip[4] = {};
-        for (uint32_t col = 0; col < 4; col++) {
-            for (uint32_t row = 0; row < 4; row++) clip[col] += corner[row] * element(4 * row + col);
-        }
-        across = std::max(across, std::fabs(clip[0] / clip[3]));
-        up = std::max(up, std::fabs(clip[1] / clip[3]));
-    }
+    const auto [across, up] = box_reach();
     EXPECT_NEAR(across, 1.0f, 1e-2f);
     EXPECT_NEAR(up, 1.0f, 1e-2f);
 }
@@ -367,6 +377,8 @@ TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
         return U32(call(game::shadow_receivers_static, 100u, U32(-40), 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u));
     };
     EXPECT_EQ(gather_at(), 3u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::coltree_collect_leaves).at(0).words({"x", "z", "r", "capacity"}),
+              (std::vector<uint32_t>{100, static_cast<uint32_t>(-40), 230, 16}));
     EXPECT_EQ(bits, (1u << 3) | (1u << 5)) << "triangle 5 of both leaves once; 6000 and up skipped";
     EXPECT_EQ(mark_end, bit_set + 4);
     const int32_t box[] = {-130, 330, -270, 190};
@@ -404,7 +416,11 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     const auto updated = neighbours.calls_to(game::fn::col_update_dynamic_meshes);
     ASSERT_EQ(updated.size(), 1u);
     EXPECT_EQ(updated[0].u32("n"), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::projector_gather_objects).at(0).address("output"), 0x80700000u + 6 * 20) << "appended after the count";
+    const auto objects = neighbours.calls_to(game::fn::projector_gather_objects).at(0);
+    EXPECT_EQ(objects.address("output"), 0x80700000u + 6 * 20) << "appended after the count";
+    EXPECT_EQ((std::vector<uint32_t>{objects.address("list"), objects.address("matrix"), objects.address("limit")}),
+              (std::vector<uint32_t>{0x800D37E0, test::shadow_block::look_at, 0x80710000}))
+        << "the ids found, through the light's view, up to the end";
 }
 
 // The kit's reader gives back the fan (a, i, i + 1) of every piece size.
@@ -578,7 +594,16 @@ TEST_F(CharacterShadows, PassABatchPastSixteenVerticesClosesThePriorLoadFirst) {
 
 TEST_F(CharacterShadows, PassTheShadowIsSetUpAndTheViewRestored) {
     fake_pass_steps();
+    write_f32(caster + 0x14, 30.0f);  // off the origin, x and z apart
+    write_f32(caster + 0x1C, -40.0f);
     const auto cmds = run();
+    EXPECT_EQ(neighbours.calls_to(game::fn::shadow_receivers_static).at(0).words({"x", "z", "half"}),
+              (std::vector<uint32_t>{30, static_cast<uint32_t>(-40), 230}))
+        << "receivers gathered round the caster";
+    // The pass projects with its caster's own extents, each in its place.
+    const auto [across, up] = box_reach();
+    EXPECT_NEAR(across, 1.0f, 1e-2f);
+    EXPECT_NEAR(up, 1.0f, 1e-2f);
     ASSERT_GE(cmds.size(), 14u);
     EXPECT_EQ(cmds[0].w1, 0x5100u) << "the silhouette of slot 0 first";
     EXPECT_EQ(cmds[1].w0, 0xDE000000u);

@@ -701,6 +701,7 @@ TEST_F(DripFollower, TheCreditMakesDropsAtThePointAboveTheFloorFound) {
         floor_found = c.found;
         write_u32(hero + 0x1D4, c.joints ? joints : 0);
         const vaddr o = follower();
+        write_u32(o + df::contact + 4, 0x00110022);  // the floor triangle's first corner
         templates.clear();
         tags.clear();
         neighbours.clear_calls();
@@ -728,7 +729,7 @@ TEST_F(DripFollower, TheCreditMakesDropsAtThePointAboveTheFloorFound) {
         EXPECT_EQ(templates[0][0x1B], 120u) << "alpha 100 + 20";
         EXPECT_FLOAT_EQ(f32(0x28), 4.0f) << "size 3 + 0.5 x 2";
         EXPECT_FLOAT_EQ(game::load(rdram, drop_effects, dp::floor_height), c.floor);
-        EXPECT_EQ(read_u32(drop_effects + dp::floor_triangle), read_u32(o + df::contact + 4));
+        EXPECT_EQ(read_u32(drop_effects + dp::floor_triangle), 0x00110022u) << "the follower's floor triangle";
         EXPECT_EQ(game::load(rdram, drop_effects, dp::kind), 6u);
         EXPECT_EQ(tags[0], 0x42u);
         call(game::object_destroy, o);
@@ -802,6 +803,8 @@ TEST_F(DripFollower, ADropBelowItsFloorMarksItThrowsAChunkAndEnds) {
     write_f32(fd::mark_size, 2.0f);
     write_f32(fd::chunk_speed, 3.0f);
     write_f32(fd::chunk_size, 0.5f);
+    const float k[] = {0.5f, 2.0f, 10.0f, 4.0f, 1.0f};  // the chunk's angle factors, apart
+    for (uint32_t i = 0; i < 5; i++) write_f32(fd::k0 + 4 * i, k[i]);
     game::store(rdram, e, dp::y, 10.0f);
     EXPECT_EQ(call(game::drip_drop_routine, e, 0u), 1u) << "at the floor height it is not below it";
     EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), 0u);
@@ -830,6 +833,10 @@ TEST_F(DripFollower, ADropBelowItsFloorMarksItThrowsAChunkAndEnds) {
     EXPECT_EQ(chunks[0].u32("header_1c"), 16u);
     EXPECT_EQ(chunks[0].u32("header_1e"), 15u);
     EXPECT_EQ(chunks[0].u32("tag"), 0x42u);
+    const auto thrown = neighbours.calls_to(game::fn::dir_from_angles_rad).at(0);
+    EXPECT_FLOAT_EQ(thrown.f32("yaw"), 0.1f * 2.0f);
+    EXPECT_FLOAT_EQ(thrown.f32("pitch"), (0.2f * 1000.0f + 10.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(thrown.f32("length"), (0.3f * 4.0f + 1.0f) * 0.5f);
 }
 
 TEST_F(DripFollower, TheWobbleSetsBothSizesFromTheSize) {

@@ -377,8 +377,14 @@ TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
         c->r2 = 0;
     });
     std::vector<uint32_t> sets;
-    neighbours.fake(game::fn::random_palette_color, [&](uint8_t*, recomp_context* c) {
-        sets.push_back(neighbours.last(game::fn::random_palette_color).u32("set"));
+    vaddr first_colour = 0;
+    neighbours.fake(game::fn::random_palette_color, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::random_palette_color);
+        sets.push_back(received.u32("set"));
+        if (sets.size() == 1) first_colour = received.address("r");
+        game::write_u8(r, received.address("r"), 11);
+        game::write_u8(r, received.address("g"), 22);
+        game::write_u8(r, received.address("b"), 33);
     });
     neighbours.fake(game::fn::object_create_from_template56, 0);
     write_f32(p + 0x3C, -1.0f);
@@ -393,6 +399,9 @@ TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
         EXPECT_EQ(U32(call(game::floor_particle_splash_hook, p)), 0u) << "the particle ends";
         EXPECT_EQ(pieces, 6u);
         EXPECT_EQ(sets, (std::vector<uint32_t>{set, set}));
+        std::vector<uint32_t> colours;
+        for (uint32_t i = 0; i < 6; i++) colours.push_back(read_u8(first_colour + i));
+        EXPECT_EQ(colours, (std::vector<uint32_t>{11, 22, 33, 11, 22, 33})) << "both ring colours red, green, blue";
     }
     EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 2u);
 }
@@ -415,7 +424,8 @@ TEST_F(EffectQueues, RingTemplatesPackGrowthPositionAndColour) {
     neighbours.fake(game::fn::object_create_from_template56, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::object_create_from_template56);
         game::read_bytes(r, received.address("source"), t.data(), t.size());
-        EXPECT_EQ(received.u32("end_hook"), 0xFFFFFFFFu);
+        EXPECT_EQ(received.words({"use_alt_class", "extra", "end_hook", "tag", "group"}),
+                  (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 255, 1}));
         c->r2 = 0x80590000;
     });
     EXPECT_EQ(U32(call(game::object_create_tmpl56_wrap, d, 1u)), 0x80590000u);
@@ -460,17 +470,26 @@ TEST_F(EffectQueues, APaletteRingTakesItsPointFromTheFloatRegistersAndA2) {
         particles.push_back({game::read_f32(r, rec + 0x28), game::read_f32(r, rec + 0x2C), game::read_f32(r, rec + 0x30)});
         owners.emplace_back(made.u32("tag"), made.u32("group"));
     });
+    neighbours.fake(game::fn::random_palette_color, [this](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::random_palette_color);
+        game::write_u8(r, received.address("r"), 11);
+        game::write_u8(r, received.address("g"), 22);
+        game::write_u8(r, received.address("b"), 33);
+    });
     std::array<float, 3> ring{};
+    std::vector<uint32_t> colours;
     neighbours.fake(game::fn::object_create_tmpl56_wrap, [&](uint8_t* r, recomp_context*) {
         const vaddr d = neighbours.last(game::fn::object_create_tmpl56_wrap).address("descriptor");
         ring = {game::read_f32(r, d + rgd::position), game::read_f32(r, d + rgd::position + 4),
                 game::read_f32(r, d + rgd::position + 8)};
+        for (uint32_t i = 0; i < 6; i++) colours.push_back(game::read_u8(r, d + rgd::colour1 + i));
     });
     game::fn::palette_particle_ring(rdram, &ctx, 12.5f, -40.0f, 300.25f, 0x17, 1u);
     const std::array<float, 3> point{12.5f, -40.0f, 300.25f};
     ASSERT_EQ(particles.size(), 3u);
     for (const auto& p : particles) EXPECT_EQ(p, point);
     EXPECT_EQ(ring, point);
+    EXPECT_EQ(colours, (std::vector<uint32_t>{11, 22, 33, 11, 22, 33})) << "both colours red, green, blue";
     for (const auto& o : owners) EXPECT_EQ(o, (std::pair<uint32_t, uint32_t>{0x17, 1}));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A console for the shadow routines: every routine entered, the game's maths
 // and the real heap, one caster in slot 0 at the origin (joint extents 10,
-// 60, 10 when the joint count is faked to 1), a camera, view records, the
+// 60, 20 when the joint count is faked to 1: no two alike), a camera, view records, the
 // frame lists and the shadow game data (synthetic values).
 #include "game/camera/camera_record.h"
 #include "game/emitters/shadows.h"
@@ -97,7 +97,7 @@ protected:
         write_u32(caster + 0x1D4, joints);
         write_f32(joints + 0x30, 10.0f);
         write_f32(joints + 0x34, 60.0f);
-        write_f32(joints + 0x38, 10.0f);
+        write_f32(joints + 0x38, 20.0f);
         // The camera of view 0, near the caster.
         write_u32(game::camera_records, cameras);
         eye(300.0f, 100.0f, 0.0f);
@@ -131,10 +131,10 @@ protected:
         }
     }
 
-    // shadow_light_setup(slot, shadow slot, 10, 60, 10, key) -> f0.
+    // shadow_light_setup(slot, shadow slot, 10, 60, 20, key) -> f0.
     float light_setup(uint32_t shadow_slot, float key) {
         using game::float_bits;
-        call(game::shadow_light_setup, 0u, shadow_slot, float_bits(10.0f), float_bits(60.0f), float_bits(10.0f),
+        call(game::shadow_light_setup, 0u, shadow_slot, float_bits(10.0f), float_bits(60.0f), float_bits(20.0f),
              float_bits(key));
         return ctx.f0.fl;
     }

@@ -119,10 +119,13 @@ TEST_F(CarryKinds, DroppingTheHeldItemNeedsItsAttachment) {
 
 TEST_F(CarryKinds, AThrownCreatureFliesFasterTheLongerItWasHeld) {
     enter(game::fn::char_find_carried_of_type.address, game::char_find_carried_of_type);
-    // The direction routine hands the whole speed forward and none down.
-    neighbours.fake(game::fn::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context* c) {
-        write_u32(U32(c->r7), U32(c->r5));
-        write_u32(read_u32(U32(c->r29) + 0x10), bits(0.0f));
+    // The direction routine hands the whole speed forward, 10 against its
+    // second axis (the throw's up) and none on its third.
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::vec_from_yaw16_pitch);
+        write_f32(received.address("x"), received.f32("length"));
+        write_f32(received.address("z"), -10.0f);
+        write_f32(received.address("y"), 0.0f);
     });
     struct Case {
         uint32_t held;
@@ -137,6 +140,7 @@ TEST_F(CarryKinds, AThrownCreatureFliesFasterTheLongerItWasHeld) {
         playing(0);
         EXPECT_EQ(run(58, {}), 508u);
         EXPECT_EQ(get(thing, cr::speed), c.speed) << c.held;
+        EXPECT_EQ(get(thing, cr::speed_y), 10.0f) << "up by the second axis";
         EXPECT_EQ(get(thing, cr::owner), 0);
         EXPECT_EQ(get(thing, cr::gravity), 4.0f);
         EXPECT_EQ(get(thing, cr::yaw), 0x3F00);
@@ -257,6 +261,7 @@ TEST_F(CarryKinds, ZDrivesTheCarrierAndBStopsIt) {
     const vaddr carrier = record(2, 1, 35);
     set(r, cr::owner, 3);
     set(state, ps::kind_timer, 5);
+    set(carrier, cr::anim_id, uint16_t{7});  // not yet the going animation
     struct Frame {
         uint16_t pad;
         uint32_t pressed;
@@ -276,10 +281,20 @@ TEST_F(CarryKinds, ZDrivesTheCarrierAndBStopsIt) {
         EXPECT_EQ(get(state, ps::kind_timer), f.timer);
         EXPECT_EQ(get(state, ps::fire_cooldown), f.cooldown);
     }
+    const auto shake = neighbours.calls_to(game::fn::shake_object_spawn);
+    ASSERT_FALSE(shake.empty());
+    EXPECT_EQ((std::vector<uint32_t>{shake[0].address("gun"), shake[0].address("rider"), shake[0].u32("no_rider"),
+                                     shake[0].u32("gun_check")}),
+              (std::vector<uint32_t>{carrier, r, 0, 7}))
+        << "the carrier shakes with its rider, checked against its animation";
     set(state, ps::fire_cooldown, 0);
     hold(0);
     run(27, {.pressed = button_b});
     EXPECT_EQ(get(carrier, cr::default_key), 16) << "B quits";
+    const auto idle = neighbours.calls_to(game::fn::sound_positional_find);
+    ASSERT_FALSE(idle.empty()) << "once stopped, the idle sound is looked for";
+    EXPECT_EQ(idle[0].words({"callback", "data1", "data2"}),
+              (std::vector<uint32_t>{game::fn::sound_cb_delayed_one_shot.address, 0xFFFFFFFF, 0xFFFFFFFF}));
     EXPECT_EQ(get(state, ps::action_kind), 27);
 }
 
@@ -391,12 +406,17 @@ TEST_F(SpawnRoutines, ALightFlashSitsFiftyAboveTheObject) {
     write_f32(cd::light_flash_fade, 0.25f);
     std::vector<uint32_t> light;
     neighbours.fake(game::fn::light_at_position, [&](uint8_t*, recomp_context* c) {
-        light = {read_u8(U32(c->r4)), read_u8(U32(c->r4) + 1), read_u16(U32(c->r4) + 2), read_u8(U32(c->r4) + 4),
-                 read_u32(U32(c->r5)), read_u32(U32(c->r5) + 4), read_u32(U32(c->r5) + 8)};
+        const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
+        const vaddr t = received.address("templ"), at = received.address("position");
+        light = {read_u8(t), read_u8(t + 1), read_u16(t + 2), read_u8(t + 4), read_u32(at), read_u32(at + 4), read_u32(at + 8)};
         c->r2 = static_cast<gpr>(static_cast<int32_t>(made));
     });
     spawn(0x1506A864);
     EXPECT_EQ(light, (std::vector<uint32_t>{2, 15, 300, 5, 10, 70, 30}));
+    EXPECT_EQ(neighbours.last(game::fn::light_at_position)
+                  .words({"strength", "red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
+              (std::vector<uint32_t>{0, 255, 255, 90, 255, 0, 16, 255, 1}))
+        << "a warm light in every group, on";
     EXPECT_EQ(read_f32(made + 0x1C), 80.0f);
     EXPECT_EQ(read_f32(made + 0x24), 0.25f);
 }

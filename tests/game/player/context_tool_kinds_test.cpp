@@ -199,6 +199,17 @@ TEST_F(ToolKinds, ACombosRefusalKeepsTheCurrentSwing) {
     EXPECT_EQ(get(r, cr::landing_marker), 255);
 }
 
+// Kind 33's combo opens with its first swing, or its second on an odd draw.
+TEST_F(ToolKinds, AComboOpensWithItsFirstOrSecondSwing) {
+    for (auto [draw, swing] : {std::pair{0u, 297u}, std::pair{1u, 298u}}) {
+        SCOPED_TRACE(draw);
+        draws->clear();
+        held(33, 288);
+        draws->script_u32({draw});
+        EXPECT_EQ(run(33, {.pressed = button_z}), swing);
+    }
+}
+
 TEST_F(ToolKinds, TheSwingRateSetsTheAnimationAndPastTheLimitTheCue) {
     // Riding, with the camera 0x2000 and the yaw 0x1100 apart, one frame step
     // of 100; the rate loses 20 before it is used.

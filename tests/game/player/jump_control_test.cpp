@@ -96,10 +96,18 @@ TEST_F(PlayerJump, HoverStartsOnTheSecondPressAndLastsItsTicks) {
         set(state, ps::air_mark, 0);
         jump_then_fly();
         EXPECT_EQ(get(state, ps::air_mark), 1);
+        set(r, cr::pos[0], 12.0f);
+        set(r, cr::pos[1], 345.0f);
+        set(r, cr::pos[2], -6.0f);
         neighbours.clear_calls();
         step(row.held, true);
         EXPECT_EQ(get(state, ps::air_mark), 3) << "the hover starts";
-        EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 1u);
+        ASSERT_EQ(neighbours.count(game::fn::sound_play_at_position), 1u);
+        const auto hum = neighbours.calls_to(game::fn::sound_play_at_position)[0];
+        const auto whole = [&](int axis) { return U32(static_cast<int32_t>(get(r, cr::pos[axis]))); };
+        EXPECT_EQ(hum.words({"id", "x", "y", "z", "flags", "pitch"}),
+                  (std::vector<uint32_t>{1566, whole(0), whole(1), whole(2), 0, 0}))
+            << "the hover's hum where the player is, at its own pitch";
         int frames = 0;
         while (get(state, ps::air_mark) != 0 && frames < 100) {
             step(row.held, false);
@@ -216,8 +224,14 @@ TEST_F(PlayerJump, EachKindOfJumpTakesOffWithItsAnimationAndSpeeds) {
 
 TEST_F(PlayerJump, MovementModeTwoJumpsHighWithItsSoundAndStartsNoAnimation) {
     set(state, ps::movement_mode, 2);
-    neighbours.fake(game::fn::char_sound_resolve, 1);
+    std::vector<uint32_t> resolved;  // the character, the cue word, the channel
+    neighbours.fake(game::fn::char_sound_resolve, [&](uint8_t* rd, recomp_context* c) {
+        const test::DeclaredCall asked = neighbours.last(game::fn::char_sound_resolve);
+        resolved = {asked.address("character"), game::read_u32(rd, asked.address("word")), asked.u32("channel")};
+        c->r2 = 1;
+    });
     step_with(button_a, button_a);
+    EXPECT_EQ(resolved, (std::vector<uint32_t>{r, 2018, 1})) << "the jump's cue on channel 1";
     EXPECT_EQ(get(r, cr::speed_y), 80.0f);
     EXPECT_EQ(get(r, cr::landing_state), 5) << "a jump in a movement mode";
     EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u);

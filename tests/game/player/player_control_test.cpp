@@ -331,6 +331,11 @@ TEST_F(PlayerControlStages, TheBankStepIsRateLimitedNearTheFloorAndFreeHigherUp)
         EXPECT_FLOAT_EQ(get(r, cr::aim_pitch), s.bank_after) << s.height << " " << s.bank_before << " " << s.rate_before;
         EXPECT_FLOAT_EQ(get(state, ps::bank_rate), s.rate_after) << s.height << " " << s.bank_before << " " << s.rate_before;
     }
+    // The floor stage places the player on every track of scene slot 0,
+    // before its gravity and again after its turn.
+    const auto placed = neighbours.calls_to(game::fn::scene_char_place);
+    ASSERT_EQ(placed.size(), 2 * std::size(steps));
+    for (const auto& p : placed) EXPECT_EQ(p.words({"slot", "track"}), (std::vector<uint32_t>{0, 0xFFFFFFFF}));
 }
 
 TEST_F(PlayerControlStages, WalkingIntoACharacterPushesOrPullsIt) {
@@ -627,11 +632,12 @@ TEST_F(PlayerControlStages, FallingIntoWaterStartsSwimmingOrDrowns) {
         float speed_y, gravity;
         std::vector<uint32_t> deaths;
         size_t entry_animations;
+        float blend;  // a dive goes straight in
     };
     const Row rows[] = {
-        {60, 6, -10.0f, 7.0f, {}, 1},
-        {1, 6, -5.0f, -3.0f, {}, 1},
-        {1, 0, -5.0f, -3.0f, {0, 4}, 0},  // the dead player's own death first
+        {60, 6, -10.0f, 7.0f, {}, 1, 0.0f},
+        {1, 6, -5.0f, -3.0f, {}, 1, 4.0f},
+        {1, 0, -5.0f, -3.0f, {0, 4}, 0, 0.0f},  // the dead player's own death first
     };
     for (const Row& row : rows) {
         neighbours.clear_calls();
@@ -648,11 +654,20 @@ TEST_F(PlayerControlStages, FallingIntoWaterStartsSwimmingOrDrowns) {
         EXPECT_EQ(get(r, cr::speed_y), row.speed_y) << row.anim;
         EXPECT_EQ(get(r, cr::gravity), row.gravity);
         EXPECT_EQ(deaths(), row.deaths);
-        EXPECT_EQ(neighbours.count(game::fn::current_char_set_animation), row.entry_animations);
+        ASSERT_EQ(neighbours.count(game::fn::current_char_set_animation), row.entry_animations);
+        if (row.entry_animations == 0) continue;
+        const auto entry = neighbours.calls_to(game::fn::current_char_set_animation)[0];
+        EXPECT_EQ((std::vector<float>{float(entry.u32("index")), entry.f32("speed"), entry.f32("blend")}),
+                  (std::vector<float>{209, 2.0f, row.blend}));
     }
 }
 
 TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
+    std::vector<uint32_t> resolved;  // the character, the cue word, the channel
+    neighbours.fake(game::fn::char_sound_resolve, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall asked = neighbours.last(game::fn::char_sound_resolve);
+        resolved = {asked.address("character"), game::read_u32(rd, asked.address("word")), asked.u32("channel")};
+    });
     for (const float drop : {600.0f, 601.0f}) {
         neighbours.clear_calls();
         set(r, cr::landing_stance, 0);
@@ -665,6 +680,7 @@ TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
         EXPECT_EQ(neighbours.count(game::fn::char_sound_resolve), falls ? 1u : 0u);
         if (falls) {
             EXPECT_EQ(animation(), (std::pair<uint32_t, float>{207, 1.0f}));
+            EXPECT_EQ(resolved, (std::vector<uint32_t>{r, 0x002007E5, 1})) << "the falling cry on channel 1";
         }
     }
 }

@@ -89,6 +89,24 @@ TEST_F(PlayerSlopes, TiltAnglesWrapAndClampToTheLimit) {
     }
 }
 
+// A character that tilts with its floor leans by the gradient across its
+// facing and pitches by the gradient along it, in degrees within 50.
+TEST_F(PlayerSlopes, TiltingWithTheFloorLeansAcrossAndPitchesAlong) {
+    write_f32(sl::side_degrees, 57.29578f);
+    write_f32(sl::forward_degrees, 57.29578f);
+    write_f32(sl::tilt_scale, 1.0f);
+    write_f32(sl::tilt_scale + 4, 1.0f);  // all the way at once
+    neighbours.fake(game::fn::fast_cosf, [](uint8_t*, recomp_context* x) { x->f0.fl = 1.0f; });  // facing 0
+    neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    const vaddr c = record(4, 4, 4);
+    set(c, cr::flags, 1u << 20);
+    gradient[0] = 0.2f;
+    gradient[1] = 0.1f;
+    call(game::char_ground_slope_update, c);
+    EXPECT_NEAR(get(c, cr::lean_angle), std::atan(0.2f) * 57.29578f, 0.05f);
+    EXPECT_NEAR(get(c, cr::pitch), std::atan(-0.1f) * 57.29578f, 0.05f);
+}
+
 TEST_F(PlayerSlopes, SteepGradientIsClampedBeforeTheSlideSpeed) {
     const vaddr c = record(4, 4, 119);
     set(c, cr::flags, 1u << 19);

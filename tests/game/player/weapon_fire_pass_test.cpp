@@ -215,17 +215,26 @@ TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {
     struct Launch {
         float yaw, x, y, z;
         uint32_t speed, pitch;
+        std::vector<float> motion;  // the launch's speed, upward speed, gravity, lowest height, scale
     };
     std::vector<Launch> launches;
-    neighbours.fake(game::fn::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context* c) {
-        launches.push_back({0, 0, 0, 0, U32(c->r5), U32(c->r4)});
+    // The direction: 7 along its first axis, 3 against its second, none on
+    // its third.
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall d = neighbours.last(game::fn::vec_from_yaw16_pitch);
+        launches.push_back({0, 0, 0, 0, game::float_bits(d.f32("length")), d.u32("yaw"), {}});
+        write_f32(d.address("x"), 7.0f);
+        write_f32(d.address("z"), -3.0f);
+        write_f32(d.address("y"), 0.0f);
     });
-    neighbours.fake(game::fn::func_1506C460, [&](uint8_t*, recomp_context* c) {
-        const vaddr start = read_u32(U32(c->r29) + 0x10 + 4 * 4);
-        launches.back().yaw = c->f12.fl;
+    neighbours.fake(game::fn::func_1506C460, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall l = neighbours.last(game::fn::func_1506C460);
+        const vaddr start = l.address("start");
+        launches.back().yaw = l.f32("yaw");
         launches.back().x = read_f32(start);
         launches.back().y = read_f32(start + 4);
         launches.back().z = read_f32(start + 8);
+        launches.back().motion = {l.f32("speed"), l.f32("vel_y"), l.f32("gravity"), l.f32("min_height"), l.f32("scale")};
     });
     struct Case {
         uint32_t kind;
@@ -242,6 +251,7 @@ TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {
         EXPECT_EQ(launches[0].speed, bits(c.speed)) << c.kind;
         EXPECT_EQ(launches[0].yaw, 180.0f) << "the aim yaw turned a quarter";
         EXPECT_EQ(launches[0].pitch, static_cast<uint16_t>(static_cast<int16_t>(-10.0f * 65536.0f / 360.0f)));
+        EXPECT_EQ(launches[0].motion, (std::vector<float>{7.0f, 3.0f, 0.0f, 0.0f, 0.5f})) << c.kind;
     }
     EXPECT_EQ(args_of(game::fn::func_1506C460, 6).back()[4], 100u);
     EXPECT_EQ(args_of(game::fn::func_1506C460, 6).back()[5], 18u);

@@ -832,6 +832,8 @@ TEST_F(SprayEffectsWiring, TheCarriedObjectsSprayMakesThreeParticlesOfLife90) {
         EXPECT_EQ(bef(t, 0x28 + 0), 100.0f) << "from the object's position";
     }
     EXPECT_EQ(trails.size(), 3u);
+    for (const auto& made : neighbours.calls_to(game::fn::particle_spawn_simple))
+        EXPECT_EQ(made.words({"tag", "group"}), (std::vector<uint32_t>{255, 1})) << "in group 1's list, untagged";
 }
 
 TEST_F(SprayEffectsWiring, TheKillByTypeBurstsType79IntoSixToNine) {
