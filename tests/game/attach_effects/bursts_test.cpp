@@ -409,6 +409,20 @@ TEST_F(BurstTest, SpraysAboutADirectionScaleTheCallersAxis) {
               "U"
               "RURRRU");
 
+    // With a spread, angle 0 gives polar_to_xz (0, radius): the sideways
+    // offset lies on w, the basis's second vector ((0, 1, 0) about z).
+    draws->clear();
+    neighbours.clear_calls();
+    game::write_vec3(rdram, record, {0.0f, 0.0f, 2.0f});
+    write_f32(record + 0x0C, 10.0f);
+    draws->script_u32({0, 0, 0});
+    draws->script_unit({0.0f, 1.0f, 0.0f, 0.0f});
+    call(game::effect_along_basis, record, 0u, 0u);
+    const game::Vec3 sideways = at_address(neighbours.calls_to(game::fn::ranged_spray_vector).at(0).address("line_vector"));
+    EXPECT_NEAR(sideways.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(sideways.y, 5.0f, 1e-3f);
+    write_f32(record + 0x0C, 0.0f);
+
     // A zero direction: nothing, and no draw.
     draws->clear();
     neighbours.clear_calls();

@@ -330,6 +330,7 @@ protected:
 
 TEST_F(TriggerMarker, APendingTriggerShowsItFor120TicksThenWaitsForTheClear) {
     ASSERT_NE(m, 0u);
+    EXPECT_EQ(read_u8(m + game::listed_object::group), 0u);
     EXPECT_EQ(state(), tm::idle);
     update();
     EXPECT_EQ(state(), tm::idle) << "no trigger";
@@ -402,6 +403,9 @@ TEST_F(TriggerMarker, KindFiveRaisesMarkerAndLightBy85) {
         update();  // starts
         update();  // makes the light
         ASSERT_EQ(read_u32(m + tm::light), light_record);
+        EXPECT_EQ(neighbours.calls_to(game::fn::light_add).back().words(
+                      {"x", "y", "z", "strength", "red", "green", "blue", "group_mask", "off", "owner"}),
+                  (std::vector<uint32_t>{0, 0, 0, 2, 255, 255, 255, 255, 0, 0}));
         update();  // places it
         const int16_t raise = k == 5 ? 85 : 0;
         EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x0E)), 100);
@@ -420,8 +424,12 @@ TEST_F(TriggerMarker, KindFiveRaisesMarkerAndLightBy85) {
                                   0x80545000, 0xD9FFFFFF, 1};
         for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(dl + 8 + 4 * i), words[i]) << i;
         const auto mc = neighbours.calls_to(game::fn::mtx_fixed_rot_scale_trans).at(0);
-        EXPECT_EQ(mc.f32("angle_y"), 30.0f);
+        EXPECT_EQ(mc.words({"angle_x", "angle_y", "angle_z", "scale_x", "scale_y", "scale_z"}),
+                  (std::vector<uint32_t>{game::float_bits(0.0f), game::float_bits(30.0f), game::float_bits(0.0f), game::float_bits(2.25f),
+                                         game::float_bits(2.25f), game::float_bits(2.25f)}));
+        EXPECT_EQ(mc.f32("x"), 100.5f);
         EXPECT_EQ(mc.f32("y"), 7.5f + 20.0f + 160.0f + raise + 4.0f);
+        EXPECT_EQ(mc.f32("z"), -30.5f);
     }
 }
 
