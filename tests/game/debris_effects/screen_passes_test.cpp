@@ -1132,6 +1132,15 @@ TEST_F(CameraOverlays, EveryModeRemovesTheOldSetFirstThenStartsItsOwn) {
         EXPECT_EQ(static_cast<int8_t>(gauges.u32("record")), -1);
     }
     EXPECT_EQ(neighbours.count(game::fn::camera_overlay_side_gauges), 3u);
+    // Every meter: hidden in cutscenes, no record, untagged; mode 27's tapes and crosshair red.
+    for (const auto& meter : neighbours.calls_to(game::fn::camera_overlay_meter)) {
+        EXPECT_EQ(meter.words({"hide", "tag"}), (std::vector<uint32_t>{1, 0xFF}));
+        EXPECT_EQ(static_cast<int8_t>(meter.u32("record")), -1);
+    }
+    for (const auto& red : {neighbours.calls_to(game::fn::camera_overlay_heading_tapes).at(0),
+                            neighbours.calls_to(game::fn::camera_overlay_crosshair).at(0)}) {
+        EXPECT_EQ(red.words({"red", "green", "blue", "hide", "tag"}), (std::vector<uint32_t>{255, 0, 0, 1, 0xFF}));
+    }
 }
 
 TEST_F(CameraOverlays, AnOwnerOfTheGunTypesForcesTheMode27SetAndNobodyFollowedStartsNothing) {
@@ -1412,6 +1421,7 @@ TEST_F(CameraOverlays, DialDotsStepTheirAngleAndTheScriptedSetIsBlueAndLightsThe
     }
 
     enter_spawners();
+    write_f32(co::meter_x + 4 * 4, 77.0f);  // the meter of kind 4 only
     for (int32_t room : {38, 39}) {
         made.clear();
         write_u8(game::hud_draw_state::radar_enabled, 0);
@@ -1422,6 +1432,10 @@ TEST_F(CameraOverlays, DialDotsStepTheirAngleAndTheScriptedSetIsBlueAndLightsThe
         ASSERT_EQ(made.size(), 2u + 2u + 9u + 8u + 4u);
         EXPECT_EQ(made[2].colour(), 0x0032FF82u) << "blue tapes";
         EXPECT_EQ(made[4].colour(), 0x0032FFB4u) << "blue crosshair";
+        EXPECT_FLOAT_EQ(made[0].f(0x00), 77.0f) << "the meter of kind 4";
+        for (size_t i = made.size() - 4; i < made.size(); i++) {
+            EXPECT_EQ(read_u8(made[i].at + 0x70 + co::p_sub_kind), 2) << "gauges of sub-kind 2, " << i;
+        }
         for (const MadeSprite& m : made) {
             EXPECT_EQ(m.tag, 42u);
             EXPECT_NE(m.flags() & 0x40, 0) << "hidden in cutscenes";
