@@ -56,8 +56,12 @@ protected:
                 game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * static_cast<uint32_t>(i)),
                                  points[i]);
         });
+        // The aim, and apart from it the up and tilted perpendiculars where asked for.
         neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, neighbours.last(game::fn::aim_offset_ahead).address("out"), aim);
+            const test::DeclaredCall received = neighbours.last(game::fn::aim_offset_ahead);
+            game::write_vec3(r, received.address("out"), aim);
+            if (received.address("up") != 0) game::write_vec3(r, received.address("up"), up);
+            if (received.address("tilted") != 0) game::write_vec3(r, received.address("tilted"), tilted);
         });
     }
     uint32_t fire(uint32_t hand, bool attached = false) {
@@ -68,6 +72,7 @@ protected:
 
     vaddr shooter = 0;
     Vec3 aim{0, 0, 1000};
+    static constexpr Vec3 up{0, 7, 0}, tilted{0, 0, 9};
 };
 
 TEST_F(GunFire, AHandOfTwoOrABlendingPoseFiresAndCountsNothing) {
@@ -116,6 +121,12 @@ TEST_F(GunFire, WithoutAPoseItFiresFromAboveAndAsideWithoutMuzzleEffects) {
                       count(game::fn::sprite_follow_spawn),
                   0u);
         EXPECT_EQ(count(game::fn::rumble_start), 0u) << "no player view, no rumble";
+        // The aim line through the start: the shooter, the point, the aim and its two perpendiculars.
+        const auto line = calls_to(game::fn::aim_line_plane_point).at(0);
+        EXPECT_EQ(line.address("character"), shooter);
+        EXPECT_EQ(vec_at(line.address("a")).y, 49.0f);
+        const Vec3 u = vec_at(line.address("u")), v = vec_at(line.address("v")), w = vec_at(line.address("w"));
+        EXPECT_EQ((std::vector<float>{u.x, u.y, u.z, v.y, w.z}), (std::vector<float>{c.aim.x, c.aim.y, c.aim.z, 7, 9}));
     }
     // An attached gun without a pose is counted and fires nothing.
     neighbours.clear_calls();
@@ -156,6 +167,12 @@ TEST_F(GunFire, MuzzleEffectsByViewsAttachmentAndDetail) {
         EXPECT_EQ(count(game::fn::sprite_follow_spawn), c.sprites);
         const std::string expected = std::string(c.effect_draws.size(), 'U') + std::string(c.sprites ? "RRUUR" : "") + "RRUU";
         EXPECT_EQ(draws->order(), expected) << "the effects' draws, the sprite's, the shot's and the tracer's";
+        if (c.sprites) {
+            const auto made = calls_to(game::fn::sprite_follow_spawn).at(0);
+            EXPECT_EQ(made.address("character"), shooter);
+            EXPECT_EQ(vec_at(made.address("position")).z, 3.0f) << "at the muzzle";
+            EXPECT_EQ(made.words({"tag", "group"}), (std::vector<uint32_t>{9, 4}));
+        }
         if (c.lights) {
             EXPECT_EQ(vec_at(calls_to(game::fn::light_flash_random_b)[0].address("position")).z, 3.0f) << "at the muzzle";
         }
@@ -562,7 +579,14 @@ TEST_F(AimingAttachmentGun, FiresAlongTheRecordedAimLineOnly) {
         call(game::func_151C6A28, shooter, 1u, 9u, 4u);
         EXPECT_EQ(count(game::fn::light_flash_random_b), 1u);
         EXPECT_EQ(count(game::fn::char_spray_effect), 1u);
-        EXPECT_EQ(count(game::fn::sprite_follow_spawn), 1u);
+        ASSERT_EQ(count(game::fn::sprite_follow_spawn), 1u);
+        // Hand 1's three points through its matrix (the lists still on the caller's stack), its muzzle sprite the call's.
+        const auto placed = calls_to(game::fn::joint_points_to_world).at(0);
+        EXPECT_EQ(read_u32(placed.address("offsets")), gd::hand_muzzle + 12);
+        EXPECT_EQ(placed.u32("count"), 3u);
+        const auto made = calls_to(game::fn::sprite_follow_spawn).at(0);
+        EXPECT_EQ(made.address("character"), shooter);
+        EXPECT_EQ(made.words({"tag", "group"}), (std::vector<uint32_t>{9, 4}));
         const auto shots = calls_to(game::fn::tracer_shot_fire);
         ASSERT_EQ(shots.size(), c.shots);
         if (c.shots) {
