@@ -22,6 +22,7 @@
 #include "game/effects/template_effects.h"
 #include "game/hud/floor_contact.h"
 #include "game/lights/light_controllers.h"
+#include "support/game_maths.h"
 
 namespace {
 
@@ -436,11 +437,33 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
     EXPECT_EQ(spark.f32(0, 0x30 + 8), 10.0f) << "sparks start at the second point";
     EXPECT_EQ(spark.u8(0, 0x62), 16u);
     EXPECT_EQ(spark.f32(0, 0x28), spark.f32(0, 0x2C));
+    EXPECT_EQ(calls_to(game::fn::effect_from_template).at(0).words({"kind", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{1, 4, 7, 2}));
     const auto drop = calls_to(game::fn::drop_effect_create)[0];
     EXPECT_FLOAT_EQ(vec_at(drop.address("position")).z, 10.0f);
     for (const test::DeclaredCall& drop : neighbours.calls_to(game::fn::drop_effect_create)) {
         EXPECT_EQ(drop.words({"kind", "callback", "lit", "contact", "wobble", "bounce", "tag", "group"}), (std::vector<uint32_t>{1, 0, 1, 0, 1, 0, 7, 2}));
         EXPECT_EQ((std::vector<float>{drop.f32("splat_scale"), drop.f32("splash_scale")}), (std::vector<float>{1, 1}));
+    }
+
+    // Chunks alone, every draw 0: five chunks at angle 0 fly along the
+    // frame's up vector (0, 1, 0) of a hit along z, 60 times the radius factor.
+    neighbours.clear_calls();
+    test::plant_game_maths(rdram);
+    write_f32(0x800AAACC, 2.0f);  // the chunks' radius factor
+    draws->script_u32({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    draws->script_unit({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    call(game::hit_effect_chunks, a, b, 0u, 0u, 1u, 0u, 7u, 2u);
+    const auto made = calls_to(game::fn::debris_chunk_spawn);
+    ASSERT_EQ(made.size(), 5u);
+    for (const test::DeclaredCall& chunk : made) {
+        const Vec3 v = vec_at(chunk.address("velocity"));
+        EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(v.y, 120.0f);
+        EXPECT_NEAR(v.z, 0.0f, 1e-3f);
+        EXPECT_EQ(chunk.words({"lifetime", "shade", "history", "second_motion", "lit", "material", "contact", "header_1c",
+                               "header_1e", "creation_word", "tag", "group"}),
+                  (std::vector<uint32_t>{18, 100, 3, 0, 1, 1, 0, 16, 15, 0, 7, 2}));
     }
 }
 
@@ -462,6 +485,8 @@ TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {
         EXPECT_EQ(read_f32(0x80590000 + 0xA8), 0.25f);
         EXPECT_EQ(read_u8(0x80590000 + 0xB0), 1u);
         EXPECT_EQ(calls_to(game::fn::effect_from_template)[0].address("contact"), floor);
+        EXPECT_EQ(calls_to(game::fn::effect_from_template)[0].words({"kind", "payload", "tag", "group"}),
+                  (std::vector<uint32_t>{1, 16, 7, 2}));
     }
     Captured ranges(neighbours, game::fn::effect_spray_ranges.address, 60);
     call(game::debris_spark_burst, p, floor, 7u, 2u);
