@@ -292,6 +292,10 @@ TEST_F(ImpactEffects, WithoutExtrasABurstIsTheFourBasicEffectsInOrder) {
             << "then the tag and the group";
         EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("kind"), 5u);
         EXPECT_EQ(calls_to(game::fn::particle_ring_spawn)[0].f32("growth"), game::bits_float(0x3F974EB9u));
+        const float lifetime = calls_to(game::fn::particle_ring_spawn)[0].f32("lifetime");
+        EXPECT_TRUE(lifetime >= 14.0f && lifetime <= 18.0f) << lifetime;
+        EXPECT_GE(calls_to(game::fn::particle_ring_spawn)[0].f32("alpha"), 200.0f);
+        EXPECT_EQ(calls_to(game::fn::particle_ring_spawn)[0].f32("height"), 0.0f);
     }
 }
 
@@ -317,6 +321,13 @@ TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
     EXPECT_EQ(mark.address("triangle"), triangle);
     EXPECT_EQ(mark.address("position"), p);
     EXPECT_EQ(mark.u32("tag"), 7u);
+    EXPECT_GE(mark.u32("byte_10"), 200u) << "the colour, 200 to 255";
+    EXPECT_EQ(mark.words({"lit", "seventh", "byte_12", "byte_13", "byte_14", "group"}),
+              (std::vector<uint32_t>{1, 1, 0, 0, 0, 0}));
+    // The oriented spray's descriptor follows the triangle and spread at +0x24.
+    EXPECT_EQ(oriented.s32(0, 0x24), 3);
+    EXPECT_EQ(oriented.s32(0, 0x24 + 0x04), 4) << "one view: not thinned";
+    EXPECT_EQ(oriented.f32(0, 0x24 + 0x1C), 45.0f);
     // Of the two windings of one triangle exactly one faces down.
     for (uint32_t i = 0; i < 3; i++) {
         write_u16(triangle + 6 + 2 * i, static_cast<uint16_t>(corners[6 + i]));
@@ -362,9 +373,11 @@ TEST_F(ImpactEffects, ACharacterBurstMarksTheFloorWithinReach) {
         SCOPED_TRACE(k.name);
         neighbours.clear_calls();
         float lowest = 0.0f;
-        neighbours.fake(game::fn::floor_find_cached, [&lowest, &k, this](uint8_t* r, recomp_context* ctx) {
+        vaddr contact = 0;
+        neighbours.fake(game::fn::floor_find_cached, [&lowest, &contact, &k, this](uint8_t* r, recomp_context* ctx) {
             const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
             lowest = received.f32("limit");
+            contact = received.address("contact");
             game::write_f32(r, received.address("contact"), 120.0f);
             ctx->r2 = k.floor ? 1 : 0;
         });
@@ -380,6 +393,8 @@ TEST_F(ImpactEffects, ACharacterBurstMarksTheFloorWithinReach) {
         if (k.splats) {
             EXPECT_EQ(splat.y, 120.0f);
             EXPECT_EQ(calls_to(game::fn::splat_random_on_surface)[0].u32("group"), 0u) << "the splat is always group 0";
+            EXPECT_EQ(calls_to(game::fn::splat_random_on_surface)[0].address("triangle"), contact + 4)
+                << "on the floor's triangle";
             EXPECT_EQ(vec_at(calls_to(game::fn::simple_object_with_payload)[0].address("position")).y, 500.0f)
                 << "at the impact, not the floor";
         }

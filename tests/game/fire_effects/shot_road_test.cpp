@@ -146,7 +146,7 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
         game::write_u32(r, received.address("volume_out"), heard);
     });
     const vaddr shooter = target(0, {0, 0, 0});
-    const vaddr point = vec(0, {10.5f, -3.9f, 7}), direction = vec(1, {1, 0, 0});
+    const vaddr point = vec(0, {10.5f, -3.9f, 7}), direction = vec(1, {0.6f, 0, 0.8f});
     struct Case {
         const char* name;
         int16_t level;
@@ -176,7 +176,17 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
         if (c.posted) { EXPECT_EQ(posts[0].u32("value"), c.posted); }
         if (c.multiplayer || !c.camera) {
             const auto near = calls_to(game::fn::sound_point_to_listener);
-            if (!near.empty()) { EXPECT_EQ(near[0].u32("x"), 10u) << "positions go to the sound truncated"; }
+            if (!near.empty()) {
+                EXPECT_EQ(near[0].words({"x", "y", "z", "volume", "far", "near"}),
+                          (std::vector<uint32_t>{10, static_cast<uint32_t>(-3), 7, 32767, 1000, 100}))
+                    << "positions go to the sound truncated";
+            }
+        } else {
+            const auto pans = calls_to(game::fn::sound_pan_from_direction);
+            if (!pans.empty()) {
+                EXPECT_EQ((std::vector<float>{pans[0].f32("x"), pans[0].f32("z")}), (std::vector<float>{0.6f, 0.8f}))
+                    << "the direction's x and z";
+            }
         }
     }
     neighbours.clear_calls();
