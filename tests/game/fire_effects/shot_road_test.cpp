@@ -381,7 +381,7 @@ TEST_F(ShotTracerFlight, AHitAndATimeOutInOneStepStillCallTheImpact) {
 TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     wall_x = 3000.0f;
     // A camera ahead of the flight, 150 units: inside 10 to 20 frames at speed 10.
-    game::write_vec3(rdram, cameras + sd::camera_eye, {150, 0, 0});
+    game::write_vec3(rdram, cameras + sd::camera_eye, {150, -20, 35});
     // The listener hears it behind, panned 0x25: the pan's low seven bits
     // and its rear bit go to the sound apart.
     neighbours.fake(game::fn::sound_listener_relative, [this](uint8_t* r, recomp_context*) {
@@ -394,6 +394,11 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     EXPECT_EQ(update(t), 1u);
     ASSERT_EQ(count(game::fn::sound_play), 1u);
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
+    // The tracer on the x axis as seen from the eye, the same offset for the eye and the ear.
+    const auto heard = calls_to(game::fn::sound_listener_relative).at(0);
+    EXPECT_EQ(heard.u32("eye_dx"), heard.u32("hear_dx"));
+    EXPECT_EQ(heard.words({"not_read_a", "eye_dz", "hear_dy", "hear_dz", "far", "near"}),
+              (std::vector<uint32_t>{20, static_cast<uint32_t>(-35), 20, static_cast<uint32_t>(-35), 10000, 9999}));
     const auto play = calls_to(game::fn::sound_play)[0];
     EXPECT_GE(play.u32("id"), 600u);
     EXPECT_EQ((std::vector<uint32_t>{play.u32("volume"), play.u32("pan"), play.u32("pitch"), play.u32("fx")}),
