@@ -391,6 +391,10 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     const vaddr t = fire({.flyby = 255});
     ASSERT_NE(t, 0u);
     ASSERT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 1u) << "a chance of 255 wants it below 255";
+    EXPECT_EQ(calls_to(game::fn::sprite_effect_create).at(0).words(
+                  {"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter"}),
+              (std::vector<uint32_t>{22, 0, 0, 20, 0, 0, 0}))
+        << "the tracer's own motion and streak builder";
     EXPECT_EQ(update(t), 1u);
     ASSERT_EQ(count(game::fn::sound_play), 1u);
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
