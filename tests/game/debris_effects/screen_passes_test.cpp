@@ -1805,6 +1805,7 @@ TEST_F(StatPickup, CollectBurstIsLitPiecesThenARingAtThePoint) {
         where.push_back(game::read_f32(mem, received.address("burst") + 0x08));
         EXPECT_EQ(game::read_u32(mem, received.address("burst")), 24u);
         EXPECT_EQ(game::read_u16(mem, received.address("burst") + 0x20), 0xFFCEu) << "pitch minimum -50";
+        EXPECT_EQ(received.words({"variant", "tag", "group"}), (std::vector<uint32_t>{1, 255, 1}));
     });
     neighbours.fake(game::fn::ring_effect_burst, [&](uint8_t* mem, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::ring_effect_burst);
@@ -1887,6 +1888,14 @@ TEST_F(StatPopup, ASecondPopUpEndsTheFirstBeforeItIsBuilt) {
     const auto ends = neighbours.calls_to(game::fn::broadcast_event);
     EXPECT_EQ(ends[0].address("data"), 0u);
     EXPECT_EQ(ends[0].u32("message"), 87u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_150859AC).at(0).words({"player", "field"}),
+              (std::vector<uint32_t>{0, 3})) << "player 0's stat 3";
+    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_simple_object).at(0).words(
+                  {"timer", "update", "flags", "kind", "payload_size", "tag", "group"}),
+              (std::vector<uint32_t>{300, 96, 0, 73, 24, 255, 1}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::lit_matrix_effect_create).at(0).words(
+                  {"anim", "lights", "extra", "tail", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0, 0, 20, 255, 1}));
     call(game::stat_counter_popup_message, handler, 0u, 86u);
     EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     call(game::stat_counter_popup_message, handler, 0u, 87u);
