@@ -513,7 +513,8 @@ TEST_F(TracerBursts, EmitsAsItsAccumulatorPassesOne) {
     write_f32(burst + 0x38, 50.0f);   // speed
     write_f32(burst + 0x3C, 0.1f);    // time per distance
     write_f32(burst + 0x40, 20.0f);   // flight
-    write_f32(burst + 0x00, 0.0f);    // base yaw, along +z
+    write_f32(burst + 0x00, 0.25f);   // base yaw
+    write_f32(burst + 0x04, -0.5f);   // base pitch
     struct Case {
         const char* name;
         float rate, accumulator;
@@ -542,7 +543,7 @@ TEST_F(TracerBursts, EmitsAsItsAccumulatorPassesOne) {
         EXPECT_EQ(read_u8(t + 0x0C), 4u);
     }
     EXPECT_EQ(world_tests, 0) << "distant gunfire is not traced";
-    for (const auto& [yaw, pitch] : angles) EXPECT_EQ(std::make_pair(yaw, pitch), std::make_pair(0.0f, 0.0f));
+    for (const auto& [yaw, pitch] : angles) EXPECT_EQ(std::make_pair(yaw, pitch), std::make_pair(0.25f, -0.5f));
 }
 
 TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
