@@ -294,7 +294,12 @@ TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
     wall_x = 2000.0f;
     game::store(rdram, shooter, cr::joints, 0x80680000);
     shoot();
-    EXPECT_EQ(count(game::fn::particle_spawn_simple), 1u);
+    ASSERT_EQ(count(game::fn::particle_spawn_simple), 1u);
+    EXPECT_EQ(calls_to(game::fn::particle_spawn_simple)[0].words({"light_sets", "light_word", "payload"}),
+              (std::vector<uint32_t>{3, 255, bp::size}));
+    // The pre-selection along the aim (1000 along x, scaled by 0.001).
+    const Vec3 along = vec_at(calls_to(game::fn::ray_char_hit_test).at(0).address("direction"));
+    EXPECT_EQ((std::vector<float>{along.x, along.y, along.z}), (std::vector<float>{1, 0, 0}));
     EXPECT_EQ(count(game::fn::sound_play_at_position) + count(game::fn::projectile_flash_spawn) +
                   count(game::fn::tracer_sprite_spawn) + count(game::fn::projectile_trail_piece),
               0u);
@@ -401,8 +406,15 @@ TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
         std::vector<uint32_t> kinds;
         for (const char* word : c.words) kinds.push_back(test::DeclaredCall(*c.routine, attacks[0]).u32(word));
         EXPECT_EQ(kinds, c.kinds);
-        EXPECT_EQ(count(game::fn::sound_random_at), 1u);
-        EXPECT_EQ(count(game::fn::light_at_position), 1u) << "the surface burst's flash";
+        const test::DeclaredCall attack(*c.routine, attacks[0]);
+        EXPECT_EQ(attack.address("point"), bolt + bp::object_offset + bp::trace + rh::point) << "at the flight's end";
+        EXPECT_EQ(attack.address("attacker"), shooter);
+        ASSERT_EQ(count(game::fn::sound_random_at), 1u);
+        EXPECT_EQ(calls_to(game::fn::sound_random_at)[0].words({"x", "y", "z"}),
+                  (std::vector<uint32_t>{game::float_bits(500.0f), game::float_bits(0.0f), game::float_bits(0.0f)}));
+        ASSERT_EQ(count(game::fn::light_at_position), 1u) << "the surface burst's flash";
+        EXPECT_EQ(calls_to(game::fn::light_at_position)[0].words({"tag", "group"}), (std::vector<uint32_t>{6, 2}))
+            << "the bolt's tag and group";
     }
     // A miss at full range ends without attack, sound or burst.
     neighbours.clear_calls();
@@ -415,6 +427,7 @@ TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
 
 TEST_F(WeaponBolt, TheCrossingRingsComeOnce) {
     flying(1, 10.0f);
+    write_u8(bolt + 0x01, 5);  // a group apart from the pair number
     const vaddr p = bolt + bp::object_offset;
     game::store(rdram, p, bp::crossing, 1);
     game::store(rdram, p, bp::crossing_time, 1.5f);
@@ -422,7 +435,7 @@ TEST_F(WeaponBolt, TheCrossingRingsComeOnce) {
     const auto rings = calls_to(game::fn::ring_spawn_pair_variant);
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_EQ(rings[0].address("centre"), p + bp::crossing_point);
-    EXPECT_EQ(rings[0].u32("pair"), 2u);
+    EXPECT_EQ(rings[0].words({"pair", "tag", "group"}), (std::vector<uint32_t>{2, 6, 5}));
 }
 
 TEST_F(WeaponBolt, DestroyReleasesLightCompanionsAndSound) {

@@ -586,6 +586,7 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     EXPECT_EQ(bsound[1].u32("x"), 600u);
     EXPECT_EQ(bsound[1].u32("callback"), game::fn::sound_cb_delayed_one_shot.address);
     EXPECT_EQ(bsound[1].u32("data1"), 5u);
+    EXPECT_EQ(bsound[1].words({"volume", "far", "near", "data2", "flags"}), (std::vector<uint32_t>{32767, 2200, 2000, 0, 0}));
     EXPECT_EQ(bsound[1].u32("pitch"), 277u);
     EXPECT_EQ(draws->order(), "UUURUUUURUUUUUU");
 
