@@ -670,11 +670,13 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     write_u8(wall_object + 0x4F, 0x20);
     write_f32(bd::crossing_step, 1.0f);
     std::vector<float> starts;
+    std::vector<std::vector<uint32_t>> flags;
     neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::ray_cast_world_chars);
         const vaddr h = received.address("hit");
         const float x = received.f32("x");
         starts.push_back(x);
+        flags.push_back(received.words({"skip_world", "skip_chars", "plain", "filter", "filter_arg", "slot_mask"}));
         const float at = x < 100.0f ? 100.0f : x < 300.0f ? 300.0f : 500.0f;
         game::store(r, h, rh::kind, rh::world);
         game::store(r, h, rh::distance, at - x);
@@ -685,6 +687,7 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
                 record = scratch + 0x500;
     EXPECT_EQ(U32(call(game::bolt_ray_resolve, h, s, d, 0u, 0u, shooter, 0u, cp, c_at, record, 0u)), 1u);
     EXPECT_EQ(starts, (std::vector<float>{0, 101, 301})) << "each cast goes on a step past the surface";
+    EXPECT_EQ(flags.at(0), (std::vector<uint32_t>{0, 1, 1, 3, 0, 0})) << "the world alone, plain, filter 3";
     EXPECT_FLOAT_EQ(read_f32(c_at), 300.0f) << "the last crossing is the one recorded";
     EXPECT_EQ(vec_at(cp).x, 300.0f);
     EXPECT_EQ(read_u32(record + 0x20), surface);
