@@ -62,9 +62,10 @@ TEST_F(ShotRayTrace, CharacterBeforeAWallEndsOnTheWall) {
     };
     for (const Case& c : {Case{"from the muzzle", false}, Case{"from the aiming eye", true}}) {
         SCOPED_TRACE(c.name);
-        const vaddr hit = target(4, {100, 0, 0});
+        // The line runs 5 off the x axis: the start's z apart from the direction's y.
+        const vaddr hit = target(4, {100, 0, 5});
         wall_x = 300.0f;
-        const vaddr s = vec(0, {0, 0, 0}), d = vec(1, {1, 0, 0}), e = vec(2, {-100, 0, 0});
+        const vaddr s = vec(0, {0, 0, 5}), d = vec(1, {1, 0, 0}), e = vec(2, {-100, 0, 5});
         Trace t;
         t.dir = d;
         if (c.aimed) {
@@ -74,7 +75,8 @@ TEST_F(ShotRayTrace, CharacterBeforeAWallEndsOnTheWall) {
         ASSERT_EQ(run(t, s), 1u);
         EXPECT_EQ(game::load(rdram, out, rh::character), hit) << "the record still names the character";
         EXPECT_EQ(game::load(rdram, out, rh::kind), rh::body);
-        EXPECT_FLOAT_EQ(read_f32(out + rh::point), 300.0f);
+        const Vec3 point = vec_at(out + rh::point);
+        EXPECT_EQ((std::vector<float>{point.x, point.y, point.z}), (std::vector<float>{300, 0, 5}));
         EXPECT_FLOAT_EQ(distance(), 300.0f) << "measured from the muzzle";
         EXPECT_FLOAT_EQ(read_f32(out_time), 600.0f);
         EXPECT_EQ(game::load(rdram, out, rh::surface), wall_surface);
