@@ -194,6 +194,17 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
     neighbours.clear_calls();
     call(game::surface_hit_sound, 0u, point, direction, 0x43u, float_bits(0.0f));
     EXPECT_TRUE(neighbours.calls().empty()) << "no shooter, no sound";
+
+    // A traced segment's wall hit sounds at the hit point, not its direction.
+    write_u16(header + 0x2C, 133);
+    write_u8(multiplayer, 1);
+    heard = 0x8000;
+    wall_x = 300.0f;
+    Trace t;
+    t.dir = vec(3, {1, 0, 0});
+    t.shooter = shooter;
+    ASSERT_EQ(run(t, vec(2, {0, 0, 0})), 1u);
+    EXPECT_EQ(calls_to(game::fn::sound_point_to_listener).at(0).u32("x"), 300u);
 }
 
 TEST_F(ShotRayTrace, FiltersRejectShooterFreeUntypedAndNonPlayers) {
