@@ -376,6 +376,12 @@ TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
     game::store(rdram, payload(t2), tr::skip_mask, 0u);  // only the flag keeps it from testing
     for (int i = 0; i < 10; i++) update(t2);
     EXPECT_EQ(count(game::fn::char_take_hit_effects), 0u);
+    // A head start of 5 steps 50 at creation, past the first character at 35.
+    neighbours.clear_calls();
+    fire({.head_start = 5.0f, .chars = true, .shooter = shooter});
+    const auto early = calls_to(game::fn::char_take_hit_effects);
+    ASSERT_EQ(early.size(), 1u) << "met within the head start";
+    EXPECT_EQ(early[0].address("character"), first);
 }
 
 TEST_F(ShotTracerFlight, AHitAndATimeOutInOneStepStillCallTheImpact) {
