@@ -139,6 +139,14 @@ TEST_F(BurstTest, ConesFromSurfacesFaceTheReferenceAndPrepareOnce) {
     game::write_vec3(rdram, source, {0.0f, -1.0f, 0.0f});
     call(game::cone_from_surface, source, cone);
     EXPECT_LT(read_f32(cone + 0x08), 0.0f);
+
+    // A bare axis along z takes the perpendicular basis's u (1, 0, 0) and w (0, 1, 0).
+    for (uint32_t i = 0; i < 44; i += 4) write_u32(cone + i, 0);
+    game::write_vec3(rdram, cone + 4, {0.0f, 0.0f, 2.0f});
+    ASSERT_EQ(call(game::cone_prepare, cone), 1u);
+    EXPECT_EQ(read_u8(cone), 0x07);
+    EXPECT_EQ(at_address(cone + 0x10).x, 1.0f);
+    EXPECT_EQ(at_address(cone + 0x1C).y, 1.0f);
 }
 
 TEST_F(BurstTest, ConeEffectsWithoutSpreadFlyAlongTheAxis) {
@@ -408,6 +416,20 @@ TEST_F(BurstTest, SpraysAboutADirectionScaleTheCallersAxis) {
     EXPECT_EQ(draws->order(),
               "U"
               "RURRRU");
+
+    // With a spread, angle 0 gives polar_to_xz (0, radius): the sideways
+    // offset lies on w, the basis's second vector ((0, 1, 0) about z).
+    draws->clear();
+    neighbours.clear_calls();
+    game::write_vec3(rdram, record, {0.0f, 0.0f, 2.0f});
+    write_f32(record + 0x0C, 10.0f);
+    draws->script_u32({0, 0, 0});
+    draws->script_unit({0.0f, 1.0f, 0.0f, 0.0f});
+    call(game::effect_along_basis, record, 0u, 0u);
+    const game::Vec3 sideways = at_address(neighbours.calls_to(game::fn::ranged_spray_vector).at(0).address("line_vector"));
+    EXPECT_NEAR(sideways.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(sideways.y, 5.0f, 1e-3f);
+    write_f32(record + 0x0C, 0.0f);
 
     // A zero direction: nothing, and no draw.
     draws->clear();

@@ -263,11 +263,16 @@ TEST_F(LitDlEffectTest, OwnerMessagesLetGoOfOrHandOverTheOwner) {
 TEST_F(LitDlEffectTest, ThePosePreDrawScalesTheRotationAndKeepsThePosition) {
     const vaddr e = create(0, 1, mb::size);
     write_f32(e + le::motion + mb::scale, 2.0f);
+    game::write_vec3(rdram, e + le::motion + mb::angles, {0, 0, 90});  // a quarter turn about z
     game::write_vec3(rdram, e + le::position, {10, 20, 30});
     EXPECT_EQ(call(game::lit_dl_predraw_pose, data, e), 1u);
-    // Fixed form: integer halves first, in row order.
-    EXPECT_EQ(static_cast<int16_t>(read_u16(data)), 2) << "rotation doubled";
-    EXPECT_EQ(static_cast<int16_t>(read_u16(data + 2 * 5)), 2);
+    // Fixed form: integer halves first, in row order. The turn about z
+    // swaps x and y and keeps z.
+    const auto whole = [&](uint32_t i) { return static_cast<int16_t>(read_u16(data + 2 * i)); };
+    EXPECT_EQ((std::vector<int16_t>{whole(0), whole(2), whole(5), whole(6), whole(10)}),
+              (std::vector<int16_t>{0, 0, 0, 0, 2})) << "rotation doubled";
+    EXPECT_EQ(std::abs(whole(1)), 2);
+    EXPECT_EQ(std::abs(whole(4)), 2);
     EXPECT_EQ(static_cast<int16_t>(read_u16(data + 2 * 12)), 10) << "translation kept";
     EXPECT_EQ(static_cast<int16_t>(read_u16(data + 2 * 13)), 20);
     EXPECT_EQ(static_cast<int16_t>(read_u16(data + 2 * 15)), 1);

@@ -23,6 +23,7 @@
 #include "support/game_maths.h"
 #include "support/heap_walk.h"
 #include "support/cursor_fakes.h"
+#include "blend_fakes.h"
 #include "game/attach_effects/textured_quad.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -266,6 +267,7 @@ TEST_F(LitModelEffectTest, TheDrawHandsItsRenderStateAndLightWords) {
     test::fake_cursor_hand_back(neighbours, game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
                                 game::fn::rs_set_prim_color, game::fn::rs_set_combine, game::fn::rs_set_othermode,
                                 game::fn::object_lights_emit);
+    test::fake_distinct_blends(neighbours);
     set(lm::high_a, 0x00100000u);
     set(lm::geometry_set, 0x00200004u);
     set(lm::geometry_clear, 0x001F0601u);
@@ -276,7 +278,7 @@ TEST_F(LitModelEffectTest, TheDrawHandsItsRenderStateAndLightWords) {
     set(lm::flags, static_cast<uint8_t>(lm::lit | lm::light_flag));
     set(lm::owner, 0x80500000u);
     set(lm::owner_id, 9);
-    set(lm::light_mode, 1);
+    set(lm::light_mode, 2);
     write_u32(game::textured_quad_data::render_mode_pairs + 24, 0x00440000);
     write_u32(game::textured_quad_data::render_mode_pairs + 28, 0x00000202);
     const vaddr e = create();
@@ -286,11 +288,19 @@ TEST_F(LitModelEffectTest, TheDrawHandsItsRenderStateAndLightWords) {
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 34u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).words({"high", "low"}),
               (std::vector<uint32_t>{0x00100000u | 0x00080000u | 0x2C00u | 0x80u | 0x20u, 0x00440202u}));
+    // The two blends answer (1, 2, 3, 4) for the primitive colour and (5, 6, 7, 8) for the environment's.
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_env_color).at(0).words({"r", "g", "b", "a"}),
+              (std::vector<uint32_t>{5, 6, 7, 8}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color).at(0).words({"min_level", "fraction", "r", "g", "b", "a"}),
+              (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}));
+    test::expect_cursor_kept(neighbours, list, game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
+                             game::fn::rs_set_prim_color, game::fn::rs_set_combine, game::fn::rs_set_othermode,
+                             game::fn::object_lights_emit);
     const auto lights = neighbours.calls_to(game::fn::object_lights_emit).at(0);
     EXPECT_EQ(lights.address("block"), e + lm::light_block);
     EXPECT_EQ(lights.address("character"), 0x80500000u);
     EXPECT_EQ(lights.address("position"), e + lm::position);
-    EXPECT_EQ(lights.words({"mode", "id", "viewport", "flags", "light_word"}), (std::vector<uint32_t>{1, 9, 0, 1, 0}));
+    EXPECT_EQ(lights.words({"mode", "id", "viewport", "flags", "light_word"}), (std::vector<uint32_t>{2, 9, 0, 1, 0}));
 
     neighbours.clear_calls();
     set(lm::flags, 0);

@@ -285,9 +285,13 @@ protected:
 };
 
 TEST_F(SurfaceSpray, ParticlesLeaveAlongTheSurfaceFromTheOrigin) {
-    call(game::surface_particle_spray, record, ids, scales, 1u, 0x1FEu, 3u);
+    call(game::surface_particle_spray, record, ids, scales, 1u, 0x1FEu, 6u);
     const auto& made = records[game::fn::particle_spawn_simple.address];
     ASSERT_EQ(made.size(), 2u);
+    for (const auto& c : neighbours.calls_to(game::fn::particle_spawn_simple)) {
+        EXPECT_EQ(c.words({"light_sets", "light_word", "payload", "tag", "group"}),
+                  (std::vector<uint32_t>{3, 255, 0, 0xFE, 6}));
+    }
     for (const auto& p : made) {
         EXPECT_EQ(word(p, ptl::flags.offset), 0x29E8u);
         EXPECT_EQ(real(p, ptl::position + 4), 6.0f);

@@ -330,6 +330,7 @@ protected:
 
 TEST_F(TriggerMarker, APendingTriggerShowsItFor120TicksThenWaitsForTheClear) {
     ASSERT_NE(m, 0u);
+    EXPECT_EQ(read_u8(m + game::listed_object::group), 0u);
     EXPECT_EQ(state(), tm::idle);
     update();
     EXPECT_EQ(state(), tm::idle) << "no trigger";
@@ -402,6 +403,9 @@ TEST_F(TriggerMarker, KindFiveRaisesMarkerAndLightBy85) {
         update();  // starts
         update();  // makes the light
         ASSERT_EQ(read_u32(m + tm::light), light_record);
+        EXPECT_EQ(neighbours.calls_to(game::fn::light_add).back().words(
+                      {"x", "y", "z", "strength", "red", "green", "blue", "group_mask", "off", "owner"}),
+                  (std::vector<uint32_t>{0, 0, 0, 2, 255, 255, 255, 255, 0, 0}));
         update();  // places it
         const int16_t raise = k == 5 ? 85 : 0;
         EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x0E)), 100);
@@ -420,8 +424,12 @@ TEST_F(TriggerMarker, KindFiveRaisesMarkerAndLightBy85) {
                                   0x80545000, 0xD9FFFFFF, 1};
         for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(dl + 8 + 4 * i), words[i]) << i;
         const auto mc = neighbours.calls_to(game::fn::mtx_fixed_rot_scale_trans).at(0);
-        EXPECT_EQ(mc.f32("angle_y"), 30.0f);
+        EXPECT_EQ(mc.words({"angle_x", "angle_y", "angle_z", "scale_x", "scale_y", "scale_z"}),
+                  (std::vector<uint32_t>{game::float_bits(0.0f), game::float_bits(30.0f), game::float_bits(0.0f), game::float_bits(2.25f),
+                                         game::float_bits(2.25f), game::float_bits(2.25f)}));
+        EXPECT_EQ(mc.f32("x"), 100.5f);
         EXPECT_EQ(mc.f32("y"), 7.5f + 20.0f + 160.0f + raise + 4.0f);
+        EXPECT_EQ(mc.f32("z"), -30.5f);
     }
 }
 
@@ -959,9 +967,11 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
         cx->r2 = 1;
     });
     neighbours.fake(game::fn::splat_scatter);
-    neighbours.fake(game::fn::room_effect_variant);
+    neighbours.fake(game::fn::room_effect_variant, 5);
     const vaddr e = 0x8054F000, previous = 0x8054F200;
     for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    write_u8(e + 0x0C, 0x2A);  // the bubble's tag and group, handed to its marks
+    write_u8(e + 0x01, 3);
     write_f32(e + bt::at + bt::base, 10.0f);
     write_f32(e + bt::at + bt::max_rise, 4.0f);
     write_f32(e + bt::at + bt::drift_scale, 0.25f);
@@ -978,7 +988,9 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     write_f32(e + 0x5C, 9.0f);
     EXPECT_EQ(call(game::bubble_rise_update, e, previous), 0u) << "a ceiling crossed: pop";
     EXPECT_EQ(read_f32(e + 0x5C), 4.0f) << "slowed to its top speed";
-    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u) << "contact kind 3 leaves marks";
+    ASSERT_EQ(neighbours.count(game::fn::splat_scatter), 1u) << "contact kind 3 leaves marks";
+    EXPECT_EQ(neighbours.last(game::fn::splat_scatter).words({"material", "shade", "tag", "group"}),
+              (std::vector<uint32_t>{5, 0xFF, 0x2A, 3}));
     write_u8(e + 0x9D, 1);
     call(game::bubble_rise_update, e, previous);
     EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u);
@@ -1287,7 +1299,8 @@ TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
 }
 
 // A particle starts on the stream's disc: at radius times the second draw
-// and the angle of the first, x along its sine and z along its cosine.
+// and the angle of the first, x along its sine and z along its cosine, the
+// disc tilted by the stream's x angle (a quarter turn lays its z along y).
 TEST_F(WaterEffects, ADiscStreamParticleStartsOnItsDiscAtTheDrawnAngle) {
     test::plant_game_maths(rdram);
     test::RandomDraws draws(neighbours);
@@ -1298,15 +1311,16 @@ TEST_F(WaterEffects, ADiscStreamParticleStartsOnItsDiscAtTheDrawnAngle) {
     for (uint32_t i = 0; i < 0x60; i += 4) write_u32(h + i, 0);
     write_f32(h + 0x28 + 0x2C, 3.0f);   // base rate: 1.5 this frame, one particle
     write_f32(h + 0x28 + 0x1C, 50.0f);  // the disc's radius
+    write_f32(h + 0x28 + 0x20, 90.0f);  // the disc's tilt about x, in degrees
     write_f32(0x800A63C4, 1.0f);        // the angle draw's scale, to radians
     write_f32(0x800BE9A4, 0.5f);
     draws.script_unit({0.0f, 0.5f, 1.0f});  // the rate, the angle, the radius share
     call(game::disc_stream_emitter_update, h);
     ASSERT_EQ(neighbours.count(game::fn::effect_from_template_g255), 1u);
     const vaddr axis = e + bt::at + 0x10;
-    EXPECT_NEAR(read_f32(axis), 50.0f * std::sin(0.5f), 1e-3f);
-    EXPECT_EQ(read_f32(axis + 4), 0.0f);
-    EXPECT_NEAR(read_f32(axis + 8), 50.0f * std::cos(0.5f), 1e-3f);
+    EXPECT_NEAR(read_f32(axis), 50.0f * std::sin(0.5f), 0.05f);
+    EXPECT_NEAR(std::abs(read_f32(axis + 4)), 50.0f * std::cos(0.5f), 0.05f);
+    EXPECT_NEAR(read_f32(axis + 8), 0.0f, 0.05f);
 }
 
 } // namespace startup_effects_test
@@ -1500,7 +1514,8 @@ TEST_F(CharSetups, AnEmitterSetUpTwiceLeavesOneEmitterAndTwoLights) {
     // The halves of the position's address, each a signed halfword word.
     EXPECT_EQ(add.u32("y"), static_cast<uint32_t>(static_cast<int16_t>(position >> 16)));
     EXPECT_EQ(add.u32("z"), static_cast<uint32_t>(static_cast<int16_t>(position & 0xFFFFu)));
-    EXPECT_EQ(add.u32("strength"), 5u);
+    EXPECT_EQ(add.words({"strength", "red", "green", "blue", "group_mask", "off", "owner"}),
+              (std::vector<uint32_t>{5, 255, 255, 255, 255, 0, 0}));
 }
 
 TEST_F(CharSetups, WatchersKeepTheirBlocksAndTheClass48EffectComesEvenWithoutOne) {

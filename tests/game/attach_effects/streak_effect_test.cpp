@@ -178,6 +178,16 @@ TEST_F(StreakEffectTest, TheDrawWritesOneTriangleFacingTheEye) {
             const test::GuardedScratch scratch(rdram, s + sk::scratch, 1, 0x80640000, 48, parity);
             const vaddr end = U32(call(game::streak_effect_draw, list, s, 1u));
             ASSERT_GE(end, list + 16);
+            // The render states, through the real state cache: the first
+            // draw sets them (the alpha in the environment colour), later
+            // draws find them set.
+            const bool first = &c == cases && parity == 0;
+            EXPECT_EQ(test::display_list_texts(rdram, list, end - 16),
+                      first ? (std::vector<std::string>{"geometry mode keep 0xE0F9FF set 0x00000000",
+                                                        "geometry mode keep 0xFFFFFF set 0x00200005", "pipe sync",
+                                                        "env colour 0x000000C8", "combine 0x000000 0x00000000",
+                                                        "other mode 0x082CAF 0x00000000"})
+                            : std::vector<std::string>{});
             EXPECT_EQ(read_u32(end - 16), 0x01003006u);
             EXPECT_EQ(read_u32(end - 12), scratch.current());
             EXPECT_EQ(read_u32(end - 8), 0x05000204u);

@@ -21,6 +21,7 @@
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 #include "support/cursor_fakes.h"
+#include "blend_fakes.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
 #include "game/attach_effects/piece_bursts.h"
@@ -214,6 +215,7 @@ TEST_F(TrailedPiecesTest, TheRibbonSetsItsRenderStateFromItsParameters) {
     test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
                                 game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
                                 game::fn::rs_set_othermode);
+    test::fake_distinct_blends(neighbours);
     write_u8(game::frame_parity, 0);
     game::write_vec3(rdram, cameras + game::camera_record::eye, {0, 0, 1000});
     write_u32(td::tlut_mode_bits, 0x8000);
@@ -242,6 +244,14 @@ TEST_F(TrailedPiecesTest, TheRibbonSetsItsRenderStateFromItsParameters) {
         const auto other = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
         EXPECT_EQ(other.u32("high"), (flags ? 0x100000u : 0u) | 0x80000u | 0x8000u | 0x2CA0u);
         EXPECT_EQ(other.u32("low"), 0x005549D8u);
+        // The two blends answer (1, 2, 3, 4) for the primitive colour and (5, 6, 7, 8) for the environment's.
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color).at(0).words({"min_level", "fraction", "r", "g", "b", "a"}),
+                  (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}));
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_env_color).at(0).words({"r", "g", "b", "a"}),
+                  (std::vector<uint32_t>{5, 6, 7, 8}));
+        test::expect_cursor_kept(neighbours, list, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                 game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
+                                 game::fn::rs_set_othermode);
         const vaddr v = scratch.current();
         for (uint32_t i = 0; i < 6; i += 2) {
             EXPECT_EQ(read_u16(v + i), read_u16(v + 16 + i)) << "coincident pair, word " << i / 2;
@@ -261,6 +271,8 @@ TEST_F(TrailedPiecesTest, TheEntityEmitterBurstsAsItsAccumulatorPassesOne) {
     EXPECT_EQ(read_u32(h + pe::entity), entity);
     EXPECT_EQ(read_u8(h + pe::variant), 1);
     EXPECT_EQ(read_u8(h + game::listed_object::group), 1);
+    EXPECT_EQ(read_u8(h + game::listed_object::tag), 0xFF);
+    EXPECT_EQ(game::load(rdram, h, game::simple_object::kind), pe::kind);
     // A handler object of 300 ticks that runs the emitter's update and no expire routine.
     EXPECT_EQ(game::load(rdram, h, game::simple_object::timer), 300);
     EXPECT_EQ(game::load(rdram, h, game::simple_object::expire), -1);

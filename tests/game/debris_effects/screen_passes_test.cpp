@@ -1567,6 +1567,7 @@ TEST_F(CameraOverlays, DialDotsStepTheirAngleAndTheScriptedSetIsBlueAndLightsThe
     }
 
     enter_spawners();
+    write_f32(co::meter_x + 4 * 4, 77.0f);  // the meter of kind 4 only
     for (int32_t room : {38, 39}) {
         made.clear();
         write_u8(game::hud_draw_state::radar_enabled, 0);
@@ -1577,6 +1578,10 @@ TEST_F(CameraOverlays, DialDotsStepTheirAngleAndTheScriptedSetIsBlueAndLightsThe
         ASSERT_EQ(made.size(), 2u + 2u + 9u + 8u + 4u);
         EXPECT_EQ(made[2].colour(), 0x0032FF82u) << "blue tapes";
         EXPECT_EQ(made[4].colour(), 0x0032FFB4u) << "blue crosshair";
+        EXPECT_FLOAT_EQ(made[0].f(0x00), 77.0f) << "the meter of kind 4";
+        for (size_t i = made.size() - 4; i < made.size(); i++) {
+            EXPECT_EQ(read_u8(made[i].at + 0x70 + co::p_sub_kind), 2) << "gauges of sub-kind 2, " << i;
+        }
         for (const MadeSprite& m : made) {
             EXPECT_EQ(m.tag, 42u);
             EXPECT_NE(m.flags() & 0x40, 0) << "hidden in cutscenes";
@@ -2007,6 +2012,7 @@ TEST_F(StatPickup, CollectBurstIsLitPiecesThenARingAtThePoint) {
         where.push_back(game::read_f32(mem, received.address("burst") + 0x08));
         EXPECT_EQ(game::read_u32(mem, received.address("burst")), 24u);
         EXPECT_EQ(game::read_u16(mem, received.address("burst") + 0x20), 0xFFCEu) << "pitch minimum -50";
+        EXPECT_EQ(received.words({"variant", "tag", "group"}), (std::vector<uint32_t>{1, 255, 1}));
     });
     neighbours.fake(game::fn::ring_effect_burst, [&](uint8_t* mem, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::ring_effect_burst);
@@ -2089,6 +2095,14 @@ TEST_F(StatPopup, ASecondPopUpEndsTheFirstBeforeItIsBuilt) {
     const auto ends = neighbours.calls_to(game::fn::broadcast_event);
     EXPECT_EQ(ends[0].address("data"), 0u);
     EXPECT_EQ(ends[0].u32("message"), 87u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_150859AC).at(0).words({"player", "field"}),
+              (std::vector<uint32_t>{0, 3})) << "player 0's stat 3";
+    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_simple_object).at(0).words(
+                  {"timer", "update", "flags", "kind", "payload_size", "tag", "group"}),
+              (std::vector<uint32_t>{300, 96, 0, 73, 24, 255, 1}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::lit_matrix_effect_create).at(0).words(
+                  {"anim", "lights", "extra", "tail", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0, 0, 20, 255, 1}));
     call(game::stat_counter_popup_message, handler, 0u, 86u);
     EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     call(game::stat_counter_popup_message, handler, 0u, 87u);

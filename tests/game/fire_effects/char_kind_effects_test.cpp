@@ -212,7 +212,11 @@ protected:
         neighbours.fake(game::fn::sound_play_at_position);
         neighbours.fake(game::fn::sound_stop);
         neighbours.fake(game::fn::sound_play_character_voice);
-        neighbours.fake(game::fn::sound_random_id, [](uint8_t*, recomp_context* c) { c->r2 = 1188; });
+        // The second id of the range asked for: 1188 of the four clips from 1187.
+        neighbours.fake(game::fn::sound_random_id, [this](uint8_t*, recomp_context* c) {
+            const auto asked = neighbours.last(game::fn::sound_random_id);
+            c->r2 = asked.u32("count") > 1 ? asked.u32("first") + 1 : asked.u32("first");
+        });
         neighbours.fake(game::fn::sound_character_effect_active, [this](uint8_t*, recomp_context* c) { c->r2 = voice_busy; });
         for (uint32_t i = 0; i < ps::size; i += 4) write_u32(slot + i, 0);
         game::store(rdram, slot, ps::data1, character);

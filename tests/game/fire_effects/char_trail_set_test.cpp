@@ -7,6 +7,7 @@
 
 #include "char_sets_fixture.h"
 #include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
 #include "game/behaviours/common/angles.h"
 #include "game/type_effects/ranged_sprays.h"
 #include "support/guarded_scratch.h"
@@ -92,6 +93,13 @@ TEST_F(CharTrailSet, FewViewsAndPlayersGetTheSprayEmitterOthersOnlyTrailAndLight
         EXPECT_EQ(read_u32(light + 0x18), character + 0x14) << "the light follows the character's coordinates";
         EXPECT_EQ(read_u32(light + 0x28), character);
         EXPECT_EQ(read_u8(light + 0x2C), id);
+        namespace lr = game::light_record;
+        const vaddr record = read_u32(light + game::light_controller::light.offset);
+        ASSERT_NE(record, 0u);
+        EXPECT_EQ((std::vector<uint32_t>{read_u8(record + lr::strength.offset), read_u8(record + lr::colour.offset),
+                                         read_u8(record + lr::group_mask.offset), read_u8(record + lr::off.offset)}),
+                  (std::vector<uint32_t>{40, 255, 255, 0}))
+            << "strength 40, white, in every group, on";
         for (uint32_t cls : {uint32_t{te::object_class}, uint32_t{lo::object_class}, light_class}) {
             for (vaddr o : listed(cls)) call(game::object_destroy, o);
         }
@@ -315,8 +323,13 @@ TEST_F(CharTrailDraw, TheRibbonReachesTheOwnerAndFacesTheEye) {
     test::GuardedScratch scratch(rdram, t + lo::scratch_slots, 1, scratch_block, 40 * 32 + 160, 1);
     fill(3);
     game::write_vec3(rdram, t + lo::position, {40.0f, 0.0f, 0.0f});
+    write_u32(cd::othermode_base, 0x00100000);
+    write_u32(cd::render_modes + 8 * 3, 0x00550000);
+    write_u32(cd::render_modes + 8 * 3 + 4, 0x000049D8);
     const vaddr end = U32(call(game::trail_draw, t, list, 1u));
     ASSERT_EQ(segments(end), 3u) << "owner to newest, then two more";
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).words({"high", "low"}),
+              (std::vector<uint32_t>{0x00100000u | 0x00080000u | 0x2CA0u, 0x005549D8u}));
     EXPECT_EQ(read_u32(list), 0x01004008u);
     EXPECT_EQ(read_u32(list + 8), 0x05000204u);
     EXPECT_EQ(read_u32(list + 16), 0x05020604u);

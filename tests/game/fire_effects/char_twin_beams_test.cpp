@@ -85,6 +85,7 @@ TEST_F(CharTwinBeams, TheHandlerOwnsTwoStreaksAndTwoGlows) {
         EXPECT_EQ(read_u8(g + se::sprite.offset), 96u);
         EXPECT_EQ(read_u8(g + se::motion2.offset), bg::second_update);
         EXPECT_EQ(read_u8(g + bg::index.offset), i);
+        EXPECT_EQ(read_u8(g + game::listed_object::tag.offset), tag);
         EXPECT_EQ(read_u32(g + bg::handler.offset), h);
         EXPECT_EQ(read_u32(g + bg::owner.offset), character);
         EXPECT_EQ(read_f32(g + bg::scale_target.offset), 1.0f);

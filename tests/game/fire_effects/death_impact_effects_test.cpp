@@ -332,7 +332,8 @@ TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
             const Vec3 h = vec_at(splat.address("position"));
             EXPECT_EQ(h.x, 500.0f);
             EXPECT_FLOAT_EQ(h.y, 50.0f);
-            EXPECT_EQ(splat.u32("group"), 0u);
+            EXPECT_EQ(splat.words({"lit", "seventh", "byte_12", "byte_13", "byte_14", "tag", "group"}),
+                      (std::vector<uint32_t>{1, 1, 0, 0, 0, 255, 0}));
         }
         // The one real mark (the first pass's) stands in the wall's plane.
         const auto made = marks();
@@ -365,6 +366,10 @@ TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
 
 TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
     const vaddr a = vec(0, {0, 0, 0}), b = vec(1, {100, 200, 0});
+    for (uint32_t i = 0; i < 3; i++) {
+        write_u32(dd::midpoint_sprite_ids + 4 * i, 81 + i);
+        write_f32(dd::midpoint_sprite_sizes + 4 * i, 0.5f + static_cast<float>(i));
+    }
     struct Case {
         const char* name;
         std::optional<float> floor;
@@ -418,6 +423,12 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
     EXPECT_EQ(burst.u32("n"), 3u);
     EXPECT_EQ(burst.f32("start_offset"), 0.0f);
     EXPECT_EQ(burst.u32("switch_100000"), 1u) << "lit";
+    // The lists the burst picks from, still on the stack it was handed (the burst is the last call).
+    EXPECT_EQ(read_u32(burst.address("ids") + 4), 82u);
+    EXPECT_EQ(read_f32(burst.address("scales") + 4), 1.5f);
+    EXPECT_EQ(calls_to(game::fn::sound_random_at).at(0).words({"x", "y", "z"}),
+              (std::vector<uint32_t>{float_bits(50.0f), float_bits(100.0f), float_bits(0.0f)}))
+        << "at the midpoint";
 
     write_u32(dd::last_view_index, 2);
     bursts.clear();
@@ -483,7 +494,8 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheFloorBelowItsCentre) {
     EXPECT_EQ(rumble.u32("range"), 20u);
     EXPECT_EQ(rumble.u32("not_read_a"), 255u) << "the tag and the group follow the range";
     EXPECT_EQ(rumble.u32("not_read_b"), 1u);
-    EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("kind"), 5u);
+    EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].words({"near", "span", "slope", "kind", "tag", "group"}),
+              (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), 0x3A8163D3u, 5, 255, 1}));
     const auto sound = calls_to(game::fn::sound_play_3d)[0];
     EXPECT_EQ((std::vector<uint32_t>{sound.u32("id"), sound.u32("volume"), sound.u32("x"), sound.u32("y"),
                                      sound.u32("z"), sound.u32("near"), sound.u32("far")}),
@@ -549,6 +561,8 @@ TEST_F(DeathImpact, AnAirborneExplosionRingsTheKeptFloorLast) {
     EXPECT_EQ(ring.u32("group"), 1u);
     const auto ring_particles = calls_to(game::fn::particle_ring_spawn).at(0);
     EXPECT_EQ(ring_particles.f32("growth"), game::bits_float(0x401DB3FAu));
+    EXPECT_GE(ring_particles.f32("lifetime"), 8.0f) << "8 to 10";
+    EXPECT_EQ(ring_particles.f32("height"), 0.0f);
 }
 
 // ---------------------------------------------------------------------------

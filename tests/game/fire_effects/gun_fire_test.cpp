@@ -56,8 +56,12 @@ protected:
                 game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * static_cast<uint32_t>(i)),
                                  points[i]);
         });
+        // The aim, and apart from it the up and tilted perpendiculars where asked for.
         neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, neighbours.last(game::fn::aim_offset_ahead).address("out"), aim);
+            const test::DeclaredCall received = neighbours.last(game::fn::aim_offset_ahead);
+            game::write_vec3(r, received.address("out"), aim);
+            if (received.address("up") != 0) game::write_vec3(r, received.address("up"), up);
+            if (received.address("tilted") != 0) game::write_vec3(r, received.address("tilted"), tilted);
         });
     }
     uint32_t fire(uint32_t hand, bool attached = false) {
@@ -68,6 +72,7 @@ protected:
 
     vaddr shooter = 0;
     Vec3 aim{0, 0, 1000};
+    static constexpr Vec3 up{0, 7, 0}, tilted{0, 0, 9};
 };
 
 TEST_F(GunFire, AHandOfTwoOrABlendingPoseFiresAndCountsNothing) {
@@ -116,6 +121,12 @@ TEST_F(GunFire, WithoutAPoseItFiresFromAboveAndAsideWithoutMuzzleEffects) {
                       count(game::fn::sprite_follow_spawn),
                   0u);
         EXPECT_EQ(count(game::fn::rumble_start), 0u) << "no player view, no rumble";
+        // The aim line through the start: the shooter, the point, the aim and its two perpendiculars.
+        const auto line = calls_to(game::fn::aim_line_plane_point).at(0);
+        EXPECT_EQ(line.address("character"), shooter);
+        EXPECT_EQ(vec_at(line.address("a")).y, 49.0f);
+        const Vec3 u = vec_at(line.address("u")), v = vec_at(line.address("v")), w = vec_at(line.address("w"));
+        EXPECT_EQ((std::vector<float>{u.x, u.y, u.z, v.y, w.z}), (std::vector<float>{c.aim.x, c.aim.y, c.aim.z, 7, 9}));
     }
     // An attached gun without a pose is counted and fires nothing.
     neighbours.clear_calls();
@@ -156,6 +167,12 @@ TEST_F(GunFire, MuzzleEffectsByViewsAttachmentAndDetail) {
         EXPECT_EQ(count(game::fn::sprite_follow_spawn), c.sprites);
         const std::string expected = std::string(c.effect_draws.size(), 'U') + std::string(c.sprites ? "RRUUR" : "") + "RRUU";
         EXPECT_EQ(draws->order(), expected) << "the effects' draws, the sprite's, the shot's and the tracer's";
+        if (c.sprites) {
+            const auto made = calls_to(game::fn::sprite_follow_spawn).at(0);
+            EXPECT_EQ(made.address("character"), shooter);
+            EXPECT_EQ(vec_at(made.address("position")).z, 3.0f) << "at the muzzle";
+            EXPECT_EQ(made.words({"tag", "group"}), (std::vector<uint32_t>{9, 4}));
+        }
         if (c.lights) {
             EXPECT_EQ(vec_at(calls_to(game::fn::light_flash_random_b)[0].address("position")).z, 3.0f) << "at the muzzle";
         }
@@ -277,7 +294,12 @@ TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
     wall_x = 2000.0f;
     game::store(rdram, shooter, cr::joints, 0x80680000);
     shoot();
-    EXPECT_EQ(count(game::fn::particle_spawn_simple), 1u);
+    ASSERT_EQ(count(game::fn::particle_spawn_simple), 1u);
+    EXPECT_EQ(calls_to(game::fn::particle_spawn_simple)[0].words({"light_sets", "light_word", "payload"}),
+              (std::vector<uint32_t>{3, 255, bp::size}));
+    // The pre-selection along the aim (1000 along x, scaled by 0.001).
+    const Vec3 along = vec_at(calls_to(game::fn::ray_char_hit_test).at(0).address("direction"));
+    EXPECT_EQ((std::vector<float>{along.x, along.y, along.z}), (std::vector<float>{1, 0, 0}));
     EXPECT_EQ(count(game::fn::sound_play_at_position) + count(game::fn::projectile_flash_spawn) +
                   count(game::fn::tracer_sprite_spawn) + count(game::fn::projectile_trail_piece),
               0u);
@@ -384,8 +406,15 @@ TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
         std::vector<uint32_t> kinds;
         for (const char* word : c.words) kinds.push_back(test::DeclaredCall(*c.routine, attacks[0]).u32(word));
         EXPECT_EQ(kinds, c.kinds);
-        EXPECT_EQ(count(game::fn::sound_random_at), 1u);
-        EXPECT_EQ(count(game::fn::light_at_position), 1u) << "the surface burst's flash";
+        const test::DeclaredCall attack(*c.routine, attacks[0]);
+        EXPECT_EQ(attack.address("point"), bolt + bp::object_offset + bp::trace + rh::point) << "at the flight's end";
+        EXPECT_EQ(attack.address("attacker"), shooter);
+        ASSERT_EQ(count(game::fn::sound_random_at), 1u);
+        EXPECT_EQ(calls_to(game::fn::sound_random_at)[0].words({"x", "y", "z"}),
+                  (std::vector<uint32_t>{game::float_bits(500.0f), game::float_bits(0.0f), game::float_bits(0.0f)}));
+        ASSERT_EQ(count(game::fn::light_at_position), 1u) << "the surface burst's flash";
+        EXPECT_EQ(calls_to(game::fn::light_at_position)[0].words({"tag", "group"}), (std::vector<uint32_t>{6, 2}))
+            << "the bolt's tag and group";
     }
     // A miss at full range ends without attack, sound or burst.
     neighbours.clear_calls();
@@ -398,6 +427,7 @@ TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
 
 TEST_F(WeaponBolt, TheCrossingRingsComeOnce) {
     flying(1, 10.0f);
+    write_u8(bolt + 0x01, 5);  // a group apart from the pair number
     const vaddr p = bolt + bp::object_offset;
     game::store(rdram, p, bp::crossing, 1);
     game::store(rdram, p, bp::crossing_time, 1.5f);
@@ -405,7 +435,7 @@ TEST_F(WeaponBolt, TheCrossingRingsComeOnce) {
     const auto rings = calls_to(game::fn::ring_spawn_pair_variant);
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_EQ(rings[0].address("centre"), p + bp::crossing_point);
-    EXPECT_EQ(rings[0].u32("pair"), 2u);
+    EXPECT_EQ(rings[0].words({"pair", "tag", "group"}), (std::vector<uint32_t>{2, 6, 5}));
 }
 
 TEST_F(WeaponBolt, DestroyReleasesLightCompanionsAndSound) {
@@ -562,7 +592,14 @@ TEST_F(AimingAttachmentGun, FiresAlongTheRecordedAimLineOnly) {
         call(game::func_151C6A28, shooter, 1u, 9u, 4u);
         EXPECT_EQ(count(game::fn::light_flash_random_b), 1u);
         EXPECT_EQ(count(game::fn::char_spray_effect), 1u);
-        EXPECT_EQ(count(game::fn::sprite_follow_spawn), 1u);
+        ASSERT_EQ(count(game::fn::sprite_follow_spawn), 1u);
+        // Hand 1's three points through its matrix (the lists still on the caller's stack), its muzzle sprite the call's.
+        const auto placed = calls_to(game::fn::joint_points_to_world).at(0);
+        EXPECT_EQ(read_u32(placed.address("offsets")), gd::hand_muzzle + 12);
+        EXPECT_EQ(placed.u32("count"), 3u);
+        const auto made = calls_to(game::fn::sprite_follow_spawn).at(0);
+        EXPECT_EQ(made.address("character"), shooter);
+        EXPECT_EQ(made.words({"tag", "group"}), (std::vector<uint32_t>{9, 4}));
         const auto shots = calls_to(game::fn::tracer_shot_fire);
         ASSERT_EQ(shots.size(), c.shots);
         if (c.shots) {
@@ -672,11 +709,13 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     write_u8(wall_object + 0x4F, 0x20);
     write_f32(bd::crossing_step, 1.0f);
     std::vector<float> starts;
+    std::vector<std::vector<uint32_t>> flags;
     neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::ray_cast_world_chars);
         const vaddr h = received.address("hit");
         const float x = received.f32("x");
         starts.push_back(x);
+        flags.push_back(received.words({"skip_world", "skip_chars", "plain", "filter", "filter_arg", "slot_mask"}));
         const float at = x < 100.0f ? 100.0f : x < 300.0f ? 300.0f : 500.0f;
         game::store(r, h, rh::kind, rh::world);
         game::store(r, h, rh::distance, at - x);
@@ -687,6 +726,7 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
                 record = scratch + 0x500;
     EXPECT_EQ(U32(call(game::bolt_ray_resolve, h, s, d, 0u, 0u, shooter, 0u, cp, c_at, record, 0u)), 1u);
     EXPECT_EQ(starts, (std::vector<float>{0, 101, 301})) << "each cast goes on a step past the surface";
+    EXPECT_EQ(flags.at(0), (std::vector<uint32_t>{0, 1, 1, 3, 0, 0})) << "the world alone, plain, filter 3";
     EXPECT_FLOAT_EQ(read_f32(c_at), 300.0f) << "the last crossing is the one recorded";
     EXPECT_EQ(vec_at(cp).x, 300.0f);
     EXPECT_EQ(read_u32(record + 0x20), surface);

@@ -22,6 +22,7 @@
 #include "game/effects/template_effects.h"
 #include "game/hud/floor_contact.h"
 #include "game/lights/light_controllers.h"
+#include "support/game_maths.h"
 
 namespace {
 
@@ -314,6 +315,10 @@ TEST_F(ImpactEffects, WithoutExtrasABurstIsTheFourBasicEffectsInOrder) {
             << "then the tag and the group";
         EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("kind"), 5u);
         EXPECT_EQ(calls_to(game::fn::particle_ring_spawn)[0].f32("growth"), game::bits_float(0x3F974EB9u));
+        const float lifetime = calls_to(game::fn::particle_ring_spawn)[0].f32("lifetime");
+        EXPECT_TRUE(lifetime >= 14.0f && lifetime <= 18.0f) << lifetime;
+        EXPECT_GE(calls_to(game::fn::particle_ring_spawn)[0].f32("alpha"), 200.0f);
+        EXPECT_EQ(calls_to(game::fn::particle_ring_spawn)[0].f32("height"), 0.0f);
     }
 }
 
@@ -339,6 +344,13 @@ TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
     EXPECT_EQ(mark.address("triangle"), triangle);
     EXPECT_EQ(mark.address("position"), p);
     EXPECT_EQ(mark.u32("tag"), 7u);
+    EXPECT_GE(mark.u32("byte_10"), 200u) << "the colour, 200 to 255";
+    EXPECT_EQ(mark.words({"lit", "seventh", "byte_12", "byte_13", "byte_14", "group"}),
+              (std::vector<uint32_t>{1, 1, 0, 0, 0, 0}));
+    // The oriented spray's descriptor follows the triangle and spread at +0x24.
+    EXPECT_EQ(oriented.s32(0, 0x24), 3);
+    EXPECT_EQ(oriented.s32(0, 0x24 + 0x04), 4) << "one view: not thinned";
+    EXPECT_EQ(oriented.f32(0, 0x24 + 0x1C), 45.0f);
     // Of the two windings of one triangle exactly one faces down.
     for (uint32_t i = 0; i < 3; i++) {
         write_u16(triangle + 6 + 2 * i, static_cast<uint16_t>(corners[6 + i]));
@@ -384,9 +396,11 @@ TEST_F(ImpactEffects, ACharacterBurstMarksTheFloorWithinReach) {
         SCOPED_TRACE(k.name);
         neighbours.clear_calls();
         float lowest = 0.0f;
-        neighbours.fake(game::fn::floor_find_cached, [&lowest, &k, this](uint8_t* r, recomp_context* ctx) {
+        vaddr contact = 0;
+        neighbours.fake(game::fn::floor_find_cached, [&lowest, &contact, &k, this](uint8_t* r, recomp_context* ctx) {
             const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
             lowest = received.f32("limit");
+            contact = received.address("contact");
             game::write_f32(r, received.address("contact"), 120.0f);
             ctx->r2 = k.floor ? 1 : 0;
         });
@@ -402,6 +416,8 @@ TEST_F(ImpactEffects, ACharacterBurstMarksTheFloorWithinReach) {
         if (k.splats) {
             EXPECT_EQ(splat.y, 120.0f);
             EXPECT_EQ(calls_to(game::fn::splat_random_on_surface)[0].u32("group"), 0u) << "the splat is always group 0";
+            EXPECT_EQ(calls_to(game::fn::splat_random_on_surface)[0].address("triangle"), contact + 4)
+                << "on the floor's triangle";
             EXPECT_EQ(vec_at(calls_to(game::fn::simple_object_with_payload)[0].address("position")).y, 500.0f)
                 << "at the impact, not the floor";
         }
@@ -459,11 +475,33 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
     EXPECT_EQ(spark.f32(0, 0x30 + 8), 10.0f) << "sparks start at the second point";
     EXPECT_EQ(spark.u8(0, 0x62), 16u);
     EXPECT_EQ(spark.f32(0, 0x28), spark.f32(0, 0x2C));
+    EXPECT_EQ(calls_to(game::fn::effect_from_template).at(0).words({"kind", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{1, 4, 7, 2}));
     const auto drop = calls_to(game::fn::drop_effect_create)[0];
     EXPECT_FLOAT_EQ(vec_at(drop.address("position")).z, 10.0f);
     for (const test::DeclaredCall& drop : neighbours.calls_to(game::fn::drop_effect_create)) {
         EXPECT_EQ(drop.words({"kind", "callback", "lit", "contact", "wobble", "bounce", "tag", "group"}), (std::vector<uint32_t>{1, 0, 1, 0, 1, 0, 7, 2}));
         EXPECT_EQ((std::vector<float>{drop.f32("splat_scale"), drop.f32("splash_scale")}), (std::vector<float>{1, 1}));
+    }
+
+    // Chunks alone, every draw 0: five chunks at angle 0 fly along the
+    // frame's up vector (0, 1, 0) of a hit along z, 60 times the radius factor.
+    neighbours.clear_calls();
+    test::plant_game_maths(rdram);
+    write_f32(0x800AAACC, 2.0f);  // the chunks' radius factor
+    draws->script_u32({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    draws->script_unit({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    call(game::hit_effect_chunks, a, b, 0u, 0u, 1u, 0u, 7u, 2u);
+    const auto made = calls_to(game::fn::debris_chunk_spawn);
+    ASSERT_EQ(made.size(), 5u);
+    for (const test::DeclaredCall& chunk : made) {
+        const Vec3 v = vec_at(chunk.address("velocity"));
+        EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(v.y, 120.0f);
+        EXPECT_NEAR(v.z, 0.0f, 1e-3f);
+        EXPECT_EQ(chunk.words({"lifetime", "shade", "history", "second_motion", "lit", "material", "contact", "header_1c",
+                               "header_1e", "creation_word", "tag", "group"}),
+                  (std::vector<uint32_t>{18, 100, 3, 0, 1, 1, 0, 16, 15, 0, 7, 2}));
     }
 }
 
@@ -524,6 +562,8 @@ TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {
         EXPECT_EQ(read_f32(0x80590000 + 0xA8), 0.25f);
         EXPECT_EQ(read_u8(0x80590000 + 0xB0), 1u);
         EXPECT_EQ(calls_to(game::fn::effect_from_template)[0].address("contact"), floor);
+        EXPECT_EQ(calls_to(game::fn::effect_from_template)[0].words({"kind", "payload", "tag", "group"}),
+                  (std::vector<uint32_t>{1, 16, 7, 2}));
     }
     Captured ranges(neighbours, game::fn::effect_spray_ranges.address, 60);
     call(game::debris_spark_burst, p, floor, 7u, 2u);

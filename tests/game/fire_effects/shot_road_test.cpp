@@ -63,9 +63,10 @@ TEST_F(ShotRayTrace, CharacterBeforeAWallEndsOnTheWall) {
     };
     for (const Case& c : {Case{"from the muzzle", false}, Case{"from the aiming eye", true}}) {
         SCOPED_TRACE(c.name);
-        const vaddr hit = target(4, {100, 0, 0});
+        // The line runs 5 off the x axis: the start's z apart from the direction's y.
+        const vaddr hit = target(4, {100, 0, 5});
         wall_x = 300.0f;
-        const vaddr s = vec(0, {0, 0, 0}), d = vec(1, {1, 0, 0}), e = vec(2, {-100, 0, 0});
+        const vaddr s = vec(0, {0, 0, 5}), d = vec(1, {1, 0, 0}), e = vec(2, {-100, 0, 5});
         Trace t;
         t.dir = d;
         if (c.aimed) {
@@ -75,7 +76,8 @@ TEST_F(ShotRayTrace, CharacterBeforeAWallEndsOnTheWall) {
         ASSERT_EQ(run(t, s), 1u);
         EXPECT_EQ(game::load(rdram, out, rh::character), hit) << "the record still names the character";
         EXPECT_EQ(game::load(rdram, out, rh::kind), rh::body);
-        EXPECT_FLOAT_EQ(read_f32(out + rh::point), 300.0f);
+        const Vec3 point = vec_at(out + rh::point);
+        EXPECT_EQ((std::vector<float>{point.x, point.y, point.z}), (std::vector<float>{300, 0, 5}));
         EXPECT_FLOAT_EQ(distance(), 300.0f) << "measured from the muzzle";
         EXPECT_FLOAT_EQ(read_f32(out_time), 600.0f);
         EXPECT_EQ(game::load(rdram, out, rh::surface), wall_surface);
@@ -189,7 +191,7 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
         game::write_u32(r, received.address("volume_out"), heard);
     });
     const vaddr shooter = target(0, {0, 0, 0});
-    const vaddr point = vec(0, {10.5f, -3.9f, 7}), direction = vec(1, {1, 0, 0});
+    const vaddr point = vec(0, {10.5f, -3.9f, 7}), direction = vec(1, {0.6f, 0, 0.8f});
     struct Case {
         const char* name;
         int16_t level;
@@ -219,12 +221,33 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
         if (c.posted) { EXPECT_EQ(posts[0].u32("value"), c.posted); }
         if (c.multiplayer || !c.camera) {
             const auto near = calls_to(game::fn::sound_point_to_listener);
-            if (!near.empty()) { EXPECT_EQ(near[0].u32("x"), 10u) << "positions go to the sound truncated"; }
+            if (!near.empty()) {
+                EXPECT_EQ(near[0].words({"x", "y", "z", "volume", "far", "near"}),
+                          (std::vector<uint32_t>{10, static_cast<uint32_t>(-3), 7, 32767, 1000, 100}))
+                    << "positions go to the sound truncated";
+            }
+        } else {
+            const auto pans = calls_to(game::fn::sound_pan_from_direction);
+            if (!pans.empty()) {
+                EXPECT_EQ((std::vector<float>{pans[0].f32("x"), pans[0].f32("z")}), (std::vector<float>{0.6f, 0.8f}))
+                    << "the direction's x and z";
+            }
         }
     }
     neighbours.clear_calls();
     call(game::surface_hit_sound, 0u, point, direction, 0x43u, float_bits(0.0f));
     EXPECT_TRUE(neighbours.calls().empty()) << "no shooter, no sound";
+
+    // A traced segment's wall hit sounds at the hit point, not its direction.
+    write_u16(header + 0x2C, 133);
+    write_u8(multiplayer, 1);
+    heard = 0x8000;
+    wall_x = 300.0f;
+    Trace t;
+    t.dir = vec(3, {1, 0, 0});
+    t.shooter = shooter;
+    ASSERT_EQ(run(t, vec(2, {0, 0, 0})), 1u);
+    EXPECT_EQ(calls_to(game::fn::sound_point_to_listener).at(0).u32("x"), 300u);
 }
 
 TEST_F(ShotRayTrace, FiltersRejectShooterFreeUntypedAndNonPlayers) {
@@ -420,6 +443,12 @@ TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
     game::store(rdram, payload(t2), tr::skip_mask, 0u);  // only the flag keeps it from testing
     for (int i = 0; i < 10; i++) update(t2);
     EXPECT_EQ(count(game::fn::char_take_hit_effects), 0u);
+    // A head start of 5 steps 50 at creation, past the first character at 35.
+    neighbours.clear_calls();
+    fire({.head_start = 5.0f, .chars = true, .shooter = shooter});
+    const auto early = calls_to(game::fn::char_take_hit_effects);
+    ASSERT_EQ(early.size(), 1u) << "met within the head start";
+    EXPECT_EQ(early[0].address("character"), first);
 }
 
 TEST_F(ShotTracerFlight, AHitAndATimeOutInOneStepStillCallTheImpact) {
@@ -438,7 +467,7 @@ TEST_F(ShotTracerFlight, AHitAndATimeOutInOneStepStillCallTheImpact) {
 TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     wall_x = 3000.0f;
     // A camera ahead of the flight, 150 units: inside 10 to 20 frames at speed 10.
-    game::write_vec3(rdram, cameras + sd::camera_eye, {150, 0, 0});
+    game::write_vec3(rdram, cameras + sd::camera_eye, {150, -20, 35});
     // The listener hears it behind, panned 0x25: the pan's low seven bits
     // and its rear bit go to the sound apart.
     neighbours.fake(game::fn::sound_listener_relative, [this](uint8_t* r, recomp_context*) {
@@ -448,9 +477,18 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     const vaddr t = fire({.flyby = 255});
     ASSERT_NE(t, 0u);
     ASSERT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 1u) << "a chance of 255 wants it below 255";
+    EXPECT_EQ(calls_to(game::fn::sprite_effect_create).at(0).words(
+                  {"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter"}),
+              (std::vector<uint32_t>{22, 0, 0, 20, 0, 0, 0}))
+        << "the tracer's own motion and streak builder";
     EXPECT_EQ(update(t), 1u);
     ASSERT_EQ(count(game::fn::sound_play), 1u);
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
+    // The tracer on the x axis as seen from the eye, the same offset for the eye and the ear.
+    const auto heard = calls_to(game::fn::sound_listener_relative).at(0);
+    EXPECT_EQ(heard.u32("eye_dx"), heard.u32("hear_dx"));
+    EXPECT_EQ(heard.words({"not_read_a", "eye_dz", "hear_dy", "hear_dz", "far", "near"}),
+              (std::vector<uint32_t>{20, static_cast<uint32_t>(-35), 20, static_cast<uint32_t>(-35), 10000, 9999}));
     const auto play = calls_to(game::fn::sound_play)[0];
     EXPECT_GE(play.u32("id"), 600u);
     EXPECT_EQ((std::vector<uint32_t>{play.u32("volume"), play.u32("pan"), play.u32("pitch"), play.u32("fx")}),
@@ -561,7 +599,8 @@ TEST_F(TracerBursts, EmitsAsItsAccumulatorPassesOne) {
     write_f32(burst + 0x38, 50.0f);   // speed
     write_f32(burst + 0x3C, 0.1f);    // time per distance
     write_f32(burst + 0x40, 20.0f);   // flight
-    write_f32(burst + 0x00, 0.0f);    // base yaw, along +z
+    write_f32(burst + 0x00, 0.25f);   // base yaw
+    write_f32(burst + 0x04, -0.5f);   // base pitch
     struct Case {
         const char* name;
         float rate, accumulator;
@@ -590,7 +629,7 @@ TEST_F(TracerBursts, EmitsAsItsAccumulatorPassesOne) {
         EXPECT_EQ(read_u8(t + 0x0C), 4u);
     }
     EXPECT_EQ(world_tests, 0) << "distant gunfire is not traced";
-    for (const auto& [yaw, pitch] : angles) EXPECT_EQ(std::make_pair(yaw, pitch), std::make_pair(0.0f, 0.0f));
+    for (const auto& [yaw, pitch] : angles) EXPECT_EQ(std::make_pair(yaw, pitch), std::make_pair(0.25f, -0.5f));
 }
 
 // Two tracers in one frame (rate 2, accumulator 0.5, frame time 1): each

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/camera/camera_record.h"
@@ -154,7 +155,9 @@ protected:
             c->r2 = 1;
         });
         neighbours.fake(game::fn::coltree_find_region, [this](uint8_t*, recomp_context* c) {
-            const int32_t x = static_cast<int32_t>(neighbours.last(game::fn::coltree_find_region).u32("x"));
+            const DeclaredCall asked = neighbours.last(game::fn::coltree_find_region);
+            const int32_t x = static_cast<int32_t>(asked.u32("x"));
+            regions_asked.emplace_back(x, static_cast<int32_t>(asked.u32("z")));
             c->r2 = game::reg_of(x < 0 ? (outside_lo ? 0 : region_lo) : outside_hi ? 0 : region_hi);
         });
     }
@@ -272,6 +275,7 @@ protected:
     std::vector<Cast> casts;
     std::vector<std::vector<uint8_t>> emitter_templates;
     std::vector<vaddr> emitters, controllers;
+    std::vector<std::pair<int32_t, int32_t>> regions_asked;  // (x, z) of every region search
 };
 
 } // namespace test

@@ -96,7 +96,15 @@ TEST_F(WallBeamCreate, TheEntityAxisIsCastBothWaysAndTheBeamSpansTheWalls) {
     for (uint32_t i = 0; i < 6; i++) {
         EXPECT_EQ(read_u32(payload(beam) + wb::emitters_a + 4 * i), emitters[i]);
         EXPECT_EQ(read_u8(emitters[i] + 1), 0u);
+        EXPECT_EQ(read_u8(emitters[i] + 0x0C), 255u) << "the beam's tag";
     }
+    for (size_t i : {size_t{0}, size_t{3}}) {
+        EXPECT_EQ(calls_to(game::fn::particle_spawn_simple).at(i).words({"light_sets", "light_word", "payload"}),
+                  (std::vector<uint32_t>{3, 255, 0}))
+            << "each end's first emitter";
+    }
+    EXPECT_EQ(regions_asked, (std::vector<std::pair<int32_t, int32_t>>{{-400, 0}, {600, 0}}))
+        << "each end's region by its x and z";
     EXPECT_EQ(calls_to(game::fn::particle_matrix_plain).size(), 12u);
 
     // The middle light and its hum.
@@ -127,6 +135,12 @@ TEST_F(WallBeamCreate, TheEntityAxisIsCastBothWaysAndTheBeamSpansTheWalls) {
     ASSERT_NE(gb, 0u);
     EXPECT_EQ(read_u32(ga + wb::glow_beam), beam);
     EXPECT_EQ(read_u8(ga + 0x18), 21u);
+    for (vaddr g : {ga, gb}) {
+        EXPECT_EQ((std::vector<uint32_t>{read_u8(g + 0x28), read_u8(g + 0x29), read_u8(g + 0x2A)}),
+                  (std::vector<uint32_t>{10, 20, 200}))
+            << "the beam's colour";
+        EXPECT_EQ(read_u8(g + 0x0C), 255u) << "the beam's tag";
+    }
     EXPECT_NEAR(read_f32(ga + 0x34), -380.0f, tolerance);
     EXPECT_NEAR(read_f32(ga + 0x40), 120.0f, tolerance);
     EXPECT_NEAR(read_f32(gb + 0x34), 580.0f, tolerance);
@@ -659,6 +673,7 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     EXPECT_EQ(bsound[1].u32("x"), 600u);
     EXPECT_EQ(bsound[1].u32("callback"), game::fn::sound_cb_delayed_one_shot.address);
     EXPECT_EQ(bsound[1].u32("data1"), 5u);
+    EXPECT_EQ(bsound[1].words({"volume", "far", "near", "data2", "flags"}), (std::vector<uint32_t>{32767, 2200, 2000, 0, 0}));
     EXPECT_EQ(bsound[1].u32("pitch"), 277u);
     EXPECT_EQ(draws->order(), "UUURUUUURUUUUUU");
 
