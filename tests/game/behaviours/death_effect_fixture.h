@@ -184,7 +184,13 @@ protected:
         write_u32(p + 0x60, 0x800);
         return p;
     }
-    gpr shatter_hit(vaddr p) { return call(game::particle_floor_hit_shatter, p, 0u, 0u, 0u, game::float_bits(5.0f), 0u); }
+    // The particle's last place (1.5, 2.5, -3.5), the floor at 5 under it, its triangle.
+    static constexpr vaddr shatter_triangle = 0x80360000;
+    gpr shatter_hit(vaddr p) {
+        using game::float_bits;
+        return call(game::particle_floor_hit_shatter, p, float_bits(1.5f), float_bits(2.5f), float_bits(-3.5f),
+                    float_bits(5.0f), shatter_triangle);
+    }
 
     // The joint handlers on the real heap and object lists, updated tick by tick.
     void start_handler_objects() {

@@ -350,8 +350,15 @@ TEST_F(RingCallbacks, SplashPlaysOneOfItsOwnPairOfSounds) {
 TEST_F(RingCallbacks, ZeroProbabilityAlwaysBounces) {
     neighbours.fake(game::fn::particle_floor_bounce, 1);
     draws->script_unit({0.0f});
-    EXPECT_EQ(U32(shatter_hit(heap_particle(4, 0.0f))), 1u);
+    const vaddr p = heap_particle(4, 0.0f);
+    EXPECT_EQ(U32(shatter_hit(p)), 1u);
     EXPECT_EQ(calls(game::fn::particle_burst_dir), 0u);
+    const test::DeclaredCall bounce = neighbours.last(game::fn::particle_floor_bounce);
+    EXPECT_EQ(bounce.address("particle"), p);
+    EXPECT_EQ((std::vector<float>{bounce.f32("prev_x"), bounce.f32("prev_y"), bounce.f32("prev_z"),
+                                  bounce.f32("floor_height")}),
+              (std::vector<float>{1.5f, 2.5f, -3.5f, 5.0f}));
+    EXPECT_EQ(bounce.address("triangle"), shatter_triangle);
 }
 
 // A template naming the probability without a payload has none to read.
