@@ -88,7 +88,18 @@ protected:
         BehaviourFixture::SetUp();
         // Every service a routine of these Parts may reach answers 0 (refused) unless a test says otherwise.
         for (vaddr a : services) capture_at(a, 0, 0);
+        // The palette answers three distinct channels, so a colour stored in
+        // the wrong order shows.
+        const vaddr palette = game::fn::random_palette_color.address;
+        neighbours.fake(palette, [this, palette](uint8_t* r, recomp_context*) {
+            captures_[palette].push_back(take(r, palette, 0, 0));
+            const DeclaredCall& call = *captures_[palette].back().call;
+            game::write_u8(r, call.address("r"), palette_rgb[0]);
+            game::write_u8(r, call.address("g"), palette_rgb[1]);
+            game::write_u8(r, call.address("b"), palette_rgb[2]);
+        });
     }
+    static constexpr uint8_t palette_rgb[3] = {0x51, 0x62, 0x73};
 
     // Fakes `routine`, copying `size` bytes at its argument `pointer_arg`
     // (index as arg_word counts) for every call; v0 = result.
