@@ -481,6 +481,20 @@ TEST_F(DeathEffects, WithTheParticlePoolFullOnlyTheFullShatterGoesOn) {
     EXPECT_EQ(calls(game::fn::sprite_object_create), 1u);
     EXPECT_EQ(calls(game::fn::debris_chunk_spawn), 13u);
     EXPECT_EQ(calls(game::fn::sound_play_3d), 1u);
+    // Every shard lit (sets 3, word 255) untagged in group 0; every chunk
+    // lit, of material 1, untagged; the crash at the character's feet.
+    for (const auto& shard : captured(game::fn::particle_spawn_simple)) {
+        EXPECT_EQ(shard.words({"light_sets", "light_word", "payload", "tag", "group"}),
+                  (std::vector<uint32_t>{3, 255, 0, 255, 0}));
+    }
+    for (const auto& chunk : captured(game::fn::debris_chunk_spawn)) {
+        EXPECT_EQ(chunk.words({"second_motion", "lit", "material", "header_1c", "header_1e", "creation_word", "tag",
+                               "group"}),
+                  (std::vector<uint32_t>{0, 1, 1, 16, 15, 0, 255, 0}));
+    }
+    const auto& crash = captured(game::fn::sound_play_3d)[0];
+    EXPECT_EQ(crash.words({"id", "volume", "pitch", "fx", "spare", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{170, 26000, 0, 0, 0, 100, 50, static_cast<uint32_t>(-200), 200, 2000}));
     make_character(32);
     const size_t shards = calls(game::fn::particle_spawn_simple);
     call(g::type_death_shatter_b, character);
