@@ -408,7 +408,9 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
     floor_ = 111.0f;
     call(game::type_spawn_ground_impact, c_, 9u, 0xFFFFFFFFu);
     EXPECT_EQ(calls(game::fn::rumble_at_position), 1u);
-    EXPECT_EQ(calls(game::fn::player_entity_shake_rumble), 1u);
+    ASSERT_EQ(calls(game::fn::player_entity_shake_rumble), 1u);
+    EXPECT_EQ(captured(game::fn::player_entity_shake_rumble)[0].words({"preset", "entity_id"}),
+              (std::vector<uint32_t>{5, 0x4022}));
     EXPECT_EQ(calls(game::fn::effect_class4_create) + calls(game::fn::ring_spawn_callback), 0u);
     const auto& rumble = captured(game::fn::rumble_at_position)[0];
     // The rumble takes six words: no tag or group.
@@ -1079,6 +1081,7 @@ TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
               (std::vector<uint32_t>{0, game::float_bits(1000.0f), game::float_bits(0.001f), 5, 0xFF, 1}));
     const auto& rumble = captured(game::fn::rumble_at_position).at(0);
     EXPECT_EQ(rumble.real(4), 40.0f);
+    EXPECT_EQ((std::vector<float>{rumble.f32("near"), rumble.f32("span")}), (std::vector<float>{506.0f, 1013.0f}));
     EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 3, rumble.args.begin() + 6)), (std::vector<uint32_t>{0x3A8163D3u, 15, 20}));
 }
 
