@@ -368,6 +368,9 @@ TEST_F(AttachmentTrail, AThrustFlameTakesEachDrawWhereItBelongs) {
     draws->script_unit({0.5f, 0.5f, 0.5f, 0.25f});
     call(game::attach_trail_thrust_burst, at, motion, game::float_bits(-16384.0f), 0x21u, 1u);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u);
+    for (const auto& flame : neighbours.calls_to(game::fn::effect_from_template)) {
+        EXPECT_EQ(flame.words({"kind", "payload", "tag", "group"}), (std::vector<uint32_t>{1, 0, 0x21, 1}));
+    }
     ASSERT_EQ(first.size(), size_t{et::size});
     const auto word = [&](uint32_t o) { return uint32_t{first[o]} << 24 | first[o + 1] << 16 | first[o + 2] << 8 | first[o + 3]; };
     const auto f32 = [&](uint32_t o) { return std::bit_cast<float>(word(o)); };
