@@ -705,6 +705,7 @@ protected:
             segments_++;
             c->r2 = 0;
             if (!wall_) return;
+            wall_triangle_ = received.address("out_vertices");
             const int16_t corners[] = {0, 0, -190, 0, 100, -190, 100, 0, -190};
             for (uint32_t i = 0; i < 9; i++)
                 game::write_u16(r, received.address("out_vertices") + 2 * i, static_cast<uint16_t>(corners[i]));
@@ -734,6 +735,7 @@ protected:
     float distance_ = 5.0f;
     uint32_t surface_ = 14;
     int segments_ = 0;
+    vaddr wall_triangle_ = 0;  // where the wall test left the struck triangle
 };
 
 TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing) {
@@ -808,6 +810,11 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
         blow();
         EXPECT_EQ(made(game::fn::random_decal_b), k.decals) << k.distance << "/" << k.surface;
         EXPECT_EQ(made(game::fn::splat_random_wrap), k.splats) << k.surface;
+        if (k.splats != 0) {
+            const auto& splat = captured(game::fn::splat_random_wrap)[0];
+            EXPECT_EQ((std::vector<uint32_t>{splat.u32("triangle"), splat.u32("tag")}), (std::vector<uint32_t>{wall_triangle_, 0xFF}))
+                << "the struck triangle";
+        }
         EXPECT_EQ(made(game::fn::flash_overlay_create), k.flashes) << k.last_view;
         // Hit or not, the pieces fly back against the motion.
         for (const auto& w : velocities()) {
