@@ -826,6 +826,39 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
     ASSERT_GE(segments_, 1);
 }
 
+// The pieces spread in a plane across the throw: struck, the wall's, across
+// along the triangle's in-plane axis (here -x) and up along its first edge
+// (here -y); unstruck, the plane across the motion, from x then y. Byte
+// angle 0 puts the whole spread 25 on the second axis.
+TEST_F(DeathExplosion, PiecesSpreadInThePlaneAcrossTheThrow) {
+    namespace ed = game::death_explosion_data;
+    vec(c_ + 0x2C, 100.0f, 50.0f, -210.0f);  // moving +z into the wall at z -190
+    write_f32(ed::particle_floats, 0.0f);       // speed scale
+    write_f32(ed::particle_floats + 4, 2.0f);   // speed base
+    write_f32(ed::particle_floats + 8, 50.0f);  // spread
+    const struct {
+        bool wall;
+        float y;
+    } cases[] = {{true, -50.0f}, {false, 50.0f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.wall);
+        wall_ = k.wall;
+        for (int i = 0; i < 64; i++) {
+            draws->script_u32({0});
+            draws->script_unit({0.5f});
+        }
+        capture(game::fn::particle_spawn_simple, 0, 0x7C);
+        klass(4);
+        blow();
+        ASSERT_FALSE(velocities().empty());
+        for (const auto& w : velocities()) {
+            EXPECT_NEAR(w[0], 0.0f, 1e-2f);
+            EXPECT_NEAR(w[1], k.y, 1e-2f);
+            EXPECT_NEAR(w[2], -2000.0f, 1e-2f);
+        }
+    }
+}
+
 TEST_F(DeathExplosion, DebrisPiecesByClassAndTheRefusals) {
     for (auto [count, spawned] : {std::pair{0u, 3u}, {1u, 3u}, {2u, 3u}, {5u, 6u}}) {
         capture(game::fn::particle_spawn_simple, 0, 0x7C);
