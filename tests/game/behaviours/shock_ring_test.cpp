@@ -778,6 +778,13 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     ASSERT_EQ(made(game::fn::flash_overlay_create), 1u);
     EXPECT_EQ(captured(game::fn::flash_overlay_create)[0].u32("view"), 2u);
     EXPECT_EQ(made(game::fn::random_decal_b) + made(game::fn::splat_random_wrap), 0u);
+    // The flash itself: white, alpha 200 + U % 56, for 25 + U % 6 ticks.
+    draws->script_u32({10, 3});
+    call(game::death_explosion_flash, 2u, 0x21u, 1u);
+    EXPECT_EQ(captured(game::fn::flash_overlay_create)
+                  .at(1)
+                  .words({"red", "green", "blue", "alpha", "lifetime", "view", "tag", "group"}),
+              (std::vector<uint32_t>{255, 255, 255, 210, 28, 2, 0x21, 1}));
     EXPECT_EQ(made(game::fn::pulse_particle_spawn), 1u);
     EXPECT_EQ(made(game::fn::particle_ring_spawn), 1u);
 }
@@ -810,6 +817,13 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
         blow();
         EXPECT_EQ(made(game::fn::random_decal_b), k.decals) << k.distance << "/" << k.surface;
         EXPECT_EQ(made(game::fn::splat_random_wrap), k.splats) << k.surface;
+        if (k.decals != 0) {
+            const auto& decal = captured(game::fn::random_decal_b)[0];
+            EXPECT_EQ(decal.address("surface"), wall_triangle_) << "the decal on the struck triangle";
+            EXPECT_EQ(std::vector<float>({read_f32(decal.address("position")), read_f32(decal.address("position") + 8)}),
+                      std::vector<float>({50.0f, -190.0f}))
+                << "at the hit";
+        }
         if (k.splats != 0) {
             const auto& splat = captured(game::fn::splat_random_wrap)[0];
             EXPECT_EQ((std::vector<uint32_t>{splat.u32("triangle"), splat.u32("tag")}), (std::vector<uint32_t>{wall_triangle_, 0xFF}))
