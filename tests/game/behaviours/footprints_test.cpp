@@ -155,6 +155,9 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     EXPECT_EQ(rings[0].arg_float(3), 80.0f);
     EXPECT_EQ((std::vector<uint32_t>{rings[0].u32("count"), rings[0].u32("kind"), rings[0].u32("callback_word_b")}),
               (std::vector<uint32_t>{17, 14, 0}));
+    for (const auto& ring : rings) {
+        EXPECT_EQ(ring.words({"angle_a", "angle_b", "callback_byte"}), (std::vector<uint32_t>{0, 255, 255})) << "whole rings";
+    }
     EXPECT_EQ(rings[1].arg_float(1), 1040.0f);
     EXPECT_EQ(rings[1].arg_float(3), 129.0f);
     EXPECT_EQ(rings[1].u32("count"), 14u);

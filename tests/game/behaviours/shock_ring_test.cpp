@@ -376,6 +376,9 @@ TEST_F(ShockRingDraw, TextureStateStripAndVertices) {
     // Column 2 (z -100, -120) takes the darker band's tint, opaque.
     EXPECT_EQ(read_u8(buffer + 16 * 4 + 15), 255);
     EXPECT_LT(read_u8(buffer + 16 * 4 + 12), 255);
+    // The darker band browns: red fades least, blue most.
+    EXPECT_GT(read_u8(buffer + 16 * 4 + 12), read_u8(buffer + 16 * 4 + 13));
+    EXPECT_GT(read_u8(buffer + 16 * 4 + 13), read_u8(buffer + 16 * 4 + 14));
 }
 
 TEST_F(ShockRingDraw, TwoDrawsOfOneStateFillAlternateHalves) {
