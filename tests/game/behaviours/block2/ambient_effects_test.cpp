@@ -334,11 +334,25 @@ TEST_F(Flutter, UnitsAboveOneBurstInsideTheCameraWindowOnly) {
     EXPECT_EQ(neighbours.count(game::fn::sprite_piece_burst), 0u);
     EXPECT_FLOAT_EQ(accumulator(), 0.5f);
     EXPECT_EQ(draws->order(), "UR");
-    // Two units, both inside: two bursts of 15 to 35 sprites.
+    // Two units, both inside: two bursts of 15 to 35 sprites, 300 out along
+    // yaw 0 (straight along z), under the emitter's tag and group.
+    write_u64(0x800A0760, std::bit_cast<uint64_t>(300.0));  // radius base
+    write_u8(emitter + 0x0C, 0x21);
+    write_u8(emitter + 0x01, 1);
+    std::vector<std::array<float, 3>> places;
+    neighbours.fake(game::fn::sprite_piece_burst, [&](uint8_t* r, recomp_context*) {
+        const vaddr d = neighbours.last(game::fn::sprite_piece_burst).address("burst");
+        places.push_back({game::read_f32(r, d + 0x08), game::read_f32(r, d + 0x0C), game::read_f32(r, d + 0x10)});
+    });
     draws->script_u32({0, 0});
     run(2.5f, 0.0f);
     const auto bursts = neighbours.calls_to(game::fn::sprite_piece_burst);
     ASSERT_EQ(bursts.size(), 2u);
+    for (uint32_t i = 0; i < 2; i++) {
+        EXPECT_EQ(bursts[i].words({"tag", "group"}), (std::vector<uint32_t>{0x21, 1}));
+        EXPECT_NEAR(places[i][0], 0.0f, 1e-2f);
+        EXPECT_NEAR(places[i][2], 300.0f, 1e-2f);
+    }
     EXPECT_EQ(draws->order(), "URRURR") << "direction, then the height and radius draw";
     EXPECT_FLOAT_EQ(accumulator(), 0.5f);
 }
@@ -677,6 +691,10 @@ TEST_F(Strobes, TheSpawnerFiresPastItsCountdownAndARangeOfMinusOneGivesTheBase) 
     game::store(rdram, spawner, sw::life_base, int16_t{25});
     game::store(rdram, spawner, sw::life_range, int16_t{-1});
     game::store(rdram, spawner, sw::countdown, 1);
+    game::store(rdram, spawner, sw::on_time, 2.0f);
+    game::store(rdram, spawner, sw::off_time, 3.0f);
+    game::store(rdram, spawner, sw::alpha_on, uint8_t{200});
+    game::store(rdram, spawner, sw::alpha_off, uint8_t{10});
     call(game::strobe_spawner_update, spawner);
     EXPECT_EQ(read_u8(count), 0);
     call(game::strobe_spawner_update, spawner);
@@ -684,6 +702,11 @@ TEST_F(Strobes, TheSpawnerFiresPastItsCountdownAndARangeOfMinusOneGivesTheBase) 
     ASSERT_NE(strobes(live), 0u);
     EXPECT_EQ(read_u8(count), 1);
     EXPECT_EQ(game::load(rdram, live[0], so::timer), 25);
+    namespace sb = game::strobe;
+    EXPECT_EQ((std::vector<float>{game::load(rdram, live[0], sb::on_time), game::load(rdram, live[0], sb::off_time)}),
+              (std::vector<float>{2.0f, 3.0f}));
+    EXPECT_EQ((std::vector<int>{game::load(rdram, live[0], sb::alpha_on), game::load(rdram, live[0], sb::alpha_off)}),
+              (std::vector<int>{200, 10}));
     EXPECT_EQ(game::load(rdram, spawner, sw::countdown), 40);
 }
 
