@@ -442,6 +442,18 @@ TEST_F(Flutter, VerticesPlaceTheQuadInThisFramesHalf) {
     EXPECT_EQ(vertex(block), (std::vector<int>{110, 205, 300, 0}));
     EXPECT_EQ(read_u32(block + 12), 0x55555555u) << "not copied again";
     EXPECT_EQ(vertex(block + 64), falling[0]);
+
+    // Still rising, turned a quarter about x alone: every corner keeps the
+    // centre's height, its depth spread by the half height 5.
+    test::plant_game_maths(rdram);
+    write_f32(sprite + fs::angles, 90.0f);
+    write_u8(game::frame_parity, 0);
+    call(game::flutter_sprite_vertices, sprite, 2u);
+    for (uint32_t v = 0; v < 4; v++) {
+        const std::vector<int> c = vertex(block + 64 + 16 * v);
+        EXPECT_NEAR(c[1], 200, 1) << v;
+        EXPECT_GE(std::abs(c[2] - 300), 4) << v;
+    }
 }
 
 TEST_F(Flutter, ASpriteSwaysOnlyWhileItFalls) {
@@ -456,6 +468,7 @@ TEST_F(Flutter, ASpriteSwaysOnlyWhileItFalls) {
     game::store(rdram, sprite, ft::sway_growth, 3.0f);
     game::store(rdram, sprite, ft::amplitude, 0.5f);
     game::store(rdram, sprite, ft::phase_rate, 1.0f);
+    game::store(rdram, sprite, ft::sway_yaw, 1.5707964f);  // a quarter turn: the sway leans along x
     write_u32(frame_ticks, 1);
     EXPECT_EQ(call(game::flutter_sprite_motion, sprite), 1u);
     EXPECT_EQ(f32(sprite + game::flutter_sprite::sway), 0.0f) << "rising: no sway";
@@ -465,6 +478,9 @@ TEST_F(Flutter, ASpriteSwaysOnlyWhileItFalls) {
     EXPECT_GT(game::load(rdram, sprite, ft::sway_length), 0.0f) << "the sway grows while falling";
     const game::Vec3 sway = game::read_vec3(rdram, sprite + game::flutter_sprite::sway);
     EXPECT_GT(std::fabs(sway.x) + std::fabs(sway.y) + std::fabs(sway.z), 0.0f);
+    // Turned by its yaw, tipped by the small swing of its pitch.
+    EXPECT_GT(std::fabs(sway.x), std::fabs(sway.y));
+    EXPECT_LT(std::fabs(sway.z), 0.01f * std::fabs(sway.x));
 }
 
 class Flashes : public AmbientEffects {
