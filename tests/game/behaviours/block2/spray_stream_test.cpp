@@ -29,6 +29,8 @@ TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
 
     write_u32(0x800BE9F0, 10);
     neighbours.fake(game::fn::util_random, static_cast<uint32_t>(-3));
+    test::plant_game_maths(rdram);
+    write_f32(sd::aim_pitch, 1.5707964f);  // the aim tipped a quarter turn from the owner's up
     const vaddr o = create();
     ASSERT_NE(o, 0u);
     EXPECT_EQ(args_of(game::fn::music_crossfade.address, 3), (Words{{10, 55, 0}}));
@@ -43,6 +45,9 @@ TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
     EXPECT_EQ(game::load(rdram, t, st::owner), player);
     EXPECT_EQ(game::load(rdram, t, st::owner_id), 7u);
     EXPECT_EQ(game::read_vec3(rdram, t + st::previous_nozzle).y, 20.0f);
+    const Vec3 aim = game::read_vec3(rdram, t + st::previous_aim);
+    EXPECT_NEAR(aim.y, 0.0f, 1.0f) << "the tipped aim, not the owner's up";
+    EXPECT_NEAR(std::hypot(aim.x, aim.z), 1000.0f, 1.0f);
     EXPECT_EQ(game::read_vec3(rdram, o + 0x10).x, 100.0f);
     EXPECT_EQ(game::load(rdram, t, st::sound), handle);
     EXPECT_EQ(game::load(rdram, t, st::scroll), -16384.0f);
