@@ -95,6 +95,10 @@ TEST_F(Captions, LinesSplitAtTheSeparatorAndAdvanceByMessage81) {
         const vaddr o = caption(game::type_spawn_caption_centre, r.text);
         ASSERT_NE(o, 0u) << r.what;
         EXPECT_EQ(read_u8(o + game::simple_object::kind.offset), cp::kind);
+        // Drawn by its own routine; no expiry or update routine.
+        EXPECT_EQ((std::vector<int>{game::load(rdram, o, game::simple_object::expire), game::load(rdram, o, game::simple_object::update),
+                                    game::load(rdram, o, game::simple_object::draw)}),
+                  (std::vector<int>{-1, -1, cp::draw_index}));
         const vaddr b0 = read_u32(o + cp::buffers), b1 = read_u32(o + cp::buffers + 4);
         EXPECT_EQ(b1 - b0, r.longest + 1) << r.what << ": buffers fit the longest line";
         EXPECT_EQ(b0, o + cp::block + 8);

@@ -245,7 +245,10 @@ TEST_F(CharEffectPairUpdate, FullTimerUsesTheLastJointAndEmitsWholeUnits) {
     EXPECT_EQ(calls(game::fn::drop_effect_create), 0u) << "exactly 1.0 makes no puff";
     call(game::char_effect_pair_update, o);
     EXPECT_EQ(calls(game::fn::drop_effect_create), 1u);
-    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("kind"), 12u);
+    const auto& puff = captured(game::fn::drop_effect_create)[0];
+    EXPECT_EQ(puff.u32("kind"), 12u);
+    EXPECT_GE(puff.u32("alpha"), 200u) << "200 + U % 56";
+    EXPECT_EQ(puff.words({"lit", "wobble", "bounce"}), (std::vector<uint32_t>{0, 1, 1}));
 }
 
 // The puffs drift against the carrier's motion: the displacement of its

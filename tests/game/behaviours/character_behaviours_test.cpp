@@ -376,6 +376,10 @@ TEST_F(CharacterBehaviours, ReleaseWithABusyCarrierTossesTheObject) {
         EXPECT_EQ(read_f32(o + cr::speed_y), busy ? 80.0f : 0.0f);
         EXPECT_EQ(read_f32(o + cr::swim_impulse), busy ? 15.0f : 0.0f);
         EXPECT_EQ(read_u8(o + cr::action_hold), 30);  // the free step ran
+        const auto slow = neighbours.calls_to(game::fn::char_move_speed_update).back();
+        EXPECT_EQ((std::vector<float>{slow.f32("target"), slow.f32("acceleration"), slow.f32("brake")}),
+                  (std::vector<float>{0.0f, 0.0f, 0.5f}))
+            << "braking to a stop";
     }
 }
 
@@ -395,6 +399,10 @@ TEST_F(CharacterBehaviours, RollingVolumeFollowsTheSpeedUpTo18000) {
         EXPECT_EQ(plays[0].u32("id"), 1656u);
         EXPECT_EQ(plays[0].u32("volume"), k.volume);
         EXPECT_EQ(plays[0].u32("far"), 2000u);
+        const auto steer = neighbours.calls_to(game::fn::char_steer_towards_yaw);
+        ASSERT_EQ(steer.size(), 1u);
+        EXPECT_EQ(steer[0].f32("amount"), 0.55f);
+        EXPECT_NE(steer[0].f32("rate"), 0.55f);
     }
     neighbours.fake(game::fn::sound_character_voice_active, 1);
     update();
@@ -434,6 +442,9 @@ TEST_F(CharacterBehaviours, LongFlightBreaksOnLandingButNeverThroughAMissingPlay
     write_f32(o + cr::pos[1], 100.0f);
     for (int frame = 0; frame < 40; frame++) update();
     EXPECT_EQ(read_u8(o + 0x102), 30);
+    const auto flying = neighbours.calls_to(game::fn::current_char_set_animation);
+    ASSERT_FALSE(flying.empty());
+    EXPECT_EQ((std::vector<float>{flying.back().f32("speed"), flying.back().f32("blend")}), (std::vector<float>{2.0f, 4.0f}));
     EXPECT_EQ(read_u8(o + cr::life), 1);  // its own height is not 0
     write_u8(o + cr::target, 3);          // a record without a player block as k
     write_f32(o + cr::pos[1], 5.0f);

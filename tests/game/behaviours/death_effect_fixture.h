@@ -88,7 +88,18 @@ protected:
         BehaviourFixture::SetUp();
         // Every service a routine of these Parts may reach answers 0 (refused) unless a test says otherwise.
         for (vaddr a : services) capture_at(a, 0, 0);
+        // The palette answers three distinct channels, so a colour stored in
+        // the wrong order shows.
+        const vaddr palette = game::fn::random_palette_color.address;
+        neighbours.fake(palette, [this, palette](uint8_t* r, recomp_context*) {
+            captures_[palette].push_back(take(r, palette, 0, 0));
+            const DeclaredCall& call = *captures_[palette].back().call;
+            game::write_u8(r, call.address("r"), palette_rgb[0]);
+            game::write_u8(r, call.address("g"), palette_rgb[1]);
+            game::write_u8(r, call.address("b"), palette_rgb[2]);
+        });
     }
+    static constexpr uint8_t palette_rgb[3] = {0x51, 0x62, 0x73};
 
     // Fakes `routine`, copying `size` bytes at its argument `pointer_arg`
     // (index as arg_word counts) for every call; v0 = result.
@@ -184,7 +195,13 @@ protected:
         write_u32(p + 0x60, 0x800);
         return p;
     }
-    gpr shatter_hit(vaddr p) { return call(game::particle_floor_hit_shatter, p, 0u, 0u, 0u, game::float_bits(5.0f), 0u); }
+    // The particle's last place (1.5, 2.5, -3.5), the floor at 5 under it, its triangle.
+    static constexpr vaddr shatter_triangle = 0x80360000;
+    gpr shatter_hit(vaddr p) {
+        using game::float_bits;
+        return call(game::particle_floor_hit_shatter, p, float_bits(1.5f), float_bits(2.5f), float_bits(-3.5f),
+                    float_bits(5.0f), shatter_triangle);
+    }
 
     // The joint handlers on the real heap and object lists, updated tick by tick.
     void start_handler_objects() {

@@ -71,12 +71,14 @@ TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
     EXPECT_FLOAT_EQ(t.real(0x28), 750.0f);
     EXPECT_EQ(t.word(0x58), 0xC241u);
     EXPECT_EQ(t.byte(0x1D), 43);
-    EXPECT_EQ(t.u32("kind"), 1u);
-    draws->script_u32({8, 200});
+    EXPECT_EQ(t.words({"kind", "payload", "tag", "group"}), (std::vector<uint32_t>{1, 0, 9, 1}));
+    draws->script_u32({8, 100});
     call(g::burst_light, at, 9u, 1u);
     const auto& l = captured(game::fn::light_at_position)[0];
     EXPECT_EQ(l.shalf(0x02), 11);
-    EXPECT_EQ(l.u32("strength"), 255u);
+    // The drawn range is the strength; the colour stays white.
+    EXPECT_EQ(l.words({"strength", "red", "green", "blue", "group_mask"}),
+              (std::vector<uint32_t>{155, 255, 255, 255, 255}));
     EXPECT_EQ(read_u32(l.address("position")), 10u);  // truncated toward zero
     EXPECT_EQ(static_cast<int32_t>(read_u32(l.address("position") + 4)), -2);
     EXPECT_EQ(l.u32("tag"), 9u);
@@ -119,7 +121,7 @@ TEST_F(DeathEffects, DeathRingThrowsItsEffectsAndParticlesThirtyUp) {
     for (uint32_t drawn : {0u, 7u}) {
         const size_t before = calls(game::fn::effect_from_template) + calls(game::fn::effect_from_template_std);
         draws->script_u32({drawn});
-        call(g::type_death_ring_particles, character, 255u, 1u);
+        call(g::type_death_ring_particles, character, 0x21u, 3u);
         EXPECT_EQ(calls(game::fn::effect_from_template) + calls(game::fn::effect_from_template_std) - before,
                   10u + drawn);
     }
@@ -131,6 +133,12 @@ TEST_F(DeathEffects, DeathRingThrowsItsEffectsAndParticlesThirtyUp) {
     EXPECT_EQ(p.address("ids"), fd::ring_particle_sprites);
     EXPECT_EQ(p.u32("n"), 5u);
     EXPECT_EQ(game::float_bits(p.f32("start_offset")), g::float_bits(65.0f));
+    EXPECT_EQ(p.words({"tag", "group"}), (std::vector<uint32_t>{0x21, 3}));
+    // The ring's effects keep the caller's tag; 255 is the template byte.
+    ASSERT_FALSE(captured(game::fn::effect_from_template).empty());
+    for (const auto& e : captured(game::fn::effect_from_template)) {
+        EXPECT_EQ(e.words({"tag", "group"}), (std::vector<uint32_t>{0x21, 3}));
+    }
 }
 
 TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
@@ -169,6 +177,8 @@ TEST_F(DeathEffects, SprayByVictimType) {
     call(g::char_death_spray_burst, character, 0x80380000u, 255u, 1u);
     EXPECT_EQ(calls(game::fn::flash_burst_spawn), 1u);
     EXPECT_EQ(captured(game::fn::particle_burst_from_ranges)[1].shalf(0x18), -21);
+    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges)[1].address("ids"), fd::spray_floats + 8);
+    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges)[1].address("scales"), fd::spray_floats + 12);
     ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), 2u);
     EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[0].byte(0x34), 0);
     EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[1].byte(0x34), 1);
@@ -201,16 +211,20 @@ TEST_F(DeathEffects, JointsBurstTenTicksApart) {
 
 // Every chunk of a joint burst gets callbacks A 1 and B 2, no lights, no
 // floor contact, and the handler's own tag and group; the puff its template
-// and no end hook. The handler's tag is planted apart from its group (0x2A
-// against the list group 0 it lives in).
+// and no end hook. The handler's tag and group are planted apart from each
+// other and from the chunk's other words (0x2A, group 1).
 TEST_F(DeathEffects, JointBurstChunksAndPuffTakeTheirCallbacksTagAndGroup) {
     using game::fn::lit_model_chunk_create, game::fn::object_create_from_template56;
     start_handler_objects();
     joint_table({{4, 2}});
     call(g::type_death_handler, character);
     ASSERT_EQ(handlers().size(), 1u);
-    write_u8(handlers()[0] + game::listed_object::tag.offset, 0x2A);
-    ASSERT_EQ(run(4).size(), 1u);
+    // The handler is run by hand here: its list unlinks it by the group it was made in.
+    const vaddr handler = handlers()[0];
+    write_u8(handler + game::listed_object::tag.offset, 0x2A);
+    write_u8(handler + game::listed_object::group.offset, 1);
+    call(g::joint_chunk_burst_expire, handler);
+    write_u8(handler + game::listed_object::group.offset, 0);
     const auto chunks = neighbours.calls_to(lit_model_chunk_create);
     ASSERT_GE(chunks.size(), 12u);
     for (const test::DeclaredCall& k : chunks) {
@@ -225,7 +239,7 @@ TEST_F(DeathEffects, JointBurstChunksAndPuffTakeTheirCallbacksTagAndGroup) {
         EXPECT_NE(k.address("render"), 0u);
         EXPECT_EQ(k.address("contact"), 0u);
         EXPECT_EQ(k.u32("tag"), 0x2Au);
-        EXPECT_EQ(k.u32("group"), 0u);
+        EXPECT_EQ(k.u32("group"), 1u);
     }
     const auto puffs = neighbours.calls_to(object_create_from_template56);
     ASSERT_EQ(puffs.size(), 1u);
@@ -233,7 +247,7 @@ TEST_F(DeathEffects, JointBurstChunksAndPuffTakeTheirCallbacksTagAndGroup) {
     EXPECT_EQ(puffs[0].u32("extra"), 0u);
     EXPECT_EQ(puffs[0].u32("end_hook"), 0xFFFFFFFFu);
     EXPECT_EQ(puffs[0].u32("tag"), 0x2Au);
-    EXPECT_EQ(puffs[0].u32("group"), 0u);
+    EXPECT_EQ(puffs[0].u32("group"), 1u);
 }
 
 TEST_F(DeathEffects, AReusedOwnerSlotAtExpiryMakesNothing) {
@@ -346,8 +360,10 @@ TEST_F(DeathEffects, HardHitOnAMarkedObjectLaysASplatOnTheWall) {
     capture(game::fn::sprite_spawn_at, 0, 88, sprite);
     capture(game::fn::surface_chunk_burst, 0, 164);
     vaddr triangle = 0;
+    std::vector<float> segment;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
+        for (const char* name : {"x", "y", "z", "dx", "dy", "dz"}) segment.push_back(call.f32(name));
         triangle = call.address("out_vertices");
         for (uint32_t i = 0; i < 9; i++) g::write_u16(r, triangle + 2 * i, static_cast<uint16_t>(100 + i));
         g::write_f32(r, call.address("out_x"), 5.0f);
@@ -369,8 +385,12 @@ TEST_F(DeathEffects, HardHitOnAMarkedObjectLaysASplatOnTheWall) {
     write_u32(particle + 0x168, 0x01680168);
     draws->script_u32({45, 3, 4, 0x1AB, 1});
     draws->script_unit({0.4f, 0.25f});
-    EXPECT_EQ(U32(call(g::particle_wall_splat, particle, 0x80390000u, g::float_bits(4.0f), 0u, 0u)), 0u);
+    EXPECT_EQ(U32(call(g::particle_wall_splat, particle, 0x80390000u, g::float_bits(4.0f), g::float_bits(1.5f),
+                       g::float_bits(-2.0f))),
+              0u);
     EXPECT_EQ(draws->order(), "URRUUUU") << "life, size, payload, mirror, mirror, rotation, sound";
+    EXPECT_EQ(segment, (std::vector<float>{4.0f, 1.5f, -2.0f, 10.7f - 4.0f, -3.5f - 1.5f, 7.9f + 2.0f}))
+        << "the wall test from the particle's last place along its step";
 
     ASSERT_EQ(calls(game::fn::sprite_spawn_at), 1u);
     const auto& t = captured(game::fn::sprite_spawn_at)[0];
@@ -461,6 +481,20 @@ TEST_F(DeathEffects, WithTheParticlePoolFullOnlyTheFullShatterGoesOn) {
     EXPECT_EQ(calls(game::fn::sprite_object_create), 1u);
     EXPECT_EQ(calls(game::fn::debris_chunk_spawn), 13u);
     EXPECT_EQ(calls(game::fn::sound_play_3d), 1u);
+    // Every shard lit (sets 3, word 255) untagged in group 0; every chunk
+    // lit, of material 1, untagged; the crash at the character's feet.
+    for (const auto& shard : captured(game::fn::particle_spawn_simple)) {
+        EXPECT_EQ(shard.words({"light_sets", "light_word", "payload", "tag", "group"}),
+                  (std::vector<uint32_t>{3, 255, 0, 255, 0}));
+    }
+    for (const auto& chunk : captured(game::fn::debris_chunk_spawn)) {
+        EXPECT_EQ(chunk.words({"second_motion", "lit", "material", "header_1c", "header_1e", "creation_word", "tag",
+                               "group"}),
+                  (std::vector<uint32_t>{0, 1, 1, 16, 15, 0, 255, 0}));
+    }
+    const auto& crash = captured(game::fn::sound_play_3d)[0];
+    EXPECT_EQ(crash.words({"id", "volume", "pitch", "fx", "spare", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{170, 26000, 0, 0, 0, 100, 50, static_cast<uint32_t>(-200), 200, 2000}));
     make_character(32);
     const size_t shards = calls(game::fn::particle_spawn_simple);
     call(g::type_death_shatter_b, character);

@@ -106,6 +106,9 @@ TEST_F(DebrisBursts, DeathBurstsFromTheBoundsCentre) {
     EXPECT_EQ(r.word(0x04), 9u) << "17 to 26";
     EXPECT_EQ(r.real(0x30), 505.0f);
     EXPECT_EQ(r.f32("start_offset"), 10.0f);
+    EXPECT_EQ((std::vector<uint32_t>{r.address("ids"), r.address("scales")}),
+              (std::vector<uint32_t>{bd::ranged_sprites, bd::ranged_scales}));
+    EXPECT_EQ(r.words({"n", "switch_100000", "tag", "group"}), (std::vector<uint32_t>{1, 0, 0x44, 1}));
     ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), 3u);
     const uint8_t kinds[] = {0, 2, 10};
     for (uint32_t i = 0; i < 3; i++) {

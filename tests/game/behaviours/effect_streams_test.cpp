@@ -257,11 +257,14 @@ TEST_F(GroundSpriteEmitters, RingPlacesOnlyOnTheCamerasSide) {
     eye_at_xz(0.0f, 100.0f);  // bearing 0 degrees
     write_f32(0x800A02DC, 90.0f);
     write_f32(0x800A02D8, 0.0f);
+    write_f32(0x800A02E8, 250.0f);  // the ring's least radius
     draws->script_unit({1.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f});
     call(game::view_ring_sprite_emitter, h);
     ASSERT_EQ(calls(game::fn::ground_sprite_effect), 1u) << "angle 0 faces the camera; angle 90 does not";
     const auto& k = captured(game::fn::ground_sprite_effect)[0];
-    EXPECT_EQ(k.real(0x04), -390.0f);
+    EXPECT_EQ((std::array<float, 3>{k.real(0x00), k.real(0x04), k.real(0x08)}),
+              (std::array<float, 3>{0.0f, -390.0f, 250.0f}))
+        << "at angle 0, 250 out along z";
     EXPECT_EQ(k.byte(0x2E), 20);
     EXPECT_EQ(k.word(0x30), 4u);
     EXPECT_EQ(k.byte(0x34), 25);

@@ -155,6 +155,9 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     EXPECT_EQ(rings[0].arg_float(3), 80.0f);
     EXPECT_EQ((std::vector<uint32_t>{rings[0].u32("count"), rings[0].u32("kind"), rings[0].u32("callback_word_b")}),
               (std::vector<uint32_t>{17, 14, 0}));
+    for (const auto& ring : rings) {
+        EXPECT_EQ(ring.words({"angle_a", "angle_b", "callback_byte"}), (std::vector<uint32_t>{0, 255, 255})) << "whole rings";
+    }
     EXPECT_EQ(rings[1].arg_float(1), 1040.0f);
     EXPECT_EQ(rings[1].arg_float(3), 129.0f);
     EXPECT_EQ(rings[1].u32("count"), 14u);
@@ -408,7 +411,9 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
     floor_ = 111.0f;
     call(game::type_spawn_ground_impact, c_, 9u, 0xFFFFFFFFu);
     EXPECT_EQ(calls(game::fn::rumble_at_position), 1u);
-    EXPECT_EQ(calls(game::fn::player_entity_shake_rumble), 1u);
+    ASSERT_EQ(calls(game::fn::player_entity_shake_rumble), 1u);
+    EXPECT_EQ(captured(game::fn::player_entity_shake_rumble)[0].words({"preset", "entity_id"}),
+              (std::vector<uint32_t>{5, 0x4022}));
     EXPECT_EQ(calls(game::fn::effect_class4_create) + calls(game::fn::ring_spawn_callback), 0u);
     const auto& rumble = captured(game::fn::rumble_at_position)[0];
     // The rumble takes six words: no tag or group.
@@ -1079,6 +1084,7 @@ TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
               (std::vector<uint32_t>{0, game::float_bits(1000.0f), game::float_bits(0.001f), 5, 0xFF, 1}));
     const auto& rumble = captured(game::fn::rumble_at_position).at(0);
     EXPECT_EQ(rumble.real(4), 40.0f);
+    EXPECT_EQ((std::vector<float>{rumble.f32("near"), rumble.f32("span")}), (std::vector<float>{506.0f, 1013.0f}));
     EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 3, rumble.args.begin() + 6)), (std::vector<uint32_t>{0x3A8163D3u, 15, 20}));
 }
 

@@ -245,7 +245,10 @@ protected:
                             game::fn::char_set_animation, game::fn::scene_char_place, game::fn::col_select_set);
         neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
         neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
-        neighbours.fake(game::fn::col_height_nearest, [](uint8_t*, recomp_context* c) { c->r2 = -10000; });
+        neighbours.fake(game::fn::col_height_nearest, [this](uint8_t*, recomp_context* c) {
+            ground_asked = neighbours.last(game::fn::col_height_nearest).words({"x", "y", "z"});
+            c->r2 = -10000;
+        });
         neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 56; i++)
                 puff[i] =
@@ -260,6 +263,7 @@ protected:
     }
     vaddr follower = 0;
     uint8_t puff[56] = {};
+    std::vector<uint32_t> ground_asked;  // the ground asked under the puff
 };
 
 CHARACTER_TEST(Follower, AnUnlinkedFollowerPlaysAnimation0EasesItsPitchTo0AndMakesNoPuffs) {
@@ -275,6 +279,7 @@ CHARACTER_TEST(Follower, AnUnlinkedFollowerPlaysAnimation0EasesItsPitchTo0AndMak
     const std::vector<vaddr> want = {game::fn::char_step.address, game::fn::char_try_link_player.address, game::fn::char_set_animation.address, game::fn::scene_char_place.address};
     EXPECT_EQ(order_of({game::fn::char_step.address, game::fn::char_try_link_player.address, game::fn::char_set_animation.address, game::fn::scene_char_place.address}), want);
     EXPECT_EQ(get(follower, cr::flags) & 0x84u, 0x80u);
+    EXPECT_EQ(neighbours.last(game::fn::scene_char_place).words({"slot", "track"}), (std::vector<uint32_t>{0, 0xFFFFFFFF}));
 }
 
 CHARACTER_TEST(Follower, TheForwardPitchWaitsForTheTickWindowWhileTheLinkedCharacterIsBusy) {
@@ -313,6 +318,7 @@ CHARACTER_TEST(Follower, APuffDriftsTheWayThePlayerGoes) {
     auto word = [&](int o) { return static_cast<uint32_t>(puff[o] << 24 | puff[o + 1] << 16 | puff[o + 2] << 8 | puff[o + 3]); };
     EXPECT_EQ(word(0), 0xABCD1234u);
     EXPECT_EQ(word(4), static_cast<uint32_t>(-10000)) << "no ground";
+    EXPECT_EQ(ground_asked, (std::vector<uint32_t>{110, 50, 200})) << "the ground under the puff";
     EXPECT_EQ(half(0x10), 110);
     EXPECT_EQ(half(0x12), 50);
     EXPECT_EQ(half(0x14), 200);

@@ -174,6 +174,21 @@ TEST_F(Lift, RisingGainsHalfAFrameUpToSixAndRebuildsItsVertices) {
     EXPECT_EQ(args_of(fn::dbobj_sounds_retune, 3).back(), (std::vector<uint32_t>{lift().at, 16000, 3000}));
 }
 
+// The lift raises the piece in its own frame before the piece's scale and
+// place: with scale (1, 2, 3) the height is doubled with the vertex.
+TEST_F(Lift, TheHeightIsAddedBeforeThePiecesScaleAndPlace) {
+    namespace db = game::dbobj;
+    lift().u32(0x3C, 1000).f32(0x7C, 40.0f).position(100, 200, 300);
+    lift().f32(db::scale, 1.0f).f32(db::scale + 4, 2.0f).f32(db::scale + 8, 3.0f);
+    frame();
+    ASSERT_EQ(lift().f32(0x7C), 40.5f);
+    const auto vertex = [&](uint32_t n) {
+        return std::vector<int16_t>{buffer_coordinate(0, 0, n, 0), buffer_coordinate(0, 0, n, 1), buffer_coordinate(0, 0, n, 2)};
+    };
+    EXPECT_EQ(vertex(0), (std::vector<int16_t>{100, 301, 300})) << "y (10 + 40.5) x 2 + 200";
+    EXPECT_EQ(vertex(1), (std::vector<int16_t>{105, 275, 321})) << "y (-3 + 40.5) x 2 + 200, z 7 x 3 + 300";
+}
+
 TEST_F(Lift, FallingTiltsFixedOnceFasterThanTwentyFiveAndArrives) {
     lift().u32(0x3C, static_cast<uint32_t>(-300));
     for (int f = 1; f <= 6; f++) {
@@ -322,8 +337,9 @@ TEST_F(Lift, SwingSpawnsCharacter20AndRemovesItWhenItsAnimationRunsOut) {
 
 class SinkingPair : public LevelObjectBehaviours {
 protected:
-    test::DbObject sinker() { return object(2); }
-    test::DbObject partner() { return object(3); }
+    // Objects 4 and 5: an index apart from the group kind 2 they clear.
+    test::DbObject sinker() { return object(4); }
+    test::DbObject partner() { return object(5); }
     void frame() {
         call(game::dbobj_sinking_pair_update, sinker().at);
         call(game::dbobj_sinking_pair_update, partner().at);
@@ -387,9 +403,16 @@ TEST_F(SinkingPair, HoldAndTheLandingCue) {
     sinker().u32(0x7C, 0x80000000u | 100).position(0, 20, 0).state(3).player_on(true);
     write_u8(player_state + 0x57, 1);
     write_u8(0x800BE9EB, 2);
+    write_f32(player + 0x14, 11.0f);
+    write_f32(player + 0x18, 22.0f);
+    write_f32(player + 0x1C, 33.0f);
     call(game::dbobj_sinking_pair_update, sinker().at);
     EXPECT_EQ(sinker().state(), 3u) << "stood on";
-    EXPECT_EQ(neighbours.count(fn::palette_particle_ring), 1u);
+    ASSERT_EQ(neighbours.count(fn::palette_particle_ring), 1u);
+    const auto ring = neighbours.last(fn::palette_particle_ring);
+    EXPECT_EQ((std::vector<float>{ring.f32("x"), ring.f32("y"), ring.f32("z")}), (std::vector<float>{11.0f, 22.0f, 33.0f}))
+        << "at the player's feet";
+    EXPECT_EQ(ring.words({"tag", "group"}), (std::vector<uint32_t>{0xFF, 0}));
     EXPECT_EQ(neighbours.count(fn::func_15164F0C), 0u) << "shake and rumble only from rest";
     sinker().player_on(false).state(3, true);
     call(game::dbobj_sinking_pair_update, sinker().at);
@@ -407,7 +430,7 @@ TEST_F(SinkingPair, VariantTwoClearsBothGroupsAtTheBottom) {
     EXPECT_EQ(sinker().state(), 3u);
     EXPECT_EQ(sinker().u8(0x6E), 1u);
     EXPECT_EQ(partner().u8(0x6E), 1u);
-    EXPECT_EQ(args_of(fn::dbobj_group_clear, 2), (std::vector<std::vector<uint32_t>>{{2, 2}, {2, 3}}));
+    EXPECT_EQ(args_of(fn::dbobj_group_clear, 2), (std::vector<std::vector<uint32_t>>{{2, 4}, {2, 5}}));
 }
 
 // ---- fly-off, bob, swing, fade ------------------------------------------

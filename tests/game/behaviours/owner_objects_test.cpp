@@ -2,6 +2,7 @@
 // on the real heap, object lists and simple objects; beams, arcs, pieces and
 // broadcasts recording.
 #include <algorithm>
+#include <cmath>
 
 #include "death_effect_fixture.h"
 #include "game/attach_effects/char_bounds.h"
@@ -320,8 +321,15 @@ TEST_F(EntityArcs, ArcEndsAndLook) {
     EXPECT_EQ(k.word(0x24), 3u);
     EXPECT_EQ((std::vector<uint8_t>(k.record.begin() + 0x28, k.record.end())),
               (std::vector<uint8_t>{126, 249, 255, 127, 128, 0, 0, 0}));
-    // The ends are not in the captured record: the shared height is.
     EXPECT_EQ(draws->u32_draws(), 2u);
+    // The ends on the entity's circle (centre (100, -50), radius 10) at the
+    // shared height 20 + 5: a at angle 0, straight along z; b elsewhere.
+    const vaddr a = k.address("start"), b = k.address("end");
+    EXPECT_EQ((std::array<float, 3>{read_f32(a), read_f32(a + 4), read_f32(a + 8)}),
+              (std::array<float, 3>{100.0f, 25.0f, -40.0f}));
+    EXPECT_EQ(read_f32(b + 4), 25.0f);
+    EXPECT_NEAR(std::hypot(read_f32(b) - 100.0f, read_f32(b + 8) + 50.0f), 10.0f, 1e-3f);
+    EXPECT_NE(read_f32(b + 8), -40.0f);
 }
 
 class PieceShedding : public OwnerObjects {
@@ -367,11 +375,14 @@ TEST_F(PieceShedding, WholeUnitsShedPiecesFromTheBounds) {
     write_f32(0x8009FE4C, 2.0f);          // size base
     write_f32(0x8009FE58, 9.0f);
     write_u16(character + 0x76, 0x4000);  // facing 64: base yaw 0
+    write_f32(character + 0xF0, 1.0f);    // the bounds' height scale
     draws->script_u32({63, 50, 40, 0, 0, 0});
     call(game::owner_piece_shed_update, o);
     ASSERT_EQ(calls(game::fn::lit_tumbler_spawn), 2u);
     EXPECT_FLOAT_EQ(read_f32(o + 0x30), 0.5f);
     const auto& k = captured(game::fn::lit_tumbler_spawn)[0];
+    EXPECT_NEAR(std::hypot(k.real(0x00) - 100.0f, k.real(0x04) - 60.0f, k.real(0x08) + 200.0f), 20.0f, 1e-3f)
+        << "on the sphere of the bounds' radius, not their height";
     EXPECT_EQ(k.arg_float(2), 2.0f) << "size base times the owner's mean size 1";
     EXPECT_EQ(k.arg_float(6), 9.0f);
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 7, k.args.begin() + 13)),

@@ -372,8 +372,10 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     EXPECT_EQ(
         std::vector<uint32_t>({sounds[0].u32("id"), sounds[0].u32("fx"), sounds[1].u32("id"), sounds[1].u32("fx")}),
         (std::vector<uint32_t>{0xE7, 2, 0x22, 0}));
-    EXPECT_EQ(test::declared_words(sounds[1], 4, 10),
-              (std::vector<uint32_t>{0, 1001, 50, static_cast<uint32_t>(-2000), 1000, 3000}));
+    for (const auto& sound : sounds) {
+        EXPECT_EQ(test::declared_words(sound, 4, 10),
+                  (std::vector<uint32_t>{0, 1001, 50, static_cast<uint32_t>(-2000), 1000, 3000}));
+    }
     EXPECT_EQ(draws.order(), "UURURUU") << "the last draw is the ribbon's sound";
 }
 

@@ -207,6 +207,8 @@ TEST_F(RibbonTrails, TwoPointsMakeOneSegmentFacingTheCamera) {
     EXPECT_TRUE(scratch->intact());
     const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
     EXPECT_EQ(test::declared_words(env, 1, 4), (std::vector<uint32_t>{0x80, 0x80, 0x80}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
+              (std::vector<uint32_t>{0x1, 0x00160600}));
 }
 
 TEST_F(RibbonTrails, FromTheEmitterTheStripStartsThere) {

@@ -58,7 +58,8 @@ TEST_F(RingCallbacks, FlingWithoutBendFollowsTheRingsFacing) {
         EXPECT_NEAR(k.real(0x34), 0.0f, 1e-4f);
         EXPECT_NE(k.real(0x3C), 0.0f);
         EXPECT_EQ(k.word(0x50), 0x9E8u);
-        EXPECT_EQ(k.u32("tag"), 3u);  // the spawner's tag
+        // Lit (sets 3, word 255), no payload, group 0, the spawner's tag.
+        EXPECT_EQ(k.words({"light_sets", "light_word", "payload", "tag", "group"}), (std::vector<uint32_t>{3, 255, 0, 3, 0}));
     }
 }
 
@@ -82,6 +83,8 @@ TEST_F(RingCallbacks, SparkLivesFrom38To105) {
         draws->script_u32({0, row.drawn});
         ring_point(g::ring_cb_particle_spark, {0, 0, 0}, {0, 0, 0}, 0, 0, 10.0f, 0.0f, 0, 1);
         EXPECT_EQ(captured(game::fn::particle_spawn_simple).back().shalf(0x54), row.life) << row.drawn;
+        EXPECT_EQ(captured(game::fn::particle_spawn_simple).back().words({"light_sets", "light_word", "payload", "tag", "group"}),
+                  (std::vector<uint32_t>{3, 255, 0, 1, 0}));
     }
     EXPECT_EQ(draws->order().substr(0, 7), "URRRURR");
 }
@@ -102,6 +105,10 @@ TEST_F(RingCallbacks, Tmpl56SplashThrowsFromTheCentre) {
     EXPECT_EQ(centre.shalf(0x16), 30);
     EXPECT_EQ(centre.shalf(0x1A), 60);
     EXPECT_EQ(centre.shalf(0x26), 600);
+    EXPECT_EQ((std::vector<uint8_t>{centre.byte(0x28), centre.byte(0x29), centre.byte(0x2A), centre.byte(0x2B),
+                                    centre.byte(0x2C), centre.byte(0x2D)}),
+              (std::vector<uint8_t>{0x51, 0x62, 0x73, 0x51, 0x62, 0x73}))
+        << "two palette colours, red first";
     const auto& out = captured(game::fn::object_create_tmpl56_wrap)[1];
     EXPECT_EQ(out.shalf(0x1E), 50);
     EXPECT_EQ(out.shalf(0x20), -30);
@@ -146,6 +153,35 @@ TEST_F(RingCallbacks, LitStreakAndLitChunkHandTheirChunksTheirRoutines) {
     }
 }
 
+// The class-83 effects take two palette colours (opaque), kind 1 and no
+// tail, the spawner's tag and group 1.
+TEST_F(RingCallbacks, Class83CallbacksHandTheirColoursKindAndTag) {
+    capture(game::fn::class83_effect_create, 0, 0x28);
+    for (recomp_func_t* callback : {g::ring_cb_class83_pair, g::ring_cb_class83_spark}) {
+        ring_point(callback, {1, 2, 3}, {0, 2, 0}, 40, 16, 50.0f, 0.5f, 0, 9);
+        const auto& d = captured(game::fn::class83_effect_create).back();
+        EXPECT_EQ((std::vector<uint8_t>(d.record.begin() + 0x20, d.record.end())),
+                  (std::vector<uint8_t>{0x51, 0x62, 0x73, 255, 0x51, 0x62, 0x73, 255}));
+        EXPECT_EQ(d.words({"kind", "tail", "tag", "group"}), (std::vector<uint32_t>{1, 0, 9, 1}));
+    }
+    EXPECT_EQ(calls(game::fn::class83_effect_create), 2u);
+}
+
+// The directed burst's four angles and its ranges, at the ring's point.
+TEST_F(RingCallbacks, DirectedBurstHandsItsAnglesAndRanges) {
+    capture(game::fn::effect_burst_directed, 0, 8);
+    ring_point(g::ring_cb_directed_burst, {1, 2, 3}, {0, 2, 0}, 40, 16, 50.0f, 0.5f, 0, 9);
+    ASSERT_EQ(calls(game::fn::effect_burst_directed), 1u);
+    const auto& b = captured(game::fn::effect_burst_directed)[0];
+    EXPECT_EQ((std::vector<int16_t>{b.shalf(0), b.shalf(2), b.shalf(4), b.shalf(6)}),
+              (std::vector<int16_t>{107, 70, -31, 46}));
+    const vaddr ranges = b.address("ranges");
+    EXPECT_FLOAT_EQ(read_f32(ranges + 4), 2.0f);
+    EXPECT_EQ((std::vector<uint16_t>{read_u16(ranges + 0x0C), read_u16(ranges + 0x0E)}), (std::vector<uint16_t>{6, 5}));
+    EXPECT_EQ(b.address("collision"), 0u);
+    EXPECT_EQ(b.words({"tag", "group"}), (std::vector<uint32_t>{9, 1}));
+}
+
 // One scripted state gives the first particle's template field by field.
 TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     capture(game::fn::particle_spawn_simple, 0, 124, 0x80340000);
@@ -184,7 +220,7 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     EXPECT_EQ(t.word(0x50), 0x29E8u);
     EXPECT_EQ(t.word(0x6C), character);
     EXPECT_EQ(t.byte(0x70), 7);
-    EXPECT_EQ(t.u32("payload"), 4u);
+    EXPECT_EQ(t.words({"light_sets", "light_word", "payload", "tag", "group"}), (std::vector<uint32_t>{3, 255, 4, 255, 0}));
     // The payload holds the floor height.
     EXPECT_FLOAT_EQ(read_f32(0x80340000 + 0x170), 10.0f);
 }
@@ -222,7 +258,7 @@ TEST_F(RingCallbacks, JointRingBurstShakesTheShakeCameraAndRingsAcrossTheFacing)
     const auto& ring = captured(game::fn::arc_spawn_callback)[0];
     EXPECT_EQ(ring.u32("heading"), 0x10u + 64);  // tilt
     EXPECT_EQ(ring.u32("count"), 70u);         // 30 % 31 + 40
-    EXPECT_EQ(ring.u32("kind"), 8u);
+    EXPECT_EQ(ring.words({"angle_a", "angle_b", "kind"}), (std::vector<uint32_t>{0, 255, 8}));
     EXPECT_EQ(ring.u32("callback_byte"), 9u);
     ASSERT_EQ(calls(game::fn::rumble_start), 1u);
     const auto& rumble = captured(game::fn::rumble_start)[0];
@@ -350,8 +386,15 @@ TEST_F(RingCallbacks, SplashPlaysOneOfItsOwnPairOfSounds) {
 TEST_F(RingCallbacks, ZeroProbabilityAlwaysBounces) {
     neighbours.fake(game::fn::particle_floor_bounce, 1);
     draws->script_unit({0.0f});
-    EXPECT_EQ(U32(shatter_hit(heap_particle(4, 0.0f))), 1u);
+    const vaddr p = heap_particle(4, 0.0f);
+    EXPECT_EQ(U32(shatter_hit(p)), 1u);
     EXPECT_EQ(calls(game::fn::particle_burst_dir), 0u);
+    const test::DeclaredCall bounce = neighbours.last(game::fn::particle_floor_bounce);
+    EXPECT_EQ(bounce.address("particle"), p);
+    EXPECT_EQ((std::vector<float>{bounce.f32("prev_x"), bounce.f32("prev_y"), bounce.f32("prev_z"),
+                                  bounce.f32("floor_height")}),
+              (std::vector<float>{1.5f, 2.5f, -3.5f, 5.0f}));
+    EXPECT_EQ(bounce.address("triangle"), shatter_triangle);
 }
 
 // A template naming the probability without a payload has none to read.

@@ -223,7 +223,7 @@ TEST_F(RoomCommandEffects, FollowerKeepsThePointersItFollows) {
     write_f32(rd::follower_floats, 3.5f);
     write_f32(rd::follower_floats + 4, -2.0f);
     capture(game::fn::effect_class42_create, 0, 28, 0x80400000);
-    EXPECT_EQ(U32(call(game::type_spawn_class42_b, 0x80300014u, 0x80300018u, 0x8030001Cu, 0xFFFFu, 0x44u, 0u)),
+    EXPECT_EQ(U32(call(game::type_spawn_class42_b, 0x80300014u, 0x80300018u, 0x8030001Cu, 0xFFFFu, 0x44u, 1u)),
               0x80400000u);
     const Capture& k = captured(game::fn::effect_class42_create)[0];
     EXPECT_EQ(k.word(0x00), 0x80300014u);
@@ -233,8 +233,7 @@ TEST_F(RoomCommandEffects, FollowerKeepsThePointersItFollows) {
     EXPECT_EQ(k.shalf(0x14), -1);
     EXPECT_EQ(k.word(0x14), 0xFFFF0506u);
     EXPECT_EQ(k.word(0x18), 0x03FF0000u) << "the last bytes stay 0";
-    EXPECT_EQ(k.u32("tag"), 0x44u);
-    EXPECT_EQ(k.u32("group"), 0u);
+    EXPECT_EQ(k.words({"payload", "tag", "group"}), (std::vector<uint32_t>{0, 0x44, 1}));
     capture(game::fn::effect_class42_create, 0, 28, 0);
     EXPECT_EQ(U32(call(game::type_spawn_class42_b, 0u, 0u, 0u, 5u, 1u, 0u)), 0u) << "a refusal is passed on";
 }

@@ -92,6 +92,10 @@ TEST_F(ScreenBadge, WaitsOffScreenThenSlidesToTheTargetAndSparkles) {
         EXPECT_LE(life, 55);
         EXPECT_GE(read_u8(s + se::alpha.offset), 155);
         EXPECT_NEAR(read_f32(s + sb::floor_y), read_f32(s + se::y.offset) + 15.0f, 0.01f);
+        // Thrown up the screen, within an eighth of a turn of straight up.
+        const float vx = read_f32(s + sb::speed_x), vy = read_f32(s + sb::speed_x + 4);
+        EXPECT_LT(vy, 0.0f);
+        EXPECT_LE(std::fabs(vx), -vy + 1e-4f);
     }
 }
 

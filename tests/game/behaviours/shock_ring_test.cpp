@@ -376,6 +376,9 @@ TEST_F(ShockRingDraw, TextureStateStripAndVertices) {
     // Column 2 (z -100, -120) takes the darker band's tint, opaque.
     EXPECT_EQ(read_u8(buffer + 16 * 4 + 15), 255);
     EXPECT_LT(read_u8(buffer + 16 * 4 + 12), 255);
+    // The darker band browns: red fades least, blue most.
+    EXPECT_GT(read_u8(buffer + 16 * 4 + 12), read_u8(buffer + 16 * 4 + 13));
+    EXPECT_GT(read_u8(buffer + 16 * 4 + 13), read_u8(buffer + 16 * 4 + 14));
 }
 
 TEST_F(ShockRingDraw, TwoDrawsOfOneStateFillAlternateHalves) {
@@ -705,6 +708,7 @@ protected:
             segments_++;
             c->r2 = 0;
             if (!wall_) return;
+            wall_triangle_ = received.address("out_vertices");
             const int16_t corners[] = {0, 0, -190, 0, 100, -190, 100, 0, -190};
             for (uint32_t i = 0; i < 9; i++)
                 game::write_u16(r, received.address("out_vertices") + 2 * i, static_cast<uint16_t>(corners[i]));
@@ -734,6 +738,7 @@ protected:
     float distance_ = 5.0f;
     uint32_t surface_ = 14;
     int segments_ = 0;
+    vaddr wall_triangle_ = 0;  // where the wall test left the struck triangle
 };
 
 TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing) {
@@ -776,6 +781,13 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     ASSERT_EQ(made(game::fn::flash_overlay_create), 1u);
     EXPECT_EQ(captured(game::fn::flash_overlay_create)[0].u32("view"), 2u);
     EXPECT_EQ(made(game::fn::random_decal_b) + made(game::fn::splat_random_wrap), 0u);
+    // The flash itself: white, alpha 200 + U % 56, for 25 + U % 6 ticks.
+    draws->script_u32({10, 3});
+    call(game::death_explosion_flash, 2u, 0x21u, 1u);
+    EXPECT_EQ(captured(game::fn::flash_overlay_create)
+                  .at(1)
+                  .words({"red", "green", "blue", "alpha", "lifetime", "view", "tag", "group"}),
+              (std::vector<uint32_t>{255, 255, 255, 210, 28, 2, 0x21, 1}));
     EXPECT_EQ(made(game::fn::pulse_particle_spawn), 1u);
     EXPECT_EQ(made(game::fn::particle_ring_spawn), 1u);
 }
@@ -808,6 +820,18 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
         blow();
         EXPECT_EQ(made(game::fn::random_decal_b), k.decals) << k.distance << "/" << k.surface;
         EXPECT_EQ(made(game::fn::splat_random_wrap), k.splats) << k.surface;
+        if (k.decals != 0) {
+            const auto& decal = captured(game::fn::random_decal_b)[0];
+            EXPECT_EQ(decal.address("surface"), wall_triangle_) << "the decal on the struck triangle";
+            EXPECT_EQ(std::vector<float>({read_f32(decal.address("position")), read_f32(decal.address("position") + 8)}),
+                      std::vector<float>({50.0f, -190.0f}))
+                << "at the hit";
+        }
+        if (k.splats != 0) {
+            const auto& splat = captured(game::fn::splat_random_wrap)[0];
+            EXPECT_EQ((std::vector<uint32_t>{splat.u32("triangle"), splat.u32("tag")}), (std::vector<uint32_t>{wall_triangle_, 0xFF}))
+                << "the struck triangle";
+        }
         EXPECT_EQ(made(game::fn::flash_overlay_create), k.flashes) << k.last_view;
         // Hit or not, the pieces fly back against the motion.
         for (const auto& w : velocities()) {
@@ -817,6 +841,39 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
         }
     }
     ASSERT_GE(segments_, 1);
+}
+
+// The pieces spread in a plane across the throw: struck, the wall's, across
+// along the triangle's in-plane axis (here -x) and up along its first edge
+// (here -y); unstruck, the plane across the motion, from x then y. Byte
+// angle 0 puts the whole spread 25 on the second axis.
+TEST_F(DeathExplosion, PiecesSpreadInThePlaneAcrossTheThrow) {
+    namespace ed = game::death_explosion_data;
+    vec(c_ + 0x2C, 100.0f, 50.0f, -210.0f);  // moving +z into the wall at z -190
+    write_f32(ed::particle_floats, 0.0f);       // speed scale
+    write_f32(ed::particle_floats + 4, 2.0f);   // speed base
+    write_f32(ed::particle_floats + 8, 50.0f);  // spread
+    const struct {
+        bool wall;
+        float y;
+    } cases[] = {{true, -50.0f}, {false, 50.0f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.wall);
+        wall_ = k.wall;
+        for (int i = 0; i < 64; i++) {
+            draws->script_u32({0});
+            draws->script_unit({0.5f});
+        }
+        capture(game::fn::particle_spawn_simple, 0, 0x7C);
+        klass(4);
+        blow();
+        ASSERT_FALSE(velocities().empty());
+        for (const auto& w : velocities()) {
+            EXPECT_NEAR(w[0], 0.0f, 1e-2f);
+            EXPECT_NEAR(w[1], k.y, 1e-2f);
+            EXPECT_NEAR(w[2], -2000.0f, 1e-2f);
+        }
+    }
 }
 
 TEST_F(DeathExplosion, DebrisPiecesByClassAndTheRefusals) {

@@ -1,4 +1,7 @@
 // The player-steered character and the spawn from a carried object.
+#include <cmath>
+#include <numbers>
+
 #include "character_behaviours_fixture.h"
 #include "game/behaviours/block2/carried_spawn.h"
 #include "game/behaviours/block2/steered_control.h"
@@ -100,7 +103,8 @@ CHARACTER_TEST(Steering, WithoutALinkNoButtonIsReadButTheCatchAndApproachStillRu
     const auto caught = neighbours.calls_to(game::fn::char_catch_target);
     ASSERT_EQ(caught.size(), 1u);
     EXPECT_FLOAT_EQ(as_float(game::float_bits(caught[0].f32("reach"))), 156.0f);
-    EXPECT_EQ(caught[0].u32("cooldown"), 255u);
+    EXPECT_EQ(caught[0].words({"hold_bits", "hide", "cooldown", "hold", "no_height_test", "voice"}),
+              (std::vector<uint32_t>{4, 0, 255, 0, 0, 0}));
 }
 
 CHARACTER_TEST(Steering, ASlowStickStopsTheCharacterAndFreezesItsHeading) {
@@ -140,6 +144,13 @@ CHARACTER_TEST(Steering, InAMultiplayerRoomTheCharacterReadsItsOwnPadAndCamera) 
     write_u32(sd::current_pad, pad);
     write_u8(pad + 2, 40), write_u8(pad + 3, static_cast<uint8_t>(-30));
     write_u16(sd::pad_pressed_words + 2 * 2, 0x8000);
+    // A true bearing of the stick, so that its two axes are told apart.
+    neighbours.fake(game::fn::atan2f_positive, [this](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(game::fn::atan2f_positive);
+        const float a = std::atan2(call.f32("y"), call.f32("x"));
+        c->f0.fl = a < 0.0f ? a + 2.0f * std::numbers::pi_v<float> : a;
+    });
+    write_f32(game::turning_data::units_per_radian, 32768.0f / std::numbers::pi_v<float>);
     call(game::player_steered_char_update, steered);
     EXPECT_EQ(get(steered, cr::default_key), 43) << "the A move of a multiplayer character";
     EXPECT_EQ(neighbours.count(game::fn::char_owner_react) + neighbours.count(game::fn::char_catch_target), 0u)
@@ -156,6 +167,8 @@ CHARACTER_TEST(Steering, InAMultiplayerRoomTheCharacterReadsItsOwnPadAndCamera) 
     EXPECT_FLOAT_EQ(get(steered, cr::speed_target), magnitude);
     ASSERT_GE(magnitude, 5.0f) << "a stick pushed far enough to steer";
     EXPECT_EQ(get(steered, cr::heading_target), static_cast<uint16_t>(stick + 9000));
+    ctx.f12.fl = -30.0f, ctx.f14.fl = 40.0f;
+    EXPECT_NE(static_cast<uint16_t>(call(game::yaw16_from_delta)), stick) << "the stick's axes tell apart";
 }
 
 class CarriedSpawn : public CharacterBehaviourFixture {
@@ -196,6 +209,9 @@ CHARACTER_TEST(CarriedSpawn, Animation20SpawnsPastFrame10AndAnimation35AtAnyFram
 
 CHARACTER_TEST(CarriedSpawn, TheOtherParitysMatrixPlacesAndTurnsTheType78) {
     put(holder, cr::anim_id, 35);
+    write_f32(game::carried_spawn_data::spawn_speed, 12.0f);
+    write_f32(game::carried_spawn_data::spawn_rise, 7.0f);
+    write_f32(game::carried_spawn_data::spawn_gravity, -3.0f);
     // The parity is the byte 0x800BE9C0; the bytes after it are not its.
     write_u8(game::frame_parity + 3, 1);
     for (const auto& [parity, used] : {std::pair{0u, matrices + 64}, {1u, matrices}}) {
@@ -206,6 +222,10 @@ CHARACTER_TEST(CarriedSpawn, TheOtherParitysMatrixPlacesAndTurnsTheType78) {
     }
     const auto spawn = neighbours.calls_to(game::fn::char_spawn_at_joint)[0];
     EXPECT_EQ(spawn.u32("joint"), 0xFFFFFFFFu);
+    // At the joint's own place, unturned, with the game data's speed, rise and gravity.
+    EXPECT_EQ((std::vector<float>{spawn.f32("x"), spawn.f32("y"), spawn.f32("z"), spawn.f32("yaw"), spawn.f32("speed"),
+                                  spawn.f32("vel_y"), spawn.f32("gravity")}),
+              (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 12.0f, 7.0f, -3.0f}));
     EXPECT_EQ(spawn.u32("kind"), 78u);
     EXPECT_EQ(spawn.u32("param"), 200u);
     const vaddr n = game::character_of_slot(12);

@@ -69,6 +69,9 @@ CHARACTER_TEST(Timers, ACarrierOfClass5EndsTheTimerAtOnce) {
     EXPECT_EQ(get(carrier, cr::action_hold), 0);
     EXPECT_EQ(get(carrier, cr::hit_immunity), 0);
     EXPECT_EQ(get(carrier, cr::life), 1);
+    const auto sync = neighbours.last(game::fn::char_sync_animation);
+    EXPECT_EQ((std::vector<vaddr>{sync.address("adjusted"), sync.address("followed")}), (std::vector<vaddr>{carried, carrier}))
+        << "the carried character follows its carrier's animation";
     const std::vector<vaddr> want = {game::fn::spawn_kind_at.address, game::fn::char_remove.address};
     EXPECT_EQ(order_of({game::fn::spawn_kind_at.address, game::fn::char_remove.address}), want);
 }
@@ -133,6 +136,10 @@ CHARACTER_TEST(Timers, TheChargeExplodesOnItsFirstLandedUpdateFromThe21stAndAtOn
         EXPECT_EQ(get(c, cr::landing_stance), k.counter + 1);
         EXPECT_EQ(neighbours.count(game::fn::spawn_burst_set_piece), k.explodes ? 1u : 0u);
         EXPECT_EQ(neighbours.count(game::fn::char_remove), k.explodes ? 1u : 0u);
+        if (k.explodes) {
+            EXPECT_EQ(neighbours.last(game::fn::sound_play_character_once).words({"id", "character", "volume", "near", "far"}),
+                      (std::vector<uint32_t>{147, c, 32000, 200, 2500}));
+        }
     }
 }
 
@@ -148,11 +155,16 @@ CHARACTER_TEST(Timers, TheLaunchFlashesRingsAndSpawnsUnlessItLeavesAnAfterImage)
     EXPECT_EQ(flash[1].u32("x"), 10u);
     EXPECT_EQ(flash[1].u32("y"), 50u);
     EXPECT_EQ(flash[1].u32("z"), static_cast<uint32_t>(-30));
-    EXPECT_EQ(flash[1].u32("vertical_base"), 2200u);
+    EXPECT_EQ(flash[1].words({"vertical_base", "vertical_range", "horizontal_base", "horizontal_range"}),
+              (std::vector<uint32_t>{2200, 1280, 800, 700}));
     EXPECT_EQ(flash[1].u32("per_frame"), 20u);
+    EXPECT_EQ(flash[1].words({"preset", "variant", "end_size", "size", "lifetime", "tag", "group"}),
+              (std::vector<uint32_t>{47, 1, 3072, 3072, 1, 255, 0}));
     const auto ring = neighbours.calls_to(game::fn::ring_step_spawn_callback);
     ASSERT_EQ(ring.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(ring[0].f32("radius"))), 80.0f);
+    EXPECT_EQ((std::vector<float>{ring[0].f32("x"), ring[0].f32("y"), ring[0].f32("z"), ring[0].f32("radius")}),
+              (std::vector<float>{10.5f, 50.0f, -30.5f, 80.0f}))
+        << "the ring 30 above the character";
     EXPECT_EQ(ring[0].u32("step"), 3u);
     EXPECT_EQ(ring[0].u32("count"), 25u);
     EXPECT_EQ(ring[0].u32("kind"), 2u);
@@ -238,8 +250,12 @@ CHARACTER_TEST(Rollers, TheSoundParameterCapsAt28000AndHalvesForType37) {
     for (const Case& k : cases) {
         neighbours.clear_calls();
         const vaddr c = roller(k.type, k.moved, 0.0f);
+        put(c, cr::scale_x, 1.5f);
         call(game::rolling_char_behaviour, c);
         EXPECT_FLOAT_EQ(get(c, cr::speed_target), 2.0f * k.moved);
+        // Steered at the rolling speed, by (2 - scale 1.5) x 0.5 x 0.75.
+        const auto steer = neighbours.calls_to(game::fn::char_steer_towards_yaw).at(0);
+        EXPECT_EQ((std::vector<float>{steer.f32("rate"), steer.f32("amount")}), (std::vector<float>{2.0f * k.moved, 0.1875f}));
         // Towards a stop, speeding up by 2 and braking by 0.25 or type 37's own.
         const auto speed = neighbours.calls_to(game::fn::char_move_speed_update).at(0);
         EXPECT_EQ((std::vector<float>{speed.f32("target"), speed.f32("acceleration"), speed.f32("brake")}),

@@ -26,6 +26,7 @@ protected:
         write_u32(game::behaviours_at::frame_ticks, 1);
         neighbours.fake(fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             templates++;
+            asked = neighbours.last(fn::effect_from_template).words({"kind", "payload", "tag", "group"});
             if (refuse) {
                 c->r2 = 0;
                 return;
@@ -38,7 +39,8 @@ protected:
     }
     vaddr child(uint32_t n) const { return children + child_size * n; }
 
-    // A character trail of `slots` slots at `rate` effects per unit of frame time.
+    // A character trail of `slots` slots at `rate` effects per unit of frame
+    // time, tag 0x33 in group 0.
     vaddr create(int16_t slots, float rate = 1.0f, uint8_t flags = ts::only_running, vaddr who = owner) {
         for (vaddr a = desc; a < desc + 28; a += 4) write_u32(a, 0);
         write_u32(desc + 0x08, who);
@@ -47,7 +49,7 @@ protected:
         write_u16(desc + 0x14, static_cast<uint16_t>(slots));
         write_u16(desc + 0x16, 300);
         write_u8(desc + 0x18, flags);
-        return U32(call(game::trail_spawner_create, desc, 0x33u, 1u));
+        return U32(call(game::trail_spawner_create, desc, 0x33u, 0u));
     }
     // One update after the owner stepped along x, with `time` units of frame time.
     void step(vaddr s, float time, float dx = 1.0f) {
@@ -67,6 +69,7 @@ protected:
     std::vector<int16_t> free_slots(vaddr s) { return list(s, ts::free_head); }
 
     uint32_t templates = 0, next_child = 0;
+    std::vector<uint32_t> asked;  // the last effect's kind, payload, tag and group
     bool refuse = false;
     std::vector<vaddr> destroyed;
 };
@@ -78,7 +81,7 @@ TEST_F(TrailSpawners, OneSlotStartsFreeAndAlone) {
     ASSERT_NE(s, 0u);
     EXPECT_EQ(read_u8(s), ts::object_class);
     EXPECT_EQ(read_u8(s + 0x0C), 0x33);
-    EXPECT_EQ(read_u32(game::object_list_head(1, ts::object_class)), s);
+    EXPECT_EQ(read_u32(game::object_list_head(0, ts::object_class)), s);
     EXPECT_EQ(game::load(rdram, s, ts::free_head), 0);
     EXPECT_EQ(read_u16(s + ts::header_size + 4), 0xFFFF);
     EXPECT_EQ(game::load(rdram, s, ts::used_head), -1);
@@ -95,7 +98,7 @@ TEST_F(TrailSpawners, RefusedWithoutSlotsOrOwner) {
     EXPECT_EQ(create(3, 1.0f, ts::only_running, 0), 0u) << "no owner";
     write_u32(owner, 0);
     EXPECT_EQ(create(3), 0u) << "an empty owner slot";
-    EXPECT_EQ(read_u32(game::object_list_head(1, ts::object_class)), 0u);
+    EXPECT_EQ(read_u32(game::object_list_head(0, ts::object_class)), 0u);
 }
 
 TEST_F(TrailSpawners, AccumulatorReleasesWholeUnitsAboveOne) {
@@ -117,6 +120,7 @@ TEST_F(TrailSpawners, AccumulatorReleasesWholeUnitsAboveOne) {
         step(s, row.time);
         EXPECT_EQ(used(s).size(), row.made) << row.what;
         EXPECT_EQ(templates, row.asked) << row.what;
+        if (row.asked != 0) EXPECT_EQ(asked, (std::vector<uint32_t>{1, 4, 0x33, 0})) << "the spawner's tag and group";
         EXPECT_FLOAT_EQ(game::load(rdram, s, ts::accumulator), row.left) << row.what;
         EXPECT_EQ(free_slots(s).size(), 20u - row.made) << row.what << ": a refused slot stays free";
     }

@@ -80,6 +80,26 @@ TEST_F(WakeSpray, OnlyFasterThan26WhileTheRiderSwims) {
     EXPECT_EQ(captured(game::fn::drop_effect_create)[0].words({"callback", "wobble"}), (std::vector<uint32_t>{0, 1}));
 }
 
+// Each spray point is asked of the carrier and its rider, along the axes of
+// the carrier's facing: forward (0, 1) and side (1, 0) when it faces +z.
+TEST_F(WakeSpray, SprayPointsTakeTheCarrierRiderAndFacingAxes) {
+    std::vector<std::vector<uint32_t>> asked;
+    std::vector<std::array<float, 4>> axes_seen;
+    neighbours.fake(fn::wake_spray_point, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall call = neighbours.last(fn::wake_spray_point);
+        asked.push_back({call.address("carrier"), call.address("rider")});
+        const vaddr f = call.address("forward"), s = call.address("side");
+        axes_seen.push_back({game::read_f32(r, f), game::read_f32(r, f + 4), game::read_f32(r, s), game::read_f32(r, s + 4)});
+        game::write_u16(r, call.address("yaw"), 0);
+    });
+    write_f32(character + 0x40, 0.0f);
+    const vaddr h = handler();
+    run(h, 40.0f, 1.5f);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::vector<uint32_t>{character, rider}));
+    EXPECT_EQ(axes_seen[0], (std::array<float, 4>{0.0f, 1.0f, 1.0f, -0.0f}));
+}
+
 TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {
     // Facing straight along +z: forward axis (0, 1), side axis (1, 0).
     game::write_f32(rdram, axes, 0.0f);

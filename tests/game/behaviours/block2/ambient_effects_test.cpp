@@ -334,11 +334,25 @@ TEST_F(Flutter, UnitsAboveOneBurstInsideTheCameraWindowOnly) {
     EXPECT_EQ(neighbours.count(game::fn::sprite_piece_burst), 0u);
     EXPECT_FLOAT_EQ(accumulator(), 0.5f);
     EXPECT_EQ(draws->order(), "UR");
-    // Two units, both inside: two bursts of 15 to 35 sprites.
+    // Two units, both inside: two bursts of 15 to 35 sprites, 300 out along
+    // yaw 0 (straight along z), under the emitter's tag and group.
+    write_u64(0x800A0760, std::bit_cast<uint64_t>(300.0));  // radius base
+    write_u8(emitter + 0x0C, 0x21);
+    write_u8(emitter + 0x01, 1);
+    std::vector<std::array<float, 3>> places;
+    neighbours.fake(game::fn::sprite_piece_burst, [&](uint8_t* r, recomp_context*) {
+        const vaddr d = neighbours.last(game::fn::sprite_piece_burst).address("burst");
+        places.push_back({game::read_f32(r, d + 0x08), game::read_f32(r, d + 0x0C), game::read_f32(r, d + 0x10)});
+    });
     draws->script_u32({0, 0});
     run(2.5f, 0.0f);
     const auto bursts = neighbours.calls_to(game::fn::sprite_piece_burst);
     ASSERT_EQ(bursts.size(), 2u);
+    for (uint32_t i = 0; i < 2; i++) {
+        EXPECT_EQ(bursts[i].words({"tag", "group"}), (std::vector<uint32_t>{0x21, 1}));
+        EXPECT_NEAR(places[i][0], 0.0f, 1e-2f);
+        EXPECT_NEAR(places[i][2], 300.0f, 1e-2f);
+    }
     EXPECT_EQ(draws->order(), "URRURR") << "direction, then the height and radius draw";
     EXPECT_FLOAT_EQ(accumulator(), 0.5f);
 }
@@ -428,6 +442,18 @@ TEST_F(Flutter, VerticesPlaceTheQuadInThisFramesHalf) {
     EXPECT_EQ(vertex(block), (std::vector<int>{110, 205, 300, 0}));
     EXPECT_EQ(read_u32(block + 12), 0x55555555u) << "not copied again";
     EXPECT_EQ(vertex(block + 64), falling[0]);
+
+    // Still rising, turned a quarter about x alone: every corner keeps the
+    // centre's height, its depth spread by the half height 5.
+    test::plant_game_maths(rdram);
+    write_f32(sprite + fs::angles, 90.0f);
+    write_u8(game::frame_parity, 0);
+    call(game::flutter_sprite_vertices, sprite, 2u);
+    for (uint32_t v = 0; v < 4; v++) {
+        const std::vector<int> c = vertex(block + 64 + 16 * v);
+        EXPECT_NEAR(c[1], 200, 1) << v;
+        EXPECT_GE(std::abs(c[2] - 300), 4) << v;
+    }
 }
 
 TEST_F(Flutter, ASpriteSwaysOnlyWhileItFalls) {
@@ -442,6 +468,7 @@ TEST_F(Flutter, ASpriteSwaysOnlyWhileItFalls) {
     game::store(rdram, sprite, ft::sway_growth, 3.0f);
     game::store(rdram, sprite, ft::amplitude, 0.5f);
     game::store(rdram, sprite, ft::phase_rate, 1.0f);
+    game::store(rdram, sprite, ft::sway_yaw, 1.5707964f);  // a quarter turn: the sway leans along x
     write_u32(frame_ticks, 1);
     EXPECT_EQ(call(game::flutter_sprite_motion, sprite), 1u);
     EXPECT_EQ(f32(sprite + game::flutter_sprite::sway), 0.0f) << "rising: no sway";
@@ -451,6 +478,9 @@ TEST_F(Flutter, ASpriteSwaysOnlyWhileItFalls) {
     EXPECT_GT(game::load(rdram, sprite, ft::sway_length), 0.0f) << "the sway grows while falling";
     const game::Vec3 sway = game::read_vec3(rdram, sprite + game::flutter_sprite::sway);
     EXPECT_GT(std::fabs(sway.x) + std::fabs(sway.y) + std::fabs(sway.z), 0.0f);
+    // Turned by its yaw, tipped by the small swing of its pitch.
+    EXPECT_GT(std::fabs(sway.x), std::fabs(sway.y));
+    EXPECT_LT(std::fabs(sway.z), 0.01f * std::fabs(sway.x));
 }
 
 class Flashes : public AmbientEffects {
@@ -677,6 +707,10 @@ TEST_F(Strobes, TheSpawnerFiresPastItsCountdownAndARangeOfMinusOneGivesTheBase) 
     game::store(rdram, spawner, sw::life_base, int16_t{25});
     game::store(rdram, spawner, sw::life_range, int16_t{-1});
     game::store(rdram, spawner, sw::countdown, 1);
+    game::store(rdram, spawner, sw::on_time, 2.0f);
+    game::store(rdram, spawner, sw::off_time, 3.0f);
+    game::store(rdram, spawner, sw::alpha_on, uint8_t{200});
+    game::store(rdram, spawner, sw::alpha_off, uint8_t{10});
     call(game::strobe_spawner_update, spawner);
     EXPECT_EQ(read_u8(count), 0);
     call(game::strobe_spawner_update, spawner);
@@ -684,6 +718,11 @@ TEST_F(Strobes, TheSpawnerFiresPastItsCountdownAndARangeOfMinusOneGivesTheBase) 
     ASSERT_NE(strobes(live), 0u);
     EXPECT_EQ(read_u8(count), 1);
     EXPECT_EQ(game::load(rdram, live[0], so::timer), 25);
+    namespace sb = game::strobe;
+    EXPECT_EQ((std::vector<float>{game::load(rdram, live[0], sb::on_time), game::load(rdram, live[0], sb::off_time)}),
+              (std::vector<float>{2.0f, 3.0f}));
+    EXPECT_EQ((std::vector<int>{game::load(rdram, live[0], sb::alpha_on), game::load(rdram, live[0], sb::alpha_off)}),
+              (std::vector<int>{200, 10}));
     EXPECT_EQ(game::load(rdram, spawner, sw::countdown), 40);
 }
 

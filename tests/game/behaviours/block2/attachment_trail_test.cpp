@@ -141,6 +141,8 @@ TEST_F(AttachmentTrail, TheAttachmentSetUpStartsTrailAndSpray) {
     const auto sprites = neighbours.calls_to(game::fn::halo_create);
     ASSERT_EQ(sprites.size(), 2u);
     EXPECT_EQ(sprites[0].u32("tail_size"), 96u);
+    EXPECT_EQ(sprites[0].words({"motion", "motion2", "end", "flip", "gate", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 0xFFFFFFFF, 255, 1}));
     EXPECT_EQ(sprites[1].u32("tail_size"), 104u);
     EXPECT_EQ(sprites[1].u32("motion2"), uint32_t{td::flame_callback});
     const vaddr spray = first_of(so::object_class, 1);
@@ -333,6 +335,9 @@ TEST_F(AttachmentTrail, EnteringFullThrustThrowsOneBurst) {
     update(trail);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u);
     EXPECT_EQ(draws->order().substr(0, 12), "URUUURUURRUU") << "count, then the first puff's draws";
+    ASSERT_FALSE(puffs.empty());
+    const Vec3 head = game::read_vec3(rdram, trail + lo::position);
+    for (const Vec3& p : puffs) EXPECT_EQ((std::vector<float>{p.x, p.y, p.z}), (std::vector<float>{head.x, head.y, head.z})) << "at the trail's head";
     update(trail);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u) << "already at full thrust";
 }
@@ -363,6 +368,9 @@ TEST_F(AttachmentTrail, AThrustFlameTakesEachDrawWhereItBelongs) {
     draws->script_unit({0.5f, 0.5f, 0.5f, 0.25f});
     call(game::attach_trail_thrust_burst, at, motion, game::float_bits(-16384.0f), 0x21u, 1u);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u);
+    for (const auto& flame : neighbours.calls_to(game::fn::effect_from_template)) {
+        EXPECT_EQ(flame.words({"kind", "payload", "tag", "group"}), (std::vector<uint32_t>{1, 0, 0x21, 1}));
+    }
     ASSERT_EQ(first.size(), size_t{et::size});
     const auto word = [&](uint32_t o) { return uint32_t{first[o]} << 24 | first[o + 1] << 16 | first[o + 2] << 8 | first[o + 3]; };
     const auto f32 = [&](uint32_t o) { return std::bit_cast<float>(word(o)); };
@@ -453,6 +461,8 @@ TEST_F(AttachmentTrailDraw, ThreePointsMakeTwoSegmentsOfThreeVerticesAPoint) {
     const vaddr trail = ready({{{0, 0, -100}, 0}, {{10, 0, -100}, 10}, {{20, 0, -100}, 10}});
     const vaddr end = draw(trail);
     ASSERT_EQ(end, dl + 48);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).words({"set", "clear"}),
+              (std::vector<uint32_t>{0x00200005, 0x001F0600}));
     const vaddr groups = scratch->current();
     const uint32_t expected[12] = {0x0100600C, groups,      0x06000206, 0x00020806, 0x0604020A, 0x0002080A,
                                    0x0100600C, groups + 48, 0x06000206, 0x00020806, 0x0604020A, 0x0002080A};

@@ -101,7 +101,8 @@ protected:
 
 TEST_F(ClassBeam, TheQuadFacesTheCameraAndRepeatsAlongTheLength) {
     make({0, 0, -100}, {100, 0, -100});
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_create).at(0).u32("size"), 0xC8u + 20);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_create).at(0).words({"cls", "group", "size", "alignment", "tag", "request"}),
+              (std::vector<uint32_t>{cb::object_class, 0, 0xC8u + 20, 1, 0xFF, 1}));
     EXPECT_EQ(game::load(rdram, beam, cb::length), 100.0f);
     ASSERT_EQ(draw(1), dl + 24);
     const vaddr v = beam + cb::vertices + 64;
@@ -129,7 +130,7 @@ TEST_F(ClassBeam, ATintedViewTakesItsOwnColours) {
     write_u32(bd::render_mode_b, 0x0C180000);
     make({0, 0, -100}, {100, 0, -100});
     write_u8(game::frame_parity, 0);
-    call(game::beam_draw, dl, beam, 1u);
+    EXPECT_EQ(U32(call(game::beam_draw, dl, beam, 1u)), dl + 24) << "the list goes on from the state commands";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_env_color).at(0).words({"r", "g", "b", "a"}),
               (std::vector<uint32_t>{0x13, 0x14, 0x15, 255}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color).at(0).words({"min_level", "fraction", "r", "g", "b", "a"}),

@@ -89,7 +89,9 @@ TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
         EXPECT_EQ(c.u32("motion"), v.kind);
         EXPECT_EQ(c.u32("end"), v.mode);
         EXPECT_EQ(game::bits_float(game::float_bits(c.f32("y"))), -5.0f) << "on the floor found";
-        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("half_width"))), v.size_base + 0.5f * v.size_range);
+        EXPECT_EQ((std::vector<float>{c.f32("half_width"), c.f32("half_length")}),
+                  (std::vector<float>{v.size_base + 0.5f * v.size_range, v.size_base + 0.5f * v.size_range}))
+            << "a square mark";
         EXPECT_EQ(c.u32("angle"), 0x34u) << "angle";
         EXPECT_EQ(c.u32("flip"), 3u) << "mirror";
         EXPECT_EQ(read_u8(c.address("source") + 0x12), 40) << "the room variant's colour";
@@ -99,6 +101,10 @@ TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
         EXPECT_EQ(game::bits_float(game::float_bits(floor_call.f32("limit"))), -180.0f) << "200 below the point";
         EXPECT_EQ(read_f32(floor_call.address("point") + 4), 220.0f) << "searched from 200 above it";
         EXPECT_EQ(floor_call.address("contact"), owner + oc::floor_contact);
+        EXPECT_EQ((std::vector<float>{c.f32("x"), c.f32("z")}),
+                  (std::vector<float>{read_f32(floor_call.address("point")), read_f32(floor_call.address("point") + 8)}))
+            << "under the point searched from";
+        EXPECT_EQ(c.u32("tail"), 32u);
     }
 }
 

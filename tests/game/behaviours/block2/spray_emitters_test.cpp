@@ -114,6 +114,12 @@ TEST_F(SprayEmitters, ASourceStaggersTheLivesOfItsRibbons) {
     game::store(rdram, source, ss::angle, 0.0f);
     call(game::spray_source_update, source);
     ASSERT_EQ(made, 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sprite_effect_create)
+                  .at(0)
+                  .words({"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter", "tag", "group"}),
+              (std::vector<uint32_t>{0, sr::update_callback, 0, sr::vertex_callback, 0, 0, 0, read_u8(source + 0x0C),
+                                     read_u8(source + 0x01)}));
+    EXPECT_NE(read_u8(source + 0x0C), 0u) << "a tag apart from the zero words";
     EXPECT_EQ(game::load(rdram, ribbons, sr::life), 21.0f);
     EXPECT_NEAR(game::load(rdram, ribbons + 0x200, sr::life), 21.4f, 1e-5f);
     EXPECT_NEAR(game::load(rdram, source, ss::accumulator), 0.5f, 1e-6f);

@@ -29,6 +29,8 @@ TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
 
     write_u32(0x800BE9F0, 10);
     neighbours.fake(game::fn::util_random, static_cast<uint32_t>(-3));
+    test::plant_game_maths(rdram);
+    write_f32(sd::aim_pitch, 1.5707964f);  // the aim tipped a quarter turn from the owner's up
     const vaddr o = create();
     ASSERT_NE(o, 0u);
     EXPECT_EQ(args_of(game::fn::music_crossfade.address, 3), (Words{{10, 55, 0}}));
@@ -43,6 +45,9 @@ TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
     EXPECT_EQ(game::load(rdram, t, st::owner), player);
     EXPECT_EQ(game::load(rdram, t, st::owner_id), 7u);
     EXPECT_EQ(game::read_vec3(rdram, t + st::previous_nozzle).y, 20.0f);
+    const Vec3 aim = game::read_vec3(rdram, t + st::previous_aim);
+    EXPECT_NEAR(aim.y, 0.0f, 1.0f) << "the tipped aim, not the owner's up";
+    EXPECT_NEAR(std::hypot(aim.x, aim.z), 1000.0f, 1.0f);
     EXPECT_EQ(game::read_vec3(rdram, o + 0x10).x, 100.0f);
     EXPECT_EQ(game::load(rdram, t, st::sound), handle);
     EXPECT_EQ(game::load(rdram, t, st::scroll), -16384.0f);
@@ -193,8 +198,12 @@ TEST_F(SprayStream, HitCharactersReactByType) {
         game::write_vec3(rdram, other + 0x14, {30, 0, 0});
         const vaddr o = create();
         plant(o, {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}}, 5, false);
-        hits = {{{0, 0, 0}, 2, other, 25.0f, {25, 0, 0}}};
+        hits = {{{0, 0, 0}, 2, other, 25.0f, {25, 12, 0}}};
         call(game::stream_collide_update, o);
+        EXPECT_EQ(neighbours.calls_to(game::fn::ray_cast_world_chars)
+                      .at(0)
+                      .words({"skip_world", "skip_chars", "plain", "filter", "filter_arg", "slot_mask"}),
+                  (std::vector<uint32_t>{0, 0, 1, 0xFFFFFFFF, 0, 0}));
         EXPECT_EQ(game::load(rdram, other, cr::type_word), 1u);
         EXPECT_EQ(game::load(rdram, other, cr::default_key), k.move_after);
         EXPECT_EQ(neighbours.count(game::fn::char_hit_from_object), k.harmed ? 1u : 0u);
@@ -211,7 +220,7 @@ TEST_F(SprayStream, HitCharactersReactByType) {
         }
         EXPECT_EQ(live(o), 2) << "the stream ends at the hit";
         EXPECT_EQ(game::read_vec3(rdram, point(o, 4)).x, 25.0f);
-        EXPECT_EQ(args_of(game::fn::sound_update_position.address, 8), (Words{{handle, 32767, 0, 0, 0, 25, 0, 0}}));
+        EXPECT_EQ(args_of(game::fn::sound_update_position.address, 8), (Words{{handle, 32767, 0, 0, 0, 25, 12, 0}}));
         game::store(rdram, tail(o), st::sound, uint16_t{0});
         destroy(o);
     }
@@ -305,9 +314,17 @@ TEST_F(SprayStream, TwoPointsDrawOneSegmentInTheGuardedHalf) {
     write_u8(point(o, 1) + 0x1C, 155);
     write_u8(point(o, 0) + 0x1C, 80);
     write_u8(game::frame_parity, 1);
+    write_u32(sd::sprite_tlut_mode, 0x8000);
+    write_u32(sd::render_mode_a, 0x00000050);
+    write_u32(sd::render_mode_b, 0x0C180000);
     scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 50 * 32 + 160, 1);
     const vaddr end = U32(call(game::stream_draw, o, dl, 0u));
     ASSERT_EQ(end, dl + 24);
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(texture.words({"frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind", "retention"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 146, 0, 3}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).words({"high", "low"}),
+              (std::vector<uint32_t>{0x8000 | 0x00082CA0, 0x0C180050}));
     const auto loads = segment_loads(end);
     ASSERT_EQ(loads, std::vector<vaddr>{scratch->current()});
     const Vertex expected[4] = {{10, 4, -100, 96, 0x400, 80}, {10, -4, -100, 96, 0, 80},
