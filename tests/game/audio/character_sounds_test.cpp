@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "channel_fixture.h"
 #include "game/audio/character_sounds.h"
@@ -91,6 +92,32 @@ TEST_F(CharacterSounds, APlayerVoiceIsTwoDimensionalAndReplacesTheFirstOnItsChan
     EXPECT_EQ(count(), 0u) << "no positioned sound for a player";
 }
 
+TEST_F(CharacterSounds, APlayerSoundIsCentredWithItsSendOnTheDefaultBus) {
+    make_player();
+    write_u32(character + cr::floor_word, 0x180);  // a send of 0x60
+    write_u8(at::sound_default_bus, 1);
+    struct Case {
+        const char* name;
+        Routine routine;
+        uint8_t want_fx;
+    };
+    const Case cases[] = {
+        {"voice", game::sound_play_character_voice, 0x60},
+        {"once", game::sound_play_character_once, 0x60},
+        {"object", nullptr, 0x25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint16_t h = c.routine ? play(c.routine, 1)
+                                     : static_cast<uint16_t>(call(game::sound_play_for_object, 0, 1, 0x4000, 0, 0x25, character));
+        ASSERT_NE(h, 0);
+        EXPECT_EQ(read_u8(state_of(h) + ss::pan), 64);
+        EXPECT_EQ(read_u8(state_of(h) + ss::fx_mix), c.want_fx);
+        if (c.routine != game::sound_play_character_once) EXPECT_EQ(read_u8(state_of(h) + ss::fx_bus), 1);
+        finish(h);
+    }
+}
+
 TEST_F(CharacterSounds, OthersPlayPositionedSoundsWhoseNearFlagsAndVolumeFollowTheType) {
     struct Case {
         Routine routine;
@@ -113,6 +140,7 @@ TEST_F(CharacterSounds, OthersPlayPositionedSoundsWhoseNearFlagsAndVolumeFollowT
         {voice, 0x23, 1, 20000, 400, 2000, 400, 20000, sf::centre, voice_key},
         {voice, 0x23, 0, 20000, 400, 2000, 400, 20000, 0, voice_key},
     };
+    place(character, 30, 20, -500);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << int{c.type} << " near " << c.near << " far " << c.far);
         call(game::sound_positional_reset);
@@ -123,6 +151,8 @@ TEST_F(CharacterSounds, OthersPlayPositionedSoundsWhoseNearFlagsAndVolumeFollowT
         EXPECT_EQ(s16(read_u16(slot(0) + ps::near)), c.want_near);
         EXPECT_EQ(S32(read_u32(slot(0) + ps::volume)), c.want_volume);
         EXPECT_EQ(read_u32(slot(0) + ps::flags) & (sf::centre | sf::doppler), c.want_flags);
+        EXPECT_EQ((std::array{s16(read_u16(slot(0) + ps::x)), s16(read_u16(slot(0) + ps::y)), s16(read_u16(slot(0) + ps::z))}),
+                  (std::array{30, 20, -500}));
         EXPECT_EQ(read_u32(slot(0) + ps::callback), game::fn::sound_owner_character.address);
         EXPECT_EQ(read_u32(slot(0) + ps::data1), character);
         EXPECT_EQ(read_u32(slot(0) + ps::data2), c.key | id_byte);
