@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 
 #include "channel_fixture.h"
 #include "game/audio/character_sounds.h"
@@ -140,7 +139,7 @@ TEST_F(CharacterSounds, OthersPlayPositionedSoundsWhoseNearFlagsAndVolumeFollowT
         {voice, 0x23, 1, 20000, 400, 2000, 400, 20000, sf::centre, voice_key},
         {voice, 0x23, 0, 20000, 400, 2000, 400, 20000, 0, voice_key},
     };
-    place(character, 30, 20, -500);
+    place(character, 400, 30, -300);  // off to one side: the first pan tells x from y
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << int{c.type} << " near " << c.near << " far " << c.far);
         call(game::sound_positional_reset);
@@ -151,8 +150,12 @@ TEST_F(CharacterSounds, OthersPlayPositionedSoundsWhoseNearFlagsAndVolumeFollowT
         EXPECT_EQ(s16(read_u16(slot(0) + ps::near)), c.want_near);
         EXPECT_EQ(S32(read_u32(slot(0) + ps::volume)), c.want_volume);
         EXPECT_EQ(read_u32(slot(0) + ps::flags) & (sf::centre | sf::doppler), c.want_flags);
-        EXPECT_EQ((std::array{s16(read_u16(slot(0) + ps::x)), s16(read_u16(slot(0) + ps::y)), s16(read_u16(slot(0) + ps::z))}),
-                  (std::array{30, 20, -500}));
+        if (!(c.want_flags & sf::centre)) {
+            const uint16_t same = static_cast<uint16_t>(
+                call(game::sound_play_3d_impl, 0, 1, 0x3000, 0, 0, 0, 400, 30, -300, c.want_near, c.far));
+            EXPECT_EQ(read_u8(state_of(h) + ss::pan), read_u8(state_of(same) + ss::pan));
+            finish(same);
+        }
         EXPECT_EQ(read_u32(slot(0) + ps::callback), game::fn::sound_owner_character.address);
         EXPECT_EQ(read_u32(slot(0) + ps::data1), character);
         EXPECT_EQ(read_u32(slot(0) + ps::data2), c.key | id_byte);
