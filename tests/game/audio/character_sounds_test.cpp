@@ -411,6 +411,7 @@ TEST_F(SoundOwners, ACharacterSetSlotClosesWithItsSounds) {
         for (uint32_t ch = 0; ch < channel_count; ch++) write_u16(channel(ch) + sound_channel::id_word, 0);
         write_u32(character + cr::class_word, 1);
         write_u16(character + cr::anim_id, 0x31);
+        write_u32(character + cr::floor_word, 0x180);  // a send of 0x60
         call(game::sound_play_at_position, c.id, 0, 0, -500, 0x7FFF, 2000, 1000, game::fn::sound_owner_character_set.address,
              character, list, 0, 0);
         ASSERT_EQ(count(), 1u);
@@ -430,6 +431,13 @@ TEST_F(SoundOwners, ACharacterSetSlotClosesWithItsSounds) {
         frame();
         EXPECT_EQ(count(), c.ends ? 0u : 1u);
         EXPECT_EQ(channel_ids(), want);
+        for (uint32_t ch = 0; ch < channel_count; ch++) {
+            const uint16_t id = read_u16(channel(ch) + sound_channel::id_word) & 0x7FFF;
+            if (id == 0 || id == c.id) continue;
+            const vaddr closing = state_of(read_u16(channel(ch) + sound_channel::handle));
+            EXPECT_EQ(read_u8(closing + ss::pan), 64) << id << ": the slot's pan, straight ahead";
+            EXPECT_EQ(read_u8(closing + ss::fx_mix), 0x60) << id << ": the slot's send";
+        }
         EXPECT_EQ(randoms, S32(c.random_calls));
         EXPECT_EQ(stop_pending(state), c.ends);
     }
