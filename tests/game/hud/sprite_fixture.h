@@ -56,8 +56,10 @@ protected:
         for (uint32_t id = 0; id < 8; id++) plant_loaded_asset(rdram, 100 + id, image + 0x1000 * id, 0x200);
     }
 
-    // The commands from list up to end.
+    // The commands from list up to end, an end inside the list's own area
+    // (a list carried on elsewhere and back would still decode).
     std::vector<Words> words(game::vaddr end) {
+        EXPECT_TRUE(end >= list && end < records) << std::hex << "the list ends at " << end;
         std::vector<Words> out;
         for (const DlRecord& r : decode_display_list(rdram, list, end)) out.push_back({r.w0, r.w1});
         return out;
