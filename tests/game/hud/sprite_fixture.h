@@ -123,6 +123,7 @@ protected:
     struct Tile {
         uint32_t image, width, height;
         std::vector<Words> rect;
+        std::vector<Words> load;  // the image, tile, load and size commands before the rectangle
     };
     std::vector<Tile> draw_sheet(const SpriteHeader& sheet, float sx, float sy, float x, float y, int32_t w,
                                  int32_t h, uint32_t flags, int32_t frame = 0) {
@@ -135,7 +136,8 @@ protected:
             const Words& size = all[i + 5];
             tiles.push_back({all[i + 1].w1, ((size.w1 >> 12 & 0xFFF) - (size.w0 >> 12 & 0xFFF)) / 4 + 1,
                              ((size.w1 & 0xFFF) - (size.w0 & 0xFFF)) / 4 + 1,
-                             std::vector<Words>(all.begin() + i + 6, all.begin() + i + 9)});
+                             std::vector<Words>(all.begin() + i + 6, all.begin() + i + 9),
+                             std::vector<Words>(all.begin() + i, all.begin() + i + 6)});
         }
         EXPECT_EQ(all.size() % 9, 0u);
         return tiles;
