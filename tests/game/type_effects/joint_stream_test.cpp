@@ -1222,8 +1222,12 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
         call(game::streak_starter_update, w);
         EXPECT_EQ(trails_numbered(2).size(), 1u);
         write_u32(character + cr::joints, joints);
+        write_u8(w + game::listed_object::tag.offset, 0x33);
         call(game::streak_starter_update, w);
-        EXPECT_EQ(trails_numbered(2).size(), 2u);
+        const auto made = trails_numbered(2);
+        ASSERT_EQ(made.size(), 2u);
+        const vaddr again = made[0] == tr ? made[1] : made[0];
+        EXPECT_EQ(read_u8(again + game::listed_object::tag.offset), 0x33u) << "the re-attacher's tag";
         EXPECT_EQ(static_cast<int16_t>(read_u16(w + so::timer)), -1) << "it ends itself";
         for (vaddr o : objects(lo::object_class)) game::fn::object_destroy(rdram, &ctx, game::into(o));
         for (vaddr o : objects(so::object_class)) game::fn::object_destroy(rdram, &ctx, game::into(o));
@@ -2143,6 +2147,7 @@ TEST_F(JointSprays, TheTailHoldsTheBlockAtItsOffsetsAndTheJointPoints) {
     EXPECT_EQ(read_u32(o + lo::kind), 14u);
     EXPECT_EQ(read_u8(o + lo::part_count), 6u) << "the low byte of the slot word";
     EXPECT_EQ(read_u8(o + game::listed_object::tag), 9u);
+    EXPECT_EQ(read_u32(o + lo::lights), 0u) << "an unlit chain";
     const vaddr t = tail(o);
     EXPECT_EQ(read_u32(t), character);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(t + 4), read_u8(t + 5), read_u8(t + 0x3A)}), (std::vector<uint32_t>{5, 1, 77}));
@@ -2346,14 +2351,15 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
         const vaddr tp = received.address("source");
         puff = {game::read_u16(rd, tp + 8), game::read_u32(rd, tp + 0x58), game::read_u8(rd, tp + 0x1D),
-                game::read_u8(rd, tp + 0x62), received.u32("kind")};
+                game::read_u8(rd, tp + 0x62), received.u32("kind"), received.u32("payload"), received.u32("group")};
         cx->r2 = 0;
     });
+    write_u8(spray + game::listed_object::group, 3);
     rates(1.5f, 1.5f);
     update();
     EXPECT_EQ(chunk, (std::vector<uint32_t>{0x15, 1, 0xFF, 104, 0x00200005, 7, 1, 9}))
         << "flags, kind, no third handler, motion byte, render word, chunk handler 1, the spray's tag";
-    EXPECT_EQ(puff, (std::vector<uint32_t>{8707, 0xC207, 40, 0xFF, 1}));
+    EXPECT_EQ(puff, (std::vector<uint32_t>{8707, 0xC207, 40, 0xFF, 1, 0, 3})) << "no payload, the spray's group";
 }
 
 TEST_F(JointSprayUpkeep, TheOwnerGoingEndsItAndTheUsageCounterCountsPast60) {
@@ -2380,11 +2386,15 @@ TEST_F(JointSprayUpkeep, TheOwnerGoingEndsItAndTheUsageCounterCountsPast60) {
 TEST_F(JointSprayUpkeep, TheRumbleWaitsOutItsCountdownOnTheOwnersController) {
     write_f32(t + 0x24, 0.0f);
     std::vector<std::array<uint8_t, 8>> made;
+    std::vector<std::vector<uint32_t>> sizes_and_groups;
     neighbours.fake(game::fn::rumble_start, [&](uint8_t* rd, recomp_context*) {
         std::array<uint8_t, 8> d{};
-        game::read_bytes(rd, neighbours.last(game::fn::rumble_start).address("descriptor"), d.data(), d.size());
+        const auto received = neighbours.last(game::fn::rumble_start);
+        game::read_bytes(rd, received.address("descriptor"), d.data(), d.size());
         made.push_back(d);
+        sizes_and_groups.push_back(received.words({"block_size", "tag", "group"}));
     });
+    write_u8(spray + game::listed_object::group, 3);
     const vaddr view = 0x80692000;
     for (uint32_t i = 0; i < 0x240; i += 4) write_u32(view + i, 0);
     write_u8(view + 0x23D, 2);
@@ -2411,6 +2421,7 @@ TEST_F(JointSprayUpkeep, TheRumbleWaitsOutItsCountdownOnTheOwnersController) {
     EXPECT_LE(d[4], 8u);
     EXPECT_EQ(d[5], 1u << 2) << "the view's controller";
     EXPECT_EQ(static_cast<int8_t>(d[6]), -1);
+    EXPECT_EQ(sizes_and_groups.at(0), (std::vector<uint32_t>{0, 9, 3})) << "the spray's tag and group";
     const int wait = static_cast<int16_t>(read_u16(t + 0x152));
     EXPECT_GE(wait, 120);
     EXPECT_LE(wait, 140);
