@@ -23,6 +23,7 @@
 #include "support/game_heap.h"
 #include "support/joint_matrices.h"
 #include "support/object_classes.h"
+#include "support/game_maths.h"
 #include "support/random_draws.h"
 #include "support/guarded_scratch.h"
 #include "game/attach_effects/attach_list.h"
@@ -2334,9 +2335,19 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsNeedJointsAndAVisibleOwner) {
 
 TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     std::vector<uint32_t> chunk, puff;
+    std::array<float, 3> chunk_velocity{}, puff_velocity{};
+    // Each launched inside a cone of radius 10 at speed 1.
+    write_f32(t + 0x90 + 0x30, 10.0f);
+    write_f32(t + 0x90 + 0x28, 1.0f);
+    write_f32(t + 0xD4 + 0x2C, 10.0f);
+    write_f32(t + 0xD4 + 0x24, 1.0f);
+    test::plant_game_maths(rdram);
+    draws->script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+    draws->script_u32({16, 16, 16, 16, 16, 16, 16, 16, 16, 16});
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
         const vaddr d = received.address("descriptor"), render = received.address("render");
+        for (uint32_t i = 0; i < 3; i++) chunk_velocity[i] = game::read_f32(rd, received.address("header") + 4 + 4 * i);
         chunk = {game::read_u16(rd, d + 0x0E),
                  game::read_u32(rd, d + 0x10),
                  game::read_u8(rd, d + 0x14),
@@ -2350,6 +2361,7 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     neighbours.fake(game::fn::effect_from_template, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
         const vaddr tp = received.address("source");
+        for (uint32_t i = 0; i < 3; i++) puff_velocity[i] = game::read_f32(rd, tp + 0x48 + 4 * i);
         puff = {game::read_u16(rd, tp + 8), game::read_u32(rd, tp + 0x58), game::read_u8(rd, tp + 0x1D),
                 game::read_u8(rd, tp + 0x62), received.u32("kind"), received.u32("payload"), received.u32("group")};
         cx->r2 = 0;
@@ -2360,6 +2372,13 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     EXPECT_EQ(chunk, (std::vector<uint32_t>{0x15, 1, 0xFF, 104, 0x00200005, 7, 1, 9}))
         << "flags, kind, no third handler, motion byte, render word, chunk handler 1, the spray's tag";
     EXPECT_EQ(puff, (std::vector<uint32_t>{8707, 0xC207, 40, 0xFF, 1, 0, 3})) << "no payload, the spray's group";
+    // Along B - A (-1, -2, -3) plus 5 at byte angle 16 round it, on the
+    // line's own basis: the first vector by the cosine, the second by the sine.
+    for (const auto& v : {chunk_velocity, puff_velocity}) {
+        EXPECT_NEAR(v[0], -5.565853f, 1e-4f);
+        EXPECT_NEAR(v[1], -2.626074f, 1e-4f);
+        EXPECT_NEAR(v[2], -1.060666f, 1e-4f);
+    }
 }
 
 TEST_F(JointSprayUpkeep, TheOwnerGoingEndsItAndTheUsageCounterCountsPast60) {
