@@ -790,8 +790,13 @@ TEST_F(JointStreamDrawing, TheBandFacesTheEyeAtEachPointsWidthInItsGrey) {
               (std::vector<int16_t>{10, -2, 2, 0, -2, 2}))
         << "the front at the newest point takes the next point's width";
     bool grey = false;
-    for (vaddr c = list; c < end; c += 8) grey |= read_u32(c) == 0xFB000000u && read_u32(c + 4) == 0x5A5A5AFFu;
+    std::vector<uint32_t> tiles;
+    for (vaddr c = list; c < end; c += 8) {
+        grey |= read_u32(c) == 0xFB000000u && read_u32(c + 4) == 0x5A5A5AFFu;
+        if (read_u32(c) >> 24 == 0xF2) tiles.push_back(read_u32(c));
+    }
     EXPECT_TRUE(grey) << "the environment colour is the row's grey level, opaque";
+    EXPECT_EQ(tiles, (std::vector<uint32_t>{0xF2400400u})) << "the band's tile from texel (256, 256) of frame 0";
 
     write_u16(s + lo::flags, js::live_head);
     v = loads(list, draw(s));
@@ -863,8 +868,14 @@ TEST_F(JointStreamDrawing, TrailBandsFadeTheirEndsAndWrapTheirColumns) {
     write_u8(tail(tr) + jt::state, 0);
     lay({0, 4});
     write_u16(tr + lo::flags, 0);
+    write_u8(tail(tr) + jt::draw_byte, 0x5A);
     const vaddr first_end = U32(call(game::func_1519D9F4, tr, list, 0u));
     EXPECT_EQ(loads(list, first_end).size(), 1u);
+    std::vector<uint32_t> envs;
+    for (vaddr c = list; c < first_end; c += 8) {
+        if (read_u32(c) == 0xFB000000u) envs.push_back(read_u32(c + 4));
+    }
+    EXPECT_EQ(envs, (std::vector<uint32_t>{0x5A5A5AFFu})) << "the trail's grey, opaque";
     EXPECT_EQ(geometry_modes(list, first_end), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E9F9FFu, 0u}, {0xD9FFFFFFu, 1u}}))
         << "0x00160600 cleared, then 0x1 set";
     write_u16(tr + lo::flags, jt::live_head);
