@@ -878,6 +878,9 @@ TEST_F(JointStreamDrawing, TrailBandsFadeTheirEndsAndWrapTheirColumns) {
     EXPECT_EQ(envs, (std::vector<uint32_t>{0x5A5A5AFFu})) << "the trail's grey, opaque";
     EXPECT_EQ(geometry_modes(list, first_end), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E9F9FFu, 0u}, {0xD9FFFFFFu, 1u}}))
         << "0x00160600 cleared, then 0x1 set";
+    const auto first_loads = loads(list, first_end);
+    EXPECT_EQ(loads(list, U32(call(game::func_1519D9F4, tr, list, 0u))), first_loads)
+        << "the same frame draws into the block its scratch slot keeps";
     write_u16(tr + lo::flags, jt::live_head);
     EXPECT_EQ(loads(list, U32(call(game::func_1519D9F4, tr, list, 0u))).size(), 2u);
     write_u16(tr + lo::flags, 0);
@@ -1900,6 +1903,8 @@ TEST_F(JointChainDrawing, TwoPointsMakeTwoQuadsFromALiveHeadAndOneWithout) {
     EXPECT_EQ(loads(first).size(), 2u);
     EXPECT_EQ(geometry_modes(list, first), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E0F9FFu, 0u}, {0xD9FFFFFFu, 0x00200005u}}))
         << "0x001F0600 cleared, then 0x00200005 set";
+    const auto first_loads = loads(first);
+    EXPECT_EQ(loads(draw()), first_loads) << "the same frame draws into the block its scratch slot keeps";
     write_u16(o + lo::flags, 0x18);
     const vaddr after = draw();
     const auto one = loads(after);
