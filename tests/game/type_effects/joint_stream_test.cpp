@@ -245,9 +245,11 @@ TEST_F(JointEffects, AStreamIsMadeFromItsRowAtTheJointPoints) {
     stream_row(1, r);
     write_u32(jd::start_fns, game::fn::sound_426_play.address);
     neighbours.fake(game::fn::sound_play, 77);
-    const vaddr s = stream();
+    const vaddr s = U32(call(game::joint_stream_create, character, 1u, 255u, 1u));
     ASSERT_NE(s, 0u);
     EXPECT_EQ(read_u8(s), lo::object_class);
+    EXPECT_EQ(read_u8(s + game::listed_object::group), 1u);
+    EXPECT_EQ(read_u32(s + lo::lights), 0u) << "an unlit stream";
     EXPECT_EQ(read_u32(s + lo::kind), 3u);
     EXPECT_EQ(read_u8(s + lo::part_count), 8u) << "the capacity word's low byte";
     EXPECT_EQ(static_cast<int16_t>(read_u16(s + lo::timer)), 100);
@@ -507,7 +509,8 @@ TEST_F(JointEffects, TouchingThePlayerHitsOnceAndDropsTheOlderPoints) {
     const auto hit = neighbours.calls_to(game::fn::char_hit_from_object)[0];
     EXPECT_EQ((test::declared_words(hit, 0, 4)), (std::vector<uint32_t>{player, 0x00060006, 0x1234, 2}));
     ASSERT_EQ(neighbours.count(game::fn::func_1518D1C0), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_1518D1C0)[0].u32("kind"), 11u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1518D1C0)[0].words({"kind", "duration", "purge", "tag"}),
+              (std::vector<uint32_t>{11, 0, 1, 255}));
     EXPECT_EQ(count(s), 2) << "the newest touching point stays";
     EXPECT_EQ(oldest(s), 2);
 }
@@ -601,6 +604,11 @@ TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
     EXPECT_EQ(std::vector<uint32_t>(options.begin(), options.begin() + 7),
               (std::vector<uint32_t>{0, 1, 0x00160600, 3, 16, 128, 32}));
     EXPECT_EQ(options[7] >> 16, 0x0009u) << "bytes 0 and 9";
+    EXPECT_EQ(neighbours.calls_to(game::fn::lit_model_chunk_create)[0].words(
+                  {"extra", "first_routine", "second_routine", "end_routine", "floor_routine", "water_routine", "setting_f",
+                   "lights", "light_word"}),
+              (std::vector<uint32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0}))
+        << "chunk routine 1 only, unlit";
     const auto p = neighbours.calls_to(game::fn::object_create_from_template56)[0];
     EXPECT_EQ(p.words({"use_alt_class", "extra", "end_hook", "tag", "group"}),
               (std::vector<uint32_t>{0, 0, 0xFFFFFFFFu, 255, 3}));
