@@ -224,6 +224,10 @@ TEST_F(SequencePlayer, WhichChannelChangesReachReleasedNotes) {
     const vaddr send = read_u32(pvoice_of(sounding + vs_::voice) + pvoice::updates_tail);
     EXPECT_EQ(read_u16(send + param_update::type), 16);
     EXPECT_EQ(read_u32(send + param_update::value), 40u) << "controller 91's send, the channel's own";
+    // On channel 1 it is that channel's send; channel 0 keeps its flag clear.
+    midi(0xB1, 91, 30);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(channel(1) + ch_::fx_mix), read_u8(channel(0) + ch_::fx_mix)}),
+              (std::vector<uint32_t>{30, 40}));
     const size_t r = updates_of(released);
     midi(0xB0, 20, 3);
     EXPECT_GT(updates_of(released), r) << "the gain group reaches released notes too";
