@@ -95,6 +95,17 @@ TEST_F(AudioStartUp, SoundInitMakesTheSynthesizerPlayersAndAudioThread) {
                                      created.u32("argument"), created.u32("stack_top"), created.u32("priority")}),
               (std::vector<uint32_t>{at::audio_thread, 4, game::fn::audio_thread_main.address, 0, 0x800406A0, 12}));
     EXPECT_EQ(started_when_thread_started, 1);
+    // Each queue is made over its own slots.
+    std::vector<std::vector<uint32_t>> queues;
+    for (const auto& q : neighbours.calls_to(game::fn::message_queue_create_recomp)) {
+        queues.push_back(q.words({"queue", "messages", "count"}));
+    }
+    EXPECT_EQ(queues, (std::vector<std::vector<uint32_t>>{
+                          {at::audio_task_done_queue, at::audio_task_done_slots, 8},
+                          {at::audio_thread_queue, at::audio_thread_queue_slots, 8},
+                          {at::sample_dma_queue, at::sample_dma_queue_slots, 32},
+                          {at::audio_data_queue, at::audio_data_queue_slots, 40},
+                      }));
 
     // The bank file in place, three idle sequence players on its first bank,
     // the sound player, output mode 4 and both buses in mode 2.

@@ -91,6 +91,32 @@ TEST_F(CharacterSounds, APlayerVoiceIsTwoDimensionalAndReplacesTheFirstOnItsChan
     EXPECT_EQ(count(), 0u) << "no positioned sound for a player";
 }
 
+TEST_F(CharacterSounds, APlayerSoundIsCentredWithItsSendOnTheDefaultBus) {
+    make_player();
+    write_u32(character + cr::floor_word, 0x180);  // a send of 0x60
+    write_u8(at::sound_default_bus, 1);
+    struct Case {
+        const char* name;
+        Routine routine;
+        uint8_t want_fx;
+    };
+    const Case cases[] = {
+        {"voice", game::sound_play_character_voice, 0x60},
+        {"once", game::sound_play_character_once, 0x60},
+        {"object", nullptr, 0x25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint16_t h = c.routine ? play(c.routine, 1)
+                                     : static_cast<uint16_t>(call(game::sound_play_for_object, 0, 1, 0x4000, 0, 0x25, character));
+        ASSERT_NE(h, 0);
+        EXPECT_EQ(read_u8(state_of(h) + ss::pan), 64);
+        EXPECT_EQ(read_u8(state_of(h) + ss::fx_mix), c.want_fx);
+        if (c.routine != game::sound_play_character_once) EXPECT_EQ(read_u8(state_of(h) + ss::fx_bus), 1);
+        finish(h);
+    }
+}
+
 TEST_F(CharacterSounds, OthersPlayPositionedSoundsWhoseNearFlagsAndVolumeFollowTheType) {
     struct Case {
         Routine routine;
@@ -113,6 +139,7 @@ TEST_F(CharacterSounds, OthersPlayPositionedSoundsWhoseNearFlagsAndVolumeFollowT
         {voice, 0x23, 1, 20000, 400, 2000, 400, 20000, sf::centre, voice_key},
         {voice, 0x23, 0, 20000, 400, 2000, 400, 20000, 0, voice_key},
     };
+    place(character, 400, 30, -300);  // off to one side: the first pan tells x from y
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << int{c.type} << " near " << c.near << " far " << c.far);
         call(game::sound_positional_reset);
@@ -123,6 +150,12 @@ TEST_F(CharacterSounds, OthersPlayPositionedSoundsWhoseNearFlagsAndVolumeFollowT
         EXPECT_EQ(s16(read_u16(slot(0) + ps::near)), c.want_near);
         EXPECT_EQ(S32(read_u32(slot(0) + ps::volume)), c.want_volume);
         EXPECT_EQ(read_u32(slot(0) + ps::flags) & (sf::centre | sf::doppler), c.want_flags);
+        if (!(c.want_flags & sf::centre)) {
+            const uint16_t same = static_cast<uint16_t>(
+                call(game::sound_play_3d_impl, 0, 1, 0x3000, 0, 0, 0, 400, 30, -300, c.want_near, c.far));
+            EXPECT_EQ(read_u8(state_of(h) + ss::pan), read_u8(state_of(same) + ss::pan));
+            finish(same);
+        }
         EXPECT_EQ(read_u32(slot(0) + ps::callback), game::fn::sound_owner_character.address);
         EXPECT_EQ(read_u32(slot(0) + ps::data1), character);
         EXPECT_EQ(read_u32(slot(0) + ps::data2), c.key | id_byte);
@@ -378,6 +411,7 @@ TEST_F(SoundOwners, ACharacterSetSlotClosesWithItsSounds) {
         for (uint32_t ch = 0; ch < channel_count; ch++) write_u16(channel(ch) + sound_channel::id_word, 0);
         write_u32(character + cr::class_word, 1);
         write_u16(character + cr::anim_id, 0x31);
+        write_u32(character + cr::floor_word, 0x180);  // a send of 0x60
         call(game::sound_play_at_position, c.id, 0, 0, -500, 0x7FFF, 2000, 1000, game::fn::sound_owner_character_set.address,
              character, list, 0, 0);
         ASSERT_EQ(count(), 1u);
@@ -397,6 +431,13 @@ TEST_F(SoundOwners, ACharacterSetSlotClosesWithItsSounds) {
         frame();
         EXPECT_EQ(count(), c.ends ? 0u : 1u);
         EXPECT_EQ(channel_ids(), want);
+        for (uint32_t ch = 0; ch < channel_count; ch++) {
+            const uint16_t id = read_u16(channel(ch) + sound_channel::id_word) & 0x7FFF;
+            if (id == 0 || id == c.id) continue;
+            const vaddr closing = state_of(read_u16(channel(ch) + sound_channel::handle));
+            EXPECT_EQ(read_u8(closing + ss::pan), 64) << id << ": the slot's pan, straight ahead";
+            EXPECT_EQ(read_u8(closing + ss::fx_mix), 0x60) << id << ": the slot's send";
+        }
         EXPECT_EQ(randoms, S32(c.random_calls));
         EXPECT_EQ(stop_pending(state), c.ends);
     }

@@ -174,6 +174,11 @@ TEST_F(EffectBus, ASectionFilterRunsInTheWorkBuffer) {
     const Lines whole = pull();
     const Lines pulled = names(whole);
     EXPECT_EQ(std::count(pulled.begin(), pulled.end(), "filter"), 1);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(),
+                         "filter 0 " + hex(read_u16(filter + lowpass_filter::gain)) + " 1 " +
+                             at(read_u32(filter + lowpass_filter::state[0]))),
+              1)
+        << "the first line's state, over the section's output at 170";
     EXPECT_EQ(std::count(pulled.begin(), pulled.end(), "save"), 4);
     EXPECT_EQ(std::count(whole.begin(), whole.end(), "book 20 " + at(filter + lowpass_filter::coefficients)), 1)
         << "the section's own filter, its coefficients loaded";

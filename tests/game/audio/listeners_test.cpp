@@ -69,6 +69,8 @@ TEST_F(Listeners, GainFallsLinearlyFromNearToFar) {
 TEST_F(Listeners, FarWithBitFifteenMeasuresAcrossOnly) {
     EXPECT_EQ(law({0, 0, -1000}, 0, {0, 500, 0}, 0x8000 | 600, 100), 0u) << "straight above is at distance 0";
     EXPECT_EQ(gain(), 0x7FFFu);
+    EXPECT_EQ(law({0, 0, -1000}, 0, {300, 500, -400}, 0x8000 | 2000, 100), 300u + 400u - 150u)
+        << "across x and z, the smaller halved; y left out";
     EXPECT_EQ(law({0, 0, -1000}, 0, {0, 500, 0}, 600, 100), 500u);
     EXPECT_EQ(gain(), static_cast<uint32_t>(0x7FFF - (-400 * 32768) / -500));
 }

@@ -145,7 +145,9 @@ TEST_F(MusicService, NoteReportsSetSlotFlagsAndLayerEnvelopes) {
     report(1, 3);
     call(game::music_slot_reports, 1);
     ASSERT_EQ(neighbours.count(game::fn::char_set_expression), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_set_expression)[0].address("character"), ext::character_records);
+    const auto pulse = neighbours.calls_to(game::fn::char_set_expression)[0];
+    EXPECT_EQ(pulse.address("character"), ext::character_records);
+    EXPECT_EQ(pulse.words({"expression", "priority", "time", "face_timer"}), (std::vector<uint32_t>{0x44, 1, 0x12, 5}));
 }
 
 TEST_F(MusicService, AnEnvelopeAtTheBeatRateEmptiesIn26Frames) {
@@ -272,6 +274,18 @@ TEST_F(MusicService, AnEmptySuccessorEndsTheSlotAndAFailedStartLooksForAnotherSl
     ASSERT_EQ(host_at(1), spare);
     EXPECT_EQ(track(spare), 0) << "an empty host holds slot 1 for it";
     EXPECT_EQ(successor(host_at(1)), far);
+}
+
+TEST_F(MusicService, TheFramesPointReachesEveryHostsCallback) {
+    neighbours.fake(game::fn::music_cb_camera_volume);
+    row(20, 0x4000);
+    write_u32(at::music_track_table + track_row::size * 20 + track_row::callback, game::fn::music_cb_camera_volume.address);
+    host(1, 20);
+    set_player_state(1, seq_state::playing);
+    call(game::music_frame_update, game::float_bits(10.5f), game::float_bits(-20.0f), game::float_bits(30.25f));
+    ASSERT_EQ(neighbours.count(game::fn::music_cb_camera_volume), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::music_cb_camera_volume)[0].describe(),
+              "music_cb_camera_volume state=0 slot=1 x=10.5 y=-20 z=30.25");
 }
 
 TEST_F(MusicService, TheHostsCallbackRampsAndLinkAfterTheSlotService) {

@@ -32,6 +32,15 @@ TEST_F(SequenceSlots, CommandsTakeTheLowByteOfTheNumber) {
         volume |= read_u16(i + event_item::event) == seq_type::volume && read_u16(i + event_item::event + 4) == 0x2345;
     }
     EXPECT_TRUE(volume);
+    call(game::music_player_set_fx_send, 0x101, game::float_bits(0.25f), game::float_bits(0.5f));
+    std::vector<std::array<uint32_t, 2>> sends;
+    for (vaddr i = read_u32(player_of(1) + sp::queue + event_queue::pending); i != 0; i = read_u32(i)) {
+        if (read_u16(i + event_item::event) == seq_type::fx_send) {
+            sends.push_back({read_u32(i + event_item::event + 4), read_u32(i + event_item::event + 8)});
+        }
+    }
+    EXPECT_EQ(sends, (std::vector<std::array<uint32_t, 2>>{{game::float_bits(0.25f), game::float_bits(0.5f)}}))
+        << "offset, then scale";
     call(game::music_player_set_marker_queue, 0x100, 0x80123450);
     EXPECT_EQ(read_u32(player_of(0) + sp::marker_queue), 0x80123450u);
 }

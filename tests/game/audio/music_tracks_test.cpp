@@ -436,12 +436,12 @@ TEST_F(MusicTracks, ChannelGatesOfAPlayingOrAWaitingTrack) {
 
 TEST_F(MusicTracks, KindsOneAndThreeEndWhileTheOthersPlayOn) {
     row(3, 0x4000, 1 | track_flag::runs_paused);
-    row(4, 0x4000, 3 | track_flag::synchronised);
+    row(7, 0x4000, 3 | track_flag::synchronised);  // not 4, the stop's mode
     row(5, 0x4000, 2);
     row(9, 0x4000, 1 | track_flag::slow_fade);  // kind 9: bit 3 is not cleared
     struct Kind {
         uint32_t id, kind_1_or_3;
-    } kinds[] = {{3, 1}, {4, 1}, {5, 0}, {9, 0}, {0, 0}, {150, 0}};
+    } kinds[] = {{3, 1}, {7, 1}, {5, 0}, {9, 0}, {0, 0}, {150, 0}};
     for (const Kind& k : kinds) EXPECT_EQ(call(game::music_track_is_kind_1_or_3, k.id), k.kind_1_or_3) << k.id;
 
     // A record free before the others takes the empty record's place, so
@@ -450,7 +450,7 @@ TEST_F(MusicTracks, KindsOneAndThreeEndWhileTheOthersPlayOn) {
     const vaddr five = host(0, 5);
     const vaddr three = waiting(0, 3);
     write_u32(five + mt::sync, three);
-    const vaddr four = host(1, 4);
+    const vaddr seven = host(1, 7);
     const vaddr nine = host(2, 9);
     write_u32(spare + mt::track, static_cast<uint32_t>(mt::free_id));
     call(game::music_stop_kinds_1_and_3);
@@ -459,11 +459,11 @@ TEST_F(MusicTracks, KindsOneAndThreeEndWhileTheOthersPlayOn) {
     EXPECT_EQ(read_u32(five + mt::sync), 0u) << "no link to a freed record stays";
     EXPECT_EQ(track(five), 5);
     // The playing kind-3 track fades while an empty record waits to end it.
-    ASSERT_EQ(successor(four), spare);
+    ASSERT_EQ(successor(seven), spare);
     EXPECT_EQ(track(spare), 0);
     EXPECT_EQ(read_u32(spare + mt::start_mask), silent_flag);
-    EXPECT_EQ(ramp(four, mt::fade_ramp, mt::target), 0);
-    EXPECT_EQ(ramp(four, mt::fade_ramp, mt::step), 0x200);
+    EXPECT_EQ(ramp(seven, mt::fade_ramp, mt::target), 0);
+    EXPECT_EQ(ramp(seven, mt::fade_ramp, mt::step), 0x200);
     EXPECT_EQ(successor(nine), 0u);
     EXPECT_EQ(ramp(nine, mt::fade_ramp, mt::target), full);
 }

@@ -265,6 +265,7 @@ TEST_F(PositionedSounds, TimedFadeEndsOnTheThirdPassAfterItsCountdown) {
 TEST_F(PositionedSounds, DelayedOneShotPlaysOnTheThirdPass) {
     write_u32(game::audio_ext::frame_ticks, 2);
     create({.id = 4, .callback = game::fn::sound_cb_delayed_one_shot.address, .data1 = 5});
+    write_u8(slot(0) + ps::fx, 0x21);
     EXPECT_EQ(read_u16(slot(0) + ps::id), 0);
     EXPECT_EQ(read_u32(slot(0) + ps::data2), 4u);
     EXPECT_EQ(read_u16(channel(0) + sound_channel::handle), 0) << "the slot never plays it itself";
@@ -275,6 +276,9 @@ TEST_F(PositionedSounds, DelayedOneShotPlaysOnTheThirdPass) {
     frame();
     EXPECT_EQ(count(), 0u);
     EXPECT_EQ(read_u16(channel(0) + sound_channel::id_word), 4) << "played by sound_play as the slot ends";
+    const vaddr played = state_of(read_u16(channel(0) + sound_channel::handle));
+    EXPECT_EQ(read_u8(played + sound_state::pan), 64) << "straight ahead";
+    EXPECT_EQ(read_u8(played + sound_state::fx_mix), 0x21) << "the slot's send";
 }
 
 TEST_F(PositionedSounds, RandomChirpWaitsThenPicksOneOfThreeIds) {

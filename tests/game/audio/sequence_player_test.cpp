@@ -143,6 +143,20 @@ TEST_F(SequencePlayer, SoundLookupBisectsKeyAndVelocityRanges) {
     }
     write_u32(channel(1) + ch_::instrument, 0);
     EXPECT_EQ(U32(call(game::sound_lookup, player, 60, 100, 1)), 0u);
+
+    // A note-on looks its sound up by its key and velocity.
+    ready(desc);
+    const vaddr played = read_u32(channel(0) + ch_::instrument);
+    EXPECT_EQ(read_u32(note(60, 100) + vs_::sound), read_u32(played + 16 + 4 * 2));
+}
+
+TEST_F(SequencePlayer, PolyPressureSetsTheVelocityOfItsKeysNote) {
+    ready();
+    const vaddr low = note(60, 100), high = note(62, 100), other = note(60, 100, 1);
+    midi(0xA0, 60, 77);
+    EXPECT_EQ((std::vector<uint8_t>{read_u8(low + vs_::velocity), read_u8(high + vs_::velocity),
+                                    read_u8(other + vs_::velocity)}),
+              (std::vector<uint8_t>{77, 100, 100}));
 }
 
 TEST_F(SequencePlayer, ControllersDispatchThroughTheTwoTables) {
@@ -207,6 +221,13 @@ TEST_F(SequencePlayer, WhichChannelChangesReachReleasedNotes) {
         EXPECT_GT(updates_of(sounding), s) << int{c.controller};
         EXPECT_EQ(updates_of(released) > r, c.reaches_released) << int{c.controller};
     }
+    const vaddr send = read_u32(pvoice_of(sounding + vs_::voice) + pvoice::updates_tail);
+    EXPECT_EQ(read_u16(send + param_update::type), 16);
+    EXPECT_EQ(read_u32(send + param_update::value), 40u) << "controller 91's send, the channel's own";
+    // On channel 1 it is that channel's send; channel 0 keeps its flag clear.
+    midi(0xB1, 91, 30);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(channel(1) + ch_::fx_mix), read_u8(channel(0) + ch_::fx_mix)}),
+              (std::vector<uint32_t>{30, 40}));
     const size_t r = updates_of(released);
     midi(0xB0, 20, 3);
     EXPECT_GT(updates_of(released), r) << "the gain group reaches released notes too";

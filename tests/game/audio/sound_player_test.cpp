@@ -329,10 +329,14 @@ TEST_F(SoundPlayer, ARetriggerStartsTheSoundAgainOnlyWhenItMay) {
         return read_u32(sp + sound_player::last_started);
     };
     EXPECT_EQ(retrigger(plain), again) << "without the flag nothing starts";
+    write_u8(again + ss::pan, 30);
+    write_u8(again + ss::fx_mix, 0x45);
     const vaddr fresh = retrigger(again);
     ASSERT_NE(fresh, again);
     EXPECT_EQ(read_u16(fresh + ss::sound_index), 1u);
     EXPECT_EQ(read_u16(fresh + ss::volume), 0x1234u) << "with the sound's requested settings";
+    EXPECT_EQ(read_u8(fresh + ss::pan), 30);
+    EXPECT_EQ(read_u8(fresh + ss::fx_mix), 0x45);
     EXPECT_EQ(play_state(fresh), ps::waiting_data);
 }
 

@@ -109,15 +109,16 @@ TEST_F(FloorQueries, CombinationsBreakTiesByTheirRule) {
 }
 
 TEST_F(FloorQueries, ExcludeRemovesOnlyThatObject) {
-    surface(Where::object_a, 150, 0, 0);
-    surface(Where::object_a, 120, 0, 1);
+    // Off the diagonal, so the gathering's x and z are told apart.
+    surface(Where::object_a, 150, 0, 0, 700, -300, 200);
+    surface(Where::object_a, 120, 0, 1, 700, -300, 200);
     solid_object(1);
     const vaddr c = contact();
-    EXPECT_EQ(query(game::floor_find, point(0, 200, 0), 1, 0, c), 1);
+    EXPECT_EQ(query(game::floor_find, point(700, 200, -300), 1, 0, c), 1);
     EXPECT_EQ(height_of(c), 120.0f);
     EXPECT_EQ(read_u32(c + fc::object), objects + game::dbobj::size);
     EXPECT_EQ(flags_of(c) & fc::solid, fc::solid);
-    EXPECT_EQ(query(game::floor_find, point(0, 200, 0), 0, 0, c), 1);
+    EXPECT_EQ(query(game::floor_find, point(700, 200, -300), 0, 0, c), 1);
     EXPECT_EQ(height_of(c), 150.0f);
     EXPECT_EQ(flags_of(c) & fc::solid, 0);
 }

@@ -139,6 +139,11 @@ TEST_F(HudDraw, TheClockShowsMinutesAndSeconds) {
         {-30, {4525, 4525, 4525, 4525}},     // negative: 00:00
     };
     for (const Case& c : cases) EXPECT_EQ(clock_digits(c.value), c.assets) << c.value;
+    const vaddr m = clock_block + 64 * read_u8(hs::frame_parity);
+    EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(m + 0x18)), static_cast<int16_t>(read_u16(m + 0x1A)),
+                                    static_cast<int16_t>(read_u16(m + 0x1C))}),
+              (std::vector<int16_t>{120, 129, -303}))
+        << "the clock's place, in the fixed matrix";
 }
 
 TEST_F(HudDraw, SwitchingTheClockOnTwiceLoadsItOnce) {
@@ -157,7 +162,11 @@ protected:
 
     void SetUp() override {
         HudDraw::SetUp();
-        neighbours.fake(game::fn::func_150859AC, 1);  // every player has lives and health
+        // Players 0 and 1 have lives (field 3) and health (field 4); no one else, nothing else.
+        neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) {
+            const int16_t player = static_cast<int16_t>(c->r4), field = static_cast<int16_t>(c->r5);
+            c->r2 = player >= 0 && player < 2 && (field == 3 || field == 4) ? 1 : 0;
+        });
         neighbours.fake(game::fn::marker_layer_of_height);  // one floor layer
         write_u8(hr::human_player_count, 1);
         write_u8(hr::participant_count, 2);

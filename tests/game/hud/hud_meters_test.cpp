@@ -262,6 +262,7 @@ TEST_F(HudAir, TheMeterIsDrawnTranslucentOrOpaqueWithTheTexturesItNames) {
                                                       {0xDB06002C, 0x80100000 + 0x10 * 34}}))
             << int{c.alpha};
         EXPECT_EQ(env, c.alpha);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(matrix + 0x1A)), 152) << "the meter's height, in the fixed matrix";
     }
 }
 

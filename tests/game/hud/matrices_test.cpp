@@ -170,6 +170,15 @@ TEST_F(GameMaths, RotationsAndComposedMatrices) {
     EXPECT_EQ(halves(mtx_c, 10), (std::pair<int16_t, uint16_t>{0, 0x8000}));
     call(game::pos_from_fixed16, scratch, mtx_c);
     EXPECT_EQ(vec(scratch), (std::array<float, 3>{5, -6, 7.25f}));
+    // Turned: the rows of the angles' matrix, each scaled by its own scale.
+    call(game::mtx_fixed_rot_scale_trans, mtx_c, float_bits(10.0f), float_bits(20.0f), float_bits(30.0f), float_bits(2.0f),
+         float_bits(3.0f), float_bits(0.5f), float_bits(5.0f), float_bits(-6.0f), float_bits(7.25f));
+    from_angles(mtx_a, 10, 20, 30);
+    const float row_scales[3] = {2.0f, 3.0f, 0.5f};
+    for (uint32_t i = 0; i < 12; i++) write_f32(mtx_a + 4 * i, read_f32(mtx_a + 4 * i) * row_scales[i / 4]);
+    for (uint32_t i = 0; i < 3; i++) write_f32(mtx_a + 48 + 4 * i, std::array{5.0f, -6.0f, 7.25f}[i]);
+    call(game::mtx_to_fixed, mtx_a, mtx_b);
+    for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(mtx_c + i), read_u32(mtx_b + i)) << "fixed word " << i / 4;
     call(game::mtx_fixed_rot_trans, mtx_c, float_bits(0.0f), float_bits(0.0f), float_bits(90.0f), float_bits(1.5f),
          float_bits(-2.0f), float_bits(3.0f));
     EXPECT_EQ(halves(mtx_c, 1), (std::pair<int16_t, uint16_t>{1, 0}));

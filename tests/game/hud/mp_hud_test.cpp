@@ -137,10 +137,17 @@ TEST_F(MultiplayerHud, RaceTextsNeedATrackAndEndWithTheLastLap) {
         write_u8(movers + mh::mover_lap, static_cast<uint8_t>(r.laps_done));
         write_u32(movers + mh::mover_last_lap, static_cast<uint32_t>(r.last_lap));
         draw();
-        EXPECT_EQ(neighbours.count(game::fn::hud_print_time), r.times) << int{r.laps_done};
+        // The last lap's time under the view's top left, the running clock
+        // at the middle of its foot (view 0: 160 x 240).
+        std::vector<std::vector<uint32_t>> times, want_times;
+        for (const auto& t : neighbours.calls_to(game::fn::hud_print_time)) times.push_back(t.words({"x", "y", "time", "flags"}));
+        if (r.last_lap > 0) want_times.push_back({23, 30, static_cast<uint32_t>(r.last_lap), 0xC0});
+        if (r.times > want_times.size()) want_times.push_back({80, 228, 5000, 0xC0});
+        EXPECT_EQ(times, want_times) << int{r.laps_done};
         const auto texts = neighbours.calls_to(game::fn::print_text);
         ASSERT_EQ(texts.size(), r.texts) << int{r.laps_done};
         if (r.texts) {
+            EXPECT_EQ(texts[0].words({"x", "y"}), (std::vector<uint32_t>{80, 5})) << "the place, centred at the top";
             EXPECT_EQ(texts[1].raw().stack[0], static_cast<uint32_t>(r.laps_done + 1)) << "lap number";
         }
     }

@@ -1,5 +1,8 @@
 // The script condition evaluator: each question as a row of planted record
 // state, operands and the answer, over faked character and marker services.
+#include <string>
+#include <vector>
+
 #include "game/characters/turning.h"
 #include "game/collision/segment_test.h"
 #include "game/scripting/room_markers.h"
@@ -186,13 +189,33 @@ TEST_F(ScriptConditions, MarkerQuestions) {
     neighbours.fake(game::fn::room_marker_position, [this](uint8_t*, recomp_context* c) {
         const uint32_t m = U32(c->r4);
         if (m != 1 && m != 2) return void(c->r2 = 0);
-        write_f32(U32(c->r5), m == 1 ? 30.0f : -40.0f);
-        write_f32(U32(c->r6), 0.0f);
+        // 50 and 40 from the character, x, y and z apart so a swap shows.
+        write_f32(U32(c->r5), m == 1 ? 130.0f : 60.0f);
+        write_f32(U32(c->r6), 5.0f);
         write_f32(U32(c->r7), m == 1 ? 40.0f : 0.0f);
         c->r2 = 1;
     });
-    neighbours.fake(game::fn::marker_route_step, 2);
-    neighbours.fake(game::fn::marker_route_find, [this](uint8_t*, recomp_context*) { write_u8(0x80087298, 1); });
+    place(rec, 100.0f, 5.0f, 0.0f);
+    // The route services see the character's point and their marker lists.
+    std::vector<std::string> routes;
+    const auto listed = [this](vaddr at, int32_t n) {
+        std::string out;
+        for (int32_t i = 0; i < n; i++) out += " " + std::to_string(read_u8(at + U32(i)));
+        return out;
+    };
+    neighbours.fake(game::fn::marker_route_step, [&](uint8_t*, recomp_context* c) {
+        const auto step = neighbours.last(game::fn::marker_route_step);
+        const int32_t n = static_cast<int8_t>(step.u32("target_count"));
+        routes.push_back(step.describe() + " to" + listed(step.address("targets"), n));
+        c->r2 = 2;
+    });
+    neighbours.fake(game::fn::marker_route_find, [&](uint8_t*, recomp_context*) {
+        const auto find = neighbours.last(game::fn::marker_route_find);
+        const int32_t n = static_cast<int8_t>(find.u32("target_count"));
+        routes.push_back("find from " + std::to_string(find.u32("start")) + " to" + listed(find.address("targets"), n) +
+                         " avoiding " + std::to_string(find.u32("avoid_count")));
+        write_u8(0x80087298, 1);
+    });
     plant_marker(1, 0x31);
     plant_marker(2, 0x32);
     write_u8(rec + 0x20F, 0xFF);
@@ -206,6 +229,13 @@ TEST_F(ScriptConditions, MarkerQuestions) {
     EXPECT_EQ(ask(208, {0x77}), 30000u);
     EXPECT_EQ(ask(207, {2, 0x77, 0x32}), 0x31u);
     EXPECT_EQ(ask(207, {1, 0x77}), 0xFFFFFFFF);
+    ASSERT_EQ(routes.size(), 3u);
+    EXPECT_EQ(routes[0].substr(0, routes[0].find(" targets=")),
+              "marker_route_step x=100 y=5 z=0 target_count=0 avoid_count=0");
+    EXPECT_EQ(routes[1].substr(0, routes[1].find(" targets=")),
+              "marker_route_step x=100 y=5 z=0 target_count=1 avoid_count=0");
+    EXPECT_EQ(routes[1].substr(routes[1].find(" to")), " to 2") << "the listed marker 0x32, by its index";
+    EXPECT_EQ(routes[2], "find from 2 to 2 avoiding 0");
     write_u8(rec + 0x20F, 1);
     write_u8(rec + 0x211, 2);
     write_u16(rec + 0x216, static_cast<uint16_t>(-3));
@@ -218,8 +248,8 @@ TEST_F(ScriptConditions, MarkerQuestions) {
 }
 
 TEST_F(ScriptConditions, VisibleDistanceLooksPastBarriersOnly) {
-    place(rec, 0.0f, 0.0f, 0.0f);
-    place(other, 30.0f, 0.0f, 40.0f);
+    place(rec, 10.0f, 3.0f, 7.0f);
+    place(other, 40.0f, 3.0f, 47.0f);
     float wall = 0.0f;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rdram, recomp_context* c) {
         if (wall == 0.0f) return void(c->r2 = 0);
@@ -229,10 +259,19 @@ TEST_F(ScriptConditions, VisibleDistanceLooksPastBarriersOnly) {
     float barrier = -1.0f;
     neighbours.fake(game::fn::marker_barrier_crossing, [&](uint8_t*, recomp_context* c) { c->f0.fl = barrier; });
     EXPECT_EQ(ask(203, {other_placement}), 50u);
+    const auto sight = neighbours.last(game::fn::col_segment_test);
+    EXPECT_EQ((std::vector<float>{sight.f32("x"), sight.f32("y"), sight.f32("z"), sight.f32("dx"), sight.f32("dy"),
+                                  sight.f32("dz"), sight.f32("max_distance")}),
+              (std::vector<float>{10, 103, 7, 30, 0, 40, 0}))
+        << "from a metre above the character, towards the other";
     wall = 20.0f;
     EXPECT_EQ(ask(203, {other_placement}), 0u);
     wall = 80.0f;
     EXPECT_EQ(ask(203, {other_placement}), 50u);
+    const auto crossing = neighbours.last(game::fn::marker_barrier_crossing);
+    EXPECT_EQ((std::vector<float>{crossing.f32("x"), crossing.f32("y"), crossing.f32("z"), crossing.f32("dx"),
+                                  crossing.f32("dz")}),
+              (std::vector<float>{10, 3, 7, 30, 40}));
     barrier = 1.0f;
     EXPECT_EQ(ask(203, {other_placement}), 0u);
 }

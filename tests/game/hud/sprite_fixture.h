@@ -56,8 +56,10 @@ protected:
         for (uint32_t id = 0; id < 8; id++) plant_loaded_asset(rdram, 100 + id, image + 0x1000 * id, 0x200);
     }
 
-    // The commands from list up to end.
+    // The commands from list up to end, an end inside the list's own area
+    // (a list carried on elsewhere and back would still decode).
     std::vector<Words> words(game::vaddr end) {
+        EXPECT_TRUE(end >= list && end < records) << std::hex << "the list ends at " << end;
         std::vector<Words> out;
         for (const DlRecord& r : decode_display_list(rdram, list, end)) out.push_back({r.w0, r.w1});
         return out;
@@ -121,6 +123,7 @@ protected:
     struct Tile {
         uint32_t image, width, height;
         std::vector<Words> rect;
+        std::vector<Words> load;  // the image, tile, load and size commands before the rectangle
     };
     std::vector<Tile> draw_sheet(const SpriteHeader& sheet, float sx, float sy, float x, float y, int32_t w,
                                  int32_t h, uint32_t flags, int32_t frame = 0) {
@@ -133,7 +136,8 @@ protected:
             const Words& size = all[i + 5];
             tiles.push_back({all[i + 1].w1, ((size.w1 >> 12 & 0xFFF) - (size.w0 >> 12 & 0xFFF)) / 4 + 1,
                              ((size.w1 & 0xFFF) - (size.w0 & 0xFFF)) / 4 + 1,
-                             std::vector<Words>(all.begin() + i + 6, all.begin() + i + 9)});
+                             std::vector<Words>(all.begin() + i + 6, all.begin() + i + 9),
+                             std::vector<Words>(all.begin() + i, all.begin() + i + 6)});
         }
         EXPECT_EQ(all.size() % 9, 0u);
         return tiles;

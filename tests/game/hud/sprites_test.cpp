@@ -255,6 +255,7 @@ TEST_F(SpriteWords, PreparedWorldBillboards) {
     write_u32(visible, 7);
     game::vaddr end = U32(call(game::sprite_world_prepare, list, params, visible));
     EXPECT_EQ(read_u32(visible), 1u);
+    EXPECT_EQ(read_f32(game::sprite_place_width), (16.0f * (4096.0f * 0.05f)) * (1.0f / 100.0f)) << "placed at its depth";
     // (depth / w) × K + K = (-1 × 16383.5) + 16383.5 = 0.
     EXPECT_EQ(words(end), (std::vector<Words>{{0xE7000000, 0}, {0xEE000000, 0}}));
     end = U32(call(game::sprite_emit_rect, end, params));
@@ -302,6 +303,10 @@ TEST_F(SpriteWords, TiledSheetInColumns) {
     EXPECT_EQ(tiles[0].rect, (std::vector<Words>{{0xE423816C, 0x001B8154}, {0xE1000000, 0x20002000},
                                                  {0xF1000000, 0x04000400}}));
     EXPECT_EQ(tiles[11].rect[0], (Words{0xE434826C, 0x003381EC})) << "x 206-210, y 123-155";
+    // Each tile loads at texture memory 0, clamped on both axes.
+    EXPECT_EQ(tiles[0].load, (std::vector<Words>{{0xE7000000, 0x00000000}, {0xFD100000, 0x80500000},
+                                                 {0xF5100000, 0x07000000}, {0xF3000000, 0x070BF000},
+                                                 {0xF5101000, 0x0008C250}, {0xF2400400, 0x0047C414}}));
     // Frame 1 of the sheet starts 12 tiles on.
     EXPECT_EQ(draw_sheet({.image = 300, .width = 32, .height = 32}, 4096.0f, 4096.0f, 160.0f, 120.0f, 100, 70, 0, 1)[0].image,
               tile_image(312));

@@ -2,6 +2,8 @@
 // time displays.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "game/emitters/effect_assets.h"
 #include "game/hud/projection.h"
 #include "game/hud/time_displays.h"
@@ -301,6 +303,26 @@ TEST_F(TextQueue, PictureBoxesAreDrawnAsPanels) {
     EXPECT_EQ(only(all, 0xFC), (std::vector<Command>{{0xFC12D225, 0xFFA7FFFF}}));
     EXPECT_EQ(only(all, 0xFB), (std::vector<Command>{{0xFB000000, 0xFFFFFFC8}, {0xFB000000, 0xFFFFFF7C}}));
     EXPECT_TRUE(only(all, 0xE4).empty()) << "a box draws no text";
+
+    // With its pictures there (an asset a piece), each panel is its entry's
+    // columns by rows.
+    for (uint32_t piece = 0; piece < 6; piece++) {
+        test::plant_loaded_asset(rdram, 0x0300 + piece, 0x80380000, 0x800);
+        test::plant_loaded_asset(rdram, 0x0400 + piece, 0x80381000, 0x800);
+    }
+    write_u16(td::picture_panel + 6, 32);
+    write_u16(td::picture_panel + 8, 32);
+    print(50, 60, 0, "#", 2);
+    std::vector<std::set<uint32_t>> lefts(2), tops(2);
+    const std::vector<Command> pieces = only(commands(U32(call(game::text_flush, list))), 0xE4);
+    ASSERT_EQ(pieces.size(), 2u + 6u);
+    for (size_t i = 0; i < pieces.size(); i++) {
+        lefts[i < 2 ? 0 : 1].insert(pieces[i].w1 >> 12 & 0xFFF);
+        tops[i < 2 ? 0 : 1].insert(pieces[i].w1 & 0xFFF);
+    }
+    EXPECT_EQ((std::vector<size_t>{lefts[0].size(), tops[0].size(), lefts[1].size(), tops[1].size()}),
+              (std::vector<size_t>{2, 1, 3, 2}))
+        << "the backdrop 2 by 1, the box 3 by 2";
     EXPECT_EQ(read_u32(td::picture_panel), 0x0400u);
     EXPECT_EQ(read_u16(td::picture_panel + 6), 32u) << "16-pixel tiles only while the box draws";
 

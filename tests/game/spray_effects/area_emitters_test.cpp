@@ -577,13 +577,15 @@ TEST_F(AreaSpawn, DecalsFitTheEmittersLastFloorTriangle) {
     EXPECT_EQ(game::load(rdram, d, dc::env_mode), 7);
     EXPECT_EQ(game::load(rdram, d, dc::render_word), 0x003B0002u);
     EXPECT_EQ(read_u8(d + 0x0C), tag);
-    // Laid on the floor at height 5 around the spawn point (size 75).
+    // Laid on the floor at height 5 around the spawn point (size 75), turned
+    // by the drawn angle 0xAB.
+    std::vector<std::array<int16_t, 2>> corners;
     for (uint32_t i = 0; i < 4; i++) {
         const vaddr v = d + dc::quad + 16 * i;
         EXPECT_EQ(game::read_s16(rdram, v + 2), 5) << i;
-        EXPECT_LE(std::abs(game::read_s16(rdram, v) - 90), 110) << i;
-        EXPECT_LE(std::abs(game::read_s16(rdram, v + 4)), 110) << i;
+        corners.push_back({game::read_s16(rdram, v), game::read_s16(rdram, v + 4)});
     }
+    EXPECT_EQ(corners, (std::vector<std::array<int16_t, 2>>{{-12, -28}, {61, 102}, {192, 28}, {118, -102}}));
 }
 
 // ---- the floor scatter ----

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/behaviours/common/geometry.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/character_record.h"
@@ -393,16 +394,18 @@ TEST_F(BoltDraw, TheSideIsSquareToTheLineFromTheNearestPointOfTheBolt) {
     const vaddr b = create();
     game::write_vec3(rdram, point(b, 0) + bo::world, {0.0f, 100.0f, 0.0f});
     game::write_vec3(rdram, point(b, 1) + bo::world, {100.0f, 100.0f, 0.0f});
-    game::write_vec3(rdram, eye, {-50.0f, 50.0f, 10.0f});
+    game::write_vec3(rdram, eye, {-50.0f, 50.0f, 60.0f});
     test::GuardedScratch guard(rdram, b + bo::scratch_slots.offset, 0, scratch, bo::scratch_bytes(2), 0);
     call(game::bolt_draw, list, b, 0u);
     ASSERT_TRUE(guard.intact());
-    // (0, 1, 5) scaled to the half width 4: z +-3.92, y +-0.78.
+    // The nearest point is the bolt's end (0, 100, 0): the side (0, 6, 5)
+    // scaled to the half width 4 is y +-3.07, z +-2.56 (cut towards zero).
+    std::vector<std::array<int32_t, 2>> sides;
     for (uint32_t i = 0; i < 4; i++) {
         const Vertex v = vertex(guard.current() + 16 * i);
-        EXPECT_GE(std::abs(v.z), 3) << i;
-        EXPECT_LE(std::abs(v.y - 100), 1) << i;
+        sides.push_back({v.y, v.z});
     }
+    EXPECT_EQ(sides, (std::vector<std::array<int32_t, 2>>{{103, 2}, {96, -2}, {96, -2}, {103, 2}}));
     EXPECT_EQ(vertex(guard.current()).z, -vertex(guard.current() + 16).z);
 }
 
@@ -611,6 +614,8 @@ TEST_F(JointBolt, AnOwnerGoneEndsTheBolt) {
 // scenery flag test on what it met.
 TEST_F(JointBolt, AnUnflaggedObjectHidesItAndRetriesThenTheEndLocks) {
     build_world(false);
+    // The owner off to one side: the search runs along (25, 0, 100).
+    game::write_vec3(rdram, character + cr::pos.offset, {-24.0f, 50.0f, -100.0f});
     const vaddr b = spawn();
     EXPECT_EQ(U32(call(game::joint_bolt_aim, b)), 1u);
     EXPECT_FALSE(shown(b));
@@ -623,14 +628,16 @@ TEST_F(JointBolt, AnUnflaggedObjectHidesItAndRetriesThenTheEndLocks) {
     EXPECT_EQ(U32(call(game::joint_bolt_aim, b)), 1u);
     EXPECT_TRUE(shown(b));
     EXPECT_EQ(read_u8(tail(b) + jb::state.offset), jb::locked);
-    // The end is where the ray from the joint point (1, 50, 0) along +z
-    // meets the object's wall.
-    EXPECT_EQ(xyz(end_of(b)), xyz(Vec3{1.0f, 50.0f, 200.0f}));
-    EXPECT_NEAR(read_f32(b + bo::length.offset), 200.0f, 1e-3f);
-    EXPECT_NEAR(read_f32(b + bo::side_scale.offset), 1.0f / 200.0f, 1e-7f);
-    const Vec3 up = game::read_vec3(rdram, b + bo::up.offset);
-    EXPECT_NEAR(up.x * up.x + up.y * up.y + up.z * up.z, 1.0f, 1e-5f);
-    EXPECT_NEAR(up.z, 0.0f, 1e-5f);  // across the bolt
+    // The end is where the ray from the joint point (1, 50, 0) meets the
+    // object's wall.
+    EXPECT_EQ(xyz(end_of(b)), xyz(Vec3{51.0f, 50.0f, 200.0f}));
+    const float length = std::sqrt(50.0f * 50.0f + 200.0f * 200.0f);
+    EXPECT_NEAR(read_f32(b + bo::length.offset), length, 1e-3f);
+    EXPECT_NEAR(read_f32(b + bo::side_scale.offset), 1.0f / length, 1e-7f);
+    // Up is the second vector of the bolt's perpendicular basis.
+    game::write_vec3(rdram, 0x80683000, {50.0f, 0.0f, 200.0f});
+    call(game::vec3_perpendicular_basis, 0x80683000u, 0x80683010u, 0x80683020u);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, b + bo::up.offset)), xyz(game::read_vec3(rdram, 0x80683020)));
 
     // Locked: only the start follows the joint; the end stays even with the
     // wall's flag gone and the joint moved.
@@ -639,7 +646,7 @@ TEST_F(JointBolt, AnUnflaggedObjectHidesItAndRetriesThenTheEndLocks) {
     call(game::joint_bolt_aim, b);
     EXPECT_TRUE(shown(b));
     EXPECT_EQ(xyz(game::read_vec3(rdram, b + bo::start.offset)), xyz(Vec3{1.0f, 80.0f, 0.0f}));
-    EXPECT_EQ(xyz(end_of(b)), xyz(Vec3{1.0f, 50.0f, 200.0f}));
+    EXPECT_EQ(xyz(end_of(b)), xyz(Vec3{51.0f, 50.0f, 200.0f}));
 }
 
 TEST_F(JointBolt, TheStaticWorldNeedsNoFlag) {

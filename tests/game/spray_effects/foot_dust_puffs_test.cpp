@@ -113,6 +113,10 @@ TEST_F(FootDust, TheEmitterPuffsNearEitherFootWithinItsFan) {
         const double angle = std::atan2(x - fx, z) * 128.0 / 3.14159265358979;
         EXPECT_LE(std::fabs(angle - 128.0 + (angle < 0 ? -256.0 : 0.0)), 50.5) << angle;
         EXPECT_EQ(bef(t, 0x4C), 0.0f) << "no rise";
+        // It moves off along the same angle.
+        const float vx = bef(t, 0x48), vz = bef(t, 0x50);
+        EXPECT_NEAR(vx * z - vz * (x - fx), 0.0f, 1e-2f * std::hypot(vx, vz)) << "(" << vx << ", " << vz << ")";
+        EXPECT_GT(vx * (x - fx) + vz * z, 0.0f);
     }
     EXPECT_EQ(read_f32(effect + fd::tail), 2.0f) << "the damping factor";
     const auto made = neighbours.calls_to(game::fn::effect_from_template_std).at(0);

@@ -456,6 +456,8 @@ TEST_F(DeathBurst, SixToNineParticlesThenShakeLightBurstRingAndRumble) {
     const auto ring = neighbours.calls_to(game::fn::particle_ring_spawn).at(0);
     EXPECT_EQ(game::float_bits(ring.f32("growth")), 0x3FD20C49u);
     EXPECT_GE(ring.f32("lifetime"), 12.0f);
+    EXPECT_LE(ring.f32("lifetime"), 16.0f);
+    EXPECT_GE(ring.f32("alpha"), 200.0f);
     EXPECT_LE(ring.f32("alpha"), 255.0f);
     EXPECT_EQ(neighbours.calls_to(game::fn::light_flash_random).at(0).address("position"), pos);
 }
@@ -685,6 +687,11 @@ TEST_F(GroundSplash, MarksAndScatterArguments) {
     EXPECT_EQ(splat.u32("alpha"), 205u);
     EXPECT_EQ(splat.address("triangle"), searched[0].contact + 4);
     EXPECT_EQ((test::declared_words(splat, 5, 11)), (std::vector<uint32_t>{100, 0, 1, 0, 6, 2}));
+    // The other spots draw bright sprites of a shade from 155 on.
+    const auto sprites = neighbours.calls_to(game::fn::sprite_burst_random);
+    ASSERT_FALSE(sprites.empty());
+    EXPECT_EQ(sprites[0].words({"material", "bright", "tag", "group"}), (std::vector<uint32_t>{0, 1, 6, 2}));
+    EXPECT_GE(sprites[0].u32("shade"), 155u);
     const auto burst = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
     const Bytes& r = ranges[0];
     EXPECT_EQ(bef(r, 0x1C), 18.0f);

@@ -214,6 +214,10 @@ TEST_F(HangingRope, TheTubeDrawsNineteenSegmentsWithACap) {
     EXPECT_EQ(end, list + 8 * 4 + 16 + 8 * 2 + 8 * (19 * 11 + 2));
     EXPECT_EQ(read_u32(list), 0xD9FFFFFFu);
     EXPECT_EQ(read_u32(list + 48 + 8), 0xEF082C0Fu);
+    EXPECT_EQ(neighbours.last(game::fn::sprite_load_texture)
+                  .words({"frame", "tmem", "tile", "s_fraction", "wrap", "s_origin", "t_origin", "keep"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 0, 256, 256, 62}))
+        << "the texture's origin at texel (256, 256)";
     const vaddr seg = list + 64;
     const vaddr half = read_u32(rope + hr::vertices) + 64 * 20;
     EXPECT_EQ(read_u32(seg), 0x01008010u);

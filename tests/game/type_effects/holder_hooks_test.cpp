@@ -134,6 +134,7 @@ TEST_F(HolderHooks, StepRingsSearchTheMovingFloorBelow) {
         bool splash, notice;
     };
     write_u8(holder + eh::contact_flags, 1);
+    write_u8(holder + 0x01, 6);  // the group, apart from every look
     for (const Case& c : {Case{game::step_ring_v3, 3, 0, 0, false, false},
                           Case{game::step_ring_v3_loud, 3, 17, 21000, false, true},
                           Case{game::step_ring_v1_splash, 1, 8, 27000, true, true},
@@ -150,6 +151,12 @@ TEST_F(HolderHooks, StepRingsSearchTheMovingFloorBelow) {
             EXPECT_EQ(starts[0], 170.0f) << "100 above the water surface";
             EXPECT_EQ(limits[0], -130.0f) << "300 down";
             EXPECT_EQ(rings() > 0, found);
+            // The pair's ground sprite: faded from 150, with the holder's tag and group.
+            const auto sprites = neighbours.calls_to(game::fn::tinted_sprite_spawn);
+            ASSERT_EQ(sprites.size(), found ? 1u : 0u);
+            if (found) {
+                EXPECT_EQ(sprites[0].words({"fade", "second_mode", "tag", "group"}), (std::vector<uint32_t>{150, 0, 7, 6}));
+            }
             const auto sounds = neighbours.calls_to(game::fn::sound_play_for_object);
             ASSERT_EQ(sounds.size(), found && c.sound != 0 ? 1u : 0u);
             if (!sounds.empty()) {
@@ -174,7 +181,7 @@ TEST_F(HolderHooks, TheSurfaceSplashThrowsPairThreeAndStartsTheSplashFoundOrNot)
         ring_y = game::read_f32(rd, neighbours.last(game::fn::ring_spawn_pair_variant).address("centre") + 4);
     });
     write_f32(hd::splash_ring_threshold, 80.0f);
-    write_u8(holder + 0x01, 3);
+    write_u8(holder + 0x01, 5);  // the group, apart from the pair
     write_u8(holder + eh::contact_flags, 1);
     for (bool found : {true, false}) {
         SCOPED_TRACE(found);
@@ -192,7 +199,7 @@ TEST_F(HolderHooks, TheSurfaceSplashThrowsPairThreeAndStartsTheSplashFoundOrNot)
             EXPECT_EQ(ring_y, 12.0f) << "on the floor found";
             EXPECT_EQ(pairs[0].address("contact"), holder + eh::contact);
             EXPECT_EQ((std::vector<uint32_t>{pairs[0].u32("pair"), pairs[0].u32("tag"), pairs[0].u32("group")}),
-                      (std::vector<uint32_t>{3, 7, 3}));
+                      (std::vector<uint32_t>{3, 7, 5}));
             EXPECT_EQ((std::vector<uint32_t>{sounds[0].u32("id"), sounds[0].u32("volume")}), (std::vector<uint32_t>{17, 21000}));
             EXPECT_EQ(sounds[0].address("object"), character);
         }
@@ -425,13 +432,17 @@ TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
     write_u32(context + 4, 3);
     write_u8(context + 8, 0);
     const uint32_t f0 = game::float_bits(0.0f);
+    write_f32(rd::sprays + 0x18, 2.5f);  // the spray's least size
     EXPECT_EQ(call(game::ring_chunk_spawn, 2u, 0u, f0, f0, f0, f0, f0, f0, 64u, 0u, f0, 1u, f0, context, 9u), 1u);
     EXPECT_EQ(call(game::ring_spray_spawn, 2u, 0u, f0, f0, f0, f0, f0, f0, 64u, 0u, f0, 1u, f0, context, 9u), 1u);
     const auto l = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
     EXPECT_EQ(l.address("contact"), 0x805B1000u) << "the ring's FloorContact";
     EXPECT_EQ(l.u32("group"), 3u) << "the ring's group";
     EXPECT_EQ(l.words({"setting_f", "tag"}), (std::vector<uint32_t>{0, 9})) << "the ring's tag";
-    EXPECT_EQ(neighbours.calls_to(game::fn::drop_effect_create).at(0).u32("group"), 3u);
+    const auto drop = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_EQ(drop.u32("group"), 3u);
+    EXPECT_EQ((std::vector<float>{drop.f32("size"), drop.f32("splat_scale"), drop.f32("splash_scale")}),
+              (std::vector<float>{2.5f, 1.0f, 1.0f}));
 }
 
 // A landed chunk's height and triangle are its routine's stack arguments:
@@ -446,7 +457,9 @@ TEST_F(HolderHooks, ALandedChunkMarksTheFloorWhereItLanded) {
     write_f32(parts, 7.0f);
     write_f32(parts + 8, -9.0f);
     write_f32(tail, 1.0f);
-    neighbours.fake(game::fn::room_effect_variant);
+    neighbours.fake(game::fn::room_effect_variant, 2);
+    write_u8(chunk + game::listed_object::tag, 0x2A);
+    write_u8(chunk + game::listed_object::group, 4);
     struct Mark {
         vaddr triangle;
         float x, y, z;
@@ -471,6 +484,9 @@ TEST_F(HolderHooks, ALandedChunkMarksTheFloorWhereItLanded) {
     EXPECT_EQ(marks[0].z, -9.0f);
     EXPECT_EQ(marks[1].triangle, triangle + 0x40);
     EXPECT_EQ(marks[1].y, -35.0f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::splat_scatter).at(0).words({"material", "tag", "group"}),
+              (std::vector<uint32_t>{2, 0x2A, 4}))
+        << "the room's look, the chunk's tag and group";
 }
 
 } // namespace holder_hooks_test

@@ -23,6 +23,7 @@
 #include "support/game_heap.h"
 #include "support/joint_matrices.h"
 #include "support/object_classes.h"
+#include "support/game_maths.h"
 #include "support/random_draws.h"
 #include "support/guarded_scratch.h"
 #include "game/attach_effects/attach_list.h"
@@ -244,9 +245,11 @@ TEST_F(JointEffects, AStreamIsMadeFromItsRowAtTheJointPoints) {
     stream_row(1, r);
     write_u32(jd::start_fns, game::fn::sound_426_play.address);
     neighbours.fake(game::fn::sound_play, 77);
-    const vaddr s = stream();
+    const vaddr s = U32(call(game::joint_stream_create, character, 1u, 255u, 1u));
     ASSERT_NE(s, 0u);
     EXPECT_EQ(read_u8(s), lo::object_class);
+    EXPECT_EQ(read_u8(s + game::listed_object::group), 1u);
+    EXPECT_EQ(read_u32(s + lo::lights), 0u) << "an unlit stream";
     EXPECT_EQ(read_u32(s + lo::kind), 3u);
     EXPECT_EQ(read_u8(s + lo::part_count), 8u) << "the capacity word's low byte";
     EXPECT_EQ(static_cast<int16_t>(read_u16(s + lo::timer)), 100);
@@ -506,7 +509,8 @@ TEST_F(JointEffects, TouchingThePlayerHitsOnceAndDropsTheOlderPoints) {
     const auto hit = neighbours.calls_to(game::fn::char_hit_from_object)[0];
     EXPECT_EQ((test::declared_words(hit, 0, 4)), (std::vector<uint32_t>{player, 0x00060006, 0x1234, 2}));
     ASSERT_EQ(neighbours.count(game::fn::func_1518D1C0), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_1518D1C0)[0].u32("kind"), 11u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1518D1C0)[0].words({"kind", "duration", "purge", "tag"}),
+              (std::vector<uint32_t>{11, 0, 1, 255}));
     EXPECT_EQ(count(s), 2) << "the newest touching point stays";
     EXPECT_EQ(oldest(s), 2);
 }
@@ -600,6 +604,11 @@ TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
     EXPECT_EQ(std::vector<uint32_t>(options.begin(), options.begin() + 7),
               (std::vector<uint32_t>{0, 1, 0x00160600, 3, 16, 128, 32}));
     EXPECT_EQ(options[7] >> 16, 0x0009u) << "bytes 0 and 9";
+    EXPECT_EQ(neighbours.calls_to(game::fn::lit_model_chunk_create)[0].words(
+                  {"extra", "first_routine", "second_routine", "end_routine", "floor_routine", "water_routine", "setting_f",
+                   "lights", "light_word"}),
+              (std::vector<uint32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0}))
+        << "chunk routine 1 only, unlit";
     const auto p = neighbours.calls_to(game::fn::object_create_from_template56)[0];
     EXPECT_EQ(p.words({"use_alt_class", "extra", "end_hook", "tag", "group"}),
               (std::vector<uint32_t>{0, 0, 0xFFFFFFFFu, 255, 3}));
@@ -789,8 +798,13 @@ TEST_F(JointStreamDrawing, TheBandFacesTheEyeAtEachPointsWidthInItsGrey) {
               (std::vector<int16_t>{10, -2, 2, 0, -2, 2}))
         << "the front at the newest point takes the next point's width";
     bool grey = false;
-    for (vaddr c = list; c < end; c += 8) grey |= read_u32(c) == 0xFB000000u && read_u32(c + 4) == 0x5A5A5AFFu;
+    std::vector<uint32_t> tiles;
+    for (vaddr c = list; c < end; c += 8) {
+        grey |= read_u32(c) == 0xFB000000u && read_u32(c + 4) == 0x5A5A5AFFu;
+        if (read_u32(c) >> 24 == 0xF2) tiles.push_back(read_u32(c));
+    }
     EXPECT_TRUE(grey) << "the environment colour is the row's grey level, opaque";
+    EXPECT_EQ(tiles, (std::vector<uint32_t>{0xF2400400u})) << "the band's tile from texel (256, 256) of frame 0";
 
     write_u16(s + lo::flags, js::live_head);
     v = loads(list, draw(s));
@@ -862,10 +876,19 @@ TEST_F(JointStreamDrawing, TrailBandsFadeTheirEndsAndWrapTheirColumns) {
     write_u8(tail(tr) + jt::state, 0);
     lay({0, 4});
     write_u16(tr + lo::flags, 0);
+    write_u8(tail(tr) + jt::draw_byte, 0x5A);
     const vaddr first_end = U32(call(game::func_1519D9F4, tr, list, 0u));
     EXPECT_EQ(loads(list, first_end).size(), 1u);
+    std::vector<uint32_t> envs;
+    for (vaddr c = list; c < first_end; c += 8) {
+        if (read_u32(c) == 0xFB000000u) envs.push_back(read_u32(c + 4));
+    }
+    EXPECT_EQ(envs, (std::vector<uint32_t>{0x5A5A5AFFu})) << "the trail's grey, opaque";
     EXPECT_EQ(geometry_modes(list, first_end), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E9F9FFu, 0u}, {0xD9FFFFFFu, 1u}}))
         << "0x00160600 cleared, then 0x1 set";
+    const auto first_loads = loads(list, first_end);
+    EXPECT_EQ(loads(list, U32(call(game::func_1519D9F4, tr, list, 0u))), first_loads)
+        << "the same frame draws into the block its scratch slot keeps";
     write_u16(tr + lo::flags, jt::live_head);
     EXPECT_EQ(loads(list, U32(call(game::func_1519D9F4, tr, list, 0u))).size(), 2u);
     write_u16(tr + lo::flags, 0);
@@ -1222,8 +1245,12 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
         call(game::streak_starter_update, w);
         EXPECT_EQ(trails_numbered(2).size(), 1u);
         write_u32(character + cr::joints, joints);
+        write_u8(w + game::listed_object::tag.offset, 0x33);
         call(game::streak_starter_update, w);
-        EXPECT_EQ(trails_numbered(2).size(), 2u);
+        const auto made = trails_numbered(2);
+        ASSERT_EQ(made.size(), 2u);
+        const vaddr again = made[0] == tr ? made[1] : made[0];
+        EXPECT_EQ(read_u8(again + game::listed_object::tag.offset), 0x33u) << "the re-attacher's tag";
         EXPECT_EQ(static_cast<int16_t>(read_u16(w + so::timer)), -1) << "it ends itself";
         for (vaddr o : objects(lo::object_class)) game::fn::object_destroy(rdram, &ctx, game::into(o));
         for (vaddr o : objects(so::object_class)) game::fn::object_destroy(rdram, &ctx, game::into(o));
@@ -1884,6 +1911,8 @@ TEST_F(JointChainDrawing, TwoPointsMakeTwoQuadsFromALiveHeadAndOneWithout) {
     EXPECT_EQ(loads(first).size(), 2u);
     EXPECT_EQ(geometry_modes(list, first), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E0F9FFu, 0u}, {0xD9FFFFFFu, 0x00200005u}}))
         << "0x001F0600 cleared, then 0x00200005 set";
+    const auto first_loads = loads(first);
+    EXPECT_EQ(loads(draw()), first_loads) << "the same frame draws into the block its scratch slot keeps";
     write_u16(o + lo::flags, 0x18);
     const vaddr after = draw();
     const auto one = loads(after);
@@ -2137,6 +2166,7 @@ TEST_F(JointSprays, TheTailHoldsTheBlockAtItsOffsetsAndTheJointPoints) {
     EXPECT_EQ(read_u32(o + lo::kind), 14u);
     EXPECT_EQ(read_u8(o + lo::part_count), 6u) << "the low byte of the slot word";
     EXPECT_EQ(read_u8(o + game::listed_object::tag), 9u);
+    EXPECT_EQ(read_u32(o + lo::lights), 0u) << "an unlit chain";
     const vaddr t = tail(o);
     EXPECT_EQ(read_u32(t), character);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(t + 4), read_u8(t + 5), read_u8(t + 0x3A)}), (std::vector<uint32_t>{5, 1, 77}));
@@ -2323,9 +2353,19 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsNeedJointsAndAVisibleOwner) {
 
 TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     std::vector<uint32_t> chunk, puff;
+    std::array<float, 3> chunk_velocity{}, puff_velocity{};
+    // Each launched inside a cone of radius 10 at speed 1.
+    write_f32(t + 0x90 + 0x30, 10.0f);
+    write_f32(t + 0x90 + 0x28, 1.0f);
+    write_f32(t + 0xD4 + 0x2C, 10.0f);
+    write_f32(t + 0xD4 + 0x24, 1.0f);
+    test::plant_game_maths(rdram);
+    draws->script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+    draws->script_u32({16, 16, 16, 16, 16, 16, 16, 16, 16, 16});
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
         const vaddr d = received.address("descriptor"), render = received.address("render");
+        for (uint32_t i = 0; i < 3; i++) chunk_velocity[i] = game::read_f32(rd, received.address("header") + 4 + 4 * i);
         chunk = {game::read_u16(rd, d + 0x0E),
                  game::read_u32(rd, d + 0x10),
                  game::read_u8(rd, d + 0x14),
@@ -2339,15 +2379,24 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     neighbours.fake(game::fn::effect_from_template, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
         const vaddr tp = received.address("source");
+        for (uint32_t i = 0; i < 3; i++) puff_velocity[i] = game::read_f32(rd, tp + 0x48 + 4 * i);
         puff = {game::read_u16(rd, tp + 8), game::read_u32(rd, tp + 0x58), game::read_u8(rd, tp + 0x1D),
-                game::read_u8(rd, tp + 0x62), received.u32("kind")};
+                game::read_u8(rd, tp + 0x62), received.u32("kind"), received.u32("payload"), received.u32("group")};
         cx->r2 = 0;
     });
+    write_u8(spray + game::listed_object::group, 3);
     rates(1.5f, 1.5f);
     update();
     EXPECT_EQ(chunk, (std::vector<uint32_t>{0x15, 1, 0xFF, 104, 0x00200005, 7, 1, 9}))
         << "flags, kind, no third handler, motion byte, render word, chunk handler 1, the spray's tag";
-    EXPECT_EQ(puff, (std::vector<uint32_t>{8707, 0xC207, 40, 0xFF, 1}));
+    EXPECT_EQ(puff, (std::vector<uint32_t>{8707, 0xC207, 40, 0xFF, 1, 0, 3})) << "no payload, the spray's group";
+    // Along B - A (-1, -2, -3) plus 5 at byte angle 16 round it, on the
+    // line's own basis: the first vector by the cosine, the second by the sine.
+    for (const auto& v : {chunk_velocity, puff_velocity}) {
+        EXPECT_NEAR(v[0], -5.565853f, 1e-4f);
+        EXPECT_NEAR(v[1], -2.626074f, 1e-4f);
+        EXPECT_NEAR(v[2], -1.060666f, 1e-4f);
+    }
 }
 
 TEST_F(JointSprayUpkeep, TheOwnerGoingEndsItAndTheUsageCounterCountsPast60) {
@@ -2374,11 +2423,15 @@ TEST_F(JointSprayUpkeep, TheOwnerGoingEndsItAndTheUsageCounterCountsPast60) {
 TEST_F(JointSprayUpkeep, TheRumbleWaitsOutItsCountdownOnTheOwnersController) {
     write_f32(t + 0x24, 0.0f);
     std::vector<std::array<uint8_t, 8>> made;
+    std::vector<std::vector<uint32_t>> sizes_and_groups;
     neighbours.fake(game::fn::rumble_start, [&](uint8_t* rd, recomp_context*) {
         std::array<uint8_t, 8> d{};
-        game::read_bytes(rd, neighbours.last(game::fn::rumble_start).address("descriptor"), d.data(), d.size());
+        const auto received = neighbours.last(game::fn::rumble_start);
+        game::read_bytes(rd, received.address("descriptor"), d.data(), d.size());
         made.push_back(d);
+        sizes_and_groups.push_back(received.words({"block_size", "tag", "group"}));
     });
+    write_u8(spray + game::listed_object::group, 3);
     const vaddr view = 0x80692000;
     for (uint32_t i = 0; i < 0x240; i += 4) write_u32(view + i, 0);
     write_u8(view + 0x23D, 2);
@@ -2405,6 +2458,7 @@ TEST_F(JointSprayUpkeep, TheRumbleWaitsOutItsCountdownOnTheOwnersController) {
     EXPECT_LE(d[4], 8u);
     EXPECT_EQ(d[5], 1u << 2) << "the view's controller";
     EXPECT_EQ(static_cast<int8_t>(d[6]), -1);
+    EXPECT_EQ(sizes_and_groups.at(0), (std::vector<uint32_t>{0, 9, 3})) << "the spray's tag and group";
     const int wait = static_cast<int16_t>(read_u16(t + 0x152));
     EXPECT_GE(wait, 120);
     EXPECT_LE(wait, 140);

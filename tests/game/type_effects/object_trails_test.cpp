@@ -145,6 +145,8 @@ TEST_F(ObjectTrail, TheTrailAndItsStartFlash) {
     EXPECT_EQ(read_u32(trail + lo::kind), 13u);
     EXPECT_EQ(read_u8(trail + lo::part_count), 10u);
     for (auto h : {lo::first, lo::second, lo::draw}) EXPECT_EQ(read_u8(trail + h), 11u);
+    EXPECT_EQ(read_u32(trail + lo::lights), 0u) << "an unlit trail";
+    EXPECT_EQ(read_u32(trail + lo::parts), t + ot::tail_size) << "the points after the tail";
     EXPECT_EQ(read_u8(trail + 0x0C), tag);
     EXPECT_EQ(read_u32(t + ot::character), character);
     EXPECT_EQ(read_u8(t + ot::character_id), id);
@@ -413,6 +415,14 @@ TEST_F(FollowTrail, MessagesAndTheParticleKind) {
     EXPECT_FLOAT_EQ(p.x, 10.0f);
     EXPECT_FLOAT_EQ(p.y, 20.0f);
     EXPECT_FLOAT_EQ(p.z, 30.0f - 500.0f);
+    // Turned a quarter about y, the particle's -z lies along x.
+    write_f32(particle + 0x24, 90.0f);
+    const vaddr turned = U32(call(game::lit_object_with_effect, follow_data, 1u, 8u, uint32_t{tag}, 0u));
+    ASSERT_NE(turned, 0u);
+    const game::Vec3 q = vec(turned + lo::position);
+    EXPECT_NEAR(std::fabs(q.x - 10.0f), 500.0f, 1e-2f);
+    EXPECT_NEAR(q.y, 20.0f, 1e-2f);
+    EXPECT_NEAR(q.z, 30.0f, 1e-2f);
     call(game::follow_trail_message, behind, message, 0u);
     EXPECT_TRUE(listed(0, lo::object_class, behind)) << "kind 1 has no message routine";
 }

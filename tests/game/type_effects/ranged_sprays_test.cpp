@@ -144,13 +144,13 @@ TEST_F(RangedSprayTest, PiecesAlongTheLineShrinkTheirSpeedAndGrow) {
 }
 
 TEST_F(RangedSprayTest, AnglesEntryAimsTheLineByYawAndPitch) {
-    call(game::ranged_spray_angles, origin, 64u, 64u, float_bits(50.0f), float_bits(1.0f), float_bits(0.0f), 2u,
+    call(game::ranged_spray_angles, origin, 64u, 32u, float_bits(50.0f), float_bits(1.0f), float_bits(0.0f), 2u,
          float_bits(0.0f), float_bits(1.0f), float_bits(0.0f), float_bits(0.0f), 10u, 0u, 200u, 0u, 4u, 4u, 2u, 0xFFu,
          0u);
     ASSERT_EQ(made, 2u);
     game::StackFrame frame(&ctx, 16);
     for (uint32_t i = 0; i < 2; i++) {
-        call(game::dir_from_angles, 64u, 64u, float_bits(50.0f * (1.0f - 0.5f * static_cast<float>(i))), frame.at(0));
+        call(game::dir_from_angles, 64u, 32u, float_bits(50.0f * (1.0f - 0.5f * static_cast<float>(i))), frame.at(0));
         const Vec3 want = game::read_vec3(rdram, frame.at(0)), got = game::read_vec3(rdram, seen(i) + et::velocity);
         EXPECT_EQ(got.x, want.x);
         EXPECT_EQ(got.y, want.y);

@@ -385,6 +385,22 @@ TEST_F(RibbonDraw, EachColourOutputReachesItsStateAndTheViewportPicksTheCamera) 
     EXPECT_EQ(vertex(2).z, -vertex(3).z);
 }
 
+TEST_F(RibbonDraw, TheColourHooksPrimAndEnvironmentColoursReachTheRenderState) {
+    // A hook answering the slots prim r, g, b, a then env r, g, b, a with 1..8.
+    constexpr vaddr painting_colour = 0x15FF0040;
+    neighbours.fake(painting_colour, [](uint8_t* rd, recomp_context* c) {
+        for (uint32_t i = 0; i < 8; i++) game::write_u32(rd, game::arg_word(rd, c, 3 + i), i + 1);
+        c->r2 = 1;
+    });
+    write_u32(rd::colour_hooks, painting_colour);
+    eye({0.0f, 0.0f, 1000.0f});
+    for (uint32_t k = 0; k < 10; k++) game::write_vec3(rdram, rb::point_at(ribbon, k), {10.0f * k, 0.0f, 0.0f});
+    call(game::ribbon_draw, list, ribbon, 0u);
+    EXPECT_EQ(test::described_calls(neighbours, test::routines(game::fn::rs_set_prim_color, game::fn::rs_set_env_color)),
+              (std::vector<std::string>{"rs_set_env_color r=5 g=6 b=7 a=8",
+                                        "rs_set_prim_color min_level=0 fraction=0 r=1 g=2 b=3 a=4"}));
+}
+
 TEST_F(RibbonDraw, ASegmentAlongTheLineOfSightHasNoWidth) {
     // Point 3 steps straight away from an eye right above it in z.
     eye({20.0f, 0.0f, 1000.0f});
@@ -982,6 +998,13 @@ TEST_F(JointStrip, TheQuadOnOneJoint) {
     EXPECT_TRUE(scratch.intact());
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 43u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode)[0].u32("clear"), 0x00060600u);
+    EXPECT_EQ(test::described_calls(neighbours, test::routines(game::fn::rs_set_prim_color)),
+              (std::vector<std::string>{"rs_set_prim_color min_level=0 fraction=0 r=255 g=255 b=255 a=255"}));
+    EXPECT_EQ((std::vector<int>{static_cast<int8_t>(read_u8(strip + so::expire.offset)),
+                                static_cast<int8_t>(read_u8(strip + so::update.offset)),
+                                static_cast<int8_t>(read_u8(strip + so::draw.offset))}),
+              (std::vector<int>{-1, -1, 0}))
+        << "drawn by handler 0, no expire or update handler";
 
     // Equal offsets: zero length, zero width, all four corners on the point.
     game::write_vec3(rdram, sp + js::second_offset.offset, {0.0f, 0.0f, 0.0f});
@@ -1058,6 +1081,11 @@ TEST_F(StretchBand, MadeBetweenTheTwoCharacters) {
     ASSERT_NE(band, 0u);
     const vaddr p = band + so::payload;
     EXPECT_EQ(read_u8(band + so::kind.offset), sb::kind);
+    EXPECT_EQ((std::vector<int>{static_cast<int8_t>(read_u8(band + so::expire.offset)),
+                                static_cast<int8_t>(read_u8(band + so::update.offset)),
+                                static_cast<int8_t>(read_u8(band + so::draw.offset))}),
+              (std::vector<int>{-1, -1, 1}))
+        << "drawn by handler 1, no expire or update handler";
     EXPECT_EQ(read_u8(band + so::flags.offset) & so::counts_down, so::counts_down) << "timed";
     EXPECT_EQ(read_u16(band + so::timer.offset), 30u);
     EXPECT_EQ(read_u8(band + 0x0C), 0x21u);
@@ -1103,6 +1131,8 @@ TEST_F(StretchBand, PinchedByTheDistance) {
     EXPECT_EQ(half_at(band, 5), 9) << "half the width in the middle";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 46u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), 0x80090F68u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].words({"frame", "clamp_mode", "s_offset", "t_offset", "selector"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, sbd::sprite_index}));
     // White and opaque, from the band's own texture.
     EXPECT_EQ(test::described_calls(neighbours, test::routines(game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
                                                                game::fn::rs_set_prim_color, game::fn::rs_set_othermode)),

@@ -412,6 +412,9 @@ TEST_F(SideTrails, TheRibbonDrawsOneSegmentPerPairOfSections) {
         if (!c.attached) call(game::side_trail_release, trail);
         const vaddr end = U32(call(game::side_trail_draw, trail, list, 0u));
         ASSERT_EQ(end, list + c.segments * 40);
+        const uint32_t first_load = read_u32(list + 4);
+        ASSERT_EQ(U32(call(game::side_trail_draw, trail, list, 0u)), end);
+        EXPECT_EQ(read_u32(list + 4), first_load) << "the same frame draws into the block its scratch slot keeps";
         EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color).back().words({"min_level", "fraction", "r", "g", "b", "a"}),
                   (std::vector<uint32_t>{0, 0, 255, 255, 255, 0}))
             << "a white primitive colour without alpha";

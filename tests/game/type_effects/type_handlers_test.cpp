@@ -178,8 +178,13 @@ TEST_F(TypeHandlers, BreakApartSparesType83AndSetsTheDeathBits) {
     write_u16(state + ps::countdown_1a0, 0);
 
     write_u8(victim + cr::type, 83);
+    write_u8(attacker + cr::type, 147);  // a burst of its own, apart from the victim's
     call(game::kill_handler_break_apart, attacker, victim, 0u);
     EXPECT_EQ(neighbours.count(game::fn::debris_effect_burst_b), 1u) << "the hit burst alone";
+    EXPECT_EQ(neighbours.calls_to(game::fn::debris_effect_burst_b).at(0).u32("material"),
+              static_cast<uint32_t>(game::hit_burst_of_type(83)))
+        << "the victim's";
+    write_u8(attacker + cr::type, 0);
     EXPECT_EQ(neighbours.count(game::fn::char_debris_effects), 0u);
     EXPECT_EQ(neighbours.count(game::fn::freeze_cutaway_create), 0u);
 
@@ -304,8 +309,11 @@ TEST_F(TypeHandlers, ReactionsPlaceTheirEffectsOnTheirOwnCharacter) {
         EXPECT_EQ(made.size(), 1u) << std::hex << service.address;
         return made.empty() ? std::vector<uint32_t>{} : test::declared_words(made[0], 0, n);
     };
+    write_u8(attacker + cr::type, 0);  // a type the launch acts on; the victim's 62 is not
+    neighbours.clear_calls();
     call(game::react_class41_pair_burst, attacker, victim, 0u);
     EXPECT_EQ(words_of(game::fn::effect_class41_pair, 2), (std::vector<uint32_t>{attacker, 500}));
+    EXPECT_EQ(neighbours.count(game::fn::joint_trail_start_a), 0u) << "the launch acts on the affected";
     call(game::react_burst_and_remains, attacker, victim, 0u);
     EXPECT_EQ(words_of(game::fn::char_burst_by_class, 2), (std::vector<uint32_t>{attacker, victim}));
     EXPECT_EQ(words_of(game::fn::char_drip_emitter_spawn, 5), (std::vector<uint32_t>{attacker, victim, 1000, 255, 0}));
@@ -374,6 +382,9 @@ TEST_F(TypeHandlers, TheFlashKillDrawsOnlyWithACamera) {
     EXPECT_EQ(draws->order(), "");
     EXPECT_EQ(neighbours.count(game::fn::flash_overlay_create), 0u);
     EXPECT_EQ(neighbours.count(game::fn::char_mark_finished), 1u) << "the per-type kill effects still run";
+    EXPECT_EQ(test::declared_words(neighbours.calls_to(game::fn::char_mark_finished).at(0), 0, 1),
+              (std::vector<uint32_t>{victim}))
+        << "on the victim";
     write_u32(victim + cr::camera, camera);
     write_u8(camera + 0x23D, 2);
     draws->script_u32({99, 21});
@@ -743,6 +754,7 @@ TEST_F(TypeHandlers, TheEmitterBurstAttachesTypeEffectsInMultiplayer) {
     call(game::char_emitter_burst, attacker, victim, 0u);
     EXPECT_EQ(neighbours.count(game::fn::func_1518D1C0), 0u);
     EXPECT_EQ(neighbours.calls_to(game::fn::char_effect_attach).at(0).u32("extra"), 12u) << "the flag-1 attach";
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_effect_attach).at(0).address("character"), victim);
     EXPECT_EQ(neighbours.count(game::fn::complex_burst_effect), 1u);
     for (uint8_t type : {0, 4, 5}) {
         neighbours.clear_calls();
