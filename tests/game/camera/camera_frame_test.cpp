@@ -37,8 +37,11 @@ TEST_F(CameraFrame, AFreezeHoldsTheFrozenModeInSlotFiveUntilTheNextUnfrozenFrame
     const vaddr c = camera(0);
     test::HookRecorder view_built(game::hooks::aim_place_camera_behind);
     write_u8(game::camera_data::freeze_flag, 1);
+    put(c, cam::view_profile, 2);
     call(game::cameras_update_all);
     EXPECT_EQ(get(c, cam::mode_flags), 0x2000u);
+    EXPECT_EQ(get(c, cam::target_kind), 0u) << "the frozen mode has no target";
+    EXPECT_EQ(get(c, cam::view_profile), 2) << "the frozen mode keeps the view profile";
     EXPECT_EQ(get(c, cam::save_slot_used[5]), 1);
     EXPECT_EQ(view_built.count(), 1u) << "the view is still built";
     EXPECT_EQ(neighbours.count(game::fn::camera_input_filter), 0u) << "nothing else of the camera runs";
