@@ -2,6 +2,7 @@
 // the eye-placing modes; the view build and its hooks.
 #include <array>
 #include <bit>
+#include <cmath>
 #include <numbers>
 
 #include "camera_fixture.h"
@@ -344,6 +345,14 @@ TEST_F(CameraModes, TheTetherNeedsFixedPointsAndHoldsTheEyeWithinItsLength) {
     EXPECT_EQ(get(c, cam::eye[1]), 100.0f);
     EXPECT_EQ(get(c, cam::eye_prev[2]), 0.0f);
     EXPECT_EQ(get(c, cam::behind_damping), 2.0f);
+
+    // A look-at past the tether's length draws the eye out towards it by the excess.
+    put(c, cam::tether_length, 100.0f);
+    put(c, cam::reset_count, 1);
+    run(game::camera_mode_tether, c);
+    const float d = 100.0f * std::sqrt(3.0f), pulled = 100.0f * (d - 100.0f) / d;
+    EXPECT_NEAR(get(c, cam::eye[0]), pulled, 1e-3);
+    EXPECT_NEAR(get(c, cam::eye[2]), pulled, 1e-3);
 }
 
 TEST_F(CameraModes, TheFlyCameraIgnoresSmallDeflections) {
@@ -363,6 +372,10 @@ TEST_F(CameraModes, TheFlyCameraIgnoresSmallDeflections) {
     EXPECT_EQ(probe.f32("y"), 2.0f);
     EXPECT_EQ(probe.f32("z"), 3.0f);
     EXPECT_EQ(probe.f32("y_ref"), 2.0f);
+    EXPECT_EQ(probe.words({"tri_out", "corners_out", "upper_out", "surface_out", "set_out"}),
+              (std::vector<uint32_t>{c + cam::floor_probe_cells[1], c + cam::floor_probe_cells[2],
+                                     c + cam::surface_height, c + cam::floor_probe_cells[0], 0}))
+        << "the eye's cells and surface, no set";
     write_bytes(pads + 2, {40, 0});
     run(game::camera_debug_fly, c);
     EXPECT_EQ(get(c, cam::yaw), 90.0f - 0.25f * 2.0f);
