@@ -116,7 +116,13 @@ TEST_F(CameraProbe, AHitMovesTheEyeAndKeepsItAboveTheFloor) {
         game::write_f32(rd, static_cast<uint32_t>(ctx->r6), 100.0f);
     });
     push_to = {{1.0f, 120.0f, 3.0f}};
+    put_vec(c, cam::eye_prev, 4.0f, 5.0f, 6.0f);
     run(game::camera_eye_probe, c);
+    const auto probe = neighbours.calls_to(game::fn::char_col_probe_sets).back();
+    EXPECT_EQ((std::array{probe.f32("x"), probe.f32("y"), probe.f32("z")}), (std::array{4.0f, 5.0f, 6.0f}))
+        << "the probe starts at the last eye";
+    const auto floor = neighbours.calls_to(game::fn::col_find_floor).back();
+    EXPECT_EQ((std::array{floor.f32("x"), floor.f32("z")}), (std::array{1.0f, 3.0f})) << "the floor under the moved eye";
     EXPECT_EQ(get(c, cam::eye[0]), 1.0f);
     EXPECT_EQ(get(c, cam::eye[1]), 140.0f) << "40 above the floor found";
     EXPECT_EQ(get(c, cam::probe_missed), 0);
