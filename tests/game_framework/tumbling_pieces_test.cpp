@@ -143,6 +143,8 @@ TEST_F(TumblingPieces, DrawingTracksViewsAndSharesTextureAndAlpha) {
     outside = {1};
     EXPECT_EQ(draw(a, 1), list);
     EXPECT_EQ(read_u8(a + tp::views), 0x22);
+    expect_last_view_test(1, static_cast<float>(game::read_s16(rdram, a + tp::pos[0])), static_cast<float>(game::read_s16(rdram, a + tp::pos[1])),
+                          static_cast<float>(game::read_s16(rdram, a + tp::pos[2])));
 }
 
 TEST_F(TumblingPieces, SomeClassesAreNeverCulledOrNeverSeen) {
