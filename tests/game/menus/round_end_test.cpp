@@ -322,7 +322,7 @@ TEST_F(RoundEnd, TheChoicePlaysAgainQuitsOrTimesOut) {
         if (c.stick != 0) {
             results_frame(0, c.stick);
             EXPECT_EQ(read_u8(fe::menu_cursor), 1u);
-            EXPECT_EQ(neighbours.calls_to(game::fn::sound_play).at(0).u32("id"), 0x62Du);
+            EXPECT_EQ(sounds().at(0), 0x62Du);
             results_frame(0, c.stick);  // held: no second toggle
             EXPECT_EQ(read_u8(fe::menu_cursor), 1u);
         }

@@ -297,6 +297,8 @@ TEST_F(MultiplayerSetupJoin, LeavingRemovesTheStageFiguresOnceFadedAndGoesByTheK
         input(c.press);
         start_on({});
         ASSERT_EQ(s8(fe::screen_fade_request), c.next);
+        EXPECT_EQ(sounds(), c.press == 0x10 ? std::vector<uint32_t>{1280} : std::vector<uint32_t>{})
+            << "going on sounds, going back does not";
         for (int i = 0; i < 10 && read_u8(record + fr::mp_step) == st::join_step; i++) {
             EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u);
             start_on({});
