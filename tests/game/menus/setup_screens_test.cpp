@@ -509,7 +509,11 @@ TEST_F(MultiplayerSetupFigures, AFigureStandsOnItsPlacementAndReplacesTheOldOne)
         EXPECT_FLOAT_EQ(read_f32(c + 0x150), 1.5f);
         EXPECT_EQ(read_u8(c + 0x68), 1u);
         EXPECT_EQ(neighbours.calls_to(game::fn::func_15083384).at(0).u32("code"), 7u);
-        EXPECT_EQ(neighbours.calls_to(game::fn::char_set_animation).at(0).u32("id"), 15u);
+        const auto idle = neighbours.calls_to(game::fn::char_set_animation).at(0);
+        EXPECT_EQ(idle.u32("id"), 15u);
+        EXPECT_EQ((std::array{idle.f32("rate"), idle.f32("blend"), idle.f32("start"), idle.f32("loop")}),
+                  (std::array{1.0f, 0.0f, 0.0f, 0.0f}))
+            << "at full rate from its start, no blend";
     }
 }
 
