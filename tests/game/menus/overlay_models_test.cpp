@@ -501,10 +501,13 @@ TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
         draw_table(133, true);
         EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u);  // nothing while the race runs
         draw_table(133, false);
-        std::vector<std::array<uint32_t, 3>> icons;
-        for (const auto& c : neighbours.calls_to(game::fn::hud_texrect)) icons.push_back({c.u32("y0"), c.u32("s"), c.u32("t")});
-        // (y0 in quarter pixels, s, t): port 2 then port 1.
-        EXPECT_EQ(icons, (std::vector<std::array<uint32_t, 3>>{{4 * 70, 0, 32 * 16}, {4 * 88, 32 * 16, 0}}));
+        std::vector<std::array<uint32_t, 5>> icons;
+        for (const auto& c : neighbours.calls_to(game::fn::hud_texrect)) {
+            icons.push_back({c.u32("y0"), c.u32("y1"), c.u32("tile"), c.u32("s"), c.u32("t")});
+        }
+        // (y0 and y1 in quarter pixels, tile, s, t): port 2 then port 1, 16 high.
+        EXPECT_EQ(icons, (std::vector<std::array<uint32_t, 5>>{{4 * 70, 4 * 86, 0, 0, 32 * 16},
+                                                              {4 * 88, 4 * 104, 0, 32 * 16, 0}}));
     }
 }
 
@@ -571,6 +574,11 @@ TEST_F(MenuPages, SaveSlotPagesShowTheirChaptersPicture) {
     view();
     view();
     EXPECT_EQ(images(), (std::vector<uint32_t>{0x604, 0x702}));
+    EXPECT_EQ((std::array{panels[1][1], panels[1][2]}), (std::array{148u, 96u})) << "the picture's centre";
+    // The second icon: the image's lower-right 16-texel piece on tile 0.
+    const auto icon = neighbours.calls_to(game::fn::hud_texrect).back();
+    EXPECT_EQ(icon.words({"x0", "y0", "x1", "y1", "tile", "s", "t"}),
+              (std::vector<uint32_t>{4 * 96, 4 * 47, 4 * 116, 4 * 63, 0, 32 * 16, 32 * 16}));
     EXPECT_EQ(table_loads, 1u);  // the same room is looked up once
     page(0, 5, 0.6f);
     view();
