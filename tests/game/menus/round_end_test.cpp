@@ -360,6 +360,9 @@ TEST_F(RoundEnd, TheSpeechIsMutedOnlyDuringAPlayingCutScene) {
         results_frame(0x8000);
         EXPECT_EQ(neighbours.count(game::fn::voice_stream_set_volume), playing == 1 ? 1u : 0u);
     }
+    EXPECT_EQ(neighbours.last(game::fn::voice_stream_set_volume).words({"volume", "fade"}),
+              (std::vector<uint32_t>{0, 0x2DE0}))
+        << "faded down to silence";
 }
 
 TEST_F(RoundEnd, ThePageRunsTheFadeInTwiceAndTheWayBackAsksForTheMenuRoom) {
