@@ -189,8 +189,8 @@ TEST_F(MultiplayerSetup, TheRulesPageIgnoresBWhileFadingInAndStoresOnlyChanges) 
     EXPECT_EQ(s8(fe::screen_fade_request), -1);
     const auto edit = neighbours.calls_to(game::fn::func_151E3344);
     ASSERT_EQ(edit.size(), 1u);
-    EXPECT_EQ(edit[0].u32("mask"), 0x00F0u);
-    EXPECT_EQ(edit[0].u32("alpha"), 160u);
+    EXPECT_EQ(edit[0].words({"mask", "ring", "arrows", "alpha", "highlight"}), (std::vector<uint32_t>{0x00F0, 1, 0, 160, 0}))
+        << "the ring of the rule set, without arrows";
     for (bool changed : {false, true}) {
         write_u8(fe::screen_alpha, 255);
         write_u8(record + fr::mp_step, st::rules_step);
