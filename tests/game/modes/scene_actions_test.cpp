@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -8,6 +9,7 @@
 #include "game/audio/music_tracks.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block1/room_command_effects.h"
+#include "game/behaviours/block1/screen_sequence.h"
 #include "game/behaviours/block3/gunfire.h"
 #include "game/characters/anim_state.h"
 #include "game/chardraw/attachments.h"
@@ -660,6 +662,18 @@ TEST_F(SceneActions, CameraCutsOnlyToAnotherCameraTrack) {
         EXPECT_EQ(read_u32(camera_at + 0x5F0), cut ? 4u : 0u);
         drop_scene();
     }
+}
+
+// Command 67's screen quad stands at the track state's x and y, in whole units.
+TEST_F(SceneActions, TheScreenQuadStandsAtTheStatesPlace) {
+    run({command(67), end_mark(67)}, 2, [&] {
+        write_f32(state_of(0) + 0x24, 120.75f);
+        write_f32(state_of(0) + 0x28, -45.5f);
+    });
+    const auto quads = neighbours.calls_to(game::fn::class94_quad_spawn);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ((std::array{static_cast<int32_t>(quads[0].u32("x")), static_cast<int32_t>(quads[0].u32("y"))}),
+              (std::array{120, -45}));
 }
 
 // Command 101 kind 25 starts a vector-following strafing fire: its source is
