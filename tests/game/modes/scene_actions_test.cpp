@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "game/attach_effects/bursts.h"
 #include "game/audio/music_tracks.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block1/room_command_effects.h"
@@ -152,6 +153,8 @@ protected:
     }
 
     std::vector<int> asked, taken;
+    std::vector<float> burst_angles;
+    std::vector<int16_t> burst_ranges;
     std::vector<vaddr> quiet;
     const vaddr dispatcher_names[3] = {game::fn::func_1502460C.address, game::fn::func_150265CC.address,
                                        game::fn::scene_event_actions_media.address};
@@ -320,7 +323,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 11", {command(11), end_mark(11)}, second, "effect_class7_create", {47, 1, 0, 0, 0, 2000, 1000, 400, 200, 1024, 1024, 6, 30, position, scene, 0}},
         {"command 15", {command(15), end_mark(15)}, second, "effect_class41_pair", {character, 30}},
         {"command 16 with +4 = 30", {command(16, 30)}, second, "type_spawn_joint_debris", {character, 0, scene, 0}},
-        {"command 25", {command(25), end_mark(25)}, second, "particle_cluster_spawn", {12, position, 255}},
+        {"command 25", {command(25), end_mark(25)}, second, "particle_cluster_spawn", {12, position, 255, 10, 20, 30}},
         {"command 26 lit line", {command(26, 1)}, second, "type_spawn_lit_effect", {ignored, ignored, scene, 1}},
         {"command 26 bolt from the first path key", {command(26)}, second, "class11_spawn_facing", {0, f(10.0f), f(20.0f), f(30.0f), ignored, ignored, ignored, f(40.0f), f(0.0f), f(8.0f), f(60.0f), 600, 35}},
         {"command 27 emitter", {command(27, 0, 4, 0), end_mark(27)}, second, "emitter_preset_spawn_a", {position, 30, 4, scene, 0}},
@@ -328,7 +331,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 27 handler", {command(27, 0, 0, 3), end_mark(27)}, second, "type_spawn_handler_d", {position, 30, 1, 1, scene, 0}},
         {"command 27 handler without its flags", {command(27, 0, 0, 4), end_mark(27)}, second, "type_spawn_handler_d", {position, 30, 0, 0, scene, 0}},
         {"command 27 end mark", {command(27, 1, 0, 0)}, second},
-        {"command 28", {command(28, 1)}, second, "class11_spawn_facing_wrap", {character, character_id, 2, w(-1)}},
+        {"command 28", {command(28, 1)}, second, "class11_spawn_facing_wrap", {character, character_id, 2, w(-1), f(0.0f), f(0.0f), f(156.0f), f(0.0f), f(0.0f), f(636.0f), 3, 10}},
         {"command 31", {command(31)}, second, "handler_object_random", {character, scene, 1}},
         {"command 32", {command(32)}, second, "effect_class4_create", {w(-1), 10, 20, 30, 20, 20, 1, scene, 1}},
         {"command 33", {command(33), end_mark(33)}, second, "type_spawn_class42", {position, position + 4, position + 8, 30, scene, 0}},
@@ -343,7 +346,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 46", {command(46)}, second, "type_spawn_ring_burst_b", {scene}},
         {"command 47", {command(47), end_mark(47)}, second, "emitter_preset_spawn_e", {3, 30, scene, 0}},
         {"command 49", {command(49)}, second, "type_spawn_joint_sprites", {character, 0, scene, 0}},
-        {"command 51 with +4 = 40", {command(51, 40)}, second, "type_spawn_chunk", {15}},
+        {"command 51 with +4 = 40", {command(51, 40)}, second, "type_spawn_chunk", {15, f(10.5f), f(20.0f), f(30.0f)}},
         {"command 53", {command(53, 5)}, second, "type_spawn_composite", {character, 1, scene}},
         {"command 57", {command(57), end_mark(57)}, second, "type_spawn_class42_b", {position}},
         {"command 58", {command(58)}, second, "type_spawn_debris", {ignored, 10, 6, scene, 0}},
@@ -674,6 +677,30 @@ TEST_F(SceneActions, TheScreenQuadStandsAtTheStatesPlace) {
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ((std::array{static_cast<int32_t>(quads[0].u32("x")), static_cast<int32_t>(quads[0].u32("y"))}),
               (std::array{120, -45}));
+}
+
+// Command 26's bolt flies from the first path key towards the state's
+// point, raised by the state's height; command 79's chunks take the position as
+// their angles and the game's range table.
+TEST_F(SceneActions, BoltsAndChunksTakeTheirPointsFromTheTrack) {
+    neighbours.fake(game::fn::debris_burst_from_ranges, [this](uint8_t*, recomp_context*) {
+        const auto burst = neighbours.last(game::fn::debris_burst_from_ranges);
+        for (uint32_t n = 0; n < 3; ++n) burst_angles.push_back(read_f32(burst.address("angles") + 4 * n));
+        for (uint32_t n = 0; n < 10; ++n) burst_ranges.push_back(static_cast<int16_t>(read_u16(burst.address("ranges") + 2 * n)));
+    });
+    run({command(26)}, 2, [&] { write_f32(state_of(0) + 0x38, 5.0f); });
+    const auto bolts = neighbours.calls_to(game::fn::class11_spawn_facing);
+    ASSERT_EQ(bolts.size(), 1u);
+    const auto words = test::declared_words(bolts[0], 0, 28);
+    EXPECT_EQ((std::vector<uint32_t>(words.begin() + 4, words.begin() + 7)), (std::vector<uint32_t>{f(10.0f), f(25.0f), f(30.0f)}))
+        << "the state's point (10, 20, 30), 5 higher";
+    EXPECT_EQ((std::vector<uint32_t>(words.begin() + 22, words.end())), std::vector<uint32_t>(6, f(0.0f)))
+        << "no joint-space points";
+    drop_scene();
+
+    run({command(79)});
+    EXPECT_EQ(burst_angles, (std::vector<float>{10.5f, 20.0f, 30.0f}));
+    EXPECT_EQ(burst_ranges, (std::vector<int16_t>{6, 4, 0, 256, 8, 16, 10, 10, 40, 40}));
 }
 
 // Command 101 kind 25 starts a vector-following strafing fire: its source is
