@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "game/attach_effects/attach_list.h"
 #include "game/attach_effects/bursts.h"
 #include "game/audio/music_tracks.h"
 #include "game/audio/positioned_sounds.h"
@@ -866,8 +867,16 @@ TEST_F(SceneActions, EffectListCommandsStartThePickedEntry) {
     }
     write_u8(character + 0x04, 83);
 
-    // Two effects in the list: kind 12 (no kin of 13) and kind 13.
-    constexpr vaddr effects = 0x80500900, data = 0x80500A00;
+    // Two effects in the list: kind 12, a parent of 13 but not of its kin,
+    // and kind 13.
+    constexpr vaddr effects = 0x80500900, data = 0x80500A00, kind_entries = 0x80500B00;
+    for (uint32_t k : {12u, 13u}) {
+        const vaddr entry = kind_entries + 8 * (k - 12);
+        write_u32(game::attach_data::attach_kind_entries + 4 * k, entry);
+        for (uint32_t n = 0; n < 8; n += 2) write_u16(entry + n, 0xFFFF);
+    }
+    write_u16(kind_entries + 4, 13);  // kind 12's first child
+    enter(game::fn::attach_kind_descends_from.address, game::attach_kind_descends_from);  // the real kind tree
     write_u32(character + 0x2F4, effects);
     write_u32(effects + 0x14, effects + 0x40);
     write_u16(effects + 0x1C, 12);
