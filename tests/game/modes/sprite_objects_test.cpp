@@ -263,7 +263,24 @@ TEST_F(SpriteObjectUpdate, SpriteDrawPicksBlendingAndSizesFromFlagsAndTheView) {
         EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("high"), row.high) << row.what;
         EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("low"), (row.entry << 8) | 4) << row.what;
         EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).size(), (row.flags & s56::own_render_mode) ? 1u : 0u) << row.what;
+        if (row.flags & s56::own_render_mode) {
+            EXPECT_EQ(neighbours.last(game::fn::rs_set_geometry_mode).words({"set", "clear"}), (std::vector<uint32_t>{5, 0}));
+        }
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).address("flag"),
+                  neighbours.calls_to(game::fn::rs_set_othermode).at(0).address("flag"))
+            << "one pipe-sync flag for the whole draw";
     }
+
+    // The sprite's own primitive and environment colours.
+    const vaddr coloured = make(0, 0, s56::use_env);
+    write_bytes(coloured + s56::prim[0].offset, {0x11, 0x22, 0x33, 0x44});
+    write_bytes(coloured + s56::env[0].offset, {0x55, 0x66, 0x77});
+    neighbours.clear_calls();
+    call(game::sprite_object_draw, dl_start, coloured, 1u);
+    EXPECT_EQ(neighbours.last(game::fn::rs_set_prim_color).words({"min_level", "fraction", "r", "g", "b", "a"}),
+              (std::vector<uint32_t>{1, 0, 0x11, 0x22, 0x33, 0x44}));
+    EXPECT_EQ(neighbours.last(game::fn::rs_set_env_color).words({"r", "g", "b", "a"}),
+              (std::vector<uint32_t>{0x55, 0x66, 0x77, 0}));
 
     // Edge-on widths: the view's yaw plus the sprite's own, folded to 0..90.
     write_u8(header + header_format, 0);
