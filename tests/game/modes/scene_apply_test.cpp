@@ -330,7 +330,9 @@ TEST_F(SceneApply, CharacterPassFollowsFreePlay) {
         c->r2 = asked == game::character_of_slot(2) ? 1 : 0;
     });
     neighbours.clear_calls();
+    game::store(rdram, game::character_of_slot(2), cr::pos[1], -999.0f);
     game::call(rdram, &ctx, game::characters_update_all);
+    EXPECT_NE(game::load(rdram, game::character_of_slot(2), cr::pos[1]), -999.0f) << "placed on its track";
     EXPECT_EQ(neighbours.calls_to(game::fn::char_expression_tick).size(), 3u);
     const auto looked = neighbours.calls_to(game::fn::char_look_reset);
     ASSERT_EQ(looked.size(), 1u);
