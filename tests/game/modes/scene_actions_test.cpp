@@ -13,6 +13,7 @@
 #include "game/behaviours/block1/room_command_effects.h"
 #include "game/behaviours/block1/screen_sequence.h"
 #include "game/behaviours/block3/gunfire.h"
+#include "game/behaviours/block4/arcs.h"
 #include "game/characters/anim_state.h"
 #include "game/chardraw/attachments.h"
 #include "game/characters/character_services.h"
@@ -937,6 +938,17 @@ TEST_F(SceneActions, TemplateSpritesAndSparksAtThePosition) {
 
 // Command 72 draws its offset, then its three unit randoms, then the alpha's
 // and the spreading's draws in the order the effect takes them.
+// The flash burst's yaw is the first draw's low byte, its pitch the second
+// draw within -64..63.
+TEST_F(SceneActions, AFlashBurstTurnsByItsTwoDraws) {
+    test::RandomDraws draws(neighbours);
+    draws.script_u32({0x130, 10});
+    run({command(95, 12)});
+    const auto burst = neighbours.last(game::fn::char_flash_burst);
+    EXPECT_EQ((std::array{static_cast<int16_t>(burst.u32("yaw")), static_cast<int16_t>(burst.u32("pitch"))}),
+              (std::array<int16_t, 2>{0x30, 10 - 64}));
+}
+
 TEST_F(SceneActions, ATemplatePairTakesItsRandomDrawsInOrder) {
     test::RandomDraws draws(neighbours);
     draws.script_u32({1000, 2000, 3000, 4000});
