@@ -160,6 +160,9 @@ TEST_F(AmbientFlyers, TheFirstFlockFlyerCarriesTheSoundAndEveryOneWanders) {
     EXPECT_EQ(read_f32(first + af::pos[2]), 264.0f);
     EXPECT_EQ(read_u16(first + af::sound), 0x0305);
     EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::sound_play_3d_impl).words({"volume", "x", "z", "near", "far"}),
+              (std::vector<uint32_t>{0x7D00, 37, 264, 1000, 4000}))
+        << "at the first flyer, heard from 1000 to 4000";
     for (vaddr f : created) {
         EXPECT_EQ(read_u8(f + af::class_no), 10);
         EXPECT_EQ(read_u16(f + af::flags), af::keep_pose | af::leave_view_ends);
@@ -258,6 +261,7 @@ TEST_F(AmbientFlyers, LeavingTheViewEndsAFlyerAtOnce) {
     outside = {1, 1};
     call(game::flyer_update, g);
     EXPECT_TRUE(destroyed(g));
+    expect_last_view_test(1, read_f32(g + af::pos[0]), read_f32(g + af::pos[1]), read_f32(g + af::pos[2]));
     // Without the flag no view is tested.
     const vaddr h = flyer();
     neighbours.clear_calls();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/inflate.h"
+#include "game/kernel/segment_library.h"
 #include "game/screen_globals.h"
 #include "game/sprite_particles/particle_bursts.h"
 #include "support/display_list_decoder.h"
@@ -245,9 +247,13 @@ TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
     write_u32(kind_sources + 16 * 4 + source_rom, 0x00200000);
     write_u32(kind_sources + 16 * 4 + source_size, 0x40);
     plant({{0, 0, 300, 4}});
+    write_f32(game::character_of_slot(0) + game::character_record::pos[1], 30.0f);
     write_f32(game::character_of_slot(0) + game::character_record::pos[2], 0.0f);
     write_f32(camera + game::camera_record::view_yaw, 100.0f);
+    write_f32(camera + game::camera_record::eye[0], 7.0f);
     call(game::anim_surface_frame_driver);
+    EXPECT_EQ(read_u32(kind_nearest + 4 * 4), call(game::dist3d_approx, 0u, static_cast<uint32_t>(-30), 300u))
+        << "measured from the player, 30 above the point";
     const vaddr frames = read_u32(kind_textures + kind_textures_stride * 4);
     const vaddr staged = read_u32(kind_sources + 16 * 4 + source_staged);
     ASSERT_NE(frames, 0u);
@@ -289,6 +295,18 @@ TEST_F(AnimSurfaces, ReactingPointsSparkWhenDisturbedOrTouched) {
     for (int f = 0; f < 3; f++) update(100.0f);
     EXPECT_EQ(state(0), 33);
     EXPECT_EQ(textures()[0], 26 * 2 + 1);
+}
+
+TEST_F(AnimSurfaces, AReactingKindOnItsFirstFrameSparksOnceAtARandomQuad) {
+    write_u8(kind_types + 2, 0);
+    plant({{0, 0, 300, 2}});
+    neighbours.fake(game::fn::util_random, 0);  // the first quad
+    update(100.0f);
+    const auto sparks = neighbours.calls_to(game::fn::surface_emitter_spawn);
+    ASSERT_EQ(sparks.size(), 1u);
+    EXPECT_EQ(sparks[0].words({"x", "y", "z", "angle", "single", "tag", "group"}),
+              (std::vector<uint32_t>{0, 68, 300, 0, 1, 0xFF, 0}))
+        << "a single spark above the quad";
 }
 
 TEST_F(AnimSurfaces, PhasesAdvanceByFrameTicksAndPingPongBounces) {
@@ -478,7 +496,9 @@ TEST_F(SurfaceDrawing, FlipbookQuadsQueueUpToThreeAndDrawLastInFirstOut) {
     quads({{0, 1}});
     write_u32(kind_textures, 0x80380000);
     write_u32(flipbook_strip, strip);
-    for (uint32_t i = 0; i < 4; i++) call(game::flipbook_quad_add, 10u * i, 0u, 0u, game::float_bits(0.0f), 8u, 16u, i);
+    for (uint32_t i = 0; i < 4; i++) {
+        call(game::flipbook_quad_add, 10u * i, 5u, static_cast<uint32_t>(-7), game::float_bits(0.0f), 8u, 16u, i);
+    }
     EXPECT_EQ(read_u8(flipbook_count), 3) << "the fourth is dropped";
     const auto texts = draw(1);
     EXPECT_EQ(read_u8(flipbook_count), 0);
@@ -487,10 +507,12 @@ TEST_F(SurfaceDrawing, FlipbookQuadsQueueUpToThreeAndDrawLastInFirstOut) {
                                                                        "texture image rgba 16b width 1 0x80330500",
                                                                        "texture image rgba 16b width 1 0x80330000",
                                                                        "texture image rgba 16b width 1 0x80380000"}));
-    // Billboard 2 went into slot 1 behind the surface: heading 0, 2 x 8 wide, 32 high.
+    // Billboard 2 went into slot 1 behind the surface: heading 0, 2 x 8 wide,
+    // 32 high from its y, at its z.
     const vaddr slot = 0x80350000 + sq::size * 1;
     EXPECT_EQ(s16(slot), 20 + 8);
-    EXPECT_EQ(s16(slot + sq::vertex_size * 2 + 2), 32);
+    EXPECT_EQ(s16(slot + 4), -7);
+    EXPECT_EQ(s16(slot + sq::vertex_size * 2 + 2), 5 + 32);
     EXPECT_EQ(s16(slot + sq::vertex_size * 2 + sq::s), 32 * 16 - 1);
     EXPECT_EQ(s16(slot + sq::vertex_size * 2 + sq::t), 32 * 32 - 1);
 }
@@ -506,8 +528,11 @@ TEST_F(SurfaceDrawing, AFlushWithoutAStripOnlyEmptiesTheQueueAndTurnsThePhase) {
     EXPECT_EQ(read_u8(flipbook_phase), 5);
     write_u8(flipbook_phase, 195);
     write_u32(game::camera_records, camera);
-    call(game::flipbook_quad_add_for_view, 0u, 0u, 0u, 0u, 8u, 16u);
+    call(game::flipbook_quad_add_for_view, 3u, 4u, 5u, 0u, 8u, 16u);
     EXPECT_EQ(read_u8(flipbook_quads + game::flipbook_quad::frame), 24);
+    EXPECT_EQ((std::array{s16(flipbook_quads + game::flipbook_quad::x), s16(flipbook_quads + game::flipbook_quad::y),
+                          s16(flipbook_quads + game::flipbook_quad::z)}),
+              (std::array<int16_t, 3>{3, 4, 5}));
 }
 
 TEST_F(SurfaceDrawing, ABillboardIntoAFullBufferWritesNothing) {

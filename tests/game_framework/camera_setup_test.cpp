@@ -1,3 +1,4 @@
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,6 +138,10 @@ TEST_F(Cameras, EntrancePlacementQueuesCommandsOutsideFixedShots) {
         EXPECT_EQ(read_f32(camera + 0x374), 50.0f);
         EXPECT_EQ(read_f32(camera + 0x348), 40.0f);
         EXPECT_EQ(read_f32(camera + 0x358), 60.0f);
+        const auto probe = neighbours.last(game::fn::col_probe_surfaces);
+        EXPECT_EQ((std::array{probe.f32("x"), probe.f32("y"), probe.f32("z"), probe.f32("y_ref"), probe.f32("gather_hi")}),
+                  (std::array{30.0f, 100.0f, 40.0f, 100.0f, 100.0f}))
+            << "the floor under the eye, from the eye's height";
         EXPECT_EQ(read_u32(camera + 0x5F0) & 4, 4u);
         std::vector<Logged> expected;
         if (c.queued) expected = {{game::fn::camera_queue_command.address, {camera, 5, 0}}, {game::fn::camera_queue_command.address, {camera, 8, entry_flag_arg}},

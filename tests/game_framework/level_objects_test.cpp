@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "framework_fixture.h"
 #include "game/collision/dynamic_meshes.h"
 #include "game/collision/probe.h"
@@ -251,8 +253,12 @@ TEST_F(LevelObjects, GroupObjectsAndPlacementsWithoutAModel) {
         EXPECT_EQ(read_u32(o + db::vertex_buffers), 0u);
     }
     EXPECT_EQ(read_u16(c + db::model_id), 0x8004u);
-    // Each object that resolved its own group loads the textures once more.
+    // Each object that resolved its own group loads the textures once more,
+    // as the level's own do.
     EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 2u);
+    for (const auto& load : neighbours.calls_to(game::fn::gfx_dl_load_textures)) {
+        EXPECT_EQ(load.words({"flag", "add_ref", "retain"}), (std::vector<uint32_t>{0, 1, 0x3F}));
+    }
 }
 
 TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
@@ -307,7 +313,10 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     // Floor probes: not for the object with no_collision 1.
     const auto probes = neighbours.calls_to(game::fn::col_probe_surfaces);
     ASSERT_EQ(probes.size(), 2u);
-    EXPECT_EQ(probes[0].f32("x"), 100.0f);
+    EXPECT_EQ((std::array{probes[0].f32("x"), probes[0].f32("y"), probes[0].f32("z"), probes[0].f32("y_ref")}),
+              (std::array{100.0f, 200.0f, 300.0f, 200.0f}))
+        << "under the object, from its own height";
+    EXPECT_EQ(probes[0].u32("skip_object"), 1u) << "the object's own id + 1";
     EXPECT_EQ(read_u32(object_at(0) + db::update_state), 0x5151u);
     EXPECT_EQ(read_f32(object_at(0) + db::update_state_b), -77.0f);
 }

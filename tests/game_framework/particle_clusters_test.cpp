@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -65,6 +66,11 @@ protected:
 
 TEST_F(ParticleClusters, ASpawnedClusterScattersItsSpritesRoundThePoint) {
     const vaddr c = spawn(20, 4);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_create)
+                  .at(0)
+                  .words({"cls", "group", "size", "alignment", "tag", "request"}),
+              (std::vector<uint32_t>{cc::class_no, 0, cc::size, 0, 0xFF, 1}))
+        << "the controller, of its own size";
     EXPECT_EQ(read_u8(c + cc::kind), 4);
     EXPECT_EQ(read_u8(c + cc::sprites), 20);
     EXPECT_EQ(static_cast<int16_t>(read_u16(c + cc::spread)), 800);
@@ -200,6 +206,12 @@ TEST_F(ParticleClusters, TheMoversMaskDecidesWhereItsSpritesAreDrawn) {
     visible = 0b10;
     call(game::target_mover_update, c);
     EXPECT_EQ(read_u8(c + cc::view_mask), 0b10);
+    const auto seen = neighbours.last(game::fn::sphere_in_view);
+    EXPECT_EQ((std::array{seen.f32("x"), seen.f32("y"), seen.f32("z"), seen.f32("radius"), seen.f32("vertical_radius")}),
+              (std::array{static_cast<float>(static_cast<int32_t>(read_u32(c + cc::centre[0].offset))),
+                          static_cast<float>(static_cast<int32_t>(read_u32(c + cc::centre[1].offset))),
+                          static_cast<float>(static_cast<int32_t>(read_u32(c + cc::centre[2].offset))), 100.0f, 100.0f}))
+        << "a sphere of 100 round the mover";
     EXPECT_EQ(read_u16(c + cc::sound), 0x0707) << "the sound plays whatever the mask";
     // It sounds where the mover now is, heard from 100 to 800.
     std::vector<uint32_t> at;
@@ -227,7 +239,7 @@ TEST_F(ParticleClusters, APuffGoesAheadOfTheCharacterUnlessItIsInWater) {
     write_f32(ch + game::character_record::pos[1], 20.0f);
     write_f32(facing_to_radians, 3.14159265f / 180.0f);
     write_f32(ch + game::character_record::facing, 90.0f);
-    call(game::char_spawn_puff_ahead, 1u, 1u, 4u, 0u, 0x199u, 4u, 0xAAu, 0xFFu, 0u);
+    call(game::char_spawn_puff_ahead, 1u, 1u, 4u, 0u, 0x199u, 4u, 0xAAu, 0xFFu, 3u);
     const auto puffs = neighbours.calls_to(game::fn::object_create_from_template56);
     ASSERT_EQ(puffs.size(), 1u);
     const vaddr t = puffs[0].address("source");
@@ -236,7 +248,9 @@ TEST_F(ParticleClusters, APuffGoesAheadOfTheCharacterUnlessItIsInWater) {
     EXPECT_EQ(read_u32(t), 0x80090000u);
     EXPECT_EQ(read_u32(t + 4), 4u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x24)), 0x199);
-    EXPECT_EQ(puffs[0].u32("end_hook"), 0xFFFFFFFFu);
+    EXPECT_EQ(puffs[0].words({"use_alt_class", "extra", "end_hook", "tag", "group"}),
+              (std::vector<uint32_t>{0, 0, 0xFFFFFFFFu, 0xFF, 3}))
+        << "in the caller's group, no extra";
     // In water, or with another water level, nothing is made and nothing drawn.
     for (auto setup : {+[](uint8_t* r, vaddr c) { game::write_u8(r, c + game::character_record::water, 1); },
                        +[](uint8_t* r, vaddr c) { game::write_f32(r, c + game::character_record::water_y, 0.0f); }}) {

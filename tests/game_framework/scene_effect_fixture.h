@@ -3,7 +3,9 @@
 // the game's maths planted and its generator seeded (draws counted), objects
 // from a pool linked at the head of their class list in group 0 (a creation
 // can be refused), their ends recorded, and the view test scripted (every
-// point in view unless a test queues results).
+// point in view unless a test queues results). The view's planes and cone
+// are distinct values, so a test can tell each word of the view test apart.
+#include <array>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "game/behaviours/block4/small_queries.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/gfx/view_setup.h"
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
@@ -21,6 +24,7 @@ namespace test {
 class SceneEffectFixture : public GameFixture {
 protected:
     static constexpr game::vaddr pool = 0x80400000;
+    static constexpr float near_distance = 20.0f, far_distance = 9000.0f, cone_x = 0.75f, cone_y = 0.5f;
 
     void SetUp() override {
         GameFixture::SetUp();
@@ -38,6 +42,20 @@ protected:
             if (!outside.empty()) outside.pop_front();
         });
         write_u32(game::scene_fx_data::frame_ticks, 1);
+        write_f32(game::near_plane, near_distance);
+        write_f32(game::far_plane, far_distance);
+        write_f32(game::view_cone_x, cone_x);
+        write_f32(game::view_cone_y, cone_y);
+    }
+
+    // The last view test: view n's matrix, the point, the planes and the cone.
+    void expect_last_view_test(uint32_t view, float x, float y, float z) {
+        const auto test = neighbours.calls_to(game::fn::func_1510AEE0).back();
+        EXPECT_EQ(test.address("matrix"), game::view_matrices + 64 * view);
+        EXPECT_EQ((std::array{test.f32("x"), test.f32("y"), test.f32("z")}), (std::array{x, y, z})) << "the point";
+        EXPECT_EQ((std::array{test.f32("near_distance"), test.f32("far_distance"), test.f32("side_x"), test.f32("side_y")}),
+                  (std::array{near_distance, far_distance, cone_x, cone_y}))
+            << "the planes and the cone";
     }
 
     // A pooled object of the class, its payload filled with a pattern.

@@ -238,8 +238,8 @@ protected:
 };
 
 TEST_F(SunScreenPosition, ADirectionInFrontLandsAboutTheViewCentre) {
-    EXPECT_EQ(project(20.0f, 10.0f, 20.0f), 1u);
-    EXPECT_FLOAT_EQ(read_f32(out), 73.0f + 20.0f * 73.0f / 20.0f);
+    EXPECT_EQ(project(30.0f, 10.0f, 20.0f), 1u);
+    EXPECT_FLOAT_EQ(read_f32(out), 73.0f + 30.0f * 73.0f / 20.0f);
     EXPECT_FLOAT_EQ(read_f32(out + 4), 54.0f - 10.0f * 54.0f / 20.0f);
     const auto turn = neighbours.calls_to(game::fn::viewport_rotation_matrix);
     ASSERT_EQ(turn.size(), 1u);

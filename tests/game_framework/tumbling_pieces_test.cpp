@@ -119,6 +119,10 @@ TEST_F(TumblingPieces, DrawingTracksViewsAndSharesTextureAndAlpha) {
     vaddr end = draw(a);
     EXPECT_EQ(read_u8(a + tp::views), 0x01);
     EXPECT_EQ(neighbours.count(game::fn::sprite_draw), 1u);
+    ASSERT_NE(read_u8(a + tp::texture), 0);
+    EXPECT_EQ(neighbours.last(game::fn::sprite_draw).words({"frame", "tmem", "tile", "s_offset", "clamp", "tag"}),
+              (std::vector<uint32_t>{read_u8(a + tp::texture) * 256u, 0, 0, 0, 2, 3}))
+        << "the piece's texture is a frame of the sheet";
     const std::vector<std::array<uint32_t, 2>> first = {{0xDA380003, a + 0x10}, {0xE7000000, 0}, {0xFA000000, 0xFF}};
     for (uint32_t i = 0; i < first.size(); i++) {
         EXPECT_EQ(read_u32(list + 8 + 8 * i), first[i][0]);
@@ -143,6 +147,8 @@ TEST_F(TumblingPieces, DrawingTracksViewsAndSharesTextureAndAlpha) {
     outside = {1};
     EXPECT_EQ(draw(a, 1), list);
     EXPECT_EQ(read_u8(a + tp::views), 0x22);
+    expect_last_view_test(1, static_cast<float>(game::read_s16(rdram, a + tp::pos[0])), static_cast<float>(game::read_s16(rdram, a + tp::pos[1])),
+                          static_cast<float>(game::read_s16(rdram, a + tp::pos[2])));
 }
 
 TEST_F(TumblingPieces, SomeClassesAreNeverCulledOrNeverSeen) {
@@ -186,6 +192,11 @@ TEST_F(TumblingPieces, ABurstNeedsSize12AndScattersItsChunks) {
         EXPECT_EQ(read_u16(c + tp::timer), 0);
         EXPECT_EQ(read_u8(c + tp::alpha), 255);
         EXPECT_LE(read_u8(c + tp::texture), 1);
+    }
+    for (const auto& probe : neighbours.calls_to(game::fn::col_probe_floor_b)) {
+        EXPECT_EQ((std::array{probe.f32("y"), probe.f32("y_ref")}), (std::array{20.0f, 20.0f})) << "from the burst's height";
+        EXPECT_GE(probe.f32("z"), -700.0f - 32.0f);
+        EXPECT_LE(probe.f32("z"), -700.0f + 31.0f);
     }
 }
 

@@ -308,6 +308,16 @@ TEST_F(CameraAim, PublishedPitchIsFoldedWhileTheCameraKeepsItsTurn) {
         EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_folded), published) << pitch;
         EXPECT_GE(get(c, cam::aim_pitch), 0.0f);
         EXPECT_LT(get(c, cam::aim_pitch), 360.0f);
+        float d[3], length = 0.0f;
+        for (uint32_t i = 0; i < 3; i++) {
+            d[i] = get(s, ps::aim_lookat[i]) - get(s, ps::aim_eye[i]);
+            length += d[i] * d[i];
+        }
+        ASSERT_GT(length, 1.0f);
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_NEAR(get(s, ps::aim_direction[i]), d[i] / std::sqrt(length), 1e-4)
+                << "the published direction runs from the eye to the look-at point, axis " << i;
+        }
     }
 }
 

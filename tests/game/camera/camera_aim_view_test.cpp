@@ -21,7 +21,16 @@ using namespace test;
 namespace cd = game::camera_data;
 
 constexpr uint16_t R = 0x0010, C_UP = 0x0008, C_DOWN = 0x0004;
-constexpr float fov = 60.0f, zmax = 5.0f - fov;
+// The vertical base angle differs from the horizontal one, so the two view
+// angles the aim view hands over differ too.
+constexpr float fov = 60.0f, fov_v = 45.0f, ratio = fov_v / fov, zmax = 5.0f - fov;
+constexpr float sound_scale_a = 2.0f;
+
+std::vector<uint32_t> words_of(std::initializer_list<float> values) {
+    std::vector<uint32_t> out;
+    for (float v : values) out.push_back(std::bit_cast<uint32_t>(v));
+    return out;
+}
 
 class CameraAimView : public CameraFixture {
 protected:
@@ -33,13 +42,14 @@ protected:
         write_f32(cd::aim_view_zoom_start_max, 0.4f);
         for (uint32_t i = 0; i < 4; i++) write_f32(cd::aim_view_direction_radians + 4 * i, radians);
         write_f32(cd::aim_view_projection_scale, 0.5f);
+        write_f32(cd::aim_view_sound_scale_a, sound_scale_a);
         neighbours.fake_all(game::fn::view_set_angles_saved, game::fn::char_look_reset, game::fn::joint_point_to_world,
                             game::fn::sound_play_at_position, game::fn::camera_mode_overlays_start,
                             game::fn::broadcast_event33_all);
         // The view's own exit, which the step calls through its declaration.
         CameraFixture::enter(game::fn::camera_aim_view_exit.address, game::camera_aim_view_exit);
         write_f32(viewport_array + game::viewport_record::base_angle_h, fov);
-        write_f32(viewport_array + game::viewport_record::base_angle_v, fov);
+        write_f32(viewport_array + game::viewport_record::base_angle_v, fov_v);
         c = camera(0), ch = character(0), s = state(0);
         put(s, ps::action_phase, 2);
         put(s, ps::zoom_kind, -1);
@@ -74,7 +84,16 @@ TEST_F(CameraAimView, EntryByKindStartsTheRememberedZoom) {
         EXPECT_FLOAT_EQ(get(s, ps::zoom_angle[0]), k.zoom) << int(k.kind);
         EXPECT_EQ(get(s, ps::zoom_kind), k.kind);
         EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position) - sounds, k.sounds) << int(k.kind);
+        const auto angles = neighbours.calls_to(game::fn::view_set_angles_saved).back();
+        EXPECT_FLOAT_EQ(angles.f32("dh"), k.zoom) << int(k.kind);
+        EXPECT_FLOAT_EQ(angles.f32("dv"), k.zoom * ratio) << int(k.kind);
+        EXPECT_FLOAT_EQ(angles.f32("scale"), 1.0f) << int(k.kind);
     }
+    const auto zoom_sound = neighbours.calls_to(game::fn::sound_play_at_position).back();
+    EXPECT_EQ(zoom_sound.words({"id", "callback", "data1", "data2", "flags"}),
+              (std::vector<uint32_t>{0x605, game::fn::aim_view_zoom_sound.address, c,
+                                     static_cast<uint32_t>(-zmax * 0.5f * sound_scale_a), 0}))
+        << "kind 35's zoom sound carries the camera and the zoom";
     EXPECT_EQ(read_u8(game::camera_timers), 2);
     EXPECT_EQ(get(ch, chr::hidden_views_extra) & 1, 1);
 }
@@ -120,6 +139,13 @@ TEST_F(CameraAimView, TurnRatesFallWithTheZoom) {
         EXPECT_NEAR(update.calls()[0].f14.fl, k.yaw_rate, 1e-4) << int(k.kind) << " z " << k.z;
         EXPECT_EQ(U32(update.calls()[0].r16), c);
         EXPECT_NEAR(get(s, ps::aim_yaw_target), std::fmod(before - k.yaw_rate + 360.0f, 360.0f), 1e-3);
+        EXPECT_EQ(neighbours.calls_to(game::fn::view_set_perspective).back().words({"dh", "dv", "scale", "near"}),
+                  words_of({get(c, cam::view_angle_a), get(c, cam::view_angle_b), 0.5f * k.z + 1.0f, 71.0f * k.z + 54.0f}))
+            << int(k.kind) << " z " << k.z;
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_FLOAT_EQ(get(s, ps::aim_direction[i]), get(s, ps::aim_lookat[i]) - get(s, ps::aim_eye[i]))
+                << "from the eye to the look-at point, axis " << i;
+        }
         stick(0, 0);
     }
 }
@@ -239,7 +265,9 @@ TEST_F(CameraAimSounds, ZoomMotorThenOneStopClick) {
     EXPECT_EQ(zoom(), 0u);
     EXPECT_EQ(read_u16(id), stop);
     ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
-    EXPECT_EQ(last_arg(game::fn::sound_play, 0), stop);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play).back().words({"id", "volume", "pan", "pitch", "fx"}),
+              (std::vector<uint32_t>{stop, 0x4E20, 0x40, 0, 0}))
+        << "the click plays centred, unbent and dry";
     zoom();
     EXPECT_EQ(neighbours.count(game::fn::sound_play), 1u) << "quiet afterwards";
     EXPECT_EQ(read_u32(slot + 0x10) & 0x80, 0u);

@@ -37,8 +37,11 @@ TEST_F(CameraFrame, AFreezeHoldsTheFrozenModeInSlotFiveUntilTheNextUnfrozenFrame
     const vaddr c = camera(0);
     test::HookRecorder view_built(game::hooks::aim_place_camera_behind);
     write_u8(game::camera_data::freeze_flag, 1);
+    put(c, cam::view_profile, 2);
     call(game::cameras_update_all);
     EXPECT_EQ(get(c, cam::mode_flags), 0x2000u);
+    EXPECT_EQ(get(c, cam::target_kind), 0u) << "the frozen mode has no target";
+    EXPECT_EQ(get(c, cam::view_profile), 2) << "the frozen mode keeps the view profile";
     EXPECT_EQ(get(c, cam::save_slot_used[5]), 1);
     EXPECT_EQ(view_built.count(), 1u) << "the view is still built";
     EXPECT_EQ(neighbours.count(game::fn::camera_input_filter), 0u) << "nothing else of the camera runs";
@@ -117,7 +120,11 @@ TEST_F(CameraFrame, CUpStepsDownThroughTheAllowedPresets) {
 TEST_F(CameraFrame, SpecialViewsTakeTheFrameInPriorityOrder) {
     const vaddr c = camera(0);
     put(c, cam::mode_flags, 0x40000);
+    write_f32(viewport_array + 0x84, 1.5f);
     run(game::camera_frame_step, c);
+    const auto view = neighbours.calls_to(game::fn::view_set_perspective).back();
+    EXPECT_FLOAT_EQ(view.f32("scale"), 1.5f) << "the viewport's scale";
+    EXPECT_FLOAT_EQ(view.f32("near"), 0.0f) << "the near plane of the view, outside the aim mode";
     EXPECT_EQ(neighbours.count(game::fn::camera_aim_toggle), 0u) << "the cutscene view ends the step";
     EXPECT_EQ(neighbours.count(game::fn::camera_input_filter), 1u);
     EXPECT_EQ(get(c, cam::behaviour_flags), (0xEu & ~0x4Fu) | 0x2680u);
@@ -140,6 +147,17 @@ TEST_F(CameraFrame, ABlendRunsFromTZeroToOneOverItsTicks) {
     const vaddr c = camera(0);
     put(c, cam::blend_state, 1);
     put(c, cam::blend_length, 30);
+    // Offsets behind the target that differ in yaw and pitch: the blend
+    // eases from none to the pair it takes at its start.
+    const float e[5] = {0.5f, 0.25f, 0.1f, 0.05f, 3.0f};
+    for (uint32_t i = 0; i < 5; i++) write_f32(game::camera_data::offset_profiles + 4 * i, e[i]);
+    write_f32(game::camera_data::pitch_offset_factor, 0.2f);
+    write_f32(game::camera_data::yaw_offset_factor, 0.3f);
+    put(c, cam::behind_yaw_offset, 40.0f);
+    const vaddr out = 0x80220000;
+    call(game::camera_auto_offsets_update, c, out, out + 4);
+    const float start_yaw_offset = read_f32(out), start_pitch_offset = read_f32(out + 4);
+    ASSERT_NE(start_yaw_offset, start_pitch_offset);
     std::vector<float> ts;
     for (int frame = 0; frame < 20 && get(c, cam::blend_state) != 0; frame++) {
         EXPECT_NE(run(game::camera_blend_update, c), 0);
@@ -148,6 +166,8 @@ TEST_F(CameraFrame, ABlendRunsFromTZeroToOneOverItsTicks) {
     ASSERT_EQ(ts.size(), 16u);
     for (size_t k = 0; k < 15; k++) EXPECT_EQ(ts[k], 1.0f - static_cast<float>(30 - 2 * k) / 30.0f) << k;
     EXPECT_EQ(ts[15], 1.0f) << "the frame that starts with 0 remaining";
+    EXPECT_FLOAT_EQ(get(c, cam::blend_yaw_offset), start_yaw_offset);
+    EXPECT_FLOAT_EQ(get(c, cam::blend_pitch_offset), start_pitch_offset);
     EXPECT_EQ(get(c, cam::blend_length), 0);
     EXPECT_TRUE(get(c, cam::behaviour_flags) & 0x8) << "the periodic snap comes on";
     EXPECT_EQ(run(game::camera_blend_update, c), 0);

@@ -307,10 +307,14 @@ protected:
 TEST_F(CameraFloor, NoFloorTakesTheGameValueFlagsItAndProbesAgainFromTheEye) {
     const vaddr c = camera(0);
     put(c, cam::reset_count, 1);
-    put_vec(c, cam::eye, 0.0f, 321.0f, 0.0f);
+    put_vec(c, cam::eye, 7.0f, 321.0f, -9.0f);
     floors = {camera_planted::no_surface, 25.0f};
     run(game::camera_follow_update, c);
     ASSERT_EQ(floor_calls.size(), 2u);
+    for (const auto& words : floor_calls) {
+        EXPECT_EQ(game::bits_float(words[6]), 7.0f) << "under the eye";
+        EXPECT_EQ(game::bits_float(words[8]), -9.0f) << "under the eye";
+    }
     EXPECT_EQ(game::bits_float(floor_calls[1][7]), 321.0f) << "the second probe starts at the eye";
     EXPECT_EQ(game::bits_float(floor_calls[1][12]), camera_planted::no_surface);
     EXPECT_TRUE(get(c, cam::behaviour_flags) & 0x800000);
@@ -329,6 +333,13 @@ TEST_F(CameraFloor, NoFloorTakesTheGameValueFlagsItAndProbesAgainFromTheEye) {
     floors = {12.0f};
     run(game::camera_follow_update, c);
     EXPECT_FALSE(get(c, cam::behaviour_flags) & 0x800000);
+
+    // Out of a reset the eye's last triangle is tried first, at the eye.
+    put(c, cam::reset_count, 0);
+    run(game::camera_follow_update, c);
+    const auto tri = neighbours.calls_to(game::fn::col_tri_height_at).back();
+    EXPECT_EQ(tri.f32("x"), 7.0f);
+    EXPECT_EQ(tri.f32("z"), -9.0f);
 }
 
 TEST_F(CameraFloor, RoomFortyNeverUsesTheSurface) {

@@ -2,17 +2,21 @@
 // the eye-placing modes; the view build and its hooks.
 #include <array>
 #include <bit>
+#include <cmath>
 #include <numbers>
 
 #include "camera_fixture.h"
 #include "game/collision/probe.h"
 #include "game/collision/segment_test.h"
+#include "game/gfx/matrix.h"
 #include "game/host_hooks.h"
 #include "game/hud/angles.h"
 #include "game/hud/collision_probe.h"
 #include "game/hud/matrices.h"
+#include "game/kernel/segment_library.h"
 #include "game/scripting/level_object_commands.h"
 #include "support/hook_recorder.h"
+#include "support/matrix_constants.h"
 
 namespace camera_probe_test {
 
@@ -115,7 +119,13 @@ TEST_F(CameraProbe, AHitMovesTheEyeAndKeepsItAboveTheFloor) {
         game::write_f32(rd, static_cast<uint32_t>(ctx->r6), 100.0f);
     });
     push_to = {{1.0f, 120.0f, 3.0f}};
+    put_vec(c, cam::eye_prev, 4.0f, 5.0f, 6.0f);
     run(game::camera_eye_probe, c);
+    const auto probe = neighbours.calls_to(game::fn::char_col_probe_sets).back();
+    EXPECT_EQ((std::array{probe.f32("x"), probe.f32("y"), probe.f32("z")}), (std::array{4.0f, 5.0f, 6.0f}))
+        << "the probe starts at the last eye";
+    const auto floor = neighbours.calls_to(game::fn::col_find_floor).back();
+    EXPECT_EQ((std::array{floor.f32("x"), floor.f32("z")}), (std::array{1.0f, 3.0f})) << "the floor under the moved eye";
     EXPECT_EQ(get(c, cam::eye[0]), 1.0f);
     EXPECT_EQ(get(c, cam::eye[1]), 140.0f) << "40 above the floor found";
     EXPECT_EQ(get(c, cam::probe_missed), 0);
@@ -344,6 +354,14 @@ TEST_F(CameraModes, TheTetherNeedsFixedPointsAndHoldsTheEyeWithinItsLength) {
     EXPECT_EQ(get(c, cam::eye[1]), 100.0f);
     EXPECT_EQ(get(c, cam::eye_prev[2]), 0.0f);
     EXPECT_EQ(get(c, cam::behind_damping), 2.0f);
+
+    // A look-at past the tether's length draws the eye out towards it by the excess.
+    put(c, cam::tether_length, 100.0f);
+    put(c, cam::reset_count, 1);
+    run(game::camera_mode_tether, c);
+    const float d = 100.0f * std::sqrt(3.0f), pulled = 100.0f * (d - 100.0f) / d;
+    EXPECT_NEAR(get(c, cam::eye[0]), pulled, 1e-3);
+    EXPECT_NEAR(get(c, cam::eye[2]), pulled, 1e-3);
 }
 
 TEST_F(CameraModes, TheFlyCameraIgnoresSmallDeflections) {
@@ -363,6 +381,10 @@ TEST_F(CameraModes, TheFlyCameraIgnoresSmallDeflections) {
     EXPECT_EQ(probe.f32("y"), 2.0f);
     EXPECT_EQ(probe.f32("z"), 3.0f);
     EXPECT_EQ(probe.f32("y_ref"), 2.0f);
+    EXPECT_EQ(probe.words({"tri_out", "corners_out", "upper_out", "surface_out", "set_out"}),
+              (std::vector<uint32_t>{c + cam::floor_probe_cells[1], c + cam::floor_probe_cells[2],
+                                     c + cam::surface_height, c + cam::floor_probe_cells[0], 0}))
+        << "the eye's cells and surface, no set";
     write_bytes(pads + 2, {40, 0});
     run(game::camera_debug_fly, c);
     EXPECT_EQ(get(c, cam::yaw), 90.0f - 0.25f * 2.0f);
@@ -467,6 +489,19 @@ class CameraView : public CameraFixture {
 protected:
     static constexpr vaddr expected = 0x80230000;
     static constexpr vaddr expected_record = 0x80230100;
+    static constexpr vaddr factor = 0x80230200;
+
+    // Degrees turn: the rotations the view multiplies on are not all the identity.
+    void SetUp() override {
+        CameraFixture::SetUp();
+        plant_matrix_constants(rdram);
+    }
+    // The expected matrix times a factor built by `build`.
+    template <typename Build>
+    void times(Build build) {
+        build();
+        call(game::util_mtx_fixed_concat, expected, factor, expected);
+    }
 
     std::array<uint16_t, 32> matrix(vaddr m) {
         std::array<uint16_t, 32> out;
@@ -491,6 +526,32 @@ TEST_F(CameraView, TheMatrixIsTheLookAtOfEyeAndTarget) {
     EXPECT_EQ(get(state(0), ps::aim_eye[2]), 300.0f);
     EXPECT_EQ(get(c, cam::saved_eye[0]), 100.0f);
     EXPECT_EQ(get(c, cam::saved_lookat[1]), 50.0f);
+}
+
+// The roll of the 0x40000 view and the shake's offset are multiplied on
+// after the look-at, each about its own axis.
+TEST_F(CameraView, RollAndShakeOffsetFollowTheLookAt) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 100.0f, 200.0f, 300.0f);
+    put_vec(c, cam::lookat, 0.0f, 50.0f, 0.0f);
+    put_vec(c, cam::target_point, 0.0f, 50.0f, 0.0f);  // what the 0x40000 view looks at
+    put(c, cam::reset_count, 1);
+    put(c, cam::time_step, 0.0f);
+    put(c, cam::mode_flags, 0x40000);
+    put(c, cam::roll, 30.0f);
+    run(game::camera_compute_view, c);
+    look_at({100, 200, 300}, {0, 50, 0});
+    times([&] { call(game::mtx_from_angles_fixed, factor, float_bits(0.0f), float_bits(0.0f), float_bits(30.0f)); });
+    EXPECT_EQ(matrix(matrices), matrix(expected)) << "look-at x roll about z";
+
+    put(c, cam::mode_flags, 0x8);
+    run(game::camera_compute_view, c);
+    const auto unshaken = matrix(matrices);
+    write_f32(game::camera_data::view_shake_offsets, 5.0f);
+    run(game::camera_compute_view, c);
+    for (uint32_t i = 0; i < 32; i++) write_u16(expected + 2 * i, unshaken[i]);
+    times([&] { call(game::mtx_translate_fixed, factor, float_bits(5.0f), float_bits(0.0f), float_bits(0.0f)); });
+    EXPECT_EQ(matrix(matrices), matrix(expected)) << "then the shake's offset along x";
 }
 
 TEST_F(CameraView, ARewrittenLookAtInTheFrameIsUsed) {

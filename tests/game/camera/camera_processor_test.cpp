@@ -133,7 +133,9 @@ TEST_F(CameraProcessor, APendingEntityIsQueuedWhileItsScriptAgrees) {
         EXPECT_EQ(get(c, cam::queued_entity), 5);
         EXPECT_EQ(get(c, cam::shot_pending), 1);
     }
-    EXPECT_EQ(last_arg(game::fn::script_command_call_a, 1), 0x9005u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::script_command_call_a).back().words({"count", "word", "first"}),
+              (std::vector<uint32_t>{1, 0x9005, 6}))
+        << "one further word after the entity's, the query starting at 6";
     neighbours.fake(game::fn::script_command_call_a, 0);
     process();
     EXPECT_EQ(get(c, cam::pending_entity_word), 0u);
@@ -186,6 +188,11 @@ TEST_F(CameraProcessor, AShotCommandPlacesTheEyeAndTheLookAt) {
     EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::view_set_perspective, 1)), -3.0f);
     EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::view_set_perspective, 2)), -4.0f);
     EXPECT_EQ(neighbours.count(game::fn::col_probe_surfaces), 1u) << "the floor under the new eye";
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_probe_surfaces)
+                  .back()
+                  .words({"tri_out", "corners_out", "upper_out", "surface_out", "set_out"}),
+              (std::vector<uint32_t>{c + cam::floor_probe_cells[1], c + cam::floor_probe_cells[2],
+                                     c + cam::surface_height, c + cam::floor_probe_cells[0], 0}));
     EXPECT_TRUE(neighbours.calls_to(game::fn::view_light_dir_update).empty()) << "camera 0's timer is 0";
 
     // Angles: tilt 370, pitch 390 and yaw 450 fold to 10, 30 and 90; with

@@ -1,6 +1,7 @@
 // Shots from level entities frame by frame: the entity queued through the
 // command processor on the frames it applies, the shot update after it.
 // Then the straight rail, the close-behind view and the room handler.
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -172,7 +173,10 @@ TEST_F(CameraShots, ARailShotFollowsTheNearestLinkOfTheNearestMarker) {
     put(c, cam::reset_count, 1);
     frame(9);
     EXPECT_EQ(neighbours.count(game::fn::marker_find_nearest), 1u);
-    EXPECT_EQ(last_arg(game::fn::marker_find_nearest, 3), 7u) << "graph 7";
+    const auto nearest = neighbours.calls_to(game::fn::marker_find_nearest).back();
+    EXPECT_EQ((std::array{nearest.f32("x"), nearest.f32("y"), nearest.f32("z")}), (std::array{300.0f, 50.0f, 100.0f}))
+        << "nearest the eye";
+    EXPECT_EQ(nearest.words({"kind", "layer"}), (std::vector<uint32_t>{7, 0})) << "graph 7";
     EXPECT_FLOAT_EQ(get(c, cam::eye[0]), 300.0f) << "projected on the link to marker 1";
     EXPECT_FLOAT_EQ(get(c, cam::eye[2]), 0.0f);
     EXPECT_FLOAT_EQ(get(c, cam::eye[1]), 50.0f) << "flag 0x8 leaves the height free";

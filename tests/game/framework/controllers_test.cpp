@@ -191,6 +191,11 @@ TEST_F(Controllers, StartUpRetriesAndFindsRumblePaks) {
     EXPECT_EQ(read_u16(injected), 0u);
     EXPECT_EQ(read_u8(controllers_started), 1);
     EXPECT_EQ(neighbours.calls_to(game::fn::motor_init_recomp).at(0).address("pack"), motor_records + 104);
+    for (const auto& init : neighbours.calls_to(game::fn::controller_init_recomp)) {
+        EXPECT_EQ(init.address("queue"), controller_queue);
+        EXPECT_EQ(init.address("status"), status) << "the port records";
+        EXPECT_NE(init.address("pattern"), status);
+    }
 }
 
 TEST_F(Controllers, QueueSetUpFillsThePadTable) {
@@ -200,6 +205,9 @@ TEST_F(Controllers, QueueSetUpFillsThePadTable) {
     EXPECT_EQ(U32(call(game::controller_queue_setup)), pad_table);
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read_u32(pad_table + 4 * i), game_pads + 6 * i);
     EXPECT_EQ(neighbours.calls_to(game::fn::event_message_set_recomp)[0].u32("event"), 5u) << "the serial-interface event";
+    const auto queue = neighbours.last(game::fn::message_queue_create_recomp);
+    EXPECT_EQ((std::array{queue.address("queue"), queue.address("messages")}), (std::array{controller_queue, queue_slots}));
+    EXPECT_EQ(queue.u32("count"), 8u);
 }
 
 struct StrengthRow {

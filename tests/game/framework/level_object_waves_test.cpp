@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/frame.h"
 #include "game/framework/level_object_waves.h"
 #include "game/gfx/dbobj.h"
@@ -8,6 +10,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -106,6 +109,9 @@ TEST_F(LevelObjectWaves, PhasesByDistanceAndWeightsWithinTheRadius) {
     const vaddr weights = read_u32(animator(0) + w::weights);
     EXPECT_FLOAT_EQ(read_f32(weights), 10.0f);
     EXPECT_FLOAT_EQ(read_f32(weights + 4), 10.0f * 225.0f / 400.0f);
+    call(game::dbobj_waves_update);
+    // Every phase 0 (scale 0): each vertex rises by its own weight.
+    EXPECT_EQ((std::array{at(0, 1), at(1, 1), at(2, 1)}), (std::array<int16_t, 3>{1110, 1106, 1102}));
 }
 
 TEST_F(LevelObjectWaves, ObjectsOutOfTheFrameKeepTheirTime) {

@@ -238,6 +238,12 @@ TEST_F(SaveRecords, TheSaveFileEqualsTheGoldenImage) {
     std::copy(record.begin(), record.end(), golden.begin() + 32 + 128 * 3);
     EXPECT_EQ(image(), golden);
     EXPECT_EQ(read_u32(saved_total), 0x12345u);
+
+    // Read back, the saved total is set as player 0's (operation 9).
+    call(game::save_slot_read, 3);
+    EXPECT_EQ(read_u32(saved_total), 0x2345u);
+    EXPECT_EQ(neighbours.last(game::fn::func_15085710).words({"player", "operation", "value"}),
+              (std::vector<uint32_t>{0, 9, 0x2345}));
 }
 
 TEST_F(SaveRecords, RoomFlagsRoundTrip) {

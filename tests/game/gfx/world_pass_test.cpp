@@ -290,6 +290,15 @@ TEST_F(SceneHooks, PresetsInitFromTheLevel) {
     EXPECT_EQ(read_u32(env), 0x01020304u);
     EXPECT_EQ(read_u16(env + 8), 11);
     EXPECT_EQ(read_u8(game::scene_state::level_names_preset), 0);
+
+    // A level naming a preset takes that preset whole.
+    preset(2, {50, 60, 70, 80}, {500, 600, 700, 800}, 20, 30);
+    write_u8(header + game::scene_state::info_preset, 2);
+    call(game::fog_presets_init, 0);
+    EXPECT_EQ(read_u8(game::scene_state::level_names_preset), 1);
+    EXPECT_EQ(read_u32(env), 0x323C4650u);
+    EXPECT_EQ(read_u16(env + 8), 500);
+    EXPECT_EQ(read_u16(env + 0xE), 20);
 }
 
 TEST_F(SceneHooks, EnvironmentSetsTheBackdropColourUnlessTheLevelFixesIt) {

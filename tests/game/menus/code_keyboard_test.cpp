@@ -2,6 +2,7 @@
 // wrap round the rows, typing and deleting, codes and keywords checked on
 // ENTER with the presenter's answer, the keys drawn with the selected one
 // tinted and pressed, and the heap left as it was across entries.
+#include <array>
 #include <map>
 
 #include "game/audio/sound_channels.h"
@@ -13,6 +14,7 @@
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/hud/glyphs.h"
+#include "game/hud/matrices.h"
 #include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
 #include "menus/one_player_fixture.h"
@@ -225,6 +227,8 @@ TEST_F(CodeKeyboard, TheKeysAreDrawnWithTheSelectedOneTintedAndPressed) {
     EXPECT_EQ(neighbours.count(game::fn::sound_play), 0u);
     call(game::code_keys_load);
     type("AB");
+    write_f32(0x800ABB04, -400.0f);  // the keyboard's depth
+    write_f32(0x800ABB08, 9000.0f);  // the far plane
     write_u8(sc::code_row, 1);
     write_u8(sc::code_column, 2);
     write_u16(0x800BE748, 0x8000);
@@ -249,6 +253,23 @@ TEST_F(CodeKeyboard, TheKeysAreDrawnWithTheSelectedOneTintedAndPressed) {
     }
     EXPECT_EQ(drawn, 30u);
     EXPECT_EQ(tinted, 1u);
+    // The keyboard stands at (-115, 10, depth), turned 30 back; the pressed
+    // key sinks by the press along z; the view is 50 by 60.6 degrees from 53.
+    auto loaded = [&](uint32_t command) {
+        for (const auto& [word, at] : commands)
+            if (word == command) return at;
+        return 0u;
+    };
+    auto place = [&](game::vaddr m) {
+        return std::array{static_cast<int16_t>(read_u16(m + 24)), static_cast<int16_t>(read_u16(m + 26)),
+                          static_cast<int16_t>(read_u16(m + 28))};
+    };
+    EXPECT_EQ(place(loaded(0xDA380003)), (std::array<int16_t, 3>{-115, 10, -400}));
+    EXPECT_EQ(place(loaded(0xDA380001)), (std::array<int16_t, 3>{0, 0, -12}));
+    constexpr game::vaddr projection = 0x80230000;
+    call(game::mtx_perspective, projection, 0u, game::float_bits(50.0f), game::float_bits(60.6f),
+         game::float_bits(53.0f), game::float_bits(9000.0f), game::float_bits(1.0f));
+    for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(0x800E0C38 + i), read_u32(projection + i)) << i;
     // The typed word centred on x 75 and the blinking cursor after it.
     const auto printed = test::calls_of(neighbours, game::fn::print_text);
     ASSERT_EQ(printed.size(), 2u);

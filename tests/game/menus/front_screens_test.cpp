@@ -476,9 +476,14 @@ TEST_F(OnePlayerScreens, TheLatePromptAndTheNotices) {
     neighbours.fake(game::fn::gfx_fill_rect, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; });
     write_u32(fe::tv_type, 0);
     write_u32(fe::room_timer, 0);
+    write_u32(game::screen_width, 320);
+    write_u32(game::screen_height, 240);
     neighbours.clear_calls();
     const auto end = static_cast<uint32_t>(call(game::notice_sequence_view, 0x80400000));
     EXPECT_EQ(end, 0x80400000u + 5 * 8);
+    EXPECT_EQ(neighbours.last(game::fn::gfx_fill_rect).words({"x0", "y0", "x1", "y1"}),
+              (std::vector<uint32_t>{0, 0, 320, 240}))
+        << "the whole screen";
     EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
     write_u32(fe::tv_type, 1);
     for (uint32_t t : {0u, 135u, 200u}) {

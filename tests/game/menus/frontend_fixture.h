@@ -72,10 +72,14 @@ protected:
     uint16_t flags(uint32_t i = 0) { return read_u16(record + game::frontend_record::pad_flags + 2 * i); }
     void frame() { call(game::func_151DE8F0); }
 
-    // The sound ids played (sound_play, faked by the suites that need it).
+    // The sound ids played (sound_play, faked by the suites that need it);
+    // a menu's sounds all play centred, unbent and dry.
     std::vector<uint32_t> sounds() {
         std::vector<uint32_t> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("id"));
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) {
+            EXPECT_EQ(c.words({"pan", "pitch", "fx"}), (std::vector<uint32_t>{64, 0, 0})) << c.describe();
+            out.push_back(c.u32("id"));
+        }
         return out;
     }
     // Participants: these controllers (-2 computer) on these sides, the

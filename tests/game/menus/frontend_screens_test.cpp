@@ -18,6 +18,7 @@
 #include "game/menus/play_menus.h"
 #include "game/scripting/room_markers.h"
 #include "menus/frontend_fixture.h"
+#include "support/display_list_decoder.h"
 
 namespace {
 
@@ -366,6 +367,8 @@ TEST_F(FrontEndScreens, TheFadeFillIsNothingAtZeroAndOpaqueAtFull) {
     ASSERT_GT(end, list + 32);
     EXPECT_EQ(read_u32(list + 24), 0xFB000000u);
     EXPECT_EQ(read_u32(list + 28), 0x000000FFu);
+    EXPECT_EQ(test::describe_command(read_u32(list + 32), read_u32(list + 36)), "fill rectangle (8, 0)-(1272, 960)")
+        << "the whole 320 x 240 screen";
 }
 
 

@@ -220,6 +220,9 @@ TEST_F(FrontEndStart, TheWayBackFromPlayRunsTheStartUpAgainAtTheSlotScreen) {
     // player and ends there.
     frame();
     EXPECT_EQ(neighbours.count(game::fn::scene_start), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::scene_start).words({"room", "scene", "slot", "hook", "argument"}),
+              (std::vector<uint32_t>{read_u32(fe::current_room), 1, 0, 0, 0}))
+        << "scene 1 of the current room";
     EXPECT_EQ(read_u8(fe::place_request), 0u);
     EXPECT_EQ(neighbours.count(game::fn::load_request), 1u);
     EXPECT_EQ(neighbours.count(game::fn::sound_post_request), 0u);

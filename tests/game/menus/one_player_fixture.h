@@ -143,9 +143,13 @@ protected:
         call(game::slot_screen_update);
     }
     uint8_t cursor() { return read_u8(game::frontend::menu_cursor); }
+    // The sound ids played, each centred, unbent and dry.
     std::vector<uint32_t> sounds() {
         std::vector<uint32_t> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("id"));
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) {
+            EXPECT_EQ(c.words({"pan", "pitch", "fx"}), (std::vector<uint32_t>{64, 0, 0})) << c.describe();
+            out.push_back(c.u32("id"));
+        }
         return out;
     }
     // A whole scroll step started by the stick.
@@ -236,7 +240,10 @@ protected:
     }
     size_t sounds_of(uint32_t id) {
         size_t n = 0;
-        for (const auto& c : calls(game::fn::sound_play)) n += c[0] == id;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) {
+            EXPECT_EQ(c.words({"pan", "pitch", "fx"}), (std::vector<uint32_t>{64, 0, 0})) << c.describe();
+            n += c.u32("id") == id;
+        }
         return n;
     }
 

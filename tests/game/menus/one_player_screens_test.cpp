@@ -185,8 +185,8 @@ TEST_F(OnePlayerScreens, ResumeEntersTheSavedRoomAndLeavesTheProgress) {
     EXPECT_EQ(read_u8(game::match::start_lives), 3u);
     EXPECT_EQ(read_u8(game::match::team_size), 1u);
     ASSERT_EQ(neighbours.count(game::fn::func_1501C730), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_1501C730)[0].u32("room"), 21u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_1501C730)[0].u32("entrance"), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1501C730)[0].words({"mode", "room", "entrance", "fourth", "fifth"}),
+              (std::vector<uint32_t>{6, 21, 2, 0, 1}));
     EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 0u);
 }
 

@@ -261,6 +261,13 @@ TEST_F(PauseMenuOverlayPaused, LivesAndCashCounters) {
         {5, 32000, {{236, 30, 4}, {77, 155, 1000000}}, 69},
         {5, 101, {{236, 30, 4}, {125, 155, 101}}, 117},
     };
+    // The cash and lives heads are made on the frame the overlay first shows.
+    sources = {{{0xDF000000, 0}}};
+    frames();
+    const auto heads = neighbours.calls_to(game::fn::model_instance_create);
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[0].words({"n", "type"}), (std::vector<uint32_t>{164, 23}));
+    EXPECT_EQ(heads[1].words({"n", "type"}), (std::vector<uint32_t>{162, 8}));
     for (const Case& c : cases) {
         write_u8(ov::delay, 0);
         write_u16(ov::alpha, 0);
@@ -273,7 +280,15 @@ TEST_F(PauseMenuOverlayPaused, LivesAndCashCounters) {
             if (p.u32("centre_y") == 170) panel_x = static_cast<int32_t>(p.u32("centre_x"));
         }
         EXPECT_EQ(panel_x, c.cash_panel_x) << c.cash;
+        bool lives_panel = false;
+        for (const auto& p : neighbours.calls_to(game::fn::frontend_panel_draw)) {
+            lives_panel |= p.words({"centre_x", "centre_y", "columns"}) == std::vector<uint32_t>{148, 60, 3};
+        }
+        EXPECT_TRUE(lives_panel) << "the three-column panel at (148, 60)";
     }
+    // The lives head stands at (70, 80) on the unscaled screen.
+    const game::vaddr lives_root = read_u32(ov::models + 4) + mm::roots;
+    EXPECT_EQ((std::array{read_f32(lives_root + 48), read_f32(lives_root + 52)}), (std::array{70.0f, 80.0f}));
     // The heads' projection spans the first view, centred.
     const auto projections = neighbours.calls_to(game::fn::util_mtx_ortho_fixed);
     ASSERT_EQ(projections.size(), 1u);
@@ -486,10 +501,13 @@ TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
         draw_table(133, true);
         EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u);  // nothing while the race runs
         draw_table(133, false);
-        std::vector<std::array<uint32_t, 3>> icons;
-        for (const auto& c : neighbours.calls_to(game::fn::hud_texrect)) icons.push_back({c.u32("y0"), c.u32("s"), c.u32("t")});
-        // (y0 in quarter pixels, s, t): port 2 then port 1.
-        EXPECT_EQ(icons, (std::vector<std::array<uint32_t, 3>>{{4 * 70, 0, 32 * 16}, {4 * 88, 32 * 16, 0}}));
+        std::vector<std::array<uint32_t, 5>> icons;
+        for (const auto& c : neighbours.calls_to(game::fn::hud_texrect)) {
+            icons.push_back({c.u32("y0"), c.u32("y1"), c.u32("tile"), c.u32("s"), c.u32("t")});
+        }
+        // (y0 and y1 in quarter pixels, tile, s, t): port 2 then port 1, 16 high.
+        EXPECT_EQ(icons, (std::vector<std::array<uint32_t, 5>>{{4 * 70, 4 * 86, 0, 0, 32 * 16},
+                                                              {4 * 88, 4 * 104, 0, 32 * 16, 0}}));
     }
 }
 
@@ -556,6 +574,11 @@ TEST_F(MenuPages, SaveSlotPagesShowTheirChaptersPicture) {
     view();
     view();
     EXPECT_EQ(images(), (std::vector<uint32_t>{0x604, 0x702}));
+    EXPECT_EQ((std::array{panels[1][1], panels[1][2]}), (std::array{148u, 96u})) << "the picture's centre";
+    // The second icon: the image's lower-right 16-texel piece on tile 0.
+    const auto icon = neighbours.calls_to(game::fn::hud_texrect).back();
+    EXPECT_EQ(icon.words({"x0", "y0", "x1", "y1", "tile", "s", "t"}),
+              (std::vector<uint32_t>{4 * 96, 4 * 47, 4 * 116, 4 * 63, 0, 32 * 16, 32 * 16}));
     EXPECT_EQ(table_loads, 1u);  // the same room is looked up once
     page(0, 5, 0.6f);
     view();

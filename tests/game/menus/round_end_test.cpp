@@ -322,7 +322,7 @@ TEST_F(RoundEnd, TheChoicePlaysAgainQuitsOrTimesOut) {
         if (c.stick != 0) {
             results_frame(0, c.stick);
             EXPECT_EQ(read_u8(fe::menu_cursor), 1u);
-            EXPECT_EQ(neighbours.calls_to(game::fn::sound_play).at(0).u32("id"), 0x62Du);
+            EXPECT_EQ(sounds().at(0), 0x62Du);
             results_frame(0, c.stick);  // held: no second toggle
             EXPECT_EQ(read_u8(fe::menu_cursor), 1u);
         }
@@ -360,6 +360,9 @@ TEST_F(RoundEnd, TheSpeechIsMutedOnlyDuringAPlayingCutScene) {
         results_frame(0x8000);
         EXPECT_EQ(neighbours.count(game::fn::voice_stream_set_volume), playing == 1 ? 1u : 0u);
     }
+    EXPECT_EQ(neighbours.last(game::fn::voice_stream_set_volume).words({"volume", "fade"}),
+              (std::vector<uint32_t>{0, 0x2DE0}))
+        << "faded down to silence";
 }
 
 TEST_F(RoundEnd, ThePageRunsTheFadeInTwiceAndTheWayBackAsksForTheMenuRoom) {

@@ -106,6 +106,16 @@ TEST_F(MultiplayerHud, SideCountersAddUpEachSide) {
         EXPECT_EQ(read_u16(game::mp_saved_scores + 2), r.left_value) << r.what;
     }
 
+    // The round HUD draws them live on its own base line (408 with two views).
+    write_u16(mt::rule_flags, 0x0040);
+    write_u32(mt::last_view_index, 1);
+    write_u16(game::mp_saved_scores + 2, 0);
+    const std::vector<Rect> drawn = rects(hud());
+    const auto left = std::find_if(drawn.begin(), drawn.end(), [](const Rect& r) { return r.x0 == 4 * 66; });
+    ASSERT_NE(left, drawn.end());
+    EXPECT_EQ(left->y0, 408 - 16);
+    EXPECT_EQ(read_u16(game::mp_saved_scores + 2), 9u) << "counted afresh";
+
     // Drawn again: the saved values, the narrow icons of kind 8.
     neighbours.clear_calls();
     write_u16(game::mp_saved_scores, 6);

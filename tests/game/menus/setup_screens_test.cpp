@@ -189,8 +189,8 @@ TEST_F(MultiplayerSetup, TheRulesPageIgnoresBWhileFadingInAndStoresOnlyChanges) 
     EXPECT_EQ(s8(fe::screen_fade_request), -1);
     const auto edit = neighbours.calls_to(game::fn::func_151E3344);
     ASSERT_EQ(edit.size(), 1u);
-    EXPECT_EQ(edit[0].u32("mask"), 0x00F0u);
-    EXPECT_EQ(edit[0].u32("alpha"), 160u);
+    EXPECT_EQ(edit[0].words({"mask", "ring", "arrows", "alpha", "highlight"}), (std::vector<uint32_t>{0x00F0, 1, 0, 160, 0}))
+        << "the ring of the rule set, without arrows";
     for (bool changed : {false, true}) {
         write_u8(fe::screen_alpha, 255);
         write_u8(record + fr::mp_step, st::rules_step);
@@ -297,6 +297,8 @@ TEST_F(MultiplayerSetupJoin, LeavingRemovesTheStageFiguresOnceFadedAndGoesByTheK
         input(c.press);
         start_on({});
         ASSERT_EQ(s8(fe::screen_fade_request), c.next);
+        EXPECT_EQ(sounds(), c.press == 0x10 ? std::vector<uint32_t>{1280} : std::vector<uint32_t>{})
+            << "going on sounds, going back does not";
         for (int i = 0; i < 10 && read_u8(record + fr::mp_step) == st::join_step; i++) {
             EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u);
             start_on({});
@@ -507,7 +509,11 @@ TEST_F(MultiplayerSetupFigures, AFigureStandsOnItsPlacementAndReplacesTheOldOne)
         EXPECT_FLOAT_EQ(read_f32(c + 0x150), 1.5f);
         EXPECT_EQ(read_u8(c + 0x68), 1u);
         EXPECT_EQ(neighbours.calls_to(game::fn::func_15083384).at(0).u32("code"), 7u);
-        EXPECT_EQ(neighbours.calls_to(game::fn::char_set_animation).at(0).u32("id"), 15u);
+        const auto idle = neighbours.calls_to(game::fn::char_set_animation).at(0);
+        EXPECT_EQ(idle.u32("id"), 15u);
+        EXPECT_EQ((std::array{idle.f32("rate"), idle.f32("blend"), idle.f32("start"), idle.f32("loop")}),
+                  (std::array{1.0f, 0.0f, 0.0f, 0.0f}))
+            << "at full rate from its start, no blend";
     }
 }
 

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
 
+#include "game/attach_effects/attach_list.h"
+#include "game/attach_effects/bursts.h"
 #include "game/audio/music_tracks.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block1/room_command_effects.h"
+#include "game/behaviours/block1/screen_sequence.h"
 #include "game/behaviours/block3/gunfire.h"
+#include "game/behaviours/block4/arcs.h"
 #include "game/characters/anim_state.h"
 #include "game/chardraw/attachments.h"
 #include "game/characters/character_services.h"
@@ -150,6 +155,8 @@ protected:
     }
 
     std::vector<int> asked, taken;
+    std::vector<float> burst_angles;
+    std::vector<int16_t> burst_ranges;
     std::vector<vaddr> quiet;
     const vaddr dispatcher_names[3] = {game::fn::func_1502460C.address, game::fn::func_150265CC.address,
                                        game::fn::scene_event_actions_media.address};
@@ -318,7 +325,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 11", {command(11), end_mark(11)}, second, "effect_class7_create", {47, 1, 0, 0, 0, 2000, 1000, 400, 200, 1024, 1024, 6, 30, position, scene, 0}},
         {"command 15", {command(15), end_mark(15)}, second, "effect_class41_pair", {character, 30}},
         {"command 16 with +4 = 30", {command(16, 30)}, second, "type_spawn_joint_debris", {character, 0, scene, 0}},
-        {"command 25", {command(25), end_mark(25)}, second, "particle_cluster_spawn", {12, position, 255}},
+        {"command 25", {command(25), end_mark(25)}, second, "particle_cluster_spawn", {12, position, 255, 10, 20, 30}},
         {"command 26 lit line", {command(26, 1)}, second, "type_spawn_lit_effect", {ignored, ignored, scene, 1}},
         {"command 26 bolt from the first path key", {command(26)}, second, "class11_spawn_facing", {0, f(10.0f), f(20.0f), f(30.0f), ignored, ignored, ignored, f(40.0f), f(0.0f), f(8.0f), f(60.0f), 600, 35}},
         {"command 27 emitter", {command(27, 0, 4, 0), end_mark(27)}, second, "emitter_preset_spawn_a", {position, 30, 4, scene, 0}},
@@ -326,7 +333,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 27 handler", {command(27, 0, 0, 3), end_mark(27)}, second, "type_spawn_handler_d", {position, 30, 1, 1, scene, 0}},
         {"command 27 handler without its flags", {command(27, 0, 0, 4), end_mark(27)}, second, "type_spawn_handler_d", {position, 30, 0, 0, scene, 0}},
         {"command 27 end mark", {command(27, 1, 0, 0)}, second},
-        {"command 28", {command(28, 1)}, second, "class11_spawn_facing_wrap", {character, character_id, 2, w(-1)}},
+        {"command 28", {command(28, 1)}, second, "class11_spawn_facing_wrap", {character, character_id, 2, w(-1), f(0.0f), f(0.0f), f(156.0f), f(0.0f), f(0.0f), f(636.0f), 3, 10}},
         {"command 31", {command(31)}, second, "handler_object_random", {character, scene, 1}},
         {"command 32", {command(32)}, second, "effect_class4_create", {w(-1), 10, 20, 30, 20, 20, 1, scene, 1}},
         {"command 33", {command(33), end_mark(33)}, second, "type_spawn_class42", {position, position + 4, position + 8, 30, scene, 0}},
@@ -341,7 +348,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 46", {command(46)}, second, "type_spawn_ring_burst_b", {scene}},
         {"command 47", {command(47), end_mark(47)}, second, "emitter_preset_spawn_e", {3, 30, scene, 0}},
         {"command 49", {command(49)}, second, "type_spawn_joint_sprites", {character, 0, scene, 0}},
-        {"command 51 with +4 = 40", {command(51, 40)}, second, "type_spawn_chunk", {15}},
+        {"command 51 with +4 = 40", {command(51, 40)}, second, "type_spawn_chunk", {15, f(10.5f), f(20.0f), f(30.0f)}},
         {"command 53", {command(53, 5)}, second, "type_spawn_composite", {character, 1, scene}},
         {"command 57", {command(57), end_mark(57)}, second, "type_spawn_class42_b", {position}},
         {"command 58", {command(58)}, second, "type_spawn_debris", {ignored, 10, 6, scene, 0}},
@@ -662,6 +669,42 @@ TEST_F(SceneActions, CameraCutsOnlyToAnotherCameraTrack) {
     }
 }
 
+// Command 67's screen quad stands at the track state's x and y, in whole units.
+TEST_F(SceneActions, TheScreenQuadStandsAtTheStatesPlace) {
+    run({command(67), end_mark(67)}, 2, [&] {
+        write_f32(state_of(0) + 0x24, 120.75f);
+        write_f32(state_of(0) + 0x28, -45.5f);
+    });
+    const auto quads = neighbours.calls_to(game::fn::class94_quad_spawn);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ((std::array{static_cast<int32_t>(quads[0].u32("x")), static_cast<int32_t>(quads[0].u32("y"))}),
+              (std::array{120, -45}));
+}
+
+// Command 26's bolt flies from the first path key towards the state's
+// point, raised by the state's height; command 79's chunks take the position as
+// their angles and the game's range table.
+TEST_F(SceneActions, BoltsAndChunksTakeTheirPointsFromTheTrack) {
+    neighbours.fake(game::fn::debris_burst_from_ranges, [this](uint8_t*, recomp_context*) {
+        const auto burst = neighbours.last(game::fn::debris_burst_from_ranges);
+        for (uint32_t n = 0; n < 3; ++n) burst_angles.push_back(read_f32(burst.address("angles") + 4 * n));
+        for (uint32_t n = 0; n < 10; ++n) burst_ranges.push_back(static_cast<int16_t>(read_u16(burst.address("ranges") + 2 * n)));
+    });
+    run({command(26)}, 2, [&] { write_f32(state_of(0) + 0x38, 5.0f); });
+    const auto bolts = neighbours.calls_to(game::fn::class11_spawn_facing);
+    ASSERT_EQ(bolts.size(), 1u);
+    const auto words = test::declared_words(bolts[0], 0, 28);
+    EXPECT_EQ((std::vector<uint32_t>(words.begin() + 4, words.begin() + 7)), (std::vector<uint32_t>{f(10.0f), f(25.0f), f(30.0f)}))
+        << "the state's point (10, 20, 30), 5 higher";
+    EXPECT_EQ((std::vector<uint32_t>(words.begin() + 22, words.end())), std::vector<uint32_t>(6, f(0.0f)))
+        << "no joint-space points";
+    drop_scene();
+
+    run({command(79)});
+    EXPECT_EQ(burst_angles, (std::vector<float>{10.5f, 20.0f, 30.0f}));
+    EXPECT_EQ(burst_ranges, (std::vector<int16_t>{6, 4, 0, 256, 8, 16, 10, 10, 40, 40}));
+}
+
 // Command 101 kind 25 starts a vector-following strafing fire: its source is
 // the track state's position, its aim point starts at that position raised by
 // the state's height, and the fire itself reads that start as integers.
@@ -825,8 +868,16 @@ TEST_F(SceneActions, EffectListCommandsStartThePickedEntry) {
     }
     write_u8(character + 0x04, 83);
 
-    // Two effects in the list: kind 12 (no kin of 13) and kind 13.
-    constexpr vaddr effects = 0x80500900, data = 0x80500A00;
+    // Two effects in the list: kind 12, a parent of 13 but not of its kin,
+    // and kind 13.
+    constexpr vaddr effects = 0x80500900, data = 0x80500A00, kind_entries = 0x80500B00;
+    for (uint32_t k : {12u, 13u}) {
+        const vaddr entry = kind_entries + 8 * (k - 12);
+        write_u32(game::attach_data::attach_kind_entries + 4 * k, entry);
+        for (uint32_t n = 0; n < 8; n += 2) write_u16(entry + n, 0xFFFF);
+    }
+    write_u16(kind_entries + 4, 13);  // kind 12's first child
+    enter(game::fn::attach_kind_descends_from.address, game::attach_kind_descends_from);  // the real kind tree
     write_u32(character + 0x2F4, effects);
     write_u32(effects + 0x14, effects + 0x40);
     write_u16(effects + 0x1C, 12);
@@ -887,6 +938,17 @@ TEST_F(SceneActions, TemplateSpritesAndSparksAtThePosition) {
 
 // Command 72 draws its offset, then its three unit randoms, then the alpha's
 // and the spreading's draws in the order the effect takes them.
+// The flash burst's yaw is the first draw's low byte, its pitch the second
+// draw within -64..63.
+TEST_F(SceneActions, AFlashBurstTurnsByItsTwoDraws) {
+    test::RandomDraws draws(neighbours);
+    draws.script_u32({0x130, 10});
+    run({command(95, 12)});
+    const auto burst = neighbours.last(game::fn::char_flash_burst);
+    EXPECT_EQ((std::array{static_cast<int16_t>(burst.u32("yaw")), static_cast<int16_t>(burst.u32("pitch"))}),
+              (std::array<int16_t, 2>{0x30, 10 - 64}));
+}
+
 TEST_F(SceneActions, ATemplatePairTakesItsRandomDrawsInOrder) {
     test::RandomDraws draws(neighbours);
     draws.script_u32({1000, 2000, 3000, 4000});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/camera/camera.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
@@ -103,6 +105,7 @@ TEST_F(SceneApply, HigherTrackOnOneCharacterWins) {
 }
 
 TEST_F(SceneApply, CharacterFacingScaleAndWater) {
+    game::store(rdram, game::character_of_slot(1), cr::scale_y, 1.5f);  // the track leaves the height alone
     start_tracks({subject_track(2, 1, {{7, 0, -90.0f}, {5, 0, 4.0f}, {9, 0, 10.0f}})});
     const vaddr ch = game::character_of_slot(1);
     game::store(rdram, ch, cr::class_word, 1u);  // a player
@@ -110,6 +113,8 @@ TEST_F(SceneApply, CharacterFacingScaleAndWater) {
     EXPECT_EQ(game::load(rdram, ch, cr::yaw), static_cast<uint16_t>(0x4000 - 0x4000));
     EXPECT_EQ(game::load(rdram, ch, cr::scale_x), 2.0f);
     EXPECT_EQ(neighbours.calls_to(game::fn::char_set_scale).size(), 1u);
+    const auto scale = neighbours.calls_to(game::fn::char_set_scale).back();
+    EXPECT_EQ((std::array{scale.f32("horizontal"), scale.f32("vertical")}), (std::array{2.0f, 1.5f}));
     struct Row {
         float water_y;
         uint8_t water;
@@ -175,6 +180,11 @@ TEST_F(SceneApply, CameraTrackChoice) {
         }
         start_tracks(tracks);
         EXPECT_EQ(read_u8(scene_camera_track), row.expected) << row.what;
+        // Chosen again later in the scene: the same track of this scene's slot.
+        write_u8(scene_camera_track, 0xFF);
+        write_u32(game::scene_data::scene_clock, 7);
+        call(game::scene_tracks_apply, 0u);
+        EXPECT_EQ(read_u8(scene_camera_track), row.expected) << row.what << ", at tick 7";
         drop_scene();
     }
 }
@@ -320,7 +330,9 @@ TEST_F(SceneApply, CharacterPassFollowsFreePlay) {
         c->r2 = asked == game::character_of_slot(2) ? 1 : 0;
     });
     neighbours.clear_calls();
+    game::store(rdram, game::character_of_slot(2), cr::pos[1], -999.0f);
     game::call(rdram, &ctx, game::characters_update_all);
+    EXPECT_NE(game::load(rdram, game::character_of_slot(2), cr::pos[1]), -999.0f) << "placed on its track";
     EXPECT_EQ(neighbours.calls_to(game::fn::char_expression_tick).size(), 3u);
     const auto looked = neighbours.calls_to(game::fn::char_look_reset);
     ASSERT_EQ(looked.size(), 1u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "game/behaviours/common/render_state_cache.h"
@@ -262,7 +263,24 @@ TEST_F(SpriteObjectUpdate, SpriteDrawPicksBlendingAndSizesFromFlagsAndTheView) {
         EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("high"), row.high) << row.what;
         EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("low"), (row.entry << 8) | 4) << row.what;
         EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).size(), (row.flags & s56::own_render_mode) ? 1u : 0u) << row.what;
+        if (row.flags & s56::own_render_mode) {
+            EXPECT_EQ(neighbours.last(game::fn::rs_set_geometry_mode).words({"set", "clear"}), (std::vector<uint32_t>{5, 0}));
+        }
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).address("flag"),
+                  neighbours.calls_to(game::fn::rs_set_othermode).at(0).address("flag"))
+            << "one pipe-sync flag for the whole draw";
     }
+
+    // The sprite's own primitive and environment colours.
+    const vaddr coloured = make(0, 0, s56::use_env);
+    write_bytes(coloured + s56::prim[0].offset, {0x11, 0x22, 0x33, 0x44});
+    write_bytes(coloured + s56::env[0].offset, {0x55, 0x66, 0x77});
+    neighbours.clear_calls();
+    call(game::sprite_object_draw, dl_start, coloured, 1u);
+    EXPECT_EQ(neighbours.last(game::fn::rs_set_prim_color).words({"min_level", "fraction", "r", "g", "b", "a"}),
+              (std::vector<uint32_t>{1, 0, 0x11, 0x22, 0x33, 0x44}));
+    EXPECT_EQ(neighbours.last(game::fn::rs_set_env_color).words({"r", "g", "b", "a"}),
+              (std::vector<uint32_t>{0x55, 0x66, 0x77, 0}));
 
     // Edge-on widths: the view's yaw plus the sprite's own, folded to 0..90.
     write_u8(header + header_format, 0);
@@ -356,6 +374,10 @@ TEST_F(SpriteObjects, ModelObjectsNeedAModelAndDrawWithTheirOwnMatrix) {
 
     write_u32(source + (model::model_dl - record), 0x06004000);
     write_f32(source + (model::scale[1] - record), 2.0f);
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(source + (model::angles[i] - record), 10.0f * static_cast<float>(i + 1));
+        write_f32(source + (model::translation[i] - record), 100.0f * static_cast<float>(i + 1));
+    }
     write_u8(source + (model::alpha - record), 0x80);
     write_u8(source + (model::texture_scroll - record), 0x10);
     write_u8(source + (model::render_mode - record), 2);
@@ -370,6 +392,10 @@ TEST_F(SpriteObjects, ModelObjectsNeedAModelAndDrawWithTheirOwnMatrix) {
     ASSERT_EQ(mtx.size(), 1u);
     EXPECT_EQ(mtx[0].address("fixed"), matrix);
     EXPECT_EQ(game::float_bits(mtx[0].f32("scale_y")), game::float_bits(2.0f)) << "scale y";
+    EXPECT_EQ((std::array{mtx[0].f32("angle_x"), mtx[0].f32("angle_y"), mtx[0].f32("angle_z"), mtx[0].f32("x"),
+                          mtx[0].f32("y"), mtx[0].f32("z")}),
+              (std::array{10.0f, 20.0f, 30.0f, 100.0f, 200.0f, 300.0f}))
+        << "the piece's own turn and place";
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {
         {0xE7000000, 0}, {0xFA000000, 0x80}, {0xFB000000, 0}, {0xF2002010, 0x0007E0FE},
         {0xFC123824, 0xFF73FFFF}, {0xDA380003, matrix}, {0xDE000000, 0x06004000},
@@ -417,8 +443,13 @@ TEST_F(SpriteObjects, ScreenSpritesAnimateExpireAndDrawScaled) {
     write_u16(o + ss::scale_y, 0x0800);
     write_bytes(o + ss::prim, {0x11, 0x22, 0x33, 0x44});
     write_u8(o + ss::flags, ss::mirror_t | ss::shrink | ss::prim_depth);
+    write_u16(o + ss::width, 24);
+    write_u16(o + ss::height, 12);
     neighbours.clear_calls();
     const vaddr end = static_cast<vaddr>(call(game::object_class94_draw, dl_start, o, 0u));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).words({"high", "low"}),
+              (std::vector<uint32_t>{0x2CA0, 4}))
+        << "the sprite modes' high word, the entry's low word";
     EXPECT_EQ(end, dl_start + 16);
     EXPECT_EQ(read_u32(dl_start), 0xFA000100u);
     EXPECT_EQ(read_u32(dl_start + 4), 0x11223344u);
@@ -428,6 +459,7 @@ TEST_F(SpriteObjects, ScreenSpritesAnimateExpireAndDrawScaled) {
     EXPECT_EQ(game::float_bits(drawn[0].f32("scale_x")), game::float_bits(2.0f)) << "4.12 scales as floats";
     EXPECT_EQ(game::float_bits(drawn[0].f32("scale_y")), game::float_bits(0.5f));
     EXPECT_EQ(game::float_bits(drawn[0].f32("x")), read_u32(o + ss::screen_x));
+    EXPECT_EQ(drawn[0].words({"width", "height"}), (std::vector<uint32_t>{24, 12}));
     EXPECT_TRUE(neighbours.calls_to(game::fn::sprite_draw).empty()) << "no texture load without flag 0x01";
 }
 
