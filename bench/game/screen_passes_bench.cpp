@@ -2,6 +2,7 @@
 // copy of that image into the display list in 128 x 16 tiles.
 #include <benchmark/benchmark.h>
 
+#include "game/behaviours/common/scalars.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/fire_effects/scope_lens.h"
 #include "game/screen_globals.h"
@@ -16,6 +17,7 @@ constexpr vaddr image = 0x80400000, list = 0x80300000;
 class Console : public bench::GameConsole {
 public:
     Console() {
+        register_game_routines();  // the lens reads its curve through the game's look-up
         game::write_u32(rdram, game::screen_width, 320);
         game::write_u32(rdram, game::screen_height, 240);
         uint32_t seed = 7;
@@ -50,7 +52,7 @@ void BM_ScopeLensPass(benchmark::State& state) {
     namespace sl = game::scope_lens;
     constexpr vaddr lens = 0x80600000, view = 0x80610000;
     uint8_t* rdram = console.rdram;
-    for (uint32_t i = 0; i <= 100; i++) game::write_f32(rdram, sl::curve_table + 4 * i, 1.0f - 0.008f * i);
+    for (uint32_t i = 0; i <= 100; i++) game::write_f32(rdram, game::behaviour_scalar_data::curve_table + 4 * i, 1.0f - 0.008f * i);
     game::write_f32(rdram, sl::strength, 0.5f);
     game::write_f32(rdram, sl::row_step, 1.0f / 32);
     game::write_f32(rdram, sl::column_step, 1.0f / 32);
