@@ -324,6 +324,7 @@ TEST_F(AttachSets, SubCharactersAreOwnedAndBoundToAJoint) {
     const vaddr info = data(64);
     write_u32(game::character_data::char_type_info + 4 * 40, info);
     write_u16(info + game::char_type_info::fixed_height, 25);
+    write_u16(info + game::char_type_info::height_value, 9);
     anim_table(40, {{0}, {2}});
     write_u32(game::last_view_index, 1);
     attach_set(8, {{40, 6, 33, 0, 0x03, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {40, 7, 33, 0, 0x00, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
@@ -333,6 +334,7 @@ TEST_F(AttachSets, SubCharactersAreOwnedAndBoundToAJoint) {
     for (vaddr r : {copied, plain}) {
         EXPECT_EQ(read_u32(r + cr::class_word), 33u);
         EXPECT_EQ(read_u8(r + cr::type), 40);
+        EXPECT_EQ(read_f32(r + cr::type_height), 9.0f) << "the type set up on the sub-character's own slot";
         EXPECT_EQ(read_u8(r + cr::id), 255 - game::slot_of_character(r));
         EXPECT_EQ(read_u8(r + cr::owner), 3);
         EXPECT_EQ(read_u8(r + cr::life), 1);
