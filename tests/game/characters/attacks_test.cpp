@@ -562,7 +562,12 @@ protected:
         game::store(rdram, e, ae::cooldown, 0x80 | 9);
         write_u32(ad::attack_hit_handlers + 8, handler);
         neighbours.fake(handler);
-        neighbours.fake(game::fn::char_sound_resolve, 1);
+        // The resolve turns the word it is handed into another.
+        neighbours.fake(game::fn::char_sound_resolve, [this](uint8_t* r, recomp_context* c) {
+            const game::vaddr word = neighbours.last(game::fn::char_sound_resolve).address("word");
+            game::write_u32(r, word, game::read_u32(r, word) + 0x100);
+            c->r2 = 1;
+        });
         neighbours.fake(game::fn::object_broadcast_range, [this](uint8_t* rdram, recomp_context* ctx) {
             notices.push_back({U32(ctx->r4), U32(ctx->r5), U32(ctx->r7), game::read_u32(rdram, U32(ctx->r6)),
                                game::read_u8(rdram, U32(ctx->r6) + 4)});
@@ -625,7 +630,7 @@ TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
         EXPECT_EQ(calls(game::fn::sound_play_character_once), 1u);
         const test::DeclaredCall sound = neighbours.last(game::fn::sound_play_character_once);
         EXPECT_EQ(sound.address("character"), t) << "the attack's sound on the one it hit";
-        EXPECT_EQ(sound.words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{0x55, 28000, 300, 1800}));
+        EXPECT_EQ(sound.words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{0x155, 28000, 300, 1800})) << "as resolved";
         EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9);
     }
 }
@@ -661,7 +666,8 @@ TEST_F(Damage, EachFieldComesFromTheAttackOrTheReactionRecord) {
     EXPECT_EQ(calls(handler), 1u) << "the reaction names no routine: the attack's runs";
     EXPECT_EQ(game::load(rdram, t, cr::action_index), 7) << "the reaction's code starts the reaction";
     ASSERT_EQ(calls(game::fn::sound_play_character_once), 1u);
-    EXPECT_EQ(calls_to(game::fn::sound_play_character_once)[0].u32("id"), 0x55u) << "the attack's sound first";
+    EXPECT_EQ(calls_to(game::fn::sound_play_character_once)[0].u32("id"), 0x155u) << "the attack's sound first, resolved";
+    EXPECT_EQ(calls_to(game::fn::char_sound_resolve).at(0).address("character"), t) << "for the target";
     EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9) << "the attack's cooldown";
     EXPECT_EQ(game::load(rdram, t, cr::hold_flags) & 4, 4) << "flag 0x400 counts from either record";
 }
@@ -711,6 +717,12 @@ TEST_F(Damage, AHitPlayerIsFreedFromItsCarrierUnlessHeldAliveByType138Or35) {
         EXPECT_EQ(game::load(rdram, t, cr::reaction_set), r.freed ? 0 : 4);
         EXPECT_EQ(game::load(rdram, carrier, cr::default_key), r.key_after);
         EXPECT_EQ(game::load(rdram, carrier, cr::move_script), r.freed && r.key_after != 0 ? 0u : 0x80123450u);
+        const auto scored = calls_to(game::fn::mp_hit_record);
+        ASSERT_EQ(scored.size(), r.multiplayer ? 1u : 0u);
+        if (r.multiplayer) {
+            EXPECT_EQ(scored[0].address("attacker"), a);
+            EXPECT_EQ(scored[0].address("victim"), t);
+        }
         // The player's transient state goes whether or not it is freed.
         EXPECT_EQ(game::load(rdram, state, ps::movement_mode), 0);
         EXPECT_EQ(game::load(rdram, state, ps::ladder), 0);
@@ -777,7 +789,10 @@ TEST_F(Shots, WorldHitsPlayTheSurfaceEffectOfTheirKind) {
     for (const Row& r : {Row{2, 1}, Row{6, 0}, Row{11, 3}, Row{12, 2}, Row{18, 4}, Row{3, 5}, Row{17, 5}, Row{1, 5}, Row{19, 5}, Row{200, 5}}) {
         EXPECT_EQ(shoot(s, r.kind), 1u);
         ASSERT_EQ(calls(game::fn::func_151D3480), 1u) << r.kind;
-        EXPECT_EQ(calls_to(game::fn::func_151D3480)[0].u32("kind"), r.effect) << r.kind;
+        const test::DeclaredCall effect = calls_to(game::fn::func_151D3480)[0];
+        EXPECT_EQ(effect.u32("kind"), r.effect) << r.kind;
+        EXPECT_EQ(effect.address("point"), ray + rh::point) << r.kind;
+        EXPECT_EQ(effect.address("direction"), ray + rh::direction) << r.kind;
     }
     for (uint32_t kind : {9u, 10u}) {
         EXPECT_EQ(shoot(s, kind), 1u);
@@ -785,7 +800,9 @@ TEST_F(Shots, WorldHitsPlayTheSurfaceEffectOfTheirKind) {
         EXPECT_EQ(calls(game::fn::spawn_kind_at), 1u);
     }
     shoot(s, 13);
-    EXPECT_EQ(calls(game::fn::shot_impact_surface), 1u);
+    ASSERT_EQ(calls(game::fn::shot_impact_surface), 1u);
+    EXPECT_EQ(calls_to(game::fn::shot_impact_surface)[0].address("position"), ray + rh::point);
+    EXPECT_EQ(calls_to(game::fn::shot_impact_surface)[0].address("direction"), ray + rh::direction);
     EXPECT_EQ(calls(game::fn::func_151D3480), 0u);
 }
 
