@@ -107,7 +107,12 @@ TEST_F(DrivenCharacters, FuseWarnsOnceItPasses120) {
         set(c, cr::default_key, 0);
         call(game::char_update_driven_extras, c);
         EXPECT_EQ(get(c, cr::held), row.left) << row.fuse;
-        EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice), row.voices) << row.fuse;
+        const auto voices = neighbours.calls_to(game::fn::sound_play_character_voice);
+        ASSERT_EQ(voices.size(), row.voices) << row.fuse;
+        if (row.voices != 0) {
+            EXPECT_EQ(voices[0].address("character"), c);
+            EXPECT_EQ(voices[0].words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{0x3A1, 32000, 500, 1000}));
+        }
         EXPECT_EQ(get(c, cr::default_key), row.move) << row.fuse;
     }
 }
@@ -440,7 +445,7 @@ TEST_F(HoveringCharacters, MatchPlayersArePlacedWithoutADeathCheck) {
     write_u8(kd::match_players, 5);
     call(game::char_update_hover, c);
     EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
+    EXPECT_EQ(args_of(game::fn::scene_char_place, 3), (Calls{{c, 0, 0xFFFFFFFF}})) << "scene 0, every track";
 }
 
 TEST_F(HoveringCharacters, ACarriedTypeSeventyNineRidesAboveItsCarrier) {
