@@ -343,6 +343,11 @@ TEST_F(Attachments, DrawnAlphaAndPass) {
     const vaddr r = create(c, {});
     update();
     write_u8(r + ca::alpha, 128);
+    // The level's colours of view 0, each channel its own.
+    for (uint32_t i = 0; i < 3; i++) {
+        write_u8(game::emission_data::level_prim_colours + i, static_cast<uint8_t>(0x11 * (i + 1)));
+        write_u8(game::emission_data::level_env_colours + i, static_cast<uint8_t>(0x44 + 0x11 * i));
+    }
     struct Row {
         uint8_t owner_alpha;
         uint32_t pass;
@@ -366,8 +371,10 @@ TEST_F(Attachments, DrawnAlphaAndPass) {
                 continue;
             }
             ASSERT_EQ(words_of(list, 0xFB000000).size(), 1u);
-            EXPECT_EQ(words_of(list, 0xFB000000)[0] & 0xFF, row.env_alpha);
+            EXPECT_EQ(words_of(list, 0xFB000000)[0], 0x44556600u | row.env_alpha) << "the level's environment colour";
+            EXPECT_EQ(words_of(list, 0xFA00F200), std::vector<uint32_t>{0x11223300}) << "the level's primitive colour";
             EXPECT_EQ(words_of(list, 0xDB060020), std::vector<uint32_t>{row.modes});
+            EXPECT_EQ(words_of(list, 0xF8000000), std::vector<uint32_t>{0x000000FF}) << "untinted: black, the fog's full alpha";
         }
     }
 }
