@@ -1174,6 +1174,41 @@ TEST_F(Chain, OnlyPlayersWithAStateHaveAChain) {
     call(game::char_chain_update, 0u);
     ASSERT_NE(chain(), 0u);
     EXPECT_EQ(read_f32(chain() + cs::sway_speed), 30.0f);
+    // Each chain joint looks from its point to the next: one of its axes
+    // lies along that segment.
+    call(game::char_chain_update, 0u);
+    const vaddr joints = read_u32(player + cr::joints);
+    for (uint32_t i = 0; i < 4; i++) {
+        const game::Vec3 from = game::read_vec3(rdram, chain() + 12 * i), to = game::read_vec3(rdram, chain() + 12 * (i + 1));
+        const game::Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        ASSERT_GT(length, 0.0f) << from.x << " " << from.y << " " << from.z;
+        float best = 0.0f;
+        for (uint32_t row = 0; row < 3; row++) {
+            const game::Vec3 axis = game::read_vec3(rdram, joints + 64 * (24 + i) + 16 * row);
+            const float n = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+            if (n > 0.0f) best = std::max(best, std::fabs(axis.x * d.x + axis.y * d.y + axis.z * d.z) / (n * length));
+        }
+        EXPECT_NEAR(best, 1.0f, 1e-4) << "joint " << 24 + i;
+    }
+    // The first joint's up is the second axis of the character's own turn
+    // (pitch, facing, lean): its side axis stands square to that up.
+    write_f32(player + cr::pitch, 20.0f);
+    write_f32(player + cr::facing, 35.0f);
+    write_f32(player + cr::lean_angle, 10.0f);
+    call(game::char_chain_update, 0u);
+    const vaddr turn = data(64);
+    call(game::mtx_rotate_scale, turn, game::float_bits(20.0f), game::float_bits(35.0f), game::float_bits(10.0f),
+         game::float_bits(1.0f), game::float_bits(1.0f), game::float_bits(1.0f));
+    const game::Vec3 up = game::read_vec3(rdram, turn + 16);
+    float least = 1.0f;
+    for (uint32_t row = 0; row < 3; row++) {
+        const game::Vec3 axis = game::read_vec3(rdram, joints + 64 * 24 + 16 * row);
+        const float n = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+        const float u = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+        least = std::min(least, std::fabs(axis.x * up.x + axis.y * up.y + axis.z * up.z) / (n * u));
+    }
+    EXPECT_NEAR(least, 0.0f, 1e-4);
 }
 
 TEST_F(Chain, WhilePausedThePointsStayAndTheJointsAreRebuilt) {
