@@ -1123,8 +1123,18 @@ TEST_F(Looks, MotionMachinesDriveTheirJoints) {
         EXPECT_EQ(read_u8(c + cr::motion_a_level), s.level);
     }
 
+    // The pose's offsets run machine A on the type's first joint byte and
+    // B on its second: here A on joint 5 (two entries) and no B.
+    neighbours.fake(game::fn::char_type_joint_byte, [this](uint8_t*, recomp_context* x) {
+        x->r2 = neighbours.last(game::fn::char_type_joint_byte).u32("n") == 0 ? 5 : 255;
+    });
+    call(game::func_15033FE0, list, game::slot_of_character(c));
+    EXPECT_EQ(read_u16(list), 5u * 6);
+    EXPECT_EQ(read_u16(list + 4), 5u * 6 + 2);
+    EXPECT_EQ(read_u16(list + 8), game::pose_data::offsets_end) << "machine A's two entries, then the end";
+
     write_u32(c + cr::joints, 0);
-    call(game::func_15033FE0, list, 0u);
+    call(game::func_15033FE0, list, game::slot_of_character(c));
     EXPECT_EQ(read_u16(list), game::pose_data::offsets_end) << "without matrices the list is empty";
 }
 

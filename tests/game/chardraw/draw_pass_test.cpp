@@ -562,6 +562,7 @@ TEST_F(CharacterDrawing, LevelOfDetailByDistance) {
         write_u8(game::cutscene_flag, r.cutscene);
         call(game::char_lod_select, 3u, 0u);
         EXPECT_EQ(read_u8(c + cr::model_pair), r.level);
+        EXPECT_EQ(read_u8(c + cr::type), 10 + r.level) << "the level's type set up on the character's own slot";
     }
     write_u8(game::cutscene_flag, 0);
 
