@@ -839,6 +839,18 @@ TEST_F(Looks, LookTargetsByModeAndDistance) {
     }
     write_u8(game::character_frame::scene_running, 0);
     write_u16(c + cr::idle_flags, 0);
+    write_u8(c + cr::target_slot, 255);
+    // Forced, a limit of 0 still takes the nearest, the one behind too;
+    // asked for players only, none of these is taken. Choosing without an
+    // override searches the same way.
+    for (recomp_func_t* search : {game::look_target_nearest_char, game::look_target_choose_char}) {
+        write_f32(best, 1e9f);
+        call(search, out, 1u, 0u, 0u, game::float_bits(0.0f), 200u, best, 1u, 0u, 0u, 0u);
+        EXPECT_EQ(target(), (std::array<float, 3>{0, 100, -100})) << "forced";
+        write_f32(best, 1e9f);
+        call(search, out, 1u, 0u, 0u, game::float_bits(1000.0f), 200u, best, 0u, 1u, 0u, 0u);
+        EXPECT_EQ(target(), nothing) << "players only, at any angle";
+    }
 }
 
 TEST_F(Looks, TheSimpleHeadLookHook) {
