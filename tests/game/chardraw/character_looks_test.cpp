@@ -1083,6 +1083,19 @@ TEST_F(Looks, TheHooksUseOneChannelEachAndChooseOnce) {
         EXPECT_EQ(read_f32(look_target + 8), 200.0f) << "the target is chosen on the first call only";
         write_s16(other + cr::eye_point[2], 300);
     }
+
+    // Type 45 looks at players only: the other character is passed over
+    // until it is a player.
+    plant_type(45, 8);
+    write_u8(c + cr::type, 45);
+    write_s16(other + cr::eye_point[2], 200);
+    for (const bool player : {false, true}) {
+        SCOPED_TRACE(player);
+        write_u8(other + cr::player, player ? 1 : cr::not_a_player);
+        write_u8(look_hook_counter, 0);
+        call(game::func_15036F34);
+        EXPECT_EQ(read_f32(look_target + 8), player ? 200.0f : none);
+    }
 }
 
 TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
