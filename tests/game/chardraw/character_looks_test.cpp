@@ -1099,7 +1099,7 @@ TEST_F(Looks, TheHooksUseOneChannelEachAndChooseOnce) {
 }
 
 TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
-    c = owner(0, 7, 16);  // the eyes of types 0 to 4 look from joint 12
+    c = owner(2, 7, 16);  // the eyes of types 0 to 4 look from joint 12
     const vaddr info = data(0x40);
     write_u32(game::character_data::char_type_info + 4 * 0, info);
     for (uint32_t i = 0x2C; i < 0x30; i++) write_u8(info + i, 6);
@@ -1118,12 +1118,26 @@ TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
     call(game::func_1503A830, c);
     EXPECT_EQ(s(1), 6) << "50 degrees clamp to 45: the whole range";
     EXPECT_EQ(s(0), 0) << "8 on its way from 8 to -6";
+    EXPECT_EQ(neighbours.last(game::fn::scene_char_look_angles).words({"n", "slot"}), (std::vector<uint32_t>{2, 0}))
+        << "the scene's angles asked for the character's slot in scene 0";
     call(game::func_1503A830, c);
     EXPECT_EQ(s(0), -6);
     write_u8(c + cr::type, 77);
     far_point({0, 0, 1000});
     call(game::func_1503A830, c);
     EXPECT_EQ(s(1), 6) << "a type without eyes keeps its offsets";
+
+    // A target 10 degrees above turns the eyes up by that much of their
+    // 45-degree range of 6, not to its end.
+    write_u8(c + cr::type, 0);
+    const auto t = [&](uint32_t i) { return read_s16(c + cr::tex_scroll_t[i]); };
+    const float up = 10.0f * 3.14159265f / 180.0f;
+    for (int i = 0; i < 4; i++) {
+        far_point({0.0f, 1000.0f * std::sin(up), 1000.0f * std::cos(up)});
+        call(game::func_1503A830, c);
+    }
+    EXPECT_EQ(t(0), 1);
+    EXPECT_EQ(t(1), 1);
 }
 
 } // namespace character_looks_test
