@@ -1040,6 +1040,12 @@ TEST_F(Looks, ACutsceneOverrideWinsForThatCall) {
     EXPECT_EQ(read_f32(state + ls::yaw[0]), 30.0f) << "whatever the gains";
     EXPECT_EQ(read_f32(state + ls::pitch[0]), 10.0f);
     EXPECT_EQ(read_u8(look_override_active), 1u);
+    // The joint's forward axis turns by the yaw and rises by the pitch.
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    const float yaw = 30.0f * 3.14159265f / 180.0f, pitch = 10.0f * 3.14159265f / 180.0f;
+    EXPECT_NEAR(read_f32(turned + 32), std::sin(yaw) * std::cos(pitch), 1e-3);
+    EXPECT_NEAR(read_f32(turned + 36), std::sin(pitch), 1e-3);
+    EXPECT_NEAR(read_f32(turned + 40), std::cos(yaw) * std::cos(pitch), 1e-3);
 }
 
 TEST_F(Looks, APointExactlyAtTheLimitIsRejected) {
