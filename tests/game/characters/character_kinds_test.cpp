@@ -569,6 +569,10 @@ TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
         shown.push_back(get(model, cr::held));
     }
     EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 0})) << "a jump from 5 to 12 never shows it";
+    const auto synced = neighbours.calls_to(game::fn::char_sync_animation);
+    ASSERT_FALSE(synced.empty());
+    EXPECT_EQ(synced.back().address("adjusted"), model) << "the model keeps time with its owner";
+    EXPECT_EQ(synced.back().address("followed"), r);
     EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{model, 57}}));
     EXPECT_EQ(args_of(game::fn::char_detach.address, 2), (Calls{{model, 57}}));
 }
