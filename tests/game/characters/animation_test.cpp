@@ -216,6 +216,7 @@ TEST_F(CharacterAnimation, HeadersComeFromTheirDirectoryAndAreCutAtTheBlock) {
     const Row rows[] = {
         {"the default directory", turn, false, 0, 30, false},
         {"the character's own directory", turn, true, 0, 30, false},
+        {"a later entry of the character's own directory", longer, true, 0, 40, true},
         {"a static pose", still, false, 1, 1, false},
         {"a 300-byte header by DMA", dma, false, 0, 25, true},
         {"a 600-byte header", longer, false, 0, 40, true},

@@ -122,8 +122,14 @@ TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
         game::write_f32(rdram, neighbours.last(game::fn::col_segment_test).address("out_distance"), blocked_at);
         ctx->r2 = world_hit ? 1 : 0;
     });
+    // The attacker's size: height 16, radius 90, so the eye is 8 up.
+    neighbours.fake(game::fn::func_1507C3E0, [&](uint8_t* rdram, recomp_context*) {
+        const test::DeclaredCall size = neighbours.last(game::fn::func_1507C3E0);
+        if (const vaddr h = size.address("height")) game::write_u16(rdram, h, 16);
+        if (const vaddr r = size.address("radius")) game::write_u16(rdram, r, 90);
+    });
     const vaddr eye = data_area + 0x70800;
-    game::write_vec3(rdram, eye, {0, 10, 0});
+    game::write_vec3(rdram, eye, {0, 10, 3});
     struct Row {
         const char* what;
         bool world_hit;
@@ -131,17 +137,18 @@ TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
         uint8_t link;
         bool eye_point, player;
         bool hit, tested;
-        float start_y, direction_y;  // of the segment test
+        float start_y, direction_y, start_z = 0.0f, direction_z = 0.0f;  // of the segment test
     };
-    // Eye (0, 0, 0) to the aim point (40, 20, 0): 44.7 apart.
-    const float along = 20.0f / std::sqrt(2000.0f);
+    // Eye (0, 8, 0) to the aim point (40, 20, 0): 41.8 apart.
+    const float along = 12.0f / std::sqrt(1744.0f);
     const Row rows[] = {
-        {"nothing in the way", false, 0.0f, 0, false, false, true, true, 0.0f, along},
-        {"a wall nearer than the target", true, 30.0f, 0, false, false, false, true, 0.0f, along},
-        {"a wall beyond the target", true, 50.0f, 0, false, false, true, true, 0.0f, along},
+        {"nothing in the way", false, 0.0f, 0, false, false, true, true, 8.0f, along},
+        {"a wall nearer than the target", true, 30.0f, 0, false, false, false, true, 8.0f, along},
+        {"a wall beyond the target", true, 50.0f, 0, false, false, true, true, 8.0f, along},
         {"the linked target needs no line", true, 30.0f, 6, false, false, true, false, 0.0f, 0.0f},
-        {"from the attacker's eye point", false, 0.0f, 0, true, false, true, true, 10.0f, 10.0f / std::sqrt(1700.0f)},
-        {"to a player's aim height", false, 0.0f, 0, false, true, true, true, 0.0f, 0.6f},
+        {"from the attacker's eye point", false, 0.0f, 0, true, false, true, true, 10.0f, 10.0f / std::sqrt(1709.0f),
+         3.0f, -3.0f / std::sqrt(1709.0f)},
+        {"to a player's aim height", false, 0.0f, 0, false, true, true, true, 8.0f, 22.0f / std::sqrt(2084.0f)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -164,6 +171,8 @@ TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
         if (r.tested) {
             EXPECT_EQ(tests[0].f32("y"), r.start_y);
             EXPECT_FLOAT_EQ(tests[0].f32("dy"), r.direction_y);
+            EXPECT_EQ(tests[0].f32("z"), r.start_z);
+            EXPECT_FLOAT_EQ(tests[0].f32("dz"), r.direction_z);
         }
     }
 }
@@ -228,6 +237,9 @@ TEST_F(Attacks, ABoxAttackHitsAroundTheAttackerAndKeepsItsPoint) {
         game::write_vec3(rdram, ad::attack_hit_point, {-1, -1, -1});
         EXPECT_EQ(reach(a) != 0, r.hit) << r.at.x << " " << r.at.z;
         if (r.hit) {
+            const test::DeclaredCall hit = neighbours.last(game::fn::char_apply_attack);
+            EXPECT_EQ(hit.address("attacker"), a);
+            EXPECT_EQ(hit.address("target"), game::character_of_slot(5));
             const Vec3 p = game::read_vec3(rdram, ad::attack_hit_point);
             EXPECT_EQ(p.x, 7.0f);
             EXPECT_EQ(p.z, 9.0f);
@@ -309,6 +321,32 @@ TEST_F(ReactionRules, RulesMatchByKindConditionAndAbsorb) {
     EXPECT_EQ(calls(game::fn::char_take_damage), 0u);
 }
 
+TEST_F(ReactionRules, FrontAndBackConditionsMeasureTheAttackerOffTheTargetsFacing) {
+    struct Row {
+        const char* what;
+        uint8_t condition;
+        uint16_t facing;
+        uint32_t number;
+    };
+    // The attacker faces the target's way, so measured from its own facing
+    // the target would always be behind it.
+    const Row rows[] = {
+        {"front condition, attacker 0x1000 off the front", 1, 0x1000, 9},
+        {"front condition, attacker behind", 1, 0x8000, attack},
+        {"back condition, attacker behind", 2, 0x8000, 9},
+        {"back condition, attacker 0x1000 off the front", 2, 0x1000, attack},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker(1, {100, 0, 0});
+        game::store(rdram, a, cr::yaw, uint16_t{0});
+        const vaddr t = target(r.facing);
+        rule_list({{r.condition, 4, 2, 9}});
+        apply(a, t);
+        EXPECT_EQ(damaged_number(), r.number);
+    }
+}
+
 TEST_F(ReactionRules, CodeSevenTakesTheReplacementAtExactlyLethalDamage) {
     game::store(rdram, entry(attack), ae::damage, 3);
     struct Row {
@@ -334,7 +372,13 @@ TEST_F(ReactionRules, CatchesThrowsHandlerHitsAndAbsorbingCodesSkipTheDamageStep
     write_u32(ad::attack_hit_handlers + 4 * 3, handler);
     neighbours.fake(handler);
     neighbours.fake_all(game::fn::char_voice_cue_300_1800, game::fn::char_sound_once_volume);
-    neighbours.fake(game::fn::char_sound_resolve, 1);
+    // The resolve turns the word it is handed into another, so what is
+    // played shows which word went in.
+    neighbours.fake(game::fn::char_sound_resolve, [&](uint8_t* r, recomp_context* c) {
+        const game::vaddr word = neighbours.last(game::fn::char_sound_resolve).address("word");
+        game::write_u32(r, word, game::read_u32(r, word) + 0x100);
+        c->r2 = 1;
+    });
     constexpr uint32_t before = 0x100, with_target = before | 1u << 5;
     struct Row {
         const char* what;
@@ -390,7 +434,8 @@ TEST_F(ReactionRules, CatchesThrowsHandlerHitsAndAbsorbingCodesSkipTheDamageStep
             EXPECT_EQ(handlers[0].args[1], t);
             const auto played = calls_to(game::fn::char_sound_once_volume);
             ASSERT_EQ(played.size(), 1u) << "the target's hit sound";
-            EXPECT_EQ(played[0].u32("id"), 0x77u);
+            EXPECT_EQ(calls_to(game::fn::char_sound_resolve).at(0).address("character"), a) << "resolved for the attacker";
+            EXPECT_EQ(played[0].u32("id"), 0x177u) << "the hit sound as resolved";
             EXPECT_EQ(played[0].address("character"), t);
             EXPECT_EQ(played[0].u32("volume"), 24000u);
         }
@@ -463,7 +508,8 @@ TEST_F(Attacks, AKnockBackTakesItsSpeedsFromTheReactionAttackAndStartsThePending
 
 TEST_F(Attacks, ThePlayerAheadIsTheFirstSlotInRangeAndInTheHeadingsWindow) {
     // The looking character (slot 6) at the origin, its heading and facing
-    // apart; players along +x, bearing 0. Range = speed 100 x 2.0 x 0.5.
+    // apart; players along +x, bearing 0, 10 above it (a height apart that
+    // the bearing must not take in). Range = speed 100 x 2.0 x 0.5.
     struct Row {
         const char* what;
         uint16_t heading;
@@ -488,8 +534,8 @@ TEST_F(Attacks, ThePlayerAheadIsTheFirstSlotInRangeAndInTheHeadingsWindow) {
         game::store(rdram, c, cr::heading, r.heading);
         game::store(rdram, c, cr::yaw, uint16_t{0x8000});
         game::store(rdram, c, cr::speed, 100.0f);
-        const vaddr first = player(1, {r.first_x, 0, 0});
-        player(2, {r.second_x, 0, 0});
+        const vaddr first = player(1, {r.first_x, 10, 0});
+        player(2, {r.second_x, 10, 0});
         if (r.first_free) game::store(rdram, first, cr::class_word, 0u);
         write_u32(ad::last_view_index, r.last_view);
         EXPECT_EQ(static_cast<int32_t>(U32(call(game::char_find_player_ahead, c, 0x77u, 0x2000u, float_bits(2.0f)))),
@@ -516,7 +562,12 @@ protected:
         game::store(rdram, e, ae::cooldown, 0x80 | 9);
         write_u32(ad::attack_hit_handlers + 8, handler);
         neighbours.fake(handler);
-        neighbours.fake(game::fn::char_sound_resolve, 1);
+        // The resolve turns the word it is handed into another.
+        neighbours.fake(game::fn::char_sound_resolve, [this](uint8_t* r, recomp_context* c) {
+            const game::vaddr word = neighbours.last(game::fn::char_sound_resolve).address("word");
+            game::write_u32(r, word, game::read_u32(r, word) + 0x100);
+            c->r2 = 1;
+        });
         neighbours.fake(game::fn::object_broadcast_range, [this](uint8_t* rdram, recomp_context* ctx) {
             notices.push_back({U32(ctx->r4), U32(ctx->r5), U32(ctx->r7), game::read_u32(rdram, U32(ctx->r6)),
                                game::read_u8(rdram, U32(ctx->r6) + 4)});
@@ -579,7 +630,7 @@ TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
         EXPECT_EQ(calls(game::fn::sound_play_character_once), 1u);
         const test::DeclaredCall sound = neighbours.last(game::fn::sound_play_character_once);
         EXPECT_EQ(sound.address("character"), t) << "the attack's sound on the one it hit";
-        EXPECT_EQ(sound.words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{0x55, 28000, 300, 1800}));
+        EXPECT_EQ(sound.words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{0x155, 28000, 300, 1800})) << "as resolved";
         EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9);
     }
 }
@@ -615,7 +666,8 @@ TEST_F(Damage, EachFieldComesFromTheAttackOrTheReactionRecord) {
     EXPECT_EQ(calls(handler), 1u) << "the reaction names no routine: the attack's runs";
     EXPECT_EQ(game::load(rdram, t, cr::action_index), 7) << "the reaction's code starts the reaction";
     ASSERT_EQ(calls(game::fn::sound_play_character_once), 1u);
-    EXPECT_EQ(calls_to(game::fn::sound_play_character_once)[0].u32("id"), 0x55u) << "the attack's sound first";
+    EXPECT_EQ(calls_to(game::fn::sound_play_character_once)[0].u32("id"), 0x155u) << "the attack's sound first, resolved";
+    EXPECT_EQ(calls_to(game::fn::char_sound_resolve).at(0).address("character"), t) << "for the target";
     EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9) << "the attack's cooldown";
     EXPECT_EQ(game::load(rdram, t, cr::hold_flags) & 4, 4) << "flag 0x400 counts from either record";
 }
@@ -665,6 +717,12 @@ TEST_F(Damage, AHitPlayerIsFreedFromItsCarrierUnlessHeldAliveByType138Or35) {
         EXPECT_EQ(game::load(rdram, t, cr::reaction_set), r.freed ? 0 : 4);
         EXPECT_EQ(game::load(rdram, carrier, cr::default_key), r.key_after);
         EXPECT_EQ(game::load(rdram, carrier, cr::move_script), r.freed && r.key_after != 0 ? 0u : 0x80123450u);
+        const auto scored = calls_to(game::fn::mp_hit_record);
+        ASSERT_EQ(scored.size(), r.multiplayer ? 1u : 0u);
+        if (r.multiplayer) {
+            EXPECT_EQ(scored[0].address("attacker"), a);
+            EXPECT_EQ(scored[0].address("victim"), t);
+        }
         // The player's transient state goes whether or not it is freed.
         EXPECT_EQ(game::load(rdram, state, ps::movement_mode), 0);
         EXPECT_EQ(game::load(rdram, state, ps::ladder), 0);
@@ -731,7 +789,10 @@ TEST_F(Shots, WorldHitsPlayTheSurfaceEffectOfTheirKind) {
     for (const Row& r : {Row{2, 1}, Row{6, 0}, Row{11, 3}, Row{12, 2}, Row{18, 4}, Row{3, 5}, Row{17, 5}, Row{1, 5}, Row{19, 5}, Row{200, 5}}) {
         EXPECT_EQ(shoot(s, r.kind), 1u);
         ASSERT_EQ(calls(game::fn::func_151D3480), 1u) << r.kind;
-        EXPECT_EQ(calls_to(game::fn::func_151D3480)[0].u32("kind"), r.effect) << r.kind;
+        const test::DeclaredCall effect = calls_to(game::fn::func_151D3480)[0];
+        EXPECT_EQ(effect.u32("kind"), r.effect) << r.kind;
+        EXPECT_EQ(effect.address("point"), ray + rh::point) << r.kind;
+        EXPECT_EQ(effect.address("direction"), ray + rh::direction) << r.kind;
     }
     for (uint32_t kind : {9u, 10u}) {
         EXPECT_EQ(shoot(s, kind), 1u);
@@ -739,7 +800,9 @@ TEST_F(Shots, WorldHitsPlayTheSurfaceEffectOfTheirKind) {
         EXPECT_EQ(calls(game::fn::spawn_kind_at), 1u);
     }
     shoot(s, 13);
-    EXPECT_EQ(calls(game::fn::shot_impact_surface), 1u);
+    ASSERT_EQ(calls(game::fn::shot_impact_surface), 1u);
+    EXPECT_EQ(calls_to(game::fn::shot_impact_surface)[0].address("position"), ray + rh::point);
+    EXPECT_EQ(calls_to(game::fn::shot_impact_surface)[0].address("direction"), ray + rh::direction);
     EXPECT_EQ(calls(game::fn::func_151D3480), 0u);
 }
 
@@ -999,6 +1062,12 @@ TEST_F(Attacks, ObjectHitsAreRefusedByTheirFlagsAndGoThroughTheScratchAttacker) 
             EXPECT_EQ(d.u32("mask"), 7u) << "object hits mask damage with 7";
             EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::target), 9);
             EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::heading), 0x1234);
+        }
+        if (r.applied != 0) {
+            const test::DeclaredCall hit = calls_to(game::fn::char_apply_attack)[0];
+            EXPECT_EQ(hit.address("attacker"), game::character_data::scratch_record);
+            EXPECT_EQ(hit.address("target"), t);
+            EXPECT_EQ(hit.words({"number", "slot_plus_1", "mask", "damage_mask"}), (std::vector<uint32_t>{3, 6, 0, 7}));
         }
     }
 }

@@ -107,7 +107,12 @@ TEST_F(DrivenCharacters, FuseWarnsOnceItPasses120) {
         set(c, cr::default_key, 0);
         call(game::char_update_driven_extras, c);
         EXPECT_EQ(get(c, cr::held), row.left) << row.fuse;
-        EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice), row.voices) << row.fuse;
+        const auto voices = neighbours.calls_to(game::fn::sound_play_character_voice);
+        ASSERT_EQ(voices.size(), row.voices) << row.fuse;
+        if (row.voices != 0) {
+            EXPECT_EQ(voices[0].address("character"), c);
+            EXPECT_EQ(voices[0].words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{0x3A1, 32000, 500, 1000}));
+        }
         EXPECT_EQ(get(c, cr::default_key), row.move) << row.fuse;
     }
 }
@@ -440,7 +445,7 @@ TEST_F(HoveringCharacters, MatchPlayersArePlacedWithoutADeathCheck) {
     write_u8(kd::match_players, 5);
     call(game::char_update_hover, c);
     EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
+    EXPECT_EQ(args_of(game::fn::scene_char_place, 3), (Calls{{c, 0, 0xFFFFFFFF}})) << "scene 0, every track";
 }
 
 TEST_F(HoveringCharacters, ACarriedTypeSeventyNineRidesAboveItsCarrier) {
@@ -564,6 +569,10 @@ TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
         shown.push_back(get(model, cr::held));
     }
     EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 0})) << "a jump from 5 to 12 never shows it";
+    const auto synced = neighbours.calls_to(game::fn::char_sync_animation);
+    ASSERT_FALSE(synced.empty());
+    EXPECT_EQ(synced.back().address("adjusted"), model) << "the model keeps time with its owner";
+    EXPECT_EQ(synced.back().address("followed"), r);
     EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{model, 57}}));
     EXPECT_EQ(args_of(game::fn::char_detach.address, 2), (Calls{{model, 57}}));
 }
@@ -793,6 +802,8 @@ TEST_F(Projectiles, AYoungTrackProjectileFollowsTheTrackNotTheCharacterAhead) {
     EXPECT_NEAR(before - distance(), 200.0f, 0.01f) << "at most 200 a step";
     for (int i = 0; i < 6; i++) update();
     EXPECT_EQ(get(shot, cr::pos[2]), 50.0f) << "within reach: onto the target";
+    EXPECT_EQ(neighbours.last(game::fn::sound_play_character_voice).words({"id", "volume", "near", "far"}),
+              (std::vector<uint32_t>{0x2EE, 30000, 500, 1000})) << "its call once aware";
 }
 
 TEST_F(Projectiles, AStoredTargetOutOfRangeLeavesTheNoTargetLane) {
@@ -857,7 +868,19 @@ TEST_F(Projectiles, ATrackProjectileEndsWithABurstOrAnImpactAlongItsLastMove) {
     set(shot, cr::prev_pos[0], -10.0f);
     set(shot, cr::prev_pos[1], 1.0f);
     set(shot, cr::prev_pos[2], 20.0f);
+    // The climb answers y - 2x, so the pitch shows which speed went where.
+    neighbours.fake(game::fn::atan2f_positive, [&](uint8_t*, recomp_context* x) {
+        const test::DeclaredCall angle = neighbours.last(game::fn::atan2f_positive);
+        x->f0.fl = angle.f32("y") - 2.0f * angle.f32("x");
+    });
+    write_f32(kd::flight_pitch, 10.0f);
+    set(shot, cr::speed_y, 3.0f);
+    set(shot, cr::speed, 4.0f);
     update();
+    EXPECT_EQ(get(shot, cr::pitch), -30.0f) << "the climb of speed_y 3 over the speed the track step spent";
+    const test::DeclaredCall floor = neighbours.last(game::fn::nearest_floor_height);
+    EXPECT_EQ(floor.f32("x"), get(shot, cr::pos[0])) << "the floor under where the shot moved";
+    EXPECT_EQ(floor.f32("z"), get(shot, cr::pos[2]));
     EXPECT_EQ(neighbours.count(game::fn::shot_impact_surface), 1u);
     const std::vector<float> at = {get(shot, cr::pos[0]), get(shot, cr::pos[1]), get(shot, cr::pos[2])};
     EXPECT_EQ(impact, (std::vector<std::vector<float>>{at, {at[0] + 10.0f, at[1] - 1.0f, at[2] - 20.0f}}))

@@ -89,12 +89,18 @@ TEST_F(Conversation, TheIntroductionComesFirstUntilHeardAndClosingFreesWhatOpeni
     for (int i = 0; i < 5; i++) call(game::talk_box_callback, box, 0u, 32u);
     call(game::talk_box_callback, box, 0u, 31u);
     EXPECT_EQ(played(), (std::vector<uint32_t>{3, 7, 9}));
+    for (const auto& c : neighbours.calls_to(game::fn::sound_play_speech)) {
+        EXPECT_EQ(c.words({"volume", "balance"}), (std::vector<uint32_t>{32767, 64})) << "full volume, centred";
+    }
     EXPECT_EQ(read_u8(td::speech_index), 4);
 
     write_u8(box + 0x15, 0);  // the box has gone
     call(game::talk_dialogue_watch);
     EXPECT_EQ(read_u8(td::box_open), 0);
     EXPECT_EQ(live_blocks(), before) << "the heap holds what it held before the open";
+    const auto quietened = neighbours.calls_to(game::fn::voice_stream_set_volume);
+    ASSERT_FALSE(quietened.empty());
+    EXPECT_EQ(quietened.back().words({"volume", "fade"}), (std::vector<uint32_t>{0, 22050})) << "the speech fades out";
     EXPECT_EQ(read_u8(td::progress_byte) & 0x10, 0x10) << "the introduction was heard";
 
     open(5);

@@ -285,25 +285,26 @@ TEST_F(CharacterCreation, APlacementWhoseCharacterExistsOrTheScratchSlotCreatesN
 }
 
 TEST_F(CharacterCreation, PlayersGetTheirStateStatsAndSetupCode) {
-    write_s8(game::character_data::player_count, 2);
-    const vaddr stats = game::player_stats_of(1);
+    write_s8(game::character_data::player_count, 3);
+    const vaddr stats = game::player_stats_of(2);
     write_u32(stats + game::player_stats::setup_code, 17);
     write_u8(stats + game::player_stats::health, 4);
     write_u8(ld::player_item_count, 3);
     write_u16(ld::player_carried, 0x0102);
-    write_u8(ld::mp_setup_bytes + 1, static_cast<uint8_t>(-2));
+    write_u8(ld::mp_setup_bytes + 2, static_cast<uint8_t>(-2));
     neighbours.fake(game::fn::mp_player_setting, 2);
     write_u32(game::current_room, 5);
-    const uint32_t got = create(1, 1);
-    ASSERT_EQ(got, 2u) << "a player's index is its slot";
-    const vaddr s = game::character_of_slot(1);
+    // Player 2 in slot 2: the setup code is asked of the player, field 1.
+    const uint32_t got = create(2, 2);
+    ASSERT_EQ(got, 3u) << "a player's index is its slot";
+    const vaddr s = game::character_of_slot(2);
     const vaddr state = read_u32(s + cr::player_state);
     ASSERT_NE(state, 0u);
     EXPECT_EQ(ledger().at(state), 1);
     EXPECT_EQ(read_f32(state + ps::created_float), 5.0f);
     EXPECT_EQ(read_u8(state + ps::scripted_control), 1);
     EXPECT_EQ(read_u8(s + cr::default_key), 1) << "a scripted player";
-    EXPECT_EQ(read_u8(s + cr::player), 1);
+    EXPECT_EQ(read_u8(s + cr::player), 2);
     EXPECT_EQ(read_u8(s + cr::team), 2);
     EXPECT_EQ(read_u8(state + ps::item_count), 3);
     EXPECT_EQ(read_u8(state + ps::created_mark), 64);

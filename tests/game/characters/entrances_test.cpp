@@ -161,6 +161,12 @@ TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {
     const auto events = calls_to(game::fn::char_anim_events_run);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].f32("time"), 800.0f);
+    const auto sized = calls_to(game::fn::func_1507C3E0);
+    ASSERT_EQ(sized.size(), 1u);
+    EXPECT_EQ(sized[0].address("character"), p);
+    EXPECT_EQ(sized[0].address("height"), state_of(p) + ps::aim_height.offset) << "the sizes into the player's state";
+    EXPECT_EQ(sized[0].address("radius"), state_of(p) + ps::size_radius.offset);
+    EXPECT_EQ(sized[0].address("radius_b"), state_of(p) + ps::size_radius_b.offset);
     const auto placed = calls_to(game::fn::camera_place_at_entry);
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].address("camera"), camera);

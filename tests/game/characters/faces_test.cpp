@@ -127,10 +127,11 @@ TEST_F(Expressions, ARecordSetsTheFaceAndOnlyVariantZeroAttaches) {
 
 TEST_F(Expressions, ResetReturnsToTheBaseAndClearsTheEyeShapesItSet) {
     game::store(rdram, c, cr::base_expression, 2);
-    set(1, 2, 50);
+    set(1, 12, 50);
     game::store(rdram, c, cr::eyelid_a, 1);
     call(game::char_reset_expression, c);
-    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(current(), 2) << "forced over a timed priority 12";
+    EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 10) << "the reset's own face timer";
     EXPECT_EQ(game::load(rdram, c, cr::expression_mode), 0);
     EXPECT_EQ(game::load(rdram, c, cr::expression_time), 0);
     EXPECT_EQ(game::load(rdram, c, cr::eye_a), 0);

@@ -22,7 +22,9 @@ protected:
     // The world's floor under every point: the probe writes it through the
     // floor address it is given.
     void floor_at(float height) {
-        neighbours.fake(game::fn::col_find_floor, [height](uint8_t* rdram, recomp_context* ctx) { game::write_f32(rdram, U32(ctx->r6), height); });
+        neighbours.fake(game::fn::col_find_floor, [this, height](uint8_t* rdram, recomp_context*) {
+            game::write_f32(rdram, neighbours.last(game::fn::col_find_floor).address("floor_out"), height);
+        });
     }
     // A placement record whose +0x0E byte is given.
     vaddr placement(uint8_t byte0e) {
@@ -54,16 +56,29 @@ TEST_F(GroundContact, TheProbeFindsTheFloorOrReportsItsFixedHeight) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        const vaddr c = character(4, 10, {0, 20, 0});
+        neighbours.clear_calls();
+        const vaddr c = character(4, 10, {7, 20, -9});
         game::store(rdram, c, cr::flags, r.flags);
         game::store(rdram, c, cr::sub_kind, r.sub_kind);
         game::store(rdram, c, cr::floor_dist, 5.0f);
         game::store(rdram, c, cr::floor_y, 99.0f);
         game::store(rdram, c, cr::fixed_floor, -12);
-        call(game::char_ground_probe, c, float_bits(20.0f));
+        call(game::char_ground_probe, c, float_bits(25.0f));
         EXPECT_EQ(game::load(rdram, c, cr::floor_dist), r.floor_dist_after);
         EXPECT_EQ(game::load(rdram, c, cr::floor_y), r.floor_after);
         EXPECT_EQ(game::load(rdram, c, cr::water_y), -10000.0f) << "no water";
+        const auto placed = calls_to(game::fn::scene_char_place);
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_EQ(placed[0].address("character"), c);
+        EXPECT_EQ(placed[0].words({"slot", "track"}), (std::vector<uint32_t>{0, 0xFFFFFFFF})) << "scene 0, every track";
+        const auto probes = calls_to(game::fn::col_find_floor);
+        if (!probes.empty()) {
+            EXPECT_EQ(probes[0].f32("x"), 7.0f);
+            EXPECT_EQ(probes[0].f32("y"), 20.0f);
+            EXPECT_EQ(probes[0].f32("z"), -9.0f);
+            EXPECT_EQ(probes[0].f32("y_ref"), 25.0f) << "the height before the move";
+            EXPECT_EQ(probes[0].address("character"), c);
+        }
     }
 }
 
@@ -229,11 +244,23 @@ TEST_F(GroundContact, PlayerFallsAreJudgedAt600AndTheLethalHeight) {
         game::store(rdram, c, cr::fall_start_y, r.fall);
         game::store(rdram, c, cr::floor_word, r.material);
         game::store(rdram, state_of(c), ps::action_kind, r.held);
+        slot_is_current(3);
         land_player(c, 1.0f);
         EXPECT_EQ(game::load(rdram, c, cr::life), r.life_after);
         EXPECT_EQ(calls(game::fn::char_break_apart_full), r.breaks ? 1u : 0u);
         EXPECT_EQ(calls(game::fn::func_1507CD64), r.dies ? 1u : 0u);
-        if (r.anim != 0) { EXPECT_EQ(animation_started(), r.anim); }
+        if (r.anim != 0) {
+            EXPECT_EQ(animation_started(), r.anim);
+            const test::DeclaredCall start = calls_to(game::fn::char_set_animation)[0];
+            EXPECT_EQ(start.f32("start"), 6.0f) << "a hard landing starts its animation at frame 6";
+            EXPECT_EQ(start.f32("loop"), 0.0f);
+            EXPECT_EQ(start.f32("blend"), 2.0f);
+            const auto puffs = calls_to(game::fn::char_spawn_puff_ahead);
+            ASSERT_EQ(puffs.size(), 1u);
+            EXPECT_EQ(puffs[0].words({"character", "spread", "word", "range", "size", "word_08", "half_20", "tag", "group"}),
+                      (std::vector<uint32_t>{3, 0, 0x1F, 0, 0x199, 4, 0xAA, 0xFF, 0}))
+                << "the dust of the current character";
+        }
         if (r.dies) { EXPECT_EQ(calls(game::fn::char_set_animation), 0u); }
         EXPECT_EQ(game::load(rdram, c, cr::pos[1]), 1.0f);
         EXPECT_EQ(game::load(rdram, c, cr::fall_start_y), 1.0f);
@@ -309,6 +336,17 @@ TEST_F(GroundContact, TheHoldStepCountsDownUnlessHeldOrFrozen) {
     EXPECT_EQ(game::load(rdram, c, cr::pending_key), 21);
     EXPECT_EQ(game::load(rdram, c, cr::heading), 0x2222);
     EXPECT_EQ(game::load(rdram, c, cr::heading_target), 0x2222);
+
+    // A running hold brakes towards a stop by the character's own brake:
+    // 2 x 1.5 a frame, not the acceleration of 1.
+    write_f32(game::motion_data::hold_brake_scale, 1.5f);
+    const vaddr braking = character(5);
+    game::store(rdram, braking, cr::action_hold, uint8_t{0xFE});
+    game::store(rdram, braking, cr::action_timer, int16_t{500});
+    game::store(rdram, braking, cr::hold_brake, uint8_t{2});
+    game::store(rdram, braking, cr::speed, 10.0f);
+    call(game::char_hold_step, braking);
+    EXPECT_EQ(game::load(rdram, braking, cr::speed), 7.0f);
 }
 
 } // namespace

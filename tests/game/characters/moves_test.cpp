@@ -133,9 +133,13 @@ TEST_F(CharacterMoves, ArrivingAdvancesThePathRoundItsLength) {
         game::store(rdram, c, cr::path_lowest, r.lowest);
         game::store(rdram, c, cr::arrival_distance, 2);
         game::store(rdram, c, cr::move_timer, 300);
+        game::store(rdram, c, cr::acceleration, uint8_t{20});
+        game::store(rdram, c, cr::brake, uint8_t{50});
+        game::store(rdram, c, cr::speed, 10.0f);
         run(game::char_run_move, c);
         EXPECT_EQ(game::load(rdram, c, cr::path_index), r.index_after);
         EXPECT_EQ(game::load(rdram, c, cr::move_timer), 0) << "arrival ends the wait";
+        EXPECT_EQ(game::load(rdram, c, cr::speed), 5.0f) << "slowing by its brake of 5, not its acceleration of 2";
     }
 }
 

@@ -426,18 +426,18 @@ TEST_F(CharacterContact, AnEllipsoidPushesOutFromItsScaledTurnedCentre) {
     write_f32(0x80099520, std::numbers::pi_v<float> / 180);
     write_f32(0x80099524, 1.0f);
     // B at (100, 50, 200), facing 180, scales 2 across and 3 up: offset
-    // (across 1, along 2) turns to (4, -2), height offset 5 to 15: the
-    // centre is (104, 65, 198); radius 4 x 2, height 2 x 3.
+    // (across 1, along 3) turns to (6, -2), height offset 5 to 15: the
+    // centre is (106, 65, 198); radius 4 x 2, height 2 x 3.
     struct Row {
         const char* what;
         Vec3 point;
         Vec3 moved;
     };
-    // From (107, 71, 202): dx 3, dz 4, dy 6 x (1.5 + 8 / 6) x 0.5 = 8.5;
+    // From (109, 71, 202): dx 3, dz 4, dy 6 x (1.5 + 8 / 6) x 0.5 = 8.5;
     // |d| 9.8615 against 5 + 8: pushed 3.1385 along d.
     const Row rows[] = {
-        {"inside", {107, 71, 202}, {0.95476f, 2.70514f, 1.27301f}},
-        {"outside", {107, 71, 210}, {0, 0, 0}},
+        {"inside", {109, 71, 202}, {0.95476f, 2.70514f, 1.27301f}},
+        {"outside", {109, 71, 210}, {0, 0, 0}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -449,7 +449,7 @@ TEST_F(CharacterContact, AnEllipsoidPushesOutFromItsScaledTurnedCentre) {
         write_u32(md::touch_mask, 0);
         call(game::char_ellipsoid_contact, a, b, float_bits(r.point.x), float_bits(r.point.y), float_bits(r.point.z),
              float_bits(1.5f), float_bits(5.0f), 5u, float_bits(4.0f), float_bits(2.0f), float_bits(5.0f), float_bits(1.0f),
-             float_bits(2.0f));
+             float_bits(3.0f));
         const Vec3 p = game::read_vec3(rdram, a + cr::pos);
         EXPECT_NEAR(p.x, r.moved.x, 1e-3);
         EXPECT_NEAR(p.y, r.moved.y, 1e-3);
@@ -514,6 +514,12 @@ TEST_F(CharacterContact, CurrentsFlowOnlyInTheirRooms) {
         call(game::char_zone_checks, character(3));
         EXPECT_EQ(calls(game::fn::char_blend_zone_push), r.blends) << r.room;
         EXPECT_EQ(calls(game::fn::room_placement_index), r.lookups) << r.room;
+        if (r.blends != 0) {
+            const test::DeclaredCall push = calls_to(game::fn::char_blend_zone_push)[0];
+            EXPECT_EQ(push.u32("yaw"), 0x4000u);
+            EXPECT_EQ(push.f32("speed"), 50.0f);
+            EXPECT_FLOAT_EQ(push.f32("factor"), 0.06f);
+        }
     }
     // Room 41 picks its current by the level entities.
     neighbours.fake(game::fn::entity_test_for_player, [](uint8_t*, recomp_context* ctx) { ctx->r2 = U32(ctx->r5) != 0x400E; });
@@ -574,6 +580,10 @@ TEST_F(CharacterContact, ASwapMovesTheBodiesWhileTheSlotsKeepTheirIdentity) {
     EXPECT_EQ(game::load(rdram, owned, cr::owner), 2) << "what slot 0's body owned follows it";
     ASSERT_EQ(calls_to(game::fn::attachments_swap_owner).size(), 1u);
     EXPECT_EQ(calls_to(game::fn::char_look_reset)[0].address("character"), b);
+    const auto told = calls_to(game::fn::broadcast_all_code45);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].address("character_a"), a) << "the objects hear the swap in the order it was asked";
+    EXPECT_EQ(told[0].address("character_b"), b);
 }
 
 TEST_F(CharacterContact, TouchedPlayersReactExceptTheMoverAndThoseWhoOptOut) {

@@ -471,7 +471,7 @@ TEST_F(Lives, TheEntrySceneStartsInRoom37AndTheRoomComesBack) {
     EXPECT_EQ(start[0].u32("scene"), 1u) << "no redirect: scene 1";
     const auto anchor = calls_to(game::fn::scene_anchor_store);
     ASSERT_EQ(anchor.size(), 1u);
-    EXPECT_EQ(anchor[0].u32("x"), 10u);
+    EXPECT_EQ(anchor[0].words({"x", "y", "z"}), (std::vector<uint32_t>{10, 20, 30}));
     EXPECT_EQ(anchor[0].f32("facing"), 180.0f);
     EXPECT_EQ(read_u32(pl::current_room), 12u);
     call(game::player_respawn_at_entry, 1u, 0u);

@@ -96,14 +96,21 @@ TEST_F(Rays, TheNearestHitWinsAndTheWorldKeepsATie) {
         uint8_t kind;
         float distance;
     };
-    for (const Row& r : {Row{"a tie at 10", 20, rh::world, 10}, Row{"a body nearer", 15, rh::body, 5}, Row{"a body farther", 40, rh::world, 10}}) {
+    // The ray runs along +x from (-3, 0, 7), so a body's points and their
+    // distances differ.
+    for (const Row& r : {Row{"a tie at 10", 17, rh::world, 10}, Row{"a body nearer", 12, rh::body, 5}, Row{"a body farther", 37, rh::world, 10}}) {
         SCOPED_TRACE(r.what);
         world_at(10.0f);
-        const vaddr c = target(6, 10, {r.body_x, 0, 0});
-        cast();
+        const vaddr c = target(6, 10, {r.body_x, 0, 7});
+        cast({-3, 0, 7});
         EXPECT_EQ(kind(), r.kind);
         EXPECT_FLOAT_EQ(distance(), r.distance);
         EXPECT_EQ(game::load(rdram, hit, rh::character), r.kind == rh::body ? c : 0u);
+        if (r.kind == rh::body) {
+            const Vec3 exit = game::read_vec3(rdram, hit + rh::exit_point);
+            EXPECT_FLOAT_EQ(exit.x, r.body_x + 10.0f) << "where the ray leaves the body";
+            EXPECT_FLOAT_EQ(exit.z, 7.0f);
+        }
         if (r.kind == rh::world) { EXPECT_EQ(game::load(rdram, hit, rh::surface), 0x1234u); }
     }
 }
@@ -115,10 +122,10 @@ TEST_F(Rays, ZonesDecideForZonedCharactersAndTheBodyIsNotTriedAfterAMiss) {
         uint8_t kind;
         float distance;
     };
-    for (const Row& r : {Row{"a zone on the ray", {100, 0, 0}, rh::zone_hit, 90}, Row{"every zone off the ray", {100, 50, 0}, rh::nothing, -1}}) {
+    for (const Row& r : {Row{"a zone on the ray", {100, 4, 0}, rh::zone_hit, 90}, Row{"every zone off the ray", {100, 50, 0}, rh::nothing, -1}}) {
         SCOPED_TRACE(r.what);
         zoned(6, {100, 0, 0}, r.joint0, {100, -50, 0});
-        cast();
+        cast({0, 4, 0});
         EXPECT_EQ(kind(), r.kind);
         EXPECT_FLOAT_EQ(distance(), r.distance);
     }

@@ -16,6 +16,7 @@
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
+#include "game/player/frame_pass.h"
 #include "game/player/player_state.h"
 #include "support/hook_recorder.h"
 
@@ -57,11 +58,17 @@ TEST_F(CharacterRemoval, DependantsGoDepthFirstWithTheSameModeAndPlayersStay) {
     const vaddr player = owned_by(0, top);
     write_u8(player + cr::player, 0);
     const vaddr stranger = owned_by(9, player);
+    // The top one carries object 2, held fast (bit 15), its holder byte set.
+    const vaddr objects = data(160 * 3);
+    write_u32(game::frame_pass_data::dbobjs, objects);
+    write_u8(objects + 160 * 2 + 0x4E, 0x55);
+    write_u16(top + cr::platform, 0x8000 | 0x3000 | 2);
     call(game::char_remove, top, 1u);
     EXPECT_EQ(removed, (std::vector<vaddr>{grandchild, child, top}));
     std::vector<uint32_t> parts;
     for (const auto& c : neighbours.calls_to(game::fn::char_parts_release)) parts.push_back(c.u32("slot"));
     EXPECT_EQ(parts, (std::vector<uint32_t>{7, 5, 3})) << "mode 1 all the way down";
+    EXPECT_EQ(read_u8(objects + 160 * 2 + 0x4E), 0) << "the object it carried, held fast, is let go";
     for (vaddr r : {top, child, grandchild}) {
         EXPECT_EQ(read_u32(r + cr::class_word), 0u);
         EXPECT_EQ(read_u8(r + cr::type), 255) << "reset";
@@ -324,6 +331,7 @@ TEST_F(AttachSets, SubCharactersAreOwnedAndBoundToAJoint) {
     const vaddr info = data(64);
     write_u32(game::character_data::char_type_info + 4 * 40, info);
     write_u16(info + game::char_type_info::fixed_height, 25);
+    write_u16(info + game::char_type_info::height_value, 9);
     anim_table(40, {{0}, {2}});
     write_u32(game::last_view_index, 1);
     attach_set(8, {{40, 6, 33, 0, 0x03, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {40, 7, 33, 0, 0x00, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
@@ -333,6 +341,7 @@ TEST_F(AttachSets, SubCharactersAreOwnedAndBoundToAJoint) {
     for (vaddr r : {copied, plain}) {
         EXPECT_EQ(read_u32(r + cr::class_word), 33u);
         EXPECT_EQ(read_u8(r + cr::type), 40);
+        EXPECT_EQ(read_f32(r + cr::type_height), 9.0f) << "the type set up on the sub-character's own slot";
         EXPECT_EQ(read_u8(r + cr::id), 255 - game::slot_of_character(r));
         EXPECT_EQ(read_u8(r + cr::owner), 3);
         EXPECT_EQ(read_u8(r + cr::life), 1);

@@ -264,6 +264,13 @@ TEST_F(Turning, LinkingStartsTheLinkActionWithTheTypesVariant) {
         EXPECT_EQ(read_u16(c + cr::anim_id), 0xFFFF);
         EXPECT_EQ(neighbours.calls_to(game::fn::func_1505E874).at(0).u32("not_read_a"), 6u);
         EXPECT_EQ(read_u8(c + cr::link_yaw), 0x22) << "without an action list: the relative byte angle";
+        if (row.variant == 4) {
+            // The partner 5 along -z: turned towards the character, a quarter turn.
+            write_f32(c + cr::pos[2], -5.0f);
+            call(game::char_link_to, c, 9u);
+            EXPECT_EQ(read_u16(o + cr::heading), 0x4000);
+            write_f32(c + cr::pos[2], 0.0f);
+        }
     }
 
     // An action entry whose flags copy the partner's facing and zero the

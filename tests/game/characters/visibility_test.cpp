@@ -384,6 +384,8 @@ TEST_F(CharacterSounds, TheLoopingChannelKeepsTheSameSoundRunning) {
     const auto moved = neighbours.calls_to(game::fn::sound_update_position).at(0);
     EXPECT_EQ(moved.u32("handle"), 0x0444u);
     EXPECT_EQ(moved.u32("pitch"), 37u) << "parameter + 10 x placement index";
+    EXPECT_EQ(moved.words({"x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{10, static_cast<uint32_t>(-3), 400, 500, 2500})) << "the character's whole position";
     EXPECT_EQ(read_u16(ch + cr::voice_sound), 0x0444);
 
     playing = 0x0043;

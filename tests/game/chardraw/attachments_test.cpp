@@ -193,9 +193,19 @@ TEST_F(Attachments, ChildrenUpdateAfterTheirParents) {
     const vaddr parent = create(c, {.model = 20, .flags = 0x04, .set = 4, .handler = 1});
     const vaddr child = create(c, {.model = 21, .flags = 0x04, .set = 6, .handler = 1, .parent_set = 4});
     ASSERT_EQ(listed().front(), child) << "the child stands first";
+    game::FloatMatrix joint = identity();
+    joint.at(3, 0) = 40.0f;
+    joint.at(3, 2) = -25.0f;
+    write_matrix(read_u32(c + cr::joints), joint);
     update();
     EXPECT_EQ(order, (std::vector<vaddr>{parent, child}));
     EXPECT_EQ(read_u8(child + ca::updated), 1u);
+    // The child stands on its parent's frame (kept in fixed point), not on
+    // the parent's joint.
+    const uint32_t at = 64 * (read_u8(game::frame_parity) & 1);
+    const game::FloatMatrix on_parent = read_fixed(read_u32(child + ca::matrix_buffer) + at);
+    EXPECT_NEAR(on_parent.at(3, 0), 40.0f, 1e-3);
+    EXPECT_NEAR(on_parent.at(3, 2), -25.0f, 1e-3);
 
     call(game::char_remove_attachments, c, 4u);
     update();
@@ -264,6 +274,19 @@ TEST_F(Attachments, OffsetsKeepAnAttachmentAtItsPlaceOnTheJoint) {
     const game::FloatMatrix f = read_fixed(read_u32(r + ca::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
     EXPECT_NEAR(f.at(3, 0), 5.0f, 1e-3);
     EXPECT_NEAR(f.at(3, 2), 100.0f, 1e-3);
+
+    // Turned by the offset's third angle and scaled by the record's scale:
+    // each axis keeps the length of the scale whatever the turn.
+    call(game::char_attachment_set_offset, r, game::float_bits(5.0f), game::float_bits(0.0f), game::float_bits(0.0f),
+         game::float_bits(0.0f), game::float_bits(0.0f), game::float_bits(90.0f));
+    write_f32(r + ca::scale, 2.0f);
+    update();
+    const game::FloatMatrix turned = read_fixed(read_u32(r + ca::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
+    for (int row = 0; row < 3; row++) {
+        const float x = turned.at(row, 0), y = turned.at(row, 1), z = turned.at(row, 2);
+        EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 2.0f, 1e-2) << "axis " << row;
+    }
+    EXPECT_NEAR(std::fabs(turned.at(0, 0)), 0.0f, 1e-2) << "a quarter turn moves the first axis off itself";
 }
 
 TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {
@@ -320,6 +343,11 @@ TEST_F(Attachments, DrawnAlphaAndPass) {
     const vaddr r = create(c, {});
     update();
     write_u8(r + ca::alpha, 128);
+    // The level's colours of view 0, each channel its own.
+    for (uint32_t i = 0; i < 3; i++) {
+        write_u8(game::emission_data::level_prim_colours + i, static_cast<uint8_t>(0x11 * (i + 1)));
+        write_u8(game::emission_data::level_env_colours + i, static_cast<uint8_t>(0x44 + 0x11 * i));
+    }
     struct Row {
         uint8_t owner_alpha;
         uint32_t pass;
@@ -343,8 +371,10 @@ TEST_F(Attachments, DrawnAlphaAndPass) {
                 continue;
             }
             ASSERT_EQ(words_of(list, 0xFB000000).size(), 1u);
-            EXPECT_EQ(words_of(list, 0xFB000000)[0] & 0xFF, row.env_alpha);
+            EXPECT_EQ(words_of(list, 0xFB000000)[0], 0x44556600u | row.env_alpha) << "the level's environment colour";
+            EXPECT_EQ(words_of(list, 0xFA00F200), std::vector<uint32_t>{0x11223300}) << "the level's primitive colour";
             EXPECT_EQ(words_of(list, 0xDB060020), std::vector<uint32_t>{row.modes});
+            EXPECT_EQ(words_of(list, 0xF8000000), std::vector<uint32_t>{0x000000FF}) << "untinted: black, the fog's full alpha";
         }
     }
 }
@@ -701,6 +731,7 @@ TEST_F(Attachments, PropsFollowTheirOwnersAnimation) {
         write_f32(state + game::anim_state::frame, row.owner_time);
         EXPECT_EQ(call(game::func_15031FC8, arm, c), 0u);
         EXPECT_EQ(read_u16(inst + game::anim_state::anim) & 0x7FFF, row.prop_anim);
+        EXPECT_EQ(read_u16(inst + game::anim_state::anim) & game::anim_state::hold, game::anim_state::hold) << "played once";
         EXPECT_EQ(read_f32(inst + game::anim_state::frame), row.prop_time) << "held at the prop's last frame";
     }
     const vaddr cap = prop(131, 10.0f);

@@ -839,6 +839,18 @@ TEST_F(Looks, LookTargetsByModeAndDistance) {
     }
     write_u8(game::character_frame::scene_running, 0);
     write_u16(c + cr::idle_flags, 0);
+    write_u8(c + cr::target_slot, 255);
+    // Forced, a limit of 0 still takes the nearest, the one behind too;
+    // asked for players only, none of these is taken. Choosing without an
+    // override searches the same way.
+    for (recomp_func_t* search : {game::look_target_nearest_char, game::look_target_choose_char}) {
+        write_f32(best, 1e9f);
+        call(search, out, 1u, 0u, 0u, game::float_bits(0.0f), 200u, best, 1u, 0u, 0u, 0u);
+        EXPECT_EQ(target(), (std::array<float, 3>{0, 100, -100})) << "forced";
+        write_f32(best, 1e9f);
+        call(search, out, 1u, 0u, 0u, game::float_bits(1000.0f), 200u, best, 0u, 1u, 0u, 0u);
+        EXPECT_EQ(target(), nothing) << "players only, at any angle";
+    }
 }
 
 TEST_F(Looks, TheSimpleHeadLookHook) {
@@ -1028,6 +1040,12 @@ TEST_F(Looks, ACutsceneOverrideWinsForThatCall) {
     EXPECT_EQ(read_f32(state + ls::yaw[0]), 30.0f) << "whatever the gains";
     EXPECT_EQ(read_f32(state + ls::pitch[0]), 10.0f);
     EXPECT_EQ(read_u8(look_override_active), 1u);
+    // The joint's forward axis turns by the yaw and rises by the pitch.
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    const float yaw = 30.0f * 3.14159265f / 180.0f, pitch = 10.0f * 3.14159265f / 180.0f;
+    EXPECT_NEAR(read_f32(turned + 32), std::sin(yaw) * std::cos(pitch), 1e-3);
+    EXPECT_NEAR(read_f32(turned + 36), std::sin(pitch), 1e-3);
+    EXPECT_NEAR(read_f32(turned + 40), std::cos(yaw) * std::cos(pitch), 1e-3);
 }
 
 TEST_F(Looks, APointExactlyAtTheLimitIsRejected) {
@@ -1071,10 +1089,23 @@ TEST_F(Looks, TheHooksUseOneChannelEachAndChooseOnce) {
         EXPECT_EQ(read_f32(look_target + 8), 200.0f) << "the target is chosen on the first call only";
         write_s16(other + cr::eye_point[2], 300);
     }
+
+    // Type 45 looks at players only: the other character is passed over
+    // until it is a player.
+    plant_type(45, 8);
+    write_u8(c + cr::type, 45);
+    write_s16(other + cr::eye_point[2], 200);
+    for (const bool player : {false, true}) {
+        SCOPED_TRACE(player);
+        write_u8(other + cr::player, player ? 1 : cr::not_a_player);
+        write_u8(look_hook_counter, 0);
+        call(game::func_15036F34);
+        EXPECT_EQ(read_f32(look_target + 8), player ? 200.0f : none);
+    }
 }
 
 TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
-    c = owner(0, 7, 16);  // the eyes of types 0 to 4 look from joint 12
+    c = owner(2, 7, 16);  // the eyes of types 0 to 4 look from joint 12
     const vaddr info = data(0x40);
     write_u32(game::character_data::char_type_info + 4 * 0, info);
     for (uint32_t i = 0x2C; i < 0x30; i++) write_u8(info + i, 6);
@@ -1093,12 +1124,26 @@ TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
     call(game::func_1503A830, c);
     EXPECT_EQ(s(1), 6) << "50 degrees clamp to 45: the whole range";
     EXPECT_EQ(s(0), 0) << "8 on its way from 8 to -6";
+    EXPECT_EQ(neighbours.last(game::fn::scene_char_look_angles).words({"n", "slot"}), (std::vector<uint32_t>{2, 0}))
+        << "the scene's angles asked for the character's slot in scene 0";
     call(game::func_1503A830, c);
     EXPECT_EQ(s(0), -6);
     write_u8(c + cr::type, 77);
     far_point({0, 0, 1000});
     call(game::func_1503A830, c);
     EXPECT_EQ(s(1), 6) << "a type without eyes keeps its offsets";
+
+    // A target 10 degrees above turns the eyes up by that much of their
+    // 45-degree range of 6, not to its end.
+    write_u8(c + cr::type, 0);
+    const auto t = [&](uint32_t i) { return read_s16(c + cr::tex_scroll_t[i]); };
+    const float up = 10.0f * 3.14159265f / 180.0f;
+    for (int i = 0; i < 4; i++) {
+        far_point({0.0f, 1000.0f * std::sin(up), 1000.0f * std::cos(up)});
+        call(game::func_1503A830, c);
+    }
+    EXPECT_EQ(t(0), 1);
+    EXPECT_EQ(t(1), 1);
 }
 
 } // namespace character_looks_test
@@ -1123,8 +1168,18 @@ TEST_F(Looks, MotionMachinesDriveTheirJoints) {
         EXPECT_EQ(read_u8(c + cr::motion_a_level), s.level);
     }
 
+    // The pose's offsets run machine A on the type's first joint byte and
+    // B on its second: here A on joint 5 (two entries) and no B.
+    neighbours.fake(game::fn::char_type_joint_byte, [this](uint8_t*, recomp_context* x) {
+        x->r2 = neighbours.last(game::fn::char_type_joint_byte).u32("n") == 0 ? 5 : 255;
+    });
+    call(game::func_15033FE0, list, game::slot_of_character(c));
+    EXPECT_EQ(read_u16(list), 5u * 6);
+    EXPECT_EQ(read_u16(list + 4), 5u * 6 + 2);
+    EXPECT_EQ(read_u16(list + 8), game::pose_data::offsets_end) << "machine A's two entries, then the end";
+
     write_u32(c + cr::joints, 0);
-    call(game::func_15033FE0, list, 0u);
+    call(game::func_15033FE0, list, game::slot_of_character(c));
     EXPECT_EQ(read_u16(list), game::pose_data::offsets_end) << "without matrices the list is empty";
 }
 
@@ -1174,6 +1229,41 @@ TEST_F(Chain, OnlyPlayersWithAStateHaveAChain) {
     call(game::char_chain_update, 0u);
     ASSERT_NE(chain(), 0u);
     EXPECT_EQ(read_f32(chain() + cs::sway_speed), 30.0f);
+    // Each chain joint looks from its point to the next: one of its axes
+    // lies along that segment.
+    call(game::char_chain_update, 0u);
+    const vaddr joints = read_u32(player + cr::joints);
+    for (uint32_t i = 0; i < 4; i++) {
+        const game::Vec3 from = game::read_vec3(rdram, chain() + 12 * i), to = game::read_vec3(rdram, chain() + 12 * (i + 1));
+        const game::Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        ASSERT_GT(length, 0.0f) << from.x << " " << from.y << " " << from.z;
+        float best = 0.0f;
+        for (uint32_t row = 0; row < 3; row++) {
+            const game::Vec3 axis = game::read_vec3(rdram, joints + 64 * (24 + i) + 16 * row);
+            const float n = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+            if (n > 0.0f) best = std::max(best, std::fabs(axis.x * d.x + axis.y * d.y + axis.z * d.z) / (n * length));
+        }
+        EXPECT_NEAR(best, 1.0f, 1e-4) << "joint " << 24 + i;
+    }
+    // The first joint's up is the second axis of the character's own turn
+    // (pitch, facing, lean): its side axis stands square to that up.
+    write_f32(player + cr::pitch, 20.0f);
+    write_f32(player + cr::facing, 35.0f);
+    write_f32(player + cr::lean_angle, 10.0f);
+    call(game::char_chain_update, 0u);
+    const vaddr turn = data(64);
+    call(game::mtx_rotate_scale, turn, game::float_bits(20.0f), game::float_bits(35.0f), game::float_bits(10.0f),
+         game::float_bits(1.0f), game::float_bits(1.0f), game::float_bits(1.0f));
+    const game::Vec3 up = game::read_vec3(rdram, turn + 16);
+    float least = 1.0f;
+    for (uint32_t row = 0; row < 3; row++) {
+        const game::Vec3 axis = game::read_vec3(rdram, joints + 64 * 24 + 16 * row);
+        const float n = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+        const float u = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+        least = std::min(least, std::fabs(axis.x * up.x + axis.y * up.y + axis.z * up.z) / (n * u));
+    }
+    EXPECT_NEAR(least, 0.0f, 1e-4);
 }
 
 TEST_F(Chain, WhilePausedThePointsStayAndTheJointsAreRebuilt) {

@@ -562,6 +562,7 @@ TEST_F(CharacterDrawing, LevelOfDetailByDistance) {
         write_u8(game::cutscene_flag, r.cutscene);
         call(game::char_lod_select, 3u, 0u);
         EXPECT_EQ(read_u8(c + cr::model_pair), r.level);
+        EXPECT_EQ(read_u8(c + cr::type), 10 + r.level) << "the level's type set up on the character's own slot";
     }
     write_u8(game::cutscene_flag, 0);
 
@@ -1112,6 +1113,7 @@ TEST_F(CharacterFrameHeadless, FramesStayTheSame) {
     write_u32(game::draw_pass_data::sprite_table + 4 * 0, test::SpriteHeader{1, 4, 16, 16}.write(rdram, data(16)));
     plant_model(20, 3);
     write_f32(player + cr::pos[1], 50.0f);
+    for (uint32_t i = 0; i < 3; i++) write_u8(game::emission_data::level_env_colours + i, static_cast<uint8_t>(0x44 + 0x11 * i));
     call(game::char_draw_buffers_swap);
     ASSERT_NE(create(player, {.flags = 0x04}), 0u);
 
@@ -1149,6 +1151,15 @@ TEST_F(CharacterFrameHeadless, FramesStayTheSame) {
     const vaddr lists = read_u32(listed().front() + game::char_attachment::lists);
     const auto calls_first_list = [&](const test::DlRecord& d) { return d.w0 == 0xDE000000 && d.w1 == read_u32(lists); };
     EXPECT_EQ(std::count_if(list.begin(), list.end(), calls_first_list), 2);
+    // Every environment colour drawn, the mirrored attachment's too, is the
+    // level's in its own order.
+    size_t env_colours = 0;
+    for (const test::DlRecord& d : list) {
+        if (d.w0 != 0xFB000000) continue;
+        env_colours++;
+        EXPECT_EQ(d.w1 >> 8, 0x445566u);
+    }
+    EXPECT_GE(env_colours, 2u);
 }
 
 } // namespace draw_pass_test

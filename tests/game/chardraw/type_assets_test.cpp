@@ -334,9 +334,14 @@ protected:
 };
 
 TEST_F(ModelCache, TwoUsersShareOneDownload) {
-    small_model(3, {{{0x01001002, 0x20}, {0xDF000000, 0}}});
+    // The list also names texture 5: it is loaded for the model, counted as a user.
+    small_model(3, {{{0x01001002, 0x20}, {0xFD100000, 5}, {0xDF000000, 0}}});
+    neighbours.fake(game::fn::asset_load_inflate, 0x80400000u);
     serve();
     ASSERT_EQ(load(3), 0u);
+    const auto textures = neighbours.calls_to(game::fn::asset_load_inflate);
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0].words({"n", "add_ref"}), (std::vector<uint32_t>{5, 1}));
     const size_t blocks = ledger().size();
     const vaddr asset = read_u32(game::model_cache::model_asset_pointers + 12);
     const vaddr table = read_u32(outs);
@@ -385,6 +390,7 @@ TEST_F(ModelCache, InstancesPoseIntoTheirParityBuffer) {
     const vaddr inst = read_u32(inst_out);
     EXPECT_EQ(read_u8(inst + mi::joint_count), 2u);
     EXPECT_EQ(read_u8(inst + mi::anim_type), 50u);
+    EXPECT_EQ(read_u16(inst + game::anim_state::anim) & game::anim_state::hold, 0u) << "its first animation loops";
     const size_t blocks = ledger().size();
 
     write_u8(game::frame_parity, 1);
