@@ -112,7 +112,7 @@ TEST_F(CharacterSounds, APlayerSoundIsCentredWithItsSendOnTheDefaultBus) {
         ASSERT_NE(h, 0);
         EXPECT_EQ(read_u8(state_of(h) + ss::pan), 64);
         EXPECT_EQ(read_u8(state_of(h) + ss::fx_mix), c.want_fx);
-        if (c.routine != game::sound_play_character_once) EXPECT_EQ(read_u8(state_of(h) + ss::fx_bus), 1);
+        if (c.routine != game::sound_play_character_once) { EXPECT_EQ(read_u8(state_of(h) + ss::fx_bus), 1); }
         finish(h);
     }
 }

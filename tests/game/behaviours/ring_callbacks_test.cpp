@@ -370,7 +370,7 @@ TEST_F(RingCallbacks, SplashPlaysOneOfItsOwnPairOfSounds) {
     write_u32(game::death_effect_data::hit_sounds, 0x901);
     write_u32(game::death_effect_data::hit_sounds + 4, 0x902);
     write_u32(game::death_effect_data::slide_sound, 0x30C);
-    for (const auto [pick, id] : {std::pair{0u, 0x301u}, {1u, 0x302u}}) {
+    for (const auto& [pick, id] : {std::pair{0u, 0x301u}, {1u, 0x302u}}) {
         particle_at(-12.0f, 31.0f);
         draws->script_u32({0, 0, 0, 0, pick});
         call(g::particle_floor_hit_splash, particle, g::float_bits(7.0f), 0u, g::float_bits(9.0f),

@@ -120,7 +120,7 @@ TEST_F(TrailSpawners, AccumulatorReleasesWholeUnitsAboveOne) {
         step(s, row.time);
         EXPECT_EQ(used(s).size(), row.made) << row.what;
         EXPECT_EQ(templates, row.asked) << row.what;
-        if (row.asked != 0) EXPECT_EQ(asked, (std::vector<uint32_t>{1, 4, 0x33, 0})) << "the spawner's tag and group";
+        if (row.asked != 0) { EXPECT_EQ(asked, (std::vector<uint32_t>{1, 4, 0x33, 0})) << "the spawner's tag and group"; }
         EXPECT_FLOAT_EQ(game::load(rdram, s, ts::accumulator), row.left) << row.what;
         EXPECT_EQ(free_slots(s).size(), 20u - row.made) << row.what << ": a refused slot stays free";
     }

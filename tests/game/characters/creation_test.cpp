@@ -243,7 +243,7 @@ TEST_F(CharacterCreation, PlacementRulesTable) {
 TEST_F(CharacterCreation, ThePlacementsTypesAreLoadedWithTheirVariantsAndExtras) {
     // Each load as (loader, type, load word): 0 the info, 1 the animations.
     std::vector<std::array<uint32_t, 3>> loads;
-    for (const auto [loader, routine] : {std::pair{0u, game::fn::char_type_load_info.address},
+    for (const auto& [loader, routine] : {std::pair{0u, game::fn::char_type_load_info.address},
                                          std::pair{1u, game::fn::char_type_load_anims.address}}) {
         neighbours.fake(routine, [&loads, loader](uint8_t*, recomp_context* c) {
             loads.push_back({loader, U32(c->r4) & 0xFF, U32(c->r5)});

@@ -897,7 +897,7 @@ TEST_F(Looks, TheSimpleHeadLookHook) {
             EXPECT_EQ(static_cast<int16_t>(read_u16(state + game::look_state::yaw_offset[0])), 45);
             EXPECT_EQ(static_cast<int16_t>(read_u16(state + game::look_state::pitch_offset[0])), 64);
         }
-        if (chosen.empty()) EXPECT_EQ(read_f32(look_target + 4), none) << "the target is cleared";
+        if (chosen.empty()) { EXPECT_EQ(read_f32(look_target + 4), none) << "the target is cleared"; }
     }
     write_u8(game::character_frame::scene_running, 0);
     write_u8(c + cr::type, 10);

@@ -110,8 +110,9 @@ TEST_F(LandingTest, LandedEffectsLeaveTheMarkOfTheirFloorAndDraw) {
         EXPECT_EQ(read_f32(mark.address("position") + 4), 12.0f) << "floor + 2";
         EXPECT_EQ(mark.u32("tag"), 0x44u);
         EXPECT_EQ(mark.u32("group"), 6u);
-        if (c.maker == &game::fn::splat_on_surface.shape)
+        if (c.maker == &game::fn::splat_on_surface.shape) {
             EXPECT_EQ(mark.words({"lifetime", "render", "lit", "drip"}), (std::vector<uint32_t>{100, 0, 1, 0}));
+        }
     }
 }
 

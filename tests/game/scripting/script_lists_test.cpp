@@ -99,7 +99,7 @@ TEST_F(ScriptVm, EachCommandNativeReachesItsTableWithItsArguments) {
         EXPECT_EQ(U32(call(natives[t].native, block)), 200u + t) << t;
         EXPECT_EQ(code, 0xABCD0123u) << t;
         EXPECT_EQ(x, natives[t].with_first ? 0x77u : block) << t;
-        if (natives[t].with_first) EXPECT_EQ(y, block) << t;
+        if (natives[t].with_first) { EXPECT_EQ(y, block) << t; }
     }
 }
 

@@ -680,7 +680,7 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
         EXPECT_EQ(read_u32(tail_of_last(0)), r.tail_bytes) << "phases 0, speeds 4 + 3 and 4 + 1";
         EXPECT_FLOAT_EQ(read_f32(tail_of_last(4)), (r.tail_float != 0 ? 11.0f : 13.0f) * 0.5f);
         EXPECT_FLOAT_EQ(read_f32(tail_of_last(8)), (r.tail_float != 0 ? 11.0f : 13.0f) * 0.25f);
-        if (r.tail_float != 0) EXPECT_EQ(read_f32(tail_of_last(12)), 2.5f);
+        if (r.tail_float != 0) { EXPECT_EQ(read_f32(tail_of_last(12)), 2.5f); }
         destroy(o);
     }
 }
