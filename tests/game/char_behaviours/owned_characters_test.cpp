@@ -301,7 +301,12 @@ TEST_F(OwnedCharacters, JointSpawnsStartAtTheOwnerWithoutAJointAndLightEveryView
         uint32_t kind, flags;
         game::Vec3 pos;
     };
-    for (const Case& k : {Case{-1, true, 66, 2, {5.0f, 6.0f, 7.0f}}, Case{3, false, 31, 0x100E, {5.0f, 6.0f, 7.0f}}}) {
+    // The identity transform: at a joint, the spawn stands at the offset itself.
+    neighbours.fake(game::fn::mtx_xform_point, [](uint8_t* r, recomp_context* x) {
+        for (unsigned i = 0; i < 3; i++) game::write_u32(r, game::arg_word(r, x, 4 + i), game::arg_word(r, x, 1 + i));
+    });
+    for (const Case& k : {Case{-1, true, 66, 2, {5.0f, 6.0f, 7.0f}}, Case{3, true, 66, 2, {2.0f, 3.0f, 4.0f}},
+                          Case{3, false, 31, 0x100E, {5.0f, 6.0f, 7.0f}}}) {
         write_u32(c + cr::joints, 0);
         if (k.with_joints) joints(c);
         neighbours.clear_calls();
