@@ -154,8 +154,15 @@ TEST_F(Backdrops, FrameBeginResetsTintsAndEndsWithScissorAndCulling) {
     write_f32(cameras + 0x388, 0.0f);
     write_f32(cameras + 0x380, 0.0f);
     write_f32(view_shake_offsets + 0x0C, 180.0f);  // pitch 360 - 180 = 180 -> -180
-    write_f32(cameras + 0x2F8, 10.0f);
+    write_f32(cameras + 0x2F8, 10.0f);  // the eye, off every axis
+    write_f32(cameras + 0x2FC, 20.0f);
+    write_f32(cameras + 0x300, 30.0f);
+    neighbours.fake(game::fn::func_151108C4, [](uint8_t* r, recomp_context* c) { game::func_151108C4(r, c); });
     const auto cmds = run(game::frame_begin);
+    const auto extent = neighbours.calls_to(game::fn::func_151108C4);
+    ASSERT_EQ(extent.size(), 1u);
+    EXPECT_EQ(extent[0].words({"eye_x", "eye_y", "eye_z", "pitch"}),
+              (std::vector<uint32_t>{float_bits(10.0f), float_bits(20.0f), float_bits(30.0f), float_bits(-180.0f)}));
     EXPECT_EQ(read_u8(0x800D9B68 + 11), 0);
     EXPECT_EQ(read_u8(0x800D9B78), 0);
     EXPECT_EQ(cmds.front().w0, 0xD9FFF9FFu);
@@ -163,7 +170,8 @@ TEST_F(Backdrops, FrameBeginResetsTintsAndEndsWithScissorAndCulling) {
     EXPECT_EQ(cmds.back().w1, 0x400u);
     EXPECT_EQ(cmds[cmds.size() - 2].w0 >> 24, 0xEDu) << "the view's scissor";
     ASSERT_EQ(backdrop_args.size(), 8u);
-    EXPECT_EQ(backdrop_args[1], float_bits(10.0f));
+    EXPECT_EQ(std::vector<uint32_t>(backdrop_args.begin() + 1, backdrop_args.begin() + 4),
+              (std::vector<uint32_t>{float_bits(10.0f), float_bits(20.0f), float_bits(30.0f)}));
     EXPECT_EQ(backdrop_args[4], float_bits(-180.0f)) << "pitch 180 becomes -180";
     EXPECT_EQ(backdrop_args[5], float_bits(0.0f)) << "heading 360 becomes 0";
     EXPECT_EQ(backdrop_args[7], 165u);
