@@ -4,6 +4,8 @@
 
 #include "game/frame.h"
 #include "game/gfx/backdrops.h"
+#include "game/gfx/matrix.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/host_hooks.h"
 #include "support/display_list_decoder.h"
 #include "support/hook_recorder.h"
@@ -454,9 +456,24 @@ TEST_F(SkyBox, ExtentLimitsTheRowsOfSideFaces) {
     // Room 60 loads the hidden rows but draws only the rows in the extent.
     write_u32(game::current_room, 60);
     write_u8(sky_load_hidden_rows, 1);
+    neighbours.fake(game::fn::mtx_mul, [](uint8_t* m, recomp_context* c) { game::mtx_mul(m, c); });
+    neighbours.fake(game::fn::gfx_clear_rect, [](uint8_t* m, recomp_context* c) { game::gfx_clear_rect(m, c); });
     const auto cmds = sky(0, 0, 160);
     EXPECT_EQ(loaded.size(), 8u);
     EXPECT_EQ(count(cmds, 0x05), 8u) << "four tiles of two triangles";
+    // It clears the view's box first, its right edge pulled in by one.
+    const auto clear = neighbours.calls_to(game::fn::gfx_clear_rect);
+    ASSERT_EQ(clear.size(), 1u);
+    EXPECT_EQ(clear[0].words({"left", "top", "right", "bottom"}), (std::vector<uint32_t>{2, 0, 317, 240}));
+    // The turn comes first, then the view's projection.
+    const auto products = neighbours.calls_to(game::fn::mtx_mul);
+    EXPECT_EQ(std::count_if(products.begin(), products.end(),
+                            [](const test::DeclaredCall& m) {
+                                return m.address("b") == records + game::viewport_record::projection;
+                            }),
+              1);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sphere_view_depth).at(0).words({"radius", "vertical_radius"}),
+              (std::vector<uint32_t>{float_bits(480.0f), float_bits(240.0f)}));
 }
 
 TEST_F(SkyBox, TilesFlushInBatchesOfSixteenVertices) {
