@@ -264,6 +264,15 @@ TEST_F(BotBoard, EyePointsDependOnWhoLooks) {
         EXPECT_EQ(tests[0].f32("y"), c.human_eye[1]);
         EXPECT_EQ(tests[0].f32("z"), c.human_eye[2]);
         EXPECT_EQ(tests[0].f32("dy"), c.dy);
+        // The hit point and its distance are read back; no corners are asked for.
+        EXPECT_EQ(tests[0].address("out_vertices"), 0u);
+        EXPECT_NE(tests[0].address("out_x"), 0u);
+        EXPECT_EQ(tests[0].address("out_distance"), tests[0].address("out_x") + 12);
+        // A clear line then asks whether it crosses a marker barrier, from the same eye along the same way.
+        const auto barrier = neighbours.calls_to(game::fn::marker_barrier_crossing);
+        ASSERT_EQ(barrier.size(), 1u);
+        EXPECT_EQ(barrier[0].words({"x", "y", "z", "dx", "dz"}), tests[0].words({"x", "y", "z", "dx", "dz"}));
+        EXPECT_NE(tests[0].f32("z"), tests[0].f32("dx"));
     }
 }
 
@@ -371,9 +380,12 @@ TEST_F(BotBoard, BotsInsideASphereFleeToAMarkerOnTheirSide) {
 
     // No marker near the sphere: nobody flees.
     neighbours.fake(game::fn::marker_find_nearest, 255);
-    add_sphere(0, 0, 0, 10.0f);
+    add_sphere(7, 8, 9, 10.0f);
     call(game::danger_flee_pass);
     for (uint32_t s = 0; s < 6; s++) EXPECT_EQ(slot_word(bd::flee_marker, s), -1) << s;
+    EXPECT_EQ(neighbours.calls_to(game::fn::marker_find_nearest).back().words({"x", "y", "z"}),
+              (std::vector<uint32_t>{game::float_bits(7.0f), game::float_bits(8.0f), game::float_bits(9.0f)}))
+        << "the nearest marker to the sphere's centre";
 }
 
 TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
