@@ -389,7 +389,7 @@ TEST_F(BotBoard, BotsInsideASphereFleeToAMarkerOnTheirSide) {
 }
 
 TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
-    neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 3 ? 17 : 0; });
+    neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 17 : 0; });
     neighbours.fake(game::fn::func_15085710);
     neighbours.fake(game::fn::char_swap_identity);
     neighbours.fake(game::fn::camera_snap_to_object);
@@ -397,22 +397,22 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     write_u16(ps_of(1) + 0x1AA, 0x55);
     write_u8(ps_of(1) + 0x84, 1);
     write_u32(board + bd::inactive_seen_mask, 0x6);
-    write_u32(board + bd::carried_pickup + 4 * 3, 3);
-    write_u32(board + bd::layer + 4 * 3, 2);
-    write_u32(board + bd::sight_mask + 4 * 3, 0x50005);
+    write_u32(board + bd::carried_pickup + 4 * 4, 3);
+    write_u32(board + bd::layer + 4 * 4, 2);
+    write_u32(board + bd::sight_mask + 4 * 4, 0x50005);
     write_u16(bb::players_out, 1u << 1);
 
     write_u8(bb::death_image_level + 1, 50);
     const auto before = bytes(board, board_bytes);
-    EXPECT_EQ(call(game::bot_slot_takeover, 1u, 3u), 0);
+    EXPECT_EQ(call(game::bot_slot_takeover, 1u, 4u), 0);
     EXPECT_TRUE(neighbours.calls().empty());
     EXPECT_EQ(bytes(board, board_bytes), before);
 
     write_u8(bb::death_image_level + 1, 52);
-    call(game::bot_slot_takeover, 1u, 3u);
-    EXPECT_EQ(read_u16(bb::players_out), 1u << 3);
+    call(game::bot_slot_takeover, 1u, 4u);  // slot 4: apart from the stats field, 3
+    EXPECT_EQ(read_u16(bb::players_out), 1u << 4);
     EXPECT_EQ(read_u16(bb::death_image_fading), 1u << 1);
-    EXPECT_EQ(read_u32(board + bd::inactive_seen_mask), 0xCu);
+    EXPECT_EQ(read_u32(board + bd::inactive_seen_mask), 0x14u);
     EXPECT_EQ(slot_word(bd::carried_pickup, 1), 3);
     EXPECT_EQ(slot_word(bd::pickup_carrier, 3), 1);
     EXPECT_EQ(slot_word(bd::layer, 1), 2);
@@ -420,10 +420,10 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     const auto changes = neighbours.calls_to(game::fn::func_15085710);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(test::declared_words(changes[0].raw(), 3), (std::vector<uint32_t>{1, 2, 17}));
-    EXPECT_EQ(test::declared_words(changes[1].raw(), 3), (std::vector<uint32_t>{3, 2, 0}));
+    EXPECT_EQ(test::declared_words(changes[1].raw(), 3), (std::vector<uint32_t>{4, 2, 0}));
     const auto swaps = neighbours.calls_to(game::fn::char_swap_identity);
     ASSERT_EQ(swaps.size(), 1u);
-    EXPECT_EQ(swaps[0].address("a"), rec(3));
+    EXPECT_EQ(swaps[0].address("a"), rec(4));
     EXPECT_EQ(swaps[0].address("b"), rec(1));
     EXPECT_EQ(read_u8(ps_of(1) + 0x84), 0);
     EXPECT_EQ(read_u16(ps_of(1) + 0x1AA), 0x55);
@@ -434,7 +434,7 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
 
     // The image now fades: a second takeover waits.
     neighbours.clear_calls();
-    call(game::bot_slot_takeover, 1u, 4u);
+    call(game::bot_slot_takeover, 1u, 5u);
     EXPECT_TRUE(neighbours.calls().empty());
 }
 
