@@ -255,6 +255,19 @@ TEST_F(DbObjects, ThePointAtTheCentreMovesOnlyByThePositionChange) {
     EXPECT_NEAR(read_f32(point), 100.0f, 1e-3f);
     EXPECT_NEAR(read_f32(point + 4), 60.0f, 1e-3f);
     EXPECT_NEAR(read_f32(point + 8), -20.0f, 1e-3f);
+
+    // Standing turned 90 about x, the object's own y axis lies along z, so
+    // its y change swings an x offset up or down, not across.
+    write_f32(o + db::angles, 90.0f);
+    write_f32(o + db::angle_change, 0.0f);
+    write_f32(o + db::angle_change + 8, 0.0f);
+    write_f32(point, 110.0f);
+    write_f32(point + 4, 50.0f);
+    write_f32(point + 8, -20.0f);
+    call(game::dbobj_carry_point, 2u, point, point + 4, point + 8);
+    EXPECT_NEAR(read_f32(point), 100.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(read_f32(point + 4) - 50.0f), 10.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(point + 8), -20.0f, 1e-3f);
 }
 
 TEST_F(DbObjects, VertexBuffersAreFreedWhenTheirTimeHasCome) {

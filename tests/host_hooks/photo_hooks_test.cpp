@@ -1,6 +1,8 @@
 // Photo mode's game hooks (freezing, the repeated view call, the camera
 // placement, what is left out of drawing) and the player's poses, frame,
 // hats, held items and visibility.
+#include <bit>
+
 #include "game/camera/camera.h"
 #include "game/characters/character_life.h"
 #include "game/chardraw/draw_pass.h"
@@ -177,6 +179,11 @@ TEST_F(PhotoPoses, Pose3PlaysItsStepsWithTheirRepeatsThenStartsOver) {
     for (int i = 0; i < 165; i++) frame(0, 70ms);
     EXPECT_EQ(animations_started(), (std::vector<uint32_t>{0x87, 0x89, 0x89, 0xBB, 0x88, 0x88, 0x8A, 0x87}));
     EXPECT_NE(log.find("[photo] pose 3 (anim 87)\n"), std::string::npos);
+    // Each from its first frame at the normal rate, without blend, loop point or hold.
+    for (const test::DeclaredCall& call : neighbours.calls_to(game::fn::char_set_animation)) {
+        EXPECT_EQ(call.words({"rate", "blend", "start", "loop", "hold"}),
+                  (std::vector<uint32_t>{std::bit_cast<uint32_t>(1.0f), 0, 0, 0, 0}));
+    }
 }
 
 TEST_F(PhotoPoses, Pose1NeverChangesStepAndItsFrameGrows30ASecond) {

@@ -165,7 +165,11 @@ TEST_F(CashCounter, DrawsThroughTheGameRoutinesAndAdvancesTheList) {
     write_u16(0x800E0C30, 0x1111);
     write_u32(0x80090058, 0x22222222);
     write_u32(0x80090060, 0x33333333);
+    write_f32(0x800ABADC, 900.0f);  // the far plane
     for (int i = 0; i < 10; i++) draw();
+    // The digit set: the head model with its set, at its first animation.
+    EXPECT_EQ(neighbours.calls_to(game::fn::menu_model_create).at(0).words({"model", "set", "animation", "speed"}),
+              (std::vector<uint32_t>{164, 23, 0, game::float_bits(1.0f)}));
     neighbours.clear_calls();
     const uint32_t end = draw();
 
@@ -181,8 +185,10 @@ TEST_F(CashCounter, DrawsThroughTheGameRoutinesAndAdvancesTheList) {
 
     const int32_t x = 115 - 24 * 4, y = -128; // four digits, fully slid in
     const test::DeclaredCall projection = neighbours.calls_to(game::fn::util_mtx_ortho_fixed)[0];
-    EXPECT_EQ(projection.f32("left"), -160.0f);
-    EXPECT_EQ(projection.f32("top"), 120.0f);
+    EXPECT_EQ(projection.words({"left", "right", "bottom", "top", "near", "far", "scale"}),
+              (std::vector<uint32_t>{game::float_bits(-160.0f), game::float_bits(160.0f), game::float_bits(-120.0f),
+                                     game::float_bits(120.0f), game::float_bits(1.0f), game::float_bits(900.0f),
+                                     game::float_bits(1.0f)}));
     const test::DeclaredCall icon = neighbours.calls_to(game::fn::menu_model_draw)[0];
     EXPECT_EQ(icon.address("list"), display_list + 24);
     EXPECT_EQ(icon.address("model"), handle);

@@ -264,6 +264,15 @@ TEST_F(BotBoard, EyePointsDependOnWhoLooks) {
         EXPECT_EQ(tests[0].f32("y"), c.human_eye[1]);
         EXPECT_EQ(tests[0].f32("z"), c.human_eye[2]);
         EXPECT_EQ(tests[0].f32("dy"), c.dy);
+        // The hit point and its distance are read back; no corners are asked for.
+        EXPECT_EQ(tests[0].address("out_vertices"), 0u);
+        EXPECT_NE(tests[0].address("out_x"), 0u);
+        EXPECT_EQ(tests[0].address("out_distance"), tests[0].address("out_x") + 12);
+        // A clear line then asks whether it crosses a marker barrier, from the same eye along the same way.
+        const auto barrier = neighbours.calls_to(game::fn::marker_barrier_crossing);
+        ASSERT_EQ(barrier.size(), 1u);
+        EXPECT_EQ(barrier[0].words({"x", "y", "z", "dx", "dz"}), tests[0].words({"x", "y", "z", "dx", "dz"}));
+        EXPECT_NE(tests[0].f32("z"), tests[0].f32("dx"));
     }
 }
 
@@ -371,13 +380,16 @@ TEST_F(BotBoard, BotsInsideASphereFleeToAMarkerOnTheirSide) {
 
     // No marker near the sphere: nobody flees.
     neighbours.fake(game::fn::marker_find_nearest, 255);
-    add_sphere(0, 0, 0, 10.0f);
+    add_sphere(7, 8, 9, 10.0f);
     call(game::danger_flee_pass);
     for (uint32_t s = 0; s < 6; s++) EXPECT_EQ(slot_word(bd::flee_marker, s), -1) << s;
+    EXPECT_EQ(neighbours.calls_to(game::fn::marker_find_nearest).back().words({"x", "y", "z"}),
+              (std::vector<uint32_t>{game::float_bits(7.0f), game::float_bits(8.0f), game::float_bits(9.0f)}))
+        << "the nearest marker to the sphere's centre";
 }
 
 TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
-    neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 3 ? 17 : 0; });
+    neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 17 : 0; });
     neighbours.fake(game::fn::func_15085710);
     neighbours.fake(game::fn::char_swap_identity);
     neighbours.fake(game::fn::camera_snap_to_object);
@@ -385,22 +397,22 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     write_u16(ps_of(1) + 0x1AA, 0x55);
     write_u8(ps_of(1) + 0x84, 1);
     write_u32(board + bd::inactive_seen_mask, 0x6);
-    write_u32(board + bd::carried_pickup + 4 * 3, 3);
-    write_u32(board + bd::layer + 4 * 3, 2);
-    write_u32(board + bd::sight_mask + 4 * 3, 0x50005);
+    write_u32(board + bd::carried_pickup + 4 * 4, 3);
+    write_u32(board + bd::layer + 4 * 4, 2);
+    write_u32(board + bd::sight_mask + 4 * 4, 0x50005);
     write_u16(bb::players_out, 1u << 1);
 
     write_u8(bb::death_image_level + 1, 50);
     const auto before = bytes(board, board_bytes);
-    EXPECT_EQ(call(game::bot_slot_takeover, 1u, 3u), 0);
+    EXPECT_EQ(call(game::bot_slot_takeover, 1u, 4u), 0);
     EXPECT_TRUE(neighbours.calls().empty());
     EXPECT_EQ(bytes(board, board_bytes), before);
 
     write_u8(bb::death_image_level + 1, 52);
-    call(game::bot_slot_takeover, 1u, 3u);
-    EXPECT_EQ(read_u16(bb::players_out), 1u << 3);
+    call(game::bot_slot_takeover, 1u, 4u);  // slot 4: apart from the stats field, 3
+    EXPECT_EQ(read_u16(bb::players_out), 1u << 4);
     EXPECT_EQ(read_u16(bb::death_image_fading), 1u << 1);
-    EXPECT_EQ(read_u32(board + bd::inactive_seen_mask), 0xCu);
+    EXPECT_EQ(read_u32(board + bd::inactive_seen_mask), 0x14u);
     EXPECT_EQ(slot_word(bd::carried_pickup, 1), 3);
     EXPECT_EQ(slot_word(bd::pickup_carrier, 3), 1);
     EXPECT_EQ(slot_word(bd::layer, 1), 2);
@@ -408,10 +420,10 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     const auto changes = neighbours.calls_to(game::fn::func_15085710);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(test::declared_words(changes[0].raw(), 3), (std::vector<uint32_t>{1, 2, 17}));
-    EXPECT_EQ(test::declared_words(changes[1].raw(), 3), (std::vector<uint32_t>{3, 2, 0}));
+    EXPECT_EQ(test::declared_words(changes[1].raw(), 3), (std::vector<uint32_t>{4, 2, 0}));
     const auto swaps = neighbours.calls_to(game::fn::char_swap_identity);
     ASSERT_EQ(swaps.size(), 1u);
-    EXPECT_EQ(swaps[0].address("a"), rec(3));
+    EXPECT_EQ(swaps[0].address("a"), rec(4));
     EXPECT_EQ(swaps[0].address("b"), rec(1));
     EXPECT_EQ(read_u8(ps_of(1) + 0x84), 0);
     EXPECT_EQ(read_u16(ps_of(1) + 0x1AA), 0x55);
@@ -422,7 +434,7 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
 
     // The image now fades: a second takeover waits.
     neighbours.clear_calls();
-    call(game::bot_slot_takeover, 1u, 4u);
+    call(game::bot_slot_takeover, 1u, 5u);
     EXPECT_TRUE(neighbours.calls().empty());
 }
 

@@ -4,8 +4,10 @@
 #include <numbers>
 
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/matrix_builders.h"
 #include "game/characters/character_record.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/matrix.h"
 #include "game/scripting/billboards.h"
 #include "game/scripting/level_object_commands.h"
 #include "dispatcher_fixture.h"
@@ -300,6 +302,26 @@ TEST_F(Billboards, TheQuadFacesTheViewAndKeepsTheTemplateOnlyFromItsFirstFrame) 
     call(game::billboard_quad_vertices, o, 1u);
     EXPECT_EQ(read_s16(scratch), 0);
     EXPECT_EQ(read_s16(scratch + 4), -10);
+}
+
+TEST_F(Billboards, ThePlacementAndTheBaseReachTheTransformInTheirPlaces) {
+    const float fields[8] = {1.5f, 2.5f, 10.0f, 20.0f, 30.0f, 4.0f, 5.0f, 6.0f};
+    const uint32_t offsets[8] = {0x18, 0x1C, 0x20, 0x24, 0x28, 0x38, 0x3C, 0x40};
+    for (uint32_t k = 0; k < 8; k++) write_f32(placement + offsets[k], fields[k]);
+    for (uint32_t k = 0; k < 3; k++) write_f32(o + 0x34 + 4 * k, 1.0f + k);
+    neighbours.fake(game::fn::rotation_from_angles_wrap,
+                    [](uint8_t* m, recomp_context* x) { game::rotation_from_angles_wrap(m, x); });
+    neighbours.fake(game::fn::mtx_xform_point, [](uint8_t* m, recomp_context* x) { game::mtx_xform_point(m, x); });
+    call(game::billboard_quad_vertices, o, 1u);
+    const auto bits = [](float f) { return game::float_bits(f); };
+    const auto rotation = neighbours.calls_to(game::fn::rotation_from_angles_wrap);
+    ASSERT_EQ(rotation.size(), 1u);
+    EXPECT_EQ(rotation[0].words({"scale_s", "scale_t", "angle_1", "angle_2", "angle_3", "x", "y", "z"}),
+              (std::vector<uint32_t>{bits(1.5f), bits(2.5f), bits(10.0f), bits(20.0f), bits(30.0f), bits(4.0f), bits(5.0f),
+                                     bits(6.0f)}));
+    const auto base = neighbours.calls_to(game::fn::mtx_xform_point);
+    ASSERT_EQ(base.size(), 1u);
+    EXPECT_EQ(base[0].words({"x", "y", "z"}), (std::vector<uint32_t>{bits(1.0f), bits(2.0f), bits(3.0f)}));
 }
 
 TEST_F(Billboards, AMissingScratchBlockGivesNoVertices) {

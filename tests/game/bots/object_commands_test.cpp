@@ -161,6 +161,8 @@ TEST_F(ObjectCommands, PositionedEffects) {
     });
     objects(33, {5});
     EXPECT_EQ(p, (std::vector<float>{10.0f, 150.0f, -30.0f}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::group5_setpiece_burst).at(0).words({"extras", "tag", "group"}),
+              (std::vector<uint32_t>{1, 0xFF, 1}));
 
     // A floor impact below (w1, probe height, w2) only where a floor is found.
     write_f32(oc::burst_floor_y, 500.0f);

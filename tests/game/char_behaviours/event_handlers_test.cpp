@@ -362,8 +362,15 @@ TEST_F(EventHandlers, GlowShakeWrappersPickTheirJoint) {
         ASSERT_EQ(sprite.size(), 1u);
         EXPECT_EQ(sprite[0].words[1], joint);
         EXPECT_EQ(calls_to(game::fn::joint_point_to_world, 3)[0].words[2], read_u32(c + cr::joints) + 64 * joint);
-        EXPECT_EQ(neighbours.count(game::fn::rumble_at_position), 1u);
-        EXPECT_EQ(calls_to(game::fn::view_shake_at_position, 5)[0].words[4], 5u);
+        // Near, span and slope are three different distances' worth: each in its own word.
+        const std::vector<CallWords> rumble = calls_to(game::fn::rumble_at_position, 8);
+        ASSERT_EQ(rumble.size(), 1u);
+        EXPECT_EQ(std::vector<uint32_t>(rumble[0].words.begin() + 1, rumble[0].words.end()),
+                  (std::vector<uint32_t>{fbits(506.0f), fbits(1013.0f), 0x3A8163D3u, 15, 20, 255, 0}));
+        const std::vector<CallWords> shake = calls_to(game::fn::view_shake_at_position, 7);
+        ASSERT_EQ(shake.size(), 1u);
+        EXPECT_EQ(std::vector<uint32_t>(shake[0].words.begin() + 1, shake[0].words.end()),
+                  (std::vector<uint32_t>{fbits(506.0f), fbits(1013.0f), 0x3A8163D3u, 5, 255, 0}));
     }
 }
 

@@ -267,6 +267,9 @@ TEST_F(OwnedCharacters, ASixthItemTakesTheRecordOfTheLowestItem) {
     EXPECT_EQ(calls_to(game::fn::char_remove, 2), (std::vector<CallWords>{{game::fn::char_remove.address, {item, 0}}}));
     EXPECT_EQ(read_u8(item + cr::target), 3);  // the thrower's slot + 1
     EXPECT_EQ(read_u8(item + cr::id), 255 - 4);
+    // Kind 7 has no set of its own: the default one.
+    EXPECT_EQ(calls_to(game::fn::char_attach, 4),
+              (std::vector<CallWords>{{game::fn::char_attach.address, {item, 0x50, fbits(1.0f), 0}}}));
 }
 
 TEST_F(OwnedCharacters, ItemsLeaveFiftyAboveAThrowerWithoutJoints) {
@@ -289,26 +292,35 @@ TEST_F(OwnedCharacters, JointSpawnsStartAtTheOwnerWithoutAJointAndLightEveryView
     write_u32(0x80082FA0, 1);  // two views
     auto spawn = [&](int32_t joint, uint32_t kind) {
         return static_cast<uint32_t>(game::call_address(rdram, &ctx, game::fn::char_spawn_at_joint.address, c,
-                                                        static_cast<uint32_t>(joint), kind, fbits(9.0f), fbits(9.0f),
-                                                        fbits(9.0f), 0u, 0u, 0u, 0u, 100u));
+                                                        static_cast<uint32_t>(joint), kind, fbits(2.0f), fbits(3.0f),
+                                                        fbits(4.0f), 0u, 0u, 0u, 0u, 100u));
     };
     struct Case {
         int32_t joint;
         bool with_joints;
         uint32_t kind, flags;
+        game::Vec3 pos;
     };
-    for (const Case& k : {Case{-1, true, 66, 2}, Case{3, false, 31, 0x100E}}) {
+    // The identity transform: at a joint, the spawn stands at the offset itself.
+    neighbours.fake(game::fn::mtx_xform_point, [](uint8_t* r, recomp_context* x) {
+        for (unsigned i = 0; i < 3; i++) game::write_u32(r, game::arg_word(r, x, 4 + i), game::arg_word(r, x, 1 + i));
+    });
+    for (const Case& k : {Case{-1, true, 66, 2, {5.0f, 6.0f, 7.0f}}, Case{3, true, 66, 2, {2.0f, 3.0f, 4.0f}},
+                          Case{3, false, 31, 0x100E, {5.0f, 6.0f, 7.0f}}}) {
         write_u32(c + cr::joints, 0);
         if (k.with_joints) joints(c);
         neighbours.clear_calls();
         const vaddr n = spawn(k.joint, k.kind);
-        EXPECT_EQ(game::read_vec3(rdram, n + cr::pos).z, 7.0f) << k.joint;
+        const game::Vec3 at = game::read_vec3(rdram, n + cr::pos);
+        EXPECT_EQ((std::vector<float>{at.x, at.y, at.z}), (std::vector<float>{k.pos.x, k.pos.y, k.pos.z})) << k.joint;
         EXPECT_EQ(read_u32(n + cr::flags), k.flags);
         EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 2u);
         EXPECT_EQ(read_u32(n + cr::lights + 4), 0x80201000u);
         EXPECT_EQ(read_u32(n + cr::lights + 8), 0u);
         EXPECT_EQ(read_u8(n + cr::light_count), 1);
         EXPECT_EQ(read_u32(n + cr::class_word), 33u);
+        EXPECT_EQ(calls_to(game::fn::char_attach, 4),
+                  (std::vector<CallWords>{{game::fn::char_attach.address, {n, k.kind, fbits(1.0f), 0}}}));
     }
     EXPECT_EQ(read_f32(character_of_slot(12) + cr::type_height), 10.0f);  // kind 31
 }
@@ -548,6 +560,8 @@ TEST_F(OwnedCharacters, MoreContactCallbacks) {
         write_u8(a + cr::anim_event_next, 4);
         meet(0x150750C4);
         EXPECT_EQ(read_u8(a + cr::anim_event_next), index) << countdown;
+        EXPECT_EQ(calls_to(game::fn::func_15194794, 3),
+                  (std::vector<CallWords>{{game::fn::func_15194794.address, {a, b, result}}}));
         EXPECT_EQ(read_u8(result), 39);
     }
 }

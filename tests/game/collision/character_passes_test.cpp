@@ -195,6 +195,11 @@ TEST_F(WallPass, TouchedObjectsAreMarkedWhenAsked) {
     const auto calls = neighbours.calls_to(game::fn::col_gather_dynamic);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().u32("y"), 180u) << "y rounded plus the height";
+    // The gather is around the start of the motion, x and z each in its own word.
+    sweep({4, 0, -7}, {5, 0, -7}, 0);
+    const auto off_axis = neighbours.calls_to(game::fn::col_gather_dynamic);
+    EXPECT_EQ(static_cast<int32_t>(off_axis.back().u32("x")), 4);
+    EXPECT_EQ(static_cast<int32_t>(off_axis.back().u32("z")), -7);
 }
 
 // Set 3: other characters' meshes, never the mover's own or slot 25's.

@@ -285,9 +285,9 @@ TEST_F(PointQueries, ACameraEnteringAnotherRegionRunsTheVisibilityUpdate) {
         game::store(rdram, camera1, game::camera_record::eye[0], x);
         game::store(rdram, camera1, game::camera_record::eye[2], z);
     };
-    place(20000.5f, 20000.5f);  // the last of the root's four leaves
+    place(20000.5f, -20000.5f);  // the third of the root's four leaves: x high, z low
     call(game::col_region_for_camera, 1u);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(game::camera_regions + 2)), 3);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(game::camera_regions + 2)), 2);
     ASSERT_EQ(neighbours.calls_to(game::fn::region_visibility_decode).size(), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::region_visibility_decode)[0].u32("view"), 1u);
     call(game::col_region_for_camera, 1u);  // same region: no update

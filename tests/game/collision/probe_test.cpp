@@ -193,6 +193,9 @@ TEST_F(Probe, StaticFloorsReportTheirTriangleCornersAndSurfaceWord) {
     EXPECT_EQ(probe({.y = 100, .y_ref = 0}).surface, 0u);
     // Nothing under the point at all: word 0.
     EXPECT_EQ(probe({.x = 5000, .y = 100}).surface, 0u);
+    // Off the diagonal the triangle covers x -30, z 60 but not x 60, z -30.
+    EXPECT_EQ(probe({.x = -30, .y = 100, .z = 60}).floor, 20.0f);
+    EXPECT_EQ(probe({.x = 60, .y = 100, .z = -30}).floor, k::no_floor);
 }
 
 TEST_F(Probe, KindEightSurfacesSetTheUpperHeight) {
@@ -283,6 +286,13 @@ TEST_F(ProbeObjects, TheUpperHeightIsTheHighestSurfaceOfTheUnboundedObjectsBelow
     EXPECT_EQ(none.floor, k::no_floor);
     EXPECT_EQ(none.surface, 0u);
     EXPECT_EQ(game::load(rdram, ch, cr::stood_object), 0u);
+    // Off the diagonal both objects cover x -30, z 60 but not x 60, z -30.
+    gathered_a = {0};
+    gathered_b = {1};
+    const ProbeOut covered = probe({.x = -30, .y = 100, .z = 60, .y_ref = 200, .ch = ch});
+    EXPECT_EQ((std::vector<float>{covered.floor, covered.upper}), (std::vector<float>{95.0f, 400.0f}));
+    const ProbeOut beside = probe({.x = 60, .y = 100, .z = -30, .y_ref = 200, .ch = ch});
+    EXPECT_EQ((std::vector<float>{beside.floor, beside.upper}), (std::vector<float>{k::no_floor, k::no_floor}));
 }
 
 TEST_F(Probe, CharacterMeshFloorsRecordTheCarrierAndTheirIndexInItsTypesMesh) {
@@ -303,6 +313,9 @@ TEST_F(Probe, CharacterMeshFloorsRecordTheCarrierAndTheirIndexInItsTypesMesh) {
     EXPECT_EQ(game::load(rdram, ch, cr::floor_tri_index), 1);
     o = probe({.y = 110, .y_ref = 200, .ch = ch});
     EXPECT_EQ(game::load(rdram, ch, cr::stood_char), 0) << "12 units above";
+    // Off the diagonal the mesh covers x -20, z 30 but not x 30, z -20.
+    EXPECT_EQ(probe({.x = -20, .y = 100, .z = 30, .y_ref = 200, .ch = ch}).floor, 98.0f);
+    EXPECT_EQ(probe({.x = 30, .y = 100, .z = -20, .y_ref = 200, .ch = ch}).floor, k::no_floor);
     game::store(rdram, ch, cr::flags, game::char_ignores_meshes);
     EXPECT_EQ(probe({.y = 100, .y_ref = 200, .ch = ch}).floor, k::no_floor);
 }

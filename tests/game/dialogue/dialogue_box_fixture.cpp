@@ -56,14 +56,15 @@ void DialogueBoxFixture::SetUp() {
     });
     neighbours.fake(game::fn::text_measure, [](uint8_t* r, recomp_context* c) {
         const std::string text = read_string(r, U32(c->r4));
-        size_t widest = 0, row = 0, rows = 1;
+        // An empty text measures nothing, so a row's height and the raise before it differ.
+        size_t widest = 0, row = 0, rows = text.empty() ? 0 : 1;
         for (char ch : text) {
             if (ch == '\n') rows++, row = 0;
             else widest = std::max(widest, ++row);
         }
         game::write_u32(r, U32(c->r5), static_cast<uint32_t>(10 * widest));
         game::write_u32(r, U32(c->r6), static_cast<uint32_t>(12 * rows));
-        game::write_u32(r, U32(c->r7), row_depth);
+        game::write_u32(r, U32(c->r7), text.empty() ? 0 : row_depth);
     });
     neighbours.fake(game::fn::sprite_draw, [this](uint8_t* r, recomp_context* c) {
         last_sprite = U32(c->r5);

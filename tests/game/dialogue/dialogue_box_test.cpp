@@ -485,6 +485,10 @@ TEST_F(DialogueBoxes, PassesTakeTheirAlphaAndColourFromTheOpacityAndFlags) {
         write_u8(dd::overlay_opacity, c.opacity);
         draw();
         EXPECT_EQ(loads.size(), 4u) << c.name << ": the shadow pass loads its sprites all the same";
+        for (const test::DeclaredCall& load : neighbours.calls_to(game::fn::sprite_draw)) {
+            EXPECT_EQ(load.words({"frame", "tmem", "tile", "s_offset", "clamp", "tag"}),
+                      (std::vector<uint32_t>{0, 0, 0, 0, 2, 3})) << c.name;
+        }
         ASSERT_EQ(sprites.size(), c.alphas.size()) << c.name;
         for (size_t i = 0; i < sprites.size(); i++) EXPECT_EQ(sprites[i].alpha, c.alphas[i]) << c.name << " " << i;
         EXPECT_EQ(sprites.back().red, c.red) << c.name;
@@ -548,7 +552,7 @@ TEST_F(DialogueBoxes, TextRowsStepDownByTheirHeightAndDepth) {
         float x_shift;
     } cases[] = {
         {"leading break skipped", "\nAB\nC", 0, {{"AB", 0}, {"C", 12 + 3}}, 1},
-        {"trailing break gives an empty row", "A\n", 0, {{"A", 0}, {"", 12 + 3}}, 1},
+        {"trailing break gives an empty row", "A\n", 0, {{"A", 0}, {"", 3}}, 1},  // "" measures 0 high
         {"rows centred", "AB", mf::centre_rows, {{"AB", 0}}, 30 - 10 - 1 + 1},
         {"a long row is cut to the buffer", std::string(100, 'A'), 0, {{std::string(83, 'A'), 0}}, 1},
     };

@@ -86,6 +86,9 @@ TEST_F(VoiceStreamService, StartWaitsFivePassesThenOpensAndPlays) {
     }
     EXPECT_EQ(neighbours.count(game::fn::speech_decoder_open), 0u);
     EXPECT_EQ(pass(), 1u);
+    const auto open = neighbours.calls_to(game::fn::speech_decoder_open);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].words({"handle", "reader", "length"}), (std::vector<uint32_t>{0, 0x151F3C4Cu, 4000}));
     EXPECT_EQ(U32(call(game::voice_stream_get_state)), 1u);
     EXPECT_EQ(read_u32(field(vs::decoder)), sg::speech_decoder_state);
 }
@@ -225,6 +228,28 @@ TEST_F(VoiceStreamService, PanGlidesTwoStepsAPassAndOutputModesMoveIt) {
         EXPECT_EQ(read_u16(field(vs::em_pan)), m.applied);
         if (m.flag != 0) write_u8(m.flag, 0);
     }
+}
+
+// Inside a segment each side's gain is where its own rate has taken it.
+TEST_F(VoiceStreamService, MidSegmentGainsFollowTheirOwnRates) {
+    write_u16(field(vs::em_volume), 1000);
+    write_u32(field(vs::em_seg_end), 50);
+    write_u32(field(vs::em_delta), 20);
+    write_u16(field(vs::em_cvol_l), 300);
+    write_u16(field(vs::em_lrate), 7);
+    write_u16(field(vs::em_lrate_frac), 0x111);
+    write_u16(field(vs::em_cvol_r), 400);
+    write_u16(field(vs::em_rrate), 9);
+    write_u16(field(vs::em_rrate_frac), 0x222);
+    neighbours.fake(game::fn::ramp_value_at, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) + 1; });
+    call(game::voice_stream_update_envelope, sg::voice_stream);
+    std::vector<std::vector<uint32_t>> ramps;
+    for (const test::DeclaredCall& r : neighbours.calls_to(game::fn::ramp_value_at)) {
+        ramps.push_back(r.words({"start", "elapsed", "rate", "fraction"}));
+    }
+    EXPECT_EQ(ramps, (std::vector<std::vector<uint32_t>>{{300, 20, 7, 0x111}, {400, 20, 9, 0x222}}));
+    EXPECT_EQ(read_u16(field(vs::em_cvol_l)), 301u);
+    EXPECT_EQ(read_u16(field(vs::em_cvol_r)), 401u);
 }
 
 // The real decoder behind the player: frames of coded pairs served by the

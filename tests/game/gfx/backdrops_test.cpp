@@ -4,6 +4,8 @@
 
 #include "game/frame.h"
 #include "game/gfx/backdrops.h"
+#include "game/gfx/matrix.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/host_hooks.h"
 #include "support/display_list_decoder.h"
 #include "support/hook_recorder.h"
@@ -154,8 +156,15 @@ TEST_F(Backdrops, FrameBeginResetsTintsAndEndsWithScissorAndCulling) {
     write_f32(cameras + 0x388, 0.0f);
     write_f32(cameras + 0x380, 0.0f);
     write_f32(view_shake_offsets + 0x0C, 180.0f);  // pitch 360 - 180 = 180 -> -180
-    write_f32(cameras + 0x2F8, 10.0f);
+    write_f32(cameras + 0x2F8, 10.0f);  // the eye, off every axis
+    write_f32(cameras + 0x2FC, 20.0f);
+    write_f32(cameras + 0x300, 30.0f);
+    neighbours.fake(game::fn::func_151108C4, [](uint8_t* r, recomp_context* c) { game::func_151108C4(r, c); });
     const auto cmds = run(game::frame_begin);
+    const auto extent = neighbours.calls_to(game::fn::func_151108C4);
+    ASSERT_EQ(extent.size(), 1u);
+    EXPECT_EQ(extent[0].words({"eye_x", "eye_y", "eye_z", "pitch"}),
+              (std::vector<uint32_t>{float_bits(10.0f), float_bits(20.0f), float_bits(30.0f), float_bits(-180.0f)}));
     EXPECT_EQ(read_u8(0x800D9B68 + 11), 0);
     EXPECT_EQ(read_u8(0x800D9B78), 0);
     EXPECT_EQ(cmds.front().w0, 0xD9FFF9FFu);
@@ -163,7 +172,8 @@ TEST_F(Backdrops, FrameBeginResetsTintsAndEndsWithScissorAndCulling) {
     EXPECT_EQ(cmds.back().w1, 0x400u);
     EXPECT_EQ(cmds[cmds.size() - 2].w0 >> 24, 0xEDu) << "the view's scissor";
     ASSERT_EQ(backdrop_args.size(), 8u);
-    EXPECT_EQ(backdrop_args[1], float_bits(10.0f));
+    EXPECT_EQ(std::vector<uint32_t>(backdrop_args.begin() + 1, backdrop_args.begin() + 4),
+              (std::vector<uint32_t>{float_bits(10.0f), float_bits(20.0f), float_bits(30.0f)}));
     EXPECT_EQ(backdrop_args[4], float_bits(-180.0f)) << "pitch 180 becomes -180";
     EXPECT_EQ(backdrop_args[5], float_bits(0.0f)) << "heading 360 becomes 0";
     EXPECT_EQ(backdrop_args[7], 165u);
@@ -446,9 +456,24 @@ TEST_F(SkyBox, ExtentLimitsTheRowsOfSideFaces) {
     // Room 60 loads the hidden rows but draws only the rows in the extent.
     write_u32(game::current_room, 60);
     write_u8(sky_load_hidden_rows, 1);
+    neighbours.fake(game::fn::mtx_mul, [](uint8_t* m, recomp_context* c) { game::mtx_mul(m, c); });
+    neighbours.fake(game::fn::gfx_clear_rect, [](uint8_t* m, recomp_context* c) { game::gfx_clear_rect(m, c); });
     const auto cmds = sky(0, 0, 160);
     EXPECT_EQ(loaded.size(), 8u);
     EXPECT_EQ(count(cmds, 0x05), 8u) << "four tiles of two triangles";
+    // It clears the view's box first, its right edge pulled in by one.
+    const auto clear = neighbours.calls_to(game::fn::gfx_clear_rect);
+    ASSERT_EQ(clear.size(), 1u);
+    EXPECT_EQ(clear[0].words({"left", "top", "right", "bottom"}), (std::vector<uint32_t>{2, 0, 317, 240}));
+    // The turn comes first, then the view's projection.
+    const auto products = neighbours.calls_to(game::fn::mtx_mul);
+    EXPECT_EQ(std::count_if(products.begin(), products.end(),
+                            [](const test::DeclaredCall& m) {
+                                return m.address("b") == records + game::viewport_record::projection;
+                            }),
+              1);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sphere_view_depth).at(0).words({"radius", "vertical_radius"}),
+              (std::vector<uint32_t>{float_bits(480.0f), float_bits(240.0f)}));
 }
 
 TEST_F(SkyBox, TilesFlushInBatchesOfSixteenVertices) {

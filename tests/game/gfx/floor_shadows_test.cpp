@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 #include "game/characters/character_record.h"
@@ -147,7 +148,9 @@ TEST_F(FloorShadows, NoShadowBelowTheFloorOrForARemovedObject) {
 
 TEST_F(FloorShadows, AnObjectProbesOnlyWhenItLeavesItsTriangle) {
     const vaddr o = 0x80120000;
+    write_u16(o + game::dbobj::pos, 30);
     write_u16(o + game::dbobj::pos + 2, 100);
+    write_u16(o + game::dbobj::pos + 4, static_cast<uint16_t>(-40));
     write_u8(o + game::dbobj::shadow_size, 50);
     write_f32(o + game::dbobj::scale, 1.0f);
     write_u8(o + game::dbobj::index, 6);
@@ -165,6 +168,14 @@ TEST_F(FloorShadows, AnObjectProbesOnlyWhenItLeavesItsTriangle) {
     ASSERT_EQ(probes.size(), 1u);
     EXPECT_EQ(probes[0].address("corners_out"), made + floor_shadow::triangle);
     EXPECT_EQ(probes[0].u32("skip_object"), 7u) << "the object's index plus one";
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    EXPECT_EQ(probes[0].words({"x", "y", "z", "y_ref", "gather_hi"}),
+              (std::vector<uint32_t>{bits(30.0f), bits(100.0f), bits(-40.0f), bits(100.0f), bits(100.0f)}));
+    // The buffered triangle is a corner copy, not a triangle record.
+    const auto tried = neighbours.calls_to(game::fn::col_tri_height_at);
+    ASSERT_EQ(tried.size(), 1u);
+    EXPECT_EQ(tried[0].words({"x", "z", "tri", "corners"}),
+              (std::vector<uint32_t>{bits(30.0f), bits(-40.0f), 0, made + floor_shadow::triangle}));
     EXPECT_EQ(read_u8(made + floor_shadow::valid), 1);
     // 4 × 50 × 1 = 200 at 100 above: d = 300, reach 100 × 200 / 300.
     EXPECT_EQ(corner(0, 2), -66);

@@ -181,6 +181,7 @@ TEST_F(SceneryDrawing, AttachedLightGeometryScrollAndCulledCopy) {
 
 TEST_F(SceneryDrawing, TheSecondLightRoutineTakesTheObjectsWordAsAFloat) {
     add(0, 255, 255);
+    write_s16_pos(0, 10, 20, 30);
     write_f32(object(0) + 4, 90.0f);
     write_u32(object(0) + dbobj::attached_light, static_cast<uint32_t>(-7));
     write_u16(object(0) + dbobj::tree_test, dbobj::light_by_word | dbobj::light_plain);
@@ -188,6 +189,8 @@ TEST_F(SceneryDrawing, TheSecondLightRoutineTakesTheObjectsWordAsAFloat) {
     const auto stub = neighbours.calls_to(game::fn::draw_stub_a);
     ASSERT_EQ(stub.size(), 1u);
     EXPECT_EQ(stub[0].f32("value"), -7.0f) << "the word at +0x7C, not the yaw";
+    EXPECT_EQ(stub[0].words({"x", "y", "z"}),
+              (std::vector<uint32_t>{game::float_bits(10.0f), game::float_bits(20.0f), game::float_bits(30.0f)}));
     EXPECT_EQ(neighbours.count(game::fn::draw_stub_b), 0u);
 }
 
@@ -206,7 +209,8 @@ TEST_F(SceneryDrawing, PassDrawsTheListInOrderAndClosesWithTheIdentity) {
     write_u8(object(1) + dbobj::collision_flags, dbobj::second_pass);
     write_u16(dbobj_visible_counts, 2);
     write_u32(list_buffer, 0x00010000);
-    write_u32(list_buffer + 4, 0x00000000);
+    write_u32(list_buffer + 4, 0x00000002);  // object 0 at depth 2: view 2 would see it faded out
+    write_u8(object(0) + dbobj::view_fades + 2, 0);
     // The view's light set, its slot count and its cached count byte.
     namespace wp = game::world_pass_state;
     write_u32(wp::view_light_sets, 0x80640000);

@@ -174,18 +174,36 @@ TEST_F(SceneryVisibility, CutsceneListingAndRegionTest) {
         {"region hidden but not asked", 0, 0, 0, 1, 0, true},
         {"a cutscene's own object skips the region test", 1, 0, 1, 1, dbobj::region_test, true},
     };
+    // Object 2 of screen 0, off the diagonal, its two radii apart: each
+    // query is handed every word in its own place.
+    const auto bits = [](float f) { return game::float_bits(f); };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        add(0);
-        depths = {{0, 500}};
+        add(2);
+        write_u16(object(2) + dbobj::pos + 4, 7);
+        write_u16(object(2) + dbobj::radius, 40);
+        write_u16(object(2) + dbobj::half_height, 25);
+        depths = {{2, 500}};
         write_u8(0x800C35EA, r.cutscene);
         write_u8(listing_waived, r.waived);
-        write_u16(object(0) + dbobj::tree_test, r.tree_bits);
+        write_u16(object(2) + dbobj::tree_test, r.tree_bits);
         neighbours.fake(game::fn::scene_holds_scenery, r.held);
         neighbours.fake(game::fn::col_region_at, r.region_hidden);
+        neighbours.clear_calls();
         call(game::dbobj_visibility_update, 0u);
         EXPECT_EQ(listed().size(), r.listed ? 1u : 0u);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::scene_holds_scenery)) {
+            EXPECT_EQ(c.words({"n", "slot"}), (std::vector<uint32_t>{2, 0}));
+        }
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::col_region_at)) {
+            EXPECT_EQ(c.words({"x", "z"}), (std::vector<uint32_t>{2, 7}));
+        }
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sphere_in_view)) {
+            EXPECT_EQ(c.words({"x", "z", "radius", "vertical_radius"}),
+                      (std::vector<uint32_t>{bits(2.0f), bits(7.0f), bits(40.0f), bits(25.0f)}));
+        }
     }
+    EXPECT_EQ(neighbours.count(game::fn::sphere_in_view), 1u) << "the last row reaches the view test";
 }
 
 TEST_F(SceneryVisibility, UpdateFlagsAndGroupedUpdates) {
@@ -334,6 +352,7 @@ TEST_F(SceneryVisibility, FacePlayerTracksWithinItsLimits) {
         {100, -65 + 500, 100, 0.0f, 10.0f, 0.0f, "74 degrees up, past the pitch margin: level"},
         {-100, -65, 10, 10.0f, 5.0f, 0.0f, "past the yaw limit: back toward rest at the rest rate"},
         {100, -65, 80, 0.0f, 10.0f, 0.0f, "51 degrees, inside the margin: clamped to 45, a full step"},
+        {10, -65, 100, 0.0f, 5.7105932f, 0.0f, "5.7 degrees right: reached within the step"},
     };
     add(0);
     write_u32(object(0) + dbobj::routine_params, params);

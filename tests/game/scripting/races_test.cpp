@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "entity_fixture.h"
+#include "game/characters/turning.h"
 #include "game/scripting/races.h"
 
 namespace races_test {
@@ -128,10 +129,16 @@ TEST_F(Races, MoverSlotsAndPlacing) {
     EXPECT_EQ(game::load(rdram, mover(m, 3), pm::state), pm::computer);
 
     // A chain where no marker may take a character: a bounded walk, then placed.
+    neighbours.fake(game::fn::yaw16_from_delta, [](uint8_t* r, recomp_context* c) { game::yaw16_from_delta(r, c); });
     call(game::path_mover_place_char, character(0));
     EXPECT_EQ(game::load(rdram, m, pm::t), 0.0f);
     EXPECT_EQ(game::load(rdram, m, pm::lateral), 0.5f);
     EXPECT_FLOAT_EQ(read_f32(character(0) + 0x1C), 20.0f);  // half-way to the side marker
+    // It faces back along the track: the heading from z's way, then x's.
+    const float back_x = game::load(rdram, m, pm::back_x), back_z = game::load(rdram, m, pm::back_z);
+    ASSERT_NE(back_x, back_z);
+    EXPECT_EQ(neighbours.calls_to(game::fn::yaw16_from_delta).at(0).words({"a", "b"}),
+              (std::vector<uint32_t>{game::float_bits(back_z), game::float_bits(back_x)}));
 }
 
 TEST_F(Races, ProjectionStopsAtFiftyAndRankingKeepsIndexOrder) {

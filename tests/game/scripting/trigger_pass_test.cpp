@@ -75,6 +75,21 @@ TEST_F(TriggerPass, EntryOnlyActionsRunOncePerStay) {
     EXPECT_EQ(entries(), 2u);
 }
 
+TEST_F(TriggerPass, ACameraZoneHandsItsEntityToThePlayersCamera) {
+    LevelEntities t = table(2);
+    t.place(0, {500, 0, 0, 10, 20, 0, ent::sphere});
+    t.place(1, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(1, 0, 5);
+    build(t, 2);
+    make_player(0);
+    put(0, 0, 10, 0);
+    trigger(0);
+    const auto queued = neighbours.calls_to(game::fn::camera_queue_command);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].address("camera"), read_u32(character(0) + 0x318));
+    EXPECT_EQ(queued[0].words({"kind", "argument"}), (std::vector<uint32_t>{1, t[1]}));
+}
+
 TEST_F(TriggerPass, NarrowingTreatsBoxFacesAsOutsideAndNeverPrunesGates) {
     LevelEntities t = table(2);
     t.place(0, {0, 0, 0, 10, 0, 0, ent::sphere});

@@ -200,11 +200,13 @@ TEST_F(SetPieceHandlers, SlidingDoorVariantZeroMovesXFirstAndRestartsForZ) {
 TEST_F(SetPieceHandlers, SlidingDoorHeldByARunningSceneChangesNothing) {
     neighbours.fake(game::fn::scene_holds_scenery, 1);
     write_u8(at::cutscene_flag, 1);
-    object().position(10, 0, 0).params(2).state(2);
-    run(game::func_1511B07C);
-    EXPECT_EQ(object().x(), 10);
-    EXPECT_EQ(object().u32(db::update_state_a), 0u);
+    object(2).position(10, 0, 0).params(2).state(2);
+    run(game::func_1511B07C, 2);
+    EXPECT_EQ(object(2).x(), 10);
+    EXPECT_EQ(object(2).u32(db::update_state_a), 0u);
     EXPECT_TRUE(object_sounds().empty());
+    EXPECT_EQ(neighbours.calls_to(game::fn::scene_holds_scenery).at(0).words({"n", "slot"}),
+              (std::vector<uint32_t>{2, 0}));
 }
 
 } // namespace setpiece_test

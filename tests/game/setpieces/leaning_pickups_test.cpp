@@ -328,7 +328,10 @@ TEST_F(SceneryWritersHeal, APlayerInReachIsHealedAndThePickupReturnsFadingIn) {
     EXPECT_EQ(sounds[0].u32("id"), hd::heal_sound);
     EXPECT_EQ(sounds[0].address("character"), c);
     EXPECT_EQ(sounds[0].u32("volume"), 32000u);
-    EXPECT_EQ(neighbours.count(game::fn::floor_debris_effect_burst), 1u);
+    const auto burst = neighbours.calls_to(game::fn::floor_debris_effect_burst);
+    ASSERT_EQ(burst.size(), 1u);
+    EXPECT_EQ(burst[0].address("piece"), object().at);
+    EXPECT_EQ(burst[0].address("character"), c);
     EXPECT_EQ(object().s32(hd::timer), 119);
     write_f32(c + 0x14, 500.0f);
     std::vector<uint32_t> alphas;
@@ -576,8 +579,11 @@ protected:
 };
 
 TEST_F(SceneryWritersThrow, TheThrownObjectArcsToTheMarkerAtStartingHeightWithTheCameraWatching) {
+    write_u32(cameras + game::arc_camera::profile, 7);  // the camera's own profile, apart from the save slot
     object().u32(ad::command, 1);
     tick();
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode).at(0).words({"kind", "preset", "slot"}),
+              (std::vector<uint32_t>{0, 7, ad::save_slot}));
     EXPECT_EQ(object().s32(ad::command), 2);
     EXPECT_EQ(object().y(), 150);
     EXPECT_EQ(neighbours.count(game::fn::camera_push_mode), 1u);

@@ -369,9 +369,15 @@ protected:
 };
 
 TEST_F(SceneryWritersRipple, TheFirstTickSetsUpWeightsAndAdvancesTheClocks) {
+    neighbours.fake(game::fn::dbobj_texture_frames_step,
+                    [](uint8_t* r, recomp_context* c) { game::dbobj_texture_frames_step(r, c); });
     tick();
     ASSERT_NE(state(), 0u);
     namespace rs = game::ripple_state;
+    const auto frames = neighbours.calls_to(game::fn::dbobj_texture_frames_step);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].address("cache"), state() + rs::frames_cache);
+    EXPECT_EQ(frames[0].address("state"), state() + rs::frames_state);
     EXPECT_EQ(object().u32(game::ripple_data::clocks), 0x04030201u);
     EXPECT_FLOAT_EQ(f32_at(rs::weights, 0), 1.0f);
     EXPECT_FLOAT_EQ(f32_at(rs::weights, 3), -0.5f) << "beyond R the weight turns negative";
@@ -454,6 +460,13 @@ TEST_F(SceneryWritersTextures, AStillCircleKeepsItsFirstOffsetAndStepsTheFrames)
     }
     const vaddr state = object().u32(game::texture_animator::state);
     EXPECT_EQ(read_u16(read_u32(state) + 4 * 2), 0x200u) << "the base list keeps the model's coordinates";
+    neighbours.fake(game::fn::dbobj_texture_frames_step,
+                    [](uint8_t* r, recomp_context* c) { game::dbobj_texture_frames_step(r, c); });
+    call(game::texture_circle_scroll_update, object().at);
+    const auto frames = neighbours.calls_to(game::fn::dbobj_texture_frames_step);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].address("cache"), state + game::texture_animator::circle_cache);
+    EXPECT_EQ(frames[0].address("state"), state + game::texture_animator::circle_frames);
 
     // A quarter turn of the byte angle (bits 4-11 of the accumulator) moves to (0, B).
     object().u32(game::texture_animator::angle, 64u << 4);
@@ -490,6 +503,13 @@ TEST_F(SceneryWritersTextures, ASpinPlacesTheMeshOnceAndTurnsByItsRate) {
     call(game::texture_spin_update, object().at);
     EXPECT_FLOAT_EQ(object().f32(game::texture_animator::angle), -90.0f);
     EXPECT_NE(st(buffer_a, 1), left) << "a negative rate turns the other way";
+
+    // The turn is handed the vertex count and the texture's width and height, each in its place.
+    neighbours.fake(game::fn::vtx2d_rotate, [](uint8_t* r, recomp_context* c) { game::vtx2d_rotate(r, c); });
+    object().u32(db::routine_params, (64u << 24) | (48u << 16));
+    call(game::texture_spin_update, object().at);
+    EXPECT_EQ(neighbours.calls_to(game::fn::vtx2d_rotate).at(0).words({"count", "width", "height"}),
+              (std::vector<uint32_t>{5, 64, 48}));
 }
 
 // ---- Following scenery -----------------------------------------------------------------

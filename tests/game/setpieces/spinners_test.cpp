@@ -105,8 +105,12 @@ TEST_F(SetPieceHandlers, GroundFollowOverAFarFloorDropsTheDipAndSnaps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.floor);
         floor = c.floor;
-        object().position(0, 300, 0).params(static_cast<uint32_t>(-30));
+        object().position(40, 300, -60).params(static_cast<uint32_t>(-30));
+        neighbours.clear_calls();
         run(game::ground_follow_update);
+        EXPECT_EQ(neighbours.calls_to(game::fn::col_height_dynamic).at(0).words({"x", "y", "z"}),
+                  (std::vector<uint32_t>{game::float_bits(40.0f), game::float_bits(300.0f), game::float_bits(-60.0f)}))
+            << "the floor under the object from its own height";
         EXPECT_EQ(object().s32(db::routine_params), c.dip);
         EXPECT_EQ(object().y(), c.y);
         EXPECT_EQ(object().s16(db::pos_change + 2), c.y - 300);

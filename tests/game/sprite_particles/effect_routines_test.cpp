@@ -94,6 +94,44 @@ TEST_F(ModelPieceFlight, LandingsBouncesAndFade) {
     }
 }
 
+// The pieces a landing throws: sizes, spread, life and bounce from the
+// action (three of them game data), around the piece, off the diagonal.
+TEST_F(ModelPieceFlight, LandingBurstsTakeTheirActionsWords) {
+    write_f32(erd::shatter_bounce, -0.25f);
+    write_f32(erd::crumble_largest, 2.5f);
+    write_f32(erd::spark_bounce, -0.75f);
+    const auto bits = [](float v) { return game::float_bits(v); };
+    struct Case {
+        uint8_t action;
+        Words words;  // count, asset, smallest, largest, spread, landing, life, bounce
+    } const cases[] = {
+        {1, {4, 11, bits(0.5f), bits(1.0f), bits(60.0f), 2, 255, bits(-0.25f)}},
+        {4, {3, 11, bits(0.5f), bits(2.5f), bits(40.0f), 2, 60, bits(-0.5f)}},
+        {3, {2, 203, bits(0.5f), bits(1.0f), bits(60.0f), 5, 60, bits(-0.75f)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.action});
+        for (uint32_t i = 0; i < 0xF0; i += 4) write_u32(piece + i, 0);
+        write_f32(piece + mo::position, 3.0f);
+        write_f32(piece + mo::position + 4, 5.0f);
+        write_f32(piece + mo::position + 8, -8.0f);
+        write_f32(piece + mo::velocity + 4, -9.5f);
+        write_f32(piece + mo::vertical_bounce, -0.5f);
+        write_u8(piece + mo::landing_action, c.action);
+        neighbours.clear_calls();
+        call(game::model_piece_fly, piece);
+        const auto burst = neighbours.calls_to(game::fn::model_piece_burst);
+        ASSERT_EQ(burst.size(), 1u);
+        EXPECT_EQ(burst[0].words({"count", "asset", "smallest", "largest", "spread", "landing", "life", "bounce"}), c.words);
+        EXPECT_EQ(burst[0].f32("x"), read_f32(piece + mo::position));
+        EXPECT_EQ(burst[0].f32("z"), -8.0f);
+        for (const test::DeclaredCall& sparks : neighbours.calls_to(game::fn::particle_spark_burst)) {
+            EXPECT_EQ(sparks.words({"x", "z"}), (Words{static_cast<uint32_t>(static_cast<int32_t>(read_f32(piece + mo::position))),
+                                                       static_cast<uint32_t>(-8)}));
+        }
+    }
+}
+
 TEST_F(ModelPieceFlight, BounceDetails) {
     // Landing at -10 with bounce -0.5: rests on the floor plus its offset,
     // slows sideways, damps its spin, and rings at floor + 15.
@@ -170,7 +208,7 @@ TEST_F(ModelPieceFlight, FallingSpriteLeavesAPuffOnTheFloor) {
 TEST_F(ModelPieceFlight, PuffLeavesDecalsFromItsFourthFrame) {
     const vaddr puff = 0x80670000;
     for (uint32_t i = 0; i < 40; i += 4) write_u32(puff + i, 0);
-    write_u16(puff + 0x18, 10);
+    write_u16(puff + 0x18, 11);
     write_u16(puff + 0x1A, 20);
     write_u16(puff + 0x1C, 30);
     struct Case {
@@ -190,7 +228,8 @@ TEST_F(ModelPieceFlight, PuffLeavesDecalsFromItsFourthFrame) {
         ASSERT_EQ(decals.size(), c.decals);
         if (c.decals == 0) continue;
         const test::DeclaredCall& d = decals[0];
-        EXPECT_EQ(d.f32("z"), 30.0f);
+        EXPECT_EQ((std::vector<float>{d.f32("x"), d.f32("y"), d.f32("z")}), (std::vector<float>{11.0f, 10.0f, 30.0f}))
+            << "10 under the puff";
         EXPECT_EQ(d.u32("timer"), 100u);
         EXPECT_TRUE(d.u32("sprite") >= 32 && d.u32("sprite") <= 34) << d.u32("sprite");
         EXPECT_LT(d.f32("angle"), 360.0f);

@@ -181,13 +181,16 @@ TEST_F(FloorDecals, NoFloorOrNoPlaneDestroysTheDecal) {
     }
     // Fitting onto a given triangle, with a size below 16 (h = 1).
     plant_plane(true, 0, 0);
-    const uint32_t args[] = {float_bits(0), float_bits(0), float_bits(0), triangle, 30, 0, 6, 10, 0, 0, 0, 0, 0};
-    ctx.f12.fl = 0;
+    // At x 5, z -3, tag 0x44 and no flags: each word in its own place.
+    const uint32_t args[] = {float_bits(5), float_bits(0), float_bits(-3), triangle, 30, 0, 6, 10, 0, 0, 0, 0x44, 0};
+    ctx.f12.fl = 5;
     ctx.f14.fl = 0;
     neighbours.clear_calls();
     game::call_function(rdram, &ctx, game::floor_decal_create_b, args, 13);
     EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
-    EXPECT_EQ(corner(1), (Ints{-10, 0, 0}));
+    EXPECT_EQ(corner(1), (Ints{-5, 0, -3}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_create).at(0).u32("tag"), 0x44u);
+    EXPECT_EQ(game::load(rdram, decal, fd::flags), 0u);
 }
 
 TEST_F(FloorDecals, UpdateLifecycle) {
@@ -255,11 +258,15 @@ protected:
 };
 
 TEST_F(FloorDecalDraw, WordsAndWhatTheCacheSpares) {
+    game::store(rdram, decal, fd::frame_position, 0x0005);  // frame 0, a little way in
     const Words geometry = {0x01004008, decal + 0x10, 0x05000204, 0, 0x05000406, 0};
     Words first = {loaded, 1, 0xE7000000, 0, 0xE2001E01, 0, 0xD9EEFFFF, 0, 0xEF082CBF, 0x00504DD8,
                    0xFC30B261, 0xFF67FFFF, 0xFA000100, 0xB0B0B0FF};
     first.insert(first.end(), geometry.begin(), geometry.end());
     EXPECT_EQ(draw(), first);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sprite_draw).at(0).words({"frame", "tmem", "tile", "s_offset", "clamp", "tag"}),
+              (Words{5, 0, 0, 0, 2, 3}))
+        << "the frame position whole, the tile 0";
     EXPECT_EQ(draw(), geometry) << "a like decal sends only its vertices and triangles";
 
     // Fading below timer 26: the colour changes, after the sync the draw

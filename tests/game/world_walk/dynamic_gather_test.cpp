@@ -66,6 +66,7 @@ TEST_F(DynamicGather, WhatAPointFinds) {
     const Case cases[] = {
         {"inside, below the point", {100, 50, 0, 10, 10}, 105, 0, 70, true, false},
         {"its box edge at the point", {100, 50, 0, 10, 10}, 90, 0, 70, false, false},
+        {"between the origin and the point", {30, 50, 0, 10, 10}, 100, 0, 70, false, false},
         {"z just inside", {100, 50, 0, 10, 10}, 100, 9, 70, true, false},
         {"the point at its bottom", {100, 50, 0, 10, 10}, 100, 0, 40, false, false},
         {"the point just above its bottom", {100, 50, 0, 10, 10}, 100, 0, 41, true, false},
@@ -90,6 +91,9 @@ TEST_F(DynamicGather, TheExcludedObjectAndTheListsOrder) {
     EXPECT_EQ(all(0), (Lists{{0, 2, 3, 4}, {1, 5}}));
     EXPECT_EQ(all(5), (Lists{{0, 2, 3}, {1, 5}}));  // object 4 never
     EXPECT_EQ(all(2), (Lists{{0, 2, 3, 4}, {5}}));
+    // Every height: an object wholly below the origin is found too.
+    place({{0, -300, 0, 50, 50}});
+    EXPECT_EQ(all(0), (Lists{{0}, {}}));
 }
 
 TEST_F(DynamicGather, ListsStopAtTheirRoom) {
