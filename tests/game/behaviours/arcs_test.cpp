@@ -763,6 +763,10 @@ TEST_F(ArcsRun, TheElectrifiedCharactersFirstUpdateFiresLightArcsAndBurstTogethe
     call(game::char_follow_light_object, character);  // the landed creator
     const vaddr o = read_u32(game::object_list_head(1, so::object_class));
     ASSERT_NE(o, 0u);
+    write_u8(o + 0x0C, 0x21);  // a tag apart from the light's full colour
+    neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) {
+        flash = get(neighbours.last(fn::flash_burst_spawn).address("point"));
+    });
     // Light: duration, range, next interval; arcs: count 3, then per arc
     // alpha and a, b, d, f (the rays strike nothing here, so the arcs make
     // no draws of their own); the arc timer; the burst's two angles, timer.
@@ -776,9 +780,17 @@ TEST_F(ArcsRun, TheElectrifiedCharactersFirstUpdateFiresLightArcsAndBurstTogethe
     EXPECT_EQ(read_u32(light.address("templ")), 0x03FF0009u) << "flags 3, 255, 5 + 4 % 11 ticks";
     EXPECT_EQ(game::read_s32(rdram, light.address("position")), 100) << "the position in whole units";
     EXPECT_EQ(light.u32("strength"), 50u + 70 % 121);
-    EXPECT_EQ(light.u32("tag"), uint32_t{read_u8(o + 0x0C)});
+    EXPECT_EQ(light.words({"red", "green", "blue", "tag"}), (std::vector<uint32_t>{255, 255, 255, 0x21}));
     EXPECT_EQ(rays.size(), 3u) << "2 + 1 % 3 arcs tried";
     EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), 1u);
+    {
+        // The burst's angles: yaw 320 & 255, pitch 70 % 128 - 64, as a direct burst takes them.
+        const auto burst = flash;
+        call(game::char_flash_burst, character, 64u, 6u, 0x21u, 1u);
+        EXPECT_EQ(burst.x, flash.x);
+        EXPECT_EQ(burst.y, flash.y);
+        EXPECT_EQ(burst.z, flash.z);
+    }
     const vaddr payload = o + so::payload;
     EXPECT_EQ(game::load(rdram, payload, ec::light_timer), 69 + 10 % 81);
     EXPECT_EQ(game::load(rdram, payload, ec::arc_timer), 25 + 300 % 141);

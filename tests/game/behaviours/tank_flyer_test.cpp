@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "game/behaviours/block3/flyer.h"
 #include "game/behaviours/block3/flyer_marker.h"
@@ -39,6 +40,7 @@
 #include "game/player/character_death.h"
 #include "game/player/player_moves.h"
 #include "game/scripting/bot_board.h"
+#include "support/game_maths.h"
 
 namespace {
 
@@ -504,6 +506,16 @@ TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
     call(game::flyer_control_update, f);
     EXPECT_EQ(read_u8(f + fd::flight), 0);
     EXPECT_EQ(read_u8(f + cr::default_key), 7);
+    // On the ground the stick sets the heading to steer to, from the view's yaw.
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 50.0f; });
+    test::plant_game_maths(rdram);
+    write_f32(game::turning_data::units_per_radian, 32768.0f / std::numbers::pi_v<float>);
+    hold(0, 0, 60, 80);
+    write_u32(fd::view_yaw16, 0x100);
+    call(game::flyer_control_update, f);
+    EXPECT_EQ(load(rdram, f, cr::heading_target), 0x4000 - 6712 + 0x100) << "atan2(-60, 80) in steps, from the view's yaw";
+    hold(0, 0);
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     for (uint16_t press : {0x8000, 0x4000}) {
         SCOPED_TRACE(press);
         write_u8(f + fd::flight, 0);
@@ -512,12 +524,19 @@ TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
         EXPECT_EQ(read_u8(f + fd::flight), 1);
         EXPECT_EQ(read_u8(f + cr::default_key), 8);
     }
-    // In flight, touching the floor (height 0) with B held goes on flying.
+    // In flight, touching the floor (height 0) with B held goes on flying,
+    // thrusting with its own acceleration and brake.
     write_u16(fd::pad_pressed, 0);
     hold(0, 0x4000);
+    write_f32(fd::constants + 4 * 10, 0.25f);
     call(game::flyer_control_update, f);
     EXPECT_EQ(read_u8(f + fd::flight), 1);
     EXPECT_EQ(read_f32(f + cr::speed_y), 20.0f);
+    const auto thrust = neighbours.calls_to(game::fn::char_move_speed_update).back();
+    EXPECT_EQ(thrust.f32("acceleration"), 1.5f);
+    EXPECT_EQ(thrust.f32("brake"), 0.25f);
+    const auto flap = neighbours.calls_to(game::fn::char_set_animation).back();
+    EXPECT_EQ(flap.f32("blend"), 9.0f);
     hold(0, 0);
     call(game::flyer_control_update, f);
     EXPECT_EQ(read_u8(f + fd::flight), 0);

@@ -58,8 +58,9 @@ protected:
         write_f32(items + 0x10, 1.0f);
         write_u32(game::camera_records, 0x8059E000);
     }
+    // An emitter of tag 0x21 in group 1, as every item it makes must be.
     vaddr emitter(uint32_t payload = 0x48) {
-        const vaddr o = spawn(300, -1, -1, -1, 0, 0, payload);
+        const vaddr o = spawn(300, -1, -1, -1, 0, 0, payload, 1);
         for (uint32_t i = 0; i < payload; i += 4) write_u32(o + 0x28 + i, 0);
         return o;
     }
@@ -71,6 +72,19 @@ protected:
             }
         }
         return n;
+    }
+    // Every recorded call from `from` on whose routine takes a tag and a
+    // group was handed the emitter's (they travel in the words before them
+    // too, where a swap would put them).
+    void expect_emitters_tag_and_group(size_t from) {
+        for (size_t i = from; i < neighbours.calls().size(); i++) {
+            const test::NeighbourCall& c = neighbours.calls()[i];
+            const game::RoutineShape* shape = game::declared_routine(c.vram);
+            if (shape == nullptr) continue;
+            const std::string words = test::DeclaredCall(*shape, c).describe() + " ";
+            if (words.find(" tag=") == std::string::npos) continue;
+            EXPECT_NE(words.find(" tag=33 group=1 "), std::string::npos) << words;
+        }
     }
 };
 
@@ -128,8 +142,10 @@ TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
             // Every rate is 0: only the credit given counts.
             write_f32(o + r.credit, c.start);
             const uint32_t before = r.made();
+            const size_t calls_before = neighbours.calls().size();
             call(r.update, o);
             EXPECT_EQ(r.made() - before, c.items);
+            expect_emitters_tag_and_group(calls_before);
             EXPECT_FLOAT_EQ(read_f32(o + r.credit), c.left);
             destroy(o);
         }
