@@ -75,13 +75,17 @@ protected:
     }
     // Every recorded call from `from` on whose routine takes a tag and a
     // group was handed the emitter's (they travel in the words before them
-    // too, where a swap would put them).
-    void expect_emitters_tag_and_group(size_t from) {
+    // too, where a swap would put them), and every light these words.
+    void expect_handed_on(size_t from, const char* light) {
         for (size_t i = from; i < neighbours.calls().size(); i++) {
             const test::NeighbourCall& c = neighbours.calls()[i];
             const game::RoutineShape* shape = game::declared_routine(c.vram);
             if (shape == nullptr) continue;
             const std::string words = test::DeclaredCall(*shape, c).describe() + " ";
+            if (c.vram == game::fn::light_at_position.address) {
+                ASSERT_NE(light, nullptr) << words;
+                EXPECT_NE(words.find(light), std::string::npos) << words;
+            }
             if (words.find(" tag=") == std::string::npos) continue;
             EXPECT_NE(words.find(" tag=33 group=1 "), std::string::npos) << words;
         }
@@ -94,6 +98,7 @@ struct EmitterRow {
     uint32_t credit;  // offset of the credit in the object
     std::function<void(vaddr)> prepare;
     std::function<uint32_t()> made;
+    const char* light = nullptr;  // the words every light it makes is handed
 };
 
 TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
@@ -108,7 +113,8 @@ TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
         {"flash cloud", game::flash_cloud_emitter_update, 0x34, none, by(game::fn::effect_from_template.address)},
         {"volume", game::volume_emitter_update, 0x34, none, listed(90)},
         {"point", game::point_emitter_update, 0x34, none, by(game::fn::effect_from_template.address)},
-        {"region sparks", game::region_spark_emitter_update, 0x3C, none, by(game::fn::light_at_position.address)},
+        {"region sparks", game::region_spark_emitter_update, 0x3C, none, by(game::fn::light_at_position.address),
+         " strength=70 red=255 green=255 blue=255 group_mask=255 off=0 size=0 "},
         {"vent", game::vent_emitter_update, 0x34,
          [this](vaddr o) {
              write_u32(o + 0x2C, dbobj);
@@ -119,8 +125,9 @@ TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
          [this](vaddr o) {
              write_f32(o + 0x30, 100.0f);  // the second segment starts elsewhere
              write_f32(o + 0x5C, 2.0f);    // speed
+             write_bytes(o + 0x64, {10, 20, 30, 90});  // red, green, blue, strength
          },
-         by(game::fn::light_at_position.address)},
+         by(game::fn::light_at_position.address), " strength=90 red=10 green=20 blue=30 group_mask=255 off=0 "},
         {"view crossing", game::view_crossing_emitter_update, 0x2C,
          [this](vaddr o) {
              write_u32(o + 0x28, 0x8059E000);
@@ -145,7 +152,7 @@ TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
             const size_t calls_before = neighbours.calls().size();
             call(r.update, o);
             EXPECT_EQ(r.made() - before, c.items);
-            expect_emitters_tag_and_group(calls_before);
+            expect_handed_on(calls_before, r.light);
             EXPECT_FLOAT_EQ(read_f32(o + r.credit), c.left);
             destroy(o);
         }
@@ -261,9 +268,15 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
         EXPECT_EQ(call(game::helix_particle_fade_sound, p), 1u);
         EXPECT_EQ(read_u8(p + 0x70), alphas[i]) << distances[i];
     }
+    // The particle turns at its radius round the path's point, in the path's plane.
+    namespace hx = game::helix;
+    game::store(rdram, p, hx::angle, 0.0f);
+    game::store(rdram, p, hx::radius, 3.0f);
     // The path runs out with the life.
     write_f32(frame_time, 24.0f);
     EXPECT_EQ(call(game::helix_particle_update, p), 1u);
+    const game::Vec3 at = game::read_vec3(rdram, p + hx::position), on = game::read_vec3(rdram, p + hx::path);
+    EXPECT_NEAR(std::hypot(at.x - on.x, at.y - on.y, at.z - on.z), 3.0f, 1e-4f);
     EXPECT_EQ(call(game::helix_particle_update, p), 0u);
 }
 
@@ -301,10 +314,12 @@ TEST_F(Emitters, ACrossingRunsBetweenPointsEitherSideOfTheHeading) {
     write_u8(o + 0x30, 0xFF);
     write_f32(o + 0x2C, 1.5f);
     game::write_vec3(rdram, eye, {1000.0f, 50.0f, -2000.0f});
+    write_u8(items + 1, 7);  // item 0's sprite
     std::vector<game::Vec3> ends;
     neighbours.fake(game::fn::helix_particle_spawn, [&](uint8_t* r, recomp_context*) {
         const auto received = neighbours.last(game::fn::helix_particle_spawn);
         ends = {game::read_vec3(r, received.address("start")), game::read_vec3(r, received.address("end"))};
+        EXPECT_EQ(received.words({"sprite", "fade", "sound"}), (std::vector<uint32_t>{7, 0, 0}));
     });
     // Rate, then each point's radius and height; the order kept, item 0.
     draws->script_unit({0.0f, 0.0f, 0.5f, 0.0f, 0.25f});
