@@ -64,11 +64,16 @@ protected:
         for (uint32_t i = 0; i < payload; i += 4) write_u32(o + 0x28 + i, 0);
         return o;
     }
+    // The objects listed with this update, each checked to be in the
+    // emitter's group and of its tag.
     uint32_t listed_with_update(int8_t update) {
         uint32_t n = 0;
         for (uint32_t group = 0; group < 2; group++) {
             for (vaddr o = read_u32(game::object_list_head(group, so::object_class)); o != 0; o = read_u32(o + game::listed_object::next)) {
-                n += game::load(rdram, o, so::update) == update;
+                if (game::load(rdram, o, so::update) != update) continue;
+                n++;
+                EXPECT_EQ(group, 1u) << "made in the emitter's group";
+                EXPECT_EQ(read_u8(o + 0x0C), 0x21) << "with the emitter's tag";
             }
         }
         return n;
@@ -215,9 +220,19 @@ TEST_F(Emitters, AHiddenVolumeNeitherGrowsNorBurstsLater) {
     EXPECT_EQ(read_f32(o + 0x34), 0.0f);
     EXPECT_EQ(listed_with_update(90), 0u);
     neighbours.fake(game::fn::object_hidden_in_all_views, 0);
+    neighbours.fake(game::fn::entity_random_point, [this](uint8_t* r, recomp_context*) {
+        const auto received = neighbours.last(game::fn::entity_random_point);
+        const std::pair<const char*, float> point[] = {{"x", 1.0f}, {"z", 2.0f}, {"top", 3.0f}, {"bottom", 4.0f}};
+        for (const auto& [name, value] : point) game::write_f32(r, received.address(name), value);
+    });
     write_f32(frame_time, 1.5f);
     call(game::volume_emitter_update, o);
     EXPECT_EQ(listed_with_update(90), 1u) << "one frame's worth, no backlog";
+    // The piece starts at the point's x and z, at the volume's bottom.
+    vaddr piece = read_u32(game::object_list_head(1, so::object_class));
+    while (piece != 0 && game::load(rdram, piece, so::update) != 90) piece = read_u32(piece + game::listed_object::next);
+    ASSERT_NE(piece, 0u);
+    EXPECT_EQ((std::array<float, 3>{f32(piece + 0x28), f32(piece + 0x2C), f32(piece + 0x30)}), (std::array<float, 3>{1.0f, 4.0f, 2.0f}));
 }
 
 TEST_F(Emitters, AnUnseenVentDrainsItsCreditWithoutPuffs) {
@@ -358,8 +373,20 @@ TEST_F(Emitters, FloorLightsKeepTheirHeightOverAGap) {
 TEST_F(Emitters, AFallingPieceEndsBelowZeroWithoutAMarkOnItsZeroedBlock) {
     const vaddr o = emitter();
     write_f32(o + 0x3C, 1.5f);
+    // The piece starts 50 away from the emitter, its yaw and pitch the
+    // drawn units times the scale: here yaw 0 and a pitch of a quarter turn.
+    write_f32(0x800A13E4, std::numbers::pi_v<float>);
+    draws->script_unit({0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.5f, 1.0f});
     call(game::falling_piece_emitter_update, o);
     ASSERT_EQ(made_by(game::fn::particle_spawn_simple.address), 1u);
+    {
+        const auto& t = template_of(game::fn::particle_spawn_simple.address, 0);
+        EXPECT_NEAR(template_f32(t, 0x28), 0.0f, 1e-3f);
+        EXPECT_NEAR(std::fabs(template_f32(t, 0x2C)), 50.0f, 1e-3f) << "straight up or down";
+        EXPECT_NEAR(template_f32(t, 0x30), 0.0f, 1e-3f);
+        EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].words({"light_sets", "light_word", "payload"}),
+                  (std::vector<uint32_t>{3, 255, 28})) << "with a floor block";
+    }
     const vaddr piece = made_base;
     for (uint32_t i = 0; i < 28; i += 4) EXPECT_EQ(read_u32(piece + 0x170 + i), 0u) << "the floor block is zeroed";
     neighbours.fake(game::fn::particle_integrate, 1);
