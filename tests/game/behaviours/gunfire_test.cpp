@@ -32,6 +32,7 @@
 #include "game/chardraw/attachments.h"
 #include "game/collision/height_queries.h"
 #include "game/collision/segment_test.h"
+#include "game/collision/world.h"
 #include "game/debris_effects/hit_reactions.h"
 #include "game/debris_effects/preset_bursts.h"
 #include "game/debris_effects/rumble.h"
@@ -180,13 +181,16 @@ TEST_F(StreakBolts, BoltsMoveHalfAStepUndrawnAndArriveExactlyOnTheTarget) {
 }
 
 TEST_F(StreakBolts, AttackingBoltsLookAlongTheirStepFromTheOwnersSlot) {
-    const vaddr owner = character(4, 0, 0, 0);
-    const vaddr s = bolt(-1000.0f, 20.0f, 0.0f, 0, 1, owner);
+    const vaddr owner = character(4, 80, 20, 0);
+    const auto f = float_bits;
+    // From (80, 20, 0) toward (80, 20, -1000), 20 a step, attacking.
+    const vaddr s = spawn({0, f(80.0f), f(20.0f), f(0.0f), f(80.0f), f(20.0f), f(-1000.0f), f(20.0f), f(0.0f), f(4.0f),
+                           f(100.0f), 600, 7, 0, 0, 0, owner, 0, 0, 0, 0, 1});
     write_u8(s + sk::drawn, 1);
     update(s);
     // The look is real; with nobody in the box it strikes nothing.
     EXPECT_TRUE(made(fn::area_attack_at).empty());
-    character(6, 0, 0, -30);
+    character(6, 80, 20, -30);
     write_f32(owner + 0x1C, -25.0f);  // nearer, but the owner's own slot is skipped
     update(s);
     const auto hits = made(fn::area_attack_at);
@@ -204,6 +208,23 @@ TEST_F(StreakBolts, AGunFiresOnItsRhythmAndLaunchesABoltEveryThirdShot) {
     const vaddr gun = list(11).front();
     EXPECT_EQ(vec(gun + sk::muzzle), (std::array<float, 3>{0.5f, 0, 0})) << "the muzzle kept in joint space";
     EXPECT_EQ(vec(gun + sk::target), (std::array<float, 3>{0, 0, 0})) << "the gun's own target starts at zero";
+    // The world's line meets triangle 2 of the active set, of surface word
+    // 0x77: a bolt flies to the hit point and takes that surface's impact.
+    constexpr vaddr triangles = 0x80650000, surfaces = 0x80651000;
+    write_u32(game::col_triangles, triangles);
+    write_u32(game::col_triangle_count, 4);
+    write_u32(game::static_surface_words, surfaces);
+    write_u32(surfaces + 8, 0x77);
+    neighbours.fake(fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall line = neighbours.last(fn::col_segment_test);
+        const std::pair<const char*, float> hit[] = {{"out_x", 3.0f}, {"out_y", 4.0f}, {"out_z", -500.0f}};
+        for (const auto& [name, value] : hit) game::write_f32(r, line.address(name), value);
+        if (line.address("out_tri") != 0) game::write_u32(r, line.address("out_tri"), triangles + 2 * 12);
+        c->r2 = 1;
+    });
+    neighbours.fake(fn::col_surface_kind, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(fn::col_surface_kind).u32("surface") == 0x77 ? 9 : 1;
+    });
     std::vector<int> shots, bolts;
     for (int tick = 0; tick < 64; tick++) {
         const size_t before = list(11).size();
@@ -220,6 +241,8 @@ TEST_F(StreakBolts, AGunFiresOnItsRhythmAndLaunchesABoltEveryThirdShot) {
     EXPECT_EQ(read_f32(b + sk::speed), 45.0f);
     EXPECT_EQ(read_u16(b + sk::sprite), 67) << "a non-player's bolt takes sprite 67";
     EXPECT_EQ(read_f32(b + sk::position + 8), -10.0f) << "the muzzle through joint 1";
+    EXPECT_EQ(vec(b + sk::target), (std::array<float, 3>{3, 4, -500}));
+    EXPECT_EQ(read_u8(b + sk::impact_kind), 9);
     EXPECT_EQ(made(fn::col_segment_test).size(), 3u) << "only bolt shots test the world";
 
     // The owner loses its joints: the gun ends at its next shot.
