@@ -320,6 +320,9 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
     game::call(rdram, &ctx, game::class11_spawn_facing_b, owner, uint32_t{read_u8(owner + 0x3B)}, 0u, 0xFFFFFFFFu, f(0),
                f(100), f(0), f(0), f(0), f(-10), 3u, 5u, 1000u, f(40), f(400), 0u, f(50));
     const vaddr gun = list(11).front();
+    EXPECT_EQ((std::array<float, 3>{read_f32(gun + sk::speed), read_f32(gun + sk::half_width), read_f32(gun + sk::length)}),
+              (std::array<float, 3>{50, 40, 400}))
+        << "speed, half width, length";
     neighbours.clear_calls();
     randoms = {2};
     update(gun);
