@@ -361,6 +361,8 @@ TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
     const uint32_t words[6] = {0x01004008, v, 0x05000206, 0, 0x05000604, 0};
     for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(read_u32(dl + 16 + 4 * k), words[k]) << k;
     EXPECT_EQ(made(fn::rs_set_othermode)[0].u32("low"), 0x00504A50u);
+    EXPECT_EQ(made(fn::sprite_draw)[0].words({"frame", "tmem", "tile", "s_offset", "clamp", "tag"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 2, 3}));
     EXPECT_EQ(read_u8(s + sk::drawn), 1);
 
     // Seen exactly along the ribbon: nothing, and the drawn flag stays.
