@@ -635,7 +635,12 @@ namespace fmd = game::flyer_marker_data;
 TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     const vaddr f = slot(2), marker = 0x80620000, sprite = 0x80621000;
     neighbours.fake_all(game::fn::joint_points_to_world, game::fn::char_tint_set);
-    neighbours.fake(game::fn::vec3_perpendicular_basis, 1);
+    neighbours.fake(game::fn::vec3_perpendicular_basis, [this](uint8_t* r, recomp_context* c) {
+        const auto basis = neighbours.last(game::fn::vec3_perpendicular_basis);
+        game::write_vec3(r, basis.address("u"), {1.0f, 0.0f, 0.0f});
+        game::write_vec3(r, basis.address("w"), {0.0f, 0.0f, 1.0f});
+        c->r2 = 1;
+    });
     neighbours.fake(game::fn::sprite_effect_create, sprite);
     write_u32(f, 3);
     write_u8(f + cr::id, 0x21);
@@ -662,6 +667,11 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     EXPECT_EQ(read_u32(sprite + jr::owner), f);
     EXPECT_EQ(read_u8(sprite + jr::owner_id), 0x21);
     EXPECT_FLOAT_EQ(read_f32(sprite + jr::scale), 2.5f);
+    EXPECT_EQ(game::read_vec3(rdram, sprite + jr::u).x, 1.0f) << "the ring's plane, as the basis gave it";
+    EXPECT_EQ(game::read_vec3(rdram, sprite + jr::v).z, 1.0f);
+    const auto joint = neighbours.calls_to(game::fn::joint_points_to_world).at(0);
+    EXPECT_EQ(joint.address("matrix"), 0x80630000 + fmd::joint_block);
+    EXPECT_EQ(joint.u32("count"), 2u);
     const float d = read_f32(sprite + jr::duration), a = read_f32(sprite + jr::alpha);
     EXPECT_GE(d, 13.0f);
     EXPECT_LT(d, 19.0f);
