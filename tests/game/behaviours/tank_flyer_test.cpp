@@ -483,7 +483,10 @@ TEST_F(TankAndFlyer, DeadCreatureIsNotPlaced) {
     call(game::ridden_creature_update, creature);
     EXPECT_FLOAT_EQ(read_f32(creature + cr::facing), 90.0f);
     EXPECT_FLOAT_EQ(read_f32(creature + 0xBC), 3.0f);
-    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
+    const auto place = neighbours.calls_to(game::fn::scene_char_place)[0];
+    EXPECT_EQ(place.address("character"), creature);
+    EXPECT_EQ(place.words({"slot", "track"}), (std::vector<uint32_t>{0, 0xFFFFFFFFu})) << "slot 0, no track";
     neighbours.fake(game::fn::char_check_dead, 1);
     call(game::ridden_creature_update, creature);
     EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
