@@ -604,7 +604,8 @@ TEST_F(SurfaceImpacts, ShotImpactHandlersAndGrowth) {
     write_u32(shot + 0x1B4, 0x21);
     call(game::shot_impact_area_attack, shot);
     const auto c = only(game::fn::area_attack_at);
-    EXPECT_EQ(c.f32("z"), 3.0f);
+    EXPECT_EQ(c.words({"x", "y", "z"}), (std::vector<uint32_t>{game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f)}))
+        << "at the hit point";
     EXPECT_EQ(c.u32("number"), 0x60021u);
     EXPECT_EQ(c.u32("launcher"), 0xFFFFFFFFu);
     EXPECT_EQ(c.u32("heading"), 0xC001u);  // a quarter turn back, lowest bit set
