@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 
 #include "game/attach_effects/piece_bursts.h"
 #include "game/attach_effects/screen_template.h"
@@ -664,7 +665,7 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     write_u16(fire + sf::life, 100);
     write_u32(fire + sf::vector_target, 0);  // a fixed target after all: shot kind 1 first
     write_f32(fire + sf::target + 8, -1000.0f);
-    draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f, 0.25f, 0.5f,    // credit, path point, radius, start, widths
+    draws->script_unit({0.0f, 0.0f, 0.5f, 0.5f, 0.25f, 0.5f,    // credit, path point, radius, start, widths
                         0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
     draws->script_u32({0, 20});
     update(fire);
@@ -673,6 +674,7 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     EXPECT_EQ(word(shots[0], 19), 1u) << "the first shot of the update";
     EXPECT_EQ(word(shots[1], 19), 2u) << "after a shot object was made";
     EXPECT_EQ(word(shots[0], 20), 26u);
+    EXPECT_EQ(shots[0].words({"trace", "test_chars", "sprite_byte", "filter"}), (std::vector<uint32_t>{0, 0, 255, 0xFFFFFFFFu}));
     EXPECT_EQ(real(shots[0], 7), 33.0f);
     EXPECT_EQ(word(shots[0], 11), 100u) << "alpha 80 + 20";
     EXPECT_EQ(real(shots[0], 8), 10.0f + 50.0f * 0.25f);
@@ -682,11 +684,16 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     auto f32 = [&](uint32_t at) {
         return std::bit_cast<float>(uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]);
     };
+    // P lies 129 x 0.5 from the path's point at angle 0 (along z); the
+    // shot runs from the source toward it, 980 down and 64.5 across.
+    const float reach = std::hypot(980.0f, 64.5f);
+    EXPECT_NEAR(f32(0x08), 0.0f, 1e-4f);
     EXPECT_EQ(f32(0x08 + 4), 20.0f);
+    EXPECT_FLOAT_EQ(f32(0x08 + 8), 64.5f);
     EXPECT_EQ(f32(0x14 + 4), 20.0f);
-    EXPECT_FLOAT_EQ(f32(0x2C + 4), 1000.0f - 95.0f);
-    EXPECT_FLOAT_EQ(f32(0x04), 980.0f - 95.0f);
-    EXPECT_FLOAT_EQ(f32(0x38 + 4), -1.0f);
+    EXPECT_FLOAT_EQ(f32(0x2C + 4), 1000.0f - 95.0f * 980.0f / reach);
+    EXPECT_FLOAT_EQ(f32(0x04), reach - 95.0f);
+    EXPECT_FLOAT_EQ(f32(0x38 + 4), -980.0f / reach);
     EXPECT_EQ(b[0x44], 0xBE);
     EXPECT_EQ(b[0x59], 1);
     EXPECT_EQ(f32(0x5C), std::bit_cast<float>(0x80700000u));
