@@ -413,6 +413,19 @@ TEST_F(SurfaceImpacts, BouncingChipOneTimeInFiveForItsKinds) {
     EXPECT_EQ(read_u16(p + 0x56), 8u);
     EXPECT_EQ(read_u8(p + 0x63), 3u);
     EXPECT_EQ(read_u16(p + 0x72), 32u);
+    // Its two angles: the run against the rise, and against the depth, each
+    // with its own scale; the speed along the direction.
+    write_f32(sd::bounce_angle_y, 10.0f);
+    write_f32(sd::bounce_angle_z, 100.0f);
+    util = {7};
+    draws->script_unit({0.0f, 0.5f, 1.0f, 0.0f});
+    call(game::impact_bounce_chip, 0u, 0u, float_bits(3.0f), float_bits(1.0f), float_bits(2.0f), float_bits(4.0f), 9u, 1u);
+    EXPECT_NEAR(read_f32(p + 0x18), std::atan2(1.0f, 2.0f) * 10.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(p + 0x14), std::atan2(1.0f, 4.0f) * 100.0f, 1e-2f);
+    EXPECT_EQ((std::array<float, 3>{read_f32(p + 0x34), read_f32(p + 0x38), read_f32(p + 0x3C)}),
+              (std::array<float, 3>{1.5f, -3.0f, 6.0f}));
+    EXPECT_EQ(neighbours.last(game::fn::particle_spawn_simple).words({"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 255, 0, 255, 0}));
 }
 
 TEST_F(SurfaceImpacts, BouncingChipRestsAboveMinusTwoAndReflectsBelow) {
