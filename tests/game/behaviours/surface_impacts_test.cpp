@@ -356,13 +356,13 @@ TEST_F(SurfaceImpacts, OnePieceTemplateAtFullSpeed) {
 }
 
 TEST_F(SurfaceImpacts, SteepTrianglesRecordTheWallNormalForPlayersOnly) {
-    plant_triangle({0, 0, 0, 10, 0, 0, 0, 10, 0});  // plane vector (0, 0, 100)
+    plant_triangle({0, 0, 0, 4, 0, -3, 0, 10, 0});  // plane vector (30, 0, 40)
     const vaddr n = sd::player_aim_hits + 2 * sd::aim_hit_size + sd::wall_normal;
     chips(0, 3 | 0x8000, triangle, 2);  // no pieces, but the normal is kept
     EXPECT_EQ(pieces, 0u);
-    EXPECT_FLOAT_EQ(read_f32(n), 0.0f);
-    EXPECT_FLOAT_EQ(read_f32(n + 4), 0.0f);
-    EXPECT_FLOAT_EQ(read_f32(n + 8), 1.0f);
+    EXPECT_NEAR(read_f32(n), 0.6f, 1e-6f);
+    EXPECT_NEAR(read_f32(n + 4), 0.0f, 1e-6f);
+    EXPECT_NEAR(read_f32(n + 8), 0.8f, 1e-6f);
 
     // The wall cone leans along the normal: every piece moves away from it.
     util = {0, 0};
