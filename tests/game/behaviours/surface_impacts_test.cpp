@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/behaviours/block3/footprint_decals.h"
 #include "game/behaviours/block4/shot_marks.h"
@@ -383,19 +385,24 @@ TEST_F(SurfaceImpacts, BouncingChipOneTimeInFiveForItsKinds) {
         uint32_t kind, draw;
         size_t chips;
     } cases[] = {{4, 10, 1}, {9, 5, 1}, {5, 0, 1}, {4, 11, 0}, {3, 0, 0}};
+    neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
+        for (uint32_t i = 0; i < 124; i += 4)
+            write_u32(0x80640000 + i, read_u32(neighbours.last(game::fn::particle_spawn_simple).address("source") + i));
+    });
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind * 100 + k.draw);
         neighbours.clear_calls();
         util = {0, 0, k.draw};
         chips(1, k.kind, 0, 255);
         EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.chips);
+        // The chip flies along the last piece's direction: angle 0, no run across, all depth.
+        if (k.chips != 0) {
+            EXPECT_NEAR(read_f32(0x80640000 + 0x34), 0.0f, 1e-4f);
+            EXPECT_GT(std::fabs(read_f32(0x80640000 + 0x3C)), 0.5f);
+        }
     }
     // The particle: kind 9's restitution and sprite, flags, handler bytes.
     write_f32(sd::bounce_restitution + 4, 0.25f);
-    neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
-        for (uint32_t i = 0; i < 124; i += 4)
-            write_u32(0x80640000 + i, read_u32(neighbours.last(game::fn::particle_spawn_simple).address("source") + i));
-    });
     util = {7};
     draws->script_unit({0.0f, 0.5f, 1.0f, 0.0f});
     ctx.f12.fl = 1.0f;
