@@ -615,6 +615,12 @@ TEST_F(LevelObjectBehaviours, StillLightHangs495BelowThePivot) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x0E)), 100);
     EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x10)), 505);
     EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x12)), -20);
+    // A tilt of 20 about z swings the light 60 out of the vertical, across x.
+    write_f32(followed + 0x28, 20.0f);
+    EXPECT_EQ(call(game::hanging_light_update, controller), 1u);
+    EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(light + 0x0E)) - 100), 428);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x10)), 752) << "1000 - 495 cos 60";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x12)), -20);
 }
 
 TEST_F(LevelObjectBehaviours, PropMatrixFollowsTheFrameParity) {
