@@ -115,6 +115,28 @@ TEST_F(TankAndFlyer, SignedAngleDifferences) {
     }
 }
 
+// How far a character must turn to face another: the bearing of the other
+// against its facing, in signed degrees.
+TEST_F(TankAndFlyer, FacingOffsetToATarget) {
+    test::plant_game_maths(rdram);
+    write_f32(game::turning_data::units_per_radian, 32768.0f / std::numbers::pi_v<float>);
+    const vaddr c = slot(3), target = slot(5);
+    write_f32(c + cr::pos[0], 100.0f);
+    write_f32(c + cr::pos[2], 200.0f);
+    struct Case {
+        float x, z, facing, offset;
+    };
+    // Facing 0 looks along +z; a bearing of 90 lies along +x.
+    for (const Case& k : {Case{100, -800, 0, 180}, Case{100, -800, 30, -150}, Case{1100, 200, 0, -90}, Case{-400, 700, 10, 55}}) {
+        SCOPED_TRACE(testing::Message() << k.x << " " << k.z << " " << k.facing);
+        write_f32(target + cr::pos[0], k.x);
+        write_f32(target + cr::pos[2], k.z);
+        write_f32(c + cr::facing, k.facing);
+        call(game::char_facing_offset_to, c, target);
+        EXPECT_NEAR(ctx.f0.fl, k.offset, 0.01f);  // whole 16-bit steps
+    }
+}
+
 TEST_F(TankAndFlyer, TreadScrollClampsAndSwapsGroupsForType40) {
     const vaddr c = slot(3);
     struct Case {
