@@ -305,6 +305,10 @@ TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
     write_f32(tps + tt::pitch, 10.0f);
     game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
     EXPECT_EQ(read_u8(look_player + 0x128) & 0x40, 0x40) << "the ray meets the enemy's sphere";
+    const auto world = neighbours.calls_to(game::fn::col_segment_test).at(0);
+    EXPECT_EQ(world.words({"x", "y", "z", "dx", "dy", "dz"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 0, game::float_bits(-1.0f)}))
+        << "the world's line from the eye toward the look point";
     EXPECT_NEAR(read_f32(tps + tt::pitch), 10.0f + error * gain, 1e-4f);
     write_f32(enemy + cr::pos[0], 400.0f);
     game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
@@ -380,6 +384,21 @@ TEST_F(TankAndFlyer, ComputerAimClimbsByTheShellsErrorAtItsTarget) {
     write_f32(td::turret_constants + 4 * 5, gain);
     call(game::tank_update, tank);
     EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 10.0f + error * gain);
+
+    // The yaw turns an eighth of the way to the target's bearing in the
+    // hull's frame (the hull pitched 4 degrees), 10 degrees past it per step
+    // of aim error. The target bears 180 - atan(250 / 1080) = 166.97 from
+    // the hull's facing 0: the goal is -166.97 tilted by the pitch, 193.06,
+    // plus 20, 146.94 the other way round from 0; the yaw turns an eighth of
+    // that, kept within 0..360.
+    test::plant_game_maths(rdram);
+    write_f32(game::turning_data::units_per_radian, 32768.0f / std::numbers::pi_v<float>);
+    const float radian = std::numbers::pi_v<float> / 180.0f;
+    for (uint32_t c : {1u, 2u, 3u}) write_f32(td::turret_constants + 4 * c, radian);
+    write_f32(td::turret_constants + 4 * 4, 1.0f / radian);
+    write_f32(ps + tt::yaw, 0.0f);
+    call(game::tank_update, tank);
+    EXPECT_NEAR(read_f32(ps + tt::yaw), 360.0f - 146.94f / 8.0f, 0.01f);
 }
 
 TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
