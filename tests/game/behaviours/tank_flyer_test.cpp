@@ -241,10 +241,28 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
     EXPECT_EQ(read_u8(tank + cr::climb_rate), 0);
     EXPECT_EQ(read_u8(tank + cr::acceleration), 50);
     EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::attach_kind_message).back().words({"kind", "message", "argument"}),
+              (std::vector<uint32_t>{25, 14, 0}))
+        << "stopped: the brake lights off";
     hold(0, 0, 0, 70);
     call(game::tank_update, tank);
     EXPECT_EQ(read_u8(dps + 0x78), 0);
     EXPECT_EQ(read_f32(tank + cr::speed_target), 70.0f);
+    // Standing while the hull turns by 700 (ten steps of 70): one tread
+    // scrolls ten forward, the other ten back.
+    neighbours.fake(game::fn::char_update_driven, [this](uint8_t*, recomp_context*) {
+        game::store(rdram, tank, cr::yaw, static_cast<uint16_t>(game::load(rdram, tank, cr::yaw) + 700));
+    });
+    hold(0, 0);
+    neighbours.clear_calls();
+    call(game::tank_update, tank);
+    const auto driven = neighbours.calls_to(game::fn::char_vertex_uv_scroll);
+    neighbours.clear_calls();
+    call(game::tank_tread_scroll, tank, 10u, static_cast<uint32_t>(-10));
+    const auto direct = neighbours.calls_to(game::fn::char_vertex_uv_scroll);
+    ASSERT_EQ(driven.size(), 2u);
+    ASSERT_EQ(direct.size(), 2u);
+    for (uint32_t g = 0; g < 2; g++) EXPECT_EQ(driven[g].u32("s_step"), direct[g].u32("s_step")) << g;
 }
 
 // Z switches the tank to its move list 2, looked up by the real move-list
