@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <numbers>
 
 #include "game/attach_effects/piece_bursts.h"
 #include "game/attach_effects/screen_template.h"
@@ -911,6 +912,7 @@ TEST_F(Tracers, ATracerEndsOnTheUpdatePassingTheHitPointAndCallsItsHitRoutine) {
     EXPECT_EQ(real(marks[0], 6), -25.0f);
     EXPECT_EQ(real(marks[0], 7), 50.0f);
     EXPECT_EQ(word(marks[0], 12), 9u);
+    EXPECT_EQ(marks[0].words({"motion", "end", "flip", "tail", "group"}), (std::vector<uint32_t>{0, 0, 0, 0, 1}));
 
     // No hit routine: it ends without a mark; an index past the table too.
     for (int32_t on_hit : {-1, 4, 100}) {
@@ -998,6 +1000,7 @@ TEST_F(TracerVolleys, PresetsStartVolleysOnlyWithASourceAndASidewaysLine) {
     ASSERT_EQ(made_it.size(), 1u);
     EXPECT_EQ(made_it[0].u32("timer"), 65u) << "lifetime 30 + 35";
     EXPECT_EQ(word(made_it[0], 4), 11u);
+    EXPECT_EQ(made_it[0].words({"expire", "update", "flags"}), (std::vector<uint32_t>{0xFFFFFFFFu, 15, 1}));
     const vaddr p = volley_object + vd::payload_offset;
     EXPECT_EQ(vec(p + game::volley::source), (std::array<float, 3>{405, 50, 10}));
     EXPECT_EQ(read_f32(p + game::volley::rate), 0.5f);
@@ -1048,6 +1051,19 @@ TEST_F(TracerVolleys, CreditTwoAndAHalfEmitsTwoAndKeepsAHalf) {
     write_f32(p + vp::rate, 0.4f);
     call(game::tracer_volley_update, volley_object);
     EXPECT_EQ(made(fn::sprite_effect_create_std).size(), 2u) << "0.9 is not above 1: nothing";
+
+    // Pitched a quarter turn, not turned: a tracer from the source straight along y.
+    refuse = false;
+    write_f32(p + vp::credit, 0.0f);
+    write_f32(p + vp::rate, 1.5f);
+    write_f32(p + vp::base_pitch, std::numbers::pi_v<float> / 2);
+    vec(p + vp::source, 7.0f, 8.0f, 9.0f);
+    call(game::tracer_volley_update, volley_object);
+    ASSERT_EQ(made(fn::sprite_effect_create_std).size(), 3u);
+    EXPECT_EQ(vec(object + game::tracer::position), (std::array<float, 3>{7, 8, 9}));
+    const auto d = vec(object + game::tracer::direction);
+    EXPECT_NEAR(std::hypot(d[0], d[2]), 0.0f, 1e-4f * std::fabs(d[1]));
+    EXPECT_GT(std::fabs(d[1]), 0.0f);
 }
 
 namespace tsd = game::tracer_shot_data;
