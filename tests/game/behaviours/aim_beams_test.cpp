@@ -305,12 +305,16 @@ TEST_F(AimBeam, AFarPointBeamEndsWhereTheSegmentMeetsTheWorld) {
         for (uint32_t i = 0; i < 9; i++) game::write_u16(r, t.address("out_vertices") + 2 * i, static_cast<uint16_t>(200 + i));
     });
     game::store(rdram, b + ab::tail, ab::half_width, 4.0f);
+    // The far point raised 7 and moved 3 along z, off the joint's axis.
+    const vaddr far = b + ab::tail + ab::far_local;
+    game::write_f32(rdram, far + 4, game::read_f32(rdram, far + 4) + 7.0f);
+    game::write_f32(rdram, far + 8, game::read_f32(rdram, far + 8) + 3.0f);
     game::write_f32(rdram, flare + ab::flare_tail, 3.0f);
     game::write_f32(rdram, flare + ab::flare_tail + 4, 0.5f);
     EXPECT_EQ(call(game::aim_beam_update, b), 1u);
     const auto t = neighbours.calls_to(fn::col_segment_test).at(0);
     EXPECT_EQ((std::vector<float>{t.f32("x"), t.f32("y"), t.f32("z"), t.f32("dx"), t.f32("dy"), t.f32("dz")}),
-              (std::vector<float>{10, 20, 30, 100, 0, 0})) << "from the start towards the far point on joint 2";
+              (std::vector<float>{10, 20, 30, 100, 7, 3})) << "from the start towards the far point on joint 2";
     EXPECT_EQ(game::load(rdram, b + ab::tail, ab::flags) & ab::active, ab::active);
     EXPECT_FLOAT_EQ(f(b, ab::length), 50.0f);
     EXPECT_EQ(read_u8(spot + ab::spot_flags) & 1, 1u);
