@@ -436,8 +436,8 @@ TEST_F(AimBeam, TheSpotLiesOnItsTriangleAndTheBeamsLooksWander) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * i + 2)), 50) << "flat on the floor triangle";
     }
     EXPECT_EQ(static_cast<int16_t>(read_u16(v)) + static_cast<int16_t>(read_u16(v + 32)), 200) << "0 and 2 about P";
-    EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v)) - 100) + std::abs(static_cast<int16_t>(read_u16(v + 4)) - 100), 10)
-        << "half width along one axis, half height along the other";
+    EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v)) - 100), 6) << "half height along the triangle's first edge, x";
+    EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v + 4)) - 100), 4) << "half width across it in the plane, z";
     for (uint32_t i = 0; i < 9; i++) write_u16(spot + ab::spot_triangle + 2 * i, 0);
     EXPECT_EQ(call(game::beam_spot_vertices, spot, 0u), 0u) << "a degenerate triangle hides the spot";
 
