@@ -350,10 +350,16 @@ TEST_F(AimBeam, LongBeamsStopAtTheCapAndTheTextureComesBackIntoItsWindow) {
     game::write_vec3(rdram, cameras + 760, {60.0f, 20.0f, 1000.0f});
     write_f32(ab::drawn_cap, 50.0f);
     game::store(rdram, b + ab::tail, ab::texture_offset, 32000.0f);  // rate 20: s1 = 33000
+    game::store(rdram, b + ab::tail, ab::half_width, 4.0f);
     const vaddr v = U32(call(game::aim_beam_vertices, b, 0u));
     ASSERT_NE(v, 0u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 60) << "E at the cap";
     EXPECT_EQ(static_cast<int16_t>(read_u16(v + 48)), 10) << "S";
+    // The strip faces the eye straight behind E along z: it opens along y.
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * i + 4)), 30) << i;
+        EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v + 16 * i + 2)) - 20), 4) << i;
+    }
     const int16_t s0 = 32000 - 3 * 8192 - 32768, s1 = s0 + 1000;
     EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(v + 8)), static_cast<int16_t>(read_u16(v + 24)),
                                     static_cast<int16_t>(read_u16(v + 40)), static_cast<int16_t>(read_u16(v + 56))}),
