@@ -347,7 +347,7 @@ TEST_F(AimBeam, LongBeamsStopAtTheCapAndTheTextureComesBackIntoItsWindow) {
     const vaddr b = beam_of();
     aim(2, {110.0f, 20.0f, 30.0f}, 100.0f);
     call(game::aim_beam_update, b);
-    game::write_vec3(rdram, cameras + 760, {60.0f, 20.0f, 1000.0f});
+    game::write_vec3(rdram, cameras + 760, {35.0f, 20.0f, -100.0f});  // the eye off the strip's middle
     write_f32(ab::drawn_cap, 50.0f);
     game::store(rdram, b + ab::tail, ab::texture_offset, 32000.0f);  // rate 20: s1 = 33000
     game::store(rdram, b + ab::tail, ab::half_width, 4.0f);
@@ -355,7 +355,8 @@ TEST_F(AimBeam, LongBeamsStopAtTheCapAndTheTextureComesBackIntoItsWindow) {
     ASSERT_NE(v, 0u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 60) << "E at the cap";
     EXPECT_EQ(static_cast<int16_t>(read_u16(v + 48)), 10) << "S";
-    // The strip faces the eye straight behind E along z: it opens along y.
+    // The strip faces the eye, square to the drawn part's middle along z:
+    // it opens along y.
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * i + 4)), 30) << i;
         EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v + 16 * i + 2)) - 20), 4) << i;
