@@ -439,6 +439,12 @@ TEST_F(AimBeam, TheSpotLiesOnItsTriangleAndTheBeamsLooksWander) {
     game::store(rdram, spot, se::half_height, 6.0f);
     const vaddr v = U32(call(game::beam_spot_vertices, spot, 0u));
     ASSERT_NE(v, 0u);
+    // The view's block is kept in the spot's scratch slot; the vertices go in
+    // the half the graphics task is not reading: the second on an even frame.
+    EXPECT_EQ(v, read_u32(spot + se::scratch) + 64);
+    write_u8(0x800BE9C0, 1);  // frame_parity
+    EXPECT_EQ(U32(call(game::beam_spot_vertices, spot, 0u)), read_u32(spot + se::scratch));
+    write_u8(0x800BE9C0, 0);
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * i + 2)), 50) << "flat on the floor triangle";
     }
