@@ -171,7 +171,7 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
     EXPECT_EQ(f(b, ab::alpha), 255.0f);
     ASSERT_EQ(neighbours.count(fn::sound_play), 1u);
     EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].u32("id"), ab::sound_id);
-    EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].u32("volume"), 2000u);
+    EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].words({"volume", "pan", "pitch", "fx"}), (std::vector<uint32_t>{2000, 64, 0, 0}));
     EXPECT_EQ(read_u8(b + 0x18), 89u);
     EXPECT_EQ(game::load(rdram, b, se::flags) & 1, 0u) << "untimed: lifetime -1";
     EXPECT_EQ(game::load(rdram, b, se::life), 300);
@@ -207,6 +207,15 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
     EXPECT_EQ(neighbours.count(fn::sound_stop), 1u);
     for (vaddr p : {b, spot, light, flare, ray, target}) EXPECT_EQ(class_of(p), retired);
     EXPECT_EQ(listed(retired), 6u);
+
+    // Built with a colour of its own, the beam's light takes all three parts.
+    neighbours.clear_calls();
+    const auto f = game::float_bits;
+    ASSERT_NE(U32(call(game::aim_beam_build, character, ab::start_points, ab::far_points, 2u, U32(-1), 10u, 20u, 30u, f(20.0f),
+                       f(20.0f), f(4.0f), f(0.0f), 1u, 0x21u, 1u)),
+              0u);
+    EXPECT_EQ(neighbours.last(fn::light_at_position).words({"red", "green", "blue", "group_mask", "off"}),
+              (std::vector<uint32_t>{10, 20, 30, 255, 0}));
 }
 
 TEST_F(AimBeam, NoCameraNoSoundAndARefusedBeamStopsItsSound) {
