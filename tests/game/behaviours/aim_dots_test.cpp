@@ -178,6 +178,8 @@ TEST_F(CharacterEffects, AimDotShowsTheDotTheHitAsksFor) {
     EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("y"))), 66.0f);
     EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("dz"))), 2000.0f);
     EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("range"))), 5000.0f);
+    EXPECT_EQ(ray.words({"skip_world", "skip_chars", "plain", "filter", "filter_arg", "slot_mask"}),
+              (std::vector<uint32_t>{0, 0, 1, 0xFFFFFFFFu, 0, 0}));
     EXPECT_EQ(ray.u32("skip_chars"), 0u) << "characters are tested";
     EXPECT_EQ(read_f32(ad::aim_vector + 8), 2000.0f) << "the shared vector holds the scaled aim";
     EXPECT_EQ(read_u8(o + so::payload + ad::flags.offset), 1u);
