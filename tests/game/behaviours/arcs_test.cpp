@@ -254,6 +254,7 @@ TEST_F(Arcs, ZeroSamplesMakeTwoPointsAndBothGlowsFromTheTemplate) {
     EXPECT_EQ(game::load(rdram, arc, ae::rejitter_timer), 5) << "range 0: exactly the minimum";
     EXPECT_EQ(read_f32(point(arc, 1)), 100.0f);
     EXPECT_EQ(listed(43, 1), 2u);
+    for (const auto glow : {ae::start_glow, ae::end_glow}) EXPECT_EQ(read_u8(game::load(rdram, arc, glow) + 0x0C), 0x33u) << "the arc's tag";
     const vaddr g = game::load(rdram, arc, ae::end_glow) + 0x10;
     EXPECT_EQ(read_u32(g + et::geometry_set.offset), 0x00200005u);
     EXPECT_EQ(read_u8(g + et::combiner.offset), 0x44u);
@@ -354,8 +355,8 @@ TEST_F(Arcs, DrawSetsStateInOrderThenOneSegmentOfFourTriangles) {
     EXPECT_EQ(w[1], ad::ribbon_texture);
     EXPECT_EQ(w[2], 0xFB000000u) << "no pipe sync: the load owed it";
     EXPECT_EQ(w[3], 0xC8D2FF80u);
-    EXPECT_EQ(w[4] >> 24, 0xD9u);
-    EXPECT_EQ(w[6] >> 24, 0xD9u);
+    EXPECT_EQ((std::vector<uint32_t>(w.begin() + 4, w.begin() + 8)), (std::vector<uint32_t>{0xD9E0F9FF, 0, 0xD9FFFFFF, 0x00200005}))
+        << "geometry: clear 0x1F0600, then set 0x200005";
     EXPECT_EQ(w[8] >> 24, 0xFCu) << "combine 68";
     EXPECT_EQ(w[10], 0xEF000000u | ((0x00082CA0u | 0xF) & 0xFFFFFF));
     EXPECT_EQ(w[11], 0x00500A48u);
