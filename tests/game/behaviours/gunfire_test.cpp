@@ -1402,12 +1402,13 @@ protected:
         });
         neighbours.fake(fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
-            game::write_f32(r, received.address("out"), 0.6f);
-            game::write_f32(r, received.address("out") + 4, 0.0f);
-            game::write_f32(r, received.address("out") + 8, -0.8f);
+            game::write_vec3(r, received.address("out"), {0.6f, 0.0f, -0.8f});
+            if (received.address("up") != 0) game::write_vec3(r, received.address("up"), {0.0f, 1.0f, 0.0f});
+            if (received.address("tilted") != 0) game::write_vec3(r, received.address("tilted"), {0.0f, 0.8f, 0.6f});
         });
         neighbours.fake(fn::aim_line_plane_point, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::aim_line_plane_point);
+            plane_axes = {game::read_vec3(r, received.address("v")), game::read_vec3(r, received.address("w"))};
             game::write_u32(r, received.address("point_address"), 0);
             game::write_u32(r, received.address("direction_address"), 0);
         });
@@ -1420,6 +1421,7 @@ protected:
     vaddr shooter = 0;
     bool has_gun = true, ready = true;
     std::vector<uint32_t> locals_seen;
+    std::vector<game::Vec3> plane_axes;  // the up and tilted vectors the aim line's plane was handed
 };
 
 TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
@@ -1437,10 +1439,15 @@ TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
     EXPECT_EQ(word(shots[0], 13), 99u);
     ASSERT_EQ(made(fn::char_spray_effect).size(), 1u);
     EXPECT_EQ(made(fn::char_spray_effect)[0].address("matrix"), joints + 64 * 3) << "the joint the gun names";
-    EXPECT_EQ(read_f32(made(fn::char_spray_effect)[0].address("direction")), 10.0f) << "spray direction E - S";
+    EXPECT_EQ(at(made(fn::char_spray_effect)[0].address("start")), (std::array<float, 3>{10, 1, 0})) << "spray from S";
+    EXPECT_EQ(at(made(fn::char_spray_effect)[0].address("direction")), (std::array<float, 3>{10, 0, 0}))
+        << "spray direction E - S";
     EXPECT_EQ(made(fn::sprite_effect_create).size(), 6u);
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::char_shot_count_tick).size(), 0u) << "no player state, no shot count";
+    ASSERT_EQ(plane_axes.size(), 2u);
+    EXPECT_EQ(plane_axes[0].y, 1.0f) << "the aim's up";
+    EXPECT_EQ(plane_axes[1].z, 0.6f) << "then its tilted vector";
 
     write_u8(shooter + 0x04, 152);
     write_u8(0x800BE616, 1);
