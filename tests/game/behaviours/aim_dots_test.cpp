@@ -361,6 +361,8 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
     ASSERT_EQ(neighbours.count(fn::light_at_position), 1u);
     EXPECT_EQ(game::read_s32(rdram, neighbours.calls_to(fn::light_at_position)[0].address("position")), 5);
     EXPECT_EQ(neighbours.calls_to(fn::light_at_position)[0].u32("strength"), 60u);
+    EXPECT_EQ(neighbours.calls_to(fn::light_at_position)[0].words({"red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
+              (std::vector<uint32_t>{255, 255, 255, 255, 0, 0, 0x22, 1}));
     EXPECT_EQ(listed(game::arc_effect::object_class), 2u) << "2 + (0 & 1) arcs from the root joint";
     const vaddr arc = read_u32(game::object_list_head(1, game::arc_effect::object_class));
     EXPECT_EQ(read_u32(arc + game::arc_effect::color), 0xA0A0FF9Bu);

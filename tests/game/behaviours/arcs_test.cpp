@@ -592,6 +592,7 @@ protected:
             const test::DeclaredCall received = neighbours.last(fn::ray_cast_world_chars);
             const vaddr hit = received.address("hit");
             rays.push_back({received.f32("dx"), received.f32("dy"), received.f32("dz")});
+            origins.push_back({received.f32("x"), received.f32("y"), received.f32("z")});
             reaches.push_back(received.f32("range"));
             game::write_u8(r, hit + 0x59, hit_kind);
             put(hit + 8, {500, 40, 200});
@@ -609,7 +610,7 @@ protected:
     }
     uint8_t hit_kind = 1;
     V flash{};
-    std::vector<V> rays;
+    std::vector<V> rays, origins;
     std::vector<float> reaches;
 };
 
@@ -631,6 +632,8 @@ TEST_F(CharacterArcs, ABodyArcRunsFromTheBoundsToWhereTheRayStruck) {
     EXPECT_NEAR(p0.x, 120.0f, 1e-4f);
     EXPECT_NEAR(p0.y, 40.0f, 1e-4f);
     EXPECT_NEAR(rays.back().x, 20.0f, 1e-4f) << "the ray leaves the centre through the point";
+    EXPECT_NEAR(origins.back().y, 40.0f, 1e-4f) << "from the arc's first point";
+    EXPECT_NEAR(origins.back().z, 200.0f, 1e-4f);
     EXPECT_EQ(reaches.back(), 0.0f) << "the ray's default reach";
     EXPECT_EQ(get(arc + ae::p3).x, 500.0f);
     EXPECT_NEAR(get(arc + ae::p1).x, 120.0f + 380.0f * 0.25f, 1e-3f);
