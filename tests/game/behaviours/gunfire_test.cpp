@@ -1593,9 +1593,17 @@ TEST_F(AttachmentGuns, MuzzleQueryThroughTheNamedAttachment) {
 
 TEST_F(AttachmentGuns, MuzzleBurstWithoutAShotAndTheJointStreak) {
     call(game::type_spawn_muzzle_burst, shooter, 9u, 1u);
+    // The gun's points: the muzzle M (0), the spray's S (10) and E (20), the
+    // trace point K (30), then the six flash points from 40.
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
+    EXPECT_EQ(at(made(fn::light_flash_random_b)[0].address("position")), (std::array<float, 3>{0, 1, 0})) << "at M";
     EXPECT_EQ(made(fn::char_spray_effect).size(), 1u);
+    EXPECT_EQ(at(made(fn::char_spray_effect)[0].address("start")), (std::array<float, 3>{10, 1, 0})) << "from S";
+    EXPECT_EQ(at(made(fn::char_spray_effect)[0].address("direction")), (std::array<float, 3>{10, 0, 0})) << "along E - S";
     EXPECT_EQ(made(fn::sprite_effect_create).size(), 6u);
+    const vaddr last_flash = made(fn::sprite_effect_create).back().address("source");
+    EXPECT_EQ(at(last_flash + 0x1C), (std::array<float, 3>{0, 1, 0})) << "each flash sprite from M";
+    EXPECT_EQ(at(last_flash + 0x28), (std::array<float, 3>{90, 1, 0})) << "toward its flash point";
     EXPECT_TRUE(made(fn::ray_hit_trace).empty());
     ready = false;
     neighbours.clear_calls();
