@@ -185,7 +185,11 @@ TEST_F(MuzzleGuns, TracerGunsShotStreakAndRumble) {
         EXPECT_EQ(neighbours.count(fn::light_flash_random_b), 1u);
         if (r.attack != 0) {
             ASSERT_EQ(neighbours.count(fn::area_attack_wrap), 1u);
-            EXPECT_EQ(neighbours.calls_to(fn::area_attack_wrap).at(0).u32("kind"), r.attack);
+            const auto attack = neighbours.calls_to(fn::area_attack_wrap).at(0);
+            EXPECT_EQ(attack.u32("kind"), r.attack);
+            EXPECT_EQ(attack.address("a"), neighbours.calls_to(fn::light_flash_random_b).at(0).address("position"))
+                << "from the muzzle point, where the flash is";
+            EXPECT_NE(attack.address("b"), attack.address("a")) << "toward the gun's second point";
         } else {
             EXPECT_EQ(neighbours.count(fn::area_attack_wrap), 0u);
         }
