@@ -488,6 +488,7 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
         EXPECT_EQ(neighbours.count(fn::char_shot_count_tick), r.state != 0 ? 1u : 0u);
         EXPECT_EQ(neighbours.count(fn::light_flash_random_b), r.hidden ? 0u : 1u);
         EXPECT_EQ(pieces.size(), r.hidden ? 0u : 10u);
+        for (const Piece& p : pieces) EXPECT_EQ(f32(p, 0x30), 10.0f) << "the pieces leave the muzzle, not the aim";
         if (!r.hidden) {
             const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
             EXPECT_EQ(f.u32("joint"), 4u);
