@@ -178,7 +178,11 @@ TEST_F(BlockFourEmitters, GroundHumEndsWithItsLastStrikesAndIdlesUnseenOrWithout
     write_u32(0x800BE9E4, 150);
     draws->script_unit({0.9f});
     call(game::ground_arc_emitter_update, o);
-    EXPECT_EQ(neighbours.count(fn::sound_stop_positional_by_owner), 1u);
+    ASSERT_EQ(neighbours.count(fn::sound_stop_positional_by_owner), 1u);
+    const auto stop = neighbours.calls_to(fn::sound_stop_positional_by_owner)[0];
+    EXPECT_EQ(stop.words({"callback", "data1", "data2"}),
+              (std::vector<uint32_t>{fn::sound_owner_hold.address, game::load(rdram, o, ge::entity), 0}))
+        << "the hum this emitter's entity holds";
     EXPECT_LT(game::load(rdram, o, ge::hum_timer), 0);
     EXPECT_EQ(arcs.size(), 1u);
     draws->clear();
