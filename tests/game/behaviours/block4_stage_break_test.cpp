@@ -214,6 +214,8 @@ TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {
         << "at the stage it leaves";
     EXPECT_EQ(words_of(neighbours.calls_to(fn::func_15164F0C).at(0), 5), (std::vector<uint32_t>{7, 0, 0, 0x21, 1}));
     EXPECT_EQ(rumble, (std::vector<uint8_t>{1, 0, 0, 25, 8, 1, 0xFF, 0}));
+    EXPECT_EQ(neighbours.calls_to(fn::rumble_start).at(0).words({"block_size", "tag", "group"}), (std::vector<uint32_t>{0, 0x21, 1}))
+        << "in the stage object's tag and group";
     EXPECT_EQ(stage_timer(), 100) << "70 + 30 mod 31";
     // Into and out of the missing stage 5: nothing written for it, the sound at the origin.
     game::store(rdram, o + 0x28, sb::stage, uint8_t{4});
