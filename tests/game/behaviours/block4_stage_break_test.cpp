@@ -96,6 +96,8 @@ TEST_F(StageBreak, AGainOf3Point5EmitsThreeTimesAndKeepsAHalf) {
     workers(2);
     write_u32(sd::flash_rate, std::bit_cast<uint32_t>(1.75f));
     write_u32(sd::burst_rate, std::bit_cast<uint32_t>(1.75f));
+    const float burst_floats[4] = {2.0f, 3.0f, 0.0f, 5.0f};  // grow, tail, gravity range, gravity base
+    for (uint32_t i = 0; i < 4; i++) write_f32(sd::burst_floats + 4 * i, burst_floats[i]);
     game::store(rdram, o + 0x28, sb::centre_x, 100.0f);
     game::store(rdram, o + 0x28, sb::centre_z, -200.0f);
     std::vector<game::Vec3> flashes;
@@ -123,6 +125,8 @@ TEST_F(StageBreak, AGainOf3Point5EmitsThreeTimesAndKeepsAHalf) {
     }
     const auto b = neighbours.calls_to(fn::effect_burst_random)[0];
     EXPECT_EQ(b.u32("colour_set"), 8u);
+    EXPECT_EQ((std::vector<float>{b.f32("scalar_d"), b.f32("drag"), b.f32("scalar_e")}), (std::vector<float>{2, 3, 5}))
+        << "the grow, the tail and the gravity drawn in its range of 0";
     EXPECT_EQ((std::vector<uint32_t>{b.u32("value_f"), b.u32("value_g"), b.u32("wobble"), b.u32("tag"), b.u32("group")}),
               (std::vector<uint32_t>{50, 5, 0, 255, 1}));
 }
