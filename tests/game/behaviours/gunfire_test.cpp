@@ -1168,6 +1168,7 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
     EXPECT_EQ(made(fn::particle_ring_spawn)[0].address("position"), particle + 0x38);
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::sound_update_pan).size(), 2u);
+    for (const auto& pan : made(fn::sound_update_pan)) EXPECT_EQ(pan.words({"x", "y"}), (std::vector<uint32_t>{15, 25})) << "follows the shot";
     ASSERT_EQ(quads.size(), 8u) << "600 units: quads at 0, 70, ..., 490";
     for (const auto& q : neighbours.calls_to(fn::sprite_effect_create)) {
         EXPECT_EQ(q.words({"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter", "group"}),
