@@ -171,7 +171,7 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
     EXPECT_EQ(f(b, ab::alpha), 255.0f);
     ASSERT_EQ(neighbours.count(fn::sound_play), 1u);
     EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].u32("id"), ab::sound_id);
-    EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].u32("volume"), 2000u);
+    EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].words({"volume", "pan", "pitch", "fx"}), (std::vector<uint32_t>{2000, 64, 0, 0}));
     EXPECT_EQ(read_u8(b + 0x18), 89u);
     EXPECT_EQ(game::load(rdram, b, se::flags) & 1, 0u) << "untimed: lifetime -1";
     EXPECT_EQ(game::load(rdram, b, se::life), 300);
@@ -207,6 +207,15 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
     EXPECT_EQ(neighbours.count(fn::sound_stop), 1u);
     for (vaddr p : {b, spot, light, flare, ray, target}) EXPECT_EQ(class_of(p), retired);
     EXPECT_EQ(listed(retired), 6u);
+
+    // Built with a colour of its own, the beam's light takes all three parts.
+    neighbours.clear_calls();
+    const auto f = game::float_bits;
+    ASSERT_NE(U32(call(game::aim_beam_build, character, ab::start_points, ab::far_points, 2u, U32(-1), 10u, 20u, 30u, f(20.0f),
+                       f(20.0f), f(4.0f), f(0.0f), 1u, 0x21u, 1u)),
+              0u);
+    EXPECT_EQ(neighbours.last(fn::light_at_position).words({"red", "green", "blue", "group_mask", "off"}),
+              (std::vector<uint32_t>{10, 20, 30, 255, 0}));
 }
 
 TEST_F(AimBeam, NoCameraNoSoundAndARefusedBeamStopsItsSound) {
@@ -305,12 +314,16 @@ TEST_F(AimBeam, AFarPointBeamEndsWhereTheSegmentMeetsTheWorld) {
         for (uint32_t i = 0; i < 9; i++) game::write_u16(r, t.address("out_vertices") + 2 * i, static_cast<uint16_t>(200 + i));
     });
     game::store(rdram, b + ab::tail, ab::half_width, 4.0f);
+    // The far point raised 7 and moved 3 along z, off the joint's axis.
+    const vaddr far = b + ab::tail + ab::far_local;
+    game::write_f32(rdram, far + 4, game::read_f32(rdram, far + 4) + 7.0f);
+    game::write_f32(rdram, far + 8, game::read_f32(rdram, far + 8) + 3.0f);
     game::write_f32(rdram, flare + ab::flare_tail, 3.0f);
     game::write_f32(rdram, flare + ab::flare_tail + 4, 0.5f);
     EXPECT_EQ(call(game::aim_beam_update, b), 1u);
     const auto t = neighbours.calls_to(fn::col_segment_test).at(0);
     EXPECT_EQ((std::vector<float>{t.f32("x"), t.f32("y"), t.f32("z"), t.f32("dx"), t.f32("dy"), t.f32("dz")}),
-              (std::vector<float>{10, 20, 30, 100, 0, 0})) << "from the start towards the far point on joint 2";
+              (std::vector<float>{10, 20, 30, 100, 7, 3})) << "from the start towards the far point on joint 2";
     EXPECT_EQ(game::load(rdram, b + ab::tail, ab::flags) & ab::active, ab::active);
     EXPECT_FLOAT_EQ(f(b, ab::length), 50.0f);
     EXPECT_EQ(read_u8(spot + ab::spot_flags) & 1, 1u);
@@ -343,13 +356,20 @@ TEST_F(AimBeam, LongBeamsStopAtTheCapAndTheTextureComesBackIntoItsWindow) {
     const vaddr b = beam_of();
     aim(2, {110.0f, 20.0f, 30.0f}, 100.0f);
     call(game::aim_beam_update, b);
-    game::write_vec3(rdram, cameras + 760, {60.0f, 20.0f, 1000.0f});
+    game::write_vec3(rdram, cameras + 760, {35.0f, 20.0f, -100.0f});  // the eye off the strip's middle
     write_f32(ab::drawn_cap, 50.0f);
     game::store(rdram, b + ab::tail, ab::texture_offset, 32000.0f);  // rate 20: s1 = 33000
+    game::store(rdram, b + ab::tail, ab::half_width, 4.0f);
     const vaddr v = U32(call(game::aim_beam_vertices, b, 0u));
     ASSERT_NE(v, 0u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 60) << "E at the cap";
     EXPECT_EQ(static_cast<int16_t>(read_u16(v + 48)), 10) << "S";
+    // The strip faces the eye, square to the drawn part's middle along z:
+    // it opens along y.
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * i + 4)), 30) << i;
+        EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v + 16 * i + 2)) - 20), 4) << i;
+    }
     const int16_t s0 = 32000 - 3 * 8192 - 32768, s1 = s0 + 1000;
     EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(v + 8)), static_cast<int16_t>(read_u16(v + 24)),
                                     static_cast<int16_t>(read_u16(v + 40)), static_cast<int16_t>(read_u16(v + 56))}),
@@ -428,12 +448,18 @@ TEST_F(AimBeam, TheSpotLiesOnItsTriangleAndTheBeamsLooksWander) {
     game::store(rdram, spot, se::half_height, 6.0f);
     const vaddr v = U32(call(game::beam_spot_vertices, spot, 0u));
     ASSERT_NE(v, 0u);
+    // The view's block is kept in the spot's scratch slot; the vertices go in
+    // the half the graphics task is not reading: the second on an even frame.
+    EXPECT_EQ(v, read_u32(spot + se::scratch) + 64);
+    write_u8(0x800BE9C0, 1);  // frame_parity
+    EXPECT_EQ(U32(call(game::beam_spot_vertices, spot, 0u)), read_u32(spot + se::scratch));
+    write_u8(0x800BE9C0, 0);
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * i + 2)), 50) << "flat on the floor triangle";
     }
     EXPECT_EQ(static_cast<int16_t>(read_u16(v)) + static_cast<int16_t>(read_u16(v + 32)), 200) << "0 and 2 about P";
-    EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v)) - 100) + std::abs(static_cast<int16_t>(read_u16(v + 4)) - 100), 10)
-        << "half width along one axis, half height along the other";
+    EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v)) - 100), 6) << "half height along the triangle's first edge, x";
+    EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v + 4)) - 100), 4) << "half width across it in the plane, z";
     for (uint32_t i = 0; i < 9; i++) write_u16(spot + ab::spot_triangle + 2 * i, 0);
     EXPECT_EQ(call(game::beam_spot_vertices, spot, 0u), 0u) << "a degenerate triangle hides the spot";
 

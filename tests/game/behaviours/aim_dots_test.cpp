@@ -178,6 +178,8 @@ TEST_F(CharacterEffects, AimDotShowsTheDotTheHitAsksFor) {
     EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("y"))), 66.0f);
     EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("dz"))), 2000.0f);
     EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("range"))), 5000.0f);
+    EXPECT_EQ(ray.words({"skip_world", "skip_chars", "plain", "filter", "filter_arg", "slot_mask"}),
+              (std::vector<uint32_t>{0, 0, 1, 0xFFFFFFFFu, 0, 0}));
     EXPECT_EQ(ray.u32("skip_chars"), 0u) << "characters are tested";
     EXPECT_EQ(read_f32(ad::aim_vector + 8), 2000.0f) << "the shared vector holds the scaled aim";
     EXPECT_EQ(read_u8(o + so::payload + ad::flags.offset), 1u);
@@ -359,6 +361,8 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
     ASSERT_EQ(neighbours.count(fn::light_at_position), 1u);
     EXPECT_EQ(game::read_s32(rdram, neighbours.calls_to(fn::light_at_position)[0].address("position")), 5);
     EXPECT_EQ(neighbours.calls_to(fn::light_at_position)[0].u32("strength"), 60u);
+    EXPECT_EQ(neighbours.calls_to(fn::light_at_position)[0].words({"red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
+              (std::vector<uint32_t>{255, 255, 255, 255, 0, 0, 0x22, 1}));
     EXPECT_EQ(listed(game::arc_effect::object_class), 2u) << "2 + (0 & 1) arcs from the root joint";
     const vaddr arc = read_u32(game::object_list_head(1, game::arc_effect::object_class));
     EXPECT_EQ(read_u32(arc + game::arc_effect::color), 0xA0A0FF9Bu);

@@ -254,6 +254,7 @@ TEST_F(Arcs, ZeroSamplesMakeTwoPointsAndBothGlowsFromTheTemplate) {
     EXPECT_EQ(game::load(rdram, arc, ae::rejitter_timer), 5) << "range 0: exactly the minimum";
     EXPECT_EQ(read_f32(point(arc, 1)), 100.0f);
     EXPECT_EQ(listed(43, 1), 2u);
+    for (const auto glow : {ae::start_glow, ae::end_glow}) EXPECT_EQ(read_u8(game::load(rdram, arc, glow) + 0x0C), 0x33u) << "the arc's tag";
     const vaddr g = game::load(rdram, arc, ae::end_glow) + 0x10;
     EXPECT_EQ(read_u32(g + et::geometry_set.offset), 0x00200005u);
     EXPECT_EQ(read_u8(g + et::combiner.offset), 0x44u);
@@ -354,8 +355,8 @@ TEST_F(Arcs, DrawSetsStateInOrderThenOneSegmentOfFourTriangles) {
     EXPECT_EQ(w[1], ad::ribbon_texture);
     EXPECT_EQ(w[2], 0xFB000000u) << "no pipe sync: the load owed it";
     EXPECT_EQ(w[3], 0xC8D2FF80u);
-    EXPECT_EQ(w[4] >> 24, 0xD9u);
-    EXPECT_EQ(w[6] >> 24, 0xD9u);
+    EXPECT_EQ((std::vector<uint32_t>(w.begin() + 4, w.begin() + 8)), (std::vector<uint32_t>{0xD9E0F9FF, 0, 0xD9FFFFFF, 0x00200005}))
+        << "geometry: clear 0x1F0600, then set 0x200005";
     EXPECT_EQ(w[8] >> 24, 0xFCu) << "combine 68";
     EXPECT_EQ(w[10], 0xEF000000u | ((0x00082CA0u | 0xF) & 0xFFFFFF));
     EXPECT_EQ(w[11], 0x00500A48u);
@@ -591,6 +592,7 @@ protected:
             const test::DeclaredCall received = neighbours.last(fn::ray_cast_world_chars);
             const vaddr hit = received.address("hit");
             rays.push_back({received.f32("dx"), received.f32("dy"), received.f32("dz")});
+            origins.push_back({received.f32("x"), received.f32("y"), received.f32("z")});
             reaches.push_back(received.f32("range"));
             game::write_u8(r, hit + 0x59, hit_kind);
             put(hit + 8, {500, 40, 200});
@@ -608,7 +610,7 @@ protected:
     }
     uint8_t hit_kind = 1;
     V flash{};
-    std::vector<V> rays;
+    std::vector<V> rays, origins;
     std::vector<float> reaches;
 };
 
@@ -630,6 +632,8 @@ TEST_F(CharacterArcs, ABodyArcRunsFromTheBoundsToWhereTheRayStruck) {
     EXPECT_NEAR(p0.x, 120.0f, 1e-4f);
     EXPECT_NEAR(p0.y, 40.0f, 1e-4f);
     EXPECT_NEAR(rays.back().x, 20.0f, 1e-4f) << "the ray leaves the centre through the point";
+    EXPECT_NEAR(origins.back().y, 40.0f, 1e-4f) << "from the arc's first point";
+    EXPECT_NEAR(origins.back().z, 200.0f, 1e-4f);
     EXPECT_EQ(reaches.back(), 0.0f) << "the ray's default reach";
     EXPECT_EQ(get(arc + ae::p3).x, 500.0f);
     EXPECT_NEAR(get(arc + ae::p1).x, 120.0f + 380.0f * 0.25f, 1e-3f);
@@ -763,6 +767,10 @@ TEST_F(ArcsRun, TheElectrifiedCharactersFirstUpdateFiresLightArcsAndBurstTogethe
     call(game::char_follow_light_object, character);  // the landed creator
     const vaddr o = read_u32(game::object_list_head(1, so::object_class));
     ASSERT_NE(o, 0u);
+    write_u8(o + 0x0C, 0x21);  // a tag apart from the light's full colour
+    neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) {
+        flash = get(neighbours.last(fn::flash_burst_spawn).address("point"));
+    });
     // Light: duration, range, next interval; arcs: count 3, then per arc
     // alpha and a, b, d, f (the rays strike nothing here, so the arcs make
     // no draws of their own); the arc timer; the burst's two angles, timer.
@@ -776,9 +784,17 @@ TEST_F(ArcsRun, TheElectrifiedCharactersFirstUpdateFiresLightArcsAndBurstTogethe
     EXPECT_EQ(read_u32(light.address("templ")), 0x03FF0009u) << "flags 3, 255, 5 + 4 % 11 ticks";
     EXPECT_EQ(game::read_s32(rdram, light.address("position")), 100) << "the position in whole units";
     EXPECT_EQ(light.u32("strength"), 50u + 70 % 121);
-    EXPECT_EQ(light.u32("tag"), uint32_t{read_u8(o + 0x0C)});
+    EXPECT_EQ(light.words({"red", "green", "blue", "tag"}), (std::vector<uint32_t>{255, 255, 255, 0x21}));
     EXPECT_EQ(rays.size(), 3u) << "2 + 1 % 3 arcs tried";
     EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), 1u);
+    {
+        // The burst's angles: yaw 320 & 255, pitch 70 % 128 - 64, as a direct burst takes them.
+        const auto burst = flash;
+        call(game::char_flash_burst, character, 64u, 6u, 0x21u, 1u);
+        EXPECT_EQ(burst.x, flash.x);
+        EXPECT_EQ(burst.y, flash.y);
+        EXPECT_EQ(burst.z, flash.z);
+    }
     const vaddr payload = o + so::payload;
     EXPECT_EQ(game::load(rdram, payload, ec::light_timer), 69 + 10 % 81);
     EXPECT_EQ(game::load(rdram, payload, ec::arc_timer), 25 + 300 % 141);

@@ -169,6 +169,8 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
     EXPECT_EQ(read_u16(hit + 0x100 + 0x0E), 100u);
     const auto ray = neighbours.calls_to(game::fn::ray_cast_world_chars).at(0);
     EXPECT_EQ(ray.address("caster"), character);
+    test::expect_vec_near({ray.f32("x"), ray.f32("y"), ray.f32("z")}, {100.5f, 50.0f, 0.0f}, 0.0f, "ray from the joint");
+    test::expect_vec_near({ray.f32("dx"), ray.f32("dy"), ray.f32("dz")}, {-0.005f, 0.0f, -1.0f}, 1e-3f, "along the beam");
     EXPECT_EQ(test::declared_words(ray, 9, 15), (std::vector<uint32_t>{1, 0, 1, 4, 0, 0}));
     EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_tint_set).at(0).args.begin(),
                                     captured(game::fn::char_tint_set).at(0).args.begin() + 7),
@@ -253,9 +255,12 @@ TEST_F(BeamComposites, SparkEmitterSpendsWholeCredits) {
     write_u8(q() + 0x18, 1);
     vec(parent + 0x40, 7.0f, 8.0f, 9.0f);
     write_f32(sparks + 0x2C, 2.0f);
+    write_u8(sparks + 0x0C, 0x21);  // the emitter's tag and group, handed on to each piece
+    write_u8(sparks + 0x01, 3);
     capture(game::fn::lit_piece_spawn, 0, 28);
     call(game::beam_spark_emitter_update, sparks);
     const auto& d = captured(game::fn::lit_piece_spawn).at(0);
+    EXPECT_EQ(d.words({"extra", "tag", "group"}), (std::vector<uint32_t>{0, 0x21, 3}));
     test::expect_vec_near(floats3(d, 0), {7.0f, 8.0f, 9.0f}, 0.0f, "at the beam's end");
     EXPECT_EQ(d.half(0x0E), 5u);
     EXPECT_EQ(d.word(0x10), 10u);

@@ -155,6 +155,8 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     const auto spawn = neighbours.calls_to(fn::sprite_spawn_at)[0];
     EXPECT_EQ(spawn.f32("half_width"), 50.0f);
     EXPECT_EQ(spawn.f32("half_height"), 50.0f);
+    EXPECT_EQ(spawn.address("colours"), 0x800A4AA0u) << "the default corner colours";
+    EXPECT_EQ(spawn.address("pointer"), 0u);
     EXPECT_EQ(spawn.address("packed"), tail() + bt::floor_triangle) << "the contact's triangle, kept in the tail";
     EXPECT_EQ(spawn.words({"lights", "light_parameter", "mode", "tail", "tag", "group"}),
               (std::vector<uint32_t>{0, 0, 0, 0, 9, 1}))

@@ -178,7 +178,11 @@ TEST_F(BlockFourEmitters, GroundHumEndsWithItsLastStrikesAndIdlesUnseenOrWithout
     write_u32(0x800BE9E4, 150);
     draws->script_unit({0.9f});
     call(game::ground_arc_emitter_update, o);
-    EXPECT_EQ(neighbours.count(fn::sound_stop_positional_by_owner), 1u);
+    ASSERT_EQ(neighbours.count(fn::sound_stop_positional_by_owner), 1u);
+    const auto stop = neighbours.calls_to(fn::sound_stop_positional_by_owner)[0];
+    EXPECT_EQ(stop.words({"callback", "data1", "data2"}),
+              (std::vector<uint32_t>{fn::sound_owner_hold.address, game::load(rdram, o, ge::entity), 0}))
+        << "the hum this emitter's entity holds";
     EXPECT_LT(game::load(rdram, o, ge::hum_timer), 0);
     EXPECT_EQ(arcs.size(), 1u);
     draws->clear();
@@ -372,7 +376,7 @@ TEST_F(BlockFourEmitters, ShotSparksMarkTheSurfaceAndSprayOffAllButKind9) {
     const vaddr tracer = 0x80630000;
     for (uint32_t i = 0; i < 0x1A0; i += 4) write_u32(tracer + i, 0);
     write_u8(tracer + 0x0C, 7);
-    write_u8(tracer + 0x01, 1);
+    write_u8(tracer + 0x01, 2);  // group 2, apart from the spray's count 1
     write_vec(tracer + 0x140, {1, 2, 3});
     write_vec(tracer + 0x170, {0, 0, 1});
     for (uint32_t i = 0; i < 9; i++) write_u16(tracer + 0x17C + 2 * i, static_cast<uint16_t>(10 + i));
@@ -408,7 +412,7 @@ TEST_F(BlockFourEmitters, ShotSparksMarkTheSurfaceAndSprayOffAllButKind9) {
         ASSERT_EQ(decal.size(), 1u);
         const std::vector<uint32_t> words = words_of(decal[0], 10);
         EXPECT_EQ((std::vector<uint32_t>(words.begin() + 1, words.end())),
-                  (std::vector<uint32_t>{204, tracer + 0x17C, tracer + 0x140, 59, 1, 1, c.surface, 7, 1}));
+                  (std::vector<uint32_t>{204, tracer + 0x17C, tracer + 0x140, 59, 1, 1, c.surface, 7, 2}));
         EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), c.flashes);
         EXPECT_EQ(sprays.size(), c.sprays);
         EXPECT_EQ(draws->order(), kind9 ? "RUUR" : "RUURR");
@@ -426,7 +430,7 @@ TEST_F(BlockFourEmitters, ShotSparksMarkTheSurfaceAndSprayOffAllButKind9) {
     for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(s.f32(0x4C + 4 * i), 200.0f + i);
     EXPECT_EQ(s.u32b(0), 0xABCDu) << "the one-entry sprite list";
     EXPECT_EQ(std::bit_cast<float>(s.sizes.at(0)), 2.5f) << "the one-entry size list";
-    EXPECT_EQ((std::vector<uint32_t>{s.args[3], s.args[4], s.args[5]}), (std::vector<uint32_t>{1, 7, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{s.args[3], s.args[4], s.args[5]}), (std::vector<uint32_t>{1, 7, 2}));
 }
 
 } // namespace block4_emitters_test

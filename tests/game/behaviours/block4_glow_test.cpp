@@ -103,6 +103,7 @@ TEST_F(GlowStreaks, TheCreatorMakesCarrierStreaksHalosRumbleAndLight) {
               (std::vector<uint32_t>{0, std::bit_cast<uint32_t>(1.0f), o, 1, glowing, 8}));
 
     EXPECT_EQ(rumble, (std::vector<uint8_t>{1, 0, 0, 70, 8, 1, 0xFF, 0}));
+    EXPECT_EQ(neighbours.calls_to(fn::rumble_start).at(0).words({"block_size", "tag", "group"}), (std::vector<uint32_t>{0, 9, 1}));
     const auto light = neighbours.calls_to(fn::light_at_character);
     ASSERT_EQ(light.size(), 1u);
     EXPECT_EQ(words_of(light[0], 16), (std::vector<uint32_t>{glowing, 1, gd::light_offset, 3, 70, 40, 255, 255, 255,

@@ -248,7 +248,7 @@ TEST_F(Polylines, TwinJetsDrawMirrorsNozzleSpeedLifetimeAndSizeInOrder) {
 TEST_F(Polylines, TheEffectAndPiecesCallbackMatchesItsGoldenRecords) {
     for (uint32_t i = 0; i < 3; i++) write_f32(pd::piece_speed + 4 * i, 2.0f + i);
     for (uint32_t i = 0; i < 4; i++) write_f32(pd::piece_floats + 4 * i, 7.0f + i);
-    const vaddr o = spawn(300, -1, -1, -1, 0, 26);
+    const vaddr o = spawn(300, -1, -1, -1, 0, 26, 12, 1);  // tag 9, group 1
     write_u8(o + 0x0C, 9);
     const vaddr pts = 0x80696000;
     write_vec(pts, {1, 2, 3});
@@ -269,7 +269,7 @@ TEST_F(Polylines, TheEffectAndPiecesCallbackMatchesItsGoldenRecords) {
     EXPECT_EQ(t.u32(0x58), 0xC205u | 0x80u);
     EXPECT_EQ(t.u32(0x60), 0x0606FFFFu);
     EXPECT_EQ(t.u32(0x64), 0xFF040000u);
-    EXPECT_EQ((std::vector<uint32_t>{t.args[1], t.args[2], t.args[3], t.args[4]}), (std::vector<uint32_t>{1, 0, 9, 0}));
+    EXPECT_EQ((std::vector<uint32_t>{t.args[1], t.args[2], t.args[3], t.args[4]}), (std::vector<uint32_t>{1, 0, 9, 1}));
     ASSERT_EQ(bursts.size(), 1u);
     const Recorded& d = bursts[0];
     EXPECT_EQ((std::vector<uint32_t>{d.u32(0), d.u32(4)}), (std::vector<uint32_t>{1, 4}));
@@ -283,7 +283,7 @@ TEST_F(Polylines, TheEffectAndPiecesCallbackMatchesItsGoldenRecords) {
     EXPECT_EQ((std::vector<uint32_t>{d.u32(0x5C), d.u32(0x60), d.u32(0x64), d.u32(0x68), d.u32(0x70)}),
               (std::vector<uint32_t>{0x00200005, 0x00060600, 0x000A0019, 0x00010000, 0xFF00FFFF}));
     EXPECT_EQ(d.f32(0x6C), 1.0f);
-    EXPECT_EQ((std::vector<uint32_t>{d.args[1], d.args[2]}), (std::vector<uint32_t>{9, 0}));
+    EXPECT_EQ((std::vector<uint32_t>{d.args[1], d.args[2]}), (std::vector<uint32_t>{9, 1}));
 }
 
 TEST_F(Polylines, TheParticleCallbackIsLitFromItsOwner) {

@@ -96,6 +96,8 @@ TEST_F(StageBreak, AGainOf3Point5EmitsThreeTimesAndKeepsAHalf) {
     workers(2);
     write_u32(sd::flash_rate, std::bit_cast<uint32_t>(1.75f));
     write_u32(sd::burst_rate, std::bit_cast<uint32_t>(1.75f));
+    const float burst_floats[4] = {2.0f, 3.0f, 0.0f, 5.0f};  // grow, tail, gravity range, gravity base
+    for (uint32_t i = 0; i < 4; i++) write_f32(sd::burst_floats + 4 * i, burst_floats[i]);
     game::store(rdram, o + 0x28, sb::centre_x, 100.0f);
     game::store(rdram, o + 0x28, sb::centre_z, -200.0f);
     std::vector<game::Vec3> flashes;
@@ -123,6 +125,8 @@ TEST_F(StageBreak, AGainOf3Point5EmitsThreeTimesAndKeepsAHalf) {
     }
     const auto b = neighbours.calls_to(fn::effect_burst_random)[0];
     EXPECT_EQ(b.u32("colour_set"), 8u);
+    EXPECT_EQ((std::vector<float>{b.f32("scalar_d"), b.f32("drag"), b.f32("scalar_e")}), (std::vector<float>{2, 3, 5}))
+        << "the grow, the tail and the gravity drawn in its range of 0";
     EXPECT_EQ((std::vector<uint32_t>{b.u32("value_f"), b.u32("value_g"), b.u32("wobble"), b.u32("tag"), b.u32("group")}),
               (std::vector<uint32_t>{50, 5, 0, 255, 1}));
 }
@@ -214,6 +218,8 @@ TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {
         << "at the stage it leaves";
     EXPECT_EQ(words_of(neighbours.calls_to(fn::func_15164F0C).at(0), 5), (std::vector<uint32_t>{7, 0, 0, 0x21, 1}));
     EXPECT_EQ(rumble, (std::vector<uint8_t>{1, 0, 0, 25, 8, 1, 0xFF, 0}));
+    EXPECT_EQ(neighbours.calls_to(fn::rumble_start).at(0).words({"block_size", "tag", "group"}), (std::vector<uint32_t>{0, 0x21, 1}))
+        << "in the stage object's tag and group";
     EXPECT_EQ(stage_timer(), 100) << "70 + 30 mod 31";
     // Into and out of the missing stage 5: nothing written for it, the sound at the origin.
     game::store(rdram, o + 0x28, sb::stage, uint8_t{4});

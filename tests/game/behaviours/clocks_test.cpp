@@ -27,7 +27,9 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         neighbours.fake(fn::object_sound_update, [this](uint8_t*, recomp_context* c) {
-            sounds.push_back(static_cast<int32_t>(neighbours.last(fn::object_sound_update).u32("id")));
+            const auto sound = neighbours.last(fn::object_sound_update);
+            sounds.push_back(static_cast<int32_t>(sound.u32("id")));
+            sound_levels.push_back(sound.words({"volume", "d1", "d2", "flags"}));
         });
         write_u32(game::frame_ticks, 1);
         write_u32(hand + cs::time_set, 1);  // the saved word is not asked
@@ -38,6 +40,7 @@ protected:
     void tick() { call(game::clock_hands_update, hand); }
 
     std::vector<int32_t> sounds;
+    std::vector<std::vector<uint32_t>> sound_levels;  // each sound's volume, distances and flags
 };
 
 TEST_F(Clocks, QuartersStrikeOnceAndHoursCountTheHour) {
@@ -76,6 +79,7 @@ TEST_F(Clocks, QuartersStrikeOnceAndHoursCountTheHour) {
         }
         EXPECT_EQ(sounds.size(), r.strikes) << r.what;
         for (int32_t s : sounds) EXPECT_EQ(s, cs::strike_sound);
+        for (const auto& level : sound_levels) EXPECT_EQ(level, (std::vector<uint32_t>{0x7FFF, 200, 1000, 12}));
     }
 }
 
@@ -126,6 +130,7 @@ TEST_F(Clocks, PendulumTicksThenTocksAndFallsBackOneCycle) {
     EXPECT_EQ(sounds, (std::vector<int32_t>{cs::tick_sound}));
     call(game::clock_pendulum_update, pendulum);
     EXPECT_EQ(sounds, (std::vector<int32_t>{cs::tick_sound, cs::tock_sound}));
+    for (const auto& level : sound_levels) EXPECT_EQ(level, (std::vector<uint32_t>{12000, 200, 1000, 4}));
     EXPECT_EQ(read_f32(pendulum + cs::phase), 0.0f);
     write_u32(game::frame_ticks, 600);  // a huge step: tick and tock still on separate frames
     sounds.clear();

@@ -255,6 +255,7 @@ TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
         EXPECT_EQ(marks[i].real(0x0C), 10.0f * 0.75f);
         EXPECT_EQ(marks[i].real(0x10), (10.0f + 8) * 0.75f);
         EXPECT_EQ(marks[i].byte(0x2F), 0u);
+        EXPECT_EQ(std::vector<uint32_t>(marks[i].args.begin() + 1, marks[i].args.begin() + 6), (std::vector<uint32_t>{10, 0, 0, 9, 1}));
     }
     EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz).at(0).u32("angle"), 64u);
     EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz).at(1).u32("angle"), 128u);

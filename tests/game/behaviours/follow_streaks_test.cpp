@@ -242,6 +242,20 @@ TEST_F(FollowStreaks, CameraFacingQuadInTheParityHalf) {
     // Both halves were filled from the template on the first draw.
     EXPECT_EQ(read_u32(scratch + 64 + 12), read_u32(sprite + 0xC0 + 12));
     EXPECT_EQ(read_u32(scratch + 12), read_u32(sprite + 0xC0 + 12));
+    // A line at z = 100 seen from (10, 0, 0): the nearest point on the drawn
+    // part is (10, 0, 100), straight ahead of the eye, so the quad opens along y.
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(b + fs::world_a + 4 * i, i == 2 ? 100.0f : 0.0f);
+        write_f32(b + fs::world_b + 4 * i, i == 0 ? 40.0f : i == 2 ? 100.0f : 0.0f);
+    }
+    for (uint32_t i = 0; i < 3; i++) write_f32(eye + 4 * i, i == 0 ? 10.0f : 0.0f);
+    const vaddr ahead = U32(call(game::follow_sprite_vertices, sprite, 1u));
+    ASSERT_NE(ahead, 0u);
+    const int16_t ys[4] = {-2, -2, 2, 2};
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(static_cast<int16_t>(read_u16(ahead + 16 * i + 2)), ys[i]) << i;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(ahead + 16 * i + 4)), 100) << i;
+    }
     write_u8(b + fs::flags, 0);
     EXPECT_EQ(U32(call(game::follow_sprite_vertices, sprite, 1u)), 0u);
 }

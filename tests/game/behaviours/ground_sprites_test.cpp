@@ -235,7 +235,14 @@ TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
 
 TEST_F(GroundSprites, ExpiryLeavesAPuff) {
     vec(sprite + 0x34, 1.0f, 2.0f, 3.0f);
-    capture(game::fn::random_palette_color, 0, 0);
+    // Each palette set answers its own red, green and blue.
+    std::vector<uint32_t> palette_sets;
+    neighbours.fake(game::fn::random_palette_color, [this, &palette_sets](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall pick = neighbours.last(game::fn::random_palette_color);
+        const uint32_t set = pick.u32("set");
+        palette_sets.push_back(set);
+        for (const auto& [name, k] : {std::pair{"r", 1u}, {"g", 2u}, {"b", 3u}}) game::write_u8(r, pick.address(name), static_cast<uint8_t>(10 * set + k));
+    });
     draws->script_u32({5, 200, 4, 64, 2});
     EXPECT_EQ(U32(call(game::ground_sprite_puff, sprite)), 0u);
     const auto& d = captured(game::fn::object_create_tmpl56_wrap).at(0);
@@ -249,8 +256,10 @@ TEST_F(GroundSprites, ExpiryLeavesAPuff) {
     EXPECT_EQ(d.byte(0x30), 3u);
     EXPECT_EQ(d.byte(0x31), 0u);
     EXPECT_EQ(d.u32("mode"), 1u);
-    EXPECT_EQ(captured(game::fn::random_palette_color).at(0).u32("set"), 3u);
-    EXPECT_EQ(captured(game::fn::random_palette_color).at(1).u32("set"), 4u);
+    EXPECT_EQ(palette_sets, (std::vector<uint32_t>{3, 4}));
+    EXPECT_EQ((std::vector<uint32_t>{d.byte(0x28), d.byte(0x29), d.byte(0x2A), d.byte(0x2B), d.byte(0x2C), d.byte(0x2D)}),
+              (std::vector<uint32_t>{31, 32, 33, 41, 42, 43}))
+        << "set 3's colour first, then set 4's";
 }
 
 } // namespace

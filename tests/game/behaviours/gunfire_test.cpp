@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <numbers>
 
 #include "game/attach_effects/piece_bursts.h"
 #include "game/attach_effects/screen_template.h"
@@ -33,6 +34,7 @@
 #include "game/chardraw/attachments.h"
 #include "game/collision/height_queries.h"
 #include "game/collision/segment_test.h"
+#include "game/collision/world.h"
 #include "game/debris_effects/hit_reactions.h"
 #include "game/debris_effects/preset_bursts.h"
 #include "game/debris_effects/rumble.h"
@@ -181,13 +183,16 @@ TEST_F(StreakBolts, BoltsMoveHalfAStepUndrawnAndArriveExactlyOnTheTarget) {
 }
 
 TEST_F(StreakBolts, AttackingBoltsLookAlongTheirStepFromTheOwnersSlot) {
-    const vaddr owner = character(4, 0, 0, 0);
-    const vaddr s = bolt(-1000.0f, 20.0f, 0.0f, 0, 1, owner);
+    const vaddr owner = character(4, 80, 20, 0);
+    const auto f = float_bits;
+    // From (80, 20, 0) toward (80, 20, -1000), 20 a step, attacking.
+    const vaddr s = spawn({0, f(80.0f), f(20.0f), f(0.0f), f(80.0f), f(20.0f), f(-1000.0f), f(20.0f), f(0.0f), f(4.0f),
+                           f(100.0f), 600, 7, 0, 0, 0, owner, 0, 0, 0, 0, 1});
     write_u8(s + sk::drawn, 1);
     update(s);
     // The look is real; with nobody in the box it strikes nothing.
     EXPECT_TRUE(made(fn::area_attack_at).empty());
-    character(6, 0, 0, -30);
+    character(6, 80, 20, -30);
     write_f32(owner + 0x1C, -25.0f);  // nearer, but the owner's own slot is skipped
     update(s);
     const auto hits = made(fn::area_attack_at);
@@ -205,6 +210,23 @@ TEST_F(StreakBolts, AGunFiresOnItsRhythmAndLaunchesABoltEveryThirdShot) {
     const vaddr gun = list(11).front();
     EXPECT_EQ(vec(gun + sk::muzzle), (std::array<float, 3>{0.5f, 0, 0})) << "the muzzle kept in joint space";
     EXPECT_EQ(vec(gun + sk::target), (std::array<float, 3>{0, 0, 0})) << "the gun's own target starts at zero";
+    // The world's line meets triangle 2 of the active set, of surface word
+    // 0x77: a bolt flies to the hit point and takes that surface's impact.
+    constexpr vaddr triangles = 0x80650000, surfaces = 0x80651000;
+    write_u32(game::col_triangles, triangles);
+    write_u32(game::col_triangle_count, 4);
+    write_u32(game::static_surface_words, surfaces);
+    write_u32(surfaces + 8, 0x77);
+    neighbours.fake(fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall line = neighbours.last(fn::col_segment_test);
+        const std::pair<const char*, float> hit[] = {{"out_x", 3.0f}, {"out_y", 4.0f}, {"out_z", -500.0f}};
+        for (const auto& [name, value] : hit) game::write_f32(r, line.address(name), value);
+        if (line.address("out_tri") != 0) game::write_u32(r, line.address("out_tri"), triangles + 2 * 12);
+        c->r2 = 1;
+    });
+    neighbours.fake(fn::col_surface_kind, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(fn::col_surface_kind).u32("surface") == 0x77 ? 9 : 1;
+    });
     std::vector<int> shots, bolts;
     for (int tick = 0; tick < 64; tick++) {
         const size_t before = list(11).size();
@@ -221,6 +243,8 @@ TEST_F(StreakBolts, AGunFiresOnItsRhythmAndLaunchesABoltEveryThirdShot) {
     EXPECT_EQ(read_f32(b + sk::speed), 45.0f);
     EXPECT_EQ(read_u16(b + sk::sprite), 67) << "a non-player's bolt takes sprite 67";
     EXPECT_EQ(read_f32(b + sk::position + 8), -10.0f) << "the muzzle through joint 1";
+    EXPECT_EQ(vec(b + sk::target), (std::array<float, 3>{3, 4, -500}));
+    EXPECT_EQ(read_u8(b + sk::impact_kind), 9);
     EXPECT_EQ(made(fn::col_segment_test).size(), 3u) << "only bolt shots test the world";
 
     // The owner loses its joints: the gun ends at its next shot.
@@ -298,6 +322,9 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
     game::call(rdram, &ctx, game::class11_spawn_facing_b, owner, uint32_t{read_u8(owner + 0x3B)}, 0u, 0xFFFFFFFFu, f(0),
                f(100), f(0), f(0), f(0), f(-10), 3u, 5u, 1000u, f(40), f(400), 0u, f(50));
     const vaddr gun = list(11).front();
+    EXPECT_EQ((std::array<float, 3>{read_f32(gun + sk::speed), read_f32(gun + sk::half_width), read_f32(gun + sk::length)}),
+              (std::array<float, 3>{50, 40, 400}))
+        << "speed, half width, length";
     neighbours.clear_calls();
     randoms = {2};
     update(gun);
@@ -336,6 +363,8 @@ TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
     const uint32_t words[6] = {0x01004008, v, 0x05000206, 0, 0x05000604, 0};
     for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(read_u32(dl + 16 + 4 * k), words[k]) << k;
     EXPECT_EQ(made(fn::rs_set_othermode)[0].u32("low"), 0x00504A50u);
+    EXPECT_EQ(made(fn::sprite_draw)[0].words({"frame", "tmem", "tile", "s_offset", "clamp", "tag"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 2, 3}));
     EXPECT_EQ(read_u8(s + sk::drawn), 1);
 
     // Seen exactly along the ribbon: nothing, and the drawn flag stays.
@@ -637,7 +666,7 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     write_u16(fire + sf::life, 100);
     write_u32(fire + sf::vector_target, 0);  // a fixed target after all: shot kind 1 first
     write_f32(fire + sf::target + 8, -1000.0f);
-    draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f, 0.25f, 0.5f,    // credit, path point, radius, start, widths
+    draws->script_unit({0.0f, 0.0f, 0.5f, 0.5f, 0.25f, 0.5f,    // credit, path point, radius, start, widths
                         0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
     draws->script_u32({0, 20});
     update(fire);
@@ -646,6 +675,7 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     EXPECT_EQ(word(shots[0], 19), 1u) << "the first shot of the update";
     EXPECT_EQ(word(shots[1], 19), 2u) << "after a shot object was made";
     EXPECT_EQ(word(shots[0], 20), 26u);
+    EXPECT_EQ(shots[0].words({"trace", "test_chars", "sprite_byte", "filter"}), (std::vector<uint32_t>{0, 0, 255, 0xFFFFFFFFu}));
     EXPECT_EQ(real(shots[0], 7), 33.0f);
     EXPECT_EQ(word(shots[0], 11), 100u) << "alpha 80 + 20";
     EXPECT_EQ(real(shots[0], 8), 10.0f + 50.0f * 0.25f);
@@ -655,11 +685,16 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     auto f32 = [&](uint32_t at) {
         return std::bit_cast<float>(uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]);
     };
+    // P lies 129 x 0.5 from the path's point at angle 0 (along z); the
+    // shot runs from the source toward it, 980 down and 64.5 across.
+    const float reach = std::hypot(980.0f, 64.5f);
+    EXPECT_NEAR(f32(0x08), 0.0f, 1e-4f);
     EXPECT_EQ(f32(0x08 + 4), 20.0f);
+    EXPECT_FLOAT_EQ(f32(0x08 + 8), 64.5f);
     EXPECT_EQ(f32(0x14 + 4), 20.0f);
-    EXPECT_FLOAT_EQ(f32(0x2C + 4), 1000.0f - 95.0f);
-    EXPECT_FLOAT_EQ(f32(0x04), 980.0f - 95.0f);
-    EXPECT_FLOAT_EQ(f32(0x38 + 4), -1.0f);
+    EXPECT_FLOAT_EQ(f32(0x2C + 4), 1000.0f - 95.0f * 980.0f / reach);
+    EXPECT_FLOAT_EQ(f32(0x04), reach - 95.0f);
+    EXPECT_FLOAT_EQ(f32(0x38 + 4), -980.0f / reach);
     EXPECT_EQ(b[0x44], 0xBE);
     EXPECT_EQ(b[0x59], 1);
     EXPECT_EQ(f32(0x5C), std::bit_cast<float>(0x80700000u));
@@ -877,6 +912,7 @@ TEST_F(Tracers, ATracerEndsOnTheUpdatePassingTheHitPointAndCallsItsHitRoutine) {
     EXPECT_EQ(real(marks[0], 6), -25.0f);
     EXPECT_EQ(real(marks[0], 7), 50.0f);
     EXPECT_EQ(word(marks[0], 12), 9u);
+    EXPECT_EQ(marks[0].words({"motion", "end", "flip", "tail", "group"}), (std::vector<uint32_t>{0, 0, 0, 0, 1}));
 
     // No hit routine: it ends without a mark; an index past the table too.
     for (int32_t on_hit : {-1, 4, 100}) {
@@ -964,6 +1000,7 @@ TEST_F(TracerVolleys, PresetsStartVolleysOnlyWithASourceAndASidewaysLine) {
     ASSERT_EQ(made_it.size(), 1u);
     EXPECT_EQ(made_it[0].u32("timer"), 65u) << "lifetime 30 + 35";
     EXPECT_EQ(word(made_it[0], 4), 11u);
+    EXPECT_EQ(made_it[0].words({"expire", "update", "flags"}), (std::vector<uint32_t>{0xFFFFFFFFu, 15, 1}));
     const vaddr p = volley_object + vd::payload_offset;
     EXPECT_EQ(vec(p + game::volley::source), (std::array<float, 3>{405, 50, 10}));
     EXPECT_EQ(read_f32(p + game::volley::rate), 0.5f);
@@ -1014,6 +1051,19 @@ TEST_F(TracerVolleys, CreditTwoAndAHalfEmitsTwoAndKeepsAHalf) {
     write_f32(p + vp::rate, 0.4f);
     call(game::tracer_volley_update, volley_object);
     EXPECT_EQ(made(fn::sprite_effect_create_std).size(), 2u) << "0.9 is not above 1: nothing";
+
+    // Pitched a quarter turn, not turned: a tracer from the source straight along y.
+    refuse = false;
+    write_f32(p + vp::credit, 0.0f);
+    write_f32(p + vp::rate, 1.5f);
+    write_f32(p + vp::base_pitch, std::numbers::pi_v<float> / 2);
+    vec(p + vp::source, 7.0f, 8.0f, 9.0f);
+    call(game::tracer_volley_update, volley_object);
+    ASSERT_EQ(made(fn::sprite_effect_create_std).size(), 3u);
+    EXPECT_EQ(vec(object + game::tracer::position), (std::array<float, 3>{7, 8, 9}));
+    const auto d = vec(object + game::tracer::direction);
+    EXPECT_NEAR(std::hypot(d[0], d[2]), 0.0f, 1e-4f * std::fabs(d[1]));
+    EXPECT_GT(std::fabs(d[1]), 0.0f);
 }
 
 // The routines the preset's indices name, each called as its table calls it.
@@ -1188,6 +1238,7 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
     EXPECT_EQ(made(fn::particle_ring_spawn)[0].address("position"), particle + 0x38);
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::sound_update_pan).size(), 2u);
+    for (const auto& pan : made(fn::sound_update_pan)) EXPECT_EQ(pan.words({"x", "y"}), (std::vector<uint32_t>{15, 25})) << "follows the shot";
     ASSERT_EQ(quads.size(), 8u) << "600 units: quads at 0, 70, ..., 490";
     for (const auto& q : neighbours.calls_to(fn::sprite_effect_create)) {
         EXPECT_EQ(q.words({"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter", "group"}),
@@ -1422,12 +1473,13 @@ protected:
         });
         neighbours.fake(fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
-            game::write_f32(r, received.address("out"), 0.6f);
-            game::write_f32(r, received.address("out") + 4, 0.0f);
-            game::write_f32(r, received.address("out") + 8, -0.8f);
+            game::write_vec3(r, received.address("out"), {0.6f, 0.0f, -0.8f});
+            if (received.address("up") != 0) game::write_vec3(r, received.address("up"), {0.0f, 1.0f, 0.0f});
+            if (received.address("tilted") != 0) game::write_vec3(r, received.address("tilted"), {0.0f, 0.8f, 0.6f});
         });
         neighbours.fake(fn::aim_line_plane_point, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::aim_line_plane_point);
+            plane_axes = {game::read_vec3(r, received.address("v")), game::read_vec3(r, received.address("w"))};
             game::write_u32(r, received.address("point_address"), 0);
             game::write_u32(r, received.address("direction_address"), 0);
         });
@@ -1440,6 +1492,7 @@ protected:
     vaddr shooter = 0;
     bool has_gun = true, ready = true;
     std::vector<uint32_t> locals_seen;
+    std::vector<game::Vec3> plane_axes;  // the up and tilted vectors the aim line's plane was handed
 };
 
 TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
@@ -1457,10 +1510,15 @@ TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
     EXPECT_EQ(word(shots[0], 13), 99u);
     ASSERT_EQ(made(fn::char_spray_effect).size(), 1u);
     EXPECT_EQ(made(fn::char_spray_effect)[0].address("matrix"), joints + 64 * 3) << "the joint the gun names";
-    EXPECT_EQ(read_f32(made(fn::char_spray_effect)[0].address("direction")), 10.0f) << "spray direction E - S";
+    EXPECT_EQ(at(made(fn::char_spray_effect)[0].address("start")), (std::array<float, 3>{10, 1, 0})) << "spray from S";
+    EXPECT_EQ(at(made(fn::char_spray_effect)[0].address("direction")), (std::array<float, 3>{10, 0, 0}))
+        << "spray direction E - S";
     EXPECT_EQ(made(fn::sprite_effect_create).size(), 6u);
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::char_shot_count_tick).size(), 0u) << "no player state, no shot count";
+    ASSERT_EQ(plane_axes.size(), 2u);
+    EXPECT_EQ(plane_axes[0].y, 1.0f) << "the aim's up";
+    EXPECT_EQ(plane_axes[1].z, 0.6f) << "then its tilted vector";
 
     write_u8(shooter + 0x04, 152);
     write_u8(0x800BE616, 1);
@@ -1606,9 +1664,17 @@ TEST_F(AttachmentGuns, MuzzleQueryThroughTheNamedAttachment) {
 
 TEST_F(AttachmentGuns, MuzzleBurstWithoutAShotAndTheJointStreak) {
     call(game::type_spawn_muzzle_burst, shooter, 9u, 1u);
+    // The gun's points: the muzzle M (0), the spray's S (10) and E (20), the
+    // trace point K (30), then the six flash points from 40.
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
+    EXPECT_EQ(at(made(fn::light_flash_random_b)[0].address("position")), (std::array<float, 3>{0, 1, 0})) << "at M";
     EXPECT_EQ(made(fn::char_spray_effect).size(), 1u);
+    EXPECT_EQ(at(made(fn::char_spray_effect)[0].address("start")), (std::array<float, 3>{10, 1, 0})) << "from S";
+    EXPECT_EQ(at(made(fn::char_spray_effect)[0].address("direction")), (std::array<float, 3>{10, 0, 0})) << "along E - S";
     EXPECT_EQ(made(fn::sprite_effect_create).size(), 6u);
+    const vaddr last_flash = made(fn::sprite_effect_create).back().address("source");
+    EXPECT_EQ(at(last_flash + 0x1C), (std::array<float, 3>{0, 1, 0})) << "each flash sprite from M";
+    EXPECT_EQ(at(last_flash + 0x28), (std::array<float, 3>{90, 1, 0})) << "toward its flash point";
     EXPECT_TRUE(made(fn::ray_hit_trace).empty());
     ready = false;
     neighbours.clear_calls();

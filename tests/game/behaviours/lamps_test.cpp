@@ -168,6 +168,7 @@ TEST_F(HangingLamp, CreateMakesBodyControllerAndBeam) {
         for (uint32_t i = 0; i < ae::template_size; i++) t.push_back(game::read_u8(r, received.address("source") + i));
         templates.push_back(t);
         EXPECT_EQ(received.u32("tail"), ls::size);
+        EXPECT_EQ(received.words({"choice", "tag", "group"}), (std::vector<uint32_t>{1, 0xFF, 1}));
         c->r2 = parts.empty() ? 0 : parts.front();
         if (!parts.empty()) parts.pop_front();
     });
@@ -344,6 +345,13 @@ TEST_F(HangingLamp, LightSitsAtTheRayHitOrTheBeamEnd) {
         EXPECT_EQ(read_s16(light + 0x12), r.z) << r.what;
         EXPECT_EQ(read_u8(light + 0x09), r.off) << r.what;
     }
+    // Swung 30 about x, the beam leans out along z as far as the sine takes it.
+    write_f32(state(body) + ls::angle_x.offset, 30.0f);
+    neighbours.clear_calls();
+    call(game::lamp_light_follow, controller);
+    const auto swung = neighbours.calls_to(game::fn::col_segment_test).at(0);
+    EXPECT_NEAR(swung.f32("dx"), 0.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(swung.f32("dz")), 554.0f * 0.5f, 1e-2f);
 }
 
 TEST_F(HangingLamp, BeamTextureFacesTheCamera) {

@@ -523,7 +523,8 @@ TEST_F(LevelObjectBehaviours, ImpactsFireEveryRowWhoseVolumeHoldsThePoint) {
     neighbours.fake(fn::entity_contains_object, [this](uint8_t*, recomp_context* c) {
         const test::DeclaredCall call = neighbours.last(fn::entity_contains_object);
         const uint32_t id = (call.address("entity") - level_entities) / 52;
-        c->r2 = (id == 3 || id == 5 || id == 9) && static_cast<int32_t>(call.u32("x")) == -12 ? 1 : 0;
+        const bool at_point = call.words({"x", "y", "z"}) == std::vector<uint32_t>{static_cast<uint32_t>(-12), 4, 7};
+        c->r2 = (id == 3 || id == 5 || id == 9) && at_point ? 1 : 0;
     });
     const uint8_t entities[8] = {3, 5, 9, 4, 0, 0, 0, 0}, ids[8] = {40, 0, 41, 42, 0, 0, 0, 0};
     for (uint32_t i = 0; i < 8; i++) {
@@ -532,7 +533,7 @@ TEST_F(LevelObjectBehaviours, ImpactsFireEveryRowWhoseVolumeHoldsThePoint) {
     }
     object_with_id(5, 40);
     object_with_id(6, 42);
-    call(game::room_impact_entity_hook, static_cast<uint32_t>(-12), 0, 7);
+    call(game::room_impact_entity_hook, static_cast<uint32_t>(-12), 4u, 7u);
     EXPECT_EQ(object(5).state(), 3u);
     EXPECT_EQ(object(6).state(), 0u) << "its volume does not hold the point";
     EXPECT_EQ(args_of(fn::entity_set_state, 2), (std::vector<std::vector<uint32_t>>{{5, 1}}))
@@ -638,6 +639,12 @@ TEST_F(LevelObjectBehaviours, StillLightHangs495BelowThePivot) {
     EXPECT_EQ(call(game::hanging_light_update, controller), 1u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x0E)), 100);
     EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x10)), 505);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x12)), -20);
+    // A tilt of 20 about z swings the light 60 out of the vertical, across x.
+    write_f32(followed + 0x28, 20.0f);
+    EXPECT_EQ(call(game::hanging_light_update, controller), 1u);
+    EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(light + 0x0E)) - 100), 428);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x10)), 752) << "1000 - 495 cos 60";
     EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x12)), -20);
 }
 

@@ -70,6 +70,7 @@ protected:
         neighbours.fake(fn::rumble_start, [this](uint8_t*, recomp_context* c) {
             const vaddr d = neighbours.last(fn::rumble_start).address("descriptor");
             rumbles.push_back({read_u8(d), read_u16(d + 2), read_u8(d + 4), read_u8(d + 5), read_u8(d + 6)});
+            rumble_words.push_back(neighbours.last(fn::rumble_start).words({"block_size", "tag", "group"}));
         });
         neighbours.fake(fn::char_spray_effect, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::char_spray_effect);
@@ -117,6 +118,7 @@ protected:
     std::optional<test::RandomDraws> draws;
     std::vector<float> start, light, spray, spray_dir, sizes;
     std::vector<Rumble> rumbles;
+    std::vector<std::vector<uint32_t>> rumble_words;  // each rumble's block size, tag and group
 };
 
 // The tracer guns, a row per member: scripted streak, rumble and shot draws.
@@ -183,7 +185,11 @@ TEST_F(MuzzleGuns, TracerGunsShotStreakAndRumble) {
         EXPECT_EQ(neighbours.count(fn::light_flash_random_b), 1u);
         if (r.attack != 0) {
             ASSERT_EQ(neighbours.count(fn::area_attack_wrap), 1u);
-            EXPECT_EQ(neighbours.calls_to(fn::area_attack_wrap).at(0).u32("kind"), r.attack);
+            const auto attack = neighbours.calls_to(fn::area_attack_wrap).at(0);
+            EXPECT_EQ(attack.u32("kind"), r.attack);
+            EXPECT_EQ(attack.address("a"), neighbours.calls_to(fn::light_flash_random_b).at(0).address("position"))
+                << "from the muzzle point, where the flash is";
+            EXPECT_NE(attack.address("b"), attack.address("a")) << "toward the gun's second point";
         } else {
             EXPECT_EQ(neighbours.count(fn::area_attack_wrap), 0u);
         }
@@ -206,6 +212,7 @@ TEST_F(MuzzleGuns, TracerGunsShotStreakAndRumble) {
             EXPECT_EQ(rumbles[0].strength, r.rumble->strength);
             EXPECT_EQ(rumbles[0].mask, r.rumble->mask);
             EXPECT_EQ(rumbles[0].callback, r.rumble->callback);
+            EXPECT_EQ(rumble_words.back(), (std::vector<uint32_t>{0, 255, 1}));
         } else {
             EXPECT_TRUE(rumbles.empty());
         }
@@ -440,6 +447,8 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
         const test::DeclaredCall received = neighbours.last(fn::char_muzzle_point);
         write_vec(received.address("muzzle"), {10.0f, 20.0f, 30.0f});
         write_vec(received.address("aim"), {0.0f, 0.0f, 1000.0f});
+        if (received.address("aim_long") != 0) write_vec(received.address("aim_long"), {0.0f, 1000.0f, 0.0f});
+        if (received.address("third") != 0) write_vec(received.address("third"), {0.0f, 700.0f, 700.0f});
     });
     std::vector<std::vector<float>> attack_points;
     neighbours.fake(fn::area_attack_at, [&](uint8_t*, recomp_context* c) {
@@ -479,6 +488,7 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
         EXPECT_EQ(neighbours.count(fn::char_shot_count_tick), r.state != 0 ? 1u : 0u);
         EXPECT_EQ(neighbours.count(fn::light_flash_random_b), r.hidden ? 0u : 1u);
         EXPECT_EQ(pieces.size(), r.hidden ? 0u : 10u);
+        for (const Piece& p : pieces) EXPECT_EQ(f32(p, 0x30), 10.0f) << "the pieces leave the muzzle, not the aim";
         if (!r.hidden) {
             const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
             EXPECT_EQ(f.u32("joint"), 4u);
@@ -515,6 +525,11 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
         EXPECT_EQ(rumbles[0].life, 30u);
         EXPECT_EQ(rumbles[0].strength, 8u);
     }
+    // The weapon's attack on its own hands the caller all four of the muzzle's vectors.
+    constexpr vaddr out = 0x80607000;
+    call(game::player_weapon_area_attack, shooter, out, out + 12, out + 24, out + 36);
+    EXPECT_EQ(vec(out + 24), (std::vector<float>{0, 1000, 0}));
+    EXPECT_EQ(vec(out + 36), (std::vector<float>{0, 700, 700}));
 }
 
 TEST_F(MuzzleGuns, ArmItem4OnlyForTypes159And160WithoutTheFlag) {

@@ -322,6 +322,7 @@ TEST_F(ShotTargets, EntityExplosionAtTheBaseAndHalfWayUp) {
     const auto& rumble = captured(game::fn::rumble_start).at(0);
     EXPECT_EQ(rumble.word(0), 0x01000023u);
     EXPECT_EQ(rumble.word(4), 0x0001FF00u) << "strength 0, controller 0, no envelope";
+    EXPECT_EQ(rumble.words({"block_size", "tag", "group"}), (std::vector<uint32_t>{0, 9, 1}));
     EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C).at(0).args.begin(),
                                     captured(game::fn::func_15164F0C).at(0).args.begin() + 5),
               (std::vector<uint32_t>{0, 0, 0, 9, 1}));
@@ -335,7 +336,7 @@ TEST_F(ShotTargets, EntityExplosionAtTheBaseAndHalfWayUp) {
 }
 
 TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
-    write_u32(xd::shake_viewport, 0x102);
+    write_u32(xd::shake_viewport, 0x103);  // viewport 3, apart from the shake's kind 2
     for (uint32_t i = 0; i < 4; i++) {
         vec(0x800A14A8 + 12 * i, 10.0f * i, 0.0f, 0.0f);
         write_u8(0x800A14D8 + i, static_cast<uint8_t>(50 + i));
@@ -344,7 +345,7 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
     call(game::scripted_explosion);
     EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C).at(0).args.begin(),
                                     captured(game::fn::func_15164F0C).at(0).args.begin() + 5),
-              (std::vector<uint32_t>{2, 2, 0, 255, 1}));
+              (std::vector<uint32_t>{2, 3, 0, 255, 1}));
     EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), 0x800A149Cu);
     EXPECT_EQ(captured(game::fn::burst_preset_spawn).at(0).address("position"), 0x800A1490u);
     EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn).at(0).f32("growth")), xd::ring_curve_bits);

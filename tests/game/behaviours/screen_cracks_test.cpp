@@ -119,6 +119,7 @@ TEST_F(ScreenCracks, EdgeCracksAndTheWideScreenSlots) {
         EXPECT_EQ(t.half(0x14), row.flags);
         EXPECT_EQ(t.byte(0x10), row.image);
         EXPECT_EQ(t.byte(0x1A), 5u);
+        EXPECT_EQ(t.words({"behaviour", "count", "tail", "tag", "group"}), (std::vector<uint32_t>{0, 0, 0, 9, 1}));
         EXPECT_EQ(right.count(), row.rights);
         EXPECT_EQ(left.count(), row.lefts);
     }

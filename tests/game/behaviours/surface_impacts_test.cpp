@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/behaviours/block3/footprint_decals.h"
 #include "game/behaviours/block4/shot_marks.h"
@@ -356,13 +358,13 @@ TEST_F(SurfaceImpacts, OnePieceTemplateAtFullSpeed) {
 }
 
 TEST_F(SurfaceImpacts, SteepTrianglesRecordTheWallNormalForPlayersOnly) {
-    plant_triangle({0, 0, 0, 10, 0, 0, 0, 10, 0});  // plane vector (0, 0, 100)
+    plant_triangle({0, 0, 0, 4, 0, -3, 0, 10, 0});  // plane vector (30, 0, 40)
     const vaddr n = sd::player_aim_hits + 2 * sd::aim_hit_size + sd::wall_normal;
     chips(0, 3 | 0x8000, triangle, 2);  // no pieces, but the normal is kept
     EXPECT_EQ(pieces, 0u);
-    EXPECT_FLOAT_EQ(read_f32(n), 0.0f);
-    EXPECT_FLOAT_EQ(read_f32(n + 4), 0.0f);
-    EXPECT_FLOAT_EQ(read_f32(n + 8), 1.0f);
+    EXPECT_NEAR(read_f32(n), 0.6f, 1e-6f);
+    EXPECT_NEAR(read_f32(n + 4), 0.0f, 1e-6f);
+    EXPECT_NEAR(read_f32(n + 8), 0.8f, 1e-6f);
 
     // The wall cone leans along the normal: every piece moves away from it.
     util = {0, 0};
@@ -383,19 +385,24 @@ TEST_F(SurfaceImpacts, BouncingChipOneTimeInFiveForItsKinds) {
         uint32_t kind, draw;
         size_t chips;
     } cases[] = {{4, 10, 1}, {9, 5, 1}, {5, 0, 1}, {4, 11, 0}, {3, 0, 0}};
+    neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
+        for (uint32_t i = 0; i < 124; i += 4)
+            write_u32(0x80640000 + i, read_u32(neighbours.last(game::fn::particle_spawn_simple).address("source") + i));
+    });
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind * 100 + k.draw);
         neighbours.clear_calls();
         util = {0, 0, k.draw};
         chips(1, k.kind, 0, 255);
         EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.chips);
+        // The chip flies along the last piece's direction: angle 0, no run across, all depth.
+        if (k.chips != 0) {
+            EXPECT_NEAR(read_f32(0x80640000 + 0x34), 0.0f, 1e-4f);
+            EXPECT_GT(std::fabs(read_f32(0x80640000 + 0x3C)), 0.5f);
+        }
     }
     // The particle: kind 9's restitution and sprite, flags, handler bytes.
     write_f32(sd::bounce_restitution + 4, 0.25f);
-    neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
-        for (uint32_t i = 0; i < 124; i += 4)
-            write_u32(0x80640000 + i, read_u32(neighbours.last(game::fn::particle_spawn_simple).address("source") + i));
-    });
     util = {7};
     draws->script_unit({0.0f, 0.5f, 1.0f, 0.0f});
     ctx.f12.fl = 1.0f;
@@ -413,6 +420,19 @@ TEST_F(SurfaceImpacts, BouncingChipOneTimeInFiveForItsKinds) {
     EXPECT_EQ(read_u16(p + 0x56), 8u);
     EXPECT_EQ(read_u8(p + 0x63), 3u);
     EXPECT_EQ(read_u16(p + 0x72), 32u);
+    // Its two angles: the run against the rise, and against the depth, each
+    // with its own scale; the speed along the direction.
+    write_f32(sd::bounce_angle_y, 10.0f);
+    write_f32(sd::bounce_angle_z, 100.0f);
+    util = {7};
+    draws->script_unit({0.0f, 0.5f, 1.0f, 0.0f});
+    call(game::impact_bounce_chip, 0u, 0u, float_bits(3.0f), float_bits(1.0f), float_bits(2.0f), float_bits(4.0f), 9u, 1u);
+    EXPECT_NEAR(read_f32(p + 0x18), std::atan2(1.0f, 2.0f) * 10.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(p + 0x14), std::atan2(1.0f, 4.0f) * 100.0f, 1e-2f);
+    EXPECT_EQ((std::array<float, 3>{read_f32(p + 0x34), read_f32(p + 0x38), read_f32(p + 0x3C)}),
+              (std::array<float, 3>{1.5f, -3.0f, 6.0f}));
+    EXPECT_EQ(neighbours.last(game::fn::particle_spawn_simple).words({"light_sets", "light_word", "payload", "tag", "group"}),
+              (std::vector<uint32_t>{3, 255, 0, 255, 0}));
 }
 
 TEST_F(SurfaceImpacts, BouncingChipRestsAboveMinusTwoAndReflectsBelow) {
@@ -604,7 +624,8 @@ TEST_F(SurfaceImpacts, ShotImpactHandlersAndGrowth) {
     write_u32(shot + 0x1B4, 0x21);
     call(game::shot_impact_area_attack, shot);
     const auto c = only(game::fn::area_attack_at);
-    EXPECT_EQ(c.f32("z"), 3.0f);
+    EXPECT_EQ(c.words({"x", "y", "z"}), (std::vector<uint32_t>{game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f)}))
+        << "at the hit point";
     EXPECT_EQ(c.u32("number"), 0x60021u);
     EXPECT_EQ(c.u32("launcher"), 0xFFFFFFFFu);
     EXPECT_EQ(c.u32("heading"), 0xC001u);  // a quarter turn back, lowest bit set

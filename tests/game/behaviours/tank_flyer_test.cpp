@@ -42,6 +42,7 @@
 #include "game/player/character_death.h"
 #include "game/player/player_moves.h"
 #include "game/scripting/bot_board.h"
+#include "support/game_maths.h"
 
 namespace {
 
@@ -174,6 +175,28 @@ TEST_F(TankAndFlyer, ShellAimErrorFollowsTheBallisticPath) {
               (std::vector<float>{0.0f, 0.0f, 1.0f}));
 }
 
+// How far a character must turn to face another: the bearing of the other
+// against its facing, in signed degrees.
+TEST_F(TankAndFlyer, FacingOffsetToATarget) {
+    test::plant_game_maths(rdram);
+    write_f32(game::turning_data::units_per_radian, 32768.0f / std::numbers::pi_v<float>);
+    const vaddr c = slot(3), target = slot(5);
+    write_f32(c + cr::pos[0], 100.0f);
+    write_f32(c + cr::pos[2], 200.0f);
+    struct Case {
+        float x, z, facing, offset;
+    };
+    // Facing 0 looks along +z; a bearing of 90 lies along +x.
+    for (const Case& k : {Case{100, -800, 0, 180}, Case{100, -800, 30, -150}, Case{1100, 200, 0, -90}, Case{-400, 700, 10, 55}}) {
+        SCOPED_TRACE(testing::Message() << k.x << " " << k.z << " " << k.facing);
+        write_f32(target + cr::pos[0], k.x);
+        write_f32(target + cr::pos[2], k.z);
+        write_f32(c + cr::facing, k.facing);
+        call(game::char_facing_offset_to, c, target);
+        EXPECT_NEAR(ctx.f0.fl, k.offset, 0.01f);  // whole 16-bit steps
+    }
+}
+
 TEST_F(TankAndFlyer, TreadScrollClampsAndSwapsGroupsForType40) {
     const vaddr c = slot(3);
     struct Case {
@@ -278,10 +301,28 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
     EXPECT_EQ(read_u8(tank + cr::climb_rate), 0);
     EXPECT_EQ(read_u8(tank + cr::acceleration), 50);
     EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::attach_kind_message).back().words({"kind", "message", "argument"}),
+              (std::vector<uint32_t>{25, 14, 0}))
+        << "stopped: the brake lights off";
     hold(0, 0, 0, 70);
     call(game::tank_update, tank);
     EXPECT_EQ(read_u8(dps + 0x78), 0);
     EXPECT_EQ(read_f32(tank + cr::speed_target), 70.0f);
+    // Standing while the hull turns by 700 (ten steps of 70): one tread
+    // scrolls ten forward, the other ten back.
+    neighbours.fake(game::fn::char_update_driven, [this](uint8_t*, recomp_context*) {
+        game::store(rdram, tank, cr::yaw, static_cast<uint16_t>(game::load(rdram, tank, cr::yaw) + 700));
+    });
+    hold(0, 0);
+    neighbours.clear_calls();
+    call(game::tank_update, tank);
+    const auto driven = neighbours.calls_to(game::fn::char_vertex_uv_scroll);
+    neighbours.clear_calls();
+    call(game::tank_tread_scroll, tank, 10u, static_cast<uint32_t>(-10));
+    const auto direct = neighbours.calls_to(game::fn::char_vertex_uv_scroll);
+    ASSERT_EQ(driven.size(), 2u);
+    ASSERT_EQ(direct.size(), 2u);
+    for (uint32_t g = 0; g < 2; g++) EXPECT_EQ(driven[g].u32("s_step"), direct[g].u32("s_step")) << g;
 }
 
 // Z switches the tank to its move list 2, looked up by the real move-list
@@ -365,6 +406,10 @@ TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
     write_f32(tps + tt::pitch, 10.0f);
     game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
     EXPECT_EQ(read_u8(look_player + 0x128) & 0x40, 0x40) << "the ray meets the enemy's sphere";
+    const auto world = neighbours.calls_to(game::fn::col_segment_test).at(0);
+    EXPECT_EQ(world.words({"x", "y", "z", "dx", "dy", "dz"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 0, game::float_bits(-1.0f)}))
+        << "the world's line from the eye toward the look point";
     EXPECT_NEAR(read_f32(tps + tt::pitch), 10.0f + error * gain, 1e-4f);
     write_f32(enemy + cr::pos[0], 400.0f);
     game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
@@ -477,6 +522,21 @@ TEST_F(TankAndFlyer, ComputerAimClimbsByTheShellsErrorAtItsTarget) {
     write_f32(td::turret_constants + 4 * 5, gain);
     call(game::tank_update, tank);
     EXPECT_FLOAT_EQ(read_f32(ps + tt::pitch), 10.0f + error * gain);
+
+    // The yaw turns an eighth of the way to the target's bearing in the
+    // hull's frame (the hull pitched 4 degrees), 10 degrees past it per step
+    // of aim error. The target bears 180 - atan(250 / 1080) = 166.97 from
+    // the hull's facing 0: the goal is -166.97 tilted by the pitch, 193.06,
+    // plus 20, 146.94 the other way round from 0; the yaw turns an eighth of
+    // that, kept within 0..360.
+    test::plant_game_maths(rdram);
+    write_f32(game::turning_data::units_per_radian, 32768.0f / std::numbers::pi_v<float>);
+    const float radian = std::numbers::pi_v<float> / 180.0f;
+    for (uint32_t c : {1u, 2u, 3u}) write_f32(td::turret_constants + 4 * c, radian);
+    write_f32(td::turret_constants + 4 * 4, 1.0f / radian);
+    write_f32(ps + tt::yaw, 0.0f);
+    call(game::tank_update, tank);
+    EXPECT_NEAR(read_f32(ps + tt::yaw), 360.0f - 146.94f / 8.0f, 0.01f);
 }
 
 TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
@@ -602,7 +662,10 @@ TEST_F(TankAndFlyer, DeadCreatureIsNotPlaced) {
     call(game::ridden_creature_update, creature);
     EXPECT_FLOAT_EQ(read_f32(creature + cr::facing), 90.0f);
     EXPECT_FLOAT_EQ(read_f32(creature + 0xBC), 3.0f);
-    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
+    const auto place = neighbours.calls_to(game::fn::scene_char_place)[0];
+    EXPECT_EQ(place.address("character"), creature);
+    EXPECT_EQ(place.words({"slot", "track"}), (std::vector<uint32_t>{0, 0xFFFFFFFFu})) << "slot 0, no track";
     neighbours.fake(game::fn::char_check_dead, 1);
     call(game::ridden_creature_update, creature);
     EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
@@ -625,6 +688,16 @@ TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
     call(game::flyer_control_update, f);
     EXPECT_EQ(read_u8(f + fd::flight), 0);
     EXPECT_EQ(read_u8(f + cr::default_key), 7);
+    // On the ground the stick sets the heading to steer to, from the view's yaw.
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 50.0f; });
+    test::plant_game_maths(rdram);
+    write_f32(game::turning_data::units_per_radian, 32768.0f / std::numbers::pi_v<float>);
+    hold(0, 0, 60, 80);
+    write_u32(fd::view_yaw16, 0x100);
+    call(game::flyer_control_update, f);
+    EXPECT_EQ(load(rdram, f, cr::heading_target), 0x4000 - 6712 + 0x100) << "atan2(-60, 80) in steps, from the view's yaw";
+    hold(0, 0);
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     for (uint16_t press : {0x8000, 0x4000}) {
         SCOPED_TRACE(press);
         write_u8(f + fd::flight, 0);
@@ -633,12 +706,19 @@ TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
         EXPECT_EQ(read_u8(f + fd::flight), 1);
         EXPECT_EQ(read_u8(f + cr::default_key), 8);
     }
-    // In flight, touching the floor (height 0) with B held goes on flying.
+    // In flight, touching the floor (height 0) with B held goes on flying,
+    // thrusting with its own acceleration and brake.
     write_u16(fd::pad_pressed, 0);
     hold(0, 0x4000);
+    write_f32(fd::constants + 4 * 10, 0.25f);
     call(game::flyer_control_update, f);
     EXPECT_EQ(read_u8(f + fd::flight), 1);
     EXPECT_EQ(read_f32(f + cr::speed_y), 20.0f);
+    const auto thrust = neighbours.calls_to(game::fn::char_move_speed_update).back();
+    EXPECT_EQ(thrust.f32("acceleration"), 1.5f);
+    EXPECT_EQ(thrust.f32("brake"), 0.25f);
+    const auto flap = neighbours.calls_to(game::fn::char_set_animation).back();
+    EXPECT_EQ(flap.f32("blend"), 9.0f);
     hold(0, 0);
     call(game::flyer_control_update, f);
     EXPECT_EQ(read_u8(f + fd::flight), 0);
@@ -737,7 +817,12 @@ namespace fmd = game::flyer_marker_data;
 TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     const vaddr f = slot(2), marker = 0x80620000, sprite = 0x80621000;
     neighbours.fake_all(game::fn::joint_points_to_world, game::fn::char_tint_set);
-    neighbours.fake(game::fn::vec3_perpendicular_basis, 1);
+    neighbours.fake(game::fn::vec3_perpendicular_basis, [this](uint8_t* r, recomp_context* c) {
+        const auto basis = neighbours.last(game::fn::vec3_perpendicular_basis);
+        game::write_vec3(r, basis.address("u"), {1.0f, 0.0f, 0.0f});
+        game::write_vec3(r, basis.address("w"), {0.0f, 0.0f, 1.0f});
+        c->r2 = 1;
+    });
     neighbours.fake(game::fn::sprite_effect_create, sprite);
     write_u32(f, 3);
     write_u8(f + cr::id, 0x21);
@@ -764,6 +849,11 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     EXPECT_EQ(read_u32(sprite + jr::owner), f);
     EXPECT_EQ(read_u8(sprite + jr::owner_id), 0x21);
     EXPECT_FLOAT_EQ(read_f32(sprite + jr::scale), 2.5f);
+    EXPECT_EQ(game::read_vec3(rdram, sprite + jr::u).x, 1.0f) << "the ring's plane, as the basis gave it";
+    EXPECT_EQ(game::read_vec3(rdram, sprite + jr::v).z, 1.0f);
+    const auto joint = neighbours.calls_to(game::fn::joint_points_to_world).at(0);
+    EXPECT_EQ(joint.address("matrix"), 0x80630000 + fmd::joint_block);
+    EXPECT_EQ(joint.u32("count"), 2u);
     const float d = read_f32(sprite + jr::duration), a = read_f32(sprite + jr::alpha);
     EXPECT_GE(d, 13.0f);
     EXPECT_LT(d, 19.0f);

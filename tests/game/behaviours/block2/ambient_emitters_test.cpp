@@ -61,19 +61,42 @@ protected:
         write_f32(items + 0x10, 1.0f);
         write_u32(game::camera_records, 0x8059E000);
     }
+    // An emitter of tag 0x21 in group 1, as every item it makes must be.
     vaddr emitter(uint32_t payload = 0x48) {
-        const vaddr o = spawn(300, -1, -1, -1, 0, 0, payload);
+        const vaddr o = spawn(300, -1, -1, -1, 0, 0, payload, 1);
         for (uint32_t i = 0; i < payload; i += 4) write_u32(o + 0x28 + i, 0);
         return o;
     }
+    // The objects listed with this update, each checked to be in the
+    // emitter's group and of its tag.
     uint32_t listed_with_update(int8_t update) {
         uint32_t n = 0;
         for (uint32_t group = 0; group < 2; group++) {
             for (vaddr o = read_u32(game::object_list_head(group, so::object_class)); o != 0; o = read_u32(o + game::listed_object::next)) {
-                n += game::load(rdram, o, so::update) == update;
+                if (game::load(rdram, o, so::update) != update) continue;
+                n++;
+                EXPECT_EQ(group, 1u) << "made in the emitter's group";
+                EXPECT_EQ(read_u8(o + 0x0C), 0x21) << "with the emitter's tag";
             }
         }
         return n;
+    }
+    // Every recorded call from `from` on whose routine takes a tag and a
+    // group was handed the emitter's (they travel in the words before them
+    // too, where a swap would put them), and every light these words.
+    void expect_handed_on(size_t from, const char* light) {
+        for (size_t i = from; i < neighbours.calls().size(); i++) {
+            const test::NeighbourCall& c = neighbours.calls()[i];
+            const game::RoutineShape* shape = game::declared_routine(c.vram);
+            if (shape == nullptr) continue;
+            const std::string words = test::DeclaredCall(*shape, c).describe() + " ";
+            if (c.vram == game::fn::light_at_position.address) {
+                ASSERT_NE(light, nullptr) << words;
+                EXPECT_NE(words.find(light), std::string::npos) << words;
+            }
+            if (words.find(" tag=") == std::string::npos) continue;
+            EXPECT_NE(words.find(" tag=33 group=1 "), std::string::npos) << words;
+        }
     }
 };
 
@@ -83,6 +106,7 @@ struct EmitterRow {
     uint32_t credit;  // offset of the credit in the object
     std::function<void(vaddr)> prepare;
     std::function<uint32_t()> made;
+    const char* light = nullptr;  // the words every light it makes is handed
 };
 
 TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
@@ -97,7 +121,8 @@ TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
         {"flash cloud", game::flash_cloud_emitter_update, 0x34, none, by(game::fn::effect_from_template.address)},
         {"volume", game::volume_emitter_update, 0x34, none, listed(90)},
         {"point", game::point_emitter_update, 0x34, none, by(game::fn::effect_from_template.address)},
-        {"region sparks", game::region_spark_emitter_update, 0x3C, none, by(game::fn::light_at_position.address)},
+        {"region sparks", game::region_spark_emitter_update, 0x3C, none, by(game::fn::light_at_position.address),
+         " strength=70 red=255 green=255 blue=255 group_mask=255 off=0 size=0 "},
         {"vent", game::vent_emitter_update, 0x34,
          [this](vaddr o) {
              write_u32(o + 0x2C, dbobj);
@@ -108,8 +133,9 @@ TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
          [this](vaddr o) {
              write_f32(o + 0x30, 100.0f);  // the second segment starts elsewhere
              write_f32(o + 0x5C, 2.0f);    // speed
+             write_bytes(o + 0x64, {10, 20, 30, 90});  // red, green, blue, strength
          },
-         by(game::fn::light_at_position.address)},
+         by(game::fn::light_at_position.address), " strength=90 red=10 green=20 blue=30 group_mask=255 off=0 "},
         {"view crossing", game::view_crossing_emitter_update, 0x2C,
          [this](vaddr o) {
              write_u32(o + 0x28, 0x8059E000);
@@ -131,8 +157,10 @@ TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
             // Every rate is 0: only the credit given counts.
             write_f32(o + r.credit, c.start);
             const uint32_t before = r.made();
+            const size_t calls_before = neighbours.calls().size();
             call(r.update, o);
             EXPECT_EQ(r.made() - before, c.items);
+            expect_handed_on(calls_before, r.light);
             EXPECT_FLOAT_EQ(read_f32(o + r.credit), c.left);
             destroy(o);
         }
@@ -195,9 +223,19 @@ TEST_F(Emitters, AHiddenVolumeNeitherGrowsNorBurstsLater) {
     EXPECT_EQ(read_f32(o + 0x34), 0.0f);
     EXPECT_EQ(listed_with_update(90), 0u);
     neighbours.fake(game::fn::object_hidden_in_all_views, 0);
+    neighbours.fake(game::fn::entity_random_point, [this](uint8_t* r, recomp_context*) {
+        const auto received = neighbours.last(game::fn::entity_random_point);
+        const std::pair<const char*, float> point[] = {{"x", 1.0f}, {"z", 2.0f}, {"top", 3.0f}, {"bottom", 4.0f}};
+        for (const auto& [name, value] : point) game::write_f32(r, received.address(name), value);
+    });
     write_f32(frame_time, 1.5f);
     call(game::volume_emitter_update, o);
     EXPECT_EQ(listed_with_update(90), 1u) << "one frame's worth, no backlog";
+    // The piece starts at the point's x and z, at the volume's bottom.
+    vaddr piece = read_u32(game::object_list_head(1, so::object_class));
+    while (piece != 0 && game::load(rdram, piece, so::update) != 90) piece = read_u32(piece + game::listed_object::next);
+    ASSERT_NE(piece, 0u);
+    EXPECT_EQ((std::array<float, 3>{f32(piece + 0x28), f32(piece + 0x2C), f32(piece + 0x30)}), (std::array<float, 3>{1.0f, 4.0f, 2.0f}));
 }
 
 TEST_F(Emitters, AnUnseenVentDrainsItsCreditWithoutPuffs) {
@@ -291,9 +329,15 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
         EXPECT_EQ(call(game::helix_particle_fade_sound, p), 1u);
         EXPECT_EQ(read_u8(p + 0x70), alphas[i]) << distances[i];
     }
+    // The particle turns at its radius round the path's point, in the path's plane.
+    namespace hx = game::helix;
+    game::store(rdram, p, hx::angle, 0.0f);
+    game::store(rdram, p, hx::radius, 3.0f);
     // The path runs out with the life.
     write_f32(frame_time, 24.0f);
     EXPECT_EQ(call(game::helix_particle_update, p), 1u);
+    const game::Vec3 at = game::read_vec3(rdram, p + hx::position), on = game::read_vec3(rdram, p + hx::path);
+    EXPECT_NEAR(std::hypot(at.x - on.x, at.y - on.y, at.z - on.z), 3.0f, 1e-4f);
     EXPECT_EQ(call(game::helix_particle_update, p), 0u);
 }
 
@@ -393,10 +437,12 @@ TEST_F(Emitters, ACrossingRunsBetweenPointsEitherSideOfTheHeading) {
     write_u8(o + 0x30, 0xFF);
     write_f32(o + 0x2C, 1.5f);
     game::write_vec3(rdram, eye, {1000.0f, 50.0f, -2000.0f});
+    write_u8(items + 1, 7);  // item 0's sprite
     std::vector<game::Vec3> ends;
     neighbours.fake(game::fn::helix_particle_spawn, [&](uint8_t* r, recomp_context*) {
         const auto received = neighbours.last(game::fn::helix_particle_spawn);
         ends = {game::read_vec3(r, received.address("start")), game::read_vec3(r, received.address("end"))};
+        EXPECT_EQ(received.words({"sprite", "fade", "sound"}), (std::vector<uint32_t>{7, 0, 0}));
     });
     // Rate, then each point's radius and height; the order kept, item 0.
     draws->script_unit({0.0f, 0.0f, 0.5f, 0.0f, 0.25f});
@@ -520,8 +566,20 @@ TEST_F(Emitters, FloorLightsKeepTheirHeightOverAGap) {
 TEST_F(Emitters, AFallingPieceEndsBelowZeroWithoutAMarkOnItsZeroedBlock) {
     const vaddr o = emitter();
     write_f32(o + 0x3C, 1.5f);
+    // The piece starts 50 away from the emitter, its yaw and pitch the
+    // drawn units times the scale: here yaw 0 and a pitch of a quarter turn.
+    write_f32(0x800A13E4, std::numbers::pi_v<float>);
+    draws->script_unit({0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.5f, 1.0f});
     call(game::falling_piece_emitter_update, o);
     ASSERT_EQ(made_by(game::fn::particle_spawn_simple.address), 1u);
+    {
+        const auto& t = template_of(game::fn::particle_spawn_simple.address, 0);
+        EXPECT_NEAR(template_f32(t, 0x28), 0.0f, 1e-3f);
+        EXPECT_NEAR(std::fabs(template_f32(t, 0x2C)), 50.0f, 1e-3f) << "straight up or down";
+        EXPECT_NEAR(template_f32(t, 0x30), 0.0f, 1e-3f);
+        EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].words({"light_sets", "light_word", "payload"}),
+                  (std::vector<uint32_t>{3, 255, 28})) << "with a floor block";
+    }
     const vaddr piece = made_base;
     for (uint32_t i = 0; i < 28; i += 4) EXPECT_EQ(read_u32(piece + 0x170 + i), 0u) << "the floor block is zeroed";
     neighbours.fake(game::fn::particle_integrate, 1);
