@@ -548,7 +548,7 @@ TEST_F(OwnedCharacters, MoreContactCallbacks) {
             EXPECT_EQ(read_u8(b + cr::owner), klass == 1 ? 3 : 0) << std::hex << callback << " " << klass;
             EXPECT_EQ(read_u8(b + cr::hit_immunity), klass == 1 ? 200 : 0);
             EXPECT_EQ(read_u32(bf::current_command_word), klass == 1 ? joint << 16 : 0u);
-            if (klass == 1) EXPECT_EQ(read_u32(b + cr::link_arg), joint);
+            if (klass == 1) { EXPECT_EQ(read_u32(b + cr::link_arg), joint); }
             // The burst grab bursts whoever it meets.
             EXPECT_EQ(neighbours.count(game::fn::func_15194794), callback == 0x15074E80u ? 1u : 0u);
         }

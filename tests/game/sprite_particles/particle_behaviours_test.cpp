@@ -217,7 +217,7 @@ TEST_F(ParticleBehaviours, BehavioursMoveAndSlowThroughTheMotionEntries) {
         for (size_t i = 0; i < c.calls.size(); i++) {
             EXPECT_EQ(neighbours.calls()[i].vram, c.calls[i].first) << i;
             EXPECT_EQ(neighbours.calls()[i].args[0], particle) << i;
-            if (c.calls[i].second != 0) EXPECT_EQ(neighbours.calls()[i].args[1], c.calls[i].second) << i;
+            if (c.calls[i].second != 0) { EXPECT_EQ(neighbours.calls()[i].args[1], c.calls[i].second) << i; }
         }
     }
 }
