@@ -493,14 +493,14 @@ TEST_F(OwnedCharacters, MoreContactCallbacks) {
     const vaddr a = plant(2, 40);
     const vaddr b = other(5, 60);
     const vaddr result = 0x80250010;
-    auto meet = [&](vaddr callback) {
+    auto meet = [&](const auto& callback) {
         neighbours.clear_calls();
-        game::call_address(rdram, &ctx, callback, a, b, result);
+        callback(rdram, &ctx, game::into(a), game::into(b), game::into(result));
     };
     // A burst only when b's move parameter is 5 in its low seven bits.
     for (auto [param, bursts] : {std::pair{0x85, true}, std::pair{0x04, false}}) {
         write_u8(b + cr::reaction_set, static_cast<uint8_t>(param));
-        meet(0x15074C00);
+        meet(game::fn::contact_cb_burst_if_239);
         const std::vector<CallWords> burst = calls_to(game::fn::particle_burst_dir_wrap, 6);
         ASSERT_EQ(burst.size(), bursts ? 1u : 0u) << param;
         if (bursts) {
@@ -509,9 +509,9 @@ TEST_F(OwnedCharacters, MoreContactCallbacks) {
             EXPECT_EQ(std::vector<uint32_t>(w.begin() + 2, w.end()), (std::vector<uint32_t>{22, 1, 255, 0}));
         }
     }
-    meet(0x15074DEC);
+    meet(game::fn::contact_cb_mark_2e8);
     EXPECT_EQ(read_u32(a + 0x2E8), 1u);
-    meet(0x15074E04);
+    meet(game::fn::contact_cb_emitters);
     EXPECT_EQ(calls_to(game::fn::char_emitter_create, 4),
               (std::vector<CallWords>{{game::fn::char_emitter_create.address, {5, 180, 255, 0}}}));
     EXPECT_EQ(calls_to(game::fn::func_1518D1C0, 5),
@@ -519,10 +519,10 @@ TEST_F(OwnedCharacters, MoreContactCallbacks) {
     // a takes its move from b's hit byte; gravity 5.
     write_u32(a + cr::move_script, 0x80123450);
     write_u8(b + cr::hold_brake, 0x17);
-    meet(0x15074F30);
+    meet(game::fn::contact_cb_set_move);
     EXPECT_EQ(read_u32(a + cr::move_script), 0u);
     EXPECT_EQ(read_u8(a + cr::default_key), 0x17);
-    meet(0x150750A4);
+    meet(game::fn::contact_cb_gravity5);
     EXPECT_EQ(read_f32(a + cr::gravity), 5.0f);
     // Towards the game's fixed point, at a speed by its distance.
     write_f32(0x8009A108, 130.0f);
@@ -530,14 +530,14 @@ TEST_F(OwnedCharacters, MoreContactCallbacks) {
     write_f32(0x8009A110, 0.5f);
     game::write_vec3(rdram, a + cr::pos, {100.0f, 0.0f, 0.0f});
     neighbours.fake(game::fn::yaw16_from_delta, 0x3456u);
-    meet(0x15074F48);
+    meet(game::fn::contact_cb_launch_to_point);
     EXPECT_EQ(calls_to(game::fn::yaw16_from_delta, 2),
               (std::vector<CallWords>{{game::fn::yaw16_from_delta.address, {fbits(30.0f), fbits(40.0f)}}}));
     EXPECT_EQ(read_u16(b + cr::heading), 0x3456);
     EXPECT_EQ(read_f32(b + cr::speed), 25.0f);
     EXPECT_EQ(calls_to(game::fn::func_15194408, 2), (std::vector<CallWords>{{game::fn::func_15194408.address, {a, b}}}));
     // The grabs take a player only, at joints 6 and 7.
-    for (auto [callback, joint] : {std::pair{0x15074E80u, 6u}, std::pair{0x15074EE8u, 7u}}) {
+    const auto grab = [&](const auto& callback, uint32_t joint, bool bursts) {
         for (uint32_t klass : {1u, 4u}) {
             write_u32(b + cr::class_word, klass);
             write_u8(a + cr::target_slot, 5);
@@ -545,20 +545,22 @@ TEST_F(OwnedCharacters, MoreContactCallbacks) {
             write_u8(b + cr::hit_immunity, 0);
             write_u32(bf::current_command_word, 0);
             meet(callback);
-            EXPECT_EQ(read_u8(b + cr::owner), klass == 1 ? 3 : 0) << std::hex << callback << " " << klass;
+            EXPECT_EQ(read_u8(b + cr::owner), klass == 1 ? 3 : 0) << std::hex << callback.address << " " << klass;
             EXPECT_EQ(read_u8(b + cr::hit_immunity), klass == 1 ? 200 : 0);
             EXPECT_EQ(read_u32(bf::current_command_word), klass == 1 ? joint << 16 : 0u);
             if (klass == 1) { EXPECT_EQ(read_u32(b + cr::link_arg), joint); }
             // The burst grab bursts whoever it meets.
-            EXPECT_EQ(neighbours.count(game::fn::func_15194794), callback == 0x15074E80u ? 1u : 0u);
+            EXPECT_EQ(neighbours.count(game::fn::func_15194794), bursts ? 1u : 0u);
         }
-    }
+    };
+    grab(game::fn::contact_cb_burst_grab, 6, true);
+    grab(game::fn::contact_cb_grab, 7, false);
     // The finishing blow on a type-136 character passes three of a's events while a was hit lately.
     write_u8(b + cr::type, 136);
     for (auto [countdown, index] : {std::pair{54, 7}, std::pair{55, 4}}) {
         write_u8(a + cr::catch_timer, static_cast<uint8_t>(countdown));
         write_u8(a + cr::anim_event_next, 4);
-        meet(0x150750C4);
+        meet(game::fn::contact_cb_finish_target);
         EXPECT_EQ(read_u8(a + cr::anim_event_next), index) << countdown;
         EXPECT_EQ(calls_to(game::fn::func_15194794, 3),
                   (std::vector<CallWords>{{game::fn::func_15194794.address, {a, b, result}}}));

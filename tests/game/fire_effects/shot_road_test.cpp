@@ -669,7 +669,7 @@ TEST_F(TracerBursts, EachTracerOfAFrameTakesItsOwnDrawsSweepAndHeadStart) {
             << "the flight less the head start";
     }
     // The sweep through the game's own sine; the phases step by 0.4 and 0.2.
-    const auto sine = [&](float a) { return game::call_address_float(rdram, &ctx, game::fn::sinf.address, a); };
+    const auto sine = [&](float a) { return game::fn::sinf(rdram, &ctx, a); };
     ASSERT_EQ(angles.size(), 2u);
     EXPECT_NEAR(angles[0].first, 0.1f + sine(0.5f) * 2.0f, 1e-5);
     EXPECT_NEAR(angles[0].second, 0.2f + sine(0.0f) * 3.0f, 1e-5);

@@ -47,7 +47,7 @@ protected:
             write_f32(object + l.rate[i], 1.5f * (i + 1));
         }
     }
-    float game_sin(float a) { return game::call_address_float(rdram, &ctx, game::fn::sinf.address, a); }
+    float game_sin(float a) { return game::fn::sinf(rdram, &ctx, a); }
 };
 
 TEST_F(BobSteps, HeightFromThePhaseBeforeTheStepThenPhaseAndDrifts) {

@@ -55,7 +55,7 @@ protected:
         return U32(call(k.spawn, at, vel, f(8.0f), angles, rate, f(-2.0f), life, 200u, 0x77u, f(0.75f), shift, flag,
                         9u, 1u));
     }
-    float game_sin(float a) { return game::call_address_float(rdram, &ctx, game::fn::sinf.address, a); }
+    float game_sin(float a) { return game::fn::sinf(rdram, &ctx, a); }
     vaddr plant(float phase, float base) {
         const vaddr p = particle(5);
         for (uint32_t i = 0; i < 0x180; i += 4) write_u32(p + i, 0);

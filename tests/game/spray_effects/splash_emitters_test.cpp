@@ -60,8 +60,8 @@ protected:
         return U32(call(game::effect_class7_create, 3u, 3u, 10u, U32(-20), 30u, 801u, 1200u, 400u, 200u, 102u, 455u,
                         per_frame, lifetime, follow, 5u, 1u));
     }
-    float game_sin(float a) { return game::call_address_float(rdram, &ctx, game::fn::sinf.address, a); }
-    float game_cos(float a) { return game::call_address_float(rdram, &ctx, game::fn::cosf.address, a); }
+    float game_sin(float a) { return game::fn::sinf(rdram, &ctx, a); }
+    float game_cos(float a) { return game::fn::cosf(rdram, &ctx, a); }
     float byte_sin(uint32_t a, vaddr at = game::fn::byte_angle_sinf.address) {
         call(LOOKUP_FUNC(at), a);
         return ctx.f0.fl;

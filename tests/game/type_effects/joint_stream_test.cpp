@@ -1222,7 +1222,7 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
     for (bool registered : {false, true}) {
         const vaddr tr = trail(2);
         call(game::joint_trail_emit, tr);
-        if (registered) game::call_address(rdram, &ctx, game::fn::char_attachment_add.address, tr, character, 5u);
+        if (registered) game::fn::char_attachment_add(rdram, &ctx, game::into(tr), game::into(character), 5);
         write_u32(character + cr::joints, 0);
         EXPECT_EQ(call(game::joint_trail_emit, tr), 1u);
         EXPECT_EQ(read_u8(tr + lo::second), 0u);
@@ -1239,7 +1239,7 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
         EXPECT_EQ(game::load(rdram, w, so::draw), -1);
         EXPECT_EQ(read_u8(w + game::listed_object::tag.offset), 255u);
         EXPECT_EQ(read_u8(w + game::listed_object::group.offset), 0u);
-        const bool has_node = game::call_address(rdram, &ctx, game::fn::attachment_list_find.address, read_u32(character + cr::effect_list), w, 0u) != 0;
+        const bool has_node = game::fn::attachment_list_find(rdram, &ctx, game::ptr(read_u32(character + cr::effect_list)), w, nullptr) != 0;
         EXPECT_EQ(has_node, registered);
         // The re-attacher waits for the joints, then makes trail 2 again.
         call(game::streak_starter_update, w);
@@ -1373,7 +1373,7 @@ TEST_F(JointEffects, AWatchedCharacterGoingAwayEndsTheWatchers) {
     EXPECT_EQ(read_u32(td::trail_pair_delay), 0u) << "matched by id byte";
     write_u32(0x80600100, character);
     write_u8(0x80600104, 5);
-    const vaddr bound = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 10u, 0xFFFFFFFFu, 0u, 0u, 7u, 12u, 255u, 0u));
+    const vaddr bound = U32(game::fn::spawn_simple_object_nq(rdram, &ctx, 10, -1, 0, 0, 7, 12, 255, 0u));
     write_u32(bound + tw::character, character);
     write_u8(bound + tw::character_id, 5);
     call(game::func_1519CD64, bound);
@@ -1384,7 +1384,7 @@ TEST_F(JointEffects, AWatchedCharacterGoingAwayEndsTheWatchers) {
 }
 
 TEST_F(JointEffects, TheWatchersDestroyClearsThePairDelayWhateverItNames) {
-    const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 10u, 0xFFFFFFFFu, 0u, 0u, 4u, 12u, 255u, 0u));
+    const vaddr w = U32(game::fn::spawn_simple_object_nq(rdram, &ctx, 10, -1, 0, 0, 4, 12, 255, 0u));
     write_u32(td::trail_pair_delay, 0x80123450);
     call(game::sequence_watch_destroy, w);
     EXPECT_EQ(read_u32(td::trail_pair_delay), 0u);
@@ -1399,14 +1399,14 @@ TEST_F(JointEffects, TheOwnerAndTimerDestroysTakeTheirNodesAndTheirForms) {
                     [&](uint8_t*, recomp_context* cx) { ended.push_back("free " + std::to_string(U32(cx->r4))); });
     neighbours.fake(game::fn::simple_object_destroy_retire,
                     [&](uint8_t*, recomp_context* cx) { ended.push_back("retire " + std::to_string(U32(cx->r4))); });
-    const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 10u, 0xFFFFFFFFu, 0u, 0u, 2u, 12u, 255u, 0u));
+    const vaddr w = U32(game::fn::spawn_simple_object_nq(rdram, &ctx, 10, -1, 0, 0, 2, 12, 255, 0u));
     ASSERT_NE(w, 0u);
     write_u32(w + tw::character, character);
     constexpr vaddr someone_else = 0x80123450;
-    game::call_address(rdram, &ctx, game::fn::char_attachment_add.address, w, character, 5u);
-    game::call_address(rdram, &ctx, game::fn::char_attachment_add.address, someone_else, character, 5u);
+    game::fn::char_attachment_add(rdram, &ctx, game::into(w), game::into(character), 5);
+    game::fn::char_attachment_add(rdram, &ctx, game::into(someone_else), game::into(character), 5);
     const auto has_node = [&](vaddr owner) {
-        return game::call_address(rdram, &ctx, game::fn::attachment_list_find.address, read_u32(character + cr::effect_list), owner, 0u) != 0;
+        return game::fn::attachment_list_find(rdram, &ctx, game::ptr(read_u32(character + cr::effect_list)), owner, nullptr) != 0;
     };
     ASSERT_TRUE(has_node(w));
     call(game::attach_owner_destroy, w);

@@ -551,7 +551,7 @@ TEST_F(SideTrails, MessagesAndThePairStop) {
     write_u32(holder + th::trail_7, 0);
     std::vector<vaddr> watchers;
     for (uint8_t side : {6, 7}) {
-        const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
+        const vaddr w = U32(game::fn::spawn_simple_object_nq(rdram, &ctx, 300, -1, 11, 0, 6, 8, 255, 0u));
         ASSERT_NE(w, 0u);
         write_u32(w + 0x28, holder);
         write_u8(w + 0x2C, side);
@@ -574,7 +574,7 @@ TEST_F(SideTrails, AWatcherGoesWithAMessageAboutItsCharacterOnly) {
     for (const Case c : {Case{"another character", 0x80123450, 9, 0, false}, Case{"another code", character, 5, 10, false},
                          Case{"its record", character, 9, 0, true}, Case{"its id byte", 0x80123450, 5, 0, true}}) {
         SCOPED_TRACE(c.what);
-        const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
+        const vaddr w = U32(game::fn::spawn_simple_object_nq(rdram, &ctx, 300, -1, 11, 0, 6, 8, 255, 0u));
         ASSERT_NE(w, 0u);
         write_u32(w + 0x28, holder);
         write_u8(w + 0x2C, 6);
@@ -588,7 +588,7 @@ TEST_F(SideTrails, AWatcherGoesWithAMessageAboutItsCharacterOnly) {
 }
 
 TEST_F(SideTrails, TheWatcherWaitsForJoints) {
-    const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
+    const vaddr w = U32(game::fn::spawn_simple_object_nq(rdram, &ctx, 300, -1, 11, 0, 6, 8, 255, 0u));
     ASSERT_NE(w, 0u);
     write_u32(w + 0x28, holder);
     write_u8(w + 0x2C, 7);
