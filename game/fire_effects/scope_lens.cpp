@@ -20,12 +20,6 @@ int32_t trunc_i(float f) {
     return static_cast<int32_t>(std::clamp(f, -2.0e9f, 2.0e9f));
 }
 
-// The lens profile, curve[trunc(a s 100)] r, through the game's lookup: the
-// lens only asks it for a s in [0, 1].
-float curve(uint8_t* rdram, recomp_context* ctx, float a, float r, float s) {
-    return fn::curve_table_lookup(rdram, ctx, a, r, s);
-}
-
 int32_t saved_index(int32_t v) { return std::clamp(v, 0, static_cast<int32_t>(sl::side) - 1); }
 
 // Steps that do not move the loop forward end it at once.
@@ -63,14 +57,15 @@ RECOMP_FUNC void scope_lens_pass(uint8_t* rdram, recomp_context* ctx) {
                       read_u16(rdram, saved + 2 * (sl::side * saved_index(q) + saved_index(s))));
     };
     for (float u = -1.0f; u < 0.0f; u += u_step) {
-        const float h = curve(rdram, ctx, std::fabs(u), 1.0f, 1.0f);
+        // The profile, curve[trunc(a s 100)] r, through the game's look-up (a s in [0, 1]).
+        const float h = fn::curve_table_lookup(rdram, ctx, std::fabs(u), 1.0f, 1.0f);
         if (!(h > 0.0f)) continue;
         const float cy = read_f32(rdram, view + sl::centre_y);
         const int64_t ra = int64_t{trunc_i(cy + u * 12.0f)} * sw;
         const int64_t rb = int64_t{trunc_i(cy - u * 12.0f)} * sw;
         const float m = 1.0f - (1.0f - h * g);
         for (float w = -h; w < 0.0f; w += w_step) {
-            const float z = curve(rdram, ctx, std::fabs(w), h, 1.0f / h);
+            const float z = fn::curve_table_lookup(rdram, ctx, std::fabs(w), h, 1.0f / h);
             const float cx = read_f32(rdram, view + sl::centre_x);
             const int32_t ca = trunc_i(cx + w * 12.0f), cb = trunc_i(cx - w * 12.0f);
             const float k = 1.0f - z * m;
