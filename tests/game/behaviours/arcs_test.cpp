@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/behaviours/common/geometry.h"
@@ -338,6 +339,44 @@ TEST_F(Arcs, ACallbackThatEndsTheArcAndAsksForResamplingGetsBoth) {
     call(game::arc_update, arc);
     EXPECT_EQ(class_of(arc), retired);
     EXPECT_GT(read_f32(sample(arc, 0) + 8), y) << "re-sampled in the same update";
+}
+
+// The curve and its points come from their own routines at every step that
+// makes them, so a replacement of either shapes every arc.
+TEST_F(Arcs, CreateAndUpdateSampleAndJitterThroughTheirRoutines) {
+    neighbours.fake_all(fn::arc_sample_curve, fn::arc_jitter_points);
+    const auto asked = [this] {
+        std::vector<std::pair<vaddr, vaddr>> seen;
+        for (const test::NeighbourCall& c : neighbours.calls()) {
+            if (c.vram == fn::arc_sample_curve.address) {
+                seen.emplace_back(c.vram, test::DeclaredCall(fn::arc_sample_curve.shape, c).address("arc"));
+            } else if (c.vram == fn::arc_jitter_points.address) {
+                seen.emplace_back(c.vram, test::DeclaredCall(fn::arc_jitter_points.shape, c).address("arc"));
+            }
+        }
+        neighbours.clear_calls();
+        return seen;
+    };
+    using Asked = std::vector<std::pair<vaddr, vaddr>>;
+    const vaddr sample_curve = fn::arc_sample_curve.address, jitter = fn::arc_jitter_points.address;
+    fill(2, 100.0f, 1, 0);
+    const vaddr arc = create();
+    ASSERT_NE(arc, 0u);
+    EXPECT_EQ(asked(), (Asked{{sample_curve, arc}, {jitter, arc}}));
+    call(game::arc_update, arc);
+    EXPECT_EQ(asked(), Asked{}) << "timer 1 - 1 is not below 0; nothing asks for resampling";
+    call(game::arc_update, arc);
+    EXPECT_EQ(asked(), (Asked{{jitter, arc}}));
+
+    const vaddr cb = 0x15300000;
+    neighbours.fake(cb, [](uint8_t* r, recomp_context* c) {
+        game::write_u8(r, U32(c->r5), 1);
+        c->r2 = 1;
+    });
+    write_u32(ad::frame_callbacks + 4, cb);
+    game::store(rdram, arc, ae::frame_cb, int8_t{1});
+    call(game::arc_update, arc);
+    EXPECT_EQ(asked(), (Asked{{sample_curve, arc}})) << "the timer was set again to 1";
 }
 
 // ---- the ribbon ----
