@@ -747,6 +747,69 @@ TEST_F(CharacterArcs, AJointArcThatStrikesNothingEndsThreeHundredOut) {
     EXPECT_EQ(joint_arc(10), 0u);
 }
 
+// The body and joint points and the inner control points come from their
+// routines, at the arc's making and at every step that follows its start.
+TEST_F(CharacterArcs, MakingAndFollowingAskThePointRoutines) {
+    float moved = 0;
+    neighbours.fake(fn::char_bounds_point, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall c = neighbours.last(fn::char_bounds_point);
+        put(c.address("out"), {300 + moved, 40, 200});
+        if (c.address("centre") != 0) put(c.address("centre"), {280, 40, 200});
+    });
+    neighbours.fake(fn::char_joint_point, [&](uint8_t*, recomp_context*) {
+        put(neighbours.last(fn::char_joint_point).address("out"), {5 + moved, 6, 7});
+    });
+    neighbours.fake(fn::arc_control_points);
+    using Words = std::vector<uint32_t>;
+    const auto placed = [this] {
+        std::vector<Words> seen;
+        for (const test::DeclaredCall& c : neighbours.calls_to(fn::arc_control_points)) {
+            seen.push_back({c.address("p0"), c.address("p3"), c.address("p1"), c.address("p2")});
+        }
+        return seen;
+    };
+    const auto on = [](vaddr base, uint32_t p0, uint32_t p3, uint32_t p1, uint32_t p2) {
+        return std::vector<Words>{{base + p0, base + p3, base + p1, base + p2}};
+    };
+    const vaddr resample = 0x80690200;
+
+    const vaddr body = body_arc(12, 40, 24);
+    ASSERT_NE(body, 0u);
+    ASSERT_EQ(neighbours.count(fn::char_bounds_point), 1u);
+    const test::DeclaredCall made = neighbours.calls_to(fn::char_bounds_point)[0];
+    EXPECT_EQ(made.words({"character", "yaw", "pitch"}), (Words{character, 40, 24}));
+    const vaddr record = made.address("out") - ap::p0;
+    EXPECT_NE(made.address("centre"), 0u);
+    EXPECT_EQ(get(body + ae::p0).x, 300.0f);
+    EXPECT_EQ(rays.back().x, 20.0f) << "the ray leaves the routine's centre";
+    EXPECT_EQ(placed(), on(record, ap::p0, ap::p3, ap::p1, ap::p2));
+    EXPECT_EQ(get(body + ae::p1).x, 0.0f) << "placed by the routine alone";
+
+    neighbours.clear_calls();
+    moved = 10;
+    EXPECT_EQ(call(game::char_arc_follow, body, resample), 1u);
+    const test::DeclaredCall followed = neighbours.calls_to(fn::char_bounds_point).at(0);
+    EXPECT_EQ(followed.words({"character", "yaw", "pitch", "out", "centre"}), (Words{character, 40, 24, body + ae::p0, 0}));
+    EXPECT_EQ(read_u8(resample), 1u);
+    EXPECT_EQ(placed(), on(body, ae::p0, ae::p3, ae::p1, ae::p2));
+
+    neighbours.clear_calls();
+    const vaddr joint = joint_arc(10);
+    ASSERT_NE(joint, 0u);
+    const test::DeclaredCall at_joint = neighbours.calls_to(fn::char_joint_point).at(0);
+    EXPECT_EQ(at_joint.words({"character", "joint", "offset"}), (Words{character, 2, offset}));
+    EXPECT_EQ(get(joint + ae::p0).x, 15.0f);
+    EXPECT_EQ(placed(), on(at_joint.address("out") - ap::p0, ap::p0, ap::p3, ap::p1, ap::p2));
+
+    neighbours.clear_calls();
+    moved = 20;
+    EXPECT_EQ(call(game::char_joint_arc_follow, joint, resample), 1u);
+    const vaddr anchor = game::load(rdram, joint, ae::extra);
+    EXPECT_EQ(neighbours.calls_to(fn::char_joint_point).at(0).words({"character", "joint", "offset", "out"}),
+              (Words{character, 2, anchor + game::joint_arc_anchor::offset, joint + ae::p0}));
+    EXPECT_EQ(placed(), on(joint, ae::p0, ae::p3, ae::p1, ae::p2));
+}
+
 TEST_F(CharacterArcs, FlashBurstAtTheBoundsPoint) {
     neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) {
         flash = get(neighbours.last(fn::flash_burst_spawn).address("point"));
