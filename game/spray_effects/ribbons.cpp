@@ -229,7 +229,7 @@ RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
                                   word(extra_high) | 0x00080000u | read_u32(rdram, rd::palette_mode) | 0x2CA0u,
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
-    CameraFacingStrip strip(rdram, scratch, rd::scratch_bytes, eye, dl, ribbon_texture);
+    CameraFacingStrip strip(rdram, ctx, scratch, rd::scratch_bytes, eye, dl, ribbon_texture);
     const int32_t step = load(rdram, r, rb::texture_step);
     Vec3 before = read_vec3(rdram, rb::point_at(r, 0));
     for (uint32_t k = 0; k < rb::point_count; k++) {
