@@ -10,8 +10,11 @@
 #include "game/behaviours/block4/arcs.h"
 #include "game/behaviours/block4/burn_sprites.h"
 #include "game/behaviours/block4/joint_beams.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/audio/sound_channels.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/effects/sprite_effects.h"
+#include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 
 namespace block4_teardown_test {
@@ -39,6 +42,8 @@ TEST_F(Teardowns, EachHandlerRunsItsReleaseRoutineThenTheGenericEnd) {
         {game::beam_sprite_destroy_free, fn::beam_sprite_release.shape, fn::sprite_effect_destroy_free.shape},
     };
     for (const auto& row : rows) neighbours.fake_all(test::RoutineList{&row.release, &row.end});
+    // What the releases themselves call: none of it may be reached but through them.
+    neighbours.fake_all(fn::object_destroy, fn::sound_stop, fn::char_attachment_remove);
     vaddr object = 0x80412340;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.release.name);
