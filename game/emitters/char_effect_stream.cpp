@@ -50,39 +50,6 @@ int16_t draw_span(uint8_t* rdram, recomp_context* ctx, int16_t range, int16_t ba
     return static_cast<int16_t>(m + base);
 }
 
-// A held sprite's trail point (+0x40) hangs 100 above it: eased toward that
-// point by the sprite's factor, then put back at distance 100 in the
-// direction it came to (on the sprite when that direction has no length).
-constexpr uint32_t trail_point = 0x40, trail_factor = 0x15C;
-constexpr float trail_length = 100.0f;
-
-void sprite_trail_pull_up(uint8_t* rdram, vaddr s) {
-    if (!in_ram(s, trail_factor + 4)) return;
-    const float k = read_f32(rdram, s + trail_factor);
-    float d[3];
-    float square = 0.0f;
-    for (uint32_t i = 0; i < 3; i++) {
-        const float p = read_f32(rdram, s + ss::position + 4 * i);
-        const float target = p + (i == 1 ? trail_length : 0.0f);
-        const float t = read_f32(rdram, s + trail_point + 4 * i);
-        d[i] = t + (target - t) * k - p;
-        square += d[i] * d[i];
-    }
-    const float length = std::sqrt(square);
-    for (uint32_t i = 0; i < 3; i++) {
-        const float p = read_f32(rdram, s + ss::position + 4 * i);
-        write_f32(rdram, s + trail_point + 4 * i, length > 0.0f ? p + d[i] * (trail_length / length) : p);
-    }
-}
-
-void sprite_trail_set_up(uint8_t* rdram, vaddr s) {
-    if (!in_ram(s, trail_factor + 4)) return;
-    for (uint32_t i = 0; i < 3; i++) {
-        write_f32(rdram, s + trail_point + 4 * i,
-                  read_f32(rdram, s + ss::position + 4 * i) + (i == 1 ? trail_length : 0.0f));
-    }
-}
-
 int32_t whole(uint8_t* rdram, vaddr c, uint32_t axis) { return trunc_w_s(read_f32(rdram, c + char_pos + 4 * axis)); }
 
 vaddr descriptor_of(vaddr e) { return e + eo::descriptor; }
@@ -416,28 +383,22 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
 }
 
 namespace {
-void place_sprite(uint8_t* rdram, vaddr follower, vaddr position) {
-    const vaddr s = load(rdram, follower, jf::sprite);
-    if (!in_ram(s, ss::tail_b.offset + 4) || !in_ram(position, 12)) return;
-    for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, s + ss::position + i, read_u32(rdram, position + i));
+// The held sprite at the position, then its trail point placed by the
+// sprite's own trail routine; keeps the follower.
+void move_sprite(uint8_t* rdram, recomp_context* ctx, RoutineOf<void(Out)> trail) {
+    const vaddr s = load(rdram, U32(ctx->r4), jf::sprite), position = U32(ctx->r5);
+    StackFrame frame(ctx, 24);
+    if (in_ram(s, ss::tail_b.offset + 4) && in_ram(position, 12)) {
+        for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, s + ss::position + i, read_u32(rdram, position + i));
+        trail(rdram, ctx, into(s));
+    }
+    ctx->r2 = 1;
 }
 } // namespace
 
-RECOMP_FUNC void follower_move_trail(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr f = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
-    place_sprite(rdram, f, U32(ctx->r5));
-    sprite_trail_pull_up(rdram, load(rdram, f, jf::sprite));
-    ctx->r2 = 1;
-}
+RECOMP_FUNC void follower_move_trail(uint8_t* rdram, recomp_context* ctx) { move_sprite(rdram, ctx, fn::puff_tail_trail); }
 
-RECOMP_FUNC void follower_move_up(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr f = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
-    place_sprite(rdram, f, U32(ctx->r5));
-    sprite_trail_set_up(rdram, load(rdram, f, jf::sprite));
-    ctx->r2 = 1;
-}
+RECOMP_FUNC void follower_move_up(uint8_t* rdram, recomp_context* ctx) { move_sprite(rdram, ctx, fn::puff_tail_up); }
 
 RECOMP_FUNC void follower_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4), position = U32(ctx->r5);

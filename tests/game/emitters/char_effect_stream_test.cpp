@@ -481,6 +481,42 @@ TEST_F(CharacterEffectStreams, StreamRateBurstAndCallerRoutines) {
     EXPECT_EQ(neighbours.count(routine_b), 1u);
 }
 
+// A follower places its sprite, then leaves the trail point to the sprite's
+// own trail routines: a replacement of them is reached, and the real one's
+// point is the unit direction taken to 100 units (which differs in its last
+// bits from the direction scaled by 100 over its length at once).
+TEST_F(CharacterEffectStreams, FollowersPlaceTheTrailThroughTheSpritesTrailRoutines) {
+    namespace fn = game::fn;
+    constexpr vaddr follower = 0x80670400, position = 0x80670500;
+    const vaddr s = sprites;
+    for (uint32_t i = 0; i < 0x48; i += 4) write_u32(follower + i, 0);
+    game::store(rdram, follower, jf::sprite, s);
+    const float p[3] = {11.0f, 22.0f, 33.0f}, trail[3] = {-3.0f, 0.0f, 1.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(position + 4 * i, p[i]);
+        write_f32(s + 0x40 + 4 * i, trail[i]);
+    }
+    write_f32(s + 0x15C, 0.5f);
+    EXPECT_EQ(call(game::follower_move_trail, follower, position), 1u);
+    float d[3];
+    for (uint32_t i = 0; i < 3; i++) d[i] = trail[i] + (p[i] + (i == 1 ? 100.0f : 0.0f) - trail[i]) * 0.5f - p[i];
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), inverse = 1.0f / length;
+    for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(read_f32(s + 0x40 + 4 * i), p[i] + d[i] * inverse * 100.0f) << i;
+    EXPECT_NE(read_f32(s + 0x40), p[0] + d[0] * (100.0f / length)) << "a case that tells the two forms apart";
+
+    neighbours.fake_all(fn::puff_tail_trail, fn::puff_tail_up);
+    neighbours.clear_calls();
+    const float before = read_f32(s + 0x40);
+    write_f32(position, 44.0f);
+    EXPECT_EQ(call(game::follower_move_trail, follower, position), 1u);
+    EXPECT_EQ(call(game::follower_move_up, follower, position), 1u);
+    std::vector<std::pair<vaddr, uint32_t>> asked;
+    for (const test::NeighbourCall& c : neighbours.calls()) asked.emplace_back(c.vram, test::declared_words(c, 1)[0]);
+    EXPECT_EQ(asked, (std::vector<std::pair<vaddr, uint32_t>>{{fn::puff_tail_trail.address, s}, {fn::puff_tail_up.address, s}}));
+    EXPECT_EQ(read_f32(s + ss::position), 44.0f) << "placed before its trail";
+    EXPECT_EQ(read_f32(s + 0x40), before) << "the trail point is the routines' alone";
+}
+
 TEST_F(CharacterEffectStreams, FollowersMoveTheirSpriteAndReleaseIt) {
     constexpr vaddr follower = 0x80670400, position = 0x80670500;
     const vaddr s = sprites;

@@ -12,6 +12,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 #include "game/spray_effects/ribbons.h"
 #include "game/spray_effects/tether.h"
 #include "game/spray_effects/stretch_band.h"
@@ -626,6 +627,42 @@ TEST_F(RibbonHooks, RemovalOfTheCharacterAtBothEndsDestroysOnceAndClearsTheSlotO
     write_u32(message, 0x80001234);
     write_u8(message + 4, other_id);
     call(game::ribbon_message, again, message, 0u);
+    EXPECT_TRUE(ribbons().empty());
+}
+
+// Each endpoint goes to the owner routine with its own fields, the second
+// only while the first has left the ribbon standing.
+TEST_F(RibbonHooks, EachEndpointIsHandedToTheOwnerRoutine) {
+    namespace fn = game::fn;
+    neighbours.fake(fn::object_message_owner_helper,
+                    [](uint8_t* r, recomp_context* c) { game::object_message_owner_helper(r, c); });
+    const vaddr r = joint_pair();
+    const vaddr tail = r + rb::tail;
+    const auto asked = [this] {
+        std::vector<std::vector<uint32_t>> seen;
+        for (const test::DeclaredCall& c : neighbours.calls_to(fn::object_message_owner_helper)) {
+            seen.push_back({c.address("data"), c.u32("message"), c.address("owner_word"), c.address("owner_id"),
+                            c.address("object")});
+        }
+        neighbours.clear_calls();
+        return seen;
+    };
+    using Asked = std::vector<std::vector<uint32_t>>;
+    const vaddr first = tail + jt::first.offset, first_id = tail + jt::first_id.offset;
+    const vaddr second = tail + jt::second.offset, second_id = tail + jt::second_id.offset;
+    write_u32(message, 0x80001234);
+    write_u8(message + 4, 0x55);
+    write_u32(message + 8, 0);
+    call(game::ribbon_joint_pair_message, r, message, 45u);
+    EXPECT_EQ(asked(), (Asked{{message, 45, first, first_id, r}, {message, 45, second, second_id, r}}));
+    call(game::ribbon_joint_pair_message, r, message, 0u);
+    EXPECT_EQ(asked(), (Asked{{message, 0, first, first_id, r}, {message, 0, second, second_id, r}}))
+        << "naming neither endpoint";
+    call(game::ribbon_joint_pair_message, r, message, 3u);
+    EXPECT_EQ(asked(), Asked{}) << "not a message of the owner routine";
+    write_u32(message, character);
+    call(game::ribbon_joint_pair_message, r, message, 0u);
+    EXPECT_EQ(asked(), (Asked{{message, 0, first, first_id, r}})) << "the first endpoint ended the ribbon";
     EXPECT_TRUE(ribbons().empty());
 }
 
