@@ -751,6 +751,17 @@ TEST_F(DripFollower, TheCreditMakesDropsAtThePointAboveTheFloorFound) {
     }
 }
 
+TEST_F(DripFollower, DropLivesAndAlphasTakeTheUnsignedRemainder) {
+    const vaddr o = follower();
+    draws->script_unit({1.0f, 0.9f, 0.25f, 0.5f, 0.0f, 0.0f});  // one drop
+    draws->script_u32({0xFFFFFFF7u, 0xFFFFFFF0u, 0, 0, 0, 0, 0, 0});
+    call(game::char_drip_follower_update, o);
+    ASSERT_EQ(templates.size(), 1u);
+    EXPECT_EQ(templates[0][0x0B], 55u) << "life 30 + 7, + 18";
+    EXPECT_EQ(templates[0][0x1B], 184u) << "alpha 100 + (2^32 - 16) % 156";
+    EXPECT_EQ(draws->unused(), 0u);
+}
+
 TEST_F(DripFollower, AFollowerWhoseOwnerIsGoneEndsThroughItsTimer) {
     const vaddr o = follower(-1);
     write_u8(hero + 0x3B, 1);
