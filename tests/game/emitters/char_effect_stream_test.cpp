@@ -404,6 +404,34 @@ TEST_F(CharacterEffectStreams, WholeUnitsOfTheAccumulatorBecomeHeldSprites) {
     EXPECT_EQ(draws->unused(), 0u);
 }
 
+// Base 40, range 9: the draw's remainder is unsigned, so a draw with its top
+// bit set still lands in 40..49.
+TEST_F(CharacterEffectStreams, FollowTimesAndReleasedLivesTakeTheUnsignedRemainder) {
+    point_set(1);
+    stream_effect(1.5f);
+    const vaddr d = effect + eo::descriptor;
+    game::store(rdram, d, cd::follow_time, int16_t{40});
+    game::store(rdram, d, cd::follow_range, int16_t{9});
+    game::store(rdram, d, cd::life, int16_t{40});
+    game::store(rdram, d, cd::life_range, int16_t{9});
+    draws->script_u32({0, 0, 0, 0xFFFFFFF7u});  // point, alpha, sprite id, follow time
+    draws->script_unit({0.0f, 0.0f});
+    call(game::char_effect_spawn_particles, effect);
+    ASSERT_EQ(followers.size(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(followers[0].block[0x16] << 8 | followers[0].block[0x17]), 47);
+
+    constexpr vaddr follower = 0x80670400, position = 0x80670500;
+    for (uint32_t i = 0; i < 0x48; i += 4) write_u32(follower + i, 0);
+    game::store(rdram, follower, jf::sprite, sprites);
+    game::store(rdram, follower, jf::parent, effect);
+    for (uint32_t i = 0; i < 12; i += 4) write_u32(position + i, 0);
+    draws->script_unit({0.0f});
+    draws->script_u32({0xFFFFFFF7u});
+    call(game::follower_release, follower, position);
+    EXPECT_EQ(game::load(rdram, sprites, ss::life), 47);
+    EXPECT_EQ(draws->unused(), 0u);
+}
+
 TEST_F(CharacterEffectStreams, SpendingWithoutSpawning) {
     struct Case {
         const char* what;
