@@ -761,12 +761,15 @@ TEST_F(LevelObjectBehaviours, Type123StateFieldsPickSpeedAndFrame) {
 
 TEST_F(LevelObjectBehaviours, NodeFrameFollowsAnimation174sTime) {
     for (uint32_t k = 0; k < 9; k++) write_u32(0x80090274 + 4 * k, 0x100 + k);
-    for (uint32_t i = 0; i < 5; i++) write_f32(0x800A1B3C + 4 * i, 0.2f);
+    // K1..K5 apart, so that a row reading another row's factor fails.
+    const float factors[5] = {0.0625f, 0.125f, 0.5f, 0.25f, 0.03125f};
+    for (uint32_t i = 0; i < 5; i++) write_f32(0x800A1B3C + 4 * i, factors[i]);
     const vaddr node = 0x80560000, c = 0x80561000, anim = 0x80562000;
     write_u32(c + 0x2D0, anim);
     write_u16(c + 0x84, 174);
-    const std::pair<float, uint32_t> rows[] = {{36.0f, 6}, {51.0f, 0}, {53.0f, 0}, {57.0f, 3}, {62.0f, 7},
-                                               {68.0f, 5}, {72.0f, 4}, {200.0f, 6}, {20.0f, 6}};
+    const std::pair<float, uint32_t> rows[] = {{36.0f, 6}, {51.0f, 0}, {53.0f, 0},  {57.0f, 1},  {62.0f, 7},
+                                               {64.0f, 8}, {66.5f, 7}, {68.0f, 5},  {72.0f, 5},  {82.0f, 7},
+                                               {130.0f, 8}, {150.0f, 7}, {200.0f, 6}, {20.0f, 6}};
     for (auto [t, k] : rows) {
         write_f32(anim + 8, t);
         EXPECT_EQ(call(game::node_texture_frame_by_anim, node, c), 0u);
