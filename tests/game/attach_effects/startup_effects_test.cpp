@@ -1298,6 +1298,14 @@ TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
     EXPECT_EQ(read_f32(drop + 0x1C), 3.0f + 0.5f * 4.0f * 0.5f);
 }
 
+// The N words a creator was handed a template in, as it saw them.
+template <size_t N>
+std::array<uint32_t, N> template_words(uint8_t* rdram, vaddr at) {
+    std::array<uint32_t, N> words{};
+    for (uint32_t i = 0; i < N; i++) words[i] = game::read_u32(rdram, at + 4 * i);
+    return words;
+}
+
 // A column's accumulator gathers rate x frame time; past 1.0 it sends one
 // bubble per whole unit, each from a template and a tail of its own draws,
 // the tail kept only by a bubble that was made.
@@ -1317,9 +1325,7 @@ TEST_F(WaterEffects, ABubbleColumnSendsABubblePerWholeUnit) {
     std::vector<std::array<uint32_t, 28>> templates;
     neighbours.fake(game::fn::effect_from_template_g255, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_g255);
-        std::array<uint32_t, 28> t{};
-        for (uint32_t i = 0; i < 28; i++) t[i] = game::read_u32(rd, received.address("source") + 4 * i);
-        templates.push_back(t);
+        templates.push_back(template_words<28>(rd, received.address("source")));
         EXPECT_EQ(received.words({"kind", "payload"}), (std::vector<uint32_t>{2, bt::size}));
         cx->r2 = templates.size() == 1 ? game::reg_of(made) : 0;  // the second is refused
     });
@@ -1374,9 +1380,7 @@ TEST_F(WaterEffects, SurfacingSpawnsTenLensDrops) {
     std::vector<std::array<uint32_t, 22>> templates;
     neighbours.fake(game::fn::effect_template_create, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_template_create);
-        std::array<uint32_t, 22> t{};
-        for (uint32_t i = 0; i < 22; i++) t[i] = game::read_u32(rd, received.address("source") + 4 * i);
-        templates.push_back(t);
+        templates.push_back(template_words<22>(rd, received.address("source")));
         EXPECT_EQ(received.words({"behaviour", "kinds", "count", "tail", "tag", "group"}),
                   (std::vector<uint32_t>{2, 0, 0, ld::tail_size, 0xFF, 1}));
         cx->r2 = templates.size() == 1 ? game::reg_of(made) : 0;
