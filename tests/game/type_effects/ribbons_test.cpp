@@ -1212,6 +1212,25 @@ TEST_F(StretchBand, BetweenTheDistancesThePinchGrowsFromTheStart) {
     EXPECT_EQ(half_at(band, 5), static_cast<int>(18.0 * (1.0 - pinch)));
 }
 
+// The band turns its width to the viewport's own eye: seen from above by
+// camera 1 it lies across z, where camera 0 in front sees it across y. The
+// viewport is the low half of its word.
+TEST_F(StretchBand, EachViewportSeesItFromItsOwnEye) {
+    const vaddr band = spawn();
+    const vaddr v = band + so::payload + 704;
+    game::write_vec3(rdram, cameras + rd::camera_size + rd::camera_eye, {125.0f, 1000.0f, 0.0f});
+    write_f32(band + so::payload + sb::pinch_start.offset, 300.0f);  // no pinch
+    struct Row {
+        uint32_t view;
+        std::vector<int> across;  // the first two vertices' y and z
+    } rows[] = {{0u, {18, 0, -18, 0}}, {1u, {0, -18, 0, 18}}, {0xFFFF0001u, {0, -18, 0, 18}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.view);
+        call(game::stretch_band_draw, list, band, r.view);
+        EXPECT_EQ((std::vector<int>{s16(v + 2), s16(v + 4), s16(v + 16 + 2), s16(v + 16 + 4)}), r.across);
+    }
+}
+
 TEST_F(StretchBand, MessagesFollowAndEndIt) {
     const vaddr band = spawn();
     const vaddr p = band + so::payload;
