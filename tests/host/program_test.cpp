@@ -1029,7 +1029,7 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     const Outcome again = unseen("--rom '" + rom + "' --seconds 1");
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.err, "[host] " + rom + ": This ROM could not be kept in the data folder. It could not be "
-                         "written to " + stored.string() + " (a folder stands there). Move that folder out of the "
+                         "written to " + stored.string() + " (it is a folder). Move that folder out of the "
                          "way, then give the ROM again.\n");
     EXPECT_EQ(test::what_stands(stored), before);
 }

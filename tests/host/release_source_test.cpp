@@ -467,7 +467,7 @@ TEST_F(ReleaseSources, AnAcceptedCartridgeThatCannotBeKeptSaysWhy) {
     fennik::CartridgeSelection selection = select("us.z64", release().image);
     EXPECT_EQ(selection.result, CartridgeSelectResult::other_error);
     EXPECT_EQ(selection.note, "It could not be written to " + stored().string() +
-                                  " (a folder stands there). Move that folder out of the way, then give the ROM again.");
+                                  " (it is a folder). Move that folder out of the way, then give the ROM again.");
     EXPECT_EQ(test::what_stands(stored()), before);
     EXPECT_FALSE(fs::exists(recomp::temp_file_path(stored())));
 
@@ -475,7 +475,8 @@ TEST_F(ReleaseSources, AnAcceptedCartridgeThatCannotBeKeptSaysWhy) {
     fs::create_directory(recomp::temp_file_path(stored()));
     selection = select("us.z64", release().image);
     EXPECT_EQ(selection.result, CartridgeSelectResult::other_error);
-    EXPECT_EQ(selection.note, "It could not be written to " + stored().string() + " (Is a directory).");
+    EXPECT_EQ(selection.note, "It could not be written to " + stored().string() + " (" +
+                                  recomp::temp_file_path(stored()).filename().string() + " is a folder).");
     EXPECT_FALSE(fs::exists(stored()));
 }
 
