@@ -39,9 +39,9 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
             return read;
         }
     }
-    std::string backup_problem;
-    std::optional<nlohmann::json> backup = read_document(backup_file_path(path), backup_problem);
+    std::optional<nlohmann::json> backup = read_document(backup_file_path(path));
     if (backup && usable && !usable(*backup)) backup.reset();
+    read.from_backup = backup.has_value();
     read.document = std::move(backup);
     if (fault.empty()) return read;
     const std::string used = read.document ? "its backup " + backup_file_path(path).filename().string() + " was used instead"

@@ -883,24 +883,26 @@ TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGa
     }
 }
 
-// The game's own settings file there and giving no values (a read error, no
-// backup) decides nothing: no experience is applied from its defaults, and
-// the player's other settings files and their backups stay byte for byte;
-// the line says what was kept. A damaged controls file and mod list are
-// kept beside as ".damaged" and told, the controls' backup (the player's
-// bindings) used and kept as it is.
-TEST_F(ProgramWithRelease, ASettingsFileThatGaveNothingDecidesNothingAndDamagedOnesAreKeptBeside) {
+// The game's own settings file there and unreadable (a read error), its
+// backup holding the experience before the player's (Classic), decides
+// nothing: no experience is applied from the backup, and the player's other
+// settings files and their backups stay byte for byte; the line says what
+// was kept and what the next start does. A damaged controls file and mod
+// list are kept beside as ".damaged" and told, the controls' backup (the
+// player's bindings) used and kept as it is.
+TEST_F(ProgramWithRelease, AGameSettingsFileThatCannotBeReadDecidesNothingByItsBackupAndDamagedOnesAreKeptBeside) {
     keep_cartridge();
     std::string why;
     runner = unwindowed("40", why);
     if (runner.empty()) GTEST_SKIP() << why;
     const fs::path data = folder / "bin";
     const std::vector<std::pair<std::string, std::string>> kept_files = {
-        {"graphics.json", R"({"res_option": "Original", "ar_option": "Original"})"},
+        {"fennik.json.bak", R"({"experience": "Classic"})"},
+        {"graphics.json", R"({"res_option": "Auto", "ar_option": "Expand"})"},
         {"graphics.json.bak", "the player's graphics, before"},
         {"general.json", R"({"free_camera": "Off", "mouse_sensitivity": 12})"},
         {"general.json.bak", "the player's general settings, before"},
-        {"accessibility.json", R"({"air_meter": false, "ledge_grab": false})"},
+        {"accessibility.json", R"({"air_meter": false, "ledge_grab": true})"},
         {"accessibility.json.bak", "the player's accessibility settings, before"},
         {"controls.json.bak", R"({"version": 3, "profiles": [], "controllers": []})"},
     };
@@ -916,10 +918,12 @@ TEST_F(ProgramWithRelease, ASettingsFileThatGaveNothingDecidesNothingAndDamagedO
     EXPECT_NE(result.out.find(" VIs; quitting\n"), std::string::npos) << "played to its end: " << result.out;
     const std::string damaged = ": the defaults were used instead. The damaged file is kept as ";
     for (const std::string& line :
-         {std::string("[ERROR] fennik.json could not be read (Input/output error): the defaults were used instead.\n"),
-          std::string("[ERROR] No experience was applied: fennik.json, which holds the choice, could not be read. "
-                      "Your settings in graphics.json, general.json and accessibility.json are kept as they are, and "
-                      "Experience is Custom until you choose another.\n"),
+         {std::string("[ERROR] fennik.json could not be read (Input/output error): its backup fennik.json.bak was "
+                      "used instead.\n"),
+          std::string("[ERROR] No experience was applied: fennik.json, which holds the choice, could not be read, "
+                      "and its backup may hold an earlier one. Your settings in graphics.json, general.json and "
+                      "accessibility.json are kept as they are, and Experience is Custom for this run: the next "
+                      "start that can read fennik.json applies the experience it holds.\n"),
           "[ERROR] controls.json could not be read (it is not valid JSON): its backup controls.json.bak was used "
           "instead. The damaged file is kept as " + (data / "controls.json.damaged").string() + ".\n",
           "[ERROR] mods.json could not be read (it is not valid JSON)" + damaged + (data / "mods.json.damaged").string() +
@@ -929,7 +933,6 @@ TEST_F(ProgramWithRelease, ASettingsFileThatGaveNothingDecidesNothingAndDamagedO
     EXPECT_EQ(result.out.find("could not be saved"), std::string::npos) << "nothing tried over fennik.json: " << result.out;
     for (const auto& [name, text] : kept_files) EXPECT_EQ(test::what_stands(data / name), "a file: " + text) << name;
     EXPECT_EQ(test::what_stands(data / "fennik.json"), "a link to /proc/self/mem");
-    EXPECT_EQ(test::what_stands(data / "fennik.json.bak"), "nothing");
     EXPECT_EQ(test::what_stands(data / "controls.json.damaged"), "a file: " + controls);
     EXPECT_EQ(test::what_stands(data / "mods.json.damaged"), "a file: " + mods);
 }
