@@ -1366,6 +1366,49 @@ TEST_F(ShippedProgram, AReadErrorThatPassesIsToldWithTheFileItStruck) {
     }
 }
 
+// Kept release data that is damaged (not JSON) is named as damaged, not
+// taken for no cartridge: on the terminal of an unattended start (status 1,
+// no word of a missing ROM) and in the window of the launcher's, with what
+// it means for the stored cartridge, which stays byte for byte. The damaged
+// bytes are kept as "release.json.damaged"; the cartridge given again
+// teaches the release afresh, and they never become the backup.
+TEST_F(ShippedProgram, DamagedKeptReleaseDataIsNamedAndKeptAsideNeverAsTheBackup) {
+    const test::TestCartridge& cart = test::test_cartridge();
+    keep(*cart.profile);
+    test::write_text(stored(), std::string(cart.image.begin(), cart.image.end()));
+    const fs::path kept = data() / "release.json";
+    const std::string damaged = R"({"boot_crc": "0x00)";
+    test::write_text(kept, damaged);
+    const std::string told = "[ERROR] The release data " + kept.string() + " is damaged (is not JSON): it is kept as " +
+                             kept.string() + ".damaged. The stored ROM " + stored().string() + " is kept, and cannot "
+                             "be checked until the ROM is given again (Load ROM in the launcher, or --rom <path>), "
+                             "which takes the release data from it afresh.\n";
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
+    const Outcome unattended_run = run("--seconds 2");
+    runner = "";
+    EXPECT_EQ(unattended_run.status, 1);
+    EXPECT_EQ(unattended_run.out, told);
+    EXPECT_EQ(unattended_run.err, "");
+    EXPECT_EQ(test::what_stands(kept), "nothing");
+    EXPECT_EQ(test::what_stands(kept.string() + ".damaged"), "a file: " + damaged);
+    EXPECT_EQ(test::what_stands(recomp::backup_file_path(kept)), "nothing");
+    EXPECT_TRUE(test::read_text(stored()) == std::string(cart.image.begin(), cart.image.end())) << "the stored ROM stays";
+
+    // The launcher's start (the damage again, the cartridge given with it):
+    // the window is told the same, and the release is learnt afresh.
+    test::write_text(kept, damaged);
+    fs::remove(kept.string() + ".damaged");
+    const fs::path given = write("cart.z64", cart.image);
+    Outcome windowed;
+    if (!run_launcher(rom(given), windowed, std::chrono::milliseconds(500))) GTEST_SKIP() << "no X server for the window";
+    EXPECT_EQ(windowed.status, 0) << windowed.err;
+    EXPECT_NE(windowed.out.find(told), std::string::npos) << windowed.out;
+    EXPECT_NE(windowed.out.find("[host] " + given.string() + ": " + recognised + "\n"), std::string::npos) << windowed.out;
+    expect_kept(kept, *cart.profile);
+    EXPECT_EQ(test::what_stands(kept.string() + ".damaged"), "a file: " + damaged);
+    EXPECT_EQ(test::what_stands(recomp::backup_file_path(kept)), "nothing") << "the damaged bytes are no backup";
+}
+
 // A packager's file beside the program is the release data: a cartridge is
 // checked against it, nothing is learnt and nothing kept; one that cannot
 // be read is passed over with a line, and the cartridge examined instead.
