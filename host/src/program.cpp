@@ -50,6 +50,7 @@
 #include "host/settings/test_harness.h"
 #include "host/shared_keys.h"
 #include "hostinput/hot_plug.h"
+#include "hostui/message_box.h"
 #include "hostui/program_config.h"
 #include "hostui/texture_pack_mods.h"
 #include "menus/launcher_menu.h"
@@ -266,10 +267,13 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (command_line.forget_release) {
         std::printf("%s\n", fennik::forget_kept_release(data).c_str());
     }
-    if (const std::string unreadable = fennik::load_release_profile(program_folder, data); !unreadable.empty()) {
-        refuse_start(unreadable, windowed);
+    const fennik::ReleaseLoad release = fennik::load_release_profile(program_folder, data);
+    if (!release.refusal.empty()) {
+        refuse_start(release.refusal, windowed);
         return 1;
     }
+    // Told on the terminal now and in the window once it opens.
+    if (!release.damaged.empty()) hostui::show_message(release.damaged);
     // Before the mods folder is first read: a mod install the last run did
     // not finish leaves each file old or new, plus copies that go now.
     hostui::ModInstaller::clear_interrupted_installations();
@@ -316,7 +320,8 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
             if (!text.empty()) std::fprintf(stderr, "[host] %s\n", text.c_str());
         }
         if (command_line.seconds > 0 && !recomp::is_rom_valid(entry.game_id)) {
-            std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
+            // A stored ROM that waits unchecked was told with the damage.
+            if (!release.stored_rom_waits) std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
             return 1;
         }
     }

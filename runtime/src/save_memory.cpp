@@ -117,18 +117,14 @@ bool write_save_file_locked() {
         return true;
     }
     const std::filesystem::path path = current_path();
-    std::ofstream file = open_output_file_with_backup(path, std::ios_base::binary);
+    std::vector<uint8_t> bytes;
     uint64_t snapshot = 0;
-    bool written = false;
-    if (file.good()) {
-        {
-            std::lock_guard lock(save.buffer_lock);
-            file.write((const char*)save.buffer.data(), (std::streamsize)save.buffer.size());
-            snapshot = save.changes.load();
-        }
-        file.close();
-        written = !file.fail() && finalize_output_file_with_backup(path);
+    {
+        std::lock_guard lock(save.buffer_lock);
+        bytes.assign(save.buffer.begin(), save.buffer.end());
+        snapshot = save.changes.load();
     }
+    const bool written = write_file_with_backup(path, bytes);
     if (written) {
         save.written = snapshot;
     } else {

@@ -883,24 +883,26 @@ TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGa
     }
 }
 
-// The game's own settings file there and giving no values (a read error, no
-// backup) decides nothing: no experience is applied from its defaults, and
-// the player's other settings files and their backups stay byte for byte;
-// the line says what was kept. A damaged controls file and mod list are
-// kept beside as ".damaged" and told, the controls' backup (the player's
-// bindings) used and kept as it is.
-TEST_F(ProgramWithRelease, ASettingsFileThatGaveNothingDecidesNothingAndDamagedOnesAreKeptBeside) {
+// The game's own settings file there and unreadable (a read error), its
+// backup holding the experience before the player's (Classic), decides
+// nothing: no experience is applied from the backup, and the player's other
+// settings files and their backups stay byte for byte; the line says what
+// was kept and what the next start does. A damaged controls file and mod
+// list are kept beside as ".damaged" and told, the controls' backup (the
+// player's bindings) used and kept as it is.
+TEST_F(ProgramWithRelease, AGameSettingsFileThatCannotBeReadDecidesNothingByItsBackupAndDamagedOnesAreKeptBeside) {
     keep_cartridge();
     std::string why;
     runner = unwindowed("40", why);
     if (runner.empty()) GTEST_SKIP() << why;
     const fs::path data = folder / "bin";
     const std::vector<std::pair<std::string, std::string>> kept_files = {
-        {"graphics.json", R"({"res_option": "Original", "ar_option": "Original"})"},
+        {"fennik.json.bak", R"({"experience": "Classic"})"},
+        {"graphics.json", R"({"res_option": "Auto", "ar_option": "Expand"})"},
         {"graphics.json.bak", "the player's graphics, before"},
         {"general.json", R"({"free_camera": "Off", "mouse_sensitivity": 12})"},
         {"general.json.bak", "the player's general settings, before"},
-        {"accessibility.json", R"({"air_meter": false, "ledge_grab": false})"},
+        {"accessibility.json", R"({"air_meter": false, "ledge_grab": true})"},
         {"accessibility.json.bak", "the player's accessibility settings, before"},
         {"controls.json.bak", R"({"version": 3, "profiles": [], "controllers": []})"},
     };
@@ -916,10 +918,12 @@ TEST_F(ProgramWithRelease, ASettingsFileThatGaveNothingDecidesNothingAndDamagedO
     EXPECT_NE(result.out.find(" VIs; quitting\n"), std::string::npos) << "played to its end: " << result.out;
     const std::string damaged = ": the defaults were used instead. The damaged file is kept as ";
     for (const std::string& line :
-         {std::string("[ERROR] fennik.json could not be read (Input/output error): the defaults were used instead.\n"),
-          std::string("[ERROR] No experience was applied: fennik.json, which holds the choice, could not be read. "
-                      "Your settings in graphics.json, general.json and accessibility.json are kept as they are, and "
-                      "Experience is Custom until you choose another.\n"),
+         {std::string("[ERROR] fennik.json could not be read (Input/output error): its backup fennik.json.bak was "
+                      "used instead.\n"),
+          std::string("[ERROR] No experience was applied: fennik.json, which holds the choice, could not be read, "
+                      "and its backup may hold an earlier one. Your settings in graphics.json, general.json and "
+                      "accessibility.json are kept as they are, and Experience is Custom for this run: the next "
+                      "start that can read fennik.json applies the experience it holds.\n"),
           "[ERROR] controls.json could not be read (it is not valid JSON): its backup controls.json.bak was used "
           "instead. The damaged file is kept as " + (data / "controls.json.damaged").string() + ".\n",
           "[ERROR] mods.json could not be read (it is not valid JSON)" + damaged + (data / "mods.json.damaged").string() +
@@ -929,7 +933,6 @@ TEST_F(ProgramWithRelease, ASettingsFileThatGaveNothingDecidesNothingAndDamagedO
     EXPECT_EQ(result.out.find("could not be saved"), std::string::npos) << "nothing tried over fennik.json: " << result.out;
     for (const auto& [name, text] : kept_files) EXPECT_EQ(test::what_stands(data / name), "a file: " + text) << name;
     EXPECT_EQ(test::what_stands(data / "fennik.json"), "a link to /proc/self/mem");
-    EXPECT_EQ(test::what_stands(data / "fennik.json.bak"), "nothing");
     EXPECT_EQ(test::what_stands(data / "controls.json.damaged"), "a file: " + controls);
     EXPECT_EQ(test::what_stands(data / "mods.json.damaged"), "a file: " + mods);
 }
@@ -1029,7 +1032,7 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     const Outcome again = unseen("--rom '" + rom + "' --seconds 1");
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.err, "[host] " + rom + ": This ROM could not be kept in the data folder. It could not be "
-                         "written to " + stored.string() + " (a folder stands there). Move that folder out of the "
+                         "written to " + stored.string() + " (it is a folder). Move that folder out of the "
                          "way, then give the ROM again.\n");
     EXPECT_EQ(test::what_stands(stored), before);
 }
@@ -1361,6 +1364,49 @@ TEST_F(ShippedProgram, AReadErrorThatPassesIsToldWithTheFileItStruck) {
         EXPECT_TRUE(test::read_text(stored()) == image) << "the stored ROM is kept";
         EXPECT_FALSE(fs::exists(recomp::backup_file_path(kept)));
     }
+}
+
+// Kept release data that is damaged (not JSON) is named as damaged, not
+// taken for no cartridge: on the terminal of an unattended start (status 1,
+// no word of a missing ROM) and in the window of the launcher's, with what
+// it means for the stored cartridge, which stays byte for byte. The damaged
+// bytes are kept as "release.json.damaged"; the cartridge given again
+// teaches the release afresh, and they never become the backup.
+TEST_F(ShippedProgram, DamagedKeptReleaseDataIsNamedAndKeptAsideNeverAsTheBackup) {
+    const test::TestCartridge& cart = test::test_cartridge();
+    keep(*cart.profile);
+    test::write_text(stored(), std::string(cart.image.begin(), cart.image.end()));
+    const fs::path kept = data() / "release.json";
+    const std::string damaged = R"({"boot_crc": "0x00)";
+    test::write_text(kept, damaged);
+    const std::string told = "[ERROR] The release data " + kept.string() + " is damaged (is not JSON): it is kept as " +
+                             kept.string() + ".damaged. The stored ROM " + stored().string() + " is kept, and cannot "
+                             "be checked until the ROM is given again (Load ROM in the launcher, or --rom <path>), "
+                             "which takes the release data from it afresh.\n";
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
+    const Outcome unattended_run = run("--seconds 2");
+    runner = "";
+    EXPECT_EQ(unattended_run.status, 1);
+    EXPECT_EQ(unattended_run.out, told);
+    EXPECT_EQ(unattended_run.err, "");
+    EXPECT_EQ(test::what_stands(kept), "nothing");
+    EXPECT_EQ(test::what_stands(kept.string() + ".damaged"), "a file: " + damaged);
+    EXPECT_EQ(test::what_stands(recomp::backup_file_path(kept)), "nothing");
+    EXPECT_TRUE(test::read_text(stored()) == std::string(cart.image.begin(), cart.image.end())) << "the stored ROM stays";
+
+    // The launcher's start (the damage again, the cartridge given with it):
+    // the window is told the same, and the release is learnt afresh.
+    test::write_text(kept, damaged);
+    fs::remove(kept.string() + ".damaged");
+    const fs::path given = write("cart.z64", cart.image);
+    Outcome windowed;
+    if (!run_launcher(rom(given), windowed, std::chrono::milliseconds(500))) GTEST_SKIP() << "no X server for the window";
+    EXPECT_EQ(windowed.status, 0) << windowed.err;
+    EXPECT_NE(windowed.out.find(told), std::string::npos) << windowed.out;
+    EXPECT_NE(windowed.out.find("[host] " + given.string() + ": " + recognised + "\n"), std::string::npos) << windowed.out;
+    expect_kept(kept, *cart.profile);
+    EXPECT_EQ(test::what_stands(kept.string() + ".damaged"), "a file: " + damaged);
+    EXPECT_EQ(test::what_stands(recomp::backup_file_path(kept)), "nothing") << "the damaged bytes are no backup";
 }
 
 // A packager's file beside the program is the release data: a cartridge is
