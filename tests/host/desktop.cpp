@@ -148,22 +148,35 @@ unsigned long Desktop::find_dialog(const std::string& title) { return find_top_l
 
 unsigned long Desktop::find_main_window(const std::string& title) { return find_top_level(title, false); }
 
-unsigned long Desktop::find_top_level(const std::string& title, bool dialog) {
-    if (display_ == nullptr) return 0;
-    Display* display = server(display_);
+namespace {
+
+// A mapped window with the title at or below `under`, `depth` levels down at
+// most: a window manager that reparents keeps each client in a frame of its
+// own.
+Window find_client(Display* display, Window under, const std::string& title, bool dialog, int depth) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && found == 0; i++) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            has_title(display, children[i], title) && is_dialog(display, children[i]) == dialog) {
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+        if (has_title(display, children[i], title) && is_dialog(display, children[i]) == dialog) {
             found = children[i];
+        } else if (depth > 1) {
+            found = find_client(display, children[i], title, dialog, depth - 1);
         }
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+} // namespace
+
+unsigned long Desktop::find_top_level(const std::string& title, bool dialog) {
+    if (display_ == nullptr) return 0;
+    Display* display = server(display_);
+    return find_client(display, DefaultRootWindow(display), title, dialog, 3);
 }
 
 bool Desktop::geometry(unsigned long window, int& x, int& y, int& width, int& height) {
@@ -203,14 +216,35 @@ void Desktop::press(unsigned long keysym) {
 }
 
 void Desktop::click(int x, int y) {
+    point_at(x, y);
+    // The toolkit sees the pointer over the button before it goes down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    click_in_place();
+}
+
+void Desktop::point_at(int x, int y) {
     if (!ready()) return;
     fake_motion_(display_, -1, x, y, CurrentTime);
     XFlush(server(display_));
-    // The toolkit sees the pointer over the button before it goes down.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+void Desktop::click_in_place() {
+    if (!ready()) return;
     fake_button_(display_, Button1, True, CurrentTime);
     fake_button_(display_, Button1, False, CurrentTime);
     XFlush(server(display_));
+}
+
+bool Desktop::pointer_held() {
+    if (display_ == nullptr) return false;
+    Display* display = server(display_);
+    // A grab of our own is refused while another client holds one; one we
+    // got is let go at once.
+    const int result = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync, None,
+                                    None, CurrentTime);
+    if (result == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    XFlush(display);
+    return result == AlreadyGrabbed;
 }
 
 void Desktop::request_close(unsigned long window) {

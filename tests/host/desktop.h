@@ -44,6 +44,14 @@ public:
     void press(unsigned long keysym);
     // The left button pressed and released at this place of the screen.
     void click(int x, int y);
+    // The pointer moved to this place of the screen, as a player moves the
+    // mouse; and the left button pressed and released where it is, with no
+    // motion before it.
+    void point_at(int x, int y);
+    void click_in_place();
+    // Whether a program holds the pointer (an active pointer grab, as a
+    // window has while the mouse turns its camera).
+    bool pointer_held();
     // The window manager's close request (WM_DELETE_WINDOW) to the window.
     void request_close(unsigned long window);
 
