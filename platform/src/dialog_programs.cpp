@@ -1,4 +1,5 @@
 #include "dialog_programs.h"
+#include "x_desktop.h"
 
 #include <algorithm>
 #include <atomic>
@@ -52,7 +53,12 @@ std::filesystem::path find_in_path(const char* name) {
 constexpr int stop_poll_ms = 100;
 constexpr int stop_grace_polls = 20;
 
+// Counts the requests to bring the open dialog to the front.
+std::atomic<unsigned> front_requests{0};
+
 } // namespace
+
+void bring_file_dialog_to_front() { front_requests.fetch_add(1); }
 
 std::vector<DialogProgram> find_dialog_programs() {
     {
@@ -71,7 +77,7 @@ std::vector<DialogProgram> find_dialog_programs() {
 }
 
 DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<std::string>& arguments,
-                                 bool (*stop)()) {
+                                 bool (*stop)(), unsigned long parent_window) {
     // Standard output carries the answer; standard error what the toolkit
     // says, which tells a program that could not reach the display.
     int out_fds[2], err_fds[2];
@@ -113,7 +119,16 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
     std::string* texts[2] = {&outcome.output, &outcome.errors};
     char buffer[4096];
     int waits_since_stop = 0;
+    // With a parent window: the dialog is tied to it once it shows, and
+    // raised over it when asked.
+    bool tied = parent_window == 0;
+    unsigned fronted = front_requests.load();
     while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+        if (!tied) tied = tie_dialog_window(parent_window, child);
+        if (const unsigned asked = front_requests.load(); parent_window != 0 && asked != fronted) {
+            fronted = asked;
+            raise_dialog_window(parent_window, child);
+        }
         // Looked at between waits: a program that is ending closes the
         // dialog rather than wait for the user (one that stays is killed).
         if (!outcome.stopped && stop != nullptr && stop()) {

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace test {
 
@@ -199,6 +201,60 @@ std::string Desktop::class_of(unsigned long window) {
     XFree(hint.res_name);
     XFree(hint.res_class);
     return name;
+}
+
+unsigned long Desktop::transient_for(unsigned long window) {
+    if (display_ == nullptr) return 0;
+    Window parent = 0;
+    return XGetTransientForHint(server(display_), window, &parent) != 0 ? parent : 0;
+}
+
+namespace {
+
+// The root window's list of windows under the property's name.
+std::vector<Window> root_windows(Display* display, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> windows;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 1024, False,
+                           XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) windows.assign(reinterpret_cast<Window*>(data), reinterpret_cast<Window*>(data) + count);
+        XFree(data);
+    }
+    return windows;
+}
+
+} // namespace
+
+unsigned long Desktop::active_window() {
+    if (display_ == nullptr) return 0;
+    const std::vector<Window> active = root_windows(server(display_), "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
+}
+
+bool Desktop::above(unsigned long upper, unsigned long lower) {
+    if (display_ == nullptr) return false;
+    const std::vector<Window> stacking = root_windows(server(display_), "_NET_CLIENT_LIST_STACKING");
+    const auto at_upper = std::find(stacking.begin(), stacking.end(), upper);
+    const auto at_lower = std::find(stacking.begin(), stacking.end(), lower);
+    return at_upper != stacking.end() && at_lower != stacking.end() && at_upper > at_lower;
+}
+
+void Desktop::activate(unsigned long window) {
+    if (display_ == nullptr) return;
+    Display* display = server(display_);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // a pager's request
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
 }
 
 void Desktop::move_pointer_away() {

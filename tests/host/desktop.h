@@ -37,6 +37,14 @@ public:
     bool geometry(unsigned long window, int& x, int& y, int& width, int& height);
     // The class of the program that made the window (WM_CLASS: "Zenity").
     std::string class_of(unsigned long window);
+    // The window it is transient for (WM_TRANSIENT_FOR), 0 for none.
+    unsigned long transient_for(unsigned long window);
+    // The window manager's active window (_NET_ACTIVE_WINDOW), and whether
+    // it stacks one window above another (_NET_CLIENT_LIST_STACKING).
+    unsigned long active_window();
+    bool above(unsigned long upper, unsigned long lower);
+    // The window made the active one, as a desktop's task bar makes it.
+    void activate(unsigned long window);
 
     // The pointer to the screen's corner, away from every message.
     void move_pointer_away();

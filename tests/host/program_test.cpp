@@ -592,9 +592,11 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
 }
 
 // With the Load ROM picker open under a desktop's window manager, the
-// window still answers the desktop (it is not "Not Responding"), and closing
-// the window or SIGTERM ends the program, and its picker with it, at once.
-TEST_F(Program, WhileTheRomPickerIsOpenTheWindowAnswersAndCloseOrSigtermEndBoth) {
+// picker belongs to the window (transient for it), a click on the launcher
+// beside it brings it back to the front with the keyboard, the window still
+// answers the desktop (it is not "Not Responding"), and closing the window
+// or SIGTERM ends the program, and its picker with it, at once.
+TEST_F(Program, WhileTheRomPickerIsOpenItStaysOverTheWindowWhichAnswersAndCloseOrSigtermEndBoth) {
     make_portable();
     if (!fs::exists("/usr/bin/zenity")) GTEST_SKIP() << "zenity is not installed";
     std::string why;
@@ -617,6 +619,19 @@ TEST_F(Program, WhileTheRomPickerIsOpenTheWindowAnswersAndCloseOrSigtermEndBoth)
             }
         }
         ASSERT_TRUE(opened) << "no picker\n" << test::read_text(folder / "out") << test::read_text(folder / "err");
+        const unsigned long main = desktop->find_main_window(program_title);
+        unsigned long shown = 0;
+        ASSERT_TRUE(eventually([&] { return (shown = desktop->find_dialog(picker_title)) != 0; }));
+        EXPECT_EQ(desktop->transient_for(shown), main) << "the picker is not tied to the window";
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_TRUE(desktop->geometry(main, left, top, width, height));
+        // The player turns to the launcher (as from a task bar), then clicks
+        // it beside the picker.
+        desktop->activate(main);
+        ASSERT_TRUE(eventually([&] { return desktop->active_window() == main; }));
+        desktop->click(left + 40, top + 40);
+        EXPECT_TRUE(eventually([&] { return desktop->active_window() == shown && desktop->above(shown, main); }))
+            << "the picker stayed behind the launcher";
         EXPECT_TRUE(window.answers_ping(std::chrono::seconds(60))) << "the window stopped answering";
         if (by_close) {
             window.request_close();

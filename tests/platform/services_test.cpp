@@ -244,6 +244,27 @@ TEST_F(PlatformFileDialog, TheTitleTheFolderAndEveryFileReachBothPickers) {
                                                      "Choose the ROM of Fennik"}));
 }
 
+// A picker of a program's window is handed that window, so that it is kept
+// over it: last, in each program's form; for a folder as for files.
+TEST_F(PlatformFileDialog, APickerIsHandedTheWindowItBelongsTo) {
+    platform::FileDialogRequest request;
+    request.folder = "/roms";
+    request.parent_window = 4194311;
+    for (const platform::FileDialogMode mode : {platform::FileDialogMode::open_file, platform::FileDialogMode::pick_folder}) {
+        request.mode = mode;
+        const std::vector<std::string> zenity = platform::file_dialog_arguments(platform::FileDialogTool::zenity, request);
+        EXPECT_EQ(zenity.back(), "--attach=4194311");
+        const std::vector<std::string> kdialog = platform::file_dialog_arguments(platform::FileDialogTool::kdialog, request);
+        EXPECT_EQ(std::vector<std::string>(kdialog.end() - 2, kdialog.end()), (std::vector<std::string>{"--attach", "4194311"}));
+    }
+    request.parent_window = 0;
+    for (const platform::FileDialogTool tool : {platform::FileDialogTool::zenity, platform::FileDialogTool::kdialog}) {
+        for (const std::string& argument : platform::file_dialog_arguments(tool, request)) {
+            EXPECT_EQ(argument.find("--attach"), std::string::npos) << "no window, no attachment";
+        }
+    }
+}
+
 // A program that is ending (SIGTERM) does not wait for the user: the open
 // picker is closed and the call returns cancelled at once. The request's own
 // check comes before the one set for all.
