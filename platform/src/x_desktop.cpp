@@ -1,10 +1,16 @@
 #include "x_desktop.h"
+#include "platform/x_errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -54,7 +60,41 @@ Window window_of(Display* display, int pid) {
     return 0;
 }
 
+// The kinds of error told so far: error code, request and minor code.
+struct ToldErrors {
+    std::mutex mutex;
+    std::set<std::tuple<int, int, int>> kinds;
+};
+
+ToldErrors& told_errors() {
+    static ToldErrors told;
+    return told;
+}
+
+// Runs on the thread whose request failed, inside Xlib: it may look up
+// texts, but sends nothing to the server.
+int log_x_error(Display* display, XErrorEvent* error) {
+    {
+        ToldErrors& told = told_errors();
+        std::lock_guard lock(told.mutex);
+        if (!told.kinds.emplace(error->error_code, error->request_code, error->minor_code).second) return 0;
+    }
+    char what[160] = "";
+    XGetErrorText(display, error->error_code, what, sizeof what);
+    char request[80] = "";
+    const std::string code = std::to_string(error->request_code);
+    // The core requests have names; an extension's have its opcode only.
+    if (error->request_code < 128) XGetErrorDatabaseText(display, "XRequest", code.c_str(), "", request, sizeof request);
+    const std::string name =
+        request[0] != '\0' ? request : "request " + code + "." + std::to_string(error->minor_code);
+    std::printf("[desktop] the X server refused a request, passed over: %s in %s (resource 0x%lx)\n", what,
+                name.c_str(), error->resourceid);
+    return 0;
+}
+
 } // namespace
+
+void install_x_error_handler() { XSetErrorHandler(log_x_error); }
 
 // The window manager's check window, when it is one of the root window's
 // children (a stale name would be an id no window has).

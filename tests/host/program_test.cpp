@@ -448,11 +448,11 @@ TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
 }
 
 // How a player answers the message the program shows without a Vulkan
-// device.
-enum class Answer { ok, return_key, escape, close, terminate };
+// device, or what else ends the program meanwhile.
+enum class Answer { ok, return_key, escape, close, terminate, killed };
 
 const char* answer_name(Answer answer) {
-    constexpr const char* names[] = {"OK", "Return", "Escape", "close", "SIGTERM"};
+    constexpr const char* names[] = {"OK", "Return", "Escape", "close", "SIGTERM", "SIGKILL"};
     return names[static_cast<int>(answer)];
 }
 
@@ -460,11 +460,12 @@ const char* answer_name(Answer answer) {
 // manifest names a library that is not there): the program says so, with
 // what it tried, in the desktop's dialog where a window manager runs and
 // zenity is installed and can show it, else in a box of its own, and every
-// answer ends it with status 1, the dialog with it:
+// answer ends it with status 1, the dialog with it; a program killed
+// (SIGKILL: nothing of it runs to close the dialog) leaves no dialog either:
 //
-// | dialog program | window manager | shown in | OK, Return, Escape, close, SIGTERM |
+// | dialog program | window manager | shown in | OK, Return, Escape, close, SIGTERM, SIGKILL |
 // |---|---|---|---|
-// | zenity | yes | zenity | 1, 1, 1, 1, 1 |
+// | zenity | yes | zenity | 1, 1, 1, 1, 1, killed |
 // | zenity | no | its own box | 1, 1, 1, 1, 1 |
 // | none | yes | its own box | 1, 1, 1, 1, 1 |
 // | none | no | its own box | 1, 1, 1, 1, 1 |
@@ -504,7 +505,8 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
         bool in_zenity;
         std::vector<Answer> answers;
     } setups[] = {
-        {"zenity", "/usr/bin:/bin", true, true, every_answer},
+        {"zenity", "/usr/bin:/bin", true, true,
+         {Answer::ok, Answer::return_key, Answer::escape, Answer::close, Answer::terminate, Answer::killed}},
         {"zenity", "/usr/bin:/bin", false, false, every_answer},
         {"no dialog program", (folder / "no_programs").string(), true, false, every_answer},
         {"no dialog program", (folder / "no_programs").string(), false, false, every_answer},
@@ -556,6 +558,7 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
                 case Answer::escape: desktop.press(XK_Escape); break;
                 case Answer::close: desktop.request_close(dialog); break;
                 case Answer::terminate: kill(pid, SIGTERM); break;
+                case Answer::killed: kill(pid, SIGKILL); break;
                 }
             }
             int status = 0;
@@ -571,7 +574,7 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
             const Outcome result = outcome(status);
             const std::string terminal = result.out + result.err;
             EXPECT_NE(dialog, 0u) << "no message shown\n" << result.out << result.err;
-            EXPECT_EQ(result.status, 1) << result.out << result.err;
+            EXPECT_EQ(result.status, answer == Answer::killed ? -1 : 1) << result.out << result.err;
             EXPECT_NE(result.err.find(tried), std::string::npos) << result.err;
             EXPECT_EQ(terminal.find(message), terminal.rfind(message)) << "the message more than once: " << terminal;
             EXPECT_FALSE(std::regex_search(terminal, source_file)) << terminal;
@@ -585,8 +588,8 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
             }
             EXPECT_FALSE(std::regex_search(terminal, other_api)) << terminal;
             // The dialog went with the program.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            EXPECT_EQ(desktop.find_dialog("Fennik LNO: Encore"), 0u);
+            EXPECT_TRUE(eventually([&] { return desktop.find_dialog("Fennik LNO: Encore") == 0; }))
+                << "the message outlived the program";
         }
     }
 }

@@ -291,6 +291,42 @@ TEST_F(PlatformFileDialog, AnEndingProgramClosesTheOpenPicker) {
     EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+// A dialog program never outlives the program that started it, whatever
+// ends that one: here SIGKILL, so that nothing of the program runs to close
+// the picker, which would otherwise stay on the screen.
+TEST_F(PlatformFileDialog, APickerNeverOutlivesTheProgramThatStartedIt) {
+    const fs::path pid_file = dir / "picker process";
+    const fs::path program = dir / "lasting picker";
+    std::ofstream(program) << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nexec sleep 600\n";
+    fs::permissions(program, fs::perms::owner_all);
+    // The program: a child of this test that shows the picker and is killed.
+    const pid_t starter = fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+        platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
+        std::thread([] { platform::show_file_dialog(platform::FileDialogMode::open_file, {}); }).detach();
+        while (test::read_text(pid_file).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(starter, &status, 0), starter);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const pid_t shown = std::atoi(test::read_text(pid_file).c_str());
+    ASSERT_GT(shown, 0);
+    // Gone, or ended and not yet collected by whoever took it over.
+    const auto ended = [shown] {
+        const std::string stat = test::read_text("/proc/" + std::to_string(shown) + "/stat");
+        const size_t close = stat.rfind(')');
+        return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(ended()) << "the picker outlived the program";
+    if (!ended()) kill(shown, SIGKILL);
+}
+
 TEST_F(PlatformFileDialog, SeveralFilesComeOneALineInTheReportedOrder) {
     script(platform::FileDialogTool::zenity, "/b/second.nrm\n/a/first one.nrm\r\n\n/c/third.zip\n", 0);
     const auto result = platform::show_file_dialog(platform::FileDialogMode::open_files, {});
