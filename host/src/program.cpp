@@ -297,7 +297,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
             std::fprintf(stderr, "[host] %s: %s\n", command_line.rom.string().c_str(), reason.c_str());
             return 1;
         }
-        std::printf("[host] %s: %s\n", command_line.rom.string().c_str(), selection.note.c_str());
+        fennik::print_acceptance(command_line.rom, selection);
     }
     // A start that cannot go on is refused before the settings are read, so
     // that it writes nothing.

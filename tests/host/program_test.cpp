@@ -898,7 +898,7 @@ TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGa
              const std::string path = (data / save).string();
              return "[ERROR] The save file " + path + " could not be read (" + clause + "): the game plays on " +
                     (backup ? "from its backup " + path + ".bak" : std::string("with an empty save")) +
-                    ", and saves nothing until the program ends, so that the file is kept as it is.\n";
+                    ", and saves nothing in this run, so that the file is kept as it is.\n";
          }},
         json_file("controls.json", R"({"version": 3, "profiles": [], "controllers": []})"),
         json_file("mods.json", R"({"enabled_mods": [], "mod_order": []})"),
