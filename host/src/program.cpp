@@ -65,6 +65,7 @@
 #include "prism/frame/presented_frames.h"
 #include "prism/host_values.h"
 #include "platform/user_folders.h"
+#include "platform/x_errors.h"
 #include "recomp/app_folders.h"
 #include "recomp/game.h"
 #include "recomp/mods.h"
@@ -195,6 +196,8 @@ void register_texture_pack_content() {
 int fennik::program_main(int argc, char** argv, const GameCode& code) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     fennik::install_crash_report();
+    // Before SDL or a message box connects to the X server.
+    platform::install_x_error_handler();
     const fennik::CommandLine command_line = fennik::parse_command_line(argc, argv);
     for (const std::string& warning : command_line.warnings) {
         std::fprintf(stderr, "[host] %s\n", warning.c_str());
@@ -298,7 +301,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
             std::fprintf(stderr, "[host] %s: %s\n", command_line.rom.string().c_str(), reason.c_str());
             return 1;
         }
-        std::printf("[host] %s: %s\n", command_line.rom.string().c_str(), selection.note.c_str());
+        fennik::print_acceptance(command_line.rom, selection);
     }
     // A start that cannot go on is refused before the settings are read, so
     // that it writes nothing.

@@ -415,6 +415,10 @@ CartridgeSelection select_cartridge(const fs::path& file, const std::string& gam
     return selection;
 }
 
+void print_acceptance(const fs::path& file, const CartridgeSelection& selection) {
+    std::printf("[host] %s: %s\n", file.string().c_str(), selection.note.c_str());
+}
+
 std::vector<RoutineExtent> game_routine_extents() {
     std::vector<RoutineExtent> extents;
     for (const game::FunctionTable& table : game::game_function_tables()) {

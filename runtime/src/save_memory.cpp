@@ -259,10 +259,10 @@ void load_save_file() {
         unread = "The save file " + path.string() + " could not be read (" + file.reason() + "): the game plays on " +
                  (backup.outcome == FileRead::Outcome::read ? "from its backup " + backup_path.string()
                                                             : std::string("with an empty save")) +
-                 ", and saves nothing until the program ends, so that the file is kept as it is.";
+                 ", and saves nothing in this run, so that the file is kept as it is.";
     } else if (file.outcome == FileRead::Outcome::missing && backup.outcome == FileRead::Outcome::unreadable) {
         unread = "The save file's backup " + backup_path.string() + " could not be read (" + backup.reason() +
-                 "): the game plays on with an empty save, and saves nothing until the program ends, so that the "
+                 "): the game plays on with an empty save, and saves nothing in this run, so that the "
                  "backup is kept as it is.";
     }
     {

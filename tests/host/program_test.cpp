@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -136,13 +137,52 @@ protected:
         return outcome(status);
     }
 
+    // The private X server as a desktop with openbox, and the program's
+    // environment on it; false with the reason when either cannot start.
+    bool start_openbox_desktop(std::string& why) {
+        if (!server.start(why, "1920x1080x24")) return false;
+        desktop = std::make_unique<test::Desktop>(server.display());
+        if (!desktop->start_openbox(why)) return false;
+        fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
+        extra_environment = "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 FENNIK_NO_CONTROLLER=1";
+        return true;
+    }
+
+    // The program's main window on the desktop, once it is mapped (0 when
+    // the program ended first or a minute passed).
+    unsigned long main_window() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        unsigned long window = 0;
+        while ((window = desktop->find_main_window(program_title)) == 0 && still_running() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return window;
+    }
+
+    bool still_running() const {
+        siginfo_t ended{};
+        return !(waitid(P_PID, id_t(launched), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0);
+    }
+
     test::TempFolder folder;
     std::string extra_environment;
     // A command the program is run under.
     std::string runner;
     rhitest::Xvfb server;
+    std::unique_ptr<test::Desktop> desktop;
     pid_t launched = -1;
 };
+
+// Asks until the condition holds, the program ended or a minute passed.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
 // A file with a cartridge's byte-order mark but nothing else of the game.
 fs::path write_foreign_cartridge(const fs::path& path) {
@@ -408,11 +448,11 @@ TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
 }
 
 // How a player answers the message the program shows without a Vulkan
-// device.
-enum class Answer { ok, return_key, escape, close, terminate };
+// device, or what else ends the program meanwhile.
+enum class Answer { ok, return_key, escape, close, terminate, killed };
 
 const char* answer_name(Answer answer) {
-    constexpr const char* names[] = {"OK", "Return", "Escape", "close", "SIGTERM"};
+    constexpr const char* names[] = {"OK", "Return", "Escape", "close", "SIGTERM", "SIGKILL"};
     return names[static_cast<int>(answer)];
 }
 
@@ -420,11 +460,12 @@ const char* answer_name(Answer answer) {
 // manifest names a library that is not there): the program says so, with
 // what it tried, in the desktop's dialog where a window manager runs and
 // zenity is installed and can show it, else in a box of its own, and every
-// answer ends it with status 1, the dialog with it:
+// answer ends it with status 1, the dialog with it; a program killed
+// (SIGKILL: nothing of it runs to close the dialog) leaves no dialog either:
 //
-// | dialog program | window manager | shown in | OK, Return, Escape, close, SIGTERM |
+// | dialog program | window manager | shown in | OK, Return, Escape, close, SIGTERM, SIGKILL |
 // |---|---|---|---|
-// | zenity | yes | zenity | 1, 1, 1, 1, 1 |
+// | zenity | yes | zenity | 1, 1, 1, 1, 1, killed |
 // | zenity | no | its own box | 1, 1, 1, 1, 1 |
 // | none | yes | its own box | 1, 1, 1, 1, 1 |
 // | none | no | its own box | 1, 1, 1, 1, 1 |
@@ -464,7 +505,8 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
         bool in_zenity;
         std::vector<Answer> answers;
     } setups[] = {
-        {"zenity", "/usr/bin:/bin", true, true, every_answer},
+        {"zenity", "/usr/bin:/bin", true, true,
+         {Answer::ok, Answer::return_key, Answer::escape, Answer::close, Answer::terminate, Answer::killed}},
         {"zenity", "/usr/bin:/bin", false, false, every_answer},
         {"no dialog program", (folder / "no_programs").string(), true, false, every_answer},
         {"no dialog program", (folder / "no_programs").string(), false, false, every_answer},
@@ -516,6 +558,7 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
                 case Answer::escape: desktop.press(XK_Escape); break;
                 case Answer::close: desktop.request_close(dialog); break;
                 case Answer::terminate: kill(pid, SIGTERM); break;
+                case Answer::killed: kill(pid, SIGKILL); break;
                 }
             }
             int status = 0;
@@ -531,7 +574,7 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
             const Outcome result = outcome(status);
             const std::string terminal = result.out + result.err;
             EXPECT_NE(dialog, 0u) << "no message shown\n" << result.out << result.err;
-            EXPECT_EQ(result.status, 1) << result.out << result.err;
+            EXPECT_EQ(result.status, answer == Answer::killed ? -1 : 1) << result.out << result.err;
             EXPECT_NE(result.err.find(tried), std::string::npos) << result.err;
             EXPECT_EQ(terminal.find(message), terminal.rfind(message)) << "the message more than once: " << terminal;
             EXPECT_FALSE(std::regex_search(terminal, source_file)) << terminal;
@@ -545,24 +588,22 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
             }
             EXPECT_FALSE(std::regex_search(terminal, other_api)) << terminal;
             // The dialog went with the program.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            EXPECT_EQ(desktop.find_dialog("Fennik LNO: Encore"), 0u);
+            EXPECT_TRUE(eventually([&] { return desktop.find_dialog("Fennik LNO: Encore") == 0; }))
+                << "the message outlived the program";
         }
     }
 }
 
 // With the Load ROM picker open under a desktop's window manager, the
-// window still answers the desktop (it is not "Not Responding"), and closing
-// the window or SIGTERM ends the program, and its picker with it, at once.
-TEST_F(Program, WhileTheRomPickerIsOpenTheWindowAnswersAndCloseOrSigtermEndBoth) {
+// picker belongs to the window (transient for it), a click on the launcher
+// beside it brings it back to the front with the keyboard, the window still
+// answers the desktop (it is not "Not Responding"), and closing the window
+// or SIGTERM ends the program, and its picker with it, at once.
+TEST_F(Program, WhileTheRomPickerIsOpenItStaysOverTheWindowWhichAnswersAndCloseOrSigtermEndBoth) {
     make_portable();
     if (!fs::exists("/usr/bin/zenity")) GTEST_SKIP() << "zenity is not installed";
     std::string why;
-    if (!server.start(why, "1920x1080x24")) GTEST_SKIP() << "no X server: " << why;
-    test::Desktop desktop(server.display());
-    if (!desktop.start_openbox(why)) GTEST_SKIP() << why;
-    fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
-    extra_environment = "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 FENNIK_NO_CONTROLLER=1";
+    if (!start_openbox_desktop(why)) GTEST_SKIP() << why;
     const std::string picker_title = "Choose the ROM of Fennik's Long Night Out";
     for (const bool by_close : {true, false}) {
         SCOPED_TRACE(by_close ? "the window closed" : "SIGTERM");
@@ -581,6 +622,19 @@ TEST_F(Program, WhileTheRomPickerIsOpenTheWindowAnswersAndCloseOrSigtermEndBoth)
             }
         }
         ASSERT_TRUE(opened) << "no picker\n" << test::read_text(folder / "out") << test::read_text(folder / "err");
+        const unsigned long main = desktop->find_main_window(program_title);
+        unsigned long shown = 0;
+        ASSERT_TRUE(eventually([&] { return (shown = desktop->find_dialog(picker_title)) != 0; }));
+        EXPECT_EQ(desktop->transient_for(shown), main) << "the picker is not tied to the window";
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_TRUE(desktop->geometry(main, left, top, width, height));
+        // The player turns to the launcher (as from a task bar), then clicks
+        // it beside the picker.
+        desktop->activate(main);
+        ASSERT_TRUE(eventually([&] { return desktop->active_window() == main; }));
+        desktop->click(left + 40, top + 40);
+        EXPECT_TRUE(eventually([&] { return desktop->active_window() == shown && desktop->above(shown, main); }))
+            << "the picker stayed behind the launcher";
         EXPECT_TRUE(window.answers_ping(std::chrono::seconds(60))) << "the window stopped answering";
         if (by_close) {
             window.request_close();
@@ -844,7 +898,7 @@ TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGa
              const std::string path = (data / save).string();
              return "[ERROR] The save file " + path + " could not be read (" + clause + "): the game plays on " +
                     (backup ? "from its backup " + path + ".bak" : std::string("with an empty save")) +
-                    ", and saves nothing until the program ends, so that the file is kept as it is.\n";
+                    ", and saves nothing in this run, so that the file is kept as it is.\n";
          }},
         json_file("controls.json", R"({"version": 3, "profiles": [], "controllers": []})"),
         json_file("mods.json", R"({"enabled_mods": [], "mod_order": []})"),
@@ -1049,6 +1103,69 @@ TEST_F(ProgramWithRelease, AnUnattendedRunThatDrawsSaysAtOnceThatItHasNoDisplay)
                           "program from a desktop session, or headless under xvfb-run (xvfb-run " +
                               (folder / "bin" / "fennik").string() + ")\n");
     EXPECT_EQ(result.out.find("[frontend] SDL"), std::string::npos) << result.out;
+}
+
+// How much of the window's top band (where the menu over play has its tabs
+// and buttons) differs from the same band of another picture: the share of
+// its pixels that changed.
+double top_band_change(const test::Picture& now, const test::Picture& before) {
+    if (now.width != before.width || now.height != before.height || now.height < 110) return 1.0;
+    size_t changed = 0, count = 0;
+    for (uint32_t y = 40; y < 110; y++) {
+        for (uint32_t x = 0; x < now.width; x++, count++) {
+            const uint8_t* a = now.at(x, y);
+            const uint8_t* b = before.at(x, y);
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+        }
+    }
+    return double(changed) / double(count);
+}
+
+// In play with the default settings the mouse turns the camera: the window
+// holds the pointer, and SDL keeps a pointer of its own from the mouse's
+// moves (the X server's moves of the player's pointer reach it as large
+// ones, which send its own far from the real one). Escape opens the menu
+// over play, and the first click, with no motion before it, acts on what
+// lies under the pointer where the player left it: the menu's close button
+// here, which closes the menu.
+TEST_F(ProgramWithRelease, TheFirstClickInTheMenuOverPlayActsWhereThePointerIs) {
+    keep_cartridge();
+    runner = "";
+    std::string why;
+    if (!start_openbox_desktop(why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(start_launcher(""));
+    const unsigned long main = main_window();
+    ASSERT_NE(main, 0u) << test::read_text(folder / "out") << test::read_text(folder / "err");
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(desktop->geometry(main, left, top, width, height));
+    ASSERT_EQ(width, 1600);
+    desktop->point_at(left + width / 2, top + height / 2);
+    // Return skips the poster's intro, then starts the game (a loaded
+    // machine's launcher may miss one).
+    const std::string started = "[heap] Initializing recomp heap";
+    for (int tries = 0; tries < 15 && !wait_for_output(started, std::chrono::seconds(4)); tries++) {
+        desktop->press(XK_Return);
+    }
+    ASSERT_TRUE(wait_for_output(started, std::chrono::seconds(0))) << test::read_text(folder / "out");
+    // The player moves the mouse a little, and the camera takes it.
+    int moves = 0;
+    ASSERT_TRUE(eventually([&] {
+        desktop->point_at(left + width / 2 + 20 * (moves++ % 2), top + height / 2);
+        return desktop->pointer_held();
+    })) << "the camera never took the mouse";
+    // Where the menu will have its close button, 1517, 76 of the window.
+    desktop->point_at(left + 1517, top + 76);
+    test::XWindow window(server.display());
+    ASSERT_TRUE(window.find(program_title));
+    const test::Picture play = window.picture();
+    desktop->press(XK_Escape);
+    ASSERT_TRUE(eventually([&] { return top_band_change(window.picture(), play) > 0.02; })) << "no menu over play";
+    desktop->click_in_place();
+    EXPECT_TRUE(eventually([&] { return top_band_change(window.picture(), play) < 0.002; }))
+        << "the click did not close the menu: it acted elsewhere";
+    kill(launched, SIGTERM);
+    const Outcome result = end_launcher(std::chrono::seconds(60));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
 }
 
 // The program as shipped: it carries no release data, so the first cartridge

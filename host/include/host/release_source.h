@@ -95,6 +95,9 @@ struct CartridgeSelection {
 // store's check and copy; without a profile, a recognised cartridge's
 // profile is kept in the data folder and used from then on.
 CartridgeSelection select_cartridge(const std::filesystem::path& file, const std::string& game_id);
+// How an accepted cartridge was recognised, on the terminal as the command
+// line and the launcher both tell it: "[host] <file>: <note>".
+void print_acceptance(const std::filesystem::path& file, const CartridgeSelection& selection);
 
 // The sized routines of the game's function tables.
 std::vector<RoutineExtent> game_routine_extents();
