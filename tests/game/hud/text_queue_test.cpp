@@ -286,6 +286,17 @@ TEST_F(TextQueue, AnchoredTextsFollowTheirObjectOrAreDropped) {
     end = U32(call(game::text_flush, list));
     ASSERT_EQ(only(commands(end), 0xE4).size(), 1u);
     EXPECT_EQ(only(commands(end), 0xE4)[0].w1 >> 12 & 0xFFF, (160u - 4 + 1) * 4);
+    const uint32_t centre_y = only(commands(end), 0xE4)[0].w1 & 0xFFF;
+    // Off the centre the text's x and y are the point's own: x 160 + 160 x 20 / 100,
+    // y growing downwards 120 + 120 x 30 / 100, the anchor's rise of 10 taken first.
+    write_f32(object + 0x14, 20.0f);
+    write_f32(object + 0x18, -40.0f);
+    call(game::text_set_anchor, object, 10);
+    print(0, 0, 0, "A");
+    end = U32(call(game::text_flush, list));
+    ASSERT_EQ(only(commands(end), 0xE4).size(), 1u);
+    EXPECT_EQ(only(commands(end), 0xE4)[0].w1 >> 12 & 0xFFF, (192u - 4 + 1) * 4);
+    EXPECT_EQ(only(commands(end), 0xE4)[0].w1 & 0xFFF, centre_y + 36 * 4);
 }
 
 TEST_F(TextQueue, PictureBoxesAreDrawnAsPanels) {
