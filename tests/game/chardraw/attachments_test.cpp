@@ -315,7 +315,10 @@ TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {
     write_f32(attacher + cr::pos[0], 15.0f);
     write_f32(attacher + cr::pos[1], 20.0f);
     write_f32(attacher + cr::pos[2], 30.0f);
-    // Its own turn about each axis apart: the object keeps it in the world.
+    // Its own turn about each axis apart: the object keeps it in the world,
+    // scaled by the attacher's first scale.
+    write_f32(attacher + cr::scale_x, 1.5f);
+    write_f32(attacher + cr::scale_y, 0.5f);
     write_f32(attacher + cr::pitch, 20.0f);
     write_f32(attacher + cr::facing, 35.0f);
     write_f32(attacher + cr::lean_angle, 10.0f);
@@ -344,7 +347,8 @@ TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {
         EXPECT_NEAR(f.at(3, 2), 30.0f, 2e-2);
         // Within the table sines and arcsines of the game's maths.
         for (int i = 0; i < 3; i++)
-            for (int j = 0; j < 3; j++) EXPECT_NEAR(f.at(i, j), own.at(i, j), 3e-2) << "the attacher's own turn at " << i << j;
+            for (int j = 0; j < 3; j++)
+                EXPECT_NEAR(f.at(i, j), 1.5f * own.at(i, j), 5e-2) << "the attacher's own turn at " << i << j;
         call(game::char_remove_attachments, c, 3u);
     }
 }
