@@ -117,7 +117,8 @@ TEST_F(HolderHooks, TheRingPairFollowsItsRow) {
     std::vector<std::vector<uint32_t>> contexts;
     neighbours.fake(game::fn::ring_spawn_callback, [&, this](uint8_t* rd, recomp_context*) {
         const vaddr at = neighbours.last(game::fn::ring_spawn_callback).u32("callback_word_b");
-        contexts.push_back({game::read_u32(rd, at), game::read_u32(rd, at + 4), game::read_u8(rd, at + 8)});
+        contexts.emplace_back();
+        if (game::in_ram(at, 12)) contexts.back() = {game::read_u32(rd, at), game::read_u32(rd, at + 4), game::read_u8(rd, at + 8)};
     });
     call(game::ring_spawn_pair_variant, centre, contact, 1u, 9u, 2u);
     const auto calls = neighbours.calls_to(game::fn::ring_spawn_callback);
