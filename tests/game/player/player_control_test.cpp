@@ -36,6 +36,7 @@
 #include "game/spray_effects/hanging_ropes.h"
 #include "player/player_moves_fixture.h"
 #include "support/hook_recorder.h"
+#include "support/random_draws.h"
 
 namespace player_control_test {
 
@@ -423,6 +424,215 @@ TEST_F(PlayerControlStages, ActionKindsTakeAAndZAway) {
         EXPECT_EQ(game::read_u16(rdram, pad), row.left) << int{row.kind};
         EXPECT_EQ(read_u32(game::control_data::pad_pressed), row.left) << int{row.kind};
         EXPECT_EQ(flags() & 0x300, row.flags) << int{row.kind};
+    }
+}
+
+TEST_F(PlayerControlStages, ThePathRideBoostsTurnsSlowerAndHoldsStillOnALandingMark) {
+    set(state, ps::movement_mode, 2);
+    write_f32(pd::ride_stick_factor, 1.0f);
+    frame(4);  // frame_step 200, frame_ticks8 2
+    struct Row {
+        const char* what;
+        int8_t boost;
+        float floor_dist;
+        uint8_t landing;
+        int16_t turn;  // heading change for stick x 36: (36 * 200) / divisor / 9
+        float speed;
+    };
+    const Row rows[] = {
+        {"on the ground", 0, 0.0f, 0, -800, 145.0f},
+        {"a boost turns a third as fast and is 60 slower", 5, 0.0f, 0, -266, 85.0f},
+        {"high above the floor turns half as fast", 0, 150.0f, 0, -400, 145.0f},
+        {"a landing mark holds the heading and the speed", 0, 0.0f, 1, 0, 0.0f},
+    };
+    for (const Row& row : rows) {
+        set(state, ps::boost_timer, row.boost);
+        set(r, cr::floor_dist, row.floor_dist);
+        set(r, cr::landing_marker, row.landing);
+        set(r, cr::jump_lock, 0);
+        set(r, cr::heading, 0x4000);
+        stick(36, 10);
+        run();
+        EXPECT_EQ(speed_asked(), row.speed) << row.what;
+        EXPECT_EQ(static_cast<int16_t>(get(r, cr::heading) - 0x4000), row.turn) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::racer_clamp_char_yaw).back().address("character"), r) << row.what;
+        EXPECT_EQ(get(state, ps::boost_timer), row.boost > 0 ? row.boost - 2 : 0) << row.what;
+        EXPECT_EQ(get(r, cr::jump_lock) != 0, row.boost > 0) << row.what;  // 6, then the frame's count-down
+        EXPECT_EQ(get(r, cr::reaction_set), 41) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheFixedArcKeepsTheHeadingWithinItsBoundsOfTheCentre) {
+    set(state, ps::movement_mode, 0x81);
+    write_f32(pd::arc_centre_x, 300.0f);
+    set(r, cr::pos[0], 250.0f);
+    set(r, cr::pos[2], -100.0f);
+    // The stick's direction first, then room 6's centre, (300 - 250, -100 + 160).
+    neighbours.fake(game::fn::yaw16_from_delta, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.count(game::fn::yaw16_from_delta) == 2 ? 0x4000 : 0x1234;
+    });
+    struct Row {
+        const char* what;
+        uint32_t room;
+        uint32_t heading, kept;  // taken as 16 bits
+        float speed;
+    };
+    const Row rows[] = {
+        {"past the upper bound", 3, 0x6000 + 0xC000, 0x6000 + 0xB000, 65.0f},
+        {"short of the lower bound", 3, 0x6000 + 0x1000, 0x6000 + 0x2000, 65.0f},
+        {"within the bounds", 3, 0x6000 + 0x5000, 0x6000 + 0x5000, 65.0f},
+        {"room 6: past its upper bound", 6, 0x4000 + 0xF800, 0x4000 + 0xF000, 42.0f},
+        {"room 6: short of its lower bound", 6, 0x4000 + 0x7000, 0x4000 + 0x8000, 42.0f},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        write_u32(game::motion_data::current_room, row.room);
+        set(r, cr::heading, static_cast<uint16_t>(row.heading));
+        stick(0, 0);
+        run();
+        EXPECT_EQ(get(r, cr::heading_target), static_cast<uint16_t>(row.kept)) << row.what;
+        EXPECT_EQ(speed_asked(), row.speed) << row.what;
+        if (row.room == 6) {
+            const auto centre = neighbours.calls_to(game::fn::yaw16_from_delta)[1];
+            EXPECT_EQ(centre.f32("a"), 50.0f) << row.what;
+            EXPECT_EQ(centre.f32("b"), 60.0f) << row.what;
+        }
+    }
+}
+
+TEST_F(PlayerControlStages, TauntsWhileAimingInMultiplayerPickTheirSoundByTypeKindAndDraws) {
+    game::write_u8(rdram, game::character_frame::multiplayer_active, 1);
+    set(state, ps::aim_requested, 1);
+    neighbours.fake(game::fn::sound_random_id, [](uint8_t*, recomp_context* c) { c->r2 = 0x1000 + U32(c->r4) + U32(c->r5); });
+    constexpr uint16_t c_up = 0x8;
+    struct Row {
+        const char* what;
+        uint8_t type, kind, voice, voice0, cooldown;
+        uint16_t buttons;
+        uint32_t active;
+        std::initializer_list<uint32_t> draws;
+        int32_t sound;  // -1 none
+        uint8_t cooldown_after;  // 120 less frame_ticks 2 when the test was reached
+    };
+    const Row rows[] = {
+        {"type 0x80, kind 0x23, the 1-in-8 draw", 0x80, 0x23, 2, 0, 0, button_z, 0, {0x30, 8}, 0x586, 118},
+        {"type 0x80, kind 0x23 otherwise: one of four", 0x80, 0x23, 2, 0, 0, button_z, 0, {0x30, 1}, 0x1000 + 0x574 + 4, 118},
+        {"type 0x80, another taunt kind: one of five", 0x80, 0x41, 3, 0, 0, button_z, 0, {0}, 0x1000 + 0x574 + 5, 118},
+        {"type 0x3B with C-up", 0x3B, 0x18, 2, 0, 0, button_z | c_up, 0, {0, 2}, 0x532, 118},
+        {"voice 3 of set 10", 0x3B, 0x24, 3, 10, 0, button_z | c_up, 0, {0, 1, 4}, 0x533, 118},
+        {"the plain taunt", 0x3B, 0x24, 3, 9, 0, button_z, 0, {0, 6}, 0x536, 118},
+        {"a draw above the threshold", 0x3B, 0x24, 2, 0, 0, button_z, 0, {0x40}, -1, 118},
+        {"past 60 the threshold is 0", 0x3B, 0x24, 2, 0, 60, button_z, 0, {0x01}, -1, 118},
+        {"past 60 a draw of 0 under the mask still taunts", 0x3B, 0x24, 2, 0, 60, button_z, 0, {0x20, 3}, 0x537, 118},
+        {"a voice effect playing", 0x3B, 0x24, 2, 0, 50, button_z, 1, {}, -1, 48},
+        {"no Z", 0x3B, 0x24, 2, 0, 50, 0, 0, {}, -1, 48},
+        {"another voice set", 0x3B, 0x24, 1, 0, 50, button_z, 0, {}, -1, 48},
+        {"another type", 0x3C, 0x24, 2, 0, 50, button_z, 0, {}, -1, 48},
+        {"not a taunt kind", 0x3B, 0x25, 2, 0, 50, button_z, 0, {}, -1, 48},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        test::RandomDraws draws(neighbours);
+        draws.script_u32(row.draws);
+        neighbours.fake(game::fn::sound_character_effect_active, row.active);
+        set(r, cr::type, row.type);
+        set(state, ps::action_kind, row.kind);
+        set(state, ps::voice_set[0], row.voice0);
+        set(state, ps::voice_set[1], row.voice);
+        set(state, ps::taunt_cooldown, row.cooldown);
+        stick(0, 0, row.buttons);
+        run();
+        const auto sounds = neighbours.calls_to(game::fn::char_effect_sound);
+        ASSERT_EQ(sounds.size(), row.sound < 0 ? 0u : 1u) << row.what;
+        if (row.sound >= 0) {
+            EXPECT_EQ(sounds[0].u32("id"), static_cast<uint32_t>(row.sound)) << row.what;
+            EXPECT_EQ(sounds[0].address("character"), r) << row.what;
+        }
+        EXPECT_EQ(draws.unused(), 0u) << row.what;
+        EXPECT_EQ(get(state, ps::taunt_cooldown), row.cooldown_after) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, AStaggerSwaysAtSpeed28AndATapHopsOffTheFloor) {
+    write_f32(pd::stagger_hop_speed, 0.75f);
+    write_f32(pd::sway_radians, 0.5f);
+    write_u32(fp::tick_counter, 7);  // (7 * 12) & 0xFF = 84
+    neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = c->f12.fl == 42.0f ? 0.25f : 0.0f; });
+    struct Row {
+        const char* what;
+        uint16_t presses;
+        float floor_dist;
+        int16_t timer_after;  // 1000 less frame_step 100, and 400 for a tap
+        bool hop;
+    };
+    const Row rows[] = {
+        {"no tap", 0, 0.0f, 900, false},
+        {"B on the floor hops", button_b, 0.0f, 500, true},
+        {"A in the air shortens it only", button_a, 5.0f, 500, false},
+    };
+    for (const Row& row : rows) {
+        write_u32(game::character_frame::current_command_word, 0);
+        set(state, ps::stagger_timer, 1000);
+        set(state, ps::sway_phase, 3);
+        airborne(row.floor_dist, row.floor_dist);
+        set(r, cr::speed, 20.0f);
+        set(r, cr::speed_y, 0.0f);
+        set(r, cr::gravity, 0.0f);
+        press(row.presses);
+        stick(0, 0);
+        run();
+        EXPECT_EQ(get(state, ps::stagger_timer), row.timer_after) << row.what;
+        EXPECT_EQ(read_u32(game::character_frame::current_command_word), row.hop ? 0xFF030170u : 0u) << row.what;
+        EXPECT_EQ(get(r, cr::gravity) == 5.0f, row.hop) << row.what;
+        EXPECT_EQ(speed_asked(), 28.0f) << row.what;
+        EXPECT_EQ(get(state, ps::sway_phase), 19) << row.what;
+        EXPECT_EQ(get(state, ps::sway_value), 2560) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheWobbleStepSwaysTheAimAndLeansByTheStickInItsTwoAnimations) {
+    set(state, ps::wobble_timer, 10);
+    write_u8(pd::cutscene_flag, 0);
+    neighbours.fake(game::fn::char_lean_towards);
+    struct Row {
+        const char* what;
+        uint16_t anim;
+        uint8_t variant;
+        std::initializer_list<uint32_t> draws;
+        int16_t turn_input;
+        uint8_t speed_limit;
+        bool looks;
+    };
+    // The offset drawn: 30001 % 25000 - 12500 = -7499; a variant turns by a third.
+    const Row rows[] = {
+        {"a fresh offset one draw in 64", 0x30, 0, {0x40, 30001}, -7499, 32, true},
+        {"the kept offset otherwise", 0x30, 0, {1}, -7499, 32, true},
+        {"the variant turns a third", 0xA7, 1, {1}, -2499, 25, false},
+        {"animation 0xA7", 0xA7, 0, {1}, -7499, 50, true},
+    };
+    for (const Row& row : rows) {
+        test::RandomDraws draws(neighbours);
+        draws.script_u32(row.draws);
+        set(r, cr::anim_id, row.anim);
+        set(state, ps::wobble_variant, row.variant);
+        set(r, cr::look_time, 0);
+        stick(0, 0);
+        run();
+        EXPECT_EQ(draws.unused(), 0u) << row.what;
+        EXPECT_EQ(game::read_s16(rdram, pd::aim_turn_input), row.turn_input) << row.what;
+        EXPECT_EQ(read_f32(pd::aim_turn_rate), 16.0f) << row.what;
+        EXPECT_EQ(get(r, cr::look_time) == 30, row.looks) << row.what;
+        EXPECT_EQ(get(state, ps::wobble_anim), 166) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_lean_towards).back().u32("target"), 0u) << row.what;
+    }
+    // Animations 0x2C and 0xE0 lean by half the stick's y and draw nothing.
+    for (const uint16_t anim : {0x2C, 0xE0}) {
+        test::RandomDraws draws(neighbours);
+        set(r, cr::anim_id, anim);
+        stick(0, -41);
+        run();
+        EXPECT_EQ(draws.u32_draws(), 0u) << anim;
+        EXPECT_EQ(static_cast<int8_t>(neighbours.calls_to(game::fn::char_lean_towards).back().u32("target")), -21) << anim;
     }
 }
 
