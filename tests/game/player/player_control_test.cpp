@@ -686,6 +686,338 @@ TEST_F(PlayerControlStages, TurningSpeedDependsOnSpeedAndTheFrameStep) {
     }
 }
 
+TEST_F(PlayerControlStages, SharpTurnsAndHeldOrBouncingPlayersTurnByTheirOwnSteps) {
+    struct Row {
+        const char* what;
+        uint16_t wanted;
+        uint8_t mode, bounce, link, motion, air;
+        float speed, speed_y;
+        int32_t turned;  // steps of 256 at a frame step of 100
+        float speed_after;
+        uint8_t stance_after;  // 10 at the start, 4 when lowered; the frame counts it down
+    };
+    write_f32(pd::held_speed_factor, 1.0f);
+    const Row rows[] = {
+        {"mode 1 reversing fast brakes by 3.5", 0x8000, 1, 0, 0, 0, 0, 10.0f, 0.0f, 0, 6.5f, 9},
+        {"mode 1 reversing slowly turns 6", 0x8000, 1, 0, 0, 0, 0, 6.0f, 0.0f, -6, 6.0f, 9},
+        {"reversing between 3 and 7 turns 12 and stops", 0x8000, 0, 0, 0, 0, 0, 5.0f, 0.0f, -12, 0.0f, 3},
+        {"a bounce turns 5", 0x8000, 0, 1, 0, 0, 0, 10.0f, 0.0f, -5, 10.0f, 9},
+        {"held by another turns two thirds", 0x8000, 0, 0, 101, 0, 0, 0.0f, 0.0f, -16, 0.0f, 9},
+        {"jumping turns (51 - v) / 13", 0x4000, 0, 0, 0, 1, 0, 12.0f, 0.0f, 3, 12.0f, 9},
+        {"falling fast does not turn", 0x4000, 0, 0, 0, 1, 0, 12.0f, -15.0f, 0, 12.0f, 9},
+        {"three frames in the air add one", 0x4000, 0, 0, 0, 1, 3, 12.0f, 0.0f, 14, 12.0f, 9},
+    };
+    for (const Row& row : rows) {
+        set(r, cr::heading, 0);
+        set(r, cr::yaw, 0);
+        set(r, cr::speed, row.speed);
+        set(r, cr::speed_y, row.speed_y);
+        set(r, cr::bounce_flag, row.bounce);
+        set(r, cr::link, row.link);
+        set(r, cr::motion_state, row.motion);
+        set(r, cr::landing_stance, 10);
+        set(state, ps::movement_mode, row.mode);
+        set(state, ps::air_mark, row.air);
+        scripted(row.wanted, 10.0f);
+        run();
+        EXPECT_EQ(static_cast<int16_t>(get(r, cr::heading)), row.turned * 256) << row.what;
+        EXPECT_EQ(get(r, cr::speed), row.speed_after) << row.what;
+        EXPECT_EQ(get(r, cr::landing_stance), row.stance_after) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheSpeedUpdateAcceleratesAndBrakesByModeAnimationHolderAndTimers) {
+    write_f32(pd::mode1_accel_deep, 0.125f);
+    write_f32(pd::mode1_accel, 0.25f);
+    write_f32(pd::mode1_accel_arc, 0.375f);
+    write_f32(pd::mode1_brake, 0.5f);
+    write_f32(pd::squat_brake, 0.625f);
+    write_f32(pd::held_speed_factor, 1.0f);
+    write_f32(pd::speed_limit_factor, 0.01f);
+    struct Row {
+        const char* what;
+        uint8_t mode, deep;
+        uint16_t anim;
+        uint8_t link, type, side;
+        int16_t stagger, wobble;
+        uint8_t special;
+        uint16_t buttons;
+        float accel, brake;
+        bool stops;
+    };
+    const Row rows[] = {
+        {"mode 1", 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.25f, 0.5f, false},
+        {"mode 1 in deep water", 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0.125f, 0.5f, false},
+        {"mode 0x81", 0x81, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.375f, 0.5f, false},
+        {"mode 1 keeps its own while wobbling", 1, 0, 0, 0, 1, 0, 0, 10, 0, 0, 0.25f, 0.5f, false},
+        {"squatting", 0, 0, 22, 0, 1, 0, 0, 0, 0, 0, 0.0f, 0.625f, false},
+        {"squatting with Z stops", 0, 0, 22, 0, 1, 0, 0, 0, 0, button_z, 0.0f, 0.625f, true},
+        {"held by type 0x13", 0, 0, 0, 101, 0x13, 0, 0, 0, 0, 0, 0.75f, 0.75f, false},
+        {"held by another type", 0, 0, 0, 101, 1, 0, 0, 0, 0, 0, 0.75f, 2.5f, false},
+        {"on a slope side", 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0.0f, 2.0f, true},
+        {"staggering", 0, 0, 0, 0, 1, 0, 1000, 0, 0, 0, 4.0f, 2.5f, false},
+        {"wobbling", 0, 0, 0, 0, 1, 0, 0, 10, 0, 0, 1.0f, 2.0f, false},
+        {"the special mode never brakes", 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1.0f, 0.0f, false},
+    };
+    for (const Row& row : rows) {
+        set(state, ps::movement_mode, row.mode);
+        set(state, ps::deep_water, row.deep);
+        set(r, cr::anim_id, row.anim);
+        set(r, cr::link, row.link);
+        set(r, cr::type, row.type);
+        set(r, cr::keep_knock, row.side);
+        set(state, ps::stagger_timer, row.stagger);
+        set(state, ps::wobble_timer, row.wobble);
+        set(state, ps::special_mode, row.special);
+        set(r, cr::speed, 1.0f);
+        stick(0, 40, row.buttons);
+        run();
+        const auto update = neighbours.calls_to(game::fn::char_move_speed_update).back();
+        EXPECT_EQ(update.f32("acceleration"), row.accel) << row.what;
+        EXPECT_EQ(update.f32("brake"), row.brake) << row.what;
+        EXPECT_EQ(update.f32("target") == 0.0f, row.stops) << row.what;
+        EXPECT_EQ(update.address("character"), r) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, UnderWaterThePlayerSurfacesAndAtTheSurfaceBDives) {
+    neighbours.fake(game::fn::player_swim_update, 7.5f);
+    set(r, cr::water_y, 500.0f);
+    floor = -1000.0f;
+    struct Row {
+        const char* what;
+        uint8_t surface;
+        int8_t dive;
+        float y;
+        uint16_t buttons, presses;
+        uint32_t room;
+        uint8_t flags;
+        uint8_t surface_after;
+        int8_t dive_after;  // less frame_ticks8 1 where it counts down
+        float pitch_after;
+        size_t sounds;
+    };
+    const Row rows[] = {
+        {"the head 80 below surfaces", 0, 0, 420.0f, 0, 0, 3, 0, 1, -1, 0.0f, 0},
+        {"100 below stays under", 0, 0, 400.0f, 0, 0, 3, 0, 0, -1, 0.0f, 0},
+        {"B held stays under", 0, 0, 420.0f, button_b, 0, 3, 0, 0, -1, 0.0f, 0},
+        {"a running dive timer stays under", 0, 10, 420.0f, 0, 0, 3, 0, 0, 9, 0.0f, 0},
+        {"a dive timer landing in 91..99 is cleared", 0, 100, 380.0f, 0, 0, 3, 0, 0, 0, 0.0f, 0},
+        {"B at the surface dives, pitched near the top", 1, -1, 420.0f, 0, button_b, 3, 0, 0, 118, 20.0f, 1},
+        {"a deep dive is not pitched", 1, -1, 400.0f, 0, button_b, 3, 0, 0, 118, 0.0f, 1},
+        {"not in room 0x29", 1, -1, 420.0f, 0, button_b, 0x29, 0, 1, -1, 0.0f, 0},
+        {"not where diving is barred", 1, -1, 420.0f, 0, button_b, 3, 1, 1, -1, 0.0f, 0},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::water, 1);
+        set(r, cr::landing_marker, 0);
+        set(r, cr::pos[1], row.y);
+        set(r, cr::pitch, 0.0f);
+        set(state, ps::at_surface, row.surface);
+        set(state, ps::dive_timer, row.dive);
+        set(state, ps::swim_flags, row.flags);
+        write_u32(game::motion_data::current_room, row.room);
+        stick(0, 0, row.buttons);
+        press(row.presses);
+        run();
+        EXPECT_EQ(get(state, ps::at_surface), row.surface_after) << row.what;
+        EXPECT_EQ(get(state, ps::dive_timer), row.dive_after) << row.what;
+        EXPECT_EQ(get(r, cr::pitch), row.pitch_after) << row.what;
+        const auto sounds = neighbours.calls_to(game::fn::char_effect_sound);
+        ASSERT_EQ(sounds.size(), row.sounds) << row.what;
+        if (row.sounds != 0) {
+            EXPECT_EQ(sounds[0].u32("id"), 0x66Fu) << row.what;
+        }
+        if (row.surface == 0 && row.surface_after == 0) {
+            EXPECT_EQ(speed_asked(), 7.5f) << row.what;
+        }
+    }
+}
+
+TEST_F(PlayerControlStages, AGlideHoldsItsGravityWithAAndBanksTowardsItsLean) {
+    write_f32(pd::glide_gravity, 1.25f);
+    write_f32(pd::glide_rise_damping, 0.5f);
+    write_f32(pd::glide_bank_smoothing, 0.25f);
+    write_f32(pd::slide_bank, 1.0f);
+    struct Row {
+        const char* what;
+        uint16_t buttons;
+        float speed_y, height;
+        float gravity, speed_y_after, lean_after;
+    };
+    // The lean eases a quarter of the way to 4 x the bank (2.0) from 4.0.
+    const Row rows[] = {
+        {"A held", button_a, 8.0f, 200.0f, 1.25f, 8.0f, 5.0f},
+        {"A released damps a rise", 0, 8.0f, 200.0f, 2.5f, 4.0f, 5.0f},
+        {"a fall is not damped", 0, -8.0f, 200.0f, 2.5f, -8.0f, 5.0f},
+    };
+    for (const Row& row : rows) {
+        set(state, ps::slide_state, 1);
+        set(r, cr::anim_id, 633);
+        set(r, cr::aim_pitch, 2.0f);
+        set(r, cr::lean_angle, 4.0f);
+        airborne(row.height, row.height);
+        set(r, cr::speed_y, row.speed_y);
+        set(r, cr::speed, 6.0f);
+        stick(0, 0, row.buttons);
+        floor = -1000.0f;
+        neighbours.fake(game::fn::char_apply_gravity, [&](uint8_t* rd, recomp_context*) {
+            EXPECT_EQ(game::load(rd, r, cr::gravity), row.gravity) << row.what;
+            EXPECT_EQ(game::load(rd, r, cr::speed_y), row.speed_y_after) << row.what;
+            EXPECT_EQ(game::load(rd, r, cr::lean_angle), row.lean_after) << row.what;
+            EXPECT_EQ(game::load(rd, r, cr::pitch), 9.0f) << row.what;
+        });
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::char_apply_gravity), 1u) << row.what;
+        neighbours.clear_calls();
+    }
+}
+
+TEST_F(PlayerControlStages, UnderWaterTheBankFollowsTheStickUnlessTurningOrHeld) {
+    neighbours.fake(game::fn::player_swim_update, 0.0f);
+    set(r, cr::water_y, 500.0f);
+    set(r, cr::pos[1], 300.0f);
+    floor = -1000.0f;
+    for (const auto& [anim, bank] : {std::pair<uint16_t, float>{1, 1.5f}, {0x262, 0.0f}}) {
+        set(r, cr::water, 1);
+        set(state, ps::at_surface, 0);
+        set(r, cr::anim_id, anim);
+        set(r, cr::aim_pitch, 0.0f);
+        set(state, ps::bank_rate, 0.0f);
+        stick(12, 0);  // b = 6, a quarter of it this frame
+        run();
+        EXPECT_EQ(get(r, cr::aim_pitch), bank) << anim;
+    }
+}
+
+TEST_F(PlayerControlStages, FacingTargetsOfTheSpecialModeAndTheSlideChase) {
+    neighbours.fake(game::fn::char_turn_towards);
+    set(state, ps::special_mode, 1);
+    scripted(0x1000, 10.0f);
+    run();
+    const auto turn = neighbours.calls_to(game::fn::char_turn_towards).back();
+    EXPECT_EQ(turn.u32("rate"), 20u);
+    EXPECT_EQ(turn.u32("target"), 0x4000u);
+    set(state, ps::special_mode, 0);
+
+    // Sliding, the player faces character 6 while it is within 600 and
+    // turns by its boost next frame when it is farther.
+    const vaddr c = record(2, 1, 5);
+    set(c, cr::pos[0], 130.0f);
+    set(c, cr::pos[2], 40.0f);
+    set(r, cr::pos[0], 100.0f);
+    set(r, cr::pos[2], 90.0f);
+    neighbours.fake(game::fn::char_lookup, [c](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 6 ? c : 0; });
+    neighbours.fake(game::fn::yaw16_from_delta, 0x2345);
+    for (const auto& [distance, facing] : {std::pair<float, bool>{599.0f, true}, {600.0f, false}}) {
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_distance_xz, distance);
+        set(state, ps::slide_state, 1);
+        scripted(0x1000, 10.0f);
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::char_turn_towards), 0u) << distance;
+        const auto distance_call = neighbours.calls_to(game::fn::char_distance_xz).back();
+        EXPECT_EQ(distance_call.address("a"), c);
+        EXPECT_EQ(distance_call.address("b"), r);
+        EXPECT_EQ(neighbours.last(game::fn::player_slope_slide_update).u32("steer"), facing ? 0x2345u : 0x1000u) << distance;
+        if (facing) {
+            const auto towards = neighbours.last(game::fn::yaw16_from_delta);
+            EXPECT_EQ(towards.f32("a"), 30.0f);
+            EXPECT_EQ(towards.f32("b"), 50.0f);
+        }
+        EXPECT_EQ(get(state, ps::turn_boost), facing ? 0 : 5) << distance;
+    }
+}
+
+TEST_F(PlayerControlStages, AThrownPlayerIsPushedTowardsTheStickAndLandsIntoAStagger) {
+    write_f32(pd::push_smoothing, 0.5f);
+    neighbours.fake(game::fn::char_turn_towards);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* rd, recomp_context* c) {
+        game::write_f32(rd, U32(c->r7), 8.0f);                                  // x
+        game::write_f32(rd, game::read_u32(rd, U32(c->r29) + 0x10), -4.0f);    // z
+        game::write_f32(rd, game::read_u32(rd, U32(c->r29) + 0x14), 1.0f);     // y
+    });
+    struct Row {
+        const char* what;
+        uint8_t flags;
+        float height, speed_y;
+        int8_t stick_y;
+        int16_t stagger;
+        bool pushed;
+    };
+    const Row rows[] = {
+        {"landing with bit 5 staggers", 0xA0, 0.0f, 10.0f, 0, 4000, false},
+        {"landing without it does not", 0x80, 0.0f, 10.0f, 0, 0, false},
+        {"rising still holds", 0xA0, 0.0f, 30.0f, 0, 0, false},
+        {"pushed by the stick", 0x80, 50.0f, 0.0f, 40, 0, true},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::action_hold, 100);
+        set(r, cr::hold_flags, row.flags);
+        set(r, cr::action_timer, 50);
+        set(r, cr::landing_recovery, row.pushed ? 0 : 7);  // a recovery blanks the stick
+        set(r, cr::push_vel[0], 2.0f);
+        set(r, cr::push_vel[1], 0.0f);
+        set(state, ps::stagger_timer, 0);
+        airborne(row.height, row.height);
+        set(r, cr::speed_y, row.speed_y);
+        set(r, cr::speed, 5.0f);  // not settling this frame
+        floor = row.height;
+        stick(0, row.stick_y);
+        run();
+        EXPECT_EQ(get(r, cr::landing_recovery), 0) << row.what;
+        EXPECT_EQ(get(r, cr::hit_immunity), 90) << row.what;
+        EXPECT_EQ(get(state, ps::stagger_timer), row.stagger) << row.what;
+        ASSERT_EQ(neighbours.count(game::fn::char_turn_towards), row.pushed ? 1u : 0u) << row.what;
+        if (row.pushed) {
+            EXPECT_EQ(neighbours.last(game::fn::char_turn_towards).u32("rate"), 6u);
+            EXPECT_EQ(get(r, cr::push_vel[0]), 5.0f);   // 2 + (8 - 2) / 2
+            EXPECT_EQ(get(r, cr::push_vel[1]), -2.0f);  // 0 + (-4 - 0) / 2
+        }
+    }
+}
+
+TEST_F(PlayerControlStages, ACrumpleOnTheFloorHoldsStillAndASettledReactionEnds) {
+    set(r, cr::action_hold, 100);
+    set(r, cr::anim_id, 0xF1);
+    set(r, cr::speed_y, 3.0f);
+    set(r, cr::gravity, 2.0f);
+    set(r, cr::hold_flags, 1);
+    set(r, cr::flags, 0);
+    neighbours.fake(game::fn::char_hold_step, [this](uint8_t*, recomp_context*) {
+        EXPECT_EQ(get(r, cr::speed_y), 0.0f);
+        EXPECT_EQ(get(r, cr::gravity), 0.0f);
+        EXPECT_EQ(get(r, cr::flags) & 0x01008000u, 0x01008000u);
+    });
+    run();
+    EXPECT_EQ(neighbours.count(game::fn::char_hold_step), 1u);
+
+    // Slow, low and not kept: the reaction ends with the next step.
+    neighbours.fake(game::fn::char_hold_step);
+    for (const auto& [keep, ends] : {std::pair<uint8_t, bool>{0, true}, {1, false}}) {
+        set(r, cr::action_hold, 100);
+        set(r, cr::anim_id, 1);
+        set(r, cr::hold_flags, keep);
+        set(r, cr::action_timer, 50);
+        set(r, cr::action_step, 0);
+        run();
+        EXPECT_EQ(get(r, cr::action_hold) == 1, ends) << int{keep};
+        EXPECT_EQ(get(r, cr::action_step) == 3, ends) << int{keep};
+    }
+}
+
+TEST_F(PlayerControlStages, ABigTurnStillLeftStopsARunner) {
+    neighbours.fake(game::fn::char_turn_towards, uint32_t{91});
+    for (const auto& [speed, stops] : {std::pair<float, bool>{13.0f, true}, {12.0f, false}}) {
+        set(r, cr::speed, speed);
+        scripted(0, 10.0f);
+        run();
+        EXPECT_EQ(speed_asked() == 0.0f, stops) << speed;
+    }
+}
+
 TEST_F(PlayerControlStages, AWhirlRisesBelow400AndIsThrownUpAt400) {
     write_f32(pd::whirl_rise, 0.25f);
     for (const float h : {399.0f, 400.0f}) {
