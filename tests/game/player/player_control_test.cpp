@@ -377,6 +377,139 @@ TEST_F(PlayerControlStages, WalkingIntoACharacterPushesOrPullsIt) {
     }
 }
 
+TEST_F(PlayerControlStages, TurnedHeavyAndPushedObjectsTakeTheirOwnShareOfThePush) {
+    // The player walks towards -z (yaw 0x4000 here) into o.
+    const vaddr o = record(3, 5, 9);
+    set(o, cr::bounds_radius, 40);
+    set(o, cr::pos[2], -60.0f);
+    write_f32(pd::turn_object_bank, 0.5f);
+    write_f32(pd::push_speed, 1.0f);
+    write_f32(pd::push_speed_37, 0.5f);
+    write_f32(pd::pushed_floor_scale, 0.125f);
+    struct Row {
+        const char* what;
+        uint8_t type;
+        uint16_t anim, yaw;
+        int16_t fixed_floor;
+        uint16_t heading_after, o_heading_after;
+        float o_speed_after, speed_after;
+        uint8_t turn_boost;
+    };
+    // A desired speed of 35: the target is 35 x the speed factor.
+    const Row rows[] = {
+        {"a turned object in its animation turns by a quarter", 97, 122, 0x8100, 0, 0x4100, 0x4100, 7.0f, 0.0f, 1},
+        {"a turned object within its quarter stays", 97, 122, 0x4100, 0, 0x4000, 0x4100, 7.0f, 0.0f, 0},
+        {"a turned object outside its animation", 97, 1, 0x8100, 0, 0x4000, 0x8100, 7.0f, 0.0f, 0},
+        {"a pushed object gains half a frame's speed", 9, 1, 0, 0, 0x4000, 0x4000, 7.5f, 3.0f, 3},
+        {"a fixed floor sets its own factor", 9, 1, 0, 1, 0x4000, 0x4000, 7.0f, 3.0f, 3},  // 35 x 1 / 8 is below 7
+        {"a heavy object rises by a whole frame's speed", 37, 1, 0, 0, 0x4000, 0x4000, 8.0f, 5.0f, 6},
+    };
+    for (const Row& row : rows) {
+        set(o, cr::type, row.type);
+        set(o, cr::yaw, row.yaw);
+        set(o, cr::heading, row.yaw);
+        set(o, cr::speed, 7.0f);
+        set(o, cr::speed_target, 3.0f);
+        set(o, cr::fixed_floor, row.fixed_floor);
+        set(r, cr::anim_id, row.anim);
+        set(r, cr::heading, 0x4000);
+        set(r, cr::yaw, 0x4000);
+        set(state, ps::turn_boost, 0);
+        set(r, cr::pos[0], 0.0f);
+        set(r, cr::pos[2], 0.0f);
+        set(r, cr::speed, 0.0f);
+        set(r, cr::aim_pitch, 4.0f);
+        game::write_u8(rdram, game::motion_data::touch_pusher_slot, 3);
+        stick(0, 80);
+        run();
+        EXPECT_EQ(get(r, cr::heading), row.heading_after) << row.what;
+        EXPECT_EQ(get(o, cr::heading), row.o_heading_after) << row.what;
+        EXPECT_EQ(get(o, cr::speed), row.o_speed_after) << row.what;
+        EXPECT_EQ(get(r, cr::speed), row.speed_after) << row.what;
+        EXPECT_EQ(get(state, ps::turn_boost), row.turn_boost) << row.what;  // (32 - 7) / 8 for a push
+    }
+}
+
+TEST_F(PlayerControlStages, ThePathRideDiesWithoutAFloorRunsItsTimerAndFiresOnZ) {
+    set(state, ps::movement_mode, 2);
+    write_f32(pd::ride_stick_factor, 1.0f);
+    frame(4);  // frame_ticks 4
+    struct Row {
+        const char* what;
+        float floor;
+        uint8_t life;
+        uint16_t timer, presses;
+        std::vector<uint32_t> deaths;
+        uint16_t timer_after;
+        size_t effects;
+    };
+    const Row rows[] = {
+        {"no floor kills and stops the timer", -99999.0f, 6, 10, 0, {8}, 0, 0},
+        {"the ride timer runs", 0.0f, 6, 10, 0, {}, 6, 0},
+        {"the timer's last ticks", 0.0f, 6, 4, 0, {}, 0, 0},
+        {"Z fires the special action", 0.0f, 6, 0, button_z, {}, 0, 1},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        floor = row.floor;
+        set(r, cr::life, row.life);
+        set(state, ps::ride_timer, row.timer);
+        set(state, ps::trigger[1], 0x85);
+        set(r, cr::speed, 10.0f);
+        press(row.presses);
+        run();
+        EXPECT_EQ(deaths(), row.deaths) << row.what;
+        EXPECT_EQ(neighbours.count(game::fn::char_death_explosion), row.deaths.size()) << row.what;
+        EXPECT_EQ(get(state, ps::ride_timer), row.timer_after) << row.what;
+        if (row.timer > 4) {
+            EXPECT_EQ(get(r, cr::speed), 254.0f) << row.what;
+        }
+        EXPECT_EQ(args_of(game::fn::player_special_action_effect, 2),
+                  row.effects != 0 ? (std::vector<std::vector<uint32_t>>{{r, 5}}) : std::vector<std::vector<uint32_t>>{})
+            << row.what;
+        EXPECT_EQ(get(r, cr::draw_offset), 30) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, MovementMode1KeepsItsGravityAndMarksDeepWater) {
+    set(state, ps::movement_mode, 1);
+    floor = 0.0f;
+    for (const auto& [water, deep] : {std::pair<float, uint8_t>{46.0f, 1}, {45.0f, 0}}) {
+        set(r, cr::gravity, 0.5f);
+        set(r, cr::water_y, water);
+        run();
+        EXPECT_EQ(get(state, ps::deep_water), deep) << water;
+        EXPECT_EQ(get(r, cr::gravity), 5.0f) << water;
+    }
+}
+
+TEST_F(PlayerControlStages, AScriptedPlayerStandingStillSkipsTheWallProbe) {
+    set(r, cr::flags, 4);
+    set(state, ps::scripted_control, 1);
+    for (const auto& [start_x, probed] : {std::pair<float, size_t>{0.0f, 0}, {1.0f, 1}}) {
+        neighbours.clear_calls();
+        set(r, cr::prev_pos[0], start_x);
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::char_col_probe_sets), probed) << start_x;
+        if (probed == 0) {
+            EXPECT_EQ(read_f32(game::ledge_height_front), -32768.0f);
+        }
+    }
+}
+
+TEST_F(PlayerControlStages, PlayersTouchingInMultiplayerReactThroughTheHook) {
+    game::write_u8(rdram, game::character_frame::multiplayer_active, 1);
+    for (const auto& [mask, hook, reacts] : {std::tuple<uint32_t, uint8_t, size_t>{2, 1, 1}, {0, 1, 0}, {2, 0, 0}}) {
+        neighbours.clear_calls();
+        write_u32(game::motion_data::touch_mask, mask);
+        set(state, ps::contact_hook, hook);
+        run();
+        EXPECT_EQ(args_of(game::fn::players_contact_react, 1),
+                  reacts != 0 ? (std::vector<std::vector<uint32_t>>{{r}}) : std::vector<std::vector<uint32_t>>{})
+            << mask << " " << int{hook};
+    }
+}
+
 TEST_F(PlayerControlStages, DamagingFloorsHitAndABottomlessFallCostsALifeAfter36Steps) {
     set(r, cr::floor_word, 14u);
     set(r, cr::yaw, 0x1234);
@@ -1057,6 +1190,15 @@ TEST_F(PlayerControlStages, APoleClimbStopsAtTheTop) {
         EXPECT_NEAR(get(state, ps::pole_position), along, 1e-5f);
         EXPECT_EQ(animation(), (std::pair<uint32_t, float>{152, 20.0f}));
     }
+    // Sliding past the foot lets go.
+    EXPECT_EQ(neighbours.count(game::fn::rope_release), 0u);
+    set(state, ps::pole_position, 0.05f);
+    stick(0, -80);  // doubled: 0.05 - 160 x 2 / 200
+    run();
+    EXPECT_EQ(args_of(game::fn::rope_release, 1), (std::vector<std::vector<uint32_t>>{{r}}));
+    EXPECT_EQ(get(r, cr::gravity), 5.0f);
+    EXPECT_EQ(animation(), (std::pair<uint32_t, float>{164, 40.0f}));
+
     set(state, ps::pole, 0);
     set(state, ps::pole_position, 0.5f);
     run();
@@ -1076,6 +1218,18 @@ TEST_F(PlayerControlStages, WalkingHeadOnIntoAWallBumpsOrCapsTheSpeed) {
         run();
         EXPECT_EQ(get(r, cr::speed), row.after) << row.speed;
         EXPECT_EQ(request(), row.request) << row.speed;
+    }
+    // High above the floor a head-on bump only caps the speed (as the landing sees it).
+    float landing_speed = 0.0f;
+    neighbours.fake(game::fn::player_landing, [&](uint8_t*, recomp_context*) { landing_speed = get(r, cr::speed); });
+    for (const Row row : {Row{20.0f, 14.0f, 0}, Row{2.0f, 2.0f, 0}}) {
+        airborne(100.0f, 100.0f);
+        set(r, cr::heading, 0);
+        set(r, cr::speed, row.speed);
+        wall_push(-5.0f, 0.0f);
+        run();
+        EXPECT_EQ(landing_speed, row.after) << "in the air, " << row.speed;
+        EXPECT_EQ(request(), row.request) << "in the air, " << row.speed;
     }
 }
 
@@ -1102,6 +1256,16 @@ TEST_F(PlayerControlStages, PathRideBumpsCostHealthAndAHeadOnBumpKills) {
     set(r, cr::heading, 0xB000);
     run();
     EXPECT_EQ(get(r, cr::life), 6) << "no second cost while the cooldown runs";
+
+    // A fast bump slows the ride and holds the stick a moment.
+    write_f32(pd::ride_bump_damping, 0.5f);
+    set(r, cr::landing_marker, 0);
+    set(r, cr::speed, 40.0f);
+    set(r, cr::heading, 0xB000);
+    neighbours.fake(game::fn::char_move_speed_update, [this](uint8_t*, recomp_context*) { set(r, cr::speed, 40.0f); });
+    run();
+    EXPECT_EQ(get(r, cr::speed), 20.0f);
+    EXPECT_EQ(get(r, cr::landing_marker), 12);
 }
 
 TEST_F(PlayerControlStages, ALadderTopIsClimbedOverUnlessItsEntityLetsThePlayerStand) {
@@ -1125,6 +1289,57 @@ TEST_F(PlayerControlStages, ALadderTopIsClimbedOverUnlessItsEntityLetsThePlayerS
         EXPECT_EQ(get(r, cr::pos[1]), row.y);
         EXPECT_EQ(get(state, ps::ladder), row.ladder_after);
         EXPECT_EQ(get(r, cr::ledge_state), row.hang);
+    }
+}
+
+TEST_F(PlayerControlStages, OnALadderTheStickClimbsWaterForcesItUpAndTheFootLetsGo) {
+    write_u32(pd::level_entities, entities);
+    for (uint32_t i = 0; i < 52; i += 4) write_u32(entities + i, 0);
+    game::write_u16(rdram, entities + 2, 100);  // bottom
+    game::write_u16(rdram, entities + 8, 400);  // height: the top at 500
+    write_f32(pd::ladder_climb_speed, 0.5f);
+    write_f32(pd::ladder_anim_rate, 0.25f);
+    struct Row {
+        const char* what;
+        int8_t stick_y;
+        uint8_t forced, still, water;
+        float y, height;
+        uint32_t anim;
+        float rate, speed_y;
+        uint8_t forced_after, ladder_after, marker_after;
+    };
+    const Row rows[] = {
+        {"down by the stick", -40, 0, 0, 0, 300.0f, 50.0f, 663, 10.0f, -20.0f, 0, 0x81, 255},
+        {"forced up by the climb-in frames", -40, 3, 0, 0, 300.0f, 50.0f, 403, -15.0f, 30.0f, 2, 0x81, 255},
+        {"under water forced up", 0, 0, 0, 1, 300.0f, 50.0f, 403, -15.0f, 30.0f, 7, 0x81, 255},
+        {"held still", 40, 0, 1, 0, 300.0f, 50.0f, 794, 1.0f, 0.0f, 0, 0x81, 12},
+        {"below the foot lets go", -40, 0, 0, 0, 90.0f, 50.0f, 663, 10.0f, -20.0f, 0, 0, 0},
+        {"on the floor lets go", 0, 0, 0, 0, 300.0f, 0.0f, 403, 0.0f, 0.0f, 0, 0, 6},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(state, ps::ladder, 0x81);
+        set(state, ps::forced_climb, row.forced);
+        set(state, ps::ladder_still, row.still);
+        set(r, cr::water, row.water);
+        set(r, cr::water_y, row.water != 0 ? 1000.0f : none);
+        set(r, cr::landing_flags, 0);
+        set(r, cr::pos[1], row.y);
+        set(r, cr::floor_dist, row.height);
+        float climb = 0.0f;
+        neighbours.fake(game::fn::char_apply_gravity, [&](uint8_t*, recomp_context*) { climb = get(r, cr::speed_y); });
+        floor = -100.0f;
+        stick(0, row.stick_y);
+        run();
+        EXPECT_EQ(animation(), (std::pair<uint32_t, float>{row.anim, row.rate})) << row.what;
+        EXPECT_EQ(climb, row.speed_y) << row.what;
+        EXPECT_EQ(get(state, ps::forced_climb), row.forced_after) << row.what;
+        EXPECT_EQ(get(state, ps::ladder), row.ladder_after) << row.what;
+        EXPECT_EQ(get(r, cr::landing_marker), row.marker_after) << row.what;
+        EXPECT_EQ((get(r, cr::landing_flags) & 0x20) != 0, row.still != 0) << row.what;
+        if (row.ladder_after == 0) {
+            EXPECT_EQ(get(r, cr::gravity), 4.0f) << row.what;
+        }
     }
 }
 
