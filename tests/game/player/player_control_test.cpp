@@ -1419,6 +1419,96 @@ TEST_F(PlayerControlStages, FallingIntoWaterStartsSwimmingOrDrowns) {
     }
 }
 
+TEST_F(PlayerControlStages, EnteringWaterFromABackwardsSlideTurnsRoundAndADiverTakesItsGear) {
+    set(r, cr::water_y, 500.0f);
+    floor = -1000.0f;
+    struct Row {
+        const char* what;
+        uint8_t side, flags, multiplayer;
+        uint16_t heading_after;
+        size_t gear;
+    };
+    const Row rows[] = {
+        {"a backwards slide turns round", 2, 0, 0, 0x9000, 0},
+        {"a forwards slide does not", 1, 0, 0, 0x1000, 0},
+        {"diving gear", 0, 1, 0, 0x1000, 1},
+        {"no gear in multiplayer", 0, 1, 1, 0x1000, 0},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::water, 0);
+        set(r, cr::heading, 0x1000);
+        set(r, cr::yaw, 0x1000);
+        set(r, cr::keep_knock, row.side);
+        set(state, ps::swim_flags, row.flags);
+        game::write_u8(rdram, game::character_frame::multiplayer_active, row.multiplayer);
+        airborne(400.0f, 300.0f);
+        set(r, cr::speed_y, -20.0f);
+        run();
+        EXPECT_EQ(get(r, cr::water), 1) << row.what;
+        EXPECT_EQ(get(r, cr::yaw), row.heading_after) << row.what;
+        EXPECT_EQ(get(r, cr::keep_knock), 0) << row.what;
+        if (row.side == 2) {
+            EXPECT_EQ(get(r, cr::pitch), -30.0f) << row.what;
+        }
+        EXPECT_EQ(args_of(game::fn::char_attach, 2), row.gear != 0 ? (std::vector<std::vector<uint32_t>>{{r, 56}})
+                                                                   : std::vector<std::vector<uint32_t>>{})
+            << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheFrameEndTimersCancelARollBounceAndCrouch) {
+    // A landing roll at speed gives the speed back at once.
+    set(r, cr::anim_id, 54);
+    set(r, cr::landing_stance, 20);
+    set(r, cr::speed, 9.0f);
+    set(r, cr::landing_marker, 0);
+    run();
+    EXPECT_EQ(get(r, cr::landing_stance), 0);
+    EXPECT_EQ(neighbours.calls_to(game::fn::player_locomotion_update).back().f32("speed"), 9.0f);
+
+    // A bounce counts down, holding the gravity at 5, and resets the animation on its last step.
+    set(r, cr::anim_id, 1);
+    for (const auto& [bounce, resets] : {std::pair<uint8_t, size_t>{2, 0}, {1, 1}}) {
+        neighbours.clear_calls();
+        set(r, cr::bounce_flag, bounce);
+        set(r, cr::gravity, 0.0f);
+        run();
+        EXPECT_EQ(get(r, cr::bounce_flag), bounce - 1);
+        EXPECT_EQ(get(r, cr::gravity), 5.0f);
+        EXPECT_EQ(neighbours.count(game::fn::current_char_anim_reset), resets) << int{bounce};
+    }
+
+    // Z on the floor cancels a crouch.
+    for (const auto& [buttons, cancels] : {std::pair<uint16_t, bool>{button_z, true}, {0, false}}) {
+        set(r, cr::landing_flags, 1);
+        set(r, cr::motion_state, 3);
+        set(r, cr::landing_stance, 0);
+        set(r, cr::heading, 0);
+        set(r, cr::yaw, 0x2222);
+        stick(0, 0, buttons);
+        run();
+        EXPECT_EQ(get(r, cr::landing_flags) & 1, cancels ? 0 : 1) << buttons;
+        EXPECT_EQ(get(r, cr::heading), cancels ? 0x2222 : 0) << buttons;
+    }
+}
+
+TEST_F(PlayerControlStages, SinkingTooDeepKillsAndAnAttackReachesFromTheCurrentSlot) {
+    neighbours.fake(game::fn::char_sink_offset_ease, [this](uint8_t*, recomp_context*) { set(r, cr::draw_offset, int16_t{-94}); });
+    run();
+    EXPECT_EQ(get(r, cr::life), 0);
+    EXPECT_EQ(deaths(), (std::vector<uint32_t>{3}));
+
+    neighbours.fake(game::fn::char_sink_offset_ease);
+    neighbours.clear_calls();
+    set(r, cr::life, 6);
+    set(r, cr::draw_offset, int16_t{-93});
+    set(r, cr::attack_no, 2);
+    run();
+    EXPECT_TRUE(deaths().empty());
+    EXPECT_EQ(args_of(game::fn::char_attack_reach, 2), (std::vector<std::vector<uint32_t>>{{r, 0}}));
+}
+
 TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
     std::vector<uint32_t> resolved;  // the character, the cue word, the channel
     neighbours.fake(game::fn::char_sound_resolve, [&](uint8_t* rd, recomp_context*) {
@@ -1438,8 +1528,20 @@ TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
         if (falls) {
             EXPECT_EQ(animation(), (std::pair<uint32_t, float>{207, 1.0f}));
             EXPECT_EQ(resolved, (std::vector<uint32_t>{r, 0x002007E5, 1})) << "the falling cry on channel 1";
+            EXPECT_TRUE(neighbours.calls_to(game::fn::char_effect_sound).empty()) << "an unresolved cry plays nothing";
         }
     }
+    // A resolved cry plays the word the resolver left.
+    neighbours.fake(game::fn::char_sound_resolve, [](uint8_t* rd, recomp_context* c) {
+        game::write_u32(rd, U32(c->r5), 0x4567);
+        c->r2 = 1;
+    });
+    neighbours.clear_calls();
+    set(r, cr::anim_id, 1);
+    airborne(1000.0f, 1000.0f);
+    set(r, cr::fall_start_y, 1700.0f);
+    run();
+    EXPECT_EQ(args_of(game::fn::char_effect_sound, 2), (std::vector<std::vector<uint32_t>>{{0x4567, r}}));
 }
 
 // The slope slide is handed where the player stood as the frame began.
