@@ -1590,6 +1590,81 @@ TEST_F(PlayerLocomotion, SpeedPicksTheGaitAndAStandingStopSkids) {
     }
 }
 
+TEST_F(PlayerLocomotion, ArcsTimedAnimationsAndWadingComeBeforeTheGait) {
+    for (const vaddr weight : {pd::motion_speed_weight, pd::motion_desired_weight}) write_f32(weight, 0.5f);
+    write_f32(pd::arc_rate_offsets, 0.25f);
+    write_f32(pd::arc_rate_offsets + 4, 0.5f);
+    write_f32(pd::gait_rate_offsets, 0.125f);
+    struct Row {
+        const char* what;
+        uint8_t mode;
+        int8_t timer_a, timer_b;
+        float speed, water;
+        uint32_t anim;
+        float rate;
+        uint8_t movement;  // +0xAA afterwards
+    };
+    // m = (speed + wanted) / 2 with the wanted speed equal to the speed.
+    const Row rows[] = {
+        {"the arc slowly", 1, 0, 0, 14.0f, none, 770, 14.0f / 7.0f + 0.25f, 0},
+        {"the arc fast", 0x81, 0, 0, 46.0f, none, 771, 46.0f / 23.0f + 0.5f, 0},
+        {"the first timed animation", 0, 3, 3, 6.0f, none, 43, 0.5f, 0},
+        {"the second", 0, 0, 3, 6.0f, none, 223, 0.5f, 0},
+        {"a timed animation needs a motion of 5", 0, 3, 0, 4.0f, none, 0, 0.5f, 0},  // a slow walk
+        {"wading", 0, 0, 0, 9.0f, 100.0f, 139, 9.0f / 18.0f + 0.125f, 75},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(state, ps::movement_mode, row.mode);
+        set(state, ps::anim_timer_a, row.timer_a);
+        set(state, ps::anim_timer_b, row.timer_b);
+        set(r, cr::water_y, row.water);
+        set(r, cr::speed, row.speed);
+        set(r, cr::hover_mark, 0);
+        set(r, cr::landing_stance, 0);
+        call(game::player_locomotion_update, r, 0u, bits(row.speed));
+        ASSERT_EQ(neighbours.count(game::fn::char_set_animation), 1u) << row.what;
+        EXPECT_EQ(animation(), (std::pair<uint32_t, float>{row.anim, row.rate})) << row.what;
+        EXPECT_EQ(get(r, cr::hover_mark), row.movement) << row.what;
+    }
+}
+
+TEST_F(PlayerLocomotion, ACarriedPlayerRidesAndAHeldZSquatsOutOfASkid) {
+    set(r, cr::owner, 2);
+    call(game::player_locomotion_update, r, 0u, bits(0.0f));
+    EXPECT_EQ(args_of(game::fn::player_rider_anim, 1), (std::vector<std::vector<uint32_t>>{{r}}));
+    EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u);
+    set(r, cr::owner, 0);
+
+    struct Row {
+        const char* what;
+        uint16_t anim, buttons;
+        float wanted;
+        bool squats;
+    };
+    const Row rows[] = {
+        {"Z in a skid", 33, button_z, 0.0f, true},
+        {"without Z", 33, 0, 0.0f, false},
+        {"outside a skid", 34, button_z, 0.0f, false},
+        {"while the stick asks for speed", 33, button_z, 2.0f, false},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::motion_state, 1);
+        set(r, cr::anim_id, row.anim);
+        set(r, cr::speed_target, row.wanted);
+        stick(0, 0, row.buttons);
+        call(game::player_locomotion_update, r, 0u, bits(0.0f));
+        if (row.squats) {
+            EXPECT_EQ(args_of(game::fn::char_set_animation, 4),
+                      (std::vector<std::vector<uint32_t>>{{r, 22, bits(1.5f), bits(6.0f)}}))
+                << row.what;
+        } else {
+            EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u) << row.what;
+        }
+    }
+}
+
 TEST_F(PlayerLocomotion, TheAimOffsetSnapsWhenSmallAndEasesOtherwise) {
     write_f32(pd::aim_turn_rate, 4.0f);
     struct Row {
