@@ -5,6 +5,7 @@
 
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block3/char_effect_spawners.h"
+#include "game/behaviours/common/joints.h"
 #include "game/behaviours/block3/explosions.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_frame.h"
@@ -115,6 +116,20 @@ TEST_F(CarryKinds, DroppingTheHeldItemNeedsItsAttachment) {
     EXPECT_EQ(args_of(game::fn::char_detach, 2), (Calls{{r, 100}}));
     EXPECT_EQ(get(state, ps::item_count), 1);
     EXPECT_EQ(get(state, ps::action_phase), 0);
+
+    // A drawn character drops it from its fifth joint.
+    constexpr vaddr joints = 0x80740000;
+    set(r, cr::joints, joints);
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* c) {
+        game::write_f32(rd, U32(c->r5), 3.0f);
+        game::write_f32(rd, U32(c->r5) + 4, 4.0f);
+        game::write_f32(rd, U32(c->r5) + 8, 5.0f);
+    });
+    block.clear();
+    call(game::player_drop_held_item, r);
+    EXPECT_EQ(block, (std::vector<uint32_t>{r, bits(3.0f), bits(4.0f), bits(5.0f), 1}));
+    const auto joint = neighbours.last(game::fn::joint_point_to_world);
+    EXPECT_EQ(joint.address("matrix"), joints + 0x100);
 }
 
 TEST_F(CarryKinds, AThrownCreatureFliesFasterTheLongerItWasHeld) {

@@ -165,6 +165,21 @@ TEST_F(PlayerControlStages, ScriptedButtonsLastTheirHoldTimeAndLeaveTheControlle
     }
 }
 
+TEST_F(PlayerControlStages, AScriptedPlayerWithoutACameraStepsItsAimViewFromThePad) {
+    set(state, ps::scripted_control, 1);
+    for (const auto& [own_camera, steps] : {std::pair<vaddr, size_t>{camera, 0}, {0, 1}}) {
+        neighbours.clear_calls();
+        set(r, cr::camera, own_camera);
+        run();
+        EXPECT_EQ(args_of(game::fn::char_aim_view_step, 2),
+                  steps != 0 ? (std::vector<std::vector<uint32_t>>{{r, pad}}) : std::vector<std::vector<uint32_t>>{})
+            << own_camera;
+        EXPECT_EQ(args_of(game::fn::aim_scope_view_from_char, 2),
+                  steps != 0 ? (std::vector<std::vector<uint32_t>>{{r, pad}}) : std::vector<std::vector<uint32_t>>{})
+            << own_camera;
+    }
+}
+
 TEST_F(PlayerControlStages, AnIrisWipeBlanksTheInputUntilTheFrameEnds) {
     write_u32(pd::last_view_index, 0);
     game::write_u8(rdram, pd::iris_active, 1);

@@ -417,6 +417,13 @@ TEST_F(PlayerControlServices, LeanStepsTowardsTheTargetAndCutsTheOvershoot) {
     }
 }
 
+TEST_F(PlayerControlServices, TheSneakAnimationHasItsOwnInTwoRooms) {
+    for (const auto& [room, anim] : {std::pair<uint32_t, uint32_t>{0x1B, 395}, {0x1E, 395}, {0x1C, 27}, {0, 27}}) {
+        write_u32(game::motion_data::current_room, room);
+        EXPECT_EQ(U32(call(game::player_sneak_anim_id)), anim) << room;
+    }
+}
+
 TEST_F(PlayerControlServices, ScriptedButtonsLastTheirHoldTicks) {
     frame(2);
     set(state, ps::buttons, 0x8000);
