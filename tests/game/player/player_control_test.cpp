@@ -701,6 +701,60 @@ TEST_F(PlayerControlStages, TauntsWhileAimingInMultiplayerPickTheirSoundByTypeKi
     }
 }
 
+TEST_F(PlayerControlStages, TheHoldHeadingTimerKeepsTheHeadingAndSomeAnimationsAndKindsSetTheLean) {
+    neighbours.fake(game::fn::char_lean_towards);
+    struct Row {
+        const char* what;
+        int16_t hold;
+        uint16_t anim;
+        uint8_t kind;
+        uint16_t recoil;
+        uint16_t steer;
+        int8_t lean;
+        int16_t hold_after;  // less frame_step 100
+    };
+    // The stick pushed forward asks for yaw 0x4000.
+    const Row rows[] = {
+        {"the stick steers", 0, 1, 0, 0, 0x4000, 0, 0},
+        {"the hold keeps the body's heading", 300, 1, 0, 0, 0x1234, 0, 200},
+        {"animation 0xBF leans by half the stick", 0, 0xBF, 0, 0, 0x4000, 20, 0},
+        {"animation 0xC1 too", 0, 0xC1, 0, 0, 0x4000, 20, 0},
+        {"kind 0x38 leans back by its recoil", 0, 1, 0x38, 0x0500, 0x4000, -5, 0},
+    };
+    for (const Row& row : rows) {
+        set(r, cr::heading, 0x1234);
+        set(r, cr::yaw, 0x1234);
+        set(state, ps::hold_heading_timer, row.hold);
+        set(r, cr::anim_id, row.anim);
+        set(state, ps::action_kind, row.kind);
+        set(state, ps::recoil_counter, row.recoil);
+        stick(0, 40);
+        run();
+        EXPECT_EQ(game::read_u16(rdram, pd::steer_yaw), row.steer) << row.what;
+        EXPECT_EQ(static_cast<int8_t>(neighbours.calls_to(game::fn::char_lean_towards).back().u32("target")), row.lean) << row.what;
+        EXPECT_EQ(get(state, ps::hold_heading_timer), row.hold_after) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, LettingGoOfTheCButtonsFacesTheBodyAndStopsAnAimingStrafe) {
+    set(state, ps::action_kind, 9);
+    write_f32(pd::aim_yaw_units, 1.0f);
+    set(state, ps::aim_yaw, 12288.0f);  // aiming turns the body to yaw 0x3000
+    for (const bool aiming : {false, true}) {
+        set(state, ps::aim_requested, aiming ? 1 : 0);
+        set(state, ps::strafe_latch, 2);
+        set(r, cr::heading, 0);
+        set(r, cr::yaw, 0x3000);
+        set(r, cr::speed, 5.0f);
+        float speed_seen = -1.0f;
+        neighbours.fake(game::fn::player_landing, [&](uint8_t*, recomp_context*) { speed_seen = get(r, cr::speed); });
+        stick(0, 0);
+        run();
+        EXPECT_EQ(get(r, cr::heading), 0x3000) << aiming;
+        EXPECT_EQ(speed_seen, aiming ? 0.0f : 5.0f) << aiming;
+    }
+}
+
 TEST_F(PlayerControlStages, AStaggerSwaysAtSpeed28AndATapHopsOffTheFloor) {
     write_f32(pd::stagger_hop_speed, 0.75f);
     write_f32(pd::sway_radians, 0.5f);
