@@ -170,6 +170,14 @@ TEST_F(GunKinds, TheThirtyShotGunReloadsOnlyOnTheFloor) {
     EXPECT_EQ(run(57, {.pressed = button_z}), 491u);
     EXPECT_EQ(args_of(game::fn::sound_stop_positional_by_owner, 3), (Calls{{game::fn::sound_noop_callback.address, r, 9}}));
     EXPECT_EQ(args_of(game::fn::sound_play_at_position, 1), (Calls{{756}}));
+
+    // Neither reloading nor firing, B puts it away at its own speed.
+    write_f32(cd::kind57_away_speed, 0.625f);
+    neighbours.clear_calls();
+    playing(0);
+    set(r, cr::jump_lock, 0);
+    EXPECT_EQ(run(57, {.pressed = button_b}), 495u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_set_animation).back().f32("rate"), 0.625f);
 }
 
 TEST_F(GunKinds, TheStickMovesKind9sAimOffsetsAtABoundedRate) {

@@ -492,9 +492,37 @@ TEST_F(ToolKinds, TheSwingRateSetsTheAnimationAndPastTheLimitTheCue) {
     }
 }
 
+// The cue's other side: a positive rate swinging the yaw back within
+// 0x7000 of the camera from beyond it.
+TEST_F(ToolKinds, ASwingBackTowardsTheCameraCuesToo) {
+    set(state, ps::action_kind, 60);
+    set(r, cr::link, 101);
+    write_u32(game::frame_pass_data::camera_yaw16, 0x8000);
+    struct Case {
+        uint16_t yaw;
+        int16_t rate_before;
+        size_t cues;
+    } cases[] = {
+        {0x0F00, 620, 1},   // d0 0x7100, then d1 0x7100 - 600 = 0x6EA8 (frame step 100)
+        {0x0F00, 532, 0},   // a rate of 512 is too slow
+        {0x2000, 620, 0},   // d0 0x6000: already within
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        set(r, cr::yaw, c.yaw);
+        set(state, ps::swing_rate, c.rate_before);
+        run(60, {});
+        EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_300_1800), c.cues) << std::hex << c.yaw << " " << std::dec << c.rate_before;
+    }
+}
+
 TEST_F(ToolKinds, LettingGoSendsTheRiddenCharacterOffAtTheRatesSpeed) {
     const vaddr ridden = record(6, 1, 40);
     neighbours.fake(game::fn::char_lookup, static_cast<gpr>(static_cast<int32_t>(ridden)));
+    set(r, cr::link, 106);
+    set(state, ps::swing_rate, 1020);  // 1000 once it has lost its 20
+    run(60, {.pressed = button_b});
+    EXPECT_FLOAT_EQ(get(ridden, cr::speed), 3000.0f / 80.0f) << "up to 2000 the slower launch";
     set(r, cr::link, 106);
     set(state, ps::swing_rate, 3020);
     run(60, {.pressed = button_b});
