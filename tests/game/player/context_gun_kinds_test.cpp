@@ -330,6 +330,12 @@ TEST_F(GunKinds, EveryOtherGunDrawsAtItsSpeedIsDroppedWhenCarriedAndKeptWhenHit)
         EXPECT_EQ(get(state, ps::action_kind), g.kind) << "a hit keeps the gun";
         EXPECT_EQ(neighbours.count(game::fn::player_aim_steer), 0u) << int{g.kind};
     }
+    neighbours.clear_calls();
+    held(9, 0);
+    set(state, ps::kind_timer, 30);
+    run(9, {.held = button_z, .hit = 1});
+    EXPECT_EQ(get(state, ps::action_kind), 9) << "kind 9 too";
+    EXPECT_EQ(neighbours.count(game::fn::player_aim_steer), 0u);
 }
 
 TEST_F(GunKinds, FiringWhileMovingWalksOrRunsAndTurnsTheAimWithTheBody) {

@@ -378,6 +378,18 @@ TEST_F(ToolKinds, ARoomStartReappliesTheToolsSets) {
     }
 }
 
+TEST_F(ToolKinds, AMeleeWeaponIsDrawnOnB) {
+    for (const uint8_t kind : {12, 22}) {
+        set(state, ps::action_kind, 0);
+        set(state, ps::action_phase, 0);
+        set(r, cr::jump_lock, 0);
+        playing(0);
+        EXPECT_EQ(press(kind), 118u) << int{kind};
+        EXPECT_EQ(get(state, ps::action_kind), kind) << int{kind};
+        EXPECT_EQ(get(state, ps::action_phase), 1) << int{kind};
+    }
+}
+
 TEST_F(ToolKinds, Kind12DropsItsWeaponOnLeavingTheFloorAndKind22KeepsIt) {
     for (const uint8_t kind : {12, 22}) {
         neighbours.clear_calls();

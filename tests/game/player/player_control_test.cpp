@@ -180,6 +180,36 @@ TEST_F(PlayerControlStages, AScriptedPlayerWithoutACameraStepsItsAimViewFromTheP
     }
 }
 
+TEST_F(PlayerControlStages, APlacementBlanksTheInputForTheRestOfTheFrame) {
+    game::write_u8(rdram, game::character_frame::scene_cast_lock, 1);
+    stick(0, 60, button_a);
+    run();
+    EXPECT_EQ(flags() & 0x4, 0x4u);
+    EXPECT_EQ(speed_asked(), 0.0f);
+    EXPECT_EQ(game::read_u16(rdram, pad), 0) << "unlike the other gates, the record stays blank";
+    EXPECT_EQ(game::read_s8(rdram, pad + 3), 0);
+}
+
+// Over the shortcut water height with a remembered floor, the floor under
+// the player is asked of its triangle first.
+TEST_F(PlayerControlStages, ARememberedTriangleAnswersTheFloorFirst) {
+    write_f32(pd::shortcut_water, 321.0f);
+    set(r, cr::water_y, 321.0f);
+    set(r, cr::flags, 2);
+    for (const auto& [found, finds] : {std::pair<uint32_t, size_t>{1, 0}, {0, 1}}) {
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::col_tri_height_at, [found = found](uint8_t* rd, recomp_context* c) {
+            game::write_f32(rd, game::arg_word(rd, c, 4), -7.0f);
+            c->r2 = found;
+        });
+        floor = -9.0f;
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::col_tri_height_at), 1u) << found;
+        EXPECT_EQ(neighbours.count(game::fn::col_find_floor), finds) << found;
+        EXPECT_EQ(get(r, cr::floor_y), found != 0 ? -7.0f : -9.0f) << found;
+    }
+}
+
 TEST_F(PlayerControlStages, AnIrisWipeBlanksTheInputUntilTheFrameEnds) {
     write_u32(pd::last_view_index, 0);
     game::write_u8(rdram, pd::iris_active, 1);
@@ -698,6 +728,17 @@ TEST_F(PlayerControlStages, TauntsWhileAimingInMultiplayerPickTheirSoundByTypeKi
         }
         EXPECT_EQ(draws.unused(), 0u) << row.what;
         EXPECT_EQ(get(state, ps::taunt_cooldown), row.cooldown_after) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, AWobblingRunnerInAnimation0xAASwaysByTheHeading) {
+    set(state, ps::wobble_timer, 10);
+    set(r, cr::anim_id, 0xAA);
+    for (const auto& [stick_y, sways] : {std::pair<int8_t, bool>{40, true}, {3, false}}) {
+        set(state, ps::sway_value, 7);
+        stick(0, stick_y);
+        run();
+        EXPECT_EQ(get(state, ps::sway_value), sways ? 0x4000 : 7) << int{stick_y};  // the desired heading
     }
 }
 

@@ -214,6 +214,34 @@ TEST_F(PlayerSlopes, ASlideRunsForwardsOrBackwardsByTheSteeringOrTheYaw) {
     }
 }
 
+// A phase already running on a slippery floor: the slide begins with the
+// velocity of the frame's motion and keeps sliding at the keep speed.
+TEST_F(PlayerSlopes, ASlideInItsPhaseBeginsWithTheFramesMotion) {
+    fake_all(game::fn::fast_cosf, game::fn::fast_sinf);
+    write_f32(sl::slide_keep_speeds + 4, 6.5f);
+    write_f32(sl::frame_time_inverse, 0.5f);
+    for (const auto& [marker, marker_after] : {std::pair<uint8_t, uint8_t>{0, 1 + 1}, {0xFE, 0xFE}}) {
+        moves.clear();
+        write_u8(game::turning_data::surface_kind, 1);
+        set(r, cr::keep_knock, 1);
+        set(r, cr::sliding, 0);
+        set(r, cr::floor_dist, 0.0f);
+        set(r, cr::landing_marker, marker);
+        set(r, cr::speed, 9.0f);
+        set(r, cr::prev_pos[0], 2.0f);
+        set(r, cr::prev_pos[2], 1.0f);
+        call(game::player_slope_slide_update, r, bits(10.0f), bits(-5.0f), 0u);
+        EXPECT_EQ(get(r, cr::sliding), 1) << int{marker};
+        EXPECT_EQ(get(r, cr::landing_marker), marker_after) << int{marker} << ": frame_ticks8 + 1 unless fixed";
+        EXPECT_EQ(get(r, cr::speed), 0.0f) << int{marker};
+        // (10 - 2) and (-5 - 1) at a frame time inverse of 0.5.
+        EXPECT_EQ(get(r, cr::knock_vel[0]), 4.0f) << int{marker};
+        EXPECT_EQ(get(r, cr::knock_vel[1]), -3.0f) << int{marker};
+        ASSERT_EQ(moves.size(), 1u) << int{marker};
+        EXPECT_EQ(moves[0].speed, 6.5f) << int{marker};
+    }
+}
+
 TEST_F(PlayerSlopes, OffTheSlipperyFloorABackwardsSlideStandsUpAndOthersEndBelow12) {
     fake_all(game::fn::fast_cosf, game::fn::fast_sinf);
     struct Row {
