@@ -879,6 +879,68 @@ TEST_F(PlayerControlStages, TheWobbleStepSwaysTheAimAndLeansByTheStickInItsTwoAn
     }
 }
 
+TEST_F(PlayerControlStages, ActionSteeringLeansAndTurnsTheBodyByKind) {
+    neighbours.fake(game::fn::char_lean_towards);
+    write_f32(pd::action_pitch_lean, 1.0f);
+    write_f32(pd::action_yaw_units, 1.0f);
+    set(state, ps::aim_look, 1);  // every kind but 3 steers by its action
+    set(state, ps::aim_yaw, static_cast<float>(0x1000 - 90));
+    constexpr uint16_t button_r = 0x10;
+    struct Row {
+        const char* what;
+        uint8_t kind;
+        uint16_t buttons;
+        float pitch;
+        uint16_t recoil;
+        int8_t lean;
+        uint16_t yaw;
+        bool keeps_z;
+    };
+    const Row rows[] = {
+        {"kind 0x10 leans by half the stick, turning to the aim", 0x10, button_z, 0.0f, 0, 15, 0x1000, true},
+        {"kind 0x38 by its pitch less its recoil, keeping its yaw", 0x38, button_z, 20.0f, 0x0300, 17, 0x0500, true},
+        {"kind 0x16 with R by a pitch past 180, turning to the aim", 0x16, button_z | button_r, 350.0f, 0, -10, 0x1000, true},
+        {"kind 0x16 without R loses Z", 0x16, button_z, 350.0f, 0, 0, 0x0500, false},
+    };
+    for (const Row& row : rows) {
+        set(state, ps::action_kind, row.kind);
+        set(state, ps::aim_pitch, row.pitch);
+        set(state, ps::recoil_counter, row.recoil);
+        set(r, cr::yaw, 0x0500);
+        set(r, cr::heading, 0x0500);
+        stick(0, 30, row.buttons);
+        run();
+        EXPECT_EQ(static_cast<int8_t>(neighbours.calls_to(game::fn::char_lean_towards).back().u32("target")), row.lean) << row.what;
+        EXPECT_EQ(get(r, cr::yaw), row.yaw) << row.what;
+        EXPECT_EQ((get(state, ps::buttons) & button_z) != 0, row.keeps_z) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheStageSkipsKind0x1BAndEndsWithDiveWobbleLedgeAndIdleAnimation) {
+    set(state, ps::action_kind, 0x1B);
+    run();
+    EXPECT_EQ(flags() & 0x30, 0u) << "kind 0x1B steers neither way";
+
+    set(state, ps::action_kind, 0);
+    set(state, ps::dive_state, 1);
+    set(r, cr::ledge_state, 0xFF);
+    set(r, cr::anim_id, 0);
+    set(r, cr::anim_rate, 0.0f);
+    run();
+    EXPECT_EQ(args_of(game::fn::player_dive_step, 1), (std::vector<std::vector<uint32_t>>{{r}}));
+    EXPECT_EQ(get(r, cr::ledge_state), 0);
+    const auto idle = neighbours.calls_to(game::fn::char_set_animation);
+    ASSERT_FALSE(idle.empty());
+    EXPECT_EQ(idle[0].u32("id"), 36u);
+    set(state, ps::dive_state, 0);
+
+    // Kind 3 wobbles without the timer.
+    write_f32(pd::aim_turn_rate, 0.0f);
+    set(state, ps::action_kind, 3);
+    run();
+    EXPECT_EQ(read_f32(pd::aim_turn_rate), 16.0f);
+}
+
 TEST_F(PlayerControlStages, AStunOfFiveAtTwoStepsAFrameBlanksThreeFrames) {
     frame(4);
     set(state, ps::stun_timer, 5);
