@@ -516,6 +516,17 @@ TEST_F(PlayerControlStages, ThePathRideDiesWithoutAFloorRunsItsTimerAndFiresOnZ)
     }
 }
 
+TEST_F(PlayerControlStages, TheFloorKindComesFromTheFloorWordWithSevenReadAsNone) {
+    for (const auto& [kind, published] : {std::pair<uint32_t, uint8_t>{7, 0}, {6, 6}, {2, 2}}) {
+        neighbours.fake(game::fn::col_find_floor, [this, kind = kind](uint8_t* rd, recomp_context* c) {
+            game::write_f32(rd, U32(c->r6), floor);
+            game::write_u32(rd, game::arg_word(rd, c, 4), kind << 28);
+        });
+        run();
+        EXPECT_EQ(read_u8(fp::floor_kind), published) << kind;
+    }
+}
+
 TEST_F(PlayerControlStages, MovementMode1KeepsItsGravityAndMarksDeepWater) {
     set(state, ps::movement_mode, 1);
     floor = 0.0f;
@@ -1488,6 +1499,23 @@ TEST_F(PlayerControlStages, OnALadderTheStickClimbsWaterForcesItUpAndTheFootLets
         {"below the foot lets go", -40, 0, 0, 0, 90.0f, 50.0f, 663, 10.0f, -20.0f, 0, 0, 0},
         {"on the floor lets go", 0, 0, 0, 0, 300.0f, 0.0f, 403, 0.0f, 0.0f, 0, 0, 6},
     };
+    // The climb marks the floor type the ladder stands on: 9 in room 0x23, else 3.
+    for (const auto& [room, type] : {std::pair<uint32_t, uint32_t>{0x23, 9}, {0x24, 3}}) {
+        write_u32(game::control_data::current_room, room);
+        set(state, ps::ladder, 0x81);
+        set(state, ps::ladder_still, 0);
+        set(state, ps::forced_climb, 0);
+        set(r, cr::water, 0);
+        set(r, cr::pos[1], 300.0f);
+        set(r, cr::floor_dist, 50.0f);
+        set(r, cr::floor_word, 0xABCD0000u | 0x1F);
+        floor = -100.0f;
+        neighbours.fake(game::fn::col_find_floor, [this](uint8_t* rd, recomp_context* c) { game::write_f32(rd, U32(c->r6), floor); });
+        stick(0, 0);
+        run();
+        EXPECT_EQ(get(r, cr::floor_word), 0xABCD0000u | type) << room;
+    }
+    write_u32(game::control_data::current_room, 0);
     for (const Row& row : rows) {
         neighbours.clear_calls();
         set(state, ps::ladder, 0x81);
