@@ -1829,6 +1829,39 @@ TEST_F(PlayerLocomotion, ArcsTimedAnimationsAndWadingComeBeforeTheGait) {
     }
 }
 
+TEST_F(PlayerLocomotion, Room4RunsItsOwnWayAType0x80NeverWalksSlowlyAndAChosenAnimationStands) {
+    for (const vaddr weight : {pd::motion_speed_weight, pd::motion_desired_weight}) write_f32(weight, 0.5f);
+    struct Row {
+        const char* what;
+        uint32_t room;
+        uint8_t type;
+        float speed;
+        uint32_t anim;
+    };
+    const Row rows[] = {
+        {"the run in room 4", 4, 1, 16.0f, 434},
+        {"the run elsewhere", 5, 1, 16.0f, 2},
+        {"type 0x80 walks where others walk slowly", 5, 0x80, 2.0f, 1},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        write_u32(game::control_data::current_room, row.room);
+        set(r, cr::type, row.type);
+        set(r, cr::speed, row.speed);
+        set(r, cr::landing_stance, 0);
+        call(game::player_locomotion_update, r, 0u, bits(row.speed));
+        EXPECT_EQ(animation().first, row.anim) << row.what;
+    }
+    // A held kind's own chooser that picks an animation leaves nothing to do.
+    set(r, cr::type, 1);
+    set(state, ps::action_kind, 9);
+    neighbours.fake(game::fn::player_move_anim_select, 126u);
+    neighbours.clear_calls();
+    call(game::player_locomotion_update, r, 0u, bits(16.0f));
+    EXPECT_EQ(neighbours.count(game::fn::player_move_anim_select), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u);
+}
+
 TEST_F(PlayerLocomotion, ACarriedPlayerRidesAndAHeldZSquatsOutOfASkid) {
     set(r, cr::owner, 2);
     call(game::player_locomotion_update, r, 0u, bits(0.0f));
