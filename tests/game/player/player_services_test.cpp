@@ -393,6 +393,38 @@ TEST_F(PlayerSlopes, TheRideTurnsAlongItsPathOnSlopesAndLeansWithTheTurnAndBumps
     }
 }
 
+// In water the side tilt follows the turn rate by the depth: 2.5 deeper than
+// 250, else the depth times its factor; none while pitched 35 or more.
+TEST_F(PlayerSlopes, InWaterTheSideTiltFollowsTheTurnByTheDepth) {
+    write_f32(sl::player_blend, 1.0f);
+    write_f32(sl::water_lean_depth, 0.01f);
+    struct Row {
+        const char* what;
+        float y, speed, pitch, lean;
+    };
+    // d = (water 500 - 30 - y) + speed x 6; the turn rate is 2.
+    const Row rows[] = {
+        {"deep", 100.0f, 0.0f, 0.0f, 5.0f},
+        {"shallow", 420.0f, 5.0f, 0.0f, 2.0f * 0.8f},
+        {"above the line", 480.0f, 0.0f, 0.0f, 0.0f},
+        {"pitched steeply", 100.0f, 0.0f, -35.0f, 0.0f},
+    };
+    for (const Row& row : rows) {
+        moves.clear();
+        set(r, cr::water, 2);
+        set(r, cr::water_y, 500.0f);
+        set(r, cr::pos[1], row.y);
+        set(r, cr::speed, row.speed);
+        set(r, cr::pitch, row.pitch);
+        set(r, cr::aim_pitch, 2.0f);
+        set(r, cr::lean_angle, 9.0f);
+        call(game::player_slope_slide_update, r, bits(0.0f), bits(0.0f), 0u);
+        EXPECT_NEAR(get(r, cr::lean_angle), row.lean, 1e-5f) << row.what;
+        EXPECT_EQ(get(r, cr::pitch), row.pitch) << row.what << ": the pitch is left alone";
+        EXPECT_EQ(moves, (std::vector<Move>{{0.0f, 0.0f, 0.3f}})) << row.what;
+    }
+}
+
 TEST_F(PlayerSlopes, MovementMode1TiltsOnlySidewaysAndByHalf) {
     neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) { c->f0.fl = c->f12.fl > 0.0f ? 20.0f : 0.0f; });
     neighbours.fake(game::fn::fast_cosf, [](uint8_t*, recomp_context* x) { x->f0.fl = 1.0f; });
