@@ -95,6 +95,23 @@ TEST_F(GunKinds, ABurstsStartSoundPlaysOnItsFirstCallOnly) {
     playing(124);
     EXPECT_EQ(run(9, {.held = button_z | button_r}), 124u);
     EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u) << "the loop plays no new start";
+
+    // Type 59 shouts from its own four; other types never, and only one burst in four.
+    struct Voice {
+        uint8_t type;
+        uint32_t draw;
+        Calls asked;
+    } voices[] = {{59, 8, {{1347, 4}}}, {59, 9, {}}, {60, 0, {}}};
+    for (const Voice& v : voices) {
+        neighbours.clear_calls();
+        draws->clear();
+        playing(0);
+        set(r, cr::type, v.type);
+        if (v.type != 60) draws->script_u32({v.draw});
+        run(9, {.held = button_z | button_r});
+        EXPECT_EQ(args_of(game::fn::sound_random_id, 2), v.asked) << int{v.type} << " " << v.draw;
+        EXPECT_EQ(draws->u32_draws(), v.type == 60 ? 0u : 1u) << int{v.type};
+    }
 }
 
 TEST_F(GunKinds, InRoom54TheTurnInPlaceKeepsTheGun) {
