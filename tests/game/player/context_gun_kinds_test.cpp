@@ -42,7 +42,16 @@ protected:
         playing(anim);
     }
 
+    // The command word in effect at each call of the command routine.
+    const std::vector<uint32_t>& watch_command_words() {
+        neighbours.fake(game::fn::command_routine_call, [this](uint8_t* rd, recomp_context*) {
+            command_words.push_back(game::read_u32(rd, game::character_frame::current_command_word));
+        });
+        return command_words;
+    }
+
     std::optional<test::RandomDraws> draws;
+    std::vector<uint32_t> command_words;
 };
 
 TEST_F(GunKinds, TheClipOf60IsRefilledByTheDrawAndEveryReload) {
@@ -227,9 +236,7 @@ TEST_F(GunKinds, TheSpawningGunSpawnsOncePerBurst) {
 
 TEST_F(GunKinds, Kind9sSpecialModeWindsACounterThatShoutsAtEvery256) {
     write_f32(cd::kind9_special_limit, 1.0f);
-    std::vector<uint32_t> words;  // the command word at each command call
-    neighbours.fake(game::fn::command_routine_call,
-                    [&](uint8_t* rd, recomp_context*) { words.push_back(game::read_u32(rd, game::character_frame::current_command_word)); });
+    const std::vector<uint32_t>& words = watch_command_words();
     struct Case {
         const char* name;
         uint16_t counter;
@@ -249,7 +256,7 @@ TEST_F(GunKinds, Kind9sSpecialModeWindsACounterThatShoutsAtEvery256) {
     };
     for (const Case& c : cases) {
         neighbours.clear_calls();
-        words.clear();
+        command_words.clear();
         held(9, 0);
         set(state, ps::kind_timer, 60);
         set(state, ps::special_mode, 1);
@@ -399,9 +406,7 @@ TEST_F(GunKinds, FiringWhileMovingWalksOrRunsAndTurnsTheAimWithTheBody) {
 }
 
 TEST_F(GunKinds, TheThirtyShotGunFiredWhileMovingKeepsItsAnimationAndCues83) {
-    std::vector<uint32_t> words;
-    neighbours.fake(game::fn::command_routine_call,
-                    [&](uint8_t* rd, recomp_context*) { words.push_back(game::read_u32(rd, game::character_frame::current_command_word)); });
+    const std::vector<uint32_t>& words = watch_command_words();
     held(57, 0);
     set(state, ps::kind_timer, 30);
     set(r, cr::speed, 6.0f);

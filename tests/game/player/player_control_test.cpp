@@ -46,6 +46,8 @@ namespace ps = game::player_state;
 namespace pd = game::player_control_data;
 namespace fp = game::frame_pass_data;
 
+using Calls = std::vector<std::vector<uint32_t>>;
+
 constexpr uint16_t button_a = 0x8000, button_b = 0x4000, button_z = 0x2000;
 constexpr float none = -32768.0f;
 
@@ -172,10 +174,10 @@ TEST_F(PlayerControlStages, AScriptedPlayerWithoutACameraStepsItsAimViewFromTheP
         set(r, cr::camera, own_camera);
         run();
         EXPECT_EQ(args_of(game::fn::char_aim_view_step, 2),
-                  steps != 0 ? (std::vector<std::vector<uint32_t>>{{r, pad}}) : std::vector<std::vector<uint32_t>>{})
+                  steps != 0 ? (Calls{{r, pad}}) : Calls{})
             << own_camera;
         EXPECT_EQ(args_of(game::fn::aim_scope_view_from_char, 2),
-                  steps != 0 ? (std::vector<std::vector<uint32_t>>{{r, pad}}) : std::vector<std::vector<uint32_t>>{})
+                  steps != 0 ? (Calls{{r, pad}}) : Calls{})
             << own_camera;
     }
 }
@@ -510,7 +512,7 @@ TEST_F(PlayerControlStages, ThePathRideDiesWithoutAFloorRunsItsTimerAndFiresOnZ)
             EXPECT_EQ(get(r, cr::speed), 254.0f) << row.what;
         }
         EXPECT_EQ(args_of(game::fn::player_special_action_effect, 2),
-                  row.effects != 0 ? (std::vector<std::vector<uint32_t>>{{r, 5}}) : std::vector<std::vector<uint32_t>>{})
+                  row.effects != 0 ? (Calls{{r, 5}}) : Calls{})
             << row.what;
         EXPECT_EQ(get(r, cr::draw_offset), 30) << row.what;
     }
@@ -561,7 +563,7 @@ TEST_F(PlayerControlStages, PlayersTouchingInMultiplayerReactThroughTheHook) {
         set(state, ps::contact_hook, hook);
         run();
         EXPECT_EQ(args_of(game::fn::players_contact_react, 1),
-                  reacts != 0 ? (std::vector<std::vector<uint32_t>>{{r}}) : std::vector<std::vector<uint32_t>>{})
+                  reacts != 0 ? (Calls{{r}}) : Calls{})
             << mask << " " << int{hook};
     }
 }
@@ -570,7 +572,7 @@ TEST_F(PlayerControlStages, DamagingFloorsHitAndABottomlessFallCostsALifeAfter36
     set(r, cr::floor_word, 14u);
     set(r, cr::yaw, 0x1234);
     run();
-    EXPECT_EQ(args_of(game::fn::char_hit_from_object, 4), (std::vector<std::vector<uint32_t>>{{r, 1, 0x1234, 0xFFFFFFFF}}));
+    EXPECT_EQ(args_of(game::fn::char_hit_from_object, 4), (Calls{{r, 1, 0x1234, 0xFFFFFFFF}}));
     EXPECT_EQ(get(r, cr::hold_flags) & 0x80, 0x80);
 
     set(r, cr::floor_word, 0u);
@@ -938,7 +940,7 @@ TEST_F(PlayerControlStages, TheStageSkipsKind0x1BAndEndsWithDiveWobbleLedgeAndId
     set(r, cr::anim_id, 0);
     set(r, cr::anim_rate, 0.0f);
     run();
-    EXPECT_EQ(args_of(game::fn::player_dive_step, 1), (std::vector<std::vector<uint32_t>>{{r}}));
+    EXPECT_EQ(args_of(game::fn::player_dive_step, 1), (Calls{{r}}));
     EXPECT_EQ(get(r, cr::ledge_state), 0);
     const auto idle = neighbours.calls_to(game::fn::char_set_animation);
     ASSERT_FALSE(idle.empty());
@@ -1378,7 +1380,7 @@ TEST_F(PlayerControlStages, APoleClimbStopsAtTheTop) {
     set(state, ps::pole_position, 0.05f);
     stick(0, -80);  // doubled: 0.05 - 160 x 2 / 200
     run();
-    EXPECT_EQ(args_of(game::fn::rope_release, 1), (std::vector<std::vector<uint32_t>>{{r}}));
+    EXPECT_EQ(args_of(game::fn::rope_release, 1), (Calls{{r}}));
     EXPECT_EQ(get(r, cr::gravity), 5.0f);
     EXPECT_EQ(animation(), (std::pair<uint32_t, float>{164, 40.0f}));
 
@@ -1651,8 +1653,8 @@ TEST_F(PlayerControlStages, EnteringWaterFromABackwardsSlideTurnsRoundAndADiverT
         if (row.side == 2) {
             EXPECT_EQ(get(r, cr::pitch), -30.0f) << row.what;
         }
-        EXPECT_EQ(args_of(game::fn::char_attach, 2), row.gear != 0 ? (std::vector<std::vector<uint32_t>>{{r, 56}})
-                                                                   : std::vector<std::vector<uint32_t>>{})
+        EXPECT_EQ(args_of(game::fn::char_attach, 2), row.gear != 0 ? (Calls{{r, 56}})
+                                                                   : Calls{})
             << row.what;
     }
 }
@@ -1706,7 +1708,7 @@ TEST_F(PlayerControlStages, SinkingTooDeepKillsAndAnAttackReachesFromTheCurrentS
     set(r, cr::attack_no, 2);
     run();
     EXPECT_TRUE(deaths().empty());
-    EXPECT_EQ(args_of(game::fn::char_attack_reach, 2), (std::vector<std::vector<uint32_t>>{{r, 0}}));
+    EXPECT_EQ(args_of(game::fn::char_attack_reach, 2), (Calls{{r, 0}}));
 }
 
 TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
@@ -1741,7 +1743,7 @@ TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
     airborne(1000.0f, 1000.0f);
     set(r, cr::fall_start_y, 1700.0f);
     run();
-    EXPECT_EQ(args_of(game::fn::char_effect_sound, 2), (std::vector<std::vector<uint32_t>>{{0x4567, r}}));
+    EXPECT_EQ(args_of(game::fn::char_effect_sound, 2), (Calls{{0x4567, r}}));
 }
 
 // The slope slide is handed where the player stood as the frame began.
@@ -1865,7 +1867,7 @@ TEST_F(PlayerLocomotion, Room4RunsItsOwnWayAType0x80NeverWalksSlowlyAndAChosenAn
 TEST_F(PlayerLocomotion, ACarriedPlayerRidesAndAHeldZSquatsOutOfASkid) {
     set(r, cr::owner, 2);
     call(game::player_locomotion_update, r, 0u, bits(0.0f));
-    EXPECT_EQ(args_of(game::fn::player_rider_anim, 1), (std::vector<std::vector<uint32_t>>{{r}}));
+    EXPECT_EQ(args_of(game::fn::player_rider_anim, 1), (Calls{{r}}));
     EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u);
     set(r, cr::owner, 0);
 
@@ -1890,7 +1892,7 @@ TEST_F(PlayerLocomotion, ACarriedPlayerRidesAndAHeldZSquatsOutOfASkid) {
         call(game::player_locomotion_update, r, 0u, bits(0.0f));
         if (row.squats) {
             EXPECT_EQ(args_of(game::fn::char_set_animation, 4),
-                      (std::vector<std::vector<uint32_t>>{{r, 22, bits(1.5f), bits(6.0f)}}))
+                      (Calls{{r, 22, bits(1.5f), bits(6.0f)}}))
                 << row.what;
         } else {
             EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u) << row.what;
