@@ -1146,6 +1146,252 @@ TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
     EXPECT_EQ(t(1), 1);
 }
 
+// The eyes of a type-0 character (slot 2, joint 12 of 16) with ranges of
+// their own on each side: sideways -30 and 60, up 24, down -12.
+class Eyes : public Looks {
+protected:
+    void SetUp() override {
+        Looks::SetUp();
+        c = owner(2, 7, 16);
+        const vaddr info = data(0x40);
+        write_u32(game::character_data::char_type_info + 4 * 0, info);
+        const int8_t ranges[4] = {-30, 60, 24, -12};
+        for (uint32_t i = 0; i < 4; i++) write_u8(info + 0x2C + i, static_cast<uint8_t>(ranges[i]));
+        write_u8(c + cr::type, 0);
+        game::write_vec3(rdram, look_far_point, {none, none, none});
+    }
+
+public:
+    struct Offsets {
+        int16_t s0, t0, s1, t1;
+        bool operator==(const Offsets&) const = default;
+    };
+    void offsets(const Offsets& o) {
+        write_s16(c + cr::tex_scroll_s[0], o.s0);
+        write_s16(c + cr::tex_scroll_t[0], o.t0);
+        write_s16(c + cr::tex_scroll_s[1], o.s1);
+        write_s16(c + cr::tex_scroll_t[1], o.t1);
+    }
+    Offsets offsets() {
+        return {read_s16(c + cr::tex_scroll_s[0]), read_s16(c + cr::tex_scroll_t[0]), read_s16(c + cr::tex_scroll_s[1]),
+                read_s16(c + cr::tex_scroll_t[1])};
+    }
+    struct Motion {
+        uint8_t mode;
+        uint16_t param, timer;
+        int8_t bytes[4];
+        bool operator==(const Motion&) const = default;
+    };
+
+protected:
+    void motion(const Motion& m) {
+        write_u8(c + cr::look_texture_mode, m.mode);
+        write_u16(c + cr::spawn_kind, m.param);
+        write_u16(c + cr::look_time, m.timer);
+        for (uint32_t i = 0; i < 4; i++) write_u8(c + cr::look_offsets[i], static_cast<uint8_t>(m.bytes[i]));
+    }
+    Motion motion() {
+        Motion m{read_u8(c + cr::look_texture_mode), read_u16(c + cr::spawn_kind), read_u16(c + cr::look_time), {}};
+        for (uint32_t i = 0; i < 4; i++) m.bytes[i] = static_cast<int8_t>(read_u8(c + cr::look_offsets[i]));
+        return m;
+    }
+};
+
+std::ostream& operator<<(std::ostream& o, const Eyes::Offsets& v) {
+    return o << "s " << v.s0 << "," << v.s1 << " t " << v.t0 << "," << v.t1;
+}
+std::ostream& operator<<(std::ostream& o, const Eyes::Motion& m) {
+    return o << "mode " << int(m.mode) << " param 0x" << std::hex << m.param << std::dec << " timer " << m.timer << " bytes "
+             << int(m.bytes[0]) << "," << int(m.bytes[1]) << "," << int(m.bytes[2]) << "," << int(m.bytes[3]);
+}
+
+// The timed motions over one frame: the motion's state after it and the
+// offsets it leaves, with no look target (the eyes centre by 8 a frame
+// while a motion runs).
+TEST_F(Eyes, TimedMotions) {
+    namespace ps = game::player_state;
+    write_f32(texture_s_factor, 10.0f);
+    write_f32(texture_t_factor, 2.0f);
+    neighbours.fake(game::fn::rand_u32, 47u);
+    const vaddr p = data(ps::size);
+    write_u32(c + cr::player_state, p);
+    const auto circle = [](int32_t angle, float r) {
+        const float a = static_cast<float>(angle & 0xFF) * 2.0f * 3.14159265f / 256.0f;
+        return std::pair{static_cast<int8_t>(std::trunc(std::sin(a) * r)), static_cast<int8_t>(std::trunc(std::cos(a) * r))};
+    };
+    const auto [a1s, a1c] = circle(0x20 + 6, 5.5f);
+    const auto [h1s, h1c] = circle(0x10 - 8, 5.5f);
+    const auto [a2s, a2c] = circle(0xFF + 24, 11.0f);
+    const auto [h2s, h2c] = circle(0x50 - 32, 11.0f);
+    const auto [a3s, a3c] = circle(0x20 + 90, 11.0f);
+    const auto [h3s, h3c] = circle(0x10 - 120, 11.0f);
+    struct Row {
+        const char* what;
+        uint32_t ticks;
+        uint16_t anim;
+        uint8_t held;
+        Motion before;
+        Offsets start;
+        Motion after;
+        Offsets end;
+    };
+    const Row rows[] = {
+        {"a circle below 30 ticks at half size", 2, 0, 0, {0, 0x1020, 15, {1, 2, 3, 4}}, {10, 30, 20, 40},
+         {0, 0x0826, 13, {a1s, a1c, h1s, h1c}}, {int16_t(1 + a1s), int16_t(20 + a1c), int16_t(9 + h1s), int16_t(28 + h1c)}},
+        {"a circle's low phase is not cut to a byte", 8, 0, 0, {0, 0x50FF, 30, {0, 0, 0, 0}}, {0, 0, 0, 0},
+         {0, 0x3117, 22, {a2s, a2c, h2s, h2c}}, {a2s, a2c, h2s, h2c}},
+        {"a roll starts with a random second t", 2, 0, 0, {1, 0, 12, {5, 6, 7, 8}}, {50, 50, 50, 50},
+         {1, 1, 10, {0, 9, 0, 18}}, {0, 9, 0, 18}},
+        {"a long roll moves by 30 and wraps its bytes", 2, 0, 0, {1, 1, 200, {5, 120, 7, 8}}, {0, 0, 0, 0},
+         {1, 1, 198, {0, -106, 0, 38}}, {0, -106, 0, 38}},
+        {"a shake turns back below -20", 3, 38, 0, {4, 0, 50, {-18, 5, 5, 5}}, {0, 0, 0, 0},
+         {4, 1, 47, {-20, 0, -20, 0}}, {-20, 0, -20, 0}},
+        {"a shake turns back above 20", 3, 38, 0, {4, 1, 50, {15, 0, 15, 0}}, {0, 0, 0, 0},
+         {4, 0, 47, {20, 0, 20, 0}}, {20, 0, 20, 0}},
+        {"a shake on its way down", 3, 38, 0, {4, 0, 50, {0, 0, 0, 0}}, {0, 0, 0, 0}, {4, 0, 47, {-3, 0, -3, 0}}, {-3, 0, -3, 0}},
+        {"a shake reaching -20 goes on down", 3, 38, 0, {4, 0, 50, {-17, 0, 0, 0}}, {0, 0, 0, 0},
+         {4, 0, 47, {-20, 0, -20, 0}}, {-20, 0, -20, 0}},
+        {"a shake reaching 20 goes on up", 1, 38, 0, {4, 1, 50, {17, 0, 0, 0}}, {0, 0, 0, 0},
+         {4, 1, 49, {20, 0, 20, 0}}, {20, 0, 20, 0}},
+        {"a shake ends out of animation 38", 3, 39, 0, {4, 0, 50, {9, 9, 9, 9}}, {20, 20, 20, 20},
+         {4, 0, 0, {9, 9, 9, 9}}, {16, 16, 16, 16}},
+        {"fixed offsets scaled, neither clamped nor mirrored", 2, 0, 0, {5, 0, 0xFFFF, {6, 3, -4, 5}}, {-50, 0, 75, 0},
+         {5, 0, 0xFFFF, {6, 3, -4, 5}}, {-53, 8, 80, 4}},
+        {"a held item 42 looks up, each eye 6 degrees its own way", 2, 0, 42, {6, 0, 40, {0, 0, 0, 0}}, {0, 0, 0, 0},
+         {6, 0, 38, {0, 0, 0, 0}}, {4, 8, -4, 8}},
+        {"without it the pose ends once t is back", 2, 0, 0, {6, 0, 40, {0, 0, 0, 0}}, {0, 0, 0, 0},
+         {0, 0, 38, {0, 0, 0, 0}}, {0, 0, 0, 0}},
+        {"but not before", 2, 0, 0, {6, 0, 40, {0, 0, 0, 0}}, {0, 5, 0, 0}, {6, 0, 38, {0, 0, 0, 0}}, {0, 0, 0, 0}},
+        {"a circle's last frame adds no bytes", 30, 0, 0, {0, 0x1020, 30, {1, 2, 3, 4}}, {10, 30, 20, 40},
+         {0, 0x987A, 0, {a3s, a3c, h3s, h3c}}, {1, 20, 9, 28}},
+        {"an unknown mode only counts down", 5, 0, 0, {9, 7, 3, {1, 2, 3, 4}}, {20, 20, 20, 20},
+         {9, 7, 0, {1, 2, 3, 4}}, {12, 12, 12, 12}},
+        {"no motion clears the parameter and bytes", 2, 0, 0, {4, 7, 0, {1, 2, 3, 4}}, {10, 10, 10, 10},
+         {4, 0, 0, {0, 0, 0, 0}}, {6, 6, 6, 6}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u32(game::character_frame::frame_ticks, row.ticks);
+        write_u16(c + cr::anim_id, row.anim);
+        write_u8(p + ps::action_kind, row.held);
+        motion(row.before);
+        offsets(row.start);
+        call(game::func_1503A830, c);
+        EXPECT_EQ(motion(), row.after);
+        EXPECT_EQ(offsets(), row.end);
+    }
+    EXPECT_EQ(neighbours.count(game::fn::rand_u32), 1u) << "once, when the roll starts";
+}
+
+// Modes 2 and 3 move the look target: to joint 2 of the eye attachment's
+// instance (which also lets a blocked look go on, the target not being the
+// character's own), or to one of the character's joints.
+TEST_F(Eyes, TargetsOfAnAttachmentOrAJoint) {
+    write_u32(game::character_frame::frame_ticks, 1);
+    const auto fixed_at = [&](vaddr m, float x, float y, float z) {
+        const float v[3] = {x, y, z};
+        for (uint32_t i = 0; i < 3; i++) {
+            const auto w = static_cast<uint32_t>(static_cast<int32_t>(v[i] * 65536.0f));
+            write_u16(m + 2 * (12 + i), static_cast<uint16_t>(w >> 16));
+            write_u16(m + 32 + 2 * (12 + i), static_cast<uint16_t>(w));
+        }
+    };
+    plant_model(21);
+    const vaddr r = create(c, {.model = 21, .set = 43});
+    ASSERT_NE(r, 0u);
+    const vaddr inst = alloc(game::model_instance::size);
+    for (uint32_t i = 0; i < game::model_instance::size; i += 4) write_u32(inst + i, 0);
+    write_u32(r + game::char_attachment::instance, inst);
+    const vaddr buffer = data(64 * 3);
+    fixed_at(buffer + 0x80, 2000.0f, 0.0f, 1000.0f);  // past 45 degrees to the side
+    write_u32(inst + game::model_instance::joint_matrices[read_u8(game::frame_parity) & 1], buffer);
+    write_u8(c + cr::look_flags, game::look_data::blocked);
+    motion({2, 0, 40, {0, 0, 0, 0}});
+    offsets({28, 0, 58, 0});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(read_f32(look_target), 2000.0f);
+    EXPECT_EQ(offsets(), (Offsets{30, 0, 60, 0})) << "the whole range, blocked or not";
+    write_u32(inst + game::model_instance::joint_matrices[read_u8(game::frame_parity) & 1], 0);
+    offsets({28, 0, 58, 0});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets(), (Offsets{20, 0, 50, 0})) << "no buffer: the character's own look, blocked";
+    write_u8(c + cr::look_flags, 0);
+
+    const vaddr m = read_u32(c + cr::joints);
+    game::write_vec3(rdram, m + 64 * 5 + 48, {11.0f, 22.0f, 33.0f});
+    for (auto [param, x] : {std::pair{5, 11.0f}, {0xFFFF, none}}) {
+        motion({3, static_cast<uint16_t>(param), 40, {0, 0, 0, 0}});
+        offsets({28, 0, 58, 0});
+        call(game::func_1503A830, c);
+        EXPECT_EQ(read_f32(look_target), x) << param;
+        EXPECT_EQ(offsets(), (Offsets{20, 0, 50, 0})) << "no look while it runs";
+    }
+}
+
+// With no motion the eyes follow the look: a blocked look centres them, an
+// override's angles win once, the scene's angles replace the mirrored pair,
+// and the searched types choose their target from their own joint.
+TEST_F(Eyes, LookSources) {
+    write_u32(game::character_frame::frame_ticks, 1);
+    game::write_vec3(rdram, look_far_point, {1000.0f, 0.0f, 1000.0f});
+    write_u8(c + cr::look_flags, game::look_data::blocked);
+    offsets({-4, 3, 5, 3});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets(), (Offsets{0, 0, 0, 0})) << "blocked: straight ahead";
+    write_u8(c + cr::look_flags, 0);
+    game::write_vec3(rdram, look_far_point, {-2000.0f, 0.0f, 1000.0f});
+    offsets({-58, 0, -28, 0});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets(), (Offsets{-60, 0, -30, 0})) << "to the other side: -45 degrees, not 315";
+
+    write_u8(look_override_active, 1);
+    write_f32(look_override_angles, 30.0f);
+    write_f32(look_override_angles + 4, -20.0f);
+    offsets({18, -10, 38, -10});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets(), (Offsets{20, -12, 40, -12})) << "yaw 30 and pitch -20, clamped to -15, on both eyes";
+    EXPECT_EQ(read_u8(look_override_active), 0u) << "once";
+
+    neighbours.fake(game::fn::scene_char_look_angles, [](uint8_t* m, recomp_context* x) {
+        const vaddr yaw = U32(x->r4), pitch = U32(x->r5);
+        game::write_f32(m, yaw, 10.0f);
+        game::write_f32(m, yaw + 4, -20.0f);
+        game::write_f32(m, pitch, 5.0f);
+        game::write_f32(m, pitch + 4, -10.0f);
+        x->r2 = 1;
+    });
+    game::write_vec3(rdram, look_far_point, {none, none, none});  // 4 a frame, until the scene's angles
+    offsets({-30, 5, 10, 5});
+    call(game::func_1503A830, c);
+    // s0 from yaw[1]: -(-20 x 60 / -45), t0 from pitch[1]: -10 x -12 / -15,
+    // reached at 8 a frame.
+    EXPECT_EQ(offsets(), (Offsets{-26, -3, 13, 4})) << "each eye its own angles";
+    // A shake ending this frame gives way to the scene's angles too.
+    write_u16(c + cr::anim_id, 38);
+    motion({4, 0, 1, {5, 5, 5, 5}});
+    offsets({-30, 5, 10, 5});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets(), (Offsets{-26, -3, 13, 4}));
+    write_u16(c + cr::anim_id, 0);
+    neighbours.fake(game::fn::scene_char_look_angles, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+
+    neighbours.fake(game::fn::look_target_choose);
+    offsets({1, 2, 3, 4});
+    for (auto [type, joint, preferred] : {std::tuple{21, 3, 256}, {30, 2, 34}, {154, 13, 256}}) {
+        write_u32(game::character_data::char_type_info + 4 * type, 0);
+        write_u8(c + cr::type, static_cast<uint8_t>(type));
+        call(game::func_1503A830, c);
+        EXPECT_EQ(offsets(), (Offsets{1, 2, 3, 4})) << "a type without its info record keeps its offsets";
+        const auto chosen = neighbours.calls_to(game::fn::look_target_choose);
+        ASSERT_FALSE(chosen.empty());
+        EXPECT_EQ(chosen.back().address("out"), look_target);
+        EXPECT_EQ(chosen.back().words({"joint_a", "joint_b", "slot", "preferred", "axis"}),
+                  (std::vector<uint32_t>{U32(joint), U32(joint), 2, U32(preferred), 0}));
+        EXPECT_EQ(chosen.back().f32("limit"), 90.0f);
+    }
+    EXPECT_EQ(neighbours.count(game::fn::look_target_choose), 3u);
+}
+
 } // namespace character_looks_test
 
 namespace character_looks_test {
