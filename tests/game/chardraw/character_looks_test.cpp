@@ -2,6 +2,7 @@
 // riders, model parts, reflections, the player band and the look system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "attachment_fixture.h"
@@ -746,16 +747,253 @@ TEST_F(Looks, WhoMayNotLookThisFrame) {
         EXPECT_EQ(read_u8(c + cr::look_flags), r.blocked ? blocked : 0u);
     }
 
-    // After a room change every channel is refilled.
-    write_u8(room_changed_frame, 1);
-    call(game::char_look_block_check, c);
-    write_u8(room_changed_frame, 0);
-    for (uint32_t ch = 0; ch < 3; ch++) {
-        EXPECT_EQ(read_u8(state + game::look_state::hold[ch]), 40u);
-        EXPECT_EQ(read_u8(state + game::look_state::blend[ch]), 0u);
-        EXPECT_EQ(read_u8(state + game::look_state::blocked_prev[ch]), blocked);
+    // After a room change, and for type 83 in animation 21, every channel
+    // is refilled.
+    for (auto [type, anim, room_changed] : {std::tuple{10, 0, 1}, {83, 21, 0}, {83, 22, 0}, {84, 21, 0}}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << " anim " << anim);
+        for (uint32_t ch = 0; ch < 3; ch++) {
+            write_u8(state + game::look_state::hold[ch], 7);
+            write_u8(state + game::look_state::blend[ch], 3);
+            write_u8(state + game::look_state::blocked_prev[ch], 0);
+        }
+        write_u8(c + cr::type, static_cast<uint8_t>(type));
+        write_u16(c + cr::anim_id, static_cast<uint16_t>(anim));
+        write_u8(room_changed_frame, static_cast<uint8_t>(room_changed));
+        call(game::char_look_block_check, c);
+        const bool refilled = room_changed != 0 || (type == 83 && anim == 21);
+        for (uint32_t ch = 0; ch < 3; ch++) {
+            EXPECT_EQ(read_u8(state + game::look_state::hold[ch]), refilled ? 40u : 7u);
+            EXPECT_EQ(read_u8(state + game::look_state::blend[ch]), refilled ? 0u : 3u);
+            EXPECT_EQ(read_u8(state + game::look_state::blocked_prev[ch]), refilled ? blocked : 0u);
+        }
     }
+    write_u8(room_changed_frame, 0);
+    write_u8(c + cr::type, 10);
     write_u8(no_look_list_of_type + 10, 0);
+}
+
+// The clamps: record n with its margins, record 0 with margins only for a
+// player with a camera that is not aiming.
+TEST_F(Looks, ClampsByLimitRecord) {
+    const float record2[6] = {50, -20, 30, -10, 5, 10}, record0[6] = {45, -45, 20, -20, 10, 10};
+    for (uint32_t i = 0; i < 6; i++) {
+        write_f32(look_limits + 24 * 2 + 4 * i, record2[i]);
+        write_f32(look_limits + 4 * i, record0[i]);
+    }
+    const vaddr yaw = data(4), pitch = data(4);
+    const auto clamped = [&](uint32_t n, float y, float p, uint32_t slot) {
+        write_f32(yaw, y);
+        write_f32(pitch, p);
+        call(game::look_clamp, n, yaw, pitch, game::float_bits(7.0f), game::float_bits(8.0f), slot);
+        return std::pair{read_f32(yaw), read_f32(pitch)};
+    };
+    struct Row {
+        float yaw, pitch, yaw_after, pitch_after;
+    };
+    const Row rows[] = {
+        {40, 20, 40, 20},  {53, 20, 50, 20},   {56, 20, 7, 8},     {-24, 20, -20, 20}, {-26, 20, 7, 8},
+        {40, 35, 40, 30},  {40, 41, 40, 8},    {53, 41, 50, 8},    {40, -15, 40, -10}, {40, -21, 40, 8},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(clamped(2, r.yaw, r.pitch, 0), std::pair(r.yaw_after, r.pitch_after)) << r.yaw << ", " << r.pitch;
+    }
+
+    // Record 0 by the slot's character: without a camera, or aiming, only
+    // held within the limits; with another camera mode it gives up.
+    const vaddr other = owner(3, 9);
+    const vaddr camera = data(0x40);
+    write_u32(other + cr::camera, camera);
+    for (auto [mode, margins] : {std::pair{0x100u, false}, {0x200u, true}}) {
+        write_u32(camera + game::camera_record::mode_flags, mode);
+        EXPECT_EQ(clamped(0, 60, 25, 3), margins ? std::pair(7.0f, 8.0f) : std::pair(45.0f, 20.0f)) << mode;
+    }
+    EXPECT_EQ(clamped(0, 60, 25, 0), std::pair(45.0f, 20.0f)) << "slot 0 has no camera";
+    write_f32(yaw, 60);
+    write_f32(pitch, 25);
+    call(game::look_clamp_first, yaw, pitch, game::float_bits(7.0f), game::float_bits(8.0f), 3u);
+    EXPECT_EQ(std::pair(read_f32(yaw), read_f32(pitch)), std::pair(7.0f, 8.0f));
+    EXPECT_EQ(U32(call(game::look_limits_get, 9u, 2u)), look_limits + 48);
+}
+
+// A channel's life: a lost target is held 40 calls, the last nine easing
+// back to the pose, then the channel restarts and the next call leaves it
+// idle; a look that starts blends in from the animated pose.
+TEST_F(Looks, ALostTargetIsHeldThenLetGo) {
+    write_u8(look_hook_counter, 1);
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    apply({100, 0, 100}, 0);
+    uint32_t calls = 0;
+    while (read_f32(state + ls::yaw[0]) != none && calls < 50) {
+        write_matrix(turned, identity());
+        const uint8_t hold = read_u8(state + ls::hold[0]);
+        if (hold == 10) write_f32(state + ls::yaw[0], 20.0f);
+        apply({none, none, none}, 0);
+        calls++;
+        if (hold == 10) {  // now 9: gain 0.5 eased by a tenth towards 1
+            EXPECT_NEAR(read_f32(state + ls::yaw[0]), 20.0f * (1.0f - 0.55f), 1e-3);
+        }
+    }
+    EXPECT_EQ(calls, 40u);
+    EXPECT_TRUE(std::ranges::equal(read_matrix(turned).m, identity().m)) << "restarted: the animated matrix";
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 10u);
+    write_f32(state + ls::yaw_rate[0], 3.0f);
+    write_s16(state + ls::yaw_offset[0], 9);
+    apply({none, none, none}, 0);
+    EXPECT_EQ(read_f32(state + ls::yaw_rate[0]), 0.0f) << "idle";
+    EXPECT_EQ(read_s16(state + ls::yaw_offset[0]), 0);
+
+    // Blending in: t 1 at blend 10 shows the animated pose, then a tenth
+    // of the turn more each call.
+    apply({100, 0, 100}, 0);
+    EXPECT_NEAR(read_f32(turned + 32), 0.0f, 1e-4);
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), 22.5f, 1e-3) << "the angles step as ever";
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 9u);
+    write_matrix(turned, identity());
+    apply({100, 0, 100}, 0);
+    EXPECT_NEAR(read_f32(turned + 32), std::sin(0.1f * 33.75f * 3.14159265f / 180.0f), 1e-3);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 8u);
+}
+
+TEST_F(Looks, ATargetBackInTheLastNineHoldsBlendsBackIn) {
+    write_u8(look_hook_counter, 1);
+    apply({100, 0, 100}, 0);
+    for (int i = 0; i < 35; i++) apply({none, none, none}, 0);
+    ASSERT_EQ(read_u8(state + ls::hold[0]), 5u);
+    apply({100, 0, 100}, 0);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 5u) << "the four holds left became blend 6, less this call's";
+    EXPECT_EQ(read_u8(state + ls::hold[0]), 40u);
+}
+
+// A blocked look fades out over ten calls (t rising from 0) and is then
+// cleared, leaving the joint as animated.
+TEST_F(Looks, ABlockedLookFadesOutThenClears) {
+    write_u8(look_hook_counter, 1);
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    write_f32(state + ls::yaw[0], 40.0f);
+    write_f32(state + ls::pitch[0], 0.0f);
+    write_u8(c + cr::look_flags, game::look_data::blocked);
+    const float r = 40.0f * 3.14159265f / 180.0f;
+    const game::Vec3 ahead{100.0f * std::sin(r), 0.0f, 100.0f * std::cos(r)};
+    std::vector<float> sines;
+    for (int i = 0; i < 11; i++) {
+        write_matrix(turned, identity());
+        apply(ahead, 0);
+        sines.push_back(read_f32(turned + 32));
+    }
+    for (int i = 0; i < 10; i++) {
+        EXPECT_NEAR(sines[i], std::sin((1.0f - 0.1f * i) * r), 1e-3) << "call " << i;
+    }
+    EXPECT_EQ(sines[10], 0.0f) << "cleared: the animated matrix";
+    EXPECT_EQ(read_f32(state + ls::yaw[0]), none);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 0u) << "its blend spent";
+    EXPECT_EQ(read_u8(state + ls::blocked_prev[0]), game::look_data::blocked);
+    write_u8(c + cr::look_flags, 0);
+}
+
+// Frozen, nothing counts down and the joint keeps its angles; in the frame
+// after a room change the channel restarts.
+TEST_F(Looks, FrozenLooksAndRoomChanges) {
+    write_u8(look_hook_counter, 1);
+    write_f32(state + ls::yaw[0], 10.0f);
+    write_f32(state + ls::pitch[0], 0.0f);
+    write_u8(state + ls::hold[0], 7);
+    for (auto [paused, frozen] : {std::pair{1, 0}, {0, 1}}) {
+        write_u8(game::game_paused, static_cast<uint8_t>(paused));
+        write_u8(game::character_frame::time_divisor, static_cast<uint8_t>(frozen));
+        apply({none, none, none}, 0);
+        EXPECT_EQ(read_u8(state + ls::hold[0]), 7u);
+        EXPECT_EQ(read_f32(state + ls::yaw[0]), 10.0f);
+    }
+    write_u8(game::character_frame::time_divisor, 0);
+    apply({none, none, none}, 0);
+    EXPECT_EQ(read_u8(state + ls::hold[0]), 6u) << "counting again";
+    write_u8(state + ls::blend[0], 3);
+    write_u8(game::game_paused, 1);
+    apply({none, none, none}, 0);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 3u);
+    write_u8(game::game_paused, 0);
+    apply({none, none, none}, 0);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 2u);
+
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    write_matrix(turned, identity());
+    write_u8(room_changed_frame, 1);
+    apply({100, 0, 100}, 0);
+    write_u8(room_changed_frame, 0);
+    EXPECT_EQ(read_f32(state + ls::yaw[0]), none);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 10u);
+    EXPECT_TRUE(std::ranges::equal(read_matrix(turned).m, identity().m));
+}
+
+// An aiming player looks forward at a target behind it (the direction
+// turned about, 20 units lower); in a cutscene the step takes the
+// cutscene's gains and rates.
+TEST_F(Looks, AimingTargetsBehindAndCutsceneSteps) {
+    write_u8(look_hook_counter, 1);
+    const vaddr camera = data(0x40);
+    write_u32(camera + game::camera_record::mode_flags, game::look_data::aiming);
+    write_u32(c + cr::camera, camera);
+    write_u8(game::character_data::current_slot, 0);
+    apply({0, 0, -100}, 1);
+    EXPECT_EQ(game::read_vec3(rdram, look_far_point).z, 10000.0f) << "behind became ahead";
+    EXPECT_EQ(game::read_vec3(rdram, look_far_point).y, 2000.0f);
+    EXPECT_NEAR(read_f32(state + ls::pitch[0]), 0.5f * std::atan2(20.0f, 100.0f) * 180.0f / 3.14159265f, 1e-3);
+    apply({-10, 0, -100}, 1);  // behind on the other side: about -174 degrees
+    EXPECT_EQ(game::read_vec3(rdram, look_far_point).x, 1000.0f);
+    write_u32(c + cr::camera, 0);
+
+    call(game::char_look_state_alloc, c);
+    state = read_u32(c + cr::look_state);
+    write_u8(game::character_frame::scene_running, 1);
+    for (float side : {1.0f, -1.0f}) {
+        write_f32(state + ls::yaw[0], 0.0f);
+        write_f32(state + ls::yaw_rate[0], 0.0f);
+        apply({side * 100, 0, 100}, 0);
+        EXPECT_NEAR(read_f32(state + ls::yaw[0]), side * 5.0f, 1e-4) << "the rate grows by 5 towards the whole way";
+        apply({side * 100, 0, 100}, 0);
+        EXPECT_NEAR(read_f32(state + ls::yaw[0]), side * 15.0f, 1e-4);
+    }
+    write_f32(state + ls::yaw[0], 43.0f);
+    write_f32(state + ls::yaw_rate[0], 0.0f);
+    apply({100, 0, 100}, 0);
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), 45.0f, 1e-3) << "gain 1: the last two degrees at once";
+    write_u8(game::character_frame::scene_running, 0);
+}
+
+// Without clamps the short way round works from either side; the additive
+// form turns the animated matrix as it is, scale and all; the blend keeps
+// each axis's scale.
+TEST_F(Looks, TheTurnedMatrixForms) {
+    write_u8(look_hook_counter, 1);
+    write_f32(state + ls::yaw[0], 170.0f);
+    write_f32(state + ls::pitch[0], 0.0f);
+    const float r = -170.0f * 3.14159265f / 180.0f;
+    apply({100.0f * std::sin(r), 0.0f, 100.0f * std::cos(r)}, 1);
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), -180.0f, 1e-2) << "-190 first, then half way to -170";
+
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    game::FloatMatrix scaled = identity();
+    for (int i = 0; i < 3; i++) scaled.at(i, i) = 2.0f;
+    scaled.at(3, 0) = 5.0f;
+    const vaddr t = data(12);
+    const float half = 30.0f * 3.14159265f / 180.0f;
+    for (auto [additive, blend] : {std::pair{1u, 5}, {0u, 5}}) {
+        SCOPED_TRACE(additive ? "additive" : "blended");
+        write_f32(state + ls::yaw[0], 30.0f);
+        write_f32(state + ls::pitch[0], 0.0f);
+        write_u8(state + ls::blend[0], static_cast<uint8_t>(blend));
+        write_matrix(turned, scaled);
+        game::write_vec3(rdram, t, {5.0f + 100.0f * std::sin(half), 0.0f, 100.0f * std::cos(half)});
+        neighbours.fake(game::fn::scene_char_look_target, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+        call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, 0u, additive, 0u);
+        const game::FloatMatrix m = read_matrix(turned);
+        const float turn = additive ? half : 0.5f * half;  // blend 5: half way from the turn to the pose
+        EXPECT_NEAR(m.at(2, 0), 2.0f * std::sin(turn), 1e-3);
+        EXPECT_NEAR(m.at(2, 2), 2.0f * std::cos(turn), 1e-3);
+        EXPECT_NEAR(m.at(1, 1), 2.0f, 1e-3) << "the scale kept";
+        EXPECT_EQ(m.at(3, 0), 5.0f);
+        EXPECT_EQ(read_u8(state + ls::blend[0]), 4u) << "the counter runs down either way";
+    }
 }
 
 // Targets: the look mode's fixed ones, then the nearest other character
@@ -998,7 +1236,8 @@ TEST_F(Looks, DirectionsBecomeYawAndPitch) {
         float yaw, pitch;
     };
     const Row rows[] = {{0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 90, 0}, {1, 0, 0, 1, 0, 0}, {0, 1, 1, 0, 0, 45}, {0, 0, -1, 0, 180, 0},
-                        {-1, 0, 0, 0, -90, 0}, {0, -1, 0, 3, 0, 0}};
+                        {-1, 0, 0, 0, -90, 0}, {0, -1, 0, 3, 0, 0}, {-1, 0, 0, 2, 0, 0}, {0, 0, 1, 2, 90, 0},
+                        {-1, 1, 0, 2, 0, 45}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.x << " " << r.y << " " << r.z << " axis " << r.axis);
         const auto [yaw, pitch] = angles(r.x, r.y, r.z, r.axis);
