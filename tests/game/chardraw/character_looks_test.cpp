@@ -475,6 +475,127 @@ TEST_F(ModelParts, FreePartsBounceOrComeToRest) {
     }
 }
 
+// The launches: each axis's speed scaled by its own draw (0 to 255, or 127
+// and 255 when narrow), a spin of up to four degrees a tick and the gravity.
+TEST_F(ModelParts, LaunchCallbacks) {
+    write_f32(launch_factor, 0.01f);
+    write_f32(part_gravity, -0.7f);
+    const uint32_t draws[6] = {0x1FF, 0x37, 0x80, 0x00, 0xFF, 0x81};
+    uint32_t next = 0;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* x) { x->r2 = draws[next++ % 6]; });
+    struct Row {
+        recomp_func_t* callback;
+        float s[3];   // the speeds times the launch factor
+        float f[3];   // the draws as the width takes them
+    };
+    const Row rows[] = {
+        {game::char_part_launch_wide, {0.02f, 0.02f, 0.02f}, {255, 55, 128}},
+        {game::char_part_launch_low, {0.01f, 0.02f, 0.01f}, {255, 127, 255}},
+        {game::char_part_launch_high, {0.0206f, 0.03f, 0.0206f}, {255, 127, 255}},
+    };
+    const vaddr p = data(part::size);
+    for (const Row& row : rows) {
+        next = 0;
+        for (uint32_t k = 0; k < 3; k++) write_f32(p + part::vel[k], 1.0f + k);
+        call(row.callback, p);
+        for (uint32_t k = 0; k < 3; k++) {
+            EXPECT_NEAR(read_f32(p + part::vel[k]), (1.0f + k) * (row.f[k] * row.s[k] + 2.0f), 1e-4) << "axis " << k;
+        }
+        EXPECT_EQ(read_f32(p + part::spin[0]), -4.0f);
+        EXPECT_EQ(read_f32(p + part::spin[1]), 3.96875f);
+        EXPECT_EQ(read_f32(p + part::spin[2]), 0.03125f);
+        EXPECT_EQ(read_f32(p + part::gravity), -0.7f);
+    }
+}
+
+// The start callbacks set the parts' life and their first moves or hidden
+// lists; the frame callbacks land the parts and, when the life is out,
+// remove the character or release the parts and hide the broken groups.
+TEST_F(ModelParts, StartAndFrameCallbacks) {
+    parts_table(6);
+    write_u32(rec() + mp::mask_lo, 0x3F);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    call(game::char_parts_update, 0u);
+    const vaddr parts = read_u32(rec() + mp::parts);
+    ASSERT_NE(parts, 0u);
+    write_u8(parts + 5 * part::size + part::initialised, 0);
+    uint32_t draw = 0;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* x) { x->r2 = 0x17 + draw++; });
+    call(game::char_parts_start_burst, 0u);
+    EXPECT_EQ(read_s16(rec() + mp::timer), 120);
+    for (uint32_t i = 0; i < 6; i++) {
+        EXPECT_EQ(read_f32(parts + part::size * i + part::vel[1]), static_cast<float>((23 + i) % 20) - 5.0f) << "part " << i;
+    }
+    write_u32(c + cr::part_flags, 0x1);
+    call(game::char_parts_start_lift, 0u);
+    EXPECT_EQ(read_s16(rec() + mp::timer), 140);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 6u) << "lists 1 and 2 hidden, the rest shown";
+    EXPECT_EQ(read_f32(parts + 4 * part::size + part::vel[1]), 10.0f);
+    EXPECT_EQ(read_f32(parts + 3 * part::size + part::vel[1]), static_cast<float>(26 % 20) - 5.0f);
+
+    // Groups of mask table 2: entries 0 and 2 broken, entry 1 not.
+    const vaddr groups = data(24);
+    const uint32_t entries[3][2] = {{0x1, 0}, {0x40, 0}, {0x2, 0x8}};
+    for (uint32_t n = 0; n < 3; n++) {
+        write_u32(groups + 8 * n, entries[n][0]);
+        write_u32(groups + 8 * n + 4, entries[n][1]);
+    }
+    write_u32(part_mask_tables + 8, groups);
+    write_u32(rec() + mp::mask_hi, 0x8);
+    write_u32(c + cr::part_flags, 0x700);
+    call(game::char_parts_start_groups, 0u);
+    EXPECT_EQ(read_s16(rec() + mp::timer), 300);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x140u);
+    write_u32(rec() + mp::mask_lo, 0x40);  // entry 1 alone
+    write_u32(c + cr::part_flags, 0x700);
+    call(game::char_parts_start_groups, 0u);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x680u);
+    write_u32(rec() + mp::mask_lo, 0x3F);
+
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::col_height_nearest, [](uint8_t*, recomp_context* x) { x->r2 = static_cast<gpr>(-10000); });
+    neighbours.fake(game::fn::char_remove);
+    write_u32(game::character_frame::frame_ticks, 5);
+    for (auto [timer, removed] : {std::pair{6, 0u}, {5, 1u}}) {
+        neighbours.clear_calls();
+        write_u16(rec() + mp::timer, static_cast<uint16_t>(timer));
+        call(game::char_parts_frame_remove, 0u);
+        EXPECT_EQ(neighbours.count(game::fn::col_select_set), 1u) << "the parts are landed first";
+        const auto removes = neighbours.calls_to(game::fn::char_remove);
+        ASSERT_EQ(removes.size(), removed);
+        if (removed != 0) {
+            EXPECT_EQ(removes[0].address("character"), c);
+            EXPECT_EQ(removes[0].u32("mode"), 1u);
+        }
+    }
+    write_u16(rec() + mp::timer, 6);
+    call(game::char_parts_frame_groups, 0u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::active) << "a tick of life left";
+    write_u32(c + cr::part_flags, 0x1);
+    call(game::char_parts_frame_groups, 0u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::idle);
+    EXPECT_EQ(read_u32(rec() + mp::parts), 0u);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x1u | 8u | 2u) << "groups 0 and 2 hidden for good";
+}
+
+// Releasing hides the listed display list of each broken part.
+TEST_F(ModelParts, ReleaseHidesTheBrokenPartsLists) {
+    parts_table(4);
+    const vaddr hide = data(4);
+    const uint8_t lists[4] = {3, 255, 7, 9};
+    for (uint32_t i = 0; i < 4; i++) write_u8(hide + i, lists[i]);
+    write_u32(part_hide_lists, hide);
+    write_u32(rec() + mp::mask_lo, 0x7);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    call(game::char_parts_update, 0u);
+    write_u32(c + cr::part_flags, 0x1);
+    call(game::char_parts_release, 0u);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x1u | 1u << 3 | 1u << 7) << "part 3 is not broken";
+    write_u32(c + cr::part_flags, 0);
+    call(game::char_parts_release, 0u);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0u) << "an idle record releases nothing";
+}
+
 } // namespace character_looks_test
 
 namespace character_looks_test {
