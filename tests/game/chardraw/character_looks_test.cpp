@@ -20,6 +20,7 @@
 #include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/external_routines.h"
+#include "game/hud/matrices.h"
 #include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
@@ -1461,6 +1462,160 @@ TEST_F(Looks, TheHooksUseOneChannelEachAndChooseOnce) {
         write_u8(look_hook_counter, 0);
         call(game::func_15036F34);
         EXPECT_EQ(read_f32(look_target + 8), player ? 200.0f : none);
+    }
+}
+
+// The per-type rows over three hook calls: the choice on the first call
+// (and on the second where the row chooses again) with its limit from the
+// record before the clamp's, and each call's look with its channel.
+TEST_F(Looks, PerTypeRowsOverThreeCalls) {
+    for (uint32_t n = 0; n < 13; n++) {
+        write_f32(look_limits + 24 * n, 10.0f * static_cast<float>(n));  // yaw_max
+        write_f32(look_limits + 24 * n + 16, static_cast<float>(n));     // yaw_margin: the limit is 11 n
+    }
+    neighbours.fake(game::fn::char_look_apply);
+    float best = 0.0f;  // as the choice saw it: the word lies in the caller's frame
+    neighbours.fake(game::fn::look_target_choose_char, [&](uint8_t* m, recomp_context* x) {
+        game::write_vec3(m, U32(x->r4), {1.0f, 2.0f, 3.0f});
+        best = read_f32(neighbours.last(game::fn::look_target_choose_char).address("best"));
+    });
+    struct Apply {
+        uint32_t a, b, limits = 2, speed = 1, mask = 3, unlimited = 0, additive = 0, axis = 0;
+    };
+    struct Choose {
+        uint32_t preferred = 256, players = 0, fixed = 0;
+        float y = 2.0f;  // the chosen target's y with the row's offset
+    };
+    struct Row {
+        std::vector<uint8_t> types;
+        uint16_t anim;
+        Apply calls[3];
+        Choose first;
+        bool second_chooses = false;
+        Choose second = {};
+        bool second_none = false;  // the second call looks at nothing
+    };
+    const Row rows[] = {
+        {{5, 173, 174, 175}, 0, {{1, 0, 2, 2}, {16, 1}, {16, 1}}, {}},
+        {{12, 22, 34, 52, 88, 91, 94, 105, 118, 125, 135, 151, 162, 164, 179, 181}, 0, {{4, 3}, {4, 3}, {4, 3}}, {}},
+        {{17, 20, 134, 153}, 0, {{4, 3, 2, 10}, {5, 4}, {5, 4}}, {}},
+        {{18}, 0, {{1, 0, 8, 1, 2}, {3, 0, 8, 1, 2}, {5, 0, 8, 1, 2}}, {256, 1, 1}},
+        {{32, 41, 140, 147}, 0, {{2, 1}, {2, 1}, {2, 1}}, {}},
+        {{33}, 0, {{25, 24}, {25, 24}, {25, 24}}, {}},
+        {{40}, 0, {{2, 0, 2, 4, 1, 1, 1}, {3, 2, 2, 4, 2, 1, 1}, {3, 2, 2, 4, 2, 1, 1}}, {}},
+        {{43}, 0, {{1, 0, 3, 3, 1, 1}, {1, 0, 3, 3, 1, 1}, {1, 0, 3, 3, 1, 1}}, {256, 1}},
+        {{45}, 0, {{5, 4}, {5, 4}, {5, 4}}, {256, 1}},
+        {{49}, 0, {{5, 4}, {5, 4}, {5, 4}}, {}},
+        {{54}, 0, {{4, 3, 4}, {4, 3, 4}, {4, 3, 4}}, {}},
+        {{58, 61}, 0, {{5, 4, 5}, {5, 4, 5}, {5, 4, 5}}, {}},
+        {{68}, 0, {{3, 3}, {3, 3}, {3, 3}}, {}},
+        {{71, 74}, 0, {{1, 0, 2, 1, 1, 1}, {1, 0, 2, 1, 1, 1}, {1, 0, 2, 1, 1, 1}}, {}},
+        {{75}, 0, {{43, 4, 2, 6}, {44, 4}, {44, 4}}, {256, 1, 1}},
+        {{80, 154, 155}, 0, {{13, 2}, {13, 2}, {13, 2}}, {}},
+        {{83, 165}, 0, {{5, 0, 7}, {5, 0, 7}, {5, 0, 7}}, {}},
+        {{84}, 0, {{29, 28}, {29, 28}, {29, 28}}, {256, 1}},
+        {{90, 95, 116, 122, 141}, 0, {{3, 2}, {3, 2}, {3, 2}}, {}},
+        {{108}, 0, {{17, 16}, {17, 16}, {17, 16}}, {}},
+        {{121}, 0, {{27, 26}, {27, 26}, {27, 26}}, {}},
+        {{123}, 7, {{3, 2}, {22, 22, 10, 7, 3, 0, 0, 2}, {26, 26, 10, 7, 3, 0, 0, 1}}, {256, 0, 1}, true, {256, 1, 1, -163.0f}},
+        {{123}, 20, {{3, 2}, {22, 22, 11, 9, 3, 0, 0, 2}, {26, 26, 11, 9, 3, 0, 0, 1}}, {256, 0, 1}, true, {126, 0, 1}},
+        {{123}, 5, {{3, 2}, {22, 22, 10, 7, 3, 0, 0, 2}, {26, 26, 10, 7, 3, 0, 0, 1}}, {256, 0, 1}, false, {}, true},
+        {{124}, 0, {{1, 0, 2, 1, 3, 0, 0, 3}, {1, 0, 2, 1, 3, 0, 0, 3}, {1, 0, 2, 1, 3, 0, 0, 3}}, {256, 1}},
+        {{130}, 0, {{12, 1}, {12, 1}, {12, 1}}, {}},
+        {{138}, 0, {{4, 0, 12, 1, 2}, {4, 0, 12, 1, 2}, {4, 0, 12, 1, 2}}, {256, 0, 0, -98.0f}},
+        {{139}, 0, {{33, 32}, {33, 32}, {33, 32}}, {}},
+    };
+    const auto check_choice = [&](const Choose& want, const Apply& look) {
+        const auto chosen = neighbours.calls_to(game::fn::look_target_choose_char);
+        ASSERT_EQ(chosen.size(), 1u);
+        EXPECT_EQ(chosen[0].address("out"), look_target);
+        EXPECT_EQ(chosen[0].words({"joint_a", "joint_b", "slot", "preferred", "force", "players_only", "fixed_range", "axis"}),
+                  (std::vector<uint32_t>{look.a, look.b, 0, want.preferred, look.unlimited, want.players, want.fixed, look.axis}));
+        EXPECT_EQ(chosen[0].f32("limit"), 11.0f * static_cast<float>(look.limits - 1));
+        EXPECT_EQ(best, 1e9f) << "the best distance starts at the constant";
+        EXPECT_EQ(read_f32(look_target + 4), want.y);
+    };
+    for (const Row& row : rows) {
+        for (uint8_t type : row.types) {
+            SCOPED_TRACE(testing::Message() << "type " << int(type) << " anim " << row.anim);
+            write_u8(c + cr::type, type);
+            write_u16(c + cr::anim_id, row.anim);
+            write_u8(look_hook_counter, 0);
+            for (uint32_t n = 0; n < 3; n++) {
+                SCOPED_TRACE(testing::Message() << "call " << n);
+                neighbours.clear_calls();
+                game::write_vec3(rdram, look_target, {7.0f, 8.0f, 9.0f});
+                call(game::func_15036F34);
+                const Apply& look = row.calls[n];
+                if (n == 0) {
+                    check_choice(row.first, look);
+                } else if (n == 1 && row.second_chooses) {
+                    check_choice(row.second, look);
+                } else {
+                    EXPECT_EQ(neighbours.count(game::fn::look_target_choose_char), 0u) << "the first call's target stays";
+                    EXPECT_EQ(read_f32(look_target), n >= 1 && row.second_none ? none : 7.0f);
+                }
+                const auto looks = neighbours.calls_to(game::fn::char_look_apply);
+                ASSERT_EQ(looks.size(), 1u);
+                EXPECT_EQ(looks[0].words({"joint_a", "joint_b", "slot", "limits", "speed", "channel", "mask", "no_clamp",
+                                          "additive", "axis"}),
+                          (std::vector<uint32_t>{look.a, look.b, 0, look.limits, look.speed, n, look.mask, look.unlimited,
+                                                 look.additive, look.axis}));
+                EXPECT_EQ(looks[0].address("target"), look_target);
+                EXPECT_EQ(read_u8(look_hook_counter), n + 1);
+            }
+        }
+    }
+
+    // Types without a row, and type 138 in a match or tethered, do nothing
+    // and are not counted.
+    for (auto [type, match, tether] : {std::tuple{4, 0, 0u}, {182, 0, 0u}, {10, 0, 0u}, {138, 1, 0u}, {138, 0, 1u}}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        neighbours.clear_calls();
+        write_u8(c + cr::type, static_cast<uint8_t>(type));
+        write_u8(game::character_frame::multiplayer_active, static_cast<uint8_t>(match));
+        write_u32(c + cr::tether, tether);
+        write_u8(look_hook_counter, 0);
+        call(game::func_15036F34);
+        EXPECT_EQ(read_u8(look_hook_counter), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_look_apply), 0u);
+    }
+    write_u8(game::character_frame::multiplayer_active, 0);
+    write_u32(c + cr::tether, 0);
+    write_u8(c + cr::type, 10);
+}
+
+// A joint turned to face the camera's eye, with the character's scale put
+// back on its columns.
+TEST_F(Looks, AJointFacesTheCamera) {
+    const vaddr joints = read_u32(c + cr::joints);
+    const vaddr m = joints + 64 * 3;
+    game::FloatMatrix planted{};
+    for (int i = 0; i < 16; i++) planted.m[i] = static_cast<float>(i + 1);
+    planted.at(3, 0) = 1.0f;
+    planted.at(3, 1) = 2.0f;
+    planted.at(3, 2) = 3.0f;
+    write_matrix(m, planted);
+    const vaddr cameras = read_u32(game::camera_records);
+    game::write_vec3(rdram, cameras + game::camera_record::eye, {11.0f, 22.0f, 33.0f});
+    write_f32(c + cr::scale_x, 2.0f);
+    write_f32(c + cr::scale_y, 3.0f);
+    neighbours.fake(game::fn::mtx_look_at_unguarded);
+    call(game::char_joint_face_camera, 0u, 3u);
+    const auto looked = neighbours.calls_to(game::fn::mtx_look_at_unguarded);
+    ASSERT_EQ(looked.size(), 1u);
+    EXPECT_EQ(looked[0].address("m"), m);
+    // d = (10, 20, 30); a = (-30, 0, 10); up = d x a.
+    const std::pair<const char*, float> words[] = {{"eye_x", 1},    {"eye_y", 2},     {"eye_z", 3},   {"target_x", -9},
+                                                   {"target_y", -18}, {"target_z", -27}, {"up_x", 200}, {"up_y", -1000},
+                                                   {"up_z", 600}};
+    for (auto [name, value] : words) EXPECT_EQ(looked[0].f32(name), value) << name;
+    const game::FloatMatrix after = read_matrix(m);
+    for (int row = 0; row < 3; row++) {
+        EXPECT_EQ(after.at(row, 0), planted.at(row, 0) * 2.0f);
+        EXPECT_EQ(after.at(row, 1), planted.at(row, 1) * 3.0f);
+        EXPECT_EQ(after.at(row, 2), planted.at(row, 2) * 2.0f);
+        EXPECT_EQ(after.at(row, 3), planted.at(row, 3));
     }
 }
 
