@@ -392,6 +392,201 @@ TEST_F(Attachments, DrawnAlphaAndPass) {
     }
 }
 
+// The lighting commands by the owner's lighting bits, the ambient request
+// and the record's lit flag; a lit owner's light set is kept from the
+// last frame, or worked out afresh for a new block, a posed-alone owner or
+// one without a blend.
+TEST_F(Attachments, LightingOfAnAttachment) {
+    namespace fn = game::fn;
+    using game::attachment_data::ambient_request;
+    const vaddr r = create(c, {});
+    update();
+    const vaddr block = data(0x40), state = data(16);
+    write_u32(c + cr::light_state, state);
+    write_u8(c + cr::light_count, 3);
+    write_f32(c + cr::pos[0], 10.5f);
+    write_f32(c + cr::pos[1], -20.5f);
+    write_f32(c + cr::pos[2], 30.5f);
+    write_u32(c + cr::floor_word, 0x1234);
+    neighbours.fake(fn::char_lights_alloc, [&](uint8_t*, recomp_context*) { write_u32(c + cr::lights[0], block); });
+    constexpr uint32_t set_light = 0x00020000, off_point = 0x00400000, both = 0x00420000;
+    struct Row {
+        const char* what;
+        uint8_t lighting, flags;
+        uint32_t ambient;
+        std::vector<std::pair<uint32_t, uint32_t>> modes;  // the geometry-mode commands before the colours
+        int light;  // 0 none, 1 kept set, 2 worked out
+    };
+    const Row rows[] = {
+        {"lit", 0x0C, 0, 0, {{0xD9FFFFFF, set_light}, {0xD9000000 | (~off_point & 0xFFFFFF), 0}}, 1},
+        {"lit with an ambient request", 0x08, 0, 1, {{0xD9FFFFFF, both}}, 1},
+        {"mode 8 without one", 0x08, 0, 0, {{0xD9000000 | (~both & 0xFFFFFF), 0}}, 0},
+        {"an unlit owner, the record lit", 0x04, 1, 1, {{0xD9FFFFFF, both}}, 1},
+        {"unlit", 0x04, 0, 1, {{0xD9000000 | (~both & 0xFFFFFF), 0}}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        write_u8(c + cr::draw_flags, row.lighting);
+        write_u8(r + ca::flags, row.flags);
+        write_u32(ambient_request, row.ambient);
+        write_u32(c + cr::lights[0], block);
+        write_u8(c + cr::light_blend, 7);
+        std::vector<std::pair<uint32_t, uint32_t>> modes;
+        for (const test::DlRecord& d : drawn(r)) {
+            if (d.w0 >> 24 == 0xD9 && d.w1 != 0x400) modes.emplace_back(d.w0, d.w1);
+        }
+        EXPECT_EQ(modes, row.modes);
+        EXPECT_EQ(neighbours.count(fn::light_set_emit_cached), row.light == 1 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(fn::light_set_emit), 0u);
+        if (row.light == 1) {
+            const auto kept = neighbours.calls_to(fn::light_set_emit_cached).at(0);
+            EXPECT_EQ(kept.address("lights"), block);
+            EXPECT_EQ(kept.words({"slots", "count"}), (std::vector<uint32_t>{3, 7}));
+            EXPECT_EQ(kept.address("ambient"), state + 8 * (read_u8(game::frame_parity) & 1));
+        }
+    }
+
+    // Worked out afresh: a new block (mode 10), posed alone or without a
+    // blend (mode 2, or 10 while the owner's light mode flag is set).
+    write_u8(c + cr::draw_flags, 0x0C);
+    struct Fresh {
+        const char* what;
+        bool new_block;
+        uint8_t life, blend, mode_flag;
+        uint32_t mode;
+    };
+    for (const Fresh& f : {Fresh{"a new block", true, 0, 7, 0, 10}, Fresh{"posed alone", false, 5, 7, 0, 2},
+                           Fresh{"no blend", false, 0, 0, 0, 2}, Fresh{"the light mode flag", false, 5, 7, 1, 10}}) {
+        SCOPED_TRACE(f.what);
+        neighbours.clear_calls();
+        write_u32(c + cr::lights[0], f.new_block ? 0u : block);
+        write_u8(c + cr::sub_kind, f.life);
+        write_u8(c + cr::light_blend, f.blend);
+        write_u8(c + cr::new_count, f.mode_flag);
+        drawn(r);
+        EXPECT_EQ(neighbours.count(fn::char_lights_alloc), f.new_block ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(fn::light_set_emit_cached), 0u);
+        const auto emitted = neighbours.calls_to(fn::light_set_emit);
+        ASSERT_EQ(emitted.size(), 1u);
+        EXPECT_EQ(emitted[0].words({"view", "x", "y", "z", "shade", "slots", "group_mask", "flags"}),
+                  (std::vector<uint32_t>{0, 10, static_cast<uint32_t>(-20), 30, 0x1234, 3, 2, f.mode}));
+        EXPECT_EQ(emitted[0].address("lights"), block);
+        EXPECT_EQ(emitted[0].address("ambient"), state + 8 * (read_u8(game::frame_parity) & 1));
+        EXPECT_EQ(emitted[0].address("count"), c + cr::light_blend.offset);
+        EXPECT_EQ(emitted[0].address("previous"), c + cr::colour_a.offset);
+        EXPECT_EQ(emitted[0].address("chosen"), game::attachment_data::light_context);
+    }
+    write_u8(c + cr::sub_kind, 0);
+    write_u8(c + cr::new_count, 0);
+    write_u32(ambient_request, 0);
+}
+
+// With the level's fog on, the fog level comes from the owner's fog; the
+// record's two textures are bound to segments 6 and 7.
+TEST_F(Attachments, FogAndTexturesOfAnAttachment) {
+    namespace fn = game::fn;
+    const vaddr r = create(c, {});
+    update();
+    const vaddr info = read_u32(game::state_data::level_info_header);
+    write_u16(info + game::emission_data::level_fog_flag, 1);
+    neighbours.fake(fn::char_fog_level);
+    write_u16(r + ca::texture_a, 0x101);
+    write_u16(r + ca::texture_b, 0x202);
+    neighbours.fake(fn::asset_load_inflate, [](uint8_t*, recomp_context* x) { x->r2 = static_cast<gpr>(static_cast<int32_t>(0x80700000 + U32(x->r4))); });
+    const auto list = drawn(r, 2);
+    const auto fog = neighbours.calls_to(fn::char_fog_level);
+    ASSERT_EQ(fog.size(), 1u);
+    EXPECT_EQ(fog[0].address("character"), c);
+    EXPECT_EQ(fog[0].u32("view"), 2u);
+    EXPECT_EQ(words_of(list, 0xDB060018), std::vector<uint32_t>{0x80700101});
+    EXPECT_EQ(words_of(list, 0xDB06001C), std::vector<uint32_t>{0x80700202});
+    const auto loads = neighbours.calls_to(fn::asset_load_inflate);
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0].words({"n", "retain", "add_ref"}), (std::vector<uint32_t>{0x101, 0x3E, 0}));
+    EXPECT_EQ(loads[1].u32("n"), 0x202u);
+    write_u16(info + game::emission_data::level_fog_flag, 0);
+}
+
+// The matrix an attachment is drawn with, by its kind: an instance's own
+// once posed, a matrix buffer's half for this parity over the owner's
+// joint, a child's parent's frame moved to the parent joint, or the joint.
+TEST_F(Attachments, TheMatrixEachKindIsDrawnWith) {
+    namespace mi = game::model_instance;
+    write_u8(game::frame_parity, 1);
+    const vaddr joints = read_u32(c + cr::joints);
+    const vaddr out = data(8);
+    const auto world = [&](vaddr r) {
+        write_u32(out, 0xEEEEEEEE);
+        write_u32(out + 4, 0xEEEEEEEE);
+        const uint32_t ok = U32(call(game::attachment_world_matrix, r, c, out, out + 4));
+        return std::tuple{ok, read_u32(out), read_u32(out + 4)};
+    };
+    const vaddr plain = create(c, {.joint = 2});
+    EXPECT_EQ(world(plain), std::tuple(1u, joints + 128, joints + 128));
+    plant_model(21);
+    const vaddr buffered = create(c, {.model = 21, .joint = 3, .flags = 4, .set = 7});
+    const vaddr buffer = read_u32(buffered + ca::matrix_buffer);
+    ASSERT_NE(buffer, 0u);
+    EXPECT_EQ(world(buffered), std::tuple(1u, buffer + 64, joints + 192));
+    const vaddr child = create(c, {.joint = 1, .set = 8, .parent_set = 7, .parent_joint = 5});
+    EXPECT_EQ(world(child), std::tuple(1u, buffer + 64 + 5 * 64, joints + 192));
+    const vaddr orphan = create(c, {.set = 9, .parent_set = 12});
+    EXPECT_EQ(std::get<0>(world(orphan)), 0u) << "no parent";
+
+    plant_model(22);
+    const vaddr posed = prop(22, 10.0f);
+    const vaddr inst = read_u32(posed + ca::instance);
+    write_u32(inst + mi::joint_matrices[1], 0x80650000);
+    write_u32(inst + mi::root_matrix[1], 0x80660000);
+    EXPECT_EQ(std::get<0>(world(posed)), 0u) << "never posed";
+    write_u8(inst + mi::pose_ready, 1);
+    EXPECT_EQ(world(posed), std::tuple(1u, 0x80650000u, 0x80660000u));
+    write_u8(game::frame_parity, 0);
+}
+
+// An instance is posed each frame from its base: the owner's joint, or
+// nothing while the owner has no matrices; a child of an instance takes
+// the parent's joint matrix as its base.
+TEST_F(Attachments, InstancesArePosedFromTheirBase) {
+    namespace mi = game::model_instance;
+    std::vector<vaddr> roots;
+    neighbours.fake(game::fn::model_instance_update_pose, [&](uint8_t*, recomp_context* x) {
+        roots.push_back(read_u32(U32(x->r4) + mi::root_matrix[read_u8(game::frame_parity) & 1]));
+    });
+    plant_model(22);
+    const vaddr r = prop(22, 10.0f);
+    write_u8(r + ca::joint, 2);
+    const vaddr joints = read_u32(c + cr::joints);
+    update();
+    EXPECT_EQ(roots, std::vector<vaddr>{joints + 128});
+    write_u32(c + cr::joints, 0);
+    update();
+    EXPECT_EQ(roots.back(), 0u) << "no matrices: no root";
+    write_u32(c + cr::joints, joints);
+
+    // The child's base: the parent instance's joint 2, from fixed point.
+    const vaddr inst = read_u32(r + ca::instance);
+    const vaddr fixed = data(64 * 3);
+    for (uint32_t j = 0; j < 3; j++) {
+        for (uint32_t i = 0; i < 16; i++) {
+            const int32_t v = i % 5 == 0 ? 0x10000 : i >= 12 ? static_cast<int32_t>((j * 10 + i - 11) << 16) : 0;
+            write_u16(fixed + 64 * j + 2 * i, static_cast<uint16_t>(U32(v) >> 16));
+            write_u16(fixed + 64 * j + 32 + 2 * i, static_cast<uint16_t>(U32(v)));
+        }
+    }
+    write_u32(inst + mi::joint_matrices[read_u8(game::frame_parity) & 1], fixed);
+    write_u8(inst + mi::pose_ready, 1);
+    write_u8(r + ca::set, 7);
+    plant_model(21);
+    const vaddr child = create(c, {.model = 21, .flags = 4, .set = 8, .parent_set = 7, .parent_joint = 2});
+    update();
+    const game::FloatMatrix m = read_fixed(read_u32(child + ca::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
+    EXPECT_EQ(m.at(3, 0), 21.0f);
+    EXPECT_EQ(m.at(3, 1), 22.0f);
+    EXPECT_EQ(m.at(3, 2), 23.0f);
+}
+
 TEST_F(Attachments, HiddenListsAndTheOverflowGuard) {
     plant_model(21, 4);
     const vaddr r = create(c, {.model = 21});
