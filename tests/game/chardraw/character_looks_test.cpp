@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "attachment_fixture.h"
+#include "game/chardraw/type_assets.h"
+#include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/block2/type_callbacks.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block1/script_callbacks.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_services.h"
@@ -329,6 +335,143 @@ TEST_F(CharacterLooks, MotionMachineBRunsTheWayItsScalePoints) {
     }
     EXPECT_EQ(levels, (std::vector<int32_t>{-60, -120, -180, -240, -255, -195, -135, -75, -15, 0}));
     EXPECT_EQ(values, (std::vector<int32_t>{0, 120, 240, 360, 480, 510, 390, 270, 150, 30}));
+}
+
+// Machine B in its random modes, seen in the direction of its scale: a
+// fresh rate at the low end or without one, turned back at the high end or
+// below the low one; the level held within its ends (random value 13).
+TEST_F(CharacterLooks, MotionMachineBRandomModes) {
+    const vaddr list = data(16);
+    neighbours.fake(game::fn::rand_u32, 13u);
+    write_f32(0x80097D54, 1.0f);
+    write_f32(0x80097D58, 1.0f);
+    write_u32(game::character_frame::frame_ticks, 3);
+    struct Row {
+        const char* what;
+        int8_t scale;
+        uint8_t mode, timer;
+        int16_t level;
+        int8_t rate;
+        int8_t rate_after;
+        int16_t level_after;
+        uint8_t mode_after = 1;
+    };
+    const Row rows[] = {
+        {"no rate: a fresh one", 0, 1, 0, 100, 0, 53, 153},
+        {"at the low end going down: a fresh one", 0, 1, 0, 0, -20, 53, 53},
+        {"at the high end: a fresh one, turned back", 0, 1, 0, 255, 20, -53, 202},
+        {"below the low end going down: turned back", 0, 1, 0, -10, -20, 20, 10},
+        {"between the ends the rate stays", 0, 1, 0, 100, 20, 20, 120},
+        {"held at the high end", 0, 1, 0, 250, 20, 20, 255},
+        {"held at the low end going down", 0, 1, 0, 10, -20, -20, 0},
+        {"below the low end coming up: not held", 0, 1, 0, -30, 20, 20, -10},
+        {"mirrored: at -255 a fresh one, turned back", -2, 1, 0, -255, -20, 53, -202},
+        {"mirrored: at the low end going up", -2, 1, 0, 0, 20, -53, -53},
+        {"mirrored: held at 0 going up", -2, 1, 0, -10, 20, 20, 0},
+        {"mirrored: held at -255", -2, 1, 0, -250, -20, -20, -255},
+        {"mirrored: above 0 going up, turned back", -2, 1, 0, 5, 20, -20, -15},
+        {"mode 3 falls back to 0 below the ticks", 0, 3, 2, 100, 20, 20, 120, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(c + cr::motion_b_scale, static_cast<uint8_t>(r.scale));
+        write_u8(c + cr::motion_b_mode, r.mode);
+        write_u8(c + cr::motion_b_timer, r.timer);
+        write_u16(c + cr::motion_b_level, static_cast<uint16_t>(r.level));
+        write_u8(c + cr::motion_b_rate, static_cast<uint8_t>(r.rate));
+        call(game::char_joint_motion_offsets, list, c, 255u, 3u);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(c + cr::motion_b_rate)), r.rate_after);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(c + cr::motion_b_level)), r.level_after);
+        EXPECT_EQ(read_u8(c + cr::motion_b_mode), r.mode_after);
+    }
+}
+
+// The list's producer by kind and type, then the motion machines on the
+// type's two joint bytes, then the end key; and the corrections after the
+// matrices by kind and type.
+TEST_F(CharacterLooks, ProducersAndCorrectionsByType) {
+    namespace fn = game::fn;
+    const test::RoutineList producers =
+        test::routines(fn::player_pose_offsets, fn::type33_pose_entries, fn::char_pose_offset_turn, fn::pose_override_type43,
+                       fn::type75_pose_joint26, fn::char_pose_offset_lean_2, fn::pose_fold_angle_pairs,
+                       fn::char_pose_offset_split, fn::char_pose_offset_lean);
+    for (const game::RoutineShape* r : producers) {
+        neighbours.fake(r->address, [](uint8_t*, recomp_context* x) { x->r2 = static_cast<gpr>(static_cast<int32_t>(U32(x->r4) + 8)); });
+    }
+    neighbours.fake(fn::char_type_joint_byte, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r5) == 0 ? 5 : 7; });
+    neighbours.fake(fn::char_joint_motion_offsets, [](uint8_t*, recomp_context* x) { x->r2 = static_cast<gpr>(static_cast<int32_t>(U32(x->r4) + 4)); });
+    const vaddr list = data(64);
+    struct Row {
+        uint32_t kind;
+        uint8_t type;
+        const game::RoutineShape* producer;  // none: nullptr
+    };
+    const Row rows[] = {
+        {1, 10, &fn::player_pose_offsets.shape},     {4, 33, &fn::type33_pose_entries.shape},
+        {4, 40, &fn::char_pose_offset_turn.shape},   {4, 119, &fn::char_pose_offset_turn.shape},
+        {4, 43, &fn::pose_override_type43.shape},    {4, 75, &fn::type75_pose_joint26.shape},
+        {4, 90, &fn::char_pose_offset_lean_2.shape}, {4, 116, &fn::char_pose_offset_lean_2.shape},
+        {4, 122, &fn::char_pose_offset_lean_2.shape}, {4, 141, &fn::char_pose_offset_lean_2.shape},
+        {4, 123, &fn::pose_fold_angle_pairs.shape},  {4, 138, &fn::char_pose_offset_split.shape},
+        {4, 152, &fn::char_pose_offset_lean.shape},  {4, 10, nullptr},
+        {1, 33, &fn::player_pose_offsets.shape},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "class " << row.kind << " type " << int(row.type));
+        neighbours.clear_calls();
+        write_u32(c + cr::class_word, row.kind);
+        write_u8(c + cr::type, row.type);
+        call(game::func_15033FE0, list, 0u);
+        const auto said = test::described_calls(neighbours, producers);
+        ASSERT_EQ(said.size(), row.producer != nullptr ? 1u : 0u);
+        if (row.producer != nullptr) {
+            EXPECT_EQ(said[0].substr(0, said[0].find(' ')), row.producer->name);
+            EXPECT_EQ(neighbours.calls().front().args[1], 0u) << "the slot";
+        }
+        const auto motion = neighbours.calls_to(fn::char_joint_motion_offsets);
+        ASSERT_EQ(motion.size(), 1u);
+        const vaddr after = list + (row.producer != nullptr ? 8 : 0);
+        EXPECT_EQ(motion[0].address("list"), after);
+        EXPECT_EQ(motion[0].address("character"), c);
+        EXPECT_EQ(motion[0].words({"joint_a", "joint_b"}), (std::vector<uint32_t>{5, 7}));
+        EXPECT_EQ(read_u16(after + 4), game::pose_data::offsets_end);
+    }
+
+    neighbours.fake_all(fn::char_joint_face_camera, fn::char96_draw_pin, fn::char_joint_pulse_scale, fn::char_chain_update);
+    struct Correction {
+        uint32_t kind;
+        uint8_t type, life, match;
+        std::vector<std::string> calls;
+    };
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", c);
+    const std::string C = hex;
+    const Correction corrections[] = {
+        {4, 4, 0, 0, {"char_joint_face_camera slot=0 joint=9", "char_joint_face_camera slot=0 joint=4"}},
+        {4, 4, 0, 1, {}},
+        {4, 96, 0, 0, {"char96_draw_pin character=" + C}},
+        {4, 123, 0, 0, {"char_joint_pulse_scale character=" + C}},
+        {1, 3, 0, 0, {"char_chain_update slot=0"}},
+        {4, 128, 7, 0, {"char_chain_update slot=0"}},
+        {34, 176, 0, 0, {"char_chain_update slot=0"}},
+        {1, 10, 0, 0, {}},
+        {4, 3, 0, 0, {}},
+    };
+    for (const Correction& row : corrections) {
+        SCOPED_TRACE(testing::Message() << "class " << row.kind << " type " << int(row.type) << " life " << int(row.life));
+        neighbours.clear_calls();
+        write_u32(c + cr::class_word, row.kind);
+        write_u8(c + cr::type, row.type);
+        write_u8(c + cr::sub_kind, row.life);
+        write_u8(game::character_frame::multiplayer_active, row.match);
+        call(game::char_pose_post_adjust, 0u);
+        EXPECT_EQ(test::described_calls(neighbours, test::routines(fn::char_joint_face_camera, fn::char96_draw_pin,
+                                                                   fn::char_joint_pulse_scale, fn::char_chain_update)),
+                  row.calls);
+    }
+    write_u8(game::character_frame::multiplayer_active, 0);
+    write_u8(c + cr::sub_kind, 0);
+    write_u8(c + cr::type, 10);
 }
 
 TEST_F(CharacterLooks, RidersMoveWithTheirTriangle) {
