@@ -27,6 +27,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/external_routines.h"
 #include "game/hud/matrices.h"
+#include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
@@ -35,6 +36,7 @@ namespace character_looks_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
+namespace ca = game::char_attachment;
 
 class CharacterLooks : public test::AttachmentFixture {
 protected:
@@ -1492,6 +1494,80 @@ TEST_F(Looks, LookPointsTheNearestUsableInFront) {
     call(game::look_point_remove, 4u);
     EXPECT_EQ(read_u32(look_point_count), 3u);
     EXPECT_EQ(read_u16(table + 20 * 4 + 6), 2u);
+}
+
+// Other sources of a target: an aiming player's aim point, the owner of
+// the set-31 attachment while slot 0 plays animation 129, and the objects
+// of the listed classes, nearest first.
+TEST_F(Looks, TargetsFromTheAimAnAttachmentAndObjects) {
+    using namespace game::look_data;
+    namespace mi = game::model_instance;
+    for (uint32_t k = 0; k < 8; k++) write_u32(look_object_classes + 4 * k, 0xFFFF);
+    const vaddr out = data(12);
+    const auto choose = [&] {
+        call(game::look_target_choose, out, 1u, 0u, 0u, game::float_bits(90.0f), 256u, 0u);
+        return game::read_vec3(rdram, out);
+    };
+    const vaddr camera = data(0x800);
+    write_u32(camera + game::camera_record::mode_flags, aiming);
+    game::write_vec3(rdram, camera + game::camera_record::aim_point, {11.0f, 22.0f, 33.0f});
+    write_u32(c + cr::camera, camera);
+    for (auto [state, z] : {std::pair{2, 33.0f}, {0, none}}) {
+        write_u16(camera + game::camera_record::aim_look_state, static_cast<uint16_t>(state));
+        EXPECT_EQ(choose().z, z) << "aim look state " << state;
+    }
+    write_u32(c + cr::camera, 0);
+
+    const vaddr other = owner(1, 9, 8, 11);
+    write_f32(other + cr::pos[2], 400.0f);
+    plant_model(21);
+    const vaddr r = create(other, {.model = 21, .set = 31});
+    ASSERT_NE(r, 0u);
+    const vaddr inst = alloc(mi::size);
+    for (uint32_t i = 0; i < mi::size; i += 4) write_u32(inst + i, 0);
+    write_u32(r + ca::instance, inst);
+    const vaddr fixed = data(64);
+    write_u16(fixed + 2 * 14, 300);  // translation z 300 in the integer halves
+    write_u32(inst + mi::joint_matrices[read_u8(game::frame_parity) & 1], fixed);
+    write_u8(inst + mi::pose_ready, 1);
+    write_u16(c + cr::anim_id, 129);
+    struct Row {
+        uint8_t life;
+        uint16_t anim;
+        uint8_t ready;
+        float z;
+    };
+    for (const Row& row : {Row{0, 129, 1, 300.0f}, Row{5, 129, 1, 400.0f}, Row{0, 129, 0, none}, Row{0, 128, 1, none}}) {
+        SCOPED_TRACE(testing::Message() << "life " << int(row.life) << " anim " << row.anim << " ready " << int(row.ready));
+        write_u8(other + cr::sub_kind, row.life);
+        write_u16(c + cr::anim_id, row.anim);
+        write_u8(inst + mi::pose_ready, row.ready);
+        EXPECT_EQ(choose().z, row.z);
+    }
+    write_u32(other + cr::class_word, 0);
+    write_u16(c + cr::anim_id, 0);
+
+    // Objects: class 25 at +0x38 while +0x66 is 0, class 40 at +0x98.
+    write_u32(look_object_classes, 25);
+    write_u32(look_object_classes + 4, 40);
+    write_f32(look_object_range, 1e8f);
+    const auto object = [&](uint32_t group, uint32_t cls, float z, uint16_t busy) {
+        const vaddr o = data(0xB0);
+        const vaddr head = game::object_list_head(group, cls);
+        write_u32(o + 8, read_u32(head));
+        write_u32(head, o);
+        write_f32((cls == 25 ? o + 0x40 : o + 0xA0), z);
+        write_u16(o + 0x66, busy);
+        return o;
+    };
+    object(0, 25, 500.0f, 0);
+    object(0, 25, 100.0f, 1);  // nearer, but busy
+    const vaddr far = object(1, 40, 200.0f, 0);
+    EXPECT_EQ(choose().z, 200.0f) << "the nearest object of either group";
+    write_f32(far + 0xA0, 600.0f);
+    EXPECT_EQ(choose().z, 500.0f);
+    write_f32(look_object_range, 400.0f * 400.0f);
+    EXPECT_EQ(choose().z, none) << "beyond the objects' range";
 }
 
 TEST_F(Looks, DirectionsBecomeYawAndPitch) {
