@@ -2263,6 +2263,157 @@ TEST_F(Chain, WhilePausedThePointsStayAndTheJointsAreRebuilt) {
     EXPECT_NEAR(read_f32(joints + 64 * 25 + 48), read_f32(s + 12), 1e-3) << "joint 25 starts at point 1 again";
 }
 
+// The chain's modes from the look flags its animation set: off at once
+// (the joints as animated, the points following them), or blended out
+// over the hold left, which counts down unless paused.
+TEST_F(Chain, AnimationsStopOrBlendOutTheChain) {
+    const vaddr joints = read_u32(player + cr::joints);
+    const uint16_t stop[3] = {100, 101, 102}, slow[2] = {200, 201};
+    for (uint32_t i = 0; i < 3; i++) write_u16(0x80098830 + 2 * i, stop[i]);
+    for (uint32_t i = 0; i < 2; i++) write_u16(0x8009877C + 2 * i, slow[i]);
+    struct Flag {
+        uint32_t kind;
+        uint16_t anim;
+        uint8_t flags;
+    };
+    for (const Flag& f : {Flag{1, 101, 0x02}, Flag{1, 201, 0x01}, Flag{1, 5, 0}, Flag{4, 101, 0}}) {
+        write_u32(player + cr::class_word, f.kind);
+        write_u16(player + cr::anim_id, f.anim);
+        write_u8(player + cr::look_flags, 0x80);
+        call(game::player_look_anim_flags, player);
+        EXPECT_EQ(read_u8(player + cr::look_flags), 0x80u | f.flags) << "class " << f.kind << " anim " << f.anim;
+    }
+    write_u32(player + cr::class_word, 1);
+
+    call(game::char_chain_update, 0u);  // simulated: hold 30
+    const vaddr s = chain();
+    EXPECT_EQ(read_u8(s + cs::hold), 30u);
+    const game::Vec3 animated = game::read_vec3(rdram, joints + 64 * 25 + 48);
+    write_u8(player + cr::look_flags, 0x01);
+    write_u32(game::character_frame::frame_ticks, 3);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(s + cs::hold), 27u);
+    const game::Vec3 p1 = game::read_vec3(rdram, s + 12);
+    const float blend = 3.0f / 30.0f;
+    EXPECT_NEAR(read_f32(joints + 64 * 25 + 56), p1.z + (animated.z - p1.z) * blend, 1e-3) << "a tenth of the way to the pose";
+    write_u8(game::game_paused, 1);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(s + cs::hold), 27u) << "paused: still blending, not counting";
+    write_u8(game::game_paused, 0);
+    write_u8(s + cs::hold, 3);
+    write_f32(joints + 64 * 25 + 48, 77.0f);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(s + cs::hold), 0u);
+    EXPECT_EQ(read_f32(s + 12), 77.0f) << "the last ticks of the hold: animated, the points following the joints";
+
+    write_u8(player + cr::look_flags, 0x02);
+    write_u8(s + cs::hold, 20);
+    for (uint32_t j = 24; j < 28; j++) write_f32(joints + 64 * j + 48, 5.0f * static_cast<float>(j));
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(s + cs::hold), 0u) << "stopped at once";
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_f32(s + 12 * i), 5.0f * static_cast<float>(24 + i)) << "point " << i;
+    EXPECT_EQ(read_f32(joints + 64 * 25 + 48), 125.0f) << "the joints as animated";
+}
+
+// A frame without matrices marks the slot; the next frame with them
+// restarts the sway and snaps the points to their places.
+TEST_F(Chain, AFrameWithoutMatricesRestartsTheChain) {
+    const vaddr joints = read_u32(player + cr::joints);
+    call(game::char_chain_update, 0u);
+    const vaddr s = chain();
+    write_f32(s + cs::sway_amplitude, 7.0f);
+    write_f32(s + cs::bob_phase, 33.0f);
+    write_u32(player + cr::joints, 0);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(chain_reset_bits) & 1, 1u);
+    write_u32(player + cr::joints, joints);
+    // The body has moved 50 to the side meanwhile.
+    game::write_vec3(rdram, joints + 48, {50.0f, 0.0f, 0.0f});
+    for (uint32_t j = 24; j < 28; j++) game::write_vec3(rdram, joints + 64 * j + 48, {50.0f, 0.0f, -10.0f * static_cast<float>(j - 23)});
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(chain_reset_bits) & 1, 0u);
+    EXPECT_EQ(read_f32(s + cs::sway_amplitude), 100.0f);
+    EXPECT_EQ(read_f32(s + cs::bob_phase), 0.0f);
+    for (uint32_t i = 1; i < 5; i++) {
+        const game::Vec3 q = game::read_vec3(rdram, s + 12 * i);
+        EXPECT_NEAR(q.x, 50.0f, 1e-3) << "point " << i << ": snapped, not lagging";
+        EXPECT_NEAR(q.z, -10.0f * static_cast<float>(i + 1), 1e-3) << "point " << i;
+    }
+}
+
+// The anchor of animations 36, 34 and 209 stands level with the chain's
+// root, a step ahead of it while pitched forward.
+TEST_F(Chain, SomeAnimationsMoveTheAnchor) {
+    const vaddr joints = read_u32(player + cr::joints);
+    write_f32(joints + 48, 3.0f);
+    write_f32(joints + 52, 40.0f);
+    write_f32(joints + 56, 7.0f);
+    write_f32(player + cr::facing, 90.0f);
+    struct Row {
+        uint16_t anim;
+        float pitch;
+        game::Vec3 anchor;
+    };
+    for (const Row& row : {Row{36, 0.0f, {3, 12, 7}}, Row{34, 5.0f, {1, 12, -10}}, Row{209, 5.0f, {1, 12, -10}},
+                           Row{35, 5.0f, {3, 40, 7}}}) {
+        SCOPED_TRACE(row.anim);
+        game::write_vec3(rdram, joints + 64 * 24 + 48, {0.0f, 12.0f, -10.0f});
+        write_u16(player + cr::anim_id, row.anim);
+        write_f32(player + cr::pitch, row.pitch);
+        call(game::char_chain_update, 0u);
+        const game::Vec3 a = game::read_vec3(rdram, chain_anchor);
+        EXPECT_NEAR(a.x, row.anchor.x, 1e-3);
+        EXPECT_NEAR(a.y, row.anchor.y, 1e-3);
+        EXPECT_NEAR(a.z, row.anchor.z, 1e-3);
+    }
+}
+
+// Standing still the chain waits, then sways from a random start, damped
+// by halving at each full turn until slow, then waits again; moving sets
+// the wait to 200.
+TEST_F(Chain, TheSwayOfAStandingChain) {
+    call(game::char_chain_update, 0u);
+    const vaddr s = chain();
+    std::vector<uint32_t> draws;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* x) {
+        static const uint32_t values[] = {157, 13, 1, 123};
+        x->r2 = values[draws.size() % 4];
+        draws.push_back(U32(x->r2));
+    });
+    write_u32(game::character_frame::frame_ticks, 3);
+    write_u16(s + cs::sway_timer, 5);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_s16(s + cs::sway_timer), 2) << "waiting";
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_s16(s + cs::sway_timer), 0) << "a sway starts";
+    EXPECT_EQ(read_f32(s + cs::sway_amplitude), 57.0f) << "157 % 100";
+    EXPECT_EQ(read_f32(s + cs::sway_speed), -13.0f) << "13 % 10 + 10, the odd draw turning it round";
+    EXPECT_EQ(read_f32(s + cs::sway_angle), 0.0f);
+
+    struct Turn {
+        float angle, speed;
+        float angle_after, speed_after, amplitude_after;
+        int16_t timer_after;
+    };
+    for (const Turn& t : {Turn{350, 20, 10, 10, 30, 0}, Turn{-350, -20, -10, -10, 30, 0}, Turn{350, 15, 365, 15, 60, 123 % 200},
+                          Turn{100, 20, 120, 20, 60, 0}}) {
+        SCOPED_TRACE(testing::Message() << t.angle << " by " << t.speed);
+        draws.assign(3, 0);  // the next draw is 123
+        write_u16(s + cs::sway_timer, 0);
+        write_f32(s + cs::sway_angle, t.angle);
+        write_f32(s + cs::sway_speed, t.speed);
+        write_f32(s + cs::sway_amplitude, 60.0f);
+        call(game::char_chain_update, 0u);
+        EXPECT_EQ(read_f32(s + cs::sway_angle), t.angle_after);
+        EXPECT_EQ(read_f32(s + cs::sway_speed), t.speed_after);
+        EXPECT_EQ(read_f32(s + cs::sway_amplitude), t.amplitude_after);
+        EXPECT_EQ(read_s16(s + cs::sway_timer), t.timer_after);
+    }
+    write_f32(player + cr::speed, 4.0f);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_s16(s + cs::sway_timer), 200);
+}
+
 TEST_F(Chain, AnAimingCameraSwingsTheChainFully) {
     const vaddr camera = data(game::camera_record_size);
     write_u32(player + cr::camera, camera);
