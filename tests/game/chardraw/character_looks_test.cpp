@@ -131,6 +131,38 @@ TEST_F(CharacterLooks, PulsesAndFades) {
     EXPECT_EQ(tint_level(), 0u);
     EXPECT_EQ(tint_mode(), game::tint_mode::from_black) << "stays in its mode at level 0";
     EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{0, 0, 0, 255}));
+
+    // To black: from level 255 down by the rate, the weight falling with it.
+    call(game::char_tint_set_mode2, c, 9u);
+    EXPECT_EQ(tint_mode(), game::tint_mode::to_black);
+    EXPECT_EQ(read_u8(c + cr::glow[1]), 9u);
+    call(game::func_1502EAFC, c);
+    EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{0, 0, 0, 246}));
+}
+
+// Mode 1: the three tint bytes are the colour; the weight is the colour
+// word itself below 256, else the float it points to, clamped and scaled.
+TEST_F(CharacterLooks, AFixedTintColour) {
+    write_u8(c + cr::tint_mode, game::tint_mode::fixed);
+    write_u8(c + cr::glow[0], 10);
+    write_u8(c + cr::glow[1], 20);
+    write_u8(c + cr::glow[2], 30);
+    write_f32(game::tint_data::fixed_level_scale, 0.5f);
+    const vaddr level = data(4);
+    struct Row {
+        float value;
+        uint32_t weight;
+    };
+    for (uint32_t weight : {77u, 255u}) {
+        write_u32(c + cr::tint_colour, weight);
+        EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{10, 20, 30, weight}));
+    }
+    for (const Row& row : {Row{100.0f, 50}, Row{300.0f, 127}, Row{-5.0f, 0}}) {
+        write_f32(level, row.value);
+        write_u32(c + cr::tint_colour, level);
+        EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{10, 20, 30, row.weight})) << row.value;
+    }
+    write_u8(c + cr::tint_mode, 0);
 }
 
 TEST_F(CharacterLooks, FaceCountersStepTowardsTheirTargets) {
@@ -497,6 +529,13 @@ TEST_F(CharacterLooks, RidersMoveWithTheirTriangle) {
         EXPECT_EQ(read_f32(rider + cr::pos[1]), row.carried ? 3.0f : 0.0f);
         EXPECT_EQ(read_f32(rider + cr::floor_y), read_f32(rider + cr::pos[1])) << "a higher point raises the floor";
     }
+    moved.at(3, 1) = -3.0f;
+    write_matrix(read_u32(c + cr::joints), moved);
+    place(10.0f, 0.0f, 10.0f);
+    call(game::chars_ride_update);
+    EXPECT_EQ(read_f32(rider + cr::pos[0]), 15.0f);
+    EXPECT_EQ(read_f32(rider + cr::pos[1]), 0.0f) << "a lower point leaves the rider on its floor";
+    EXPECT_EQ(read_f32(rider + cr::floor_y), 0.0f);
 }
 
 TEST_F(CharacterLooks, StandableCharactersKeepLastFramesMatrices) {
