@@ -138,6 +138,24 @@ TEST_F(Attachments, CreationFillsTheRecordFromItsDescriptor) {
     EXPECT_EQ(read_f32(r + ca::scale), 1.0f);
 }
 
+// A model instance that cannot get its record or either matrix buffer
+// frees what it took and gives back the model it took a user of.
+TEST_F(Attachments, AnInstanceWithoutRoomGivesBackWhatItTook) {
+    namespace mi = game::model_instance;
+    for (size_t served = 0; served < 3; served++) {
+        SCOPED_TRACE(served);
+        SetUp();
+        const vaddr model = plant_model(30);
+        write_u32(model + 0x0C, 32);  // two joints: 128 bytes of matrices a parity
+        const vaddr outs = data(32);
+        starve({{mi::size, Align::mode2}, {128, Align::mode2}, {128, Align::mode2}}, served);
+        const auto before = ledger();
+        EXPECT_EQ(U32(call(game::model_instance_create, 30u, 50u, outs, outs + 4, outs + 8, 0u, outs + 12)), 1u);
+        EXPECT_EQ(ledger(), before) << "nothing stays allocated";
+        EXPECT_EQ(released, served == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{30}) << "the model's user given back";
+    }
+}
+
 // Every allocation of a creation can fail: nothing stays linked, nothing
 // stays allocated, and a model already taken is given back.
 TEST_F(Attachments, AHeapFailureAtAnyStepLeavesNothing) {

@@ -370,6 +370,28 @@ TEST_F(ModelCache, RefusesWhatItCannotCount) {
     EXPECT_EQ(users(2), 0u);
 }
 
+// A model whose list table names a list outside the asset is refused and
+// its download given back; an instance whose model cannot be had frees
+// its record.
+TEST_F(ModelCache, AModelOrInstanceThatCannotBeHadLeavesNothing) {
+    const std::vector<std::optional<test::Bytes>> items = {test::Bytes(4, 0), test::Bytes(32, 0x11), test::Bytes(8, 0x33)};
+    test::Bytes bytes = test::loaded_table(items);
+    const size_t entry = 8 * items.size();
+    const uint32_t outside = static_cast<uint32_t>(bytes.size()) + 0x1000;
+    for (uint32_t i = 0; i < 4; i++) bytes[entry + i] = static_cast<uint8_t>(outside >> (24 - 8 * i));
+    tree.set({9, 4}, test::AssetNode::plain(bytes));
+    serve();
+    const auto before = ledger();
+    EXPECT_EQ(load(4), 1u);
+    EXPECT_EQ(users(4), 0u);
+    EXPECT_EQ(read_u32(game::model_cache::model_asset_pointers + 16), 0u);
+    EXPECT_EQ(ledger(), before) << "the download given back";
+
+    const vaddr inst_out = outs + 24;
+    EXPECT_EQ(call(game::model_instance_create, 4u, 50u, outs, outs + 4, outs + 8, 0u, inst_out), 1u);
+    EXPECT_EQ(ledger(), before) << "the instance record given back";
+}
+
 TEST_F(ModelCache, InstancesPoseIntoTheirParityBuffer) {
     namespace mi = game::model_instance;
     small_model(3, {{{0xDF000000, 0}}});
