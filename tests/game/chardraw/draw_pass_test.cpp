@@ -10,6 +10,7 @@
 #include "attachment_fixture.h"
 #include "draw_fixture.h"
 #include "game/characters/char_type_info.h"
+#include "game/characters/character_life.h"
 #include "game/chardraw/decompose.h"
 #include "game/chardraw/reflections.h"
 #include "game/chardraw/region_checks.h"
@@ -61,6 +62,62 @@ TEST_F(CharacterDrawing, APoseTakesMatricesOnlyWhenTheyFit) {
     }
     // Without matrices nothing is drawn.
     EXPECT_EQ(drawn_commands(1), empty_pass);
+}
+
+// A scale of exactly 0 takes the game's default, with its base; a
+// character whose model cannot be loaded, or whose animation block cannot
+// be made, gets no matrices.
+TEST_F(CharacterDrawing, DefaultScalesAndPosesThatCannotBeMade) {
+    plant_type(12, 3);
+    write_f32(game::pose_data::default_scale_x, 1.25f);
+    write_f32(game::pose_data::default_scale_y, 0.75f);
+    const vaddr c = drawable(3, 12);
+    write_f32(c + cr::scale_x, 0.0f);
+    write_f32(c + cr::scale_y, -2.0f);
+    call(game::char_pose_build, 3u, 0u);
+    EXPECT_EQ(read_f32(c + cr::scale_x), 1.25f);
+    EXPECT_EQ(read_f32(c + cr::base_scale_x), 1.25f);
+    EXPECT_EQ(read_f32(c + cr::scale_y), -2.0f) << "a negative scale stays";
+    write_f32(c + cr::scale_y, 0.0f);
+    call(game::char_pose_build, 3u, 0u);
+    EXPECT_EQ(read_f32(c + cr::scale_y), 0.75f);
+    EXPECT_EQ(read_f32(c + cr::base_scale_y), 0.75f);
+
+    // Type 13 has no model: its load fails, or succeeds without one.
+    for (uint32_t result : {1u, 0u}) {
+        SCOPED_TRACE(result);
+        neighbours.fake(game::fn::char_type_load_model, result);
+        const vaddr m = drawable(4, 13);
+        write_u32(m + cr::joints, 0x80123450);
+        call(game::char_pose_joints, data(64), 4u);
+        EXPECT_EQ(read_u32(m + cr::joints), 0u);
+        const auto loads = neighbours.calls_to(game::fn::char_type_load_model);
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].words({"type", "load_textures"}), (std::vector<uint32_t>{13, 1}));
+        neighbours.clear_calls();
+    }
+
+    // No animation block: one is made first; when that fails, or a
+    // jointed type still has none, there is no pose.
+    neighbours.clear_calls();
+    const vaddr state = read_u32(c + cr::anim_state);
+    for (uint32_t result : {1u, 0u}) {
+        SCOPED_TRACE(testing::Message() << "init result " << result);
+        // A failed start may still leave a block; a good one here makes none.
+        neighbours.fake(game::fn::char_anim_state_init, [&, result](uint8_t*, recomp_context* x) {
+            if (result != 0) write_u32(c + cr::anim_state, state);
+            x->r2 = result;
+        });
+        write_u32(c + cr::anim_state, 0);
+        call(game::char_pose_joints, data(64), 3u);
+        EXPECT_EQ(neighbours.count(game::fn::skel_pose_matrices), 0u);
+        const auto init = neighbours.calls_to(game::fn::char_anim_state_init);
+        ASSERT_EQ(init.size(), 1u);
+        EXPECT_EQ(init[0].address("character"), c);
+        EXPECT_EQ(init[0].words({"anim", "option"}), (std::vector<uint32_t>{0, 0}));
+        EXPECT_EQ(init[0].f32("rate"), 1.0f);
+        neighbours.clear_calls();
+    }
 }
 
 // The root of a character of its own: its pitch, facing and lean turn it
