@@ -861,6 +861,87 @@ TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
     EXPECT_EQ(list[3].w1, game::dl::color_word(1, 2, 3, 74));
 }
 
+// The owner's hidden joints are collapsed in its mirrored copies too, its
+// own matrices left as they are; an attachment whose matrix cannot be had
+// gives its record back.
+TEST_F(Reflections, HiddenJointsAndAttachmentsWithoutAMatrix) {
+    write_u32(c + cr::zone_off_mask, 1u << 2);
+    const vaddr own = read_u32(c + cr::joints);
+    add();
+    ASSERT_EQ(count(), 1u);
+    const vaddr mirrored = read_u32(reflection_records + rr::matrices);
+    EXPECT_EQ(read_f32(mirrored + 64 * 2), 0.0f) << "joint 2 collapsed in the image";
+    EXPECT_NE(read_f32(mirrored + 64 * 3), 0.0f);
+    EXPECT_EQ(read_f32(own + 64 * 2), 1.0f) << "not in the character's own";
+    EXPECT_EQ(read_u32(c + cr::joints), own);
+    write_u32(c + cr::zone_off_mask, 0);
+
+    call(game::reflections_clear);
+    plant_model(20);
+    const vaddr a = create(c, {});
+    const vaddr inst = alloc(game::model_instance::size);
+    for (uint32_t i = 0; i < game::model_instance::size; i += 4) write_u32(inst + i, 0);
+    write_u32(a + game::char_attachment::instance, inst);  // never posed
+    add();
+    EXPECT_EQ(count(), 1u) << "the body alone";
+}
+
+// Water reflections: characters above a water surface that lies above
+// their floor, high enough off the floor and short enough for the depth.
+TEST_F(Reflections, WaterReflectionsOfTheCharactersAboveIt) {
+    neighbours.fake(game::fn::char_reflection_add);
+    int16_t height = 15;
+    neighbours.fake(game::fn::func_1507C3E0, [&](uint8_t* m, recomp_context* x) {
+        game::write_u16(m, U32(x->r5), static_cast<uint16_t>(height));
+    });
+    write_f32(no_water_marker, -30000.0f);
+    const vaddr camera = read_u32(game::camera_records);
+    struct Row {
+        const char* what;
+        uint32_t kind;
+        uint8_t life;
+        float water, pos_y, floor, off_floor;
+        uint32_t camera_flags;
+        bool reflected;
+        int16_t height = 15;
+    };
+    const Row rows[] = {
+        {"above the water", 4, 1, 20, 50, 0, 10, 0, true},
+        {"an empty slot", 0, 1, 20, 50, 0, 10, 0, false},
+        {"life state 2", 4, 2, 20, 50, 0, 10, 0, false},
+        {"no water", 4, 0, -30000, 50, -40000, 10, 0, false},
+        {"at the surface", 4, 0, 50, 50, 0, 10, 0, false},
+        {"the floor at the surface", 4, 0, 20, 50, 20, 10, 0, false, -5},
+        {"5 off the floor", 4, 0, 20, 50, 0, 5, 0, false},
+        {"water as deep as it is tall", 4, 0, 15, 50, 0, 10, 0, false},
+        {"the camera allows none", 4, 0, 20, 50, 0, 10, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        height = row.height;
+        write_u32(c + cr::class_word, row.kind);
+        write_u8(c + cr::sub_kind, row.life);
+        write_f32(c + cr::water_y, row.water);
+        write_f32(c + cr::pos[0], 7.0f);
+        write_f32(c + cr::pos[1], row.pos_y);
+        write_f32(c + cr::pos[2], 9.0f);
+        write_f32(c + cr::floor_y, row.floor);
+        write_f32(c + cr::floor_dist, row.off_floor);
+        write_u32(camera + game::camera_record::condition_flags, row.camera_flags);
+        call(game::chars_reflections_update);
+        const auto added = neighbours.calls_to(game::fn::char_reflection_add);
+        ASSERT_EQ(added.size(), row.reflected ? 1u : 0u);
+        if (row.reflected) {
+            EXPECT_EQ(added[0].words({"mode", "slot"}), (std::vector<uint32_t>{1, 0}));
+            const std::pair<const char*, float> words[] = {{"x", 7}, {"y", 20}, {"z", 9}, {"angle", 0},
+                                                           {"near", 100}, {"far", 150}, {"alpha", 127}};
+            for (auto [name, value] : words) EXPECT_EQ(added[0].f32(name), value) << name;
+        }
+    }
+    write_u32(camera + game::camera_record::condition_flags, 0);
+}
+
 TEST_F(CharacterLooks, TheBandIsDrawnForTheFirstPlayerWithItsItem) {
     using namespace game::band_data;
     namespace ps = game::player_state;
