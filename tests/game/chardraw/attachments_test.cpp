@@ -97,8 +97,39 @@ TEST_F(Attachments, LookupsCountFromTheNewest) {
 
     const vaddr other = owner(1, 9);
     EXPECT_EQ(U32(call(game::attachment_find_in_set, 5u, other)), second) << "nobody's own: the newest of anyone";
+    const vaddr others = create(other, {.set = 5});
+    EXPECT_EQ(U32(call(game::attachment_find_in_set, 5u, c)), second) << "the character's own before a newer one of another";
+    EXPECT_EQ(U32(call(game::attachment_find_in_set, 5u, 0u)), others) << "no character: the newest of anyone";
+    EXPECT_EQ(U32(call(game::attachment_find_in_set, 6u, c)), 0u);
+
+    // The character's records, newest first; the opacity of the n-th of a set.
+    const vaddr out = data(16);
+    EXPECT_EQ(U32(call(game::char_attachments_collect, c, out)), 2u);
+    EXPECT_EQ(read_u32(out), second);
+    EXPECT_EQ(read_u32(out + 4), first);
+    call(game::char_attachment_set_opacity, c, 5u, 77u, 1u);
+    EXPECT_EQ(read_u8(first + ca::alpha), 77u);
+    EXPECT_EQ(read_u8(second + ca::alpha), 255u);
+    call(game::char_attachment_set_opacity, c, 5u, 66u, 2u);
+    EXPECT_EQ(read_u8(first + ca::alpha), 77u) << "no third: nothing";
+    EXPECT_EQ(read_u8(others + ca::alpha), 255u);
+
     write_u8(c + cr::id, 0);
     EXPECT_EQ(find(c, 5, 0), 0u) << "id 0 has no attachments";
+}
+
+// A record of an animated model gets a model instance of that animation
+// set, sharing the model's lists.
+TEST_F(Attachments, AnAnimatedModelGetsAnInstance) {
+    const vaddr asset = plant_model(30);
+    write_u32(asset + 0x0C, 32);
+    const vaddr r = create(c, {.model = 30, .instance_set = 12});
+    ASSERT_NE(r, 0u);
+    const vaddr inst = read_u32(r + ca::instance);
+    ASSERT_NE(inst, 0u);
+    EXPECT_EQ(read_u8(inst + game::model_instance::anim_type), 12u);
+    EXPECT_EQ(read_u8(inst + game::model_instance::joint_count), 2u);
+    EXPECT_EQ(read_u32(r + ca::lists), read_u32(asset));
 }
 
 TEST_F(Attachments, RemovalByPositionOrWholeSet) {
