@@ -537,6 +537,44 @@ TEST_F(CharacterDrawing, CullingByView) {
     EXPECT_EQ(read_u8(player + cr::idle_bits) & 0x0F, 0x0D);
 }
 
+// A character of the region test is hidden in a view unless the level's
+// regions say it is in one marked for that view; not asked in a cutscene.
+TEST_F(CharacterDrawing, RegionCharactersShowOnlyInTheirRegions) {
+    plant_type(10, 3);
+    write_u32(game::last_view_index, 1);
+    neighbours.fake(game::fn::char_fade);
+    uint32_t answer = 0;
+    neighbours.fake(game::fn::col_region_at, [&](uint8_t*, recomp_context* x) { x->r2 = answer; });
+    struct Row {
+        uint32_t answer;
+        uint8_t cutscene;
+        uint8_t hidden;
+        size_t asked;
+    };
+    for (const Row& r : {Row{1, 0, 0x0F, 2}, Row{0, 0, 0x0C, 2}, Row{1, 1, 0x0C, 0}}) {
+        SCOPED_TRACE(testing::Message() << "answer " << r.answer << " cutscene " << int(r.cutscene));
+        neighbours.clear_calls();
+        answer = r.answer;
+        const vaddr c = drawable(3, 10);
+        write_u16(c + cr::start_value, 1000);
+        write_u32(c + cr::flags, game::region_data::region_flag);
+        write_f32(c + cr::pos[0], -70000.7f);  // truncated to 16 bits
+        write_f32(c + cr::pos[2], 123.9f);
+        write_u8(game::cutscene_flag, r.cutscene);
+        write_u8(game::draw_pass_data::cutscene_keeps_fades, r.cutscene);  // the fades go on in this one
+        depth[0] = depth[1] = -800;
+        call(game::char_view_cull, 3u);
+        EXPECT_EQ(read_u8(c + cr::idle_bits) & 0x0F, r.hidden);
+        const auto asked = neighbours.calls_to(game::fn::col_region_at);
+        ASSERT_EQ(asked.size(), r.asked);
+        for (uint32_t v = 0; v < asked.size(); v++) {
+            EXPECT_EQ(asked[v].words({"x", "z", "bit"}), (std::vector<uint32_t>{static_cast<uint32_t>(static_cast<int16_t>(-70000)), 123, v}));
+        }
+    }
+    write_u8(game::cutscene_flag, 0);
+    write_u8(game::draw_pass_data::cutscene_keeps_fades, 0);
+}
+
 // The fade commands each view gets: 8 out beyond the fade distance, 9 in
 // within it (each around the region test), 10 when out of the view; no fade
 // distance, a first-person view (fade distance 100000) or a player in its
