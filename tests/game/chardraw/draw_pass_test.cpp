@@ -12,6 +12,7 @@
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_life.h"
 #include "game/chardraw/decompose.h"
+#include "game/chardraw/model_parts.h"
 #include "game/chardraw/reflections.h"
 #include "game/chardraw/region_checks.h"
 #include "game/collision/world.h"
@@ -400,6 +401,43 @@ TEST_F(CharacterDrawing, ThePreparationsTail) {
     call(game::char_draw_prepare, c, 3u);
     EXPECT_EQ(neighbours.count(game::fn::col_update_char_mesh) + neighbours.count(game::fn::char_morph_update), 0u)
         << "only when the flags ask";
+}
+
+// The preparation by life state and type: a single-matrix object is posed
+// with one matrix and nothing more, a sprite only advances its frames, a
+// hidden one or one of no type is left alone; a slot whose model parts
+// are in use updates them after the pose.
+TEST_F(CharacterDrawing, PreparationByLifeState) {
+    namespace fn = game::fn;
+    plant_type(10, 3);
+    const test::RoutineList steps =
+        test::routines(fn::char_pose_build, fn::char_sprite_advance, fn::char_view_cull, fn::char_parts_update);
+    neighbours.fake_all(steps);
+    struct Row {
+        const char* what;
+        uint8_t life, type, parts;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"single matrix", 5, 10, 0, {"char_pose_build slot=3 single=1"}},
+        {"a sprite", 2, 10, 0, {"char_sprite_advance slot=3"}},
+        {"not drawn", 3, 10, 0, {}},
+        {"no type", 0, 255, 0, {}},
+        {"drawn", 0, 10, 0, {"char_view_cull slot=3", "char_pose_build slot=3 single=0"}},
+        {"with model parts", 0, 10, 1, {"char_view_cull slot=3", "char_pose_build slot=3 single=0", "char_parts_update slot=3"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        const vaddr c = drawable(3, row.type);
+        write_u8(c + cr::sub_kind, row.life);
+        write_u32(c + cr::joints, 0x80123400);
+        write_u8(game::draw_pass_data::model_part_states + 16 * 3, row.parts);
+        call(game::char_draw_prepare, c, 3u);
+        EXPECT_EQ(test::described_calls(neighbours, steps), row.calls);
+        EXPECT_EQ(read_u32(c + cr::joints), 0u) << "cleared first";
+    }
+    write_u8(game::draw_pass_data::model_part_states + 16 * 3, 0);
 }
 
 TEST_F(CharacterDrawing, TheScratchSlotIsNeverPreparedOrDrawn) {
