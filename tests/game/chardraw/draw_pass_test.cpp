@@ -15,6 +15,7 @@
 #include "game/chardraw/model_parts.h"
 #include "game/chardraw/reflections.h"
 #include "game/chardraw/region_checks.h"
+#include "game/chardraw/tint_faces_riders.h"
 #include "game/collision/world.h"
 #include "game/frame.h"
 #include "game/gfx/shadows.h"
@@ -1047,6 +1048,27 @@ TEST_F(ModelEmission, PartsByTheirHiddenAndPlainBits) {
         if (i != 33) expected.push_back(std::to_string(i));
     }
     EXPECT_EQ(seen, expected);
+}
+
+// The fog colour register: black with the fog level as alpha; the level's
+// fog colour while the level has distance fog; a tint's colour and weight
+// in place of either.
+TEST_F(ModelEmission, TheFogColourIsTheLevelsOrTheTints) {
+    using namespace game::emission_data;
+    const vaddr c = posed_character();
+    write_u32(values + 12, 200);
+    const vaddr info = read_u32(game::state_data::level_info_header);
+    for (uint32_t i = 0; i < 3; i++) write_u8(level_fog_colour + i, static_cast<uint8_t>(0x12 + 0x22 * i));
+    const auto fog = [&] { return only(emitted(255, 1), 0xF8); };
+    EXPECT_EQ(fog(), (std::vector<Command>{{0xF8000000, 0x000000C8}}));
+    write_u16(info + level_fog_flag, 1);
+    EXPECT_EQ(fog(), (std::vector<Command>{{0xF8000000, 0x123456C8}})) << "the level's fog colour";
+    write_u16(info + level_fog_flag, 0);
+    write_u8(c + cr::tint_mode, game::tint_mode::flash_decay);
+    write_u8(c + cr::glow[0], 255);
+    write_u32(c + cr::tint_colour, 0x80FF0000);
+    EXPECT_EQ(fog(), (std::vector<Command>{{0xF8000000, 0xFF000080}})) << "red at 255 - (255 x 128 >> 8)";
+    write_u8(c + cr::tint_mode, 0);
 }
 
 TEST_F(ModelEmission, TypeKeepAlive) {
