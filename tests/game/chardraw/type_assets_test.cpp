@@ -320,6 +320,20 @@ TEST_F(CharacterAssets, ATableEndingAtOnceHasNoEntries) {
     EXPECT_EQ(table_half(char_type_anim_counts, 30), 0u);
 }
 
+// A list offset of the animation header that points outside the asset is
+// dropped, the others kept.
+TEST_F(CharacterAssets, AnAnimationListOutsideItsAssetIsDropped) {
+    test::Bytes bytes = test::anim_asset_bytes({{{1, 0x20}}, {}, {}});
+    for (uint32_t i = 0; i < 4; i++) bytes[8 + i] = static_cast<uint8_t>(0x10000u >> (24 - 8 * i));
+    tree.set({15, 30}, test::AssetNode::plain(bytes));
+    serve();
+    ASSERT_EQ(call(game::char_type_load_anims, 30u, 0u), 0u);
+    const vaddr block = table_word(char_type_anim_tables, 30) - 16;
+    EXPECT_EQ(read_u32(block + 8), 0u) << "the third list dropped";
+    EXPECT_EQ(read_u32(block + 4), block + 32) << "the second made an address (its keys after the two-entry table)";
+    EXPECT_EQ(table_half(char_type_anim_counts, 30), 1u);
+}
+
 // The console cannot read a display-list word at an address that is not a
 // multiple of 8: such a model is refused rather than walked.
 TEST_F(CharacterAssets, AMisalignedDisplayListIsNotLoaded) {
