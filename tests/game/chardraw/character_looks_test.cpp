@@ -994,6 +994,14 @@ TEST_F(CharacterLooks, TheBandIsDrawnForTheFirstPlayerWithItsItem) {
     write_u8(p + ps::trigger[1], 2);
     EXPECT_EQ(drawn().size(), 8u);
     EXPECT_EQ(U32(call(game::player_band_draw, list_start(), 1u, 0u)), list_start()) << "only slot 0";
+    write_u32(c + cr::joints, 0);
+    EXPECT_TRUE(drawn().empty()) << "no matrices";
+    write_u32(c + cr::joints, joints);
+    write_u32(band_vertices, 0);
+    EXPECT_TRUE(drawn().empty()) << "no band vertices";
+    write_u32(band_vertices, vertices);
+    call(game::char_remove_all_attachments, c);
+    EXPECT_TRUE(drawn().empty()) << "no item";
 }
 
 TEST_F(CharacterLooks, TheBandPointIsHeldOrEases) {
