@@ -2542,6 +2542,62 @@ TEST_F(Chain, TheSwayOfAStandingChain) {
     EXPECT_EQ(read_s16(s + cs::sway_timer), 200);
 }
 
+// On the floor the chain is lifted by 60 less twice the speed, spread by
+// a table: the default, the crouch table (animations 27 and 395, always
+// 60), or the table of types 128 and 176; a scene can scale the lift down;
+// aiming with item 59 drops it. Each frame restarts here (a camera timer
+// runs), so the first point lies exactly along the lifted direction.
+TEST_F(Chain, TheLiftOnTheFloor) {
+    const float tables[3][4] = {{0.1f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.3f, 0, 0, 0}};
+    const vaddr addresses[3] = {0x80098740, 0x80098754, 0x80098768};
+    for (uint32_t t = 0; t < 3; t++) {
+        for (uint32_t i = 0; i < 4; i++) write_f32(addresses[t] + 4 * i, tables[t][i]);
+        write_f32(0x80098700 + 4 * t, 10.0f);  // the other types' segment lengths
+    }
+    write_f32(0x8009870C, 10.0f);
+    write_f32(0x80098850, 0.01f);  // scene lift factor
+    write_u32(camera_timers, 1);
+    neighbours.fake(game::fn::rand_u32, 1u);
+    const vaddr camera = data(game::camera_record_size);
+    write_u32(camera + game::camera_record::mode_flags, aiming);
+    write_f32(camera + game::camera_record::eye[2], -1000.0f);  // behind: no swing
+    struct Row {
+        const char* what;
+        uint8_t type;
+        uint16_t anim;
+        float speed;
+        uint8_t scene_byte;  // 0: no scene
+        bool aiming_59;
+        float lift_y;  // o[0].y
+    };
+    const Row rows[] = {
+        {"standing", 0, 0, 0, 0, false, 6.0f},
+        {"running at 10", 0, 0, 10, 0, false, 4.0f},
+        {"crouching", 0, 27, 10, 0, false, 12.0f},
+        {"type 128's table", 128, 27, 0, 0, false, 18.0f},
+        {"a scene at 50", 0, 0, 0, 50, false, 3.0f},
+        {"aiming with item 59", 0, 0, 0, 0, true, 0.0f},
+    };
+    const vaddr joints = read_u32(player + cr::joints);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u8(player + cr::type, row.type);
+        write_u16(player + cr::anim_id, row.anim);
+        write_f32(player + cr::speed, row.speed);
+        write_u8(game::character_frame::scene_running, row.scene_byte != 0 ? 1 : 0);
+        write_u8(0x800C3C9D, row.scene_byte);
+        write_u8(ps + game::player_state::action_kind, row.aiming_59 ? 59 : 0);
+        write_u32(player + cr::camera, row.aiming_59 ? camera : 0u);
+        game::write_vec3(rdram, joints + 48, {0, 0, 0});
+        for (uint32_t j = 24; j < 28; j++) game::write_vec3(rdram, joints + 64 * j + 48, {0, 0, -10.0f * static_cast<float>(j - 23)});
+        call(game::char_chain_update, 0u);
+        const float y = read_f32(chain() + 12 + 4);
+        EXPECT_NEAR(y, 10.0f * row.lift_y / std::sqrt(row.lift_y * row.lift_y + 100.0f), 1e-3);
+    }
+    write_u8(game::character_frame::scene_running, 0);
+    write_u32(camera_timers, 0);
+}
+
 TEST_F(Chain, AnAimingCameraSwingsTheChainFully) {
     const vaddr camera = data(game::camera_record_size);
     write_u32(player + cr::camera, camera);
