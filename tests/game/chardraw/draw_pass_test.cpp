@@ -811,6 +811,33 @@ TEST_F(CharacterDrawing, SpriteFramesWrapAroundTheirSheet) {
 
 // The alpha a character's colours carry (the environment colour's) and the
 // matrices its segment 3 names, drawn alone in one view and mode.
+// The fog value of a character drawn in a view: the character's fog in
+// that view while the level has distance fog, else the full 255.
+TEST_F(CharacterDrawing, TheFogValueOfACharacterInAView) {
+    plant_type(10, 3);
+    write_u32(game::last_view_index, 1);
+    const vaddr c = drawable(0, 10);
+    call(game::chars_prepare_all);
+    ASSERT_NE(read_u32(c + cr::joints), 0u);
+    neighbours.fake(game::fn::char_fog_level, [](uint8_t* m, recomp_context* x) { game::write_u32(m, U32(x->r5) + 12, 99); });
+    std::vector<uint32_t> fog;
+    neighbours.fake(game::fn::char_draw_model, [&](uint8_t*, recomp_context* x) {
+        fog.push_back(read_u32(neighbours.last(game::fn::char_draw_model).address("values") + 12));
+        x->r2 = x->r4;
+    });
+    const vaddr info = read_u32(game::state_data::level_info_header);
+    for (uint16_t level_fog : {uint16_t{0}, uint16_t{1}}) {
+        write_u16(info + game::emission_data::level_fog_flag, level_fog);
+        call(game::char_draw_in_view, list_start(), 0u, 1u, 1u, 0u);
+    }
+    EXPECT_EQ(fog, (std::vector<uint32_t>{255, 99}));
+    const auto asked = neighbours.calls_to(game::fn::char_fog_level);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].address("character"), c);
+    EXPECT_EQ(asked[0].u32("view"), 1u);
+    write_u16(info + game::emission_data::level_fog_flag, 0);
+}
+
 TEST_F(CharacterDrawing, TheAlphaAndMatricesAModelIsDrawnWith) {
     plant_type(10, 3);
     write_u32(game::last_view_index, 1);
