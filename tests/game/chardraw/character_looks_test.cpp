@@ -2469,6 +2469,28 @@ TEST_F(Chain, AFrameWithoutMatricesRestartsTheChain) {
     }
 }
 
+// A segment bent past its limit is pulled the rest of the way to its
+// straight place: with limit 0 a point that would lag goes straight.
+TEST_F(Chain, ABendPastItsLimitIsStraightened) {
+    for (float limit : {1000.0f, 0.0f}) {
+        SCOPED_TRACE(limit);
+        SetUp();
+        const vaddr joints = read_u32(player + cr::joints);
+        write_f32(0x80098730, limit);
+        call(game::char_chain_update, 0u);
+        // The body moves 50 to the side: the first point lags behind.
+        game::write_vec3(rdram, joints + 48, {50.0f, 0.0f, 0.0f});
+        for (uint32_t j = 24; j < 28; j++) game::write_vec3(rdram, joints + 64 * j + 48, {50.0f, 0.0f, -10.0f * static_cast<float>(j - 23)});
+        call(game::char_chain_update, 0u);
+        const float x = read_f32(chain() + 12);
+        if (limit == 0.0f) {
+            EXPECT_NEAR(x, 50.0f, 1e-3) << "straight below the root";
+        } else {
+            EXPECT_LT(x, 49.0f) << "lagging";
+        }
+    }
+}
+
 // The anchor of animations 36, 34 and 209 stands level with the chain's
 // root, a step ahead of it while pitched forward.
 TEST_F(Chain, SomeAnimationsMoveTheAnchor) {
