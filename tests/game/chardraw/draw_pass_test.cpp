@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "attachment_fixture.h"
@@ -23,6 +24,7 @@
 #include "game/host_hooks.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
+#include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
 #include "support/matrix_constants.h"
@@ -1226,6 +1228,50 @@ TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
         call(game::chars_shadows_update);
         EXPECT_EQ(neighbours.calls_to(game::fn::shadow_create).size(), 1u) << "kept while seen";
     }
+
+    // Each condition that takes the shadow away destroys it.
+    neighbours.fake(game::fn::object_destroy);
+    const vaddr c = game::character_of_slot(3);
+    struct Row {
+        const char* what;
+        std::function<void()> make, undo;
+    };
+    const Row rows[] = {
+        {"not drawn", [&] { write_u8(c + cr::sub_kind, 3); }, [&] { write_u8(c + cr::sub_kind, 0); }},
+        {"no shadow wanted", [&] { write_u8(c + cr::sub_mark, 1); }, [&] { write_u8(c + cr::sub_mark, 0); }},
+        {"draw flag 0x10", [&] { write_u8(c + cr::draw_flags, 0x10); }, [&] { write_u8(c + cr::draw_flags, 0); }},
+        {"no shadow size", [&] { write_u16(c + cr::type_value, 0); }, [&] { write_u16(c + cr::type_value, 20); }},
+        {"owned", [&] { write_u8(c + cr::owner, 1); }, [&] { write_u8(c + cr::owner, 0); }},
+        {"sunk below -150",
+         [&] {
+             write_u8(c + cr::shadow_depth_check, 1);
+             write_u16(c + cr::draw_offset, static_cast<uint16_t>(-151));
+         },
+         [&] {
+             write_u8(c + cr::shadow_depth_check, 0);
+             write_u16(c + cr::draw_offset, 0);
+         }},
+        {"seen in no view", [&] { write_u8(c + cr::view_alpha[0], 0); }, [&] { write_u8(c + cr::view_alpha[0], 255); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u32(c + cr::owned_object, shadow_object);
+        neighbours.clear_calls();
+        row.make();
+        call(game::chars_shadows_update);
+        EXPECT_EQ(read_u32(c + cr::owned_object), 0u);
+        ASSERT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+        row.undo();
+    }
+    write_u8(c + cr::shadow_depth_check, 1);
+    write_u16(c + cr::draw_offset, static_cast<uint16_t>(-150));
+    write_u32(c + cr::owned_object, shadow_object);
+    call(game::chars_shadows_update);
+    EXPECT_EQ(read_u32(c + cr::owned_object), shadow_object) << "-150 itself keeps it";
+    write_u8(c + cr::shadow_depth_check, 0);
+    write_u16(c + cr::draw_offset, static_cast<uint16_t>(-151));
+    call(game::chars_shadows_update);
+    EXPECT_EQ(read_u32(c + cr::owned_object), shadow_object) << "sunk, but not checked";
 }
 
 class RegionChecks : public test::DrawFixture {
