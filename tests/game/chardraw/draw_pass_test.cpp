@@ -24,6 +24,7 @@
 #include "game/host_hooks.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
+#include "game/modes/game_modes.h"
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
@@ -701,6 +702,31 @@ TEST_F(CharacterDrawing, LevelOfDetailByDistance) {
         EXPECT_EQ(read_u8(c + cr::type), 10 + r.level) << "the level's type set up on the character's own slot";
     }
     write_u8(game::cutscene_flag, 0);
+
+    // Lists led by type 0 take level 1 in a match; led by type 90, never
+    // the finest.
+    const vaddr led = data(8);
+    struct Led {
+        uint8_t first, match;
+        float distance;
+        uint8_t level;
+    };
+    for (const Led& r : {Led{0, 1, 2500, 1}, Led{0, 1, 499, 1}, Led{0, 0, 499, 0}, Led{90, 0, 499, 1}, Led{90, 0, 2500, 4},
+                         Led{90, 1, 2500, 4}}) {
+        SCOPED_TRACE(testing::Message() << "led by " << int(r.first) << " match " << int(r.match) << " at " << r.distance);
+        write_bytes(led, {r.first, 11, 12, 13, 14});
+        const vaddr c = drawable(3, 10);
+        write_u32(c + cr::variants, led);
+        write_u8(c + cr::variant_base, 5);
+        write_u8(c + cr::variant_count, 5);
+        write_u8(c + cr::model_pair, 7);
+        write_f32(c + cr::pos[0], r.distance);
+        write_f32(c + cr::speed, 5);
+        write_u8(game::mode_data::multiplayer_active, r.match);
+        call(game::char_lod_select, 3u, 0u);
+        EXPECT_EQ(read_u8(c + cr::model_pair), r.level);
+    }
+    write_u8(game::mode_data::multiplayer_active, 0);
 
     // The detail hook sees the chosen level with the slot and the character.
     static uint32_t seen[3];
