@@ -561,6 +561,27 @@ TEST_F(CharacterDrawing, CullingByView) {
     }
     write_u8(game::cutscene_flag, 0);
 
+    // The near distance by the type's kind: 0 the character's own radius,
+    // 1 none; the character's flag 0x80 takes it away too.
+    struct Near {
+        uint16_t kind;
+        uint8_t flags;
+        int32_t depth;
+        uint8_t hidden;
+    };
+    for (const Near& n : {Near{0, 0, -20, 0x0F}, Near{0, 0, -21, 0x0C}, Near{1, 0, -1, 0x0C}, Near{500, 0x80, -10, 0x0C}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << n.kind << " flags " << int(n.flags) << " depth " << n.depth);
+        write_u16(info + 0x3E, n.kind);
+        const vaddr c = drawable(3, 10);
+        write_s16(c + cr::bounds_radius, 20);
+        write_u8(c + cr::catch_flags, n.flags);
+        write_u8(c + cr::idle_bits, 0x50);
+        depth[0] = depth[1] = n.depth;
+        call(game::char_view_cull, 3u);
+        EXPECT_EQ(read_u8(c + cr::idle_bits), 0x50 | n.hidden);
+    }
+    write_u16(info + 0x3E, 500);
+
     // An owned character copies its owner's mask whatever its own sphere.
     const vaddr owner = drawable(4, 10);
     write_u8(owner + cr::idle_bits, 0x05);
