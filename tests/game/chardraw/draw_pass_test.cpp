@@ -1256,6 +1256,25 @@ TEST_F(ModelEmission, TextureScrollTilesOfTheTypesTextureRecord) {
     write_u8(c + cr::type, 137);
     EXPECT_TRUE(tiles().empty());
     EXPECT_EQ(neighbours.count(game::fn::char_timer_gauge_scroll), 1u);
+    write_u8(c + cr::type, 186);
+    tiles();
+    EXPECT_EQ(neighbours.count(game::fn::char_timer_gauge_scroll), 2u) << "type 186's gauge too";
+
+    // The record that sizes the tiles by type: its width is 8 (i + 1) here.
+    const vaddr many = data(12 * 15);
+    for (uint32_t i = 0; i < 15; i++) {
+        write_u16(many + 12 * i + 8, static_cast<uint16_t>(8 * (i + 1)));
+        write_u16(many + 12 * i + 10, 8);
+    }
+    for (auto [type, record] : {std::pair{0, 14}, {150, 7}, {40, 4}, {1, 5}, {4, 5}, {5, 0}}) {
+        SCOPED_TRACE(type);
+        write_u32(char_type_textures + 4 * type, many);
+        write_u16(char_type_texture_counts + 2 * type, 15);
+        write_u8(c + cr::type, static_cast<uint8_t>(type));
+        const auto list = tiles();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].second >> 12 & 0xFFF, (32u * (record + 1) - 2) & 0xFFF);
+    }
 }
 
 TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
