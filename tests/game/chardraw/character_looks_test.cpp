@@ -248,6 +248,24 @@ TEST_F(CharacterLooks, OwnedCharactersTakeTheirOwnersPlaceAndFade) {
     call(game::char_take_owner_state, 1u);
     EXPECT_EQ(read_f32(held + cr::pos[0]), 99.0f) << "an owner not posed: its position";
     EXPECT_EQ(read_u8(held + cr::view_alpha[0]), 40u) << "keeps its own fade";
+
+    // Keeping its orientation, or its position (then nothing is taken).
+    write_u8(held + cr::catch_flags, game::tint_data::keeps_orientation);
+    write_u16(c + cr::heading, 777);
+    write_f32(c + cr::pos[0], 55.0f);
+    call(game::char_take_owner_state, 1u);
+    EXPECT_EQ(read_u16(held + cr::heading), 1234u) << "its own heading";
+    EXPECT_EQ(read_f32(held + cr::pos[0]), 55.0f);
+    write_u8(held + cr::catch_flags, game::tint_data::keeps_position);
+    write_f32(c + cr::pos[0], 66.0f);
+    write_f32(held + cr::speed_y, 1.0f);
+    call(game::char_take_owner_state, 1u);
+    EXPECT_EQ(read_f32(held + cr::pos[0]), 55.0f);
+    EXPECT_EQ(read_f32(held + cr::speed_y), 1.0f) << "nothing taken";
+    write_u8(held + cr::catch_flags, 0);
+    write_u8(held + cr::owner, 27);  // past the slots
+    call(game::char_take_owner_state, 1u);
+    EXPECT_EQ(read_f32(held + cr::pos[0]), 55.0f);
 }
 
 // The joint channel offsets the producers add: (key, value) pairs.
