@@ -577,6 +577,46 @@ TEST_F(SequencePlayer, ChannelPressureSetsTheVelocityOfItsChannelsNotes) {
     EXPECT_GT(queued(pvoice_of(a + vs_::voice)).size(), updates) << "its volume follows";
 }
 
+TEST_F(SequencePlayer, ChannelSettingsByController) {
+    ready();
+    const uint8_t priority0 = read_u8(channel(0) + ch_::priority);
+    midi(0xB1, 11, 9);
+    EXPECT_EQ(read_u8(channel(1) + ch_::priority), 9u);
+    EXPECT_EQ(read_u8(channel(0) + ch_::priority), priority0);
+    const vaddr e = reserve(16);
+    call(game::ctl_program_bank, player, e, 1u, 3u);
+    EXPECT_EQ(read_u8(channel(1) + ch_::program_bank), 3u);
+    EXPECT_EQ(read_u8(channel(0) + ch_::program_bank), 0u);
+
+    // The effect bus only takes a bus the synthesizer has.
+    const uint32_t buses = read_u32(synth + synthesizer::fx_bus_count);
+    write_u32(synth + synthesizer::fx_bus_count, 2);
+    call(game::ctl_fx_bus, player, e, 1u, 1u);
+    EXPECT_EQ(read_u8(channel(1) + ch_::fx_bus), 1u);
+    call(game::ctl_fx_bus, player, e, 1u, 2u);
+    EXPECT_EQ(read_u8(channel(1) + ch_::fx_bus), 1u) << "the bus count itself is past the last";
+    write_u32(synth + synthesizer::fx_bus_count, buses);
+
+    // Controller 74 moves the cutoff offset; with the filter on, every note
+    // of the channel follows from its key.
+    constexpr uint16_t resonance_update = 18, cutoff_update = 19;
+    write_u8(channel(0) + ch_::resonance, 12);
+    const vaddr vs = note(63);
+    midi(0xB0, 74, 0x42);
+    EXPECT_EQ(read_u8(channel(0) + ch_::cutoff_offset), 0x42u);
+    EXPECT_EQ(last_update(vs, resonance_update), 12u);
+    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(semitones(2 + 3) * 440.0f));
+
+    // A sound whose key map has gone out of memory gets the resonance, and
+    // no cutoff.
+    const vaddr sound = read_u32(vs + vs_::sound);
+    write_u32(sound + 4, 0x80800000 - 2);
+    const size_t cutoffs = updates(vs, cutoff_update).size();
+    midi(0xB0, 74, 0x44);
+    EXPECT_EQ(updates(vs, cutoff_update).size(), cutoffs);
+    EXPECT_EQ(updates(vs, resonance_update).size(), 2u);
+}
+
 TEST_F(SequencePlayer, StateLevelAndEffectParameterControls) {
     EXPECT_EQ(U32(call(game::seqplayer_get_state, player)), seq_state::stopped);
     write_u32(player + sp::state, seq_state::paused);
