@@ -278,6 +278,77 @@ TEST_F(ScriptListsTest, LoadsRunEntryZeroAndRefuseBadImages) {
     EXPECT_EQ(U32(call(game::script_load, 1u, 0u)), 0u);
 }
 
+// A loaded script asked for again with the flag set loses its data only
+// when it is room-bound and does not keep it; asked for with the flag 0 it
+// is returned as it is.
+TEST_F(ScriptListsTest, LoadingALoadedScriptClearsTheDataOfARoomBoundOne) {
+    struct Row {
+        uint16_t flags;
+        uint32_t load_flag;
+        int32_t data;
+    } rows[] = {
+        {sl::room_bound | sl::keep_data, 1, 0x0055},
+        {sl::room_bound, 1, 0},
+        {0, 1, 0x0055},
+        {sl::room_bound, 0, 0x0055},
+    };
+    vaddr at = 0x80730000;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.flags << " " << r.load_flag);
+        for (vaddr w : {sl::script_list, sl::list_first, sl::list_last}) write_u32(w, 0);
+        const vaddr s = loaded(static_cast<uint16_t>(r.flags | 7), at);
+        at += 0x400;
+        write_u32(s + read_u16(s + 0x0A), 0x0055);
+        EXPECT_EQ(U32(call(game::script_load, 7u, r.load_flag)), s);
+        EXPECT_EQ(data_word(s, 0), r.data);
+        EXPECT_EQ(list_ids(), (std::vector<int>{7})) << "not loaded again";
+    }
+}
+
+TEST_F(ScriptListsTest, UnloadingTheLastScriptMovesTheListsEnd) {
+    const vaddr first = place(counting_script(2), 0x80730000);
+    const vaddr middle = place(counting_script(5), 0x80730400);
+    const vaddr last = place(counting_script(9), 0x80730800);
+    std::vector<vaddr> in_heap;
+    for (vaddr img : {first, middle, last}) {
+        const uint32_t size = read_u16(img + 4);
+        const vaddr b = game::heap::alloc(rdram, &ctx, {size, game::heap::Owner::permanent});
+        for (uint32_t i = 0; i < size; i++) write_u8(b + i, read_u8(img + i));
+        call(game::script_list_insert, b);
+        in_heap.push_back(b);
+    }
+    call(game::script_unload, in_heap[2]);
+    EXPECT_EQ(list_ids(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(read_u32(sl::list_last), in_heap[1]);
+    EXPECT_EQ(read_u32(in_heap[1] + 0x18), 0u) << "the new end links to nothing";
+}
+
+// The requests other code leaves for the passes: a task pass at the end of
+// the per-frame pass, the progress command at the start of the run pass;
+// each is taken once.
+TEST_F(ScriptListsTest, RequestedTaskPassAndProgressCommandRunOnce) {
+    neighbours.fake(game::fn::task_exec_pass, [](uint8_t* r, recomp_context* c) { game::task_exec_pass(r, c); });
+    neighbours.fake(game::fn::script_progress_command, [](uint8_t* r, recomp_context* c) { game::script_progress_command(r, c); });
+    write_u32(sl::current_room, 0x12345);
+    write_u8(sl::multiplayer_mode, 1);
+    write_u32(sl::task_pass_request, 1);
+    call(game::scripts_frame_update, 2u);
+    ASSERT_EQ(neighbours.count(game::fn::task_exec_pass), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::task_exec_pass)[0].u32("flag"), 0u);
+    EXPECT_EQ(static_cast<uint16_t>(neighbours.calls_to(game::fn::task_exec_pass)[0].raw().args[0]), 0x2345u);
+    EXPECT_EQ(read_u32(sl::task_pass_request), 0u);
+    call(game::scripts_frame_update, 2u);
+    EXPECT_EQ(neighbours.count(game::fn::task_exec_pass), 1u);
+
+    neighbours.clear_calls();
+    write_u8(sl::progress_command_request, 1);
+    call(game::scripts_run_pass, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::script_progress_command), 1u);
+    EXPECT_EQ(read_u8(sl::progress_command_request), 0u);
+    call(game::scripts_run_pass, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::script_progress_command), 1u);
+}
+
 // A heap without room for a script's block stops the game as every other
 // request of its kind does; the image is not freed behind the stop.
 TEST_F(ScriptListsTest, AFullHeapStopsTheGameWhenAScriptBlockIsMade) {
