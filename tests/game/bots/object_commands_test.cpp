@@ -97,6 +97,7 @@ TEST_F(ObjectCommands, CodesCallTheirEffectWithTheBlocksWords) {
         {42, {5}, 0, {{game::fn::char_burn_command.address, {c, 0xFF, 1}}}},
         {46, {5}, 0, {{game::fn::script_char_ring_tint.address, {c, 0xFF, 1}}}},
         {47, {6}, 0, {}},
+        {47, {5}, 0, {{game::fn::char_breakup_burst.address, {c, 0xFF, 1}}}},
         {48, {}, 0, {{game::fn::handler_object_script.address, {0xFF, 1}}}},
         {51, {}, 0, {{game::fn::script_entity_burst.address, {0xFF, 1}}}},
         {27, {}, 0, {{game::fn::site_eruption_command.address, {}}}},
