@@ -594,7 +594,7 @@ TEST_F(Races, TracksideCameraAndRacersWithoutCameras) {
     markers.push_back({.x = 0, .z = 2000, .links = {5, 7}, .kind = 5, .tag = 2});  // 4
     markers.push_back({.x = 3000, .z = 2000, .links = {6, 4}, .tag = 3});          // 5
     markers.push_back({.x = 3000, .z = -2000, .links = {7, 5}});                   // 6
-    markers.push_back({.x = 0, .z = -2000, .links = {4, 6}});                      // 7
+    markers.push_back({.x = 0, .z = -2000, .links = {4, 6}, .tag = 1});            // 7
     load_markers(markers);
     write_u8(rg::human_players, 1);
     write_f32(rg::trackside_search_start, 1e12f);
@@ -614,6 +614,13 @@ TEST_F(Races, TracksideCameraAndRacersWithoutCameras) {
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::eye + 8), 1500.0f, 0.01f);
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::eye), 3000.0f, 0.01f);
     EXPECT_EQ(read_f32(camera(0) + 0x19C), 30.0f);
+    EXPECT_EQ(game::load(rdram, m, pm::cam_next), 6u);
+
+    // Nearer the next marker than the anchor, the camera moves on one.
+    put(0, 3000, 0, -1500);
+    call(game::race_cameras_update);
+    EXPECT_EQ(game::load(rdram, m, pm::cam_anchor), 6u);
+    EXPECT_EQ(game::load(rdram, m, pm::cam_next), 7u);
 
     // Without a chain start the camera is left alone.
     load_markers({markers.begin(), markers.begin() + 4});
