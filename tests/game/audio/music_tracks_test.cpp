@@ -122,6 +122,31 @@ TEST_F(MusicTracks, QueueingBehindAHostAndOnFreeSlots) {
     EXPECT_EQ(track(closing), -1);
 }
 
+TEST_F(MusicTracks, ARecordQueuedOnAFreeSlotWithNoRecordLeftForItsHostIsDropped) {
+    std::vector<vaddr> taken;
+    for (uint32_t k = 0; k < mt::count - 1; k++) taken.push_back(alloc(20 + k));
+    const vaddr added = alloc(40);
+    ASSERT_EQ(free_records(), 0u);
+    call(game::music_track_queue, added, 0u);
+    EXPECT_EQ(track(added), -1);
+    EXPECT_EQ(free_records(), 1u);
+    EXPECT_EQ(host_at(0), 0u);
+}
+
+TEST_F(MusicTracks, TheFirstFadeMovesOnlyTheFirstTwoSlots) {
+    const vaddr hosts[3] = {host(0, 4), 0, host(2, 6)};
+    for (vaddr h : {hosts[0], hosts[2]}) {
+        write_u16(h + mt::level_ramp[mt::target], 0x7777);
+        write_u16(h + mt::level_ramp[mt::step], 0x11);
+    }
+    call(game::music_set_fade1, 0x1234u);
+    EXPECT_EQ(ramp(hosts[0], mt::level_ramp, mt::target), 0x1234);
+    EXPECT_EQ(ramp(hosts[0], mt::level_ramp, mt::step), 0x500);
+    EXPECT_EQ(ramp(hosts[2], mt::level_ramp, mt::target), 0x7777) << "slot 2 is left alone";
+    EXPECT_EQ(ramp(hosts[2], mt::level_ramp, mt::step), 0x11);
+    EXPECT_EQ(host_at(1), 0u);
+}
+
 TEST_F(MusicTracks, AppliedVolumeIsTheBaseThroughTheThreeRamps) {
     const vaddr h = host(2, 4);
     write_u32(h + mt::base_volume, 0x6000);

@@ -565,6 +565,27 @@ TEST_F(SequencePlayer, NotesWithoutOscillatorsOrWhoseSoundLiesOutsideMemory) {
         write_u32(sound + field, kept);
     }
     EXPECT_NE(note(64), 0u) << "the player goes on";
+
+    // So does a channel whose instrument, or its list of sounds, runs past
+    // the end of memory.
+    const vaddr instrument = read_u32(channel(0) + ch_::instrument);
+    const auto refused = [&](const char* what) {
+        const size_t before = notes().size();
+        midi(0x90, 65, 100);
+        EXPECT_EQ(notes().size(), before) << what;
+    };
+    write_u32(channel(0) + ch_::instrument, 0x80800000 - 8);
+    refused("an instrument past the end");
+    // A copy of the instrument at the end of memory, claiming more sounds
+    // than fit there.
+    constexpr vaddr high = 0x80800000 - 0x100;
+    for (uint32_t b = 0; b < 20; b += 4) write_u32(high + b, read_u32(instrument + b));
+    write_u32(channel(0) + ch_::instrument, high);
+    EXPECT_NE(note(66), 0u);
+    write_u16(high + 14, 0x7FFF);
+    refused("a sound list past the end");
+    write_u32(channel(0) + ch_::instrument, instrument);
+    EXPECT_NE(note(65), 0u);
 }
 
 TEST_F(SequencePlayer, ChannelPressureSetsTheVelocityOfItsChannelsNotes) {
