@@ -806,6 +806,13 @@ TEST_F(SequencePlayer, BankLoadAcceptsOnlyAlignedDirectMappedAnswers) {
     call(game::bank_load, synth, slots, static_cast<uint32_t>(-1));
     const auto table = neighbours.calls_to(loader).at(1);
     EXPECT_EQ((std::vector<uint32_t>(table.args, table.args + 2)), (std::vector<uint32_t>{slots, 1}));
+    // A sound's slot past the end of memory is refused without asking.
+    const vaddr high_slot = reserve(4);
+    write_u32(high_slot, 0x80800000 - 24);
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::bank_load, synth, high_slot, 2u)), 0u);
+    EXPECT_EQ(neighbours.count(loader), 0u);
+    EXPECT_EQ(U32(call(game::bank_load, synth, high_slot, 1u)), 0x80001230u) << "the slot before it is in memory";
 
     // Through a program change: a refused answer leaves the channel waiting.
     answer = inst | 2;
