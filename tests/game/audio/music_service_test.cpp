@@ -48,6 +48,16 @@ protected:
     uint32_t rate(uint32_t slot, uint32_t i) { return read_u32(at::music_layer_rates + 64 * slot + 4 * i); }
     void set_player_state(uint32_t slot, uint32_t state) { write_u32(player_of(slot) + sp::state, state); }
     uint16_t duck(vaddr r, uint32_t i) { return ramp(r, mt::duck_ramp, i); }
+    // A host's layer tables: the layer mask of each report kind listed, the
+    // action code of each layer listed.
+    void layer_tables(vaddr h, std::initializer_list<std::pair<uint32_t, uint16_t>> kind_masks,
+                      std::initializer_list<std::pair<uint32_t, uint32_t>> layer_actions) {
+        const vaddr masks = reserve(16), actions = reserve(64);
+        for (const auto& [kind, mask] : kind_masks) write_u16(masks + 2 * kind, mask);
+        for (const auto& [layer, action] : layer_actions) write_u32(actions + 4 * layer, action);
+        write_u32(h + mt::kind_masks, masks);
+        write_u32(h + mt::layer_actions, actions);
+    }
 
     std::map<vaddr, std::deque<uint32_t>> reports;
     uint32_t speech_state = 0;
@@ -116,12 +126,7 @@ TEST_F(MusicService, NoteReportsSetSlotFlagsAndLayerEnvelopes) {
     const vaddr h = host(1, 5);
     set_player_state(1, 1);
     // Kind 1 lights layers 0 and 3; kind 2 layer 1 (action 3).
-    const vaddr masks = reserve(16), actions = reserve(64);
-    write_u16(masks + 2, 0x0009);
-    write_u16(masks + 4, 0x0002);
-    write_u32(actions + 4, 3);
-    write_u32(h + mt::kind_masks, masks);
-    write_u32(h + mt::layer_actions, actions);
+    layer_tables(h, {{1, 0x0009}, {2, 0x0002}}, {{1, 3}});
 
     report(1, (100u << 5) | 0x10 | 1);
     report(1, 0x10 | 2);
@@ -159,13 +164,7 @@ TEST_F(MusicService, LayerActionsThatHalveTheRateAndThatPairTwoLayers) {
     set_player_state(0, 1);
     // A beat lights layer 2 (action 1) and layer 5 (action 2); kind 2
     // lights layer 2 again.
-    const vaddr masks = reserve(16), actions = reserve(64);
-    write_u16(masks + 0, 0x0024);
-    write_u16(masks + 4, 0x0004);
-    write_u32(actions + 4 * 2, 1);
-    write_u32(actions + 4 * 5, 2);
-    write_u32(h + mt::kind_masks, masks);
-    write_u32(h + mt::layer_actions, actions);
+    layer_tables(h, {{0, 0x0024}, {2, 0x0004}}, {{2, 1}, {5, 2}});
     const auto toggle = [&](uint32_t i) { return read_u8(at::music_layer_toggles + i); };
     for (uint32_t i : {2u, 5u, 13u}) write_u32(at::music_layer_envelopes + 4 * i, 0x1111);
     write_u32(at::music_layer_rates + 4 * 13, 0x99);

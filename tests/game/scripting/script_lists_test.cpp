@@ -139,6 +139,20 @@ protected:
     // Runs of entry e so far.
     uint32_t runs_of(vaddr s, unsigned e) { return (static_cast<uint32_t>(data_word(s, 0)) >> (4 * e)) & 0xF; }
 
+    // The images copied into heap blocks (as the list holds them) and
+    // inserted, in order.
+    std::vector<vaddr> listed_in_heap(std::initializer_list<vaddr> images) {
+        std::vector<vaddr> blocks;
+        for (vaddr img : images) {
+            const uint32_t size = read_u16(img + 4);
+            const vaddr b = game::heap::alloc(rdram, &ctx, {size, game::heap::Owner::permanent});
+            for (uint32_t i = 0; i < size; i++) write_u8(b + i, read_u8(img + i));
+            call(game::script_list_insert, b);
+            blocks.push_back(b);
+        }
+        return blocks;
+    }
+
     vaddr loaded(uint16_t id_flags, vaddr at) {
         const vaddr s = place(counting_script(id_flags), at);
         call(game::script_list_insert, s);
@@ -208,15 +222,7 @@ TEST_F(ScriptListsTest, RunPassUnloadsFinishedScriptsAndForceEmptiesTheList) {
     const vaddr done = place(counting_script(3), 0x80730000);
     const vaddr bound = place(counting_script(6 | sl::room_bound), 0x80730400);
     const vaddr stays = place(counting_script(8), 0x80730800);
-    // The list holds heap blocks: copy the images into blocks first.
-    std::vector<vaddr> in_heap;
-    for (vaddr img : {done, bound, stays}) {
-        const uint32_t size = read_u16(img + 4);
-        const vaddr b = game::heap::alloc(rdram, &ctx, {size, game::heap::Owner::permanent});
-        for (uint32_t i = 0; i < size; i++) write_u8(b + i, read_u8(img + i));
-        call(game::script_list_insert, b);
-        in_heap.push_back(b);
-    }
+    const std::vector<vaddr> in_heap = listed_in_heap({done, bound, stays});
     write_u32(sl::current_room, 1);
     write_u16(in_heap[1] + 2, 2);
     game::set_progress_bit(rdram, 3);
@@ -309,14 +315,7 @@ TEST_F(ScriptListsTest, UnloadingTheLastScriptMovesTheListsEnd) {
     const vaddr first = place(counting_script(2), 0x80730000);
     const vaddr middle = place(counting_script(5), 0x80730400);
     const vaddr last = place(counting_script(9), 0x80730800);
-    std::vector<vaddr> in_heap;
-    for (vaddr img : {first, middle, last}) {
-        const uint32_t size = read_u16(img + 4);
-        const vaddr b = game::heap::alloc(rdram, &ctx, {size, game::heap::Owner::permanent});
-        for (uint32_t i = 0; i < size; i++) write_u8(b + i, read_u8(img + i));
-        call(game::script_list_insert, b);
-        in_heap.push_back(b);
-    }
+    const std::vector<vaddr> in_heap = listed_in_heap({first, middle, last});
     call(game::script_unload, in_heap[2]);
     EXPECT_EQ(list_ids(), (std::vector<int>{2, 5}));
     EXPECT_EQ(read_u32(sl::list_last), in_heap[1]);
