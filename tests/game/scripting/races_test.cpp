@@ -536,6 +536,41 @@ TEST_F(Races, TheCharactersYawFollowsTheTrack) {
     }
 }
 
+TEST_F(Races, LinkLookupsAndControlPointsOfAnOpenWindow) {
+    // Marker 0 links to 1 (untagged), 2 (tag 5) and 3 (a side marker, tag 5).
+    load_markers({{.x = 0, .y = 10, .links = {1, 2, 3}},
+                  {.x = 100, .y = 20},
+                  {.x = 0, .z = 100, .tag = 5},
+                  {.x = 40, .y = 99, .z = 80, .kind = 4, .tag = 5}});
+    const auto link = [&](uint32_t marker, uint32_t kind, uint32_t excluded, uint32_t tag) {
+        return U32(call(game::marker_find_link, marker, kind, excluded, tag));
+    };
+    EXPECT_EQ(link(0, 255, 255, 9), 3u) << "no link with the tag: the last one";
+    EXPECT_EQ(link(0, 255, 3, 9), 2u) << "the last one not excluded";
+    EXPECT_EQ(link(0, 255, 255, 5), 2u) << "the first with the tag";
+    EXPECT_EQ(link(0, 255, 255, 0), 1u);
+    EXPECT_EQ(link(0, 4, 255, 9), 3u) << "only side markers";
+    EXPECT_EQ(link(0, 0, 2, 5), 1u);
+    EXPECT_EQ(link(4, 255, 255, 0), 255u) << "past the last marker";
+
+    // An open window's missing markers stand at (64 i, 0, 0); a chain
+    // marker lies towards its side marker by the lateral position, at its
+    // own height.
+    constexpr vaddr m = 0x80748000, xs = 0x80748100, ys = 0x80748110, zs = 0x80748120;
+    const uint8_t window[4] = {255, 0, 1, 255};
+    for (uint32_t k = 0; k < 4; k++) game::store(rdram, m, pm::window[k], window[k]);
+    game::store(rdram, m, pm::lateral, 0.5f);
+    call(game::path_mover_control_points, m, xs, ys, zs);
+    const auto axis = [&](vaddr a) {
+        std::vector<float> v;
+        for (uint32_t k = 0; k < 4; k++) v.push_back(read_f32(a + 4 * k));
+        return v;
+    };
+    EXPECT_EQ(axis(xs), (std::vector<float>{0.0f, 20.0f, 100.0f, 192.0f}));
+    EXPECT_EQ(axis(ys), (std::vector<float>{0.0f, 10.0f, 20.0f, 0.0f}));
+    EXPECT_EQ(axis(zs), (std::vector<float>{0.0f, 40.0f, 0.0f, 0.0f}));
+}
+
 TEST_F(Races, FlyByRailHoldsAtItsEnd) {
     // Route ring for the table, then a rail of three kind-6 markers (tag 1
     // on the first), each linked to a kind-4 look-at marker.
