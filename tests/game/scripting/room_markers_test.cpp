@@ -229,6 +229,9 @@ TEST_F(RoomMarkers, RouteStepFromAPosition) {
     t.place(0, {0, -50, 0, 60, 200, 0, ent::upright_cylinder});
     t.set_kind(0, 3, 11);
     build(t, 1);
+    EXPECT_EQ(U32(call(game::marker_entity, 0u)), t[0]);
+    EXPECT_EQ(U32(call(game::marker_entity, 1u)), 0u) << "no zone there";
+    EXPECT_EQ(U32(call(game::marker_entity, 9u)), 0u) << "past the last marker";
     EXPECT_EQ(step(10, 50, 1), 1u);
     EXPECT_EQ(step(10, 80, 1), 0u);
     // With no route to the target it stays at the node.
