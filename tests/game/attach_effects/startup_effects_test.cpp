@@ -18,6 +18,7 @@
 #include "game/attach_effects/water_watch.h"
 #include "game/behaviours/common/fixed_beams.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/block1/room_command_effects.h"
 #include "game/behaviours/common/room_setups.h"
 #include "game/debris_effects/ground_trails.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -1261,6 +1262,11 @@ TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
         for (uint32_t i = 0; i < 0x40; i += 4) write_u32(column + i, 0);
         call(game::camera_bubble_column_spawn, 1u);
     };
+    neighbours.clear_calls();
+    draws.script_u32({0x31});
+    call(game::camera_bubble_column_spawn, 1u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find), 0u) << "fifteen chances in sixteen: no probe";
+    EXPECT_EQ(draws.order(), "U");
     spawn();
     EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 0u) << "open water above: no column";
     EXPECT_EQ(neighbours.count(game::fn::floor_find), 1u);
@@ -1410,6 +1416,31 @@ TEST_F(WaterEffects, SurfacingSpawnsTenLensDrops) {
     for (uint32_t i = 0; i < ld::tail_size; i += 4) kept.push_back(read_u32(made + ld::tail + i));
     EXPECT_EQ(kept, (std::vector<uint32_t>{0x01050000, game::float_bits(315.0f), game::float_bits(1504.0f),
                                            game::float_bits(4.0f), game::float_bits(48.5f), 0}));
+}
+
+// The camera's six water hooks: staying under, a bubble column; surfacing,
+// the lens drops; diving either way, the drops cleared; the other two
+// nothing. Each hands on its view as the signed halfword of its word.
+TEST_F(WaterEffects, EachCameraWaterHookStartsItsOwnEffectForItsView) {
+    using namespace game::fn;
+    neighbours.fake_all(camera_bubble_column_spawn, lens_drops_spawn, lens_drops_clear);
+    const struct {
+        void (*hook)(uint8_t*, recomp_context*);
+        vaddr effect;
+    } cases[] = {{game::camera_water_hook_above, 0},
+                 {game::camera_water_hook_under, camera_bubble_column_spawn.address},
+                 {game::camera_water_hook_surface_quiet, 0},
+                 {game::camera_water_hook_surface, lens_drops_spawn.address},
+                 {game::camera_water_hook_dive, lens_drops_clear.address},
+                 {game::camera_water_hook_dive_b, lens_drops_clear.address}};
+    for (const auto& k : cases) {
+        neighbours.clear_calls();
+        call(k.hook, 0x0001FFFBu);
+        ASSERT_EQ(neighbours.calls().size(), k.effect != 0 ? 1u : 0u) << std::hex << k.effect;
+        if (k.effect == 0) continue;
+        EXPECT_EQ(neighbours.calls()[0].vram, k.effect);
+        EXPECT_EQ(neighbours.calls()[0].args[0], 0xFFFFFFFBu) << "view -5";
+    }
 }
 
 // A particle starts on the stream's disc: at radius times the second draw
@@ -1571,11 +1602,12 @@ TEST_F(CharSetups, TheEffectBundleInOrderSkipsOnlyTheFollowLightInMultiplayer) {
     for (const auto& step : steps) {
         if (step.first != light_at_character.address) neighbours.fake(step.first);
     }
+    for (const auto wrap : {game::char_setup_effect_bundle_wrap, game::char_setup_effect_bundle_wrap_b})
     for (const uint8_t multiplayer : {uint8_t{0}, uint8_t{1}}) {
         write_u8(sd::multiplayer_flag, multiplayer);
         const vaddr ch = slot_record(12, 5, 9);
         neighbours.clear_calls();
-        call(game::char_setup_effect_bundle_wrap_b, ch);
+        call(wrap, ch);
         std::vector<std::string> order;
         for (const test::NeighbourCall& call : neighbours.calls()) {
             for (const auto& step : steps) {
@@ -1789,13 +1821,20 @@ TEST_F(CharSetups, SetUpsWithoutAttachments) {
     call(game::char_give_set_23, c);
     ASSERT_EQ(neighbours.count(game::fn::char_attach), 1u) << "no PlayerState: only the set";
     EXPECT_EQ(neighbours.calls_to(game::fn::char_attach)[0].u32("set"), 23u);
+    const vaddr player = 0x80554000;
+    write_u8(player + 0x94, 0);
+    write_u32(c + cr::player_state, player);
+    call(game::char_give_set_23, c);
+    EXPECT_EQ(read_u8(player + 0x94), 1u) << "a PlayerState gets its byte +0x94";
+    write_u32(c + cr::player_state, 0);
+    neighbours.clear_calls();
     call(game::char_give_sets_35_68_c, c);
     EXPECT_EQ(read_u32(c + cr::zone_off_mask), 0x6000u);
     const auto sets = neighbours.calls_to(game::fn::char_attach);
-    ASSERT_EQ(sets.size(), 3u);
-    EXPECT_EQ(sets[1].u32("set"), 35u);
-    EXPECT_EQ(sets[2].u32("set"), 68u);
-    EXPECT_EQ(sets[2].f32("speed"), 1.0f);
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].u32("set"), 35u);
+    EXPECT_EQ(sets[1].u32("set"), 68u);
+    EXPECT_EQ(sets[1].f32("speed"), 1.0f);
 
     write_u32(sd::current_room, 21);
     neighbours.fake(game::fn::tether_watcher_spawn);
@@ -1804,6 +1843,80 @@ TEST_F(CharSetups, SetUpsWithoutAttachments) {
     write_u32(sd::current_room, 20);
     call(game::char_setup_room20_handler, c);
     EXPECT_EQ(neighbours.count(game::fn::tether_watcher_spawn), 1u);
+}
+
+// The set-ups several table slots share and the small ones: the two orange
+// follow sprites apart by their sizes and game-data floats, the three
+// emitter lights that attach their emitter as kind 13, the handler and flag
+// set-ups, and the routines that repeat one behaviour.
+TEST_F(CharSetups, TheSharedAndSmallSetUps) {
+    using namespace game::fn;
+    neighbours.fake(joint_handler_create);
+    for (uint32_t i = 0; i < 4; i++) write_f32(0x800A5E08 + 4 * i, 3.0f + static_cast<float>(i));
+    const struct {
+        void (*setup)(uint8_t*, recomp_context*);
+        float size, follow_20, anchor_14;
+    } orange[] = {{game::char_attach_sprite6_a, 20.0f, 3.0f, 4.0f}, {game::char_attach_sprite6_b, 16.0f, 5.0f, 6.0f}};
+    for (const auto& k : orange) {
+        const vaddr ch = slot_record(12, 5, 9);
+        sprites.clear();
+        neighbours.clear_calls();
+        call(k.setup, ch);
+        EXPECT_EQ(kinds_of(ch), (std::vector<int16_t>{6})) << k.size;
+        ASSERT_EQ(sprites.size(), 1u);
+        for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(game::bits_float(sprites[0].follow[i]), k.size) << i;
+        EXPECT_EQ(game::bits_float(sprites[0].follow[8]), k.follow_20);
+        EXPECT_EQ(read_f32(sprites[0].sprite + 0x170 + 0x14), k.anchor_14);
+        EXPECT_EQ(neighbours.calls_to(joint_handler_create).at(0).words({"character", "index", "routine", "tag", "group"}),
+                  (std::vector<uint32_t>{ch, 5, 0xFFFFFFFFu, 255, 1}));
+    }
+
+    namespace ocd = game::object_class_descriptor;
+    write_u32(game::object_class_descriptor_of(33) + ocd::destroy, attached_emitter_destroy_retire.address);
+    neighbours.fake(light_add, game::reg_of(0x80551000));
+    for (const auto setup : {game::char_attach_emitter_light_a, game::char_attach_emitter_light_b, game::char_attach_emitter_light_c}) {
+        const vaddr ch = slot_record(12, 5, 9);
+        call(setup, ch);
+        EXPECT_EQ(kinds_of(ch), (std::vector<int16_t>{24, 13}));
+    }
+
+    neighbours.fake(char_follow_object_69);
+    neighbours.fake(ground_trail_follower_create);
+    neighbours.fake(handler_effect_pair);
+    neighbours.clear_calls();
+    call(game::char_setup_handler_u69, c);
+    call(game::char_setup_handler95_0, c);
+    call(game::handler_effect_pair_wrap, c);
+    EXPECT_EQ(neighbours.calls_to(char_follow_object_69).at(0).words({"character", "not_read_a", "not_read_b"}),
+              (std::vector<uint32_t>{c, 255, 1}));
+    EXPECT_EQ(neighbours.calls_to(ground_trail_follower_create).at(0).words({"character", "kind", "tag", "group"}),
+              (std::vector<uint32_t>{c, 0, 255, 1}));
+    EXPECT_EQ(neighbours.calls_to(handler_effect_pair).at(0).words({"character", "duration", "tag", "group"}),
+              (std::vector<uint32_t>{c, 0xFFFFFFFFu, 255, 1}));
+    write_u32(c + cr::part_flags, 0x8001);
+    call(game::char_setup_flag_94_2, c);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x8003u);
+
+    for (const auto give : {game::char_give_sets_35_68_a, game::char_give_sets_35_68_b, game::char_give_sets_35_68_c,
+                            game::char_give_sets_35_68_d, game::char_give_sets_35_68_e, game::char_give_sets_35_68_f,
+                            game::char_give_sets_35_68_g, game::char_give_sets_35_68_h}) {
+        const vaddr ch = slot_record(12, 5, 9);
+        neighbours.clear_calls();
+        call(give, ch);
+        EXPECT_EQ(read_u32(ch + cr::zone_off_mask), 0x6000u);
+        std::vector<uint32_t> sets;
+        for (const auto& set : neighbours.calls_to(char_attach)) sets.push_back(set.u32("set"));
+        EXPECT_EQ(sets, (std::vector<uint32_t>{35, 68}));
+    }
+
+    for (const auto none : {game::char_setup_none_a, game::char_setup_none_b, game::char_setup_none_c, game::char_setup_none_d,
+                            game::char_setup_none_e, game::char_setup_none_f, game::char_setup_none_g}) {
+        const vaddr ch = slot_record(12, 5, 9);
+        neighbours.clear_calls();
+        call(none, ch);
+        EXPECT_EQ(neighbours.calls().size(), 0u);
+        EXPECT_EQ(read_u32(ch + cr::part_flags) | read_u32(ch + cr::zone_off_mask) | head(ch), 0u);
+    }
 }
 
 } // namespace startup_effects_test
