@@ -18,6 +18,9 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/joint_matrices.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
+#include "game/behaviours/common/angles.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/effects/sprite_effects.h"
 
@@ -325,6 +328,171 @@ TEST_F(AttachedEmitters, AnInactiveEmitterClearsOnceAndASetSwitchClears) {
     EXPECT_EQ(read_u32(e + ae::slots), 0u);
     EXPECT_EQ(class_of(kept), game::object_data::retired_class);
     EXPECT_EQ(read_u8(e + ae::setting_set), 3u);
+}
+
+// A new child around the point takes an offset of the setting's spread
+// shape: a ball by two angles and a drawn radius, a cylinder by one angle,
+// a drawn radius and a drawn height; other shapes keep the slot's offset.
+TEST_F(AttachedEmitters, SpreadShapesDrawTheNewChildsOffset) {
+    test::plant_game_maths(rdram);
+    test::RandomDraws draws(neighbours);
+    const auto s = [&](uint32_t a) { return game::cosine_of_byte_angle(rdram, &ctx, a & 0xFF); };
+    plant_set(2);
+    write_u32(setting_world + 0x04, 1);
+    write_f32(setting_world + 0x0C, 1.5f);
+    write_f32(setting_world + 0x1C, 8.0f);
+    write_f32(setting_world + 0x20, 30.0f);
+    game::write_vec3(rdram, owner + cr::pos[0], {100.0f, 0.0f, -50.0f});
+    const uint32_t a = 20, b = 50;
+    const struct {
+        uint8_t shape;
+        std::string order;
+        std::array<float, 3> offset;
+    } rows[] = {
+        {1, "UUUUURU", {4.0f * s(b) * s(a - 64), -4.0f * s(b - 64), 4.0f * s(b) * s(a)}},
+        {2, "UUUURRU", {4.0f * s(a), 15.0f, -4.0f * s(a - 64)}},
+        {3, "UUUU", {0.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& r : rows) {
+        write_u8(setting_world + 0x18, r.shape);
+        const vaddr e = attach(5);
+        draws.clear();
+        // The slot, the look's flip and sprite, the shape's angles, then the life.
+        draws.script_u32(r.shape == 1 ? std::initializer_list<uint32_t>{0, 0, 0, a, b, 0}
+                                      : r.shape == 2 ? std::initializer_list<uint32_t>{0, 0, 0, a, 0}
+                                                     : std::initializer_list<uint32_t>{0, 0, 0, 0});
+        if (r.shape == 1) draws.script_unit({0.5f});
+        if (r.shape == 2) draws.script_unit({0.5f, 0.5f});
+        children.clear();
+        update(e);
+        ASSERT_EQ(children.size(), 1u) << int{r.shape};
+        EXPECT_EQ(draws.order(), r.order) << int{r.shape};
+        const vaddr child = children[0];
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_NEAR(read_f32(e + ae::slots + 8 + 4 * i), r.offset[i], 1e-4f) << int{r.shape} << " " << i;
+        }
+        EXPECT_NEAR(read_f32(child + 0x34), 100.0f + r.offset[0], 1e-4f);
+        EXPECT_NEAR(read_f32(child + 0x38), 10.0f + r.offset[1], 1e-4f) << "the point lifted by the setting";
+        EXPECT_NEAR(read_f32(child + 0x3C), -50.0f + r.offset[2], 1e-4f);
+        EXPECT_EQ(draws.unused(), 0u);
+        call(game::object_destroy, e);
+    }
+}
+
+// The draw moves the new child along the ring of free slots: with slots 0,
+// 1 and 2 free the ring runs 2, 1, 0, so a draw of 1 fills slot 1. A child
+// that cannot be made ends that update's spawning.
+TEST_F(AttachedEmitters, TheSlotDrawWalksTheRingAndARefusedChildEndsSpawning) {
+    test::RandomDraws draws(neighbours);
+    plant_set(2);
+    write_u32(setting_world + 0x04, 3);
+    write_f32(setting_world + 0x0C, 1.5f);
+    const vaddr e = attach(5);
+    draws.script_u32({1});
+    update(e);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(read_u32(e + ae::slots + 24 * 1), children[0]);
+    EXPECT_EQ(read_u32(e + ae::slots) | read_u32(e + ae::slots + 24 * 2), 0u);
+
+    neighbours.fake(game::fn::sprite_effect_create_std, 0u);
+    neighbours.clear_calls();
+    write_f32(e + ae::accumulator, 1.0f);
+    update(e);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create_std), 1u) << "2.5 would make two";
+    EXPECT_EQ(attached(e), 1);
+    EXPECT_EQ(read_f32(e + ae::accumulator), 0.5f);
+}
+
+// A scale source sets the size scale from the float it names times game
+// data's factor; the children are sized by it.
+TEST_F(AttachedEmitters, AScaleSourceSizesTheChildren) {
+    plant_set(2);
+    write_f32(setting_world + 0x0C, 1.5f);
+    const vaddr link = 0x80523000, value = 0x80523100;
+    write_u32(link + 0x18, value);
+    write_f32(value, 3.0f);
+    write_f32(ed::scale_factor, 0.5f);
+    const vaddr e = attach(5);
+    write_u32(e + ae::scale_link, link);
+    update(e);
+    EXPECT_EQ(read_f32(e + ae::scale), 1.5f);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(read_f32(children[0] + tail::at + tail::width_a), 6.0f) << "4 x 1.5";
+    write_u32(e + ae::scale_link, 0);
+    write_f32(value, 5.0f);
+    update(e);
+    EXPECT_EQ(read_f32(e + ae::scale), 1.5f) << "kept once the source goes";
+}
+
+// An emitter whose owner's record was emptied or taken by another id ends;
+// clearing, and the free-form destroy, take its children.
+TEST_F(AttachedEmitters, AGoneOwnerEndsItAndTheClearAndFreeTakeTheChildren) {
+    plant_set(2);
+    for (const auto& spoil : {std::pair{0u, 0u}, std::pair{cr::id.offset, 8u}}) {
+        write_u32(owner, 2);
+        write_u8(owner + cr::id, 7);
+        const vaddr e = attach(5);
+        if (spoil.first == 0) write_u32(owner, 0);
+        else write_u8(owner + spoil.first, static_cast<uint8_t>(spoil.second));
+        update(e);
+        EXPECT_FALSE(alive(e)) << spoil.first;
+    }
+    write_u32(owner, 2);
+    write_u8(owner + cr::id, 7);
+    test::write_float_matrix(rdram, joints, test::translation_matrix(0, 0, 0));
+    const vaddr e = attach(5);
+    update(e);
+    write_u32(owner + cr::joints, joints);
+    update(e);
+    ASSERT_EQ(attached(e), 8) << "the restart fills the slots";
+    const std::vector<vaddr> made = children;
+    write_f32(e + ae::accumulator, 0.75f);
+    call(game::attached_emitter_clear, e);
+    EXPECT_EQ(attached(e), 0);
+    EXPECT_EQ(read_f32(e + ae::accumulator), 0.0f);
+    for (uint32_t i = 0; i < 2400; i += 4) ASSERT_EQ(read_u32(e + ae::slots + i), 0u) << i;
+    for (vaddr c : made) EXPECT_EQ(class_of(c), game::object_data::retired_class);
+
+    write_f32(e + ae::accumulator, 1.0f);
+    update(e);
+    ASSERT_GT(attached(e), 0);
+    vaddr kept = 0;
+    for (uint32_t i = 0; i < 8 && kept == 0; i++) kept = read_u32(e + ae::slots + 24 * i);
+    ASSERT_NE(kept, 0u);
+    call(game::char_attachment_add, e, owner, 13u);
+    ASSERT_NE(read_u32(owner + cr::effect_list), 0u);
+    call(game::attached_emitter_destroy_free, e);
+    EXPECT_EQ(class_of(kept), game::object_data::retired_class);
+    EXPECT_TRUE(emitters().empty());
+    EXPECT_EQ(read_u32(owner + cr::effect_list), 0u) << "its attachment node goes with it";
+}
+
+// On joints, each attached child follows its slot's joint point.
+TEST_F(AttachedEmitters, ChildrenOnJointsFollowTheirSlotsJointPoints) {
+    plant_set(2);
+    const vaddr points = 0x80524000;
+    write_u8(setting_joint + 0x19, 0);
+    write_u32(setting_joint + 0x08, points);
+    for (uint32_t i = 0; i < 8; i++) {
+        game::write_vec3(rdram, points + 16 * i, {static_cast<float>(i), 0.0f, 0.0f});
+        write_u16(points + 16 * i + 0x0C, static_cast<uint16_t>(i % 2));
+    }
+    test::write_float_matrix(rdram, joints, test::translation_matrix(0, 0, 0));
+    test::write_float_matrix(rdram, joints + 64, test::translation_matrix(0, 100, 0));
+    const vaddr e = attach(5);
+    update(e);
+    write_u32(owner + cr::joints, joints);
+    update(e);
+    ASSERT_EQ(attached(e), 8);
+    test::write_float_matrix(rdram, joints + 64, test::translation_matrix(0, 300, 0));
+    update(e);
+    for (uint32_t i = 0; i < 8; i++) {
+        const vaddr child = read_u32(e + ae::slots + 24 * i);
+        ASSERT_NE(child, 0u);
+        EXPECT_EQ(read_f32(child + 0x34), static_cast<float>(i)) << i;
+        EXPECT_EQ(read_f32(child + 0x38), i % 2 == 1 ? 300.0f : 0.0f) << i;
+        EXPECT_EQ(read_f32(child + 0x44), i % 2 == 1 ? 100.0f : 0.0f) << "the place before, kept " << i;
+    }
 }
 
 TEST_F(AttachedEmitters, ReleasedChildrenFlyOffSideways) {
