@@ -7,6 +7,7 @@
 
 #include <array>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "game/attach_effects/attach_list.h"
@@ -629,9 +630,33 @@ TEST_F(AttachedEmitters, AStillChildStandsUprightAndAStreakOfHeightZeroCollapses
     EXPECT_EQ(v(3, 1), 20);
     write_f32(c + 0x30, 0.0f);
     write_u32(0x800DBFF0, 0x80527000);
+    write_f32(0x80527000 + 0x2F8, 100.0f);
     write_f32(0x80527000 + 0x2F8 + 8, -500.0f);
     call(game::emitter_child_quad_streak, c, 0u);
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(v(i, 0), 100) << i;
+
+    // A streak rising 10 seen from 500 along z is a band w wide either side
+    // along x; the far end at the trail point for height 1. A fresh buffer
+    // first takes the sprite's own vertices in both halves.
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+        game::write_u32(rd, received.address("slots") + 4 * received.u32("index"), buffer);
+        game::write_u32(rd, received.address("result"), buffer);
+        game::write_u8(rd, received.address("fresh"), 1);
+    });
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(c + 0xC0 + i, 0xA0B0C000u + i);
+    for (uint32_t i = 0; i < 128; i += 4) write_u32(buffer + i, 0);
+    write_f32(c + 0x30, 1.0f);
+    write_f32(c + 0x44, 10.0f);
+    EXPECT_EQ(U32(call(game::emitter_child_quad_streak, c, 0u)), buffer);
+    const std::vector<std::array<int16_t, 4>> expected = {{105, 0, 0, 0}, {95, 0, 0, 0}, {95, 10, 0, 0}, {105, 10, 0, 0}};
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ((std::array<int16_t, 4>{v(i, 0), v(i, 1), v(i, 2), v(i, 3)}), expected[i]) << i;
+        for (uint32_t k = 8; k < 16; k += 4) {
+            EXPECT_EQ(read_u32(buffer + 16 * i + k), 0xA0B0C000u + 16 * i + k) << "kept from the sprite " << i;
+            EXPECT_EQ(read_u32(buffer + 64 + 16 * i + k), 0xA0B0C000u + 16 * i + k) << "the second half " << i;
+        }
+    }
 }
 
 } // namespace attached_emitter_test
@@ -670,6 +695,116 @@ TEST_F(AttachedEmitters, TheOwnersAnimationPicksAStateListsSetting) {
     write_u32(setting_joint + 0x08, 0x80520800);  // slot points, zero: joint 0's origin
     update(e);
     EXPECT_EQ(class_of(first), game::object_data::retired_class) << "ids above 255 never match; a new placement restarts";
+}
+
+// The tinted look keeps the flip bits it finds but bit 0, which a draw
+// sets; its colour is the palette's, from set 3 or 4 by a second draw.
+TEST_F(AttachedEmitters, TheTintedLookTakesAPaletteColour) {
+    test::RandomDraws draws(neighbours);
+    neighbours.fake(game::fn::random_palette_color, [this](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::random_palette_color);
+        game::write_u8(rd, got.address("r"), 0x51);
+        game::write_u8(rd, got.address("g"), 0x62);
+        game::write_u8(rd, got.address("b"), 0x73);
+    });
+    const vaddr templ = 0x80528000, out = 0x80528100;
+    for (const auto& [flip_draw, set_draw, flips, set] : {std::tuple{1u, 1u, 0x03u, 3u}, std::tuple{2u, 2u, 0x02u, 4u}}) {
+        write_u8(out, 0x02);
+        draws.script_u32({flip_draw, set_draw});
+        call(game::emitter_child_look_tinted, templ, out, out + 1, out + 2, out + 3, out + 4, out + 6);
+        EXPECT_EQ(read_u8(out), flips);
+        EXPECT_EQ(read_u8(templ), 22u);
+        EXPECT_EQ(neighbours.last(game::fn::random_palette_color).u32("set"), set);
+        EXPECT_EQ((std::vector<uint32_t>{read_u8(out + 1), read_u8(out + 2), read_u8(out + 3), read_u8(out + 4)}),
+                  (std::vector<uint32_t>{0x51, 0x62, 0x73, 200}))
+            << "r, g, b and alpha 200";
+        EXPECT_EQ(read_u16(out + 6), 0x0401u);
+    }
+    EXPECT_EQ(draws.order(), "UUUU");
+}
+
+// The plain drift moves the trail point with the child and pulls it no closer.
+TEST_F(AttachedEmitters, ThePlainDriftKeepsTheTrailsDistance) {
+    const vaddr c = 0x80523000;
+    for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
+    write_f32(c + tail::at + tail::velocity, 6.0f);
+    write_f32(c + tail::at + tail::velocity + 8, -12.0f);
+    write_f32(c + tail::at + tail::damping, 0.5f);
+    write_f32(c + tail::at + tail::gravity, -60.0f);
+    write_f32(c + tail::at + tail::trail, 0.5f);
+    write_f32(c + 0x40, 10.0f);
+    write_f32(frame_time, 0.5f);
+    EXPECT_EQ(call(game::emitter_child_drift, c), 1);
+    EXPECT_EQ(read_f32(c + tail::at + tail::velocity + 4), -30.0f);
+    EXPECT_EQ((std::vector<float>{read_f32(c + 0x34), read_f32(c + 0x38), read_f32(c + 0x3C)}),
+              (std::vector<float>{1.5f, -15.0f, -3.0f}));
+    EXPECT_EQ((std::vector<float>{read_f32(c + 0x40), read_f32(c + 0x44), read_f32(c + 0x48)}),
+              (std::vector<float>{11.5f, -15.0f, -3.0f}));
+}
+
+// The settle step draws a width and a height target once each (bound B
+// plus a share of A - B), then eases towards them by its own factors.
+TEST_F(AttachedEmitters, TheSettleStepDrawsEachTargetOnce) {
+    test::RandomDraws draws(neighbours);
+    const vaddr c = 0x80523000;
+    for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
+    write_f32(c + tail::at + tail::width_a, 10.0f);
+    write_f32(c + tail::at + tail::width_b, 30.0f);
+    write_f32(c + tail::at + tail::height_a, 40.0f);
+    write_f32(c + tail::at + tail::height_b, 80.0f);
+    write_f32(0x800A7B74, 0.5f);
+    write_f32(0x800A7B78, 0.25f);
+    draws.script_unit({0.25f, 0.75f});
+    EXPECT_EQ(call(game::emitter_child_settle, c), 1);
+    EXPECT_EQ(read_f32(c + tail::at + tail::width_target), 25.0f) << "30 + 0.25 x (10 - 30)";
+    EXPECT_EQ(read_f32(c + tail::at + tail::height_target), 50.0f) << "80 + 0.75 x (40 - 80)";
+    EXPECT_EQ(read_f32(c + 0x2C), 6.25f);
+    EXPECT_EQ(read_f32(c + 0x30), 25.0f);
+    EXPECT_EQ(read_u16(c + tail::at + tail::width_count), 1u);
+    EXPECT_EQ(read_u16(c + tail::at + tail::height_count), 1u);
+    call(game::emitter_child_settle, c);
+    EXPECT_EQ(draws.order(), "RR") << "drawn once";
+    EXPECT_EQ(read_f32(c + 0x30), 37.5f);
+}
+
+// Each flicker target from its own bounds: the height between B and A three
+// times in four, else between A and the flare; the width and the rate
+// between B and A; each eased by its own factor.
+TEST_F(AttachedEmitters, FlickerTargetsComeFromTheirOwnBounds) {
+    test::RandomDraws draws(neighbours);
+    write_f32(0x800A7B68, 0.5f);
+    write_f32(0x800A7B6C, 0.25f);
+    write_f32(0x800A7B70, 1.0f);
+    const struct {
+        uint32_t pick;
+        float height;
+    } rows[] = {{1, 80.0f + 0.5f * (40.0f - 80.0f)}, {4, 40.0f + 0.5f * (100.0f - 40.0f)}};
+    for (const auto& r : rows) {
+        const vaddr c = 0x80523000;
+        for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
+        write_f32(c + tail::at + tail::width_a, 10.0f);
+        write_f32(c + tail::at + tail::width_b, 30.0f);
+        write_f32(c + tail::at + tail::height_a, 40.0f);
+        write_f32(c + tail::at + tail::height_b, 80.0f);
+        write_f32(c + tail::at + tail::height_flare, 100.0f);
+        write_f32(c + tail::at + tail::rate_a, 2.0f);
+        write_f32(c + tail::at + tail::rate_b, 12.0f);
+        draws.clear();
+        draws.script_u32({9, r.pick, 20, 16});
+        draws.script_unit({0.5f, 0.25f, 0.5f});
+        call(game::emitter_child_flicker, c);
+        EXPECT_EQ(draws.order(), "UURURUR");
+        EXPECT_EQ(read_f32(c + tail::at + tail::height_target), r.height) << r.pick;
+        EXPECT_EQ(read_f32(c + 0x30), r.height * 0.5f);
+        EXPECT_EQ(read_f32(c + tail::at + tail::width_target), 25.0f);
+        EXPECT_EQ(read_f32(c + 0x2C), 6.25f);
+        EXPECT_EQ(read_f32(c + tail::at + tail::rate_target), 7.0f);
+        EXPECT_EQ(read_u32(c + 0x24), 7u);
+        EXPECT_EQ((std::vector<uint16_t>{read_u16(c + tail::at + tail::height_count), read_u16(c + tail::at + tail::width_count),
+                                         read_u16(c + tail::at + tail::rate_count)}),
+                  (std::vector<uint16_t>{3, 3, 1}))
+            << "9 % 6, 20 % 17, 16 % 15";
+    }
 }
 
 TEST_F(AttachedEmitters, TheFirstFlickerSetsAllThreeTargets) {
