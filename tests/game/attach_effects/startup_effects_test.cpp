@@ -29,6 +29,7 @@
 #include "game/behaviours/common/sprite_colours.h"
 #include "game/audio/sound_channels.h"
 #include "game/behaviours/block2/class70_beam.h"
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/characters/character_life.h"
@@ -995,6 +996,98 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     write_u8(e + 0x9D, 1);
     call(game::bubble_rise_update, e, previous);
     EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u);
+}
+
+// A rising bubble ends above its top height when its flags ask for that,
+// and outside the world; with no ceiling crossed it rises on.
+TEST_F(WaterEffects, ARisingBubbleEndsAboveItsTopOrOutsideTheWorld) {
+    bool inside = true;
+    neighbours.fake(game::fn::pos_in_world_bounds, [&](uint8_t*, recomp_context* cx) { cx->r2 = inside ? 1 : 0; });
+    neighbours.fake(game::fn::ceiling_find_cached, 0);
+    const vaddr e = 0x8054F000, previous = 0x8054F200;
+    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    write_f32(e + bt::at + bt::max_rise, 4.0f);
+    write_f32(e + bt::at + bt::top, 1000.0f);
+    write_f32(e + 0x44, 990.0f);
+    write_f32(e + 0x50, 20.0f);
+    write_f32(e + 0x5C, 0.0f);
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 1u) << "above its top, flag 0x2000 clear";
+    write_u32(e + 0x68, 0x2000);
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 0u) << "1010 above the top 1000";
+    write_f32(e + 0x50, 10.0f);
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 1u) << "exactly at the top";
+    write_f32(e + 0x5C, 2.0f);
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 1u) << "no ceiling crossed";
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 1u);
+    inside = false;
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 0u) << "outside the world";
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 1u);
+}
+
+// A damped bubble with the searching top height looks for the ceiling each
+// frame: outside the world it ends without marks, a ceiling crossed pops it
+// there, none keeps it.
+TEST_F(WaterEffects, ADampedBubbleWithTheSearchingTopLooksForTheCeiling) {
+    bool inside = true, ceiling = false;
+    neighbours.fake(game::fn::pos_in_world_bounds, [&](uint8_t*, recomp_context* cx) { cx->r2 = inside ? 1 : 0; });
+    neighbours.fake(game::fn::ceiling_find_cached, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall got = neighbours.last(game::fn::ceiling_find_cached);
+        EXPECT_EQ(got.f32("limit"), 600.0f) << "up to the bubble's height";
+        if (ceiling) game::write_f32(rd, got.address("contact"), 450.0f);
+        cx->r2 = ceiling ? 1 : 0;
+    });
+    neighbours.fake(game::fn::splat_scatter);
+    neighbours.fake(game::fn::room_effect_variant);
+    const vaddr e = 0x8054F000, previous = 0x8054F200;
+    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    write_u32(0x800BE9E4, 1);
+    write_f32(0x800A6408, 19500.0f);
+    write_f32(0x800A640C, 2.0f);
+    write_f32(e + bt::at + bt::d_top, 19500.0f);
+    write_f32(e + bt::at + bt::d_damping, 1.0f);
+    write_u8(e + 0x9D, 3);
+    write_f32(e + 0x44, 600.0f);
+    write_f32(e + 0x5C, 1.0f);
+    EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 1u) << "no ceiling: kept";
+    ceiling = true;
+    EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::splat_scatter), 1u);
+    EXPECT_EQ(read_f32(neighbours.last(game::fn::splat_scatter).address("position") + 4), 450.0f) << "at the ceiling";
+    inside = false;
+    neighbours.clear_calls();
+    EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 0u) << "no marks outside the world";
+}
+
+// A stream particle wobbles its size from its advanced phases, turns its
+// angle by its speed per second and sits along its axis by the sine of the
+// wrapped angle taken as radians.
+TEST_F(WaterEffects, AStreamParticleSwingsAlongItsAxis) {
+    test::plant_game_maths(rdram);
+    write_f32(game::behaviour_angle_data::wrap_span, 360.0f);
+    const vaddr e = 0x8054F000;
+    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    write_u32(0x800BE9E4, 2);
+    write_f32(0x800BE9A4, 0.5f);
+    write_f32(e + bt::at + bt::base, 10.0f);
+    write_u8(e + bt::at + bt::speed_x, 16);
+    write_u8(e + bt::at + bt::speed_y, 32);
+    write_f32(e + bt::at + 0x08, 2.0f);
+    write_f32(e + bt::at + 0x0C, 3.0f);
+    game::write_vec3(rdram, e + bt::at + 0x10, {1.0f, -2.0f, 4.0f});
+    write_f32(e + bt::at + 0x1C, 350.0f);
+    write_f32(e + bt::at + 0x20, 40.0f);
+    EXPECT_EQ(call(game::disc_stream_particle_update, e, 0x8054F200u), 1u);
+    EXPECT_EQ(read_u8(e + bt::at + bt::phase_x), 32u);
+    EXPECT_EQ(read_u8(e + bt::at + bt::phase_y), 64u);
+    EXPECT_NEAR(read_f32(e + 0x38), 10.0f + 2.0f * game::cosine_of_byte_angle(rdram, &ctx, 32 - 64), 1e-5f);
+    EXPECT_NEAR(read_f32(e + 0x3C), 10.0f + 3.0f * game::cosine_of_byte_angle(rdram, &ctx, 0), 1e-5f);
+    EXPECT_NEAR(read_f32(e + bt::at + 0x1C), 10.0f, 1e-4f) << "350 + 40 x 0.5, wrapped";
+    const float s = std::sin(read_f32(e + bt::at + 0x1C));
+    EXPECT_NEAR(read_f32(e + 0x4C), 1.0f * s, 1e-4f);
+    EXPECT_NEAR(read_f32(e + 0x50), -2.0f * s, 1e-4f);
+    EXPECT_NEAR(read_f32(e + 0x54), 4.0f * s, 1e-4f);
 }
 
 // A damped bubble's template and tail keep its acceleration, damping, size,
