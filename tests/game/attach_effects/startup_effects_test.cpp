@@ -166,6 +166,60 @@ TEST_F(StartupEffects, TheClassificationByTypeRoomAndId) {
         expect_out(got.room, c.room_set, 0xAAAA0001u);
         expect_out(got.kind, c.kind, 0xAAAA0002u);
     }
+
+    // Every type of the kind table, in room 3 (no set) with id 1.
+    const struct {
+        std::vector<uint8_t> types;
+        int32_t kind;
+    } kinds[] = {{{0, 1, 2, 3, 4, 150}, 0}, {{8}, 2},     {{10}, 3},   {{41, 42}, 4},   {{83}, 5},   {{119}, 6},  {{71}, 7},
+                 {{40}, 8},                 {{123}, 9},   {{18}, 10},  {{141}, 11},     {{147}, 12}, {{159, 160}, 13},
+                 {{148}, 14},               {{146}, 15},  {{107}, 16}, {{173}, 17},     {{134}, 18}, {{82}, 19},
+                 {{137, 186}, 20},          {{153}, 21},  {{127}, 22}, {{16, 46}, 23},  {{154}, 24}, {{94}, 25},
+                 {{37}, 26},                {{95}, 27}};
+    uint32_t with_kind = 0;
+    for (const auto& k : kinds) {
+        for (const uint8_t type : k.types) {
+            const Classified got = classify(type, 1, 3);
+            EXPECT_EQ(got.flags, 4u) << int{type};
+            EXPECT_EQ(got.kind, k.kind) << int{type};
+            with_kind++;
+        }
+    }
+    uint32_t without = 0;
+    for (uint32_t type = 0; type < 256; type++) without += classify(static_cast<uint8_t>(type), 1, 3).flags == 0 ? 1 : 0;
+    EXPECT_EQ(without, 256u - with_kind);
+
+    // Every room of the set table with the ids that give it a member (type 5 has no kind).
+    const struct {
+        int32_t room, set;
+        std::vector<std::pair<uint8_t, int32_t>> members;  // id, member
+    } rooms[] = {
+        {0, 16, {{1, 0}}},  {2, 0, {{7, 1}, {9, 0}, {13, 3}, {14, 2}, {15, 2}, {23, 2}, {25, 2}}},
+        {4, 6, {{1, 0}}},   {6, 2, {}},
+        {7, 5, {{16, 0}}},  {10, 1, {{6, 0}, {7, 1}, {8, 2}, {9, 3}, {10, 4}, {11, 5}, {12, 6}, {13, 7}, {15, 8}}},
+        {12, 3, {}},        {14, 7, {{1, 1}, {8, 0}}},
+        {16, 4, {{6, 0}}},  {20, 8, {{16, 0}}},
+        {23, 9, {{1, 0}}},  {27, 10, {{1, 0}}},
+        {28, 13, {{1, 0}}}, {29, 20, {{9, 0}}},
+        {30, 11, {{1, 0}}}, {35, 15, {{1, 0}}},
+        {38, 12, {{1, 0}}}, {40, 14, {{1, 0}}},
+        {44, 17, {{1, 0}}}, {47, 18, {{1, 0}}},
+        {53, 19, {{1, 0}}},
+    };
+    for (const auto& r : rooms) {
+        for (uint32_t id = 0; id < 32; id++) {
+            int32_t member = -1;
+            for (const auto& [with, m] : r.members) {
+                if (with == id) member = m;
+            }
+            const Classified got = classify(5, static_cast<uint8_t>(id), r.room);
+            EXPECT_EQ(got.flags, member >= 0 ? 3u : 2u) << "room " << r.room << " id " << id;
+            EXPECT_EQ(got.room, r.set) << r.room;
+            if (member >= 0) {
+                EXPECT_EQ(got.member, member) << "room " << r.room << " id " << id;
+            }
+        }
+    }
 }
 
 TEST_F(StartupEffects, SetUpsRunKindRoomMemberAndSkipZeros) {
