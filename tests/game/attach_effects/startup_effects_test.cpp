@@ -49,6 +49,7 @@
 #include "game/menus/screen_fades.h"
 #include "game/spray_effects/area_emitters.h"
 #include "game/spray_effects/tether.h"
+#include "game/type_effects/side_trails.h"
 #include "support/cursor_fakes.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
@@ -500,6 +501,32 @@ TEST_F(TriggerMarker, DrawsOnlyWhenShownAndItsModelIsLoaded) {
     write_u32(tm::model_slot, 0);
     EXPECT_EQ(U32(call(game::trigger_marker_draw, dl, m, 0u)), dl) << "asset 166 not loaded";
     EXPECT_EQ(neighbours.count(game::fn::sprite_begin), 0u);
+}
+
+// A shown marker lights its character 160 above it (neither raised nor
+// lifted) until its time runs out, then hides; the destroy puts out the
+// light and lets go of the model.
+TEST_F(TriggerMarker, AShownMarkerLightsUntilItsTimeRunsOut) {
+    trigger(5);
+    call(game::trigger_marker_show, 0u, 3u, game::float_bits(4.0f));
+    ASSERT_EQ(state(), tm::shown);
+    update();
+    ASSERT_EQ(read_u32(m + tm::light), light_record);
+    update();
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x10)), 15 / 2 + 20 + 160);
+    EXPECT_EQ(state(), tm::shown);
+    update();
+    EXPECT_EQ(state(), tm::hidden);
+    EXPECT_EQ(read_u16(m + tm::timer), 0u);
+
+    write_u32(m + tm::light, light_record);
+    neighbours.clear_calls();
+    call(game::trigger_marker_destroy, m);
+    ASSERT_EQ(neighbours.count(game::fn::light_remove), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::light_remove).address("light"), light_record);
+    EXPECT_EQ(class_of(m), retired);
+    ASSERT_EQ(neighbours.count(game::fn::effect_asset_release), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::effect_asset_release).u32("n"), 166u);
 }
 
 TEST_F(TriggerMarker, ShowStepsAndMessages) {
@@ -1013,6 +1040,76 @@ TEST_F(WaterEffects, ALeavingCharacterEndsOnlyItsOwnWatcher) {
         if (k.destroyed) {
             EXPECT_EQ(neighbours.last(game::fn::object_destroy).address("object"), w);
         }
+    }
+}
+
+// A swap naming the watched character first hands the watcher to the
+// second; message 4 naming it stops its side trails; the free form takes its
+// attachment node away before it goes.
+TEST_F(WaterEffects, SwapsSideTrailStopsAndTheFreeForm) {
+    neighbours.fake_all(game::fn::side_trail_pair_stop, game::fn::object_unlink_free);
+    const vaddr w = U32(call(game::class46_effect_create, c, 1u, 0u));
+    ASSERT_NE(w, 0u);
+    const vaddr data = 0x8054E100, other = game::character_of_slot(9);
+    write_u32(data, 0x80001000);
+    write_u8(data + 4, 3);
+    call(game::water_watch_message, w, data, 4u);
+    EXPECT_EQ(neighbours.count(game::fn::side_trail_pair_stop), 0u) << "another character";
+    write_u8(data + 4, 4);
+    call(game::water_watch_message, w, data, 4u);
+    ASSERT_EQ(neighbours.count(game::fn::side_trail_pair_stop), 1u) << "named by its id";
+    EXPECT_EQ(neighbours.last(game::fn::side_trail_pair_stop).address("holder"), w);
+    write_u32(data, c);
+    write_u32(data + 4, other);
+    write_u8(data + 8, 4);
+    write_u8(data + 9, 12);
+    call(game::water_watch_message, w, data, 45u);
+    EXPECT_EQ(read_u32(w + ww::character.offset), other);
+    EXPECT_EQ(read_u8(w + ww::character_id.offset), 12u);
+
+    call(game::char_attachment_add, w, other, 19u);
+    ASSERT_NE(head(other), 0u);
+    call(game::water_watch_free, w);
+    EXPECT_EQ(head(other), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::object_unlink_free), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::object_unlink_free).address("object"), w);
+}
+
+// The state queries for any character: kinds 2 and 3 are never at the
+// surface, always deep and near it only in a cutscene; other kinds compare
+// the heights (deep 35 below the surface, near within 75 of it); motion is
+// 0 in place, else 1, or 2 after 1 or 2.
+TEST_F(WaterEffects, TheStateQueriesAnswerForAnyCharacter) {
+    const vaddr ch = slot_record(9, 5, 12);
+    write_f32(wd::no_water_height, -30000.0f);
+    write_f32(ch + cr::water_y, 100.0f);
+    write_f32(ch + cr::pos[1], 50.0f);
+    write_f32(ch + cr::floor_y, 60.0f);
+    const auto ask = [&](recomp_func_t* query, uint32_t kind) { return U32(call(query, ch, kind)); };
+    EXPECT_EQ(ask(game::water_state_surface, 0), 0u) << "under the surface";
+    EXPECT_EQ(ask(game::water_state_depth, 0), 1u) << "the floor 40 below the surface";
+    EXPECT_EQ(ask(game::water_state_near_surface, 0), 1u) << "50 below it";
+    for (const uint32_t kind : {2u, 3u}) {
+        write_f32(ch + cr::pos[1], 150.0f);
+        write_f32(ch + cr::floor_y, 90.0f);
+        EXPECT_EQ(ask(game::water_state_surface, kind), 0u) << kind;
+        EXPECT_EQ(ask(game::water_state_depth, kind), 1u) << kind;
+        write_u8(0x800C35EA, 0);
+        EXPECT_EQ(ask(game::water_state_near_surface, kind), 0u) << kind;
+        write_u8(0x800C35EA, 1);
+        EXPECT_EQ(ask(game::water_state_near_surface, kind), 1u) << "in a cutscene " << kind;
+    }
+    EXPECT_EQ(ask(game::water_state_surface, 1), 1u) << "above the surface";
+    EXPECT_EQ(ask(game::water_state_depth, 1), 0u) << "the floor 10 below the surface";
+    write_f32(ch + cr::pos[1], 20.0f);
+    EXPECT_EQ(ask(game::water_state_near_surface, 1), 0u) << "80 below it";
+
+    const vaddr stored = 0x8054E200;
+    game::write_vec3(rdram, stored, {0.0f, 20.0f, 0.0f});
+    EXPECT_EQ(U32(call(game::water_state_motion, ch, stored, 2u)), 0u) << "in place";
+    write_f32(stored + 8, 1.0f);
+    for (const auto& [previous, motion] : {std::pair{0u, 1u}, std::pair{1u, 2u}, std::pair{2u, 2u}, std::pair{3u, 1u}}) {
+        EXPECT_EQ(U32(call(game::water_state_motion, ch, stored, previous)), motion) << previous;
     }
 }
 
