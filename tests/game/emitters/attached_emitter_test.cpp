@@ -576,7 +576,9 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
     };
     write_u32(owner + cr::joints, joints);
     for (uint32_t i = 0; i < 64; i += 4) write_u32(joints + i, 0);
-    for (const Case& k : {Case{15, 1, 0, 0.0f, 0}, Case{16, 1, 2, 12.0f, 128}, Case{3, 1, 2, 30.0f, 255}}) {
+    write_f32(0x800A73C8, 21.0f);
+    for (const Case& k : {Case{15, 1, 0, 0.0f, 0}, Case{16, 1, 2, 12.0f, 128}, Case{17, 1, 2, 21.0f, 255},
+                          Case{3, 1, 2, 30.0f, 255}}) {
         SCOPED_TRACE(int{k.state});
         write_u8(owner + cr::face_a, k.state);
         write_u32(sprite + 0x58, 2);
@@ -593,8 +595,38 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
     call(game::joint_sprite_follow, sprite);
     EXPECT_EQ((std::vector<float>{read_f32(sprite + 0x34), read_f32(sprite + 0x38), read_f32(sprite + 0x3C)}),
               (std::vector<float>{101, 202, 303}));
+    // The other two tests: a clear eyelid byte, a set expression byte.
+    write_u32(tests + 4, game::fn::joint_sprite_test_flag_clear.address);
+    write_u32(tests + 8, game::fn::joint_sprite_test_expression.address);
+    const struct {
+        uint8_t test;
+        game::RecordField<uint8_t> field;
+        uint8_t value;
+        uint32_t draw_bit;
+    } bytes[] = {{1, cr::eyelid_a, 0, 2}, {1, cr::eyelid_a, 4, 0}, {2, cr::expression, 0, 0}, {2, cr::expression, 3, 2}};
+    for (const auto& b : bytes) {
+        write_u8(sprite + ja::test, b.test);
+        write_u8(owner + cr::eyelid_a, 0);
+        write_u8(owner + cr::expression, 0);
+        write_u8(owner + b.field.offset, b.value);
+        write_u32(sprite + 0x58, 2);
+        EXPECT_EQ(call(game::joint_sprite_follow, sprite), 1u);
+        EXPECT_EQ(read_u32(sprite + 0x58) & 2, b.draw_bit) << int{b.test} << " " << int{b.value};
+    }
+    write_u8(sprite + ja::test, 0xFF);
+    write_u32(owner + cr::joints, 0);
+    write_u32(sprite + 0x58, 2);
+    EXPECT_EQ(call(game::joint_sprite_follow, sprite), 1u) << "no joints: kept, hidden";
+    EXPECT_EQ(read_u32(sprite + 0x58) & 2, 0u);
+    write_u32(owner + cr::joints, joints);
     write_u8(owner + cr::id, 8);
     EXPECT_EQ(call(game::joint_sprite_follow, sprite), 0u) << "the record now holds another id";
+    write_u32(sprite + ja::character, 0);
+    write_u8(sprite + ja::id, 99);
+    EXPECT_EQ(call(game::joint_sprite_follow, sprite), 0u) << "nobody has its id";
+    write_u8(owner + cr::id, 7);
+    write_u32(sprite + ja::character, owner);
+    write_u8(sprite + ja::id, 7);
 
     const vaddr other = game::character_of_slot(4);
     write_u32(message, other);
@@ -604,6 +636,13 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
     call(game::joint_sprite_message, sprite, message, 45u);
     EXPECT_EQ(read_u32(sprite + ja::character), other);
     EXPECT_EQ(read_u8(sprite + ja::id), 3u);
+    write_u32(message, other);
+    write_u32(message + 4, owner);
+    write_u8(message + 8, 3);
+    write_u8(message + 9, 7);
+    call(game::joint_sprite_message, sprite, message, 45u);
+    EXPECT_EQ(read_u32(sprite + ja::character), owner) << "named first: to the second";
+    EXPECT_EQ(read_u8(sprite + ja::id), 7u);
 }
 
 TEST_F(AttachedEmitters, AStillChildStandsUprightAndAStreakOfHeightZeroCollapses) {
