@@ -435,6 +435,44 @@ TEST_F(Emitters, TheGateAnswersOncePerOpenAndBadCrossingDataMakesNothing) {
     }
 }
 
+// The emitter is a simple object of update 86 holding its camera, a zero
+// credit, its gate and preset; its gate routine holds each pass back until
+// the gate is opened, and lets one pass through per opening.
+TEST_F(Emitters, TheCrossingEmitterIsMadeWithItsGateAndWaitsOnIt) {
+    neighbours.fake(game::fn::helix_particle_spawn);
+    const vaddr camera = 0x8059E000;
+    neighbours.fake(game::fn::spawn_simple_object, [&](uint8_t*, recomp_context* cx) {
+        cx->r2 = game::reg_of(spawn(300, -1, -1, -1, 0, 0, 12, 1));
+    });
+    call(game::view_crossing_emitter_create, camera, 0x100u, 0x201u, 0x21u, 1u);
+    ASSERT_EQ(neighbours.count(game::fn::spawn_simple_object), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::spawn_simple_object)
+                  .words({"timer", "expire", "update", "draw", "flags", "kind", "payload_size", "tag", "group"}),
+              (std::vector<uint32_t>{300, 0xFFFFFFFFu, 86, 0xFFFFFFFFu, 0, 0, 12, 0x21, 1}));
+    vaddr o = 0;
+    for (vaddr g : {0u, 1u}) {
+        for (vaddr x = read_u32(game::object_list_head(g, so::object_class)); x != 0; x = read_u32(x + game::listed_object::next)) o = x;
+    }
+    ASSERT_NE(o, 0u);
+    EXPECT_EQ(game::load(rdram, o, game::crossing_emitter::camera), camera);
+    EXPECT_EQ(game::load(rdram, o, game::crossing_emitter::credit), 0.0f);
+    EXPECT_EQ(game::load(rdram, o, game::crossing_emitter::gate), 0) << "the gate's low byte";
+    EXPECT_EQ(game::load(rdram, o, game::crossing_emitter::preset), 1u) << "the preset's low byte";
+
+    write_u8(o + 0x31, 0);
+    write_u32(game::crossing_emitter::gate_routines, game::fn::crossing_gate_take.address);
+    write_f32(0x800A1A98, 2.0f);
+    write_u8(game::crossing_emitter::crossing_gate, 0);
+    call(game::view_crossing_emitter_update, o);
+    EXPECT_EQ(neighbours.count(game::fn::helix_particle_spawn), 0u) << "the gate is shut";
+    call(game::crossing_gate_open, 0u, 0u);
+    call(game::view_crossing_emitter_update, o);
+    EXPECT_GT(neighbours.count(game::fn::helix_particle_spawn), 0u) << "opened: one pass";
+    const size_t made = neighbours.count(game::fn::helix_particle_spawn);
+    call(game::view_crossing_emitter_update, o);
+    EXPECT_EQ(neighbours.count(game::fn::helix_particle_spawn), made) << "taken: shut again";
+}
+
 // A crossing runs between two points 21 byte angles either side of the
 // camera's heading, at the drawn radius round the eye: x takes the sine,
 // z the cosine.
