@@ -35,6 +35,7 @@
 #include "game/setpieces/hatches.h"
 #include "game/setpieces/tex_scroll.h"
 #include "level_object_fixture.h"
+#include "game/hud/angles.h"
 
 namespace level_object_test {
 
@@ -502,6 +503,28 @@ TEST_F(LevelObjectBehaviours, SwingTurnsAroundByItsTargetSpeed) {
         EXPECT_FLOAT_EQ(p.f32(0x64), r.after_speed) << r.rotation;
         EXPECT_FLOAT_EQ(p.f32(0x7C), r.after_target) << r.rotation;
     }
+}
+
+// A floating piece bobs and rocks by three phases in eighths of a byte
+// angle, each read before it advances by 12, 16 and 24 a tick.
+TEST_F(LevelObjectBehaviours, AFloatingPieceBobsAndRocksByItsThreePhases) {
+    const float data[] = {10.0f, 3.5f, 2.0f, -4.0f};  // the bob, the rest height, the two rocks
+    for (uint32_t i = 0; i < 4; i++) write_f32(0x800A0D48 + 4 * i, data[i]);
+    std::vector<uint32_t> angles;
+    neighbours.fake(fn::byte_angle_sinf, [&](uint8_t*, recomp_context* c) {
+        angles.push_back(neighbours.last(fn::byte_angle_sinf).u32("angle"));
+        c->f0.fl = 0.25f * static_cast<float>(angles.size());
+    });
+    test::DbObject p = object(1);
+    p.u32(0x7C, 8 * 64 + 5).u32(0x80, 8 * 300).u32(0x84, 0xFFFFFFF8u);
+    ticks(2);
+    call(game::dbobj_bob_update, p.at);
+    EXPECT_EQ(angles, (std::vector<uint32_t>{64, 300 & 0xFF, 0xFF})) << "the phases' byte angles, in order";
+    EXPECT_EQ(p.y(), 6) << "0.25 x 10 + 3.5, toward zero";
+    EXPECT_FLOAT_EQ(p.angle(0), 0.5f * 2.0f);
+    EXPECT_FLOAT_EQ(p.angle(2), 0.75f * -4.0f);
+    EXPECT_EQ((std::vector<uint32_t>{p.u32(0x7C), p.u32(0x80), p.u32(0x84)}),
+              (std::vector<uint32_t>{8 * 64 + 5 + 24, 8 * 300 + 32, 0xFFFFFFF8u + 48}));
 }
 
 TEST_F(LevelObjectBehaviours, DistanceFadeBetweenNearAndFar) {
