@@ -599,6 +599,23 @@ TEST_F(CharacterShadows, PassFiveLightsWithAMaximumOfFourGiveFourSlotsNearestFir
     }
 }
 
+// A player casts only while both its state bytes +0x95 and +0x98 are 0.
+TEST_F(CharacterShadows, PassAPlayerCastsOnlyWhileItsStateAllows) {
+    fake_pass_steps();
+    const vaddr state = 0x80648000;
+    write_u32(caster + 0x31C, state);
+    const struct {
+        uint8_t a, b;
+        size_t casts;
+    } rows[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (const auto& r : rows) {
+        write_u8(state + 0x95, r.a);
+        write_u8(state + 0x98, r.b);
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), r.casts) << int{r.a} << " " << int{r.b};
+    }
+}
+
 TEST_F(CharacterShadows, PassACasterWithoutReceiversKeepsItsSlotFree) {
     fake_pass_steps();
     receivers = 0;
