@@ -609,6 +609,26 @@ TEST_F(DeathEffects, WithTheParticlePoolFullOnlyTheFullShatterGoesOn) {
     EXPECT_EQ(calls(game::fn::sound_play_3d), 1u);
 }
 
+// The fast-falling form stops its shards at the first refusal, then throws
+// as many pieces as its two bits give, with the pieces' own scale and
+// gravity of game data and their life of 16 to 31.
+TEST_F(DeathEffects, TheFallingShatterThrowsUpToTwoPieces) {
+    make_character(32);
+    write_f32(fd::shatter_floats + 0x34, 3.25f);
+    write_f32(fd::shatter_floats + 0x38, -0.75f);
+    capture(game::fn::particle_spawn_simple, 0, 124);
+    for (int i = 0; i < 100; i++) draws->script_u32({0xFFFFFFFFu});
+    call(g::type_death_shatter_b, character);
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 3u) << "one refused shard, then both pieces";
+    for (uint32_t i = 1; i < 3; i++) {
+        const auto& piece = captured(game::fn::particle_spawn_simple)[i];
+        EXPECT_EQ(piece.real(0x04), 3.25f) << i;
+        EXPECT_EQ(piece.real(0x4C), -0.75f) << i;
+        EXPECT_EQ(piece.shalf(0x54), 31) << "(U & 15) + 16";
+        EXPECT_EQ(piece.word(0x50), 0x39E8u);
+    }
+}
+
 TEST_F(DeathEffects, ShatterQuadCallbackWordFollowsTheJoints) {
     capture(game::fn::sprite_quad_init, 0, 168);
     make_character(32, false);
