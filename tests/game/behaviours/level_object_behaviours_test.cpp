@@ -36,6 +36,7 @@
 #include "game/setpieces/tex_scroll.h"
 #include "level_object_fixture.h"
 #include "game/hud/angles.h"
+#include "game/effects/halos.h"
 
 namespace level_object_test {
 
@@ -861,6 +862,29 @@ TEST_F(LevelObjectBehaviours, LightGroupMessageTellsSeventeenEntitiesInListOrder
     EXPECT_EQ(calls[17].vram, fn::light_set_by_owner.address);
     EXPECT_EQ(neighbours.calls_to(fn::light_set_by_owner)[0].u32("owner"), 9u);
     EXPECT_EQ(neighbours.calls_to(fn::light_set_by_owner)[0].u32("off"), 1u);
+}
+
+// The small entity handlers: the weather tick runs the weather system's
+// step for slot 0; the plain sprite's destroy forms release nothing before
+// the sprite's own retire or free.
+TEST_F(LevelObjectBehaviours, TheWeatherTickAndThePlainSpriteDestroys) {
+    neighbours.fake_all(fn::func_15179008, fn::sprite_destroy_retire_wrap, fn::sprite_destroy_free_wrap);
+    call(game::weather_system_tick, 7u);
+    ASSERT_EQ(neighbours.count(fn::func_15179008), 1u);
+    EXPECT_EQ(neighbours.last(fn::func_15179008).u32("slot"), 0u);
+    const vaddr sprite = 0x80570000;
+    const struct {
+        recomp_func_t* form;
+        vaddr wrap;
+    } forms[] = {{game::plain_sprite_destroy_retire, fn::sprite_destroy_retire_wrap.address},
+                 {game::plain_sprite_destroy_free, fn::sprite_destroy_free_wrap.address}};
+    for (const auto& f : forms) {
+        neighbours.clear_calls();
+        call(f.form, sprite);
+        ASSERT_EQ(neighbours.calls().size(), 1u);
+        EXPECT_EQ(neighbours.calls()[0].vram, f.wrap);
+        EXPECT_EQ(neighbours.calls()[0].args[0], sprite);
+    }
 }
 
 TEST_F(LevelObjectBehaviours, LightSwitchCommandsAndTheSpriteFlag) {
