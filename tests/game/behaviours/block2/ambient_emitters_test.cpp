@@ -9,6 +9,8 @@
 #include <string>
 
 #include "ambient_fixture.h"
+#include "game/collision/world.h"
+#include "game/collision/point_queries.h"
 #include "game/audio/listeners.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/audio/sound_channels.h"
@@ -263,6 +265,31 @@ TEST_F(Emitters, AnUnseenVentDrainsItsCreditWithoutPuffs) {
     EXPECT_EQ(call(game::vent_object_spawn, 2u, 255u, 1u), 0u);
     EXPECT_EQ(call(game::vent_object_spawn, 0u, 255u, 1u), 0u);
     EXPECT_EQ(listed_with_update(31), 0u);
+}
+
+// A vent's emitter names its DbObject of the vent's id and the leaf of the
+// collision tree under it, with no credit yet.
+TEST_F(Emitters, AVentEmitterIsMadeOverItsObjectsLeaf) {
+    const vaddr object = 0x8059C000, region = 0x8059C100;
+    write_u8(game::vent::ids + 1, 23);
+    write_u16(object + 0x10, static_cast<uint16_t>(-300));
+    write_u16(object + 0x14, 450);
+    neighbours.fake(game::fn::dbobj_find, game::reg_of(object));
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_find_region, game::reg_of(region));
+    const vaddr v = U32(call(game::vent_object_spawn, 1u, 0x21u, 1u));
+    ASSERT_NE(v, 0u);
+    EXPECT_EQ(neighbours.last(game::fn::dbobj_find).u32("id"), 23u);
+    EXPECT_EQ(neighbours.last(game::fn::col_select_set).u32("set"), 0u);
+    EXPECT_EQ(neighbours.last(game::fn::coltree_find_region).words({"x", "z"}),
+              (std::vector<uint32_t>{static_cast<uint32_t>(-300), 450}));
+    EXPECT_EQ(game::load(rdram, v, so::update), 31);
+    EXPECT_EQ(game::load(rdram, v, so::kind), 31);
+    EXPECT_EQ(read_u8(v + game::listed_object::tag), 0x21u);
+    EXPECT_EQ(game::load(rdram, v, game::vent::number), 1u);
+    EXPECT_EQ(game::load(rdram, v, game::vent::object), object);
+    EXPECT_EQ(game::load(rdram, v, game::vent::leaf), region);
+    EXPECT_EQ(game::load(rdram, v, game::vent::credit), 0.0f);
 }
 
 // A seen vent's puff: from vent 1's nozzle, along its axis, in its draw
