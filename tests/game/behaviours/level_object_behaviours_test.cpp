@@ -635,6 +635,29 @@ TEST_F(Launcher, SpriteFliesForItsFlightTime) {
     EXPECT_EQ(call(game::flying_sprite_step, sprite), 0u);
 }
 
+// The quad is built from the sprite's two axes only while the highest
+// view's camera float +0x388 is at least 5; otherwise nothing is drawn.
+TEST_F(Launcher, TheQuadNeedsTheLastViewsCameraValue) {
+    const vaddr quad = 0x80571000;
+    neighbours.fake(fn::quad_from_axes, game::reg_of(quad));
+    write_u32(0x80082FA0, 2);
+    const vaddr camera = cameras + 2464 * 2;
+    const struct {
+        float value;
+        vaddr result;
+    } rows[] = {{4.99f, 0}, {5.0f, quad}};
+    for (const auto& r : rows) {
+        write_f32(camera + 0x388, r.value);
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::flying_sprite_quad, sprite, 0xFFFFu)), r.result) << r.value;
+        ASSERT_EQ(neighbours.count(fn::quad_from_axes), r.result != 0 ? 1u : 0u);
+        if (r.result != 0) {
+            EXPECT_EQ(neighbours.last(fn::quad_from_axes).words({"sprite", "axis_a", "axis_b", "view"}),
+                      (std::vector<uint32_t>{sprite, sprite + 0x120, sprite + 0x12C, 0xFFFFFFFFu}));
+        }
+    }
+}
+
 // ---- sways and the hanging light ----------------------------------------
 
 TEST_F(LevelObjectBehaviours, StillLightHangs495BelowThePivot) {
