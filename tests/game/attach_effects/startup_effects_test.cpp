@@ -883,6 +883,12 @@ protected:
             write_u32(wd::water_watch_handlers + 4 * i, handlers.back());
         }
     }
+    // A blank bubble effect, and the place it stood before this step.
+    static constexpr vaddr bubble = 0x8054F000, previous = 0x8054F200;
+    vaddr blank_bubble() {
+        for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(bubble + i, 0);
+        return bubble;
+    }
     // Transition i of kind 2 fires handler h from `from` to `to`.
     void transition(uint32_t i, uint32_t h, uint32_t from, uint32_t to) {
         write_u8(lists + 32 * 2 + i, static_cast<uint8_t>(h));
@@ -1121,8 +1127,7 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     });
     neighbours.fake(game::fn::splat_scatter);
     neighbours.fake(game::fn::room_effect_variant, 5);
-    const vaddr e = 0x8054F000, previous = 0x8054F200;
-    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    const vaddr e = blank_bubble();
     write_u8(e + 0x0C, 0x2A);  // the bubble's tag and group, handed to its marks
     write_u8(e + 0x01, 3);
     write_f32(e + bt::at + bt::base, 10.0f);
@@ -1155,8 +1160,7 @@ TEST_F(WaterEffects, ARisingBubbleEndsAboveItsTopOrOutsideTheWorld) {
     bool inside = true;
     neighbours.fake(game::fn::pos_in_world_bounds, [&](uint8_t*, recomp_context* cx) { cx->r2 = inside ? 1 : 0; });
     neighbours.fake(game::fn::ceiling_find_cached, 0);
-    const vaddr e = 0x8054F000, previous = 0x8054F200;
-    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    const vaddr e = blank_bubble();
     write_f32(e + bt::at + bt::max_rise, 4.0f);
     write_f32(e + bt::at + bt::top, 1000.0f);
     write_f32(e + 0x44, 990.0f);
@@ -1189,8 +1193,7 @@ TEST_F(WaterEffects, ADampedBubbleWithTheSearchingTopLooksForTheCeiling) {
     });
     neighbours.fake(game::fn::splat_scatter);
     neighbours.fake(game::fn::room_effect_variant);
-    const vaddr e = 0x8054F000, previous = 0x8054F200;
-    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    const vaddr e = blank_bubble();
     write_u32(0x800BE9E4, 1);
     write_f32(0x800A6408, 19500.0f);
     write_f32(0x800A640C, 2.0f);
@@ -1217,8 +1220,7 @@ TEST_F(WaterEffects, ADampedBubbleWithTheSearchingTopLooksForTheCeiling) {
 TEST_F(WaterEffects, AStreamParticleSwingsAlongItsAxis) {
     test::plant_game_maths(rdram);
     write_f32(game::behaviour_angle_data::wrap_span, 360.0f);
-    const vaddr e = 0x8054F000;
-    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    const vaddr e = blank_bubble();
     write_u32(0x800BE9E4, 2);
     write_f32(0x800BE9A4, 0.5f);
     write_f32(e + bt::at + bt::base, 10.0f);
@@ -1229,7 +1231,7 @@ TEST_F(WaterEffects, AStreamParticleSwingsAlongItsAxis) {
     game::write_vec3(rdram, e + bt::at + 0x10, {1.0f, -2.0f, 4.0f});
     write_f32(e + bt::at + 0x1C, 350.0f);
     write_f32(e + bt::at + 0x20, 40.0f);
-    EXPECT_EQ(call(game::disc_stream_particle_update, e, 0x8054F200u), 1u);
+    EXPECT_EQ(call(game::disc_stream_particle_update, e, previous), 1u);
     EXPECT_EQ(read_u8(e + bt::at + bt::phase_x), 32u);
     EXPECT_EQ(read_u8(e + bt::at + bt::phase_y), 64u);
     EXPECT_NEAR(read_f32(e + 0x38), 10.0f + 2.0f * game::cosine_of_byte_angle(rdram, &ctx, 32 - 64), 1e-5f);
@@ -1318,8 +1320,7 @@ TEST_F(WaterEffects, ADampedBubbleSlowsPerTickAndPopsAtItsTop) {
     neighbours.fake(game::fn::splat_scatter);
     neighbours.fake(game::fn::room_effect_variant);
     neighbours.fake(game::fn::ceiling_find_cached, 0);
-    const vaddr e = 0x8054F000, previous = 0x8054F200;
-    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    const vaddr e = blank_bubble();
     write_u32(0x800BE9E4, 2);
     write_f32(0x800A6408, 19500.0f);
     write_f32(e + bt::at + bt::base, 10.0f);

@@ -2007,11 +2007,14 @@ TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
 
     // Message 45 naming the rider moves only the rider.
     const vaddr other = character(7, 0, 0, 0), data = 0x80794000;
-    write_u32(data, rider);
-    write_u32(data + 4, other);
-    write_u8(data + 8, 46);
-    write_u8(data + 9, 47);
-    call(game::autofire_message, block, data, 45u);
+    const auto swap = [&](vaddr a, vaddr b, uint8_t id_a, uint8_t id_b) {
+        write_u32(data, a);
+        write_u32(data + 4, b);
+        write_u8(data + 8, id_a);
+        write_u8(data + 9, id_b);
+        call(game::autofire_message, block, data, 45u);
+    };
+    swap(rider, other, 46, 47);
     EXPECT_EQ(read_u32(p + af::rider), other);
     EXPECT_EQ(read_u8(p + af::rider_id), 47);
     EXPECT_EQ(read_u32(p + af::gun), gun);
@@ -2041,11 +2044,7 @@ TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
     }
 
     // Message 45 naming the gun as its second character moves the gun to the first.
-    write_u32(data, other);
-    write_u32(data + 4, gun);
-    write_u8(data + 8, 47);
-    write_u8(data + 9, 45);
-    call(game::autofire_message, block, data, 45u);
+    swap(other, gun, 47, 45);
     EXPECT_EQ(read_u32(p + af::gun), other);
     EXPECT_EQ(read_u8(p + af::gun_id), 47);
     EXPECT_EQ(read_u32(p + af::rider), other) << "the rider stays as it was";

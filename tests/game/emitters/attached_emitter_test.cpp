@@ -125,6 +125,21 @@ protected:
         write_bytes(particle + 0x38, {21, 31, 12, 5, 8, 9, 6});
     }
     int32_t attached(vaddr e) { return static_cast<int32_t>(read_u32(e + ae::attached)); }
+    // A blank child at 0x80523000 with its tail's width, height, flare and
+    // animation-rate bounds.
+    vaddr child_with_bounds(float width_a, float width_b, float height_a, float height_b, float flare, float rate_a,
+                            float rate_b) {
+        const vaddr c = 0x80523000;
+        for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
+        write_f32(c + tail::at + tail::width_a, width_a);
+        write_f32(c + tail::at + tail::width_b, width_b);
+        write_f32(c + tail::at + tail::height_a, height_a);
+        write_f32(c + tail::at + tail::height_b, height_b);
+        write_f32(c + tail::at + tail::height_flare, flare);
+        write_f32(c + tail::at + tail::rate_a, rate_a);
+        write_f32(c + tail::at + tail::rate_b, rate_b);
+        return c;
+    }
 };
 
 TEST_F(AttachedEmitters, KindsBuildTheirOwnerBlocks) {
@@ -785,12 +800,7 @@ TEST_F(AttachedEmitters, ThePlainDriftKeepsTheTrailsDistance) {
 // plus a share of A - B), then eases towards them by its own factors.
 TEST_F(AttachedEmitters, TheSettleStepDrawsEachTargetOnce) {
     test::RandomDraws draws(neighbours);
-    const vaddr c = 0x80523000;
-    for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
-    write_f32(c + tail::at + tail::width_a, 10.0f);
-    write_f32(c + tail::at + tail::width_b, 30.0f);
-    write_f32(c + tail::at + tail::height_a, 40.0f);
-    write_f32(c + tail::at + tail::height_b, 80.0f);
+    const vaddr c = child_with_bounds(10.0f, 30.0f, 40.0f, 80.0f, 0.0f, 0.0f, 0.0f);
     write_f32(0x800A7B74, 0.5f);
     write_f32(0x800A7B78, 0.25f);
     draws.script_unit({0.25f, 0.75f});
@@ -819,15 +829,7 @@ TEST_F(AttachedEmitters, FlickerTargetsComeFromTheirOwnBounds) {
         float height;
     } rows[] = {{1, 80.0f + 0.5f * (40.0f - 80.0f)}, {4, 40.0f + 0.5f * (100.0f - 40.0f)}};
     for (const auto& r : rows) {
-        const vaddr c = 0x80523000;
-        for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
-        write_f32(c + tail::at + tail::width_a, 10.0f);
-        write_f32(c + tail::at + tail::width_b, 30.0f);
-        write_f32(c + tail::at + tail::height_a, 40.0f);
-        write_f32(c + tail::at + tail::height_b, 80.0f);
-        write_f32(c + tail::at + tail::height_flare, 100.0f);
-        write_f32(c + tail::at + tail::rate_a, 2.0f);
-        write_f32(c + tail::at + tail::rate_b, 12.0f);
+        const vaddr c = child_with_bounds(10.0f, 30.0f, 40.0f, 80.0f, 100.0f, 2.0f, 12.0f);
         draws.clear();
         draws.script_u32({9, r.pick, 20, 16});
         draws.script_unit({0.5f, 0.25f, 0.5f});
@@ -847,15 +849,7 @@ TEST_F(AttachedEmitters, FlickerTargetsComeFromTheirOwnBounds) {
 }
 
 TEST_F(AttachedEmitters, TheFirstFlickerSetsAllThreeTargets) {
-    const vaddr c = 0x80523000;
-    for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
-    write_f32(c + tail::at + tail::width_a, 10.0f);
-    write_f32(c + tail::at + tail::width_b, 10.0f);
-    write_f32(c + tail::at + tail::height_a, 20.0f);
-    write_f32(c + tail::at + tail::height_b, 20.0f);
-    write_f32(c + tail::at + tail::height_flare, 20.0f);
-    write_f32(c + tail::at + tail::rate_a, 30.0f);
-    write_f32(c + tail::at + tail::rate_b, 30.0f);
+    const vaddr c = child_with_bounds(10.0f, 10.0f, 20.0f, 20.0f, 20.0f, 30.0f, 30.0f);
     call(game::emitter_child_flicker, c);
     EXPECT_EQ(read_f32(c + tail::at + tail::width_target), 10.0f);
     EXPECT_EQ(read_f32(c + tail::at + tail::height_target), 20.0f);

@@ -179,6 +179,14 @@ protected:
         game::store(rdram, spec_block, sp::kind, uint8_t{0});
         return U32(call(game::char_drip_emitter_create, spec_block, 0u, 0x21u, 1u));
     }
+    // Message 45: record a becomes record b, with their id bytes.
+    void send_swap(recomp_func_t* handler, vaddr o, vaddr a, vaddr b, uint8_t id_a, uint8_t id_b) {
+        write_u32(notice, a);
+        write_u32(notice + 4, b);
+        write_u8(notice + 8, id_a);
+        write_u8(notice + 9, id_b);
+        call(handler, o, notice, 45u);
+    }
     uint32_t send(recomp_func_t* handler, vaddr o, vaddr who, uint8_t id, uint32_t message) {
         write_u32(notice, who);
         write_u32(notice + 4, 0);
@@ -391,11 +399,7 @@ TEST_F(DripEmitters, MessagesEndOrStopTheEmitter) {
     // Message 45 hands the emitter to the new record.
     const vaddr f = emitter();
     const vaddr other = game::character_of_slot(3);
-    write_u32(notice, hero);
-    write_u32(notice + 4, other);
-    write_u8(notice + 8, 9);
-    write_u8(notice + 9, 6);
-    call(game::char_drip_emitter_message, f, notice, 45u);
+    send_swap(game::char_drip_emitter_message, f, hero, other, 9, 6);
     EXPECT_EQ(game::load(rdram, f, de::owner), other);
     EXPECT_EQ(game::load(rdram, f, de::owner_id), 6u);
 }
@@ -641,11 +645,7 @@ TEST_F(Kind15Drips, TypeFiftyFourHangsOnItsOwnPointsAndNoPoseDropsTheClinging) {
 TEST_F(Kind15Drips, MessagesEndItOrSwapItsCharacter) {
     const vaddr e = spawn(-1);
     const vaddr other = game::character_of_slot(3);
-    write_u32(notice, other);
-    write_u32(notice + 4, hero);
-    write_u8(notice + 8, 6);
-    write_u8(notice + 9, 9);
-    call(game::drip_emitter_message, e, notice, 45u);
+    send_swap(game::drip_emitter_message, e, other, hero, 6, 9);
     EXPECT_EQ(game::load(rdram, e, k15::owner), other);
     EXPECT_EQ(game::load(rdram, e, k15::owner_id), 6u);
     send(game::drip_emitter_message, e, hero, 9, 0);
@@ -657,11 +657,7 @@ TEST_F(Kind15Drips, MessagesEndItOrSwapItsCharacter) {
 
     // A swap naming its character first moves it to the second record.
     const vaddr f = spawn(-1);
-    write_u32(notice, hero);
-    write_u32(notice + 4, other);
-    write_u8(notice + 8, 9);
-    write_u8(notice + 9, 6);
-    call(game::drip_emitter_message, f, notice, 45u);
+    send_swap(game::drip_emitter_message, f, hero, other, 9, 6);
     EXPECT_EQ(game::load(rdram, f, k15::owner), other);
     EXPECT_EQ(game::load(rdram, f, k15::owner_id), 6u);
 }
