@@ -18,6 +18,8 @@
 #include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
+#include "game/scripting/object_commands.h"
+#include "game/modes/object_messages.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -328,6 +330,49 @@ TEST_F(LitModelEffectTest, APreDrawCallbackOrTheViewMaskCanHideTheModel) {
     EXPECT_EQ(neighbours.calls_to(predraw_routine).size(), 2u) << "the callback still runs first";
     shown = 0;
     EXPECT_EQ(U32(call(game::lit_matrix_effect_draw, list, e, 0u)), list);
+}
+
+// A post-draw callback gets the list's end, the effect and the view, and
+// its result is the draw's.
+TEST_F(LitModelEffectTest, APostDrawCallbackEndsTheList) {
+    constexpr vaddr post = 0x15F00100;
+    write_u32(lmd::lit_matrix_postdraw + 8, post);
+    std::vector<uint32_t> seen;
+    neighbours.fake(post, [&](uint8_t*, recomp_context* c) {
+        seen = {U32(c->r4), U32(c->r5), U32(c->r6)};
+        c->r2 = game::reg_of(list + 0x400);
+    });
+    set(lm::postdraw, 2);
+    const vaddr e = create();
+    EXPECT_EQ(U32(call(game::lit_matrix_effect_draw, list, e, 0x0003u)), list + 0x400);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(read_u32(seen[0] - 8) >> 24, 0xDEu) << "handed the list past the model's last call";
+    EXPECT_EQ((std::vector<uint32_t>{seen[1], seen[2]}), (std::vector<uint32_t>{e, 3}));
+}
+
+// The motion form hands its motion block to the effect's motion words; the
+// free form ends the effect as the destroy form does, through the unlink and
+// free; the three-class broadcast names game data's class list.
+TEST_F(LitModelEffectTest, TheMotionFormTheFreeFormAndTheThreeClassBroadcast) {
+    for (uint32_t i = 0; i < game::effect_motion_block::size; i += 4) write_u32(block + 0x100 + i, 0x01020304u * (i / 4 + 1));
+    const vaddr e = U32(call(game::lit_matrix_motion_create, templ, block + 0x100, 3u, game::float_bits(0.5f), 0u, 0x77u, 0u,
+                             0xFFu, 0u));
+    ASSERT_NE(e, 0u);
+    for (uint32_t i = 0; i < game::effect_motion_block::size; i += 4) {
+        EXPECT_EQ(read_u32(e + lm::motion + i), 0x01020304u * (i / 4 + 1)) << i;
+    }
+    const uint8_t users = read_u8(game::model_cache::model_asset_refcounts + model);
+    neighbours.fake(game::fn::object_unlink_free);
+    call(game::lit_matrix_effect_free, e);
+    EXPECT_EQ(read_u8(game::model_cache::model_asset_refcounts + model), users - 1) << "the model's use goes back";
+    ASSERT_EQ(neighbours.count(game::fn::object_unlink_free), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::object_unlink_free).address("object"), e);
+
+    neighbours.fake(game::fn::object_broadcast_classes);
+    call(game::broadcast_event_table3, block, 0x12Du);
+    ASSERT_EQ(neighbours.count(game::fn::object_broadcast_classes), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::object_broadcast_classes).words({"classes", "count", "data", "message"}),
+              (std::vector<uint32_t>{game::object_commands::event_table3_classes, 3, block, 0x2D}));
 }
 
 TEST_F(LitModelEffectTest, ThePoseCallbacksFillThisFramesRootMatrix) {

@@ -18,6 +18,7 @@
 #include "game/attach_effects/water_watch.h"
 #include "game/behaviours/common/fixed_beams.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/block1/room_command_effects.h"
 #include "game/behaviours/common/room_setups.h"
 #include "game/debris_effects/ground_trails.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -28,6 +29,7 @@
 #include "game/behaviours/common/sprite_colours.h"
 #include "game/audio/sound_channels.h"
 #include "game/behaviours/block2/class70_beam.h"
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/characters/character_life.h"
@@ -47,6 +49,7 @@
 #include "game/menus/screen_fades.h"
 #include "game/spray_effects/area_emitters.h"
 #include "game/spray_effects/tether.h"
+#include "game/type_effects/side_trails.h"
 #include "support/cursor_fakes.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
@@ -163,6 +166,60 @@ TEST_F(StartupEffects, TheClassificationByTypeRoomAndId) {
         expect_out(got.member, c.member, 0xAAAA0000u);
         expect_out(got.room, c.room_set, 0xAAAA0001u);
         expect_out(got.kind, c.kind, 0xAAAA0002u);
+    }
+
+    // Every type of the kind table, in room 3 (no set) with id 1.
+    const struct {
+        std::vector<uint8_t> types;
+        int32_t kind;
+    } kinds[] = {{{0, 1, 2, 3, 4, 150}, 0}, {{8}, 2},     {{10}, 3},   {{41, 42}, 4},   {{83}, 5},   {{119}, 6},  {{71}, 7},
+                 {{40}, 8},                 {{123}, 9},   {{18}, 10},  {{141}, 11},     {{147}, 12}, {{159, 160}, 13},
+                 {{148}, 14},               {{146}, 15},  {{107}, 16}, {{173}, 17},     {{134}, 18}, {{82}, 19},
+                 {{137, 186}, 20},          {{153}, 21},  {{127}, 22}, {{16, 46}, 23},  {{154}, 24}, {{94}, 25},
+                 {{37}, 26},                {{95}, 27}};
+    uint32_t with_kind = 0;
+    for (const auto& k : kinds) {
+        for (const uint8_t type : k.types) {
+            const Classified got = classify(type, 1, 3);
+            EXPECT_EQ(got.flags, 4u) << int{type};
+            EXPECT_EQ(got.kind, k.kind) << int{type};
+            with_kind++;
+        }
+    }
+    uint32_t without = 0;
+    for (uint32_t type = 0; type < 256; type++) without += classify(static_cast<uint8_t>(type), 1, 3).flags == 0 ? 1 : 0;
+    EXPECT_EQ(without, 256u - with_kind);
+
+    // Every room of the set table with the ids that give it a member (type 5 has no kind).
+    const struct {
+        int32_t room, set;
+        std::vector<std::pair<uint8_t, int32_t>> members;  // id, member
+    } rooms[] = {
+        {0, 16, {{1, 0}}},  {2, 0, {{7, 1}, {9, 0}, {13, 3}, {14, 2}, {15, 2}, {23, 2}, {25, 2}}},
+        {4, 6, {{1, 0}}},   {6, 2, {}},
+        {7, 5, {{16, 0}}},  {10, 1, {{6, 0}, {7, 1}, {8, 2}, {9, 3}, {10, 4}, {11, 5}, {12, 6}, {13, 7}, {15, 8}}},
+        {12, 3, {}},        {14, 7, {{1, 1}, {8, 0}}},
+        {16, 4, {{6, 0}}},  {20, 8, {{16, 0}}},
+        {23, 9, {{1, 0}}},  {27, 10, {{1, 0}}},
+        {28, 13, {{1, 0}}}, {29, 20, {{9, 0}}},
+        {30, 11, {{1, 0}}}, {35, 15, {{1, 0}}},
+        {38, 12, {{1, 0}}}, {40, 14, {{1, 0}}},
+        {44, 17, {{1, 0}}}, {47, 18, {{1, 0}}},
+        {53, 19, {{1, 0}}},
+    };
+    for (const auto& r : rooms) {
+        for (uint32_t id = 0; id < 32; id++) {
+            int32_t member = -1;
+            for (const auto& [with, m] : r.members) {
+                if (with == id) member = m;
+            }
+            const Classified got = classify(5, static_cast<uint8_t>(id), r.room);
+            EXPECT_EQ(got.flags, member >= 0 ? 3u : 2u) << "room " << r.room << " id " << id;
+            EXPECT_EQ(got.room, r.set) << r.room;
+            if (member >= 0) {
+                EXPECT_EQ(got.member, member) << "room " << r.room << " id " << id;
+            }
+        }
     }
 }
 
@@ -444,6 +501,32 @@ TEST_F(TriggerMarker, DrawsOnlyWhenShownAndItsModelIsLoaded) {
     write_u32(tm::model_slot, 0);
     EXPECT_EQ(U32(call(game::trigger_marker_draw, dl, m, 0u)), dl) << "asset 166 not loaded";
     EXPECT_EQ(neighbours.count(game::fn::sprite_begin), 0u);
+}
+
+// A shown marker lights its character 160 above it (neither raised nor
+// lifted) until its time runs out, then hides; the destroy puts out the
+// light and lets go of the model.
+TEST_F(TriggerMarker, AShownMarkerLightsUntilItsTimeRunsOut) {
+    trigger(5);
+    call(game::trigger_marker_show, 0u, 3u, game::float_bits(4.0f));
+    ASSERT_EQ(state(), tm::shown);
+    update();
+    ASSERT_EQ(read_u32(m + tm::light), light_record);
+    update();
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x10)), 15 / 2 + 20 + 160);
+    EXPECT_EQ(state(), tm::shown);
+    update();
+    EXPECT_EQ(state(), tm::hidden);
+    EXPECT_EQ(read_u16(m + tm::timer), 0u);
+
+    write_u32(m + tm::light, light_record);
+    neighbours.clear_calls();
+    call(game::trigger_marker_destroy, m);
+    ASSERT_EQ(neighbours.count(game::fn::light_remove), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::light_remove).address("light"), light_record);
+    EXPECT_EQ(class_of(m), retired);
+    ASSERT_EQ(neighbours.count(game::fn::effect_asset_release), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::effect_asset_release).u32("n"), 166u);
 }
 
 TEST_F(TriggerMarker, ShowStepsAndMessages) {
@@ -800,6 +883,12 @@ protected:
             write_u32(wd::water_watch_handlers + 4 * i, handlers.back());
         }
     }
+    // A blank bubble effect, and the place it stood before this step.
+    static constexpr vaddr bubble = 0x8054F000, previous = 0x8054F200;
+    vaddr blank_bubble() {
+        for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(bubble + i, 0);
+        return bubble;
+    }
     // Transition i of kind 2 fires handler h from `from` to `to`.
     void transition(uint32_t i, uint32_t h, uint32_t from, uint32_t to) {
         write_u8(lists + 32 * 2 + i, static_cast<uint8_t>(h));
@@ -960,6 +1049,76 @@ TEST_F(WaterEffects, ALeavingCharacterEndsOnlyItsOwnWatcher) {
     }
 }
 
+// A swap naming the watched character first hands the watcher to the
+// second; message 4 naming it stops its side trails; the free form takes its
+// attachment node away before it goes.
+TEST_F(WaterEffects, SwapsSideTrailStopsAndTheFreeForm) {
+    neighbours.fake_all(game::fn::side_trail_pair_stop, game::fn::object_unlink_free);
+    const vaddr w = U32(call(game::class46_effect_create, c, 1u, 0u));
+    ASSERT_NE(w, 0u);
+    const vaddr data = 0x8054E100, other = game::character_of_slot(9);
+    write_u32(data, 0x80001000);
+    write_u8(data + 4, 3);
+    call(game::water_watch_message, w, data, 4u);
+    EXPECT_EQ(neighbours.count(game::fn::side_trail_pair_stop), 0u) << "another character";
+    write_u8(data + 4, 4);
+    call(game::water_watch_message, w, data, 4u);
+    ASSERT_EQ(neighbours.count(game::fn::side_trail_pair_stop), 1u) << "named by its id";
+    EXPECT_EQ(neighbours.last(game::fn::side_trail_pair_stop).address("holder"), w);
+    write_u32(data, c);
+    write_u32(data + 4, other);
+    write_u8(data + 8, 4);
+    write_u8(data + 9, 12);
+    call(game::water_watch_message, w, data, 45u);
+    EXPECT_EQ(read_u32(w + ww::character.offset), other);
+    EXPECT_EQ(read_u8(w + ww::character_id.offset), 12u);
+
+    call(game::char_attachment_add, w, other, 19u);
+    ASSERT_NE(head(other), 0u);
+    call(game::water_watch_free, w);
+    EXPECT_EQ(head(other), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::object_unlink_free), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::object_unlink_free).address("object"), w);
+}
+
+// The state queries for any character: kinds 2 and 3 are never at the
+// surface, always deep and near it only in a cutscene; other kinds compare
+// the heights (deep 35 below the surface, near within 75 of it); motion is
+// 0 in place, else 1, or 2 after 1 or 2.
+TEST_F(WaterEffects, TheStateQueriesAnswerForAnyCharacter) {
+    const vaddr ch = slot_record(9, 5, 12);
+    write_f32(wd::no_water_height, -30000.0f);
+    write_f32(ch + cr::water_y, 100.0f);
+    write_f32(ch + cr::pos[1], 50.0f);
+    write_f32(ch + cr::floor_y, 60.0f);
+    const auto ask = [&](recomp_func_t* query, uint32_t kind) { return U32(call(query, ch, kind)); };
+    EXPECT_EQ(ask(game::water_state_surface, 0), 0u) << "under the surface";
+    EXPECT_EQ(ask(game::water_state_depth, 0), 1u) << "the floor 40 below the surface";
+    EXPECT_EQ(ask(game::water_state_near_surface, 0), 1u) << "50 below it";
+    for (const uint32_t kind : {2u, 3u}) {
+        write_f32(ch + cr::pos[1], 150.0f);
+        write_f32(ch + cr::floor_y, 90.0f);
+        EXPECT_EQ(ask(game::water_state_surface, kind), 0u) << kind;
+        EXPECT_EQ(ask(game::water_state_depth, kind), 1u) << kind;
+        write_u8(0x800C35EA, 0);
+        EXPECT_EQ(ask(game::water_state_near_surface, kind), 0u) << kind;
+        write_u8(0x800C35EA, 1);
+        EXPECT_EQ(ask(game::water_state_near_surface, kind), 1u) << "in a cutscene " << kind;
+    }
+    EXPECT_EQ(ask(game::water_state_surface, 1), 1u) << "above the surface";
+    EXPECT_EQ(ask(game::water_state_depth, 1), 0u) << "the floor 10 below the surface";
+    write_f32(ch + cr::pos[1], 20.0f);
+    EXPECT_EQ(ask(game::water_state_near_surface, 1), 0u) << "80 below it";
+
+    const vaddr stored = 0x8054E200;
+    game::write_vec3(rdram, stored, {0.0f, 20.0f, 0.0f});
+    EXPECT_EQ(U32(call(game::water_state_motion, ch, stored, 2u)), 0u) << "in place";
+    write_f32(stored + 8, 1.0f);
+    for (const auto& [previous, motion] : {std::pair{0u, 1u}, std::pair{1u, 2u}, std::pair{2u, 2u}, std::pair{3u, 1u}}) {
+        EXPECT_EQ(U32(call(game::water_state_motion, ch, stored, previous)), motion) << previous;
+    }
+}
+
 TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     neighbours.fake(game::fn::pos_in_world_bounds, 1);
     neighbours.fake(game::fn::ceiling_find_cached, [this](uint8_t* rd, recomp_context* cx) {
@@ -968,8 +1127,7 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     });
     neighbours.fake(game::fn::splat_scatter);
     neighbours.fake(game::fn::room_effect_variant, 5);
-    const vaddr e = 0x8054F000, previous = 0x8054F200;
-    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    const vaddr e = blank_bubble();
     write_u8(e + 0x0C, 0x2A);  // the bubble's tag and group, handed to its marks
     write_u8(e + 0x01, 3);
     write_f32(e + bt::at + bt::base, 10.0f);
@@ -994,6 +1152,95 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     write_u8(e + 0x9D, 1);
     call(game::bubble_rise_update, e, previous);
     EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u);
+}
+
+// A rising bubble ends above its top height when its flags ask for that,
+// and outside the world; with no ceiling crossed it rises on.
+TEST_F(WaterEffects, ARisingBubbleEndsAboveItsTopOrOutsideTheWorld) {
+    bool inside = true;
+    neighbours.fake(game::fn::pos_in_world_bounds, [&](uint8_t*, recomp_context* cx) { cx->r2 = inside ? 1 : 0; });
+    neighbours.fake(game::fn::ceiling_find_cached, 0);
+    const vaddr e = blank_bubble();
+    write_f32(e + bt::at + bt::max_rise, 4.0f);
+    write_f32(e + bt::at + bt::top, 1000.0f);
+    write_f32(e + 0x44, 990.0f);
+    write_f32(e + 0x50, 20.0f);
+    write_f32(e + 0x5C, 0.0f);
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 1u) << "above its top, flag 0x2000 clear";
+    write_u32(e + 0x68, 0x2000);
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 0u) << "1010 above the top 1000";
+    write_f32(e + 0x50, 10.0f);
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 1u) << "exactly at the top";
+    write_f32(e + 0x5C, 2.0f);
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 1u) << "no ceiling crossed";
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 1u);
+    inside = false;
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 0u) << "outside the world";
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 1u);
+}
+
+// A damped bubble with the searching top height looks for the ceiling each
+// frame: outside the world it ends without marks, a ceiling crossed pops it
+// there, none keeps it.
+TEST_F(WaterEffects, ADampedBubbleWithTheSearchingTopLooksForTheCeiling) {
+    bool inside = true, ceiling = false;
+    neighbours.fake(game::fn::pos_in_world_bounds, [&](uint8_t*, recomp_context* cx) { cx->r2 = inside ? 1 : 0; });
+    neighbours.fake(game::fn::ceiling_find_cached, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall got = neighbours.last(game::fn::ceiling_find_cached);
+        EXPECT_EQ(got.f32("limit"), 600.0f) << "up to the bubble's height";
+        if (ceiling) game::write_f32(rd, got.address("contact"), 450.0f);
+        cx->r2 = ceiling ? 1 : 0;
+    });
+    neighbours.fake(game::fn::splat_scatter);
+    neighbours.fake(game::fn::room_effect_variant);
+    const vaddr e = blank_bubble();
+    write_u32(0x800BE9E4, 1);
+    write_f32(0x800A6408, 19500.0f);
+    write_f32(0x800A640C, 2.0f);
+    write_f32(e + bt::at + bt::d_top, 19500.0f);
+    write_f32(e + bt::at + bt::d_damping, 1.0f);
+    write_u8(e + 0x9D, 3);
+    write_f32(e + 0x44, 600.0f);
+    write_f32(e + 0x5C, 1.0f);
+    EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 1u) << "no ceiling: kept";
+    ceiling = true;
+    EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::splat_scatter), 1u);
+    EXPECT_EQ(read_f32(neighbours.last(game::fn::splat_scatter).address("position") + 4), 450.0f) << "at the ceiling";
+    inside = false;
+    neighbours.clear_calls();
+    EXPECT_EQ(call(game::bubble_rise_damped_update, e, previous), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 0u) << "no marks outside the world";
+}
+
+// A stream particle wobbles its size from its advanced phases, turns its
+// angle by its speed per second and sits along its axis by the sine of the
+// wrapped angle taken as radians.
+TEST_F(WaterEffects, AStreamParticleSwingsAlongItsAxis) {
+    test::plant_game_maths(rdram);
+    write_f32(game::behaviour_angle_data::wrap_span, 360.0f);
+    const vaddr e = blank_bubble();
+    write_u32(0x800BE9E4, 2);
+    write_f32(0x800BE9A4, 0.5f);
+    write_f32(e + bt::at + bt::base, 10.0f);
+    write_u8(e + bt::at + bt::speed_x, 16);
+    write_u8(e + bt::at + bt::speed_y, 32);
+    write_f32(e + bt::at + 0x08, 2.0f);
+    write_f32(e + bt::at + 0x0C, 3.0f);
+    game::write_vec3(rdram, e + bt::at + 0x10, {1.0f, -2.0f, 4.0f});
+    write_f32(e + bt::at + 0x1C, 350.0f);
+    write_f32(e + bt::at + 0x20, 40.0f);
+    EXPECT_EQ(call(game::disc_stream_particle_update, e, previous), 1u);
+    EXPECT_EQ(read_u8(e + bt::at + bt::phase_x), 32u);
+    EXPECT_EQ(read_u8(e + bt::at + bt::phase_y), 64u);
+    EXPECT_NEAR(read_f32(e + 0x38), 10.0f + 2.0f * game::cosine_of_byte_angle(rdram, &ctx, 32 - 64), 1e-5f);
+    EXPECT_NEAR(read_f32(e + 0x3C), 10.0f + 3.0f * game::cosine_of_byte_angle(rdram, &ctx, 0), 1e-5f);
+    EXPECT_NEAR(read_f32(e + bt::at + 0x1C), 10.0f, 1e-4f) << "350 + 40 x 0.5, wrapped";
+    const float s = std::sin(read_f32(e + bt::at + 0x1C));
+    EXPECT_NEAR(read_f32(e + 0x4C), 1.0f * s, 1e-4f);
+    EXPECT_NEAR(read_f32(e + 0x50), -2.0f * s, 1e-4f);
+    EXPECT_NEAR(read_f32(e + 0x54), 4.0f * s, 1e-4f);
 }
 
 // A damped bubble's template and tail keep its acceleration, damping, size,
@@ -1073,8 +1320,7 @@ TEST_F(WaterEffects, ADampedBubbleSlowsPerTickAndPopsAtItsTop) {
     neighbours.fake(game::fn::splat_scatter);
     neighbours.fake(game::fn::room_effect_variant);
     neighbours.fake(game::fn::ceiling_find_cached, 0);
-    const vaddr e = 0x8054F000, previous = 0x8054F200;
-    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
+    const vaddr e = blank_bubble();
     write_u32(0x800BE9E4, 2);
     write_f32(0x800A6408, 19500.0f);
     write_f32(e + bt::at + bt::base, 10.0f);
@@ -1261,6 +1507,11 @@ TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
         for (uint32_t i = 0; i < 0x40; i += 4) write_u32(column + i, 0);
         call(game::camera_bubble_column_spawn, 1u);
     };
+    neighbours.clear_calls();
+    draws.script_u32({0x31});
+    call(game::camera_bubble_column_spawn, 1u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find), 0u) << "fifteen chances in sixteen: no probe";
+    EXPECT_EQ(draws.order(), "U");
     spawn();
     EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 0u) << "open water above: no column";
     EXPECT_EQ(neighbours.count(game::fn::floor_find), 1u);
@@ -1410,6 +1661,31 @@ TEST_F(WaterEffects, SurfacingSpawnsTenLensDrops) {
     for (uint32_t i = 0; i < ld::tail_size; i += 4) kept.push_back(read_u32(made + ld::tail + i));
     EXPECT_EQ(kept, (std::vector<uint32_t>{0x01050000, game::float_bits(315.0f), game::float_bits(1504.0f),
                                            game::float_bits(4.0f), game::float_bits(48.5f), 0}));
+}
+
+// The camera's six water hooks: staying under, a bubble column; surfacing,
+// the lens drops; diving either way, the drops cleared; the other two
+// nothing. Each hands on its view as the signed halfword of its word.
+TEST_F(WaterEffects, EachCameraWaterHookStartsItsOwnEffectForItsView) {
+    using namespace game::fn;
+    neighbours.fake_all(camera_bubble_column_spawn, lens_drops_spawn, lens_drops_clear);
+    const struct {
+        void (*hook)(uint8_t*, recomp_context*);
+        vaddr effect;
+    } cases[] = {{game::camera_water_hook_above, 0},
+                 {game::camera_water_hook_under, camera_bubble_column_spawn.address},
+                 {game::camera_water_hook_surface_quiet, 0},
+                 {game::camera_water_hook_surface, lens_drops_spawn.address},
+                 {game::camera_water_hook_dive, lens_drops_clear.address},
+                 {game::camera_water_hook_dive_b, lens_drops_clear.address}};
+    for (const auto& k : cases) {
+        neighbours.clear_calls();
+        call(k.hook, 0x0001FFFBu);
+        ASSERT_EQ(neighbours.calls().size(), k.effect != 0 ? 1u : 0u) << std::hex << k.effect;
+        if (k.effect == 0) continue;
+        EXPECT_EQ(neighbours.calls()[0].vram, k.effect);
+        EXPECT_EQ(neighbours.calls()[0].args[0], 0xFFFFFFFBu) << "view -5";
+    }
 }
 
 // A particle starts on the stream's disc: at radius times the second draw
@@ -1571,11 +1847,12 @@ TEST_F(CharSetups, TheEffectBundleInOrderSkipsOnlyTheFollowLightInMultiplayer) {
     for (const auto& step : steps) {
         if (step.first != light_at_character.address) neighbours.fake(step.first);
     }
+    for (const auto wrap : {game::char_setup_effect_bundle_wrap, game::char_setup_effect_bundle_wrap_b})
     for (const uint8_t multiplayer : {uint8_t{0}, uint8_t{1}}) {
         write_u8(sd::multiplayer_flag, multiplayer);
         const vaddr ch = slot_record(12, 5, 9);
         neighbours.clear_calls();
-        call(game::char_setup_effect_bundle_wrap_b, ch);
+        call(wrap, ch);
         std::vector<std::string> order;
         for (const test::NeighbourCall& call : neighbours.calls()) {
             for (const auto& step : steps) {
@@ -1789,13 +2066,20 @@ TEST_F(CharSetups, SetUpsWithoutAttachments) {
     call(game::char_give_set_23, c);
     ASSERT_EQ(neighbours.count(game::fn::char_attach), 1u) << "no PlayerState: only the set";
     EXPECT_EQ(neighbours.calls_to(game::fn::char_attach)[0].u32("set"), 23u);
+    const vaddr player = 0x80554000;
+    write_u8(player + 0x94, 0);
+    write_u32(c + cr::player_state, player);
+    call(game::char_give_set_23, c);
+    EXPECT_EQ(read_u8(player + 0x94), 1u) << "a PlayerState gets its byte +0x94";
+    write_u32(c + cr::player_state, 0);
+    neighbours.clear_calls();
     call(game::char_give_sets_35_68_c, c);
     EXPECT_EQ(read_u32(c + cr::zone_off_mask), 0x6000u);
     const auto sets = neighbours.calls_to(game::fn::char_attach);
-    ASSERT_EQ(sets.size(), 3u);
-    EXPECT_EQ(sets[1].u32("set"), 35u);
-    EXPECT_EQ(sets[2].u32("set"), 68u);
-    EXPECT_EQ(sets[2].f32("speed"), 1.0f);
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].u32("set"), 35u);
+    EXPECT_EQ(sets[1].u32("set"), 68u);
+    EXPECT_EQ(sets[1].f32("speed"), 1.0f);
 
     write_u32(sd::current_room, 21);
     neighbours.fake(game::fn::tether_watcher_spawn);
@@ -1804,6 +2088,80 @@ TEST_F(CharSetups, SetUpsWithoutAttachments) {
     write_u32(sd::current_room, 20);
     call(game::char_setup_room20_handler, c);
     EXPECT_EQ(neighbours.count(game::fn::tether_watcher_spawn), 1u);
+}
+
+// The set-ups several table slots share and the small ones: the two orange
+// follow sprites apart by their sizes and game-data floats, the three
+// emitter lights that attach their emitter as kind 13, the handler and flag
+// set-ups, and the routines that repeat one behaviour.
+TEST_F(CharSetups, TheSharedAndSmallSetUps) {
+    using namespace game::fn;
+    neighbours.fake(joint_handler_create);
+    for (uint32_t i = 0; i < 4; i++) write_f32(0x800A5E08 + 4 * i, 3.0f + static_cast<float>(i));
+    const struct {
+        void (*setup)(uint8_t*, recomp_context*);
+        float size, follow_20, anchor_14;
+    } orange[] = {{game::char_attach_sprite6_a, 20.0f, 3.0f, 4.0f}, {game::char_attach_sprite6_b, 16.0f, 5.0f, 6.0f}};
+    for (const auto& k : orange) {
+        const vaddr ch = slot_record(12, 5, 9);
+        sprites.clear();
+        neighbours.clear_calls();
+        call(k.setup, ch);
+        EXPECT_EQ(kinds_of(ch), (std::vector<int16_t>{6})) << k.size;
+        ASSERT_EQ(sprites.size(), 1u);
+        for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(game::bits_float(sprites[0].follow[i]), k.size) << i;
+        EXPECT_EQ(game::bits_float(sprites[0].follow[8]), k.follow_20);
+        EXPECT_EQ(read_f32(sprites[0].sprite + 0x170 + 0x14), k.anchor_14);
+        EXPECT_EQ(neighbours.calls_to(joint_handler_create).at(0).words({"character", "index", "routine", "tag", "group"}),
+                  (std::vector<uint32_t>{ch, 5, 0xFFFFFFFFu, 255, 1}));
+    }
+
+    namespace ocd = game::object_class_descriptor;
+    write_u32(game::object_class_descriptor_of(33) + ocd::destroy, attached_emitter_destroy_retire.address);
+    neighbours.fake(light_add, game::reg_of(0x80551000));
+    for (const auto setup : {game::char_attach_emitter_light_a, game::char_attach_emitter_light_b, game::char_attach_emitter_light_c}) {
+        const vaddr ch = slot_record(12, 5, 9);
+        call(setup, ch);
+        EXPECT_EQ(kinds_of(ch), (std::vector<int16_t>{24, 13}));
+    }
+
+    neighbours.fake(char_follow_object_69);
+    neighbours.fake(ground_trail_follower_create);
+    neighbours.fake(handler_effect_pair);
+    neighbours.clear_calls();
+    call(game::char_setup_handler_u69, c);
+    call(game::char_setup_handler95_0, c);
+    call(game::handler_effect_pair_wrap, c);
+    EXPECT_EQ(neighbours.calls_to(char_follow_object_69).at(0).words({"character", "not_read_a", "not_read_b"}),
+              (std::vector<uint32_t>{c, 255, 1}));
+    EXPECT_EQ(neighbours.calls_to(ground_trail_follower_create).at(0).words({"character", "kind", "tag", "group"}),
+              (std::vector<uint32_t>{c, 0, 255, 1}));
+    EXPECT_EQ(neighbours.calls_to(handler_effect_pair).at(0).words({"character", "duration", "tag", "group"}),
+              (std::vector<uint32_t>{c, 0xFFFFFFFFu, 255, 1}));
+    write_u32(c + cr::part_flags, 0x8001);
+    call(game::char_setup_flag_94_2, c);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x8003u);
+
+    for (const auto give : {game::char_give_sets_35_68_a, game::char_give_sets_35_68_b, game::char_give_sets_35_68_c,
+                            game::char_give_sets_35_68_d, game::char_give_sets_35_68_e, game::char_give_sets_35_68_f,
+                            game::char_give_sets_35_68_g, game::char_give_sets_35_68_h}) {
+        const vaddr ch = slot_record(12, 5, 9);
+        neighbours.clear_calls();
+        call(give, ch);
+        EXPECT_EQ(read_u32(ch + cr::zone_off_mask), 0x6000u);
+        std::vector<uint32_t> sets;
+        for (const auto& set : neighbours.calls_to(char_attach)) sets.push_back(set.u32("set"));
+        EXPECT_EQ(sets, (std::vector<uint32_t>{35, 68}));
+    }
+
+    for (const auto none : {game::char_setup_none_a, game::char_setup_none_b, game::char_setup_none_c, game::char_setup_none_d,
+                            game::char_setup_none_e, game::char_setup_none_f, game::char_setup_none_g}) {
+        const vaddr ch = slot_record(12, 5, 9);
+        neighbours.clear_calls();
+        call(none, ch);
+        EXPECT_EQ(neighbours.calls().size(), 0u);
+        EXPECT_EQ(read_u32(ch + cr::part_flags) | read_u32(ch + cr::zone_off_mask) | head(ch), 0u);
+    }
 }
 
 } // namespace startup_effects_test

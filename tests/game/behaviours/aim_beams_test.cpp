@@ -22,6 +22,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
+#include "support/heap_walk.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -435,6 +436,21 @@ TEST_F(AimBeam, APartEndingFirstUnhooksItself) {
     call(game::aim_beam_animate, b);
     call(game::object_free, b);
     EXPECT_EQ(listed(retired), before) << "the beam touched no part that was gone";
+}
+
+// The same through each part's free form: the beam forgets the part.
+TEST_F(AimBeam, APartFreedFirstUnhooksItself) {
+    const vaddr b = beam_of();
+    for (const auto field : {ab::spot, ab::light, ab::flare, ab::ray, ab::target}) {
+        const vaddr p = part(b, field);
+        ASSERT_NE(p, 0u);
+        call(game::object_free, p);
+        EXPECT_EQ(part(b, field), 0u) << field.offset;
+    }
+    EXPECT_TRUE(test::heap_consistent(rdram));
+    call(game::aim_beam_update, b);
+    call(game::object_free, b);
+    EXPECT_TRUE(test::heap_consistent(rdram)) << "the beam freed no part twice";
 }
 
 TEST_F(AimBeam, TheSpotLiesOnItsTriangleAndTheBeamsLooksWander) {

@@ -25,6 +25,7 @@
 #include "game/modes/object_passes.h"
 #include "game/modes/scene_player.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/modes/object_messages.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -745,6 +746,21 @@ TEST_F(CharacterArcs, AJointArcThatStrikesNothingEndsThreeHundredOut) {
     call(game::arc_update, arc);
     EXPECT_EQ(class_of(arc), retired);
     EXPECT_EQ(joint_arc(10), 0u);
+}
+
+// A joint arc's messages go to the owner helper with its anchor's
+// character and id fields, so message 0 naming the character ends it.
+TEST_F(CharacterArcs, AJointArcsMessagesNameItsAnchorsCharacter) {
+    const vaddr arc = joint_arc(-1);
+    ASSERT_NE(arc, 0u);
+    const vaddr anchor = game::load(rdram, arc, ae::extra);
+    const vaddr data = 0x80590000;
+    neighbours.fake(fn::object_message_owner_helper);
+    call(game::char_joint_arc_message, arc, data, 0x12Du);
+    ASSERT_EQ(neighbours.count(fn::object_message_owner_helper), 1u);
+    EXPECT_EQ(neighbours.last(fn::object_message_owner_helper).words({"data", "message", "owner_word", "owner_id", "object"}),
+              (std::vector<uint32_t>{data, 0x2D, anchor + game::joint_arc_anchor::character.offset,
+                                     anchor + game::joint_arc_anchor::id.offset, arc}));
 }
 
 // The body and joint points and the inner control points come from their

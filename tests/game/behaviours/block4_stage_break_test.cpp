@@ -236,6 +236,32 @@ TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {
     EXPECT_EQ(read_u8(stages + 0x600 + sd::dbobj_switch), 0u);
 }
 
+// Its rumble timer running out gives a rumble of 10 to 30 ticks at a
+// strength of 1 to 4, a sound 1750 to 1753 at the stage, and a new wait of
+// 150 to 300 ticks; the draws in that order.
+TEST_F(StageBreak, ARumbleTimerRunningOutRumblesSoundsAndWaitsAgain) {
+    workers(1);
+    write_u32(0x800BE9E4, 10);
+    game::store(rdram, o + 0x28, sb::rumble_timer, int16_t{5});
+    game::store(rdram, o + 0x28, sb::stage, uint8_t{2});
+    draws->script_u32({22, 6, 7, 160});
+    call(game::stage_break_step, o);
+    EXPECT_EQ(rumble, (std::vector<uint8_t>{1, 0, 0, 10 + 22 % 21, 1 + (6 & 3), 1, 0xFF, 0}));
+    const auto sound = neighbours.calls_to(fn::sound_play_3d);
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(words_of(sound[0], 10), (std::vector<uint32_t>{1750 + (7 & 3), 24000, 0, 0, U32(-1), 20, 21, 22, 500, 1000}));
+    EXPECT_EQ(game::load(rdram, o + 0x28, sb::rumble_timer), 150 + 160 % 151);
+}
+
+// The pulse sender broadcasts the pulse with its key.
+TEST_F(StageBreak, ThePulseSenderBroadcastsItsKey) {
+    forward_events = true;
+    call(game::stage_break_pulse_send, 0u, key);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, sb::pulse);
+    EXPECT_EQ(events[0].words[0], key);
+}
+
 TEST_F(StageBreak, MessagesAndThePairCommandJumpToTheLastStage) {
     workers(1);
     write_u32(message_data, key + 4);

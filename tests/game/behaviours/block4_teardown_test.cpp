@@ -56,4 +56,31 @@ TEST_F(Teardowns, EachHandlerRunsItsReleaseRoutineThenTheGenericEnd) {
     }
 }
 
+// The joint beam's release destroys its sprite and its light when it has
+// them; the beam sprite's release makes its handler forget it.
+TEST_F(Teardowns, TheJointBeamReleasesTakeTheirPartsAlong) {
+    namespace jb = game::joint_beam;
+    neighbours.fake(fn::object_destroy);
+    const vaddr beam = 0x80413000, p = beam + game::simple_object::payload, sprite = 0x80414000, light = 0x80415000;
+    for (const auto& [s, l] : {std::pair{sprite, light}, std::pair{0u, light}, std::pair{sprite, 0u}}) {
+        game::store(rdram, p, jb::sprite, s);
+        game::store(rdram, p, jb::light, l);
+        neighbours.clear_calls();
+        call(game::joint_beam_release, beam);
+        std::vector<vaddr> destroyed;
+        for (const auto& d : neighbours.calls_to(fn::object_destroy)) destroyed.push_back(d.address("object"));
+        std::vector<vaddr> expected;
+        for (const vaddr part : {s, l}) {
+            if (part != 0) expected.push_back(part);
+        }
+        EXPECT_EQ(destroyed, expected);
+    }
+    game::store(rdram, p, jb::sprite, sprite);
+    game::store(rdram, sprite, jb::sprite_handler, beam);
+    call(game::beam_sprite_release, sprite);
+    EXPECT_EQ(game::load(rdram, p, jb::sprite), 0u);
+    game::store(rdram, sprite, jb::sprite_handler, 0u);
+    call(game::beam_sprite_release, sprite);  // no handler: nothing to tell
+}
+
 } // namespace block4_teardown_test

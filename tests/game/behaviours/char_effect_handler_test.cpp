@@ -229,6 +229,62 @@ TEST_F(CharEffectPairUpdate, MissingAttachmentStopsAfterTheVoice) {
     EXPECT_EQ(calls(game::fn::flash_burst_spawn_b) + calls(game::fn::drop_effect_create), 0u);
 }
 
+// On an attachment the point steps along four offsets as the character's
+// level (+0x2DC x +0x2D8 while +0x2EC is set) rises, scaled by the share
+// past the step; an attachment that cannot give its point puts the effect
+// 800 above the character.
+TEST_F(CharEffectPairUpdate, OnAnAttachmentThePointStepsWithTheCharactersLevel) {
+    const game::vaddr o = handler(52);
+    rates(0.0f, 0.0f);
+    const game::vaddr node = 0x80560000;
+    neighbours.fake(game::fn::char_find_attachment, game::reg_of(node));
+    for (uint32_t n = 0; n < 4; n++) {
+        vec(rd::pair_attachment_offsets + 12 * n, 10.0f * (n + 1), -2.0f, 4.0f);
+        write_u8(rd::pair_attachment_joints + n, static_cast<uint8_t>(30 + n));
+    }
+    struct Placed {
+        std::array<float, 3> offset;
+        uint32_t joint;
+        game::vaddr attachment;
+    };
+    std::vector<Placed> placed;
+    bool found = true;
+    neighbours.fake(game::fn::char_attachment_world_positions, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall got = neighbours.last(game::fn::char_attachment_world_positions);
+        const game::vaddr offset = game::read_u32(r, got.address("offsets"));
+        const game::vaddr out = game::read_u32(r, got.address("outputs"));
+        placed.push_back({{game::read_f32(r, offset), game::read_f32(r, offset + 4), game::read_f32(r, offset + 8)},
+                          got.u32("joint"), got.address("attachment")});
+        EXPECT_EQ(got.words({"character", "count"}), (std::vector<uint32_t>{character, 1}));
+        if (found) vec(out, 5.0f, 6.0f, 7.0f);
+        c->r2 = found ? 1 : 0;
+    });
+    vec(character + 0x14, 100.0f, 50.0f, -20.0f);
+    const struct {
+        uint32_t on;
+        float a, b;
+        uint32_t joint;
+        float scale;
+    } rows[] = {{1, 0.5f, 1.25f, 32, 0.5f}, {1, 2.0f, 0.5f, 33, 1.0f}, {0, 2.0f, 0.5f, 30, 0.0f}};
+    for (const auto& r : rows) {
+        write_u32(character + 0x2EC, r.on);
+        write_f32(character + 0x2D8, r.a);
+        write_f32(character + 0x2DC, r.b);
+        placed.clear();
+        call(game::char_effect_pair_update, o);
+        ASSERT_EQ(placed.size(), 1u) << r.a * r.b;
+        const float x = 10.0f * static_cast<float>(r.joint - 30 + 1);
+        EXPECT_EQ(placed[0].offset, (std::array<float, 3>{x * r.scale, -2.0f * r.scale, 4.0f * r.scale})) << r.a * r.b;
+        EXPECT_EQ(placed[0].joint, r.joint);
+        EXPECT_EQ(placed[0].attachment, node);
+        EXPECT_EQ(read_f32(effect + 0x40), 5.0f);
+    }
+    found = false;
+    call(game::char_effect_pair_update, o);
+    EXPECT_EQ((std::vector<float>{read_f32(effect + 0x40), read_f32(effect + 0x44), read_f32(effect + 0x48)}),
+              (std::vector<float>{100.0f, 850.0f, -20.0f}));
+}
+
 TEST_F(CharEffectPairUpdate, FullTimerUsesTheLastJointAndEmitsWholeUnits) {
     const game::vaddr o = handler();
     write_u32(character + 0x2E4, 40);

@@ -437,6 +437,149 @@ TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
     EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 0u);
 }
 
+// A held type-127 object marks its carrier's surface and hit state, sits
+// at the carrier's height half way to it, and in the carrier's mode 2 rolls
+// at least as fast as the carrier's wanted speed drags it; one that attacks
+// in reach attacks for the current character's slot.
+TEST_F(CharacterBehaviours, AHeldType127DragsItsCarrier) {
+    plant_carried();
+    write_f32(co::constants + 4, 3.0f);  // the drag factor
+    write_u8(o + cr::type, 127);
+    write_u8(o + cr::attack_no, 1);
+    for (const uint8_t mode : {uint8_t{0}, uint8_t{2}}) {
+        carry();
+        write_u8(states + co::carry_mode, mode);
+        game::write_vec3(rdram, carrier + cr::pos[0], {10.0f, 20.0f, 30.0f});
+        game::write_vec3(rdram, o + cr::pos[0], {0.0f, 0.0f, 0.0f});
+        write_f32(o + cr::speed_y, 7.0f);
+        write_f32(carrier + cr::floor_y, 15.0f);
+        write_u32(carrier + cr::floor_word, 0xABCDEF1Fu);
+        write_f32(carrier + cr::speed_target, 10.0f);
+        write_u8(carrier + cr::hover_mark, 0);
+        neighbours.clear_calls();
+        update();
+        EXPECT_EQ(read_u32(carrier + cr::floor_word), 0xABCDEF04u) << int{mode};
+        EXPECT_EQ(read_u8(carrier + cr::hit_immunity), 20);
+        EXPECT_EQ(read_u8(carrier + cr::jump_lock), 10);
+        EXPECT_EQ((std::vector<float>{read_f32(o + cr::pos[0]), read_f32(o + cr::pos[1]), read_f32(o + cr::pos[2])}),
+                  (std::vector<float>{5.0f, 20.0f, 15.0f}));
+        EXPECT_EQ(read_f32(o + cr::speed_y), 7.0f) << "type 127 keeps its vertical speed";
+        EXPECT_EQ(read_u8(carrier + cr::hover_mark), mode == 2 ? 70 : 0);
+        ASSERT_EQ(neighbours.count(game::fn::char_attack_reach), 1u);
+        EXPECT_EQ(neighbours.last(game::fn::char_attack_reach).words({"attacker", "slot"}), (std::vector<uint32_t>{o, 8}));
+        const auto rolls = neighbours.calls_to(game::fn::sound_play_character_voice);
+        ASSERT_EQ(rolls.size(), mode == 2 ? 1u : 0u) << "5 above the floor; dragged at 30 in mode 2 only";
+        if (mode == 2) {
+            EXPECT_EQ(rolls[0].u32("volume"), 18000u);
+        }
+    }
+}
+
+// A falling player under a free object is offered it (the later of two
+// candidates is the one kept); a type-72 object stops the player's action
+// and throws without speed.
+TEST_F(CharacterBehaviours, AFallingPlayerIsOfferedTheObject) {
+    plant_carried();
+    const vaddr players[2] = {game::character_of_slot(0), carrier};
+    for (uint32_t n = 0; n < 2; n++) {
+        write_u32(players[n], 1);
+        write_u32(players[n] + cr::player_state, states + 0x200 * n);
+        write_f32(players[n] + cr::speed_y, -3.0f);
+        write_u8(players[n] + cr::action_hold, 9);
+    }
+    write_u8(states + 0x200 + co::carrying, 0);
+    const struct {
+        const char* what;
+        uint32_t candidates;
+        uint8_t type;
+        float rise1;
+        uint32_t reacts, target;
+        float speed;
+    } rows[] = {
+        {"both", 0x3, 5, -3.0f, 2, 1, 39.0f},
+        {"only slot 0 a candidate", 0x1, 5, -3.0f, 1, 0, 39.0f},
+        {"slot 1 rising", 0x3, 5, 2.0f, 1, 0, 39.0f},
+        {"type 72", 0x2, 72, -3.0f, 1, 1, 0.0f},
+    };
+    for (const auto& r : rows) {
+        write_u8(o + cr::type, r.type);
+        write_u32(co::catch_candidates, r.candidates);
+        write_f32(carrier + cr::speed_y, r.rise1);
+        write_u8(o + cr::target, 9);
+        neighbours.clear_calls();
+        update();
+        const auto reacts = neighbours.calls_to(game::fn::char_owner_react);
+        ASSERT_EQ(reacts.size(), r.reacts) << r.what;
+        EXPECT_EQ(read_u8(o + cr::target), r.target) << r.what;
+        EXPECT_EQ(reacts.back().words({"thrower", "speed", "gravity", "move", "joint"}),
+                  (std::vector<uint32_t>{o, game::float_bits(r.speed), game::float_bits(3.0f), 4, 0xFFFFFFFFu}))
+            << r.what;
+        EXPECT_EQ(read_u8(carrier + cr::action_hold), r.type == 72 ? 0 : 9) << r.what;
+    }
+}
+
+// Breaking while still held lets the carrier go: its carrying flag and hit
+// flag cleared, its gravity term 4 (its pose value is set again by the tilt).
+TEST_F(CharacterBehaviours, BreakingWhileHeldLetsTheCarrierGo) {
+    plant_carried();
+    carry();
+    write_u8(o + 0x102, 11);
+    write_f32(o + cr::pos[1], 100.0f);
+    write_f32(carrier + cr::floor_dist, 0.0f);
+    write_u8(carrier + cr::water, 3);
+    write_f32(carrier + cr::gravity, 9.0f);
+    update();
+    EXPECT_EQ(read_u8(o + cr::life), 0);
+    EXPECT_EQ(read_u8(states + co::carrying), 0);
+    EXPECT_EQ(read_u8(carrier + cr::water), 0);
+    EXPECT_EQ(read_f32(carrier + cr::gravity), 4.0f);
+}
+
+// A type-72 object with attachment kind 122 floats in a band 180 to 190
+// above its floor and leans against its rise; any type-72 object skips the
+// animation, the roll sound and the steering, and in the catch move marks
+// the first placement.
+TEST_F(CharacterBehaviours, AType72ObjectFloatsWithAttachmentKind122) {
+    plant_carried();
+    const vaddr node = 0x80640000;
+    write_u8(node + 6, 122);
+    neighbours.fake(game::fn::char_first_attachment, game::reg_of(node));
+    write_f32(co::constants + 12, -0.5f);
+    write_u8(o + cr::type, 72);
+    write_f32(o + cr::floor_y, 20.0f);
+    write_f32(o + cr::speed_y, 3.0f);
+    write_u16(o + cr::yaw, 0x4000);
+    update();
+    EXPECT_EQ(read_u32(o + cr::flags) & 0x10000u, 0x10000u);
+    ASSERT_EQ(neighbours.count(game::fn::char_clamp_motion), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::char_clamp_motion).words({"character", "high", "gravity_above", "low", "gravity_below",
+                                                                   "highest", "lowest"}),
+              (std::vector<uint32_t>{o, game::float_bits(210.0f), game::float_bits(1.2f), game::float_bits(200.0f),
+                                     game::float_bits(-0.5f), game::float_bits(4.0f), game::float_bits(-4.0f)}));
+    EXPECT_EQ(read_f32(o + cr::lean_angle), -3.0f);
+    EXPECT_EQ(read_f32(o + cr::facing), 90.0f);
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::current_char_set_animation), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_steer_towards_yaw), 0u);
+    carry();
+    update();
+    EXPECT_EQ(read_u16(carrier + cr::draw_offset), 30u) << "held: the carrier's pose value";
+
+    write_u8(node + 6, 121);
+    write_u32(o + cr::flags, 0);
+    neighbours.clear_calls();
+    update();
+    EXPECT_EQ(read_u32(o + cr::flags), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 1u);
+
+    write_u8(o + cr::link, 0);
+    write_u8(o + cr::default_key, 4);
+    write_u8(co::first_placement_byte, 0);
+    update();
+    EXPECT_EQ(read_u8(co::first_placement_byte), 1);
+}
+
 TEST_F(CharacterBehaviours, LongFlightBreaksOnLandingButNeverThroughAMissingPlayerState) {
     plant_carried();
     write_f32(o + cr::pos[1], 100.0f);

@@ -158,6 +158,83 @@ TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
               (std::vector<uint32_t>{255, 255, 1}));
 }
 
+// A particle reaching the floor ends in a shower and a ring 20 above the
+// floor height it was given, with the game data's floats each in its field.
+TEST_F(DeathEffects, AFloorHitRingBurstShowersAndRingsTwentyAboveTheFloor) {
+    capture(game::fn::particle_burst_from_ranges, 0, 60);
+    capture(game::fn::ring_effect_burst, 0, 108);
+    for (uint32_t i = 0; i < 9; i++) write_f32(fd::floor_ring_floats + 4 * i, 1.25f + static_cast<float>(i));
+    const auto k = [](uint32_t i) { return 1.25f + static_cast<float>(i); };
+    particle_at(0.0f);
+    vec(particle + 0x38, 7.0f, 99.0f, -8.0f);
+    write_u8(particle + 0x0C, 0x21);
+    write_u8(particle + 0x01, 1);
+    EXPECT_EQ(U32(call(g::particle_floor_hit_ring_burst, particle, 0u, 0u, 0u, g::float_bits(40.0f), 0u)), 0u);
+    ASSERT_EQ(calls(game::fn::particle_burst_from_ranges), 1u);
+    const auto& p = captured(game::fn::particle_burst_from_ranges)[0];
+    EXPECT_EQ((std::vector<uint32_t>{p.word(0x00), p.word(0x04)}), (std::vector<uint32_t>{5, 4}));
+    EXPECT_EQ((std::vector<float>{p.real(0x08), p.real(0x0C), p.real(0x10)}), (std::vector<float>{7.0f, 60.0f, -8.0f}));
+    EXPECT_EQ((std::vector<int16_t>{p.shalf(0x14), p.shalf(0x16), p.shalf(0x18), p.shalf(0x1A), p.shalf(0x2C), p.shalf(0x2E)}),
+              (std::vector<int16_t>{0, 255, -64, 34, 30, 15}));
+    EXPECT_EQ((std::vector<float>{p.real(0x1C), p.real(0x20), p.real(0x24), p.real(0x28), p.real(0x30), p.real(0x34), p.real(0x38)}),
+              (std::vector<float>{12.0f, 8.0f, k(0), k(1), k(2), k(3), k(4)}));
+    EXPECT_EQ(p.words({"ids", "scales", "n", "start_offset", "switch_100000", "tag", "group"}),
+              (std::vector<uint32_t>{fd::floor_ring_sprite, fd::floor_ring_scale, 1, 0, 1, 0x21, 1}));
+    ASSERT_EQ(calls(game::fn::ring_effect_burst), 1u);
+    const auto& r = captured(game::fn::ring_effect_burst)[0];
+    EXPECT_EQ((std::vector<int16_t>{r.shalf(0x00), r.shalf(0x02), r.shalf(0x10), r.shalf(0x12), r.shalf(0x26), r.shalf(0x28),
+                                    r.shalf(0x2A), r.shalf(0x44), r.shalf(0x46), r.shalf(0x48), r.shalf(0x4A)}),
+              (std::vector<int16_t>{5, 8, 30, 15, 14, 18, 14, 0, -40, 255, 40}));
+    EXPECT_EQ((std::vector<uint32_t>{r.byte(0x23), r.byte(0x24), r.word(0x5C)}), (std::vector<uint32_t>{100, 155, 0x00840E07}));
+    EXPECT_EQ((std::vector<float>{r.real(0x2C), r.real(0x30), r.real(0x34), r.real(0x38), r.real(0x3C), r.real(0x40), r.real(0x4C),
+                                  r.real(0x50), r.real(0x54), r.real(0x58), r.real(0x68)}),
+              (std::vector<float>{k(6), 218.0f, k(7), 7.0f, 60.0f, -8.0f, 19.0f, 8.0f, k(5), k(5), k(8)}));
+    EXPECT_EQ(r.words({"template_byte", "tag", "group"}), (std::vector<uint32_t>{255, 0x21, 1}));
+}
+
+// Two line spawns of kind 13 along the root joint's points: A2 to A3 aimed
+// along C2 - B2, then A3 to A0 along C3 - B3, each of 14 to 20 points.
+TEST_F(DeathEffects, JointLineSpawnsRunAlongTheRootJointsPoints) {
+    struct Line {
+        std::vector<float> words;
+        std::array<float, 3> direction;
+        uint32_t kind, word, tag;
+    };
+    std::vector<Line> lines;
+    neighbours.fake(game::fn::line_spawn_callback, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::line_spawn_callback);
+        Line l{};
+        for (const char* w : {"x0", "y0", "z0", "x1", "y1", "z1", "count", "callback_float"}) l.words.push_back(got.f32(w));
+        const vaddr d = got.u32("callback_word_b");
+        l.direction = {g::read_f32(rd, d), g::read_f32(rd, d + 4), g::read_f32(rd, d + 8)};
+        l.kind = got.u32("kind");
+        l.word = got.u32("callback_word");
+        l.tag = got.u32("callback_byte");
+        lines.push_back(l);
+    });
+    for (uint32_t t = 0; t < 3; t++) {
+        for (uint32_t i = 0; i < 4; i++) {
+            vec(fd::line_offsets + 48 * t + 12 * i, 100.0f * t + static_cast<float>(i * (t + 1)), 10.0f * i, -1.0f * t);
+        }
+    }
+    call(g::char_joint_line_spawns, 0u, 0x1C5u, 1u);
+    make_character(30, false);
+    call(g::char_joint_line_spawns, character, 0x1C5u, 1u);
+    EXPECT_TRUE(lines.empty()) << "no character, no joints: nothing";
+    make_character(30);
+    draws->script_unit({0.5f, 0.25f});
+    call(g::char_joint_line_spawns, character, 0x1C5u, 1u);
+    ASSERT_EQ(lines.size(), 2u);
+    // World points: the offset moved by joint 0 to (0, 1000, 0).
+    EXPECT_EQ(lines[0].words, (std::vector<float>{2.0f, 1020.0f, 0.0f, 3.0f, 1030.0f, 0.0f, 17.0f, 0.0f}));
+    EXPECT_EQ(lines[0].direction, (std::array<float, 3>{102.0f, 0.0f, -1.0f})) << "C2 - B2";
+    EXPECT_EQ(lines[1].words, (std::vector<float>{3.0f, 1030.0f, 0.0f, 0.0f, 1000.0f, 0.0f, 15.5f, 0.0f}));
+    EXPECT_EQ(lines[1].direction, (std::array<float, 3>{103.0f, 0.0f, -1.0f})) << "C3 - B3";
+    for (const Line& l : lines) {
+        EXPECT_EQ((std::vector<uint32_t>{l.kind, l.word, l.tag}), (std::vector<uint32_t>{13, 0, 0xC5}));
+    }
+}
+
 TEST_F(DeathEffects, SprayByVictimType) {
     neighbours.fake(game::fn::char_yaw_byte, 0);
     capture(game::fn::flash_burst_spawn, 0, 12);
@@ -307,6 +384,35 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     for (const auto& piece : captured(game::fn::lit_tumbler_spawn))
         EXPECT_EQ((std::vector<float>{piece.real(0), piece.real(4), piece.real(8)}), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(calls(game::fn::ring_spawn_callback), 0u) << "no floor below: no floor ring";
+}
+
+// A floor within 2,000 below the body's centre gets 30 to 40 spawns of kind
+// 25 round the body 31 above it.
+TEST_F(DeathEffects, JointBurstRingsTheFloorBelow) {
+    neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
+        g::write_vec3(r, received.address("centre"), {1.0f, 2.0f, 3.0f});
+        g::write_f32(r, received.address("radius"), 45.0f);
+        g::write_f32(r, received.address("height"), 40.0f);
+    });
+    neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall got = neighbours.last(game::fn::floor_find_cached);
+        EXPECT_EQ(vec(got.address("point")), (std::array<float, 3>{1.0f, 102.0f, 3.0f}));
+        EXPECT_EQ(got.f32("limit"), -1998.0f);
+        g::write_f32(r, got.address("contact"), -6.0f);
+        c->r2 = 1;
+    });
+    make_character(13, false);
+    call(g::type_death_joint_burst, character, 0x21u, 3u);
+    ASSERT_EQ(neighbours.count(game::fn::ring_spawn_callback), 1u);
+    const test::DeclaredCall ring = neighbours.last(game::fn::ring_spawn_callback);
+    EXPECT_EQ((std::vector<float>{ring.f32("x"), ring.f32("y"), ring.f32("z"), ring.f32("radius")}),
+              (std::vector<float>{1.0f, 25.0f, 3.0f, 45.0f}));
+    const int32_t count = static_cast<int16_t>(ring.u32("count"));
+    EXPECT_GE(count, 30);
+    EXPECT_LE(count, 40);
+    EXPECT_EQ(ring.words({"angle_a", "angle_b", "kind", "callback_word", "callback_float", "callback_word_b", "callback_byte"}),
+              (std::vector<uint32_t>{0, 255, 25, 0, 0, 0, 0x21}));
 }
 
 TEST_F(DeathEffects, WallContactSixAboveTheFallIsSoft) {
@@ -501,6 +607,26 @@ TEST_F(DeathEffects, WithTheParticlePoolFullOnlyTheFullShatterGoesOn) {
     EXPECT_EQ(calls(game::fn::particle_spawn_simple) - shards, 1u);
     EXPECT_EQ(calls(game::fn::sprite_object_create), 1u);
     EXPECT_EQ(calls(game::fn::sound_play_3d), 1u);
+}
+
+// The fast-falling form stops its shards at the first refusal, then throws
+// as many pieces as its two bits give, with the pieces' own scale and
+// gravity of game data and their life of 16 to 31.
+TEST_F(DeathEffects, TheFallingShatterThrowsUpToTwoPieces) {
+    make_character(32);
+    write_f32(fd::shatter_floats + 0x34, 3.25f);
+    write_f32(fd::shatter_floats + 0x38, -0.75f);
+    capture(game::fn::particle_spawn_simple, 0, 124);
+    for (int i = 0; i < 100; i++) draws->script_u32({0xFFFFFFFFu});
+    call(g::type_death_shatter_b, character);
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 3u) << "one refused shard, then both pieces";
+    for (uint32_t i = 1; i < 3; i++) {
+        const auto& piece = captured(game::fn::particle_spawn_simple)[i];
+        EXPECT_EQ(piece.real(0x04), 3.25f) << i;
+        EXPECT_EQ(piece.real(0x4C), -0.75f) << i;
+        EXPECT_EQ(piece.shalf(0x54), 31) << "(U & 15) + 16";
+        EXPECT_EQ(piece.word(0x50), 0x39E8u);
+    }
 }
 
 TEST_F(DeathEffects, ShatterQuadCallbackWordFollowsTheJoints) {

@@ -48,6 +48,7 @@
 #include "game/hud/sprites.h"
 #include "game/hud/trig.h"
 #include "game/lights/light_controllers.h"
+#include "game/fire_effects/impact_effects.h"
 #include "game/lights/view_shake.h"
 #include "game/modes/object_lists.h"
 #include "gunfire_fixture.h"
@@ -1859,6 +1860,124 @@ TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
     EXPECT_EQ(call(game::shot_target_type_ok, gun, 0u, 0u), 0);
 }
 
+// The left gun's flash is mirrored; type 35 takes its own joint and points;
+// other types not aiming shoot along a point drawn along the gun.
+TEST_F(TwinGuns, SidesAndTypesTakeTheirOwnPoints) {
+    shoot(1);
+    EXPECT_EQ(flash_x, -59.0f);
+    EXPECT_EQ(flash_flags, 0x3B) << "mirrored along s";
+
+    vec(tgd::flash + 12, 0, 3.5f, 4.5f);
+    draws->script_unit({0.5f});
+    shoot(1, 1);
+    auto shots = made(fn::ray_hit_trace);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(vec(shots[0].address("direction")), (std::array<float, 3>{-9.0f, 3.5f, 4.5f}))
+        << "-(13 - (1 + 0.5 x 6)), then the flash row's y and z";
+
+    write_u8(gun + 0x04, 35);
+    write_u8(tgd::joints_35 + 1, 2);
+    vec(tgd::muzzle_35 + 12, 0, 1, 0);
+    vec(tgd::second_35 + 12, 3, 1, 0);
+    draws->clear();
+    shoot(1, 1);
+    shots = made(fn::ray_hit_trace);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(vec(shots[0].address("start")), (std::array<float, 3>{0, 1, -20})) << "joint 2";
+    EXPECT_EQ(vec(shots[0].address("direction")), (std::array<float, 3>{3, 0, 0}));
+    EXPECT_EQ(draws->order(), "RRU") << "no point drawn along a type-35 gun";
+}
+
+// A drawn gun adds, one time in eight, a short white muzzle light at the
+// muzzle and, one time in two, a flash sprite fixed to the joint, each of
+// their values drawn in order.
+TEST_F(TwinGuns, ADrawnGunAddsItsMuzzleLightAndFlashSpriteByChance) {
+    write_u8(gun + 0x74, 0x0E);
+    const float sizes[] = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+    for (uint32_t k = 0; k < 5; k++) write_f32(tgd::sprite_sizes + 4 * k, sizes[k]);
+    std::array<uint32_t, 5> light{};
+    neighbours.fake(fn::light_at_position, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(fn::light_at_position);
+        light = {game::read_u32(r, got.address("templ")), game::read_u32(r, got.address("templ") + 4),
+                 game::read_u32(r, got.address("position")), game::read_u32(r, got.address("position") + 4),
+                 game::read_u32(r, got.address("position") + 8)};
+    });
+    std::array<float, 2> pair{};
+    neighbours.fake(fn::sprite_follow_spawn, [&](uint8_t* r, recomp_context*) {
+        const vaddr at = neighbours.last(fn::sprite_follow_spawn).address("sizes");
+        pair = {game::read_f32(r, at), game::read_f32(r, at + 4)};
+    });
+    // The point along the gun and the shot's two draws, its alpha draw, then
+    // the light's chance, life and radius, the sprite's chance, its size
+    // pair, lifetime, alpha and companion size.
+    draws->script_unit({0.5f, 0.5f, 0.5f, 0.25f, 0.75f, 0.5f});
+    draws->script_u32({0, 8, 6, 33, 2, 4, 102});
+    shoot(0, 1);
+    EXPECT_EQ(draws->unused(), 0u);
+    ASSERT_EQ(made(fn::light_at_position).size(), 1u);
+    EXPECT_EQ(light, (std::array<uint32_t, 5>{0x03FF0005u, 0, 0, 0, 0xFFFFFFF6u})) << "kind 3, life 5, at (0, 0, -10)";
+    EXPECT_EQ(made(fn::light_at_position)[0].words({"strength", "red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
+              (std::vector<uint32_t>{72, 255, 255, 255, 255, 0, 0, 255, 1}));
+    ASSERT_EQ(made(fn::sprite_follow_spawn).size(), 1u);
+    const test::DeclaredCall sprite = made(fn::sprite_follow_spawn)[0];
+    EXPECT_EQ(sprite.words({"character", "joint", "offset_a", "offset_b", "lifetime", "alpha", "companion_size", "view_mask",
+                            "extra", "kind", "tag", "group"}),
+              (std::vector<uint32_t>{gun, 1, tgd::muzzle, tgd::flash, 5, 156, game::float_bits(512.0f), 255, 0, 0xFFFFFFFFu, 255, 1}));
+    EXPECT_EQ(pair, (std::array<float, 2>{8.0f, 3.5f})) << "half width 0.75 x 4 + 5, then the fraction 0.25 x 2 + 3";
+    EXPECT_EQ(vec(sprite.address("position")), (std::array<float, 3>{0, 0, -10}));
+
+    draws->script_u32({0, 9, 3});
+    shoot(0, 1);
+    EXPECT_TRUE(made(fn::light_at_position).empty());
+    EXPECT_TRUE(made(fn::sprite_follow_spawn).empty());
+    write_u8(gun + 0x74, 0x0F);
+    draws->clear();
+    shoot(0, 1);
+    EXPECT_EQ(draws->order(), "RRRU") << "an undrawn gun draws no chances";
+}
+
+// The hit effects are hidden in the view of a shooter who is still that
+// player, its state under pad control and its camera known; else in none.
+TEST_F(TwinGuns, TheHitEffectsHideInTheShootersOwnViewOnly) {
+    neighbours.fake(fn::surface_hit_effects);
+    const vaddr tracer = 0x80795000;
+    write_u32(tracer + 0x1A0, rider);
+    write_u8(tracer + 0x1A4, 46);
+    write_u8(rider + 0x127, 1);
+    const struct {
+        const char* what;
+        vaddr at;
+        uint32_t value;
+        bool byte;
+    } spoilers[] = {
+        {"none", 0, 0, false},
+        {"no shooter", tracer + 0x1A0, 0, false},
+        {"slot empty", rider, 0, false},
+        {"type 255", rider + 0x04, 255, true},
+        {"another id", tracer + 0x1A4, 47, true},
+        {"no state", rider + 0x31C, 0, false},
+        {"not by pad", state + 0x84, 1, true},
+        {"no player", rider + 0x127, 255, true},
+        {"no camera", rider + 0x318, 0, false},
+    };
+    for (const auto& k : spoilers) {
+        uint32_t kept = 0;
+        if (k.at != 0) {
+            kept = k.byte ? read_u8(k.at) : read_u32(k.at);
+            k.byte ? write_u8(k.at, static_cast<uint8_t>(k.value)) : write_u32(k.at, k.value);
+        }
+        neighbours.clear_calls();
+        call(game::shot_hit_effects, tracer);
+        ASSERT_EQ(made(fn::surface_hit_effects).size(), 1u);
+        EXPECT_EQ(made(fn::surface_hit_effects)[0].words({"object", "mark_chance", "sprite_chance", "ring_chance",
+                                                          "light_chance", "mark_byte", "ring_mask", "sprite_byte"}),
+                  (std::vector<uint32_t>{tracer, float_bits(1.0f), float_bits(1.0f), float_bits(0.6f), float_bits(0.0f), 255,
+                                         255, k.at == 0 ? 0xFBu : 255u}))
+            << k.what;
+        if (k.at != 0) k.byte ? write_u8(k.at, static_cast<uint8_t>(kept)) : write_u32(k.at, kept);
+    }
+}
+
 TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
     std::vector<std::pair<uint32_t, float>> fired;
     neighbours.fake(fn::gun_fire_shot, [&](uint8_t*, recomp_context* c) {
@@ -1888,11 +2007,14 @@ TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
 
     // Message 45 naming the rider moves only the rider.
     const vaddr other = character(7, 0, 0, 0), data = 0x80794000;
-    write_u32(data, rider);
-    write_u32(data + 4, other);
-    write_u8(data + 8, 46);
-    write_u8(data + 9, 47);
-    call(game::autofire_message, block, data, 45u);
+    const auto swap = [&](vaddr a, vaddr b, uint8_t id_a, uint8_t id_b) {
+        write_u32(data, a);
+        write_u32(data + 4, b);
+        write_u8(data + 8, id_a);
+        write_u8(data + 9, id_b);
+        call(game::autofire_message, block, data, 45u);
+    };
+    swap(rider, other, 46, 47);
     EXPECT_EQ(read_u32(p + af::rider), other);
     EXPECT_EQ(read_u8(p + af::rider_id), 47);
     EXPECT_EQ(read_u32(p + af::gun), gun);
@@ -1906,12 +2028,26 @@ TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
     call(game::autofire_update, block);
     EXPECT_EQ(static_cast<int16_t>(read_u16(block + 0x0E)), -1);
 
-    neighbours.fake(fn::simple_object_destroy_free);
-    call(game::autofire_destroy_free, block);
-    const auto ends = made(fn::object_destroy);
-    EXPECT_EQ(ends.back().address("object"), 0x80793000u) << "the kept shake goes with it";
-    ASSERT_EQ(made(fn::simple_object_destroy_free).size(), 1u);
-    EXPECT_EQ(made(fn::simple_object_destroy_free)[0].address("object"), block);
+    neighbours.fake_all(fn::simple_object_destroy_free, fn::simple_object_destroy_retire);
+    const struct {
+        recomp_func_t* handler;
+        vaddr generic;
+    } handlers[] = {{game::autofire_destroy_free, fn::simple_object_destroy_free.address},
+                    {game::autofire_destroy_retire, fn::simple_object_destroy_retire.address}};
+    for (const auto& [handler, generic] : handlers) {
+        neighbours.clear_calls();
+        call(handler, block);
+        ASSERT_EQ(neighbours.calls().size(), 2u);
+        EXPECT_EQ(made(fn::object_destroy).at(0).address("object"), 0x80793000u) << "the kept shake goes first";
+        EXPECT_EQ(neighbours.calls()[1].vram, generic);
+        EXPECT_EQ(neighbours.calls()[1].args[0], block);
+    }
+
+    // Message 45 naming the gun as its second character moves the gun to the first.
+    swap(other, gun, 47, 45);
+    EXPECT_EQ(read_u32(p + af::gun), other);
+    EXPECT_EQ(read_u8(p + af::gun_id), 47);
+    EXPECT_EQ(read_u32(p + af::rider), other) << "the rider stays as it was";
 }
 
 TEST_F(TwinGuns, AutoFireShakeAndRumbleCarryTheirValuesAndNeedARiderWithACamera) {

@@ -35,6 +35,8 @@
 #include "game/setpieces/hatches.h"
 #include "game/setpieces/tex_scroll.h"
 #include "level_object_fixture.h"
+#include "game/hud/angles.h"
+#include "game/effects/halos.h"
 
 namespace level_object_test {
 
@@ -504,6 +506,28 @@ TEST_F(LevelObjectBehaviours, SwingTurnsAroundByItsTargetSpeed) {
     }
 }
 
+// A floating piece bobs and rocks by three phases in eighths of a byte
+// angle, each read before it advances by 12, 16 and 24 a tick.
+TEST_F(LevelObjectBehaviours, AFloatingPieceBobsAndRocksByItsThreePhases) {
+    const float data[] = {10.0f, 3.5f, 2.0f, -4.0f};  // the bob, the rest height, the two rocks
+    for (uint32_t i = 0; i < 4; i++) write_f32(0x800A0D48 + 4 * i, data[i]);
+    std::vector<uint32_t> angles;
+    neighbours.fake(fn::byte_angle_sinf, [&](uint8_t*, recomp_context* c) {
+        angles.push_back(neighbours.last(fn::byte_angle_sinf).u32("angle"));
+        c->f0.fl = 0.25f * static_cast<float>(angles.size());
+    });
+    test::DbObject p = object(1);
+    p.u32(0x7C, 8 * 64 + 5).u32(0x80, 8 * 300).u32(0x84, 0xFFFFFFF8u);
+    ticks(2);
+    call(game::dbobj_bob_update, p.at);
+    EXPECT_EQ(angles, (std::vector<uint32_t>{64, 300 & 0xFF, 0xFF})) << "the phases' byte angles, in order";
+    EXPECT_EQ(p.y(), 6) << "0.25 x 10 + 3.5, toward zero";
+    EXPECT_FLOAT_EQ(p.angle(0), 0.5f * 2.0f);
+    EXPECT_FLOAT_EQ(p.angle(2), 0.75f * -4.0f);
+    EXPECT_EQ((std::vector<uint32_t>{p.u32(0x7C), p.u32(0x80), p.u32(0x84)}),
+              (std::vector<uint32_t>{8 * 64 + 5 + 24, 8 * 300 + 32, 0xFFFFFFF8u + 48}));
+}
+
 TEST_F(LevelObjectBehaviours, DistanceFadeBetweenNearAndFar) {
     write_f32(0x800A0FD0, 100.0f);
     write_f32(0x800A0FD4, 300.0f);
@@ -609,6 +633,29 @@ TEST_F(Launcher, SpriteFliesForItsFlightTime) {
     EXPECT_EQ(read_f32(sprite + 0x34), 3.0f);
     EXPECT_EQ(call(game::flying_sprite_step, sprite), 1u) << "0.5 left";
     EXPECT_EQ(call(game::flying_sprite_step, sprite), 0u);
+}
+
+// The quad is built from the sprite's two axes only while the highest
+// view's camera float +0x388 is at least 5; otherwise nothing is drawn.
+TEST_F(Launcher, TheQuadNeedsTheLastViewsCameraValue) {
+    const vaddr quad = 0x80571000;
+    neighbours.fake(fn::quad_from_axes, game::reg_of(quad));
+    write_u32(0x80082FA0, 2);
+    const vaddr camera = cameras + 2464 * 2;
+    const struct {
+        float value;
+        vaddr result;
+    } rows[] = {{4.99f, 0}, {5.0f, quad}};
+    for (const auto& r : rows) {
+        write_f32(camera + 0x388, r.value);
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::flying_sprite_quad, sprite, 0xFFFFu)), r.result) << r.value;
+        ASSERT_EQ(neighbours.count(fn::quad_from_axes), r.result != 0 ? 1u : 0u);
+        if (r.result != 0) {
+            EXPECT_EQ(neighbours.last(fn::quad_from_axes).words({"sprite", "axis_a", "axis_b", "view"}),
+                      (std::vector<uint32_t>{sprite, sprite + 0x120, sprite + 0x12C, 0xFFFFFFFFu}));
+        }
+    }
 }
 
 // ---- sways and the hanging light ----------------------------------------
@@ -838,6 +885,29 @@ TEST_F(LevelObjectBehaviours, LightGroupMessageTellsSeventeenEntitiesInListOrder
     EXPECT_EQ(calls[17].vram, fn::light_set_by_owner.address);
     EXPECT_EQ(neighbours.calls_to(fn::light_set_by_owner)[0].u32("owner"), 9u);
     EXPECT_EQ(neighbours.calls_to(fn::light_set_by_owner)[0].u32("off"), 1u);
+}
+
+// The small entity handlers: the weather tick runs the weather system's
+// step for slot 0; the plain sprite's destroy forms release nothing before
+// the sprite's own retire or free.
+TEST_F(LevelObjectBehaviours, TheWeatherTickAndThePlainSpriteDestroys) {
+    neighbours.fake_all(fn::func_15179008, fn::sprite_destroy_retire_wrap, fn::sprite_destroy_free_wrap);
+    call(game::weather_system_tick, 7u);
+    ASSERT_EQ(neighbours.count(fn::func_15179008), 1u);
+    EXPECT_EQ(neighbours.last(fn::func_15179008).u32("slot"), 0u);
+    const vaddr sprite = 0x80570000;
+    const struct {
+        recomp_func_t* form;
+        vaddr wrap;
+    } forms[] = {{game::plain_sprite_destroy_retire, fn::sprite_destroy_retire_wrap.address},
+                 {game::plain_sprite_destroy_free, fn::sprite_destroy_free_wrap.address}};
+    for (const auto& f : forms) {
+        neighbours.clear_calls();
+        call(f.form, sprite);
+        ASSERT_EQ(neighbours.calls().size(), 1u);
+        EXPECT_EQ(neighbours.calls()[0].vram, f.wrap);
+        EXPECT_EQ(neighbours.calls()[0].args[0], sprite);
+    }
 }
 
 TEST_F(LevelObjectBehaviours, LightSwitchCommandsAndTheSpriteFlag) {

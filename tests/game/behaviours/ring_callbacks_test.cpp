@@ -425,6 +425,86 @@ TEST_F(RingCallbacks, ShatterEndsTheParticleEvenWhenReplacementsAreRefused) {
     EXPECT_EQ(neighbours.calls_to(game::fn::ring_effect_burst)[0].words({"template_byte", "tag", "group"}), (std::vector<uint32_t>{255, 0x21, 1}));
 }
 
+// The wrapper's burst: 9 to 13 particles from the point with the wrapper's
+// fixed ranges and game data's floats (each planted apart), its sprite, the
+// floor handed in, lit by the flag, handler 14 and the shatter probability
+// of game data as every particle's 4-byte payload.
+TEST_F(RingCallbacks, DirBurstWrapFillsItsDescriptorAndAngles) {
+    const float floats[] = {0.125f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 0.75f, 6.5f, 7.5f};  // 0x800A0170..0x800A0190
+    for (uint32_t i = 0; i < 9; i++) write_f32(fd::dir_burst_floats + 4 * i, floats[i]);
+    const vaddr origin = 0x80380000, floor = 0x80381000;
+    vec(origin, 11.0f, 12.0f, 13.0f);
+    struct Seen {
+        std::vector<uint32_t> words;
+        std::array<int16_t, 4> angles;
+        uint32_t sprite, payload;
+    };
+    std::vector<Seen> seen;
+    neighbours.fake(game::fn::particle_burst_dir, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::particle_burst_dir);
+        const vaddr d = got.address("burst"), a = got.address("angles");
+        Seen k{};
+        for (uint32_t i = 0; i < 100; i += 4) k.words.push_back(g::read_u32(rd, d + i));
+        for (uint32_t i = 0; i < 4; i++) k.angles[i] = static_cast<int16_t>(g::read_u16(rd, a + 2 * i));
+        k.sprite = g::read_u32(rd, g::read_u32(rd, d + 0x48));
+        k.payload = g::read_u32(rd, g::read_u32(rd, d + 0x60));
+        EXPECT_EQ(got.words({"tag", "group"}), (std::vector<uint32_t>{0x44, 2}));
+        seen.push_back(k);
+    });
+    for (const uint32_t lit : {1u, 0u}) {
+        seen.clear();
+        call(g::particle_burst_dir_wrap, origin, floor, 22u, lit, 0x44u, 2u);
+        ASSERT_EQ(seen.size(), 1u);
+        const Seen& k = seen[0];
+        using g::float_bits;
+        const std::vector<uint32_t> expected = {
+            9, 4, float_bits(11.0f), float_bits(12.0f), float_bits(13.0f), float_bits(4.0f), float_bits(7.0f),
+            float_bits(1.5f), float_bits(2.5f), (80u << 16) | 60u, float_bits(3.5f), float_bits(4.5f), float_bits(5.5f),
+            floor, float_bits(0.75f), float_bits(6.5f), float_bits(7.5f), float_bits(10.0f), k.words[18],
+            fd::dir_burst_scales, 1, float_bits(78.0f), (lit << 24) | (14u << 16), 4, k.words[24]};
+        EXPECT_EQ(k.words, expected) << lit;
+        EXPECT_EQ(k.sprite, 22u);
+        EXPECT_EQ(k.payload, float_bits(0.125f)) << "the shatter probability";
+        EXPECT_EQ(k.angles, (std::array<int16_t, 4>{0, 255, -50, 35}));
+    }
+}
+
+// One templated drop flying against the direction at k = (r x 112 + 247)
+// times game data's factor, its acceleration, life, alpha and size drawn in
+// that order, taking the object's tag byte and group.
+TEST_F(RingCallbacks, ImpactSprayFliesAgainstTheDirection) {
+    write_f32(fd::impact_spray_floats, 2.0f);
+    write_f32(fd::impact_spray_floats + 4, 3.0f);
+    write_f32(fd::impact_spray_floats + 8, 4.0f);
+    const vaddr object = 0x80382000, made = 0x80383000;
+    write_u8(object + 0x0C, 0x21);
+    write_u8(object + 0x01, 2);
+    std::array<float, 6> where{};
+    neighbours.fake(game::fn::drop_effect_create, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall got = neighbours.last(game::fn::drop_effect_create);
+        for (uint32_t i = 0; i < 3; i++) {
+            where[i] = g::read_f32(rd, got.address("position") + 4 * i);
+            where[3 + i] = g::read_f32(rd, got.address("velocity") + 4 * i);
+        }
+        cx->r2 = g::reg_of(made);
+    });
+    draws->script_unit({0.5f, 0.25f, 0.5f});
+    draws->script_u32({0x13, 205});
+    ctx.f12.fl = 1.0f;
+    ctx.f14.fl = 2.0f;
+    using g::float_bits;
+    EXPECT_EQ(U32(call(g::impact_spray_effect, 0u, 0u, float_bits(3.0f), float_bits(0.5f), float_bits(-1.0f),
+                       float_bits(2.0f), object)),
+              made);
+    EXPECT_EQ(draws->order(), "RRUUR");
+    EXPECT_EQ(where, (std::array<float, 6>{1.0f, 2.0f, 3.0f, -303.0f, 606.0f, -1212.0f}));
+    EXPECT_EQ(neighbours.last(game::fn::drop_effect_create)
+                  .words({"kind", "acceleration", "lifetime", "alpha", "size", "callback", "splat_scale", "splash_scale",
+                          "lit", "contact", "wobble", "bounce", "tag", "group"}),
+              (std::vector<uint32_t>{6, float_bits(4.75f), 28, 158, float_bits(188.5f), 0, float_bits(1.0f),
+                                     float_bits(1.0f), 1, 0, 1, 0, 0x21, 2}));
+}
+
 TEST_F(RingCallbacks, LitChunkFadesByLife) {
     const vaddr chunk = 0x80370000, tail = 0x80370100;
     write_u32(chunk + 0x98, tail);

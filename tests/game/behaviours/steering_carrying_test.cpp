@@ -12,6 +12,7 @@
 #include "game/characters/motion.h"
 #include "game/chardraw/decompose.h"
 #include "game/kernel/segment_library.h"
+#include "game/player/player_moves.h"
 
 namespace {
 
@@ -131,6 +132,89 @@ CHARACTER_TEST(Steering, Type33WandersOffWithRandomHeadingAndSpeedWhenTheStickIs
     EXPECT_EQ(draws->order(), "UUU");
     EXPECT_FLOAT_EQ(get(steered, cr::speed_target), (65 % 60 + 20.0f) * 0.5f + 22.0f);
     EXPECT_EQ(get(steered, cr::heading_target), static_cast<uint16_t>(0x5678 + 300 - 5000));
+}
+
+// The move numbered 34 counts a shot of the steering player's state while
+// its sway word is 0; a wandering type-33 character whose new heading lies
+// behind it turns with move 16; the player's hold ends when the catch move
+// is over, freeing the player with move 17.
+CHARACTER_TEST(Steering, CountedMovesWanderTurnsAndTheHoldsEnd) {
+    write_u8(sd::button_moves + 1, 34);
+    put(steered, cr::player_state, state_of(7));
+    for (const uint32_t sway : {0u, 5u}) {
+        write_u16(state_of(7) + ps::shots_fired.offset, 3);
+        put(steered, cr::landing_marker, 0);
+        write_u32(steered + 0x2E4, sway);
+        press(0x8000);
+        call(game::player_steered_char_update, steered);
+        EXPECT_EQ(get(steered, cr::default_key), 34);
+        EXPECT_EQ(read_u16(state_of(7) + ps::shots_fired.offset), sway == 0 ? 4u : 3u) << sway;
+    }
+    press(0);
+    put(steered, cr::player_state, 0u);
+
+    put(steered, cr::type, 33);
+    put(steered, cr::landing_marker, 0);
+    put(steered, cr::default_key, 0);
+    put(steered, cr::heading, 0x1000);
+    put(steered, cr::move_script, 0x80123456u);
+    draws->script_u32({0x12349000, 65, 5000});
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(get(steered, cr::heading_target), 0x9000);
+    EXPECT_EQ(get(steered, cr::default_key), 16) << "half a turn behind";
+    EXPECT_EQ(get(steered, cr::move_script), 0u);
+
+    put(steered, cr::type, 12);
+    write_u8(state_of(0) + ps::thrown.offset, 1);
+    put(player, cr::landing_marker, 9);
+    put(player, cr::landing_stance, 9);
+    put(player, cr::hit_immunity, 9);
+    put(steered, cr::landing_marker, 1);
+    put(steered, cr::default_key, 20);
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(read_u8(state_of(0) + ps::thrown.offset), 1) << "still the catch move";
+    put(steered, cr::default_key, 3);
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(read_u8(state_of(0) + ps::thrown.offset), 0);
+    EXPECT_EQ((std::vector<int>{get(player, cr::landing_marker), get(player, cr::landing_stance), get(player, cr::hit_immunity)}),
+              (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(get(steered, cr::default_key), 17);
+}
+
+// In a multiplayer room a character under script control takes its buttons
+// from the player's buffered input and does not steer; one whose player is
+// dying skips the driven update; contact with its hook set reacts.
+CHARACTER_TEST(Steering, MultiplayerScriptControlDeathAndContact) {
+    neighbours.fake(game::fn::player_timer_store);
+    write_u8(sd::multiplayer_room, 1);
+    write_u8(game::character_data::current_slot, 2);
+    write_u8(sd::player_count, 3);
+    write_u32(sd::current_pad, 0x80351000);
+    write_u32(0x800DBFF0, 0x80350000);
+    put(steered, cr::player_state, state_of(7));
+    write_u8(state_of(7) + ps::scripted_control.offset, 1);
+    put(steered, cr::speed_target, 12.5f);
+    call(game::player_steered_char_update, steered);
+    ASSERT_EQ(neighbours.count(game::fn::player_timer_store), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::player_timer_store).address("character"), steered);
+    EXPECT_EQ(get(steered, cr::speed_target), 12.5f) << "no steering under script control";
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 1u);
+
+    write_u8(state_of(7) + ps::scripted_control.offset, 0);
+    write_u8(state_of(7) + ps::death_phase.offset, 1);
+    neighbours.clear_calls();
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 0u) << "a dying player's character";
+    write_u8(game::character_data::current_slot, 3);
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 1u) << "a slot past the players";
+
+    EXPECT_EQ(neighbours.count(game::fn::players_contact_react), 0u);
+    write_u32(sd::touch_mask, 0x10);
+    write_u8(state_of(7) + ps::contact_hook.offset, 1);
+    call(game::player_steered_char_update, steered);
+    ASSERT_EQ(neighbours.count(game::fn::players_contact_react), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::players_contact_react).address("character"), steered);
 }
 
 CHARACTER_TEST(Steering, InAMultiplayerRoomTheCharacterReadsItsOwnPadAndCamera) {

@@ -599,6 +599,172 @@ TEST_F(TankAndFlyer, MultiplayerVehicleOfNoPlayerNeitherDrivesNorAims) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E4)), 500);
 }
 
+// A multiplayer tank of slot 4 driven by the player of slot 1, its power-up
+// flags and time left planted.
+class MultiplayerTank : public TankAndFlyer {
+protected:
+    static constexpr vaddr driver = slot(1);
+    vaddr dps = 0;
+    void SetUp() override {
+        TankAndFlyer::SetUp();
+        with_state(tank, 4);
+        dps = with_state(driver, 1);
+        write_u8(td::multiplayer_flag, 1);
+        write_u8(tank + cr::player, 1);
+        write_u32(tank + cr::class_word, 7);
+        write_u8(driver + cr::life, 1);
+        write_u8(td::current_char_slot, 4);
+    }
+    void powerups(uint8_t flags, uint16_t left) {
+        write_u8(dps + 0x128, flags);
+        write_u16(dps + 0x12C, left);
+    }
+    uint16_t left() { return read_u16(dps + 0x12C); }
+    size_t releases() {
+        const auto calls = neighbours.calls_to(game::fn::pickup_release);
+        for (const auto& c : calls) EXPECT_EQ(c.words({"slot", "mode"}), (std::vector<uint32_t>{1, 0}));
+        return calls.size();
+    }
+};
+
+// Timed immunity keeps the tank immune while its time counts down by the
+// frame's ticks; running out releases the pickup once and ends the immunity.
+// A timed power-up whose time is out is released.
+TEST_F(MultiplayerTank, PowerUpTimersCountDownByTicksAndReleaseOnce) {
+    powerups(0x80, 5);
+    call(game::tank_update, tank);
+    EXPECT_EQ(read_u8(tank + cr::hit_immunity), 255);
+    EXPECT_EQ(left(), 3u);
+    EXPECT_EQ(releases(), 0u);
+    powerups(0x80, 2);
+    call(game::tank_update, tank);
+    EXPECT_EQ(left(), 0u);
+    EXPECT_EQ(read_u8(tank + cr::hit_immunity), 0);
+    EXPECT_EQ(releases(), 1u);
+    call(game::tank_update, tank);
+    EXPECT_EQ(releases(), 1u) << "once";
+
+    neighbours.clear_calls();
+    powerups(0x10, 4);
+    call(game::tank_update, tank);
+    EXPECT_EQ(releases(), 0u);
+    EXPECT_EQ(left(), 4u) << "only immunity counts down here";
+    powerups(0x10, 0);
+    call(game::tank_update, tank);
+    EXPECT_EQ(releases(), 1u);
+    write_u8(driver + cr::life, 0);
+    call(game::tank_update, tank);
+    EXPECT_EQ(releases(), 1u) << "a dead driver's power-ups wait";
+}
+
+// Boost, with A held and time left: the pad's stick y becomes 80 and the
+// drive doubles; its time counts down and running out releases it once.
+// Stopping to aim in multiplayer needs the driver's aim-while-moving flag.
+TEST_F(MultiplayerTank, BoostAndTheStopToAim) {
+    hold(1, 0x8000, 0, 10);
+    powerups(0x01, 5);
+    call(game::tank_update, tank);
+    EXPECT_EQ(read_u8(td::controller_pads + 6 + 3), 80);
+    EXPECT_EQ(read_f32(tank + cr::speed_target), 160.0f);
+    EXPECT_EQ(left(), 3u);
+    powerups(0x01, 2);
+    call(game::tank_update, tank);
+    EXPECT_EQ(left(), 0u);
+    EXPECT_EQ(releases(), 1u);
+    hold(1, 0x8000, 0, 10);
+    call(game::tank_update, tank);
+    EXPECT_EQ(read_f32(tank + cr::speed_target), 10.0f) << "no time left: no boost";
+    EXPECT_EQ(releases(), 1u);
+    powerups(0x01, 5);
+    hold(1, 0, 0, 10);
+    call(game::tank_update, tank);
+    EXPECT_EQ(read_f32(tank + cr::speed_target), 10.0f) << "A not held";
+    EXPECT_EQ(left(), 5u);
+
+    for (const uint8_t flags : {uint8_t{0}, uint8_t{0x02}}) {
+        powerups(flags, 0);
+        hold(1, 0x0010, 0, 10);
+        call(game::tank_update, tank);
+        EXPECT_EQ(read_f32(tank + cr::speed_target), flags != 0 ? 0.0f : 10.0f) << int{flags};
+        EXPECT_EQ(read_u8(dps + 0x78), flags != 0 ? 31 : 0);
+    }
+}
+
+// A player's tank nobody drives still fires on Z held on its pad.
+TEST_F(TankAndFlyer, AnUndrivenPlayersTankFiresOnZHeld) {
+    write_u32(tank + cr::class_word, 7);
+    for (const uint16_t held : {uint16_t{0}, uint16_t{0x2000}}) {
+        write_u16(tank + 0x244, 0);
+        write_u32(td::current_buttons, 0);
+        hold(0, held);
+        neighbours.clear_calls();
+        call(game::tank_update, tank);
+        EXPECT_EQ(neighbours.count(game::fn::player_timer_store), 1u);
+        EXPECT_EQ(read_u16(tank + 0x244), held != 0 ? 1 : 0) << held;
+    }
+}
+
+// An empty tank in single player takes its player in when touched: a
+// running jump throws the player up (the boarding jump the next frames
+// catch), a fall from above 70 within 100 is caught at once; a carried
+// player, one holding a weapon, a tank not open to boarding or no touch
+// does nothing.
+TEST_F(TankAndFlyer, AnEmptyTankTakesItsPlayerIn) {
+    write_u32(tank + cr::class_word, 7);
+    write_u8(td::current_char_slot, 4);
+    const vaddr pps = with_state(player, 0);
+    write_f32(tank + cr::pos[0], 50.0f);
+    struct Case {
+        const char* what;
+        float wanted, rise, height;
+        uint8_t owner, weapon;
+        uint32_t contact, tank_flags;
+        float x;
+        int react, catches;
+    } cases[] = {
+        {"running jump", 20, 12, 0, 0, 0, 1, 0x400, 0, 1, 0},
+        {"fall within 100", 0, 0, 80, 0, 0, 1, 0x400, 0, 0, 1},
+        {"fall too far", 0, 0, 80, 0, 0, 1, 0x400, -60, 0, 0},
+        {"too low", 0, 0, 70, 0, 0, 1, 0x400, 0, 0, 0},
+        {"carried", 20, 12, 80, 3, 0, 1, 0x400, 0, 0, 0},
+        {"holding a weapon", 20, 12, 80, 0, 9, 1, 0x400, 0, 0, 0},
+        {"not open", 20, 12, 80, 0, 0, 1, 0, 0, 0, 0},
+        {"not touched", 20, 12, 80, 0, 0, 2, 0x400, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        write_f32(player + cr::speed_target, k.wanted);
+        write_f32(player + cr::speed_y, k.rise);
+        write_f32(player + cr::floor_dist, k.height);
+        write_f32(player + cr::pos[0], k.x);
+        write_u8(player + cr::owner, k.owner);
+        write_u8(pps + 0x78, k.weapon);
+        write_u32(td::char_contact_mask, k.contact);
+        write_u32(tank + cr::alert_flags, k.tank_flags);
+        neighbours.clear_calls();
+        call(game::tank_update, tank);
+        const auto reacts = neighbours.calls_to(game::fn::char_owner_react);
+        const auto catches = neighbours.calls_to(game::fn::char_catch_target);
+        ASSERT_EQ(reacts.size(), static_cast<size_t>(k.react)) << k.what;
+        ASSERT_EQ(catches.size(), static_cast<size_t>(k.catches)) << k.what;
+        if (k.react != 0) {
+            EXPECT_EQ(reacts[0].words({"thrower", "speed", "gravity", "move", "joint"}),
+                      (std::vector<uint32_t>{tank, game::float_bits(68.0f), game::float_bits(4.0f), 13, 5}));
+        }
+        if (k.catches != 0) {
+            EXPECT_EQ(catches[0].u32("no_height_test"), 1u) << k.what;
+        }
+    }
+    write_u8(tank + cr::default_key, 13);
+    write_u32(td::char_contact_mask, 0);
+    neighbours.clear_calls();
+    call(game::tank_update, tank);
+    const auto catches = neighbours.calls_to(game::fn::char_catch_target);
+    ASSERT_EQ(catches.size(), 1u) << "the boarding jump under way";
+    EXPECT_EQ(catches[0].words({"catcher", "reach", "hold_word", "hold_bits", "hide", "move", "cooldown", "hold",
+                                "no_height_test", "voice"}),
+              (std::vector<uint32_t>{tank, game::float_bits(180.0f), 5, 0x44, 1, 16, 255, 0, 0, 0}));
+}
+
 // The ridden creature.
 
 TEST_F(TankAndFlyer, RideOf60StepsGivesNoCueAnd61One) {
@@ -806,6 +972,234 @@ TEST_F(TankAndFlyer, FlyerTargetsTheNearestStandingType156Or157) {
     for (uint32_t n : {5u, 6u, 10u}) write_f32(slot(n) + cr::pos[0], 1500.0f);
     call(game::flyer_control_update, f);
     EXPECT_EQ(read_u8(f + cr::target_slot), 0);
+}
+
+// A flyer of slot 2 on the record of the current character, with the cue
+// words it hands its cue routines kept in order.
+class Flyer : public TankAndFlyer {
+protected:
+    static constexpr vaddr f = slot(2), load_char = slot(6);
+    enum Constant : uint32_t { walk_factor = 2, ceiling = 3, hover_tilt = 17, hover_climb = 20 };
+    std::vector<std::pair<vaddr, uint32_t>> cues;
+
+    void SetUp() override {
+        TankAndFlyer::SetUp();
+        neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::char_set_animation,
+                            game::fn::char_spawn_from_command, game::fn::char_distance_xz);
+        neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+        for (const vaddr cue : {game::fn::char_effect_cue_300_1800.address, game::fn::char_voice_cue_300_1800.address}) {
+            neighbours.fake(cue, [this, cue](uint8_t* rd, recomp_context*) {
+                cues.emplace_back(cue, game::read_u32(rd, fd::current_command_word));
+            });
+        }
+        write_u8(fd::current_char_slot, 2);
+        write_u32(fd::current_char, f);
+        write_f32(fd::char_frame_step, 0.5f);
+        write_f32(fd::constants + 4 * ceiling, 10000.0f);
+        write_f32(f + cr::water_y, -1000.0f);
+        write_u32(load_char, 3);
+    }
+    void constant(Constant c, float v) { write_f32(fd::constants + 4 * c, v); }
+    void flying(float y, float height) {
+        write_u8(f + fd::flight, 1);
+        write_f32(f + cr::pos[1], y);
+        write_f32(f + cr::floor_dist, height);
+    }
+    void run() {
+        cues.clear();
+        neighbours.clear_calls();
+        call(game::flyer_control_update, f);
+    }
+    using Cues = std::vector<std::pair<vaddr, uint32_t>>;
+    static constexpr vaddr effect_cue = game::fn::char_effect_cue_300_1800.address;
+    static constexpr vaddr voice_cue = game::fn::char_voice_cue_300_1800.address;
+    test::DeclaredCall animation() { return neighbours.calls_to(game::fn::char_set_animation).back(); }
+};
+
+// On the ground a touched character is picked up only from a jump above 30
+// (the jump itself comes either way); in flight only one standing on the
+// floor, lifting the flyer 70 above it. The load pulls the flyer down by 16
+// a frame step, and a drop request lets it go with the drop's cue.
+TEST_F(Flyer, PicksUpWhatItTouchesAndDropsItOnRequest) {
+    write_u8(fd::touched_pickup_link, 106);
+    write_f32(f + cr::floor_dist, 20.0f);
+    run();
+    EXPECT_EQ(read_u8(f + cr::link), 0);
+    EXPECT_EQ(read_u8(f + fd::flight), 0);
+    EXPECT_EQ(read_f32(f + cr::speed_y), 23.0f) << "the jump without the pick-up";
+    EXPECT_EQ(cues, Cues{});
+    write_f32(f + cr::floor_dist, 40.0f);
+    run();
+    EXPECT_EQ(read_u8(f + cr::link), 106);
+    EXPECT_EQ(read_u8(f + fd::flight), 1);
+    EXPECT_EQ(read_f32(f + cr::speed_y), 23.0f);
+    EXPECT_EQ(cues, (Cues{{effect_cue, 0xFF010074u}}));
+    ASSERT_EQ(neighbours.count(game::fn::char_link_to), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_link_to)[0].words({"character", "slot"}),
+              (std::vector<uint32_t>{load_char, 2}));
+
+    write_u8(f + cr::link, 0);
+    flying(300.0f, 300.0f);
+    write_f32(load_char + cr::pos[1], 40.0f);
+    write_f32(load_char + cr::floor_dist, 5.0f);
+    run();
+    EXPECT_EQ(read_u8(f + cr::link), 0) << "not one in the air";
+    write_f32(load_char + cr::floor_dist, 0.0f);
+    run();
+    EXPECT_EQ(read_u8(f + cr::link), 106);
+    EXPECT_EQ(read_f32(f + cr::pos[1]), 110.0f);
+    EXPECT_EQ(read_f32(f + cr::speed_y), 20.0f);
+    EXPECT_EQ(cues, (Cues{{effect_cue, 0xFF010074u}}));
+    EXPECT_EQ(animation().u32("id"), 23u) << "the carrying animation";
+
+    write_u8(fd::touched_pickup_link, 0);
+    write_u8(load_char + cr::link_back, 102);
+    write_u32(f + cr::alert_flags, 0x6);
+    run();
+    EXPECT_EQ(read_f32(f + cr::pos[1]), 102.0f) << "pulled down by 16 x 0.5";
+    EXPECT_EQ(read_u8(f + cr::link), 0);
+    EXPECT_EQ(read_u32(f + cr::alert_flags), 0x4u);
+    EXPECT_EQ(read_u8(load_char + cr::link_back), 0);
+    EXPECT_EQ(read_u8(load_char + cr::default_key), 33);
+    EXPECT_EQ(read_f32(f + cr::speed_y), 0.0f);
+    EXPECT_EQ(cues, (Cues{{effect_cue, 0x76u}}));
+}
+
+// Dropping below the surface on the ground starts the swim; in flight the
+// surface is crossed each way once, the swim's animation speed by its stroke.
+TEST_F(Flyer, CrossesTheWaterSurfaceEachWay) {
+    write_f32(f + cr::water_y, 0.0f);
+    write_f32(f + cr::pos[1], -5.0f);
+    write_f32(f + cr::floor_dist, 20.0f);
+    run();
+    EXPECT_EQ(read_u8(f + fd::flight), 1);
+    EXPECT_EQ(read_u8(f + fd::in_water), 1);
+    EXPECT_EQ(read_f32(f + cr::speed_y), -6.0f);
+
+    write_u8(f + fd::in_water, 0);
+    write_f32(f + cr::speed, 12.0f);
+    write_u8(f + cr::landing_stance, 3);
+    flying(-5.0f, 300.0f);
+    run();
+    EXPECT_EQ(read_u8(f + fd::in_water), 1);
+    EXPECT_EQ(read_f32(f + cr::speed), 0.0f);
+    EXPECT_EQ(read_f32(f + cr::speed_y), -6.0f);
+    EXPECT_EQ(read_u8(f + cr::landing_stance), 0);
+    EXPECT_EQ(animation().f32("rate"), 0.5f) << "no stroke";
+    EXPECT_EQ(animation().u32("id"), 24u);
+    hold(0, 0x4000);
+    run();
+    EXPECT_EQ(animation().f32("rate"), 1.0f) << "B strokes";
+    EXPECT_EQ(read_f32(f + cr::speed_y), -6.0f) << "still under: no second entry";
+    hold(0, 0);
+    write_f32(f + cr::pos[1], 5.0f);
+    run();
+    EXPECT_EQ(read_u8(f + fd::in_water), 0);
+    EXPECT_EQ(read_f32(f + cr::speed_y), 9.0f);
+}
+
+// R held: on the ground the stick walks nowhere; in flight the vertical
+// speed is frozen, the tilt follows the stick, the climb comes from the tilt,
+// and neither the load's pull nor a pick-up happens.
+TEST_F(Flyer, HoldingRHoversAndSteersTheTiltDirectly) {
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 50.0f; });
+    test::plant_game_maths(rdram);
+    constant(walk_factor, 2.0f);
+    hold(0, 0x0010, 0, 30);
+    run();
+    EXPECT_EQ(read_f32(f + cr::speed_target), 0.0f);
+    hold(0, 0, 0, 0);
+    run();
+    EXPECT_EQ(read_f32(f + cr::speed_target), 100.0f);
+
+    constant(hover_tilt, 0.5f);
+    constant(hover_climb, 2.0f);
+    flying(300.0f, 300.0f);
+    write_u8(f + cr::link, 106);
+    write_f32(f + cr::speed_y, -20.0f);
+    write_f32(f + cr::pitch, 10.0f);
+    write_u8(fd::touched_pickup_link, 107);
+    write_u32(slot(7), 3);
+    hold(0, 0x0010, 0, 30);
+    run();
+    EXPECT_EQ(read_f32(f + cr::pos[1]), 300.0f);
+    EXPECT_EQ(read_f32(f + cr::pitch), 20.0f) << "10 + (30 - 10) x 0.5";
+    EXPECT_EQ(read_f32(f + cr::speed_y), 40.0f) << "the tilt x 2";
+    EXPECT_EQ(read_f32(f + cr::gravity), 0.0f);
+    EXPECT_EQ(read_u8(f + cr::link), 106);
+    EXPECT_EQ(neighbours.count(game::fn::char_link_to), 0u);
+}
+
+// Touching down keeps flying with B held, in water or with a load: a hard
+// landing with a load cries out and thuds, one below height 0 splashes; the
+// rebound is 20 empty, 38 with a load, none with a load in the water.
+TEST_F(Flyer, LandingsThatFlyOnAndTheirCues) {
+    write_u8(f + cr::link, 106);
+    flying(100.0f, 10.0f);
+    write_f32(f + cr::speed_y, -20.0f);
+    run();
+    EXPECT_EQ(cues, (Cues{{voice_cue, 0xFF0100A7u}, {effect_cue, 0xFF060372u}}));
+    EXPECT_EQ(read_f32(f + cr::speed_y), 38.0f);
+    EXPECT_EQ(read_u8(f + fd::flight), 1);
+
+    write_f32(f + cr::water_y, 500.0f);
+    write_u8(f + fd::in_water, 1);
+    flying(100.0f, 10.0f);
+    write_f32(f + cr::speed_y, -8.0f);
+    run();
+    EXPECT_EQ(cues, Cues{}) << "not hard";
+    EXPECT_EQ(read_f32(f + cr::speed_y), -8.0f) << "in the water";
+
+    write_u8(f + cr::link, 0);
+    write_u8(f + fd::in_water, 0);
+    write_f32(f + cr::water_y, -1000.0f);
+    hold(0, 0x4000);
+    flying(-3.0f, 0.0f);
+    run();
+    EXPECT_EQ(cues, (Cues{{effect_cue, 0xFF010072u}}));
+    EXPECT_EQ(read_f32(f + cr::speed_y), 20.0f);
+    flying(3.0f, 0.0f);
+    run();
+    EXPECT_EQ(cues, Cues{});
+}
+
+// The pitch's gravity term is dropped while the flyer already climbs
+// faster than the climb limit allows for its pitch.
+TEST_F(Flyer, TheGravityTermStopsPastTheClimbLimit) {
+    write_f32(fd::constants + 4 * 11, -0.01f);  // pitch to gravity
+    write_f32(fd::constants + 4 * 16, 0.5f);    // climb limit
+    hold(0, 0, 0, 40);                           // pitch input 50: q = 25, the limit 12.5
+    for (const auto& [rise, gravity] : {std::pair{20.0f, 0.0f}, std::pair{10.0f, -100.0f}}) {
+        flying(300.0f, 300.0f);
+        write_f32(f + cr::speed, 0.0f);
+        write_f32(f + cr::speed_y, rise);
+        run();
+        EXPECT_FLOAT_EQ(read_f32(f + cr::gravity), gravity) << rise;
+    }
+}
+
+// While the view's iris closes over it (its level above 0.75, outside front
+// end screen 2) the pad reads nothing: no press, no stick.
+TEST_F(Flyer, ReadsNoPadWhileTheIrisClosesOverItsView) {
+    write_u32(fd::last_view_index, 2);
+    write_u8(fd::iris_open + 2, 1);
+    write_f32(fd::iris_level + 8, 0.8f);
+    const struct {
+        float level;
+        uint8_t screen;
+        bool blocked;
+    } cases[] = {{0.8f, 0, true}, {0.75f, 0, false}, {0.8f, 2, false}};
+    for (const auto& k : cases) {
+        write_f32(fd::iris_level + 8, k.level);
+        write_u8(fd::frontend_screen, k.screen);
+        write_u8(f + fd::flight, 0);
+        write_u16(fd::pad_pressed, 0x8000);
+        hold(0, 0x8000, 5, 6);
+        run();
+        EXPECT_EQ(read_u8(f + fd::flight), k.blocked ? 0 : 1) << k.level << " " << int{k.screen};
+        EXPECT_EQ(read_u32(fd::current_buttons), k.blocked ? 0u : 0x8000u);
+        EXPECT_EQ(read_u32(td::controller_pads), k.blocked ? 0u : 0x80000506u);
+    }
 }
 
 // The flyer's target marker and its rings.

@@ -4,6 +4,7 @@
 #include "death_effect_fixture.h"
 #include "game/attach_effects/startup_effects.h"
 #include "game/behaviours/block1/trail_spawner.h"
+#include "game/modes/object_messages.h"
 #include "game/modes/object_lists.h"
 #include "game/effects/template_effects.h"
 
@@ -41,8 +42,9 @@ protected:
 
     // A character trail of `slots` slots at `rate` effects per unit of frame
     // time, tag 0x33 in group 0.
-    vaddr create(int16_t slots, float rate = 1.0f, uint8_t flags = ts::only_running, vaddr who = owner) {
+    vaddr create(int16_t slots, float rate = 1.0f, uint8_t flags = ts::only_running, vaddr who = owner, vaddr source = 0) {
         for (vaddr a = desc; a < desc + 28; a += 4) write_u32(a, 0);
+        write_u32(desc, source);
         write_u32(desc + 0x08, who);
         write_u8(desc + 0x0C, 7);
         write_f32(desc + 0x10, rate);
@@ -209,6 +211,58 @@ TEST_F(TrailSpawners, EndsWithItsCharacterOrItsLife) {
     write_u32(game::behaviours_at::frame_ticks, 1);
     step(timed, 0.0f);
     EXPECT_EQ(calls(game::fn::object_destroy), 2u);
+}
+
+// A spawner following a position trails 65 below the point it reads; a
+// point that is gone ends it.
+TEST_F(TrailSpawners, AFollowedPositionTrails65BelowIt) {
+    const vaddr point = 0x80580000;
+    vec(point, 10.0f, 100.0f, 20.0f);
+    const vaddr s = create(5, 1.0f, ts::follow_position, owner, point);
+    EXPECT_EQ(read_f32(s + ts::last_x.offset), 10.0f) << "the position's own x at the start";
+    vec(point, 12.0f, 100.0f, 20.0f);
+    write_f32(game::behaviours_at::frame_time, 2.5f);
+    call(game::trail_emitter_update, s);
+    ASSERT_EQ(used(s).size(), 2u);
+    EXPECT_EQ(read_f32(s + ts::last_x.offset), 12.0f);
+    vec(point, 14.0f, 100.0f, 20.0f);
+    write_f32(game::behaviours_at::frame_time, 0.0f);
+    call(game::trail_emitter_update, s);
+    EXPECT_EQ(vec(child(0) + ts::child_position), (std::array<float, 3>{14.0f, 35.0f, 20.0f}));
+    EXPECT_EQ(calls(game::fn::object_destroy), 0u);
+    write_u32(s + ts::source.offset, 0);
+    call(game::trail_emitter_update, s);
+    ASSERT_EQ(calls(game::fn::object_destroy), 1u);
+    EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), s);
+}
+
+// Messages go to the owner helper with the owner's two fields; both destroy
+// forms take the children first.
+TEST_F(TrailSpawners, MessagesAndBothDestroyForms) {
+    const vaddr s = create(5);
+    neighbours.fake(fn::object_message_owner_helper);
+    const vaddr data = 0x80590000;
+    call(game::trail_spawner_message, s, data, 0x12Du);
+    ASSERT_EQ(neighbours.count(fn::object_message_owner_helper), 1u);
+    EXPECT_EQ(neighbours.last(fn::object_message_owner_helper).words({"data", "message", "owner_word", "owner_id", "object"}),
+              (std::vector<uint32_t>{data, 0x2D, s + ts::owner.offset, s + ts::owner_id.offset, s}));
+    step(s, 1.5f);
+    ASSERT_EQ(used(s).size(), 1u);
+    neighbours.fake_all(fn::object_retire, fn::object_unlink_free);
+    const struct {
+        recomp_func_t* handler;
+        vaddr last;
+    } forms[] = {{game::trail_spawner_destroy_retire, fn::object_retire.address},
+                 {game::trail_spawner_destroy_free, fn::object_unlink_free.address}};
+    for (const auto& f : forms) {
+        neighbours.clear_calls();
+        call(f.handler, s);
+        ASSERT_EQ(neighbours.calls().size(), 2u);
+        EXPECT_EQ(neighbours.calls()[0].vram, fn::object_destroy.address);
+        EXPECT_EQ(neighbours.calls()[0].args[0], child(0)) << "the child first";
+        EXPECT_EQ(neighbours.calls()[1].vram, f.last);
+        EXPECT_EQ(neighbours.calls()[1].args[0], s);
+    }
 }
 
 // The landed character set-up that starts a trail, reaching the real creator.

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "game/attach_effects/attach_list.h"
@@ -18,6 +19,9 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/joint_matrices.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
+#include "game/behaviours/common/angles.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/effects/sprite_effects.h"
 
@@ -121,6 +125,21 @@ protected:
         write_bytes(particle + 0x38, {21, 31, 12, 5, 8, 9, 6});
     }
     int32_t attached(vaddr e) { return static_cast<int32_t>(read_u32(e + ae::attached)); }
+    // A blank child at 0x80523000 with its tail's width, height, flare and
+    // animation-rate bounds.
+    vaddr child_with_bounds(float width_a, float width_b, float height_a, float height_b, float flare, float rate_a,
+                            float rate_b) {
+        const vaddr c = 0x80523000;
+        for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
+        write_f32(c + tail::at + tail::width_a, width_a);
+        write_f32(c + tail::at + tail::width_b, width_b);
+        write_f32(c + tail::at + tail::height_a, height_a);
+        write_f32(c + tail::at + tail::height_b, height_b);
+        write_f32(c + tail::at + tail::height_flare, flare);
+        write_f32(c + tail::at + tail::rate_a, rate_a);
+        write_f32(c + tail::at + tail::rate_b, rate_b);
+        return c;
+    }
 };
 
 TEST_F(AttachedEmitters, KindsBuildTheirOwnerBlocks) {
@@ -327,6 +346,171 @@ TEST_F(AttachedEmitters, AnInactiveEmitterClearsOnceAndASetSwitchClears) {
     EXPECT_EQ(read_u8(e + ae::setting_set), 3u);
 }
 
+// A new child around the point takes an offset of the setting's spread
+// shape: a ball by two angles and a drawn radius, a cylinder by one angle,
+// a drawn radius and a drawn height; other shapes keep the slot's offset.
+TEST_F(AttachedEmitters, SpreadShapesDrawTheNewChildsOffset) {
+    test::plant_game_maths(rdram);
+    test::RandomDraws draws(neighbours);
+    const auto s = [&](uint32_t a) { return game::cosine_of_byte_angle(rdram, &ctx, a & 0xFF); };
+    plant_set(2);
+    write_u32(setting_world + 0x04, 1);
+    write_f32(setting_world + 0x0C, 1.5f);
+    write_f32(setting_world + 0x1C, 8.0f);
+    write_f32(setting_world + 0x20, 30.0f);
+    game::write_vec3(rdram, owner + cr::pos[0], {100.0f, 0.0f, -50.0f});
+    const uint32_t a = 20, b = 50;
+    const struct {
+        uint8_t shape;
+        std::string order;
+        std::array<float, 3> offset;
+    } rows[] = {
+        {1, "UUUUURU", {4.0f * s(b) * s(a - 64), -4.0f * s(b - 64), 4.0f * s(b) * s(a)}},
+        {2, "UUUURRU", {4.0f * s(a), 15.0f, -4.0f * s(a - 64)}},
+        {3, "UUUU", {0.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& r : rows) {
+        write_u8(setting_world + 0x18, r.shape);
+        const vaddr e = attach(5);
+        draws.clear();
+        // The slot, the look's flip and sprite, the shape's angles, then the life.
+        draws.script_u32(r.shape == 1 ? std::initializer_list<uint32_t>{0, 0, 0, a, b, 0}
+                                      : r.shape == 2 ? std::initializer_list<uint32_t>{0, 0, 0, a, 0}
+                                                     : std::initializer_list<uint32_t>{0, 0, 0, 0});
+        if (r.shape == 1) draws.script_unit({0.5f});
+        if (r.shape == 2) draws.script_unit({0.5f, 0.5f});
+        children.clear();
+        update(e);
+        ASSERT_EQ(children.size(), 1u) << int{r.shape};
+        EXPECT_EQ(draws.order(), r.order) << int{r.shape};
+        const vaddr child = children[0];
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_NEAR(read_f32(e + ae::slots + 8 + 4 * i), r.offset[i], 1e-4f) << int{r.shape} << " " << i;
+        }
+        EXPECT_NEAR(read_f32(child + 0x34), 100.0f + r.offset[0], 1e-4f);
+        EXPECT_NEAR(read_f32(child + 0x38), 10.0f + r.offset[1], 1e-4f) << "the point lifted by the setting";
+        EXPECT_NEAR(read_f32(child + 0x3C), -50.0f + r.offset[2], 1e-4f);
+        EXPECT_EQ(draws.unused(), 0u);
+        call(game::object_destroy, e);
+    }
+}
+
+// The draw moves the new child along the ring of free slots: with slots 0,
+// 1 and 2 free the ring runs 2, 1, 0, so a draw of 1 fills slot 1. A child
+// that cannot be made ends that update's spawning.
+TEST_F(AttachedEmitters, TheSlotDrawWalksTheRingAndARefusedChildEndsSpawning) {
+    test::RandomDraws draws(neighbours);
+    plant_set(2);
+    write_u32(setting_world + 0x04, 3);
+    write_f32(setting_world + 0x0C, 1.5f);
+    const vaddr e = attach(5);
+    draws.script_u32({1});
+    update(e);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(read_u32(e + ae::slots + 24 * 1), children[0]);
+    EXPECT_EQ(read_u32(e + ae::slots) | read_u32(e + ae::slots + 24 * 2), 0u);
+
+    neighbours.fake(game::fn::sprite_effect_create_std, 0u);
+    neighbours.clear_calls();
+    write_f32(e + ae::accumulator, 1.0f);
+    update(e);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create_std), 1u) << "2.5 would make two";
+    EXPECT_EQ(attached(e), 1);
+    EXPECT_EQ(read_f32(e + ae::accumulator), 0.5f);
+}
+
+// A scale source sets the size scale from the float it names times game
+// data's factor; the children are sized by it.
+TEST_F(AttachedEmitters, AScaleSourceSizesTheChildren) {
+    plant_set(2);
+    write_f32(setting_world + 0x0C, 1.5f);
+    const vaddr link = 0x80523000, value = 0x80523100;
+    write_u32(link + 0x18, value);
+    write_f32(value, 3.0f);
+    write_f32(ed::scale_factor, 0.5f);
+    const vaddr e = attach(5);
+    write_u32(e + ae::scale_link, link);
+    update(e);
+    EXPECT_EQ(read_f32(e + ae::scale), 1.5f);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(read_f32(children[0] + tail::at + tail::width_a), 6.0f) << "4 x 1.5";
+    write_u32(e + ae::scale_link, 0);
+    write_f32(value, 5.0f);
+    update(e);
+    EXPECT_EQ(read_f32(e + ae::scale), 1.5f) << "kept once the source goes";
+}
+
+// An emitter whose owner's record was emptied or taken by another id ends;
+// clearing, and the free-form destroy, take its children.
+TEST_F(AttachedEmitters, AGoneOwnerEndsItAndTheClearAndFreeTakeTheChildren) {
+    plant_set(2);
+    for (const auto& spoil : {std::pair{0u, 0u}, std::pair{cr::id.offset, 8u}}) {
+        write_u32(owner, 2);
+        write_u8(owner + cr::id, 7);
+        const vaddr e = attach(5);
+        if (spoil.first == 0) write_u32(owner, 0);
+        else write_u8(owner + spoil.first, static_cast<uint8_t>(spoil.second));
+        update(e);
+        EXPECT_FALSE(alive(e)) << spoil.first;
+    }
+    write_u32(owner, 2);
+    write_u8(owner + cr::id, 7);
+    test::write_float_matrix(rdram, joints, test::translation_matrix(0, 0, 0));
+    const vaddr e = attach(5);
+    update(e);
+    write_u32(owner + cr::joints, joints);
+    update(e);
+    ASSERT_EQ(attached(e), 8) << "the restart fills the slots";
+    const std::vector<vaddr> made = children;
+    write_f32(e + ae::accumulator, 0.75f);
+    call(game::attached_emitter_clear, e);
+    EXPECT_EQ(attached(e), 0);
+    EXPECT_EQ(read_f32(e + ae::accumulator), 0.0f);
+    for (uint32_t i = 0; i < 2400; i += 4) ASSERT_EQ(read_u32(e + ae::slots + i), 0u) << i;
+    for (vaddr c : made) EXPECT_EQ(class_of(c), game::object_data::retired_class);
+
+    write_f32(e + ae::accumulator, 1.0f);
+    update(e);
+    ASSERT_GT(attached(e), 0);
+    vaddr kept = 0;
+    for (uint32_t i = 0; i < 8 && kept == 0; i++) kept = read_u32(e + ae::slots + 24 * i);
+    ASSERT_NE(kept, 0u);
+    call(game::char_attachment_add, e, owner, 13u);
+    ASSERT_NE(read_u32(owner + cr::effect_list), 0u);
+    call(game::attached_emitter_destroy_free, e);
+    EXPECT_EQ(class_of(kept), game::object_data::retired_class);
+    EXPECT_TRUE(emitters().empty());
+    EXPECT_EQ(read_u32(owner + cr::effect_list), 0u) << "its attachment node goes with it";
+}
+
+// On joints, each attached child follows its slot's joint point.
+TEST_F(AttachedEmitters, ChildrenOnJointsFollowTheirSlotsJointPoints) {
+    plant_set(2);
+    const vaddr points = 0x80524000;
+    write_u8(setting_joint + 0x19, 0);
+    write_u32(setting_joint + 0x08, points);
+    for (uint32_t i = 0; i < 8; i++) {
+        game::write_vec3(rdram, points + 16 * i, {static_cast<float>(i), 0.0f, 0.0f});
+        write_u16(points + 16 * i + 0x0C, static_cast<uint16_t>(i % 2));
+    }
+    test::write_float_matrix(rdram, joints, test::translation_matrix(0, 0, 0));
+    test::write_float_matrix(rdram, joints + 64, test::translation_matrix(0, 100, 0));
+    const vaddr e = attach(5);
+    update(e);
+    write_u32(owner + cr::joints, joints);
+    update(e);
+    ASSERT_EQ(attached(e), 8);
+    test::write_float_matrix(rdram, joints + 64, test::translation_matrix(0, 300, 0));
+    update(e);
+    for (uint32_t i = 0; i < 8; i++) {
+        const vaddr child = read_u32(e + ae::slots + 24 * i);
+        ASSERT_NE(child, 0u);
+        EXPECT_EQ(read_f32(child + 0x34), static_cast<float>(i)) << i;
+        EXPECT_EQ(read_f32(child + 0x38), i % 2 == 1 ? 300.0f : 0.0f) << i;
+        EXPECT_EQ(read_f32(child + 0x44), i % 2 == 1 ? 100.0f : 0.0f) << "the place before, kept " << i;
+    }
+}
+
 TEST_F(AttachedEmitters, ReleasedChildrenFlyOffSideways) {
     plant_set(2);
     write_u16(setting_world + 0x14, 0);
@@ -407,7 +591,9 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
     };
     write_u32(owner + cr::joints, joints);
     for (uint32_t i = 0; i < 64; i += 4) write_u32(joints + i, 0);
-    for (const Case& k : {Case{15, 1, 0, 0.0f, 0}, Case{16, 1, 2, 12.0f, 128}, Case{3, 1, 2, 30.0f, 255}}) {
+    write_f32(0x800A73C8, 21.0f);
+    for (const Case& k : {Case{15, 1, 0, 0.0f, 0}, Case{16, 1, 2, 12.0f, 128}, Case{17, 1, 2, 21.0f, 255},
+                          Case{3, 1, 2, 30.0f, 255}}) {
         SCOPED_TRACE(int{k.state});
         write_u8(owner + cr::face_a, k.state);
         write_u32(sprite + 0x58, 2);
@@ -424,8 +610,38 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
     call(game::joint_sprite_follow, sprite);
     EXPECT_EQ((std::vector<float>{read_f32(sprite + 0x34), read_f32(sprite + 0x38), read_f32(sprite + 0x3C)}),
               (std::vector<float>{101, 202, 303}));
+    // The other two tests: a clear eyelid byte, a set expression byte.
+    write_u32(tests + 4, game::fn::joint_sprite_test_flag_clear.address);
+    write_u32(tests + 8, game::fn::joint_sprite_test_expression.address);
+    const struct {
+        uint8_t test;
+        game::RecordField<uint8_t> field;
+        uint8_t value;
+        uint32_t draw_bit;
+    } bytes[] = {{1, cr::eyelid_a, 0, 2}, {1, cr::eyelid_a, 4, 0}, {2, cr::expression, 0, 0}, {2, cr::expression, 3, 2}};
+    for (const auto& b : bytes) {
+        write_u8(sprite + ja::test, b.test);
+        write_u8(owner + cr::eyelid_a, 0);
+        write_u8(owner + cr::expression, 0);
+        write_u8(owner + b.field.offset, b.value);
+        write_u32(sprite + 0x58, 2);
+        EXPECT_EQ(call(game::joint_sprite_follow, sprite), 1u);
+        EXPECT_EQ(read_u32(sprite + 0x58) & 2, b.draw_bit) << int{b.test} << " " << int{b.value};
+    }
+    write_u8(sprite + ja::test, 0xFF);
+    write_u32(owner + cr::joints, 0);
+    write_u32(sprite + 0x58, 2);
+    EXPECT_EQ(call(game::joint_sprite_follow, sprite), 1u) << "no joints: kept, hidden";
+    EXPECT_EQ(read_u32(sprite + 0x58) & 2, 0u);
+    write_u32(owner + cr::joints, joints);
     write_u8(owner + cr::id, 8);
     EXPECT_EQ(call(game::joint_sprite_follow, sprite), 0u) << "the record now holds another id";
+    write_u32(sprite + ja::character, 0);
+    write_u8(sprite + ja::id, 99);
+    EXPECT_EQ(call(game::joint_sprite_follow, sprite), 0u) << "nobody has its id";
+    write_u8(owner + cr::id, 7);
+    write_u32(sprite + ja::character, owner);
+    write_u8(sprite + ja::id, 7);
 
     const vaddr other = game::character_of_slot(4);
     write_u32(message, other);
@@ -435,6 +651,13 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
     call(game::joint_sprite_message, sprite, message, 45u);
     EXPECT_EQ(read_u32(sprite + ja::character), other);
     EXPECT_EQ(read_u8(sprite + ja::id), 3u);
+    write_u32(message, other);
+    write_u32(message + 4, owner);
+    write_u8(message + 8, 3);
+    write_u8(message + 9, 7);
+    call(game::joint_sprite_message, sprite, message, 45u);
+    EXPECT_EQ(read_u32(sprite + ja::character), owner) << "named first: to the second";
+    EXPECT_EQ(read_u8(sprite + ja::id), 7u);
 }
 
 TEST_F(AttachedEmitters, AStillChildStandsUprightAndAStreakOfHeightZeroCollapses) {
@@ -461,9 +684,33 @@ TEST_F(AttachedEmitters, AStillChildStandsUprightAndAStreakOfHeightZeroCollapses
     EXPECT_EQ(v(3, 1), 20);
     write_f32(c + 0x30, 0.0f);
     write_u32(0x800DBFF0, 0x80527000);
+    write_f32(0x80527000 + 0x2F8, 100.0f);
     write_f32(0x80527000 + 0x2F8 + 8, -500.0f);
     call(game::emitter_child_quad_streak, c, 0u);
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(v(i, 0), 100) << i;
+
+    // A streak rising 10 seen from 500 along z is a band w wide either side
+    // along x; the far end at the trail point for height 1. A fresh buffer
+    // first takes the sprite's own vertices in both halves.
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+        game::write_u32(rd, received.address("slots") + 4 * received.u32("index"), buffer);
+        game::write_u32(rd, received.address("result"), buffer);
+        game::write_u8(rd, received.address("fresh"), 1);
+    });
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(c + 0xC0 + i, 0xA0B0C000u + i);
+    for (uint32_t i = 0; i < 128; i += 4) write_u32(buffer + i, 0);
+    write_f32(c + 0x30, 1.0f);
+    write_f32(c + 0x44, 10.0f);
+    EXPECT_EQ(U32(call(game::emitter_child_quad_streak, c, 0u)), buffer);
+    const std::vector<std::array<int16_t, 4>> expected = {{105, 0, 0, 0}, {95, 0, 0, 0}, {95, 10, 0, 0}, {105, 10, 0, 0}};
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ((std::array<int16_t, 4>{v(i, 0), v(i, 1), v(i, 2), v(i, 3)}), expected[i]) << i;
+        for (uint32_t k = 8; k < 16; k += 4) {
+            EXPECT_EQ(read_u32(buffer + 16 * i + k), 0xA0B0C000u + 16 * i + k) << "kept from the sprite " << i;
+            EXPECT_EQ(read_u32(buffer + 64 + 16 * i + k), 0xA0B0C000u + 16 * i + k) << "the second half " << i;
+        }
+    }
 }
 
 } // namespace attached_emitter_test
@@ -504,16 +751,105 @@ TEST_F(AttachedEmitters, TheOwnersAnimationPicksAStateListsSetting) {
     EXPECT_EQ(class_of(first), game::object_data::retired_class) << "ids above 255 never match; a new placement restarts";
 }
 
-TEST_F(AttachedEmitters, TheFirstFlickerSetsAllThreeTargets) {
+// The tinted look keeps the flip bits it finds but bit 0, which a draw
+// sets; its colour is the palette's, from set 3 or 4 by a second draw.
+TEST_F(AttachedEmitters, TheTintedLookTakesAPaletteColour) {
+    test::RandomDraws draws(neighbours);
+    neighbours.fake(game::fn::random_palette_color, [this](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::random_palette_color);
+        game::write_u8(rd, got.address("r"), 0x51);
+        game::write_u8(rd, got.address("g"), 0x62);
+        game::write_u8(rd, got.address("b"), 0x73);
+    });
+    const vaddr templ = 0x80528000, out = 0x80528100;
+    for (const auto& [flip_draw, set_draw, flips, set] : {std::tuple{1u, 1u, 0x03u, 3u}, std::tuple{2u, 2u, 0x02u, 4u}}) {
+        write_u8(out, 0x02);
+        draws.script_u32({flip_draw, set_draw});
+        call(game::emitter_child_look_tinted, templ, out, out + 1, out + 2, out + 3, out + 4, out + 6);
+        EXPECT_EQ(read_u8(out), flips);
+        EXPECT_EQ(read_u8(templ), 22u);
+        EXPECT_EQ(neighbours.last(game::fn::random_palette_color).u32("set"), set);
+        EXPECT_EQ((std::vector<uint32_t>{read_u8(out + 1), read_u8(out + 2), read_u8(out + 3), read_u8(out + 4)}),
+                  (std::vector<uint32_t>{0x51, 0x62, 0x73, 200}))
+            << "r, g, b and alpha 200";
+        EXPECT_EQ(read_u16(out + 6), 0x0401u);
+    }
+    EXPECT_EQ(draws.order(), "UUUU");
+}
+
+// The plain drift moves the trail point with the child and pulls it no closer.
+TEST_F(AttachedEmitters, ThePlainDriftKeepsTheTrailsDistance) {
     const vaddr c = 0x80523000;
     for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
-    write_f32(c + tail::at + tail::width_a, 10.0f);
-    write_f32(c + tail::at + tail::width_b, 10.0f);
-    write_f32(c + tail::at + tail::height_a, 20.0f);
-    write_f32(c + tail::at + tail::height_b, 20.0f);
-    write_f32(c + tail::at + tail::height_flare, 20.0f);
-    write_f32(c + tail::at + tail::rate_a, 30.0f);
-    write_f32(c + tail::at + tail::rate_b, 30.0f);
+    write_f32(c + tail::at + tail::velocity, 6.0f);
+    write_f32(c + tail::at + tail::velocity + 8, -12.0f);
+    write_f32(c + tail::at + tail::damping, 0.5f);
+    write_f32(c + tail::at + tail::gravity, -60.0f);
+    write_f32(c + tail::at + tail::trail, 0.5f);
+    write_f32(c + 0x40, 10.0f);
+    write_f32(frame_time, 0.5f);
+    EXPECT_EQ(call(game::emitter_child_drift, c), 1);
+    EXPECT_EQ(read_f32(c + tail::at + tail::velocity + 4), -30.0f);
+    EXPECT_EQ((std::vector<float>{read_f32(c + 0x34), read_f32(c + 0x38), read_f32(c + 0x3C)}),
+              (std::vector<float>{1.5f, -15.0f, -3.0f}));
+    EXPECT_EQ((std::vector<float>{read_f32(c + 0x40), read_f32(c + 0x44), read_f32(c + 0x48)}),
+              (std::vector<float>{11.5f, -15.0f, -3.0f}));
+}
+
+// The settle step draws a width and a height target once each (bound B
+// plus a share of A - B), then eases towards them by its own factors.
+TEST_F(AttachedEmitters, TheSettleStepDrawsEachTargetOnce) {
+    test::RandomDraws draws(neighbours);
+    const vaddr c = child_with_bounds(10.0f, 30.0f, 40.0f, 80.0f, 0.0f, 0.0f, 0.0f);
+    write_f32(0x800A7B74, 0.5f);
+    write_f32(0x800A7B78, 0.25f);
+    draws.script_unit({0.25f, 0.75f});
+    EXPECT_EQ(call(game::emitter_child_settle, c), 1);
+    EXPECT_EQ(read_f32(c + tail::at + tail::width_target), 25.0f) << "30 + 0.25 x (10 - 30)";
+    EXPECT_EQ(read_f32(c + tail::at + tail::height_target), 50.0f) << "80 + 0.75 x (40 - 80)";
+    EXPECT_EQ(read_f32(c + 0x2C), 6.25f);
+    EXPECT_EQ(read_f32(c + 0x30), 25.0f);
+    EXPECT_EQ(read_u16(c + tail::at + tail::width_count), 1u);
+    EXPECT_EQ(read_u16(c + tail::at + tail::height_count), 1u);
+    call(game::emitter_child_settle, c);
+    EXPECT_EQ(draws.order(), "RR") << "drawn once";
+    EXPECT_EQ(read_f32(c + 0x30), 37.5f);
+}
+
+// Each flicker target from its own bounds: the height between B and A three
+// times in four, else between A and the flare; the width and the rate
+// between B and A; each eased by its own factor.
+TEST_F(AttachedEmitters, FlickerTargetsComeFromTheirOwnBounds) {
+    test::RandomDraws draws(neighbours);
+    write_f32(0x800A7B68, 0.5f);
+    write_f32(0x800A7B6C, 0.25f);
+    write_f32(0x800A7B70, 1.0f);
+    const struct {
+        uint32_t pick;
+        float height;
+    } rows[] = {{1, 80.0f + 0.5f * (40.0f - 80.0f)}, {4, 40.0f + 0.5f * (100.0f - 40.0f)}};
+    for (const auto& r : rows) {
+        const vaddr c = child_with_bounds(10.0f, 30.0f, 40.0f, 80.0f, 100.0f, 2.0f, 12.0f);
+        draws.clear();
+        draws.script_u32({9, r.pick, 20, 16});
+        draws.script_unit({0.5f, 0.25f, 0.5f});
+        call(game::emitter_child_flicker, c);
+        EXPECT_EQ(draws.order(), "UURURUR");
+        EXPECT_EQ(read_f32(c + tail::at + tail::height_target), r.height) << r.pick;
+        EXPECT_EQ(read_f32(c + 0x30), r.height * 0.5f);
+        EXPECT_EQ(read_f32(c + tail::at + tail::width_target), 25.0f);
+        EXPECT_EQ(read_f32(c + 0x2C), 6.25f);
+        EXPECT_EQ(read_f32(c + tail::at + tail::rate_target), 7.0f);
+        EXPECT_EQ(read_u32(c + 0x24), 7u);
+        EXPECT_EQ((std::vector<uint16_t>{read_u16(c + tail::at + tail::height_count), read_u16(c + tail::at + tail::width_count),
+                                         read_u16(c + tail::at + tail::rate_count)}),
+                  (std::vector<uint16_t>{3, 3, 1}))
+            << "9 % 6, 20 % 17, 16 % 15";
+    }
+}
+
+TEST_F(AttachedEmitters, TheFirstFlickerSetsAllThreeTargets) {
+    const vaddr c = child_with_bounds(10.0f, 10.0f, 20.0f, 20.0f, 20.0f, 30.0f, 30.0f);
     call(game::emitter_child_flicker, c);
     EXPECT_EQ(read_f32(c + tail::at + tail::width_target), 10.0f);
     EXPECT_EQ(read_f32(c + tail::at + tail::height_target), 20.0f);

@@ -176,6 +176,63 @@ TEST_F(CharacterEffectStreams, TypesChooseTheirTableAndOnlyListedTypesHaveALists
         EXPECT_EQ(U32(call(game::func_1519003C, character, out)), c.list);
         EXPECT_EQ(read_u32(out), c.list ? 1u : 0u);
     }
+    // Every type of the table, each group's table and whether it is listed.
+    const struct {
+        std::vector<uint8_t> types;
+        uint8_t table;
+        bool listed;
+    } rows[] = {
+        {{0, 1, 2, 3, 4}, 0, true},    {{17, 20, 59, 152, 153}, 6, true}, {{22}, 7, true},   {{73}, 1, true},
+        {{80}, 3, true},               {{83}, 17, true},                 {{88}, 2, true},    {{90, 95, 116, 122}, 4, false},
+        {{117}, 4, true},              {{112, 178}, 16, true},           {{128}, 5, true},   {{135, 176}, 13, true},
+        {{136, 144}, 8, true},         {{150}, 18, true},                {{156}, 9, true},   {{157}, 10, true},
+        {{159}, 11, true},             {{160}, 12, true},                {{177}, 14, true},  {{180}, 15, true},
+    };
+    uint32_t listed_types = 0;
+    for (const auto& r : rows) {
+        for (const uint8_t type : r.types) {
+            SCOPED_TRACE(int{type});
+            write_u8(character + 0x04, type);
+            write_u8(out, 0xEE);
+            EXPECT_EQ(call(game::func_1518FDC4, character, out, 0u), 1u);
+            EXPECT_EQ(read_u8(out), r.table);
+            EXPECT_EQ(U32(call(game::func_1519003C, character, out)), r.listed ? tb::type_lists + 4u * r.table : 0u);
+            listed_types++;
+        }
+    }
+    uint32_t without = 0;
+    for (uint32_t type = 0; type < 256; type++) {
+        write_u8(character + 0x04, static_cast<uint8_t>(type));
+        without += call(game::func_1518FDC4, character, out, 0u) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(without, 256u - listed_types) << "every other type has no table";
+}
+
+// The effect's light flickers on its own block and follows the character
+// on its owner block, ending when the follow says so; the free-form destroy
+// unlinks it from its effect first.
+TEST_F(CharacterEffectStreams, TheLightFlickersFollowsAndUnlinksOnFree) {
+    neighbours.fake(game::fn::light_flicker_step);
+    for (const uint32_t follows : {1u, 0u}) {
+        neighbours.fake(game::fn::light_follow_char_step, follows);
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::char_effect_light_update, controller)), follows);
+        ASSERT_EQ(neighbours.calls().size(), 2u);
+        EXPECT_EQ(neighbours.calls()[0].vram, game::fn::light_flicker_step.address);
+        EXPECT_EQ(neighbours.last(game::fn::light_flicker_step).words({"controller", "block"}),
+                  (std::vector<uint32_t>{controller, controller + 0x20}));
+        EXPECT_EQ(neighbours.last(game::fn::light_follow_char_step).words({"controller", "block"}),
+                  (std::vector<uint32_t>{controller, controller + 0x18}));
+    }
+    stream_effect(0.0f);
+    game::store(rdram, effect, eo::light, controller);
+    write_u32(controller + 0x40, effect);
+    neighbours.fake(game::fn::light_controller_destroy_free);
+    neighbours.clear_calls();
+    call(game::char_effect_light_destroy_free, controller);
+    EXPECT_EQ(game::load(rdram, effect, eo::light), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::light_controller_destroy_free), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::light_controller_destroy_free).address("controller"), controller);
 }
 
 TEST_F(CharacterEffectStreams, AttachCopiesTheTablesDescriptorAndSetsUpLightAndSound) {

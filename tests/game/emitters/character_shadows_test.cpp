@@ -350,6 +350,69 @@ TEST_F(CharacterShadows, PolygonClipAgainstOnePlaneWritesNothingForNoVertices) {
     EXPECT_EQ(on_plane, 2u);
 }
 
+// Each plane's own routines: a vertex inside and one outside tell the plane
+// apart, and the cut between them lies on that plane, its halfwords taken
+// the same share of the way.
+TEST_F(CharacterShadows, EachPlanesRoutinesTestAndCutAtThatPlane) {
+    using namespace game::fn;
+    frustum(-10.0f, -1000.0f, 200.0f);
+    constexpr vaddr a = 0x80647000, b = 0x80647100, out = 0x80647200;
+    struct Row {
+        const char* plane;
+        vaddr inside, cut;
+        std::array<float, 3> in, away;
+        int axis;        // the coordinate the plane fixes
+        float (*on)(const std::array<float, 3>&);
+    };
+    const Row rows[] = {
+        {"y min", shadow_clip_ymin_inside.address, shadow_clip_ymin_cut.address, {0, 0, -100}, {0, -200, -100}, 2,
+         [](const std::array<float, 3>& v) { return v[1]; }},
+        {"x max", shadow_clip_xmax_inside.address, shadow_clip_xmax_cut.address, {0, 0, -100}, {200, 0, -100}, 2,
+         [](const std::array<float, 3>& v) { return -v[0]; }},
+        {"y max", shadow_clip_ymax_inside.address, shadow_clip_ymax_cut.address, {0, 0, -100}, {0, 200, -100}, 2,
+         [](const std::array<float, 3>& v) { return -v[1]; }},
+        {"x min", shadow_clip_xmin_inside.address, shadow_clip_xmin_cut.address, {0, 0, -100}, {-200, 0, -100}, 2,
+         [](const std::array<float, 3>& v) { return v[0]; }},
+        {"far", shadow_clip_far_inside.address, shadow_clip_far_cut.address, {0, 0, -100}, {0, 0, -2000}, 2,
+         [](const std::array<float, 3>&) { return -1000.0f; }},
+        {"near", shadow_clip_near_inside.address, shadow_clip_near_cut.address, {0, 0, -100}, {0, 0, -5}, 2,
+         [](const std::array<float, 3>&) { return -10.0f; }},
+        {"x below 0", shadow_split_x_neg_inside.address, shadow_split_x_cut.address, {-5, 0, -100}, {15, 0, -100}, 0,
+         [](const std::array<float, 3>&) { return 0.0f; }},
+        {"x above 0", shadow_split_x_pos_inside.address, shadow_split_x_cut.address, {15, 0, -100}, {-5, 0, -100}, 0,
+         [](const std::array<float, 3>&) { return 0.0f; }},
+        {"y below 0", shadow_split_y_neg_inside.address, shadow_split_y_cut.address, {0, -5, -100}, {0, 15, -100}, 1,
+         [](const std::array<float, 3>&) { return 0.0f; }},
+        {"y above 0", shadow_split_y_pos_inside.address, shadow_split_y_cut.address, {0, 15, -100}, {0, -5, -100}, 1,
+         [](const std::array<float, 3>&) { return 0.0f; }},
+    };
+    const auto put = [&](vaddr at, const std::array<float, 3>& v, int16_t h) {
+        for (uint32_t k = 0; k < 3; k++) write_f32(at + 4 * k, v[k]);
+        for (uint32_t k = 0; k < 3; k++) write_u16(at + 0x0C + 2 * k, static_cast<uint16_t>(h * static_cast<int16_t>(k + 1)));
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.plane);
+        put(a, r.in, 0);
+        put(b, r.away, 100);
+        EXPECT_EQ(U32(game::call_address(rdram, &ctx, r.inside, a)), 1u);
+        EXPECT_EQ(U32(game::call_address(rdram, &ctx, r.inside, b)), 0u);
+        EXPECT_EQ(U32(game::call_address(rdram, &ctx, r.cut, a, b, out)), out + 20);
+        const std::array<float, 3> o{read_f32(out), read_f32(out + 4), read_f32(out + 8)};
+        EXPECT_EQ(o[r.axis], r.on(o)) << "on the plane";
+        // The share of the way along the coordinate that changes most.
+        int along = 0;
+        for (int k = 1; k < 3; k++) {
+            if (std::fabs(r.away[k] - r.in[k]) > std::fabs(r.away[along] - r.in[along])) along = k;
+        }
+        const float t = (o[along] - r.in[along]) / (r.away[along] - r.in[along]);
+        EXPECT_GT(t, 0.0f);
+        EXPECT_LT(t, 1.0f);
+        for (uint32_t k = 0; k < 3; k++) {
+            EXPECT_NEAR(static_cast<int16_t>(read_u16(out + 0x0C + 2 * k)), 100.0f * (k + 1) * t, 1.0f) << k;
+        }
+    }
+}
+
 TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
     constexpr vaddr leaf_a = 0x80648000, leaf_b = 0x80648100, marks = 0x80649000;
     neighbours.fake(game::fn::col_select_set);
@@ -533,6 +596,23 @@ TEST_F(CharacterShadows, PassFiveLightsWithAMaximumOfFourGiveFourSlotsNearestFir
     for (uint32_t s = 0; s < 4; s++) {
         EXPECT_EQ(drawn[s].u32("shadow_slot"), s);
         EXPECT_FLOAT_EQ(slot_light(s)[1], heights[s]) << s;
+    }
+}
+
+// A player casts only while both its state bytes +0x95 and +0x98 are 0.
+TEST_F(CharacterShadows, PassAPlayerCastsOnlyWhileItsStateAllows) {
+    fake_pass_steps();
+    const vaddr state = 0x80648000;
+    write_u32(caster + 0x31C, state);
+    const struct {
+        uint8_t a, b;
+        size_t casts;
+    } rows[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (const auto& r : rows) {
+        write_u8(state + 0x95, r.a);
+        write_u8(state + 0x98, r.b);
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), r.casts) << int{r.a} << " " << int{r.b};
     }
 }
 

@@ -179,6 +179,14 @@ protected:
         game::store(rdram, spec_block, sp::kind, uint8_t{0});
         return U32(call(game::char_drip_emitter_create, spec_block, 0u, 0x21u, 1u));
     }
+    // Message 45: record a becomes record b, with their id bytes.
+    void send_swap(recomp_func_t* handler, vaddr o, vaddr a, vaddr b, uint8_t id_a, uint8_t id_b) {
+        write_u32(notice, a);
+        write_u32(notice + 4, b);
+        write_u8(notice + 8, id_a);
+        write_u8(notice + 9, id_b);
+        call(handler, o, notice, 45u);
+    }
     uint32_t send(recomp_func_t* handler, vaddr o, vaddr who, uint8_t id, uint32_t message) {
         write_u32(notice, who);
         write_u32(notice + 4, 0);
@@ -391,13 +399,76 @@ TEST_F(DripEmitters, MessagesEndOrStopTheEmitter) {
     // Message 45 hands the emitter to the new record.
     const vaddr f = emitter();
     const vaddr other = game::character_of_slot(3);
-    write_u32(notice, hero);
-    write_u32(notice + 4, other);
-    write_u8(notice + 8, 9);
-    write_u8(notice + 9, 6);
-    call(game::char_drip_emitter_message, f, notice, 45u);
+    send_swap(game::char_drip_emitter_message, f, hero, other, 9, 6);
     EXPECT_EQ(game::load(rdram, f, de::owner), other);
     EXPECT_EQ(game::load(rdram, f, de::owner_id), 6u);
+}
+
+// The object waiting for joints follows the emitter's messages: 13 makes
+// the emitter it will make end 100 ticks later, the ending messages end it;
+// it ends when its owner goes. The free-form destroy lets the drops fall too.
+TEST_F(DripEmitters, TheWaitingObjectFollowsTheMessagesAndItsOwner) {
+    kind(2, 1.5f);
+    const auto waiting = [&] {
+        const vaddr e = emitter(90, 0);
+        write_u32(hero + 0x1D4, 0);
+        call(game::char_drip_emitter_update, e);
+        vaddr w = 0;
+        for (vaddr o = game::read_u32(rdram, game::object_list_head(0, so::object_class)); o != 0; o = read_u32(o + 8)) w = o;
+        return w;
+    };
+    const vaddr w = waiting();
+    ASSERT_NE(w, 0u);
+    send(game::char_drip_emitter_wait_message, w, 0x80700000, 9, 13);
+    EXPECT_TRUE(alive(w, so::object_class));
+    EXPECT_EQ(read_u16(w + 0x0E), 100u);
+    EXPECT_EQ(read_u8(w + 0x0D) & 1, 1);
+    write_u32(hero + 0x1D4, joints);
+    call(game::char_drip_emitter_wait_update, w);
+    vaddr again = 0;
+    for (vaddr o = game::read_u32(rdram, game::object_list_head(0, de::object_class)); o != 0; o = read_u32(o + 8)) again = o;
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(game::load(rdram, again, de::lifetime), 100) << "the emitter made again ends 100 ticks on";
+    EXPECT_EQ(game::load(rdram, again, de::flags), sp::timed);
+    call(game::object_destroy, again);
+    const vaddr untimed = waiting();
+    EXPECT_EQ(read_u8(untimed + 0x0D) & 1, 0) << "an untimed emitter waits untimed";
+    write_u32(hero + 0x1D4, joints);
+    write_u16(untimed + 0x0E, 77);
+    call(game::char_drip_emitter_wait_update, untimed);
+    for (vaddr o = game::read_u32(rdram, game::object_list_head(0, de::object_class)); o != 0; o = read_u32(o + 8)) again = o;
+    EXPECT_EQ(game::load(rdram, again, de::lifetime), 300);
+    EXPECT_EQ(game::load(rdram, again, de::flags), 0u);
+    call(game::object_destroy, again);
+
+    struct Case {
+        uint32_t message;
+        bool names_it, ends;
+    };
+    for (const Case& c : {Case{12, true, true}, Case{12, false, false}, Case{14, true, true}, Case{80, true, true},
+                          Case{78, false, true}, Case{0, true, true}, Case{0, false, false}, Case{99, true, false}}) {
+        const vaddr o = waiting();
+        send(game::char_drip_emitter_wait_message, o, c.names_it ? hero : 0x80700000, c.names_it ? 9 : 1, c.message);
+        EXPECT_EQ(!alive(o, so::object_class), c.ends) << c.message << " " << c.names_it;
+        if (alive(o, so::object_class)) call(game::object_destroy, o);
+    }
+    const vaddr gone = waiting();
+    write_u8(hero + 0x3B, 10);
+    call(game::char_drip_emitter_wait_update, gone);
+    EXPECT_FALSE(alive(gone, so::object_class)) << "its owner's slot holds another character";
+    write_u8(hero + 0x3B, 9);
+    write_u32(hero + 0x1D4, joints);
+
+    const vaddr e = emitter();
+    call(game::char_drip_emitter_update, e);
+    call(game::char_drip_emitter_update, e);
+    ASSERT_FALSE(sprites.empty());
+    const vaddr held = sprites.back();
+    neighbours.fake(game::fn::object_unlink_free);
+    call(game::char_drip_emitter_destroy_free, e);
+    EXPECT_EQ(read_u8(held + 0x70), 13u) << "the held drop falls";
+    ASSERT_EQ(neighbours.count(game::fn::object_unlink_free), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::object_unlink_free).address("object"), e);
 }
 
 TEST_F(DripEmitters, AGoneOwnerOrARunOutLifeEndsIt) {
@@ -574,11 +645,7 @@ TEST_F(Kind15Drips, TypeFiftyFourHangsOnItsOwnPointsAndNoPoseDropsTheClinging) {
 TEST_F(Kind15Drips, MessagesEndItOrSwapItsCharacter) {
     const vaddr e = spawn(-1);
     const vaddr other = game::character_of_slot(3);
-    write_u32(notice, other);
-    write_u32(notice + 4, hero);
-    write_u8(notice + 8, 6);
-    write_u8(notice + 9, 9);
-    call(game::drip_emitter_message, e, notice, 45u);
+    send_swap(game::drip_emitter_message, e, other, hero, 6, 9);
     EXPECT_EQ(game::load(rdram, e, k15::owner), other);
     EXPECT_EQ(game::load(rdram, e, k15::owner_id), 6u);
     send(game::drip_emitter_message, e, hero, 9, 0);
@@ -587,6 +654,34 @@ TEST_F(Kind15Drips, MessagesEndItOrSwapItsCharacter) {
     EXPECT_TRUE(alive(e, so::object_class)) << "other messages are ignored";
     send(game::drip_emitter_message, e, 0x80700000, 6, 19);
     EXPECT_FALSE(alive(e, so::object_class)) << "the id byte names it";
+
+    // A swap naming its character first moves it to the second record.
+    const vaddr f = spawn(-1);
+    send_swap(game::drip_emitter_message, f, hero, other, 9, 6);
+    EXPECT_EQ(game::load(rdram, f, k15::owner), other);
+    EXPECT_EQ(game::load(rdram, f, k15::owner_id), 6u);
+}
+
+// An emitter whose character is gone sets its timer to end; the free-form
+// destroy takes its clinging drops with it.
+TEST_F(Kind15Drips, AGoneCharacterEndsItAndTheFreeFormTakesItsDrops) {
+    const vaddr e = spawn(-1);
+    write_u32(hero, 0);
+    call(game::drip_emitter_update, e);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(e + 0x0E)), -1);
+    write_u32(hero, 1);
+    const vaddr g = spawn(-1);
+    draws->script_unit({1.5f, 0.5f});
+    draws->script_u32({0, 3, 10, 20, 2, 2, 1, 1});
+    call(game::drip_emitter_update, g);
+    ASSERT_EQ(sprites.size(), 1u);
+    const vaddr clinging = sprites.back();
+    neighbours.fake(game::fn::simple_object_destroy_free);
+    call(game::drip_emitter_free, g);
+    EXPECT_NE(class_of(clinging), drop_class) << "its drops are destroyed";
+    EXPECT_EQ(game::load(rdram, g, k15::clinging), 0);
+    ASSERT_EQ(neighbours.count(game::fn::simple_object_destroy_free), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::simple_object_destroy_free).address("object"), g);
 }
 
 // ---------------------------------------------------------------------------

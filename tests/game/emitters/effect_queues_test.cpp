@@ -657,6 +657,15 @@ TEST_F(EffectQueues, MarkerTrailsLeaveAtTheirYawAndFollowMessages) {
     EXPECT_EQ(read_u8(m + 0x28), 23);
     call(game::char_marker_message, m, msg, 12u);
     EXPECT_EQ(read_u32(m + 0x24), MarkerParts::other);
+    write_u32(msg, c);
+    write_u32(msg + 4, MarkerParts::other);
+    write_u8(msg + 8, 19);
+    call(game::char_marker_message, m, msg, 45u);
+    EXPECT_EQ(read_u32(m + 0x24), c) << "named second: back to the first";
+    EXPECT_EQ(read_u8(m + 0x28), 19);
+    call(game::char_marker_message, m, msg, 45u);
+    EXPECT_EQ(read_u32(m + 0x24), MarkerParts::other) << "named first again: to the second";
+    EXPECT_EQ(read_u8(m + 0x28), 23);
     write_u32(msg, MarkerParts::other);
     write_u8(msg + 4, 23);
     call(game::char_marker_message, m, msg, 0u);
@@ -744,6 +753,17 @@ TEST_F(EffectQueues, ChunkHooksFadeFromLifeAndMarkTheFloor) {
     EXPECT_EQ(splat.f32("size"), 120.0f);
     EXPECT_EQ(splat.address("triangle"), floor_triangle);
     EXPECT_EQ(draws->order(), "UR") << "the size, then the spread";
+
+    // The plain floor hook: the same sprite at the floor, no splat.
+    write_u8(mo + 0x20, 0);
+    neighbours.clear_calls();
+    draws->script_u32({9});
+    EXPECT_EQ(U32(call(game::chunk_floor_sprite_hook, k, 0u, 0u, 0u, game::float_bits(22.5f), floor_triangle)), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::sprite_object_create), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 0u);
+    EXPECT_EQ(half(0x8E), 22);
+    EXPECT_EQ(half(0x92), 44) << "9 % 21 + 35";
+    EXPECT_EQ(read_u8(mo + 0x20), 4);
 }
 
 } // namespace effect_queues_test

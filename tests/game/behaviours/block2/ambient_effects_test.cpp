@@ -22,6 +22,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/sprites.h"
 #include "game/lights/light_controllers.h"
+#include "game/menus/screen_rects.h"
 
 namespace ambient_effects_test {
 
@@ -629,6 +630,65 @@ TEST_F(RayLights, OnlyTheOwnersKeySwitchesThemAndLevelsWrap) {
     EXPECT_EQ(game::load(rdram, object, game::ray_lights::flags), 0);
 }
 
+// A ray that meets nothing puts its light out; messages 50 and 78 set the
+// spin (50 also the level factor), 79 destroys the object, others do
+// nothing; both destroy handlers take every child with them first.
+TEST_F(RayLights, MissesSpinMessagesAndTheDestroyHandlers) {
+    namespace rl = game::ray_lights;
+    game::store(rdram, object, rl::flags, uint8_t{1});
+    uint32_t ray = 0;
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(game::fn::col_segment_test).address("out_distance"), 10.0f);
+        c->r2 = ray++ == 2 ? 0 : 1;  // child 3's ray misses
+    });
+    write_u8(lights + 52 * 3 + rl::light_off, 0);
+    call(game::ray_lights_update, object);
+    EXPECT_EQ(off(3), 1);
+    EXPECT_EQ(off(4), 0);
+
+    const std::array<float, 3> reset{1.5f, -2.5f, 3.5f};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(data + 4 * i, 10.0f + static_cast<float>(i));
+        write_f32(rl::reset_rates + 4 * i, reset[i]);
+    }
+    write_f32(data + 12, 0.25f);
+    const auto spin = [&] { return std::array<float, 3>{f32(object + rl::spin), f32(object + rl::spin + 4), f32(object + rl::spin + 8)}; };
+    call(game::ray_lights_message, object, data, 50u);
+    EXPECT_EQ(spin(), (std::array<float, 3>{10.0f, 11.0f, 12.0f}));
+    EXPECT_EQ(game::load(rdram, object, rl::level_factor), 0.25f);
+    call(game::ray_lights_message, object, data, 78u);
+    EXPECT_EQ(spin(), reset);
+    EXPECT_EQ(game::load(rdram, object, rl::level_factor), 0.25f) << "78 sets only the spin";
+    neighbours.fake_all(game::fn::object_destroy, game::fn::simple_object_destroy_free, game::fn::simple_object_destroy_retire);
+    neighbours.clear_calls();
+    call(game::ray_lights_message, object, data, 77u);
+    EXPECT_EQ(neighbours.calls().size(), 0u);
+    EXPECT_EQ(spin(), reset);
+    call(game::ray_lights_message, object, data, 79u);
+    ASSERT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::object_destroy).address("object"), object);
+
+    std::vector<vaddr> expected;
+    for (uint32_t i = 0; i < 6; i++) {
+        if (i != 2) expected.push_back(children + 0x40 * i);
+    }
+    const struct {
+        recomp_func_t* handler;
+        vaddr last;
+    } handlers[] = {{game::ray_lights_destroy_free, game::fn::simple_object_destroy_free.address},
+                    {game::ray_lights_destroy_retire, game::fn::simple_object_destroy_retire.address}};
+    for (const auto& [handler, last] : handlers) {
+        neighbours.clear_calls();
+        call(handler, object);
+        std::vector<vaddr> destroyed;
+        for (const auto& d : neighbours.calls_to(game::fn::object_destroy)) destroyed.push_back(d.address("object"));
+        EXPECT_EQ(destroyed, expected) << "every child but the empty slot";
+        ASSERT_EQ(neighbours.calls().size(), 6u);
+        EXPECT_EQ(neighbours.calls().back().vram, last);
+        EXPECT_EQ(neighbours.calls().back().args[0], object);
+    }
+}
+
 class Strobes : public AmbientEffects {
 protected:
     void SetUp() override {
@@ -699,6 +759,30 @@ TEST_F(Strobes, APhaseOnTheOnTimeIsOnAndOutranksTheFlicker) {
     EXPECT_EQ(read_u8(lg::ambient_color), static_cast<uint8_t>(level));
 }
 
+// On, a white overlay at the on alpha; off, a black one at the off alpha;
+// in the view as a signed halfword, handing back the list's new end. The
+// free-form destroy lowers the live count too.
+TEST_F(Strobes, TheDrawAndTheFreeFormDestroy) {
+    namespace sb = game::strobe;
+    const vaddr o = spawn(30, -1, -1, -1, 1, sb::kind, 24);
+    game::store(rdram, o, sb::alpha_on, uint8_t{200});
+    game::store(rdram, o, sb::alpha_off, uint8_t{10});
+    neighbours.fake(game::fn::viewport_fill_rect, game::reg_of(dl + 0x40));
+    for (const uint8_t state : {uint8_t{1}, uint8_t{0}}) {
+        game::store(rdram, o, sb::state, state);
+        EXPECT_EQ(U32(call(game::strobe_draw, dl, o, 0xFFFFu)), dl + 0x40);
+        const uint32_t grey = state == 1 ? 255 : 0;
+        EXPECT_EQ(neighbours.last(game::fn::viewport_fill_rect).words({"list", "alpha", "red", "green", "blue", "view"}),
+                  (std::vector<uint32_t>{dl, state == 1 ? 200u : 10u, grey, grey, grey, 0xFFFFFFFFu}))
+            << int{state};
+    }
+    neighbours.fake(game::fn::simple_object_destroy_free);
+    write_u8(count, 2);
+    call(game::strobe_destroy_free, o);
+    EXPECT_EQ(read_u8(count), 1);
+    EXPECT_EQ(neighbours.last(game::fn::simple_object_destroy_free).address("object"), o);
+}
+
 TEST_F(Strobes, TheSpawnerFiresPastItsCountdownAndARangeOfMinusOneGivesTheBase) {
     namespace sw = game::strobe_spawner;
     const vaddr spawner = spawn(300, -1, -1, -1, 0, 30, 28);
@@ -724,6 +808,32 @@ TEST_F(Strobes, TheSpawnerFiresPastItsCountdownAndARangeOfMinusOneGivesTheBase) 
     EXPECT_EQ((std::vector<int>{game::load(rdram, live[0], sb::alpha_on), game::load(rdram, live[0], sb::alpha_off)}),
               (std::vector<int>{200, 10}));
     EXPECT_EQ(game::load(rdram, spawner, sw::countdown), 40);
+}
+
+// The bright flicker: its dim targets between 86 and 170, its bright ones
+// between 170 and 255, eased towards at its own rate of game data.
+TEST_F(AmbientEffects, TheBrightFlickerDrawsFromItsOwnRanges) {
+    namespace af = game::ambient_flicker;
+    namespace lg = game::light_globals;
+    const vaddr o = spawn(300, -1, -1, -1, 0, 30, 12);
+    write_f32(af::rate_a, 0.75f);
+    write_f32(af::rate_b, 0.5f);
+    const struct {
+        uint32_t pick;
+        float target;
+    } rows[] = {{1, 86.0f + 0.5f * 84.0f}, {4, 170.0f + 0.5f * 85.0f}};
+    for (const auto& r : rows) {
+        write_f32(o + af::level, 100.0f);
+        write_f32(o + af::hold, 0.0f);
+        write_u8(lg::ambient_priority, 0);
+        draws->script_unit({0.25f, 0.5f});
+        draws->script_u32({r.pick});
+        call(game::ambient_flicker_update_b, o);
+        EXPECT_EQ(f32(o + af::hold), 2.5f);
+        EXPECT_EQ(f32(o + af::target), r.target) << r.pick;
+        EXPECT_EQ(f32(o + af::level), 100.0f + (r.target - 100.0f) * 0.5f);
+        EXPECT_EQ(read_u8(lg::ambient_color), static_cast<uint8_t>(100.0f + (r.target - 100.0f) * 0.5f));
+    }
 }
 
 TEST_F(AmbientEffects, ColourCycleKeepsLowBytesAndNegativesGive255) {

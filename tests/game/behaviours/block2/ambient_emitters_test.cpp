@@ -9,6 +9,8 @@
 #include <string>
 
 #include "ambient_fixture.h"
+#include "game/collision/world.h"
+#include "game/collision/point_queries.h"
 #include "game/audio/listeners.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/audio/sound_channels.h"
@@ -265,6 +267,31 @@ TEST_F(Emitters, AnUnseenVentDrainsItsCreditWithoutPuffs) {
     EXPECT_EQ(listed_with_update(31), 0u);
 }
 
+// A vent's emitter names its DbObject of the vent's id and the leaf of the
+// collision tree under it, with no credit yet.
+TEST_F(Emitters, AVentEmitterIsMadeOverItsObjectsLeaf) {
+    const vaddr object = 0x8059C000, region = 0x8059C100;
+    write_u8(game::vent::ids + 1, 23);
+    write_u16(object + 0x10, static_cast<uint16_t>(-300));
+    write_u16(object + 0x14, 450);
+    neighbours.fake(game::fn::dbobj_find, game::reg_of(object));
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_find_region, game::reg_of(region));
+    const vaddr v = U32(call(game::vent_object_spawn, 1u, 0x21u, 1u));
+    ASSERT_NE(v, 0u);
+    EXPECT_EQ(neighbours.last(game::fn::dbobj_find).u32("id"), 23u);
+    EXPECT_EQ(neighbours.last(game::fn::col_select_set).u32("set"), 0u);
+    EXPECT_EQ(neighbours.last(game::fn::coltree_find_region).words({"x", "z"}),
+              (std::vector<uint32_t>{static_cast<uint32_t>(-300), 450}));
+    EXPECT_EQ(game::load(rdram, v, so::update), 31);
+    EXPECT_EQ(game::load(rdram, v, so::kind), 31);
+    EXPECT_EQ(read_u8(v + game::listed_object::tag), 0x21u);
+    EXPECT_EQ(game::load(rdram, v, game::vent::number), 1u);
+    EXPECT_EQ(game::load(rdram, v, game::vent::object), object);
+    EXPECT_EQ(game::load(rdram, v, game::vent::leaf), region);
+    EXPECT_EQ(game::load(rdram, v, game::vent::credit), 0.0f);
+}
+
 // A seen vent's puff: from vent 1's nozzle, along its axis, in its draw
 // order, with the vent's own constants.
 TEST_F(Emitters, AVentPuffLeavesTheNozzleAlongItsAxis) {
@@ -433,6 +460,44 @@ TEST_F(Emitters, TheGateAnswersOncePerOpenAndBadCrossingDataMakesNothing) {
         EXPECT_EQ(made_by(game::fn::particle_spawn.address), 0u);
         EXPECT_EQ(draws->order(), "");
     }
+}
+
+// The emitter is a simple object of update 86 holding its camera, a zero
+// credit, its gate and preset; its gate routine holds each pass back until
+// the gate is opened, and lets one pass through per opening.
+TEST_F(Emitters, TheCrossingEmitterIsMadeWithItsGateAndWaitsOnIt) {
+    neighbours.fake(game::fn::helix_particle_spawn);
+    const vaddr camera = 0x8059E000;
+    neighbours.fake(game::fn::spawn_simple_object, [&](uint8_t*, recomp_context* cx) {
+        cx->r2 = game::reg_of(spawn(300, -1, -1, -1, 0, 0, 12, 1));
+    });
+    call(game::view_crossing_emitter_create, camera, 0x100u, 0x201u, 0x21u, 1u);
+    ASSERT_EQ(neighbours.count(game::fn::spawn_simple_object), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::spawn_simple_object)
+                  .words({"timer", "expire", "update", "draw", "flags", "kind", "payload_size", "tag", "group"}),
+              (std::vector<uint32_t>{300, 0xFFFFFFFFu, 86, 0xFFFFFFFFu, 0, 0, 12, 0x21, 1}));
+    vaddr o = 0;
+    for (vaddr g : {0u, 1u}) {
+        for (vaddr x = read_u32(game::object_list_head(g, so::object_class)); x != 0; x = read_u32(x + game::listed_object::next)) o = x;
+    }
+    ASSERT_NE(o, 0u);
+    EXPECT_EQ(game::load(rdram, o, game::crossing_emitter::camera), camera);
+    EXPECT_EQ(game::load(rdram, o, game::crossing_emitter::credit), 0.0f);
+    EXPECT_EQ(game::load(rdram, o, game::crossing_emitter::gate), 0) << "the gate's low byte";
+    EXPECT_EQ(game::load(rdram, o, game::crossing_emitter::preset), 1u) << "the preset's low byte";
+
+    write_u8(o + 0x31, 0);
+    write_u32(game::crossing_emitter::gate_routines, game::fn::crossing_gate_take.address);
+    write_f32(0x800A1A98, 2.0f);
+    write_u8(game::crossing_emitter::crossing_gate, 0);
+    call(game::view_crossing_emitter_update, o);
+    EXPECT_EQ(neighbours.count(game::fn::helix_particle_spawn), 0u) << "the gate is shut";
+    call(game::crossing_gate_open, 0u, 0u);
+    call(game::view_crossing_emitter_update, o);
+    EXPECT_GT(neighbours.count(game::fn::helix_particle_spawn), 0u) << "opened: one pass";
+    const size_t made = neighbours.count(game::fn::helix_particle_spawn);
+    call(game::view_crossing_emitter_update, o);
+    EXPECT_EQ(neighbours.count(game::fn::helix_particle_spawn), made) << "taken: shut again";
 }
 
 // A crossing runs between two points 21 byte angles either side of the

@@ -302,6 +302,39 @@ TEST_F(AttachmentTrail, ASlowOwnerCollapsesTheTrailToTwoPointsAtTheHead) {
     EXPECT_EQ(game::load(rdram, point(trail, 3), tp::half_width), 0.0f) << "a total of 0 gives no width";
 }
 
+// In a cutscene the trail keeps its full 600 whatever the owner's speed,
+// unless the camera holds it, which collapses it as a still owner would.
+TEST_F(AttachmentTrail, InACutsceneTheCameraHoldDecidesTheLength) {
+    const vaddr cameras = 0x80580000;
+    write_u32(td::camera_records, cameras);
+    write_u8(td::cutscene_flag, 1);
+    for (const uint32_t hold : {0u, 4u}) {
+        const vaddr trail = make_trail();
+        write_u32(cameras + 0x5F0, hold);
+        plant(trail, {{{0, 0, 0}, 0}, {{0, 0, 10}, 10}, {{0, 0, 20}, 10}, {{0, 0, 30}, 10}});
+        call(game::attach_trail_trim, trail);
+        EXPECT_EQ(live(trail), hold != 0 ? 2 : 4) << hold;
+        destroy(trail);
+    }
+}
+
+// An owner with joints whose attachment gives no points starts its trail
+// at the origin, the points not marked valid; the free form stops the
+// trail's sounds as the destroy does.
+TEST_F(AttachmentTrail, NoAttachmentPointsAndTheFreeForm) {
+    write_u32(owner + cr::joints.offset, 0x80590000);
+    neighbours.fake(game::fn::char_attachment_world_positions, 0u);
+    const vaddr trail = make_trail();
+    ASSERT_NE(trail, 0u);
+    EXPECT_EQ(game::read_vec3(rdram, trail + 0x10).y, 0.0f);
+    EXPECT_EQ(read_u16(trail + 0x1E) & td::points_valid, 0u);
+    neighbours.clear_calls();
+    call(game::object_free, trail);
+    std::vector<uint32_t> ids;
+    for (const auto& c : neighbours.calls_to(game::fn::sound_stop_positional_by_owner)) ids.push_back(c.u32("data2"));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1459, 1460, 1468}));
+}
+
 // Thrust.
 
 TEST_F(AttachmentTrail, TheStickChoosesTheThrustLevel) {

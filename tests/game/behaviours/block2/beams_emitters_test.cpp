@@ -208,6 +208,22 @@ TEST_F(ClassBeam, FollowersMoveTheFarEndOrEndTheBeam) {
     write_u8(owner + cr::id.offset, 8);
     call(game::beam_update, beam);
     EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+    // With joints: the local offset through the beam's joint.
+    write_u8(owner + cr::id.offset, 7);
+    make({0, 0, 0}, {0, 0, 10}, 1);
+    const vaddr joints = 0x80550000;
+    write_u32(owner + cr::joints.offset, joints);
+    game::store(rdram, beam, cb::joint, uint8_t{2});
+    game::write_vec3(rdram, beam + cb::local_offset, {1, 2, 3});
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::joint_point_to_world);
+        EXPECT_EQ(got.address("offset"), beam + cb::local_offset);
+        EXPECT_EQ(got.address("matrix"), joints + 64 * 2);
+        game::write_vec3(r, got.address("out"), {7, 8, 9});
+    });
+    call(game::beam_update, beam);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, beam + cb::end_b)), xyz(Vec3{7, 8, 9}));
+    write_u32(owner + cr::joints.offset, 0);
     // No follower: both ends stay.
     make({0, 0, 0}, {0, 0, 10}, -1);
     call(game::beam_update, beam);
@@ -227,6 +243,32 @@ TEST_F(ClassBeam, MessagesEndOrHandOverTheBeam) {
     write_u8(data + 4, 9);
     call(game::beam_message, beam, data, 0u);
     EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+}
+
+// The destroy forms: the beam's attachment to its owner goes first in the
+// two full forms; the plain forms only retire or free it.
+TEST_F(ClassBeam, TheFourDestroyForms) {
+    make({0, 0, 0}, {0, 0, 10});
+    neighbours.fake_all(game::fn::char_attachment_remove, game::fn::object_retire, game::fn::object_unlink_free);
+    const struct {
+        recomp_func_t* form;
+        bool removes;
+        vaddr last;
+    } forms[] = {{game::beam_destroy_retire, true, game::fn::object_retire.address},
+                 {game::beam_destroy_free, true, game::fn::object_unlink_free.address},
+                 {game::beam_retire, false, game::fn::object_retire.address},
+                 {game::beam_unlink_free, false, game::fn::object_unlink_free.address}};
+    for (const auto& f : forms) {
+        neighbours.clear_calls();
+        call(f.form, beam);
+        ASSERT_EQ(neighbours.calls().size(), f.removes ? 2u : 1u);
+        if (f.removes) {
+            EXPECT_EQ(neighbours.calls_to(game::fn::char_attachment_remove).at(0).words({"owner", "character"}),
+                      (std::vector<uint32_t>{beam, owner}));
+        }
+        EXPECT_EQ(neighbours.calls().back().vram, f.last);
+        EXPECT_EQ(neighbours.calls().back().args[0], beam);
+    }
 }
 
 TEST_F(ClassBeam, TheKind21TestsSendTheirOperations) {
