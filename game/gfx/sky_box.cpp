@@ -193,6 +193,19 @@ uint32_t buffer_capacity(uint8_t* rdram, uint32_t v, uint32_t p) {
     return read_s32(rdram, last_view_index) == 1 ? 448 : 304;
 }
 
+// The batch state of one sky drawing, from the words its face calls share.
+SkyBatch batch_at(uint8_t* rdram, vaddr base, vaddr n, vaddr b, vaddr entries) {
+    SkyBatch s{};
+    s.base = read_u32(rdram, base);
+    s.n = read_u32(rdram, n);
+    s.b = read_u32(rdram, b);
+    for (uint32_t t = 0; t < 4; ++t) {
+        s.entries[t][0] = read_u32(rdram, entries + 8 * t);
+        s.entries[t][1] = read_u32(rdram, entries + 8 * t + 4);
+    }
+    return s;
+}
+
 bool in_range(float a, float low, float high) { return low <= a && a <= high; }
 
 bool face_visible(uint32_t f, float heading, float pitch, float h, int32_t extent) {
@@ -244,14 +257,7 @@ RECOMP_FUNC void sky_face_draw(uint8_t* rdram, recomp_context* ctx) {
                     arg(13),
                     S32(arg(14)),
                     arg(24)};
-    SkyBatch s{};
-    s.base = read_u32(rdram, base_ptr);
-    s.n = read_u32(rdram, n_ptr);
-    s.b = read_u32(rdram, b_ptr);
-    for (uint32_t t = 0; t < 4; ++t) {
-        s.entries[t][0] = read_u32(rdram, entries + 8 * t);
-        s.entries[t][1] = read_u32(rdram, entries + 8 * t + 4);
-    }
+    SkyBatch s = batch_at(rdram, base_ptr, n_ptr, b_ptr, entries);
     s.last_format = read_s32(rdram, last_ptr);
     s.tables = {arg(19), arg(20), arg(21), arg(22), arg(23)};
     s.capacity = buffer_capacity(rdram, read_u32(rdram, current_viewport), read_u8(rdram, frame_parity) & 1);
@@ -353,14 +359,7 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
                                       ptr(tables.load_add), ptr(tables.load_shift), ptr(tables.palette_offset),
                                       ptr(tables.palette_last), ptr(tables.draw_tile), k));
     }
-    SkyBatch s{};
-    s.base = read_u32(rdram, base);
-    s.n = read_u32(rdram, pending);
-    s.b = read_u32(rdram, start);
-    for (uint32_t t = 0; t < 4; ++t) {
-        s.entries[t][0] = read_u32(rdram, entries + 8 * t);
-        s.entries[t][1] = read_u32(rdram, entries + 8 * t + 4);
-    }
+    SkyBatch s = batch_at(rdram, base, pending, start, entries);
     s.tables = tables;
     if (s.n > 0) {
         dl.put(0x01000000 | (s.n & 0xFF) << 12 | (s.n & 0x7F) << 1, s.base + s.b * 16);
