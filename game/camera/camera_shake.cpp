@@ -37,13 +37,6 @@ float f(uint8_t* rdram, vaddr s, uint32_t at) { return read_f32(rdram, s + at); 
 // has none (it is passed at once, see the update).
 float rate_of(float change, float length) { return length > 0.0f ? change / length : 0.0f; }
 
-void stop_shake(uint8_t* rdram, vaddr s) {
-    write_u32(rdram, s + shake::phase, shake::stopped);
-    for (uint32_t i = 0; i < 4; i++) write_f32(rdram, s + shake::offsets + 4 * i, 0.0f);
-    write_f32(rdram, s + shake::envelope, 0.0f);
-    write_f32(rdram, s + shake::time, -1.0f);
-}
-
 } // namespace
 
 RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx) {
@@ -107,7 +100,11 @@ RECOMP_FUNC void camera_shake_start(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void camera_shake_stop(uint8_t* rdram, recomp_context* ctx) {
-    stop_shake(rdram, shake_of(rdram, U32(ctx->r4)));
+    const vaddr s = shake_of(rdram, U32(ctx->r4));
+    write_u32(rdram, s + shake::phase, shake::stopped);
+    for (uint32_t i = 0; i < 4; i++) write_f32(rdram, s + shake::offsets + 4 * i, 0.0f);
+    write_f32(rdram, s + shake::envelope, 0.0f);
+    write_f32(rdram, s + shake::time, -1.0f);
 }
 
 RECOMP_FUNC void camera_shake_update(uint8_t* rdram, recomp_context* ctx) {
@@ -151,7 +148,7 @@ RECOMP_FUNC void camera_shake_update(uint8_t* rdram, recomp_context* ctx) {
     if (moved) {
         write_f32(rdram, s + shake::envelope, e);
     } else {
-        stop_shake(rdram, s);
+        fn::camera_shake_stop(rdram, ctx, ptr(c));
     }
     write_f32(rdram, s + shake::time, f(rdram, s, shake::time) + static_cast<float>(read_u8(rdram, frame_ticks8)));
 }

@@ -36,7 +36,63 @@ RefusalLog no_route_counts("a route step without the room's route table; the rou
 vaddr current(uint8_t* rdram) { return read_u32(rdram, current_character); }
 uint8_t op(uint8_t* rdram, uint32_t i) { return read_u8(rdram, move_operand + i); }
 
-void skip(uint8_t* rdram, uint8_t n) {
+// The step's timer from op0 and, unless op2 is 255, its speed (1 stands for 0.5).
+void step_timer_and_speed(uint8_t* rdram, vaddr c, bool mp_factor) {
+    store(rdram, c, cr::move_timer, static_cast<uint16_t>(100 * op(rdram, 0)));
+    const uint8_t speed = op(rdram, 2);
+    if (speed == 255) return;
+    float s = speed == 1 ? 0.5f : static_cast<float>(speed);
+    const vaddr ps = load(rdram, c, cr::player_state);
+    if (mp_factor && read_u8(rdram, multiplayer_flag) != 0 && load(rdram, c, cr::type) == mp_slowed_type && ps != 0 &&
+        (read_u8(rdram, ps + 0x128) & 1) != 0) {
+        s *= read_f32(rdram, mp_step_speed_factor);
+    }
+    store(rdram, c, cr::speed_target, s);
+}
+
+// Entries of the character's route: its base and then its points.
+uint8_t route_entries(uint8_t* rdram, vaddr c) {
+    const vaddr at = read_u32(rdram, placement_route_counts) + load(rdram, c, cr::placement);
+    if (!in_ram(at, 1)) {
+        no_route_counts.report();
+        return 0;
+    }
+    return read_u8(rdram, at);
+}
+
+uint8_t high_byte(uint32_t angle16) { return static_cast<uint8_t>(angle16 >> 8); }
+
+// The byte angle from the current character towards another.
+uint8_t byte_angle_to(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr other) {
+    const float dx = load(rdram, other, cr::pos[0]) - load(rdram, c, cr::pos[0]);
+    const float dz = load(rdram, c, cr::pos[2]) - load(rdram, other, cr::pos[2]);
+    return high_byte(U32(fn::yaw16_from_delta(rdram, ctx, dx, dz)));
+}
+
+vaddr target_of(uint8_t* rdram, vaddr c) { return character_of_slot(load(rdram, c, cr::target_slot)); }
+
+// A step beginning followed by its kind and settings.
+void kind_step(uint8_t* rdram, recomp_context* ctx, uint8_t kind) {
+    fn::move_step_begin(rdram, ctx);
+    store(rdram, current(rdram), cr::move_mode, kind);
+}
+
+void set_mode_bits(uint8_t* rdram, uint16_t set, uint16_t clear) {
+    const vaddr c = current(rdram);
+    store(rdram, c, cr::move_flags, static_cast<uint16_t>((load(rdram, c, cr::move_flags) | set) & ~clear));
+}
+
+void remove_self(uint8_t* rdram, recomp_context* ctx, uint16_t timer) {
+    const vaddr c = current(rdram);
+    store(rdram, c, cr::move_timer, timer);
+    StackFrame frame(ctx, 0x18);
+    fn::char_remove(rdram, ctx, into(c), 1u);
+}
+
+} // namespace
+
+RECOMP_FUNC void move_script_skip(uint8_t* rdram, recomp_context* ctx) {
+    const uint8_t n = static_cast<uint8_t>(U32(ctx->r4));
     const vaddr c = current(rdram);
     vaddr pos = load(rdram, c, cr::move_script);
     if (n < first_marker) {
@@ -58,7 +114,7 @@ void skip(uint8_t* rdram, uint8_t n) {
     store(rdram, c, cr::move_script, pos);
 }
 
-void flags_apply(uint8_t* rdram) {
+RECOMP_FUNC void move_step_flags_apply(uint8_t* rdram, recomp_context*) {
     const vaddr c = current(rdram);
     const uint8_t count = op(rdram, 0), anim = op(rdram, 3);
     if ((anim & 0x7F) != 0x7F) store(rdram, c, cr::move_anim, anim & 0x7F);
@@ -69,38 +125,14 @@ void flags_apply(uint8_t* rdram) {
     store(rdram, c, cr::state_flags, state);
 }
 
-// The step's timer from op0 and, unless op2 is 255, its speed (1 stands for 0.5).
-void step_timer_and_speed(uint8_t* rdram, vaddr c, bool mp_factor) {
-    store(rdram, c, cr::move_timer, static_cast<uint16_t>(100 * op(rdram, 0)));
-    const uint8_t speed = op(rdram, 2);
-    if (speed == 255) return;
-    float s = speed == 1 ? 0.5f : static_cast<float>(speed);
-    const vaddr ps = load(rdram, c, cr::player_state);
-    if (mp_factor && read_u8(rdram, multiplayer_flag) != 0 && load(rdram, c, cr::type) == mp_slowed_type && ps != 0 &&
-        (read_u8(rdram, ps + 0x128) & 1) != 0) {
-        s *= read_f32(rdram, mp_step_speed_factor);
-    }
-    store(rdram, c, cr::speed_target, s);
-}
-
-void step_begin(uint8_t* rdram) {
+RECOMP_FUNC void move_step_begin(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     store(rdram, c, cr::move_mode, 0);
     step_timer_and_speed(rdram, c, true);
-    flags_apply(rdram);
+    fn::move_step_flags_apply(rdram, ctx);
 }
 
-// Entries of the character's route: its base and then its points.
-uint8_t route_entries(uint8_t* rdram, vaddr c) {
-    const vaddr at = read_u32(rdram, placement_route_counts) + load(rdram, c, cr::placement);
-    if (!in_ram(at, 1)) {
-        no_route_counts.report();
-        return 0;
-    }
-    return read_u8(rdram, at);
-}
-
-void route_step_begin(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void move_route_step_begin(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const uint8_t start = load(rdram, c, cr::path_lowest);
     const uint8_t end = load(rdram, c, cr::path_length) != 0 ? load(rdram, c, cr::path_length)
@@ -119,76 +151,45 @@ void route_step_begin(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::move_mode, 0);
     step_timer_and_speed(rdram, c, false);
     if (load(rdram, c, cr::path_index) < start) store(rdram, c, cr::path_index, start);
-    flags_apply(rdram);
+    fn::move_step_flags_apply(rdram, ctx);
 }
-
-uint8_t high_byte(uint32_t angle16) { return static_cast<uint8_t>(angle16 >> 8); }
-
-// The byte angle from the current character towards another.
-uint8_t byte_angle_to(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr other) {
-    const float dx = load(rdram, other, cr::pos[0]) - load(rdram, c, cr::pos[0]);
-    const float dz = load(rdram, c, cr::pos[2]) - load(rdram, other, cr::pos[2]);
-    return high_byte(U32(fn::yaw16_from_delta(rdram, ctx, dx, dz)));
-}
-
-vaddr target_of(uint8_t* rdram, vaddr c) { return character_of_slot(load(rdram, c, cr::target_slot)); }
-
-// A step beginning followed by its kind and settings.
-void kind_step(uint8_t* rdram, uint8_t kind) {
-    step_begin(rdram);
-    store(rdram, current(rdram), cr::move_mode, kind);
-}
-
-void set_mode_bits(uint8_t* rdram, uint16_t set, uint16_t clear) {
-    const vaddr c = current(rdram);
-    store(rdram, c, cr::move_flags, static_cast<uint16_t>((load(rdram, c, cr::move_flags) | set) & ~clear));
-}
-
-void remove_self(uint8_t* rdram, recomp_context* ctx, uint16_t timer) {
-    const vaddr c = current(rdram);
-    store(rdram, c, cr::move_timer, timer);
-    StackFrame frame(ctx, 0x18);
-    fn::char_remove(rdram, ctx, into(c), 1u);
-}
-
-} // namespace
-
-RECOMP_FUNC void move_script_skip(uint8_t* rdram, recomp_context* ctx) { skip(rdram, static_cast<uint8_t>(U32(ctx->r4))); }
-RECOMP_FUNC void move_step_flags_apply(uint8_t* rdram, recomp_context*) { flags_apply(rdram); }
-RECOMP_FUNC void move_step_begin(uint8_t* rdram, recomp_context*) { step_begin(rdram); }
-RECOMP_FUNC void move_route_step_begin(uint8_t* rdram, recomp_context* ctx) { route_step_begin(rdram, ctx); }
 
 RECOMP_FUNC void move_op_route_step_k10(uint8_t* rdram, recomp_context* ctx) {
-    route_step_begin(rdram, ctx);
+    fn::move_route_step_begin(rdram, ctx);
     store(rdram, current(rdram), cr::move_mode, 10);
 }
 
 RECOMP_FUNC void move_op_route_step_k5(uint8_t* rdram, recomp_context* ctx) {
-    route_step_begin(rdram, ctx);
+    fn::move_route_step_begin(rdram, ctx);
     store(rdram, current(rdram), cr::move_mode, 5);
 }
 
-RECOMP_FUNC void move_op_step_k1(uint8_t* rdram, recomp_context*) { kind_step(rdram, 1); }
-RECOMP_FUNC void move_op_step_k1b(uint8_t* rdram, recomp_context*) { kind_step(rdram, 1); }
-RECOMP_FUNC void move_op_step_k14(uint8_t* rdram, recomp_context*) { kind_step(rdram, 14); }
-RECOMP_FUNC void move_op_step_k2(uint8_t* rdram, recomp_context*) { kind_step(rdram, 2); }
-RECOMP_FUNC void move_op_step_k3(uint8_t* rdram, recomp_context*) { kind_step(rdram, 3); }
-RECOMP_FUNC void move_op_step_k9(uint8_t* rdram, recomp_context*) { kind_step(rdram, 9); }
-RECOMP_FUNC void move_op_step_k10(uint8_t* rdram, recomp_context*) { kind_step(rdram, 10); }
-RECOMP_FUNC void move_op_step_k15(uint8_t* rdram, recomp_context*) { kind_step(rdram, 15); }
+RECOMP_FUNC void move_op_step_k1(uint8_t* rdram, recomp_context* ctx) { kind_step(rdram, ctx, 1); }
+RECOMP_FUNC void move_op_step_k1b(uint8_t* rdram, recomp_context* ctx) { fn::move_op_step_k1(rdram, ctx); }
 
-RECOMP_FUNC void move_op_step_k12(uint8_t* rdram, recomp_context*) {
-    kind_step(rdram, 12);
+RECOMP_FUNC void move_op_step_k14(uint8_t* rdram, recomp_context* ctx) {
+    fn::move_op_step_k1(rdram, ctx);
+    store(rdram, current(rdram), cr::move_mode, 14);
+}
+
+RECOMP_FUNC void move_op_step_k2(uint8_t* rdram, recomp_context* ctx) { kind_step(rdram, ctx, 2); }
+RECOMP_FUNC void move_op_step_k3(uint8_t* rdram, recomp_context* ctx) { kind_step(rdram, ctx, 3); }
+RECOMP_FUNC void move_op_step_k9(uint8_t* rdram, recomp_context* ctx) { kind_step(rdram, ctx, 9); }
+RECOMP_FUNC void move_op_step_k10(uint8_t* rdram, recomp_context* ctx) { kind_step(rdram, ctx, 10); }
+RECOMP_FUNC void move_op_step_k15(uint8_t* rdram, recomp_context* ctx) { kind_step(rdram, ctx, 15); }
+
+RECOMP_FUNC void move_op_step_k12(uint8_t* rdram, recomp_context* ctx) {
+    kind_step(rdram, ctx, 12);
     store(rdram, current(rdram), cr::target_slot, 0);
 }
 
-RECOMP_FUNC void move_op_step_k16(uint8_t* rdram, recomp_context*) {
-    kind_step(rdram, 16);
+RECOMP_FUNC void move_op_step_k16(uint8_t* rdram, recomp_context* ctx) {
+    kind_step(rdram, ctx, 16);
     write_u8(rdram, current(rdram) + 0x231, op(rdram, 1));
 }
 
-RECOMP_FUNC void move_op_step_mode2(uint8_t* rdram, recomp_context*) {
-    step_begin(rdram);
+RECOMP_FUNC void move_op_step_mode2(uint8_t* rdram, recomp_context* ctx) {
+    fn::move_step_begin(rdram, ctx);
     set_mode_bits(rdram, 0x0002, 0);
 }
 
@@ -204,22 +205,24 @@ RECOMP_FUNC void move_op_step_k6_mode1(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void move_op_if_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r = U32(fn::rand_u32(rdram, ctx));
-    if (r % 100 < op(rdram, 2)) skip(rdram, op(rdram, 0));
+    if (r % 100 < op(rdram, 2)) fn::move_script_skip(rdram, ctx, op(rdram, 0));
 }
 
-RECOMP_FUNC void move_op_if_not_hit(uint8_t* rdram, recomp_context*) {
+RECOMP_FUNC void move_op_if_not_hit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    if (load(rdram, c, cr::catch_timer) == 0) skip(rdram, op(rdram, 0));
+    if (load(rdram, c, cr::catch_timer) == 0) fn::move_script_skip(rdram, ctx, op(rdram, 0));
     if (op(rdram, 1) != 0) store(rdram, c, cr::catch_timer, 0);
 }
 
-RECOMP_FUNC void move_op_if_route_point(uint8_t* rdram, recomp_context*) {
+RECOMP_FUNC void move_op_if_route_point(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t point = load(rdram, current(rdram), cr::path_index);
     const uint8_t mode = op(rdram, 2);
-    if ((mode == 0 && point == op(rdram, 1)) || (mode == 1 && point != op(rdram, 1))) skip(rdram, op(rdram, 0));
+    if ((mode == 0 && point == op(rdram, 1)) || (mode == 1 && point != op(rdram, 1))) {
+        fn::move_script_skip(rdram, ctx, op(rdram, 0));
+    }
 }
 
-RECOMP_FUNC void move_op_if_route_offset(uint8_t* rdram, recomp_context*) {
+RECOMP_FUNC void move_op_if_route_offset(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const int32_t count = route_entries(rdram, c);
     const int32_t loop = count - 1;  // points of the route loop
@@ -234,7 +237,7 @@ RECOMP_FUNC void move_op_if_route_offset(uint8_t* rdram, recomp_context*) {
     case 2: jump = ref < rel; break;
     default: jump = rel < ref; break;
     }
-    if (jump) skip(rdram, op(rdram, 0));
+    if (jump) fn::move_script_skip(rdram, ctx, op(rdram, 0));
 }
 
 RECOMP_FUNC void move_op_if_target_facing(uint8_t* rdram, recomp_context* ctx) {
@@ -243,20 +246,20 @@ RECOMP_FUNC void move_op_if_target_facing(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const uint8_t a = byte_angle_to(rdram, ctx, c, t);
     const uint8_t b = high_byte(load(rdram, t, cr::yaw));
-    if (((a - b + half) & 0xFF) < 2 * half) skip(rdram, op(rdram, 0));
+    if (((a - b + half) & 0xFF) < 2 * half) fn::move_script_skip(rdram, ctx, op(rdram, 0));
 }
 
-RECOMP_FUNC void move_op_if_target_slow(uint8_t* rdram, recomp_context*) {
+RECOMP_FUNC void move_op_if_target_slow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = target_of(rdram, current(rdram));
-    if (load(rdram, t, cr::speed) < static_cast<float>(op(rdram, 2))) skip(rdram, op(rdram, 3));
+    if (load(rdram, t, cr::speed) < static_cast<float>(op(rdram, 2))) fn::move_script_skip(rdram, ctx, op(rdram, 3));
 }
 
-RECOMP_FUNC void move_op_if_at_goal(uint8_t* rdram, recomp_context*) {
+RECOMP_FUNC void move_op_if_at_goal(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const uint8_t reached = load(rdram, c, cr::creation_marks[0]), goal = load(rdram, c, cr::creation_marks[2]);
     if (goal != reached && goal != no_goal) return;
     store(rdram, c, cr::alert_flags, load(rdram, c, cr::alert_flags) | at_goal_flag);
-    skip(rdram, op(rdram, 0));
+    fn::move_script_skip(rdram, ctx, op(rdram, 0));
 }
 
 RECOMP_FUNC void move_op_pick_target(uint8_t* rdram, recomp_context* ctx) {

@@ -36,12 +36,6 @@ Records records_of(uint8_t* rdram, uint32_t type) {
     return {array, read_u32(rdram, info + size_before_info) / er::size};
 }
 
-uint32_t count_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    const uint8_t type = load(rdram, c, cr::type);
-    if (type == cr::no_type) return 0;
-    return records_of(rdram, type == shared_count_type ? type : selected_type(rdram, ctx, c)).count;
-}
-
 vaddr record_of(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t n) {
     if (load(rdram, c, cr::type) == cr::no_type) return 0;
     const Records r = records_of(rdram, selected_type(rdram, ctx, c));
@@ -78,7 +72,7 @@ RECOMP_FUNC void char_set_expression(uint8_t* rdram, recomp_context* ctx) {
     if (e == current && p == priority && t == left) return;
     StackFrame frame(ctx, 0x20);
     if (p != forced && current != load(rdram, c, cr::base_expression) && e != current && left != 0 && p <= priority) return;
-    if (e >= count_of(rdram, ctx, c)) return;
+    if (e >= U32(fn::char_expression_count(rdram, ctx, ptr(c)))) return;
     remove_current_set(rdram, ctx, c);
     store(rdram, c, cr::expression, e);
     store(rdram, c, cr::expression_time, t);
@@ -142,7 +136,7 @@ RECOMP_FUNC void char_expression_force(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint8_t e = static_cast<uint8_t>(U32(ctx->r5)), f = static_cast<uint8_t>(U32(ctx->r6));
     StackFrame frame(ctx, 0x20);
-    if (e >= count_of(rdram, ctx, c)) return;
+    if (e >= U32(fn::char_expression_count(rdram, ctx, ptr(c)))) return;
     remove_current_set(rdram, ctx, c);
     store(rdram, c, cr::expression, e);
     apply(rdram, ctx, c, f);
@@ -154,7 +148,13 @@ RECOMP_FUNC void char_expression_record(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(record_of(rdram, ctx, U32(ctx->r4), U32(ctx->r5)));
 }
 
-RECOMP_FUNC void char_expression_count(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = count_of(rdram, ctx, U32(ctx->r4)); }
+RECOMP_FUNC void char_expression_count(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4);
+    const uint8_t type = load(rdram, c, cr::type);
+    ctx->r2 = type == cr::no_type
+                  ? 0
+                  : records_of(rdram, type == shared_count_type ? type : selected_type(rdram, ctx, c)).count;
+}
 
 RECOMP_FUNC void char_expression_attach_sets(uint8_t* rdram, recomp_context* ctx) {
     const vaddr count_out = U32(ctx->r5);

@@ -21,19 +21,6 @@ namespace {
 
 int32_t frame_step_value(uint8_t* rdram) { return read_s16(rdram, frame_step); }
 
-// The direction convention: yaw a, pitch p, length s give
-// (cos a cos p s/2, -sin p s/2, -sin a cos p s/2).
-Vec3 direction(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch_degrees) {
-    const float a = angle::yaw16_radians(rdram, yaw, radians_per_unit);
-    const float p = angle::scaled(rdram, pitch_degrees, radians_per_degree);
-    const float cos_a = fn::fast_cosf(rdram, ctx, a);
-    const float sin_a = fn::fast_sinf(rdram, ctx, a);
-    const float cos_p = fn::fast_cosf(rdram, ctx, p);
-    const float sin_p = fn::fast_sinf(rdram, ctx, p);
-    const float half = length * 0.5f;
-    return {cos_a * cos_p * half, -sin_p * half, -sin_a * cos_p * half};
-}
-
 Vec3 position(uint8_t* rdram, vaddr c) { return read_vec3(rdram, c + cr::pos); }
 
 uint16_t yaw_of(uint8_t* rdram, recomp_context* ctx, float dx, float minus_dz) {
@@ -47,10 +34,17 @@ RECOMP_FUNC void vec_from_yaw16_pitch(uint8_t* rdram, recomp_context* ctx) {
     const float length = bits_float(ctx->r5), pitch = bits_float(ctx->r6);
     const vaddr x_out = U32(ctx->r7), z_out = arg_word(rdram, ctx, 4), y_out = arg_word(rdram, ctx, 5);
     StackFrame frame(ctx, 40);
-    const Vec3 v = direction(rdram, ctx, yaw, length, pitch);
-    write_f32(rdram, x_out, v.x);
-    write_f32(rdram, z_out, v.z);
-    write_f32(rdram, y_out, v.y);
+    // Yaw a, pitch p, length s give (cos a cos p s/2, -sin p s/2, -sin a cos p s/2).
+    const float a = angle::yaw16_radians(rdram, yaw, radians_per_unit);
+    const float p = angle::scaled(rdram, pitch, radians_per_degree);
+    const float cos_a = fn::fast_cosf(rdram, ctx, a);
+    const float sin_a = fn::fast_sinf(rdram, ctx, a);
+    const float cos_p = fn::fast_cosf(rdram, ctx, p);
+    const float sin_p = fn::fast_sinf(rdram, ctx, p);
+    const float half = length * 0.5f;
+    write_f32(rdram, x_out, cos_a * cos_p * half);
+    write_f32(rdram, z_out, -sin_a * cos_p * half);
+    write_f32(rdram, y_out, -sin_p * half);
 }
 
 RECOMP_FUNC void yaw16_from_delta(uint8_t* rdram, recomp_context* ctx) {
@@ -191,10 +185,12 @@ RECOMP_FUNC void char_blend_zone_push(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t yaw = U32(ctx->r5) & 0xFFFF;
     const float speed = bits_float(ctx->r6), k = bits_float(ctx->r7);
     StackFrame frame(ctx, 48);
-    const Vec3 v = direction(rdram, ctx, yaw, speed, 0.0f);
+    const vaddr v = frame.at(0x24);
+    fn::vec_from_yaw16_pitch(rdram, ctx, static_cast<uint16_t>(yaw), speed, 0.0f, into(v), into(v + 8), into(v + 4));
+    const float vx = read_f32(rdram, v), vz = read_f32(rdram, v + 8);
     const float px = load(rdram, c, cr::push_vel[0]), pz = load(rdram, c, cr::push_vel[1]);
-    store(rdram, c, cr::push_vel[0], px + (v.x - px) * k);
-    store(rdram, c, cr::push_vel[1], pz + (v.z - pz) * k);
+    store(rdram, c, cr::push_vel[0], px + (vx - px) * k);
+    store(rdram, c, cr::push_vel[1], pz + (vz - pz) * k);
 }
 
 RECOMP_FUNC void char_tether_clamp(uint8_t* rdram, recomp_context* ctx) {

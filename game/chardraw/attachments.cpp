@@ -7,6 +7,7 @@
 #include "game/chardraw/model_assets.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/emitters/effect_assets.h"
 
@@ -162,11 +163,8 @@ uint32_t load_model(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr owner) {
             heap::free(rdram, ctx, a);
             return 1;
         }
-        for (uint32_t i = 0; i < bytes; i++) {
-            const uint8_t v = read_u8(rdram, data + i);
-            write_u8(rdram, a + i, v);
-            write_u8(rdram, b + i, v);
-        }
+        fn::bcopy(rdram, ctx, ptr(data), into(a), bytes);
+        fn::bcopy(rdram, ctx, ptr(data), into(b), bytes);
         store(rdram, r, ca::vertices[0], a);
         store(rdram, r, ca::vertices[1], b);
         store(rdram, r, ca::own_vertices, 1);

@@ -42,16 +42,6 @@ float angle(uint8_t* rdram, recomp_context* ctx, float a, float b) {
     return wrap180(fn::atan2f_positive(rdram, ctx, a, b) * read_f32(rdram, degrees));
 }
 
-Angles dir_to_angles(uint8_t* rdram, recomp_context* ctx, Vec3 d, uint32_t axis) {
-    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
-    switch (axis) {
-    case 1: return {angle(rdram, ctx, -d.z, d.x), angle(rdram, ctx, d.y, flat)};
-    case 2: return {angle(rdram, ctx, d.z, -d.x), angle(rdram, ctx, d.y, flat)};
-    case 3: return {angle(rdram, ctx, d.z, -d.y), angle(rdram, ctx, -d.x, std::sqrt(d.y * d.y + d.z * d.z))};
-    default: return {angle(rdram, ctx, d.x, d.z), angle(rdram, ctx, d.y, flat)};
-    }
-}
-
 float dot_row(const FloatMatrix& m, int row, const Vec3& v) { return v.x * m.at(row, 0) + v.y * m.at(row, 1) + v.z * m.at(row, 2); }
 Vec3 in_frame(const FloatMatrix& b, const Vec3& v) { return {dot_row(b, 0, v), dot_row(b, 1, v), dot_row(b, 2, v)}; }
 
@@ -89,13 +79,6 @@ void clamp_with(const Limits& l, float& yaw, float& pitch, float anim_yaw, float
 bool camera_aiming(uint8_t* rdram, vaddr c) {
     const vaddr camera = load(rdram, c, cr::camera);
     return camera != 0 && load(rdram, camera, camera_record::mode_flags) == aiming;
-}
-
-void clamp(uint8_t* rdram, uint32_t n, float& yaw, float& pitch, float anim_yaw, float anim_pitch, uint32_t slot) {
-    if (n != 0) return clamp_with(limits_of(rdram, n), yaw, pitch, anim_yaw, anim_pitch, true);
-    const vaddr c = character_of_slot(slot % character_data::slot_count);
-    const bool plain = load(rdram, c, cr::camera) == 0 || camera_aiming(rdram, c);
-    clamp_with(limits_of(rdram, 0), yaw, pitch, anim_yaw, anim_pitch, !plain);
 }
 
 } // namespace
@@ -149,7 +132,14 @@ RECOMP_FUNC void look_dir_to_angles(uint8_t* rdram, recomp_context* ctx) {
     const vaddr yaw_out = U32(ctx->r4), pitch_out = U32(ctx->r5);
     const Vec3 d{bits_float(ctx->r6), bits_float(ctx->r7), arg_float(rdram, ctx, 4)};
     const uint32_t axis = arg_word(rdram, ctx, 5);
-    const Angles a = dir_to_angles(rdram, ctx, d, axis);
+    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+    Angles a;
+    switch (axis) {
+    case 1: a = {angle(rdram, ctx, -d.z, d.x), angle(rdram, ctx, d.y, flat)}; break;
+    case 2: a = {angle(rdram, ctx, d.z, -d.x), angle(rdram, ctx, d.y, flat)}; break;
+    case 3: a = {angle(rdram, ctx, d.z, -d.y), angle(rdram, ctx, -d.x, std::sqrt(d.y * d.y + d.z * d.z))}; break;
+    default: a = {angle(rdram, ctx, d.x, d.z), angle(rdram, ctx, d.y, flat)}; break;
+    }
     write_f32(rdram, yaw_out, a.yaw);
     write_f32(rdram, pitch_out, a.pitch);
 }
@@ -159,8 +149,13 @@ RECOMP_FUNC void look_limits_get(uint8_t*, recomp_context* ctx) { ctx->r2 = reg_
 RECOMP_FUNC void look_clamp(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4);
     const vaddr yaw = U32(ctx->r5), pitch = U32(ctx->r6);
+    const float anim_yaw = bits_float(ctx->r7), anim_pitch = arg_float(rdram, ctx, 4);
+    if (n == 0) {
+        fn::look_clamp_first(rdram, ctx, into(yaw), into(pitch), anim_yaw, anim_pitch, arg_word(rdram, ctx, 5));
+        return;
+    }
     float y = read_f32(rdram, yaw), p = read_f32(rdram, pitch);
-    clamp(rdram, n, y, p, bits_float(ctx->r7), arg_float(rdram, ctx, 4), arg_word(rdram, ctx, 5));
+    clamp_with(limits_of(rdram, n), y, p, anim_yaw, anim_pitch, true);
     write_f32(rdram, yaw, y);
     write_f32(rdram, pitch, p);
 }
@@ -168,7 +163,11 @@ RECOMP_FUNC void look_clamp(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void look_clamp_first(uint8_t* rdram, recomp_context* ctx) {
     const vaddr yaw = U32(ctx->r4), pitch = U32(ctx->r5);
     float y = read_f32(rdram, yaw), p = read_f32(rdram, pitch);
-    clamp(rdram, 0, y, p, bits_float(ctx->r6), bits_float(ctx->r7), arg_word(rdram, ctx, 4));
+    const vaddr c = character_of_slot(arg_word(rdram, ctx, 4) % character_data::slot_count);
+    // A character without a camera, or one aiming, is only held within the
+    // limits: the margins never give its look up.
+    const bool plain = load(rdram, c, cr::camera) == 0 || camera_aiming(rdram, c);
+    clamp_with(limits_of(rdram, 0), y, p, bits_float(ctx->r6), bits_float(ctx->r7), !plain);
     write_f32(rdram, yaw, y);
     write_f32(rdram, pitch, p);
 }
@@ -215,8 +214,19 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     if (first) store(rdram, c, cr::head_yaw, 0);
     write_u8(rdram, look_override_active, 0);
 
-    StackFrame frame(ctx, 0xC0);
-    const vaddr angles_out = frame.at(0x10), m1 = frame.at(0x20), m2 = frame.at(0x60);
+    StackFrame frame(ctx, 0xC8);
+    const vaddr angles_out = frame.at(0x10), m1 = frame.at(0x20), m2 = frame.at(0x60), pair = frame.at(0xC0);
+    const auto pair_read = [&] { return Angles{read_f32(rdram, pair), read_f32(rdram, pair + 4)}; };
+    const auto to_angles = [&](const Vec3& local) {
+        fn::look_dir_to_angles(rdram, ctx, into(pair), into(pair + 4), local.x, local.y, local.z, in.axis % 4);
+        return pair_read();
+    };
+    const auto clamp = [&](Angles& v, const Angles& animated) {
+        write_f32(rdram, pair, v.yaw);
+        write_f32(rdram, pair + 4, v.pitch);
+        fn::look_clamp(rdram, ctx, in.limits, into(pair), into(pair + 4), animated.yaw, animated.pitch, in.slot);
+        v = pair_read();
+    };
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, angles_out + 4 * i, 0.0f);
     const bool override =
         fn::scene_char_look_target(rdram, ctx, into(angles_out), into(angles_out + 4), into(angles_out + 8),
@@ -280,7 +290,7 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
         const Vec3 f = forward[axis];
         const Vec3 w{f.x * a.at(0, 0) + f.y * a.at(1, 0) + f.z * a.at(2, 0), f.x * a.at(0, 1) + f.y * a.at(1, 1) + f.z * a.at(2, 1),
                      f.x * a.at(0, 2) + f.y * a.at(1, 2) + f.z * a.at(2, 2)};
-        animated = dir_to_angles(rdram, ctx, in_frame(b, w), axis);
+        animated = to_angles(in_frame(b, w));
     }
     animated.yaw = wrap180(animated.yaw);
     animated.pitch = wrap180(animated.pitch);
@@ -304,15 +314,15 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
             write_f32(rdram, look_override_angles, animated.yaw);
             write_f32(rdram, look_override_angles + 4, animated.pitch);
         } else {
-            want = dir_to_angles(rdram, ctx, in_frame(b, d), axis);
+            want = to_angles(in_frame(b, d));
         }
         if (camera_aiming(rdram, character_of_slot(read_u8(rdram, character_data::current_slot) % character_data::slot_count)) &&
             (want.yaw > 100.0f || want.yaw < -100.0f)) {
             d = {-d.x, 20.0f - d.y, -d.z};
-            want = dir_to_angles(rdram, ctx, in_frame(b, d), axis);
+            want = to_angles(in_frame(b, d));
         }
         write_vec3(rdram, look_far_point, {pos.x + 100.0f * d.x, pos.y + 100.0f * d.y, pos.z + 100.0f * d.z});
-        if (!in.no_clamp) clamp(rdram, in.limits, want.yaw, want.pitch, animated.yaw, animated.pitch, in.slot);
+        if (!in.no_clamp) clamp(want, animated);
     }
 
     // The step.
@@ -362,7 +372,7 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
             };
             now = {yaw_now + rate(ls::yaw_rate[ch], dy, ay), now.pitch + rate(ls::pitch_rate[ch], dp, ap)};
         }
-        if (!in.no_clamp) clamp(rdram, in.limits, now.yaw, now.pitch, animated.yaw, animated.pitch, in.slot);
+        if (!in.no_clamp) clamp(now, animated);
     }
     if ((in.mask & 1) == 0) now.yaw = animated.yaw;
     if ((in.mask & 2) == 0) now.pitch = animated.pitch;

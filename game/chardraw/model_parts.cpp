@@ -246,7 +246,8 @@ RECOMP_FUNC void char_parts_update(uint8_t* rdram, recomp_context* ctx) {
         }
         for (uint32_t i = 0; i < n; i++) {
             const vaddr p = part_at(rdram, rec, i);
-            if (parent_of(rdram, rec, i) == not_a_part || !masked(rdram, rec, i) || load(rdram, p, part::initialised) != 0) {
+            if (parent_of(rdram, rec, i) == not_a_part || U32(fn::char_part_is_masked(rdram, ctx, i, slot)) == 0 ||
+                load(rdram, p, part::initialised) != 0) {
                 continue;
             }
             fn::char_part_init(rdram, ctx, slot, i, 0u, into(p), 0u);

@@ -27,12 +27,6 @@ namespace {
 constexpr uint32_t band_set = 8;
 constexpr uint32_t vertex_bytes = 16;
 
-Vec3 transformed(uint8_t* rdram, vaddr matrix, const Vec3& p) {
-    const FloatMatrix m = read_float_matrix(rdram, matrix);
-    return {p.x * m.at(0, 0) + p.y * m.at(1, 0) + p.z * m.at(2, 0) + m.at(3, 0),
-            p.x * m.at(0, 1) + p.y * m.at(1, 1) + p.z * m.at(2, 1) + m.at(3, 1),
-            p.x * m.at(0, 2) + p.y * m.at(1, 2) + p.z * m.at(2, 2) + m.at(3, 2)};
-}
 
 int16_t cut16(float v) { return static_cast<int16_t>(trunc_w_s(v)); }
 
@@ -47,9 +41,15 @@ RECOMP_FUNC void player_band_point_update(uint8_t* rdram, recomp_context* ctx) {
     const float t = state != 0 ? load(rdram, state, anim_state::frame) : 0.0f;
     int16_t point[3];
     for (uint32_t i = 0; i < 3; i++) point[i] = read_s16(rdram, band_point + 2 * i);
+    StackFrame frame(ctx, 0x28);
+    const vaddr out = frame.at(0x1C);
+    const auto transformed = [&](vaddr matrix, const Vec3& p) {
+        fn::mtx_xform_point(rdram, ctx, ptr(matrix), p.x, p.y, p.z, into(out), into(out + 4), into(out + 8));
+        return read_vec3(rdram, out);
+    };
     const bool held = a == 62 || a == 65 || (a == 312 && t >= 36.0f) || ((a == 61 || a == 217) && t > 21.0f);
     if (held) {
-        const Vec3 p = transformed(rdram, joint9, {-7.0f, -17.0f, -7.0f});
+        const Vec3 p = transformed(joint9, {-7.0f, -17.0f, -7.0f});
         point[0] = cut16(p.x);
         point[1] = cut16(p.y);
         point[2] = cut16(p.z);
@@ -60,7 +60,7 @@ RECOMP_FUNC void player_band_point_update(uint8_t* rdram, recomp_context* ctx) {
             return static_cast<float>(read_s16(rdram, vertices + 2 * vertex_bytes + 2 * axis) +
                                       read_s16(rdram, vertices + 3 * vertex_bytes + 2 * axis)) * 0.5f;
         };
-        const Vec3 r = transformed(rdram, joint4, {mid(0), mid(1), mid(2)});
+        const Vec3 r = transformed(joint4, {mid(0), mid(1), mid(2)});
         const float target[3] = {r.x, r.y, r.z};
         for (uint32_t i = 0; i < 3; i++) point[i] = cut16(static_cast<float>(point[i]) + (target[i] - static_cast<float>(point[i])) * k);
     }

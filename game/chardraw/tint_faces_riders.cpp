@@ -270,12 +270,6 @@ RECOMP_FUNC void chars_ride_update(uint8_t* rdram, recomp_context* ctx) {
 
 namespace {
 
-Vec3 transformed(uint8_t* rdram, vaddr matrix, const Vec3& p) {
-    const FloatMatrix m = read_float_matrix(rdram, matrix);
-    return {p.x * m.at(0, 0) + p.y * m.at(1, 0) + p.z * m.at(2, 0) + m.at(3, 0),
-            p.x * m.at(0, 1) + p.y * m.at(1, 1) + p.z * m.at(2, 1) + m.at(3, 1),
-            p.x * m.at(0, 2) + p.y * m.at(1, 2) + p.z * m.at(2, 2) + m.at(3, 2)};
-}
 Vec3 minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 } // namespace
@@ -309,12 +303,18 @@ RECOMP_FUNC void char_ride_surface_move(uint8_t* rdram, recomp_context* ctx) {
     if (found < 3) return;
     const vaddr prev = load(rdram, ridden, cr::removal_block), now = load(rdram, ridden, cr::joints);
     if (prev == 0 || now == 0) return;
+    StackFrame frame(ctx, 0x28);
+    const vaddr moved = frame.at(0x1C);
+    const auto transformed = [&](vaddr matrix, const Vec3& v) {
+        fn::mtx_xform_point(rdram, ctx, ptr(matrix), v.x, v.y, v.z, into(moved), into(moved + 4), into(moved + 8));
+        return read_vec3(rdram, moved);
+    };
     Vec3 p[3], q[3];
     for (uint32_t i = 0; i < 3; i++) {
         const Vec3 v{static_cast<float>(read_s16(rdram, vertex[i])), static_cast<float>(read_s16(rdram, vertex[i] + 2)),
                      static_cast<float>(read_s16(rdram, vertex[i] + 4))};
-        p[i] = transformed(rdram, prev + 64 * U32(joint[i]), v);
-        q[i] = transformed(rdram, now + 64 * U32(joint[i]), v);
+        p[i] = transformed(prev + 64 * U32(joint[i]), v);
+        q[i] = transformed(now + 64 * U32(joint[i]), v);
     }
     const Vec3 e1 = minus(p[1], p[0]), e2 = minus(p[2], p[0]), f1 = minus(q[1], q[0]), f2 = minus(q[2], q[0]);
     const Vec3 at{read_f32(rdram, out[0]), read_f32(rdram, out[1]), read_f32(rdram, out[2])};

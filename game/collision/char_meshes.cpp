@@ -83,6 +83,7 @@ RECOMP_FUNC void col_query_char_meshes(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = S32(ctx->r4), z = S32(ctx->r5);
     const uint32_t excluded = read_u8(rdram, char_mesh_excluded);
     HitList hits;
+    const bool own = tri_test_is_own();
     for (uint32_t s = 0; s < character_data::searched_slots; s++) {
         const vaddr ch = character_of_slot(s);
         if (s + 1 == excluded || load(rdram, ch, cr::class_word) == 0 || (load(rdram, ch, cr::flags) & char_carries_mesh) == 0) {
@@ -93,7 +94,9 @@ RECOMP_FUNC void col_query_char_meshes(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t type = load(rdram, ch, cr::type);
         const vaddr table = read_u32(rdram, char_mesh_triangles + 4 * type);
         const uint32_t triangles = read_u16(rdram, char_mesh_triangle_counts + 2 * type);
-        for (uint32_t i = 0; i < triangles; i++) tri_hit_test(rdram, hits, x, z, i, table, xz, world, static_cast<int32_t>(s));
+        for (uint32_t i = 0; i < triangles; i++) {
+            apply_tri_test(rdram, ctx, own, hits, x, z, i, table, xz, world, static_cast<int32_t>(s));
+        }
     }
     ctx->r2 = hits.count;
 }

@@ -100,6 +100,7 @@ RECOMP_FUNC void col_query_dynamic_list(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     HitList hits;
+    const bool own = tri_test_is_own();
     const vaddr buffers = read_u32(rdram, dbobj_vertex_buffers);
     const vaddr T = read_u32(rdram, col_triangles), B = read_u32(rdram, col_xz_bounds);
     for (int32_t k = 0; k < n; k++) {
@@ -109,8 +110,8 @@ RECOMP_FUNC void col_query_dynamic_list(uint8_t* rdram, recomp_context* ctx) {
         const vaddr obj = dbobj_at(rdram, id);
         const uint32_t first = read_u16(rdram, obj + d::set2_first), count = read_u16(rdram, obj + d::set2_triangles);
         for (uint32_t i = 0; i < count; i++) {
-            tri_hit_test(rdram, hits, x, z, i, T + collision_tri::size * first, B + tri_xz_bounds::size * first, buffer,
-                         static_cast<int32_t>(id));
+            apply_tri_test(rdram, ctx, own, hits, x, z, i, T + collision_tri::size * first, B + tri_xz_bounds::size * first,
+                           buffer, static_cast<int32_t>(id));
         }
     }
     ctx->r2 = hits.count;

@@ -183,15 +183,25 @@ RECOMP_FUNC void coltree_query_point(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = S32(ctx->r4), z = S32(ctx->r5);
     HitList hits;
     const vaddr T = read_u32(rdram, col_triangles), B = read_u32(rdram, col_xz_bounds);
+    const bool own = tri_test_is_own();
     if (read_u8(rdram, collision_tree_ready) == 0) {
         const uint32_t count = read_u32(rdram, col_triangle_count);
-        for (uint32_t i = 0; i < count; i++) tri_hit_test(rdram, hits, x, z, i, T, B, 0, 0);
+        for (uint32_t i = 0; i < count; i++) apply_tri_test(rdram, ctx, own, hits, x, z, i, T, B, 0, 0);
         ctx->r2 = hits.count;
         return;
     }
     // A set without a tree has nothing under any point (the walk would
     // otherwise start at address 0).
     const vaddr root = read_u32(rdram, col_tree_root);
+    if (!own) {
+        // The plain walk, the leaf's triangles through the dispatch in list order.
+        if (const vaddr leaf = root != 0 ? leaf_holding(rdram, root, x, z) : 0) {
+            LeafListReader list{leaf + tn::leaf_list};
+            while (list.next(rdram)) apply_tri_test(rdram, ctx, false, hits, x, z, U32(list.index), T, B, 0, 0);
+        }
+        ctx->r2 = hits.count;
+        return;
+    }
     // The static sets' trees are served from host copies; the dynamic sets,
     // rewritten every frame, are walked.
     const bool static_set = read_u32(rdram, col_active_set) < 2;

@@ -5,6 +5,7 @@
 // triangle, the shared hit list and the leaf-list decoder.
 #include <algorithm>
 
+#include "game/collision/point_queries.h"
 #include "game/collision/world.h"
 #include "game/gfx/matrix.h"
 
@@ -81,6 +82,24 @@ bool tri_surface_hit(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32
 inline bool tri_hit_test(uint8_t* rdram, HitList& hits, int32_t x, int32_t z, uint32_t i, vaddr T, vaddr B, vaddr V,
                          int32_t owner) {
     return tri_near(rdram, B, i, x, z) && tri_surface_hit(rdram, hits, x, z, i, T, V, owner);
+}
+
+// Whether the dispatch still enters col_tri_hit_test's own body. The walks
+// then run the test inline: most triangles of a walk fail its four bounds
+// comparisons, and a call for each would multiply the cost of the point
+// query, which runs many times a frame.
+inline bool tri_test_is_own() { return LOOKUP_FUNC(fn::col_tri_hit_test.address) == col_tri_hit_test; }
+
+// col_tri_hit_test applied to triangle i: inline while the routine is its
+// own (own, from tri_test_is_own), else through the dispatch, so that a
+// replacement, a hook or a fake is asked for every triangle a walk tests.
+inline void apply_tri_test(uint8_t* rdram, recomp_context* ctx, bool own, HitList& hits, int32_t x, int32_t z,
+                           uint32_t i, vaddr T, vaddr B, vaddr V, int32_t owner) {
+    if (own) {
+        tri_hit_test(rdram, hits, x, z, i, T, B, V, owner);
+    } else {
+        hits.count = S32(fn::col_tri_hit_test(rdram, ctx, x, z, i, ptr(T), ptr(B), ptr(V), owner, hits.count));
+    }
 }
 
 // Reads a leaf list. The running index carries over between lists, which

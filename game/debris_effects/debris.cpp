@@ -6,6 +6,7 @@
 #include "game/attach_effects/bursts.h"
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/hud/floor_contact.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -191,9 +192,7 @@ RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
         second_motion ? 4u : 0u, 0u, lit ? 2u : 0u, lit ? 255u : 0u, ptr(motion), ptr(a[12]), a[16] & 0xFF, a[17]));
     if (object != 0) {
         const vaddr payload = read_u32(rdram, object + debris_data::tail_pointer);
-        for (uint32_t i = 0; i < 12; i++) {
-            write_u8(rdram, payload + debris_data::caller_tail + i, read_u8(rdram, tail + i));
-        }
+        fn::memcpy(rdram, ctx, into(payload + debris_data::caller_tail), ptr(tail), 12u);
     }
     ctx->r2 = reg_of(object);
 }

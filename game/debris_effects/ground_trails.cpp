@@ -12,6 +12,7 @@
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/collision/height_queries.h"
 
 namespace game {
@@ -57,8 +58,6 @@ bool stops_trails(uint32_t surface_kind) {
     default: return false;
     }
 }
-
-float length3(const Vec3& v) { return std::sqrt((v.x * v.x + v.y * v.y) + v.z * v.z); }
 
 class TrailLook final : public ribbon_strip::Look {
 public:
@@ -157,8 +156,8 @@ RECOMP_FUNC void ground_trail_controller_update(uint8_t* rdram, recomp_context* 
     }
     const Vec3 now = read_vec3(rdram, f + gf::current);
     const Vec3 move{now.x - previous.x, now.y - previous.y, now.z - previous.z};
-    const float length = length3(move);
     write_vec3(rdram, f + gf::move, move);
+    const float length = fn::vec3_length(rdram, ctx, ptr(f + gf::move));
     store(rdram, f, gf::move_length, length);
     const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, load(rdram, c, cr::floor_word)));
     stop = stop || length > gf::longest_move || !(length > 0.0f) || load(rdram, c, cr::floor_dist) != 0.0f ||

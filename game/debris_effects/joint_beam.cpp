@@ -10,6 +10,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/hud/trig.h"
@@ -80,7 +81,8 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = read_u32(rdram, c + char_joints);
     if (joints == 0) return unchanged();
     StackFrame frame(ctx, 0x50);
-    const vaddr out = frame.at(0x10), sync = frame.at(0x14), a_at = frame.at(0x20), b_at = frame.at(0x30);
+    const vaddr out = frame.at(0x10), sync = frame.at(0x14), a_at = frame.at(0x20), b_at = frame.at(0x30),
+               d_at = frame.at(0x40);
     fn::frame_scratch_get(rdram, ctx, into(beam + 0x14), static_cast<int32_t>(view), jb::vertex_bytes, into(out), nullptr);
     const vaddr buffer = read_u32(rdram, out);
     if (buffer == 0) return unchanged();
@@ -104,7 +106,8 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
                                   read_u32(rdram, bd::other_mode_a) | read_u32(rdram, bd::other_mode_b), into(sync)));
 
     const Vec3 d = sub(a, b);
-    const float len = length(d);
+    write_vec3(rdram, d_at, d);
+    const float len = fn::vec3_length(rdram, ctx, ptr(d_at));
     const Vec3 m = add(b, scale(d, 0.5f));
     const Vec3 v = sub(m, eye);
     const Vec3 cross{d.y * v.z - d.z * v.y, d.z * v.x - d.x * v.z, d.x * v.y - d.y * v.x};

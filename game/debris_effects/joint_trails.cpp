@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/bound_groups.h"
@@ -9,6 +7,7 @@
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/effects/template_effects.h"
 #include "game/modes/object_lists.h"
 
@@ -95,7 +94,10 @@ RECOMP_FUNC void joint_trail_update(uint8_t* rdram, recomp_context* ctx) {
     if (!was_valid) return;
     const Vec3 now = read_vec3(rdram, o + pe::point);
     const Vec3 d{now.x - before.x, now.y - before.y, now.z - before.z};
-    if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > td::jump) return;
+    StackFrame frame(ctx, 0x20);
+    const vaddr d_at = frame.at(0x10);
+    write_vec3(rdram, d_at, d);
+    if (fn::vec3_length(rdram, ctx, ptr(d_at)) > td::jump) return;
     float acc = load(rdram, o, pe::accumulator);
     acc += (draw_unit(rdram, ctx) * rd(rdram, td::rate_random) + rd(rdram, td::rate_base)) *
            rd(rdram, character_frame::frame_time);

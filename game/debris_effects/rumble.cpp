@@ -30,11 +30,6 @@ void for_masked_players(uint8_t mask, F&& each) {
     }
 }
 
-void stop_players(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    for_masked_players(load(rdram, object, rumble_object::mask),
-                       [&](uint32_t p) { fn::rumble_stop(rdram, ctx, p); });
-}
-
 int32_t last_view(uint8_t* rdram) { return read_s32(rdram, rumble_data::last_view_index); }
 
 // Whether anything on screen forbids a rumble for these players now.
@@ -128,18 +123,19 @@ RECOMP_FUNC void rumble_object_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void rumble_object_stop(uint8_t* rdram, recomp_context* ctx) {
-    stop_players(rdram, ctx, U32(ctx->r4));
+    for_masked_players(load(rdram, U32(ctx->r4), rumble_object::mask),
+                       [&](uint32_t p) { fn::rumble_stop(rdram, ctx, p); });
 }
 
 RECOMP_FUNC void rumble_object_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    stop_players(rdram, ctx, object);
+    fn::rumble_object_stop(rdram, ctx, ptr(object));
     fn::object_retire(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void rumble_object_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    stop_players(rdram, ctx, object);
+    fn::rumble_object_stop(rdram, ctx, ptr(object));
     fn::object_unlink_free(rdram, ctx, into(object));
 }
 

@@ -13,6 +13,7 @@
 #include "game/tables.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/hud/floor_contact.h"
 #include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
@@ -211,7 +212,10 @@ RECOMP_FUNC void wavy_ribbon_record_step(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     const Vec3 d{now.x - old.x, now.y - old.y, now.z - old.z};
-    const float dist = std::sqrt((d.x * d.x + d.y * d.y) + d.z * d.z);
+    const vaddr d_at = frame.at(0x10);
+    write_vec3(rdram, d_at, d);
+    const float dist = fn::vec3_length(rdram, ctx, ptr(d_at));
+    ctx->r2 = 1;  // the result again: the call may have changed v0
     if (!(dist > read_f32(rdram, wd::min_move))) return;
 
     Ring ring = point_ring::ring_of(rdram, r, wr::point_size);

@@ -3,6 +3,7 @@
 // transforms of granule 0, and one output block of 16-bit subband samples.
 #include "game/dialogue/speech.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 
 namespace game {
@@ -29,7 +30,7 @@ int32_t read_main_data(uint8_t* rdram, recomp_context* ctx, vaddr decoder) {
     if (main_len <= 0 || fill < 0) return -1;
     if (int64_t{fill} + main_len >= compact_at && fill >= half) {
         const vaddr buf = decoder + ds::in_buf;
-        for (uint32_t i = 0; i < half; i += 4) write_u32(rdram, buf + i, read_u32(rdram, buf + half + i));
+        fn::bcopy(rdram, ctx, ptr(buf + half), into(buf), uint32_t{half});
         fill -= half;
         store(rdram, decoder, ds::in_fill, fill);
         store(rdram, decoder, ds::main_bitpos, get(ds::main_bitpos) - 8 * half);
@@ -38,7 +39,7 @@ int32_t read_main_data(uint8_t* rdram, recomp_context* ctx, vaddr decoder) {
     const vaddr to = decoder + ds::in_buf + static_cast<uint32_t>(fill);
     const int32_t got = std::max(
         S32(call_address(rdram, ctx, load(rdram, decoder, ds::read_fn), load(rdram, decoder, ds::read_handle), to, static_cast<uint32_t>(main_len), -1)), 0);
-    for (int32_t i = std::min(got, main_len); i < main_len; i++) write_u8(rdram, to + static_cast<uint32_t>(i), 0);
+    if (got < main_len) fn::bzero(rdram, ctx, into(to + static_cast<uint32_t>(got)), main_len - got);
     store(rdram, decoder, ds::stream_pos, get(ds::stream_pos) + main_len);
     store(rdram, decoder, ds::in_fill, fill + main_len);
     return fill;

@@ -7,6 +7,7 @@
 #include "speech_stages.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 
 namespace game {
@@ -170,7 +171,7 @@ void huffman_decode(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t
     for (uint32_t region = 0; region < 3; region++) {
         const uint32_t t = static_cast<uint32_t>(get(ds::table_select[3 * e + region])) & 31;
         if (tables.root(t) == 0) {
-            lines.clear(i, ends[region]);
+            if (ends[region] > i) fn::bzero(rdram, ctx, into(decoder + ds::q_mag[i]), S32(2 * (ends[region] - i)));
             i = std::max(i, ends[region]);
             continue;
         }

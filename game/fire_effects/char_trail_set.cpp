@@ -3,7 +3,6 @@
 // camera-facing quads through the points it passed, fading point by point,
 // and a white light on it. Each keeps its own owner reference and ends
 // once the character goes.
-#include <cmath>
 
 #include "../effects/effect_kit.h"
 #include "game/behaviours/common/camera_strip.h"
@@ -181,7 +180,11 @@ RECOMP_FUNC void trail_emit_update(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, trail + lo::position, now);
     const Vec3 last = read_vec3(rdram, t + ct::last);
     const Vec3 delta = sub3(now, last);
-    const float d = std::sqrt(dot3(delta, delta)), dt = read_f32(rdram, frame_time);
+    StackFrame frame(ctx, 0x20);
+    const vaddr delta_at = frame.at(0x10);
+    write_vec3(rdram, delta_at, delta);
+    const float d = fn::vec3_length(rdram, ctx, ptr(delta_at)), dt = read_f32(rdram, frame_time);
+    ctx->r2 = 1;  // the result again: the call may have changed v0
     float owed = load(rdram, t, ct::owed) + d * read_f32(rdram, cd::emit_rate) * dt;
     const float owner_u = load(rdram, t, ct::owner_u) + d * read_f32(rdram, cd::u_rate);
     store(rdram, t, ct::owner_u, owner_u);

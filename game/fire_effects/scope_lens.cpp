@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/kernel/standard_library.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
 #include "game/behaviours/common/scalars.h"
@@ -36,13 +37,18 @@ RECOMP_FUNC void scope_lens_pass(uint8_t* rdram, recomp_context* ctx) {
     const auto in_frame = [&](int64_t p) { return p >= 0 && p < pixels && in_ram(frame + 2 * static_cast<uint32_t>(p), 2); };
     const vaddr saved = lens + sl::saved;
 
-    // Save the square; pixels off the frame are saved as 0.
+    // Save the square row by row; pixels off the frame are saved as 0.
     const int64_t corner = int64_t{read_s32(rdram, lens + sl::left_column)} + read_s32(rdram, lens + sl::top_offset);
     for (uint32_t row = 0; row < sl::side; row++) {
+        const int64_t first = corner + int64_t{row} * sw;
+        const vaddr to = saved + 2 * sl::side * row;
+        if (in_frame(first) && in_frame(first + sl::side - 1)) {
+            fn::memcpy(rdram, ctx, into(to), ptr(frame + 2 * static_cast<uint32_t>(first)), 2 * sl::side);
+            continue;
+        }
         for (uint32_t col = 0; col < sl::side; col++) {
-            const int64_t p = corner + int64_t{row} * sw + col;
-            write_u16(rdram, saved + 2 * (sl::side * row + col),
-                      in_frame(p) ? read_u16(rdram, frame + 2 * static_cast<uint32_t>(p)) : 0);
+            const int64_t p = first + col;
+            write_u16(rdram, to + 2 * col, in_frame(p) ? read_u16(rdram, frame + 2 * static_cast<uint32_t>(p)) : 0);
         }
     }
 

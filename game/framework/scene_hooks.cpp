@@ -136,7 +136,7 @@ RECOMP_FUNC void room_env_preset(uint8_t* rdram, recomp_context* ctx) { ctx->r2 
 
 RECOMP_FUNC void room_environment_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t passed = U32(ctx->r4);
-    if (level_preset(rdram) != -1) return;
+    if (S32(fn::room_env_preset(rdram, ctx, passed)) != -1) return;
     const bool camera_preset = (load(rdram, camera_of_view(rdram, 0), camera_record::condition_flags) & 1) != 0;
     const uint32_t code = camera_preset ? 6 : 0;
     fn::fog_blend(rdram, ctx, code, code, passed, 0u, to_current);

@@ -193,6 +193,19 @@ uint32_t buffer_capacity(uint8_t* rdram, uint32_t v, uint32_t p) {
     return read_s32(rdram, last_view_index) == 1 ? 448 : 304;
 }
 
+// The batch state of one sky drawing, from the words its face calls share.
+SkyBatch batch_at(uint8_t* rdram, vaddr base, vaddr n, vaddr b, vaddr entries) {
+    SkyBatch s{};
+    s.base = read_u32(rdram, base);
+    s.n = read_u32(rdram, n);
+    s.b = read_u32(rdram, b);
+    for (uint32_t t = 0; t < 4; ++t) {
+        s.entries[t][0] = read_u32(rdram, entries + 8 * t);
+        s.entries[t][1] = read_u32(rdram, entries + 8 * t + 4);
+    }
+    return s;
+}
+
 bool in_range(float a, float low, float high) { return low <= a && a <= high; }
 
 bool face_visible(uint32_t f, float heading, float pitch, float h, int32_t extent) {
@@ -244,14 +257,7 @@ RECOMP_FUNC void sky_face_draw(uint8_t* rdram, recomp_context* ctx) {
                     arg(13),
                     S32(arg(14)),
                     arg(24)};
-    SkyBatch s{};
-    s.base = read_u32(rdram, base_ptr);
-    s.n = read_u32(rdram, n_ptr);
-    s.b = read_u32(rdram, b_ptr);
-    for (uint32_t t = 0; t < 4; ++t) {
-        s.entries[t][0] = read_u32(rdram, entries + 8 * t);
-        s.entries[t][1] = read_u32(rdram, entries + 8 * t + 4);
-    }
+    SkyBatch s = batch_at(rdram, base_ptr, n_ptr, b_ptr, entries);
     s.last_format = read_s32(rdram, last_ptr);
     s.tables = {arg(19), arg(20), arg(21), arg(22), arg(23)};
     s.capacity = buffer_capacity(rdram, read_u32(rdram, current_viewport), read_u8(rdram, frame_parity) & 1);
@@ -276,7 +282,7 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = read_u32(rdram, viewports) + v * viewport_record::size;
     const vaddr header = read_u32(rdram, level_info_header);
     const int32_t room = read_s32(rdram, current_room);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(ctx, 0x88);
     const vaddr rotation = frame.at(0x18);
 
     Writer dl{rdram, U32(ctx->r4)};
@@ -328,11 +334,16 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
     dl.put(0xDA380003, frame_state::identity_fixed_matrix);
     dl.put(0xDB0E0000, read_u16(rdram, record + viewport_record::persp_norm));
 
-    SkyBatch s{};
-    s.base = read_u32(rdram, sky_vertex_buffers + 8 * v + 4 * p);
-    s.last_format = -1;
-    s.tables = game_format_tables();
-    s.capacity = buffer_capacity(rdram, v, p);
+    // The batch state the face calls share: vertex base, pending vertices,
+    // batch start, the last format and the pending tiles' texture entries.
+    const vaddr base = frame.at(0x58), pending = frame.at(0x5C), start = frame.at(0x60), last_format = frame.at(0x64),
+                entries = frame.at(0x68);
+    write_u32(rdram, base, read_u32(rdram, sky_vertex_buffers + 8 * v + 4 * p));
+    write_u32(rdram, pending, 0);
+    write_u32(rdram, start, 0);
+    write_u32(rdram, last_format, U32(-1));
+    for (uint32_t t = 0; t < 8; ++t) write_u32(rdram, entries + 4 * t, 0);
+    const FormatTables tables = game_format_tables();
     const uint32_t first_face = room == 25 ? 4 : 0, end_face = room == 12 ? 6 : 5;
     const vaddr variant_ids = read_u32(rdram, sky_variant_tiles + 4 * read_u8(rdram, header + header_variant));
     for (uint32_t f = first_face; f < end_face; ++f) {
@@ -341,13 +352,18 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
         const int16_t x1 = read_s16(rdram, d + 4), y1 = read_s16(rdram, d + 6), z1 = read_s16(rdram, d + 8);
         const uint8_t axis = x1 == read_s16(rdram, d + 0xA) ? 'x' : (y1 == read_s16(rdram, d + 0xC) ? 'y' : 'z');
         const uint32_t k = f == 5 ? 0 : f;
-        draw_face(rdram, ctx, dl, s,
-                  {read_u32(rdram, variant_ids + 4 * k), read_u16(rdram, d), read_u16(rdram, d + 2),
-                   static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(z1), axis, rotation, extent, k});
+        dl.at = U32(fn::sky_face_draw(rdram, ctx, into(dl.at), into(base), read_u32(rdram, variant_ids + 4 * k), 0u, 2u,
+                                      uint32_t{read_u16(rdram, d)}, uint32_t{read_u16(rdram, d + 2)}, tile_w, tile_h,
+                                      static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(z1), axis,
+                                      ptr(rotation), extent, into(pending), into(start), into(entries), ptr(last_format),
+                                      ptr(tables.load_add), ptr(tables.load_shift), ptr(tables.palette_offset),
+                                      ptr(tables.palette_last), ptr(tables.draw_tile), k));
     }
+    SkyBatch s = batch_at(rdram, base, pending, start, entries);
+    s.tables = tables;
     if (s.n > 0) {
         dl.put(0x01000000 | (s.n & 0xFF) << 12 | (s.n & 0x7F) << 1, s.base + s.b * 16);
-        int32_t last = s.last_format;
+        int32_t last = read_s32(rdram, last_format);
         emit_tiles(rdram, dl, s, s.n / 4, last, false);
     }
     ctx->r2 = reg_of(dl.at);

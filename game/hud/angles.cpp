@@ -75,8 +75,6 @@ SplineTerms spline_terms(uint8_t* rdram, vaddr points, int32_t i) {
     };
 }
 
-float spline_value(const SplineTerms& s, float t) { return ((s.k3 * t + s.k2) * t + s.k1) * t + s.p1; }
-
 } // namespace
 
 RECOMP_FUNC void atan2f_positive(uint8_t* rdram, recomp_context* ctx) {
@@ -214,14 +212,17 @@ RECOMP_FUNC void angle_spring_approach(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void catmull_rom_f(uint8_t* rdram, recomp_context* ctx) {
     const SplineTerms s = spline_terms(rdram, U32(ctx->r4), S32(ctx->r5));
-    ctx->f0.fl = spline_value(s, bits_float(ctx->r6));
+    const float t = bits_float(ctx->r6);
+    ctx->f0.fl = ((s.k3 * t + s.k2) * t + s.k1) * t + s.p1;
 }
 
 RECOMP_FUNC void catmull_rom_tangent_f(uint8_t* rdram, recomp_context* ctx) {
-    const SplineTerms s = spline_terms(rdram, U32(ctx->r4), S32(ctx->r5));
+    const vaddr points = U32(ctx->r4);
+    const int32_t i = S32(ctx->r5);
+    const SplineTerms s = spline_terms(rdram, points, i);
     const float t = bits_float(ctx->r6);
     write_f32(rdram, U32(ctx->r7), (3.0f * s.k3 * t + 2.0f * s.k2) * t + s.k1);
-    ctx->f0.fl = spline_value(s, t);
+    ctx->f0.fl = fn::catmull_rom_f(rdram, ctx, ptr(points), i, t);
 }
 
 namespace {

@@ -38,30 +38,6 @@ PlayerSize player_size(uint8_t* rdram) {
             load(rdram, state, player_state::size_radius_b)};
 }
 
-int32_t test_box(uint8_t* rdram, recomp_context* ctx, vaddr e) {
-    const PlayerSize size = player_size(rdram);
-    const vaddr p = player_record();
-    const float half_h = static_cast<float>(size.height >> 1);
-    const float dx = load(rdram, p, cr::pos[0]) - static_cast<float>(load(rdram, e, tb::centre[0]));
-    const float dy = load(rdram, p, cr::pos[1]) - static_cast<float>(load(rdram, e, tb::centre[1])) + half_h;
-    const float dz = load(rdram, p, cr::pos[2]) - static_cast<float>(load(rdram, e, tb::centre[2]));
-    const uint8_t yaw = load(rdram, e, tb::yaw);
-    fn::byte_angle_sinf(rdram, ctx, yaw);
-    const float s = ctx->f0.fl;
-    fn::byte_angle_cosf(rdram, ctx, yaw);
-    const float c = ctx->f0.fl;
-    const float along = dz * c + dx * s;
-    const float across = dx * c - dz * s;
-    const auto extent = [&](RecordField<int16_t> f, int32_t add) {
-        return static_cast<float>(load(rdram, e, f)) + static_cast<float>(add);
-    };
-    return std::fabs(dy) < static_cast<float>(load(rdram, e, tb::half_height)) + half_h &&
-                   std::fabs(across) < extent(tb::half_width, size.across) &&
-                   std::fabs(along) < extent(tb::half_length, size.along)
-               ? 1
-               : 0;
-}
-
 // The player hits of the zones: hit flags and whether a cutscene holds them.
 struct PlayerHit {
     uint32_t flags;
@@ -149,7 +125,27 @@ RECOMP_FUNC void timed_blocks_tick(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void timed_block_test_box(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = test_box(rdram, ctx, U32(ctx->r4));
+    const vaddr e = U32(ctx->r4);
+    const PlayerSize size = player_size(rdram);
+    const vaddr p = player_record();
+    const float half_h = static_cast<float>(size.height >> 1);
+    const float dx = load(rdram, p, cr::pos[0]) - static_cast<float>(load(rdram, e, tb::centre[0]));
+    const float dy = load(rdram, p, cr::pos[1]) - static_cast<float>(load(rdram, e, tb::centre[1])) + half_h;
+    const float dz = load(rdram, p, cr::pos[2]) - static_cast<float>(load(rdram, e, tb::centre[2]));
+    const uint8_t yaw = load(rdram, e, tb::yaw);
+    fn::byte_angle_sinf(rdram, ctx, yaw);
+    const float s = ctx->f0.fl;
+    fn::byte_angle_cosf(rdram, ctx, yaw);
+    const float c = ctx->f0.fl;
+    const float along = dz * c + dx * s;
+    const float across = dx * c - dz * s;
+    const auto extent = [&](RecordField<int16_t> f, int32_t add) {
+        return static_cast<float>(load(rdram, e, f)) + static_cast<float>(add);
+    };
+    const bool inside = std::fabs(dy) < static_cast<float>(load(rdram, e, tb::half_height)) + half_h &&
+                        std::fabs(across) < extent(tb::half_width, size.across) &&
+                        std::fabs(along) < extent(tb::half_length, size.along);
+    ctx->r2 = inside ? 1 : 0;
 }
 
 RECOMP_FUNC void timed_block_test_linked(uint8_t* rdram, recomp_context* ctx) {
@@ -160,7 +156,7 @@ RECOMP_FUNC void timed_block_test_linked(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, e, tb::half_length, half);
     store(rdram, e, tb::half_width, half);
     store(rdram, e, tb::half_height, half);
-    ctx->r2 = test_box(rdram, ctx, e);
+    ctx->r2 = fn::timed_block_test_box(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void timed_block_area_attack(uint8_t* rdram, recomp_context* ctx) {

@@ -41,7 +41,7 @@ uint32_t Decoder::all_blocks() {
     count = 0;
     for (;;) {
         used = 0;
-        const uint32_t r = next_block();
+        const uint32_t r = run(fn::inflate_next_block);
         if (r != good) return r;
         if (read_u32(rdram, sp + frame::last_block) != 0) return good;
     }
@@ -52,9 +52,9 @@ uint32_t Decoder::next_block() {
     if (!take(1, last) || !take(2, type)) return bad;
     write_u32(rdram, sp + frame::last_block, last);
     switch (type) {
-        case 0: return stored_block();
-        case 1: return fixed_block();
-        case 2: return dynamic_block();
+        case 0: return run(fn::inflate_stored_block);
+        case 1: return run(fn::inflate_fixed_block);
+        case 2: return run(fn::inflate_dynamic_block);
         default: return bad_type;
     }
 }
@@ -85,7 +85,7 @@ uint32_t Decoder::fixed_block() {
     write_u32(rdram, sp + frame::saved_s6, area);
     const vaddr saved = area;
     area = fixed_tables;
-    const uint32_t r = decode_block((fixed_literal_root - fixed_tables) / 4, (fixed_distance_root - fixed_tables) / 4, 7, 5);
+    const uint32_t r = run(fn::inflate_decode_block, ptr(fixed_literal_root), ptr(fixed_distance_root), 7u, 5u);
     area = saved;
     return r == good ? good : bad;
 }
@@ -159,7 +159,10 @@ uint32_t Decoder::dynamic_tables(const uint32_t lengths[]) {
     if (build(lengths + nl, nd, 0, distance_bases, distance_extra, distance) != good) return bad;
     write_u16(rdram, sp + frame::distance_index, static_cast<uint16_t>(distance.index));
     write_u32(rdram, sp + frame::distance_width, distance.width);
-    return decode_block(literal.index, distance.index, literal.width, distance.width) == good ? good : bad;
+    return run(fn::inflate_decode_block, ptr(area + 4 * literal.index), ptr(area + 4 * distance.index), literal.width,
+               distance.width) == good
+               ? good
+               : bad;
 }
 
 uint32_t Decoder::decode_block(uint32_t literal_root, uint32_t distance_root, uint32_t lw, uint32_t dw) {
@@ -358,6 +361,7 @@ void restore_callee_registers(uint8_t* rdram, recomp_context* ctx, vaddr sp) {
 template <typename Step>
 void run_step(uint8_t* rdram, recomp_context* ctx, Step step) {
     Decoder d = Decoder::load(rdram, ctx);
+    d.ctx = ctx;
     const uint32_t r = step(d);
     d.store(ctx);
     ctx->r2 = r;
@@ -426,18 +430,17 @@ RECOMP_FUNC void inflate_main(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4);
     const vaddr destination = U32(ctx->r5);
     const vaddr area = U32(ctx->r6);
-    Decoder d{rdram, 0, 0, 0, area, destination, 0, output_limit(source, destination, area), 0, 0, 0, sp, {}};
+    Decoder d{rdram, 0, 0, 0, area, destination, 0, output_limit(source, destination, area), 0, 0, 0, sp, {}, ctx};
+    ctx->r29 = reg_of(sp);
     uint32_t r = bad;
     if (in_ram(source) && ram_end - source >= 4) {
-        d.load_masks();
         // The header may lie at any alignment: read it byte by byte.
         const bool short_header = read_u8(rdram, source) == 0x11 && read_u8(rdram, source + 1) == 0x72;
         d.src = short_header ? source + 2 : source + 4;
-        r = d.all_blocks();
+        r = d.run(fn::inflate_all_blocks);
     }
     d.store(ctx);
     ctx->r2 = r == good ? d.written : 0;
-    ctx->r29 = reg_of(sp);
     fn::func_100062F0(rdram, ctx);
 }
 

@@ -73,6 +73,8 @@ struct Decoder {
     uint32_t nl, nd;  // f0, f1
     vaddr sp;
     uint16_t masks[17];
+    // The registers the state passes in when a step calls another routine.
+    recomp_context* ctx = nullptr;
 
     static Decoder load(uint8_t* rdram, const recomp_context* ctx) {
         Decoder d{rdram, U32(ctx->r23), U32(ctx->r28), U32(ctx->r30), U32(ctx->r22), ctx->f16.u32l, ctx->f17.u32l,
@@ -95,6 +97,18 @@ struct Decoder {
         ctx->f19.u32l = used;
         ctx->f0.u32l = nl;
         ctx->f1.u32l = nd;
+    }
+
+    // Runs another of the decoder's routines through its declaration, the
+    // state in the registers, and takes the state it leaves; its result.
+    template <typename Routine, typename... Words>
+    uint32_t run(const Routine& routine, Words... words) {
+        recomp_context* const registers = ctx;
+        store(registers);
+        const uint32_t r = U32(routine(rdram, registers, words...));
+        *this = load(rdram, registers);
+        ctx = registers;
+        return r;
     }
 
     void load_masks() {

@@ -2,6 +2,7 @@
 
 #include "game/frame.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
@@ -207,7 +208,7 @@ RECOMP_FUNC void frontend_figure_create(uint8_t* rdram, recomp_context* ctx) {
         const vaddr block = heap::alloc(rdram, ctx, {.size = player_block_size, .owner = heap::Owner::level,
                                                      .policy = heap::Policy::may_fail});
         if (block != 0) {
-            for (uint32_t i = 0; i < player_block_size; i += 4) write_u32(rdram, block + i, 0);
+            fn::bzero(rdram, ctx, into(block), S32(player_block_size));
             write_u32(rdram, c + m::char_player_state, block);
         }
     }

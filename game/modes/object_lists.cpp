@@ -29,18 +29,6 @@ void run_end_hook(uint8_t* rdram, recomp_context* ctx, uint32_t cls, vaddr objec
     if (ObjectEndHook* hook = end_hooks[cls].load(std::memory_order_acquire)) hook(rdram, ctx, object);
 }
 
-void link(uint8_t* rdram, vaddr object, uint32_t cls) {
-    const uint32_t group = group_of(rdram, object);
-    if (!object_list_valid(group, cls, "link")) return;
-    const vaddr head_word = object_list_head(group, cls);
-    const vaddr head = read_u32(rdram, head_word);
-    store(rdram, object, listed_object::next, head);
-    if (head != 0) store(rdram, head, listed_object::prev, object);
-    store(rdram, object, listed_object::class_no, cls);
-    store(rdram, object, listed_object::prev, 0u);
-    write_u32(rdram, head_word, object);
-}
-
 #ifndef NDEBUG
 bool in_list(uint8_t* rdram, vaddr head_word, vaddr object) {
     for (vaddr o = read_u32(rdram, head_word); o != 0; o = load(rdram, o, listed_object::next)) {
@@ -49,35 +37,6 @@ bool in_list(uint8_t* rdram, vaddr head_word, vaddr object) {
     return false;
 }
 #endif
-
-void unlink(uint8_t* rdram, vaddr object) {
-    const uint32_t group = group_of(rdram, object);
-    const uint32_t cls = class_of(rdram, object);
-    if (!object_list_valid(group, cls, "unlink")) return;
-    const vaddr head_word = object_list_head(group, cls);
-#ifndef NDEBUG
-    // Unlinking from a list the object is not in would join that list's
-    // neighbours to the object's: a checking build refuses it.
-    if (!in_list(rdram, head_word, object)) {
-        std::fprintf(stderr, "[game] object %08X is not in the list of class %u group %u: not unlinked\n", object, cls,
-                     group);
-        return;
-    }
-#endif
-    const vaddr prev = load(rdram, object, listed_object::prev);
-    const vaddr next = load(rdram, object, listed_object::next);
-    if (read_u32(rdram, head_word) == object) write_u32(rdram, head_word, next);
-    if (next != 0) store(rdram, next, listed_object::prev, prev);
-    if (prev != 0) store(rdram, prev, listed_object::next, next);
-}
-
-void cursors_skip(uint8_t* rdram, vaddr object) {
-    const int32_t live = read_s8(rdram, object_cursor_count);
-    for (int32_t i = 0; i <= live && i < cursor_slots; i++) {
-        const vaddr cursor = object_cursors + 4 * static_cast<uint32_t>(i);
-        if (read_u32(rdram, cursor) == object) write_u32(rdram, cursor, load(rdram, object, listed_object::next));
-    }
-}
 
 } // namespace
 
@@ -122,25 +81,54 @@ RECOMP_FUNC void object_create(uint8_t* rdram, recomp_context* ctx) {
                                             heap::Direction::lowest, static_cast<heap::Policy>(kind)});
     if (object == 0) return;
     store(rdram, object, listed_object::group, group);
-    link(rdram, object, cls);
+    fn::object_link(rdram, ctx, into(object), cls);
     store(rdram, object, listed_object::tag, tag);
     ctx->r2 = reg_of(object);
 }
 
 RECOMP_FUNC void object_link(uint8_t* rdram, recomp_context* ctx) {
-    link(rdram, U32(ctx->r4), U32(ctx->r5));
+    const vaddr object = U32(ctx->r4);
+    const uint32_t cls = U32(ctx->r5);
+    const uint32_t group = group_of(rdram, object);
+    if (!object_list_valid(group, cls, "link")) return;
+    const vaddr head_word = object_list_head(group, cls);
+    const vaddr head = read_u32(rdram, head_word);
+    store(rdram, object, listed_object::next, head);
+    if (head != 0) store(rdram, head, listed_object::prev, object);
+    store(rdram, object, listed_object::class_no, cls);
+    store(rdram, object, listed_object::prev, 0u);
+    write_u32(rdram, head_word, object);
 }
 
 RECOMP_FUNC void object_unlink(uint8_t* rdram, recomp_context* ctx) {
-    unlink(rdram, U32(ctx->r4));
+    const vaddr object = U32(ctx->r4);
+    const uint32_t group = group_of(rdram, object);
+    const uint32_t cls = class_of(rdram, object);
+    if (!object_list_valid(group, cls, "unlink")) return;
+    const vaddr head_word = object_list_head(group, cls);
+#ifndef NDEBUG
+    // Unlinking from a list the object is not in would join that list's
+    // neighbours to the object's: a checking build refuses it.
+    if (!in_list(rdram, head_word, object)) {
+        std::fprintf(stderr, "[game] object %08X is not in the list of class %u group %u: not unlinked\n", object, cls,
+                     group);
+        return;
+    }
+#endif
+    const vaddr prev = load(rdram, object, listed_object::prev);
+    const vaddr next = load(rdram, object, listed_object::next);
+    if (read_u32(rdram, head_word) == object) write_u32(rdram, head_word, next);
+    if (next != 0) store(rdram, next, listed_object::prev, prev);
+    if (prev != 0) store(rdram, prev, listed_object::next, next);
 }
 
 RECOMP_FUNC void object_move_to_class(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const uint32_t cls = U32(ctx->r5);
     if (!object_list_valid(group_of(rdram, object), cls, "move")) return;
-    unlink(rdram, object);
-    link(rdram, object, cls);
+    StackFrame frame(ctx, 24);
+    fn::object_unlink(rdram, ctx, ptr(object));
+    fn::object_link(rdram, ctx, into(object), cls);
 }
 
 RECOMP_FUNC void object_retire(uint8_t* rdram, recomp_context* ctx) {
@@ -155,7 +143,7 @@ RECOMP_FUNC void object_park(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void object_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    cursors_skip(rdram, object);
+    fn::object_cursors_skip(rdram, ctx, ptr(object));
     const uint32_t cls = class_of(rdram, object);
     if (cls <= retired_class) return;
     if (!object_list_valid(group_of(rdram, object), cls, "destroy")) return;
@@ -170,7 +158,7 @@ RECOMP_FUNC void object_destroy(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void object_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    cursors_skip(rdram, object);
+    fn::object_cursors_skip(rdram, ctx, ptr(object));
     const uint32_t cls = class_of(rdram, object);
     if (!object_list_valid(group_of(rdram, object), cls, "free")) return;
     StackFrame frame(ctx, 24);
@@ -185,12 +173,17 @@ RECOMP_FUNC void object_free(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void object_unlink_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    unlink(rdram, object);
+    fn::object_unlink(rdram, ctx, ptr(object));
     heap::free(rdram, ctx, object);
 }
 
 RECOMP_FUNC void object_cursors_skip(uint8_t* rdram, recomp_context* ctx) {
-    cursors_skip(rdram, U32(ctx->r4));
+    const vaddr object = U32(ctx->r4);
+    const int32_t live = read_s8(rdram, object_cursor_count);
+    for (int32_t i = 0; i <= live && i < cursor_slots; i++) {
+        const vaddr cursor = object_cursors + 4 * static_cast<uint32_t>(i);
+        if (read_u32(rdram, cursor) == object) write_u32(rdram, cursor, load(rdram, object, listed_object::next));
+    }
 }
 
 namespace {

@@ -75,14 +75,15 @@ Cubic catmull_rom(const std::array<Vec3, 4>& p) {
             p[0] * -0.5f + p[1] * 1.5f - p[2] * 1.5f + p[3] * 0.5f};
 }
 
-// One track's path: its keys and cache.
+// One track's path: the track and player slot, its keys and cache.
 struct Path {
+    uint32_t track, slot;
     vaddr keys;
     uint32_t count;
     vaddr cache;
 
     Path(uint8_t* rdram, uint32_t j, uint32_t i)
-        : keys(read_u32(rdram, track_word(path_keys, i, j))),
+        : track(j), slot(i), keys(read_u32(rdram, track_word(path_keys, i, j))),
           count(track_count_of(rdram, path_key_counts, i, j)),
           cache(read_u32(rdram, slot_word(path_caches, i)) + pc::size * j) {}
 
@@ -146,10 +147,12 @@ struct Located {
     Vec3 points[2];
 };
 
-Located locate(uint8_t* rdram, const Path& path, float d) {
+Located locate(uint8_t* rdram, recomp_context* ctx, const Path& path, float d) {
     Located r{};
     r.segment = interval_search([&](int32_t n) { return path.cumulative(rdram, n); }, path.count - 1, d);
-    if (load(rdram, path.cache, pc::segment) != r.segment) cache_segment(rdram, path, r.segment);
+    if (load(rdram, path.cache, pc::segment) != r.segment) {
+        fn::scene_path_segment_cache(rdram, ctx, S32(path.track), S32(r.segment), S32(path.slot));
+    }
     if (segment_curved(rdram, path.keys, r.segment)) {
         r.sample = interval_search([&](int32_t n) { return path.arc(rdram, n); }, pc::arc_entries - 1, d);
         const Cubic c = path.cubic(rdram);
@@ -169,9 +172,21 @@ float clamped_distance(uint8_t* rdram, const Path& path, float percentage, vaddr
     return read_f32(rdram, path.cache + pc::total) * p * read_f32(rdram, scale);
 }
 
-Vec3 position_at(uint8_t* rdram, const Path& path, float percentage) {
+// The distance located through the path's locate routine.
+Located located(uint8_t* rdram, recomp_context* ctx, const Path& path, float d) {
+    StackFrame frame(ctx, 0x30);
+    const vaddr points = frame.at(0x10), segment = frame.at(0x28);
+    Located r{};
+    r.sample = U32(fn::scene_path_locate(rdram, ctx, S32(path.track), d, into(points), S32(path.slot), into(segment)));
+    r.points[0] = read_vec(rdram, points);
+    r.points[1] = read_vec(rdram, points + 12);
+    r.segment = read_u32(rdram, segment);
+    return r;
+}
+
+Vec3 position_at(uint8_t* rdram, recomp_context* ctx, const Path& path, float percentage) {
     const float d = clamped_distance(rdram, path, percentage, position_scale);
-    const Located l = locate(rdram, path, d);
+    const Located l = located(rdram, ctx, path, d);
     if (!segment_curved(rdram, path.keys, l.segment)) return l.points[0];
     const float f = fraction(d, path.arc(rdram, l.sample), path.arc(rdram, l.sample + 1));
     return l.points[0] + (l.points[1] - l.points[0]) * f;
@@ -179,7 +194,7 @@ Vec3 position_at(uint8_t* rdram, const Path& path, float percentage) {
 
 float yaw_at(uint8_t* rdram, recomp_context* ctx, const Path& path, float percentage) {
     const float d = clamped_distance(rdram, path, percentage, facing_scale);
-    const Located l = locate(rdram, path, d);
+    const Located l = located(rdram, ctx, path, d);
     float a, b;
     if (segment_curved(rdram, path.keys, l.segment)) {
         a = l.points[0].x - l.points[1].x;
@@ -386,7 +401,7 @@ void evaluate_track(uint8_t* rdram, recomp_context* ctx, uint32_t i, uint32_t j,
     const float percentage = set[percentage_channel] ? values[percentage_channel] : 0.0f;
     const bool follows_path = read_u8(rdram, read_u32(rdram, track_word(path_markers, i, j))) != 0xFF;
     if (follows_path) {
-        if (path.count >= 2) store(rdram, state, ts::facing, yaw_at(rdram, ctx, path, percentage));
+        fn::scene_path_yaw_at(rdram, ctx, S32(j), percentage, into(state + ts::facing), S32(i));
     } else if (set[facing_channel]) {
         store(rdram, state, ts::facing, values[facing_channel]);
     }
@@ -394,7 +409,9 @@ void evaluate_track(uint8_t* rdram, recomp_context* ctx, uint32_t i, uint32_t j,
         if (c == percentage_channel || c == facing_channel || !set[c]) continue;
         write_f32(rdram, state + channel_field[c], values[c]);
     }
-    if (path.count >= 2) write_vec(rdram, state + ts::position, position_at(rdram, path, percentage));
+    const vaddr position = state + ts::position;
+    fn::scene_path_position_at(rdram, ctx, S32(j), percentage, into(position), into(position + 4), into(position + 8),
+                               S32(i));
 }
 
 } // namespace
@@ -421,7 +438,7 @@ RECOMP_FUNC void scene_path_segment_cache(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_path_locate(uint8_t* rdram, recomp_context* ctx) {
     const Path path(rdram, U32(ctx->r4), U32(ctx->r7));
     const vaddr out = U32(ctx->r6), segment_out = arg_word(rdram, ctx, 4);
-    const Located l = locate(rdram, path, bits_float(ctx->r5));
+    const Located l = locate(rdram, ctx, path, bits_float(ctx->r5));
     write_vec(rdram, out, l.points[0]);
     write_vec(rdram, out + 12, l.points[1]);
     write_u32(rdram, segment_out, l.segment);
@@ -432,7 +449,7 @@ RECOMP_FUNC void scene_path_position_at(uint8_t* rdram, recomp_context* ctx) {
     const vaddr outs[3] = {U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4)};
     const Path path(rdram, U32(ctx->r4), arg_word(rdram, ctx, 5));
     if (path.count < 2) return;
-    const Vec3 p = position_at(rdram, path, bits_float(ctx->r5));
+    const Vec3 p = position_at(rdram, ctx, path, bits_float(ctx->r5));
     write_f32(rdram, outs[0], p.x);
     write_f32(rdram, outs[1], p.y);
     write_f32(rdram, outs[2], p.z);

@@ -65,23 +65,6 @@ void clear_pair(uint8_t* rdram, vaddr b, uint32_t a, uint32_t c) {
     write_u32(rdram, mc, read_u32(rdram, mc) & ~((1u << a) | (1u << (a + 16))));
 }
 
-void test_pair(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t a, uint32_t c) {
-    const vaddr ca = U32(fn::char_by_placement_index(rdram, ctx, a & 0xFFFF0FFF));
-    const vaddr cc = U32(fn::char_by_placement_index(rdram, ctx, c & 0xFFFF0FFF));
-    if (ca == 0 || cc == 0 || !in_ram(ca, character_record::size) || !in_ram(cc, character_record::size)) return;
-    const Point ea = eye(rdram, ca, cc), ec = eye(rdram, cc, ca);
-    const float dx = ec.x - ea.x, dy = ec.y - ea.y, dz = ec.z - ea.z;
-    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    StackFrame frame(ctx, 16);
-    const bool hit = fn::col_segment_test(rdram, ctx, ea.x, ea.y, ea.z, dx, dy, dz, nullptr, nullptr, into(frame.at(0)),
-                                          into(frame.at(4)), into(frame.at(8)), into(frame.at(12)), nullptr, nullptr,
-                                          0.0f) != 0;
-    const bool clear = !hit || d < read_f32(rdram, frame.at(12));
-    if (!clear) return;
-    if (!(fn::marker_barrier_crossing(rdram, ctx, ea.x, ea.y, ea.z, dx, dz) > 0.0f)) set_bits(rdram, b, a, c, 0);
-    set_bits(rdram, b, a, c, 16);
-}
-
 // The three nearest bots of human h that are not linked to it yet, on
 // another team; a bot that last aimed at h counts at half its distance.
 void link_nearest_bots(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t h) {
@@ -112,7 +95,7 @@ void link_nearest_bots(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t h)
     for (const Entry& e : near) {
         if (e.slot < 0) continue;
         clear_pair(rdram, b, h, U32(e.slot));
-        test_pair(rdram, ctx, b, h, U32(e.slot));
+        fn::bot_sight_test_pair(rdram, ctx, S32(h), e.slot);
     }
 }
 
@@ -138,7 +121,8 @@ void round_robin_step(uint8_t* rdram, recomp_context* ctx, vaddr b) {
                              read_u8(rdram, character_of_slot(i) + group_byte) == read_u8(rdram, character_of_slot(j) + group_byte);
         if (!skipped) break;
     }
-    test_pair(rdram, ctx, b, read_u8(rdram, b + board::pair_i), read_u8(rdram, b + board::pair_j));
+    const int32_t i = read_u8(rdram, b + board::pair_i), j = read_u8(rdram, b + board::pair_j);
+    fn::bot_sight_test_pair(rdram, ctx, i, j);
 }
 
 } // namespace
@@ -146,7 +130,21 @@ void round_robin_step(uint8_t* rdram, recomp_context* ctx, vaddr b) {
 RECOMP_FUNC void bot_sight_test_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = current_board(rdram);
     const uint32_t a = U32(ctx->r4), c = U32(ctx->r5);
-    if (b != 0 && a < slots && c < slots) test_pair(rdram, ctx, b, a, c);
+    if (b == 0 || a >= slots || c >= slots) return;
+    const vaddr ca = U32(fn::char_by_placement_index(rdram, ctx, a & 0xFFFF0FFF));
+    const vaddr cc = U32(fn::char_by_placement_index(rdram, ctx, c & 0xFFFF0FFF));
+    if (ca == 0 || cc == 0 || !in_ram(ca, character_record::size) || !in_ram(cc, character_record::size)) return;
+    const Point ea = eye(rdram, ca, cc), ec = eye(rdram, cc, ca);
+    const float dx = ec.x - ea.x, dy = ec.y - ea.y, dz = ec.z - ea.z;
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    StackFrame frame(ctx, 16);
+    const bool hit = fn::col_segment_test(rdram, ctx, ea.x, ea.y, ea.z, dx, dy, dz, nullptr, nullptr, into(frame.at(0)),
+                                          into(frame.at(4)), into(frame.at(8)), into(frame.at(12)), nullptr, nullptr,
+                                          0.0f) != 0;
+    const bool clear = !hit || d < read_f32(rdram, frame.at(12));
+    if (!clear) return;
+    if (!(fn::marker_barrier_crossing(rdram, ctx, ea.x, ea.y, ea.z, dx, dz) > 0.0f)) set_bits(rdram, b, a, c, 0);
+    set_bits(rdram, b, a, c, 16);
 }
 
 RECOMP_FUNC void bot_sight_update(uint8_t* rdram, recomp_context* ctx) {

@@ -25,20 +25,4 @@ inline uint8_t link_of(uint8_t* rdram, uint32_t i, uint32_t slot) {
 }
 inline bool valid_marker(uint8_t* rdram, uint32_t i) { return i < marker_count(rdram); }
 
-inline float marker_distance_of(uint8_t* rdram, uint32_t a, uint32_t b) {
-    const float dx = static_cast<float>(coord(rdram, a, 0) - coord(rdram, b, 0));
-    const float dy = static_cast<float>(coord(rdram, a, 1) - coord(rdram, b, 1));
-    const float dz = static_cast<float>(coord(rdram, a, 2) - coord(rdram, b, 2));
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-// The routines' bodies for callers inside the subsystem.
-uint8_t layer_of_height(uint8_t* rdram, float height);
-float barrier_crossing(uint8_t* rdram, float x, float y, float z, float dx, float dz);
-uint8_t find_nearest(uint8_t* rdram, float x, float y, float z, int32_t kind, int32_t layer);
-// The first kind-3 sub-kind-11 entity standing at marker i, or 0.
-vaddr entity_at_marker(uint8_t* rdram, recomp_context* ctx, uint32_t i);
-// The route search; targets and avoids are lists of marker indexes.
-uint8_t route_find(uint8_t* rdram, recomp_context* ctx, int32_t start, int32_t targets, int32_t avoids, vaddr target_list, vaddr avoid_list);
-
 } // namespace game::marker_kit

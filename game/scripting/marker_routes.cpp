@@ -76,11 +76,11 @@ uint32_t run_end(const std::array<bool, rm::max_route>& zone, uint32_t from, uin
     return b;
 }
 
-} // namespace
-
-namespace marker_kit {
-
-uint8_t route_find(uint8_t* rdram, recomp_context* ctx, int32_t start, int32_t targets, int32_t avoids, vaddr target_list, vaddr avoid_list) {
+// The route search of marker_route_find; targets and avoids are lists of
+// marker indexes.
+uint8_t route_find(uint8_t* rdram, recomp_context* ctx, int32_t start, int32_t targets, int32_t avoids, vaddr target_list,
+                   vaddr avoid_list) {
+    const auto distance = [&](uint8_t a, uint8_t b) { return fn::marker_distance(rdram, ctx, a, b); };
     write_u8(rdram, rm::route_reached, rm::none);
     write_u32(rdram, rm::result_distance, 0);
     if (targets <= 0 || start < 0 || start >= static_cast<int32_t>(marker_count(rdram))) return rm::none;
@@ -97,7 +97,7 @@ uint8_t route_find(uint8_t* rdram, recomp_context* ctx, int32_t start, int32_t t
         if (l == rm::none) continue;
         search.push(l);
         search.parent[l] = s;
-        search.cost[l] = static_cast<int16_t>(whole(marker_distance_of(rdram, s, l))) + penalty(l);
+        search.cost[l] = static_cast<int16_t>(whole(distance(s, l))) + penalty(l);
     }
     uint8_t reached = rm::none;
     for (uint8_t m = search.take(); m != rm::none; m = search.take()) {
@@ -108,7 +108,7 @@ uint8_t route_find(uint8_t* rdram, recomp_context* ctx, int32_t start, int32_t t
         for (uint32_t slot = 0; slot < mk::link_slots; slot++) {
             const uint8_t l = link_of(rdram, m, slot);
             if (l == rm::none || l == s) continue;
-            const int32_t c = whole(marker_distance_of(rdram, m, l)) + search.cost[m] + penalty(l);
+            const int32_t c = whole(distance(m, l)) + search.cost[m] + penalty(l);
             if (c >= search.cost[l]) continue;
             search.cost[l] = c;
             search.parent[l] = m;
@@ -132,21 +132,21 @@ uint8_t route_find(uint8_t* rdram, recomp_context* ctx, int32_t start, int32_t t
     std::array<bool, rm::max_route> zone{};
     for (uint32_t i = 0; i <= n; i++) {
         route[i] = back[n - i];
-        zone[i] = entity_at_marker(rdram, ctx, route[i]) != 0;
+        zone[i] = fn::marker_entity(rdram, ctx, int32_t{route[i]}) != 0;
     }
     uint8_t result = route[1];
     if (n >= 2 && zone[0] && zone[1] && zone[2]) result = route[run_end(zone, 2, n)];
     float sum = 0.0f;
     for (uint32_t a = 1; a < n;) {
         const uint32_t b = zone[a + 1] ? run_end(zone, a + 1, n) : a + 1;
-        sum += marker_distance_of(rdram, route[a], route[b]);
+        sum += distance(route[a], route[b]);
         a = b;
     }
     write_u32(rdram, rm::result_distance, static_cast<uint32_t>(whole(sum)));
     return result;
 }
 
-} // namespace marker_kit
+} // namespace
 
 RECOMP_FUNC void marker_route_find(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = route_find(rdram, ctx, S32(ctx->r4), static_cast<int8_t>(ctx->r5), static_cast<int8_t>(ctx->r6), U32(ctx->r7),
@@ -157,15 +157,19 @@ RECOMP_FUNC void marker_route_step(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const int32_t targets = static_cast<int8_t>(ctx->r7), avoids = static_cast<int8_t>(arg_word(rdram, ctx, 4));
     const vaddr target_list = arg_word(rdram, ctx, 5), avoid_list = arg_word(rdram, ctx, 6);
-    const uint8_t s = find_nearest(rdram, x, y, z, mk::route_node, layer_of_height(rdram, y));
+    const uint8_t layer = fn::marker_layer_of_height(rdram, ctx, y);
+    const uint8_t s = fn::marker_find_nearest(rdram, ctx, x, y, z, int8_t{mk::route_node}, static_cast<int8_t>(layer));
     ctx->r2 = s;
     if (targets <= 0 || s == rm::none) return;
-    const auto route = [&] { return route_find(rdram, ctx, s, targets, avoids, target_list, avoid_list); };
+    const auto route = [&] {
+        return fn::marker_route_find(rdram, ctx, int32_t{s}, static_cast<int8_t>(targets), static_cast<int8_t>(avoids),
+                                     ptr(target_list), ptr(avoid_list));
+    };
     const auto route_or_s = [&] {
         const uint8_t r = route();
         return r != rm::none ? r : s;
     };
-    const vaddr e = entity_at_marker(rdram, ctx, s);
+    const vaddr e = U32(fn::marker_entity(rdram, ctx, int32_t{s}));
     if (e != 0 && fn::entity_contains_object(rdram, ctx, ptr(e), static_cast<uint32_t>(whole(x)),
                                              static_cast<uint32_t>(whole(y)), static_cast<uint32_t>(whole(z))) != 0) {
         ctx->r2 = route_or_s();

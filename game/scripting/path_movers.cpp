@@ -18,87 +18,6 @@ using namespace marker_kit;
 
 namespace race_kit {
 
-uint8_t chain_next(uint8_t* rdram, uint8_t previous, uint8_t current, int32_t route) {
-    if (!valid_marker(rdram, current)) return rm::none;
-    const uint8_t avoided = route != 0 ? 1 : 2;
-    uint8_t chosen = rm::none, fallback = rm::none;
-    for (uint32_t slot = 0; slot < mk::link_slots; slot++) {
-        const uint8_t l = link_of(rdram, current, slot);
-        if (l == rm::none || l == previous || byte_of(rdram, l, mk::kind) != mk::route_node) continue;
-        const uint8_t tag = byte_of(rdram, l, mk::tag);
-        if (tag == avoided) fallback = l;
-        else if (chosen == rm::none || tag != 0) chosen = l;
-    }
-    return chosen != rm::none ? chosen : fallback;
-}
-
-uint8_t find_link(uint8_t* rdram, uint8_t marker, uint8_t kind, uint8_t excluded, uint8_t tag) {
-    if (!valid_marker(rdram, marker)) return rm::none;
-    uint8_t result = rm::none;
-    for (uint32_t slot = 0; slot < mk::link_slots; slot++) {
-        const uint8_t l = link_of(rdram, marker, slot);
-        if (l == rm::none || l == excluded) continue;
-        if (kind != 255 && byte_of(rdram, l, mk::kind) != kind) continue;
-        result = l;
-        if (byte_of(rdram, l, mk::tag) == tag) return l;
-    }
-    return result;
-}
-
-int32_t advance(uint8_t* rdram, recomp_context* ctx, vaddr m, float delta) {
-    float t = load(rdram, m, pm::t) + delta;
-    uint8_t w[4];
-    for (uint32_t k = 0; k < 4; k++) w[k] = load(rdram, m, pm::window[k]);
-    const int32_t route = load(rdram, m, pm::route);
-    int32_t direction = 0;
-    if (t < 0.0f) {
-        t += 1.0f;
-        const uint8_t p0 = chain_next(rdram, w[1], w[0], route);
-        w[3] = w[2], w[2] = w[1], w[1] = w[0], w[0] = p0;
-        direction = -1;
-    } else if (t >= 1.0f) {
-        t -= 1.0f;
-        const uint8_t p3 = chain_next(rdram, w[2], w[3], route);
-        w[0] = w[1], w[1] = w[2], w[2] = w[3], w[3] = p3;
-        direction = 1;
-    } else {
-        store(rdram, m, pm::t, t);
-        return 0;
-    }
-    store(rdram, m, pm::t, t);
-    for (uint32_t k = 0; k < 4; k++) store(rdram, m, pm::window[k], w[k]);
-    if (direction > 0 && valid_marker(rdram, w[1])) {
-        const uint8_t tag = byte_of(rdram, w[1], mk::tag);
-        const int8_t zone = read_s8(rdram, rg::reverse) == 0 ? (tag == 5 ? 1 : tag == 6 ? 2 : 0)
-                                                             : (tag == 7 ? 1 : tag == 8 ? 2 : tag == 9 ? 3 : 0);
-        if (zone != 0) write_u8(rdram, rg::speed_zone, static_cast<uint8_t>(zone));
-    }
-    const int16_t passed = static_cast<int16_t>(load(rdram, m, pm::markers_passed) + direction);
-    store(rdram, m, pm::markers_passed, passed);
-    // A mover without a lap length counts no laps.
-    const int32_t per_lap = load(rdram, m, pm::markers_per_lap);
-    int32_t lap = per_lap != 0 ? passed / per_lap : 0;
-    const int32_t laps = read_s8(rdram, rg::lap_count);
-    if (read_u8(rdram, rg::multiplayer_mode) != 0) lap = std::min(lap, laps + 1);
-    store(rdram, m, pm::lap, static_cast<int8_t>(lap));
-    if (lap <= load(rdram, m, pm::laps_done)) return direction;
-    store(rdram, m, pm::laps_done, static_cast<int8_t>(lap));
-    const int32_t slot = load(rdram, m, pm::char_slot), clock = load(rdram, m, pm::clock);
-    if (slot < read_s8(rdram, rg::human_players) && load(rdram, m, pm::state) == pm::human && clock > 0) {
-        if (lap <= laps) {
-            const int32_t lap_time = std::min(clock - load(rdram, m, pm::lap_start), rg::lap_time_cap);
-            const vaddr best = rg::best_lap + 2 * static_cast<uint32_t>(slot);
-            const int16_t stored = read_s16(rdram, best);
-            if (stored <= 0 || stored > lap_time) write_u16(rdram, best, static_cast<uint16_t>(lap_time));
-            store(rdram, m, pm::last_lap, lap_time);
-        }
-        if (lap == laps) write_u32(rdram, rg::total_time + 4 * static_cast<uint32_t>(slot), static_cast<uint32_t>(std::min(clock, rg::race_time_cap)));
-    }
-    if (lap == laps) store(rdram, m, pm::lap_start, -clock);
-    else if (lap < laps) store(rdram, m, pm::lap_start, clock);
-    return direction;
-}
-
 Spline::Spline(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx), frame_(ctx, 0x20 + 48 + 8) {}
 
 void Spline::build(vaddr mover) { fn::path_mover_control_points(rdram_, ctx_, ptr(mover), into(axis(0)), into(axis(1)), into(axis(2))); }
@@ -198,12 +117,36 @@ RECOMP_FUNC void path_mover_define(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void marker_chain_next(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = chain_next(rdram, static_cast<uint8_t>(ctx->r4), static_cast<uint8_t>(ctx->r5), static_cast<int8_t>(ctx->r6));
+    const uint8_t previous = static_cast<uint8_t>(ctx->r4), current = static_cast<uint8_t>(ctx->r5);
+    const int32_t route = static_cast<int8_t>(ctx->r6);
+    if (!valid_marker(rdram, current)) {
+        ctx->r2 = rm::none;
+        return;
+    }
+    const uint8_t avoided = route != 0 ? 1 : 2;
+    uint8_t chosen = rm::none, fallback = rm::none;
+    for (uint32_t slot = 0; slot < mk::link_slots; slot++) {
+        const uint8_t l = link_of(rdram, current, slot);
+        if (l == rm::none || l == previous || byte_of(rdram, l, mk::kind) != mk::route_node) continue;
+        const uint8_t tag = byte_of(rdram, l, mk::tag);
+        if (tag == avoided) fallback = l;
+        else if (chosen == rm::none || tag != 0) chosen = l;
+    }
+    ctx->r2 = chosen != rm::none ? chosen : fallback;
 }
 
 RECOMP_FUNC void marker_find_link(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = find_link(rdram, static_cast<uint8_t>(ctx->r4), static_cast<uint8_t>(ctx->r5), static_cast<uint8_t>(ctx->r6),
-                        static_cast<uint8_t>(ctx->r7));
+    const uint8_t marker = static_cast<uint8_t>(ctx->r4), kind = static_cast<uint8_t>(ctx->r5);
+    const uint8_t excluded = static_cast<uint8_t>(ctx->r6), tag = static_cast<uint8_t>(ctx->r7);
+    ctx->r2 = rm::none;
+    if (!valid_marker(rdram, marker)) return;
+    for (uint32_t slot = 0; slot < mk::link_slots; slot++) {
+        const uint8_t l = link_of(rdram, marker, slot);
+        if (l == rm::none || l == excluded) continue;
+        if (kind != 255 && byte_of(rdram, l, mk::kind) != kind) continue;
+        ctx->r2 = l;
+        if (byte_of(rdram, l, mk::tag) == tag) return;
+    }
 }
 
 RECOMP_FUNC void path_mover_control_points(uint8_t* rdram, recomp_context* ctx) {
@@ -235,7 +178,59 @@ RECOMP_FUNC void path_mover_control_points(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void path_mover_advance(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = advance(rdram, ctx, U32(ctx->r4), bits_float(ctx->r5));
+    const vaddr m = U32(ctx->r4);
+    float t = load(rdram, m, pm::t) + bits_float(ctx->r5);
+    uint8_t w[4];
+    for (uint32_t k = 0; k < 4; k++) w[k] = load(rdram, m, pm::window[k]);
+    const int32_t route = load(rdram, m, pm::route);
+    int32_t direction = 0;
+    if (t < 0.0f) {
+        t += 1.0f;
+        const uint8_t p0 = fn::marker_chain_next(rdram, ctx, w[1], w[0], static_cast<int8_t>(route));
+        w[3] = w[2], w[2] = w[1], w[1] = w[0], w[0] = p0;
+        direction = -1;
+    } else if (t >= 1.0f) {
+        t -= 1.0f;
+        const uint8_t p3 = fn::marker_chain_next(rdram, ctx, w[2], w[3], static_cast<int8_t>(route));
+        w[0] = w[1], w[1] = w[2], w[2] = w[3], w[3] = p3;
+        direction = 1;
+    } else {
+        store(rdram, m, pm::t, t);
+        ctx->r2 = 0;
+        return;
+    }
+    store(rdram, m, pm::t, t);
+    for (uint32_t k = 0; k < 4; k++) store(rdram, m, pm::window[k], w[k]);
+    if (direction > 0 && valid_marker(rdram, w[1])) {
+        const uint8_t tag = byte_of(rdram, w[1], mk::tag);
+        const int8_t zone = read_s8(rdram, rg::reverse) == 0 ? (tag == 5 ? 1 : tag == 6 ? 2 : 0)
+                                                             : (tag == 7 ? 1 : tag == 8 ? 2 : tag == 9 ? 3 : 0);
+        if (zone != 0) write_u8(rdram, rg::speed_zone, static_cast<uint8_t>(zone));
+    }
+    const int16_t passed = static_cast<int16_t>(load(rdram, m, pm::markers_passed) + direction);
+    store(rdram, m, pm::markers_passed, passed);
+    // A mover without a lap length counts no laps.
+    const int32_t per_lap = load(rdram, m, pm::markers_per_lap);
+    int32_t lap = per_lap != 0 ? passed / per_lap : 0;
+    const int32_t laps = read_s8(rdram, rg::lap_count);
+    if (read_u8(rdram, rg::multiplayer_mode) != 0) lap = std::min(lap, laps + 1);
+    store(rdram, m, pm::lap, static_cast<int8_t>(lap));
+    ctx->r2 = direction;
+    if (lap <= load(rdram, m, pm::laps_done)) return;
+    store(rdram, m, pm::laps_done, static_cast<int8_t>(lap));
+    const int32_t slot = load(rdram, m, pm::char_slot), clock = load(rdram, m, pm::clock);
+    if (slot < read_s8(rdram, rg::human_players) && load(rdram, m, pm::state) == pm::human && clock > 0) {
+        if (lap <= laps) {
+            const int32_t lap_time = std::min(clock - load(rdram, m, pm::lap_start), rg::lap_time_cap);
+            const vaddr best = rg::best_lap + 2 * static_cast<uint32_t>(slot);
+            const int16_t stored = read_s16(rdram, best);
+            if (stored <= 0 || stored > lap_time) write_u16(rdram, best, static_cast<uint16_t>(lap_time));
+            store(rdram, m, pm::last_lap, lap_time);
+        }
+        if (lap == laps) write_u32(rdram, rg::total_time + 4 * static_cast<uint32_t>(slot), static_cast<uint32_t>(std::min(clock, rg::race_time_cap)));
+    }
+    if (lap == laps) store(rdram, m, pm::lap_start, -clock);
+    else if (lap < laps) store(rdram, m, pm::lap_start, clock);
 }
 
 RECOMP_FUNC void path_mover_place_char(uint8_t* rdram, recomp_context* ctx) {
@@ -256,7 +251,7 @@ RECOMP_FUNC void path_mover_place_char(uint8_t* rdram, recomp_context* ctx) {
             if (l != rm::none && byte_of(rdram, l, mk::kind) == mk::side) s = byte_of(rdram, l, mk::tag);
         }
         if (s == 0) break;
-        advance(rdram, ctx, m, 1.0f);
+        fn::path_mover_advance(rdram, ctx, into(m), 1.0f);
     }
     store(rdram, m, pm::t, 0.0f);
     Spline spline(rdram, ctx);

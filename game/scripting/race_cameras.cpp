@@ -62,6 +62,10 @@ uint8_t first_marker(uint8_t* rdram, uint8_t kind, uint8_t tag) {
     return rm::none;
 }
 
+uint8_t find_link(uint8_t* rdram, recomp_context* ctx, uint8_t marker, uint8_t kind, uint8_t excluded, uint8_t tag) {
+    return fn::marker_find_link(rdram, ctx, marker, kind, excluded, tag);
+}
+
 float horizontal2(V3 a, V3 b) { return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z); }
 
 } // namespace
@@ -98,9 +102,9 @@ RECOMP_FUNC void race_flyby_camera(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t w0 = first_marker(rdram, mk::rail, rail);
         // A room without this rail has no fly-by: the camera is left alone.
         if (w0 == rm::none) return;
-        const uint8_t w1 = find_link(rdram, w0, mk::rail, rm::none, 0);
-        const uint8_t w2 = find_link(rdram, w1, mk::rail, w0, 0);
-        const uint8_t w[4] = {w0, w1, w2, find_link(rdram, w2, mk::rail, w1, 0)};
+        const uint8_t w1 = find_link(rdram, ctx, w0, mk::rail, rm::none, 0);
+        const uint8_t w2 = find_link(rdram, ctx, w1, mk::rail, w0, 0);
+        const uint8_t w[4] = {w0, w1, w2, find_link(rdram, ctx, w2, mk::rail, w1, 0)};
         for (uint32_t k = 0; k < 4; k++) store(rdram, m, pm::rail_window[k], w[k]);
         const V3 home = char_position(rdram, c);
         store(rdram, m, pm::rail_home[0], home.x);
@@ -120,7 +124,7 @@ RECOMP_FUNC void race_flyby_camera(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, m, pm::rail_window[0], load(rdram, m, pm::rail_window[1]));
             store(rdram, m, pm::rail_window[1], w2);
             store(rdram, m, pm::rail_window[2], w3);
-            store(rdram, m, pm::rail_window[3], find_link(rdram, w3, mk::rail, w2, 0));
+            store(rdram, m, pm::rail_window[3], find_link(rdram, ctx, w3, mk::rail, w2, 0));
         }
     }
     store(rdram, m, pm::rail_t, t);
@@ -130,15 +134,17 @@ RECOMP_FUNC void race_flyby_camera(uint8_t* rdram, recomp_context* ctx) {
     bool seen = false;
     for (uint32_t i = 0; i < 4; i++) {
         const uint8_t n = load(rdram, m, pm::rail_window[i]);
-        V3 eye, look;
+        const auto point = [&](uint32_t k) { return into(array(k) + 4 * i); };
         if (valid_marker(rdram, n)) {
-            eye = marker_pos(rdram, n);
-            const uint8_t target = find_link(rdram, n, mk::side, rm::none, 0);
+            fn::room_marker_position(rdram, ctx, int32_t{n}, point(0), point(1), point(2));
+            const uint8_t target = find_link(rdram, ctx, n, mk::side, rm::none, 0);
             // A rail marker without a look-at link gives no placement this frame.
-            if (!valid_marker(rdram, target)) return;
-            look = marker_pos(rdram, target);
+            if (fn::room_marker_position(rdram, ctx, int32_t{target}, point(3), point(4), point(5)) == 0) return;
             seen = true;
-        } else if (seen || i < 2) {  // the first two points never extend from before the window
+            continue;
+        }
+        V3 eye, look;
+        if (seen || i < 2) {  // the first two points never extend from before the window
             const float a = static_cast<float>(read_f32(rdram, c + 0x40) * std::bit_cast<double>(read_u64(rdram, rg::camera_degrees_to_radians)));
             const float s = fn::sinf(rdram, ctx, a), co = fn::cosf(rdram, ctx, a);
             const V3 home{load(rdram, m, pm::rail_home[0]), load(rdram, m, pm::rail_home[1]), load(rdram, m, pm::rail_home[2])};
@@ -184,7 +190,7 @@ RECOMP_FUNC void race_trackside_camera(uint8_t* rdram, recomp_context* ctx) {
         // Once round the chain; an open chain or one that never returns
         // ends the walk after as many steps as there are markers.
         for (uint32_t steps = 0; steps <= marker_count(rdram) && valid_marker(rdram, b); steps++) {
-            const uint8_t following = find_link(rdram, b, 255, a, tag);
+            const uint8_t following = find_link(rdram, ctx, b, 255, a, tag);
             const float d2 = horizontal2(here, marker_pos(rdram, b));
             if (d2 < best) {
                 best = d2;
@@ -201,7 +207,7 @@ RECOMP_FUNC void race_trackside_camera(uint8_t* rdram, recomp_context* ctx) {
     uint8_t anchor = load(rdram, m, pm::cam_anchor), next = load(rdram, m, pm::cam_next);
     if (valid_marker(rdram, anchor) && valid_marker(rdram, next) &&
         horizontal2(here, marker_pos(rdram, next)) < horizontal2(here, marker_pos(rdram, anchor))) {
-        const uint8_t moved = find_link(rdram, next, 255, anchor, tag);
+        const uint8_t moved = find_link(rdram, ctx, next, 255, anchor, tag);
         anchor = next;
         next = moved;
         store(rdram, m, pm::cam_anchor, anchor);

@@ -1,6 +1,6 @@
 #pragma once
-// What the race routines share: the movers' table, the chain walk and the
-// track spline of a mover.
+// What the race routines share: the movers' table and the track spline of a
+// mover.
 #include "game/frame.h"
 #include "game/scripting/races.h"
 #include "marker_kit.h"
@@ -21,10 +21,6 @@ inline int32_t racer_count(uint8_t* rdram) { return read_s8(rdram, rg::racer_cou
 inline vaddr character_at(int32_t slot) { return character_records + character_size * static_cast<uint32_t>(slot); }
 inline int32_t slot_of(vaddr c) { return static_cast<int32_t>((c - character_records) / character_size); }
 inline vaddr mover_character(uint8_t* rdram, vaddr m) { return character_at(load(rdram, m, pm::char_slot)); }
-
-uint8_t chain_next(uint8_t* rdram, uint8_t previous, uint8_t current, int32_t route);
-uint8_t find_link(uint8_t* rdram, uint8_t marker, uint8_t kind, uint8_t excluded, uint8_t tag);
-int32_t advance(uint8_t* rdram, recomp_context* ctx, vaddr m, float delta);
 
 // The mover's four control points per axis in a stack frame of the
 // caller's, and the spline through them.

@@ -33,21 +33,6 @@ bool out_of_match(uint8_t* rdram, int32_t slot) {
 
 float f32_at(uint8_t* rdram, vaddr c, uint32_t offset) { return read_f32(rdram, c + offset); }
 
-uint32_t finish_char(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr c, uint8_t key) {
-    const vaddr s = read_u32(rdram, c + player_state);
-    if (read_u8(rdram, s + finish_blocked) != 0 || out_of_match(rdram, slot_of(c))) return 1;
-    write_u8(rdram, s + finish_started, 1);
-    write_u32(rdram, c + 0x00, 12);
-    write_u8(rdram, c + 0x232, key);
-    write_u32(rdram, current_char, c);
-    write_u8(rdram, current_char_slot, static_cast<uint8_t>(load(rdram, m, pm::char_slot)));
-    write_u32(rdram, c + 0x218, U32(fn::char_type_find_move(rdram, ctx, 0u, uint32_t{key})));
-    write_u16(rdram, c + 0x21C, 0);
-    write_u8(rdram, c + 0x125, 255);
-    store(rdram, m, pm::state, pm::finished);
-    return 0;
-}
-
 // Moves t until the spline point lies beside the character along the track.
 void project(uint8_t* rdram, recomp_context* ctx, vaddr m, Spline& spline, float cx, float cz) {
     float gain = 0.75f, previous = read_f32(rdram, rg::projection_error_start), length = 1.0f;
@@ -75,7 +60,7 @@ void project(uint8_t* rdram, recomp_context* ctx, vaddr m, Spline& spline, float
         // A segment of no length cannot be stepped along.
         if (length == 0.0f) return;
         const float step = std::clamp(err * gain / length, -0.5f, 0.5f);
-        rebuild = advance(rdram, ctx, m, -step) != 0;
+        rebuild = fn::path_mover_advance(rdram, ctx, into(m), -step) != 0;
     }
 }
 
@@ -83,7 +68,7 @@ void computer_goal(uint8_t* rdram, recomp_context* ctx, uint32_t index, int32_t 
     StackFrame frame(ctx, 0x20 + pm::size);
     const vaddr copy = frame.at(0x20);
     fn::bcopy(rdram, ctx, ptr(m), into(copy), pm::size);
-    advance(rdram, ctx, copy, 2.0f * look_ahead);
+    fn::path_mover_advance(rdram, ctx, into(copy), 2.0f * look_ahead);
     {
         Spline spline(rdram, ctx);
         spline.build(copy);
@@ -196,26 +181,43 @@ RECOMP_FUNC void racer_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const int8_t now = load(rdram, m, pm::state);
     if ((now == pm::finished || now == pm::trackside) && read_u8(rdram, read_u32(rdram, c + player_state) + finish_started) == 0) {
-        finish_char(rdram, ctx, m, c, finish_move_key);
+        fn::racer_finish_char(rdram, ctx, into(m), into(c), uint8_t{finish_move_key});
     }
     if (index == 0) rank(rdram);
 }
 
 RECOMP_FUNC void racer_finish_char(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = finish_char(rdram, ctx, U32(ctx->r4), U32(ctx->r5), static_cast<uint8_t>(ctx->r6));
+    const vaddr m = U32(ctx->r4), c = U32(ctx->r5);
+    const uint8_t key = static_cast<uint8_t>(ctx->r6);
+    const vaddr s = read_u32(rdram, c + player_state);
+    if (read_u8(rdram, s + finish_blocked) != 0 || out_of_match(rdram, slot_of(c))) {
+        ctx->r2 = 1;
+        return;
+    }
+    write_u8(rdram, s + finish_started, 1);
+    write_u32(rdram, c + 0x00, 12);
+    write_u8(rdram, c + 0x232, key);
+    write_u32(rdram, current_char, c);
+    write_u8(rdram, current_char_slot, static_cast<uint8_t>(load(rdram, m, pm::char_slot)));
+    write_u32(rdram, c + 0x218, U32(fn::char_type_find_move(rdram, ctx, 0u, uint32_t{key})));
+    write_u16(rdram, c + 0x21C, 0);
+    write_u8(rdram, c + 0x125, 255);
+    store(rdram, m, pm::state, pm::finished);
+    ctx->r2 = 0;
 }
 
 RECOMP_FUNC void racer_finish(uint8_t* rdram, recomp_context* ctx) {
+    const uint8_t key = static_cast<uint8_t>(ctx->r5);
     const vaddr m = mover_of(rdram, ctx);
     if (m == 0) {
         ctx->r2 = 0;
         return;
     }
     const vaddr c = mover_character(rdram, m);
-    uint32_t result = 0;
+    int32_t result = 0;
     const int8_t state = load(rdram, m, pm::state);
     if (state == pm::human) {
-        result = finish_char(rdram, ctx, m, c, static_cast<uint8_t>(ctx->r5));
+        result = fn::racer_finish_char(rdram, ctx, into(m), into(c), key);
     } else if (state == pm::computer) {
         store(rdram, m, pm::state, pm::finished);
         write_u8(rdram, c + 0x125, 255);
@@ -231,9 +233,10 @@ RECOMP_FUNC void racer_set_route(uint8_t* rdram, recomp_context* ctx) {
     const int8_t route = static_cast<int8_t>(ctx->r5);
     if (m == 0 || route == load(rdram, m, pm::route)) return;
     if (route != 0) {
-        const uint8_t p2 = chain_next(rdram, load(rdram, m, pm::window[0]), load(rdram, m, pm::window[1]), 1);
+        const uint8_t p0 = load(rdram, m, pm::window[0]), p1 = load(rdram, m, pm::window[1]);
+        const uint8_t p2 = fn::marker_chain_next(rdram, ctx, p0, p1, int8_t{1});
         store(rdram, m, pm::window[2], p2);
-        store(rdram, m, pm::window[3], chain_next(rdram, load(rdram, m, pm::window[1]), p2, 1));
+        store(rdram, m, pm::window[3], fn::marker_chain_next(rdram, ctx, p1, p2, int8_t{1}));
     }
     store(rdram, m, pm::route, route);
 }

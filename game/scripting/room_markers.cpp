@@ -13,79 +13,6 @@ namespace game {
 
 using namespace marker_kit;
 
-namespace {
-} // namespace
-
-namespace marker_kit {
-
-uint8_t layer_of_height(uint8_t* rdram, float height) {
-    uint32_t i = 0;
-    // The top value closes the used thresholds; the scan never passes the arrays.
-    while (i + 1 < rm::layers && read_f32(rdram, rm::layer_thresholds + 4 * i) <= height) i++;
-    return read_u8(rdram, rm::layer_list + i);
-}
-
-float barrier_crossing(uint8_t* rdram, float x, float y, float z, float dx, float dz) {
-    const uint8_t layer = layer_of_height(rdram, y);
-    float best = 100.0f;
-    const uint32_t n = marker_count(rdram);
-    for (uint32_t a = 0; a < n; a++) {
-        if (byte_of(rdram, a, mk::kind) != mk::barrier || byte_of(rdram, a, mk::layer) != layer) continue;
-        const float ax = static_cast<float>(coord(rdram, a, 0)), az = static_cast<float>(coord(rdram, a, 2));
-        for (uint32_t s = 0; s < mk::link_slots; s++) {
-            const uint8_t b = link_of(rdram, a, s);
-            if (b == rm::none || b <= a || byte_of(rdram, b, mk::kind) != mk::barrier) continue;
-            const float ex = static_cast<float>(coord(rdram, b, 0) - coord(rdram, a, 0));
-            const float ez = static_cast<float>(coord(rdram, b, 2) - coord(rdram, a, 2));
-            const float s0 = ez * (x - ax) - ex * (z - az);
-            const float s1 = ez * (x + dx - ax) - ex * (z + dz - az);
-            if (!((s0 < 0.0f && s1 >= 0.0f) || (s1 < 0.0f && s0 >= 0.0f))) continue;
-            const float t = std::fabs(s0) / (std::fabs(s0) + std::fabs(s1));
-            const float kx = x + t * dx, kz = z + t * dz;
-            const float u = ex * (kx - ax) + ez * (kz - az), w = ex * ex + ez * ez;
-            if (!(w > 0.0f && 0.0f < u && u <= w)) continue;
-            best = std::min(best, t);
-        }
-    }
-    return best <= 1.0f ? best * std::sqrt(dx * dx + dz * dz) : -1.0f;
-}
-
-uint8_t find_nearest(uint8_t* rdram, float x, float y, float z, int32_t kind, int32_t layer) {
-    const bool sight = kind == mk::route_node;
-    float bound = read_f32(rdram, rm::nearest_bound);
-    const uint8_t hint = read_u8(rdram, rm::nearest_hint);
-    if (hint != rm::none) {
-        if (valid_marker(rdram, hint)) {
-            const float dx = static_cast<float>(coord(rdram, hint, 0)) - x, dy = static_cast<float>(coord(rdram, hint, 1)) - y;
-            const float dz = static_cast<float>(coord(rdram, hint, 2)) - z;
-            if (!sight || barrier_crossing(rdram, x, y, z, dx, dz) < 0.0f) bound = dx * dx + dy * dy + dz * dz + 10.0f;
-        }
-        write_u8(rdram, rm::nearest_hint, rm::none);
-    }
-    uint8_t best = rm::none;
-    const uint32_t n = marker_count(rdram);
-    for (uint32_t i = 0; i < n; i++) {
-        if (layer != -1 && byte_of(rdram, i, mk::layer) != layer) continue;
-        if (kind != -1 && byte_of(rdram, i, mk::kind) != kind) continue;
-        const float dx = static_cast<float>(coord(rdram, i, 0)) - x, dy = static_cast<float>(coord(rdram, i, 1)) - y;
-        const float dz = static_cast<float>(coord(rdram, i, 2)) - z;
-        const float d2 = dx * dx + dy * dy + dz * dz;
-        if (!(d2 < bound)) continue;
-        if (sight && barrier_crossing(rdram, x, y, z, dx, dz) >= 0.0f) continue;
-        bound = d2;
-        best = static_cast<uint8_t>(i);
-    }
-    write_u32(rdram, rm::result_distance, static_cast<uint32_t>(trunc_w_s(std::sqrt(bound))));
-    return best;
-}
-
-vaddr entity_at_marker(uint8_t* rdram, recomp_context* ctx, uint32_t i) {
-    return U32(fn::entity_find_at_point(rdram, ctx, 3u, 11u, static_cast<uint32_t>(coord(rdram, i, 0)),
-                                        static_cast<uint32_t>(coord(rdram, i, 1)),
-                                        static_cast<uint32_t>(coord(rdram, i, 2))));
-}
-
-} // namespace marker_kit
 
 RECOMP_FUNC void room_markers_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
@@ -142,7 +69,11 @@ RECOMP_FUNC void marker_layers_prepare(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void marker_layer_of_height(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = layer_of_height(rdram, ctx->f12.fl);
+    const float height = ctx->f12.fl;
+    uint32_t i = 0;
+    // The top value closes the used thresholds; the scan never passes the arrays.
+    while (i + 1 < rm::layers && read_f32(rdram, rm::layer_thresholds + 4 * i) <= height) i++;
+    ctx->r2 = read_u8(rdram, rm::layer_list + i);
 }
 
 RECOMP_FUNC void room_marker_position(uint8_t* rdram, recomp_context* ctx) {
@@ -170,22 +101,85 @@ RECOMP_FUNC void room_marker_index_of_id(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void marker_distance(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t a = static_cast<uint8_t>(ctx->r4), b = static_cast<uint8_t>(ctx->r5);
-    ctx->f0.fl = a == rm::none || b == rm::none ? 0.0f : marker_distance_of(rdram, a, b);
+    if (a == rm::none || b == rm::none) {
+        ctx->f0.fl = 0.0f;
+        return;
+    }
+    const float dx = static_cast<float>(coord(rdram, a, 0) - coord(rdram, b, 0));
+    const float dy = static_cast<float>(coord(rdram, a, 1) - coord(rdram, b, 1));
+    const float dz = static_cast<float>(coord(rdram, a, 2) - coord(rdram, b, 2));
+    ctx->f0.fl = std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 RECOMP_FUNC void marker_entity(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    ctx->r2 = valid_marker(rdram, i) ? reg_of(entity_at_marker(rdram, ctx, i)) : 0;
+    if (!valid_marker(rdram, i)) {
+        ctx->r2 = 0;
+        return;
+    }
+    ctx->r2 = reg_of(U32(fn::entity_find_at_point(rdram, ctx, 3u, 11u, static_cast<uint32_t>(coord(rdram, i, 0)),
+                                                  static_cast<uint32_t>(coord(rdram, i, 1)),
+                                                  static_cast<uint32_t>(coord(rdram, i, 2)))));
 }
 
 RECOMP_FUNC void marker_find_nearest(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const int32_t kind = static_cast<int8_t>(ctx->r7), layer = static_cast<int8_t>(arg_word(rdram, ctx, 4));
-    ctx->r2 = find_nearest(rdram, x, y, z, kind, layer);
+    // Route nodes must be reachable in a straight line across no barrier.
+    const bool sight = kind == mk::route_node;
+    const auto crossing = [&](float dx, float dz) { return fn::marker_barrier_crossing(rdram, ctx, x, y, z, dx, dz); };
+    float bound = read_f32(rdram, rm::nearest_bound);
+    const uint8_t hint = read_u8(rdram, rm::nearest_hint);
+    if (hint != rm::none) {
+        if (valid_marker(rdram, hint)) {
+            const float dx = static_cast<float>(coord(rdram, hint, 0)) - x, dy = static_cast<float>(coord(rdram, hint, 1)) - y;
+            const float dz = static_cast<float>(coord(rdram, hint, 2)) - z;
+            if (!sight || crossing(dx, dz) < 0.0f) bound = dx * dx + dy * dy + dz * dz + 10.0f;
+        }
+        write_u8(rdram, rm::nearest_hint, rm::none);
+    }
+    uint8_t best = rm::none;
+    const uint32_t n = marker_count(rdram);
+    for (uint32_t i = 0; i < n; i++) {
+        if (layer != -1 && byte_of(rdram, i, mk::layer) != layer) continue;
+        if (kind != -1 && byte_of(rdram, i, mk::kind) != kind) continue;
+        const float dx = static_cast<float>(coord(rdram, i, 0)) - x, dy = static_cast<float>(coord(rdram, i, 1)) - y;
+        const float dz = static_cast<float>(coord(rdram, i, 2)) - z;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        if (!(d2 < bound)) continue;
+        if (sight && crossing(dx, dz) >= 0.0f) continue;
+        bound = d2;
+        best = static_cast<uint8_t>(i);
+    }
+    write_u32(rdram, rm::result_distance, static_cast<uint32_t>(trunc_w_s(std::sqrt(bound))));
+    ctx->r2 = best;
 }
 
 RECOMP_FUNC void marker_barrier_crossing(uint8_t* rdram, recomp_context* ctx) {
-    ctx->f0.fl = barrier_crossing(rdram, ctx->f12.fl, ctx->f14.fl, bits_float(ctx->r6), bits_float(ctx->r7), arg_float(rdram, ctx, 4));
+    const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6), dx = bits_float(ctx->r7);
+    const float dz = arg_float(rdram, ctx, 4);
+    const uint8_t layer = fn::marker_layer_of_height(rdram, ctx, y);
+    float best = 100.0f;
+    const uint32_t n = marker_count(rdram);
+    for (uint32_t a = 0; a < n; a++) {
+        if (byte_of(rdram, a, mk::kind) != mk::barrier || byte_of(rdram, a, mk::layer) != layer) continue;
+        const float ax = static_cast<float>(coord(rdram, a, 0)), az = static_cast<float>(coord(rdram, a, 2));
+        for (uint32_t s = 0; s < mk::link_slots; s++) {
+            const uint8_t b = link_of(rdram, a, s);
+            if (b == rm::none || b <= a || byte_of(rdram, b, mk::kind) != mk::barrier) continue;
+            const float ex = static_cast<float>(coord(rdram, b, 0) - coord(rdram, a, 0));
+            const float ez = static_cast<float>(coord(rdram, b, 2) - coord(rdram, a, 2));
+            const float s0 = ez * (x - ax) - ex * (z - az);
+            const float s1 = ez * (x + dx - ax) - ex * (z + dz - az);
+            if (!((s0 < 0.0f && s1 >= 0.0f) || (s1 < 0.0f && s0 >= 0.0f))) continue;
+            const float t = std::fabs(s0) / (std::fabs(s0) + std::fabs(s1));
+            const float kx = x + t * dx, kz = z + t * dz;
+            const float u = ex * (kx - ax) + ez * (kz - az), w = ex * ex + ez * ez;
+            if (!(w > 0.0f && 0.0f < u && u <= w)) continue;
+            best = std::min(best, t);
+        }
+    }
+    ctx->f0.fl = best <= 1.0f ? best * std::sqrt(dx * dx + dz * dz) : -1.0f;
 }
 
 namespace {

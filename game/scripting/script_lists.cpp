@@ -157,7 +157,7 @@ RECOMP_FUNC void script_load(uint8_t* rdram, recomp_context* ctx) {
     const int32_t id = static_cast<int16_t>(U32(ctx->r4));
     const uint32_t flag = U32(ctx->r5);
     StackFrame frame(ctx, 0x20);
-    vaddr s = find(rdram, id);
+    vaddr s = U32(fn::script_find(rdram, ctx, static_cast<int16_t>(id)));
     ctx->r2 = 0;
     if (flag == 0 && progress_bit(rdram, id)) return;
     if (s != 0) {

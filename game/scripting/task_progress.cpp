@@ -10,6 +10,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/gfx/leaf_maths.h"
 
@@ -59,30 +60,6 @@ bool prereqs_done(uint8_t* rdram, int32_t n) {
     });
     checking[n] = false;
     return all;
-}
-
-void mark_prereqs(uint8_t* rdram, recomp_context* ctx, int32_t n) {
-    if (!valid_task(n)) return;
-    if (marking[n]) return cycle_log.report();
-    marking[n] = true;
-    fn::task_list_mark_done(rdram, ctx, ptr(load(rdram, record_of(n), task_record::prerequisites)),
-                            fn::task_mark_prereqs_rec.address);
-    marking[n] = false;
-}
-
-int32_t mark_implied(uint8_t* rdram, recomp_context* ctx, int32_t n) {
-    if (!valid_task(n)) return 0;
-    int32_t count = 0;
-    for_each_listed(rdram, load(rdram, record_of(n), task_record::implied), [&](int32_t v) {
-        set_progress_bit(rdram, v);
-        if (read_u8(rdram, task_states + v) != done) {
-            set_task_state(rdram, v, done);
-            mark_prereqs(rdram, ctx, v);
-            count++;
-        }
-        return true;
-    });
-    return count;
 }
 
 uint32_t record_word(uint8_t* rdram, recomp_context* ctx, RecordField<uint32_t> f) {
@@ -139,9 +116,20 @@ RECOMP_FUNC void task_table_count(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void task_prereqs_done(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = prereqs_done(rdram, S32(ctx->r4)); }
 
-RECOMP_FUNC void task_mark_prerequisites(uint8_t* rdram, recomp_context* ctx) { mark_prereqs(rdram, ctx, S32(ctx->r4)); }
+RECOMP_FUNC void task_mark_prerequisites(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(ctx, 0x18);
+    fn::task_mark_prereqs_rec(rdram, ctx, S32(ctx->r4));
+}
 
-RECOMP_FUNC void task_mark_prereqs_rec(uint8_t* rdram, recomp_context* ctx) { mark_prereqs(rdram, ctx, S32(ctx->r4)); }
+RECOMP_FUNC void task_mark_prereqs_rec(uint8_t* rdram, recomp_context* ctx) {
+    const int32_t n = S32(ctx->r4);
+    if (!valid_task(n)) return;
+    if (marking[n]) return cycle_log.report();
+    marking[n] = true;
+    fn::task_list_mark_done(rdram, ctx, ptr(load(rdram, record_of(n), task_record::prerequisites)),
+                            fn::task_mark_prereqs_rec.address);
+    marking[n] = false;
+}
 
 RECOMP_FUNC void task_list_mark_done(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list = U32(ctx->r4);
@@ -156,18 +144,34 @@ RECOMP_FUNC void task_list_mark_done(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void task_mark_implied_done(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(static_cast<uint32_t>(mark_implied(rdram, ctx, S32(ctx->r4))));
+    const int32_t n = S32(ctx->r4);
+    ctx->r2 = 0;
+    if (!valid_task(n)) return;
+    StackFrame frame(ctx, 0x18);
+    int32_t count = 0;
+    for_each_listed(rdram, load(rdram, record_of(n), task_record::implied), [&](int32_t v) {
+        set_progress_bit(rdram, v);
+        if (read_u8(rdram, task_states + v) != done) {
+            set_task_state(rdram, v, done);
+            fn::task_mark_prereqs_rec(rdram, ctx, v);
+            count++;
+        }
+        return true;
+    });
+    ctx->r2 = count;
 }
 
 RECOMP_FUNC void task_done_closure(uint8_t* rdram, recomp_context* ctx) {
     const int32_t n = S32(ctx->r4);
-    mark_implied(rdram, ctx, n);
+    StackFrame frame(ctx, 0x18);
+    const auto mark_implied = [&](int32_t t) { return S32(fn::task_mark_implied_done(rdram, ctx, t)); };
+    mark_implied(n);
     // Each round that changes something moves a task to done, so at most
     // task_count rounds change anything.
     for (;;) {
         int32_t changed = 0;
         for (int32_t i = 0; i < static_cast<int32_t>(task_count); i++) {
-            if (read_u8(rdram, task_states + i) == done) changed += mark_implied(rdram, ctx, i);
+            if (read_u8(rdram, task_states + i) == done) changed += mark_implied(i);
         }
         if (changed == 0) break;
     }
@@ -251,7 +255,7 @@ RECOMP_FUNC void script_progress_relocate(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < k; i++) heap::free(rdram, ctx, blocks[i]);
     write_u32(rdram, progress_bits, blocks[k]);
     if (old == 0) return;
-    for (uint32_t i = 0; i < progress_bytes; i++) write_u8(rdram, blocks[k] + i, read_u8(rdram, old + i));
+    fn::bcopy(rdram, ctx, ptr(old), into(blocks[k]), progress_bytes);
     heap::free(rdram, ctx, old);
 }
 

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/camera/camera.h"
@@ -43,7 +44,7 @@ RECOMP_FUNC void arc_throw_update(uint8_t* rdram, recomp_context* ctx) {
     if (st == 0) {
         st = heap::alloc(rdram, ctx, {as::size, heap::Owner::level});
         if (st == 0) return;
-        for (uint32_t w = 0; w < as::size; w += 4) write_u32(rdram, st + w, 0);
+        fn::bzero(rdram, ctx, into(st), S32(as::size));
         o.u32(ad::state_word, st);
     }
     const uint32_t n = o.u32(ad::slot);

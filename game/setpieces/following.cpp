@@ -140,7 +140,8 @@ RECOMP_FUNC void projected_uv_follow_character(uint8_t* rdram, recomp_context* c
         character = U32(fn::char_lookup(rdram, ctx, read_u32(rdram, object + dbobj::routine_params) & 0xFF));
     }
     if (character == 0 || !in_ram(character, 0x20)) return;
-    uv_follow(rdram, ctx, object, read_f32(rdram, character + 0x14), read_f32(rdram, character + 0x1C), 1.0f, 1.0f);
+    fn::projected_uv_follow(rdram, ctx, into(object), read_f32(rdram, character + 0x14), read_f32(rdram, character + 0x1C),
+                            1.0f, 1.0f);
 }
 
 RECOMP_FUNC void dbobj_face_camera(uint8_t* rdram, recomp_context* ctx) {

@@ -133,19 +133,31 @@ void flood(const Mesh& m, const Triangles& t, int16_t rx, int16_t ry, int16_t rz
 using setpieces::byte_cos;
 using setpieces::byte_sin;
 
-void prepare(uint8_t* rdram, recomp_context* ctx, vaddr object) {
+uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(fn::util_random(rdram, ctx)); }
+
+} // namespace
+
+RECOMP_FUNC void mesh_piece_flood(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr object = U32(ctx->r4), reference = U32(ctx->r5);
+    if (!in_ram(reference, 6)) return;
+    const Mesh m = mesh_of(rdram, object);
+    flood(m, triangles_of(m), read_s16(rdram, reference), read_s16(rdram, reference + 2), read_s16(rdram, reference + 4),
+          S32(ctx->r6), static_cast<uint16_t>(U32(ctx->r7)));
+}
+
+RECOMP_FUNC void mesh_pieces_prepare(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr object = U32(ctx->r4);
     const uint16_t group = read_u16(rdram, object + dbobj::model_id);
     const int32_t r2 = group == 33 || group == 34 ? 400 : 100;
     write_u32(rdram, object + ld::prepared, 1);
     const Mesh m = mesh_of(rdram, object);
 
-    const Triangles t = triangles_of(m);
     uint32_t pieces = 0;
     for (uint32_t i = 0; i < m.count && pieces < ld::piece_cap; i++) {
         if (m.mark(i) != 0 || !m.outside(i, r2)) continue;
         const uint16_t p = static_cast<uint16_t>(++pieces);
         m.mark(i, p);
-        flood(m, t, static_cast<int16_t>(m.x(i)), static_cast<int16_t>(m.y(i)), static_cast<int16_t>(m.z(i)), r2, p);
+        fn::mesh_piece_flood(rdram, ctx, ptr(object), ptr(m.vertex(i)), r2, p);
     }
 
     const float factor = read_f32(rdram, ld::bearing_factor);
@@ -174,20 +186,6 @@ void prepare(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     }
 }
 
-uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(fn::util_random(rdram, ctx)); }
-
-} // namespace
-
-RECOMP_FUNC void mesh_piece_flood(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr object = U32(ctx->r4), reference = U32(ctx->r5);
-    if (!in_ram(reference, 6)) return;
-    const Mesh m = mesh_of(rdram, object);
-    flood(m, triangles_of(m), read_s16(rdram, reference), read_s16(rdram, reference + 2), read_s16(rdram, reference + 4),
-          S32(ctx->r6), static_cast<uint16_t>(U32(ctx->r7)));
-}
-
-RECOMP_FUNC void mesh_pieces_prepare(uint8_t* rdram, recomp_context* ctx) { prepare(rdram, ctx, U32(ctx->r4)); }
-
 RECOMP_FUNC void folding_pieces_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const setpieces::Object o{rdram, object};
@@ -195,7 +193,7 @@ RECOMP_FUNC void folding_pieces_update(uint8_t* rdram, recomp_context* ctx) {
     const float sx = o.f32(dbobj::scale), sy = o.f32(dbobj::scale + 4), sz = o.f32(dbobj::scale + 8);
     const uint32_t yaw = U32(setpieces::trunc(o.f32(dbobj::angles + 4) * read_f32(rdram, ld::yaw_factor)));
     const vaddr out = o.u32(dbobj::vertex_buffers + 4 * (read_u8(rdram, at::frame_parity) != 0 ? 1 : 0));
-    if (o.s32(ld::prepared) == 0) prepare(rdram, ctx, object);
+    if (o.s32(ld::prepared) == 0) fn::mesh_pieces_prepare(rdram, ctx, into(object));
 
     int32_t n = o.s32(ld::counter);
     float f = o.f32(ld::phase);

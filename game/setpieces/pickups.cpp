@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/audio/character_sounds.h"
@@ -266,7 +267,7 @@ RECOMP_FUNC void pickup_update(uint8_t* rdram, recomp_context* ctx) {
     if (st == 0) {
         st = heap::alloc(rdram, ctx, {ps::size, heap::Owner::level});
         if (st == 0) return;
-        for (uint32_t w = 0; w < ps::size; w += 4) write_u32(rdram, st + w, 0);
+        fn::bzero(rdram, ctx, into(st), S32(ps::size));
         o.u32(pd::state_word, st);
         write_f32(rdram, st + ps::full, o.f32(dbobj::scale));
         for (uint32_t k = 0; k < 3; k++) o.f32(dbobj::scale + 4 * k, 0.0f);
@@ -295,7 +296,7 @@ RECOMP_FUNC void pickup_update(uint8_t* rdram, recomp_context* ctx) {
         if (c != 0) {
             o.u32(pd::collector, read_u8(rdram, c + cr::id));
             write_u16(rdram, st + ps::state, ps::collected);
-            collect_sounds(rdram, ctx, object, c);
+            fn::pickup_sound_by_group(rdram, ctx, ptr(object), into(c));
             fn::char_burst_rooms_50_51(rdram, ctx, ptr(c), object);  // the pickup, which the hook does not read
         }
     }

@@ -24,21 +24,6 @@ uint8_t opcode(uint8_t* rdram, vaddr dl, int32_t i) { return read_u8(rdram, dl +
 
 bool command_in_ram(vaddr dl, int32_t i) { return in_ram(dl + 8 * static_cast<uint32_t>(i), 8); }
 
-vaddr node_append(uint8_t* rdram, recomp_context* ctx, uint32_t size, vaddr head, vaddr tail) {
-    // Records are released by the reset, never by the level-block sweep of a
-    // room change (which runs just before the reset and would leave it
-    // freeing memory that is no longer ours).
-    const vaddr node = heap::alloc(rdram, ctx, {size, heap::Owner::permanent});
-    if (node == 0) return 0;
-    write_u32(rdram, node + 4, 0);
-    const vaddr last = read_u32(rdram, tail);
-    write_u32(rdram, node, last);
-    if (last != 0) write_u32(rdram, last + 4, node);
-    else write_u32(rdram, head, node);
-    write_u32(rdram, tail, node);
-    return node;
-}
-
 void free_list(uint8_t* rdram, recomp_context* ctx, vaddr head, vaddr tail) {
     vaddr node = read_u32(rdram, head);
     for (uint32_t n = 0; node != 0 && n < list_cap && in_ram(node, 8); n++) {
@@ -91,29 +76,6 @@ int32_t find_tile(uint8_t* rdram, vaddr dl, uint32_t asset, int32_t n, uint32_t&
     return i;
 }
 
-vaddr create_record(uint8_t* rdram, recomp_context* ctx, uint32_t key, uint32_t second, uint32_t first,
-                    uint32_t doubled) {
-    const vaddr r = node_append(rdram, ctx, rec::size, g::records_head, g::records_tail);
-    if (r == 0) return 0;
-    write_u32(rdram, r + rec::patches, 0);
-    for (uint32_t k = 0; k < rec::slot_count; k++) {
-        write_u16(rdram, r + rec::slots_a + 2 * k, 0xFFFF);
-        write_u16(rdram, r + rec::slots_b + 2 * k, 0xFFFF);
-        write_u8(rdram, r + rec::counts_a + k, 0);
-        write_u8(rdram, r + rec::counts_b + k, 0);
-    }
-    write_u16(rdram, r + rec::key, static_cast<uint16_t>(key));
-    const int32_t scale = doubled != 0 ? 2 : 1;
-    write_u16(rdram, r + rec::wrap_s, static_cast<uint16_t>((((second >> 12) & 0xFFF) + 2) * scale));
-    write_u16(rdram, r + rec::wrap_t, static_cast<uint16_t>(((second & 0xFFF) + 2) * scale));
-    write_u16(rdram, r + rec::pos_s, static_cast<uint16_t>(((first >> 12) & 0xFFF) * 8));
-    write_u16(rdram, r + rec::pos_t, static_cast<uint16_t>((first & 0xFFF) * 8));
-    write_u8(rdram, r + rec::speed_s, 0);
-    write_u8(rdram, r + rec::speed_t, 0);
-    write_u8(rdram, r + rec::levels, 1);
-    return r;
-}
-
 void raise_levels(uint8_t* rdram, vaddr record, uint32_t levels) {
     if (read_u8(rdram, record + rec::levels) < levels) write_u8(rdram, record + rec::levels, static_cast<uint8_t>(levels));
 }
@@ -129,22 +91,6 @@ vaddr find_record(uint8_t* rdram, int16_t key) {
         if (read_s16(rdram, r + rec::key) == key) return r;
     }
     return 0;
-}
-
-void add_entry(uint8_t* rdram, recomp_context* ctx, vaddr record, vaddr dl, uint32_t index, uint32_t levels) {
-    vaddr last = 0;
-    vaddr e = read_u32(rdram, record + rec::patches);
-    for (uint32_t n = 0; e != 0 && n < list_cap && in_ram(e, pat::size); n++, e = read_u32(rdram, e + pat::chain)) {
-        if (read_u32(rdram, e + pat::dl) == dl && read_u16(rdram, e + pat::index) == (index & 0xFFFF)) return;
-        last = e;
-    }
-    const vaddr node = node_append(rdram, ctx, pat::size, g::patches_head, g::patches_tail);
-    if (node == 0) return;
-    write_u32(rdram, (last == 0 ? record + rec::patches : last + pat::chain), node);
-    write_u32(rdram, node + pat::dl, dl);
-    write_u16(rdram, node + pat::index, static_cast<uint16_t>(index));
-    write_u8(rdram, node + pat::count, static_cast<uint8_t>(levels));
-    write_u32(rdram, node + pat::chain, 0);
 }
 
 int16_t tile_key(uint8_t* rdram, uint32_t asset) {
@@ -163,8 +109,11 @@ struct Tile {
     uint32_t first, second;
 };
 
-bool next_tile(uint8_t* rdram, vaddr dl, uint32_t asset, int32_t k, Tile& tile) {
-    tile.index = find_tile(rdram, dl, asset, k, tile.levels);
+bool next_tile(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t asset, int32_t k, Tile& tile) {
+    StackFrame frame(ctx, 0x18);
+    const vaddr levels = frame.at(0x10);
+    tile.index = S32(fn::dl_find_texture_tile(rdram, ctx, ptr(dl), asset, k, into(levels)));
+    tile.levels = read_u32(rdram, levels);
     if (tile.index < 0) return false;
     const vaddr at = dl + 8 * static_cast<uint32_t>(tile.index);
     tile.first = read_u32(rdram, at);
@@ -180,8 +129,8 @@ vaddr add_level(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t asset, u
     const uint32_t counts = array == 0 ? rec::counts_a : rec::counts_b;
     vaddr last = 0;
     Tile tile{};
-    for (int32_t k = which == -1 ? 0 : which; k < command_cap && next_tile(rdram, dl, asset, k, tile); k++) {
-        const vaddr r = create_record(rdram, ctx, static_cast<uint16_t>(key), tile.second, tile.first, doubled);
+    for (int32_t k = which == -1 ? 0 : which; k < command_cap && next_tile(rdram, ctx, dl, asset, k, tile); k++) {
+        const vaddr r = U32(fn::tex_scroll_create(rdram, ctx, key, tile.second, tile.first, doubled));
         if (r == 0) return 0;
         set_speeds(rdram, r, s_speed, t_speed);
         raise_levels(rdram, r, tile.levels);
@@ -192,30 +141,6 @@ vaddr add_level(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t asset, u
             write_u8(rdram, r + counts + s, static_cast<uint8_t>(tile.levels));
             break;
         }
-        if (which != -1) break;
-    }
-    spend_key(rdram, key);
-    return last;
-}
-
-vaddr add_dl(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t asset, uint32_t doubled, int32_t which,
-             uint32_t new_record, uint32_t s_speed, uint32_t t_speed) {
-    if (dl == 0 || read_u8(rdram, g::game_paused) != 0) return 0;
-    const int16_t key = tile_key(rdram, asset);
-    vaddr last = 0, made = 0;
-    Tile tile{};
-    for (int32_t k = which == -1 ? 0 : which; k < command_cap && next_tile(rdram, dl, asset, k, tile); k++) {
-        // The tiles after one that started a record join that record, not an
-        // older one of the same key.
-        vaddr r = made != 0 ? made : find_record(rdram, new_record != 0 ? int16_t{-1} : key);
-        if (r == 0) {
-            r = made = create_record(rdram, ctx, static_cast<uint16_t>(key), tile.second, tile.first, doubled);
-            if (r == 0) return 0;
-            set_speeds(rdram, r, s_speed, t_speed);
-        }
-        raise_levels(rdram, r, tile.levels);
-        add_entry(rdram, ctx, r, dl, static_cast<uint32_t>(tile.index), tile.levels);
-        last = r;
         if (which != -1) break;
     }
     spend_key(rdram, key);
@@ -282,7 +207,20 @@ void update_record(uint8_t* rdram, vaddr r, vaddr list_a, vaddr list_b) {
 } // namespace
 
 RECOMP_FUNC void heap_node_append(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(node_append(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6)));
+    // Records are released by the reset, never by the level-block sweep of a
+    // room change (which runs just before the reset and would leave it
+    // freeing memory that is no longer ours).
+    const uint32_t size = U32(ctx->r4);
+    const vaddr head = U32(ctx->r5), tail = U32(ctx->r6);
+    const vaddr node = heap::alloc(rdram, ctx, {size, heap::Owner::permanent});
+    ctx->r2 = reg_of(node);
+    if (node == 0) return;
+    write_u32(rdram, node + 4, 0);
+    const vaddr last = read_u32(rdram, tail);
+    write_u32(rdram, node, last);
+    if (last != 0) write_u32(rdram, last + 4, node);
+    else write_u32(rdram, head, node);
+    write_u32(rdram, tail, node);
 }
 
 RECOMP_FUNC void tex_scroll_reset(uint8_t* rdram, recomp_context* ctx) {
@@ -299,7 +237,27 @@ RECOMP_FUNC void dl_find_texture_tile(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void tex_scroll_create(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(create_record(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)));
+    const uint32_t key = U32(ctx->r4), second = U32(ctx->r5), first = U32(ctx->r6), doubled = U32(ctx->r7);
+    const vaddr r = U32(fn::heap_node_append(rdram, ctx, rec::size, into(g::records_head), into(g::records_tail)));
+    ctx->r2 = reg_of(r);
+    if (r == 0) return;
+    write_u32(rdram, r + rec::patches, 0);
+    for (uint32_t k = 0; k < rec::slot_count; k++) {
+        write_u16(rdram, r + rec::slots_a + 2 * k, 0xFFFF);
+        write_u16(rdram, r + rec::slots_b + 2 * k, 0xFFFF);
+        write_u8(rdram, r + rec::counts_a + k, 0);
+        write_u8(rdram, r + rec::counts_b + k, 0);
+    }
+    write_u16(rdram, r + rec::key, static_cast<uint16_t>(key));
+    const int32_t scale = doubled != 0 ? 2 : 1;
+    write_u16(rdram, r + rec::wrap_s, static_cast<uint16_t>((((second >> 12) & 0xFFF) + 2) * scale));
+    write_u16(rdram, r + rec::wrap_t, static_cast<uint16_t>(((second & 0xFFF) + 2) * scale));
+    write_u16(rdram, r + rec::pos_s, static_cast<uint16_t>(((first >> 12) & 0xFFF) * 8));
+    write_u16(rdram, r + rec::pos_t, static_cast<uint16_t>((first & 0xFFF) * 8));
+    write_u8(rdram, r + rec::speed_s, 0);
+    write_u8(rdram, r + rec::speed_t, 0);
+    write_u8(rdram, r + rec::levels, 1);
+    ctx->r2 = reg_of(r);
 }
 
 RECOMP_FUNC void tex_scroll_join_record(uint8_t*, recomp_context* ctx) {
@@ -313,23 +271,65 @@ RECOMP_FUNC void tex_scroll_add_level(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void tex_scroll_add_dl_entry(uint8_t* rdram, recomp_context* ctx) {
-    if (const vaddr record = U32(ctx->r4); in_ram(record, rec::size)) {
-        add_entry(rdram, ctx, record, U32(ctx->r5), U32(ctx->r6), U32(ctx->r7) & 0xFF);
+    const vaddr record = U32(ctx->r4), dl = U32(ctx->r5);
+    const uint16_t index = static_cast<uint16_t>(U32(ctx->r6));
+    const uint8_t levels = static_cast<uint8_t>(U32(ctx->r7));
+    if (!in_ram(record, rec::size)) return;
+    vaddr last = 0;
+    vaddr e = read_u32(rdram, record + rec::patches);
+    for (uint32_t n = 0; e != 0 && n < list_cap && in_ram(e, pat::size); n++, e = read_u32(rdram, e + pat::chain)) {
+        if (read_u32(rdram, e + pat::dl) == dl && read_u16(rdram, e + pat::index) == index) return;
+        last = e;
     }
+    const vaddr node = U32(fn::heap_node_append(rdram, ctx, pat::size, into(g::patches_head), into(g::patches_tail)));
+    if (node == 0) return;
+    write_u32(rdram, (last == 0 ? record + rec::patches : last + pat::chain), node);
+    write_u32(rdram, node + pat::dl, dl);
+    write_u16(rdram, node + pat::index, static_cast<uint16_t>(index));
+    write_u8(rdram, node + pat::count, static_cast<uint8_t>(levels));
+    write_u32(rdram, node + pat::chain, 0);
 }
 
 RECOMP_FUNC void tex_scroll_add_dl(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(add_dl(rdram, ctx, arg_word(rdram, ctx, 0), arg_word(rdram, ctx, 1), arg_word(rdram, ctx, 2),
-                            static_cast<int32_t>(arg_word(rdram, ctx, 3)), arg_word(rdram, ctx, 4),
-                            arg_word(rdram, ctx, 5), arg_word(rdram, ctx, 6)));
+    const vaddr dl = arg_word(rdram, ctx, 0);
+    const uint32_t asset = arg_word(rdram, ctx, 1), doubled = arg_word(rdram, ctx, 2);
+    const int32_t which = static_cast<int32_t>(arg_word(rdram, ctx, 3));
+    const uint32_t new_record = arg_word(rdram, ctx, 4);
+    const uint32_t s_speed = arg_word(rdram, ctx, 5), t_speed = arg_word(rdram, ctx, 6);
+    ctx->r2 = 0;
+    if (dl == 0 || read_u8(rdram, g::game_paused) != 0) return;
+    const int16_t key = tile_key(rdram, asset);
+    vaddr last = 0, made = 0;
+    Tile tile{};
+    for (int32_t k = which == -1 ? 0 : which; k < command_cap && next_tile(rdram, ctx, dl, asset, k, tile); k++) {
+        // The tiles after one that started a record join that record, not an
+        // older one of the same key.
+        vaddr r = made != 0 ? made : find_record(rdram, new_record != 0 ? int16_t{-1} : key);
+        if (r == 0) {
+            r = made = U32(fn::tex_scroll_create(rdram, ctx, key, tile.second, tile.first, doubled));
+            if (r == 0) {
+                ctx->r2 = 0;
+                return;
+            }
+            set_speeds(rdram, r, s_speed, t_speed);
+        }
+        raise_levels(rdram, r, tile.levels);
+        fn::tex_scroll_add_dl_entry(rdram, ctx, into(r), ptr(dl), static_cast<uint16_t>(tile.index),
+                                    static_cast<uint8_t>(tile.levels));
+        last = r;
+        if (which != -1) break;
+    }
+    spend_key(rdram, key);
+    ctx->r2 = reg_of(last);
 }
 
 RECOMP_FUNC void tex_scroll_add_dbobj(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = arg_word(rdram, ctx, 0);
     const vaddr dl = in_ram(object, dbobj::size) ? read_u32(rdram, object + dbobj::display_list) : 0;
-    ctx->r2 = reg_of(add_dl(rdram, ctx, dl, arg_word(rdram, ctx, 1), arg_word(rdram, ctx, 2),
-                            static_cast<int32_t>(arg_word(rdram, ctx, 3)), arg_word(rdram, ctx, 4),
-                            arg_word(rdram, ctx, 5), arg_word(rdram, ctx, 6)));
+    ctx->r2 = reg_of(U32(fn::tex_scroll_add_dl(rdram, ctx, ptr(dl), arg_word(rdram, ctx, 1), arg_word(rdram, ctx, 2),
+                                               static_cast<int32_t>(arg_word(rdram, ctx, 3)), arg_word(rdram, ctx, 4),
+                                               static_cast<int8_t>(arg_word(rdram, ctx, 5)),
+                                               static_cast<int8_t>(arg_word(rdram, ctx, 6)))));
 }
 
 RECOMP_FUNC void tex_scroll_update(uint8_t* rdram, recomp_context* ctx) {

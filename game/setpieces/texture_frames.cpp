@@ -53,16 +53,34 @@ uint32_t keep_level(uint8_t* rdram) {
                : td::normal_keep;
 }
 
-void frames_step(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr cache, vaddr state) {
+void step_own(uint8_t* rdram, recomp_context* ctx, vaddr object) {
+    fn::dbobj_texture_frames_step(rdram, ctx, ptr(object), into(object + vertex_morph_state::frames),
+                                  into(object + vertex_morph_state::position));
+}
+
+} // namespace
+
+RECOMP_FUNC void dl_find_texture_images(uint8_t* rdram, recomp_context* ctx) {
+    int32_t second = 0;
+    const int32_t first = find_images(rdram, U32(ctx->r4), second);
+    if (const vaddr out = U32(ctx->r5); in_ram(out, 4)) write_u32(rdram, out, static_cast<uint32_t>(second));
+    ctx->r2 = first;
+}
+
+RECOMP_FUNC void dbobj_texture_frames_step(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr object = U32(ctx->r4), cache = U32(ctx->r5), state = U32(ctx->r6);
+    if (!in_ram(object, dbobj::size) || !in_ram(cache, 4) || !in_ram(state, 4)) return;
     const vaddr row = matching_row(rdram, object);
     if (row == 0) return;
     const int32_t frames = read_u8(rdram, row + td::frame_count), period = read_u8(rdram, row + td::period);
     // A row without frames or with no frame length cannot be shown.
     if (frames == 0 || period == 0) return;
     if (read_u32(rdram, cache) == 0) {
-        int32_t second = 0;
-        const int32_t first = find_images(rdram, read_u32(rdram, object + dbobj::display_list), second);
-        write_u32(rdram, cache, static_cast<uint32_t>(second) << 16 | (static_cast<uint32_t>(first) & 0xFFFF));
+        StackFrame local(ctx, 0x18);
+        const vaddr second = local.at(0x10);
+        const int32_t first = fn::dl_find_texture_images(rdram, ctx, ptr(read_u32(rdram, object + dbobj::display_list)),
+                                                         into(second));
+        write_u32(rdram, cache, read_u32(rdram, second) << 16 | (static_cast<uint32_t>(first) & 0xFFFF));
     }
     const bool palette = (read_u32(rdram, cache) >> 16) != 0;
 
@@ -97,25 +115,6 @@ void frames_step(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr cache,
         fn::segment_override_add(rdram, ctx, object, ptr(data), ptr(pal), 4u, 5u);
     }
     write_u32(rdram, state, static_cast<uint32_t>(direction) << 16 | (static_cast<uint32_t>(n) & 0xFFFF));
-}
-
-void step_own(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    frames_step(rdram, ctx, object, object + vertex_morph_state::frames, object + vertex_morph_state::position);
-}
-
-} // namespace
-
-RECOMP_FUNC void dl_find_texture_images(uint8_t* rdram, recomp_context* ctx) {
-    int32_t second = 0;
-    const int32_t first = find_images(rdram, U32(ctx->r4), second);
-    if (const vaddr out = U32(ctx->r5); in_ram(out, 4)) write_u32(rdram, out, static_cast<uint32_t>(second));
-    ctx->r2 = first;
-}
-
-RECOMP_FUNC void dbobj_texture_frames_step(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr object = U32(ctx->r4), cache = U32(ctx->r5), state = U32(ctx->r6);
-    if (!in_ram(object, dbobj::size) || !in_ram(cache, 4) || !in_ram(state, 4)) return;
-    frames_step(rdram, ctx, object, cache, state);
 }
 
 RECOMP_FUNC void event_object_texture_update(uint8_t* rdram, recomp_context* ctx) {

@@ -95,7 +95,13 @@ RECOMP_FUNC void water_wave_update(uint8_t* rdram, recomp_context* ctx) {
     if (room != 4 && room != 19) return;
     const bool room4 = room == 4;
     const bool turns = !room4 && read_u8(rdram, object + dbobj::id) == turning_id;
-    const float w = read_f32(rdram, wd::origin_z) - static_cast<float>(pos(rdram, object, 2));
+    float w;
+    {
+        StackFrame frame(ctx, 0x18);
+        const vaddr origin = frame.at(0x10);
+        fn::wave_origin_z(rdram, ctx, ptr(object), into(origin));
+        w = read_f32(rdram, origin) - static_cast<float>(pos(rdram, object, 2));
+    }
     const uint32_t n = read_u16(rdram, object + dbobj::vertex_count);
     const vaddr model = read_u32(rdram, object + dbobj::source_vertices), out = buffer(rdram, object, parity(rdram));
     if (!in_ram(model, n * vertex_bytes) || !in_ram(out, n * vertex_bytes)) return;

@@ -117,14 +117,19 @@ RECOMP_FUNC void bolt_update(uint8_t* rdram, recomp_context* ctx) {
         const float timer = load(rdram, b, bo::timer) - read_f32(rdram, frame_time);
         store(rdram, b, bo::timer, timer);
         if (timer < 0.0f) {
-            subdivide(rdram, ctx, b, 0, static_cast<int32_t>(n - 1), load(rdram, b, bo::amplitude), bo::subdivide_depth);
+            fn::bolt_subdivide(rdram, ctx, ptr(b), int16_t{0}, static_cast<int16_t>(n - 1), load(rdram, b, bo::amplitude),
+                               static_cast<int16_t>(bo::subdivide_depth));
             store(rdram, b, bo::timer,
                   load(rdram, b, bo::interval_base) + draw_unit(rdram, ctx) * load(rdram, b, bo::interval_range));
         }
         if (load(rdram, b, bo::flags) & bo::visible) {
             const Vec3 s = read_vec3(rdram, b + bo::start.offset), u = read_vec3(rdram, b + bo::up.offset);
             const Vec3 d = sub3(read_vec3(rdram, b + bo::end.offset), s);
-            const Vec3 c = cross3(d, u);
+            StackFrame frame(ctx, 0x28);
+            const vaddr d_at = frame.at(0x10), c_at = frame.at(0x1C);
+            write_vec3(rdram, d_at, d);
+            fn::vec3_cross(rdram, ctx, ptr(d_at), ptr(b + bo::up.offset), into(c_at));
+            const Vec3 c = read_vec3(rdram, c_at);
             const float k = load(rdram, b, bo::side_scale);
             const Vec3 w{c.x * k, c.y * k, c.z * k};
             for (uint32_t i = 0; i < n; i++) {

@@ -306,7 +306,6 @@ namespace {
 constexpr uint32_t removed = 0, exchanged = 45;
 constexpr uint8_t hanging_action = 18;
 constexpr int16_t release_cooldown = 20;
-constexpr RecordField<uint16_t> yaw_now{0x7A};
 constexpr RecordField<uint8_t> action{0x8A}, busy{0x104}, life{0x1CA};
 
 bool is_rope(uint8_t* rdram, vaddr rope) {
@@ -432,7 +431,6 @@ RECOMP_FUNC void rope_hang_update(uint8_t* rdram, recomp_context* ctx) {
     if (state == 0) return;
     const vaddr rope = held_rope(rdram, state);
     if (rope == 0) return;
-    const uint32_t yaw8 = load(rdram, c, yaw_now) >> 8;
     const float u = static_cast<float>(usable_nodes(rdram, rope)) * load(rdram, state, ps::pole_position);
     const int32_t whole = trunc_w_s(u);
     const auto index = static_cast<int32_t>(clamped_node(static_cast<uint32_t>(whole < 0 ? 0 : whole)));
@@ -445,8 +443,10 @@ RECOMP_FUNC void rope_hang_update(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
     const float offset = load(rdram, r, rr::hang_offset);
     // The pair comes from the byte-angle routine at a half and a quarter
-    // turn back from the yaw.
-    const float across_x = byte_sine(rdram, ctx, yaw8 - 128), across_z = byte_sine(rdram, ctx, yaw8 - 64);
+    // turn back from the yaw: the character's byte angle (a quarter turn
+    // on) less a half turn, and a quarter turn before that.
+    const uint32_t turned = U32(fn::byte_angle_from_halfword(rdram, ctx, ptr(c))) - 128;
+    const float across_x = byte_sine(rdram, ctx, turned - 64), across_z = byte_sine(rdram, ctx, turned);
     write_vec3(rdram, c + cr::pos, {p.x - offset * across_x, p.y, p.z - offset * across_z});
 }
 

@@ -1,6 +1,6 @@
 #include "game/spray_effects/object_trails.h"
 
-#include <cmath>
+#include <initializer_list>
 
 #include "game/behaviours/common/camera_strip.h"
 #include "game/behaviours/common/lit_objects.h"
@@ -287,7 +287,11 @@ RECOMP_FUNC void object_trail_sample(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 live = read_vec3(rdram, c + cr::pos), last = read_vec3(rdram, t + ot::last);
     write_vec3(rdram, trail + lo::position, live);
     const Vec3 d = sub3(live, last);
-    const float length = std::sqrt(dot3(d, d)), dt = read_f32(rdram, frame_time);
+    StackFrame frame(ctx, 0x20);
+    const vaddr d_at = frame.at(0x10);
+    write_vec3(rdram, d_at, d);
+    const float length = fn::vec3_length(rdram, ctx, ptr(d_at)), dt = read_f32(rdram, frame_time);
+    ctx->r2 = 1;  // the result again: the call may have changed v0
     float budget = load(rdram, t, ot::budget) + length * read_f32(rdram, od::density) * dt;
     const float target = load(rdram, t, ot::texture_target) + length * read_f32(rdram, od::texture_rate);
     store(rdram, t, ot::budget, budget);
@@ -437,9 +441,11 @@ RECOMP_FUNC void follow_trail_record(uint8_t* rdram, recomp_context* ctx) {
     if (flash != 0) write_vec3(rdram, flash + flash_position, now);
     Ring r = ring_of(rdram, trail, ft::point_size);
     const vaddr p = r.add();
-    const Vec3 d = sub3(now, old);
+    StackFrame frame(ctx, 0x20);
+    const vaddr d_at = frame.at(0x10);
+    write_vec3(rdram, d_at, sub3(now, old));
     write_vec3(rdram, p + fp::position, now);
-    store(rdram, p, fp::length, std::sqrt(dot3(d, d)));
+    store(rdram, p, fp::length, fn::vec3_length(rdram, ctx, ptr(d_at)));
     store(rdram, p, fp::alpha, 255);
     store_ring(rdram, trail, r);
     ctx->r2 = 1;

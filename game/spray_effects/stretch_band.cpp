@@ -73,8 +73,8 @@ RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (load(rdram, a, cr::joints) == 0 || load(rdram, b, cr::joints) == 0) return;
-    StackFrame frame(ctx, 0x40);
-    const vaddr sync = frame.at(0x18), pa = frame.at(0x20), pb = frame.at(0x30);
+    StackFrame frame(ctx, 0x50);
+    const vaddr sync = frame.at(0x18), pa = frame.at(0x20), pb = frame.at(0x30), d_at = frame.at(0x40);
     fn::joint_point_to_world(rdram, ctx, ptr(sbd::first_offset), into(pa),
                              ptr(load(rdram, a, cr::joints) + 64 * uint32_t{read_u8(rdram, sbd::first_joint)}));
     fn::joint_point_to_world(rdram, ctx, ptr(sbd::second_offset), into(pb),
@@ -95,7 +95,8 @@ RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx) {
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     const Vec3 d = sub3(B, A);
-    const float len = std::sqrt(dot3(d, d));
+    write_vec3(rdram, d_at, d);
+    const float len = fn::vec3_length(rdram, ctx, ptr(d_at));
     const Vec3 mid{A.x + 0.5f * d.x, A.y + 0.5f * d.y, A.z + 0.5f * d.z};
     const vaddr camera = read_u32(rdram, rd::camera_records) + rd::camera_size * static_cast<uint32_t>(int32_t{view});
     const Vec3 c = cross3(d, sub3(mid, read_vec3(rdram, camera + rd::camera_eye)));

@@ -78,20 +78,25 @@ protected:
 
     // Below inflate's frame, where its call of inflate_main through the
     // declaration opens a frame of its own (in the debug builds with the
-    // poison of the words it does not pass, a3 among them), the decoder's
-    // scratch lies where the console's would not: that much of the stack
-    // and a3 are left out of the comparison of a whole decode.
+    // poison of the words it does not pass), the decoder's scratch lies
+    // where the console's would not; and the decoder's calls of its block
+    // routines leave their words in a0-a3, which the reference, one routine
+    // throughout, does not pass. That much of the stack and a0-a3 are left
+    // out of the comparison of a whole decode.
     static constexpr uint32_t call_scratch = 0x1000;
 
     // Runs a routine on each console from its registers as they stand, then
     // compares every register and every byte of RAM (but for `scratch`
-    // bytes below the stack top, and a3, when given).
+    // bytes below the stack top, and a0-a3, when given).
     void run_and_compare(recomp_func_t* routine, recomp_func_t* reference, uint32_t scratch = 0) {
         routine(game_.rdram, &game_.ctx);
         reference(reference_.rdram, &reference_.ctx);
         if (scratch != 0) {
             const uint32_t low = stack_top - scratch - ram_start_offset;
             std::memcpy(reference_.rdram + low, game_.rdram + low, scratch);
+            reference_.ctx.r4 = game_.ctx.r4;
+            reference_.ctx.r5 = game_.ctx.r5;
+            reference_.ctx.r6 = game_.ctx.r6;
             reference_.ctx.r7 = game_.ctx.r7;
         }
         EXPECT_EQ(std::memcmp(&game_.ctx, &reference_.ctx, sizeof(recomp_context)), 0) << "registers differ";

@@ -20,6 +20,8 @@ protected:
 
     void SetUp() override {
         CameraFixture::SetUp();
+        // The update ends a shake through the stop routine: the real one.
+        enter(game::fn::camera_shake_stop.address, game::camera_shake_stop);
         neighbours.fake(game::fn::rand_u32, 1);
         for (uint32_t i = 0; i < 4; i++) {
             write_f32(cd::shake_wave_factors + 8 * i, 0.125f);

@@ -556,6 +556,23 @@ TEST_F(CharacterLooks, RidersMoveWithTheirTriangle) {
     EXPECT_EQ(read_f32(rider + cr::floor_y), 0.0f);
 }
 
+// The triangle's corners are moved by the matrix routine, whose sums group
+// (x m00 + y m10) + (z m20 + m30): with a sheared matrix the carried point
+// keeps the last bits that grouping gives (10.5 in other groupings).
+TEST_F(CharacterLooks, TheCarriedPointIsWorkedFromTheMatrixRoutinesCorners) {
+    ridden_triangle();
+    const vaddr model = read_u32(game::type_assets::char_type_models + 40);
+    write_u16(model + 16 + 4, 20);  // the second corner at (100, 0, 20)
+    game::FloatMatrix sheared = identity();
+    sheared.at(2, 0) = 0.01f;
+    sheared.at(3, 0) = 0.1f;
+    write_matrix(read_u32(c + cr::joints), sheared);
+    place(10.0f, 0.0f, 40.0f);
+    call(game::chars_ride_update);
+    EXPECT_EQ(read_f32(rider + cr::pos[0]), 0x1.500002p+3f);
+    EXPECT_EQ(read_f32(rider + cr::pos[2]), 40.0f);
+}
+
 TEST_F(CharacterLooks, StandableCharactersKeepLastFramesMatrices) {
     ridden_triangle();
     plant_type(10, 3);
@@ -1051,6 +1068,25 @@ TEST_F(CharacterLooks, TheBandPointIsHeldOrEases) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(band_point + 2)), row.y);
         EXPECT_EQ(read_u16(vertices), read_u16(band_point)) << "vertex 0 follows";
     }
+}
+
+// The held point is joint 9's matrix routine's transform of (-7, -17, -7):
+// its x sums (-17 + 0) + (0.7 + 3.3), exactly -13; another grouping gives
+// -12.999999 and a point truncated to -12.
+TEST_F(CharacterLooks, TheHeldBandPointIsTheMatrixRoutinesTransform) {
+    using namespace game::band_data;
+    write_u32(band_vertices, data(80));
+    const vaddr joints = read_u32(c + cr::joints);
+    game::FloatMatrix j9 = identity();
+    j9.at(0, 0) = 0.0f;
+    j9.at(1, 0) = 1.0f;
+    j9.at(2, 0) = -0.1f;
+    j9.at(3, 0) = 3.3f;
+    write_matrix(joints + 64 * 7, j9);
+    write_u16(c + cr::anim_id, 62);
+    call(game::player_band_point_update, 0u, joints + 64 * 7, joints);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(band_point)), -13);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(band_point + 2)), -17);
 }
 
 } // namespace character_looks_test

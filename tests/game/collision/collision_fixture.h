@@ -66,6 +66,23 @@ protected:
     }
     void select(uint32_t set) { call(game::col_select_set, set); }
 
+    // A replacement of the one-triangle test, as a mod's: two hits counted
+    // for every triangle it is asked about. Each ask's words: index,
+    // triangles, bounds, vertex base, owner, hits so far.
+    void replace_triangle_test() {
+        neighbours.fake(game::fn::col_tri_hit_test, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.last(game::fn::col_tri_hit_test).u32("hits") + 2;
+        });
+    }
+    std::vector<std::vector<uint32_t>> triangle_tests() {
+        std::vector<std::vector<uint32_t>> out;
+        for (const DeclaredCall& c : neighbours.calls_to(game::fn::col_tri_hit_test)) {
+            out.push_back(c.words({"index", "triangles", "bounds", "vertex_base", "owner", "hits"}));
+        }
+        neighbours.clear_calls();
+        return out;
+    }
+
     std::optional<CollisionWorldBuilder> world;
 };
 

@@ -201,6 +201,26 @@ TEST_F(Meshes, AFailedAllocationSkipsTheObjectAndAnEmptyListTouchesNothing) {
     EXPECT_EQ(hit(0).owner, 1);
 }
 
+// A replaced triangle test is asked for each triangle of each listed object
+// with a buffer, the tables moved to its first triangle, its buffer and id.
+TEST_F(Meshes, AReplacedTriangleTestIsAskedForEveryTriangleOfTheListedObjects) {
+    for (int16_t x : {0, 300, 600}) world->add_object(tile({x, 0, 0}));
+    world->dynamic_set();
+    world->finish();
+    select(2);
+    list({2, 0});
+    update(2, 0);
+    list({2, 1, 0});
+    replace_triangle_test();
+    const vaddr T = read_u32(game::col_triangles), B = read_u32(game::col_xz_bounds);
+    EXPECT_EQ(query_list(7, -3, 3), 8);
+    EXPECT_EQ(triangle_tests(), (std::vector<std::vector<uint32_t>>{{0, T + 48, B + 32, buffer_of(2), 2, 0},
+                                                                    {1, T + 48, B + 32, buffer_of(2), 2, 2},
+                                                                    {0, T, B, buffer_of(0), 0, 4},
+                                                                    {1, T, B, buffer_of(0), 0, 6}}))
+        << "object 1 has no buffer";
+}
+
 // The height on the objects gathered without a vertical test: the first hit
 // in list and triangle order, not the highest.
 TEST_F(Meshes, TheDynamicHeightIsTheFirstHitOfTheObjectsGatheredWithoutAVerticalTest) {
@@ -333,6 +353,19 @@ TEST_F(CharMeshes, AFailedAllocationReleasesWhatWasMade) {
     write_u16(game::char_mesh_triangle_counts + 2 * 60, 60000);  // bounds beyond the heap
     update();
     EXPECT_FALSE(has_mesh());
+}
+
+// A replaced triangle test is asked for each triangle of each carrier, with
+// the type's table, the carrier's bounds and buffer and its slot.
+TEST_F(CharMeshes, AReplacedTriangleTestIsAskedForEveryTriangleOfTheCarriers) {
+    update();
+    ASSERT_TRUE(has_mesh());
+    replace_triangle_test();
+    EXPECT_EQ(call(game::col_query_char_meshes, 900, -900), 2u);
+    EXPECT_EQ(triangle_tests(), (std::vector<std::vector<uint32_t>>{
+                                    {0, read_u32(game::char_mesh_triangles + 4 * 60),
+                                     game::load(rdram, owner, cr::mesh_xz_bounds),
+                                     game::load(rdram, owner, cr::mesh_vertices), 4, 0}}));
 }
 
 TEST_F(CharMeshes, TheQuerySkipsTheExcludedCharacter) {

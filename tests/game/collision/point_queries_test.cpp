@@ -122,6 +122,25 @@ TEST_F(PointQueries, UntilTheTreesAreReadyEveryTriangleIsTestedInIndexOrder) {
     EXPECT_EQ(hit(0).tri, table + 24);
 }
 
+// A replaced triangle test is asked for every triangle the query tests, in
+// the query's order and with the count so far, and its count is the query's.
+TEST_F(PointQueries, AReplacedTriangleTestIsAskedForEveryTriangleTheQueryTests) {
+    TreeSpec tree;
+    tree.triangles = {1, 3};
+    const vaddr table = world->static_set(0, {flat(1), flat(2), flat(3), flat(4)}, tree);
+    world->finish();
+    const vaddr xz = read_u32(game::col_xz_bounds);
+    replace_triangle_test();
+    using Asks = std::vector<std::vector<uint32_t>>;
+    EXPECT_EQ(query(5, -7), 4);
+    EXPECT_EQ(triangle_tests(), (Asks{{1, table, xz, 0, 0, 0}, {3, table, xz, 0, 0, 2}})) << "the leaf's list";
+    write_u8(game::collision_tree_ready, 0);
+    EXPECT_EQ(query(5, -7), 8);
+    EXPECT_EQ(triangle_tests(), (Asks{{0, table, xz, 0, 0, 0}, {1, table, xz, 0, 0, 2}, {2, table, xz, 0, 0, 4},
+                                      {3, table, xz, 0, 0, 6}}))
+        << "every triangle before the trees are ready";
+}
+
 TEST_F(PointQueries, APointOutsideEveryNodeFindsNothing) {
     std::vector<ColTriangle> floor;
     for (int i = 0; i < 12; i++) floor.push_back(flat(static_cast<int16_t>(i)));

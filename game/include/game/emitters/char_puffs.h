@@ -32,7 +32,7 @@ GAME_ROUTINE(func_151928B0, 0x151928B0, uint32_t(Ptr character, Out group));  //
 GAME_ROUTINE(char_side_puffs_create, 0x15192920, void(PtrOrNull character));
 GAME_ROUTINE(char_side_puffs_update, 0x151929A4, void(Out object));
 GAME_ROUTINE(type_spawn_handler_b, 0x15192D48, PtrOrNull(PtrOrNull character, int16_t lifetime, uint8_t tag, uint32_t group));
-GAME_ROUTINE(char_joint_puffs_update, 0x15192DF0, float(Out object));
+GAME_ROUTINE(char_joint_puffs_update, 0x15192DF0, void(Out object));
 GAME_ROUTINE(char_puffs_message_a, 0x15193234, void(Out object, Ptr data, uint8_t message));
 GAME_ROUTINE(char_puffs_message_b, 0x151932E0, void(Out object, Ptr data, uint8_t message));
 

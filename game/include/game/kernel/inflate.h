@@ -36,13 +36,15 @@ inline constexpr uint32_t frame_size = 0xA88;
 GAME_ROUTINE(inflate, 0x10006240, uint32_t(Ptr source, Out destination, Out work_area));
 GAME_ROUTINE(inflate_fixed_tables_init, 0x1000709C, void());
 
-// The inner routines: results 0 good, 1 bad data, 2 bad block type.
+// The inner routines: results 0 good, 1 bad data, 2 bad block type. The
+// block routines take the decoder's state in the registers and address
+// inflate_main's frame at the caller's sp.
 GAME_ROUTINE(inflate_main, 0x1000625C, uint32_t(Ptr source, Out destination, Out work_area));
-GAME_ROUTINE(inflate_all_blocks, 0x1000632C, uint32_t());
-GAME_ROUTINE(inflate_next_block, 0x10006380, uint32_t());
-GAME_ROUTINE(inflate_stored_block, 0x10006828, uint32_t());
-GAME_ROUTINE(inflate_fixed_block, 0x1000692C, uint32_t());
-GAME_ROUTINE(inflate_dynamic_block, 0x10006424, uint32_t());
+GAME_ROUTINE(inflate_all_blocks, 0x1000632C, uint32_t(CallerRegisters));
+GAME_ROUTINE(inflate_next_block, 0x10006380, uint32_t(CallerRegisters));
+GAME_ROUTINE(inflate_stored_block, 0x10006828, uint32_t(CallerRegisters));
+GAME_ROUTINE(inflate_fixed_block, 0x1000692C, uint32_t(CallerRegisters));
+GAME_ROUTINE(inflate_dynamic_block, 0x10006424, uint32_t(CallerRegisters));
 // Lengths a u32 array; further in t7 extra bits, t8 table index out
 // (halfword), t9 width in and out (word).
 GAME_ROUTINE(inflate_table_build, 0x1000696C, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
