@@ -13,6 +13,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/text_queue.h"
 #include "game/menus/match.h"
+#include "game/menus/panels.h"
 #include "game/menus/screen_fades.h"
 #include "game/modes/game_modes.h"
 #include "game/modes/scene_player.h"
@@ -496,6 +497,84 @@ TEST_F(OnePlayerScreens, TheLatePromptAndTheNotices) {
         EXPECT_EQ(calls(game::fn::text_colour)[0][3], t == 200 ? 95u : 255u);
         EXPECT_EQ(text_at(calls(game::fn::print_text)[0][3]), "Notice");
     }
+}
+
+// The notice's later phases: the page of panels and texts, then the end
+// picture, each fading by its own times; the shared descriptor is changed
+// for each picture and set back.
+TEST_F(OnePlayerScreens, TheNoticesPageAndEndPhases) {
+    front_screens();
+    std::vector<std::pair<uint32_t, std::string>> set;
+    for (uint32_t k = 129; k <= 141; k++) set.emplace_back(k, "N" + std::to_string(k));
+    texts(200, set);
+    constexpr game::vaddr desc = 0x80090060;
+    write_u32(desc, 0x111);
+    write_u16(desc + 6, 32);
+    write_u16(desc + 8, 32);
+    write_u8(desc + 0xA, 0);
+    write_u8(desc + 0xB, 3);
+    write_f32(0x800ABAE8, 0.625f);
+    struct Panel {
+        uint32_t header, x, y, columns, rows;
+        std::vector<uint32_t> desc;  // image, piece width and height, format, texel size while drawn
+        bool operator==(const Panel&) const = default;
+    };
+    std::vector<Panel> panels;
+    neighbours.fake(game::fn::frontend_panel_draw, [&](uint8_t*, recomp_context* ctx) {
+        const test::DeclaredCall c = neighbours.last(game::fn::frontend_panel_draw);
+        EXPECT_EQ(c.f32("scale"), 1.0f);
+        EXPECT_EQ(c.u32("offset"), 0u);
+        const game::vaddr h = c.address("header");
+        panels.push_back({h, c.u32("centre_x"), c.u32("centre_y"), c.u32("columns"), c.u32("rows"),
+                          h == desc ? std::vector<uint32_t>{read_u32(desc), read_u16(desc + 6), read_u16(desc + 8), uint32_t{read_u8(desc + 0xA)},
+                                                            uint32_t{read_u8(desc + 0xB)}}
+                                    : std::vector<uint32_t>{}});
+        ctx->r2 = ctx->r4 + 8;
+    });
+    neighbours.fake(game::fn::gfx_fill_rect, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; });
+    std::vector<float> scales;
+    neighbours.fake(game::fn::text_set_scale, [&](uint8_t*, recomp_context* ctx) { scales.push_back(ctx->f12.fl); });
+    write_u32(fe::tv_type, 1);
+    const auto frame = [&](uint32_t t) {
+        write_u32(fe::room_timer, t);
+        neighbours.clear_calls();
+        panels.clear();
+        scales.clear();
+        for (game::vaddr a = 0x80400000; a < 0x80400400; a += 4) write_u32(a, 0);
+        const game::vaddr end = static_cast<uint32_t>(call(game::notice_sequence_view, 0x80400000));
+        std::vector<uint32_t> colours;  // the environment colours after the black fill's
+        for (game::vaddr a = 0x80400000 + 4 * 8; a < end; a += 8) {
+            if (read_u32(a) == 0xFB000000) colours.push_back(read_u32(a + 4));
+        }
+        return colours;
+    };
+
+    for (const auto& [t, alpha] : {std::pair{260u, 160u}, {500u, 95u}}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(frame(t), (std::vector<uint32_t>{0xFFFFFF00 | alpha / 4, 0xFFFFFF00 | alpha, 0xFFFFFF00 | alpha}));
+        EXPECT_EQ(panels, (std::vector<Panel>{{0x800917F8, 146, 103, 5, 6, {}},
+                                              {0x800917EC, 146, 28, 2, 1, {}},
+                                              {desc, 199, 176, 1, 1, {0x89C, 16, 16, 0, 3}}}));
+        std::vector<std::tuple<std::string, uint32_t, uint32_t>> printed;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+            printed.emplace_back(text_at(c.address("format")), c.u32("x"), c.u32("y"));
+        }
+        std::vector<std::tuple<std::string, uint32_t, uint32_t>> expected = {
+            {"N129", 148, 157}, {"N130", 148, 170}, {"N131", 148, 188}};
+        for (uint32_t k = 0; k < 10; k++) expected.emplace_back("N" + std::to_string(132 + k), 148, 45 + 10 * k);
+        EXPECT_EQ(printed, expected);
+        EXPECT_EQ(scales, (std::vector<float>{0.625f, 1.0f})) << "the small print at its own scale";
+        EXPECT_EQ(calls(game::fn::text_colour)[0][3], alpha);
+    }
+    for (const auto& [t, alpha] : {std::pair{560u, 160u}, {800u, 95u}, {900u, 0u}}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(frame(t), (std::vector<uint32_t>{0xFF000000 | alpha}));
+        EXPECT_EQ(panels, (std::vector<Panel>{{desc, 148, 105, 3, 1, {0x85D, 64, 64, 4, 1}}}));
+        EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
+    }
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(desc), read_u16(desc + 6), read_u16(desc + 8), uint32_t{read_u8(desc + 0xA)}, uint32_t{read_u8(desc + 0xB)}}),
+              (std::vector<uint32_t>{0x85D, 32, 32, 0, 3}))
+        << "the pieces set back to 32 x 32 of 32-bit colour";
 }
 
 } // namespace
