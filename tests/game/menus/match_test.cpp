@@ -584,4 +584,83 @@ TEST_F(MatchState, TauntsFollowTheAttackersTypeAndTheDamage) {
     EXPECT_EQ(draws.u32_draws(), 0u);
 }
 
+// The taunt rows of types 117, 128 and 59 by the victim, the damage kind,
+// the stand-in's object kind and the draw of the chance.
+TEST_F(MatchState, TauntChoicesByVictimKindAndChance) {
+    four_player_round();
+    test::RandomDraws draws(neighbours);
+    struct Case {
+        const char* name;
+        uint8_t type;
+        bool by_stand_in;  // object kind 2
+        uint32_t victim, kind;
+        uint8_t victim_health, victim_type;
+        int16_t victim_own_kills;
+        uint8_t victim_state, weapon;
+        int64_t draw;  // -1: no draw
+        uint32_t expected_id, delay;  // id 0: none; ids with a count read first + 1000 x count
+    } const cases[] = {
+        {"117, victim alive", 117, false, 0, 5, 2, 0, 0, 0, 0, -1, 0, 0},
+        {"117 shames a 117 with four own-side kills", 117, false, 0, 5, 0, 117, 4, 0, 0, -1, 5637, 0},
+        {"117 spares a 117 with three", 117, false, 0, 5, 0, 117, 3, 0, 0, -1, 0, 0},
+        {"117 spares a computer 117", 117, false, 2, 5, 0, 117, 4, 0, 0, -1, 0, 0},
+        {"117 kind 52 by a chance in four", 117, false, 0, 52, 0, 3, 0, 0, 0, 7, 1322, 0},
+        {"117 kind 52 without it", 117, false, 0, 52, 0, 3, 0, 0, 0, 6, 0, 0},
+        {"117 other kinds", 117, false, 0, 5, 0, 3, 0, 0, 0, -1, 4233, 0},
+        {"128 shames a living 128", 128, false, 0, 5, 2, 128, 4, 0, 0, -1, 9626, 0},
+        {"128 spares a 128", 128, false, 0, 5, 0, 128, 3, 0, 0, -1, 0, 0},
+        {"128 stand-in, one in eight", 128, true, 0, 5, 2, 3, 0, 0, 0, 8, 4393, 0},
+        {"128 stand-in without it", 128, true, 0, 5, 2, 3, 0, 0, 0, 3, 0, 0},
+        {"128 on a marked victim, kind 33", 128, false, 0, 33, 0, 3, 0, 1, 0, -1, 0, 0},
+        {"128 on a marked victim by chance", 128, false, 0, 5, 2, 3, 0, 1, 0, 3, 5410, 30},
+        {"128 on a marked victim without it", 128, false, 0, 5, 2, 3, 0, 1, 0, 2, 0, 0},
+        {"128 kind 46 with weapon 35 by chance", 128, false, 0, 46, 2, 3, 0, 0, 35, 4, 1415, 30},
+        {"128 kind 46 with weapon 35 without it", 128, false, 0, 46, 2, 3, 0, 0, 35, 1, 0, 0},
+        {"128 kind 46", 128, false, 0, 46, 2, 3, 0, 0, 0, -1, 4401, 30},
+        {"128 kind 47 on an odd draw", 128, false, 0, 47, 2, 3, 0, 0, 0, 1, 1416, 30},
+        {"128 kind 47 on an even one", 128, false, 0, 47, 2, 3, 0, 0, 0, 2, 0, 0},
+        {"128 kind 32 by chance", 128, false, 0, 32, 2, 3, 0, 0, 0, 3, 4393, 30},
+        {"128 kind 33 without it", 128, false, 0, 33, 2, 3, 0, 0, 0, 2, 0, 0},
+        {"128 kind 49 on a dead victim", 128, false, 0, 49, 0, 3, 0, 0, 0, -1, 4393, 30},
+        {"128 other kinds", 128, false, 0, 5, 0, 3, 0, 0, 0, -1, 0, 0},
+        {"59 stand-in, one in eight", 59, true, 0, 5, 2, 3, 0, 0, 0, 7, 4336, 0},
+        {"59 stand-in without it", 59, true, 0, 5, 2, 3, 0, 0, 0, 6, 0, 0},
+        {"59 kind 46", 59, false, 0, 46, 2, 3, 0, 0, 0, -1, 4327, 30},
+        {"59 kind 44", 59, false, 0, 44, 2, 3, 0, 0, 0, -1, 3344, 60},
+        {"59 kind 47", 59, false, 0, 47, 2, 3, 0, 0, 0, -1, 3344, 60},
+        {"59 kind 38 with one health left", 59, false, 0, 38, 1, 3, 0, 0, 0, -1, 0, 0},
+        {"59 kind 33 by chance", 59, false, 0, 33, 2, 3, 0, 0, 0, 3, 1324, 30},
+        {"59 kind 33 without it", 59, false, 0, 33, 2, 3, 0, 0, 0, 0, 0, 0},
+        {"59 kind 32, r 0", 59, false, 0, 32, 2, 3, 0, 0, 0, 0x10, 1323, 30},
+        {"59 kind 32, r 1", 59, false, 0, 32, 2, 3, 0, 0, 0, 1, 1325, 30},
+        {"59 kind 32, r 2", 59, false, 0, 32, 2, 3, 0, 0, 0, 2, 1326, 30},
+        {"59 kind 32, r 3", 59, false, 0, 32, 2, 3, 0, 0, 0, 3, 0, 0},
+        {"59 kind 32, r 8", 59, false, 0, 32, 2, 3, 0, 0, 0, 8, 0, 0},
+        {"59 other kinds", 59, false, 0, 5, 2, 3, 0, 0, 0, -1, 0, 0},
+    };
+    write_u8(character(stand_in) + 0x124, 2);
+    write_u32(character(stand_in), 4);
+    write_u16(character(stand_in) + 0x278, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        write_u8(character(1) + 0x04, c.type);
+        write_u8(character(c.victim) + 0x04, c.victim_type);
+        write_u16(record + m::hit_records + 12 * c.victim + 10, static_cast<uint16_t>(c.victim_own_kills));
+        write_u8(states + 0x200 * c.victim + 0x1AC, c.victim_state);
+        write_u8(states + 0x200 * 1 + 0x78, c.weapon);
+        if (c.draw >= 0) draws.script_u32({static_cast<uint32_t>(c.draw)});
+        hit(c.by_stand_in ? stand_in : 1, c.victim, c.kind, c.victim_health);
+        EXPECT_EQ(draws.unused(), 0u) << "the chance drawn when the row asks for one";
+        const auto said = neighbours.calls_to(game::fn::sound_play_character_effect_later);
+        ASSERT_EQ(said.size(), c.expected_id == 0 ? 0u : 1u);
+        if (c.expected_id == 0) continue;
+        EXPECT_EQ(said[0].u32("id"), c.expected_id);
+        EXPECT_EQ(said[0].address("character"), character(1));
+        EXPECT_EQ(said[0].words({"volume", "near", "far"}),
+                  c.type == 117 ? (std::vector<uint32_t>{28000, 800, 3000}) : (std::vector<uint32_t>{32000, 600, 2000}));
+        EXPECT_EQ(said[0].u32("delay"), c.delay);
+    }
+}
+
 } // namespace
