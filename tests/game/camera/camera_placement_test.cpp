@@ -3,6 +3,7 @@
 // point, the look-at height, the floor reference and the eye height.
 #include <array>
 #include <deque>
+#include <numbers>
 #include <tuple>
 
 #include "camera_fixture.h"
@@ -358,6 +359,132 @@ TEST_F(CameraHeights, TheLookAtFollowsJumpsByTheirHeight) {
     put(c, cam::eye[1], 500.0f);
     put(c, cam::distance, 80.0f);
     EXPECT_EQ(wanted_height(c), 70.0f) << "close view, eye above and near: y + 10";
+}
+
+// The wanted look-at height by what the character does: its height h
+// from its state, then the base it stands on.
+TEST_F(CameraHeights, TheWantedHeightByStateAndStanding) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0), ch = character(0), s = state(0);
+    write_f32(cd::height_special, 0.5f);
+    write_f32(cd::height_special_aim, 0.25f);
+    write_f32(cd::height_aim_other, 0.625f);
+    put(ch, chr::floor_y, 10.0f);
+    put(ch, chr::pos[1], 60.0f);
+    put(ch, chr::floor_dist, 50.0f);  // half its height in the follow: 25
+    put(ch, chr::draw_offset, 4);
+    put(c, cam::distance, 100.0f);
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        uint8_t movement, aim_kind;
+        uint32_t behaviour;
+        uint8_t water, ledge;
+        float wanted;
+    } const cases[] = {
+        {"standing", 1, 0, 0, 0xE, 0, 0, 10 + 25 + 4 + 75},
+        {"special movement", 1, 1, 0, 0xE, 0, 0, 10 + 25 + 50},
+        {"special movement while aiming", 0x100, 0x81, 0, 0xE, 0, 0, 10 + 25 + 25},
+        {"aiming another kind", 0x100, 0, 5, 0xE, 0, 0, 10 + 25 + 4 + 62.5f},
+        {"behaviour bit 29 on the floor", 1, 0, 0, 0x2000000E, 0, 0, 10 + 4 + 75},
+        {"in water from its own height", 1, 0, 0, 0xE, 1, 0, 60 + 4 + 75},
+        {"hanging from a ledge", 1, 0, 0, 0xE, 0, 1, 60 + 4 + 75},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(c, cam::mode_flags, k.mode);
+        put(c, cam::aim_kind, k.aim_kind);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(s, ps::movement_mode, k.movement);
+        put(ch, chr::water, k.water);
+        put(ch, chr::water_y, 60.0f);
+        put(ch, chr::ledge_state, k.ledge);
+        EXPECT_EQ(wanted_height(c), k.wanted);
+    }
+    // Without a PlayerState the character's own height by type.
+    put(c, cam::mode_flags, 1u);
+    put(c, cam::behaviour_flags, 0xEu);
+    put(ch, chr::water, 0);
+    put(ch, chr::ledge_state, 0);
+    put(c, cam::followed_state, 0u);
+    put(ch, chr::player_state, 0u);
+    neighbours.fake(game::fn::func_1507C3E0, [](uint8_t* r, recomp_context* cx) {
+        game::write_u16(r, U32(cx->r5), 64);
+        game::write_u16(r, U32(cx->r6), 7);
+        game::write_u16(r, U32(cx->r7), 9);
+    });
+    EXPECT_EQ(wanted_height(c), 10 + 25 + 64);
+    EXPECT_EQ(neighbours.last(game::fn::func_1507C3E0).address("character"), ch);
+}
+
+// A second character centres the target between the two; a side offset
+// shifts it across the view.
+TEST_F(CameraHeights, ASecondCharacterAndASideOffsetMoveTheTarget) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0);
+    put_vec(character(0), chr::pos, 0.0f, 10.0f, 0.0f);
+    put_vec(character(3), chr::pos, 200.0f, 30.0f, 100.0f);
+    call(game::camera_set_target_character, c, 3);
+    EXPECT_EQ(get(c, cam::second_char_index), 3);
+    EXPECT_EQ(get(c, cam::second_char), character(3));
+    put(c, cam::reset_count, 1);
+    run(game::camera_target_point_update, c);
+    EXPECT_EQ((std::array{get(c, cam::target_point[0]), get(c, cam::target_point[1]), get(c, cam::target_point[2])}),
+              (std::array{100.0f, 20.0f, 50.0f}));
+    put(c, cam::reset_count, 0);
+    put(c, cam::follow_fraction, 0.5f);
+    put(c, cam::follow_fraction_target, 0.5f);
+    put_vec(character(3), chr::pos, 400.0f, 50.0f, 100.0f);
+    run(game::camera_target_point_update, c);
+    EXPECT_NEAR(get(c, cam::target_point[0]), 100.0f + (200.0f - 100.0f) * 0.5f, 0.1f) << "eased by the follow fraction";
+    EXPECT_EQ(get(c, cam::target_point[1]), 30.0f) << "the midpoint's height at once";
+    call(game::camera_set_target_character, c, 0);
+    EXPECT_EQ(get(c, cam::second_char_index), 0);
+    EXPECT_EQ(get(c, cam::second_char), 0u);
+
+    // The side offset, snapped on a reset, across a yaw of a quarter turn.
+    write_f32(cd::side_angle_a, 0.0f);
+    write_f32(cd::side_angle_b, 0.0f);
+    put(c, cam::reset_count, 1);
+    put(c, cam::yaw_radians, std::numbers::pi_v<float> / 2);
+    put(c, cam::wanted_side_offset, 20.0f);
+    run(game::camera_target_point_update, c);
+    EXPECT_EQ(get(c, cam::target_side_offset), 20.0f);
+    EXPECT_NEAR(get(c, cam::target_point[0]), 0.0f + 20.0f, 1e-3f);
+    EXPECT_NEAR(get(c, cam::target_point[2]), 0.0f, 1e-3f);
+    put(c, cam::reset_count, 0);
+    put(c, cam::wanted_side_offset, 0.0f);
+    run(game::camera_target_point_update, c);
+    EXPECT_LT(get(c, cam::target_side_offset), 20.0f) << "springs back once no offset is wanted";
+    EXPECT_GT(get(c, cam::target_side_offset), 0.0f);
+}
+
+TEST_F(CameraHeights, AnyCButtonUnderBehaviourBit21TracksTheLookAt) {
+    const vaddr c = camera(0);
+    size_t tracked = 0;
+    neighbours.fake(game::fn::camera_mode_track_lookat, [&](uint8_t* r, recomp_context* cx) {
+        tracked++;
+        game::camera_mode_track_lookat(r, cx);
+    });
+    struct Case {
+        uint32_t behaviour, mode;
+        uint16_t held;
+        uint32_t class_word;
+        bool tracks;
+    } const cases[] = {
+        {0x20000E, 1, 0x2, 1, true}, {0xE, 1, 0x2, 1, false},     {0x20000E, 1, 0x10, 1, false},
+        {0x20000E, 0x41, 0x2, 1, false}, {0x20000E, 1, 0x8, 30, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.behaviour << " " << k.mode << " " << k.held << " " << k.class_word);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(c, cam::mode_flags, k.mode);
+        put(character(0), chr::class_word, k.class_word);
+        hold(0, k.held);
+        tracked = 0;
+        run(game::camera_target_step, c);
+        EXPECT_EQ(tracked, k.tracks ? 1u : 0u);
+    }
 }
 
 TEST_F(CameraHeights, SubmergedFromAHundredUnitsDown) {
