@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "game/behaviours/common/angles.h"
+#include "game/characters/character_record.h"
+#include "game/characters/player_stats.h"
 #include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
 #include "game/collision/segment_test.h"
+#include "game/menus/match.h"
 #include "game/scripting/entity_volumes.h"
 #include "game/scripting/room_markers.h"
 #include "script_command_fixture.h"
@@ -86,6 +90,57 @@ TEST_F(ScriptConditions, StateQuestionsReadTheirFieldsWithTheirWidths) {
         r.plant(rdram);
         EXPECT_EQ(ask(r.code, r.ops), r.answer) << "code " << r.code;
     }
+}
+
+// Questions that ask the stats, the match and the attachments.
+TEST_F(ScriptConditions, QuestionsOfTheStatsTheMatchAndTheAttachments) {
+    neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) {
+        c->r2 = 1000 * static_cast<int16_t>(c->r4) + static_cast<int16_t>(c->r5);
+    });
+    EXPECT_EQ(ask(165, {0x10004}), 7004u) << "the target as the player, the low half of op1 as the field";
+    write_u8(game::character_data::player_count, 4);
+    EXPECT_EQ(ask(198), 3006u) << "slot 3's stats word 6";
+    write_u8(game::character_data::player_count, 3);
+    EXPECT_EQ(ask(198), 0u) << "no such player";
+
+    neighbours.fake(game::fn::player_mode_byte, uint8_t{0x21});
+    EXPECT_EQ(ask(167), 0xD021u);
+    EXPECT_EQ(neighbours.last(game::fn::player_mode_byte).address("character"), rec);
+    neighbours.fake(game::fn::mp_free_for_all, 1u);
+    EXPECT_EQ(ask(213), 1u);
+    neighbours.fake(game::fn::func_151E565C, 5u);
+    EXPECT_EQ(ask(214), 5u);
+
+    const struct {
+        uint8_t marker;
+        uint32_t flags, answer;
+    } markers_or_flag[] = {{0xFF, 0, 1}, {3, 0x8FF, 0x800}, {3, 0x7FF, 0}};
+    for (const auto& k : markers_or_flag) {
+        write_u8(rec + 0x211, k.marker);
+        write_u32(rec + 0x25C, k.flags);
+        EXPECT_EQ(ask(199), k.answer) << int{k.marker} << " " << k.flags;
+    }
+
+    write_f32(sc::deep_fall_value, -2000.0f);
+    const struct {
+        float from, water;
+        uint32_t answer;
+    } falls[] = {{700.5f, -2000.0f, 1}, {600.0f, -2000.0f, 0}, {700.5f, -1999.0f, 0}};
+    for (const auto& k : falls) {
+        write_f32(rec + 0x1CC, k.from);
+        write_f32(rec + 0x18, 0.0f);
+        write_f32(rec + 0x118, k.water);
+        EXPECT_EQ(ask(215), k.answer) << k.from << " " << k.water;
+    }
+
+    const vaddr attachment = 0x803C0000;
+    write_u32(attachment + 0x38, 0xBEEF);
+    neighbours.fake(game::fn::char_find_attachment, attachment);
+    EXPECT_EQ(ask(234, {2, 5}), 0xBEEFu);
+    EXPECT_EQ(neighbours.last(game::fn::char_find_attachment).words({"set", "n"}), (std::vector<uint32_t>{2, 5}));
+    EXPECT_EQ(neighbours.last(game::fn::char_find_attachment).address("character"), rec);
+    neighbours.fake(game::fn::char_find_attachment, vaddr{0});
+    EXPECT_EQ(ask(234, {2, 5}), 0u);
 }
 
 TEST_F(ScriptConditions, TakeOnceQuestionsClearWhatTheyAnswer) {
