@@ -2,6 +2,9 @@
 // list editor in both layouts, the options screen with its presenter, and the
 // ending: the script hook, the credits screens and pages, the notices and the
 // late prompt.
+#include <optional>
+#include <tuple>
+
 #include "game/audio/music_tracks.h"
 #include "game/audio/sound_channels.h"
 #include "game/audio/speech.h"
@@ -13,6 +16,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/text_queue.h"
 #include "game/menus/match.h"
+#include "game/menus/menu_text.h"
 #include "game/menus/panels.h"
 #include "game/menus/screen_fades.h"
 #include "game/modes/game_modes.h"
@@ -239,6 +243,105 @@ TEST_F(OnePlayerScreens, TheRingPlacesItsItemsRoundThePointsFromTheTop) {
     // Up and down change the value in the ring.
     edit(1u << 4, true, 0x01);
     EXPECT_EQ(option(4), 2u);
+}
+
+// Each form of value an item record names, and its two kinds of label.
+TEST_F(OnePlayerScreens, ValuesInTheirFormsAndLabels) {
+    option_list();
+    texts(200, {{0, "Off"}, {1, "On"}, {45, "Untimed"}, {114, "min"}, {115, "None"}, {60, "Slow"}, {61, "Fast"},
+                {62, "Faster"}, {70, "Label"}});
+    const auto entry = [&](uint32_t k) { return game::frontend_text(rdram, k); };
+    write_u8(fe::options_max + 3, 5);
+    const game::vaddr record = sc::option_items + 2 * 22;  // the last record: a value table may follow it
+    // What each print_text_cont call was handed: the format, and its first
+    // value where the form passes one.
+    struct Printed {
+        game::vaddr format;
+        std::optional<uint32_t> value;
+        bool operator==(const Printed&) const = default;
+    };
+    const auto printed = [&](bool with_value) {
+        std::vector<Printed> out;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text_cont)) {
+            out.push_back({c.raw().args[0], with_value ? std::optional<uint32_t>{c.raw().args[1]} : std::nullopt});
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int8_t form;
+        int8_t value, option3;
+        std::vector<Printed> printed;
+    };
+    const Case cases[] = {
+        {"122, none", 122, 0, 1, {{0x800AB8A8, entry(115)}}},
+        {"122, a count", 122, 2, 1, {{0x800AB8AC, 2}}},
+        {"123 untimed", 123, 2, 3, {{0x800AB8B0, entry(45)}}},
+        {"123 timed", 123, 2, 2, {{0x800AB8B4, 2}}},
+        {"124 thousands", 124, 2, 1, {{0x800AB8B8, 2000}}},
+        {"125 minutes", 125, 3, 1, {{0x800AB8BC, 3}}},
+        {"125 below three", 125, 2, 1, {{entry(115), std::nullopt}}},
+        {"127 on", 127, 1, 1, {{entry(1), std::nullopt}}},
+        {"127 off", 127, 0, 1, {{entry(0), std::nullopt}}},
+        {"a number less an offset", -3, 2, 1, {{0x800AB8A0, 5}}},
+        {"a table of texts", 60, 1, 1, {{entry(61), std::nullopt}}},
+        {"past the table: nothing", 60, 5, 1, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        write_u8(record, 0xFF);
+        write_u8(record + 1, static_cast<uint8_t>(k.form));
+        write_u8(record + 2, 61);
+        write_u8(record + 3, 62);
+        write_u8(fe::options + 22, static_cast<uint8_t>(k.value));
+        write_u8(fe::options + 3, static_cast<uint8_t>(k.option3));
+        write_u8(fe::options_max + 22, k.form == 60 ? 2 : 5);
+        edit(1u << 22, false, 0);
+        const bool with_value = !k.printed.empty() && k.printed[0].value.has_value();
+        EXPECT_EQ(printed(with_value), k.printed);
+        if (k.form == 125 && k.value == 3) {
+            EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont)[0].raw().args[2], entry(114)) << "with the minutes' text";
+        }
+    }
+
+    // Labels: a text at the pen, or a number with the pen moved round it.
+    write_u8(record + 1, 0xFF);
+    write_u8(record, 70);
+    edit(1u << 22, false, 0);
+    EXPECT_EQ(printed(false), (std::vector<Printed>{{entry(70), std::nullopt}}));
+    write_u8(record, static_cast<uint8_t>(-5));
+    edit(1u << 22, false, 0);
+    EXPECT_EQ(printed(true), (std::vector<Printed>{{0x800AB89C, 5}}));
+    using Pens = std::vector<std::pair<uint32_t, uint32_t>>;
+    Pens pens;
+    for (const auto& c : calls(game::fn::text_set_pen)) pens.emplace_back(c[0], c[1]);
+    EXPECT_EQ(pens, (Pens{{148, 70}, {148, 79}, {148, 92}}));
+}
+
+TEST_F(OnePlayerScreens, TheRingTurnsOnRightAndTheArrowsSlideToTheirRow) {
+    option_list();
+    write_u32(fe::frame_ticks, 1);
+    write_u8(fe::option_list_cursor, 4);
+    edit(1u << 4, true, 0x02);
+    EXPECT_EQ(option(4), 0u) << "down lowers the value in the ring";
+    write_u16(sc::value_flash, 255);  // the change's fade over
+    edit(1u << 4, true, 0x08);
+    EXPECT_EQ(read_f32(fe::option_scroll_speed), 0.25f) << "right turns forward";
+    EXPECT_EQ(read_f32(fe::option_scroll), 0.25f);
+
+    // The arrows slide from row 0 to the cursor's row 1.
+    write_f32(fe::option_scroll, 0.0f);
+    write_f32(fe::option_scroll_speed, 0.0f);
+    write_f32(0x800ABA28, 0.5f);
+    write_u8(fe::option_list_cursor, 21);
+    for (const auto& [phase, row, phase_after] : {std::tuple{0.2f, 0, 0.7f}, {0.7f, 1, 0.0f}}) {
+        SCOPED_TRACE(phase);
+        write_u8(fe::option_arrow_row, 0);
+        write_f32(fe::option_arrow_phase, phase);
+        edit(sound_and_code, false, 0, true, true);
+        EXPECT_EQ(read_u8(fe::option_arrow_row), row);
+        EXPECT_FLOAT_EQ(read_f32(fe::option_arrow_phase), phase_after);
+    }
 }
 
 // ---- The options screen -----------------------------------------------------
