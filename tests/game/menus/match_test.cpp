@@ -409,6 +409,86 @@ TEST_F(MatchState, TeamPlayRanksTheSidesAndFindsTheWinner) {
     EXPECT_EQ(s8(m::fixed_places + 1), 2);
 }
 
+// A race places each human by its path mover (the lap's place when the
+// place is not yet known); a place fixed by elimination stands.
+TEST_F(MatchState, ARaceRanksByThePathMoversAndFixedPlacesStand) {
+    free_for_all_round();
+    write_u8(m::human_count, 3);
+    const game::vaddr movers = 0x80330000;
+    write_u32(0x800872A0, movers);
+    write_u8(movers + 0x2A, 2);
+    write_u8(movers + 132 + 0x2A, 0x7F);
+    write_u8(movers + 132 + 0x29, 3);
+    write_u8(movers + 2 * 132 + 0x2A, 2);
+    write_u8(m::fixed_places + 2, 1);
+    write_u16(m::rule_flags, 0x80);
+    round_over();
+    EXPECT_EQ((std::array{s8(m::round_places), s8(m::round_places + 1), s8(m::round_places + 2)}),
+              (std::array<int8_t, 3>{2, 3, 1}));
+
+    // Outside a race the eliminated player's place stands too.
+    write_u16(m::rule_flags, 0);
+    write_u8(m::round_over, 0);
+    write_u8(m::human_count, 2);
+    write_u8(m::fixed_places + 2, 0xFF);
+    write_u8(m::fixed_places + 0, 3);
+    score(1, 5);
+    round_over();
+    EXPECT_EQ(s8(m::round_places + 0), 3);
+    EXPECT_EQ(s8(m::round_places + 1), 1) << "ranked among the players still placed";
+}
+
+// What a team round ranks by, by its game kind; a side's fixed place stands.
+TEST_F(MatchState, TeamRoundsRankByTheirKindsMeasure) {
+    free_for_all_round();
+    write_u8(m::free_for_all, 0);
+    write_u8(m::team_count, 2);
+    write_u8(m::human_sides, 0b11);
+    for (uint32_t i = 0; i < 3; i++) write_u8(character(i) + m::char_side, i == 0 ? 0 : 1);
+    // Side 0: one player, score 10, 1 life and 1 health; side 1: two of
+    // score 1 and 2 with 2 lives each. Side stats 6 and 3.
+    neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* ctx) {
+        const int16_t player = static_cast<int16_t>(ctx->r4), field = static_cast<int16_t>(ctx->r5);
+        if (field == 3) ctx->r2 = player == 0 ? 1 : 2;
+        else if (field == 4) ctx->r2 = player == 0 ? 1 : 0;
+        else if (field == 6) ctx->r2 = player == 0 ? 6 : player == 1 ? 3 : 0;
+        else ctx->r2 = 0;
+    });
+    score(0, 10);
+    score(1, 1);
+    score(2, 2);
+    option(m::opt_team_target, 3);
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        int8_t minutes;
+        int8_t winner;
+        std::array<int8_t, 2> places;
+    } const cases[] = {
+        {"kind 2 to the team target", 2, 0, 1, {1, 2}},   // both reach 3; the last side reaching it is named
+        {"kind 8", 8, 0, 1, {1, 2}},
+        {"kind 10", 10, 0, 1, {1, 2}},
+        {"kind 9 timed: the score sums", 9, 3, -1, {1, 2}},
+        {"kind 9 untimed: the lives and health", 9, 2, -1, {2, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        write_u8(m::round_over, 0);
+        write_u8(m::round_winner, 0xFF);
+        write_u8(record + m::game_kind, k.kind);
+        option(m::opt_time_limit, k.minutes);
+        write_u32(m::round_time_left, 100);
+        round_over();
+        EXPECT_EQ(s8(m::round_winner), k.winner);
+        EXPECT_EQ((std::array{s8(m::round_places), s8(m::round_places + 1)}), k.places);
+    }
+    write_u8(m::round_over, 0);
+    write_u8(m::fixed_places + 0, 2);
+    write_u8(m::round_places + 0, 9);
+    round_over();
+    EXPECT_EQ(s8(m::round_places + 0), 2) << "a fixed side place stands";
+}
+
 TEST_F(MatchState, PresetsLoadRepairedAndStoreTheRuleSetsOwnOptions) {
     for (uint32_t i = 0; i < game::frontend::checked_options; i++) {
         write_u8(game::frontend::options_min + i, 0);
