@@ -511,6 +511,72 @@ TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
     }
 }
 
+// The cash shown: the script's share of it in thirds, and during a cut
+// scene what the scene holds back; the lives only with the progress bit or
+// outside a save slot.
+TEST_F(PauseMenuOverlayPaused, TheCashShownAndTheLives) {
+    sources = {{{0xDF000000, 0}}};
+    const game::vaddr share = 0x80366000;
+    bool sharing = true, share_open = false, no_block = false;
+    neighbours.fake(game::fn::script_command_call_a, [&](uint8_t*, recomp_context* c) {
+        const uint32_t word = U32(c->r5);
+        c->r2 = word == 0x5082 ? (sharing ? 1 : 0) : word == 0x5083 ? (share_open ? 1 : 0) : 0;
+    });
+    neighbours.fake(game::fn::script_data, [&](uint8_t*, recomp_context* c) { c->r2 = no_block ? 0 : share; });
+    struct Case {
+        const char* name;
+        bool sharing, open, no_block;
+        int32_t thirds;
+        uint8_t cutscene;
+        int16_t held_back;
+        int64_t shown;  // -1: no cash
+    } const cases[] = {
+        {"no share: all of it", false, false, false, 0, 0, -1, 90},
+        {"a share of none", true, false, false, 0, 0, -1, -1},
+        {"a third", true, false, false, 1, 0, -1, 30},
+        {"two thirds", true, false, false, 2, 0, -1, 60},
+        {"three thirds", true, false, false, 3, 0, -1, 90},
+        {"more than three thirds: all of it", true, false, false, 4, 0, -1, 90},
+        {"no share block", true, false, true, 2, 0, -1, -1},
+        {"the share handed out", true, true, false, 1, 0, -1, 90},
+        {"a cut scene holding nothing back", false, false, false, 0, 1, -1, 90},
+        {"a cut scene holding 40 back", false, false, false, 0, 1, 40, 50},
+        {"a cut scene showing none", false, false, false, 0, 1, 0, -1},
+        {"a cut scene showing the cap", false, false, false, 0, 1, 32000, 1000000},
+    };
+    stats[3] = 5;
+    stats[6] = 90;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sharing = k.sharing, share_open = k.open, no_block = k.no_block;
+        write_u32(share + 0x64, static_cast<uint32_t>(k.thirds));
+        write_u8(game::frontend::cutscene_flag, k.cutscene);
+        write_u16(0x800C3C9E, static_cast<uint16_t>(k.held_back));
+        write_u8(ov::delay, 0);
+        write_u16(ov::alpha, 0);
+        frames();
+        int64_t shown = -1;
+        for (const auto& n : numbers()) {
+            if (n[1] == 155) shown = n[2];
+        }
+        EXPECT_EQ(shown, k.shown);
+    }
+    write_u8(game::frontend::cutscene_flag, 0);
+
+    // Without the progress bit the lives show only outside a save slot.
+    write_u8(0x80360000 + 25, 0);
+    for (const auto& [slot, lives] : {std::pair{int8_t{0}, false}, {int8_t{-1}, true}}) {
+        SCOPED_TRACE(int{slot});
+        write_u8(game::frontend::chosen_slot, static_cast<uint8_t>(slot));
+        write_u8(ov::delay, 0);
+        write_u16(ov::alpha, 0);
+        frames();
+        bool lives_number = false;
+        for (const auto& n : numbers()) lives_number |= n[0] == 236 && n[1] == 30;
+        EXPECT_EQ(lives_number, lives);
+    }
+}
+
 // The main menu's pages: panels recorded with their image and the
 // environment alpha written just before them.
 class MenuPages : public Overlays {
