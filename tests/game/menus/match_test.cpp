@@ -262,6 +262,38 @@ TEST_F(MatchState, KindEightDrawsComputerKindsOnSideZero) {
     EXPECT_GE(draws.u32_draws(), 2u);
 }
 
+// The character kind of each entry: the humans' own choices when the front
+// end made them, then the kind's default with the rules of the game kind.
+TEST_F(MatchState, CharacterKindsByGameKindSideAndChoice) {
+    struct Case {
+        const char* name;
+        uint8_t game_kind;
+        int8_t default_kind;
+        std::vector<int8_t> entries, sides;
+        bool chosen;
+        std::array<int8_t, 4> kinds;
+    } const cases[] = {
+        {"kind 7: computers left out", 7, 0, {0, -2, 1, -2}, {1, 0, 2, 0}, false, {0, 11, 0, 11}},
+        {"kind 2: side 0 left out", 2, 0, {0, -2, 1, -2}, {1, 0, 1, 2}, false, {0, 11, 0, 0}},
+        {"kind 4 default on a side", 3, 4, {0, -2, 1, -2}, {1, 0, 1, 0}, false, {3, 4, 3, 4}},
+        {"left out computers vary by slot", 3, 11, {0, -2, 1, -2}, {1, 0, 1, 0}, false, {11, 13, 11, 15}},
+        {"the humans' own choices", 3, 0, {0, 1, -2, -2}, {1, 1, 0, 0}, true, {21, 24, 0, 0}},
+    };
+    for (uint32_t c = 0; c < 8; c++) write_u8(0x800AB57C + 8 * c + 6, static_cast<uint8_t>(20 + c));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kind(k.game_kind, 45, 0, 0, -1, k.default_kind);
+        rule_set(0, 0);
+        participants({k.entries[0], k.entries[1], k.entries[2], k.entries[3]}, {k.sides[0], k.sides[1], k.sides[2], k.sides[3]});
+        write_u8(0x800E0B8C, k.chosen ? 1 : 0);
+        write_u8(0x800E0B90, 1);
+        write_u8(0x800E0B91, 4);
+        call(game::game_round_start);
+        const std::array<int8_t, 16> kinds = entries(m::participant_kinds);
+        EXPECT_EQ((std::array<int8_t, 4>{kinds[0], kinds[1], kinds[2], kinds[3]}), k.kinds);
+    }
+}
+
 TEST_F(MatchState, GameKindStartGoesThroughThePreviewRoom) {
     kind(4, 45, 0, 0, 1);
     write_bytes(0x800AB7A4 + 4, {0x00, 0x20, 5, 6});
