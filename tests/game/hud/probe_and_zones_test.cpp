@@ -224,14 +224,15 @@ TEST_F(TimedZones, DelayTimerAndOrder) {
 // A timer counts down by the frame's ticks; the entry leaves from the
 // middle of the list when it runs out, its neighbours linked up.
 TEST_F(TimedZones, ATimerCountsDownAndItsEntryLeavesTheMiddleOfTheList) {
-    const vaddr first = alloc(-1, 0, 1), timed = alloc(5, 0, 2), last = alloc(-1, 0, 3);
+    const vaddr first = alloc(-1, 0, 1), timed = alloc(5, 0, 2), quick = alloc(1, 0, 3), last = alloc(-1, 0, 4);
     ticks(2);
     std::vector<int16_t> timers;
     for (int frame = 0; frame < 2; frame++) {
         call(game::timed_blocks_tick);
         timers.push_back(static_cast<int16_t>(read_u16(timed + tb::timer)));
-        EXPECT_EQ(list(), (std::vector<vaddr>{first, timed, last}));
+        EXPECT_EQ(list(), (std::vector<vaddr>{first, timed, last})) << "the quick one gone after the counting one";
     }
+    EXPECT_EQ(owner_of(quick), static_cast<uint8_t>(game::heap::Owner::one_frame));
     EXPECT_EQ(timers, (std::vector<int16_t>{3, 1}));
     call(game::timed_blocks_tick);
     EXPECT_EQ(list(), (std::vector<vaddr>{first, last}));
