@@ -770,6 +770,66 @@ TEST_F(CameraView, TheRecoilScalesByHalfOfOnePlusTheZoom) {
     }
 }
 
+// Looking through the aim view, a kick steps through its kind's table;
+// otherwise it decays, faster through the aim view.
+TEST_F(CameraView, AFirstPersonKickStepsThroughItsTable) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0), table = 0x80231000;
+    put_vec(c, cam::eye, 0.0f, 0.0f, 100.0f);
+    put(c, cam::time_step, 0.0f);
+    write_u32(cd::recoil_tables + 4, table);
+    write_u32(cd::recoil_counts + 4, 3);
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(table + 24 * 2 + 0xC + 4 * i, 0.5f + static_cast<float>(i));
+        write_f32(table + 24 * 3 + 0xC + 4 * i, 100.0f);  // past the count: never read
+    }
+    write_f32(cd::recoil_decay_aim, 0.5f);
+    write_f32(cd::recoil_decay, 0.25f);
+    struct Case {
+        const char* name;
+        uint8_t aiming, state, frame;
+        std::array<float, 3> after;  // roll, pitch, yaw from 1, 2, 3
+    } const cases[] = {
+        {"the table's third step", 1, 2, 2, {1.5f, 3.5f, 5.5f}},
+        {"past the table", 1, 2, 3, {1.0f, 2.0f, 3.0f}},
+        {"decaying in the aim view", 1, 1, 0, {0.5f, 1.0f, 1.5f}},
+        {"decaying outside it", 0, 2, 2, {0.75f, 1.5f, 2.25f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(state(0), ps::aim_requested, k.aiming);
+        put(c, cam::recoil_state, k.state);
+        put(c, cam::recoil_kind, 5);  // kind 1 by its low two bits
+        put(c, cam::recoil_frame, k.frame);
+        put(c, cam::recoil_roll, 1.0f);
+        put(c, cam::recoil_pitch, 2.0f);
+        put(c, cam::recoil_yaw, 3.0f);
+        put(c, cam::roll, 0.0f);
+        run(game::camera_compute_view, c);
+        EXPECT_EQ((std::array{get(c, cam::recoil_roll), get(c, cam::recoil_pitch), get(c, cam::recoil_yaw)}), k.after);
+    }
+}
+
+// Through the aim view the shake turns the view as well as moving it.
+TEST_F(CameraView, AFirstPersonShakeTurnsThenMovesTheView) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 100.0f, 200.0f, 300.0f);
+    put_vec(c, cam::lookat, 0.0f, 50.0f, 0.0f);
+    put(c, cam::reset_count, 1);
+    put(c, cam::time_step, 0.0f);
+    put(state(0), ps::aim_requested, 1);
+    const float shake[6] = {5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 30.0f};
+    for (uint32_t i = 0; i < 6; i++) write_f32(game::camera_data::view_shake_offsets + 4 * i, shake[i]);
+    run(game::camera_compute_view, c);
+    const vaddr turn = 0x80230300;
+    look_at({100, 200, 300}, {0, 50, 0});
+    call(game::mtx_from_angles_fixed, turn, float_bits(0.0f), float_bits(0.0f), float_bits(30.0f));
+    call(game::mtx_translate_fixed, factor, float_bits(5.0f), float_bits(0.0f), float_bits(0.0f));
+    call(game::util_mtx_fixed_concat, turn, factor, factor);
+    call(game::util_mtx_fixed_concat, expected, factor, expected);
+    EXPECT_EQ(matrix(matrices), matrix(expected)) << "look-at x (the shake's turn x its offset)";
+}
+
 TEST_F(CameraView, ReduceMotionSpringsTheSwayToNothing) {
     const vaddr c = camera(0);
     put_vec(c, cam::eye, 0.0f, 0.0f, 100.0f);
