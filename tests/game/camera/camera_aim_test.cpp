@@ -337,6 +337,222 @@ TEST_F(CameraAim, StickLatchHoldsOneDirectionUntilCleared) {
     EXPECT_EQ(get(c, cam::aim_stick_latch), 0u);
 }
 
+TEST_F(CameraAim, DistancesByKindAndRoom) {
+    const struct {
+        uint8_t kind;
+        uint32_t room;
+        float height_target, distance, side;
+        bool flag_80;
+    } rows[] = {
+        {0, 1, 25, 90, 0, false},    {52, 1, 80, 350, 7, false},  {59, 60, -12, 106, -28, false},
+        {59, 65, -12, 106, -28, false}, {59, 1, 5, 75, 0, false}, {2, 1, 10, 135, 0, true},
+        {10, 1, 10, 135, 0, true},   {19, 1, 10, 135, 0, true},   {18, 60, 10, 180, 0, false},
+        {18, 65, 5, 75, 0, false},   {15, 1, 10, 480, 0, false},  {56, 1, 5, 110, 0, false},
+        {21, 1, 25, 110, 0, false},  {7, 1, 5, 75, 0, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "kind " << int{r.kind} << " in room " << r.room);
+        write_u32(game::current_room, r.room);
+        put(c, cam::aim_kind, r.kind);
+        put(c, cam::wanted_side_offset, 7.0f);
+        put(c, cam::behaviour_flags, 0x1u);
+        run(game::camera_aim_set_distance, c);
+        EXPECT_FLOAT_EQ(get(c, cam::height_offset_target), r.height_target);
+        EXPECT_FLOAT_EQ(get(c, cam::aim_distance), r.distance);
+        EXPECT_FLOAT_EQ(get(c, cam::wanted_side_offset), r.side);
+        EXPECT_EQ(get(c, cam::behaviour_flags), r.flag_80 ? 0x81u : 0x1u);
+    }
+}
+
+TEST_F(CameraAim, BeginResumesTheLastAimAndTakesARailShotsEntry) {
+    put(c, cam::aim_kind, 5);
+    put(c, cam::aim_resume, 1);
+    put(c, cam::aim_resume_yaw, 100.0f);
+    put(c, cam::aim_resume_pitch, -12.0f);
+    put(c, cam::rail_shot_active, 1);
+    put(c, cam::eye_height, 44.0f);
+    put(c, cam::height_setting, 99.0f);
+    put_vec(c, cam::eye, 30, 50, 40);
+    put_vec(c, cam::lookat, 0, 50, 0);
+    run(game::camera_aim_begin, c);
+    EXPECT_FLOAT_EQ(get(c, cam::aim_yaw_target), 270.0f + 100.0f) << "the resumed turn is not wrapped again";
+    EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_target), -12.0f);
+    EXPECT_FLOAT_EQ(get(c, cam::aim_pitch), -12.0f);
+    EXPECT_FLOAT_EQ(get(c, cam::aim_entry_distance), 50.0f) << "the rail shot's own distance, eye to look-at";
+    EXPECT_FLOAT_EQ(get(c, cam::aim_entry_height), 44.0f);
+}
+
+// A reset frame places the aim at once: at the entry, while entering and
+// while aiming, each with its own turn factor.
+TEST_F(CameraAim, ResetFramesSnapToTheEntryPose) {
+    const float radians = std::numbers::pi_v<float> / 180.0f;
+    struct Case {
+        const char* name;
+        int16_t look;
+        uint8_t kind, trigger;
+        float yaw;
+    } const cases[] = {
+        {"the entry, a special aim too", 0, 26, 66, -90},
+        {"entering", 1, 5, 0, 270},
+        {"entering a special aim", 1, 26, 66, 90},
+        {"aiming", 2, 5, 0, 270},
+        {"aiming a special aim", 2, 26, 66, 90},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        write_f32(game::camera_data::aim_begin_radians, 4 * radians);
+        write_u8(game::camera_data::trigger_kind, k.trigger);
+        put(c, cam::reset_count, 1);
+        put(c, cam::aim_kind, k.kind);
+        put(c, cam::side_offset, 1.0f);
+        put(c, cam::height_offset, 2.0f);
+        neighbours.fake(game::fn::col_probe_surfaces, [this](uint8_t* r, recomp_context*) {
+            game::write_f32(r, neighbours.last(game::fn::col_probe_surfaces).address("floor_out"), 12.5f);
+        });
+        if (k.look == 0) {
+            run(game::camera_aim_begin, c);
+        } else {
+            aiming(k.kind);
+            put(c, cam::aim_turn_on_entry, 0);  // no entry turn after the snap
+            put(c, cam::aim_look_state, k.look);
+            put(c, cam::aim_timer, 0);
+            put(c, cam::aim_pitch, 30.0f);
+            put(c, cam::aim_pitch_target, 10.0f);
+            aim_step();
+            EXPECT_FLOAT_EQ(get(c, cam::aim_entry_reference), 12.5f) << "the floor under the eye";
+        }
+        EXPECT_FLOAT_EQ(get(c, cam::yaw), k.yaw);
+        EXPECT_FLOAT_EQ(get(c, cam::side_offset), get(c, cam::side_offset_target));
+        EXPECT_FLOAT_EQ(get(c, cam::height_offset), get(c, cam::height_offset_target));
+        if (k.look == 0) {
+            EXPECT_FLOAT_EQ(get(c, cam::yaw_radians), k.yaw * 4 * radians);
+        }
+        if (k.look == 2) {
+            EXPECT_FLOAT_EQ(get(c, cam::aim_pitch), 10.0f) << "the pitch at its target";
+        }
+    }
+}
+
+// What the opening steps set by kind before every look state but leaving.
+TEST_F(CameraAim, KindValuesBeforeTheLook) {
+    struct Case {
+        const char* name;
+        uint8_t kind, trigger, shortened;
+        int16_t look;
+        float height_target, side_target, distance, pitch_target, pitch, yaw_target;
+    } const cases[] = {
+        {"kind 13 lifts the camera", 13, 0, 0, 0, 100, 9, 111, 33, 20, 1},
+        {"kind 3 looks down from afar", 3, 0, 0, 0, 9, 0, 350, 15, 20, 1},
+        {"kind 3 with a shortened probe", 3, 0, 1, 0, 9, 0, 350, 15, 10, 1},
+        {"the special aim at the facing", 26, 66, 0, 0, 18, 60, 250, 33, 20, 90},
+        {"kind 26", 26, 0, 0, 0, 35, 100, 250, 33, 20, 1},
+        {"any other kind by its distance row", 7, 0, 0, 0, 5, 0, 75, 33, 20, 1},
+        {"kind 42 keeps everything", 42, 0, 0, 0, 9, 9, 111, 33, 20, 1},
+        {"nothing while leaving", 13, 0, 0, 3, 9, 9, 111, 33, 20, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        write_u8(game::camera_data::trigger_kind, k.trigger);
+        put(c, cam::aim_kind, k.kind);
+        put(c, cam::aim_look_state, k.look);
+        put(c, cam::aim_timer, 60);
+        put(c, cam::height_offset_target, 9.0f);
+        put(c, cam::side_offset_target, 9.0f);
+        put(c, cam::aim_distance, 111.0f);
+        put(c, cam::aim_pitch_target, 33.0f);
+        put(c, cam::aim_pitch, 20.0f);
+        put(c, cam::aim_yaw_target, 1.0f);
+        put(c, cam::probe_shortened, k.shortened);
+        put(c, cam::shortened_distance, 0.5f);
+        aim_step();
+        EXPECT_FLOAT_EQ(get(c, cam::height_offset_target), k.height_target);
+        EXPECT_FLOAT_EQ(get(c, cam::side_offset_target), k.side_target);
+        EXPECT_FLOAT_EQ(get(c, cam::aim_distance), k.distance);
+        EXPECT_FLOAT_EQ(get(c, cam::aim_pitch_target), k.pitch_target);
+        EXPECT_FLOAT_EQ(get(c, cam::aim_pitch), k.pitch);
+        EXPECT_FLOAT_EQ(get(c, cam::aim_yaw_target), k.yaw_target);
+    }
+    // A shortened probe never turns kind 3's pitch below level.
+    put(c, cam::aim_kind, 3);
+    put(c, cam::aim_look_state, 0);
+    put(c, cam::probe_shortened, 1);
+    put(c, cam::aim_pitch, -20.0f);
+    put(c, cam::shortened_distance, 0.5f);
+    aim_step();
+    EXPECT_FLOAT_EQ(get(c, cam::aim_pitch), 0.0f);
+}
+
+TEST_F(CameraAim, ScopedKindsStartTheirEffectsOnceAndOthersEndThem) {
+    aiming(9);
+    aim_step();
+    aim_step();
+    const auto starts = neighbours.calls_to(game::fn::camera_mode_overlays_start);
+    ASSERT_EQ(starts.size(), 1u) << "started once";
+    EXPECT_EQ(starts[0].address("camera"), c);
+    EXPECT_EQ(starts[0].u32("mode"), 9u);
+    EXPECT_EQ(get(c, cam::aim_effects_on), 1);
+    EXPECT_EQ(neighbours.count(game::fn::broadcast_event33_all), 0u);
+
+    put(c, cam::aim_kind, 5);
+    aim_step();
+    EXPECT_EQ(neighbours.count(game::fn::broadcast_event33_all), 1u);
+    EXPECT_EQ(get(c, cam::aim_effects_on), 0);
+    aim_step();
+    EXPECT_EQ(neighbours.count(game::fn::broadcast_event33_all), 1u);
+
+    // Letting go of R ends them too.
+    put(c, cam::aim_effects_on, 1);
+    hold(0, 0);
+    run(game::camera_aim_release_check, c);
+    EXPECT_EQ(neighbours.count(game::fn::broadcast_event33_all), 2u);
+    EXPECT_EQ(get(c, cam::aim_effects_on), 0);
+}
+
+TEST_F(CameraAim, EntryWithoutATurnAimsAtOnce) {
+    aiming(5);
+    put(c, cam::aim_look_state, 1);
+    put(c, cam::aim_timer, 30);
+    put(c, cam::aim_turn_on_entry, 0);
+    put(c, cam::yaw, 45.0f);
+    put(c, cam::yaw_radians, -1.0f);
+    aim_step();
+    EXPECT_EQ(get(c, cam::aim_look_state), 2);
+    EXPECT_EQ(get(s, ps::aim_look), 1);
+    EXPECT_EQ(get(c, cam::aim_timer), 28) << "its timer still counted";
+    EXPECT_FLOAT_EQ(get(c, cam::yaw_radians), 45.0f * std::numbers::pi_v<float> / 180.0f) << "the closing steps run";
+}
+
+// Leaving restores the entry distance and height; the reference height
+// comes from the aim's entry over a surface, else from the floor.
+TEST_F(CameraAim, LeavingTakesTheReferenceFromTheSurfaceOrTheFloor) {
+    struct Case {
+        uint32_t conditions;
+        float surface, reference;
+    } const cases[] = {{0, 0.0f, -6.0f}, {0x40, 0.0f, 33.0f}, {0, 8.0f, 33.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.conditions << " " << k.surface);
+        fresh();
+        aiming(5);
+        put(c, cam::aim_look_state, 3);
+        put(c, cam::aim_timer, 30);
+        put(c, cam::aim_turn_on_entry, 0);
+        put(c, cam::aim_entry_distance, 250.0f);
+        put(c, cam::aim_entry_height, 70.0f);
+        put(c, cam::aim_entry_reference, 33.0f);
+        put(c, cam::condition_flags, k.conditions);
+        put(ch, chr::floor_y, -6.0f);
+        neighbours.fake(game::fn::col_probe_surfaces, [this, &k](uint8_t* r, recomp_context*) {
+            game::write_f32(r, neighbours.last(game::fn::col_probe_surfaces).address("upper_out"), k.surface);
+        });
+        aim_step();
+        EXPECT_EQ(get(c, cam::aim_look_state), 0);
+        EXPECT_FLOAT_EQ(get(c, cam::follow_distance), 250.0f);
+        EXPECT_FLOAT_EQ(get(c, cam::height_setting), 70.0f);
+        EXPECT_FLOAT_EQ(get(c, cam::reference_height), k.reference);
+    }
+}
+
 TEST_F(CameraAim, HookPointsHandOverTheirRegisters) {
     aiming(52);
     put(c, cam::aim_yaw_target, 100.0f);

@@ -1,6 +1,8 @@
 // The frame pass, the per-camera step's gates, the mode step, the input
 // steps, the special views and the blend back to follow; the angles and the
 // automatic offsets.
+#include <tuple>
+
 #include "camera_fixture.h"
 #include "game/hud/angles.h"
 #include "game/camera/camera.h"
@@ -59,6 +61,7 @@ TEST_F(CameraFrame, TheModeStepRunsOnlyForExactModeWords) {
         uint32_t flags;
         vaddr step;  // the neighbour that proves the step ran; 0 none
     } cases[] = {{0x100, game::fn::camera_aim_step.address},  {0x800000, game::fn::camera_rail_update.address}, {0x1, game::fn::col_find_floor.address},
+                 {0x800, game::fn::col_find_floor.address},   {0x2, game::fn::col_find_floor.address},
                  {0x8, game::fn::col_find_floor.address},     {0x400, game::fn::col_find_floor.address},       {0x101, 0},
                  {0x2000, 0},                   {0x0, 0},                          {0x88, 0}};
     for (const auto& k : cases) {
@@ -141,6 +144,52 @@ TEST_F(CameraFrame, SpecialViewsTakeTheFrameInPriorityOrder) {
     EXPECT_EQ(neighbours.count(game::fn::camera_aim_view_step), 1u);
     neighbours.fake(game::fn::camera_aim_view_step, 1);
     EXPECT_EQ(run(game::camera_special_views, c), 1);
+}
+
+// The views that take the frame before any mode, in their order, and a
+// blend running instead of them.
+TEST_F(CameraFrame, SpecialViewBitsInTheirOrder) {
+    const vaddr c = camera(0);
+    size_t framed = 0;
+    neighbours.fake(game::fn::camera_frame_all_players, [&](uint8_t* r, recomp_context* cx) {
+        framed++;
+        game::camera_frame_all_players(r, cx);
+    });
+    struct Case {
+        uint32_t flags;
+        size_t close_behind, all_players, stub;
+    } const cases[] = {
+        {0x100000, 1, 0, 0}, {0x300000, 1, 0, 0}, {0x200000, 0, 1, 0}, {0x600000, 0, 1, 0}, {0x400000, 0, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.flags);
+        neighbours.clear_calls();
+        framed = 0;
+        put(c, cam::mode_flags, k.flags);
+        EXPECT_EQ(run(game::camera_special_views, c), 1);
+        EXPECT_EQ(neighbours.count(game::fn::camera_close_behind_view), k.close_behind);
+        EXPECT_EQ(framed, k.all_players);
+        EXPECT_EQ(neighbours.count(game::fn::camera_mode_400000_stub), k.stub);
+        EXPECT_EQ(neighbours.count(game::fn::camera_aim_view_step), 0u);
+    }
+    // A running blend takes the frame: no view, and the frame goes on.
+    neighbours.fake(game::fn::camera_blend_update, [](uint8_t*, recomp_context* cx) { cx->r2 = 1; });
+    neighbours.clear_calls();
+    put(c, cam::mode_flags, 0x100000);
+    EXPECT_EQ(run(game::camera_special_views, c), 0);
+    EXPECT_EQ(neighbours.count(game::fn::camera_close_behind_view), 0u);
+}
+
+TEST_F(CameraFrame, ADyingPlayersAskedForViewEnds) {
+    const vaddr c = camera(0);
+    for (const auto& [dying, asked, exits] : {std::tuple{1, 1, 1u}, {1, 0, 0u}, {0, 1, 0u}}) {
+        SCOPED_TRACE(testing::Message() << dying << " " << asked);
+        put(state(0), ps::death_phase, static_cast<uint8_t>(dying));
+        put(state(0), ps::aim_requested, static_cast<uint8_t>(asked));
+        neighbours.clear_calls();
+        run(game::camera_frame_step, c);
+        EXPECT_EQ(neighbours.count(game::fn::camera_aim_view_exit), exits);
+    }
 }
 
 TEST_F(CameraFrame, ABlendRunsFromTZeroToOneOverItsTicks) {

@@ -3,6 +3,8 @@
 // point, the look-at height, the floor reference and the eye height.
 #include <array>
 #include <deque>
+#include <numbers>
+#include <tuple>
 
 #include "camera_fixture.h"
 #include "game/collision/probe.h"
@@ -131,6 +133,93 @@ TEST_F(CameraPlacement, AnAcceptedWallHitShortensTheDistance) {
     }
 }
 
+// Aim kind 3 lowers its height with the distance a wall takes; with the R
+// look allowed no further than the look-at above the reference.
+TEST_F(CameraPlacement, AimKindThreeScalesItsHeightWithAShortenedDistance) {
+    const vaddr c = camera(0);
+    for (const auto& [conditions, height] : {std::pair{0u, 30.0f}, {0x10u, 20.0f}}) {
+        SCOPED_TRACE(conditions);
+        put(c, cam::aim_kind, 3);
+        put(c, cam::reset_count, 1);
+        put(c, cam::condition_flags, conditions);
+        put(c, cam::height_setting, 90.0f);
+        put(c, cam::lookat[1], 50.0f);
+        put(c, cam::reference_height, 30.0f);
+        segments = {wall_ahead(112), wall_ahead(112)};
+        run(game::camera_place_collide, c);
+        EXPECT_EQ(get(c, cam::shortened_distance), 100.0f);
+        EXPECT_FLOAT_EQ(get(c, cam::height_setting), height) << "90 x 100 / 300";
+    }
+}
+
+TEST_F(CameraPlacement, AResetSnapsTheEasedSpringConstants) {
+    const vaddr c = camera(0);
+    for (const auto& [mode, gain, rate] : {std::tuple{1u, 6.0f, 8.0f}, {0x41u, 1.0f, 2.0f}}) {
+        SCOPED_TRACE(mode);
+        put(c, cam::reset_count, 1);
+        put(c, cam::mode_flags, mode);
+        put(c, cam::behaviour_flags, 0x20000Eu);
+        put(c, cam::eased_gain_velocity, 3.0f);
+        put(c, cam::eased_rate_velocity, 3.0f);
+        run(game::camera_place_collide, c);
+        EXPECT_EQ(get(c, cam::eased_gain), gain);
+        EXPECT_EQ(get(c, cam::eased_gain_target), gain);
+        EXPECT_EQ(get(c, cam::eased_rate), rate);
+        EXPECT_EQ(get(c, cam::eased_rate_target), rate);
+        EXPECT_EQ(get(c, cam::eased_gain_velocity), 0.0f);
+        EXPECT_EQ(get(c, cam::eased_rate_velocity), 0.0f);
+    }
+}
+
+TEST_F(CameraPlacement, AShotWithFlagSixTakesTheFirmSpring) {
+    const vaddr c = camera(0);
+    put(c, cam::rail_shot_active, 1);
+    for (const auto& [shot_flags, gain, rate] : {std::tuple{uint16_t{0x40}, 6.0f, 8.0f}, {uint16_t{0x20}, 2.0f, 3.0f}}) {
+        SCOPED_TRACE(shot_flags);
+        put(c, cam::shot_flags, shot_flags);
+        run(game::camera_place_collide, c);
+        EXPECT_EQ(get(c, cam::distance_gain), gain);
+        EXPECT_EQ(get(c, cam::distance_rate), rate);
+    }
+    EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 0u) << "a shot switches the probe off";
+}
+
+TEST_F(CameraPlacement, ATapSwingEndsWhenTheTargetMoves) {
+    const vaddr c = camera(0);
+    put(character(0), chr::facing, 270.0f);
+    for (const auto& [moving, counter, timeout] : {std::tuple{int16_t{1}, 0, 100}, {int16_t{0}, 3, 98}}) {  // two raw ticks
+        SCOPED_TRACE(moving);
+        put(c, cam::cdown_counter, 3);
+        put(c, cam::cdown_timeout, 100);
+        put(c, cam::target_moving, moving);
+        put(c, cam::yaw, 0.0f);
+        run(game::camera_place_collide, c);
+        EXPECT_EQ(get(c, cam::cdown_counter), counter);
+        EXPECT_EQ(get(c, cam::cdown_timeout), timeout);
+    }
+}
+
+// On a ladder with condition bit 6 the camera turns to face the character
+// from its front distance.
+TEST_F(CameraPlacement, TheFrontViewFacesTheCharacterFromItsOwnDistance) {
+    const vaddr c = camera(0);
+    write_f32(game::camera_data::front_distance, 222.0f);
+    write_f32(game::camera_data::front_radians, 0.5f);
+    put(character(0), chr::facing, 30.0f);
+    put(state(0), ps::ladder, 1);
+    for (const auto& [conditions, distance] : {std::pair{0x40u, 222.0f}, {0u, 300.0f}}) {
+        SCOPED_TRACE(conditions);
+        put(c, cam::reset_count, 1);
+        put(c, cam::condition_flags, conditions);
+        put(c, cam::yaw, 210.0f);
+        run(game::camera_place_collide, c);
+        EXPECT_FLOAT_EQ(get(c, cam::distance), distance);
+        if (conditions != 0) {
+            EXPECT_FLOAT_EQ(get(c, cam::yaw_radians), 210.0f * 0.5f) << "the front view's own factor";
+        }
+    }
+}
+
 TEST_F(CameraPlacement, SlowMotionOrbitsOneDegreePerRawTick) {
     const vaddr c = camera(0);
     write_u8(game::camera_data::time_divisor, 2);
@@ -188,6 +277,13 @@ TEST_F(CameraPlacement, PresetZeroBecomesFourAndReadsTheFifthEntry) {
     put(character(0), chr::bounce_flag, 1);
     run(game::camera_apply_distance_preset, c);
     EXPECT_EQ(get(c, cam::follow_distance), 194.0f);
+    // Mode 0x80 with R held: the R look's close distance and height.
+    put(c, cam::mode_flags, 0x80);
+    hold(0, 0x10);
+    run(game::camera_apply_distance_preset, c);
+    EXPECT_EQ(get(c, cam::follow_distance), 150.0f);
+    EXPECT_EQ(get(c, cam::height_setting), 40.0f);
+    EXPECT_EQ(get(c, cam::default_height_setting), 40.0f);
 }
 
 // The probe on the real segment test, against a wall 20 ahead of the
@@ -263,6 +359,132 @@ TEST_F(CameraHeights, TheLookAtFollowsJumpsByTheirHeight) {
     put(c, cam::eye[1], 500.0f);
     put(c, cam::distance, 80.0f);
     EXPECT_EQ(wanted_height(c), 70.0f) << "close view, eye above and near: y + 10";
+}
+
+// The wanted look-at height by what the character does: its height h
+// from its state, then the base it stands on.
+TEST_F(CameraHeights, TheWantedHeightByStateAndStanding) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0), ch = character(0), s = state(0);
+    write_f32(cd::height_special, 0.5f);
+    write_f32(cd::height_special_aim, 0.25f);
+    write_f32(cd::height_aim_other, 0.625f);
+    put(ch, chr::floor_y, 10.0f);
+    put(ch, chr::pos[1], 60.0f);
+    put(ch, chr::floor_dist, 50.0f);  // half its height in the follow: 25
+    put(ch, chr::draw_offset, 4);
+    put(c, cam::distance, 100.0f);
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        uint8_t movement, aim_kind;
+        uint32_t behaviour;
+        uint8_t water, ledge;
+        float wanted;
+    } const cases[] = {
+        {"standing", 1, 0, 0, 0xE, 0, 0, 10 + 25 + 4 + 75},
+        {"special movement", 1, 1, 0, 0xE, 0, 0, 10 + 25 + 50},
+        {"special movement while aiming", 0x100, 0x81, 0, 0xE, 0, 0, 10 + 25 + 25},
+        {"aiming another kind", 0x100, 0, 5, 0xE, 0, 0, 10 + 25 + 4 + 62.5f},
+        {"behaviour bit 29 on the floor", 1, 0, 0, 0x2000000E, 0, 0, 10 + 4 + 75},
+        {"in water from its own height", 1, 0, 0, 0xE, 1, 0, 60 + 4 + 75},
+        {"hanging from a ledge", 1, 0, 0, 0xE, 0, 1, 60 + 4 + 75},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(c, cam::mode_flags, k.mode);
+        put(c, cam::aim_kind, k.aim_kind);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(s, ps::movement_mode, k.movement);
+        put(ch, chr::water, k.water);
+        put(ch, chr::water_y, 60.0f);
+        put(ch, chr::ledge_state, k.ledge);
+        EXPECT_EQ(wanted_height(c), k.wanted);
+    }
+    // Without a PlayerState the character's own height by type.
+    put(c, cam::mode_flags, 1u);
+    put(c, cam::behaviour_flags, 0xEu);
+    put(ch, chr::water, 0);
+    put(ch, chr::ledge_state, 0);
+    put(c, cam::followed_state, 0u);
+    put(ch, chr::player_state, 0u);
+    neighbours.fake(game::fn::func_1507C3E0, [](uint8_t* r, recomp_context* cx) {
+        game::write_u16(r, U32(cx->r5), 64);
+        game::write_u16(r, U32(cx->r6), 7);
+        game::write_u16(r, U32(cx->r7), 9);
+    });
+    EXPECT_EQ(wanted_height(c), 10 + 25 + 64);
+    EXPECT_EQ(neighbours.last(game::fn::func_1507C3E0).address("character"), ch);
+}
+
+// A second character centres the target between the two; a side offset
+// shifts it across the view.
+TEST_F(CameraHeights, ASecondCharacterAndASideOffsetMoveTheTarget) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0);
+    put_vec(character(0), chr::pos, 0.0f, 10.0f, 0.0f);
+    put_vec(character(3), chr::pos, 200.0f, 30.0f, 100.0f);
+    call(game::camera_set_target_character, c, 3);
+    EXPECT_EQ(get(c, cam::second_char_index), 3);
+    EXPECT_EQ(get(c, cam::second_char), character(3));
+    put(c, cam::reset_count, 1);
+    run(game::camera_target_point_update, c);
+    EXPECT_EQ((std::array{get(c, cam::target_point[0]), get(c, cam::target_point[1]), get(c, cam::target_point[2])}),
+              (std::array{100.0f, 20.0f, 50.0f}));
+    put(c, cam::reset_count, 0);
+    put(c, cam::follow_fraction, 0.5f);
+    put(c, cam::follow_fraction_target, 0.5f);
+    put_vec(character(3), chr::pos, 400.0f, 50.0f, 100.0f);
+    run(game::camera_target_point_update, c);
+    EXPECT_NEAR(get(c, cam::target_point[0]), 100.0f + (200.0f - 100.0f) * 0.5f, 0.1f) << "eased by the follow fraction";
+    EXPECT_EQ(get(c, cam::target_point[1]), 30.0f) << "the midpoint's height at once";
+    call(game::camera_set_target_character, c, 0);
+    EXPECT_EQ(get(c, cam::second_char_index), 0);
+    EXPECT_EQ(get(c, cam::second_char), 0u);
+
+    // The side offset, snapped on a reset, across a yaw of a quarter turn.
+    write_f32(cd::side_angle_a, 0.0f);
+    write_f32(cd::side_angle_b, 0.0f);
+    put(c, cam::reset_count, 1);
+    put(c, cam::yaw_radians, std::numbers::pi_v<float> / 2);
+    put(c, cam::wanted_side_offset, 20.0f);
+    run(game::camera_target_point_update, c);
+    EXPECT_EQ(get(c, cam::target_side_offset), 20.0f);
+    EXPECT_NEAR(get(c, cam::target_point[0]), 0.0f + 20.0f, 1e-3f);
+    EXPECT_NEAR(get(c, cam::target_point[2]), 0.0f, 1e-3f);
+    put(c, cam::reset_count, 0);
+    put(c, cam::wanted_side_offset, 0.0f);
+    run(game::camera_target_point_update, c);
+    EXPECT_LT(get(c, cam::target_side_offset), 20.0f) << "springs back once no offset is wanted";
+    EXPECT_GT(get(c, cam::target_side_offset), 0.0f);
+}
+
+TEST_F(CameraHeights, AnyCButtonUnderBehaviourBit21TracksTheLookAt) {
+    const vaddr c = camera(0);
+    size_t tracked = 0;
+    neighbours.fake(game::fn::camera_mode_track_lookat, [&](uint8_t* r, recomp_context* cx) {
+        tracked++;
+        game::camera_mode_track_lookat(r, cx);
+    });
+    struct Case {
+        uint32_t behaviour, mode;
+        uint16_t held;
+        uint32_t class_word;
+        bool tracks;
+    } const cases[] = {
+        {0x20000E, 1, 0x2, 1, true}, {0xE, 1, 0x2, 1, false},     {0x20000E, 1, 0x10, 1, false},
+        {0x20000E, 0x41, 0x2, 1, false}, {0x20000E, 1, 0x8, 30, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.behaviour << " " << k.mode << " " << k.held << " " << k.class_word);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(c, cam::mode_flags, k.mode);
+        put(character(0), chr::class_word, k.class_word);
+        hold(0, k.held);
+        tracked = 0;
+        run(game::camera_target_step, c);
+        EXPECT_EQ(tracked, k.tracks ? 1u : 0u);
+    }
 }
 
 TEST_F(CameraHeights, SubmergedFromAHundredUnitsDown) {
@@ -380,6 +602,110 @@ TEST_F(CameraFloor, TheVerticalOffsetStepsByTenUpToThreeHundred) {
     run(game::camera_follow_update, c);
     EXPECT_EQ(get(c, cam::vertical_offset_on), 0);
     EXPECT_FALSE(get(c, cam::behaviour_flags) & 0x10000000);
+}
+
+// A character hanging from a ledge carries the reference with it; a hold
+// or a blend keeps it on the character's floor and ends the update there.
+TEST_F(CameraFloor, ALedgeAHoldAndABlendPlaceTheReference) {
+    const vaddr c = camera(0), ch = character(0);
+    put(c, cam::reset_count, 1);
+    put(ch, chr::floor_y, 15.0f);
+    put(ch, chr::pos[1], 120.0f);
+    struct Case {
+        const char* name;
+        uint8_t ledge, hold;
+        int16_t blend;
+        float reference, eye;
+    } const cases[] = {
+        {"hanging", 1, 0, 0, 120.0f, -100.0f},
+        {"held", 0, 1, 0, 15.0f, -100.0f},
+        {"blending", 0, 0, 2, 15.0f, -100.0f},
+        {"neither", 0, 0, 0, 0.0f, 40.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(ch, chr::ledge_state, k.ledge);
+        write_u8(game::camera_data::camera_hold_byte, k.hold);
+        put(c, cam::blend_state, k.blend);
+        put(c, cam::eye[1], -100.0f);
+        floors = {0.0f};
+        run(game::camera_follow_update, c);
+        EXPECT_EQ(get(c, cam::reference_height), k.reference);
+        EXPECT_EQ(get(c, cam::base_height), k.reference);
+        EXPECT_EQ(get(c, cam::eye[1]), k.eye) << "the eye kept 40 above the floor only when the update runs on";
+    }
+}
+
+// Under a rail shot the reference keeps to the character's floor within
+// the shot's tolerance, and does not rise to the target.
+TEST_F(CameraFloor, ARailShotKeepsTheReferenceNearTheCharactersFloor) {
+    const vaddr c = camera(0);
+    put(c, cam::reset_count, 1);
+    put(c, cam::rail_shot_active, 1);
+    put(c, cam::shot_floor_tolerance, 20.0f);
+    put(c, cam::target_point[1], 100.0f);
+    for (const auto& [base, reference] : {std::pair{35.0f, 0.0f}, {15.0f, 15.0f}, {-15.0f, -15.0f}, {-35.0f, 0.0f}}) {
+        SCOPED_TRACE(base);
+        floors = {base};
+        run(game::camera_follow_update, c);
+        EXPECT_EQ(get(c, cam::reference_height), reference);
+    }
+}
+
+// In water the reference sits 50 above the surface, unless the camera is
+// under water with behaviour bit 14, or in mode 0x80.
+TEST_F(CameraFloor, InWaterTheReferenceSitsAboveTheSurface) {
+    const vaddr c = camera(0), ch = character(0);
+    put(c, cam::reset_count, 1);
+    put(ch, chr::water, 1);
+    put(ch, chr::water_y, 0.0f);
+    put(ch, chr::pos[1], -150.0f);
+    surface = 50.0f;
+    struct Case {
+        const char* name;
+        uint32_t mode, behaviour;
+        float reference;
+    } const cases[] = {
+        {"swimming", 1, 0xE, 100.0f},
+        {"submerged with bit 14", 1, 0x400E, 50.0f},
+        {"mode 0x80", 0x80, 0xE, 0.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(c, cam::mode_flags, k.mode);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put_vec(c, cam::eye, 0.0f, 200.0f, 0.0f);
+        floors = {0.0f};
+        run(game::camera_follow_update, c);
+        EXPECT_EQ(get(c, cam::reference_height), k.reference);
+    }
+}
+
+TEST_F(CameraFloor, ModeBit24LowersTheEyeAndTheWaterLineHoldsAnAimingEye) {
+    const vaddr c = camera(0), ch = character(0);
+    put(c, cam::height_setting, 80.0f);
+    put(c, cam::distance_gain, 2.0f);
+    put(c, cam::distance_rate, 3.0f);
+    for (const auto& [mode, lowered] : {std::pair{0x1000001u, true}, {1u, false}}) {
+        SCOPED_TRACE(mode);
+        put(c, cam::mode_flags, mode);
+        put(c, cam::eye[1], 80.0f);
+        put(c, cam::eye_height_velocity, 0.0f);
+        run(game::camera_height_update, c);
+        EXPECT_EQ(get(c, cam::eye[1]) < 80.0f, lowered) << "the spring runs toward a height of 0";
+    }
+    put(c, cam::mode_flags, 1u);
+    put(c, cam::reset_count, 1);
+    put(c, cam::height_setting, 20.0f);
+    put(c, cam::surface_height, 50.0f);
+    put(ch, chr::water, 1);
+    for (const auto& [look, eye] : {std::pair{int16_t{1}, 55.0f}, {int16_t{0}, 20.0f}}) {
+        SCOPED_TRACE(look);
+        put(c, cam::aim_look_state, look);
+        run(game::camera_height_update, c);
+        EXPECT_EQ(get(c, cam::eye[1]), eye);
+        EXPECT_EQ(get(c, cam::eye_height), eye == 55.0f ? 5.0f : 20.0f);
+    }
 }
 
 TEST_F(CameraFloor, AHighCharacterFreezesTheEyeHeight) {

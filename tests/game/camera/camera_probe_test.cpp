@@ -11,6 +11,7 @@
 #include "game/gfx/matrix.h"
 #include "game/host_hooks.h"
 #include "game/hud/angles.h"
+#include "game/hud/vectors.h"
 #include "game/hud/collision_probe.h"
 #include "game/hud/matrices.h"
 #include "game/kernel/segment_library.h"
@@ -401,6 +402,180 @@ TEST_F(CameraModes, TheFlyCameraIgnoresSmallDeflections) {
     EXPECT_EQ(read_f32(game::camera_data::fly_vertical_speeds), 0.0f);
 }
 
+// Track mode turns the yaw along the look-at's last step, then places as
+// pivot mode; C-down holds the yaw.
+TEST_F(CameraModes, TrackingTurnsAlongTheLookAtsLastStepUnlessCDownIsHeld) {
+    const vaddr c = camera(0);
+    write_f32(game::camera_data::track_radians, 0.5f);
+    // The yaw as pivot mode finds it.
+    float yaw_at_pivot = 0, radians_at_pivot = 0;
+    neighbours.fake(game::fn::camera_mode_pivot, [&](uint8_t* r, recomp_context* cx) {
+        yaw_at_pivot = game::load(r, c, cam::yaw);
+        radians_at_pivot = game::load(r, c, cam::yaw_radians);
+        game::camera_mode_pivot(r, cx);
+    });
+    // The yaw of a vector over x and z, as the game's own routine gives it.
+    const auto yaw_of = [&](float x, float z) {
+        const vaddr v = 0x80231000;
+        for (uint32_t i = 0; i < 3; i++) write_f32(v + 4 * i, std::array<float, 3>{x, 0.0f, z}[i]);
+        call(game::yaw_deg_of_vec, v);
+        return ctx.f0.fl;
+    };
+    struct Case {
+        uint16_t held;
+        float prev_z, yaw;
+    } const cases[] = {{0x4, 100.0f, 10.0f}, {0, 100.0f, yaw_of(100.0f, 100.0f)}, {0, 0.0f, yaw_of(100.0f, 0.0f)}};
+    for (const auto& [held, prev_z, yaw] : cases) {
+        SCOPED_TRACE(testing::Message() << held << " " << prev_z);
+        put_vec(c, cam::eye, 0.0f, 0.0f, 0.0f);
+        put_vec(c, cam::lookat, 100.0f, 0.0f, 0.0f);
+        put_vec(c, cam::lookat_prev, 100.0f, 0.0f, prev_z);
+        hold(0, held);
+        put(c, cam::yaw, 10.0f);
+        neighbours.clear_calls();
+        put(c, cam::yaw_radians, -1.0f);
+        run(game::camera_mode_track_lookat, c);
+        EXPECT_NEAR(yaw_at_pivot, yaw, 1e-3f) << "the look-at's way plus its step back";
+        EXPECT_NEAR(radians_at_pivot, held == 0 ? yaw * 0.5f : -1.0f, 1e-3f);
+        EXPECT_EQ(neighbours.count(game::fn::camera_mode_pivot), 1u);
+    }
+}
+
+TEST_F(CameraModes, PointOfInterestUnderCDownAndWithBehaviourBit30) {
+    const vaddr c = camera(0), point = 0x80230000;
+    write_f32(game::camera_data::poi_decay, 0.5f);
+    write_f32(point, 100.0f);
+    write_f32(point + 8, 100.0f);
+    put(c, cam::poi, point);
+    struct Case {
+        uint16_t held;
+        uint32_t behaviour;
+        float offset, height_target;
+        size_t placements;
+    } const cases[] = {
+        {0x4, 0xE, 10.0f, 7.0f, 1},          // C-down: pivot mode, the offset not decayed
+        {0, 0xE, 5.0f, 7.0f, 1},
+        {0, 0x4000000E, 5.0f, 30.0f, 2},     // placed again, 30 above
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.held << " " << k.behaviour);
+        hold(0, k.held);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(c, cam::poi_yaw_offset, 10.0f);
+        put(c, cam::height_offset_target, 7.0f);
+        neighbours.clear_calls();
+        run(game::camera_mode_point_of_interest, c);
+        EXPECT_EQ(get(c, cam::poi_yaw_offset), k.offset);
+        EXPECT_EQ(get(c, cam::height_offset_target), k.height_target);
+        EXPECT_EQ(neighbours.count(game::fn::col_segment_test), k.placements);
+    }
+}
+
+// Away from a reset the tethered eye springs toward its target and the
+// floor is asked for under it, the override taking the surface's place.
+TEST_F(CameraModes, TheTetheredEyeSpringsAndFindsItsFloor) {
+    const vaddr c = camera(0);
+    write_u16(game::camera_data::fixed_point_count, 2);
+    write_f32(game::camera_data::no_override, camera_planted::no_surface);
+    put(c, cam::mode_flags, 0x40);
+    put_vec(c, cam::tether_anchor_source, 0.0f, 100.0f, 0.0f);
+    put(c, cam::tether_length, 500.0f);
+    put_vec(c, cam::lookat, 100.0f, 0.0f, 100.0f);
+    struct Case {
+        uint32_t behaviour;
+        float override_height, surface;
+        size_t triangle_asks;
+    } const cases[] = {
+        {0xE, camera_planted::no_surface, camera_planted::no_surface, 1},
+        {0xE, 77.0f, 77.0f, 1},
+        {0x40000E, camera_planted::no_surface, camera_planted::no_surface, 0},  // always the full probe
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.override_height);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put_vec(c, cam::eye, 50.0f, 100.0f, 0.0f);
+        for (uint32_t i = 0; i < 3; i++) put(c, cam::eye_velocity[i], 0.0f);
+        put(c, cam::surface_override, k.override_height);
+        put(c, cam::surface_height, camera_planted::no_surface);
+        neighbours.clear_calls();
+        run(game::camera_mode_tether, c);
+        EXPECT_GT(get(c, cam::eye[0]), 0.0f) << "on its way to the anchor";
+        EXPECT_LT(get(c, cam::eye[0]), 50.0f);
+        const auto asks = neighbours.calls_to(game::fn::col_tri_height_at);
+        ASSERT_EQ(asks.size(), k.triangle_asks);
+        if (!asks.empty()) {
+            EXPECT_EQ(asks[0].f32("x"), get(c, cam::eye[0])) << "under the moved eye";
+        }
+        EXPECT_EQ(neighbours.count(game::fn::col_probe_surfaces), 1u);
+        EXPECT_EQ(get(c, cam::surface_height), k.surface);
+    }
+}
+
+// The fly camera: D-pad down freezes it; C-down and C-up, A and B, and Z
+// with C-left or C-right build their speeds, each capped.
+TEST_F(CameraModes, TheFlyCameraFreezesAndFliesByItsButtons) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0);
+    const std::pair<vaddr, float> steps[] = {{cd::fly_down_step, 2.0f}, {cd::fly_up_step, 1.5f}, {cd::fly_idle_step, 5.0f},
+                                             {cd::fly_pitch_down, 3.0f}, {cd::fly_pitch_up, 4.0f}, {cd::fly_tilt_left, 0.5f},
+                                             {cd::fly_tilt_right, 0.25f}, {cd::fly_strafe_left, 6.0f}};
+    for (const auto& [at, value] : steps) write_f32(at, value);
+    write_u32(cd::raw_frame_ticks, 2);
+    put(c, cam::yaw, 30.0f);
+    put_vec(c, cam::eye, 0.0f, 50.0f, 0.0f);
+
+    hold(0, 0x4);
+    press(c, 0x400);
+    run(game::camera_debug_fly, c);
+    EXPECT_EQ(get(c, cam::eye[1]), 50.0f) << "frozen: nothing moves";
+    EXPECT_EQ(get(c, cam::frozen_yaw), 30.0f);
+    EXPECT_EQ(get(c, cam::view_yaw), 30.0f);
+    press(c, 0x400);
+    run(game::camera_debug_fly, c);
+    EXPECT_EQ(get(c, cam::eye[1]), 50.0f - 2.0f * 2) << "free again: C-down sinks by its speed";
+    press(c, 0);
+
+    struct Case {
+        const char* name;
+        uint16_t held;
+        float pitch, roll, pitch_after, roll_after;
+        float r, q, w;  // the speeds kept, starting from 0
+    } const cases[] = {
+        {"A pitches down", 0x8000, 10.0f, 0.0f, 10.0f - 3.0f * 2, 0.0f, 0.0f, 3.0f, 0.0f},
+        {"B pitches up to the limit", 0x4000, 85.0f, 0.0f, 89.5f, 0.0f, 0.0f, 4.0f, 0.0f},
+        {"Z and C-left tilt left", 0x2002, 0.0f, 0.0f, 0.0f, -5.0f * 0.5f, 0.0f, 0.0f, 5.0f},
+        {"Z and C-right tilt right with C-up's step", 0x2009, 0.0f, 44.9f, 0.0f, 45.0f, 1.5f, 0.0f, 1.5f},
+        {"Z alone", 0x2000, 0.0f, 3.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (vaddr speeds : {cd::fly_vertical_speeds, cd::fly_pitch_speeds, cd::fly_strafe_speeds}) write_f32(speeds, 0.0f);
+        hold(0, k.held);
+        put(c, cam::pitch, k.pitch);
+        put(c, cam::roll, k.roll);
+        run(game::camera_debug_fly, c);
+        EXPECT_FLOAT_EQ(get(c, cam::pitch), k.pitch_after);
+        EXPECT_FLOAT_EQ(get(c, cam::roll), k.roll_after);
+        EXPECT_EQ(read_f32(cd::fly_vertical_speeds), k.r);
+        EXPECT_EQ(read_f32(cd::fly_pitch_speeds), k.q);
+        EXPECT_EQ(read_f32(cd::fly_strafe_speeds), k.w);
+    }
+    // Z alone stops the tilt's speed.
+    write_f32(cd::fly_strafe_speeds, 7.0f);
+    hold(0, 0x2000);
+    run(game::camera_debug_fly, c);
+    EXPECT_EQ(read_f32(cd::fly_strafe_speeds), 0.0f);
+    // The speeds are capped: vertical 40, pitch 8, strafe 100.
+    write_f32(cd::fly_vertical_speeds, 39.0f);
+    write_f32(cd::fly_pitch_speeds, 7.0f);
+    write_f32(cd::fly_strafe_speeds, 99.0f);
+    hold(0, 0x8000 | 0x8 | 0x2);
+    run(game::camera_debug_fly, c);
+    EXPECT_EQ(read_f32(cd::fly_vertical_speeds), 40.0f);
+    EXPECT_EQ(read_f32(cd::fly_pitch_speeds), 8.0f);
+    EXPECT_EQ(read_f32(cd::fly_strafe_speeds), 100.0f);
+}
+
 TEST_F(CameraModes, BehindTakesAStoredYawOnceOnAReset) {
     const vaddr c = camera(0);
     put(c, cam::mode_flags, 0x8);
@@ -593,6 +768,66 @@ TEST_F(CameraView, TheRecoilScalesByHalfOfOnePlusTheZoom) {
         run(game::camera_compute_view, c);
         EXPECT_EQ(get(c, cam::roll), k.roll) << k.zoom;
     }
+}
+
+// Looking through the aim view, a kick steps through its kind's table;
+// otherwise it decays, faster through the aim view.
+TEST_F(CameraView, AFirstPersonKickStepsThroughItsTable) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0), table = 0x80231000;
+    put_vec(c, cam::eye, 0.0f, 0.0f, 100.0f);
+    put(c, cam::time_step, 0.0f);
+    write_u32(cd::recoil_tables + 4, table);
+    write_u32(cd::recoil_counts + 4, 3);
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(table + 24 * 2 + 0xC + 4 * i, 0.5f + static_cast<float>(i));
+        write_f32(table + 24 * 3 + 0xC + 4 * i, 100.0f);  // past the count: never read
+    }
+    write_f32(cd::recoil_decay_aim, 0.5f);
+    write_f32(cd::recoil_decay, 0.25f);
+    struct Case {
+        const char* name;
+        uint8_t aiming, state, frame;
+        std::array<float, 3> after;  // roll, pitch, yaw from 1, 2, 3
+    } const cases[] = {
+        {"the table's third step", 1, 2, 2, {1.5f, 3.5f, 5.5f}},
+        {"past the table", 1, 2, 3, {1.0f, 2.0f, 3.0f}},
+        {"decaying in the aim view", 1, 1, 0, {0.5f, 1.0f, 1.5f}},
+        {"decaying outside it", 0, 2, 2, {0.75f, 1.5f, 2.25f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(state(0), ps::aim_requested, k.aiming);
+        put(c, cam::recoil_state, k.state);
+        put(c, cam::recoil_kind, 5);  // kind 1 by its low two bits
+        put(c, cam::recoil_frame, k.frame);
+        put(c, cam::recoil_roll, 1.0f);
+        put(c, cam::recoil_pitch, 2.0f);
+        put(c, cam::recoil_yaw, 3.0f);
+        put(c, cam::roll, 0.0f);
+        run(game::camera_compute_view, c);
+        EXPECT_EQ((std::array{get(c, cam::recoil_roll), get(c, cam::recoil_pitch), get(c, cam::recoil_yaw)}), k.after);
+    }
+}
+
+// Through the aim view the shake turns the view as well as moving it.
+TEST_F(CameraView, AFirstPersonShakeTurnsThenMovesTheView) {
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 100.0f, 200.0f, 300.0f);
+    put_vec(c, cam::lookat, 0.0f, 50.0f, 0.0f);
+    put(c, cam::reset_count, 1);
+    put(c, cam::time_step, 0.0f);
+    put(state(0), ps::aim_requested, 1);
+    const float shake[6] = {5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 30.0f};
+    for (uint32_t i = 0; i < 6; i++) write_f32(game::camera_data::view_shake_offsets + 4 * i, shake[i]);
+    run(game::camera_compute_view, c);
+    const vaddr turn = 0x80230300;
+    look_at({100, 200, 300}, {0, 50, 0});
+    call(game::mtx_from_angles_fixed, turn, float_bits(0.0f), float_bits(0.0f), float_bits(30.0f));
+    call(game::mtx_translate_fixed, factor, float_bits(5.0f), float_bits(0.0f), float_bits(0.0f));
+    call(game::util_mtx_fixed_concat, turn, factor, factor);
+    call(game::util_mtx_fixed_concat, expected, factor, expected);
+    EXPECT_EQ(matrix(matrices), matrix(expected)) << "look-at x (the shake's turn x its offset)";
 }
 
 TEST_F(CameraView, ReduceMotionSpringsTheSwayToNothing) {

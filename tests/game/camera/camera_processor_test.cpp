@@ -94,6 +94,110 @@ TEST_F(CameraProcessor, WeaponKindZeroPopsTheAimSlotAtOnce) {
     EXPECT_EQ(read_u32(cd::saved_aim_look), 0u);
 }
 
+TEST_F(CameraProcessor, ACutsceneStartEndsTheAimsEffects) {
+    put(s, ps::action_kind, 9);
+    put(c, cam::aim_effects_on, 1);
+    queue(5, 0);
+    process();
+    EXPECT_EQ(neighbours.count(game::fn::broadcast_event33_all), 1u);
+    EXPECT_EQ(get(c, cam::aim_effects_on), 0);
+}
+
+// A view the player had asked for before the cutscene comes back at its
+// end for kind 27, for kind 12 out of animation 0x76, or while R is held;
+// otherwise the aim is dropped and forgotten.
+TEST_F(CameraProcessor, TheAskedForViewComesBackByKindOrWithR) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        uint16_t anim, held;
+        bool back;
+    } const cases[] = {
+        {"kind 27", 27, 0, 0, true},
+        {"kind 12", 12, 0x75, 0, true},
+        {"kind 12 in animation 0x76", 12, 0x76, 0, false},
+        {"kind 5 with R held", 5, 0, R, true},
+        {"kind 5", 5, 0, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(s, ps::action_kind, k.kind);
+        put(s, ps::aim_requested, 3);
+        put(s, ps::aim_look, 0);
+        put(character(0), chr::anim_id, k.anim);
+        hold(0, 0);
+        queue(5, 0);
+        process();
+        ASSERT_EQ(read_u32(cd::saved_aim_view), 3u);
+        put(s, ps::aim_requested, 0);
+        hold(0, k.held);
+        neighbours.clear_calls();
+        queue(6, 0);
+        process();
+        const auto overlays = neighbours.calls_to(game::fn::camera_mode_overlays_start);
+        ASSERT_EQ(overlays.size(), k.back ? 1u : 0u);
+        if (k.back) {
+            EXPECT_EQ(overlays[0].u32("mode"), k.kind);
+            EXPECT_EQ(get(s, ps::aim_requested), 3) << "asked for again";
+            EXPECT_EQ(get(c, cam::pressed_buttons) & R, R);
+            EXPECT_EQ(read_u32(cd::saved_aim_view), 3u);
+        } else {
+            EXPECT_EQ(read_u32(cd::saved_aim_view), 0u) << "forgotten";
+            EXPECT_EQ(get(c, cam::pressed_buttons) & R, 0u);
+            EXPECT_EQ(neighbours.count(game::fn::camera_aim_view_exit), 1u);
+        }
+        write_u32(cd::saved_aim_view, 0);
+    }
+}
+
+// The end of a cutscene: a one-shot yaw is taken once, and a blend set up
+// meanwhile begins instead of the backup coming back, unless cancelled.
+TEST_F(CameraProcessor, TheEndTakesAOneShotYawOrBeginsABlend) {
+    float yaw_at_mode_step = 0;
+    neighbours.fake(game::fn::camera_run_mode_step, [&](uint8_t* r, recomp_context* cx) {
+        yaw_at_mode_step = game::load(r, c, cam::yaw);
+        game::camera_run_mode_step(r, cx);
+    });
+    std::vector<std::pair<uint32_t, uint32_t>> blends;
+    neighbours.fake(game::fn::camera_blend_begin, [&](uint8_t* r, recomp_context* cx) {
+        blends.emplace_back(U32(cx->r5), U32(cx->r6));
+        game::camera_blend_begin(r, cx);
+    });
+    write_f32(cd::one_shot_yaw, 77.0f);
+    queue(5, 0);
+    process();
+    queue(6, 0);
+    process();
+    EXPECT_FLOAT_EQ(yaw_at_mode_step, 77.0f);
+    EXPECT_EQ(read_f32(cd::one_shot_yaw), -999.0f) << "set back to the marker";
+
+    write_u32(cd::blend_argument_a, 0x11);
+    write_u32(cd::blend_argument_b, 0x22);
+    for (const auto& [cancel, blending] : {std::pair{uint8_t{0}, true}, {uint8_t{1}, false}}) {
+        SCOPED_TRACE(int{cancel});
+        blends.clear();
+        put(c, cam::follow_distance, 321.0f);
+        queue(5, 0);
+        process();
+        put(c, cam::follow_distance, 50.0f);
+        put(c, cam::blend_length, 30);
+        write_u8(cd::blend_cancel, cancel);
+        queue(6, 0);
+        process();
+        EXPECT_EQ(blends, blending ? (std::vector<std::pair<uint32_t, uint32_t>>{{0x11, 0x22}})
+                                   : (std::vector<std::pair<uint32_t, uint32_t>>{}));
+        EXPECT_EQ(get(c, cam::follow_distance) == 321.0f, !blending) << "the backup comes back without a blend";
+    }
+}
+
+TEST_F(CameraProcessor, ASurfaceOverrideCommand) {
+    const vaddr at = 0x80250000;
+    write_f32(at, 42.5f);
+    queue(9, at);
+    process();
+    EXPECT_EQ(get(c, cam::surface_override), 42.5f);
+}
+
 TEST_F(CameraProcessor, DeferredEndsAreConsumedOneByOne) {
     queue(5, 0);
     process();

@@ -1,6 +1,8 @@
 // Mode save slots, the mode number, the camera timers and the command ring.
 #include "camera_fixture.h"
 #include "game/attach_effects/water_effects.h"
+#include "game/hud/angles.h"
+#include "game/hud/vectors.h"
 
 namespace camera_services_test {
 
@@ -141,6 +143,40 @@ TEST_F(CameraSlots, BehindOffsetStaysInOneTurn) {
         run(game::camera_yaw_behind_target, c);
         EXPECT_EQ(get(c, cam::behind_yaw_offset), k.offset) << k.facing << " " << k.yaw;
     }
+    // A look-at shot at a character or a point: the offset from the look
+    // point's way, not folded into one turn.
+    const vaddr v = 0x80230000;
+    write_f32(v, 100.0f);
+    write_f32(v + 4, 0.0f);
+    write_f32(v + 8, 0.0f);
+    call(game::yaw_deg_of_vec, v);
+    const float way = ctx.f0.fl;
+    put(c, cam::shot_active, 1);
+    put_vec(c, cam::target_point, 100.0f, 5.0f, 0.0f);
+    put_vec(c, cam::poi_point, 0.0f, 5.0f, 0.0f);
+    put(character(0), chr::facing, 0.0f);
+    for (const auto& [entity, offset] : {std::pair{10u, 30.0f - way}, {14u, 30.0f - way}, {5u, 150.0f}}) {
+        SCOPED_TRACE(entity);
+        put(c, cam::entity_kind, entity);
+        put(c, cam::yaw, 30.0f);
+        run(game::camera_yaw_behind_target, c);
+        EXPECT_FLOAT_EQ(get(c, cam::behind_yaw_offset), offset);
+    }
+}
+
+TEST_F(CameraSlots, TurnYawToSpringsTheYaw) {
+    const vaddr c = camera(0);
+    write_f32(game::camera_data::turn_to_radians, 0.5f);
+    neighbours.fake(game::fn::angle_spring_approach, [](uint8_t* r, recomp_context* cx) { game::angle_spring_approach(r, cx); });
+    put(c, cam::yaw, 10.0f);
+    call(game::camera_turn_yaw_to, c, game::float_bits(90.0f), 0u, game::float_bits(2.0f), game::float_bits(4.0f));
+    const test::DeclaredCall turn = neighbours.last(game::fn::angle_spring_approach);
+    EXPECT_EQ(turn.address("angle"), c + cam::yaw);
+    EXPECT_EQ(turn.address("velocity"), c + cam::turn_yaw_velocity);
+    EXPECT_EQ((std::vector<float>{turn.f32("target"), turn.f32("gain"), turn.f32("response"), turn.f32("dt")}),
+              (std::vector<float>{90.0f, 2.0f, 4.0f, get(c, cam::time_step)}));
+    EXPECT_GT(get(c, cam::yaw), 10.0f) << "on its way";
+    EXPECT_FLOAT_EQ(get(c, cam::yaw_radians), get(c, cam::yaw) * 0.5f);
 }
 
 TEST_F(CameraSlots, SurfaceEffectsOneOfFivePerFrame) {

@@ -282,6 +282,132 @@ TEST_F(CameraShots, LookAtACharacterPlacedInTheRoom) {
     EXPECT_EQ(get(c, cam::mode_flags), 1u) << "no such character: no shot";
 }
 
+// Kind 2 keeps the eye at least its distance from the target, and kind 1
+// out of its ring around the point: each pushes the eye out along the yaw
+// by a factor that grows each frame to its limit.
+TEST_F(CameraShots, DistanceShotsPushTheEyeOut) {
+    write_f32(cd::shot_push_out_growth, 0.25f);
+    write_f32(cd::shot_push_out_max, 0.6f);
+    write_f32(cd::shot_ring_push_out_growth, 0.125f);
+    write_f32(cd::shot_ring_push_out_max, 0.7f);
+    struct Case {
+        uint8_t kind;
+        float eye_z, eye_z_after, factor_after;
+        uint32_t mode;
+    } const cases[] = {
+        {2, 300.0f, 350.0f, 0.6f, 0x2000},  // 100 short of 400, by 0.5
+        {2, 500.0f, 500.0f, 0.5f, 0x2000},  // far enough
+        {1, 300.0f, 350.0f, 0.625f, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << int{k.kind} << " " << k.eye_z);
+        entity(6, {.kind = k.kind, .p1 = 400, .p2 = 60});
+        put_vec(c, cam::target_point, 0.0f, 0.0f, 0.0f);
+        put_vec(c, cam::eye, 0.0f, 100.0f, k.eye_z);
+        put(c, cam::yaw_radians, 0.0f);
+        put(c, cam::shot_push_out, 0.5f);
+        frame(6);
+        EXPECT_EQ(get(c, cam::mode_flags), k.mode);
+        EXPECT_FLOAT_EQ(get(c, cam::eye[2]), k.eye_z_after);
+        EXPECT_FLOAT_EQ(get(c, cam::eye[0]), 0.0f);
+        EXPECT_FLOAT_EQ(get(c, cam::shot_push_out), k.factor_after);
+        EXPECT_EQ(get(c, cam::follow_distance), 400.0f);
+        EXPECT_EQ(get(c, cam::shot_height), 60);
+        frame(-1);
+        frame(-1);
+    }
+}
+
+// A rail shot's spring constants: a quarter while C is held under flag
+// 0x2, seven or four times as the character runs under flag 0x40.
+TEST_F(CameraShots, ARailShotsSpringsByItsFlags) {
+    entity(9, {.kind = 7, .p1 = 320, .p2 = 90});
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        uint16_t held;
+        float speed, factor;
+        uint32_t behaviour_set;
+    } const cases[] = {
+        {"flag 0x2 with C held", 0x2, 0x1, 0.0f, 0.25f, 0x8},
+        {"flag 0x2 without", 0x2, 0x0, 0.0f, 1.0f, 0},
+        {"flag 0x40 running", 0x40, 0x0, 40.0f, 7.0f, 0x20000},
+        {"flag 0x40 walking", 0x40, 0x0, 20.0f, 4.0f, 0x20000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        entity(9, {.kind = 7, .p1 = 320, .p2 = 90, .p3 = k.flags});
+        hold(0, k.held);
+        put(character(0), chr::speed, k.speed);
+        put(c, cam::reset_count, 1);
+        frame(9);
+        EXPECT_FLOAT_EQ(get(c, cam::shot_stiffness), 1.5f * k.factor);
+        EXPECT_FLOAT_EQ(get(c, cam::shot_damping), 2.5f * k.factor);
+        EXPECT_EQ(get(c, cam::behaviour_flags) & k.behaviour_set, k.behaviour_set);
+        frame(-1);
+    }
+}
+
+TEST_F(CameraShots, ALookAtACharacterEasesTowardsItAwayFromAReset) {
+    const vaddr other = character(5);
+    neighbours.fake(game::fn::room_placement_index, 12);
+    neighbours.fake(game::fn::char_by_placement_index, other);
+    entity(8, {.kind = 10, .p1 = 7, .p2 = 280});
+    put_vec(other, chr::pos, 600.0f, 40.0f, 300.0f);
+    put(c, cam::reset_count, 1);
+    frame(8);
+    EXPECT_EQ(get(c, cam::poi_point[0]), 600.0f);
+    put(c, cam::reset_count, 0);
+    put_vec(other, chr::pos, 800.0f, 80.0f, 100.0f);
+    frame(8);
+    EXPECT_EQ((std::array{get(c, cam::poi_point[0]), get(c, cam::poi_point[1]), get(c, cam::poi_point[2])}),
+              (std::array{700.0f, 60.0f, 200.0f}))
+        << "half way, the ease at 0.5";
+}
+
+// How a shot's end leaves the target: a kind-0 shot hands its target over
+// at once; a kind-14 shot gives the follow back to the camera's player.
+TEST_F(CameraShots, TheEndOfKindsZeroAndFourteen) {
+    entity(2, {.kind = 0, .p1 = 200, .p2 = 50, .x = 400});
+    frame(2);
+    put_vec(c, cam::target_point, 50.0f, 0.0f, 70.0f);
+    put(c, cam::blended_target_x, 999.0f);
+    put(c, cam::blended_target_z, 999.0f);
+    frame(-1);
+    EXPECT_EQ(get(c, cam::shot_active), 0u);
+    EXPECT_EQ(get(c, cam::target_point[0]), 50.0f) << "no blend back";
+    EXPECT_EQ(get(c, cam::target_point[2]), 70.0f);
+
+    write_f32(cd::shot_end_follow_fraction, 0.375f);
+    neighbours.fake(game::fn::room_placement_index, 12);
+    neighbours.fake(game::fn::char_by_placement_index, character(5));
+    entity(8, {.kind = 14, .p1 = 7, .p2 = 280});
+    frame(8);
+    EXPECT_EQ(get(c, cam::followed), character(5));
+    // The follow is handed back with the end's fraction, which the hand-over
+    // itself then starts again from 0.
+    std::vector<std::pair<uint32_t, float>> handed;
+    neighbours.fake(game::fn::camera_follow_character, [&](uint8_t* r, recomp_context* cx) {
+        handed.emplace_back(U32(cx->r5), game::load(r, c, cam::follow_fraction));
+        game::camera_follow_character(r, cx);
+    });
+    frame(-1);
+    EXPECT_EQ(handed, (std::vector<std::pair<uint32_t, float>>{{0, 0.375f}}));
+    EXPECT_EQ(get(c, cam::followed), character(0)) << "following the camera's own player again";
+}
+
+TEST_F(CameraShots, AStraightRailPushesItsModeAndSetsUpTheRail) {
+    entity(3, {.kind = 15});
+    neighbours.fake(game::fn::camera_rail_setup, [](uint8_t* r, recomp_context* cx) { game::camera_rail_setup(r, cx); });
+    put(c, cam::view_profile, 3);
+    put(c, cam::behaviour_flags, 0xEu);
+    frame(3);
+    EXPECT_EQ(get(c, cam::mode_flags), 0x800000u);
+    EXPECT_EQ(get(c, cam::view_profile), 0);
+    EXPECT_EQ(get(c, cam::behaviour_flags) & 0x208u, 0x200u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_rail_setup), 1u);
+}
+
 // Preset rows: whether slot 7 is pushed, with which mode and profile, and
 // the behaviour bits and height offset left.
 TEST_F(CameraShots, ShotPresets) {

@@ -196,6 +196,67 @@ TEST_F(FloorQueries, RememberedTriangleAnswersWithoutAWalk) {
     }
 }
 
+// The cached entry points of the moving objects and of the extended search
+// answer from the remembered triangle, and otherwise run their own search
+// with the same words.
+TEST_F(FloorQueries, TheDynamicAndExtendedCachedSearchesFallBackToTheirOwn) {
+    namespace fn = game::fn;
+    surface(Where::world, 100);
+    surface(Where::world, 40, 0, 0, 2000, 2000);
+    const vaddr c = contact();
+    const struct {
+        const char* what;
+        recomp_func_t* cached;
+        const game::RoutineShape* full;
+    } entries[] = {
+        {"floor_find_cached_dynamic", game::floor_find_cached_dynamic, &fn::floor_search_dynamic_b.shape},
+        {"floor_find_cached_ext", game::floor_find_cached_ext, &fn::floor_find_ext.shape},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.what);
+        EXPECT_EQ(query(game::floor_find, point(0, 200, 0), 0, 150, c), 0);  // remembers the floor at 100
+        neighbours.fake(e.full->address, 1);
+        neighbours.clear_calls();
+        EXPECT_EQ(query(e.cached, point(10, 200, 10), 5, 50, c), 1) << "over the remembered triangle";
+        EXPECT_EQ(neighbours.count(e.full->address), 0u);
+        const vaddr p = point(2010, 200, 2010);
+        EXPECT_EQ(query(e.cached, p, 5, 50, c), 1);
+        const auto full = neighbours.calls_to(e.full->address);
+        ASSERT_EQ(full.size(), 1u);
+        EXPECT_EQ(test::declared_words(full[0], 4), (std::vector<uint32_t>{p, 5, game::float_bits(50.0f), c}));
+    }
+}
+
+// A point beyond the limit ends the moving-object searches at once; the
+// floor search also forgets where its last surface came from.
+TEST_F(FloorQueries, APointBeyondTheLimitEndsTheMovingObjectSearches) {
+    const vaddr c = contact();
+    neighbours.fake(game::fn::floor_gather_dynamic, [](uint8_t* r, recomp_context* cx) { game::floor_gather_dynamic(r, cx); });
+    const struct {
+        const char* what;
+        recomp_func_t* search;
+        float y, limit;
+        uint8_t source;
+        uint32_t object;
+    } rows[] = {
+        {"floor_search_dynamic", game::floor_search_dynamic, 0, 100, game::floor_contact::none, 0},
+        {"floor_search_dynamic_b", game::floor_search_dynamic_b, 0, 100, game::floor_contact::objects_b, 0x80123450},
+        {"ceiling_search_dynamic", game::ceiling_search_dynamic, 100, 0, game::floor_contact::objects_b, 0x80123450},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(c + game::floor_contact::source, game::floor_contact::objects_b);
+        game::store(rdram, c, game::floor_contact::object, 0x80123450u);
+        write_u8(c + game::floor_contact::flags, 0xFF);
+        neighbours.clear_calls();
+        EXPECT_EQ(query(r.search, point(0, r.y, 0), 0, r.limit, c), 0);
+        EXPECT_EQ(source_of(c), r.source);
+        EXPECT_EQ(game::load(rdram, c, game::floor_contact::object), r.object);
+        EXPECT_EQ(flags_of(c), 0xFF & ~game::floor_contact::in_range);
+        EXPECT_EQ(neighbours.count(game::fn::floor_gather_dynamic), 0u) << "nothing gathered";
+    }
+}
+
 TEST_F(FloorQueries, ASearchSeeingNothingKeepsThePreviousTriangle) {
     surface(Where::world, 100, 9);
     const vaddr c = contact();

@@ -146,6 +146,58 @@ TEST_F(HudDraw, TheClockShowsMinutesAndSeconds) {
         << "the clock's place, in the fixed matrix";
 }
 
+// A digit image missing ends the clock with the segments already set and
+// no model drawn.
+TEST_F(HudDraw, AMissingDigitEndsTheClock) {
+    neighbours.fake(game::fn::asset_load_inflate, [](uint8_t*, recomp_context* c) {
+        c->r2 = U32(c->r4) == hc::first_digit_asset + 2 ? 0x80000000u : 0x80100000 + 0x10 * U32(c->r4);
+    });
+    write_u32(hc::value, 22620);  // 12:34: segments 4, 3, then the minutes' 2 is missing
+    const vaddr end = U32(call(game::hud_clock_draw, list));
+    EXPECT_EQ(commands(end), (std::vector<test::Words>{{0xDB060010, 0x80100000 + 0x10 * (hc::first_digit_asset + 4)},
+                                                       {0xDB06000C, 0x80100000 + 0x10 * (hc::first_digit_asset + 3)}}));
+}
+
+// The single-player radar, and the health meter drawn away from its hidden
+// place or its model given back there.
+TEST_F(HudDraw, TheRadarAndTheHealthMeter) {
+    neighbours.fake(game::fn::hud_radar_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+    neighbours.fake(game::fn::hud_health_meter_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 16; });
+    neighbours.fake(game::fn::effect_asset_release);
+    write_u8(hd::radar_enabled, 1);
+    draw();
+    ASSERT_EQ(neighbours.count(game::fn::hud_radar_draw), 1u);
+    const test::DeclaredCall radar = neighbours.last(game::fn::hud_radar_draw);
+    EXPECT_EQ(radar.address("dl"), list + 16) << "after the projection";
+    EXPECT_EQ(radar.words({"step", "mode_bits", "form"}), (std::vector<uint32_t>{1024, 0x2C30, 1}));
+    EXPECT_EQ(read_u16(radar.address("sizes") + 2 * 24), 24u) << "the size table at the layout's scale";
+
+    struct Case {
+        bool hidden;
+        uint32_t model;
+        size_t drawn, released;
+        uint32_t model_after;
+    } const cases[] = {{true, 0x80200000, 0, 1, 0}, {true, 0, 0, 0, 0}, {false, 0x80200000, 1, 0, 0x80200000}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.hidden << " " << k.model);
+        k.hidden ? meter_hidden(3) : meter_shown(3);
+        write_u32(hs::piece_model, k.model);
+        neighbours.clear_calls();
+        draw();
+        ASSERT_EQ(neighbours.count(game::fn::hud_health_meter_draw), k.drawn);
+        if (k.drawn) {
+            const test::DeclaredCall meter = neighbours.last(game::fn::hud_health_meter_draw);
+            EXPECT_EQ(meter.address("dl"), list + 16 + 8) << "after the radar";
+            EXPECT_EQ(meter.u32("mode"), 0u);
+        }
+        ASSERT_EQ(neighbours.count(game::fn::effect_asset_release), k.released);
+        if (k.released) {
+            EXPECT_EQ(neighbours.last(game::fn::effect_asset_release).u32("n"), hs::piece_asset);
+        }
+        EXPECT_EQ(read_u32(hs::piece_model), k.model_after);
+    }
+}
+
 TEST_F(HudDraw, SwitchingTheClockOnTwiceLoadsItOnce) {
     call(game::hud_element_enable, 1);
     call(game::hud_element_enable, 1);
@@ -202,6 +254,59 @@ TEST_F(HudRadar, ABlipShowsOnlyInsideTheRange) {
     for (const Case& c : {Case{87.0f, 2}, {88.0f, 1}, {-88.0f, 1}}) {
         write_f32(hr::characters + hr::character_size + 0x14, c.x);
         EXPECT_EQ(rectangles(radar()), c.rectangles) << c.x;
+    }
+}
+
+// A blip of a character on another floor carries a black mark above it
+// (higher) or below it (lower).
+TEST_F(HudRadar, AnotherFloorMarksTheBlipAboveOrBelow) {
+    const vaddr other = hr::characters + hr::character_size;
+    neighbours.fake(game::fn::marker_layer_of_height, [](uint8_t*, recomp_context* c) {
+        c->r2 = c->f12.fl > 50.0f ? 2 : c->f12.fl < -50.0f ? 0 : 1;
+    });
+    struct Rect {
+        int32_t y0, y1;
+    };
+    const auto rects = [&](vaddr end) {
+        std::vector<Rect> out;
+        for (const test::Words& w : commands(end)) {
+            if (w.w0 >> 24 == 0xE4) out.push_back({static_cast<int32_t>(w.w1 & 0xFFF), static_cast<int32_t>(w.w0 & 0xFFF)});
+        }
+        return out;
+    };
+    for (const auto& [y, mark] : {std::pair{0.0f, 0}, {100.0f, 1}, {-100.0f, -1}}) {
+        SCOPED_TRACE(y);
+        write_f32(other + 0x18, y);
+        const std::vector<Rect> r = rects(radar());
+        ASSERT_EQ(r.size(), mark == 0 ? 2u : 3u);  // the disc, the blip and its mark
+        if (mark == 0) continue;
+        const Rect blip = r[1], m = r[2];
+        EXPECT_EQ(2 * (m.y1 - m.y0), blip.y1 - blip.y0) << "half the blip's height";
+        EXPECT_EQ(mark > 0 ? m.y1 : m.y0, mark > 0 ? blip.y0 : blip.y1) << "against the blip";
+    }
+}
+
+// A player character in mode 37 looks through character 0, or character 1
+// when its controller is camera 3's, and that character shows no blip.
+TEST_F(HudRadar, AControlledCharacterSeesThroughAnother) {
+    const vaddr own = hr::characters, first = hr::characters + hr::character_size;
+    const vaddr third = hr::characters + 2 * hr::character_size, controller = 0x80344000;
+    write_f32(first + 0x14, 1000.0f);
+    write_u32(third, 1);
+    write_u8(third + 0x328, 1);
+    write_f32(third + 0x14, 1010.0f);  // near character 1, far from character 0
+    struct Case {
+        uint32_t mode_word;
+        vaddr controller;
+        uint8_t camera;
+        size_t rectangles;
+    } const cases[] = {{37, controller, 3, 2}, {37, controller, 2, 1}, {37, 0, 3, 1}, {1, controller, 3, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.mode_word << " " << k.controller << " " << int{k.camera});
+        write_u32(own, k.mode_word);
+        write_u32(own + 0x318, k.controller);
+        write_u8(controller + 0x23D, k.camera);
+        EXPECT_EQ(rectangles(radar()), k.rectangles);
     }
 }
 

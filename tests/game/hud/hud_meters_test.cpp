@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "game/audio/sound_channels.h"
+#include "game/chardraw/model_assets.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/matrix.h"
 #include "game/kernel/segment_library.h"
 #include "hud/hud_fixture.h"
 
@@ -136,6 +142,143 @@ TEST_F(HudMeters, FlyingPiecesDieAfterTheirTicksAndAreRetagged) {
     EXPECT_EQ(read_u32(hs::flying_pieces), 0u);
 }
 
+// The meter's drawing: the state commands of each mode, one matrix and
+// model call per segment, then (mode 0) the flying pieces.
+class HudMeterDraw : public HudMeters {
+protected:
+    static constexpr vaddr model = 0x80200000, scratch = 0x80380000;
+    struct Placed {
+        float row_lengths[3], at[3];
+    };
+    // A fixed matrix read back: its rows' lengths (the scale) and translation.
+    Placed placed(vaddr fixed) {
+        call(game::util_mtx_fixed_to_float, scratch, fixed);
+        Placed p{};
+        for (uint32_t r = 0; r < 3; r++) {
+            float sum = 0;
+            for (uint32_t c = 0; c < 3; c++) sum += read_f32(scratch + 16 * r + 4 * c) * read_f32(scratch + 16 * r + 4 * c);
+            p.row_lengths[r] = std::sqrt(sum);
+            p.at[r] = read_f32(scratch + 48 + 4 * r);
+        }
+        return p;
+    }
+    // Where the rotation from these angles carries a point, plus a translation.
+    std::array<float, 3> carried(std::array<float, 3> angles, std::array<float, 3> point, std::array<float, 3> plus) {
+        call(game::mtx_from_angles, scratch, game::float_bits(angles[0]), game::float_bits(angles[1]), game::float_bits(angles[2]));
+        const vaddr out = scratch + 64;
+        call(game::mtx_xform_point, scratch, game::float_bits(point[0]), game::float_bits(point[1]), game::float_bits(point[2]), out,
+             out + 4, out + 8);
+        return {read_f32(out) + plus[0], read_f32(out + 4) + plus[1], read_f32(out + 8) + plus[2]};
+    }
+    void plant_offsets() {
+        const int16_t offsets[6][3] = {{3, 4, 0}, {0, 6, 8}, {-2, 0, 0}, {0, 0, 5}, {1, 1, 1}, {2, 2, 2}};
+        for (uint32_t i = 0; i < 6; i++) {
+            for (uint32_t k = 0; k < 3; k++) write_u16(hs::piece_offsets + 6 * i + 2 * k, static_cast<uint16_t>(offsets[i][k]));
+        }
+    }
+    std::vector<test::Words> draw(uint32_t mode) { return commands(U32(call(game::hud_health_meter_draw, list, mode))); }
+    const std::vector<test::Words> state = {
+        {0xD9F1FDFE, 0}, {0xD7000002, 0xFFFFFFFF}, {0xD9FFFFFF, 0x400}, {0xE7000000, 0}, {0xFA000000, 0xFF}};
+};
+
+TEST_F(HudMeterDraw, TheHudMeterGrowsItsSegmentsAndDrawsTheFlyingPiecesAfter) {
+    plant_offsets();
+    write_u8(hs::frame_parity, 1);
+    write_u8(hs::pieces_drawn, 2);
+    write_f32(hs::piece_scale, 0.0f);
+    write_f32(hs::piece_scale + 4, 0.5f);
+    const float pos[3] = {10, 20, -300}, shake[3] = {5, 99, 7};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(hs::meter_pos + 4 * i, pos[i]);
+        write_f32(hs::meter_shake + 4 * i, shake[i]);
+    }
+    const vaddr piece = 0x80390000;
+    write_u32(hs::flying_pieces, piece);
+    write_u32(piece + fp::next, 0);
+    const float piece_at[3] = {100, 50, -7};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(piece + fp::position + 4 * i, piece_at[i]);
+        write_f32(piece + fp::angles + 4 * i, 0.0f);
+    }
+
+    std::vector<test::Words> expected = state;
+    for (const test::Words& w : std::vector<test::Words>{{0xEF08AC0F, 0x0055204C}, {0xFC127E24, 0xFFFFF9FC}, {0xFB000000, 0}}) {
+        expected.push_back(w);
+    }
+    for (vaddr m : {hs::piece_matrices + 64, hs::piece_matrices + 128 + 64, piece + 64}) {
+        expected.push_back({0xDA380003, m});
+        expected.push_back({0xDE000000, model});
+    }
+    EXPECT_EQ(draw(0), expected);
+    ASSERT_EQ(neighbours.count(game::fn::effect_asset_load), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::effect_asset_load).u32("n"), 184u);
+    EXPECT_EQ(read_u32(hs::piece_model), model);
+
+    // The base turn is (angle 0 + 50, -20, angle 2 - 20) at the meter's position.
+    const std::array<float, 3> turn = {55, -20, -13};
+    for (uint32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        const Placed p = placed(hs::piece_matrices + 128 * i + 64);
+        for (float length : p.row_lengths) EXPECT_NEAR(length, i == 0 ? 0.0f : 0.5f, 1e-3f) << "scaled by its growth";
+        const std::array<float, 3> at =
+            carried(turn, i == 0 ? std::array<float, 3>{3, 4, 0} : std::array<float, 3>{0, 6, 8}, {pos[0], pos[1], pos[2]});
+        for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(p.at[k], at[k], 2e-3f);
+    }
+    const Placed flying = placed(piece + 64);
+    for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(flying.at[k], piece_at[k], 1e-3f);
+
+    neighbours.clear_calls();
+    draw(0);
+    EXPECT_EQ(neighbours.count(game::fn::effect_asset_load), 0u) << "the model is kept";
+}
+
+TEST_F(HudMeterDraw, TheFrontEndPictureShowsTheHealthAtFullSizeAndPatchesTheModelOnce) {
+    plant_offsets();
+    write_u32(hs::piece_model, model);
+    write_u32(hs::flying_pieces, 0x80390000);  // not drawn in this mode
+    write_u16(0x800D2454, 0x1234);
+    write_u16(hs::overlay_alpha, 0x12AB);
+    write_f32(hs::frontend_depth, 40.0f);
+    for (uint32_t i = 0; i < 6; i++) write_f32(hs::piece_scale + 4 * i, 0.25f);
+    // The model: other mode and combine before its end, another after.
+    const test::Words list_words[] = {
+        {0xEF000000, 0x11111111}, {0xFC222222, 0x33333333}, {0xDE000000, 0x80210000}, {0xDF000000, 0}, {0xEF000000, 0x44444444}};
+    for (uint32_t i = 0; i < 5; i++) {
+        write_u32(model + 8 * i, list_words[i].w0);
+        write_u32(model + 8 * i + 4, list_words[i].w1);
+    }
+    std::vector<test::Words> head = state;
+    for (const test::Words& w : std::vector<test::Words>{{0xDB0E0000, 0x1234},
+                                                         {0xDA380007, 0x800D23D0},
+                                                         {0xEF08AC0F, 0x005041CC},
+                                                         {0xFC12D225, 0xFFA7FFFF},
+                                                         {0xFB000000, 0xFFFFFFAB}}) {
+        head.push_back(w);
+    }
+
+    write_u8(hs::player + hs::health, 0);
+    EXPECT_EQ(draw(1), head) << "no health: the state commands only";
+
+    write_u8(hs::player + hs::health, 3);
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run);
+        std::vector<test::Words> expected = head;
+        for (uint32_t i = 0; i < 3; i++) {
+            expected.push_back({0xDA380003, hs::piece_matrices + 128 * i});
+            expected.push_back({0xDE000000, model});
+        }
+        EXPECT_EQ(draw(1), expected);
+        const test::Words patched[] = {
+            {0xEF000000, 0x005041C8}, {0, 0x33333333}, {0xDE000000, 0x80210000}, {0xDF000000, 0}, {0xEF000000, 0x44444444}};
+        for (uint32_t i = 0; i < 5; i++) EXPECT_EQ((test::Words{read_u32(model + 8 * i), read_u32(model + 8 * i + 4)}), patched[i]) << i;
+    }
+    // Full size whatever the growth, from (shown x - 54, shown y - 52, shown z - depth).
+    const Placed p = placed(hs::piece_matrices + 128 * 2);
+    for (float length : p.row_lengths) EXPECT_NEAR(length, 1.0f, 1e-3f);
+    const std::array<float, 3> at = carried({50, -20, -20}, {-2, 0, 0}, {0 - 54.0f, 20 - 52.0f, -300 - 40.0f});
+    for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(p.at[k], at[k], 2e-3f);
+}
+
 class HudAir : public test::HudFixture {
 protected:
     void underwater(uint32_t ticks) {
@@ -145,9 +288,9 @@ protected:
     vaddr bubble(uint32_t i) { return hs::bubbles + hs::bubble_size * i; }
     void bubbles_frame() { call(game::hud_bubbles_update); }
 
-    // A loaded meter of 209 vertices whose base colours are white, so
-    // vertex 208 shows the fixed second colour.
-    static constexpr uint32_t vertices = 209;
+    // A loaded meter of 221 vertices whose base colours are white, so
+    // vertex 208 shows the fixed second colour and vertex 220 the first.
+    static constexpr uint32_t vertices = 221;
     void plant_air_model() {
         const vaddr m = hs::air_meter, buffers = 0x80340000, base = 0x80350000, target = 0x80352000;
         write_u32(m + air::model, 0x80360000);
@@ -165,6 +308,20 @@ protected:
     uint32_t second_colour_red() {
         const vaddr buffer = read_u32(hs::air_meter + air::vertices + 4 * read_u8(hs::frame_parity));
         return read_u8(buffer + 16 * 208 + 12);
+    }
+    std::array<uint32_t, 3> first_colour() {
+        const vaddr buffer = read_u32(hs::air_meter + air::vertices + 4 * read_u8(hs::frame_parity));
+        return {read_u8(buffer + 16 * 220 + 12), read_u8(buffer + 16 * 220 + 13), read_u8(buffer + 16 * 220 + 14)};
+    }
+    // The meter already shown, its sway and drop as given.
+    void shown_air_meter(float sway, float speed, int16_t kick, float drop = 0.0f, float drop_speed = 0.0f) {
+        const vaddr m = hs::air_meter;
+        write_u8(m + air::active, 255);
+        write_f32(m + air::sway, sway);
+        write_f32(m + air::sway_speed, speed);
+        write_u16(m + air::kick_timer, static_cast<uint16_t>(kick));
+        write_f32(m + air::drop, drop);
+        write_f32(m + air::drop_speed, drop_speed);
     }
 };
 
@@ -222,11 +379,13 @@ TEST_F(HudAir, TheMeterDarkensBetweenSevenTwentyAndTwelveHundredTicks) {
     struct Case {
         uint32_t ticks, red;  // 255 + ((-k x 97) >> 8) for k = 0, 127, 255
     };
+    const std::array<uint32_t, 3> first[] = {{255, 255, 255}, {180, 173, 255}, {104, 91, 255}};
     for (const Case& c : {Case{720, 255}, {960, 206}, {1200, 158}}) {
         underwater(c.ticks);
         call(game::hud_air_meter_update);
         EXPECT_EQ(read_u8(hs::air_meter + air::active), 255u);
         EXPECT_EQ(second_colour_red(), c.red) << c.ticks;
+        EXPECT_EQ(first_colour(), first[(c.ticks - 720) / 240]) << c.ticks << ": vertices from 220 on";
     }
     underwater(90);
     call(game::hud_air_meter_update);
@@ -322,6 +481,142 @@ TEST_F(HudAir, TheBlendBouncesOffTheUpperBound) {
     call(game::hud_air_meter_update);
     EXPECT_FLOAT_EQ(read_f32(hs::air_meter + air::blend), 0.95f);
     EXPECT_FLOAT_EQ(read_f32(hs::air_meter + air::blend_speed), -0.1f);
+}
+
+TEST_F(HudAir, ARisingBubbleSpeedsUpSwellsAndSwaysUntilItsLifeRunsOut) {
+    write_u32(hs::frame_ticks, 2);
+    struct Rising {
+        uint8_t speed, sway, wobble;
+        int16_t timer;
+    };
+    // Record 0 rises on; record 1's life runs out this frame.
+    const Rising planted[2] = {{31, 180, 250, 20}, {10, 0, 0, 2}};
+    for (uint32_t i = 0; i < 2; i++) {
+        const vaddr b = bubble(i);
+        write_u8(b + bb::state, 2);
+        write_u8(b + bb::speed, planted[i].speed);
+        write_u8(b + bb::sway, planted[i].sway);
+        write_u8(b + bb::wobble, planted[i].wobble);
+        write_u16(b + bb::timer, static_cast<uint16_t>(planted[i].timer));
+        write_u16(b + bb::x, 250);
+        write_u16(b + bb::y, 96);
+        write_u16(b + bb::centre, 252);
+        write_u16(b + bb::size, 1638);
+        write_u16(b + bb::amplitude, 1280);
+    }
+    bubbles_frame();
+    const auto s16 = [&](vaddr a) { return static_cast<int16_t>(read_u16(a)); };
+    const vaddr b = bubble(0);
+    EXPECT_EQ(read_u8(b + bb::state), 2u);
+    EXPECT_EQ(s16(b + bb::timer), 18);
+    EXPECT_EQ(read_u8(b + bb::speed), 32u) << "capped at 32";
+    EXPECT_EQ(s16(b + bb::y), 96 - ((2 * 32) >> 4));
+    EXPECT_EQ(s16(b + bb::size), 1688) << "x 260 >> 8, once a tick";
+    EXPECT_EQ(read_u8(b + bb::sway), 190u);
+    EXPECT_EQ(read_u8(b + bb::wobble), 14u) << "wraps at 256";
+    EXPECT_EQ(s16(b + bb::amplitude), 1340);
+    EXPECT_EQ(s16(b + bb::x), 252 - 6) << "trunc(sin(190 steps) x 1340) = -1338, shifted arithmetically";
+
+    const vaddr popped = bubble(1);
+    EXPECT_EQ(read_u8(popped + bb::state), 3u);
+    EXPECT_EQ(s16(popped + bb::timer), 6);
+    EXPECT_EQ(s16(popped + bb::y), 96) << "a popping bubble does not move";
+    EXPECT_EQ(read_u8(popped + bb::speed), 10u);
+}
+
+TEST_F(HudAir, TheFirstShownFrameLoadsTheModelItsCopyAndItsShapes) {
+    const vaddr vertices = 0x80340000, table = vertices + 3 * 16, target = 0x80352000;
+    write_u32(table, 0x80360000);
+    for (uint32_t i = 0; i < 3 * 16; i++) write_u8(vertices + i, static_cast<uint8_t>(0x10 * (i / 16) + i % 16));
+    for (uint32_t i = 0; i < 30; i++) write_u8(target + i, static_cast<uint8_t>(i));
+    neighbours.fake(game::fn::model_asset_load, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall load = neighbours.last(game::fn::model_asset_load);
+        game::write_u32(r, load.address("table"), table);
+        game::write_u32(r, load.address("data"), vertices);
+        c->r2 = 1;
+    });
+    neighbours.fake(game::fn::asset_load_into, [&](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, neighbours.last(game::fn::asset_load_into).address("block"), target);
+    });
+    write_u8(hs::frame_parity, 1);
+    underwater(100);
+    call(game::hud_air_meter_update);
+
+    const vaddr m = hs::air_meter;
+    ASSERT_EQ(neighbours.count(game::fn::model_asset_load), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::model_asset_load).u32("n"), 185u);
+    const test::NeighbourCall into = neighbours.calls_to(game::fn::asset_load_into.shape.address)[0];
+    EXPECT_EQ((std::vector<uint32_t>{into.args[0], into.args[1], into.args[2], into.args[3]}),
+              (std::vector<uint32_t>{m + air::target, 2, 24, 0}));
+    EXPECT_EQ(read_u32(m + air::model), 0x80360000u);
+    EXPECT_EQ(read_u8(m + air::vertex_count), 3u);
+    EXPECT_EQ(read_u32(m + air::vertices), vertices);
+    const vaddr copy = read_u32(m + air::vertices + 4), base = read_u32(m + air::base);
+    ASSERT_NE(copy, 0u);
+    ASSERT_NE(base, 0u);
+    for (uint32_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        // The base shape: each vertex's x, y, z and its four colour bytes.
+        for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(read_u8(base + 10 * i + k), 0x10 * i + k);
+        for (uint32_t k = 0; k < 4; k++) EXPECT_EQ(read_u8(base + 10 * i + 6 + k), 0x10 * i + 12 + k);
+        // The copy is this frame's buffer: its texture words and alpha are the model's.
+        for (uint32_t k = 6; k < 12; k++) EXPECT_EQ(read_u8(copy + 16 * i + k), 0x10 * i + k);
+        EXPECT_EQ(read_u8(copy + 16 * i + 15), 0x10 * i + 15);
+        EXPECT_EQ(read_u8(vertices + 16 * i + 12), 0x10 * i + 12) << "the model's own buffer is the other parity's";
+    }
+    call(game::hud_air_meter_update);
+    EXPECT_EQ(neighbours.count(game::fn::model_asset_load), 1u) << "loaded once";
+}
+
+TEST_F(HudAir, TheMeterSwaysRestsAndDropsByTheTimeUnderWater) {
+    plant_air_model();
+    write_f32(hs::air_sway_steady, 0.2f);
+    write_f32(hs::air_sway_kick, 0.3f);
+    struct Case {
+        const char* name;
+        uint32_t ticks;
+        float sway, speed;
+        int16_t kick;
+        float sway_after, speed_after;
+        int16_t kick_after;  // -1: a new rest of 60 to 123 ticks
+    };
+    const Case cases[] = {
+        {"past 1440 the sway stops", 1441, 1.0f, 0.3f, 0, 1.0f, 0.0f, 0},
+        {"past 1200 a slow sway gets the steady speed", 1201, 0.5f, 0.05f, 0, 0.7f, 0.2f, 0},
+        {"past 1200 a fast sway keeps its speed", 1201, 0.5f, -0.5f, 0, 0.0f, -0.5f, 0},
+        {"a rest counts down", 500, 0.5f, 0.1f, 5, 0.6f, 0.1f, 4},
+        {"the end of a rest kicks the meter off", 500, 0.5f, 0.1f, 1, 0.6f, 0.3f, 0},
+        {"a bounce off +2", 500, 1.9f, 0.4f, 7, 1.7f, -0.4f, 6},
+        {"a bounce off -2", 500, -2.2f, -0.3f, 7, -1.5f, 0.3f, 6},
+        {"crossing zero upwards comes to rest", 500, -0.1f, 0.3f, 0, 0.0f, 0.0f, -1},
+        {"not from 1200 on", 1200, -0.1f, 0.3f, 0, 0.2f, 0.3f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown_air_meter(c.sway, c.speed, c.kick);
+        underwater(c.ticks);
+        call(game::hud_air_meter_update);
+        const vaddr m = hs::air_meter;
+        EXPECT_NEAR(read_f32(m + air::sway), c.sway_after, 1e-6f);
+        EXPECT_NEAR(read_f32(m + air::sway_speed), c.speed_after, 1e-6f);
+        const auto kick = static_cast<int16_t>(read_u16(m + air::kick_timer));
+        if (c.kick_after == -1) {
+            EXPECT_GE(kick, 60);
+            EXPECT_LE(kick, 123);
+        } else {
+            EXPECT_EQ(kick, c.kick_after);
+        }
+    }
+
+    // The drop: from 1440 ticks on, while above -22.
+    for (const auto& [ticks, drop, drop_after, speed_after] :
+         {std::tuple{1439u, -5.0f, -5.0f, -1.0f}, {1440u, -5.0f, -6.25f, -1.25f}, {1440u, -22.0f, -22.0f, -1.0f}}) {
+        shown_air_meter(0.5f, 0.0f, 5, drop, -1.0f);
+        underwater(ticks);
+        call(game::hud_air_meter_update);
+        EXPECT_FLOAT_EQ(read_f32(hs::air_meter + air::drop), drop_after) << ticks << " " << drop;
+        EXPECT_FLOAT_EQ(read_f32(hs::air_meter + air::drop_speed), speed_after) << ticks << " " << drop;
+    }
 }
 
 } // namespace

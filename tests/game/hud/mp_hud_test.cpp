@@ -1,5 +1,7 @@
 // The multiplayer HUD's panels, race texts and overview map: what each view
 // shows for the elements the game kind asks for.
+#include <algorithm>
+
 #include "game/hud/text_queue.h"
 #include "game/hud/time_displays.h"
 #include "hud/mp_hud_fixture.h"
@@ -83,7 +85,19 @@ TEST_F(MultiplayerHud, StatusIconsFollowWhatThePlayerDoes) {
         std::vector<std::pair<int32_t, int32_t>> origins;  // texels of each icon drawn
     } const rows[] = {
         {"kind 9: icon 0", 9, 0, 0, 0, {{0, 0}}},
+        {"kind 20: icon 3", 20, 0, 0, 0, {{0, 10}}},
+        {"kind 63: icon 3", 63, 0, 0, 0, {{0, 10}}},
+        {"kind 21: icon 7", 21, 0, 0, 0, {{25, 20}}},
+        {"kind 22: icon 1", 22, 0, 0, 0, {{25, 0}}},
+        {"kind 24: icon 6", 24, 0, 0, 0, {{0, 20}}},
+        {"kind 65: icon 6", 65, 0, 0, 0, {{0, 20}}},
+        {"kind 32: icon 5", 32, 0, 0, 0, {{50, 10}}},
         {"kind 33: icon 12", 33, 0, 0, 0, {{0, 40}}},
+        {"kind 34: icon 9", 34, 0, 0, 0, {{0, 30}}},
+        {"kind 35: icon 10", 35, 0, 0, 0, {{25, 30}}},
+        {"kind 36: icon 13", 36, 0, 0, 0, {{25, 40}}},
+        {"kind 37: icon 14", 37, 0, 0, 0, {{50, 40}}},
+        {"kind 38 holds items, no icon", 38, 0, 0, 0, {}},
         {"kind 50 repeats", 50, 0, 3, 0, {{50, 30}, {50, 30}, {50, 30}}},
         {"a repeat count of 0 still draws once", 51, 0, 0, 0, {{50, 30}}},
         {"kind 64: icon 4 three texels up", 64, 0, 0, 0, {{25, 7}}},
@@ -107,13 +121,165 @@ TEST_F(MultiplayerHud, StatusIconsFollowWhatThePlayerDoes) {
             EXPECT_EQ(xs[0] - xs[1], 18) << r.what;
         }
     }
-    // Icon 4 sits a pixel lower and two shorter than its row.
-    write_u8(state(0) + 0x75, 64);
+    // Icon 4 sits a pixel lower and two shorter than its row; icon 1 is a
+    // pixel shorter than its row.
     write_u32(character(0), 0);
+    write_u8(state(0) + 0x75, 64);
     const std::vector<Rect> r = rects(draw());
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].y0, 4 * (5 + 1));
     EXPECT_EQ(r[0].y1 - r[0].y0, 4 * (9 - 2));
+    write_u8(state(0) + 0x75, 22);
+    const std::vector<Rect> one = rects(draw());
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].y0, 4 * 5);
+    EXPECT_EQ(one[0].y1 - one[0].y0, 4 * (8 - 1));
+    // Another kind in room 26: icon 4 four texels lower in the sheet.
+    write_u32(game::hud_draw_state::current_room, 26);
+    write_u8(state(0) + 0x75, 99);
+    const std::vector<Rect> in_room = rects(draw());
+    ASSERT_EQ(in_room.size(), 1u);
+    EXPECT_EQ(std::make_pair(in_room[0].s, in_room[0].t), std::make_pair(25, 14));
+    // Kind 56 has no status icon there either: only its state icon shows.
+    write_u8(state(0) + 0x75, 56);
+    const std::vector<Rect> kind56 = rects(draw());
+    ASSERT_EQ(kind56.size(), 1u);
+    EXPECT_EQ(std::make_pair(kind56[0].s, kind56[0].t), std::make_pair(25, 13));
+}
+
+// The second icon pass, from sheet 1: a state's flags in mode 30, else the
+// trigger kind; the timer bars it feeds.
+TEST_F(MultiplayerHud, StateIconsAndTheirTimerBars) {
+    draw_flags(0x0004);
+    views(1);
+    struct Row {
+        const char* what;
+        int32_t mode_word;
+        uint8_t flags, kind;
+        uint16_t time;
+        int8_t repeats;
+        std::vector<std::pair<int32_t, int32_t>> origins;
+        int32_t bar, inset;  // bar 0: none
+    } const rows[] = {
+        {"mode 30, bit 1: icon 3, no bar", 30, 0x02, 0, 0x1C0, 0, {{0, 10}}, 0, 0},
+        {"mode 30, bit 7: icon 0, time >> 6", 30, 0x80, 0, 0x1C0, 0, {{0, 0}}, 7, 30},
+        {"mode 30, bit 4: icon 9, the low byte of time << 3", 30, 0x10, 0, 0x25, 0, {{0, 30}}, 0x28, 30},
+        {"mode 30, bit 0 first", 30, 0x91, 0, 0x1C0, 0, {{0, 20}}, 0x1C, 30},
+        {"mode 30, no bit: nothing", 30, 0x20, 0, 0x1C0, 0, {}, 0, 0},
+        {"kind 48: icon 6 repeated, three texels lower", 0, 0, 48, 0, 2, {{0, 23}, {0, 23}}, 0, 0},
+        {"kind 49 repeats at least once", 0, 0, 49, 0, -1, {{0, 23}}, 0, 0},
+        {"kind 55: icon 7", 0, 0, 55, 0, 0, {{25, 23}}, 0, 0},
+        {"kind 56: icon 4, none in the first pass", 0, 0, 56, 0, 0, {{25, 13}}, 0, 0},
+        {"kind 57: icon 10", 0, 0, 57, 0, 0, {{25, 33}}, 0, 0},
+        {"kind 62: a bar 15 inside the edge", 0, 0, 62, 0x1C0, 0, {}, 0x1C, 15},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(character(0), static_cast<uint32_t>(r.mode_word));
+        write_u8(state(0) + 0x128, r.flags);
+        write_u8(state(0) + 0x75, r.kind);
+        write_u16(state(0) + 0x12C, r.time);
+        write_u8(state(0) + 0x1AE, static_cast<uint8_t>(r.repeats));
+        neighbours.clear_calls();
+        const game::vaddr end = draw();
+        std::vector<std::pair<int32_t, int32_t>> origins;
+        for (const Rect& each : rects(end)) origins.emplace_back(each.s, each.t);
+        EXPECT_EQ(origins, r.origins);
+        std::vector<Words> bars;
+        if (r.bar != 0) {
+            const uint32_t x1 = 160 - static_cast<uint32_t>(r.inset);
+            bars.push_back({0xF6000000 | x1 << 14 | 14 << 2, (x1 - static_cast<uint32_t>(r.bar)) << 14 | 10 << 2});
+        }
+        EXPECT_EQ(fills(end), bars);
+    }
+}
+
+// Held items: set by a kind 38 or 58 with health, then drawn for every
+// view with such a kind, by its own count, in the cell its room or
+// character type picks.
+TEST_F(MultiplayerHud, HeldItemsByRoomAndCharacterType) {
+    draw_flags(0x0004);
+    views(2);
+    const auto plant = [&](uint32_t v, uint8_t kind, uint8_t health, uint8_t count, uint8_t type) {
+        write_u8(state(v) + 0x75, kind);
+        write_u8(character(v) + 0x1CA, health);
+        write_u8(state(v) + 0x19A, count);
+        write_u8(character(v) + 0x04, type);
+    };
+    struct Cell {
+        int32_t x0, y0, x1, y1, s, t;  // pixels, texels
+        bool operator==(const Cell&) const = default;
+    };
+    struct Row {
+        const char* what;
+        int32_t room;
+        uint8_t health0, type0, type1;
+        std::vector<Cell> cells;
+    } const rows[] = {
+        {"small, then wide by type", 1, 1, 117, 59,
+         {{145, 5, 150, 25, 6, 8}, {134, 5, 139, 25, 6, 8}, {305, 5, 316, 19, 16, 15}}},
+        {"another type", 1, 1, 177, 3, {{145, 5, 150, 25, 6, 8}, {134, 5, 139, 25, 6, 8}, {305, 5, 313, 14, 18, 3}}},
+        {"wide in room 63", 63, 1, 117, 3,
+         {{145, 5, 156, 19, 16, 15}, {134, 5, 145, 19, 16, 15}, {305, 5, 316, 19, 16, 15}}},
+        {"nobody with health: none", 1, 0, 117, 59, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(game::hud_draw_state::current_room, r.room);
+        plant(0, 38, r.health0, 2, r.type0);
+        plant(1, 58, 0, 1, r.type1);
+        neighbours.clear_calls();
+        const game::vaddr end = draw();
+        std::vector<Cell> cells;
+        for (const Rect& each : rects(end)) cells.push_back({each.x0 / 4, each.y0 / 4, each.x1 / 4, each.y1 / 4, each.s, each.t});
+        EXPECT_EQ(cells, r.cells);
+        const std::vector<Words> loads = only(words(end), 0xFD);
+        EXPECT_EQ(std::count(loads.begin(), loads.end(), Words{0xFD100000, held_icons}), r.cells.empty() ? 0 : 1);
+    }
+}
+
+TEST_F(MultiplayerHud, AWideLayoutGrowsTheMapAndItsDots) {
+    draw_flags(0x1000);
+    views(1);
+    write_u8(hr::human_player_count, 1);
+    write_u8(hr::participant_count, 2);
+    write_f32(mh::map_scale, 1.5f);
+    write_f32(mh::map_scale_wide, 2.0f);
+    write_f32(character(1) + 0x14, 10.0f);
+    struct Row {
+        float layout_x;
+        int32_t map, dot, apart;  // in 10.2 units
+    } const rows[] = {{1.0f, 4 * 64, 8, 15}, {1.25f, 4 * 99, 12, 30}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.layout_x);
+        write_f32(game::layout_scale_x, row.layout_x);
+        const std::vector<Rect> r = rects(draw());
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[0].x1 - r[0].x0, row.map);
+        EXPECT_EQ(r[1].x1 - r[1].x0, row.dot);
+        EXPECT_EQ(r[2].x0 - r[1].x0, row.apart) << "x 10 at the map's scale";
+    }
+    const game::vaddr second_map = 0x805B2000;
+    test::plant_loaded_asset(rdram, mh::second_map_asset, second_map, 0x1000);
+    for (const auto& [bits, image] : {std::pair{uint16_t{0}, map_image}, {uint16_t{0x40}, second_map}}) {
+        write_u16(mh::option_bits, bits);
+        const std::vector<Words> loads = only(words(draw()), 0xFD);
+        EXPECT_EQ(loads, (std::vector<Words>{{0xFD700000, image}})) << "option bit 0x40 picks the second map";
+    }
+}
+
+TEST_F(MultiplayerHud, TheRadarTakesTheCursorWhileTheMapIsShown) {
+    draw_flags(0x0020);
+    const game::vaddr after = list + 0x400;
+    neighbours.fake(game::fn::hud_radar_draw, after);
+    EXPECT_EQ(draw(), after);
+    const test::DeclaredCall radar = neighbours.last(game::fn::hud_radar_draw);
+    EXPECT_EQ(radar.address("dl"), list + 8) << "after the set-up call";
+    EXPECT_EQ(radar.words({"mode_bits", "form"}), (std::vector<uint32_t>{0x2C30, 0}));
+    write_u8(mh::map_hidden, 1);
+    neighbours.clear_calls();
+    EXPECT_EQ(draw(), list + 8);
+    EXPECT_EQ(neighbours.count(game::fn::hud_radar_draw), 0u);
 }
 
 TEST_F(MultiplayerHud, RaceTextsNeedATrackAndEndWithTheLastLap) {

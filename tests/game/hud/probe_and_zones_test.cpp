@@ -221,6 +221,24 @@ TEST_F(TimedZones, DelayTimerAndOrder) {
     EXPECT_EQ(neighbours.count(effect_routine), 4u + 1u + 1u + 2u + 2u);
 }
 
+// A timer counts down by the frame's ticks; the entry leaves from the
+// middle of the list when it runs out, its neighbours linked up.
+TEST_F(TimedZones, ATimerCountsDownAndItsEntryLeavesTheMiddleOfTheList) {
+    const vaddr first = alloc(-1, 0, 1), timed = alloc(5, 0, 2), quick = alloc(1, 0, 3), last = alloc(-1, 0, 4);
+    ticks(2);
+    std::vector<int16_t> timers;
+    for (int frame = 0; frame < 2; frame++) {
+        call(game::timed_blocks_tick);
+        timers.push_back(static_cast<int16_t>(read_u16(timed + tb::timer)));
+        EXPECT_EQ(list(), (std::vector<vaddr>{first, timed, last})) << "the quick one gone after the counting one";
+    }
+    EXPECT_EQ(owner_of(quick), static_cast<uint8_t>(game::heap::Owner::one_frame));
+    EXPECT_EQ(timers, (std::vector<int16_t>{3, 1}));
+    call(game::timed_blocks_tick);
+    EXPECT_EQ(list(), (std::vector<vaddr>{first, last}));
+    EXPECT_EQ(owner_of(timed), static_cast<uint8_t>(game::heap::Owner::one_frame));
+}
+
 TEST_F(TimedZones, DelayNeverGoesNegative) {
     const vaddr e = alloc(-1, 2, 1);
     ticks(5);
@@ -292,6 +310,19 @@ TEST_F(TimedZones, BoxTestAgainstThePlayer) {
         EXPECT_EQ(call(game::timed_block_test_linked, e), r.inside);
     }
     EXPECT_EQ(static_cast<int16_t>(read_u16(e + tb::half_height)), -1);
+    // The plain box test keeps the entry's own centre and extents: the
+    // linked position and size are not read.
+    write_u16(size, 320);
+    write_f32(player + cr::pos[0], 100.0f);
+    write_f32(player + cr::pos[1], -20.0f);
+    write_f32(player + cr::pos[2], 0.0f);
+    for (const auto& [centre_x, inside] : {std::pair{int16_t{500}, 0u}, {int16_t{105}, 1u}}) {
+        write_u16(e + tb::centre[0], static_cast<uint16_t>(centre_x));
+        for (auto f : {tb::half_length, tb::half_width, tb::half_height}) write_u16(e + f, 2);
+        EXPECT_EQ(call(game::timed_block_test_box, e), inside) << centre_x;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(e + tb::centre[0])), centre_x);
+        EXPECT_EQ(read_u16(e + tb::half_length), 2u);
+    }
 }
 
 TEST_F(TimedZones, TheAreaAttackStrikesAtTheCentreWithTheHalfLengthAsRadius) {

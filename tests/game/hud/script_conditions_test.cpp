@@ -1,10 +1,18 @@
 // The script condition evaluator: each question as a row of planted record
 // state, operands and the answer, over faked character and marker services.
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "game/behaviours/common/angles.h"
+#include "game/characters/character_record.h"
+#include "game/characters/player_stats.h"
 #include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
 #include "game/collision/segment_test.h"
+#include "game/menus/match.h"
+#include "game/scripting/entity_volumes.h"
 #include "game/scripting/room_markers.h"
 #include "script_command_fixture.h"
 
@@ -84,6 +92,57 @@ TEST_F(ScriptConditions, StateQuestionsReadTheirFieldsWithTheirWidths) {
     }
 }
 
+// Questions that ask the stats, the match and the attachments.
+TEST_F(ScriptConditions, QuestionsOfTheStatsTheMatchAndTheAttachments) {
+    neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) {
+        c->r2 = 1000 * static_cast<int16_t>(c->r4) + static_cast<int16_t>(c->r5);
+    });
+    EXPECT_EQ(ask(165, {0x10004}), 7004u) << "the target as the player, the low half of op1 as the field";
+    write_u8(game::character_data::player_count, 4);
+    EXPECT_EQ(ask(198), 3006u) << "slot 3's stats word 6";
+    write_u8(game::character_data::player_count, 3);
+    EXPECT_EQ(ask(198), 0u) << "no such player";
+
+    neighbours.fake(game::fn::player_mode_byte, uint8_t{0x21});
+    EXPECT_EQ(ask(167), 0xD021u);
+    EXPECT_EQ(neighbours.last(game::fn::player_mode_byte).address("character"), rec);
+    neighbours.fake(game::fn::mp_free_for_all, 1u);
+    EXPECT_EQ(ask(213), 1u);
+    neighbours.fake(game::fn::func_151E565C, 5u);
+    EXPECT_EQ(ask(214), 5u);
+
+    const struct {
+        uint8_t marker;
+        uint32_t flags, answer;
+    } markers_or_flag[] = {{0xFF, 0, 1}, {3, 0x8FF, 0x800}, {3, 0x7FF, 0}};
+    for (const auto& k : markers_or_flag) {
+        write_u8(rec + 0x211, k.marker);
+        write_u32(rec + 0x25C, k.flags);
+        EXPECT_EQ(ask(199), k.answer) << int{k.marker} << " " << k.flags;
+    }
+
+    write_f32(sc::deep_fall_value, -2000.0f);
+    const struct {
+        float from, water;
+        uint32_t answer;
+    } falls[] = {{700.5f, -2000.0f, 1}, {600.0f, -2000.0f, 0}, {700.5f, -1999.0f, 0}};
+    for (const auto& k : falls) {
+        write_f32(rec + 0x1CC, k.from);
+        write_f32(rec + 0x18, 0.0f);
+        write_f32(rec + 0x118, k.water);
+        EXPECT_EQ(ask(215), k.answer) << k.from << " " << k.water;
+    }
+
+    const vaddr attachment = 0x803C0000;
+    write_u32(attachment + 0x38, 0xBEEF);
+    neighbours.fake(game::fn::char_find_attachment, attachment);
+    EXPECT_EQ(ask(234, {2, 5}), 0xBEEFu);
+    EXPECT_EQ(neighbours.last(game::fn::char_find_attachment).words({"set", "n"}), (std::vector<uint32_t>{2, 5}));
+    EXPECT_EQ(neighbours.last(game::fn::char_find_attachment).address("character"), rec);
+    neighbours.fake(game::fn::char_find_attachment, vaddr{0});
+    EXPECT_EQ(ask(234, {2, 5}), 0u);
+}
+
 TEST_F(ScriptConditions, TakeOnceQuestionsClearWhatTheyAnswer) {
     write_u8(sc::last_attacker + 3, 0x84);
     EXPECT_EQ(ask(182), 0x84u);
@@ -127,6 +186,85 @@ TEST_F(ScriptConditions, DirectionsAreUnwrappedSixteenSixteenDegrees) {
     EXPECT_EQ(ask(156, {missing}), 0u);
     EXPECT_EQ(ask(205, {missing, 0}), 0u);
     EXPECT_EQ(ask(206, {missing, 0}), 0u);
+}
+
+// Turning to face the other character and its elevation, in whole degrees
+// folded into -180..180, or their size with mode 1.
+TEST_F(ScriptConditions, TurnToFaceAndElevation) {
+    neighbours.fake(game::fn::wrap_angle_360b, [](uint8_t*, recomp_context* c) {
+        const float a = std::fmod(c->f12.fl, 360.0f);
+        c->f0.fl = a < 0.0f ? a + 360.0f : a;
+    });
+    uint16_t direction = 0;
+    neighbours.fake(game::fn::yaw16_from_delta, [&](uint8_t*, recomp_context* c) { c->r2 = direction; });
+    place(rec, 10.0f, 5.0f, 10.0f);
+    place(other, 40.0f, 25.0f, 50.0f);
+    struct Row {
+        uint32_t code;
+        float facing;
+        uint16_t direction;
+        int32_t mode;
+        int32_t answer;
+    } const rows[] = {
+        {205, 350.0f, 0x0000, 0, -100},  // facing 350, the other at 90: 260 is -100
+        {205, 350.0f, 0x0000, 1, 100},
+        {205, 100.0f, 0x0000, 0, 10},
+        {205, -260.0f, 0x0000, 0, 10},   // the facing wrapped first
+        {206, 0.0f, 0xF000, 0, -22},     // 337.5 degrees up is 22.5 down
+        {206, 0.0f, 0xF000, 1, 22},
+        {206, 0.0f, 0x1000, 0, 22},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.code << " " << r.facing << " " << r.direction << " " << r.mode);
+        write_f32(rec + 0x40, r.facing);
+        direction = r.direction;
+        EXPECT_EQ(static_cast<int32_t>(ask(r.code, {0x2000 | other_placement, r.mode})), r.answer);
+        const auto turn = neighbours.last(game::fn::yaw16_from_delta);
+        if (r.code == 205) {
+            EXPECT_EQ((std::array{turn.f32("a"), turn.f32("b")}), (std::array{30.0f, -40.0f})) << "across, then along";
+        } else {
+            EXPECT_EQ((std::array{turn.f32("a"), turn.f32("b")}), (std::array{50.0f, 20.0f})) << "the ground distance, then the rise";
+        }
+    }
+}
+
+// The questions answered by other services: the entity list the player is
+// in, the marker layer of its height, the entity at its point, and the
+// point half a distance behind it.
+TEST_F(ScriptConditions, QuestionsAnsweredByOtherServices) {
+    place(rec, 10.7f, 33.5f, -20.2f);
+    write_u16(rec + 0x7A, 0x9000);
+    neighbours.fake(game::fn::entity_list_test_for_player, 5);
+    EXPECT_EQ(ask(172, {11, 12, 13}), 5u | 0x4000);
+    const auto listed = neighbours.last(game::fn::entity_list_test_for_player);
+    EXPECT_EQ(listed.words({"slot", "count"}), (std::vector<uint32_t>{3, 3}));
+    EXPECT_EQ(listed.address("ids"), block + 8) << "the first operand";
+    neighbours.fake(game::fn::entity_list_test_for_player, -1);
+    EXPECT_EQ(ask(172, {11}), 0u) << "in none of them";
+
+    neighbours.fake(game::fn::marker_layer_of_height, uint8_t{3});
+    EXPECT_EQ(ask(201), 3u);
+    EXPECT_EQ(neighbours.last(game::fn::marker_layer_of_height).f32("height"), 33.5f);
+
+    const vaddr table = 0x803B0000;
+    write_u32(game::script_conditions::level_entities, table);
+    neighbours.fake(game::fn::entity_find_at_point, table + 52 * 4);
+    EXPECT_EQ(ask(204), 4u);
+    EXPECT_EQ(neighbours.last(game::fn::entity_find_at_point).words({"kind", "sub_kind", "x", "y", "z"}),
+              (std::vector<uint32_t>{3, 11, 10, 33, static_cast<uint32_t>(-20)}));
+    neighbours.fake(game::fn::entity_find_at_point, vaddr{0});
+    EXPECT_EQ(ask(204), 0xFFFFFFFFu);
+
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [this](uint8_t* r, recomp_context*) {
+        const auto v = neighbours.last(game::fn::vec_from_yaw16_pitch);
+        game::write_f32(r, v.address("x"), 3.5f);
+        game::write_f32(r, v.address("z"), -4.25f);
+    });
+    EXPECT_EQ(ask(238, {60}), (13u << 16) | (static_cast<uint32_t>(-24) & 0xFFFF));
+    const auto behind = neighbours.last(game::fn::vec_from_yaw16_pitch);
+    EXPECT_EQ(behind.u32("yaw"), 0x1000u) << "the reversed yaw";
+    EXPECT_EQ(behind.f32("length"), 60.0f);
+    EXPECT_EQ(behind.f32("pitch"), 0.0f);
 }
 
 TEST_F(ScriptConditions, PositionQuestions) {

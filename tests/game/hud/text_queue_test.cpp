@@ -149,6 +149,8 @@ TEST_F(TextQueue, OverLongTextStaysInsideItsRecord) {
     // the flush count after it.
     put_text(td::float_format, "%s%s");
     const std::string long_line(100, 'x');
+    constexpr vaddr long_string = 0x80350400;
+    put_text(long_string, std::string(300, 'z'));
     struct Case {
         std::string format;
         std::vector<uint32_t> words;
@@ -159,6 +161,8 @@ TEST_F(TextQueue, OverLongTextStaysInsideItsRecord) {
         {std::string(60, 'y') + "%6d", {123456}, std::string(60, 'y') + "123"},   // cut to the room left
         {std::string(60, 'y') + "%200d", {5}, std::string(60, 'y') + "   "},    // cut through a spill
         {std::string(60, 'y') + "%300d", {5}, std::string(60, 'y')},           // too long to spill: left out
+        {std::string(60, 'y') + "%s|", {long_string}, std::string(60, 'y') + "|"},  // a string of 300: left out
+        {std::string(60, 'y') + "%s|", {long_string + 100}, std::string(60, 'y') + "zzz"},  // of 200: cut
         {"a%1234567890123d|b", {5}, "a|b"},  // longer than the conversion buffer: left out
         {"a%999999999d|b", {5}, "a|b"},      // a conversion of a billion characters: left out
         {"ab#", {4}, "ab"},                  // a "#" at the end takes no byte past it

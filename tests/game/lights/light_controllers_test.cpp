@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/attach_effects/attach_list.h"
@@ -19,7 +20,11 @@
 #include "game/gfx/backdrops.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/matrix.h"
 #include "light_fixture.h"
+#include "support/game_maths.h"
+#include "support/joint_matrices.h"
 
 namespace {
 
@@ -62,6 +67,11 @@ protected:
         return c;
     }
     vaddr light() { return game::load(rdram, controller, lc::light); }
+    // The real point transform in place of the fixture's identity view.
+    void real_matrices() {
+        test::plant_game_maths(rdram);
+        neighbours.fake(game::fn::mtx_xform_point, [](uint8_t* r, recomp_context* c) { game::mtx_xform_point(r, c); });
+    }
     size_t destroyed() { return neighbours.count(game::fn::object_destroy); }
     std::array<int, 5> light_state() {
         const vaddr l = light();
@@ -349,6 +359,32 @@ TEST_F(LightControllers, CyclePhases) {
     EXPECT_EQ(neighbours.calls_to(action_routine)[0].args[1], 3u);
     EXPECT_FLOAT_EQ(read_f32(controller + lc::block + 0x0C), 8.0f) << "46 wraps once";
 
+    // The low hold, the rise and the high hold, each entered from the phase
+    // before it; phase 1's action 1 is called with the controller and 1.
+    const struct {
+        float t;
+        uint8_t before, phase;
+        int strength;
+        size_t actions;
+    } holds[] = {{5, 3, 0, 10, 0}, {12, 0, 1, 105, 1}, {20, 1, 2, 200, 0}, {20, 2, 2, 200, 0}};
+    for (const auto& c : holds) {
+        SCOPED_TRACE(c.t);
+        create(0.0f);
+        const vaddr b = controller + lc::block;
+        write_f32(b + 0x0C, c.t);
+        write_u8(b + 0x24, c.before);
+        for (uint32_t p = 0; p < 4; p++) write_u8(b + 0x25 + p, p == 1 ? 1 : 0xFF);  // action 1 on entering phase 1
+        neighbours.clear_calls();
+        call(game::light_kind_cycle, controller);
+        EXPECT_EQ(phase(), c.phase);
+        EXPECT_EQ(game::load(rdram, light(), lr::strength), c.strength);
+        ASSERT_EQ(neighbours.count(action_routine), c.actions);
+        if (c.actions) {
+            EXPECT_EQ(neighbours.calls_to(action_routine)[0].args[0], controller);
+            EXPECT_EQ(neighbours.calls_to(action_routine)[0].args[1], 1u);
+        }
+    }
+
     // Ramps of no length: a first update past the end of the high hold is in
     // the falling phase, whose fall is already over (the low level), not at
     // the full height a factor of 0 would give.
@@ -368,6 +404,122 @@ TEST_F(LightControllers, CyclePhases) {
     EXPECT_EQ(read_f32(controller + lc::block + 0x20), 0.0f);
     call(game::light_kind_cycle, controller);
     EXPECT_FLOAT_EQ(read_f32(controller + lc::block + 0x0C), 1.0f);
+}
+
+// The cycle's scenery actions: bit 0 of the object's flag word, then the
+// message to the halo classes with the type's offset from 21.
+TEST_F(LightControllers, CycleSceneryActions) {
+    const vaddr object = 0x804B0000;
+    for (const auto& [routine, found, flags, message] :
+         {std::tuple{&game::light_cycle_dbobj_on, true, 0x80000002u, 36u}, {&game::light_cycle_dbobj_off, true, 0x80000002u, 37u},
+          {&game::light_cycle_dbobj_on, false, 0x80000003u, 36u}}) {
+        SCOPED_TRACE(message);
+        neighbours.fake(game::fn::dbobj_find, found ? object : vaddr{0});
+        write_u32(object + 0x7C, 0x80000003u);
+        if (message == 36 && found) write_u32(object + 0x7C, 0x80000002u);
+        make(0, 12, 300, 23);
+        write_u8(controller + lc::block + 0x30, 0x41);
+        uint32_t sent = 0;
+        neighbours.fake(game::fn::broadcast_halo_classes, [&](uint8_t* r, recomp_context* c) { sent = game::read_u32(r, U32(c->r4)); });
+        call(routine, controller, 1u);
+        EXPECT_EQ(neighbours.last(game::fn::dbobj_find).u32("id"), 0x41u);
+        EXPECT_EQ(read_u32(object + 0x7C), message == 36 && found ? 0x80000003u : flags);
+        EXPECT_EQ(neighbours.last(game::fn::broadcast_halo_classes).u32("message"), message);
+        EXPECT_EQ(sent, 2u << 24) << "type 23 - 21 in the first byte";
+    }
+}
+
+// Kinds 4 and 13 inside a burst: the delay, the rise to the peak and the
+// next flash; the timed flashes of kind 13.
+TEST_F(LightControllers, FlashesInABurst) {
+    const auto strength = [&] { return static_cast<int>(game::load(rdram, light(), lr::strength)); };
+    struct Flash {
+        const char* name;
+        int16_t left;
+        float level, delay;
+        int16_t left_after;
+        float level_after, delay_after;
+    };
+    const Flash flashes[] = {
+        {"waiting out the delay", 2, 10, 3, 2, 10, 2},
+        {"rising", 2, 10, -1, 2, 15, -1},
+        {"the peak starts the next flash", 2, 58, -1, 1, 0, 15},
+        {"the last flash stays at the peak", 1, 58, -1, 0, 60, -1},
+    };
+    for (const Flash& c : flashes) {
+        SCOPED_TRACE(c.name);
+        make(0, 4, 300, 14);
+        const vaddr b = controller + lc::block;
+        write_f32(b, 60.0f);
+        write_f32(b + 4, c.level);
+        write_f32(b + 8, 5.0f);
+        write_f32(b + 12, c.delay);
+        write_u16(b + 0x10, static_cast<uint16_t>(c.left));
+        if (c.left_after == 1) draws->script_unit({0.5f, 0.5f});  // the next flash's rise and delay
+        call(game::light_kind_flashes, controller);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(b + 0x10)), c.left_after);
+        EXPECT_FLOAT_EQ(read_f32(b + 4), c.level_after);
+        EXPECT_FLOAT_EQ(read_f32(b + 12), c.delay_after);
+        EXPECT_EQ(strength(), static_cast<int>(c.level_after));
+        EXPECT_EQ(draws->unused(), 0u);
+    }
+
+    struct Burst {
+        const char* name;
+        float timer;
+        int32_t left_after;
+        float level_after, timer_after;
+    };
+    const Burst bursts[] = {
+        {"between flashes", 3.0f, 2, 40.0f, 2.0f},
+        {"a flash", 0.5f, 1, 0.25f * 100 + 20, 0.5f * 4 + 2},
+    };
+    for (const Burst& c : bursts) {
+        SCOPED_TRACE(c.name);
+        make(0, 13, 300, 0);
+        const vaddr b = controller + lc::block;
+        const float block[] = {80, 0.5f, 9, 0, 0, 0, 0, 0, c.timer, 2, 4, 20, 100};
+        for (uint32_t i = 0; i < 13; i++) write_f32(b + 4 * i, block[i]);
+        write_u32(b + 0x14, 2);
+        if (c.left_after == 1) draws->script_unit({0.25f, 0.5f});
+        EXPECT_EQ(call(game::light_kind_burst_flashes, controller), 1u);
+        EXPECT_EQ(strength(), 80);
+        EXPECT_EQ(static_cast<int32_t>(read_u32(b + 0x14)), c.left_after);
+        EXPECT_FLOAT_EQ(read_f32(b), c.level_after);
+        EXPECT_FLOAT_EQ(read_f32(b + 0x20), c.timer_after);
+        EXPECT_FLOAT_EQ(read_f32(b + 8), 9.0f) << "the burst timer waits";
+        EXPECT_EQ(draws->unused(), 0u);
+    }
+}
+
+// Kind 15 swells once and ends past its limit; kind 17 pulses until its
+// scenery object is removed.
+TEST_F(LightControllers, PulseOnceAndPulseOnScenery) {
+    write_f32(game::light_presets::pulse_limit, 3.0f);
+    write_f32(frame_time, 2.0f);
+    const struct {
+        float phase;
+        uint32_t result;
+    } once[] = {{0.5f, 1}, {1.0f, 1}, {2.5f, 0}, {3.5f, 0}};
+    for (const auto& c : once) {
+        SCOPED_TRACE(c.phase);
+        make(0, 15, 300, 0);
+        const vaddr b = controller + lc::block;
+        for (auto [at, v] : {std::pair{0u, 50.0f}, {4u, 40.0f}, {8u, c.phase}, {12u, 1.0f}}) write_f32(b + at, v);
+        EXPECT_EQ(call(game::light_kind_pulse_once, controller), c.result) << "a phase at the limit goes on";
+        EXPECT_EQ(game::load(rdram, light(), lr::strength), static_cast<int>(50 + 40 * std::sin(c.phase)));
+        EXPECT_FLOAT_EQ(read_f32(b + 8), c.phase + 2);
+    }
+    const vaddr object = 0x804B0000;
+    for (const auto& [held, state, result] : {std::tuple<vaddr, uint8_t, uint32_t>{object, 0, 1}, {object, 1, 0}, {object, 2, 1}, {0, 1, 1}}) {
+        make(0, 17, 300, 0);
+        const vaddr b = controller + lc::block;
+        for (auto [at, v] : {std::pair{0u, 50.0f}, {4u, 40.0f}, {8u, 0.0f}, {12u, 1.0f}}) write_f32(b + at, v);
+        write_u32(b + 0x10, held);
+        write_u8(object + 0x6E, state);
+        EXPECT_EQ(call(game::light_kind_pulse_dbobj, controller), result) << int{state};
+        EXPECT_EQ(game::load(rdram, light(), lr::strength), 50) << "pulsed";
+    }
 }
 
 TEST_F(LightControllers, BeamLights) {
@@ -517,6 +669,117 @@ TEST_F(LightControllers, CharacterMessages) {
     }
 }
 
+// The per-type message routines of the later kinds: each handles its own
+// messages and passes others on through its table, indexed by its own byte
+// of the block.
+TEST_F(LightControllers, KindMessageRoutines) {
+    const vaddr routine_b = type_routine, routine_c = action_routine, routine_coords = kind_routine;
+    write_u32(lt::char_message_table_b + 4, routine_b);
+    write_u32(lt::char_message_table_c, routine_c);
+    write_u32(lt::coords_message_table, routine_coords);
+    const vaddr other = 0x80470400;
+    game::store(rdram, character, cr::id, 9);
+    const auto fresh = [&](int8_t kind, uint8_t type) {
+        make(0, kind, 300, type);
+        const vaddr b = controller + lc::block;
+        write_u32(b, character);
+        write_u8(b + 4, 5);
+        write_u8(b + 0x0D, 0);
+        write_u8(b + 0x15, 1);
+        write_u8(b + 0x25, 0);
+        game::store(rdram, light(), lr::off, 2);
+        return b;
+    };
+    const auto passed_to = [&](vaddr routine) {
+        const auto calls = neighbours.calls_to(routine);
+        return calls.size() == 1 && calls[0].args[0] == controller && calls[0].args[1] == data && calls[0].args[2] == 77;
+    };
+
+    // Messages 0 and 45 are the routine's own; others go to the table named
+    // by +0x15 (b) or +0x25 (c).
+    for (const auto& [routine, own] : {std::pair{&game::light_char_message_b, routine_b}, std::pair{&game::light_char_message_c, routine_c}}) {
+        const vaddr b = fresh(5, 17);
+        write_u32(data, other);
+        write_u32(data + 4, character);
+        write_u8(data + 8, 8);
+        write_u8(data + 9, 5);
+        call(routine, controller, data, 45);
+        EXPECT_EQ(read_u32(b), other) << "the second becomes the first";
+        EXPECT_EQ(read_u8(b + 4), 8);
+        write_u32(data, 0x80470800);
+        write_u8(data + 4, 8);
+        call(routine, controller, data, 0);
+        EXPECT_EQ(destroyed(), 1u) << "message 0 with its id byte";
+        EXPECT_EQ(neighbours.count(routine_b) + neighbours.count(routine_c), 0u) << "0 and 45 are not passed on";
+        call(routine, controller, data, 77);
+        EXPECT_TRUE(passed_to(own));
+        EXPECT_EQ(neighbours.count(routine_b) + neighbours.count(routine_c), 1u);
+    }
+    fresh(14, 0);
+    call(game::light_coords_message, controller, data, 77);
+    EXPECT_TRUE(passed_to(routine_coords)) << "every message, by +0x0D";
+    write_u8(controller + lc::block + 0x0D, 1);
+    call(game::light_coords_message, controller, data, 77);
+    EXPECT_EQ(neighbours.count(routine_coords), 1u) << "an empty entry calls nothing";
+
+    // The switches: 39 and 40 set the off byte one way or the other.
+    for (const auto& [message, off_on, on_off] : {std::tuple<uint32_t, int, int>{39, 1, 0}, {40, 0, 1}, {41, 2, 2}}) {
+        fresh(0, 35);
+        call(game::light_message_off_on, controller, data, message);
+        EXPECT_EQ(game::load(rdram, light(), lr::off), off_on) << message;
+        fresh(0, 36);
+        call(game::light_message_on_off, controller, data, message);
+        EXPECT_EQ(game::load(rdram, light(), lr::off), on_off) << message;
+    }
+
+    // Release (41): the record at data +4 names a character and an id byte.
+    const vaddr record = 0x80461100;
+    struct Release {
+        const char* name;
+        uint32_t message;
+        vaddr named;
+        uint8_t id;
+        bool ends;
+    };
+    const Release releases[] = {
+        {"the block's character", 41, character, 1, true},
+        {"the block's id byte", 41, other, 5, true},
+        {"the character's own id byte", 41, other, 9, true},
+        {"another character", 41, other, 1, false},
+        {"another message", 40, character, 5, false},
+    };
+    for (const Release& c : releases) {
+        SCOPED_TRACE(c.name);
+        fresh(10, 21);
+        write_u32(data + 4, record);
+        write_u32(record, c.named);
+        write_u8(record + 4, c.id);
+        call(game::light_char_release_message, controller, data, c.message);
+        EXPECT_EQ(destroyed(), c.ends ? 1u : 0u);
+    }
+
+    // Flash (51): the level and colour of the data for its own id byte.
+    for (const auto& [message, id, takes] : {std::tuple<uint32_t, uint8_t, bool>{51, 5, true}, {51, 6, false}, {50, 5, false}}) {
+        const vaddr b = fresh(20, 0);
+        write_f32(data, 99.5f);
+        write_u8(data + 4, id);
+        for (uint8_t c = 0; c < 3; c++) write_u8(data + 5 + c, static_cast<uint8_t>(200 + c));
+        call(game::light_flash_message, controller, data, message);
+        EXPECT_EQ(read_u32(b), takes ? game::float_bits(99.5f) : character) << message << " " << int{id};
+        for (uint32_t c = 0; c < 3; c++) {
+            EXPECT_EQ(game::load(rdram, light(), lr::colour[c]), takes ? 200 + static_cast<int>(c) : 1 + static_cast<int>(c));
+        }
+    }
+
+    // The beam switch: 64 sets bit 0, 65 clears it, the other bits kept.
+    for (const auto& [message, before, after] : {std::tuple<uint32_t, uint8_t, uint8_t>{64, 0x82, 0x83}, {65, 0x83, 0x82}, {63, 0x83, 0x83}}) {
+        const vaddr b = fresh(6, 0);
+        write_u8(b + 0x24, before);
+        call(game::light_block_flag_message, controller, data, message);
+        EXPECT_EQ(read_u8(b + 0x24), after) << message;
+    }
+}
+
 TEST_F(LightControllers, BurstFlashes) {
     const auto fresh = [&](int32_t minimum, int32_t range) {
         make(0, 13, 300, 0);
@@ -567,6 +830,156 @@ TEST_F(LightControllers, KindsKeepTheirLightWhenTheirSourceIsMissing) {
     write_u32(controller + lc::block, 1);
     call(game::light_kind_effect_table, controller);
     EXPECT_EQ(game::load(rdram, light(), lr::strength), 60) << "10 + 100 x 0.5";
+}
+
+// The kinds bound to characters: the slot checks, the joint point or the
+// character's position, and a chained routine's result cut to its low byte.
+TEST_F(LightControllers, CharacterBoundKinds) {
+    real_matrices();
+    const vaddr joints = 0x80490000, chained = kind_routine;
+    test::write_float_matrix(rdram, joints + 2 * 64, test::translation_matrix(1000, 2000, 3000));
+    write_u32(lt::follow_chain_table + 4, chained);
+    neighbours.fake(chained, [](uint8_t*, recomp_context* c) { c->r2 = 0x300; });
+    const auto plant = [&](uint32_t class_word, uint8_t id, uint8_t type, vaddr joint_array, uint8_t idle) {
+        game::store(rdram, character, cr::class_word, class_word);
+        game::store(rdram, character, cr::id, id);
+        game::store(rdram, character, cr::type, type);
+        game::store(rdram, character, cr::joints, joint_array);
+        game::store(rdram, character, cr::idle_bits, idle);
+        for (uint32_t i = 0; i < 3; i++) game::store(rdram, character, cr::pos[i], 7.5f + static_cast<float>(i));
+    };
+    struct Case {
+        const char* name;
+        uint32_t class_word;
+        uint8_t id, type;
+        vaddr joints;
+        uint8_t idle;
+        int8_t chain;
+        uint32_t result;
+        std::array<int, 3> at;
+    };
+    const Case follow_joint[] = {
+        {"the joint's point", 1, 5, 3, joints, 0x17, -1, 1, {1001, 2002, 3003}},
+        {"no type does not end it", 1, 5, 0xFF, joints, 0, -1, 1, {1001, 2002, 3003}},
+        {"idle joints: the character", 1, 5, 3, joints, 0x1F, -1, 1, {7, 8, 9}},
+        {"no joints: the character", 1, 5, 3, 0, 0, -1, 1, {7, 8, 9}},
+        {"the chained routine's low byte", 1, 5, 3, joints, 0, 1, 0, {1001, 2002, 3003}},
+        {"an emptied slot ends it", 0, 5, 3, joints, 0, -1, 0, {10, 20, 30}},
+        {"a reused slot ends it", 1, 6, 3, joints, 0, -1, 0, {10, 20, 30}},
+    };
+    for (const Case& c : follow_joint) {
+        SCOPED_TRACE(c.name);
+        plant(c.class_word, c.id, c.type, c.joints, c.idle);
+        make(0, 5, 300, 17);
+        const vaddr b = controller + lc::block;
+        write_u32(b, character);
+        write_u8(b + 4, 5);
+        write_u8(b + 5, 2);
+        for (uint32_t i = 0; i < 3; i++) write_f32(b + 8 + 4 * i, 1.5f + static_cast<float>(i));
+        write_u8(b + 0x14, static_cast<uint8_t>(c.chain));
+        EXPECT_EQ(call(game::light_kind_follow_joint, controller), c.result);
+        const std::array<int, 5> s = light_state();
+        EXPECT_EQ((std::array<int, 3>{s[0], s[1], s[2]}), c.at);
+        EXPECT_EQ(neighbours.count(chained), c.chain == -1 ? 0u : 1u);
+        if (c.chain != -1) {
+            EXPECT_EQ(neighbours.calls_to(chained)[0].args[0], controller);
+        }
+        neighbours.clear_calls();
+    }
+    const Case follow_char[] = {
+        {"the character's position", 1, 5, 3, 0, 0, -1, 1, {7, 8, 9}},
+        {"no type ends it", 1, 5, 0xFF, 0, 0, -1, 0, {10, 20, 30}},
+        {"an emptied slot ends it", 0, 5, 3, 0, 0, -1, 0, {10, 20, 30}},
+        {"a reused slot ends it", 1, 4, 3, 0, 0, -1, 0, {10, 20, 30}},
+    };
+    for (const Case& c : follow_char) {
+        SCOPED_TRACE(c.name);
+        plant(c.class_word, c.id, c.type, joints, 0);
+        make(0, 10, 300, 21);
+        write_u32(controller + lc::block, character);
+        write_u8(controller + lc::block + 4, 5);
+        EXPECT_EQ(call(game::light_kind_follow_char, controller), c.result);
+        const std::array<int, 5> s = light_state();
+        EXPECT_EQ((std::array<int, 3>{s[0], s[1], s[2]}), c.at);
+    }
+    const vaddr other = 0x80470400;
+    const struct {
+        uint32_t class_word;
+        uint8_t type;
+        vaddr other;
+        uint32_t live;
+    } live_cases[] = {{1, 3, other, 1}, {0, 3, other, 0}, {1, 0xFF, other, 0}, {1, 3, character, 0}};
+    for (const auto& c : live_cases) {
+        plant(c.class_word, 5, c.type, 0, 0);
+        EXPECT_EQ(call(game::char_is_other_live, character, c.other), c.live) << c.class_word << " " << int{c.type};
+    }
+}
+
+// The kinds that carry a point by a scenery object's rotation (degrees) and
+// position, through the real matrices: half turns about each axis tell the
+// three angles apart, quarter turns the swing's two.
+TEST_F(LightControllers, SceneryKindsCarryTheirPoints) {
+    real_matrices();
+    const vaddr object = 0x804B0000;
+    const auto plant_object = [&](std::array<float, 3> angles, std::array<int16_t, 3> at) {
+        for (uint32_t i = 0; i < 3; i++) {
+            write_f32(object + 4 * i, angles[i]);
+            write_u16(object + 0x10 + 2 * i, static_cast<uint16_t>(at[i]));
+        }
+    };
+    const auto position = [&] {
+        const std::array<int, 5> s = light_state();
+        return std::array<int, 3>{s[0], s[1], s[2]};
+    };
+    for (uint32_t i = 0; i < 3; i++) write_f32(game::light_presets::scenery_offset + 4 * i, 10.5f + 10.0f * static_cast<float>(i));
+    const struct {
+        std::array<float, 3> angles;
+        std::array<int, 3> at;
+    } on_object[] = {
+        {{0, 0, 0}, {1010, -1979, 3030}},
+        {{180, 0, 0}, {1010, -2020, 2969}},
+        {{0, 180, 0}, {989, -1979, 2969}},
+        {{0, 0, 180}, {989, -2020, 3030}},
+    };
+    for (const auto& c : on_object) {
+        SCOPED_TRACE(c.angles[0] + 2 * c.angles[1] + 4 * c.angles[2]);
+        plant_object(c.angles, {1000, -2000, 3000});
+        make(0, 3, 300, 8);
+        write_u32(controller + lc::block, object);
+        EXPECT_EQ(call(game::light_kind_on_dbobj, controller), 1u);
+        EXPECT_EQ(position(), c.at);
+    }
+
+    plant_object({0, 0, 180}, {100, -200, 300});
+    make(0, 0, 300, 8);
+    const vaddr point = controller + lc::block;
+    for (uint32_t i = 0; i < 3; i++) write_f32(point + 4 * i, 5.5f + static_cast<float>(i));
+    write_u32(point + 0x0C, object);
+    EXPECT_EQ(call(game::light_kind_on_dbobj_point, controller), 1u);
+    EXPECT_EQ(position(), (std::array<int, 3>{94, -206, 307}));
+
+    // A lamp of arm -150.5 under a pivot, swung by the object's first and
+    // third angles times 4.5; its second angle is not the swing's.
+    const struct {
+        std::array<float, 3> angles;
+        std::array<int, 3> at;
+    } swings[] = {
+        {{0, 30, 0}, {100, 50, 300}},
+        {{20, 30, 0}, {100, 200, 150}},
+        {{0, 30, 20}, {251, 200, 300}},
+    };
+    for (const auto& c : swings) {
+        SCOPED_TRACE(c.angles[0] + 2 * c.angles[2]);
+        plant_object(c.angles, {0, 0, 0});
+        make(0, 23, 300, 8);
+        const vaddr b = controller + lc::block;
+        write_f32(b, -150.5f);
+        write_f32(b + 4, 4.5f);
+        write_u32(b + 8, object);
+        for (uint32_t i = 0; i < 3; i++) write_f32(b + 0x0C + 4 * i, 100.5f + 100.0f * static_cast<float>(i));
+        EXPECT_EQ(call(game::light_kind_swing, controller), 1u);
+        EXPECT_EQ(position(), c.at);
+    }
 }
 
 TEST_F(LightControllers, ColourPulseAfterMessage31) {

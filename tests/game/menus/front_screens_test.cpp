@@ -2,6 +2,9 @@
 // list editor in both layouts, the options screen with its presenter, and the
 // ending: the script hook, the credits screens and pages, the notices and the
 // late prompt.
+#include <optional>
+#include <tuple>
+
 #include "game/audio/music_tracks.h"
 #include "game/audio/sound_channels.h"
 #include "game/audio/speech.h"
@@ -13,6 +16,8 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/text_queue.h"
 #include "game/menus/match.h"
+#include "game/menus/menu_text.h"
+#include "game/menus/panels.h"
 #include "game/menus/screen_fades.h"
 #include "game/modes/game_modes.h"
 #include "game/modes/scene_player.h"
@@ -238,6 +243,105 @@ TEST_F(OnePlayerScreens, TheRingPlacesItsItemsRoundThePointsFromTheTop) {
     // Up and down change the value in the ring.
     edit(1u << 4, true, 0x01);
     EXPECT_EQ(option(4), 2u);
+}
+
+// Each form of value an item record names, and its two kinds of label.
+TEST_F(OnePlayerScreens, ValuesInTheirFormsAndLabels) {
+    option_list();
+    texts(200, {{0, "Off"}, {1, "On"}, {45, "Untimed"}, {114, "min"}, {115, "None"}, {60, "Slow"}, {61, "Fast"},
+                {62, "Faster"}, {70, "Label"}});
+    const auto entry = [&](uint32_t k) { return game::frontend_text(rdram, k); };
+    write_u8(fe::options_max + 3, 5);
+    const game::vaddr record = sc::option_items + 2 * 22;  // the last record: a value table may follow it
+    // What each print_text_cont call was handed: the format, and its first
+    // value where the form passes one.
+    struct Printed {
+        game::vaddr format;
+        std::optional<uint32_t> value;
+        bool operator==(const Printed&) const = default;
+    };
+    const auto printed = [&](bool with_value) {
+        std::vector<Printed> out;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text_cont)) {
+            out.push_back({c.raw().args[0], with_value ? std::optional<uint32_t>{c.raw().args[1]} : std::nullopt});
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int8_t form;
+        int8_t value, option3;
+        std::vector<Printed> printed;
+    };
+    const Case cases[] = {
+        {"122, none", 122, 0, 1, {{0x800AB8A8, entry(115)}}},
+        {"122, a count", 122, 2, 1, {{0x800AB8AC, 2}}},
+        {"123 untimed", 123, 2, 3, {{0x800AB8B0, entry(45)}}},
+        {"123 timed", 123, 2, 2, {{0x800AB8B4, 2}}},
+        {"124 thousands", 124, 2, 1, {{0x800AB8B8, 2000}}},
+        {"125 minutes", 125, 3, 1, {{0x800AB8BC, 3}}},
+        {"125 below three", 125, 2, 1, {{entry(115), std::nullopt}}},
+        {"127 on", 127, 1, 1, {{entry(1), std::nullopt}}},
+        {"127 off", 127, 0, 1, {{entry(0), std::nullopt}}},
+        {"a number less an offset", -3, 2, 1, {{0x800AB8A0, 5}}},
+        {"a table of texts", 60, 1, 1, {{entry(61), std::nullopt}}},
+        {"past the table: nothing", 60, 5, 1, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        write_u8(record, 0xFF);
+        write_u8(record + 1, static_cast<uint8_t>(k.form));
+        write_u8(record + 2, 61);
+        write_u8(record + 3, 62);
+        write_u8(fe::options + 22, static_cast<uint8_t>(k.value));
+        write_u8(fe::options + 3, static_cast<uint8_t>(k.option3));
+        write_u8(fe::options_max + 22, k.form == 60 ? 2 : 5);
+        edit(1u << 22, false, 0);
+        const bool with_value = !k.printed.empty() && k.printed[0].value.has_value();
+        EXPECT_EQ(printed(with_value), k.printed);
+        if (k.form == 125 && k.value == 3) {
+            EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont)[0].raw().args[2], entry(114)) << "with the minutes' text";
+        }
+    }
+
+    // Labels: a text at the pen, or a number with the pen moved round it.
+    write_u8(record + 1, 0xFF);
+    write_u8(record, 70);
+    edit(1u << 22, false, 0);
+    EXPECT_EQ(printed(false), (std::vector<Printed>{{entry(70), std::nullopt}}));
+    write_u8(record, static_cast<uint8_t>(-5));
+    edit(1u << 22, false, 0);
+    EXPECT_EQ(printed(true), (std::vector<Printed>{{0x800AB89C, 5}}));
+    using Pens = std::vector<std::pair<uint32_t, uint32_t>>;
+    Pens pens;
+    for (const auto& c : calls(game::fn::text_set_pen)) pens.emplace_back(c[0], c[1]);
+    EXPECT_EQ(pens, (Pens{{148, 70}, {148, 79}, {148, 92}}));
+}
+
+TEST_F(OnePlayerScreens, TheRingTurnsOnRightAndTheArrowsSlideToTheirRow) {
+    option_list();
+    write_u32(fe::frame_ticks, 1);
+    write_u8(fe::option_list_cursor, 4);
+    edit(1u << 4, true, 0x02);
+    EXPECT_EQ(option(4), 0u) << "down lowers the value in the ring";
+    write_u16(sc::value_flash, 255);  // the change's fade over
+    edit(1u << 4, true, 0x08);
+    EXPECT_EQ(read_f32(fe::option_scroll_speed), 0.25f) << "right turns forward";
+    EXPECT_EQ(read_f32(fe::option_scroll), 0.25f);
+
+    // The arrows slide from row 0 to the cursor's row 1.
+    write_f32(fe::option_scroll, 0.0f);
+    write_f32(fe::option_scroll_speed, 0.0f);
+    write_f32(0x800ABA28, 0.5f);
+    write_u8(fe::option_list_cursor, 21);
+    for (const auto& [phase, row, phase_after] : {std::tuple{0.2f, 0, 0.7f}, {0.7f, 1, 0.0f}}) {
+        SCOPED_TRACE(phase);
+        write_u8(fe::option_arrow_row, 0);
+        write_f32(fe::option_arrow_phase, phase);
+        edit(sound_and_code, false, 0, true, true);
+        EXPECT_EQ(read_u8(fe::option_arrow_row), row);
+        EXPECT_FLOAT_EQ(read_f32(fe::option_arrow_phase), phase_after);
+    }
 }
 
 // ---- The options screen -----------------------------------------------------
@@ -496,6 +600,84 @@ TEST_F(OnePlayerScreens, TheLatePromptAndTheNotices) {
         EXPECT_EQ(calls(game::fn::text_colour)[0][3], t == 200 ? 95u : 255u);
         EXPECT_EQ(text_at(calls(game::fn::print_text)[0][3]), "Notice");
     }
+}
+
+// The notice's later phases: the page of panels and texts, then the end
+// picture, each fading by its own times; the shared descriptor is changed
+// for each picture and set back.
+TEST_F(OnePlayerScreens, TheNoticesPageAndEndPhases) {
+    front_screens();
+    std::vector<std::pair<uint32_t, std::string>> set;
+    for (uint32_t k = 129; k <= 141; k++) set.emplace_back(k, "N" + std::to_string(k));
+    texts(200, set);
+    constexpr game::vaddr desc = 0x80090060;
+    write_u32(desc, 0x111);
+    write_u16(desc + 6, 32);
+    write_u16(desc + 8, 32);
+    write_u8(desc + 0xA, 0);
+    write_u8(desc + 0xB, 3);
+    write_f32(0x800ABAE8, 0.625f);
+    struct Panel {
+        uint32_t header, x, y, columns, rows;
+        std::vector<uint32_t> desc;  // image, piece width and height, format, texel size while drawn
+        bool operator==(const Panel&) const = default;
+    };
+    std::vector<Panel> panels;
+    neighbours.fake(game::fn::frontend_panel_draw, [&](uint8_t*, recomp_context* ctx) {
+        const test::DeclaredCall c = neighbours.last(game::fn::frontend_panel_draw);
+        EXPECT_EQ(c.f32("scale"), 1.0f);
+        EXPECT_EQ(c.u32("offset"), 0u);
+        const game::vaddr h = c.address("header");
+        panels.push_back({h, c.u32("centre_x"), c.u32("centre_y"), c.u32("columns"), c.u32("rows"),
+                          h == desc ? std::vector<uint32_t>{read_u32(desc), read_u16(desc + 6), read_u16(desc + 8), uint32_t{read_u8(desc + 0xA)},
+                                                            uint32_t{read_u8(desc + 0xB)}}
+                                    : std::vector<uint32_t>{}});
+        ctx->r2 = ctx->r4 + 8;
+    });
+    neighbours.fake(game::fn::gfx_fill_rect, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; });
+    std::vector<float> scales;
+    neighbours.fake(game::fn::text_set_scale, [&](uint8_t*, recomp_context* ctx) { scales.push_back(ctx->f12.fl); });
+    write_u32(fe::tv_type, 1);
+    const auto frame = [&](uint32_t t) {
+        write_u32(fe::room_timer, t);
+        neighbours.clear_calls();
+        panels.clear();
+        scales.clear();
+        for (game::vaddr a = 0x80400000; a < 0x80400400; a += 4) write_u32(a, 0);
+        const game::vaddr end = static_cast<uint32_t>(call(game::notice_sequence_view, 0x80400000));
+        std::vector<uint32_t> colours;  // the environment colours after the black fill's
+        for (game::vaddr a = 0x80400000 + 4 * 8; a < end; a += 8) {
+            if (read_u32(a) == 0xFB000000) colours.push_back(read_u32(a + 4));
+        }
+        return colours;
+    };
+
+    for (const auto& [t, alpha] : {std::pair{260u, 160u}, {500u, 95u}}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(frame(t), (std::vector<uint32_t>{0xFFFFFF00 | alpha / 4, 0xFFFFFF00 | alpha, 0xFFFFFF00 | alpha}));
+        EXPECT_EQ(panels, (std::vector<Panel>{{0x800917F8, 146, 103, 5, 6, {}},
+                                              {0x800917EC, 146, 28, 2, 1, {}},
+                                              {desc, 199, 176, 1, 1, {0x89C, 16, 16, 0, 3}}}));
+        std::vector<std::tuple<std::string, uint32_t, uint32_t>> printed;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+            printed.emplace_back(text_at(c.address("format")), c.u32("x"), c.u32("y"));
+        }
+        std::vector<std::tuple<std::string, uint32_t, uint32_t>> expected = {
+            {"N129", 148, 157}, {"N130", 148, 170}, {"N131", 148, 188}};
+        for (uint32_t k = 0; k < 10; k++) expected.emplace_back("N" + std::to_string(132 + k), 148, 45 + 10 * k);
+        EXPECT_EQ(printed, expected);
+        EXPECT_EQ(scales, (std::vector<float>{0.625f, 1.0f})) << "the small print at its own scale";
+        EXPECT_EQ(calls(game::fn::text_colour)[0][3], alpha);
+    }
+    for (const auto& [t, alpha] : {std::pair{560u, 160u}, {800u, 95u}, {900u, 0u}}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(frame(t), (std::vector<uint32_t>{0xFF000000 | alpha}));
+        EXPECT_EQ(panels, (std::vector<Panel>{{desc, 148, 105, 3, 1, {0x85D, 64, 64, 4, 1}}}));
+        EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
+    }
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(desc), read_u16(desc + 6), read_u16(desc + 8), uint32_t{read_u8(desc + 0xA)}, uint32_t{read_u8(desc + 0xB)}}),
+              (std::vector<uint32_t>{0x85D, 32, 32, 0, 3}))
+        << "the pieces set back to 32 x 32 of 32-bit colour";
 }
 
 } // namespace

@@ -288,6 +288,182 @@ TEST_F(Carousel, BFliesBackWithTheSecondTrackAndAFullFlightAtStationZeroSwitches
     EXPECT_EQ(read_u8(record + fr::in_view), 10u) << "group 1's station through its screen table";
 }
 
+TEST_F(Carousel, AFullFlightEndsOnTheChainsLastTwoMarkersAndMarksTheFollowedCharacter) {
+    // Station 1's chain: centre, station, 7, 8 (no link back).
+    marker(7, 40, 2000, 100);
+    marker(8, 41, 3000, 300);
+    write_u8(markers + 16 * 1 + 9, 7);
+    write_u8(markers + 16 * 7 + 9, 8);
+    write_u16(game::room_markers::count, 9);
+    const vaddr camera = read_u32(fe::camera_records), followed = 0x80390000;
+    write_u32(camera + 0x3D0, followed);
+    write_u32(followed + 0x25C, 0x11);
+    write_f32(record + fr::flight, 1.0f);
+    frame();
+    EXPECT_NEAR(read_f32(camera + 0x2F8), 2000.0f, 0.5f) << "the eye at the one before the last";
+    EXPECT_NEAR(read_f32(camera + 0x300), 100.0f, 0.5f);
+    EXPECT_NEAR(read_f32(camera + 0x2A4), 3000.0f, 0.5f) << "looking at the last";
+    EXPECT_NEAR(read_f32(camera + 0x2AC), 300.0f, 0.5f);
+    EXPECT_EQ(read_u32(followed + 0x25C), 0x211u);
+    EXPECT_EQ(read_f32(followed + 0x18), 1000.0f);
+}
+
+// Group 1: eight stations around the marker with id 16, here at x 5000.
+class CarouselGroupOne : public Carousel {
+protected:
+    void SetUp() override {
+        Carousel::SetUp();
+        marker(7, 16, 5000, 0);
+        for (uint32_t s = 0; s < 8; s++) {
+            const float a = static_cast<float>(s) * 0.7853982f;
+            marker(8 + s, 17 + s, static_cast<int16_t>(5000 + 1000 * std::cos(a)), static_cast<int16_t>(1000 * std::sin(a)));
+            write_u8(0x8008FF88 + s, static_cast<uint8_t>(17 + s));
+            write_f32(0x8008FF90 + 4 * s, 0.0625f * static_cast<float>(s + 1));
+            write_u8(game::frontend::group1_screens + s, static_cast<uint8_t>(s));
+        }
+        for (uint32_t k = 0; k < 16; k++) write_u16(0x800AB920 + 2 * k, static_cast<uint16_t>(0x200 + k));
+        write_u16(game::room_markers::count, 16);
+        write_u8(record + fr::group, 1);
+        write_f32(0x800ABA80, 1.0f);  // the look offset does not decay
+        write_f32(0x800ABA84, 0.5f);
+    }
+    // The direction from the centre to a station's marker.
+    std::array<float, 3> towards(uint32_t s, float sign = 1.0f) {
+        const vaddr m = markers + 16 * (8 + s);
+        return {sign * static_cast<float>(static_cast<int16_t>(read_u16(m)) - 5000), 0.0f,
+                sign * static_cast<float>(static_cast<int16_t>(read_u16(m + 4)))};
+    }
+    std::array<float, 3> offset() {
+        return {read_f32(record + fr::look_offset), read_f32(record + fr::look_offset + 4), read_f32(record + fr::look_offset + 8)};
+    }
+    static std::array<float, 3> minus(std::array<float, 3> a, std::array<float, 3> b) {
+        return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    }
+};
+
+TEST_F(CarouselGroupOne, BAtRestFliesToStationZeroAndRecordsTheViewChange) {
+    struct Case {
+        int8_t raw;
+        uint8_t phase;
+        float sign;  // of the new direction
+    } const cases[] = {{3, 2, -1.0f}, {7, 0, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.raw});
+        write_u8(record + fr::station, 3);
+        write_u8(record + fr::in_view_raw, static_cast<uint8_t>(c.raw));
+        write_u8(record + fr::switch_phase, 0);
+        write_f32(record + fr::look_weight, 0.25f);
+        write_f32(record + fr::flight_speed, 0.0f);
+        neighbours.clear_calls();
+        frame(game::menu_input::back);
+        EXPECT_EQ(station(), 0);
+        EXPECT_EQ(read_u8(record + fr::switch_phase), c.phase) << "leaving group 1 from screens 2 to 6";
+        EXPECT_EQ(read_f32(record + fr::flight_speed), 0.0625f) << "station 0's speed";
+        ASSERT_EQ(neighbours.count(game::fn::music_crossfade), 1u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::music_crossfade)[0].u32("id"), 0x200u) << "pair 0, flying in";
+        EXPECT_EQ(read_f32(record + fr::look_weight), 1.0f);
+        const std::array<float, 3> d = minus(towards(3), towards(0, c.sign));
+        for (uint32_t i = 0; i < 3; i++) EXPECT_NEAR(offset()[i], d[i], 0.01f) << i;
+    }
+    // Not while the weight is still at or above its threshold.
+    write_u8(record + fr::station, 3);
+    write_u8(record + fr::switch_phase, 0);
+    write_f32(record + fr::flight_speed, 0.0f);
+    write_f32(record + fr::look_weight, 0.5f);
+    frame(game::menu_input::back);
+    EXPECT_EQ(station(), 3);
+    EXPECT_EQ(read_f32(record + fr::flight_speed), 0.0f);
+}
+
+TEST_F(CarouselGroupOne, ArrivingTurnsTheViewTowardsStationFourAsTheFlightRunsBack) {
+    // Just switched over: flying back from 0.2 with the look-at mirrored.
+    write_u8(record + fr::station, 0);
+    write_u8(record + fr::switch_phase, 1);
+    write_f32(record + fr::flight, 0.2f);
+    write_f32(record + fr::flight_speed, -0.0625f);
+    frame();
+    EXPECT_FLOAT_EQ(read_f32(record + fr::flight), 0.1375f);
+    EXPECT_EQ(station(), 0);
+    EXPECT_EQ(read_u8(record + fr::switch_phase), 3u);
+    EXPECT_EQ(read_f32(record + fr::look_weight), 0.0f);
+    const std::array<float, 3> d = minus(towards(0, -1.0f), towards(4));
+    for (uint32_t i = 0; i < 3; i++) EXPECT_NEAR(offset()[i], d[i], 0.01f) << i;
+
+    // Phase 3: the weight follows the flight, 4 x (flight - 0.25), the
+    // flight itself rather than its share for the screen in view.
+    write_f32(0x800ABA6C, 0.5f);
+    write_u8(record + fr::in_view, 5);
+    frame();
+    EXPECT_FLOAT_EQ(read_f32(record + fr::look_weight), 4.0f * (0.075f - 0.25f)) << "from this frame's flight";
+    EXPECT_EQ(read_u8(record + fr::switch_phase), 3u);
+    // In the centre: station 4, the turn done.
+    write_f32(record + fr::flight, 0.0f);
+    write_f32(record + fr::flight_speed, 0.0f);
+    frame();
+    EXPECT_EQ(station(), 4);
+    EXPECT_EQ(read_u8(record + fr::switch_phase), 0u);
+    EXPECT_EQ(read_f32(record + fr::look_weight), 0.0f);
+}
+
+TEST_F(CarouselGroupOne, FlightsByTheirButtonsAndATurnQueuedForTheCentre) {
+    // Phase 1 at station 0: B flies in again, A does nothing.
+    write_u8(record + fr::station, 0);
+    write_u8(record + fr::switch_phase, 1);
+    write_f32(record + fr::flight, 0.5f);
+    write_f32(record + fr::flight_speed, -0.0625f);
+    frame(game::menu_input::confirm);
+    EXPECT_EQ(read_f32(record + fr::flight_speed), -0.0625f);
+    frame(game::menu_input::back);
+    EXPECT_EQ(read_f32(record + fr::flight_speed), 0.0625f);
+
+    // Without a phase, A flies on at the station's speed.
+    write_u8(record + fr::station, 2);
+    write_u8(record + fr::switch_phase, 0);
+    write_f32(record + fr::flight, 0.5f);
+    write_f32(record + fr::flight_speed, -0.0625f);
+    frame(game::menu_input::confirm);
+    EXPECT_EQ(read_f32(record + fr::flight_speed), 0.1875f);
+
+    // Back in the centre with a turn queued: only with station 0 in view is
+    // the turn asked for, then taken at rest.
+    write_u8(record + fr::station, 0);
+    write_u8(game::frontend::group1_screens, 3);
+    write_u8(record + fr::in_view, 3);
+    write_u8(record + fr::turn_after_flight, 1);
+    write_f32(record + fr::flight, 0.01f);
+    write_f32(record + fr::flight_speed, -0.0625f);
+    frame();
+    EXPECT_EQ(read_u8(record + fr::turn_request), 0u);
+    EXPECT_EQ(read_u8(record + fr::turn_after_flight), 1u);
+    write_u8(game::frontend::group1_screens, 0);
+    write_u8(record + fr::in_view, 0);
+    write_u8(record + fr::turn_after_flight, 1);
+    write_f32(record + fr::flight, 0.01f);
+    write_f32(record + fr::flight_speed, -0.0625f);
+    frame();
+    EXPECT_EQ(read_f32(record + fr::flight), 0.0f);
+    EXPECT_EQ(read_u8(record + fr::turn_request), 1u);
+    EXPECT_EQ(read_u8(record + fr::turn_after_flight), 0u);
+    frame();
+    EXPECT_EQ(read_f32(record + fr::turn_speed), 0.25f);
+    EXPECT_EQ(read_u8(record + fr::turn_request), 0u);
+}
+
+TEST_F(CarouselGroupOne, AStationInViewScalesTheFlight) {
+    // Station 2's marker links nowhere: the eye goes straight out by w.
+    write_f32(0x800ABA6C, 0.5f);
+    write_u8(record + fr::station, 2);
+    const vaddr camera = read_u32(fe::camera_records);
+    for (const auto& [in_view, share] : {std::pair<uint8_t, float>{0, 0.5f}, {2, 0.1464466f}}) {
+        SCOPED_TRACE(int{in_view});
+        write_u8(record + fr::in_view, in_view);
+        write_f32(record + fr::flight, 0.5f);
+        write_f32(record + fr::flight_speed, 0.0f);
+        frame();
+        EXPECT_NEAR(read_f32(camera + 0x300), towards(2)[2] * share, 0.5f);
+    }
+}
+
 TEST_F(Carousel, TheStationsSceneryOpensFlyingInClosesFlyingBackAndTheGroupsLampsFollow) {
     constexpr vaddr objects = 0x80500000;
     std::vector<uint32_t> absent;

@@ -262,6 +262,38 @@ TEST_F(MatchState, KindEightDrawsComputerKindsOnSideZero) {
     EXPECT_GE(draws.u32_draws(), 2u);
 }
 
+// The character kind of each entry: the humans' own choices when the front
+// end made them, then the kind's default with the rules of the game kind.
+TEST_F(MatchState, CharacterKindsByGameKindSideAndChoice) {
+    struct Case {
+        const char* name;
+        uint8_t game_kind;
+        int8_t default_kind;
+        std::vector<int8_t> entries, sides;
+        bool chosen;
+        std::array<int8_t, 4> kinds;
+    } const cases[] = {
+        {"kind 7: computers left out", 7, 0, {0, -2, 1, -2}, {1, 0, 2, 0}, false, {0, 11, 0, 11}},
+        {"kind 2: side 0 left out", 2, 0, {0, -2, 1, -2}, {1, 0, 1, 2}, false, {0, 11, 0, 0}},
+        {"kind 4 default on a side", 3, 4, {0, -2, 1, -2}, {1, 0, 1, 0}, false, {3, 4, 3, 4}},
+        {"left out computers vary by slot", 3, 11, {0, -2, 1, -2}, {1, 0, 1, 0}, false, {11, 13, 11, 15}},
+        {"the humans' own choices", 3, 0, {0, 1, -2, -2}, {1, 1, 0, 0}, true, {21, 24, 0, 0}},
+    };
+    for (uint32_t c = 0; c < 8; c++) write_u8(0x800AB57C + 8 * c + 6, static_cast<uint8_t>(20 + c));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kind(k.game_kind, 45, 0, 0, -1, k.default_kind);
+        rule_set(0, 0);
+        participants({k.entries[0], k.entries[1], k.entries[2], k.entries[3]}, {k.sides[0], k.sides[1], k.sides[2], k.sides[3]});
+        write_u8(0x800E0B8C, k.chosen ? 1 : 0);
+        write_u8(0x800E0B90, 1);
+        write_u8(0x800E0B91, 4);
+        call(game::game_round_start);
+        const std::array<int8_t, 16> kinds = entries(m::participant_kinds);
+        EXPECT_EQ((std::array<int8_t, 4>{kinds[0], kinds[1], kinds[2], kinds[3]}), k.kinds);
+    }
+}
+
 TEST_F(MatchState, GameKindStartGoesThroughThePreviewRoom) {
     kind(4, 45, 0, 0, 1);
     write_bytes(0x800AB7A4 + 4, {0x00, 0x20, 5, 6});
@@ -407,6 +439,86 @@ TEST_F(MatchState, TeamPlayRanksTheSidesAndFindsTheWinner) {
     EXPECT_TRUE(round_over());
     EXPECT_EQ(s8(m::round_winner), -1);
     EXPECT_EQ(s8(m::fixed_places + 1), 2);
+}
+
+// A race places each human by its path mover (the lap's place when the
+// place is not yet known); a place fixed by elimination stands.
+TEST_F(MatchState, ARaceRanksByThePathMoversAndFixedPlacesStand) {
+    free_for_all_round();
+    write_u8(m::human_count, 3);
+    const game::vaddr movers = 0x80330000;
+    write_u32(0x800872A0, movers);
+    write_u8(movers + 0x2A, 2);
+    write_u8(movers + 132 + 0x2A, 0x7F);
+    write_u8(movers + 132 + 0x29, 3);
+    write_u8(movers + 2 * 132 + 0x2A, 2);
+    write_u8(m::fixed_places + 2, 1);
+    write_u16(m::rule_flags, 0x80);
+    round_over();
+    EXPECT_EQ((std::array{s8(m::round_places), s8(m::round_places + 1), s8(m::round_places + 2)}),
+              (std::array<int8_t, 3>{2, 3, 1}));
+
+    // Outside a race the eliminated player's place stands too.
+    write_u16(m::rule_flags, 0);
+    write_u8(m::round_over, 0);
+    write_u8(m::human_count, 2);
+    write_u8(m::fixed_places + 2, 0xFF);
+    write_u8(m::fixed_places + 0, 3);
+    score(1, 5);
+    round_over();
+    EXPECT_EQ(s8(m::round_places + 0), 3);
+    EXPECT_EQ(s8(m::round_places + 1), 1) << "ranked among the players still placed";
+}
+
+// What a team round ranks by, by its game kind; a side's fixed place stands.
+TEST_F(MatchState, TeamRoundsRankByTheirKindsMeasure) {
+    free_for_all_round();
+    write_u8(m::free_for_all, 0);
+    write_u8(m::team_count, 2);
+    write_u8(m::human_sides, 0b11);
+    for (uint32_t i = 0; i < 3; i++) write_u8(character(i) + m::char_side, i == 0 ? 0 : 1);
+    // Side 0: one player, score 10, 1 life and 1 health; side 1: two of
+    // score 1 and 2 with 2 lives each. Side stats 6 and 3.
+    neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* ctx) {
+        const int16_t player = static_cast<int16_t>(ctx->r4), field = static_cast<int16_t>(ctx->r5);
+        if (field == 3) ctx->r2 = player == 0 ? 1 : 2;
+        else if (field == 4) ctx->r2 = player == 0 ? 1 : 0;
+        else if (field == 6) ctx->r2 = player == 0 ? 6 : player == 1 ? 3 : 0;
+        else ctx->r2 = 0;
+    });
+    score(0, 10);
+    score(1, 1);
+    score(2, 2);
+    option(m::opt_team_target, 3);
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        int8_t minutes;
+        int8_t winner;
+        std::array<int8_t, 2> places;
+    } const cases[] = {
+        {"kind 2 to the team target", 2, 0, 1, {1, 2}},   // both reach 3; the last side reaching it is named
+        {"kind 8", 8, 0, 1, {1, 2}},
+        {"kind 10", 10, 0, 1, {1, 2}},
+        {"kind 9 timed: the score sums", 9, 3, -1, {1, 2}},
+        {"kind 9 untimed: the lives and health", 9, 2, -1, {2, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        write_u8(m::round_over, 0);
+        write_u8(m::round_winner, 0xFF);
+        write_u8(record + m::game_kind, k.kind);
+        option(m::opt_time_limit, k.minutes);
+        write_u32(m::round_time_left, 100);
+        round_over();
+        EXPECT_EQ(s8(m::round_winner), k.winner);
+        EXPECT_EQ((std::array{s8(m::round_places), s8(m::round_places + 1)}), k.places);
+    }
+    write_u8(m::round_over, 0);
+    write_u8(m::fixed_places + 0, 2);
+    write_u8(m::round_places + 0, 9);
+    round_over();
+    EXPECT_EQ(s8(m::round_places + 0), 2) << "a fixed side place stands";
 }
 
 TEST_F(MatchState, PresetsLoadRepairedAndStoreTheRuleSetsOwnOptions) {
@@ -582,6 +694,85 @@ TEST_F(MatchState, TauntsFollowTheAttackersTypeAndTheDamage) {
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once)[0].u32("id"), 1296u);
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once)[0].address("character"), character(0));
     EXPECT_EQ(draws.u32_draws(), 0u);
+}
+
+// The taunt rows of types 117, 128 and 59 by the victim, the damage kind,
+// the stand-in's object kind and the draw of the chance.
+TEST_F(MatchState, TauntChoicesByVictimKindAndChance) {
+    four_player_round();
+    test::RandomDraws draws(neighbours);
+    struct Case {
+        const char* name;
+        uint8_t type;
+        bool by_stand_in;  // object kind 2
+        uint32_t victim, kind;
+        uint8_t victim_health, victim_type;
+        int16_t victim_own_kills;
+        uint8_t victim_state, weapon;
+        int64_t draw;  // -1: no draw
+        uint32_t expected_id, delay;  // id 0: none; ids with a count read first + 1000 x count
+    } const cases[] = {
+        {"117, victim alive", 117, false, 0, 5, 2, 0, 0, 0, 0, -1, 0, 0},
+        {"117 shames a 117 with four own-side kills", 117, false, 0, 5, 0, 117, 4, 0, 0, -1, 5637, 0},
+        {"117 spares a 117 with three", 117, false, 0, 5, 0, 117, 3, 0, 0, -1, 0, 0},
+        {"117 spares a computer 117", 117, false, 2, 5, 0, 117, 4, 0, 0, -1, 0, 0},
+        {"117 kind 52 by a chance in four", 117, false, 0, 52, 0, 3, 0, 0, 0, 7, 1322, 0},
+        {"117 kind 52 without it", 117, false, 0, 52, 0, 3, 0, 0, 0, 6, 0, 0},
+        {"117 other kinds", 117, false, 0, 5, 0, 3, 0, 0, 0, -1, 4233, 0},
+        {"128 shames a living 128", 128, false, 0, 5, 2, 128, 4, 0, 0, -1, 9626, 0},
+        {"128 spares a 128", 128, false, 0, 5, 0, 128, 3, 0, 0, -1, 0, 0},
+        {"128 stand-in, one in eight", 128, true, 0, 5, 2, 3, 0, 0, 0, 8, 4393, 0},
+        {"128 stand-in without it", 128, true, 0, 5, 2, 3, 0, 0, 0, 3, 0, 0},
+        {"128 on a marked victim, kind 33", 128, false, 0, 33, 0, 3, 0, 1, 0, -1, 0, 0},
+        {"128 on a marked victim by chance", 128, false, 0, 5, 2, 3, 0, 1, 0, 3, 5410, 30},
+        {"128 on a marked victim without it", 128, false, 0, 5, 2, 3, 0, 1, 0, 2, 0, 0},
+        {"128 kind 46 with weapon 35 by chance", 128, false, 0, 46, 2, 3, 0, 0, 35, 4, 1415, 30},
+        {"128 kind 46 with weapon 35 without it", 128, false, 0, 46, 2, 3, 0, 0, 35, 1, 0, 0},
+        {"128 kind 46", 128, false, 0, 46, 2, 3, 0, 0, 0, -1, 4401, 30},
+        {"128 kind 47 on an odd draw", 128, false, 0, 47, 2, 3, 0, 0, 0, 1, 1416, 30},
+        {"128 kind 47 on an even one", 128, false, 0, 47, 2, 3, 0, 0, 0, 2, 0, 0},
+        {"128 kind 32 by chance", 128, false, 0, 32, 2, 3, 0, 0, 0, 3, 4393, 30},
+        {"128 kind 33 without it", 128, false, 0, 33, 2, 3, 0, 0, 0, 2, 0, 0},
+        {"128 kind 49 on a dead victim", 128, false, 0, 49, 0, 3, 0, 0, 0, -1, 4393, 30},
+        {"128 other kinds", 128, false, 0, 5, 0, 3, 0, 0, 0, -1, 0, 0},
+        {"59 stand-in, one in eight", 59, true, 0, 5, 2, 3, 0, 0, 0, 7, 4336, 0},
+        {"59 stand-in without it", 59, true, 0, 5, 2, 3, 0, 0, 0, 6, 0, 0},
+        {"59 kind 46", 59, false, 0, 46, 2, 3, 0, 0, 0, -1, 4327, 30},
+        {"59 kind 44", 59, false, 0, 44, 2, 3, 0, 0, 0, -1, 3344, 60},
+        {"59 kind 47", 59, false, 0, 47, 2, 3, 0, 0, 0, -1, 3344, 60},
+        {"59 kind 38 with one health left", 59, false, 0, 38, 1, 3, 0, 0, 0, -1, 0, 0},
+        {"59 kind 33 by chance", 59, false, 0, 33, 2, 3, 0, 0, 0, 3, 1324, 30},
+        {"59 kind 33 without it", 59, false, 0, 33, 2, 3, 0, 0, 0, 0, 0, 0},
+        {"59 kind 32, r 0", 59, false, 0, 32, 2, 3, 0, 0, 0, 0x10, 1323, 30},
+        {"59 kind 32, r 1", 59, false, 0, 32, 2, 3, 0, 0, 0, 1, 1325, 30},
+        {"59 kind 32, r 2", 59, false, 0, 32, 2, 3, 0, 0, 0, 2, 1326, 30},
+        {"59 kind 32, r 3", 59, false, 0, 32, 2, 3, 0, 0, 0, 3, 0, 0},
+        {"59 kind 32, r 8", 59, false, 0, 32, 2, 3, 0, 0, 0, 8, 0, 0},
+        {"59 other kinds", 59, false, 0, 5, 2, 3, 0, 0, 0, -1, 0, 0},
+    };
+    write_u8(character(stand_in) + 0x124, 2);
+    write_u32(character(stand_in), 4);
+    write_u16(character(stand_in) + 0x278, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        write_u8(character(1) + 0x04, c.type);
+        write_u8(character(c.victim) + 0x04, c.victim_type);
+        write_u16(record + m::hit_records + 12 * c.victim + 10, static_cast<uint16_t>(c.victim_own_kills));
+        write_u8(states + 0x200 * c.victim + 0x1AC, c.victim_state);
+        write_u8(states + 0x200 * 1 + 0x78, c.weapon);
+        if (c.draw >= 0) draws.script_u32({static_cast<uint32_t>(c.draw)});
+        hit(c.by_stand_in ? stand_in : 1, c.victim, c.kind, c.victim_health);
+        EXPECT_EQ(draws.unused(), 0u) << "the chance drawn when the row asks for one";
+        const auto said = neighbours.calls_to(game::fn::sound_play_character_effect_later);
+        ASSERT_EQ(said.size(), c.expected_id == 0 ? 0u : 1u);
+        if (c.expected_id == 0) continue;
+        EXPECT_EQ(said[0].u32("id"), c.expected_id);
+        EXPECT_EQ(said[0].address("character"), character(1));
+        EXPECT_EQ(said[0].words({"volume", "near", "far"}),
+                  c.type == 117 ? (std::vector<uint32_t>{28000, 800, 3000}) : (std::vector<uint32_t>{32000, 600, 2000}));
+        EXPECT_EQ(said[0].u32("delay"), c.delay);
+    }
 }
 
 } // namespace

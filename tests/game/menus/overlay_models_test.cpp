@@ -511,6 +511,72 @@ TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
     }
 }
 
+// The cash shown: the script's share of it in thirds, and during a cut
+// scene what the scene holds back; the lives only with the progress bit or
+// outside a save slot.
+TEST_F(PauseMenuOverlayPaused, TheCashShownAndTheLives) {
+    sources = {{{0xDF000000, 0}}};
+    const game::vaddr share = 0x80366000;
+    bool sharing = true, share_open = false, no_block = false;
+    neighbours.fake(game::fn::script_command_call_a, [&](uint8_t*, recomp_context* c) {
+        const uint32_t word = U32(c->r5);
+        c->r2 = word == 0x5082 ? (sharing ? 1 : 0) : word == 0x5083 ? (share_open ? 1 : 0) : 0;
+    });
+    neighbours.fake(game::fn::script_data, [&](uint8_t*, recomp_context* c) { c->r2 = no_block ? 0 : share; });
+    struct Case {
+        const char* name;
+        bool sharing, open, no_block;
+        int32_t thirds;
+        uint8_t cutscene;
+        int16_t held_back;
+        int64_t shown;  // -1: no cash
+    } const cases[] = {
+        {"no share: all of it", false, false, false, 0, 0, -1, 90},
+        {"a share of none", true, false, false, 0, 0, -1, -1},
+        {"a third", true, false, false, 1, 0, -1, 30},
+        {"two thirds", true, false, false, 2, 0, -1, 60},
+        {"three thirds", true, false, false, 3, 0, -1, 90},
+        {"more than three thirds: all of it", true, false, false, 4, 0, -1, 90},
+        {"no share block", true, false, true, 2, 0, -1, -1},
+        {"the share handed out", true, true, false, 1, 0, -1, 90},
+        {"a cut scene holding nothing back", false, false, false, 0, 1, -1, 90},
+        {"a cut scene holding 40 back", false, false, false, 0, 1, 40, 50},
+        {"a cut scene showing none", false, false, false, 0, 1, 0, -1},
+        {"a cut scene showing the cap", false, false, false, 0, 1, 32000, 1000000},
+    };
+    stats[3] = 5;
+    stats[6] = 90;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sharing = k.sharing, share_open = k.open, no_block = k.no_block;
+        write_u32(share + 0x64, static_cast<uint32_t>(k.thirds));
+        write_u8(game::frontend::cutscene_flag, k.cutscene);
+        write_u16(0x800C3C9E, static_cast<uint16_t>(k.held_back));
+        write_u8(ov::delay, 0);
+        write_u16(ov::alpha, 0);
+        frames();
+        int64_t shown = -1;
+        for (const auto& n : numbers()) {
+            if (n[1] == 155) shown = n[2];
+        }
+        EXPECT_EQ(shown, k.shown);
+    }
+    write_u8(game::frontend::cutscene_flag, 0);
+
+    // Without the progress bit the lives show only outside a save slot.
+    write_u8(0x80360000 + 25, 0);
+    for (const auto& [slot, lives] : {std::pair{int8_t{0}, false}, {int8_t{-1}, true}}) {
+        SCOPED_TRACE(int{slot});
+        write_u8(game::frontend::chosen_slot, static_cast<uint8_t>(slot));
+        write_u8(ov::delay, 0);
+        write_u16(ov::alpha, 0);
+        frames();
+        bool lives_number = false;
+        for (const auto& n : numbers()) lives_number |= n[0] == 236 && n[1] == 30;
+        EXPECT_EQ(lives_number, lives);
+    }
+}
+
 // The main menu's pages: panels recorded with their image and the
 // environment alpha written just before them.
 class MenuPages : public Overlays {
@@ -627,6 +693,95 @@ TEST_F(MenuPages, TheDrumPulsesItsChosenKindEverySixtyFourFrames) {
     write_f32(game::frontend::option_arrow_phase, 0.25f);
     view();
     for (const auto& p : panels) EXPECT_NE(p[0] & 3, 2u);
+}
+
+// The multiplayer pages' titles: which title by the station and the
+// flight, its alpha, height and layout, and the second title above.
+TEST_F(MenuPages, MultiplayerTitlesFollowTheStationAndTheFlight) {
+    struct Panel {
+        uint32_t image, x, y, columns, rows;
+        float scale;
+        uint32_t alpha;
+        bool operator==(const Panel&) const = default;
+    };
+    std::vector<Panel> drawn;
+    neighbours.fake(game::fn::frontend_panel_draw, [&](uint8_t* rdram, recomp_context* ctx) {
+        const test::DeclaredCall c = neighbours.last(game::fn::frontend_panel_draw);
+        const game::vaddr at = c.address("list");
+        drawn.push_back({game::read_u32(rdram, c.address("header")), c.u32("centre_x"), c.u32("centre_y"), c.u32("columns"),
+                         c.u32("rows"), c.f32("scale"), game::read_u32(rdram, at - 4) & 0xFF});
+        ctx->r2 = ctx->r4 + 8;
+    });
+    for (uint32_t k = 0; k < 5; k++) write_u32(0x800900D8 + 4 * k, 0x900 + k);
+    write_f32(0x800ABAEC, 1.25f);
+    write_u8(record + game::frontend_record::mp_prev_step, 1);  // a page with titles only
+    namespace fr = game::frontend_record;
+    struct Case {
+        const char* name;
+        int8_t in_view;
+        float flight, speed;
+        int8_t title_before;
+        std::vector<Panel> panels;
+    } const cases[] = {
+        {"at rest: the station's title", 2, 0.0f, 0.0f, 0, {{0x902, 148, 106, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}},
+        {"at rest at station 0", 0, 0.0f, 0.0f, 3, {{0x900, 148, 106, 2, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}},
+        {"flying out of the centre fades", 0, 0.5f, 0.125f, 1, {{0x901, 148, 106, 3, 1, 1.0f, 105}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
+        {"flying back to the centre: the big title", 0, 0.2f, -0.125f, 1,
+         {{0x904, 148, 106, 2, 2, 1.25f, 195}, {0x88C, 148, 30, 3, 1, 1.0f, 195}}},
+        {"out at a station the title rises", 3, 0.5f, 0.125f, 1, {{0x901, 148, 106 - 38, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
+        {"flying back to a station keeps its title", 3, 0.5f, -0.125f, 1,
+         {{0x901, 148, 106 - 38, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
+        {"the big title rises less", 3, 0.5f, 0.125f, 4, {{0x904, 148, 106 - 34, 2, 2, 1.25f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
+        {"far out, both faded away", 0, 0.9f, 0.125f, 1, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        page(1, k.in_view, k.flight);
+        write_f32(record + fr::flight_speed, k.speed);
+        write_u8(0x800900F8, static_cast<uint8_t>(k.title_before));
+        drawn.clear();
+        view();
+        EXPECT_EQ(drawn, k.panels);
+    }
+    // The statistics page shows its table instead of the titles.
+    write_u8(record + fr::mp_prev_step, 3);
+    page(1, 2, 0.0f);
+    drawn.clear();
+    view();
+    EXPECT_TRUE(drawn.empty());
+    const auto tables = neighbours.calls_to(game::fn::mp_stats_table_draw);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].words({"row", "alpha", "live"}), (std::vector<uint32_t>{106, 255, 0}));
+}
+
+// A participant who joins gets a figure on the stage while its panel slides
+// in; the partners' controller numbers go under the first slots that have
+// a participant (here slots 1 and 2; slot 0 is free).
+TEST_F(MenuPages, AJoiningParticipantGetsAFigureAndPartnersTheirNumbers) {
+    page(1, 1, 0.5f);
+    write_u8(record + game::frontend_record::mp_prev_step, 4);
+    write_u8(game::match::participant_table + 0, 1);
+    write_u8(game::match::participant_table + 1, 2);
+    write_u8(game::frontend::joined_count, 2);
+    write_u8(game::setup::figure_kinds + 1, 7);
+    write_u32(game::setup::frontend_figures, 0x80401000);
+    write_u32(0x800E0C88, 0x00FF64FF);  // slot 2's panel part of the way in
+    neighbours.fake(game::fn::mp_partner_slots, [this](uint8_t* rdram, recomp_context* ctx) {
+        const game::vaddr list = neighbours.last(game::fn::mp_partner_slots).address("list");
+        game::write_u32(rdram, list, 3);
+        game::write_u32(rdram, list + 4, 1);
+        ctx->r2 = 1;  // one partner: the first participant's, controller 3
+    });
+    view();
+    const auto created = neighbours.calls_to(game::fn::frontend_figure_create);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].words({"slot", "kind"}), (std::vector<uint32_t>{2, 7})) << "the kind of its place in the list";
+    std::vector<std::array<uint32_t, 4>> partner_texts;
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+        if (c.u32("y") != 65) partner_texts.push_back({c.u32("x"), c.u32("y"), c.u32("flags"), c.raw().stack[0]});
+    }
+    EXPECT_EQ(partner_texts, (std::vector<std::array<uint32_t, 4>>{{112, 168, 0, 0x38}, {112, 162, 0x81, 4}}))
+        << "the mark and the partner's controller number, under the first slot with a participant";
 }
 
 TEST_F(MenuPages, ALeavingParticipantSlidesBackBeforeItsFigureGoes) {
