@@ -31,6 +31,7 @@
 #include "toy_boot.h"
 #include "x_window.h"
 #include "xvfb.h"
+#include "support/needs.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ TEST_F(Program, WithoutALimitItOpensTheLauncherAndATerminationEndsItWithStatusZe
     make_portable();
     extra_environment = "FENNIK_NO_CONTROLLER=1";
     Outcome result;
-    if (!run_launcher("", result)) GTEST_SKIP() << "no X server for the window";
+    if (!run_launcher("", result)) SKIP_FOR_MISSING_NEED("no X server for the window");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out.find(sdl_line), 0u) << result.out;
     EXPECT_NE(result.out.find("[frontend] controller mappings: 0 added\n"), std::string::npos) << result.out;
@@ -319,7 +320,7 @@ TEST_F(Program, AFirstStartSavesTheSettingsAndLaterStartsKeepTheirEdits) {
     make_portable();
     extra_environment = "FENNIK_NO_CONTROLLER=1";
     Outcome result;
-    if (!run_launcher("", result)) GTEST_SKIP() << "no X server for the window";
+    if (!run_launcher("", result)) SKIP_FOR_MISSING_NEED("no X server for the window");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(test::read_text(folder / "bin" / "fennik.json").find("\"experience\": \"Modern\""), std::string::npos);
     for (const char* name : {"accessibility.json", "general.json", "graphics.json"}) {
@@ -437,7 +438,7 @@ const char* answer_name(Answer answer) {
 // it prints names another graphics API.
 TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) {
     make_portable();
-    if (!fs::exists("/usr/bin/zenity")) GTEST_SKIP() << "zenity is not installed";
+    if (!fs::exists(test::needs::zenity)) SKIP_FOR_MISSING_NEED("zenity is not installed");
     test::write_text(folder / "no_device_icd.json",
                      R"({"file_format_version": "1.0.0", "ICD": {"library_path": ")" +
                          (folder / "absent" / "libvulkan_absent.so").string() + R"(", "api_version": "1.3.0"}})");
@@ -474,9 +475,9 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
     for (const Setup& setup : setups) {
         rhitest::Xvfb desktop_server;
         std::string reason;
-        if (!desktop_server.start(reason, "1280x800x24")) GTEST_SKIP() << "no X server: " << reason;
+        if (!desktop_server.start(reason, "1280x800x24")) SKIP_FOR_MISSING_NEED("no X server: " << reason);
         test::Desktop desktop(desktop_server.display());
-        if (!desktop.ready()) GTEST_SKIP() << "no XTest on the X server for the player's keys";
+        if (!desktop.ready()) SKIP_FOR_MISSING_NEED("no XTest on the X server for the player's keys");
         if (setup.window_manager) desktop.start_window_manager();
         extra_environment = "DISPLAY=" + desktop_server.display() + " SDL_VIDEODRIVER=x11 VK_ICD_FILENAMES='" +
                             (folder / "no_device_icd.json").string() + "' PATH='" + setup.path + "'";
@@ -556,11 +557,11 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
 // the window or SIGTERM ends the program, and its picker with it, at once.
 TEST_F(Program, WhileTheRomPickerIsOpenTheWindowAnswersAndCloseOrSigtermEndBoth) {
     make_portable();
-    if (!fs::exists("/usr/bin/zenity")) GTEST_SKIP() << "zenity is not installed";
+    if (!fs::exists(test::needs::zenity)) SKIP_FOR_MISSING_NEED("zenity is not installed");
     std::string why;
-    if (!server.start(why, "1920x1080x24")) GTEST_SKIP() << "no X server: " << why;
+    if (!server.start(why, "1920x1080x24")) SKIP_FOR_MISSING_NEED("no X server: " << why);
     test::Desktop desktop(server.display());
-    if (!desktop.start_openbox(why)) GTEST_SKIP() << why;
+    if (!desktop.start_openbox(why)) SKIP_FOR_MISSING_NEED(why);
     fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
     extra_environment = "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 FENNIK_NO_CONTROLLER=1";
     const std::string picker_title = "Choose the ROM of Fennik's Long Night Out";
@@ -655,7 +656,7 @@ TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNext
     extra_environment = "FENNIK_NO_CONTROLLER=1";
     Outcome stored;
     if (!run_launcher("--rom '" + (folder / "release.v64").string() + "'", stored)) {
-        GTEST_SKIP() << "no X server for the window";
+        SKIP_FOR_MISSING_NEED("no X server for the window");
     }
     EXPECT_EQ(stored.status, 0) << stored.err;
     EXPECT_NE(stored.out.find(sdl_line), std::string::npos) << stored.out;
@@ -774,7 +775,7 @@ TEST_F(ProgramWithRelease, AStoredCartridgeThatCannotBeReadAtStartGameIsToldInTh
     keep_cartridge();
     extra_environment = "FENNIK_NO_CONTROLLER=1";
     runner = "";
-    if (!start_launcher("")) GTEST_SKIP() << "no X server for the window";
+    if (!start_launcher("")) SKIP_FOR_MISSING_NEED("no X server for the window");
     const fs::path stored = folder / "bin" / stored_name;
     // The start's check has read it whole by the time the launcher is drawn.
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -945,9 +946,9 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     const fs::path data = folder / "bin";
     rhitest::Xvfb desktop_server;
     std::string reason;
-    if (!desktop_server.start(reason, "1024x768x24")) GTEST_SKIP() << "no X server: " << reason;
+    if (!desktop_server.start(reason, "1024x768x24")) SKIP_FOR_MISSING_NEED("no X server: " << reason);
     test::Desktop desktop(desktop_server.display());
-    if (!desktop.ready()) GTEST_SKIP() << "no XTest on the X server for the player's keys";
+    if (!desktop.ready()) SKIP_FOR_MISSING_NEED("no XTest on the X server for the player's keys");
     // A run with no display, ended by its limit at the latest.
     const auto unseen = [&](const std::string& arguments) {
         runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
@@ -1115,7 +1116,7 @@ TEST_F(ShippedProgram, TheFirstCartridgeIsExaminedAsTheReleaseAndLaterOnesAreChe
     const test::TestCartridge& cart = test::test_cartridge();
     const fs::path swapped = write("cart.v64", swapped_halves(cart.image));
     Outcome first;
-    if (!run_launcher(rom(swapped), first, std::chrono::milliseconds(500))) GTEST_SKIP() << "no X server for the window";
+    if (!run_launcher(rom(swapped), first, std::chrono::milliseconds(500))) SKIP_FOR_MISSING_NEED("no X server for the window");
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("[host] " + swapped.string() + ": " + recognised + "\n"), std::string::npos) << first.out;
     expect_kept(data() / "release.json", *cart.profile);

@@ -36,6 +36,7 @@
 #include "support/temp_folder.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
+#include "support/needs.h"
 
 // Named: the program's files are built as one unit.
 namespace game_whole_host {
@@ -612,7 +613,7 @@ class GameWholeHost : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
+        if (!game.start(reason)) SKIP_FOR_MISSING_NEED("no X server for the renderer's window: " << reason);
     }
 
     test::WholeGameRun game;

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "layout_fixture.h"
+#include "support/needs.h"
 
 namespace uidoc::test {
 namespace {
@@ -59,9 +60,9 @@ struct FontLoad {
   const char* path;
   const char* family;
 };
-const FontLoad kFontLoads[] = {{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "Extra"},
-                               {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "Serif"},
-                               {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "Extra"}};
+const FontLoad kFontLoads[] = {{::test::needs::dejavu_sans_mono, "Extra"},
+                               {::test::needs::dejavu_serif, "Serif"},
+                               {::test::needs::dejavu_sans_bold, "Extra"}};
 
 class RandomPage {
  public:
@@ -437,7 +438,7 @@ TEST_F(IncrementalLayout, ADroppedAutoBarComesBackWhenTheContentThenOverflows) {
 TEST_F(IncrementalLayout, LoadingAFontLaysOutItsTextAgain) {
   page(R"(<span id="s" style="font-family: Extra">wide words</span>)");
   float before = get("s")->box().width;
-  ASSERT_TRUE(load_font_face("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", false, "Extra"));
+  ASSERT_TRUE(load_font_face(::test::needs::dejavu_sans_mono, false, "Extra"));
   context.update();
   EXPECT_NE(get("s")->box().width, before);
   EXPECT_EQ(fresh_difference(context, *doc), "");
