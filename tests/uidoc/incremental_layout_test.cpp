@@ -353,8 +353,11 @@ class IncrementalLayout : public PageTest {
   }
 };
 
-TEST_F(IncrementalLayout, EqualsAFullLayoutOfAFreshCopyAfterRandomChanges) {
-  for (unsigned seed = 1; seed <= 60; ++seed) {
+// Sixty random pages, ten to a case: the cases run side by side.
+class IncrementalLayoutPages : public IncrementalLayout, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(IncrementalLayoutPages, EqualsAFullLayoutOfAFreshCopyAfterRandomChanges) {
+  for (unsigned seed = GetParam() * 10 + 1; seed <= GetParam() * 10 + 10; ++seed) {
     clear_font_faces();
     load_font_face(kPrimaryFont, false);
     load_font_face(kFallbackFont, true);
@@ -380,6 +383,7 @@ TEST_F(IncrementalLayout, EqualsAFullLayoutOfAFreshCopyAfterRandomChanges) {
     }
   }
 }
+INSTANTIATE_TEST_SUITE_P(Seeds, IncrementalLayoutPages, ::testing::Range(0u, 6u));
 
 // A box that did not change keeps its layout: a value planted in its
 // layout survives, while the changed box's ancestors lay out again.
