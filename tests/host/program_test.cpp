@@ -777,8 +777,9 @@ TEST_F(ProgramWithRelease, AStoredCartridgeThatCannotBeReadAtStartGameIsToldInTh
     runner = "";
     if (!start_launcher("")) SKIP_FOR_MISSING_NEED("no X server for the window");
     const fs::path stored = folder / "bin" / stored_name;
-    // The start's check has read it whole by the time the launcher is drawn.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The start's check has read it whole before the front end says which
+    // SDL it runs on.
+    ASSERT_TRUE(wait_for_output(sdl_line, std::chrono::seconds(0))) << "the front end never started";
     ASSERT_TRUE(test::plant_file_fault(stored, test::FileFault::read_error));
     test::XWindow window(server.display());
     const auto press_return = [&window] {

@@ -614,6 +614,7 @@ protected:
     void SetUp() override {
         std::string reason;
         if (!game.start(reason)) SKIP_FOR_MISSING_NEED("no X server for the renderer's window: " << reason);
+        game.window_size.clear(); // the program's own 1600 x 900, where the steps click
     }
 
     test::WholeGameRun game;
