@@ -712,9 +712,12 @@ TEST_F(ProgramWithRelease, TheTestHarnessAnnouncesSnapshotsAndPokesAtTheirGameTi
 
 TEST_F(ProgramWithRelease, ASyscallInGameCodeStopsTheProgramWithItsAddressAndCaller) {
     store_release();
-    runner = "timeout 25";
+    // The retraces are counted in the host's time while the toy boots: a
+    // loaded machine's boot reaches the syscall seconds in, and the limit
+    // must not come first.
+    runner = "timeout 60";
     extra_environment = "TOY_SYSCALL=1";
-    const Outcome result = run("--seconds 2");
+    const Outcome result = run("--seconds 30");
     EXPECT_EQ(result.status, 1);
     const std::string message = "The game stopped with an error (syscall at 0x80000408, called from 0x80000410).";
     EXPECT_NE(result.err.find("[extras] " + message + "\n"), std::string::npos) << result.err;
