@@ -9,16 +9,7 @@
 namespace game {
 
 namespace {
-
 namespace pp = pulse_particle;
-
-// The console's conversion to unsigned: truncation toward zero, so values
-// between -1 and 0 give 0; a negative truncation or NaN gives all bits set.
-uint32_t to_unsigned(float f) {
-    if (!(f > -1.0f)) return 0xFFFFFFFF;
-    return float_to_unsigned(f < 0.0f ? 0.0f : f);
-}
-
 } // namespace
 
 RECOMP_FUNC void spray_particle_pulse(uint8_t* rdram, recomp_context* ctx) {
@@ -30,8 +21,8 @@ RECOMP_FUNC void spray_particle_pulse(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, pp::size_y, size);
     // Both conversions are the console's float-to-unsigned ones: a peak of
     // 300 counts as 44, a product of -1 or less as 0xFF.
-    const uint32_t peak = to_unsigned(load(rdram, p, pp::peak_alpha)) & 0xFF;
-    store(rdram, p, pp::alpha, to_unsigned(static_cast<float>(peak) * s) & 0xFF);
+    const uint32_t peak = truncation_to_unsigned(load(rdram, p, pp::peak_alpha)) & 0xFF;
+    store(rdram, p, pp::alpha, truncation_to_unsigned(static_cast<float>(peak) * s) & 0xFF);
     const float dt = read_f32(rdram, attach_at::frame_time);
     const float remaining = load(rdram, p, pp::remaining) - dt;
     store(rdram, p, pp::remaining, remaining);

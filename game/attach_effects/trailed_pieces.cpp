@@ -196,7 +196,7 @@ RECOMP_FUNC void lit_piece_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t s_step = 0x800 / (n - 1), alpha_step = 255 / (n - 1);
     const uint32_t trail_alpha = load(rdram, params, ps::alpha);
     const float half_width = load(rdram, params, ps::half_width);
-    CameraFacingStrip strip(rdram, scratch, half, eye, list, StripLayout::stepped_s);
+    CameraFacingStrip strip(rdram, ctx, scratch, half, eye, list, StripLayout::stepped_s);
     uint32_t i = trail.before(trail.index(lo::end_part));
     for (uint32_t k = 0; k < n; k++, i = trail.before(i)) {
         const Vec3 p = read_vec3(rdram, trail.point(i));

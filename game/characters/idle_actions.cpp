@@ -141,7 +141,9 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const vaddr state = load(rdram, c, cr::player_state);
     if (state == 0) return;
-    StackFrame frame(ctx, 0x28);
+    // The candidates, the filter's choice and its count.
+    StackFrame frame(ctx, 2 * list_capacity + 8);
+    const vaddr candidates = frame.at(0), kept = frame.at(list_capacity), kept_count = frame.at(2 * list_capacity);
     List list;
     const uint16_t idle_time = load(rdram, state, ps::reaction_ticks);
     const uint8_t requests = read_u8(rdram, idle_requests);
@@ -162,10 +164,10 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
         }
     } else if (load(rdram, c, cr::life) < 2 ||
                fn::char_water_state_match(rdram, ctx, ptr(c), 0u, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0 ||
-               idle_time < wait_time(rdram, ctx, load(rdram, state, ps::idle_phase))) {
+               idle_time < fn::player_idle_wait_time(rdram, ctx, load(rdram, state, ps::idle_phase))) {
         add(list, 0);
     } else {
-        phase_update(rdram, ctx, state);
+        fn::player_idle_phase_update(rdram, ctx);
         if (const int32_t set = state_set(rdram, ctx, c, state); set >= 0) {
             add_set(rdram, list, static_cast<uint32_t>(set));
         } else if (load(rdram, state, ps::idle_phase) == 1) {
@@ -179,14 +181,16 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     const vaddr history = state + ps::recent_hit_kinds.offset;
-    List kept;
-    const bool fell_back = filter(rdram, list, history, kept);
-    const uint8_t action = kept.size() >= 2 ? kept[fn::rand_u32(rdram, ctx) % kept.size()] : kept[0];
+    write_bytes(rdram, candidates, list.data(), list.size());
+    const bool fell_back = fn::idle_candidates_filter(rdram, ctx, ptr(candidates), static_cast<uint32_t>(list.size()),
+                                                      into(kept), into(kept_count), ptr(history)) != 0;
+    const uint32_t count = read_u32(rdram, kept_count);
+    const uint8_t action = read_u8(rdram, kept + (count >= 2 ? fn::rand_u32(rdram, ctx) % count : 0));
     store(rdram, state, ps::hit_sequence_kind, action);
     store(rdram, state, ps::hit_sequence_step, 0);
     store(rdram, state, ps::idle_phase_count, static_cast<uint8_t>(load(rdram, state, ps::idle_phase_count) + 1));
     if (load(rdram, state, ps::idle_phase) != 0) store(rdram, state, ps::reaction_ticks, 0);
-    if (fell_back) forget(rdram, history, action);
+    if (fell_back) fn::idle_history_forget(rdram, ctx, action, into(history));
     fn::player_hit_kind_push(rdram, ctx, uint32_t{action}, into(history));
 }
 

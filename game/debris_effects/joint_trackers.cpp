@@ -292,7 +292,7 @@ RECOMP_FUNC void trail_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     StripTexture texture{2048, 0, true, 32768, true, true};
     texture.yaw_sin = read_f32(rdram, yaw_sines + 4 * static_cast<uint32_t>(view));
     texture.yaw_cos = read_f32(rdram, yaw_cosines + 4 * static_cast<uint32_t>(view));
-    CameraFacingStrip strip(rdram, buffer, bytes, Vec3{}, dl, texture);
+    CameraFacingStrip strip(rdram, ctx, buffer, bytes, Vec3{}, dl, texture);
     auto pair = [&](const Vec3& at, uint8_t alpha, float s) {
         StripPair p{at, Vec3{}, tr::half_width, 0, static_cast<uint8_t>((alpha * fade) >> 8)};
         p.texel = s;

@@ -27,7 +27,7 @@ void draw(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr list, int16_t
     // The strip writer stops at the last pair the block holds, so a chain
     // with more wraps than the scratch allows ends early instead of running
     // past the block.
-    CameraFacingStrip strip(rdram, scratch, bytes, Vec3{0.0f, 0.0f, 0.0f}, dl, texture);
+    CameraFacingStrip strip(rdram, ctx, scratch, bytes, Vec3{0.0f, 0.0f, 0.0f}, dl, texture);
     bool room = true;
     ring.walk_newest_first([&](int i) {
         if (room) room = strip.add(look.pair(rdram, ring, i));

@@ -173,7 +173,7 @@ RECOMP_FUNC void rumble_distance_strength(uint8_t* rdram, recomp_context* ctx) {
     // A slope steeper than 1/span would go below 0, which the byte
     // conversion turned into full strength for far-off events.
     level = std::clamp(level, 0.0f, 1.0f);
-    store(rdram, object, rumble_object::strength, float_to_unsigned(level * 8.0f));
+    store(rdram, object, rumble_object::strength, truncation_to_unsigned(level * 8.0f));
 }
 
 RECOMP_FUNC void rumble_class_broadcast(uint8_t* rdram, recomp_context* ctx) {

@@ -35,11 +35,14 @@ void damp(uint8_t* rdram, vaddr vector, float factor, uint32_t axes) {
     }
 }
 
+using Damping = RoutineOf<void(Out, float)>;
+
 // The callback shape of the damping wrappers: the payload factor on the
-// effect's velocity; keeps the effect.
-void damp_effect(uint8_t* rdram, recomp_context* ctx, uint32_t axes) {
+// effect's velocity, through the damping routine of their axes; keeps the
+// effect.
+void damp_effect(uint8_t* rdram, recomp_context* ctx, Damping damping) {
     const vaddr effect = U32(ctx->r4);
-    damp(rdram, velocity_of(effect), read_f32(rdram, effect + te::payload), axes);
+    damping(rdram, ctx, into(velocity_of(effect)), read_f32(rdram, effect + te::payload));
     ctx->r2 = 1;
 }
 
@@ -49,9 +52,9 @@ gpr landing_check(uint8_t* rdram, recomp_context* ctx, vaddr effect, vaddr previ
 
 // Damping with the payload factor, then the landing test of the block
 // behind it.
-void damp_then_land(uint8_t* rdram, recomp_context* ctx, uint32_t axes) {
+void damp_then_land(uint8_t* rdram, recomp_context* ctx, Damping damping) {
     const vaddr effect = U32(ctx->r4), previous = U32(ctx->r5);
-    damp(rdram, velocity_of(effect), read_f32(rdram, effect + te::payload), axes);
+    damping(rdram, ctx, into(velocity_of(effect)), read_f32(rdram, effect + te::payload));
     ctx->r2 = landing_check(rdram, ctx, effect, previous, effect + te::payload + 8);
 }
 
@@ -95,11 +98,9 @@ RECOMP_FUNC void osc_2axis(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
-RECOMP_FUNC void vec3_damp_y_wrap(uint8_t* rdram, recomp_context* ctx) { damp_effect(rdram, ctx, y_axis); }
-RECOMP_FUNC void vec3_damp_xz_wrap(uint8_t* rdram, recomp_context* ctx) { damp_effect(rdram, ctx, x_axis | z_axis); }
-RECOMP_FUNC void vec3_damp_wrap(uint8_t* rdram, recomp_context* ctx) {
-    damp_effect(rdram, ctx, x_axis | y_axis | z_axis);
-}
+RECOMP_FUNC void vec3_damp_y_wrap(uint8_t* rdram, recomp_context* ctx) { damp_effect(rdram, ctx, fn::vec3_damp_y_per_tick); }
+RECOMP_FUNC void vec3_damp_xz_wrap(uint8_t* rdram, recomp_context* ctx) { damp_effect(rdram, ctx, fn::vec3_damp_xz_per_tick); }
+RECOMP_FUNC void vec3_damp_wrap(uint8_t* rdram, recomp_context* ctx) { damp_effect(rdram, ctx, fn::vec3_damp_per_tick); }
 
 RECOMP_FUNC void effect_landing_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4);
@@ -107,11 +108,11 @@ RECOMP_FUNC void effect_landing_wrap(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void effect_damp_land(uint8_t* rdram, recomp_context* ctx) {
-    damp_then_land(rdram, ctx, x_axis | y_axis | z_axis);
+    damp_then_land(rdram, ctx, fn::vec3_damp_per_tick);
 }
 
 RECOMP_FUNC void effect_damp_xz_land(uint8_t* rdram, recomp_context* ctx) {
-    damp_then_land(rdram, ctx, x_axis | z_axis);
+    damp_then_land(rdram, ctx, fn::vec3_damp_xz_per_tick);
 }
 
 RECOMP_FUNC void effect_pulse_size(uint8_t* rdram, recomp_context* ctx) {

@@ -90,12 +90,13 @@ RECOMP_FUNC void effect_from_template(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void effect_from_template_std(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(create(rdram, ctx, U32(ctx->r4), U32(ctx->r5), 0, U32(ctx->r6), U32(ctx->r7),
-                            arg_word(rdram, ctx, 4)));
+    const uint32_t group = arg_word(rdram, ctx, 4);
+    ctx->r2 = reg_of(fn::effect_from_template(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5), nullptr, U32(ctx->r6),
+                                              U32(ctx->r7), group));
 }
 
 RECOMP_FUNC void effect_from_template_g255(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(create(rdram, ctx, U32(ctx->r4), U32(ctx->r5), 0, U32(ctx->r6), 0xFF, 0));
+    ctx->r2 = reg_of(fn::effect_from_template_std(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5), U32(ctx->r6), 0xFFu, 0u));
 }
 
 RECOMP_FUNC void template_effect_update(uint8_t* rdram, recomp_context* ctx) {
@@ -221,7 +222,7 @@ RECOMP_FUNC void type_spawn_templated(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, payload, gf::growth, growth);
     store(rdram, payload, gf::alpha_start, alpha);
     store(rdram, payload, gf::alpha_decay, decay);
-    const vaddr effect = create(rdram, ctx, t, 1, 0, gf::size, tag, group);
+    const vaddr effect = fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, gf::size, tag, group);
     if (effect != 0) copy_words(rdram, effect + te::payload, payload, gf::size / 4);
     ctx->r2 = reg_of(effect);
 }

@@ -1,13 +1,13 @@
 #include "game/emitters/char_effect_stream.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/emitters/char_effect_dot.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/attach_effects/puffs.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/random.h"
 #include "game/behaviours/common/joints.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/frame_scratch.h"
@@ -34,54 +34,6 @@ constexpr uint32_t char_view_bits = 0x74, char_joints = 0x1D4, joint_matrix_size
 constexpr uint32_t untimed_duration = 300;
 constexpr uint8_t effect_class = 62, owner_gone = 42, kind_character_effect = 1;
 constexpr uint8_t light_kind_byte = 18, light_routine_set = 37;
-
-float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    fn::rand_unit(rdram, ctx);
-    return ctx->f0.fl;
-}
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
-
-// rand_u32 mod (range + 1) + base, as the game's halfword maths leaves it.
-int16_t draw_span(uint8_t* rdram, recomp_context* ctx, int16_t range, int16_t base) {
-    const int32_t r = static_cast<int32_t>(draw_u32(rdram, ctx));
-    const int32_t span = int32_t{range} + 1;
-    // A span of 0 has no modulo; the base alone is what is left.
-    const int32_t m = span == 0 ? 0 : static_cast<int32_t>(static_cast<int64_t>(r) % span);
-    return static_cast<int16_t>(m + base);
-}
-
-// A held sprite's trail point (+0x40) hangs 100 above it: eased toward that
-// point by the sprite's factor, then put back at distance 100 in the
-// direction it came to (on the sprite when that direction has no length).
-constexpr uint32_t trail_point = 0x40, trail_factor = 0x15C;
-constexpr float trail_length = 100.0f;
-
-void sprite_trail_pull_up(uint8_t* rdram, vaddr s) {
-    if (!in_ram(s, trail_factor + 4)) return;
-    const float k = read_f32(rdram, s + trail_factor);
-    float d[3];
-    float square = 0.0f;
-    for (uint32_t i = 0; i < 3; i++) {
-        const float p = read_f32(rdram, s + ss::position + 4 * i);
-        const float target = p + (i == 1 ? trail_length : 0.0f);
-        const float t = read_f32(rdram, s + trail_point + 4 * i);
-        d[i] = t + (target - t) * k - p;
-        square += d[i] * d[i];
-    }
-    const float length = std::sqrt(square);
-    for (uint32_t i = 0; i < 3; i++) {
-        const float p = read_f32(rdram, s + ss::position + 4 * i);
-        write_f32(rdram, s + trail_point + 4 * i, length > 0.0f ? p + d[i] * (trail_length / length) : p);
-    }
-}
-
-void sprite_trail_set_up(uint8_t* rdram, vaddr s) {
-    if (!in_ram(s, trail_factor + 4)) return;
-    for (uint32_t i = 0; i < 3; i++) {
-        write_f32(rdram, s + trail_point + 4 * i,
-                  read_f32(rdram, s + ss::position + 4 * i) + (i == 1 ? trail_length : 0.0f));
-    }
-}
 
 int32_t whole(uint8_t* rdram, vaddr c, uint32_t axis) { return trunc_w_s(read_f32(rdram, c + char_pos + 4 * axis)); }
 
@@ -399,9 +351,9 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
                     write_u8(rdram, block + 4, read_u8(rdram, owner + char_id));
                     for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, block + 8 + i, read_u32(rdram, point + 4 + i));
                     write_u8(rdram, block + 0x14, joint);
-                    write_u16(rdram, block + 0x16, static_cast<uint16_t>(draw_span(
-                                                       rdram, ctx, load(rdram, d, cd::follow_range),
-                                                       load(rdram, d, cd::follow_time))));
+                    write_u16(rdram, block + 0x16, static_cast<uint16_t>(draw_range(
+                                                       rdram, ctx, load(rdram, d, cd::follow_time),
+                                                       load(rdram, d, cd::follow_range))));
                     write_u8(rdram, block + 0x18, 1);
                     write_u8(rdram, block + 0x19, load(rdram, d, cd::options) & 1);
                     write_u32(rdram, block + 0x1C, sprite);
@@ -416,28 +368,22 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
 }
 
 namespace {
-void place_sprite(uint8_t* rdram, vaddr follower, vaddr position) {
-    const vaddr s = load(rdram, follower, jf::sprite);
-    if (!in_ram(s, ss::tail_b.offset + 4) || !in_ram(position, 12)) return;
-    for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, s + ss::position + i, read_u32(rdram, position + i));
+// The held sprite at the position, then its trail point placed by the
+// sprite's own trail routine; keeps the follower.
+void move_sprite(uint8_t* rdram, recomp_context* ctx, RoutineOf<void(Out)> trail) {
+    const vaddr s = load(rdram, U32(ctx->r4), jf::sprite), position = U32(ctx->r5);
+    StackFrame frame(ctx, 24);
+    if (in_ram(s, ss::tail_b.offset + 4) && in_ram(position, 12)) {
+        for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, s + ss::position + i, read_u32(rdram, position + i));
+        trail(rdram, ctx, into(s));
+    }
+    ctx->r2 = 1;
 }
 } // namespace
 
-RECOMP_FUNC void follower_move_trail(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr f = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
-    place_sprite(rdram, f, U32(ctx->r5));
-    sprite_trail_pull_up(rdram, load(rdram, f, jf::sprite));
-    ctx->r2 = 1;
-}
+RECOMP_FUNC void follower_move_trail(uint8_t* rdram, recomp_context* ctx) { move_sprite(rdram, ctx, fn::puff_tail_trail); }
 
-RECOMP_FUNC void follower_move_up(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr f = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
-    place_sprite(rdram, f, U32(ctx->r5));
-    sprite_trail_set_up(rdram, load(rdram, f, jf::sprite));
-    ctx->r2 = 1;
-}
+RECOMP_FUNC void follower_move_up(uint8_t* rdram, recomp_context* ctx) { move_sprite(rdram, ctx, fn::puff_tail_up); }
 
 RECOMP_FUNC void follower_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4), position = U32(ctx->r5);
@@ -459,7 +405,8 @@ RECOMP_FUNC void follower_release(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, s, ss::tail_b, load(rdram, d, cd::tail_b));
     store(rdram, s, ss::fade_start, load(rdram, d, cd::fade_start));
     store(rdram, s, ss::fade_rate, load(rdram, d, cd::fade_rate));
-    store(rdram, s, ss::life, draw_span(rdram, ctx, load(rdram, d, cd::life_range), load(rdram, d, cd::life)));
+    store(rdram, s, ss::life,
+          static_cast<int16_t>(draw_range(rdram, ctx, load(rdram, d, cd::life), load(rdram, d, cd::life_range))));
     store(rdram, s, ss::routine_a, static_cast<uint8_t>((load(rdram, d, cd::options) & 1) ? 0x21 : 0x20));
     store(rdram, s, ss::routine_b, uint8_t{0x24});
     store(rdram, s, ss::flags, load(rdram, s, ss::flags) | ss::released_flags);

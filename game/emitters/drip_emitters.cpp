@@ -4,6 +4,7 @@
 #include "game/frame.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/random.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/effects/debris_class.h"
 #include "game/effects/sprite_effects.h"
@@ -39,18 +40,6 @@ constexpr uint32_t s_life = 0x1C, s_position = 0x34, s_previous = 0x40, s_flags 
 constexpr uint32_t s_look = 0x130;  // the class-32 drop's record index in its tail
 constexpr uint8_t held_routines[4] = {12, 0, 0, 13}, released_routines[4] = {13, 18, 0, 13};
 constexpr uint8_t k15_held[4] = {17, 0, 0, 16}, k15_released[4] = {16, 27, 0, 16};
-
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
-float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    fn::rand_unit(rdram, ctx);
-    return ctx->f0.fl;
-}
-// base + rand_u32 % (range + 1); a range of -1 leaves the base (no modulo 0).
-int32_t draw_span(uint8_t* rdram, recomp_context* ctx, int32_t base, int32_t range) {
-    const uint32_t r = draw_u32(rdram, ctx);
-    const int64_t span = int64_t{range} + 1;
-    return span == 0 ? base : low32(base + static_cast<int64_t>(static_cast<int32_t>(r)) % span);
-}
 
 // The character a drip object is bound to, while its slot still holds it.
 bool owner_present(uint8_t* rdram, vaddr c, uint8_t id) {
@@ -175,7 +164,7 @@ void release_class32(uint8_t* rdram, recomp_context* ctx, vaddr s) {
     set_routines(rdram, ctx, s, released_routines);
     const vaddr r = record_of(read_u8(rdram, s + s_look));
     write_u16(rdram, s + s_life,
-              static_cast<uint16_t>(draw_span(rdram, ctx, load(rdram, r, dr::life_base), load(rdram, r, dr::life_range))));
+              static_cast<uint16_t>(draw_range(rdram, ctx, load(rdram, r, dr::life_base), load(rdram, r, dr::life_range))));
 }
 
 // Kind 15 of the class-32 emitter (the `drip_emitter_kinds` record) as far
@@ -235,7 +224,7 @@ void class32_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr owner, va
             if (s != 0) {
                 copy(rdram, s + s_tail, tail, 96);
                 store(rdram, slot, sl::hold,
-                      draw_span(rdram, ctx, load(rdram, kind, dk::hold_base), load(rdram, kind, dk::hold_range)));
+                      draw_range(rdram, ctx, load(rdram, kind, dk::hold_base), load(rdram, kind, dk::hold_range)));
                 free--;
                 take_from_ring(rdram, &cursor, previous);
                 store(rdram, e, de::live, load(rdram, e, de::live) + 1);

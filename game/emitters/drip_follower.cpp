@@ -7,6 +7,7 @@
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/random.h"
 #include "game/debris_effects/debris.h"
 #include "game/debris_effects/landing.h"
 #include "game/effects/template_effects.h"
@@ -28,17 +29,6 @@ constexpr uint32_t char_size = 812, char_type = 0x04, char_id = 0x3B, char_joint
 constexpr uint32_t untimed_life = 300;
 constexpr uint32_t payload = 0x28;  // the simple object's payload start
 
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
-float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    fn::rand_unit(rdram, ctx);
-    return ctx->f0.fl;
-}
-// rand_u32 % (range + 1) with the range as the game keeps it; -1 has no span.
-uint32_t draw_in(uint8_t* rdram, recomp_context* ctx, int32_t range) {
-    const uint32_t r = draw_u32(rdram, ctx);
-    const int64_t span = int64_t{range} + 1;
-    return span == 0 ? 0 : U32(low32(static_cast<int64_t>(static_cast<int32_t>(r)) % span));
-}
 float wave(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
     fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
@@ -153,13 +143,12 @@ RECOMP_FUNC void char_drip_follower_update(uint8_t* rdram, recomp_context* ctx) 
             // A draw compared with the floor test; the drop never reads the result.
             const uint32_t flag = draw_unit(rdram, ctx) < load(rdram, o, df::floor_test) ? 1u : 0u;
             const float u1 = draw_unit(rdram, ctx);
-            const uint32_t r1 = draw_in(rdram, ctx, load(rdram, o, df::life_range));
-            const uint32_t r2 = draw_in(rdram, ctx, load(rdram, o, df::alpha_range));
+            const int32_t life = draw_range(rdram, ctx, load(rdram, o, df::life_base), load(rdram, o, df::life_range));
+            const int32_t alpha = draw_range(rdram, ctx, load(rdram, o, df::alpha_base), load(rdram, o, df::alpha_range));
             const float u2 = draw_unit(rdram, ctx);
             fn::drip_drop_spawn(rdram, ctx, ptr(point), ptr(direction),
                                 load(rdram, o, df::speed_base) + u1 * load(rdram, o, df::speed_range),
-                                U32(low32(int64_t{load(rdram, o, df::life_base)} + r1)) & 0xFFFF,
-                                (uint32_t{load(rdram, o, df::alpha_base)} + r2) & 0xFF, 255u,
+                                U32(life) & 0xFFFF, U32(alpha) & 0xFF, 255u,
                                 load(rdram, o, df::size_base) + u2 * load(rdram, o, df::size_range), flag, floor,
                                 ptr(o + df::contact + 4), uint32_t{load(rdram, o, df::drop_kind)}, tag, group);
             acc -= 1.0f;

@@ -46,8 +46,8 @@ RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t bytes = (n + 1) * 12;
     const heap::Request request{bytes, heap::Owner::level, heap::Align::mode1, heap::Direction::lowest,
                                 heap::Policy::may_fail};
-    const vaddr local = heap::alloc(rdram, ctx, request);
-    const vaddr world = local != 0 ? heap::alloc(rdram, ctx, request) : 0;
+    const vaddr local = heap::alloc_block(rdram, ctx, request);
+    const vaddr world = local != 0 ? heap::alloc_block(rdram, ctx, request) : 0;
     if (world == 0) {
         if (local != 0) heap::free(rdram, ctx, local);
         return;

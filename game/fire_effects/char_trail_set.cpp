@@ -255,7 +255,7 @@ RECOMP_FUNC void trail_draw(uint8_t* rdram, recomp_context* ctx) {
         return Point{read_vec3(rdram, p + cp::position), load(rdram, p, cp::u), load(rdram, p, cp::alpha)};
     };
     // The plus side takes t 0, the minus side 2047; s is the point's u.
-    CameraFacingStrip strip(rdram, scratch, bytes, eye, dl, StripTexture{0, 2047, true, 0, false});
+    CameraFacingStrip strip(rdram, ctx, scratch, bytes, eye, dl, StripTexture{0, 2047, true, 0, false});
     int older = r.newest();
     Point newer = point(older);
     if (load(rdram, trail, lo::flags) & ct::from_owner) {

@@ -301,7 +301,7 @@ RECOMP_FUNC void beam_streak_flicker(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, bs::fade_target, draw_unit(rdram, ctx) * 95.0f + 160.0f);
     }
     ease(rdram, s, bs::fade, load(rdram, s, bs::fade_target), bd::fade_ease);
-    store(rdram, s, se::alpha_level, static_cast<uint8_t>(float_to_unsigned(load(rdram, s, bs::fade)) & 0xFF));
+    store(rdram, s, se::alpha_level, static_cast<uint8_t>(truncation_to_unsigned(load(rdram, s, bs::fade))));
     ease(rdram, s, bs::width_scale, load(rdram, s, bs::width_scale_target), bd::scale_ease);
     ease(rdram, s, bs::length_scale, load(rdram, s, bs::length_scale_target), bd::scale_ease);
     ctx->r2 = 1;

@@ -48,14 +48,6 @@ void set_look_flag(uint8_t* rdram, vaddr emitter, bool set) {
     write_u32(rdram, emitter + emitter_flags, set ? f | wb::emitter_look_flag : f & ~wb::emitter_look_flag);
 }
 
-// The fade byte of a pulse value: truncated toward zero, low 8 bits, and
-// 255 for anything that truncates below zero.
-uint8_t fade_byte(float v) {
-    if (v <= -1.0f) return 255;
-    if (v < 0.0f) return 0;
-    return static_cast<uint8_t>(float_to_unsigned(v));
-}
-
 } // namespace
 
 RECOMP_FUNC void wall_beam_update(uint8_t* rdram, recomp_context* ctx) {
@@ -109,7 +101,7 @@ RECOMP_FUNC void wall_beam_update(uint8_t* rdram, recomp_context* ctx) {
 
     if (flags & wb::pulse) {
         const float v = sine(rdram, ctx, load(rdram, w, wb::pulse_phase)) * 112.5f + read_f32(rdram, wd::pulse_centre);
-        write_u8(rdram, beam + fade_level, fade_byte(v));
+        write_u8(rdram, beam + fade_level, static_cast<uint8_t>(truncation_to_unsigned(v)));
         store(rdram, w, wb::pulse_phase,
               wrapped(rdram, ctx, load(rdram, w, wb::pulse_phase) + load(rdram, w, wb::pulse_speed) * dt));
     }

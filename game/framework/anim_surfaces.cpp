@@ -65,7 +65,7 @@ void claim_frames(uint8_t* rdram, recomp_context* ctx, uint32_t k) {
     if (staged == 0) return;
     const vaddr row = type_row(rdram, k);
     const uint32_t frame_bytes = read_u16(rdram, row + 2);
-    const vaddr frames = heap::alloc(
+    const vaddr frames = heap::alloc_block(
         rdram, ctx, {read_u8(rdram, row + 1) * frame_bytes, heap::Owner::three_frames, heap::Align::mode1});
     write_u32(rdram, textures, frames);
     if (frames == 0) {

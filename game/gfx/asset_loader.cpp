@@ -45,7 +45,7 @@ vaddr load_from_cartridge(uint8_t* rdram, recomp_context* ctx, int32_t n) {
     if (temp == 0) return NULL_ASSET;
     fn::rom_dma_read(rdram, ctx, rom - odd, into(temp), m, 1u);
     const uint32_t unpacked = read_u16(rdram, asset_unpacked_sizes + 2 * static_cast<uint32_t>(n));
-    const vaddr dest = heap::alloc(rdram, ctx, {unpacked, heap::Owner::level, heap::Align::mode1, heap::Direction::lowest, heap::Policy::may_fail});
+    const vaddr dest = heap::alloc_block(rdram, ctx, {unpacked, heap::Owner::level, heap::Align::mode1, heap::Direction::lowest, heap::Policy::may_fail});
     if (dest == 0) {
         heap::free(rdram, ctx, temp);
         return NULL_ASSET;

@@ -224,14 +224,6 @@ private:
     StackFrame frame_;
 };
 
-void gather(uint8_t* rdram, recomp_context* ctx, vaddr point, uint32_t exclude, vaddr count_a_out, vaddr count_b_out) {
-    const Vec3 p = read_vec3(rdram, point);
-    select_set(rdram, ctx, objects_set);
-    const auto cut = [](float v) { return U32(static_cast<int32_t>(static_cast<int16_t>(trunc_w_s(v)))); };
-    const gpr count = fn::col_gather_dynamic_all(rdram, ctx, cut(p.x), cut(p.z), into(count_b_out), exclude & 0xFFFF);
-    write_u32(rdram, count_a_out, U32(count));
-}
-
 // Two searches with the (point, exclude, limit, contact) arguments run on
 // the copies; early_exit_clears_source is the moving-object search's own
 // exit, which also forgets the source.
@@ -251,7 +243,7 @@ int32_t find_both(uint8_t* rdram, recomp_context* ctx, Direction dir, bool early
         return 0;
     }
     const SearchFrame f(rdram, ctx, contact);
-    if (gathers) gather(rdram, ctx, point, exclude, f.counts_a(), f.counts_b());
+    if (gathers) fn::floor_gather_dynamic(rdram, ctx, ptr(point), exclude, into(f.counts_a()), into(f.counts_b()));
     const bool a = run_a(f, point, exclude, limit) != 0;
     const bool b = run_b(f, point, exclude, limit) != 0;
     return f.keep(rdram, contact, dir, a, b);
@@ -383,12 +375,18 @@ RECOMP_FUNC void floor_search_dynamic_b(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     StackFrame frame(ctx, 0x18);
-    gather(rdram, ctx, point, exclude, frame.at(0x10), frame.at(0x14));
+    fn::floor_gather_dynamic(rdram, ctx, ptr(point), exclude, into(frame.at(0x10)), into(frame.at(0x14)));
     ctx->r2 = reg_of(fn::floor_test_dynamic_b(rdram, ctx, ptr(point), limit, ptr(frame.at(0x14)), into(contact)));
 }
 
 RECOMP_FUNC void floor_gather_dynamic(uint8_t* rdram, recomp_context* ctx) {
-    gather(rdram, ctx, U32(ctx->r4), U32(ctx->r5) & 0xFFFF, U32(ctx->r6), U32(ctx->r7));
+    const Vec3 p = read_vec3(rdram, U32(ctx->r4));
+    const uint32_t exclude = U32(ctx->r5) & 0xFFFF;
+    const vaddr count_a_out = U32(ctx->r6), count_b_out = U32(ctx->r7);
+    select_set(rdram, ctx, objects_set);
+    const auto cut = [](float v) { return U32(static_cast<int32_t>(static_cast<int16_t>(trunc_w_s(v)))); };
+    const gpr count = fn::col_gather_dynamic_all(rdram, ctx, cut(p.x), cut(p.z), into(count_b_out), exclude);
+    write_u32(rdram, count_a_out, U32(count));
 }
 
 RECOMP_FUNC void floor_search_static(uint8_t* rdram, recomp_context* ctx) {

@@ -129,11 +129,11 @@ bool placement_action(const Action& a) {
         break;
     }
     case 16:
-        set_facing(a, float_to_unsigned(a.fixed(1) * read_f32(rdram, angle16_per_degree)) - 0x4000);
+        set_facing(a, truncation_to_unsigned(a.fixed(1) * read_f32(rdram, angle16_per_degree)) - 0x4000);
         break;
-    case 17: set_facing(a, float_to_unsigned(static_cast<float>(a.op(1)) * 0.00390625f)); break;
+    case 17: set_facing(a, truncation_to_unsigned(static_cast<float>(a.op(1)) * 0.00390625f)); break;
     case 18:
-        write_u16(rdram, rec + pitch, static_cast<uint16_t>(float_to_unsigned(static_cast<float>(a.op(1)) * 0.00390625f)));
+        write_u16(rdram, rec + pitch, static_cast<uint16_t>(truncation_to_unsigned(static_cast<float>(a.op(1)) * 0.00390625f)));
         break;
     case 52: spot_before_camera(a); break;
     case 67:

@@ -337,6 +337,12 @@ RECOMP_FUNC void heap_age_blocks(uint8_t* rdram, recomp_context* ctx) {
 namespace heap {
 
 vaddr alloc(uint8_t* rdram, recomp_context* ctx, const Request& r) {
+    if (r.direction != Direction::lowest) return alloc_block(rdram, ctx, r);
+    return U32(fn::heap_alloc(rdram, ctx, r.size, static_cast<uint32_t>(r.owner), static_cast<uint32_t>(r.align),
+                              static_cast<uint32_t>(r.policy)));
+}
+
+vaddr alloc_block(uint8_t* rdram, recomp_context* ctx, const Request& r) {
     return U32(fn::heap_alloc_block(rdram, ctx, r.size, static_cast<uint32_t>(r.owner), static_cast<uint32_t>(r.align),
                                     static_cast<uint32_t>(r.direction), static_cast<uint32_t>(r.policy)));
 }

@@ -105,7 +105,10 @@ RECOMP_FUNC void entity_action_none(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void spawn_region_node_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
-    const vaddr node = heap::alloc(rdram, ctx, {srn::size, heap::Owner::level, heap::Align::mode2});
+    // A node is refused while the heap runs low: the level plays on with
+    // one spawn region fewer. The node is asked of the block routine itself.
+    const vaddr node = heap::alloc_block(rdram, ctx, {srn::size, heap::Owner::level, heap::Align::mode2,
+                                                      heap::Direction::lowest, heap::Policy::refuse_when_low});
     if (node != 0) {
         store(rdram, node, srn::entity, entity);
         store(rdram, node, srn::volume, entity ? fn::entity_shape_volume(rdram, ctx, ptr(entity)) : 0.0f);

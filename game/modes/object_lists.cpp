@@ -117,9 +117,9 @@ RECOMP_FUNC void object_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!object_list_valid(group, cls, "create")) return;
     StackFrame frame(ctx, 32);
-    const vaddr object = heap::alloc(rdram, ctx,
-                                     {size, heap::Owner::level, static_cast<heap::Align>(mode), heap::Direction::lowest,
-                                      static_cast<heap::Policy>(kind)});
+    const vaddr object = heap::alloc_block(rdram, ctx,
+                                           {size, heap::Owner::level, static_cast<heap::Align>(mode),
+                                            heap::Direction::lowest, static_cast<heap::Policy>(kind)});
     if (object == 0) return;
     store(rdram, object, listed_object::group, group);
     link(rdram, object, cls);

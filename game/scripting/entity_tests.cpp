@@ -52,11 +52,12 @@ bool behind_plane(uint8_t* rdram, vaddr e, float x, float y, float z) {
 }
 
 // 1 outside the table, 0 for other shapes, else the plane side of the point.
-uint32_t gate_side(uint8_t* rdram, uint32_t id, vaddr point) {
+int32_t gate_side(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr point) {
     if (!valid(rdram, id)) return 1;
     const vaddr e = entity_at(rdram, id);
     if (shape_of(rdram, e) != ent::gate) return 0;
-    return behind_plane(rdram, e, read_f32(rdram, point), read_f32(rdram, point + 4), read_f32(rdram, point + 8)) ? 1 : 0;
+    return fn::entity_plane_side(rdram, ctx, ptr(e), read_f32(rdram, point), read_f32(rdram, point + 4),
+                                 read_f32(rdram, point + 8));
 }
 
 struct V3 {
@@ -141,17 +142,15 @@ uint32_t arg(uint8_t* rdram, vaddr block, uint32_t n) { return read_u32(rdram, b
 
 // Operation 16: an active player inside, else a camera of the players.
 uint32_t anyone_inside(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr block) {
-    if (first_player(rdram, ctx, id) != -1) return 1;
+    if (fn::entity_first_player(rdram, ctx, id) != -1) return 1;
     const int32_t cameras = read_s8(rdram, mp_player_count);
     const bool unconditioned = read_u32(rdram, script_vm::arg_count) == 2 || arg(rdram, block, 3) == 0;
     for (int32_t c = 0; c < cameras; c++) {
-        if (!camera_inside(rdram, ctx, static_cast<uint32_t>(c), entity_at(rdram, id))) continue;
+        if (fn::camera_in_entity(rdram, ctx, c, id) != 0) continue;
         if (unconditioned) return 1;
         const uint32_t other = arg(rdram, block, 2) & ~0xF000u;
         const vaddr s = read_u32(rdram, character_at(static_cast<uint32_t>(c)) + player_state);
-        if (read_u8(rdram, s + held_weapon) != 3 && valid(rdram, other) && camera_inside(rdram, ctx, static_cast<uint32_t>(c), entity_at(rdram, other))) {
-            return 1;
-        }
+        if (read_u8(rdram, s + held_weapon) != 3 && fn::camera_in_entity(rdram, ctx, c, other) == 0) return 1;
     }
     return 0;
 }
@@ -159,7 +158,9 @@ uint32_t anyone_inside(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr b
 // Operations 11 and 12: the first of slots 0-24 of a class inside.
 int32_t class_member_inside(uint8_t* rdram, recomp_context* ctx, uint32_t id, uint32_t cls) {
     for (uint32_t s = 0; s < 25; s++) {
-        if (read_u32(rdram, character_at(s)) == cls && char_inside(rdram, ctx, s, id)) return static_cast<int32_t>(s);
+        if (read_u32(rdram, character_at(s)) == cls && fn::entity_test_for_player(rdram, ctx, s, id) == 0) {
+            return static_cast<int32_t>(s);
+        }
     }
     return -1;
 }
@@ -170,8 +171,8 @@ uint32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t id, uint32_t op, va
     switch (op) {
     case 6: {
         const Actor a = actor_of(rdram, ctx, arg(rdram, block, 2));
-        if (a.tag == 2) return a.slot >= 0 && valid(rdram, id) && char_inside(rdram, ctx, static_cast<uint32_t>(a.slot), id) ? 1 : 0;
-        if (a.tag == 9) return valid(rdram, id) && camera_inside(rdram, ctx, a.value, e) ? 1 : 0;
+        if (a.tag == 2) return a.slot >= 0 && fn::entity_test_for_player(rdram, ctx, a.slot, id) == 0 ? 1 : 0;
+        if (a.tag == 9) return fn::camera_in_entity(rdram, ctx, a.value, id) == 0 ? 1 : 0;
         return 0;
     }
     case 7: return ok ? load(rdram, e, ent::state) : 0;
@@ -181,7 +182,6 @@ uint32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t id, uint32_t op, va
         return ok ? (static_cast<uint32_t>(load(rdram, e, ent::pos[0])) << 16) | (static_cast<uint32_t>(load(rdram, e, ent::pos[2])) & 0xFFFF) : 0;
     case 11:
     case 12: {
-        if (!ok) return 0;
         const int32_t s = class_member_inside(rdram, ctx, id, arg(rdram, block, 2));
         if (s < 0) return 0;
         const vaddr c = character_at(static_cast<uint32_t>(s));
@@ -189,13 +189,13 @@ uint32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t id, uint32_t op, va
     }
     case 13: {
         const Actor a = actor_of(rdram, ctx, arg(rdram, block, 2));
-        if (a.tag == 2) return a.slot < 0 ? 0 : gate_side(rdram, id, character_at(static_cast<uint32_t>(a.slot)) + entity_object::pos);
-        if (a.tag == 9) return gate_side(rdram, id, camera_at(rdram, a.value) + camera_eye);
+        if (a.tag == 2) return a.slot < 0 ? 0 : U32(fn::char_gate_side(rdram, ctx, a.slot, id));
+        if (a.tag == 9) return U32(fn::camera_gate_side(rdram, ctx, a.value, id));
         return 0;
     }
     case 14: return ok ? static_cast<uint32_t>(static_cast<int32_t>(load(rdram, e, ent::pos[1]))) : 0;
-    case 15: return first_player(rdram, ctx, id) != -1 ? 1 : 0;
-    case 16: return ok ? anyone_inside(rdram, ctx, id, block) : 0;
+    case 15: return fn::entity_first_player(rdram, ctx, id) != -1 ? 1 : 0;
+    case 16: return anyone_inside(rdram, ctx, id, block);
     case 17: {
         if (!ok) return 0;
         switch (arg(rdram, block, 2)) {
@@ -246,11 +246,11 @@ RECOMP_FUNC void entity_plane_side(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_gate_side(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = gate_side(rdram, U32(ctx->r5) & id_bits, character_at(U32(ctx->r4)) + entity_object::pos);
+    ctx->r2 = gate_side(rdram, ctx, U32(ctx->r5) & id_bits, character_at(U32(ctx->r4)) + entity_object::pos);
 }
 
 RECOMP_FUNC void camera_gate_side(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = gate_side(rdram, U32(ctx->r5) & id_bits, camera_at(rdram, U32(ctx->r4)) + camera_eye);
+    ctx->r2 = gate_side(rdram, ctx, U32(ctx->r5) & id_bits, camera_at(rdram, U32(ctx->r4)) + camera_eye);
 }
 
 RECOMP_FUNC void entity_segment_test(uint8_t* rdram, recomp_context* ctx) {

@@ -26,19 +26,6 @@ enum class Op : uint8_t {
     return_plain, end,
 };
 
-// Where each handler is entered; the game's handler table names them.
-constexpr vaddr handler_addresses[handler_count] = {
-    fn::script_op_add.address, fn::script_op_sub.address, fn::script_op_mul.address, fn::script_op_div.address,
-    fn::script_op_rem.address, fn::script_op_neg.address, fn::script_op_lnot.address, fn::script_op_not.address,
-    fn::script_op_and.address, fn::script_op_or.address, fn::script_op_xor.address, fn::script_op_shl.address,
-    fn::script_op_sar.address, fn::script_op_load_index.address, fn::script_op_store_index.address,
-    fn::script_op_move.address, fn::script_op_jump.address, fn::script_op_jump_if_zero.address,
-    fn::script_op_jump_if_nonzero.address, fn::script_op_lt.address, fn::script_op_gt.address,
-    fn::script_op_le.address, fn::script_op_ge.address, fn::script_op_eq.address, fn::script_op_ne.address,
-    fn::script_op_push.address, fn::script_op_call.address, fn::script_op_enter.address,
-    fn::script_op_return_value.address, fn::script_op_return.address, fn::script_op_end.address,
-};
-
 enum Kind : uint8_t { frame_kind = 0, data_kind = 1, static_kind = 2, result_kind = 5, native_kind = 6, bad_kind = 7 };
 
 struct Operand {
@@ -53,7 +40,6 @@ struct Run {
     bool long_flag = false;
     bool ended = false;
     Operand x, y, z;
-    int8_t own_handler[handler_count];  // table slot -> own handler, -1 another routine
 };
 
 // Runs in progress, innermost last. Game code runs on one console thread.
@@ -250,21 +236,10 @@ void step(uint8_t* rdram, recomp_context* ctx, Run& r) {
     }
     if (n != 1 && n != 2 && !decode(rdram, r, (w >> 10) & 7, r.y)) return;
     if (n != 1 && n != 2 && n != 3 && !decode(rdram, r, (w >> 7) & 7, r.z)) return;
-    const int8_t own = r.own_handler[opcode];
-    if (own >= 0) return execute(rdram, ctx, r, static_cast<Op>(own));
+    // The handler the opcode's slot names at this very fetch: a slot
+    // rewritten during a run takes effect at its next use. It returns here,
+    // and the step to the entry's loop, so the native stack stays flat.
     call_address(rdram, ctx, read_u32(rdram, handlers + 4 * opcode));
-}
-
-// Handler slots are read once per run: which handler sits at which opcode
-// is game data.
-void resolve_handlers(uint8_t* rdram, Run& r) {
-    for (uint32_t i = 0; i < handler_count; i++) {
-        const vaddr a = read_u32(rdram, handlers + 4 * i);
-        r.own_handler[i] = -1;
-        for (uint32_t k = 0; k < handler_count; k++) {
-            if (handler_addresses[k] == a) r.own_handler[i] = static_cast<int8_t>(k);
-        }
-    }
 }
 
 // A handler entered from outside the loop acts on the innermost run.
@@ -320,13 +295,12 @@ RECOMP_FUNC void func_150ADAF0(uint8_t* rdram, recomp_context* ctx) {
     r.fp = r.sp = r.top;
     r.pc = entry == 0 ? header + script_header::size_bytes
                       : header + load(rdram, header, script_header::entries[entry - 1]);
-    resolve_handlers(rdram, r);
     write_u32(rdram, arg_count, 0);
     write_u32(rdram, push_count, 0);
 
     InnermostRun innermost(&r);
     try {
-        while (!r.ended) step(rdram, ctx, r);
+        while (!r.ended) fn::script_vm_step(rdram, ctx);
     } catch (const Abort&) {
         saved.restore(ctx);
     }

@@ -187,7 +187,7 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
         const float k = load(rdram, b, bo::half_width) / std::sqrt(s2);
         side = {s.x * k, s.y * k, s.z * k};
     }
-    CameraFacingStrip strip(rdram, scratch, size, eye, dl);
+    CameraFacingStrip strip(rdram, ctx, scratch, size, eye, dl);
     for (uint32_t i = 0; i + 1 < n; i++) {
         if (!strip.add_quad(read_vec3(rdram, point_of(rdram, b, i) + bo::world),
                             read_vec3(rdram, point_of(rdram, b, i + 1) + bo::world), side, bd::texture_span)) {

@@ -47,8 +47,8 @@ vaddr node_at(uint8_t* rdram, vaddr rope, int32_t i) {
     return load(rdram, rope, hr::nodes) + hr::node_size * static_cast<uint32_t>(i);
 }
 
-// Node indices handed in by the hold routines stay on a segment.
-uint32_t clamped_node(uint32_t n) { return n > nodes - 2 ? nodes - 2 : n; }
+// Node indices handed in by the hold routines stay on the rope.
+uint32_t clamped_node(uint32_t n) { return n > nodes - 1 ? nodes - 1 : n; }
 
 void push_node(uint8_t* rdram, vaddr node, float dx, float dy, float dz) {
     const vaddr v = node + rn::velocity;
@@ -330,12 +330,13 @@ vaddr state_of(uint8_t* rdram, vaddr c) {
 }
 
 // The highest node a character may hang from: a few segments stay free
-// below the anchor for the body.
+// below the anchor for the body; none on a rope whose segments are longer
+// than the body, where the anchor itself is the highest hold.
 int32_t usable_nodes(uint8_t* rdram, vaddr rope) {
     const float segment = load(rdram, rope, hr::segment);
     const int32_t reserve = segment > 0.0f ? trunc_w_s(140.0f / segment) : nodes;
     const int32_t usable = int32_t{load(rdram, rope, hr::node_count)} - reserve - 1;
-    return usable < 0 ? 0 : usable > nodes - 2 ? nodes - 2 : usable;
+    return usable < 0 ? 0 : usable > nodes - 1 ? nodes - 1 : usable;
 }
 
 float byte_sine(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
@@ -437,7 +438,10 @@ RECOMP_FUNC void rope_hang_update(uint8_t* rdram, recomp_context* ctx) {
     const auto index = static_cast<int32_t>(clamped_node(static_cast<uint32_t>(whole < 0 ? 0 : whole)));
     store(rdram, state, ps::hold_node, static_cast<uint8_t>(index));
     const float f = u - static_cast<float>(whole);
-    const Vec3 a = read_vec3(rdram, node_at(rdram, rope, index)), b = read_vec3(rdram, node_at(rdram, rope, index + 1));
+    // Held at the anchor (t = 1 on a rope with no reserve) there is no node
+    // above, and the fraction is 0.
+    const Vec3 a = read_vec3(rdram, node_at(rdram, rope, index));
+    const Vec3 b = read_vec3(rdram, node_at(rdram, rope, static_cast<int32_t>(clamped_node(static_cast<uint32_t>(index + 1)))));
     const Vec3 p{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
     const float offset = load(rdram, r, rr::hang_offset);
     // The pair comes from the byte-angle routine at a half and a quarter

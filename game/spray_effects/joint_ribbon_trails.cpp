@@ -356,7 +356,7 @@ RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx) {
                                   into(sync)));
 
     const vaddr camera = read_u32(rdram, jd::camera_records) + jd::camera_size * static_cast<uint32_t>(int32_t{view});
-    CameraFacingStrip strip(rdram, scratch, bytes, read_vec3(rdram, camera + jd::camera_eye), dl, band_texture);
+    CameraFacingStrip strip(rdram, ctx, scratch, bytes, read_vec3(rdram, camera + jd::camera_eye), dl, band_texture);
     const uint8_t scroll = load(rdram, t, js::scroll_offset);
     // An attached trail reaches up to the joint; a released one starts at its
     // newest point. The first pair takes the half-width of the segment's

@@ -157,7 +157,7 @@ void draw_band(uint8_t* rdram, recomp_context* ctx, const BandLook& look) {
     dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, od::palette_mode) | 0x00082CA0u,
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
-    CameraFacingStrip strip(rdram, scratch, bytes, eye, dl, look.strip);
+    CameraFacingStrip strip(rdram, ctx, scratch, bytes, eye, dl, look.strip);
     int older = r.newest();
     BandPoint newer = band_point(rdram, r.at(older), look);
     if (load(rdram, trail, lo::flags) & ot::from_live_point) {

@@ -14,6 +14,7 @@
 #include "game/hud/angles.h"
 #include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -228,7 +229,7 @@ RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
                                   word(extra_high) | 0x00080000u | read_u32(rdram, rd::palette_mode) | 0x2CA0u,
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
-    CameraFacingStrip strip(rdram, scratch, rd::scratch_bytes, eye, dl, ribbon_texture);
+    CameraFacingStrip strip(rdram, ctx, scratch, rd::scratch_bytes, eye, dl, ribbon_texture);
     const int32_t step = load(rdram, r, rb::texture_step);
     Vec3 before = read_vec3(rdram, rb::point_at(r, 0));
     for (uint32_t k = 0; k < rb::point_count; k++) {
@@ -431,33 +432,17 @@ RECOMP_FUNC void ribbon_end_joint_pair(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ribbon_joint_pair_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t code = U32(ctx->r6) & 0xFF;
+    if ((code != removed && code != exchanged) || !in_ram(data, code == removed ? 5 : 10)) return;
     const vaddr tail = r + rb::tail;
-    const struct {
-        vaddr character, id;
-    } ends[2] = {{tail + jt::first.offset, tail + jt::first_id.offset}, {tail + jt::second.offset, tail + jt::second_id.offset}};
-    if (code == removed) {
-        if (!in_ram(data, 5)) return;
-        // Destroyed once, by the first endpoint that names the character.
-        for (const auto& e : ends) {
-            if (read_u32(rdram, e.character) == read_u32(rdram, data) || read_u8(rdram, e.id) == read_u8(rdram, data + 4)) {
-                fn::object_destroy(rdram, ctx, into(r));
-                return;
-            }
-        }
-    } else if (code == exchanged) {
-        if (!in_ram(data, 10)) return;
-        const vaddr x = read_u32(rdram, data), y = read_u32(rdram, data + 4);
-        for (const auto& e : ends) {
-            const vaddr c = read_u32(rdram, e.character);
-            if (c == x) {
-                write_u32(rdram, e.character, y);
-                write_u8(rdram, e.id, read_u8(rdram, data + 9));
-            } else if (c == y) {
-                write_u32(rdram, e.character, x);
-                write_u8(rdram, e.id, read_u8(rdram, data + 8));
-            }
-        }
-    }
+    // A removal the first endpoint names destroys the ribbon, and with it its
+    // block: the second endpoint is not read again, so it is destroyed once.
+    const bool first_removed = code == removed && (load(rdram, tail, jt::first) == read_u32(rdram, data) ||
+                                                   load(rdram, tail, jt::first_id) == read_u8(rdram, data + 4));
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(tail + jt::first.offset),
+                                    into(tail + jt::first_id.offset), into(r));
+    if (first_removed) return;
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(tail + jt::second.offset),
+                                    into(tail + jt::second_id.offset), into(r));
 }
 
 RECOMP_FUNC void ribbon_owner_slot_clear(uint8_t* rdram, recomp_context* ctx) {

@@ -137,7 +137,10 @@ void change_rom_result(const std::string& game_id, hostui::GameOption* option, b
         hostui::show_message(message);
         return;
     }
-    if (selection.recognised) hostui::notice_box(selection.note.c_str());
+    if (selection.recognised) {
+        print_acceptance(file, selection);
+        hostui::notice_box(selection.note.c_str());
+    }
     if (swapped && rom_variant_label(stored) == modified_label) {
         const std::string outcome = restore_stored_rom(stored, backup)
                                         ? " Your current ROM is still in use."
@@ -164,6 +167,8 @@ hostui::CartridgeChoice launcher_cartridge_choice(const std::filesystem::path& f
     const bool accepted = selection.result == recomp::CartridgeSelectResult::accepted;
     // The change-cartridge button names the release at once, as after its own choice.
     if (accepted) show_stored_rom_label(game_id, launcher_screen().change_rom_option);
+    // The launcher shows the note in its window.
+    if (accepted && selection.recognised) print_acceptance(file, selection);
     return {static_cast<uint32_t>(selection.result), accepted && !selection.recognised ? "" : selection.note};
 }
 

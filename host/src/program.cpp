@@ -50,6 +50,7 @@
 #include "host/settings/test_harness.h"
 #include "host/shared_keys.h"
 #include "hostinput/hot_plug.h"
+#include "hostui/message_box.h"
 #include "hostui/program_config.h"
 #include "hostui/texture_pack_mods.h"
 #include "menus/launcher_menu.h"
@@ -64,6 +65,7 @@
 #include "prism/frame/presented_frames.h"
 #include "prism/host_values.h"
 #include "platform/user_folders.h"
+#include "platform/x_errors.h"
 #include "recomp/app_folders.h"
 #include "recomp/game.h"
 #include "recomp/mods.h"
@@ -194,6 +196,8 @@ void register_texture_pack_content() {
 int fennik::program_main(int argc, char** argv, const GameCode& code) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     fennik::install_crash_report();
+    // Before SDL or a message box connects to the X server.
+    platform::install_x_error_handler();
     const fennik::CommandLine command_line = fennik::parse_command_line(argc, argv);
     for (const std::string& warning : command_line.warnings) {
         std::fprintf(stderr, "[host] %s\n", warning.c_str());
@@ -266,10 +270,13 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (command_line.forget_release) {
         std::printf("%s\n", fennik::forget_kept_release(data).c_str());
     }
-    if (const std::string unreadable = fennik::load_release_profile(program_folder, data); !unreadable.empty()) {
-        refuse_start(unreadable, windowed);
+    const fennik::ReleaseLoad release = fennik::load_release_profile(program_folder, data);
+    if (!release.refusal.empty()) {
+        refuse_start(release.refusal, windowed);
         return 1;
     }
+    // Told on the terminal now and in the window once it opens.
+    if (!release.damaged.empty()) hostui::show_message(release.damaged);
     // Before the mods folder is first read: a mod install the last run did
     // not finish leaves each file old or new, plus copies that go now.
     hostui::ModInstaller::clear_interrupted_installations();
@@ -294,7 +301,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
             std::fprintf(stderr, "[host] %s: %s\n", command_line.rom.string().c_str(), reason.c_str());
             return 1;
         }
-        std::printf("[host] %s: %s\n", command_line.rom.string().c_str(), selection.note.c_str());
+        fennik::print_acceptance(command_line.rom, selection);
     }
     // A start that cannot go on is refused before the settings are read, so
     // that it writes nothing.
@@ -316,7 +323,8 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
             if (!text.empty()) std::fprintf(stderr, "[host] %s\n", text.c_str());
         }
         if (command_line.seconds > 0 && !recomp::is_rom_valid(entry.game_id)) {
-            std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
+            // A stored ROM that waits unchecked was told with the damage.
+            if (!release.stored_rom_waits) std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
             return 1;
         }
     }

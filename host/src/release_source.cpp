@@ -116,34 +116,71 @@ bool packaged_file(const fs::path& program_folder, const fs::path& data_folder) 
            file_or_backup_exists(program_folder / release_file_name);
 }
 
-// The document of the file, else of its backup (the file missing, unreadable
-// or not JSON), each read once: what a read found decides, so a failure
-// that would pass is never read again and told as something else. With no
-// document, `error` says why, and `unreadable` names the file that stands
-// there and cannot be read (the file itself or, that missing, its backup)
-// with the reason: "/x/release.json cannot be read (Permission denied)".
-std::optional<nlohmann::json> read_release_document(const fs::path& path, std::string& error,
-                                                    std::string& unreadable) {
+// The release data of a document, or why it holds none.
+std::shared_ptr<ReleaseProfile> profile_of_document(const nlohmann::json& document, std::string& error) {
+    if (!document.is_object()) {
+        error = "not a JSON object";
+        return nullptr;
+    }
+    std::string texts[5];
+    std::string_view values[5];
+    for (size_t i = 0; i < std::size(fields); i++) {
+        const auto member = document.find(fields[i].key);
+        if (member == document.end() || !member->is_string()) {
+            error = std::string("no text \"") + fields[i].key + "\"";
+            return nullptr;
+        }
+        texts[i] = member->get<std::string>();
+        values[i] = texts[i];
+    }
+    return profile_of(values, error);
+}
+
+// What one read of a release file, and of its backup when the file gives
+// none, found.
+struct ReleaseRead {
+    std::shared_ptr<ReleaseProfile> profile;
+    // Why there is none: "is not JSON, and its backup cannot be read (it is
+    // a folder)".
+    std::string error;
+    // The file there that cannot be read (the file itself or, that missing,
+    // its backup), with the reason: "/x/release.json cannot be read
+    // (Permission denied)". Empty once the backup gave the data.
+    std::string unreadable;
+    // The file itself was read whole and holds no release data: why.
+    std::string damaged;
+};
+
+// Each file is read once: what a read found decides, so a failure that
+// would pass is never read again and told as something else.
+ReleaseRead read_release(const fs::path& path) {
+    ReleaseRead found;
     std::vector<std::string> faults;
     bool none_before = true;
     for (const fs::path& file : {path, recomp::backup_file_path(path)}) {
         const recomp::FileRead read = recomp::read_file(file, recomp::max_data_file_size);
         const std::string name = file == path ? "" : "its backup ";
         if (read.outcome == recomp::FileRead::Outcome::unreadable) {
-            if (none_before && unreadable.empty()) unreadable = file.string() + " cannot be read (" + read.reason() + ")";
-            faults.push_back(name + "cannot be read: " + read.problem);
-        } else if (read.outcome == recomp::FileRead::Outcome::read) {
-            nlohmann::json document = nlohmann::json::parse(read.bytes.begin(), read.bytes.end(), nullptr, false);
-            if (!document.is_discarded()) {
-                unreadable.clear();
-                return document;
+            if (none_before && found.unreadable.empty()) {
+                found.unreadable = file.string() + " cannot be read (" + read.reason() + ")";
             }
-            faults.push_back(name + "is not JSON");
+            faults.push_back(name + "cannot be read (" + read.reason() + ")");
+        } else if (read.outcome == recomp::FileRead::Outcome::read) {
+            const nlohmann::json document = nlohmann::json::parse(read.bytes.begin(), read.bytes.end(), nullptr, false);
+            std::string error = "is not JSON";
+            found.profile = document.is_discarded() ? nullptr : profile_of_document(document, error);
+            if (found.profile != nullptr) {
+                found.unreadable.clear();
+                return found;
+            }
+            if (file == path) found.damaged = error;
+            // "its backup is not JSON", "its backup: no text "boot_crc"".
+            faults.push_back(file == path || document.is_discarded() ? name + error : "its backup: " + error);
         }
         none_before = none_before && read.outcome == recomp::FileRead::Outcome::missing;
     }
-    for (const std::string& fault : faults) error += (error.empty() ? "" : ", and ") + fault;
-    return std::nullopt;
+    for (const std::string& fault : faults) found.error += (found.error.empty() ? "" : ", and ") + fault;
+    return found;
 }
 
 // A file there that gives no release data is passed over with a line; one
@@ -188,28 +225,10 @@ std::shared_ptr<ReleaseProfile> read_release_file(const fs::path& path, std::str
     error.clear();
     if (unreadable != nullptr) unreadable->clear();
     if (!file_or_backup_exists(path)) return nullptr;
-    std::string unreadable_file;
-    const std::optional<nlohmann::json> document = read_release_document(path, error, unreadable_file);
-    if (!document) {
-        if (unreadable != nullptr) *unreadable = unreadable_file;
-        return nullptr;
-    }
-    if (!document->is_object()) {
-        error = "not a JSON object";
-        return nullptr;
-    }
-    std::string texts[5];
-    std::string_view values[5];
-    for (size_t i = 0; i < std::size(fields); i++) {
-        const auto member = document->find(fields[i].key);
-        if (member == document->end() || !member->is_string()) {
-            error = std::string("no text \"") + fields[i].key + "\"";
-            return nullptr;
-        }
-        texts[i] = member->get<std::string>();
-        values[i] = texts[i];
-    }
-    return profile_of(values, error);
+    ReleaseRead found = read_release(path);
+    error = found.error;
+    if (unreadable != nullptr) *unreadable = found.unreadable;
+    return found.profile;
 }
 
 std::shared_ptr<ReleaseProfile> build_release_profile(std::string& error) {
@@ -234,10 +253,11 @@ bool take_code_images(ReleaseProfile& profile, std::span<const uint8_t> image) {
     return true;
 }
 
-std::string load_release_profile(const fs::path& program_folder, const fs::path& data_folder) {
+ReleaseLoad load_release_profile(const fs::path& program_folder, const fs::path& data_folder) {
+    ReleaseLoad load;
     if (release_profile() != nullptr) {
         source = ReleaseSource::build;
-        return {};
+        return load;
     }
     std::string error;
     std::shared_ptr<ReleaseProfile> profile = build_release_profile(error);
@@ -252,20 +272,51 @@ std::string load_release_profile(const fs::path& program_folder, const fs::path&
         from = ReleaseSource::program_folder;
     }
     if (profile == nullptr) {
-        profile = read_reporting(data_folder / release_file_name, unreadable);
         // Kept by the program from the player's own cartridge: without it no
         // stored cartridge can be checked, and the next one chosen would be
         // examined afresh.
-        if (!unreadable.empty()) {
-            return "The release data " + unreadable + ": it is kept as it is, and the stored ROM cannot be "
-                   "checked without it. Make it readable, or start over with --forget-release.";
+        const fs::path path = data_folder / release_file_name;
+        ReleaseRead found = file_or_backup_exists(path) ? read_release(path) : ReleaseRead{};
+        if (!found.unreadable.empty()) {
+            load.refusal = "The release data " + found.unreadable + ": it is kept as it is, and the stored ROM "
+                           "cannot be checked without it. Make it readable, or start over with --forget-release.";
+            return load;
         }
+        if (!found.damaged.empty()) {
+            // Kept aside, so that release data learnt again never makes
+            // the damaged bytes its backup.
+            const fs::path aside = recomp::set_aside_damaged(path);
+            const std::string told = "The release data " + path.string() + " is damaged (" +
+                                     (found.profile != nullptr ? found.damaged : found.error) + ")";
+            if (aside.empty()) {
+                load.refusal = told + " and could not be moved aside: it is kept as it is, and the stored ROM "
+                                      "cannot be checked without it. Move it out of the way, or start over with "
+                                      "--forget-release.";
+                return load;
+            }
+            std::error_code ignored;
+            const fs::path stored = recomp::stored_rom_path(std::string(game_id));
+            load.stored_rom_waits = found.profile == nullptr && fs::exists(fs::symlink_status(stored, ignored));
+            load.damaged = told + ": it is kept as " + aside.string() + ". " +
+                           (found.profile != nullptr
+                                ? "Its backup " + recomp::backup_file_path(path).string() + " is used instead."
+                            : load.stored_rom_waits
+                                ? "The stored ROM " + stored.string() + " is kept, and cannot be checked until "
+                                  "the ROM is given again (Load ROM in the launcher, or --rom <path>), which "
+                                  "takes the release data from it afresh."
+                                : "The next ROM given is examined afresh, and its release data kept.");
+        } else if (!found.error.empty()) {
+            // The file missing, and its backup holding none: passed over.
+            std::fprintf(stderr, "[host] %s is not release data (%s): it is passed over\n", path.c_str(),
+                         found.error.c_str());
+        }
+        profile = std::move(found.profile);
         from = ReleaseSource::data_folder;
     }
     source = profile != nullptr ? from : ReleaseSource::none;
-    if (profile == nullptr) return {};
+    if (profile == nullptr) return load;
     set_release_profile(std::move(profile));
-    return {};
+    return load;
 }
 
 ReleaseSource release_source() {
@@ -324,7 +375,7 @@ CartridgeSelection select_cartridge(const fs::path& file, const std::string& gam
     recognising = nullptr;
     missing_data = nullptr;
     if (selection.result == recomp::CartridgeSelectResult::other_error && !unstored.empty()) {
-        const fs::path stored = recomp::stored_rom_path(game_id);
+        const fs::path stored = recomp::stored_rom_path(std::string(game_id));
         std::error_code ignored;
         selection.note = "It could not be written to " + stored.string() + " (" + unstored + ")." +
                          (fs::is_directory(fs::symlink_status(stored, ignored))
@@ -362,6 +413,10 @@ CartridgeSelection select_cartridge(const fs::path& file, const std::string& gam
         }
     }
     return selection;
+}
+
+void print_acceptance(const fs::path& file, const CartridgeSelection& selection) {
+    std::printf("[host] %s: %s\n", file.string().c_str(), selection.note.c_str());
 }
 
 std::vector<RoutineExtent> game_routine_extents() {

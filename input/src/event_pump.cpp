@@ -190,6 +190,10 @@ bool handle_event(const SDL_Event& event) {
 }
 
 void handle_events() {
+    // A menu that opened over play since the last pass takes the mouse from
+    // the camera before anything more is read: the next event may well be
+    // the click meant for the menu, which must not come in relative mode.
+    update_mouse_mode();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (pump.quit_requested) break;

@@ -182,7 +182,10 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
 
     // Every section needs at least its header: a count the rest of the file
     // cannot hold is refused before anything is sized from it.
-    if (num_sections > cursor.remaining() / section_header_size) return false;
+    if (num_sections > cursor.remaining() / section_header_size) {
+        printf("Failed to read sections (count: %zu)\n", size_t(num_sections));
+        return false;
+    }
     context.sections.resize(num_sections);
     for (size_t i = 0; i < num_sections; i++) {
         if (!parse_section(cursor, i, game_sections_by_vrom, context, function_sizes)) return false;

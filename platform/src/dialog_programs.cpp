@@ -1,4 +1,5 @@
 #include "dialog_programs.h"
+#include "x_desktop.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,8 +10,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +53,38 @@ std::filesystem::path find_in_path(const char* name) {
 constexpr int stop_poll_ms = 100;
 constexpr int stop_grace_polls = 20;
 
+// Starts the program with its standard output and error on the two
+// descriptors, with an argument vector (no shell). The dialog never outlives
+// this process, whatever ends it (a crash, SIGKILL, an exit on any path):
+// before it becomes the dialog program, the child asks to be killed when its
+// parent goes. As posix_spawn does, the parent waits (vfork) until the child
+// has become the program or failed to; -1 when it could not be started.
+pid_t start_child(const char* program, char* const argv[], int out_fd, int err_fd) {
+    const pid_t parent = getpid();
+    volatile int failure = 0;
+    const pid_t child = vfork();
+    if (child == 0) {
+        // Until the program runs: system calls only, in this memory.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent && dup2(out_fd, STDOUT_FILENO) >= 0 &&
+            dup2(err_fd, STDERR_FILENO) >= 0) {
+            execve(program, argv, environ);
+        }
+        failure = errno != 0 ? errno : ESRCH;
+        _exit(127);
+    }
+    if (child > 0 && failure != 0) {
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+// Counts the requests to bring the open dialog to the front.
+std::atomic<unsigned> front_requests{0};
+
 } // namespace
+
+void bring_file_dialog_to_front() { front_requests.fetch_add(1); }
 
 std::vector<DialogProgram> find_dialog_programs() {
     {
@@ -71,7 +103,7 @@ std::vector<DialogProgram> find_dialog_programs() {
 }
 
 DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<std::string>& arguments,
-                                 bool (*stop)()) {
+                                 bool (*stop)(), unsigned long parent_window) {
     // Standard output carries the answer; standard error what the toolkit
     // says, which tells a program that could not reach the display.
     int out_fds[2], err_fds[2];
@@ -83,11 +115,6 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
         close(out_fds[1]);
         return {};
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err_fds[1], STDERR_FILENO);
-
     const std::string program = dialog.program.string();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -96,12 +123,10 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
     }
     argv.push_back(nullptr);
 
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = start_child(program.c_str(), argv.data(), out_fds[1], err_fds[1]);
     close(out_fds[1]);
     close(err_fds[1]);
-    if (spawned != 0) {
+    if (child < 0) {
         close(out_fds[0]);
         close(err_fds[0]);
         return {};
@@ -113,7 +138,16 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
     std::string* texts[2] = {&outcome.output, &outcome.errors};
     char buffer[4096];
     int waits_since_stop = 0;
+    // With a parent window: the dialog is tied to it once it shows, and
+    // raised over it when asked.
+    bool tied = parent_window == 0;
+    unsigned fronted = front_requests.load();
     while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+        if (!tied) tied = tie_dialog_window(parent_window, child);
+        if (const unsigned asked = front_requests.load(); parent_window != 0 && asked != fronted) {
+            fronted = asked;
+            raise_dialog_window(parent_window, child);
+        }
         // Looked at between waits: a program that is ending closes the
         // dialog rather than wait for the user (one that stays is killed).
         if (!outcome.stopped && stop != nullptr && stop()) {

@@ -32,9 +32,10 @@ struct DialogOutcome {
 };
 
 // Runs the program and waits for it, asking `stop` (null: never) about ten
-// times a second.
+// times a second; with a parent window, its dialog is brought over that
+// window when bring_file_dialog_to_front asks.
 DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<std::string>& arguments,
-                                 bool (*stop)());
+                                 bool (*stop)(), unsigned long parent_window = 0);
 
 // Why the program showed no dialog, or empty when it did (answered,
 // cancelled, stopped or ended from outside): it could not be started,

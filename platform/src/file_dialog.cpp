@@ -84,6 +84,8 @@ FileDialogResult chosen_paths(const DialogOutcome& outcome, bool several) {
 
 std::vector<std::string> file_dialog_arguments(FileDialogTool tool, const FileDialogRequest& request) {
     const FileDialogMode mode = request.mode;
+    // Both take the window the picker belongs to as a decimal number.
+    const std::string parent = std::to_string(request.parent_window);
     std::vector<std::string> arguments;
     if (tool == FileDialogTool::zenity) {
         arguments.push_back("--file-selection");
@@ -92,19 +94,20 @@ std::vector<std::string> file_dialog_arguments(FileDialogTool tool, const FileDi
         if (!request.folder.empty()) arguments.push_back("--filename=" + (request.folder / "").string());
         if (mode == FileDialogMode::pick_folder) {
             arguments.push_back("--directory");
-            return arguments;
+        } else {
+            if (mode == FileDialogMode::save_file) {
+                arguments.push_back("--save");
+                arguments.push_back("--confirm-overwrite");
+            }
+            if (mode == FileDialogMode::open_files) {
+                arguments.push_back("--multiple");
+                arguments.push_back("--separator=\n");
+            }
+            for (const FileDialogFilter& filter : request.filters) {
+                arguments.push_back("--file-filter=" + filter.description + " | " + joined(patterns(filter.extensions)));
+            }
         }
-        if (mode == FileDialogMode::save_file) {
-            arguments.push_back("--save");
-            arguments.push_back("--confirm-overwrite");
-        }
-        if (mode == FileDialogMode::open_files) {
-            arguments.push_back("--multiple");
-            arguments.push_back("--separator=\n");
-        }
-        for (const FileDialogFilter& filter : request.filters) {
-            arguments.push_back("--file-filter=" + filter.description + " | " + joined(patterns(filter.extensions)));
-        }
+        if (request.parent_window != 0) arguments.push_back("--attach=" + parent);
         return arguments;
     }
 
@@ -138,6 +141,10 @@ std::vector<std::string> file_dialog_arguments(FileDialogTool tool, const FileDi
         arguments.push_back("--title");
         arguments.push_back(request.title);
     }
+    if (request.parent_window != 0) {
+        arguments.push_back("--attach");
+        arguments.push_back(parent);
+    }
     return arguments;
 }
 
@@ -151,7 +158,8 @@ FileDialogResult show_file_dialog(const FileDialogRequest& request) {
     if (asked.stop == nullptr) asked.stop = stop_check.load();
     FileDialogResult failed{FileDialogStatus::failed, {}, {}, {}};
     for (const DialogProgram& picker : pickers) {
-        const DialogOutcome outcome = run_dialog_program(picker, file_dialog_arguments(picker.tool, asked), asked.stop);
+        const DialogOutcome outcome =
+            run_dialog_program(picker, file_dialog_arguments(picker.tool, asked), asked.stop, asked.parent_window);
         const std::string failure = dialog_failure(picker, outcome);
         if (failure.empty()) return chosen_paths(outcome, request.mode == FileDialogMode::open_files);
         failed.problem += (failed.problem.empty() ? "" : "; ") + failure;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "dialog_programs.h"
+#include "x_desktop.h"
 #include "x_message_box.h"
 
 namespace platform {

@@ -1,4 +1,5 @@
 #include "x_message_box.h"
+#include "x_desktop.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -94,32 +95,6 @@ struct Box {
     }
 };
 
-// The window manager's check window, when it is one of the root window's
-// children (a stale name would be an id no window has; asking the server
-// about that would be an error, and Xlib's default for errors ends the
-// process).
-bool announced_manager(Display* display) {
-    const Window root = DefaultRootWindow(display);
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left, &data) !=
-            Success ||
-        data == nullptr) {
-        return false;
-    }
-    const Window named = count == 1 && format == 32 ? *reinterpret_cast<Window*>(data) : 0;
-    XFree(data);
-    Window root_again = 0, parent = 0, *children = nullptr;
-    unsigned int child_count = 0;
-    if (named == 0 || XQueryTree(display, root, &root_again, &parent, &children, &child_count) == 0) return false;
-    const bool live = std::find(children, children + child_count, named) != children + child_count;
-    if (children != nullptr) XFree(children);
-    return live;
-}
-
 void set_properties(const Box& box, const std::string& title) {
     Display* display = box.display;
     const std::string name = latin1(title);
@@ -173,14 +148,6 @@ bool answers(const Box& box, const XEvent& event, bool& pressed, bool focus_on_m
 }
 
 } // namespace
-
-bool x_window_manager_runs() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
-    const bool runs = announced_manager(display);
-    XCloseDisplay(display);
-    return runs;
-}
 
 MessageAnswer show_x_message_box(const std::string& title, const std::string& text, bool (*stop)()) {
     Box box;

@@ -1,16 +1,11 @@
 #pragma once
 // The plain message box of the program's own on the X display of DISPLAY,
-// through a connection of its own, and what that display says of its desktop.
+// through a connection of its own.
 #include <string>
 
 #include "platform/message_dialog.h"
 
 namespace platform {
-
-// Whether a window manager runs there: one announces itself on the root
-// window (a live window named by _NET_SUPPORTING_WM_CHECK). False when the
-// display cannot be reached.
-bool x_window_manager_runs();
 
 // The box: the text in lines, an OK button; Return, the keypad's Enter,
 // Space, Escape, a click on OK and the window's close answer it. Without a

@@ -80,14 +80,16 @@ std::vector<uint8_t> widenRGBA16(const std::vector<uint8_t>& memory, uint32_t ad
     return pixels;
 }
 
-// Written beside the target first, then renamed over it.
+// Written beside the target first, then renamed over it; a failure leaves
+// no temporary file.
 bool writePng(const std::string& path, const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height) {
     const std::string temporary = path + ".tmp";
-    if (stbi_write_png(temporary.c_str(), int(width), int(height), 4, pixels.data(), int(width * 4)) == 0) {
-        std::remove(temporary.c_str());
-        return false;
+    if (stbi_write_png(temporary.c_str(), int(width), int(height), 4, pixels.data(), int(width * 4)) != 0 &&
+        std::rename(temporary.c_str(), path.c_str()) == 0) {
+        return true;
     }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 int runDraw(const std::string& out, const std::string& deviceName) {

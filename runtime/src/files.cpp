@@ -1,5 +1,6 @@
 #include "recomp/files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -37,35 +38,49 @@ std::string system_text(int error) {
     return std::generic_category().message(error);
 }
 
-// Writes the bytes as the whole content of `to`, as the writers put files in
-// place: through "<to>.temp", flushed, then renamed, so that `to` holds its
-// old content or all of the new whenever the program ends. Opened without
-// blocking: a pipe left at the temporary name is refused, not waited on.
-bool replace_with_bytes(const std::filesystem::path& to, const std::vector<uint8_t>& bytes, std::string& problem) {
-    const std::filesystem::path temp = with_suffix(to, ".temp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+// Writes the bytes as the whole content of the temporary file and flushes
+// them; on failure the temporary file goes and `problem` says why.
+bool write_temporary(const std::filesystem::path& temporary, std::span<const uint8_t> bytes, std::string& problem) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0) {
-        problem = system_text(errno);
+        problem = errno == EISDIR ? temporary.filename().string() + " is a folder" : system_text(errno);
         return false;
     }
     size_t done = 0;
+    // A write that takes nothing, with no error of its own, is a full disk.
+    int error = ENOSPC;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    const bool written = done == bytes.size() && ::fsync(fd) == 0;
-    if (!written) problem = system_text(errno);
-    ::close(fd);
-    std::error_code ec;
-    if (written) {
-        std::filesystem::rename(temp, to, ec);
-        if (!ec) return true;
-        problem = ec.message();
-    }
-    std::filesystem::remove(temp, ec);
+    bool written = done == bytes.size();
+    if (written && ::fsync(fd) != 0) written = false, error = errno;
+    if (::close(fd) != 0 && written) written = false, error = errno;
+    if (written) return true;
+    problem = system_text(error);
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
     return false;
+}
+
+// Puts the written temporary file in place of the path in one step (a copy
+// over it could leave a torn file behind if the process died half-way),
+// then flushes the folder; on failure the temporary file goes.
+bool rename_over(const std::filesystem::path& temporary, const std::filesystem::path& path, std::string& problem) {
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        // A folder in the file's place is the one failure told in its own words.
+        problem = ec == std::errc::is_a_directory ? "it is a folder" : ec.message();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    const std::filesystem::path folder = path.parent_path();
+    sync_path(folder.empty() ? std::filesystem::path{"."} : folder, O_RDONLY | O_DIRECTORY);
+    return true;
 }
 
 FileRead unreadable(std::string problem) {
@@ -140,50 +155,31 @@ FileRead read_file(const std::filesystem::path& path, size_t max_size) {
 
 namespace {
 
-// finalize_output_file_with_backup's steps; `why` is set on failure.
-bool put_in_place(const std::filesystem::path& path, std::string& why) {
-    const std::filesystem::path temp = temp_file_path(path);
+// write_file_with_backup's steps; `why` is set on failure.
+bool put_in_place(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& why) {
     const FileRead current = read_file(path, max_data_file_size);
     // What cannot be read is the player's as it stands: neither it nor the
-    // backup (an older copy of it) is replaced, and the new content, which
-    // nothing will put in place, goes.
-    std::error_code ec;
+    // backup (an older copy of it) is replaced.
     if (current.outcome == FileRead::Outcome::unreadable) {
         why = current.problem.starts_with("is ") ? current.reason() : "it cannot be read: " + current.problem;
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    const FileRead next = read_file(temp, max_data_file_size);
-    if (next.outcome != FileRead::Outcome::read) {
-        why = next.outcome == FileRead::Outcome::missing ? "its new content was not written" : next.reason();
         return false;
     }
     // The same content again changes nothing: no backup that equals its file.
-    if (current.outcome == FileRead::Outcome::read && current.bytes == next.bytes) {
-        std::filesystem::remove(temp, ec);
-        return true;
-    }
-    if (current.outcome == FileRead::Outcome::read && !replace_with_bytes(backup_file_path(path), current.bytes, why)) {
+    if (current.outcome == FileRead::Outcome::read && std::ranges::equal(current.bytes, bytes)) return true;
+    // The new content is written before the backup changes: a write that
+    // fails (a full disk) leaves the backup as it was.
+    const std::filesystem::path temporary = temp_file_path(path);
+    if (!write_temporary(temporary, bytes, why)) return false;
+    if (current.outcome == FileRead::Outcome::read &&
+        replace_file(backup_file_path(path), temp_file_path(backup_file_path(path)), current.bytes, why) !=
+            FileReplacement::replaced) {
         why = "its backup cannot be written: " + why;
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
         return false;
     }
-    if (!sync_path(temp, O_RDONLY)) {
-        why = system_text(errno);
-        return false;
-    }
-    if (testing::FinalizeHook hook = finalize_hook.load()) {
-        hook(path);
-    }
-    // A rename replaces the target atomically; copying over it could leave a
-    // torn file behind if the process died half-way.
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        why = ec.message();
-        return false;
-    }
-    std::filesystem::path folder = path.parent_path();
-    sync_path(folder.empty() ? std::filesystem::path{"."} : folder, O_RDONLY | O_DIRECTORY);
-    return true;
+    if (testing::FinalizeHook hook = finalize_hook.load()) hook(path);
+    return rename_over(temporary, path, why);
 }
 
 } // namespace
@@ -206,6 +202,19 @@ std::string escape_file_name(std::string_view text) {
     return name;
 }
 
+std::filesystem::path set_aside_damaged(const std::filesystem::path& path) {
+    for (int n = 0; n < 1000; n++) {
+        std::filesystem::path aside = path;
+        aside += n == 0 ? std::string(".damaged") : ".damaged." + std::to_string(n);
+        std::error_code error;
+        // Nothing at all may stand there, not even a link to nothing.
+        if (std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found) continue;
+        std::filesystem::rename(path, aside, error);
+        return error ? std::filesystem::path() : aside;
+    }
+    return {};
+}
+
 std::filesystem::path temp_file_path(const std::filesystem::path& path) {
     return with_suffix(path, ".temp");
 }
@@ -214,13 +223,15 @@ std::filesystem::path backup_file_path(const std::filesystem::path& path) {
     return with_suffix(path, ".bak");
 }
 
-std::ofstream open_output_file_with_backup(const std::filesystem::path& path, std::ios_base::openmode mode) {
-    return std::ofstream{temp_file_path(path), mode | std::ios_base::out | std::ios_base::trunc};
+FileReplacement replace_file(const std::filesystem::path& path, const std::filesystem::path& temporary,
+                             std::span<const uint8_t> bytes, std::string& problem) {
+    if (!write_temporary(temporary, bytes, problem)) return FileReplacement::temporary_not_written;
+    return rename_over(temporary, path, problem) ? FileReplacement::replaced : FileReplacement::not_replaced;
 }
 
-bool finalize_output_file_with_backup(const std::filesystem::path& path, std::string* problem) {
+bool write_file_with_backup(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* problem) {
     std::string why;
-    if (put_in_place(path, why)) return true;
+    if (put_in_place(path, bytes, why)) return true;
     if (problem != nullptr) *problem = why;
     return false;
 }

@@ -1,44 +1,23 @@
 #include "recomp/json_file.h"
 
-#include <cerrno>
 #include <functional>
 #include <string>
-#include <system_error>
 
 #include "recomp/files.h"
 
 namespace recomp {
 
 namespace {
-// The document of one file; `problem` says why there is none (empty when the
-// file does not exist).
-std::optional<nlohmann::json> read_document(const std::filesystem::path& path, std::string& problem) {
+// The document of one file; none when it is missing, cannot be read or is
+// not JSON.
+std::optional<nlohmann::json> read_document(const std::filesystem::path& path) {
     const FileRead file = read_file(path, max_data_file_size);
-    if (file.outcome != FileRead::Outcome::read) {
-        problem = file.outcome == FileRead::Outcome::missing ? "" : "cannot be read: " + file.problem;
-        return std::nullopt;
-    }
+    if (file.outcome != FileRead::Outcome::read) return std::nullopt;
     nlohmann::json document = nlohmann::json::parse(file.bytes.begin(), file.bytes.end(), nullptr, false);
-    if (document.is_discarded()) {
-        problem = "is not JSON";
-        return std::nullopt;
-    }
+    if (document.is_discarded()) return std::nullopt;
     return document;
 }
 
-// The first free "<path>.damaged", "<path>.damaged.1", ...; empty when the
-// file could not be moved there.
-std::filesystem::path move_aside(const std::filesystem::path& path) {
-    for (int n = 0; n < 1000; n++) {
-        std::filesystem::path aside = path;
-        aside += n == 0 ? std::string(".damaged") : ".damaged." + std::to_string(n);
-        std::error_code error;
-        if (std::filesystem::exists(aside, error) || error) continue;
-        std::filesystem::rename(path, aside, error);
-        return error ? std::filesystem::path() : aside;
-    }
-    return {};
-}
 } // namespace
 
 JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
@@ -60,9 +39,9 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
             return read;
         }
     }
-    std::string backup_problem;
-    std::optional<nlohmann::json> backup = read_document(backup_file_path(path), backup_problem);
+    std::optional<nlohmann::json> backup = read_document(backup_file_path(path));
     if (backup && usable && !usable(*backup)) backup.reset();
+    read.from_backup = backup.has_value();
     read.document = std::move(backup);
     if (fault.empty()) return read;
     const std::string used = read.document ? "its backup " + backup_file_path(path).filename().string() + " was used instead"
@@ -74,7 +53,7 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
         read.unread_reason = fault;
         return read;
     }
-    const std::filesystem::path aside = move_aside(path);
+    const std::filesystem::path aside = set_aside_damaged(path);
     if (aside.empty()) read.unread_reason = fault;
     read.problem = path.filename().string() + " could not be read (" + fault + "): " + used +
                    (aside.empty() ? ", and the damaged file could not be moved aside (" + path.string() + ")."
@@ -83,21 +62,8 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
 }
 
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document, std::string* problem) {
-    {
-        errno = 0;
-        std::ofstream stream = open_output_file_with_backup(path);
-        if (stream.good()) {
-            stream << document.dump(4);
-            stream.close();
-        }
-        if (!stream.good()) {
-            if (problem != nullptr) {
-                *problem = errno != 0 ? std::generic_category().message(errno) : std::string("write failed");
-            }
-            return false;
-        }
-    }
-    return finalize_output_file_with_backup(path, problem);
+    const std::string text = document.dump(4);
+    return write_file_with_backup(path, bytes_of(text), problem);
 }
 
 bool write_json_unless_held(const std::filesystem::path& path, const nlohmann::json& document,

@@ -1,9 +1,6 @@
 #include "recomp/rom_store.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 #include <xxhash.h>
 
 #include "game_registry.h"
@@ -76,31 +73,10 @@ std::vector<uint8_t> read_whole_file(const std::filesystem::path& path) {
 }
 
 bool write_whole_file(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* problem) {
-    const std::filesystem::path temp = temp_file_path(path);
-    const auto fail = [&](const std::string& why) {
-        if (problem != nullptr) *problem = why;
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return false;
-    };
-    {
-        errno = 0;
-        std::ofstream stream{temp, std::ios_base::out | std::ios_base::binary | std::ios_base::trunc};
-        if (!stream.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size()) ||
-            !stream.flush()) {
-            const int error = errno;
-            stream.close();
-            return fail(error != 0 ? std::generic_category().message(error) : "the write failed");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        return fail(std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored)) ? "a folder stands there"
-                                                                                                 : ec.message());
-    }
-    return true;
+    std::string why;
+    if (replace_file(path, temp_file_path(path), bytes, why) == FileReplacement::replaced) return true;
+    if (problem != nullptr) *problem = why;
+    return false;
 }
 
 int detect_rom_byte_order(std::span<const uint8_t> bytes) {

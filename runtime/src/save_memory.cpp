@@ -117,18 +117,14 @@ bool write_save_file_locked() {
         return true;
     }
     const std::filesystem::path path = current_path();
-    std::ofstream file = open_output_file_with_backup(path, std::ios_base::binary);
+    std::vector<uint8_t> bytes;
     uint64_t snapshot = 0;
-    bool written = false;
-    if (file.good()) {
-        {
-            std::lock_guard lock(save.buffer_lock);
-            file.write((const char*)save.buffer.data(), (std::streamsize)save.buffer.size());
-            snapshot = save.changes.load();
-        }
-        file.close();
-        written = !file.fail() && finalize_output_file_with_backup(path);
+    {
+        std::lock_guard lock(save.buffer_lock);
+        bytes.assign(save.buffer.begin(), save.buffer.end());
+        snapshot = save.changes.load();
     }
+    const bool written = write_file_with_backup(path, bytes);
     if (written) {
         save.written = snapshot;
     } else {
@@ -263,10 +259,10 @@ void load_save_file() {
         unread = "The save file " + path.string() + " could not be read (" + file.reason() + "): the game plays on " +
                  (backup.outcome == FileRead::Outcome::read ? "from its backup " + backup_path.string()
                                                             : std::string("with an empty save")) +
-                 ", and saves nothing until the program ends, so that the file is kept as it is.";
+                 ", and saves nothing in this run, so that the file is kept as it is.";
     } else if (file.outcome == FileRead::Outcome::missing && backup.outcome == FileRead::Outcome::unreadable) {
         unread = "The save file's backup " + backup_path.string() + " could not be read (" + backup.reason() +
-                 "): the game plays on with an empty save, and saves nothing until the program ends, so that the "
+                 "): the game plays on with an empty save, and saves nothing in this run, so that the "
                  "backup is kept as it is.";
     }
     {

@@ -346,12 +346,14 @@ TEST(DocsTruth, EveryFlagTheProgramParsesIsInTheReadme) {
 }
 
 // A player reads the README in a few minutes: what the program is, the two
-// commands, the first start, files, keys, mods and packs in brief,
-// troubleshooting and what it does not do. The rest goes to docs/.
+// commands, the first start, what they will see and do, files, keys, mods
+// and packs in brief, troubleshooting and what it does not do. The rest
+// (the exact behaviour under signals and failing helpers among it) goes to
+// docs/.
 TEST(DocsTruth, TheReadmeFitsAFirstReading) {
     const std::string readme = read_file(root / "README.md");
     const auto lines = std::count(readme.begin(), readme.end(), '\n');
-    EXPECT_LE(lines, 300) << "README.md has " << lines << " lines: move detail to docs/ and link it";
+    EXPECT_LE(lines, 250) << "README.md has " << lines << " lines: move detail to docs/ and link it";
 }
 
 TEST(DocsTruth, BenchmarksScriptsLinksAndPictureExist) {

@@ -295,9 +295,11 @@ TEST_F(CartridgeChoice, WithoutReleaseDataTheChoiceIsExaminedAsTheRelease) {
               "It is 1048576 bytes long, shorter than the US release's layout (1718240 bytes at least).\n");
     EXPECT_EQ(fennik::release_profile(), nullptr);
 
+    // In the words and under the tag of the command line's line.
     EXPECT_EQ(choose("us.z64", shaped.image),
-              "[Info] Accepted as the US release by its layout and code (this build carries no digest to compare it "
-              "with).\n");
+              "[host] " + (data / "us.z64").string() +
+                  ": Accepted as the US release by its layout and code (this build carries no digest to compare it "
+                  "with).\n");
     EXPECT_EQ(title(), "ROM: Original");
     EXPECT_TRUE(std::filesystem::exists(data / "release.json"));
     // Known from then on: told nothing more.

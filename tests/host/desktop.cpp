@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 #include "support/needs.h"
 
 namespace test {
@@ -148,22 +150,35 @@ unsigned long Desktop::find_dialog(const std::string& title) { return find_top_l
 
 unsigned long Desktop::find_main_window(const std::string& title) { return find_top_level(title, false); }
 
-unsigned long Desktop::find_top_level(const std::string& title, bool dialog) {
-    if (display_ == nullptr) return 0;
-    Display* display = server(display_);
+namespace {
+
+// A mapped window with the title at or below `under`, `depth` levels down at
+// most: a window manager that reparents keeps each client in a frame of its
+// own.
+Window find_client(Display* display, Window under, const std::string& title, bool dialog, int depth) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && found == 0; i++) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            has_title(display, children[i], title) && is_dialog(display, children[i]) == dialog) {
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+        if (has_title(display, children[i], title) && is_dialog(display, children[i]) == dialog) {
             found = children[i];
+        } else if (depth > 1) {
+            found = find_client(display, children[i], title, dialog, depth - 1);
         }
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+} // namespace
+
+unsigned long Desktop::find_top_level(const std::string& title, bool dialog) {
+    if (display_ == nullptr) return 0;
+    Display* display = server(display_);
+    return find_client(display, DefaultRootWindow(display), title, dialog, 3);
 }
 
 bool Desktop::geometry(unsigned long window, int& x, int& y, int& width, int& height) {
@@ -188,6 +203,60 @@ std::string Desktop::class_of(unsigned long window) {
     return name;
 }
 
+unsigned long Desktop::transient_for(unsigned long window) {
+    if (display_ == nullptr) return 0;
+    Window parent = 0;
+    return XGetTransientForHint(server(display_), window, &parent) != 0 ? parent : 0;
+}
+
+namespace {
+
+// The root window's list of windows under the property's name.
+std::vector<Window> root_windows(Display* display, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> windows;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 1024, False,
+                           XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) windows.assign(reinterpret_cast<Window*>(data), reinterpret_cast<Window*>(data) + count);
+        XFree(data);
+    }
+    return windows;
+}
+
+} // namespace
+
+unsigned long Desktop::active_window() {
+    if (display_ == nullptr) return 0;
+    const std::vector<Window> active = root_windows(server(display_), "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
+}
+
+bool Desktop::above(unsigned long upper, unsigned long lower) {
+    if (display_ == nullptr) return false;
+    const std::vector<Window> stacking = root_windows(server(display_), "_NET_CLIENT_LIST_STACKING");
+    const auto at_upper = std::find(stacking.begin(), stacking.end(), upper);
+    const auto at_lower = std::find(stacking.begin(), stacking.end(), lower);
+    return at_upper != stacking.end() && at_lower != stacking.end() && at_upper > at_lower;
+}
+
+void Desktop::activate(unsigned long window) {
+    if (display_ == nullptr) return;
+    Display* display = server(display_);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // a pager's request
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
 void Desktop::move_pointer_away() {
     if (!ready()) return;
     fake_motion_(display_, -1, 0, 0, CurrentTime);
@@ -203,14 +272,35 @@ void Desktop::press(unsigned long keysym) {
 }
 
 void Desktop::click(int x, int y) {
+    point_at(x, y);
+    // The toolkit sees the pointer over the button before it goes down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    click_in_place();
+}
+
+void Desktop::point_at(int x, int y) {
     if (!ready()) return;
     fake_motion_(display_, -1, x, y, CurrentTime);
     XFlush(server(display_));
-    // The toolkit sees the pointer over the button before it goes down.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+void Desktop::click_in_place() {
+    if (!ready()) return;
     fake_button_(display_, Button1, True, CurrentTime);
     fake_button_(display_, Button1, False, CurrentTime);
     XFlush(server(display_));
+}
+
+bool Desktop::pointer_held() {
+    if (display_ == nullptr) return false;
+    Display* display = server(display_);
+    // A grab of our own is refused while another client holds one; one we
+    // got is let go at once.
+    const int result = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync, None,
+                                    None, CurrentTime);
+    if (result == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    XFlush(display);
+    return result == AlreadyGrabbed;
 }
 
 void Desktop::request_close(unsigned long window) {

@@ -37,6 +37,14 @@ public:
     bool geometry(unsigned long window, int& x, int& y, int& width, int& height);
     // The class of the program that made the window (WM_CLASS: "Zenity").
     std::string class_of(unsigned long window);
+    // The window it is transient for (WM_TRANSIENT_FOR), 0 for none.
+    unsigned long transient_for(unsigned long window);
+    // The window manager's active window (_NET_ACTIVE_WINDOW), and whether
+    // it stacks one window above another (_NET_CLIENT_LIST_STACKING).
+    unsigned long active_window();
+    bool above(unsigned long upper, unsigned long lower);
+    // The window made the active one, as a desktop's task bar makes it.
+    void activate(unsigned long window);
 
     // The pointer to the screen's corner, away from every message.
     void move_pointer_away();
@@ -44,6 +52,14 @@ public:
     void press(unsigned long keysym);
     // The left button pressed and released at this place of the screen.
     void click(int x, int y);
+    // The pointer moved to this place of the screen, as a player moves the
+    // mouse; and the left button pressed and released where it is, with no
+    // motion before it.
+    void point_at(int x, int y);
+    void click_in_place();
+    // Whether a program holds the pointer (an active pointer grab, as a
+    // window has while the mouse turns its camera).
+    bool pointer_held();
     // The window manager's close request (WM_DELETE_WINDOW) to the window.
     void request_close(unsigned long window);
 

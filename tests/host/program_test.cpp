@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -137,13 +138,52 @@ protected:
         return outcome(status);
     }
 
+    // The private X server as a desktop with openbox, and the program's
+    // environment on it; false with the reason when either cannot start.
+    bool start_openbox_desktop(std::string& why) {
+        if (!server.start(why, "1920x1080x24")) return false;
+        desktop = std::make_unique<test::Desktop>(server.display());
+        if (!desktop->start_openbox(why)) return false;
+        fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
+        extra_environment = "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 FENNIK_NO_CONTROLLER=1";
+        return true;
+    }
+
+    // The program's main window on the desktop, once it is mapped (0 when
+    // the program ended first or a minute passed).
+    unsigned long main_window() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        unsigned long window = 0;
+        while ((window = desktop->find_main_window(program_title)) == 0 && still_running() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return window;
+    }
+
+    bool still_running() const {
+        siginfo_t ended{};
+        return !(waitid(P_PID, id_t(launched), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0);
+    }
+
     test::TempFolder folder;
     std::string extra_environment;
     // A command the program is run under.
     std::string runner;
     rhitest::Xvfb server;
+    std::unique_ptr<test::Desktop> desktop;
     pid_t launched = -1;
 };
+
+// Asks until the condition holds, the program ended or a minute passed.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
 // A file with a cartridge's byte-order mark but nothing else of the game.
 fs::path write_foreign_cartridge(const fs::path& path) {
@@ -409,11 +449,11 @@ TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
 }
 
 // How a player answers the message the program shows without a Vulkan
-// device.
-enum class Answer { ok, return_key, escape, close, terminate };
+// device, or what else ends the program meanwhile.
+enum class Answer { ok, return_key, escape, close, terminate, killed };
 
 const char* answer_name(Answer answer) {
-    constexpr const char* names[] = {"OK", "Return", "Escape", "close", "SIGTERM"};
+    constexpr const char* names[] = {"OK", "Return", "Escape", "close", "SIGTERM", "SIGKILL"};
     return names[static_cast<int>(answer)];
 }
 
@@ -421,11 +461,12 @@ const char* answer_name(Answer answer) {
 // manifest names a library that is not there): the program says so, with
 // what it tried, in the desktop's dialog where a window manager runs and
 // zenity is installed and can show it, else in a box of its own, and every
-// answer ends it with status 1, the dialog with it:
+// answer ends it with status 1, the dialog with it; a program killed
+// (SIGKILL: nothing of it runs to close the dialog) leaves no dialog either:
 //
-// | dialog program | window manager | shown in | OK, Return, Escape, close, SIGTERM |
+// | dialog program | window manager | shown in | OK, Return, Escape, close, SIGTERM, SIGKILL |
 // |---|---|---|---|
-// | zenity | yes | zenity | 1, 1, 1, 1, 1 |
+// | zenity | yes | zenity | 1, 1, 1, 1, 1, killed |
 // | zenity | no | its own box | 1, 1, 1, 1, 1 |
 // | none | yes | its own box | 1, 1, 1, 1, 1 |
 // | none | no | its own box | 1, 1, 1, 1, 1 |
@@ -465,7 +506,8 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
         bool in_zenity;
         std::vector<Answer> answers;
     } setups[] = {
-        {"zenity", "/usr/bin:/bin", true, true, every_answer},
+        {"zenity", "/usr/bin:/bin", true, true,
+         {Answer::ok, Answer::return_key, Answer::escape, Answer::close, Answer::terminate, Answer::killed}},
         {"zenity", "/usr/bin:/bin", false, false, every_answer},
         {"no dialog program", (folder / "no_programs").string(), true, false, every_answer},
         {"no dialog program", (folder / "no_programs").string(), false, false, every_answer},
@@ -517,6 +559,7 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
                 case Answer::escape: desktop.press(XK_Escape); break;
                 case Answer::close: desktop.request_close(dialog); break;
                 case Answer::terminate: kill(pid, SIGTERM); break;
+                case Answer::killed: kill(pid, SIGKILL); break;
                 }
             }
             int status = 0;
@@ -532,7 +575,7 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
             const Outcome result = outcome(status);
             const std::string terminal = result.out + result.err;
             EXPECT_NE(dialog, 0u) << "no message shown\n" << result.out << result.err;
-            EXPECT_EQ(result.status, 1) << result.out << result.err;
+            EXPECT_EQ(result.status, answer == Answer::killed ? -1 : 1) << result.out << result.err;
             EXPECT_NE(result.err.find(tried), std::string::npos) << result.err;
             EXPECT_EQ(terminal.find(message), terminal.rfind(message)) << "the message more than once: " << terminal;
             EXPECT_FALSE(std::regex_search(terminal, source_file)) << terminal;
@@ -546,24 +589,22 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
             }
             EXPECT_FALSE(std::regex_search(terminal, other_api)) << terminal;
             // The dialog went with the program.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            EXPECT_EQ(desktop.find_dialog("Fennik LNO: Encore"), 0u);
+            EXPECT_TRUE(eventually([&] { return desktop.find_dialog("Fennik LNO: Encore") == 0; }))
+                << "the message outlived the program";
         }
     }
 }
 
 // With the Load ROM picker open under a desktop's window manager, the
-// window still answers the desktop (it is not "Not Responding"), and closing
-// the window or SIGTERM ends the program, and its picker with it, at once.
-TEST_F(Program, WhileTheRomPickerIsOpenTheWindowAnswersAndCloseOrSigtermEndBoth) {
+// picker belongs to the window (transient for it), a click on the launcher
+// beside it brings it back to the front with the keyboard, the window still
+// answers the desktop (it is not "Not Responding"), and closing the window
+// or SIGTERM ends the program, and its picker with it, at once.
+TEST_F(Program, WhileTheRomPickerIsOpenItStaysOverTheWindowWhichAnswersAndCloseOrSigtermEndBoth) {
     make_portable();
     if (!fs::exists(test::needs::zenity)) SKIP_FOR_MISSING_NEED("zenity is not installed");
     std::string why;
-    if (!server.start(why, "1920x1080x24")) SKIP_FOR_MISSING_NEED("no X server: " << why);
-    test::Desktop desktop(server.display());
-    if (!desktop.start_openbox(why)) SKIP_FOR_MISSING_NEED(why);
-    fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
-    extra_environment = "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 FENNIK_NO_CONTROLLER=1";
+    if (!start_openbox_desktop(why)) SKIP_FOR_MISSING_NEED(why);
     const std::string picker_title = "Choose the ROM of Fennik's Long Night Out";
     for (const bool by_close : {true, false}) {
         SCOPED_TRACE(by_close ? "the window closed" : "SIGTERM");
@@ -582,6 +623,19 @@ TEST_F(Program, WhileTheRomPickerIsOpenTheWindowAnswersAndCloseOrSigtermEndBoth)
             }
         }
         ASSERT_TRUE(opened) << "no picker\n" << test::read_text(folder / "out") << test::read_text(folder / "err");
+        const unsigned long main = desktop->find_main_window(program_title);
+        unsigned long shown = 0;
+        ASSERT_TRUE(eventually([&] { return (shown = desktop->find_dialog(picker_title)) != 0; }));
+        EXPECT_EQ(desktop->transient_for(shown), main) << "the picker is not tied to the window";
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_TRUE(desktop->geometry(main, left, top, width, height));
+        // The player turns to the launcher (as from a task bar), then clicks
+        // it beside the picker.
+        desktop->activate(main);
+        ASSERT_TRUE(eventually([&] { return desktop->active_window() == main; }));
+        desktop->click(left + 40, top + 40);
+        EXPECT_TRUE(eventually([&] { return desktop->active_window() == shown && desktop->above(shown, main); }))
+            << "the picker stayed behind the launcher";
         EXPECT_TRUE(window.answers_ping(std::chrono::seconds(60))) << "the window stopped answering";
         if (by_close) {
             window.request_close();
@@ -849,7 +903,7 @@ TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGa
              const std::string path = (data / save).string();
              return "[ERROR] The save file " + path + " could not be read (" + clause + "): the game plays on " +
                     (backup ? "from its backup " + path + ".bak" : std::string("with an empty save")) +
-                    ", and saves nothing until the program ends, so that the file is kept as it is.\n";
+                    ", and saves nothing in this run, so that the file is kept as it is.\n";
          }},
         json_file("controls.json", R"({"version": 3, "profiles": [], "controllers": []})"),
         json_file("mods.json", R"({"enabled_mods": [], "mod_order": []})"),
@@ -888,24 +942,26 @@ TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGa
     }
 }
 
-// The game's own settings file there and giving no values (a read error, no
-// backup) decides nothing: no experience is applied from its defaults, and
-// the player's other settings files and their backups stay byte for byte;
-// the line says what was kept. A damaged controls file and mod list are
-// kept beside as ".damaged" and told, the controls' backup (the player's
-// bindings) used and kept as it is.
-TEST_F(ProgramWithRelease, ASettingsFileThatGaveNothingDecidesNothingAndDamagedOnesAreKeptBeside) {
+// The game's own settings file there and unreadable (a read error), its
+// backup holding the experience before the player's (Classic), decides
+// nothing: no experience is applied from the backup, and the player's other
+// settings files and their backups stay byte for byte; the line says what
+// was kept and what the next start does. A damaged controls file and mod
+// list are kept beside as ".damaged" and told, the controls' backup (the
+// player's bindings) used and kept as it is.
+TEST_F(ProgramWithRelease, AGameSettingsFileThatCannotBeReadDecidesNothingByItsBackupAndDamagedOnesAreKeptBeside) {
     keep_cartridge();
     std::string why;
     runner = unwindowed("40", why);
     if (runner.empty()) GTEST_SKIP() << why;
     const fs::path data = folder / "bin";
     const std::vector<std::pair<std::string, std::string>> kept_files = {
-        {"graphics.json", R"({"res_option": "Original", "ar_option": "Original"})"},
+        {"fennik.json.bak", R"({"experience": "Classic"})"},
+        {"graphics.json", R"({"res_option": "Auto", "ar_option": "Expand"})"},
         {"graphics.json.bak", "the player's graphics, before"},
         {"general.json", R"({"free_camera": "Off", "mouse_sensitivity": 12})"},
         {"general.json.bak", "the player's general settings, before"},
-        {"accessibility.json", R"({"air_meter": false, "ledge_grab": false})"},
+        {"accessibility.json", R"({"air_meter": false, "ledge_grab": true})"},
         {"accessibility.json.bak", "the player's accessibility settings, before"},
         {"controls.json.bak", R"({"version": 3, "profiles": [], "controllers": []})"},
     };
@@ -921,10 +977,12 @@ TEST_F(ProgramWithRelease, ASettingsFileThatGaveNothingDecidesNothingAndDamagedO
     EXPECT_NE(result.out.find(" VIs; quitting\n"), std::string::npos) << "played to its end: " << result.out;
     const std::string damaged = ": the defaults were used instead. The damaged file is kept as ";
     for (const std::string& line :
-         {std::string("[ERROR] fennik.json could not be read (Input/output error): the defaults were used instead.\n"),
-          std::string("[ERROR] No experience was applied: fennik.json, which holds the choice, could not be read. "
-                      "Your settings in graphics.json, general.json and accessibility.json are kept as they are, and "
-                      "Experience is Custom until you choose another.\n"),
+         {std::string("[ERROR] fennik.json could not be read (Input/output error): its backup fennik.json.bak was "
+                      "used instead.\n"),
+          std::string("[ERROR] No experience was applied: fennik.json, which holds the choice, could not be read, "
+                      "and its backup may hold an earlier one. Your settings in graphics.json, general.json and "
+                      "accessibility.json are kept as they are, and Experience is Custom for this run: the next "
+                      "start that can read fennik.json applies the experience it holds.\n"),
           "[ERROR] controls.json could not be read (it is not valid JSON): its backup controls.json.bak was used "
           "instead. The damaged file is kept as " + (data / "controls.json.damaged").string() + ".\n",
           "[ERROR] mods.json could not be read (it is not valid JSON)" + damaged + (data / "mods.json.damaged").string() +
@@ -934,7 +992,6 @@ TEST_F(ProgramWithRelease, ASettingsFileThatGaveNothingDecidesNothingAndDamagedO
     EXPECT_EQ(result.out.find("could not be saved"), std::string::npos) << "nothing tried over fennik.json: " << result.out;
     for (const auto& [name, text] : kept_files) EXPECT_EQ(test::what_stands(data / name), "a file: " + text) << name;
     EXPECT_EQ(test::what_stands(data / "fennik.json"), "a link to /proc/self/mem");
-    EXPECT_EQ(test::what_stands(data / "fennik.json.bak"), "nothing");
     EXPECT_EQ(test::what_stands(data / "controls.json.damaged"), "a file: " + controls);
     EXPECT_EQ(test::what_stands(data / "mods.json.damaged"), "a file: " + mods);
 }
@@ -1034,7 +1091,7 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     const Outcome again = unseen("--rom '" + rom + "' --seconds 1");
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.err, "[host] " + rom + ": This ROM could not be kept in the data folder. It could not be "
-                         "written to " + stored.string() + " (a folder stands there). Move that folder out of the "
+                         "written to " + stored.string() + " (it is a folder). Move that folder out of the "
                          "way, then give the ROM again.\n");
     EXPECT_EQ(test::what_stands(stored), before);
 }
@@ -1051,6 +1108,69 @@ TEST_F(ProgramWithRelease, AnUnattendedRunThatDrawsSaysAtOnceThatItHasNoDisplay)
                           "program from a desktop session, or headless under xvfb-run (xvfb-run " +
                               (folder / "bin" / "fennik").string() + ")\n");
     EXPECT_EQ(result.out.find("[frontend] SDL"), std::string::npos) << result.out;
+}
+
+// How much of the window's top band (where the menu over play has its tabs
+// and buttons) differs from the same band of another picture: the share of
+// its pixels that changed.
+double top_band_change(const test::Picture& now, const test::Picture& before) {
+    if (now.width != before.width || now.height != before.height || now.height < 110) return 1.0;
+    size_t changed = 0, count = 0;
+    for (uint32_t y = 40; y < 110; y++) {
+        for (uint32_t x = 0; x < now.width; x++, count++) {
+            const uint8_t* a = now.at(x, y);
+            const uint8_t* b = before.at(x, y);
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+        }
+    }
+    return double(changed) / double(count);
+}
+
+// In play with the default settings the mouse turns the camera: the window
+// holds the pointer, and SDL keeps a pointer of its own from the mouse's
+// moves (the X server's moves of the player's pointer reach it as large
+// ones, which send its own far from the real one). Escape opens the menu
+// over play, and the first click, with no motion before it, acts on what
+// lies under the pointer where the player left it: the menu's close button
+// here, which closes the menu.
+TEST_F(ProgramWithRelease, TheFirstClickInTheMenuOverPlayActsWhereThePointerIs) {
+    keep_cartridge();
+    runner = "";
+    std::string why;
+    if (!start_openbox_desktop(why)) SKIP_FOR_MISSING_NEED(why);
+    ASSERT_TRUE(start_launcher(""));
+    const unsigned long main = main_window();
+    ASSERT_NE(main, 0u) << test::read_text(folder / "out") << test::read_text(folder / "err");
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(desktop->geometry(main, left, top, width, height));
+    ASSERT_EQ(width, 1600);
+    desktop->point_at(left + width / 2, top + height / 2);
+    // Return skips the poster's intro, then starts the game (a loaded
+    // machine's launcher may miss one).
+    const std::string started = "[heap] Initializing recomp heap";
+    for (int tries = 0; tries < 15 && !wait_for_output(started, std::chrono::seconds(4)); tries++) {
+        desktop->press(XK_Return);
+    }
+    ASSERT_TRUE(wait_for_output(started, std::chrono::seconds(0))) << test::read_text(folder / "out");
+    // The player moves the mouse a little, and the camera takes it.
+    int moves = 0;
+    ASSERT_TRUE(eventually([&] {
+        desktop->point_at(left + width / 2 + 20 * (moves++ % 2), top + height / 2);
+        return desktop->pointer_held();
+    })) << "the camera never took the mouse";
+    // Where the menu will have its close button, 1517, 76 of the window.
+    desktop->point_at(left + 1517, top + 76);
+    test::XWindow window(server.display());
+    ASSERT_TRUE(window.find(program_title));
+    const test::Picture play = window.picture();
+    desktop->press(XK_Escape);
+    ASSERT_TRUE(eventually([&] { return top_band_change(window.picture(), play) > 0.02; })) << "no menu over play";
+    desktop->click_in_place();
+    EXPECT_TRUE(eventually([&] { return top_band_change(window.picture(), play) < 0.002; }))
+        << "the click did not close the menu: it acted elsewhere";
+    kill(launched, SIGTERM);
+    const Outcome result = end_launcher(std::chrono::seconds(60));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
 }
 
 // The program as shipped: it carries no release data, so the first cartridge
@@ -1366,6 +1486,49 @@ TEST_F(ShippedProgram, AReadErrorThatPassesIsToldWithTheFileItStruck) {
         EXPECT_TRUE(test::read_text(stored()) == image) << "the stored ROM is kept";
         EXPECT_FALSE(fs::exists(recomp::backup_file_path(kept)));
     }
+}
+
+// Kept release data that is damaged (not JSON) is named as damaged, not
+// taken for no cartridge: on the terminal of an unattended start (status 1,
+// no word of a missing ROM) and in the window of the launcher's, with what
+// it means for the stored cartridge, which stays byte for byte. The damaged
+// bytes are kept as "release.json.damaged"; the cartridge given again
+// teaches the release afresh, and they never become the backup.
+TEST_F(ShippedProgram, DamagedKeptReleaseDataIsNamedAndKeptAsideNeverAsTheBackup) {
+    const test::TestCartridge& cart = test::test_cartridge();
+    keep(*cart.profile);
+    test::write_text(stored(), std::string(cart.image.begin(), cart.image.end()));
+    const fs::path kept = data() / "release.json";
+    const std::string damaged = R"({"boot_crc": "0x00)";
+    test::write_text(kept, damaged);
+    const std::string told = "[ERROR] The release data " + kept.string() + " is damaged (is not JSON): it is kept as " +
+                             kept.string() + ".damaged. The stored ROM " + stored().string() + " is kept, and cannot "
+                             "be checked until the ROM is given again (Load ROM in the launcher, or --rom <path>), "
+                             "which takes the release data from it afresh.\n";
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
+    const Outcome unattended_run = run("--seconds 2");
+    runner = "";
+    EXPECT_EQ(unattended_run.status, 1);
+    EXPECT_EQ(unattended_run.out, told);
+    EXPECT_EQ(unattended_run.err, "");
+    EXPECT_EQ(test::what_stands(kept), "nothing");
+    EXPECT_EQ(test::what_stands(kept.string() + ".damaged"), "a file: " + damaged);
+    EXPECT_EQ(test::what_stands(recomp::backup_file_path(kept)), "nothing");
+    EXPECT_TRUE(test::read_text(stored()) == std::string(cart.image.begin(), cart.image.end())) << "the stored ROM stays";
+
+    // The launcher's start (the damage again, the cartridge given with it):
+    // the window is told the same, and the release is learnt afresh.
+    test::write_text(kept, damaged);
+    fs::remove(kept.string() + ".damaged");
+    const fs::path given = write("cart.z64", cart.image);
+    Outcome windowed;
+    if (!run_launcher(rom(given), windowed, std::chrono::milliseconds(500))) SKIP_FOR_MISSING_NEED("no X server for the window");
+    EXPECT_EQ(windowed.status, 0) << windowed.err;
+    EXPECT_NE(windowed.out.find(told), std::string::npos) << windowed.out;
+    EXPECT_NE(windowed.out.find("[host] " + given.string() + ": " + recognised + "\n"), std::string::npos) << windowed.out;
+    expect_kept(kept, *cart.profile);
+    EXPECT_EQ(test::what_stands(kept.string() + ".damaged"), "a file: " + damaged);
+    EXPECT_EQ(test::what_stands(recomp::backup_file_path(kept)), "nothing") << "the damaged bytes are no backup";
 }
 
 // A packager's file beside the program is the release data: a cartridge is

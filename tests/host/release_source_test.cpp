@@ -119,7 +119,7 @@ TEST(ReleaseFile, WhatIsNotSuchAFileIsReportedAndNotTaken) {
         test::WithoutFilePermissionOverride unprivileged;
         std::string error;
         EXPECT_EQ(fennik::read_release_file(path, error), nullptr);
-        EXPECT_EQ(error.rfind("cannot be read: ", 0), 0u) << error;
+        EXPECT_EQ(error, "cannot be read (" + test::file_fault_clause(fault) + ")");
     }
     fs::remove_all(path);
     // Nothing there is no error; a file that cannot be read gives way to
@@ -311,7 +311,7 @@ TEST_F(ReleaseSources, OneReadOfTheReleaseFileDecides) {
             std::string why;
             if (!fault.ready(why)) GTEST_SKIP() << why;
             testing::internal::CaptureStderr();
-            line = fennik::load_release_profile(program, data);
+            line = fennik::load_release_profile(program, data).refusal;
             printed = testing::internal::GetCapturedStderr();
             EXPECT_EQ(fault.refused(), 1);
         }
@@ -366,6 +366,110 @@ TEST_F(ReleaseSources, WithoutAnyTheStoredCartridgeWaitsUnchecked) {
     recomp::check_all_stored_roms();
     EXPECT_FALSE(recomp::is_rom_valid(game_id));
     EXPECT_TRUE(fs::exists(stored()));
+}
+
+// The kept release data read whole and holding none is damaged, and named
+// so: it is kept aside as "release.json.damaged" byte for byte (never as the
+// backup of the data learnt again), its backup used where it holds the
+// data, and the message says what that means for the stored ROM, which is
+// kept. The start goes on; only damage that cannot be moved aside ends it.
+TEST_F(ReleaseSources, DamagedKeptReleaseDataIsSetAsideAndNamedWithWhatItMeansForTheStoredRom) {
+    const fs::path kept = data / "release.json";
+    const fs::path aside = data / "release.json.damaged";
+    const fs::path backup = recomp::backup_file_path(kept);
+    const std::string good = [&] {
+        keep(data, constants_of(*release().profile));
+        return test::read_text(kept);
+    }();
+    const std::string damaged = R"({"boot_crc": "0x)";
+    const std::string waits = "The stored ROM " + stored().string() + " is kept, and cannot be checked until the ROM "
+                              "is given again (Load ROM in the launcher, or --rom <path>), which takes the release "
+                              "data from it afresh.";
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string backup;  // empty: none
+        bool stored;
+        std::string told;
+    } cases[] = {
+        {"not JSON", damaged, "", true,
+         "The release data " + kept.string() + " is damaged (is not JSON): it is kept as " + aside.string() + ". " + waits},
+        {"no release data", "{}", "", true,
+         "The release data " + kept.string() + " is damaged (no text \"boot_crc\"): it is kept as " + aside.string() +
+             ". " + waits},
+        {"its backup damaged too", damaged, "[]", true,
+         "The release data " + kept.string() + " is damaged (is not JSON, and its backup: not a JSON object): it is "
+         "kept as " + aside.string() + ". " + waits},
+        {"no stored ROM", damaged, "", false,
+         "The release data " + kept.string() + " is damaged (is not JSON): it is kept as " + aside.string() +
+             ". The next ROM given is examined afresh, and its release data kept."},
+        {"its backup good", damaged, good, true,
+         "The release data " + kept.string() + " is damaged (is not JSON): it is kept as " + aside.string() +
+             ". Its backup " + backup.string() + " is used instead."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fennik::testing::reset_release_source();
+        for (const fs::path& path : {kept, aside, backup, stored()}) fs::remove_all(path);
+        test::write_text(kept, c.file);
+        if (!c.backup.empty()) test::write_text(backup, c.backup);
+        if (c.stored) write_bytes(stored(), release().image);
+        const std::string backup_before = test::what_stands(backup);
+        testing::internal::CaptureStderr();
+        const fennik::ReleaseLoad loaded = fennik::load_release_profile(program, data);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no line of its own: the message is the program's";
+        EXPECT_EQ(loaded.refusal, "");
+        EXPECT_EQ(loaded.damaged, c.told);
+        EXPECT_EQ(test::what_stands(aside), "a file: " + c.file);
+        EXPECT_EQ(test::what_stands(kept), "nothing");
+        EXPECT_EQ(test::what_stands(backup), backup_before);
+        const bool from_backup = c.backup == good;
+        EXPECT_EQ(loaded.stored_rom_waits, c.stored && !from_backup);
+        EXPECT_EQ(fennik::release_profile() != nullptr, from_backup);
+        recomp::check_all_stored_roms();
+        EXPECT_EQ(recomp::is_rom_valid(game_id), c.stored && from_backup);
+        if (c.stored) {
+            EXPECT_EQ(recomp::read_whole_file(stored()), release().image) << "the stored ROM is kept";
+        }
+        if (from_backup) continue;
+
+        // The ROM given again: its release data is learnt afresh, and the
+        // damaged bytes never become its backup.
+        const fennik::CartridgeSelection selection = select("us.z64", release().image);
+        EXPECT_EQ(selection.result, CartridgeSelectResult::accepted);
+        EXPECT_TRUE(selection.recognised);
+        EXPECT_EQ(test::read_text(kept), good);
+        EXPECT_EQ(test::what_stands(backup), backup_before);
+        EXPECT_EQ(test::what_stands(aside), "a file: " + c.file);
+    }
+
+    // A backup alone that holds none is passed over with a line, as before
+    // the damage was told: it is no damage of the file.
+    fennik::testing::reset_release_source();
+    for (const fs::path& path : {kept, aside, backup}) fs::remove_all(path);
+    test::write_text(backup, "[]");
+    EXPECT_EQ(load(program),
+              "[host] " + kept.string() + " is not release data (its backup: not a JSON object): it is passed over\n");
+    EXPECT_EQ(test::what_stands(backup), "a file: []");
+    EXPECT_EQ(test::what_stands(aside), "nothing");
+
+    // Damage that cannot be moved aside (a folder the program may not
+    // change) is kept as it is and ends the start, named.
+    fennik::testing::reset_release_source();
+    for (const fs::path& path : {kept, aside, backup}) fs::remove_all(path);
+    test::write_text(kept, damaged);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    fennik::ReleaseLoad loaded;
+    {
+        test::WithoutFilePermissionOverride unprivileged;
+        loaded = fennik::load_release_profile(program, data);
+    }
+    fs::permissions(data, fs::perms::owner_all);
+    EXPECT_EQ(loaded.refusal, "The release data " + kept.string() + " is damaged (is not JSON) and could not be moved "
+                              "aside: it is kept as it is, and the stored ROM cannot be checked without it. Move it "
+                              "out of the way, or start over with --forget-release.");
+    EXPECT_EQ(test::what_stands(kept), "a file: " + damaged);
+    EXPECT_EQ(test::what_stands(aside), "nothing");
 }
 
 TEST_F(ReleaseSources, TheFirstSelectionLearnsTheReleaseAndLaterOnesAreCheckedAgainstIt) {
@@ -467,7 +571,7 @@ TEST_F(ReleaseSources, AnAcceptedCartridgeThatCannotBeKeptSaysWhy) {
     fennik::CartridgeSelection selection = select("us.z64", release().image);
     EXPECT_EQ(selection.result, CartridgeSelectResult::other_error);
     EXPECT_EQ(selection.note, "It could not be written to " + stored().string() +
-                                  " (a folder stands there). Move that folder out of the way, then give the ROM again.");
+                                  " (it is a folder). Move that folder out of the way, then give the ROM again.");
     EXPECT_EQ(test::what_stands(stored()), before);
     EXPECT_FALSE(fs::exists(recomp::temp_file_path(stored())));
 
@@ -475,7 +579,8 @@ TEST_F(ReleaseSources, AnAcceptedCartridgeThatCannotBeKeptSaysWhy) {
     fs::create_directory(recomp::temp_file_path(stored()));
     selection = select("us.z64", release().image);
     EXPECT_EQ(selection.result, CartridgeSelectResult::other_error);
-    EXPECT_EQ(selection.note, "It could not be written to " + stored().string() + " (Is a directory).");
+    EXPECT_EQ(selection.note, "It could not be written to " + stored().string() + " (" +
+                                  recomp::temp_file_path(stored()).filename().string() + " is a folder).");
     EXPECT_FALSE(fs::exists(stored()));
 }
 

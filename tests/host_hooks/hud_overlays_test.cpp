@@ -111,7 +111,7 @@ TEST_F(HudOverlays, AMissingIconPictureShowsNothingAndFailsNothing) {
         }
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(shown(fennik::saving_icon_context())) << "an empty context";
-        EXPECT_EQ(err.find("save_icon.png\" not loaded: it cannot be read: ") != std::string::npos, fault.has_value())
+        EXPECT_EQ(err.find("save_icon.png\" not loaded: it cannot be read (") != std::string::npos, fault.has_value())
             << err;
     }
     std::filesystem::file_time_type newest;

@@ -59,7 +59,7 @@ TEST_F(FreeCameraMigration, AFileThatCannotBeReadIsLoggedAndStartUpGoesOn) {
             start_custom(R"(, "free_camera": false)");
         }
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("[settings] cannot read " + general.string() + ": "), std::string::npos) << err;
+        EXPECT_NE(err.find("[settings] " + general.string() + " cannot be read ("), std::string::npos) << err;
         EXPECT_EQ(config("general").get_option_value("free_camera"), ConfigValue{2u});
     };
     for (test::FileFault fault : test::all_file_faults) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/settings/presets.h"
+#include "recomp/files.h"
 #include "menus/standard_tabs.h"
 #include "settings_fixture.h"
 #include "support/file_faults.h"
@@ -186,31 +187,47 @@ TEST_F(Presets, AClassicFileIsAppliedAtStartUpAndLoadingNeverAppliesOne) {
     EXPECT_EQ(locked_rows(), 26);
 }
 
-// A game store whose file gave no values decides nothing: no preset is
-// applied from its defaults and no other store is changed or saved (their
-// files and backups stay byte for byte); Experience is Custom, nothing is
-// locked, and the player is told what was kept. A file that cannot be read
-// stays as it is; a damaged one is kept beside and the game store written
-// anew with Custom, so the next start decides nothing either. A backup that
-// gives values decides as the file would.
-TEST_F(Presets, AGameFileThatGaveNoValuesDecidesNothing) {
+// A game store whose file gave no values, or whose values are its backup's
+// (an earlier content: right after a change of Experience the backup holds
+// the one before), decides nothing: no preset is applied from its defaults
+// or from its backup, and no other store is changed or saved (their files
+// and backups stay byte for byte); Experience is Custom, nothing is locked,
+// and the player is told what was kept and what the next start does. A
+// file that cannot be read stays as it is, and the next start that reads it
+// applies its experience; a damaged one is kept beside and the game store
+// written anew with Custom, so the next start decides nothing either. The
+// backup stays as it was.
+TEST_F(Presets, AGameFileThatGaveNoValuesOrItsBackupsDecidesNothing) {
     const std::vector<std::pair<std::string, std::string>> players = {
-        {"graphics.json", R"({"res_option": "Original", "ar_option": "Original", "msaa_option": "None"})"},
+        {"graphics.json", R"({"res_option": "Auto", "ar_option": "Expand", "msaa_option": "MSAA4X"})"},
         {"general.json", R"({"free_camera": "Off", "mouse_sensitivity": 12, "button_prompts": "Keyboard"})"},
-        {"accessibility.json", R"({"air_meter": false, "ledge_grab": false, "pause_unfocused": false})"},
+        {"accessibility.json", R"({"air_meter": false, "ledge_grab": true, "pause_unfocused": false})"},
     };
-    const std::string kept = "No experience was applied: fennik.json, which holds the choice, could not be read. "
-                             "Your settings in graphics.json, general.json and accessibility.json are kept as they "
-                             "are, and Experience is Custom until you choose another.";
+    const std::string kept = "Your settings in graphics.json, general.json and accessibility.json are kept as they "
+                             "are, and Experience is Custom ";
+    const std::string next_reads = "for this run: the next start that can read fennik.json applies the experience "
+                                   "it holds.";
+    const std::string until = "until you choose another.";
+    const std::string custom = R"({"experience": "Custom", "photo_mode": false})";
+    const std::string classic = R"({"experience": "Classic", "photo_mode": true})";
+    const std::string damaged = R"({"experience": "Cus)";
+    enum class Fennik { fault, passing_read_error, damaged, missing };
     struct Case {
         const char* what;
-        std::optional<test::FileFault> fault;  // none: damaged
-        std::string backup;                     // of fennik.json; empty: none
+        Fennik file;
+        test::FileFault fault;
+        bool backup;  // Classic, the experience before Custom
+        std::string next;
     } cases[] = {
-        {"a folder", test::FileFault::folder_with_file, ""},
-        {"a read error", test::FileFault::read_error, ""},
-        {"damaged", std::nullopt, ""},
-        {"damaged, its backup Classic", std::nullopt, R"({"experience": "Classic"})"},
+        {"a folder", Fennik::fault, test::FileFault::folder_with_file, false, next_reads},
+        {"a read error", Fennik::fault, test::FileFault::read_error, false, next_reads},
+        {"damaged", Fennik::damaged, {}, false, until},
+        {"a folder, its backup Classic", Fennik::fault, test::FileFault::folder_with_file, true, next_reads},
+        {"a read error, its backup Classic", Fennik::fault, test::FileFault::read_error, true, next_reads},
+        {"damaged, its backup Classic", Fennik::damaged, {}, true, until},
+        {"missing, its backup Classic", Fennik::missing, {}, true, until},
+        // Last: without the capability to watch the file system it skips.
+        {"a read error that passes, its backup Classic", Fennik::passing_read_error, {}, true, next_reads},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,37 +237,69 @@ TEST_F(Presets, AGameFileThatGaveNoValuesDecidesNothing) {
             write(name, text);
             write(name + ".bak", "the backup of " + name);
         }
-        if (!c.backup.empty()) write("fennik.json.bak", c.backup);
-        const std::string damaged = R"({"experience": "Cus)";
-        if (c.fault) {
-            ASSERT_TRUE(test::plant_file_fault(folder / "fennik.json", *c.fault, R"({"experience": "Custom"})"));
-        } else {
-            write("fennik.json", damaged);
+        if (c.backup) write("fennik.json.bak", classic);
+        switch (c.file) {
+        case Fennik::fault: ASSERT_TRUE(test::plant_file_fault(folder / "fennik.json", c.fault, custom)); break;
+        case Fennik::passing_read_error: write("fennik.json", custom); break;
+        case Fennik::damaged: write("fennik.json", damaged); break;
+        case Fennik::missing: break;
         }
-        const std::string before = test::what_stands(folder / "fennik.json");
+        std::vector<std::pair<fs::path, std::string>> before;
+        for (const auto& [name, text] : players) {
+            for (const fs::path& path : {folder / name, recomp::backup_file_path(folder / name)}) {
+                before.push_back({path, test::what_stands(path)});
+            }
+        }
+        const std::string fennik_before = test::what_stands(folder / "fennik.json");
+        const std::string backup_before = test::what_stands(folder / "fennik.json.bak");
         std::vector<std::string> told;
         recomp::config::set_file_problem_reporter([&told](const std::string& text) { told.push_back(text); });
-        fennik::init_settings();
-        recomp::config::set_file_problem_reporter(nullptr);
-        if (!c.backup.empty()) {
-            EXPECT_EQ(locked_rows(), 26) << "the backup's Classic decides";
-            continue;
+        {
+            std::optional<test::PassingReadError> passing;
+            if (c.file == Fennik::passing_read_error) {
+                passing.emplace(folder / "fennik.json");
+                std::string why;
+                if (!passing->ready(why)) {
+                    recomp::config::set_file_problem_reporter(nullptr);
+                    GTEST_SKIP() << why;
+                }
+            }
+            fennik::init_settings();
+            if (passing) {
+                EXPECT_EQ(passing->refused(), 1);
+            }
         }
+        recomp::config::set_file_problem_reporter(nullptr);
+
         EXPECT_EQ(config("fennik").get_option_value("experience"), ConfigValue{static_cast<uint32_t>(fennik::custom)});
         EXPECT_EQ(locked_rows(), 0);
-        for (const auto& [name, text] : players) {
-            EXPECT_EQ(read(name), text) << name;
-            EXPECT_EQ(read(name + ".bak"), "the backup of " + name) << name;
+        EXPECT_EQ(config("graphics").get_option_value("res_option"), ConfigValue{2u}) << "the player's, not Classic's";
+        for (const auto& [path, stands] : before) EXPECT_EQ(test::what_stands(path), stands) << path;
+        // Without a backup of the player's, a damaged file's load writes the
+        // defaults before the Custom store replaces them.
+        if (c.backup || c.file != Fennik::damaged) {
+            EXPECT_EQ(test::what_stands(folder / "fennik.json.bak"), backup_before) << "the backup stays";
         }
         ASSERT_FALSE(told.empty());
-        EXPECT_EQ(told.back(), kept);
-        if (c.fault) {
-            EXPECT_EQ(test::what_stands(folder / "fennik.json"), before);
-            EXPECT_FALSE(fs::exists(folder / "fennik.json.bak"));
+        EXPECT_EQ(told.back(), "No experience was applied: fennik.json, which holds the choice, could not be read" +
+                                   std::string(c.backup ? ", and its backup may hold an earlier one" : "") + ". " +
+                                   kept + c.next);
+        switch (c.file) {
+        case Fennik::fault:
+        case Fennik::passing_read_error:
+            EXPECT_EQ(test::what_stands(folder / "fennik.json"), fennik_before);
             EXPECT_EQ(told.size(), 2u) << "the file, and what was kept: " << told[0];
-        } else {
+            break;
+        case Fennik::damaged:
             EXPECT_EQ(read("fennik.json.damaged"), damaged);
-            EXPECT_NE(read("fennik.json").find("\"experience\": \"Custom\""), std::string::npos);
+            [[fallthrough]];
+        case Fennik::missing:
+            EXPECT_NE(read("fennik.json").find("\"experience\": \"Custom\""), std::string::npos) << read("fennik.json");
+            break;
+        }
+        if (c.backup) {
+            EXPECT_EQ(config("fennik").get_option_value("photo_mode"), ConfigValue{true})
+                << "the backup's other values are the store's for this run";
         }
     }
 }

@@ -141,26 +141,37 @@ TEST_F(SaveStateFile, DamagedForeignOrCraftedFilesAreRefusedWithTheirPath) {
         ASSERT_TRUE(test::plant_file_fault(slot, fault, good));
         test::WithoutFilePermissionOverride unprivileged;
         EXPECT_FALSE(fennik::savestate_read(slot, image, version, error));
-        EXPECT_EQ(error.rfind(slot.string() + " cannot be read: ", 0), 0u) << error;
+        EXPECT_EQ(error, slot.string() + " cannot be read (" + test::file_fault_clause(fault) + ")");
     }
 }
 
-// Failures never touch the slot's state: a refused rename keeps the ".new"
-// file beside it; a write that fails when flushed renames nothing.
-TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldState) {
+// Failures never touch the slot's state, and leave no temporary file: a
+// state saved onto a slot that is a folder (with the player's file in it)
+// leaves the folder as it stands and no 8 MiB ".new" file beside it; a
+// write that fails when flushed renames nothing. The terminal, the log and
+// the window's notice say so.
+TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldStateAndLeavesNoTemporaryFile) {
     const auto slot = folder / "savestates" / "slot1.state";
-    std::filesystem::create_directories(slot);
-    fennik::savestate_write({slot, {1, 2, 3}});
-    EXPECT_TRUE(std::filesystem::is_directory(slot));
-    EXPECT_TRUE(std::filesystem::is_regular_file(slot.string() + ".new"));
-    EXPECT_NE(log().find("couldn't replace " + slot.string() + " ("), std::string::npos) << log();
+    std::filesystem::create_directories(slot.parent_path());
+    ASSERT_TRUE(test::plant_file_fault(slot, test::FileFault::folder_with_file, "the player's"));
+    const std::string before = test::what_stands(slot);
+    testing::internal::CaptureStdout();
+    fennik::savestate_write({slot, std::vector<uint8_t>(8u << 20, 3)});
+    const std::string line = "couldn't replace " + slot.string() + " (it is a folder)";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[savestate] " + line + "\n");
+    EXPECT_EQ(test::what_stands(slot), before);
+    EXPECT_EQ(test::what_stands(slot.string() + ".new"), "nothing");
+    EXPECT_EQ(log(), line + "\n");
+    EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 1 not saved: it is a folder");
 
     const auto full = folder / "slot2.state";
     test::write_text(full, small_state());
     std::filesystem::create_symlink("/dev/full", full.string() + ".new");
     fennik::savestate_write({full, std::vector<uint8_t>(1 << 16, 9)});
     EXPECT_EQ(test::read_text(full), small_state());
-    EXPECT_NE(log().find("couldn't write " + full.string() + ".new"), std::string::npos) << log();
+    EXPECT_EQ(test::what_stands(full.string() + ".new"), "nothing");
+    EXPECT_NE(log().find("couldn't write " + full.string() + ".new\n"), std::string::npos) << log();
+    EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 2 not saved: " + full.string() + ".new cannot be written");
     EXPECT_EQ(log().find("written"), std::string::npos) << log();
 }
 

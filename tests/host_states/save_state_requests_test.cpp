@@ -253,8 +253,36 @@ TEST_F(SaveStateRequests, ALoadLaterInTheRunWaitsForItsTimeAndTheStateBeingWritt
     unsetenv("FENNIK_TEST_STATE_LOAD_AT");
 }
 
-// Without the marker and test variables nothing is installed and the keys
-// do nothing; a value without a colon asks for nothing either; keys before
+// Without the marker the keys in play tell at the top of the window that
+// save states are off and how to turn them on (the watch is SDL's from the
+// set-up on); they save, load and change nothing, and before play they tell
+// nothing either.
+TEST_F(SaveStateRequests, WithoutTheMarkerTheKeysSayHowToTurnStatesOn) {
+    fennik::savestates_setup();
+    const std::string off = "Save states are off: to turn them on, put a file named savestates_enabled in " +
+                            folder.path().string() + " and start again";
+    EXPECT_EQ(fennik::savestates_off_notice(), off);
+    const auto pushed = [](SDL_Keycode sym) {
+        SDL_Event event = key(sym);
+        SDL_PushEvent(&event);
+        return fennik::savestate_notice_showing();
+    };
+    recomp::game_start_state().store(0);
+    for (SDL_Keycode k : {SDLK_F5, SDLK_F6, SDLK_F7}) EXPECT_EQ(pushed(k), "") << "before play";
+    recomp::game_start_state().store(1);
+    EXPECT_EQ(pushed(SDLK_F8), "");
+    for (SDL_Keycode k : {SDLK_F5, SDLK_F6, SDLK_F7}) {
+        fennik::savestate_notice("");
+        EXPECT_EQ(pushed(k), off) << SDL_GetKeyName(k);
+    }
+    idle_points();
+    EXPECT_EQ(test::fake_runtime.captures, 0);
+    EXPECT_EQ(fennik::savestate_current_slot(), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "savestates")) << "nothing written";
+}
+
+// Without the marker and test variables no callback is installed and the
+// keys do nothing more; a value without a colon asks for nothing either; keys before
 // the game has started are ignored; an unreadable data folder counts as no
 // marker, with a message.
 TEST_F(SaveStateRequests, NothingHappensUnlessStatesAreAskedForAndTheGameRuns) {

@@ -162,6 +162,51 @@ TEST_F(ClickableAreas, DragsReportTheirPhasesOnlyWhenDraggableAndEnabled) {
     }
 }
 
+// Each list calls its callbacks in the order they were added, each with
+// the pointer's place; a disabled fixed area under the same pointer hears
+// nothing and never shows the hover state, which an enabled one shows while
+// the pointer is over it.
+TEST_F(ClickableAreas, ListsCallInOrderAndADisabledFixedAreaHearsNothing) {
+    Clickable* clickable = area(true);
+    clickable->add_pressed_callback([this](float x, float y) { heard("pressed again", x, y); });
+    clickable->add_mouse_down_callback([this](float x, float y) { heard("down again", x, y); });
+    clickable->add_dragged_callback([this](float x, float y, DragPhase phase) {
+        if (phase == DragPhase::Start) heard("drag start again", x, y);
+    });
+    update();
+    library.process_mouse_move(10, 10, 0);
+    library.process_mouse_button_down(uidoc::MouseLeft, 0);
+    library.process_mouse_move(30, 12, 0);
+    library.process_mouse_button_up(uidoc::MouseLeft, 0);
+    library.process_mouse_move(20, 20, 0);
+    library.process_mouse_button_down(uidoc::MouseLeft, 0);
+    library.process_mouse_button_up(uidoc::MouseLeft, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 10,10", "down again 10,10", "drag start 30,12",
+                                             "drag start again 30,12", "drag move 30,12", "drag end 30,12",
+                                             "down 20,20", "down again 20,20", "pressed 20,20",
+                                             "pressed again 20,20"}));
+    root->remove_child(clickable, true);
+    library.process_mouse_move(200, 200, 0);
+
+    for (bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        Clickable* fixed = area(false);
+        fixed->set_enabled(enabled);
+        update();
+        log.clear();
+        library.process_mouse_move(10, 10, 0);
+        EXPECT_EQ(fixed->is_style_enabled("hover"), enabled);
+        library.process_mouse_button_down(uidoc::MouseLeft, 0);
+        library.process_mouse_button_up(uidoc::MouseLeft, 0);
+        const std::vector<std::string> expected =
+            enabled ? std::vector<std::string>{"down 10,10", "pressed 10,10"} : std::vector<std::string>{};
+        EXPECT_EQ(log, expected);
+        library.process_mouse_move(200, 200, 0);
+        EXPECT_FALSE(fixed->is_style_enabled("hover"));
+        root->remove_child(fixed, true);
+    }
+}
+
 TEST_F(ClickableAreas, EnablingSwitchesStateCursorAndFocus) {
     Clickable* clickable = area(false);
     EXPECT_EQ(local(clickable, P::Cursor), "pointer");

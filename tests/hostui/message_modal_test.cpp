@@ -1,6 +1,7 @@
 // The message modal: messages told from any thread reach the window at the
 // next frame, one after another, over what is shown, and "OK", Enter and
 // Escape close them.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -77,6 +78,36 @@ TEST_F(MessageModal, EscapeReachesItAlsoInMouseMode) {
     queue_event(key_down(SDL_SCANCODE_ESCAPE));
     frame();
     EXPECT_FALSE(is_message_shown());
+}
+
+// A word longer than a line (the path of a file in the message) breaks
+// inside the box: every piece of the text lies within the body, and the
+// pieces together are the text.
+TEST_F(MessageModal, AWordLongerThanALineBreaksInsideTheBox) {
+    std::string path = "/home/player/.local/share/FennikLNOEncore";
+    while (path.size() < 240) path += "/saves";
+    path += "/fennik.n64.us.1.0.bin.bak";
+    const std::string text = "The game plays on from its backup " + path + ", and saves nothing.";
+    printed([&] { show_message(text); });
+    frame();
+    frame();
+    ASSERT_TRUE(is_message_shown());
+    const uidoc::Element& body = *modal().body->get_base();
+    ASSERT_EQ(body.child_count(), 1u);
+    const auto& words = static_cast<const uidoc::TextElement&>(*body.child(0));
+    std::string drawn;
+    int pieces = 0;
+    for (const uidoc::TextFragment& fragment : words.layout().fragments) {
+        const std::string_view piece = words.fragment_text(fragment);
+        EXPECT_LE(words.box().left + fragment.x + fragment.width, body.box().left + body.box().width + 0.01f) << piece;
+        drawn += std::string(piece) + " ";
+        if (path.find(piece) != std::string::npos) pieces++;
+    }
+    EXPECT_GT(pieces, 1) << "the path broke";
+    std::string joined = text;
+    drawn.erase(std::remove(drawn.begin(), drawn.end(), ' '), drawn.end());
+    joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+    EXPECT_EQ(drawn, joined) << "nothing lost or repeated";
 }
 
 // A message told before the window's UI exists (a settings file read at

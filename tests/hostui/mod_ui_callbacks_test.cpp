@@ -89,8 +89,13 @@ TEST_F(ModUiCallbacks, OnlyEventsForModsReachThem) {
     target->handle_event(make_event(EventDrag{1.0f, 2.0f, DragPhase::End}));
     target->handle_event(make_event(EventMenuAction{MenuAction::Back}));
     target->handle_event(make_event(std::monostate{}));
+    target->handle_event(make_event(EventDrag{7.5f, -3.0f, DragPhase::Start}));
+    target->handle_event(make_event(EventHover{true}));
+    target->handle_event(make_event(EventEnable{false}));
+    target->handle_event(make_event(EventEnable{true}));
+    target->handle_event(make_event(EventHover{false}));
     run_callbacks();
-    ASSERT_EQ(mod_calls.size(), 5u);
+    ASSERT_EQ(mod_calls.size(), 10u);
     EXPECT_EQ(mod_calls[0].record[0], 2u);
     EXPECT_EQ(mod_calls[0].record[1], 1u);
     EXPECT_EQ(mod_calls[0].flag_byte, 1u);  // big-endian words: the flag is the word's last byte
@@ -100,6 +105,19 @@ TEST_F(ModUiCallbacks, OnlyEventsForModsReachThem) {
     EXPECT_EQ(mod_calls[3].record[0], 10u);
     EXPECT_EQ(mod_calls[3].record[1], 3u);
     EXPECT_EQ(mod_calls[4].record[0], 7u);
+    // The drag's place and phase; after it, the hover and enable records
+    // carry their flag alone.
+    const std::uint32_t tail[5][4] = {{5, std::bit_cast<std::uint32_t>(7.5f), std::bit_cast<std::uint32_t>(-3.0f), 1},
+                                      {3, 1, 0, 0},
+                                      {4, 0, 0, 0},
+                                      {4, 1, 0, 0},
+                                      {3, 0, 0, 0}};
+    for (std::size_t i = 0; i < 5; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::vector<std::uint32_t>(mod_calls[5 + i].record, mod_calls[5 + i].record + 4),
+                  std::vector<std::uint32_t>(tail[i], tail[i] + 4));
+    }
+    EXPECT_EQ(mod_calls[6].flag_byte, 1u);
 }
 
 TEST_F(ModUiCallbacks, AnElementMadeByTheModHearsOnlyUpdates) {

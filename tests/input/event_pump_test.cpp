@@ -236,14 +236,35 @@ TEST_F(EventPump, TheCursorAndRelativeModeFollowMouseLook) {
         scope.ui.capturing = c.menu_captures;
         scope.ui.mouse_active = c.mouse_active;
         if (c.game_started) start_game();
+        // A pump without events sets them too, as does each event.
         handle_events();
-        EXPECT_FALSE(scope.ui.cursor_shown.has_value()) << "untouched by a pump without events";
+        EXPECT_EQ(scope.ui.cursor_shown, c.cursor);
+        EXPECT_EQ(scope.ui.relative_mode, c.relative);
+        scope.ui.cursor_shown.reset();
+        scope.ui.relative_mode.reset();
         test::push_type(SDL_KEYUP);
         handle_events();
         EXPECT_EQ(scope.ui.cursor_shown, c.cursor);
         EXPECT_EQ(scope.ui.relative_mode, c.relative);
         reset();
     }
+}
+
+// A menu that opens over play (Escape reached it as an event of an earlier
+// pump) takes the mouse from the camera before the next event is read: the
+// first click meant for it comes as a click of the pointer, not of the
+// camera.
+TEST_F(EventPump, AMenuOpenedOverPlayHasTheMouseBeforeItsFirstClick) {
+    test::InputScope scope(true);
+    scope.settings.mouse = 50.0;
+    start_game();
+    handle_events();
+    ASSERT_EQ(scope.ui.relative_mode, true);
+    scope.ui.capturing = true;
+    test::push_mouse_button(SDL_BUTTON_LEFT);
+    handle_events();
+    ASSERT_EQ(scope.ui.queued_types(), std::vector<uint32_t>{SDL_MOUSEBUTTONDOWN});
+    EXPECT_EQ(scope.ui.relative_when_queued, std::vector<bool>{false}) << "the click came while the camera held the mouse";
 }
 
 } // namespace event_pump_test

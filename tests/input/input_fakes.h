@@ -50,9 +50,14 @@ public:
     int controls_updates = 0;
     std::optional<bool> cursor_shown;
     std::optional<bool> relative_mode;
+    // Whether relative mode was on as each event was queued.
+    std::vector<bool> relative_when_queued;
 
     bool is_context_capturing_input() override { return capturing; }
-    void queue_event(const SDL_Event& event) override { queued.push_back(event); }
+    void queue_event(const SDL_Event& event) override {
+        queued.push_back(event);
+        relative_when_queued.push_back(relative_mode.value_or(false));
+    }
     void activate_mouse() override { ++mouse_activations; }
     bool is_mouse_active() override { return mouse_active; }
     void open_quit_game_prompt() override { ++quit_prompts; }

@@ -191,8 +191,12 @@ TEST_F(LauncherMenu, TheChooserShowsTheSelectorsSentence) {
     EXPECT_EQ(printed([&] { click(start); }),
               "[ERROR] This is Synthetic, but neither the US (NTSC-U) release nor a hack of it that keeps the game's "
               "code. Its code differs.\n");
+    EXPECT_EQ(window_message(), "This is Synthetic, but neither the US (NTSC-U) release nor a hack of it that keeps "
+                                "the game's code. Its code differs.");
     EXPECT_EQ(text_of(start->get_label()), "Load ROM");
-    EXPECT_EQ(printed([&] { click(start); }), "[Info] Accepted as such.\n");
+    // The note goes to the window; the terminal's line is the selector's.
+    EXPECT_EQ(printed([&] { click(start); }), "");
+    EXPECT_EQ(window_message(), "Accepted as such.");
     EXPECT_EQ(text_of(start->get_label()), "Start Game");
     set_cartridge_selector(nullptr);
     EXPECT_EQ(asked, (std::vector<std::pair<std::filesystem::path, std::string>>{{file, launcher_game}, {file, launcher_game}}));

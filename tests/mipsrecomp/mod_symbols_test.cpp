@@ -93,8 +93,10 @@ TEST(ModSymbolReader, RefusesBrokenFiles) {
     section(short_funcs, 0, 0, 0x80000000, 5, 0).words({0, 4});
     Bytes short_relocs = start({.sections = 1});
     section(short_relocs, 0, 0, 0x80000000, 0, 3).words({0, 4, 0, 0x80000000});
+    // Room for two headers by count, but the first section's functions
+    // leave the second header 20 bytes.
     Bytes short_header = start({.sections = 2});
-    section(short_header, 0, 0, 0x80000000, 0, 0).words({0, 0});
+    section(short_header, 0, 0, 0x80000000, 2, 0).words({0, 4, 4, 4}).words({0, 0, 0, 0, 0});
 
     Bytes bad_local = start({.sections = 2});
     section(bad_local, 0, 0, 0x80000000, 0, 1).words({0, 4, 0, 0x80000002});
@@ -143,7 +145,8 @@ TEST(ModSymbolReader, RefusesBrokenFiles) {
         {"string size 6", start({.strings = 6}).text("abcdef\0\0"), ModSymbolsResult::Corrupt,
          "String data size of 6 is not a multiple of 4\n"},
         {"strings cut short", start({.strings = 8}).text("abcd"), ModSymbolsResult::Corrupt, ""},
-        {"absurd section count", start({.sections = 0xFFFFFFFF}), ModSymbolsResult::Corrupt, ""},
+        {"absurd section count", start({.sections = 0xFFFFFFFF}), ModSymbolsResult::Corrupt,
+         "Failed to read sections (count: 4294967295)\n"},
         {"section header cut short", short_header, ModSymbolsResult::Corrupt, ""},
         {"fixed, not global", flags1, ModSymbolsResult::Corrupt,
          "Fixed address sections that aren't globally loaded aren't currently supported\n"},

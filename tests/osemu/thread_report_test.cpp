@@ -252,6 +252,42 @@ TEST_F(ThreadReport, HooksRunTheCallbackOnlyWhenTheGameIsIdle) {
     done.acquire();
 }
 
+// The idle loop reports: with every other thread waiting, pause_self
+// records the idle wait on its own thread and runs the callback there; the
+// callback's message then wakes the waiting thread.
+TEST_F(ThreadReport, TheIdleLoopRecordsItsWaitAndRunsTheCallback) {
+    static int32_t idler = 0;
+    static std::atomic<int> idle_calls{0};
+    static int32_t seen_on = 0;
+    static ThreadReportEntry seen{};
+    run_scenario([](uint8_t* rdram) {
+        osemu::message_queue_create(rdram, queue_a, slots, 1);
+        idler = spawn(rdram, 7, 1, [](uint8_t* rdram) { pause_self(rdram); });
+        thread_start(rdram, idler);
+        thread_start(rdram, spawn(rdram, 2, 20, [](uint8_t* rdram) {
+            osemu::set_thread_report_callback([](uint8_t* rdram) {
+                if (idle_calls++ != 0) return;
+                seen_on = osemu::get_thread_self();
+                for (const ThreadReportEntry& e : osemu::get_thread_report(rdram)) {
+                    if (e.guest_thread == (uint32_t)idler) seen = e;
+                }
+                osemu::enqueue_external_message(queue_a, 42, false, osemu::MessageKind::vi);
+            });
+            osemu::set_thread_report_enabled(true);
+            osemu::message_receive(rdram, queue_a, (int32_t)(slots + 0x40), 1);
+            mark(rdram, game::read_s32(rdram, slots + 0x40));
+            osemu::set_thread_report_enabled(false);
+            osemu::thread_destroy(rdram, idler);
+        }));
+    });
+    EXPECT_EQ(trace(), (std::vector<int32_t>{42}));
+    EXPECT_GE(idle_calls.load(), 1);
+    EXPECT_EQ(seen_on, idler) << "on the idle thread";
+    EXPECT_EQ(seen.wait_kind, osemu::wait_idle);
+    EXPECT_EQ((std::vector<uint32_t>(seen.wait_details, seen.wait_details + 3)), (std::vector<uint32_t>{0, 0, 0}));
+    EXPECT_GT(seen.wait_frames, 0u);
+}
+
 TEST(BuildLayoutHash, StableForOneBuildAndNamesTheCallersFunction) {
     const uint64_t hash = osemu::build_layout_hash(reinterpret_cast<const void*>(&receive_blocking));
     EXPECT_EQ(osemu::build_layout_hash(reinterpret_cast<const void*>(&receive_blocking)), hash);

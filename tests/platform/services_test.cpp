@@ -244,6 +244,27 @@ TEST_F(PlatformFileDialog, TheTitleTheFolderAndEveryFileReachBothPickers) {
                                                      "Choose the ROM of Fennik"}));
 }
 
+// A picker of a program's window is handed that window, so that it is kept
+// over it: last, in each program's form; for a folder as for files.
+TEST_F(PlatformFileDialog, APickerIsHandedTheWindowItBelongsTo) {
+    platform::FileDialogRequest request;
+    request.folder = "/roms";
+    request.parent_window = 4194311;
+    for (const platform::FileDialogMode mode : {platform::FileDialogMode::open_file, platform::FileDialogMode::pick_folder}) {
+        request.mode = mode;
+        const std::vector<std::string> zenity = platform::file_dialog_arguments(platform::FileDialogTool::zenity, request);
+        EXPECT_EQ(zenity.back(), "--attach=4194311");
+        const std::vector<std::string> kdialog = platform::file_dialog_arguments(platform::FileDialogTool::kdialog, request);
+        EXPECT_EQ(std::vector<std::string>(kdialog.end() - 2, kdialog.end()), (std::vector<std::string>{"--attach", "4194311"}));
+    }
+    request.parent_window = 0;
+    for (const platform::FileDialogTool tool : {platform::FileDialogTool::zenity, platform::FileDialogTool::kdialog}) {
+        for (const std::string& argument : platform::file_dialog_arguments(tool, request)) {
+            EXPECT_EQ(argument.find("--attach"), std::string::npos) << "no window, no attachment";
+        }
+    }
+}
+
 // A program that is ending (SIGTERM) does not wait for the user: the open
 // picker is closed and the call returns cancelled at once. The request's own
 // check comes before the one set for all.
@@ -268,6 +289,42 @@ TEST_F(PlatformFileDialog, AnEndingProgramClosesTheOpenPicker) {
     platform::set_file_dialog_stop(nullptr);
     EXPECT_EQ(result.status, platform::FileDialogStatus::cancelled);
     EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// A dialog program never outlives the program that started it, whatever
+// ends that one: here SIGKILL, so that nothing of the program runs to close
+// the picker, which would otherwise stay on the screen.
+TEST_F(PlatformFileDialog, APickerNeverOutlivesTheProgramThatStartedIt) {
+    const fs::path pid_file = dir / "picker process";
+    const fs::path program = dir / "lasting picker";
+    std::ofstream(program) << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nexec sleep 600\n";
+    fs::permissions(program, fs::perms::owner_all);
+    // The program: a child of this test that shows the picker and is killed.
+    const pid_t starter = fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+        platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
+        std::thread([] { platform::show_file_dialog(platform::FileDialogMode::open_file, {}); }).detach();
+        while (test::read_text(pid_file).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(starter, &status, 0), starter);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const pid_t shown = std::atoi(test::read_text(pid_file).c_str());
+    ASSERT_GT(shown, 0);
+    // Gone, or ended and not yet collected by whoever took it over.
+    const auto ended = [shown] {
+        const std::string stat = test::read_text("/proc/" + std::to_string(shown) + "/stat");
+        const size_t close = stat.rfind(')');
+        return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(ended()) << "the picker outlived the program";
+    if (!ended()) kill(shown, SIGKILL);
 }
 
 TEST_F(PlatformFileDialog, SeveralFilesComeOneALineInTheReportedOrder) {

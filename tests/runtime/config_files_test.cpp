@@ -270,7 +270,7 @@ TEST_F(ConfigFileTest, FailedTemporaryWriteLeavesTheFileAndReportsFailure) {
     // The user is told which file and why.
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "A change could not be saved: " + (folder / "general.json").string() +
-                              " cannot be written (Is a directory). It holds until the program ends.");
+                              " cannot be written (general.json.temp is a folder). It holds until the program ends.");
 }
 
 TEST_F(ConfigFileTest, ModConfigurationLivesInStorageWithVersions) {

@@ -15,15 +15,8 @@ namespace files_test {
 using test::read_text;
 using test::write_text;
 
-bool save(const std::filesystem::path& path, const std::string& text) {
-    {
-        std::ofstream stream = recomp::open_output_file_with_backup(path);
-        if (!stream.good()) {
-            return false;
-        }
-        stream << text;
-    }
-    return recomp::finalize_output_file_with_backup(path);
+bool save(const std::filesystem::path& path, const std::string& text, std::string* problem = nullptr) {
+    return recomp::write_file_with_backup(path, recomp::bytes_of(text), problem);
 }
 
 TEST(FileReplacementTest, KeepsThePreviousContentAsBackup) {
@@ -61,61 +54,101 @@ TEST(FileReplacementTest, TheSameContentAgainMakesNoBackup) {
     EXPECT_EQ(read_text(folder / "general.json.bak"), "second");
 }
 
-TEST(FileReplacementTest, MissingTemporaryFileFailsAndLeavesTheTarget) {
-    test::TempFolder folder;
-    auto path = folder / "save.bin";
-    write_text(path, "old");
-
-    std::string problem;
-    EXPECT_FALSE(recomp::finalize_output_file_with_backup(path, &problem));
-    EXPECT_EQ(problem, "its new content was not written");
-    EXPECT_EQ(read_text(path), "old");
-    EXPECT_FALSE(std::filesystem::exists(folder / "save.bin.bak"));
-}
-
-TEST(FileReplacementTest, FailedBackupLeavesTargetAndTemporaryFile) {
-    test::TempFolder folder;
-    auto path = folder / "general.json";
-    write_text(path, "old");
-    write_text(folder / "general.json.temp", "new");
-    std::filesystem::create_directory(folder / "general.json.bak"); // cannot be replaced by a file
-
-    std::string problem;
-    EXPECT_FALSE(recomp::finalize_output_file_with_backup(path, &problem));
-    EXPECT_EQ(problem, "its backup cannot be written: Is a directory");
-    EXPECT_EQ(read_text(path), "old");
-    EXPECT_EQ(read_text(folder / "general.json.temp"), "new");
-}
-
-// What stands at the target and cannot be read is the player's as it
-// stands: a write never replaces it, nor its backup, and says why; the new
-// content, which nothing will put in place, goes.
-TEST(FileReplacementTest, ATargetThatCannotBeReadIsNeverReplaced) {
+// A write that fails leaves the target and its backup as they were and no
+// temporary file behind it, whichever step failed: the backup, the new
+// content, or the rename; and it says why. What stands at the target and
+// cannot be read is the player's as it stands: a write never replaces it,
+// nor its backup.
+TEST(FileReplacementTest, AFailedWriteLeavesTheFilesAsTheyWereAndNoTemporaryFile) {
     test::TempFolder folder;
     const auto path = folder / "general.json";
     const auto backup = folder / "general.json.bak";
+    const std::vector<std::filesystem::path> temporaries = {folder / "general.json.temp",
+                                                            folder / "general.json.bak.temp"};
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string problem;
+    } cases[] = {
+        {"a folder where the backup goes",
+         [&] {
+             std::filesystem::remove(backup);
+             std::filesystem::create_directories(backup / "inside");
+         },
+         "its backup cannot be written: it is a folder"},
+        {"the backup's temporary name a folder", [&] { std::filesystem::create_directory(temporaries[1]); },
+         "its backup cannot be written: general.json.bak.temp is a folder"},
+        {"the temporary name a folder", [&] { std::filesystem::create_directory(temporaries[0]); },
+         "general.json.temp is a folder"},
+        {"a full disk", [&] { std::filesystem::create_symlink("/dev/full", temporaries[0]); },
+         "No space left on device"},
+        {"the backup on a full disk", [&] { std::filesystem::create_symlink("/dev/full", temporaries[1]); },
+         "its backup cannot be written: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(backup);
+        for (const auto& temporary : temporaries) std::filesystem::remove_all(temporary);
+        write_text(path, "old");
+        write_text(backup, "older");
+        c.plant();
+        const std::string backup_before = test::what_stands(backup);
+        std::string problem;
+        EXPECT_FALSE(save(path, "new", &problem));
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(test::what_stands(path), "a file: old");
+        EXPECT_EQ(test::what_stands(backup), backup_before);
+        for (const auto& temporary : temporaries) {
+            const std::string left = test::what_stands(temporary);
+            EXPECT_TRUE(left == "nothing" || left == "a folder") << temporary << ": " << left;
+        }
+    }
+
     for (test::FileFault fault : test::all_file_faults) {
         SCOPED_TRACE(test::file_fault_name(fault));
         ASSERT_TRUE(test::plant_file_fault(path, fault, "the player's"));
         write_text(backup, "the older one");
-        write_text(folder / "general.json.temp", "new");
+        const std::string before = test::what_stands(path);
         std::string problem;
         {
             test::WithoutFilePermissionOverride unprivileged;
-            EXPECT_FALSE(recomp::finalize_output_file_with_backup(path, &problem));
+            EXPECT_FALSE(save(path, "new", &problem));
         }
         const std::string reason = test::file_fault_problem(fault);
         EXPECT_EQ(problem, reason.starts_with("is ") ? "it " + reason : "it cannot be read: " + reason);
-        EXPECT_EQ(read_text(backup), "the older one");
-        EXPECT_FALSE(std::filesystem::exists(folder / "general.json.temp"));
-        switch (fault) {
-        case test::FileFault::folder: EXPECT_TRUE(std::filesystem::is_directory(path)); break;
-        case test::FileFault::folder_with_file: EXPECT_EQ(read_text(path / "inside"), "the player's"); break;
-        case test::FileFault::pipe: EXPECT_TRUE(std::filesystem::is_fifo(path)); break;
-        case test::FileFault::no_read_permission: EXPECT_EQ(read_text(path), "the player's"); break;
-        case test::FileFault::read_error: EXPECT_EQ(std::filesystem::read_symlink(path), "/proc/self/mem"); break;
-        }
+        EXPECT_EQ(test::what_stands(backup), "a file: the older one");
+        EXPECT_EQ(test::what_stands(path), before);
+        for (const auto& temporary : temporaries) EXPECT_EQ(test::what_stands(temporary), "nothing") << temporary;
     }
+}
+
+// Without a backup: the stored cartridge's and the save states' writer. A
+// rename over a folder fails; neither the folder nor what is in it changes,
+// and the new content goes.
+TEST(FileReplacementTest, AReplacementThatFailsLeavesNoTemporaryFile) {
+    test::TempFolder folder;
+    const auto path = folder / "slot1.state";
+    const auto temporary = folder / "slot1.state.new";
+    std::filesystem::create_directory(path);
+    write_text(path / "inside", "the player's");
+    std::string problem;
+    const std::vector<uint8_t> bytes(1 << 20, 7);
+    EXPECT_EQ(recomp::replace_file(path, temporary, bytes, problem), recomp::FileReplacement::not_replaced);
+    EXPECT_EQ(problem, "it is a folder");
+    EXPECT_EQ(test::what_stands(path), "a folder; inside: a file: the player's");
+    EXPECT_EQ(test::what_stands(temporary), "nothing");
+
+    std::filesystem::remove_all(path);
+    std::filesystem::create_symlink("/dev/full", temporary);
+    EXPECT_EQ(recomp::replace_file(path, temporary, bytes, problem), recomp::FileReplacement::temporary_not_written);
+    EXPECT_EQ(problem, "No space left on device");
+    EXPECT_EQ(test::what_stands(path), "nothing");
+    EXPECT_EQ(test::what_stands(temporary), "nothing");
+
+    EXPECT_EQ(recomp::replace_file(path, temporary, bytes, problem), recomp::FileReplacement::replaced);
+    EXPECT_EQ(test::read_text(path), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(test::what_stands(temporary), "nothing");
 }
 
 // What stands at a file's name decides what a reader gets: the bytes, or the

@@ -208,7 +208,7 @@ TEST_F(SaveMemory, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
             const std::string told = "The save file " + save_file().string() + " could not be read (" +
                                      (reason.starts_with("is ") ? "it " + reason : reason) + "): the game plays on " +
                                      (with_backup ? "from its backup " + backup_path.string() : "with an empty save") +
-                                     ", and saves nothing until the program ends, so that the file is kept as it is.";
+                                     ", and saves nothing in this run, so that the file is kept as it is.";
             EXPECT_EQ(shown_messages(), std::vector<std::string>{told});
             EXPECT_EQ(read_block(3), Bytes(8, with_backup ? 0x5A : 0));
             write_block(3, block_bytes(3));
@@ -243,7 +243,7 @@ TEST_F(SaveMemory, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(shown_messages(), std::vector<std::string>{"The save file's backup " + backup_path.string() +
                                                          " could not be read (it is a folder): the game plays on with "
-                                                         "an empty save, and saves nothing until the program ends, so "
+                                                         "an empty save, and saves nothing in this run, so "
                                                          "that the backup is kept as it is."});
     EXPECT_FALSE(std::filesystem::exists(save_file()));
     EXPECT_TRUE(std::filesystem::is_directory(backup_path));

@@ -40,6 +40,7 @@ scrollbarhorizontal { height: 6px; } scrollbarhorizontal sliderbar { height: 6px
 .ofa { overflow-y: auto; } .ofs { overflow: scroll; } .ofh { overflow: hidden; } .ofxa { overflow-x: auto; }
 .big { font-size: 24px; } .bold { font-weight: bold; } .extra { font-family: Extra; } .serif { font-family: Serif; }
 .nowrap { white-space: nowrap; } .right { text-align: right; } .just { text-align: justify; }
+.bw { overflow-wrap: break-word; }
 .grow { flex: 1 1 0; } .basis { flex-basis: 40px; } .gap { gap: 4px 3px; }
 .center { align-items: center; justify-content: center; } .end { align-items: flex-end; justify-content: space-between; }
 .outer .inner { width: 25px; } .outer > .blk { padding-left: 7px; }
@@ -52,7 +53,7 @@ const char* const kClasses[] = {"bb",   "blk",  "inl",  "ib",    "flex",   "none
                                 "mauto", "mneg", "p",    "pp",    "b",     "rel",    "abs",   "abs2",  "fix",   "ofa",
                                 "ofs",  "ofh",  "ofxa", "big",   "bold",   "extra", "serif", "nowrap", "right",
                                 "just", "grow", "basis", "gap",  "center", "end",   "outer", "inner", "hv",
-                                "thick"};
+                                "thick", "bw"};
 const char* const kWords[] = {"a", "word", "longer words", "Fennik", "long night out", "x", " ", "wrap me please"};
 
 // Font files loaded during a run, each under a family the sheet names.

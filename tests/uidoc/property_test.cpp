@@ -30,6 +30,7 @@ TEST(KeywordTables, RoundTripInFixedIndexOrder) {
       {P::Focus, {"none", "auto"}},
       {P::Drag, {"none", "drag", "drag-drop", "block", "clone"}},
       {P::WhiteSpace, {"normal", "pre", "nowrap", "pre-wrap", "pre-line"}},
+      {P::OverflowWrap, {"normal", "break-word"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(property_name(c.id)));

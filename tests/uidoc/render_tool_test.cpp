@@ -55,13 +55,17 @@ TEST(RenderTool, TextIsDrawnWithTheShippedFontsAndFailuresAreOneLine) {
       {{page, out, "--size"}, 2, "usage: uidoc-render "},
       {{page}, 2, "usage: uidoc-render "},
       {{page, (folder / "no" / "out.png").string()}, 1, "[uidoc-render] Cannot write '"},
+      {{page, (folder / "taken.png").string()}, 1, "[uidoc-render] Cannot write '"},
   };
+  std::filesystem::create_directory(folder / "taken.png");
   for (const Case& c : cases) {
     const test::ToolRun run = test::run_tool(folder, UIDOC_RENDER_TOOL, c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments.back();
     EXPECT_EQ(run.err.rfind(c.err_start, 0), 0u) << c.arguments.back() << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "taken.png.tmp")) << "a failed write leaves no temporary file";
 }
 
 // The page docs/tools.md gives as an example of a PAGE draws its text.

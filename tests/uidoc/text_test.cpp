@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "layout_fixture.h"
 #include "uidoc/font.h"
 
@@ -70,6 +72,41 @@ TEST_F(PageTest, WhiteSpaceDecidesWrapping) {
     if (f.baseline != baseline) ++lines, baseline = f.baseline;
   }
   EXPECT_FLOAT_EQ(get("n")->box().height, lines * 20.0f);
+}
+
+// overflow-wrap: break-word breaks a word too wide for a line of its own
+// between its characters; the word first moves to a line of its own, every
+// piece fits the width (a character wider than the line takes a line), and
+// the pieces are the word. Without it, or where the text does not wrap, the
+// word runs past the width.
+TEST_F(PageTest, BreakWordBreaksAWordTooWideForALineOfItsOwn) {
+  const std::string path = "/home/player/.local/share/FennikLNOEncore/fennik.json.bak";
+  page(R"(<div id="b" style="width: 120px; overflow-wrap: break-word">see )" + path + R"( here</div>)" +
+       R"(<div id="n" style="width: 120px">see )" + path + R"( here</div>)" +
+       R"(<div id="w" style="width: 120px; overflow-wrap: break-word; white-space: nowrap">see )" + path +
+       R"(</div><div id="c" style="width: 3px; overflow-wrap: break-word">abc</div>)");
+  const Element* broken = get("b")->child(0);
+  const auto* text = static_cast<const TextElement*>(broken);
+  std::string pieces;
+  float first_baseline = -1;
+  for (auto& f : broken->layout().fragments) {
+    EXPECT_LE(f.x + f.width, 120.01f) << text->fragment_text(f);
+    if (first_baseline < 0) first_baseline = f.baseline;
+    pieces += std::string(text->fragment_text(f)) + "|";
+  }
+  EXPECT_EQ(pieces.substr(0, 4), "see|");
+  std::string joined = pieces.substr(4);
+  joined.erase(std::remove(joined.begin(), joined.end(), '|'), joined.end());
+  EXPECT_EQ(joined, path + "here");
+  EXPECT_GT(broken->layout().fragments.size(), 4u) << pieces;
+  EXPECT_GT(broken->layout().fragments[1].baseline, first_baseline) << "the path starts a line of its own";
+
+  EXPECT_EQ(fragments(get("n")->child(0)), "see|" + path + "|here");
+  const auto& overflowing = get("n")->child(0)->layout().fragments[1];
+  EXPECT_GT(overflowing.x + overflowing.width, 120);
+  EXPECT_EQ(fragments(get("w")->child(0)), "see|" + path) << "nowrap keeps the word whole";
+  EXPECT_EQ(fragments(get("c")->child(0)), "a|b|c");
+  EXPECT_FLOAT_EQ(get("c")->box().height, 60);
 }
 
 TEST_F(PageTest, PreservedWhiteSpaceAndBreaks) {

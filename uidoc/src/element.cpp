@@ -78,7 +78,7 @@ std::size_t hash_box_style(const T& s) {
   for (Unit u : s.unit) mix(static_cast<std::size_t>(u));
   for (int k : {s.display, s.position, s.box_sizing, s.overflow_x, s.overflow_y, s.text_align, s.flex_direction,
                 s.flex_wrap, s.align_items, s.align_self, s.align_content, s.justify_content, s.white_space,
-                s.text_transform, s.font_style})
+                s.overflow_wrap, s.text_transform, s.font_style})
     mix(static_cast<std::size_t>(k));
   mix(static_cast<std::size_t>(s.font_weight));
   mix(s.flex_grow == 0 ? 0 : std::hash<float>{}(s.flex_grow));
@@ -139,6 +139,7 @@ void Element::refresh_box_style() {
   s.flex_grow = c.number(PropertyId::FlexGrow);
   s.flex_shrink = c.number(PropertyId::FlexShrink);
   s.white_space = static_cast<std::uint8_t>(c.keyword(PropertyId::WhiteSpace));
+  s.overflow_wrap = static_cast<std::uint8_t>(c.keyword(PropertyId::OverflowWrap));
   s.text_transform = static_cast<std::uint8_t>(c.keyword(PropertyId::TextTransform));
   s.font_style = static_cast<std::uint8_t>(c.keyword(PropertyId::FontStyle));
   s.font_weight = c[PropertyId::FontWeight].get_int();

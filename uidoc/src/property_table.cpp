@@ -23,6 +23,7 @@ constexpr K kFontWeight[] = {"normal", "bold"};  // values 400 and 700
 constexpr K kTextAlign[] = {"left", "right", "center", "justify"};
 constexpr K kTextTransform[] = {"none", "capitalize", "uppercase", "lowercase"};
 constexpr K kWhiteSpace[] = {"normal", "pre", "nowrap", "pre-wrap", "pre-line"};
+constexpr K kOverflowWrap[] = {"normal", "break-word"};
 constexpr K kDrag[] = {"none", "drag", "drag-drop", "block", "clone"};
 constexpr K kToggle[] = {"none", "auto"};
 constexpr K kNav[] = {"none", "auto", "horizontal", "vertical"};
@@ -84,6 +85,7 @@ std::array<PropertyDefinition, property_count> build() {
   def(P::TextAlign, KW, kTextAlign, kw(0), true, true);
   def(P::TextTransform, KW, kTextTransform, kw(0), true, true);
   def(P::WhiteSpace, KW, kWhiteSpace, kw(0), true, true);
+  def(P::OverflowWrap, KW, kOverflowWrap, kw(0), true, true);
   def(P::Cursor, S, {}, Property::string(""), true, false);
   def(P::Drag, KW, kDrag, kw(keyword::DragNone), false, false);
   def(P::TabIndex, KW, kToggle, kw(keyword::None), false, false);

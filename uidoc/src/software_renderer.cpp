@@ -25,11 +25,11 @@ Image read_image(const std::string& path, std::string* error) {
 
 bool write_png(const Image& image, const std::string& path) {
   std::string temporary = path + ".tmp";
-  if (!stbi_write_png(temporary.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4)) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (stbi_write_png(temporary.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) &&
+      std::rename(temporary.c_str(), path.c_str()) == 0)
+    return true;
+  std::remove(temporary.c_str());
+  return false;
 }
 
 int max_channel_difference(const Image& a, const Image& b) {

@@ -20,6 +20,7 @@ TextStyle text_style(const ComputedValues& c, float dp) {
   if (lh.unit == Unit::Number) s.line_height = lh.get_float() * s.font_size;
   else s.line_height = resolve_length(lh, s.font_size, dp).value_or(1.2f * s.font_size);
   s.white_space = c.keyword(P::WhiteSpace);
+  s.overflow_wrap = c.keyword(P::OverflowWrap);
   s.transform = c.keyword(P::TextTransform);
   s.face = find_font(c[P::FontFamily].get_string(), c.keyword(P::FontStyle) != 0, c[P::FontWeight].get_int(),
                      s.font_size);
@@ -39,6 +40,7 @@ TextStyle text_style(const Element& e, float dp) {
   if (c.unit[B::LineHeight] == Unit::Number) s.line_height = c.number[B::LineHeight] * s.font_size;
   else s.line_height = len(B::LineHeight, s.font_size).value_or(1.2f * s.font_size);
   s.white_space = c.white_space;
+  s.overflow_wrap = c.overflow_wrap;
   s.transform = c.text_transform;
   // The font set gives one face for each size in 1/64 px, as find_font
   // rounds it.
@@ -203,6 +205,7 @@ void InlineFlow::add_text(TextElement* text) {
     a.above = a.ascent + leading / 2;
     a.below = a.descent + leading / 2;
     a.wraps = s.wraps();
+    a.breaks_word = a.wraps && s.breaks_words();
     a.collapsible = s.collapses();
     if (a.kind != Kind::Break) a.width = t.width;
     a.start = t.start;
@@ -235,6 +238,39 @@ void InlineFlow::close(Element* e, float end) {
 }
 
 InlineFlow::~InlineFlow() { pool_.push_back(std::move(buffers_)); }
+
+// Splits the word at `index` after the most whole characters that fit in
+// `room` (one at the least, so that every line takes some of it); false when
+// it is one character.
+bool InlineFlow::break_word(std::size_t index, float room) {
+  Atom& word = atoms_[index];
+  auto* text = static_cast<TextElement*>(word.element);
+  const TextStyle s = text_style(*text, dp_);
+  const std::string_view chars = std::string_view(text->measured().chars).substr(word.start, word.length);
+  auto next_char = [&](std::size_t at) {
+    do ++at;
+    while (at < chars.size() && (static_cast<unsigned char>(chars[at]) & 0xC0) == 0x80);
+    return at;
+  };
+  std::size_t cut = next_char(0);
+  if (cut >= chars.size()) return false;
+  float cut_width = s.face->measure(chars.substr(0, cut), s.letter_spacing);
+  for (std::size_t longer = next_char(cut); longer < chars.size(); longer = next_char(longer)) {
+    const float width = s.face->measure(chars.substr(0, longer), s.letter_spacing);
+    if (width > room + 0.01f) break;
+    cut = longer, cut_width = width;
+  }
+  Atom rest = word;
+  rest.start += static_cast<std::uint32_t>(cut);
+  rest.length -= static_cast<std::uint32_t>(cut);
+  rest.width = s.face->measure(chars.substr(cut), s.letter_spacing);
+  rest.after_word_break = true;
+  word.length = static_cast<std::uint32_t>(cut);
+  word.width = cut_width;
+  atoms_.insert(atoms_.begin() + static_cast<std::ptrdiff_t>(index) + 1, rest);
+  buffers_->dropped.insert(buffers_->dropped.begin() + static_cast<std::ptrdiff_t>(index) + 1, false);
+  return true;
+}
 
 const InlineFlow::Result& InlineFlow::finish() {
   // Break into lines.
@@ -283,16 +319,21 @@ const InlineFlow::Result& InlineFlow::finish() {
       std::size_t k = i;
       while (k > line.begin && (atoms_[k - 1].kind == Kind::Open || atoms_[k - 1].kind == Kind::Close)) --k;
       const Atom* prev = k > line.begin ? &atoms_[k - 1] : nullptr;
-      bool opportunity = prev && ((prev->kind == Kind::Space && prev->wraps) || prev->kind == Kind::Box ||
-                                  (a.kind == Kind::Box && a.wraps));
+      bool opportunity = a.after_word_break ||
+                         (prev && ((prev->kind == Kind::Space && prev->wraps) || prev->kind == Kind::Box ||
+                                   (a.kind == Kind::Box && a.wraps)));
       if (opportunity) {
         end_line(k, false);
         // Re-measure the atoms moved to the new line (inline starts).
         for (std::size_t j = k; j < i; ++j) x += atoms_[j].width, started = started || is_content(atoms_[j]);
       }
     }
-    if (is_content(a)) line.content = started = true;
-    x += a.width;
+    // Still too wide where it now starts: it breaks where it may, the rest
+    // going on as a piece of its own.
+    if (a.kind == Kind::Word && a.breaks_word && x + a.width > width_ + 0.01f) break_word(i, width_ - x);
+    const Atom& placed = atoms_[i];
+    if (is_content(placed)) line.content = started = true;
+    x += placed.width;
   }
   if (line.begin < atoms_.size()) end_line(atoms_.size(), true);
 

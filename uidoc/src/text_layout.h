@@ -63,12 +63,16 @@ class InlineFlow {
     float width = 0, above = 0, below = 0;  // around the baseline, leading included
     float ascent = 0, descent = 0;          // the glyph area
     bool wraps = true, collapsible = true;
+    // The word may break between its characters; a piece after such a
+    // break may start a line.
+    bool breaks_word = false, after_word_break = false;
   };
   struct Line {
     std::size_t begin, end;  // atoms
     bool forced = false, content = false;
   };
   std::size_t placed_index(Element* e, bool atomic);
+  bool break_word(std::size_t index, float room);
 
   float dp_;
   float width_;

@@ -103,7 +103,7 @@ RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     uint32_t q = from_emitter ? newest : ring.before(newest);
     Vec3 p = from_emitter ? read_vec3(rdram, trail + rt::emitter) : read_vec3(rdram, ring.at(newest));
     const vaddr first_shade = from_emitter ? ring.at(q) : ring.at(newest);
-    CameraFacingStrip strip(rdram, scratch, bytes, eye, dl);
+    CameraFacingStrip strip(rdram, ctx, scratch, bytes, eye, dl);
     strip.add(pair_at(rdram, p, sub3(p, read_vec3(rdram, ring.at(q))), ring.at(q), first_shade, alpha_scale));
     for (;;) {
         const Vec3 q_at = read_vec3(rdram, ring.at(q));

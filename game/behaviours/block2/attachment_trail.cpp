@@ -403,7 +403,7 @@ RECOMP_FUNC void attach_trail_draw(uint8_t* rdram, recomp_context* ctx) {
 
     // The scratch half holds the groups the ring can have; the strip stops
     // at its end whatever the counters say.
-    CameraFacingStrip strip(rdram, scratch, half, eye, dl, StripLayout::three_across);
+    CameraFacingStrip strip(rdram, ctx, scratch, half, eye, dl, StripLayout::three_across);
     const uint32_t newest = ring.newest();
     Vec3 later = read_vec3(rdram, ring.at(newest));
     const Vec3 first_along = sub3(later, read_vec3(rdram, ring.at(ring.before(newest))));

@@ -61,7 +61,7 @@ RECOMP_FUNC void fall_stream_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
 
     const StripTexture texture{0, static_cast<int16_t>(across), load(rdram, t, ft::texture_axis) != 2, 0x4000, false,
                                true, s, c};
-    CameraFacingStrip strip(rdram, scratch, bytes, Vec3{0.0f, 0.0f, 0.0f}, dl, texture);
+    CameraFacingStrip strip(rdram, ctx, scratch, bytes, Vec3{0.0f, 0.0f, 0.0f}, dl, texture);
     const auto pair = [&](const Vec3& at_point, vaddr look, vaddr shade) {
         StripPair p{at_point, {0.0f, 0.0f, 0.0f}, load(rdram, look, fp::half_width), 0,
                     static_cast<uint8_t>(load(rdram, shade, fp::alpha))};

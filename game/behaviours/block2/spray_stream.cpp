@@ -52,6 +52,13 @@ void ballistic_step(uint8_t* rdram, vaddr position, vaddr velocity, float dt) {
     write_f32(rdram, velocity + 4, w.y + f32(rdram, sd::fall_speed_rate) * dt);
 }
 
+// A character's nozzle point or aim, asked of its routine.
+Vec3 point_of(uint8_t* rdram, recomp_context* ctx, RoutineOf<void(Ptr, Out)> routine, vaddr character) {
+    StackFrame frame(ctx, 16);
+    routine(rdram, ctx, ptr(character), into(frame.at(0)));
+    return read_vec3(rdram, frame.at(0));
+}
+
 Vec3 lerp_step(const Vec3& from, const Vec3& to, float count) {
     return {(to.x - from.x) / count, (to.y - from.y) / count, (to.z - from.z) / count};
 }
@@ -77,8 +84,8 @@ RECOMP_FUNC void stream_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr state = load(rdram, character, cr::player_state);
     if (state == 0) return;
     if (read_s32(rdram, current_room) == 10) fn::music_crossfade(rdram, ctx, 10u, 55u, 0u);
-    const Vec3 nozzle = nozzle_of(rdram, character);
-    const Vec3 aim = aim_of(rdram, ctx, character);
+    const Vec3 nozzle = point_of(rdram, ctx, fn::stream_nozzle_point, character);
+    const Vec3 aim = point_of(rdram, ctx, fn::stream_aim_vector, character);
     const auto r = static_cast<int32_t>(U32(fn::util_random(rdram, ctx)));
     const int32_t id = 438 + r % 2;
     const auto sound = static_cast<uint16_t>(fn::sound_play_3d(rdram, ctx, static_cast<uint32_t>(id), 32767u, 0u, 0u,
@@ -130,10 +137,11 @@ RECOMP_FUNC void stream_integrate_update(uint8_t* rdram, recomp_context* ctx) {
     const float dt = f32(rdram, frame_time);
     if (ring.live() > 0) {
         for (uint32_t i = ring.newest();; i = ring.older(i)) {
-            ballistic_step(rdram, ring.at(i) + sp::position, ring.at(i) + sp::velocity, dt);
+            fn::stream_ballistic_step(rdram, ctx, into(ring.at(i) + sp::position), into(ring.at(i) + sp::velocity), dt);
             if (i == ring.oldest()) break;
         }
     }
+    ctx->r2 = 1;  // the steps leave their own v0
     const Vec3 light = ring.live() > 0 ? read_vec3(rdram, ring.at(ring.oldest())) : Vec3{0.0f, 0.0f, 0.0f};
     write_vec3(rdram, object + lo::light_position, light);
     const vaddr tail = load(rdram, object, lo::tail);
@@ -171,10 +179,8 @@ RECOMP_FUNC void stream_emit_update(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    // Every routine called below leaves its own v0: the answer is set last.
-    ctx->r2 = 1;
-    const Vec3 nozzle = nozzle_of(rdram, owner);
-    const Vec3 aim = aim_of(rdram, ctx, owner);
+    const Vec3 nozzle = point_of(rdram, ctx, fn::stream_nozzle_point, owner);
+    const Vec3 aim = point_of(rdram, ctx, fn::stream_aim_vector, owner);
     write_vec3(rdram, object + lo::position, nozzle);
     const float ft = f32(rdram, frame_time);
     if ((load(rdram, tail, st::flags) & 1) && state != 0) {
@@ -190,6 +196,7 @@ RECOMP_FUNC void stream_emit_update(uint8_t* rdram, recomp_context* ctx) {
     }
     float owed = load(rdram, tail, st::emission) + f32(rdram, sd::emission_rate) * ft;
     store(rdram, tail, st::emission, owed);
+    // Every routine called here leaves its own v0: the answer is set after them.
     ctx->r2 = 1;
     const Ring ring(rdram, object, sp::size);
     if (!(owed > 1.0f) || !ring.sound()) return;
@@ -208,7 +215,7 @@ RECOMP_FUNC void stream_emit_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, p, sp::length, 0.0f);
         store(rdram, p, sp::alpha, uint8_t{255});
         store(rdram, p, sp::coordinate, 0.0f);
-        ballistic_step(rdram, p + sp::position, p + sp::velocity, t);
+        fn::stream_ballistic_step(rdram, ctx, into(p + sp::position), into(p + sp::velocity), t);
         ring.advance();
         t -= step;
         point = plus(point, point_step);
@@ -219,6 +226,7 @@ RECOMP_FUNC void stream_emit_update(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, tail + st::previous_nozzle, point);
     write_vec3(rdram, tail + st::previous_aim, along);
     store(rdram, tail, st::carried_time, t);
+    ctx->r2 = 1;
 }
 
 namespace {

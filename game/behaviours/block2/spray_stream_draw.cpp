@@ -62,7 +62,7 @@ RECOMP_FUNC void stream_draw(uint8_t* rdram, recomp_context* ctx) {
     Vec3 near = emitting ? read_vec3(rdram, object + lo::position) : read_vec3(rdram, ring.at(ring.newest()));
     const float near_texel =
         emitting ? load(rdram, tail, st::scroll) : load(rdram, ring.at(ring.newest()), sp::coordinate);
-    CameraFacingStrip strip(rdram, scratch, bytes, eye, dl, stream_texture);
+    CameraFacingStrip strip(rdram, ctx, scratch, bytes, eye, dl, stream_texture);
     const auto pair = [&](const Vec3& point, const Vec3& toward, float texel, vaddr shade) {
         StripPair p{point, sub3(toward, read_vec3(rdram, ring.at(far))), half_width, 0, load(rdram, shade, sp::alpha)};
         p.texel = texel;

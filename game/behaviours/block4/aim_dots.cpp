@@ -37,13 +37,6 @@ vaddr make_dot(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr o, uint32_t r
                                         uint32_t{read_u8(rdram, o + 0x01)}));
 }
 
-void release(uint8_t* rdram, recomp_context* ctx, vaddr o) {
-    const vaddr p = o + so::payload;
-    if (const vaddr d = load(rdram, p, ad::world_dot)) fn::object_destroy(rdram, ctx, into(d));
-    if (const vaddr d = load(rdram, p, ad::character_dot)) fn::object_destroy(rdram, ctx, into(d));
-    fn::char_attachment_remove(rdram, ctx, o, into(load(rdram, p, ad::owner)));
-}
-
 } // namespace
 
 RECOMP_FUNC void aim_dot_create_command(uint8_t* rdram, recomp_context* ctx) {
@@ -161,17 +154,22 @@ RECOMP_FUNC void aim_dot_message(uint8_t* rdram, recomp_context* ctx) {
                                into(o));
 }
 
-RECOMP_FUNC void aim_dot_release(uint8_t* rdram, recomp_context* ctx) { release(rdram, ctx, U32(ctx->r4)); }
+RECOMP_FUNC void aim_dot_release(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr o = U32(ctx->r4), p = o + so::payload;
+    if (const vaddr d = load(rdram, p, ad::world_dot)) fn::object_destroy(rdram, ctx, into(d));
+    if (const vaddr d = load(rdram, p, ad::character_dot)) fn::object_destroy(rdram, ctx, into(d));
+    fn::char_attachment_remove(rdram, ctx, o, into(load(rdram, p, ad::owner)));
+}
 
 RECOMP_FUNC void aim_dot_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    release(rdram, ctx, o);
+    fn::aim_dot_release(rdram, ctx, ptr(o));
     fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void aim_dot_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    release(rdram, ctx, o);
+    fn::aim_dot_release(rdram, ctx, ptr(o));
     fn::simple_object_destroy_free(rdram, ctx, ptr(o));
 }
 

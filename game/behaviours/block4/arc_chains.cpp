@@ -52,10 +52,6 @@ Vec3 arm(uint8_t* rdram, recomp_context* ctx, vaddr ranges, vaddr out) {
     return read_vec3(rdram, out);
 }
 
-void release(uint8_t* rdram, recomp_context* ctx, vaddr chain) {
-    if (const vaddr arc = load(rdram, chain + so::payload, ch::current_arc)) fn::object_destroy(rdram, ctx, into(arc));
-}
-
 } // namespace
 
 RECOMP_FUNC void arc_chain_create(uint8_t* rdram, recomp_context* ctx) {
@@ -136,17 +132,19 @@ RECOMP_FUNC void arc_chain_arc_ended(uint8_t* rdram, recomp_context* ctx) {
     if (chain != 0) store(rdram, chain + so::payload, ch::current_arc, 0u);
 }
 
-RECOMP_FUNC void arc_chain_release(uint8_t* rdram, recomp_context* ctx) { release(rdram, ctx, U32(ctx->r4)); }
+RECOMP_FUNC void arc_chain_release(uint8_t* rdram, recomp_context* ctx) {
+    if (const vaddr arc = load(rdram, U32(ctx->r4) + so::payload, ch::current_arc)) fn::object_destroy(rdram, ctx, into(arc));
+}
 
 RECOMP_FUNC void arc_chain_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr chain = U32(ctx->r4);
-    release(rdram, ctx, chain);
+    fn::arc_chain_release(rdram, ctx, into(chain));
     fn::simple_object_destroy_retire(rdram, ctx, ptr(chain));
 }
 
 RECOMP_FUNC void arc_chain_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr chain = U32(ctx->r4);
-    release(rdram, ctx, chain);
+    fn::arc_chain_release(rdram, ctx, into(chain));
     fn::simple_object_destroy_free(rdram, ctx, ptr(chain));
 }
 

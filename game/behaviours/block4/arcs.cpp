@@ -183,8 +183,8 @@ RECOMP_FUNC void arc_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, arc, ae::extra, arc + ae::size(U32(n), 0));
     store(rdram, arc, ae::t_step, 1.0f / static_cast<float>(n + 1));
     store(rdram, arc, ae::rejitter_timer, rejitter_interval(rdram, ctx, arc));
-    sample_curve(rdram, ctx, arc);
-    jitter_points(rdram, ctx, arc);
+    fn::arc_sample_curve(rdram, ctx, into(arc));
+    fn::arc_jitter_points(rdram, ctx, into(arc));
     store(rdram, arc, ae::start_glow, 0u);
     store(rdram, arc, ae::end_glow, 0u);
     for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, arc + ae::scratch + i, 0);
@@ -247,11 +247,11 @@ RECOMP_FUNC void arc_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, arc, ae::lifetime, left);
         if (left < 0) fn::object_destroy(rdram, ctx, into(arc));
     }
-    if (read_u8(rdram, resample) != 0) sample_curve(rdram, ctx, arc);
+    if (read_u8(rdram, resample) != 0) fn::arc_sample_curve(rdram, ctx, into(arc));
     const int16_t timer = static_cast<int16_t>(load(rdram, arc, ae::rejitter_timer) - ticks);
     store(rdram, arc, ae::rejitter_timer, timer);
     if (timer < 0) {
-        jitter_points(rdram, ctx, arc);
+        fn::arc_jitter_points(rdram, ctx, into(arc));
         store(rdram, arc, ae::rejitter_timer, rejitter_interval(rdram, ctx, arc));
     }
     if (const vaddr g = load(rdram, arc, ae::start_glow)) copy_words(rdram, g + 0x40, arc + ae::p0, 12);

@@ -154,14 +154,6 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
     return left < 0.0f ? 0 : 1;
 }
 
-void release(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
-    const vaddr tail = sprite + bt::at;
-    if (const vaddr l = load(rdram, tail, bt::light)) fn::object_destroy(rdram, ctx, into(l));
-    if (const vaddr f = load(rdram, tail, bt::floor_sprite)) fn::object_destroy(rdram, ctx, into(f));
-    if (const uint16_t h = load(rdram, tail, bt::sound)) fn::sound_stop(rdram, ctx, uint32_t{h});
-    if (const uint16_t h = load(rdram, tail, bt::sound_b)) fn::sound_stop(rdram, ctx, uint32_t{h});
-}
-
 } // namespace
 
 RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
@@ -263,17 +255,23 @@ RECOMP_FUNC void burn_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 4; i++) store(rdram, v + quad_vertex::size * i, quad_vertex::s, s[i]);
 }
 
-RECOMP_FUNC void burn_sprite_release(uint8_t* rdram, recomp_context* ctx) { release(rdram, ctx, U32(ctx->r4)); }
+RECOMP_FUNC void burn_sprite_release(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr tail = U32(ctx->r4) + bt::at;
+    if (const vaddr l = load(rdram, tail, bt::light)) fn::object_destroy(rdram, ctx, into(l));
+    if (const vaddr f = load(rdram, tail, bt::floor_sprite)) fn::object_destroy(rdram, ctx, into(f));
+    if (const uint16_t h = load(rdram, tail, bt::sound)) fn::sound_stop(rdram, ctx, uint32_t{h});
+    if (const uint16_t h = load(rdram, tail, bt::sound_b)) fn::sound_stop(rdram, ctx, uint32_t{h});
+}
 
 RECOMP_FUNC void burn_sprite_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    release(rdram, ctx, sprite);
+    fn::burn_sprite_release(rdram, ctx, ptr(sprite));
     fn::sprite_effect_destroy_retire(rdram, ctx, into(sprite));
 }
 
 RECOMP_FUNC void burn_sprite_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    release(rdram, ctx, sprite);
+    fn::burn_sprite_release(rdram, ctx, ptr(sprite));
     fn::sprite_effect_destroy_free(rdram, ctx, into(sprite));
 }
 

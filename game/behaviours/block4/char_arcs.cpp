@@ -50,9 +50,6 @@ void control_points(uint8_t* rdram, vaddr p0_at, vaddr p3_at, vaddr p1_at, vaddr
     write_vec3(rdram, p1_at, {p0.x + d.x * k1, p0.y + d.y * k1, p0.z + d.z * k1});
     write_vec3(rdram, p2_at, {p0.x + d.x * k2, p0.y + d.y * k2, p0.z + d.z * k2});
 }
-void control_points_of(uint8_t* rdram, vaddr record) {
-    control_points(rdram, record + ap::p0, record + ap::p3, record + ap::p1, record + ap::p2);
-}
 
 // The lifetime word: -1 lives 300 ticks uncounted, any other counts down.
 void set_lifetime(uint8_t* rdram, vaddr record, int16_t lifetime) {
@@ -77,10 +74,6 @@ bool cast(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr record, Vec3 dir, 
     fn::ray_cast_world_chars(rdram, ctx, ptr(c), p0.x, p0.y, p0.z, dir.x, dir.y, dir.z, into(hit), reach, 0u, 1u, 1u, U32(-1), 0u,
                              0u);
     return load(rdram, hit, ray_hit::kind) != ray_hit::nothing;
-}
-
-void joint_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr offset, vaddr out) {
-    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(read_u32(rdram, c + joint_matrices) + 64 * joint));
 }
 
 } // namespace
@@ -109,19 +102,18 @@ RECOMP_FUNC void char_type_effect_block4(uint8_t* rdram, recomp_context* ctx) {
     // A colour that is not an address in RAM (a caller's packed colour word)
     // makes no arc rather than a read through it.
     if (!in_ram(a[9], 4)) return;
-    StackFrame frame(ctx, ap::size + ray_hit::size);
-    const vaddr p = frame.at(0), hit = frame.at(ap::size);
+    StackFrame frame(ctx, ap::size + ray_hit::size + 12);
+    const vaddr p = frame.at(0), hit = frame.at(ap::size), centre_at = frame.at(ap::size + ray_hit::size);
     for (uint32_t i = 0; i < ap::size; i += 4) write_u32(rdram, p + i, 0);
     set_lifetime(rdram, p, static_cast<int16_t>(a[3]));
-    Vec3 centre{};
-    const Vec3 p0 = bounds_point(rdram, ctx, c, yaw, pitch, &centre);
-    write_vec3(rdram, p + ap::p0, p0);
+    fn::char_bounds_point(rdram, ctx, ptr(c), yaw, pitch, into(p + ap::p0), into(centre_at));
+    const Vec3 p0 = read_vec3(rdram, p + ap::p0), centre = read_vec3(rdram, centre_at);
     if (!cast(rdram, ctx, c, p, {p0.x - centre.x, p0.y - centre.y, p0.z - centre.z}, hit, 0.0f)) {
         ctx->r2 = 0;  // the calls since may have left a word of their own
         return;
     }
     write_vec3(rdram, p + ap::p3, read_vec3(rdram, hit + ray_hit::point));
-    control_points_of(rdram, p);
+    fn::arc_control_points(rdram, ctx, ptr(p + ap::p0), ptr(p + ap::p3), into(p + ap::p1), into(p + ap::p2));
     store(rdram, p, ap::frame_cb, 0);
     set_looks(rdram, p, a + 4);
     store(rdram, p, ap::kind, static_cast<uint8_t>(arc_data::kind_char_body));
@@ -149,12 +141,12 @@ RECOMP_FUNC void char_arc_follow(uint8_t* rdram, recomp_context* ctx) {
     if (!same_character(rdram, c, load(rdram, anchor, ca::id))) return;
     write_u8(rdram, resample, 0);
     const Vec3 old = read_vec3(rdram, arc + ae::p0);
-    const Vec3 now = bounds_point(rdram, ctx, c, U32(int32_t{load(rdram, anchor, ca::yaw)}),
-                                  U32(int32_t{load(rdram, anchor, ca::pitch)}), nullptr);
-    write_vec3(rdram, arc + ae::p0, now);
+    fn::char_bounds_point(rdram, ctx, ptr(c), load(rdram, anchor, ca::yaw), load(rdram, anchor, ca::pitch),
+                          into(arc + ae::p0), nullptr);
+    const Vec3 now = read_vec3(rdram, arc + ae::p0);
     if (now.x != old.x || now.y != old.y || now.z != old.z) {
         write_u8(rdram, resample, 1);
-        control_points(rdram, arc + ae::p0, arc + ae::p3, arc + ae::p1, arc + ae::p2);
+        fn::arc_control_points(rdram, ctx, ptr(arc + ae::p0), ptr(arc + ae::p3), into(arc + ae::p1), into(arc + ae::p2));
     }
     ctx->r2 = 1;
 }
@@ -172,7 +164,9 @@ RECOMP_FUNC void char_flash_burst(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_joint_point(uint8_t* rdram, recomp_context* ctx) {
-    joint_point(rdram, ctx, U32(ctx->r4), U32(ctx->r5) & 0xFF, U32(ctx->r6), U32(ctx->r7));
+    const vaddr c = U32(ctx->r4), offset = U32(ctx->r6), out = U32(ctx->r7);
+    const uint32_t joint = U32(ctx->r5) & 0xFF;
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(read_u32(rdram, c + joint_matrices) + 64 * joint));
 }
 
 RECOMP_FUNC void char_joint_arc(uint8_t* rdram, recomp_context* ctx) {
@@ -187,7 +181,7 @@ RECOMP_FUNC void char_joint_arc(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = frame.at(0), hit = frame.at(ap::size), dir_at = frame.at(ap::size + ray_hit::size);
     for (uint32_t i = 0; i < ap::size; i += 4) write_u32(rdram, p + i, 0);
     set_lifetime(rdram, p, static_cast<int16_t>(a[5]));
-    joint_point(rdram, ctx, c, joint, offset, p + ap::p0);
+    fn::char_joint_point(rdram, ctx, ptr(c), joint, ptr(offset), into(p + ap::p0));
     fn::dir_from_angles(rdram, ctx, U32(static_cast<int32_t>(static_cast<int16_t>(a[3]))),
                         U32(static_cast<int32_t>(static_cast<int16_t>(a[4]))), 1.0f, into(dir_at));
     const Vec3 dir = read_vec3(rdram, dir_at);
@@ -198,7 +192,7 @@ RECOMP_FUNC void char_joint_arc(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, p + ap::p3,
                    {p0.x + dir.x * joint_arc_reach, p0.y + dir.y * joint_arc_reach, p0.z + dir.z * joint_arc_reach});
     }
-    control_points_of(rdram, p);
+    fn::arc_control_points(rdram, ctx, ptr(p + ap::p0), ptr(p + ap::p3), into(p + ap::p1), into(p + ap::p2));
     store(rdram, p, ap::frame_cb, 1);
     set_looks(rdram, p, a + 6);
     store(rdram, p, ap::kind, static_cast<uint8_t>(arc_data::kind_char_joint));
@@ -220,11 +214,11 @@ RECOMP_FUNC void char_joint_arc_follow(uint8_t* rdram, recomp_context* ctx) {
     if (!same_character(rdram, c, load(rdram, anchor, ja::id)) || read_u32(rdram, c + joint_matrices) == 0) return;
     write_u8(rdram, resample, 0);
     const Vec3 old = read_vec3(rdram, arc + ae::p0);
-    joint_point(rdram, ctx, c, load(rdram, anchor, ja::joint), anchor + ja::offset, arc + ae::p0);
+    fn::char_joint_point(rdram, ctx, ptr(c), load(rdram, anchor, ja::joint), ptr(anchor + ja::offset), into(arc + ae::p0));
     const Vec3 now = read_vec3(rdram, arc + ae::p0);
     if (now.x != old.x || now.y != old.y || now.z != old.z) {
         write_u8(rdram, resample, 1);
-        control_points(rdram, arc + ae::p0, arc + ae::p3, arc + ae::p1, arc + ae::p2);
+        fn::arc_control_points(rdram, ctx, ptr(arc + ae::p0), ptr(arc + ae::p3), into(arc + ae::p1), into(arc + ae::p2));
     }
     ctx->r2 = 1;
 }

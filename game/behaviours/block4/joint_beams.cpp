@@ -24,16 +24,6 @@ void copy3(uint8_t* rdram, vaddr to, vaddr from) {
     for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, to + i, read_u32(rdram, from + i));
 }
 
-void release(uint8_t* rdram, recomp_context* ctx, vaddr o) {
-    const vaddr p = o + so::payload;
-    if (const vaddr s = load(rdram, p, jb::sprite)) fn::object_destroy(rdram, ctx, into(s));
-    if (const vaddr l = load(rdram, p, jb::light)) fn::object_destroy(rdram, ctx, into(l));
-}
-
-void sprite_release(uint8_t* rdram, vaddr sprite) {
-    if (const vaddr handler = load(rdram, sprite, jb::sprite_handler)) store(rdram, handler + so::payload, jb::sprite, 0u);
-}
-
 } // namespace
 
 RECOMP_FUNC void joint_beam_update(uint8_t* rdram, recomp_context* ctx) {
@@ -75,31 +65,38 @@ RECOMP_FUNC void joint_beam_update(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
-RECOMP_FUNC void joint_beam_release(uint8_t* rdram, recomp_context* ctx) { release(rdram, ctx, U32(ctx->r4)); }
+RECOMP_FUNC void joint_beam_release(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr p = U32(ctx->r4) + so::payload;
+    if (const vaddr s = load(rdram, p, jb::sprite)) fn::object_destroy(rdram, ctx, into(s));
+    if (const vaddr l = load(rdram, p, jb::light)) fn::object_destroy(rdram, ctx, into(l));
+}
 
 RECOMP_FUNC void joint_beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    release(rdram, ctx, o);
+    fn::joint_beam_release(rdram, ctx, ptr(o));
     fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void joint_beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    release(rdram, ctx, o);
+    fn::joint_beam_release(rdram, ctx, ptr(o));
     fn::simple_object_destroy_free(rdram, ctx, ptr(o));
 }
 
-RECOMP_FUNC void beam_sprite_release(uint8_t* rdram, recomp_context* ctx) { sprite_release(rdram, U32(ctx->r4)); }
+RECOMP_FUNC void beam_sprite_release(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr handler = load(rdram, U32(ctx->r4), jb::sprite_handler);
+    if (handler != 0) store(rdram, handler + so::payload, jb::sprite, 0u);
+}
 
 RECOMP_FUNC void beam_sprite_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    sprite_release(rdram, s);
+    fn::beam_sprite_release(rdram, ctx, ptr(s));
     fn::sprite_effect_destroy_retire(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void beam_sprite_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    sprite_release(rdram, s);
+    fn::beam_sprite_release(rdram, ctx, ptr(s));
     fn::sprite_effect_destroy_free(rdram, ctx, into(s));
 }
 

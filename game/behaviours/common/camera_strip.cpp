@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/behaviours/common/vectors.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -116,11 +117,11 @@ bool CameraFacingStrip::add(const StripPair& pair) {
         if (wrapped) {
             // The segment just joined runs on past the wrap; a copy with the
             // unwrapped coordinate starts the next.
+            const vaddr copy = next_;
+            const bool room = room_for_pair();
+            if (room) fn::memcpy(rdram_, ctx_, into(copy), ptr(written), 2 * vertex_bytes);
             set_along(written, along - texture_.wrap_step);
-            if (room_for_pair()) {
-                const vaddr copy = next_;
-                for (uint32_t i = 0; i < 2 * vertex_bytes; i += 4) write_u32(rdram_, copy + i, read_u32(rdram_, written + i));
-                set_along(copy, along);
+            if (room) {
                 next_ += 2 * vertex_bytes;
                 previous_pair_ = copy;
                 previous_texel_ = texel;

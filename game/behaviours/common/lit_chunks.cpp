@@ -275,7 +275,7 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
     dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), high, read_u32(rdram, pair) | read_u32(rdram, pair + 4),
                                   into(sync)));
 
-    CameraFacingStrip strip(rdram, scratch, bytes, eye, dl, StripLayout::rows_along_t);
+    CameraFacingStrip strip(rdram, ctx, scratch, bytes, eye, dl, StripLayout::rows_along_t);
     const auto pair_at = [&](uint32_t point, const Vec3& along) {
         return StripPair{read_vec3(rdram, ring.at(point)), along, load(rdram, tail, lc::half_width), 0, 0xFF,
                          load(rdram, ring.at(point), cp::weight)};

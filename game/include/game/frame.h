@@ -92,6 +92,14 @@ inline uint32_t float_to_unsigned(float f) {
     if (f >= 2147483648.0f) return U32(trunc_w_s(f - 2147483648.0f)) | 0x80000000u;
     return U32(trunc_w_s(f));
 }
+// The same conversion where the code tests the truncated integer: a value
+// between -1 and 0 truncates to 0 and gives 0; a negative truncation, NaN or
+// a value past 2^32 gives all bits set.
+inline uint32_t truncation_to_unsigned(float f) {
+    const bool high = f >= 2147483648.0f;
+    const int32_t t = trunc_w_s(high ? f - 2147483648.0f : f);
+    return t < 0 ? 0xFFFFFFFF : U32(t) | (high ? 0x80000000u : 0u);
+}
 
 // A console stack frame of a routine: sp moves down by size (rounded to 8)
 // for the frame's life and is restored when it ends. Its slots are named as

@@ -102,7 +102,8 @@ void save_icon_build() {
     const std::filesystem::path path = hostui::get_asset_path("save_icon.png");
     const recomp::FileRead file = recomp::read_file(path, recomp::max_data_file_size);
     if (file.outcome == recomp::FileRead::Outcome::unreadable) {
-        std::fprintf(stderr, "[hostui] Image \"%s\" not loaded: it cannot be read: %s\n", path.c_str(), file.problem.c_str());
+        std::fprintf(stderr, "[hostui] Image \"%s\" not loaded: it cannot be read (%s)\n", path.c_str(),
+                     file.reason().c_str());
     }
     const std::vector<uint8_t>& bytes = file.bytes;
     saving.context = make_overlay_context();

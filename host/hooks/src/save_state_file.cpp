@@ -1,9 +1,5 @@
 // The save-state file around the runtime's image, its writer and reader, and
 // the save-state log they and the request machine share.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -57,30 +53,6 @@ std::vector<uint8_t> file_image(const std::vector<uint8_t>& image) {
     return out;
 }
 
-// Writes all of `bytes` to `path` (created or truncated) and flushes them
-// to the disk.
-bool write_flushed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool good = true;
-    for (size_t done = 0; good && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        good = n > 0;
-        if (good) done += static_cast<size_t>(n);
-    }
-    good = good && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && good;
-}
-
-// The folder's entries to the disk, so that the renamed name lasts too.
-void sync_folder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
 
 void savestate_write(const SaveStateJob& job) {
@@ -91,24 +63,23 @@ void savestate_write(const SaveStateJob& job) {
     std::error_code ignored;  // a folder that cannot be made shows as a failed write
     std::filesystem::create_directories(job.target.parent_path(), ignored);
 
-    // Write, flush to the disk and close are each checked: a short write
-    // must never be renamed over the slot's good state, and the rename must
-    // not reach the disk before the bytes it names (a power cut would leave
-    // the slot empty).
+    // A short write must never be renamed over the slot's good state, and
+    // the rename must not reach the disk before the bytes it names (a power
+    // cut would leave the slot empty). A failure leaves the slot as it was
+    // and no 8 MiB ".new" file beside it.
     const std::string slot = savestate_slot_name(job.target);
-    if (!write_flushed(temporary, bytes)) {
+    std::string problem;
+    switch (recomp::replace_file(job.target, temporary, bytes, problem)) {
+    case recomp::FileReplacement::temporary_not_written:
         savestate_log("couldn't write %s", temporary.string().c_str());
         savestate_notice(slot + " not saved: " + temporary.string() + " cannot be written");
         return;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, job.target, error);
-    if (error) {
-        savestate_log("couldn't replace %s (%s)", job.target.string().c_str(), error.message().c_str());
-        savestate_notice(slot + " not saved: " + error.message());
+    case recomp::FileReplacement::not_replaced:
+        savestate_log("couldn't replace %s (%s)", job.target.string().c_str(), problem.c_str());
+        savestate_notice(slot + " not saved: " + problem);
         return;
+    case recomp::FileReplacement::replaced: break;
     }
-    sync_folder(job.target.parent_path());
     savestate_log("written %s (%zu bytes)", job.target.string().c_str(), job.image.size());
     savestate_notice(slot + " saved");
 }
@@ -142,7 +113,7 @@ bool savestate_read(const std::filesystem::path& path, std::vector<uint8_t>& ima
         return false;
     }
     if (file.outcome == recomp::FileRead::Outcome::unreadable) {
-        error = path.string() + " cannot be read: " + file.problem;
+        error = path.string() + " cannot be read (" + file.reason() + ")";
         return false;
     }
     return savestate_parse(file.bytes, path, image, version, error);

@@ -185,16 +185,20 @@ void savestates_setup() {
     if (marker.present || !tests.save_path.empty() || !tests.load_path.empty()) {
         osemu::set_thread_report_callback(savestate_runtime_callback);
     }
-    // Set up again, the watch is replaced rather than doubled.
+    // Set up again, the watch is replaced rather than doubled. Without the
+    // marker it is there to tell the keys' presser how to turn states on.
     SDL_DelEventWatch(savestate_key_watch, nullptr);
-    if (marker.present) SDL_AddEventWatch(savestate_key_watch, nullptr);
+    SDL_AddEventWatch(savestate_key_watch, nullptr);
 }
 
 int savestate_key_watch(void*, SDL_Event* event) {
-    if (event->type != SDL_KEYDOWN || event->key.repeat != 0 || !enabled.load() || !recomp::is_game_started()) {
+    if (event->type != SDL_KEYDOWN || event->key.repeat != 0 || !recomp::is_game_started()) return 0;
+    const SDL_Keycode key = event->key.keysym.sym;
+    if (!enabled.load()) {
+        if (key == SDLK_F5 || key == SDLK_F6 || key == SDLK_F7) savestate_notice(savestates_off_notice());
         return 0;
     }
-    switch (event->key.keysym.sym) {
+    switch (key) {
     case SDLK_F5:
         savestate_queue_save(savestate_slot_path(current_slot.load()));
         break;
@@ -266,6 +270,11 @@ void savestate_test_tick() {
     }
 }
 
+std::string savestates_off_notice() {
+    return "Save states are off: to turn them on, put a file named savestates_enabled in " +
+           recomp::get_app_folder_path().string() + " and start again";
+}
+
 std::filesystem::path savestate_slot_path(int slot) {
     return recomp::get_app_folder_path() / "savestates" / ("slot" + std::to_string(slot) + ".state");
 }
@@ -295,6 +304,7 @@ void reset_savestates() {
     enabled.store(false);
     tests = TestRequests{};
     runtime = real_runtime;
+    savestate_notice("");
     close_savestate_log();
 }
 

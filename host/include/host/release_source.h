@@ -45,11 +45,23 @@ bool take_code_images(ReleaseProfile& profile, std::span<const uint8_t> image);
 // The profile for this run, before any cartridge is checked: a profile set
 // by the program that embeds this one counts as built in; a packager's file
 // that gives no release data is reported with one line and passed over.
-// Each file is read once: what that read found decides. The data folder's
-// file (with its backup) there but unreadable ends the run, kept as it is:
-// the line that says so is returned (empty otherwise). The profile's code
+// Each file is read once: what that read found decides. The profile's code
 // images come from the first cartridge the check accepts (check_cartridge).
-std::string load_release_profile(const std::filesystem::path& program_folder, const std::filesystem::path& data_folder);
+struct ReleaseLoad {
+    // The data folder's file (with its backup) there but unreadable, or
+    // damaged and not to be moved aside: kept as it is, and the start ends
+    // with this line.
+    std::string refusal;
+    // The data folder's file read whole and holding no release data: kept
+    // as "release.json.damaged", and what that means for the stored ROM
+    // (its backup used instead, or the stored ROM unchecked until it is
+    // given again), for the window and the terminal; the start goes on.
+    std::string damaged;
+    // Said in `damaged`: a stored ROM is there and waits, unchecked.
+    bool stored_rom_waits = false;
+};
+ReleaseLoad load_release_profile(const std::filesystem::path& program_folder,
+                                 const std::filesystem::path& data_folder);
 // Tests read it: what the release profile was loaded from.
 ReleaseSource release_source();
 // Whether the data folder's "release.json" is the one in use or the one
@@ -83,6 +95,9 @@ struct CartridgeSelection {
 // store's check and copy; without a profile, a recognised cartridge's
 // profile is kept in the data folder and used from then on.
 CartridgeSelection select_cartridge(const std::filesystem::path& file, const std::string& game_id);
+// How an accepted cartridge was recognised, on the terminal as the command
+// line and the launcher both tell it: "[host] <file>: <note>".
+void print_acceptance(const std::filesystem::path& file, const CartridgeSelection& selection);
 
 // The sized routines of the game's function tables.
 std::vector<RoutineExtent> game_routine_extents();

@@ -25,7 +25,7 @@ namespace {
 std::optional<std::string> file_text(const std::filesystem::path& path) {
     const recomp::FileRead file = recomp::read_file(path, recomp::max_data_file_size);
     if (file.outcome == recomp::FileRead::Outcome::unreadable) {
-        std::fprintf(stderr, "[settings] cannot read %s: %s\n", path.c_str(), file.problem.c_str());
+        std::fprintf(stderr, "[settings] %s cannot be read (%s)\n", path.c_str(), file.reason().c_str());
     }
     if (file.outcome != recomp::FileRead::Outcome::read) return std::nullopt;
     return std::string(file.bytes.begin(), file.bytes.end());

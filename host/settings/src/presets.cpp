@@ -142,22 +142,31 @@ void update_stored_preset_locks() { update_preset_locks(stored_experience()); }
 void apply_experience_at_start() {
     Config& game = preset_target_config(game_group);
     const std::string experience = settings::text(options::experience.id);
-    // A store whose file gave no values holds the default experience, not
-    // the player's: it decides nothing. Custom keeps every other store as
-    // its own file has it, for this run and (written where the file can be)
-    // the next.
-    if (game.lost_file_values()) {
+    // A store whose file gave no values holds the default experience, and
+    // one whose values are its backup's an earlier one, not the player's
+    // last: it decides nothing. Custom keeps every other store as its own
+    // file has it, for this run and (written where the file can be) the
+    // next.
+    const bool from_backup = game.values_from_backup();
+    if (game.lost_file_values() || from_backup) {
         settings::applying_preset = true;
         game.set_option_value(experience, ConfigValue{static_cast<uint32_t>(Experience::custom)});
         settings::applying_preset = false;
         update_preset_locks(Experience::custom);
         save_store(game, true);
+        const std::string file = game.get_file_name();
+        // A file kept as it stands is read again by the next start.
+        const std::string until = game.is_file_held()
+                                      ? "for this run: the next start that can read " + file +
+                                            " applies the experience it holds."
+                                      : "until you choose another.";
         recomp::config::report_file_problem(
-            "No experience was applied: " + game.get_file_name() + ", which holds the choice, could not be read. " +
-            "Your settings in " + preset_target_config(graphics_group).get_file_name() + ", " +
+            "No experience was applied: " + file + ", which holds the choice, could not be read" +
+            (from_backup ? ", and its backup may hold an earlier one" : "") + ". Your settings in " +
+            preset_target_config(graphics_group).get_file_name() + ", " +
             preset_target_config(general_group).get_file_name() + " and " +
             preset_target_config(accessibility_group).get_file_name() +
-            " are kept as they are, and Experience is Custom until you choose another.");
+            " are kept as they are, and Experience is Custom " + until);
         return;
     }
     const int preset = stored_experience();

@@ -42,14 +42,7 @@ std::string encode_png(const PromptPicture& picture) {
 
 // Through a temporary file and a rename, so a failed write leaves the old file.
 bool write_whole_file(const std::filesystem::path& path, const std::string& bytes) {
-    if (bytes.empty()) return false;
-    {
-        std::ofstream out = recomp::open_output_file_with_backup(path, std::ios_base::out | std::ios_base::binary);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-        out.close();
-        if (!out) return false;
-    }
-    return recomp::finalize_output_file_with_backup(path);
+    return !bytes.empty() && recomp::write_file_with_backup(path, recomp::bytes_of(bytes));
 }
 
 bool write_picture(int row, const std::filesystem::path& path) {

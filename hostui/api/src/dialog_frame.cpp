@@ -55,6 +55,9 @@ DialogParts build_dialog(ContextId context, Element* window) {
     Label* body = context.create_element<Label>(dialog, "", LabelStyle::Normal);
     body->set_margin(24, Unit::Dp);
     body->set_margin_top(0, Unit::Dp);
+    // A path longer than a line (a file named in a message) breaks inside
+    // the box rather than running past its border.
+    body->set_overflow_wrap(OverflowWrap::BreakWord);
 
     Element* row = context.create_element<Element>(dialog, 0, "div", false);
     row->set_display(Display::Flex);

@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "hostui/message_box.h"
+#include "hostui/ui_state.h"
 #include "prism/host_values.h"
 #include "recomp/run_state.h"
+#include "rhi/sdl_window.h"
 
 namespace hostui {
 
@@ -60,6 +62,8 @@ void start_picker(platform::FileDialogMode mode, const FileDialogOptions& option
     request.filters = options.filters;
     request.folder = state.last_folder;
     request.stop = picker_must_close;
+    // Kept over the main window, and brought back over it by a click there.
+    request.parent_window = static_cast<unsigned long>(rhi::windowFromSdl(get_main_window()).window);
     state.thread = std::thread([request] {
         platform::FileDialogResult result = platform::show_file_dialog(request);
         Picker& done = picker();

@@ -105,11 +105,7 @@ void show_message(const std::string& text) {
     queue_for_window(text);
 }
 
-void notice_box(const char* text) {
-    std::printf("[Info] %s\n", text);
-    std::fflush(stdout);
-    queue_for_window(text);
-}
+void notice_box(const char* text) { queue_for_window(text); }
 
 void set_message_presenter(std::function<void(const std::string&)> presenter) {
     std::lock_guard lock(messages().mutex);

@@ -64,6 +64,7 @@ constexpr KeywordRule tab_index_rule{identity2, 0};
 constexpr KeywordRule text_align_rule{identity4, 0};
 constexpr KeywordRule text_transform_rule{identity4, 0};
 constexpr KeywordRule white_space_rule{identity5, 0};
+constexpr KeywordRule overflow_wrap_rule{identity2, 0};
 constexpr KeywordRule font_style_rule{identity2, unchanged};
 constexpr KeywordRule drag_rule{identity5, 0};
 
@@ -366,6 +367,7 @@ HOSTUI_KEYWORD_SETTER(set_tab_index, TabIndex, P::TabIndex, tab_index_rule)
 HOSTUI_KEYWORD_SETTER(set_text_align, TextAlign, P::TextAlign, text_align_rule)
 HOSTUI_KEYWORD_SETTER(set_text_transform, TextTransform, P::TextTransform, text_transform_rule)
 HOSTUI_KEYWORD_SETTER(set_white_space, WhiteSpace, P::WhiteSpace, white_space_rule)
+HOSTUI_KEYWORD_SETTER(set_overflow_wrap, OverflowWrap, P::OverflowWrap, overflow_wrap_rule)
 HOSTUI_KEYWORD_SETTER(set_font_style, FontStyle, P::FontStyle, font_style_rule)
 HOSTUI_KEYWORD_SETTER(set_drag, Drag, P::Drag, drag_rule)
 #undef HOSTUI_KEYWORD_SETTER

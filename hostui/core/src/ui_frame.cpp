@@ -191,11 +191,15 @@ void deliver_input(UIState& state) {
     const bool capture_active = hostinput::is_input_capture_active();
     Batch batch;
 
-    // A file picker is modal: the menus take no press until it closes.
+    // A file picker is modal: the menus take no press until it closes, and
+    // a click or a key on the window brings the picker back over it.
     const bool picker_open = is_file_dialog_open();
     SDL_Event event;
     while (detail::event_queue().try_dequeue(event)) {
-        if (picker_open && is_press(event)) continue;
+        if (picker_open && is_press(event)) {
+            if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN) platform::bring_file_dialog_to_front();
+            continue;
+        }
         const bool capturing_input = is_context_capturing_input();
         const bool capturing_mouse = is_context_capturing_mouse();
         if (event.type == SDL_CONTROLLERBUTTONUP && get_menu_key_for_button(event.cbutton.button) == frame.held_key) {

@@ -35,7 +35,8 @@ public:
     virtual void close_assign_players_modal() {}
     virtual void queue_controls_page_update() {}
 
-    // The window's cursor and relative mouse mode; SDL's by default.
+    // The window's cursor and relative mouse mode; SDL's by default, which
+    // leaves relative mode with the pointer where the window system has it.
     virtual void show_cursor(bool shown);
     virtual void set_relative_mouse_mode(bool on);
 };

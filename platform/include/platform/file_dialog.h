@@ -34,6 +34,10 @@ struct FileDialogRequest {
     // ending) closes it, and the call returns cancelled. Null: the check
     // set_file_dialog_stop gave.
     bool (*stop)() = nullptr;
+    // The X window of the program the picker belongs to: the picker is made
+    // transient for it (kept over it by the window manager), and
+    // bring_file_dialog_to_front raises it over it. 0: none.
+    unsigned long parent_window = 0;
 };
 
 // unavailable: neither picker program is installed, so nothing was shown.
@@ -68,6 +72,12 @@ inline FileDialogResult show_file_dialog(FileDialogMode mode, const std::vector<
 
 // The check a request without its own asks (null: never).
 void set_file_dialog_stop(bool (*stop)());
+
+// A press on the window a picker belongs to, which the window's menus do not
+// take while it is open: the open picker (one with a parent window) comes
+// back over the window and gets the keyboard, within a tenth of a second.
+// Any thread; nothing happens while no picker is open.
+void bring_file_dialog_to_front();
 
 // The arguments (after the program name) that ask `tool` for the picker; a
 // request without a folder has it filled in already.

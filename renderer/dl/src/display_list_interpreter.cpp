@@ -34,8 +34,9 @@ void reportUnknownMicrocode() {
     if (tell == nullptr) return;
     tell(
         "This game's graphics cannot be drawn: its display lists use a microcode this renderer does not know "
-        "(the game is not supported in HLE), so the window stays black. Escape opens the menu: its Launcher "
-        "button goes back to the launcher, its quit button ends the program; closing the window asks first.");
+        "(the cartridge brings graphics code of its own, as a modified one may, and only the release's can be "
+        "drawn here), so the window stays black. Escape opens the menu: its Launcher button goes back to the "
+        "launcher, its quit button ends the program; closing the window asks first.");
 }
 
 void dumpMicrocode(const State& state, const std::filesystem::path& path, uint32_t text) {

@@ -1,6 +1,6 @@
 // A pack in a folder: a recursive walk for the listing, and plain file reads.
 // Folder queries never throw: a failure prints one line and marks the file
-// system failed, so the pack's load can fail instead of the program.
+// system failed, so the pack is left out instead of the program failing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -83,8 +83,13 @@ bool TextureCache::openSources(const std::vector<ReplacementSource>& sources) {
             parseReplacementDatabase(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         // A newer hash version than this cache computes names no texture here.
         if (!database || database->configuration.hashVersion > newestHashVersion) continue;
+        // A folder that cannot be listed in full names no replacement; the
+        // other packs and its own low-mip cache still load.
         if (!database->resolvePaths(*fileSystems[i], uint32_t(i), resolved[i], false, nullptr, &requested[i])) {
-            return false;
+            std::fprintf(stderr, "JSON parsing error: cannot read every file of %s\n", sources[i].path.c_str());
+            resolved[i].clear();
+            requested[i].clear();
+            continue;
         }
         versions[i] = database->configuration.hashVersion;
         allVersions.insert(versions[i]);

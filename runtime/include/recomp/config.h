@@ -146,6 +146,9 @@ public:
     // After the load: the file was there but neither it nor its backup gave
     // values, so the store holds its defaults in place of the player's.
     bool lost_file_values() const;
+    // After the load: the values are its backup's (the file missing, or
+    // giving none), an earlier content of the file than the player's last.
+    bool values_from_backup() const;
     // The file was there at the load and could not be read: nothing is
     // written over it until the program ends.
     bool is_file_held() const;
@@ -248,6 +251,7 @@ private:
     // is written over it.
     std::string unread_file_reason;
     bool file_gave_no_values = false;
+    bool file_values_from_backup = false;
     std::string file_name;
     std::string mod_version;
     std::vector<ConfigOption> options;

@@ -1,14 +1,12 @@
 #pragma once
 // Files from outside, read so that nothing the player keeps in the data
 // folder can throw, hang or mislead the program, and files that must
-// survive a crash. A writer fills "<path>.temp" (through
-// open_output_file_with_backup), closes it and calls
-// finalize_output_file_with_backup, which keeps the previous content as
-// "<path>.bak" and puts the new content in place. Readers that find the main
-// file missing or unusable fall back to "<path>.bak".
+// survive a crash: write_file_with_backup puts new content in place through
+// "<path>.temp" and keeps the previous content as "<path>.bak"; readers
+// that find the main file missing or unusable fall back to "<path>.bak".
 #include <filesystem>
-#include <fstream>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,27 +59,41 @@ struct InputFile {
 };
 InputFile open_input_file(const std::filesystem::path& path);
 
-// Creates or truncates "<path>.temp" for writing; the target is not touched.
-std::ofstream open_output_file_with_backup(const std::filesystem::path& path,
-                                           std::ios_base::openmode mode = std::ios_base::out);
+// Puts `bytes` in place as the whole content of `path`, through the one
+// name its writer gives the new content (`temporary`, opened without
+// blocking: a pipe left there is refused): written, flushed, renamed over
+// the path in one step, the folder flushed, so that the path holds its old
+// content or all of the new whenever the program ends. On failure the path
+// keeps its content, no temporary file is left, and `problem` says why in a
+// few words ("it is a folder", "No space left on device"). Never throws,
+// prints nothing.
+enum class FileReplacement { replaced, temporary_not_written, not_replaced };
+// A text's bytes, for the writers below.
+inline std::span<const uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+FileReplacement replace_file(const std::filesystem::path& path, const std::filesystem::path& temporary,
+                             std::span<const uint8_t> bytes, std::string& problem);
 
-// Puts the closed "<path>.temp" in place. The target is read first
+// Puts `bytes` in place as the content of `path` through "<path>.temp",
+// keeping the previous content as "<path>.bak". The target is read first
 // (read_file): one that is there but cannot be read is never replaced (nor
-// is its backup): the call fails, the player's file stays as it is and the
-// temporary file goes. One
-// that was read whole becomes "<path>.bak", written from those bytes through
-// "<path>.bak.temp", flushed and renamed (a crash leaves the old backup or
-// the new one, never a part); then the temporary file replaces the target in
-// one step, so a crash at any moment leaves the old or the new content at
-// the path. A target that already holds the new content stays as it is (the
-// temporary file goes, the backup is not touched), so no backup equals its
-// file. True when the new content is in place. On failure the target and
-// its backup keep their content, the temporary file stays (but for an
-// unreadable target), and `problem`
-// (when given) says why in a few words: "it is a folder", "it cannot be
-// read: Permission denied", "No space left on device". Never throws, prints
-// nothing.
-bool finalize_output_file_with_backup(const std::filesystem::path& path, std::string* problem = nullptr);
+// is its backup). One that was read whole becomes "<path>.bak" (through
+// replace_file: a crash leaves the old backup or the new one, never a
+// part); then the new content replaces the target through replace_file. A
+// target that already holds the new content stays as it is (the backup is
+// not touched), so no backup equals its file. True when the new content is
+// in place. On failure the target and its backup keep their content, no
+// temporary file is left, and `problem` (when given) says why in a few
+// words: "it is a folder", "it cannot be read: Permission denied", "No
+// space left on device". Never throws, prints nothing.
+bool write_file_with_backup(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                            std::string* problem = nullptr);
+
+// Moves a damaged file out of the way of later writes, to the first free
+// "<path>.damaged", "<path>.damaged.1", ... (no earlier one is replaced);
+// the name it now has, or empty when it could not be moved.
+std::filesystem::path set_aside_damaged(const std::filesystem::path& path);
 
 // A text from outside (a mod id, say) made into one file name that stays in
 // its folder: '%', '/', '\\' and NUL become %25, %2F, %5C and %00, and the
@@ -90,8 +102,9 @@ bool finalize_output_file_with_backup(const std::filesystem::path& path, std::st
 std::string escape_file_name(std::string_view text);
 
 namespace testing {
-// Called by finalize_output_file_with_backup after the backup is made and
-// before the target is replaced (null: nothing). For crash tests only.
+// Called by write_file_with_backup after the backup is made and the new
+// content flushed, before the target is replaced (null: nothing). For crash
+// tests only.
 using FinalizeHook = void (*)(const std::filesystem::path& path);
 void set_finalize_hook(FinalizeHook hook);
 } // namespace testing

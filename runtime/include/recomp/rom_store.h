@@ -73,9 +73,10 @@ bool stored_rom_checkable(const GameEntry& entry);
 StoredRomCheck check_stored_rom(const GameEntry& entry);
 // Empty when the file is missing, unreadable or larger than max_rom_file_size.
 std::vector<uint8_t> read_whole_file(const std::filesystem::path& path);
-// Writes "<path>.temp" and renames it over the path; false when any step
-// failed (the target then keeps its old content), and `problem` (when
-// given) says why: "a folder stands there", "Permission denied", ...
+// Puts the bytes in place through "<path>.temp" (replace_file); false when
+// any step failed (the target then keeps its old content, and no temporary
+// file is left), and `problem` (when given) says why: "it is a folder",
+// "Permission denied", ...
 bool write_whole_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                       std::string* problem = nullptr);
 

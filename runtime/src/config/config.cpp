@@ -70,6 +70,11 @@ bool Config::lost_file_values() const {
     return file_gave_no_values;
 }
 
+bool Config::values_from_backup() const {
+    std::lock_guard lock{mutex};
+    return file_values_from_backup;
+}
+
 bool Config::is_file_held() const {
     std::lock_guard lock{mutex};
     return !unread_file_reason.empty();

@@ -132,6 +132,7 @@ bool Config::load_config(MigrateCallback migrate) {
     if (!read.problem.empty()) report_file_problem(read.problem);
     unread_file_reason = read.unread_reason;
     file_gave_no_values = !read.problem.empty() && !read.document;
+    file_values_from_backup = read.from_backup;
     std::optional<json>& document = read.document;
     if (document) {
         if (migrate && !migrate(*document)) {

@@ -169,26 +169,30 @@ TEST_F(GroundScatter, TheGroundImpactRunsItsFourPartsInOrderOverAFloor) {
         }
         return out;
     };
+    // Every word drawn is 43 (odd): the flash's mirror mode is 1 + 1.
+    neighbours.fake(game::fn::rand_u32, 43);
     call(game::complex_burst_effect, position, contact, 0x1FEu, 5u);
     EXPECT_EQ(order(), "abcd") << "lit pieces, piece ring, ground sprites, flash";
     EXPECT_EQ(neighbours.count(game::fn::lit_object_create), 10u);
     EXPECT_GE(neighbours.count(game::fn::lit_model_chunk_create), 8u);
     const auto flash = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
     EXPECT_EQ(flash.address("colours"), 0x800A4AA0u);
-    EXPECT_EQ((std::vector<uint32_t>{flash.u32("motion"), flash.u32("motion2"), flash.u32("end"),
-                                     game::float_bits(flash.f32("half_height")), flash.address("pointer")}),
-              (std::vector<uint32_t>{18, 29, 0, float_bits(100.0f), 0}));
+    EXPECT_EQ(flash.words({"motion", "motion2", "end", "flip", "angle", "half_width", "half_height", "pointer", "mode", "tail",
+                           "tag", "group"}),
+              (std::vector<uint32_t>{18, 29, 0, 2, 43, float_bits(100.0f), float_bits(100.0f), 0, 0, 0, 0xFE, 5}));
     EXPECT_EQ(flash.address("packed"), contact + 4) << "the floor's cached triangle";
-    EXPECT_EQ(read_u8(flash.address("source") + 0x00), 56);
-    EXPECT_EQ(read_u32(flash.address("source") + 0x40), 0x400C0001u);
+    const vaddr source = flash.address("source");
+    EXPECT_EQ(read_u8(source + 0x00), 56);
+    EXPECT_EQ(read_u32(source + 0x40), 0x400C0001u);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(source + 0x44), read_u8(source + 0x10), read_u8(source + 0x11)}),
+              (std::vector<uint32_t>{43 + 100, 43 + 180, 43})) << "alpha, red and green drawn";
     EXPECT_EQ(neighbours.calls_to(game::fn::lit_model_chunk_create).at(0).u32("group"), 1u) << "the ring in group 1";
 
     neighbours.clear_calls();
-    draws->clear();
     game::write_vec3(rdram, position, {100.0f, 250.0f, -20.0f});
     call(game::complex_burst_effect, position, contact, 0x1FEu, 5u);
     EXPECT_EQ(order(), "") << "no floor within 200 units";
-    EXPECT_EQ(draws->order(), "");
+    EXPECT_EQ(neighbours.count(game::fn::rand_u32) + neighbours.count(game::fn::rand_unit), 0u) << "and no draw";
 }
 
 } // namespace ground_scatters_test

@@ -1298,6 +1298,120 @@ TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
     EXPECT_EQ(read_f32(drop + 0x1C), 3.0f + 0.5f * 4.0f * 0.5f);
 }
 
+// The N words a creator was handed a template in, as it saw them.
+template <size_t N>
+std::array<uint32_t, N> template_words(uint8_t* rdram, vaddr at) {
+    std::array<uint32_t, N> words{};
+    for (uint32_t i = 0; i < N; i++) words[i] = game::read_u32(rdram, at + 4 * i);
+    return words;
+}
+
+// A column's accumulator gathers rate x frame time; past 1.0 it sends one
+// bubble per whole unit, each from a template and a tail of its own draws,
+// the tail kept only by a bubble that was made.
+TEST_F(WaterEffects, ABubbleColumnSendsABubblePerWholeUnit) {
+    test::RandomDraws draws(neighbours);
+    const vaddr column = 0x8055C000, made = 0x8055E000;
+    const vaddr pl = column + 0x28;
+    for (uint32_t i = 0; i < 0x40; i += 4) write_u32(column + i, 0);
+    for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(made + i, 0);
+    game::write_vec3(rdram, pl, {10.0f, -20.0f, 30.0f});
+    write_f32(pl + 0x0C, 5.0f);
+    write_f32(pl + 0x10, 0.25f);
+    write_f32(pl + 0x14, 400.0f);
+    write_f32(0x800BE9A4, 0.5f);
+    const float data[] = {11.0f, 13.0f, 1.0f, 0.25f, 0.5f, 2.0f, 100.0f, 0.5f};  // 0x800A6438..0x800A6454
+    for (uint32_t i = 0; i < 8; i++) write_f32(0x800A6438 + 4 * i, data[i]);
+    std::vector<std::array<uint32_t, 28>> templates;
+    neighbours.fake(game::fn::effect_from_template_g255, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_g255);
+        templates.push_back(template_words<28>(rd, received.address("source")));
+        EXPECT_EQ(received.words({"kind", "payload"}), (std::vector<uint32_t>{2, bt::size}));
+        cx->r2 = templates.size() == 1 ? game::reg_of(made) : 0;  // the second is refused
+    });
+    // The two flag bits, then the first bubble's: lifetime 159 % 152, alpha
+    // 312 % 151, the wobble speeds 8 % 5 and 11 % 5, the drift speeds 7 & 3 and 4 & 3.
+    draws.script_u32({1, 2, 159, 312, 8, 11, 7, 4});
+    draws.script_unit({0.5f, 0.25f, 0.5f, 0.0f, 0.5f, 0.25f, 0.5f});
+    call(game::bubble_column_update, column);
+    ASSERT_EQ(templates.size(), 2u) << "0.25 + 2.5: two bubbles";
+    EXPECT_EQ(read_f32(pl + 0x10), 0.75f);
+    EXPECT_EQ(draws.order().substr(0, 15), "UURUURUURRUURRR") << "the flag bits once, then each bubble's draws";
+    EXPECT_EQ(draws.unused(), 0u);
+    const std::array<uint32_t, 28> first = {
+        0x00200005, 0, 0x0C01009D, 0, 0, 0, 0x00000041, 0xFF2F0032, 0x00050000, 0,
+        game::float_bits(150.0f), game::float_bits(150.0f),  // size
+        game::float_bits(10.0f), game::float_bits(-20.0f), game::float_bits(30.0f), 0, 0, 0,
+        0, game::float_bits(12.0f), 0, game::float_bits(325.0f),  // velocity, then the rise's acceleration
+        0x3247, 0, 0x050504FF, 0, 0, 0};
+    EXPECT_EQ(templates[0], first);
+    // The made bubble's tail: size, the wobble speeds 7 and 5, the wobble
+    // amplitudes, the rise cap and drift scale, the drift speeds 5 and 2,
+    // the drifts and the column's top.
+    const std::vector<uint32_t> tail = {game::float_bits(150.0f), 0x00000705, game::float_bits(93.75f),
+                                        game::float_bits(75.0f), game::float_bits(11.0f), game::float_bits(13.0f),
+                                        0x00000502, game::float_bits(168.75f), game::float_bits(159.375f),
+                                        game::float_bits(400.0f)};
+    std::vector<uint32_t> kept;
+    for (uint32_t i = 0; i < bt::size; i += 4) kept.push_back(read_u32(made + bt::at + i));
+    EXPECT_EQ(kept, tail);
+
+    // Exactly 1.0 after this frame's share: nothing, not a draw.
+    write_f32(pl + 0x10, 0.5f);
+    write_f32(pl + 0x0C, 1.0f);
+    draws.clear();
+    call(game::bubble_column_update, column);
+    EXPECT_EQ(read_f32(pl + 0x10), 1.0f);
+    EXPECT_EQ(templates.size(), 2u);
+    EXPECT_EQ(draws.order(), "");
+}
+
+// Surfacing: ten drops on the view's screen, each from a template and a
+// tail of its own draws; the texture from the room variant's chooser.
+TEST_F(WaterEffects, SurfacingSpawnsTenLensDrops) {
+    namespace ld = game::lens_drop;
+    test::RandomDraws draws(neighbours);
+    const vaddr made = 0x8055E000;
+    for (uint32_t i = 0; i < 0x90; i += 4) write_u32(made + i, 0);
+    const float data[] = {8.0f, 0.5f, 2.0f, 4.0f, 6.0f};  // 0x800A6458..0x800A6468
+    for (uint32_t i = 0; i < 5; i++) write_f32(0x800A6458 + 4 * i, data[i]);
+    neighbours.fake(game::fn::room_effect_variant, 3u);
+    write_u32(0x8008FD04 + 4 * 3, routine(0x2A));
+    std::vector<std::array<uint32_t, 22>> templates;
+    neighbours.fake(game::fn::effect_template_create, [&](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_template_create);
+        templates.push_back(template_words<22>(rd, received.address("source")));
+        EXPECT_EQ(received.words({"behaviour", "kinds", "count", "tail", "tag", "group"}),
+                  (std::vector<uint32_t>{2, 0, 0, ld::tail_size, 0xFF, 1}));
+        cx->r2 = templates.size() == 1 ? game::reg_of(made) : 0;
+    });
+    // The unused draw, then the first drop's: life 60 % 51, alpha 308 % 101,
+    // mirrored along s only; the second drop's along t only.
+    draws.script_u32({0x77, 60, 308, 1, 0, 60, 308, 0, 1});
+    draws.script_unit({0.5f, 0.25f, 0.5f, 0.5f, 0.75f, 0.25f});
+    call(game::lens_drops_spawn, 0x0105u);
+    ASSERT_EQ(templates.size(), 10u);
+    EXPECT_EQ(draws.order().substr(0, 11), "URRRRRRUUUU");
+    EXPECT_EQ(draws.unused(), 0u);
+    const std::array<uint32_t, 22> first = {
+        game::float_bits(50.0f), game::float_bits(-63.0f), game::float_bits(4.0f), game::float_bits(4.0f),
+        0x2A00003B,  // the texture, life 59
+        0x001B0014,  // flags, fade start 20
+        0x000C01FF,  // fade rate 12, kind 1, colour A red
+        0xFFFF69FF,  // colour A green, blue, alpha 105; colour B red
+        0xFFFFFFFF,  // colour B, the colour level
+        0, 0, 0, 7, 60, 128, 32,
+        0x00090000,  // primitive and environment colour modes
+        0x05000000,  // the view's low byte
+        0, 0, 0, 0};
+    EXPECT_EQ(templates[0], first);
+    EXPECT_EQ(templates[1][5], 0x001D0014u);
+    std::vector<uint32_t> kept;
+    for (uint32_t i = 0; i < ld::tail_size; i += 4) kept.push_back(read_u32(made + ld::tail + i));
+    EXPECT_EQ(kept, (std::vector<uint32_t>{0x01050000, game::float_bits(315.0f), game::float_bits(1504.0f),
+                                           game::float_bits(4.0f), game::float_bits(48.5f), 0}));
+}
+
 // A particle starts on the stream's disc: at radius times the second draw
 // and the angle of the first, x along its sine and z along its cosine, the
 // disc tilted by the stream's x angle (a quarter turn lays its z along y).

@@ -512,6 +512,96 @@ TEST_F(SequencePlayer, ProgramChangeWaitsForItsInstrument) {
     EXPECT_EQ(loads, asked + 1);
 }
 
+// The instrument's settings and its first sound's envelope reach the
+// channel, each field from its own; only sounds whose first word is still
+// an offset (below 0x100000) are relocated, by the instrument and the
+// sample ROM base.
+TEST_F(SequencePlayer, ProgramChangeCopiesTheInstrumentAndRelocatesOnlyOffsetSounds) {
+    namespace bs = game::audio::bank_sound;
+    namespace wt = game::audio::wave_table;
+    constexpr vaddr inst = 0x80600000;
+    const vaddr s0 = inst + 0x40, s1 = inst + 0x50, s2 = inst + 0x60, env = inst + 0x80, table = inst + 0x100;
+    for (vaddr a = inst; a < inst + 0x120; a += 4) write_u32(a, 0);
+    write_bytes(inst, {0x51, 0x22, 7, 1, 1, 2, 3, 4, 5, 6, 7, 8});
+    write_u16(inst + 12, 0x0123);
+    write_u16(inst + 14, 3);
+    for (uint32_t i = 0; i < 3; i++) write_u32(inst + 16 + 4 * i, s0 + 0x10 * i);
+    const uint32_t words[3][3] = {{env, inst + 0x90, inst + 0xA0},       // already relocated
+                                  {0x00100000, 0x00100010, 0x00100020},  // at the threshold: taken as relocated
+                                  {0x000FFFFF, 0x10, 0x100}};            // offsets
+    for (uint32_t i = 0; i < 3; i++) {
+        for (uint32_t w = 0; w < 3; w++) write_u32(s0 + 0x10 * i + 4 * w, words[i][w]);
+    }
+    write_u32(env + 0, 11111);
+    write_u32(env + 4, 22222);
+    write_u32(env + 8, 33333);
+    write_bytes(env + 12, {0x66, 0x44});
+    write_u32(table + wt::base, 0x1000);
+    write_u8(table + wt::type, 2);
+    write_u32(synth + game::audio::synthesizer::sample_rom_base, 0x00ABC000);
+    bank({instrument(), inst});
+    const vaddr c = channel(2);
+    write_u8(c + ch_::detune, 9);
+    write_u8(c + ch_::override, 1);
+    write_u8(c + ch_::osc_channel, 4);
+    EXPECT_EQ(call(game::program_change, player, 1u, 2u), 0u);
+    EXPECT_EQ(read_u32(c + ch_::instrument), inst);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(c + ch_::attack_time), read_u32(c + ch_::decay_time),
+                                     read_u32(c + ch_::release_time), read_u8(c + ch_::attack_volume),
+                                     read_u8(c + ch_::decay_volume)}),
+              (std::vector<uint32_t>{11111, 22222, 33333, 0x66, 0x44}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(c + ch_::volume), read_u8(c + ch_::pan),
+                                     read_u8(c + ch_::priority), read_u16(c + ch_::bend_range)}),
+              (std::vector<uint32_t>{0x51, 0x22, 7, 0x0123}));
+    EXPECT_EQ(bytes_at(c + ch_::tremolo, 8), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(c + ch_::load_pending), read_u8(c + ch_::detune),
+                                     read_u8(c + ch_::override), read_u8(c + ch_::osc_channel),
+                                     read_u16(c + ch_::program)}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 1}));
+    const auto sound = [&](vaddr s) {
+        return std::vector<uint32_t>{read_u32(s), read_u32(s + 4), read_u32(s + 8), read_u8(s + bs::relocated)};
+    };
+    EXPECT_EQ(sound(s0), (std::vector<uint32_t>{env, inst + 0x90, inst + 0xA0, 0}));
+    EXPECT_EQ(sound(s1), (std::vector<uint32_t>{0x00100000, 0x00100010, 0x00100020, 0}));
+    EXPECT_EQ(sound(s2), (std::vector<uint32_t>{inst + 0xFFFFF, inst + 0x10, table, 1}));
+    EXPECT_EQ(read_u32(table + wt::base), 0x00ABD000u) << "its samples by the sample ROM base";
+}
+
+// A loader's answer counts only as a word-aligned direct-mapped address of
+// the first 16 MiB; the loader is chosen for the synthesizer, the slot and
+// the index, and asked for the slot as a table or for a sound's slot as a
+// plain record.
+TEST_F(SequencePlayer, BankLoadAcceptsOnlyAlignedDirectMappedAnswers) {
+    uint32_t answer = 0;
+    neighbours.fake(loader, [&answer](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(answer); });
+    const vaddr inst = instrument({.sounds = {NoteSound{}, NoteSound{}, NoteSound{}}});
+    const vaddr slots = bank({inst}) + 12;
+    struct Case {
+        uint32_t answer, record;
+    } cases[] = {{0x80001230, 0x80001230}, {0x80FFFFFC, 0x80FFFFFC}, {0x80001232, 0}, {0x80001231, 0},
+                 {0x81000000, 0},          {0xA0001230, 0},          {0x00001230, 0}, {0, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.answer);
+        answer = k.answer;
+        EXPECT_EQ(U32(call(game::bank_load, synth, slots, static_cast<uint32_t>(-1))), k.record);
+    }
+    neighbours.clear_calls();
+    answer = 0x80001230;
+    EXPECT_EQ(U32(call(game::bank_load, synth, slots, 2u)), 0x80001230u);
+    const auto chosen = neighbours.calls_to(loader_select).at(0), asked = neighbours.calls_to(loader).at(0);
+    EXPECT_EQ((std::vector<uint32_t>(chosen.args, chosen.args + 3)), (std::vector<uint32_t>{synth, slots, 2}));
+    EXPECT_EQ((std::vector<uint32_t>(asked.args, asked.args + 2)), (std::vector<uint32_t>{inst + 16 + 8, 0}));
+    call(game::bank_load, synth, slots, static_cast<uint32_t>(-1));
+    const auto table = neighbours.calls_to(loader).at(1);
+    EXPECT_EQ((std::vector<uint32_t>(table.args, table.args + 2)), (std::vector<uint32_t>{slots, 1}));
+
+    // Through a program change: a refused answer leaves the channel waiting.
+    answer = inst | 2;
+    EXPECT_EQ(call(game::program_change, player, 0u, 3u), 1u);
+    EXPECT_EQ(read_u32(channel(3) + ch_::instrument), 0u);
+    EXPECT_EQ(read_u8(channel(3) + ch_::load_pending), 1u);
+}
+
 TEST_F(SequencePlayer, AnEmptyInstrumentArrivingForAPendingChannelEndsTheWait) {
     const vaddr empty = instrument({.sounds = {}});
     bank({empty});

@@ -254,10 +254,20 @@ TEST_F(SoundPlayer, ASoundRecordOutsideRamEndsTheSound) {
 TEST_F(SoundPlayer, ParameterEventsReachAPlayingVoiceOnly) {
     test::HookRecorder volumes(game::hooks::sound_note_volume);
     // Effect-send base 3; the sound's own pan 74.
+    neighbours.fake(game::fn::voice_start, [](uint8_t* r, recomp_context* c) { game::voice_start(r, c); });
     const vaddr s = start(sounds({NoteSound{.key_max = 0x03, .pan = 74, .release = 30000}}), 1);
     call(game::sound_player_voice_handler, sp);
     call(game::sound_player_voice_handler, sp);
     ASSERT_EQ(play_state(s), ps::playing);
+    // The voice starts on the sound's wave at its pan and effect send, each
+    // in its place, over the attack time.
+    const auto started = neighbours.calls_to(game::fn::voice_start);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].address("voice"), s + ss::voice);
+    EXPECT_EQ(started[0].address("wave_table"), read_u32(read_u32(s + ss::sound) + bank_sound::wave_table.offset));
+    EXPECT_EQ((std::vector<float>{started[0].f32("pitch"), started[0].f32("cutoff")}), (std::vector<float>{1.0f, 0.0f}));
+    EXPECT_EQ(started[0].words({"volume", "pan", "fx_mix", "resonance", "gain_group", "ramp_usec"}),
+              (std::vector<uint32_t>{32766, 74, 3 * 8, 0, 0, 10000}));
     const vaddr pv = pvoice_of(s + ss::voice);
     const auto handle = [&](uint16_t type, uint32_t value) {
         const vaddr e = reserve(16);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/behaviours/common/geometry.h"
@@ -338,6 +339,44 @@ TEST_F(Arcs, ACallbackThatEndsTheArcAndAsksForResamplingGetsBoth) {
     call(game::arc_update, arc);
     EXPECT_EQ(class_of(arc), retired);
     EXPECT_GT(read_f32(sample(arc, 0) + 8), y) << "re-sampled in the same update";
+}
+
+// The curve and its points come from their own routines at every step that
+// makes them, so a replacement of either shapes every arc.
+TEST_F(Arcs, CreateAndUpdateSampleAndJitterThroughTheirRoutines) {
+    neighbours.fake_all(fn::arc_sample_curve, fn::arc_jitter_points);
+    const auto asked = [this] {
+        std::vector<std::pair<vaddr, vaddr>> seen;
+        for (const test::NeighbourCall& c : neighbours.calls()) {
+            if (c.vram == fn::arc_sample_curve.address) {
+                seen.emplace_back(c.vram, test::DeclaredCall(fn::arc_sample_curve.shape, c).address("arc"));
+            } else if (c.vram == fn::arc_jitter_points.address) {
+                seen.emplace_back(c.vram, test::DeclaredCall(fn::arc_jitter_points.shape, c).address("arc"));
+            }
+        }
+        neighbours.clear_calls();
+        return seen;
+    };
+    using Asked = std::vector<std::pair<vaddr, vaddr>>;
+    const vaddr sample_curve = fn::arc_sample_curve.address, jitter = fn::arc_jitter_points.address;
+    fill(2, 100.0f, 1, 0);
+    const vaddr arc = create();
+    ASSERT_NE(arc, 0u);
+    EXPECT_EQ(asked(), (Asked{{sample_curve, arc}, {jitter, arc}}));
+    call(game::arc_update, arc);
+    EXPECT_EQ(asked(), Asked{}) << "timer 1 - 1 is not below 0; nothing asks for resampling";
+    call(game::arc_update, arc);
+    EXPECT_EQ(asked(), (Asked{{jitter, arc}}));
+
+    const vaddr cb = 0x15300000;
+    neighbours.fake(cb, [](uint8_t* r, recomp_context* c) {
+        game::write_u8(r, U32(c->r5), 1);
+        c->r2 = 1;
+    });
+    write_u32(ad::frame_callbacks + 4, cb);
+    game::store(rdram, arc, ae::frame_cb, int8_t{1});
+    call(game::arc_update, arc);
+    EXPECT_EQ(asked(), (Asked{{sample_curve, arc}})) << "the timer was set again to 1";
 }
 
 // ---- the ribbon ----
@@ -706,6 +745,69 @@ TEST_F(CharacterArcs, AJointArcThatStrikesNothingEndsThreeHundredOut) {
     call(game::arc_update, arc);
     EXPECT_EQ(class_of(arc), retired);
     EXPECT_EQ(joint_arc(10), 0u);
+}
+
+// The body and joint points and the inner control points come from their
+// routines, at the arc's making and at every step that follows its start.
+TEST_F(CharacterArcs, MakingAndFollowingAskThePointRoutines) {
+    float moved = 0;
+    neighbours.fake(fn::char_bounds_point, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall c = neighbours.last(fn::char_bounds_point);
+        put(c.address("out"), {300 + moved, 40, 200});
+        if (c.address("centre") != 0) put(c.address("centre"), {280, 40, 200});
+    });
+    neighbours.fake(fn::char_joint_point, [&](uint8_t*, recomp_context*) {
+        put(neighbours.last(fn::char_joint_point).address("out"), {5 + moved, 6, 7});
+    });
+    neighbours.fake(fn::arc_control_points);
+    using Words = std::vector<uint32_t>;
+    const auto placed = [this] {
+        std::vector<Words> seen;
+        for (const test::DeclaredCall& c : neighbours.calls_to(fn::arc_control_points)) {
+            seen.push_back({c.address("p0"), c.address("p3"), c.address("p1"), c.address("p2")});
+        }
+        return seen;
+    };
+    const auto on = [](vaddr base, uint32_t p0, uint32_t p3, uint32_t p1, uint32_t p2) {
+        return std::vector<Words>{{base + p0, base + p3, base + p1, base + p2}};
+    };
+    const vaddr resample = 0x80690200;
+
+    const vaddr body = body_arc(12, 40, 24);
+    ASSERT_NE(body, 0u);
+    ASSERT_EQ(neighbours.count(fn::char_bounds_point), 1u);
+    const test::DeclaredCall made = neighbours.calls_to(fn::char_bounds_point)[0];
+    EXPECT_EQ(made.words({"character", "yaw", "pitch"}), (Words{character, 40, 24}));
+    const vaddr record = made.address("out") - ap::p0;
+    EXPECT_NE(made.address("centre"), 0u);
+    EXPECT_EQ(get(body + ae::p0).x, 300.0f);
+    EXPECT_EQ(rays.back().x, 20.0f) << "the ray leaves the routine's centre";
+    EXPECT_EQ(placed(), on(record, ap::p0, ap::p3, ap::p1, ap::p2));
+    EXPECT_EQ(get(body + ae::p1).x, 0.0f) << "placed by the routine alone";
+
+    neighbours.clear_calls();
+    moved = 10;
+    EXPECT_EQ(call(game::char_arc_follow, body, resample), 1u);
+    const test::DeclaredCall followed = neighbours.calls_to(fn::char_bounds_point).at(0);
+    EXPECT_EQ(followed.words({"character", "yaw", "pitch", "out", "centre"}), (Words{character, 40, 24, body + ae::p0, 0}));
+    EXPECT_EQ(read_u8(resample), 1u);
+    EXPECT_EQ(placed(), on(body, ae::p0, ae::p3, ae::p1, ae::p2));
+
+    neighbours.clear_calls();
+    const vaddr joint = joint_arc(10);
+    ASSERT_NE(joint, 0u);
+    const test::DeclaredCall at_joint = neighbours.calls_to(fn::char_joint_point).at(0);
+    EXPECT_EQ(at_joint.words({"character", "joint", "offset"}), (Words{character, 2, offset}));
+    EXPECT_EQ(get(joint + ae::p0).x, 15.0f);
+    EXPECT_EQ(placed(), on(at_joint.address("out") - ap::p0, ap::p0, ap::p3, ap::p1, ap::p2));
+
+    neighbours.clear_calls();
+    moved = 20;
+    EXPECT_EQ(call(game::char_joint_arc_follow, joint, resample), 1u);
+    const vaddr anchor = game::load(rdram, joint, ae::extra);
+    EXPECT_EQ(neighbours.calls_to(fn::char_joint_point).at(0).words({"character", "joint", "offset", "out"}),
+              (Words{character, 2, anchor + game::joint_arc_anchor::offset, joint + ae::p0}));
+    EXPECT_EQ(placed(), on(joint, ae::p0, ae::p3, ae::p1, ae::p2));
 }
 
 TEST_F(CharacterArcs, FlashBurstAtTheBoundsPoint) {

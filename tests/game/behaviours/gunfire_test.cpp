@@ -168,13 +168,24 @@ TEST_F(StreakBolts, BoltsMoveHalfAStepUndrawnAndArriveExactlyOnTheTarget) {
     EXPECT_EQ(word(impacts[0], 4), 4u);
     EXPECT_EQ(word(impacts[0], 6), 255u);
 
+    // Aslant, the impact is on the target's own x, y and z.
+    const auto f = float_bits;
+    const vaddr aslant = spawn({0, f(0.0f), f(0.0f), f(0.0f), f(12.0f), f(-9.0f), f(-20.0f), f(30.0f), f(1.0f), f(4.0f),
+                                f(100.0f), 600, 7, 0, 0, 0, 0, 0, 0, 0, 5, 0});
+    write_u8(aslant + sk::drawn, 1);
+    update(aslant);
+    EXPECT_FALSE(alive(aslant)) << "25 units off at 30 a step";
+    ASSERT_EQ(made(fn::surface_impact_effect).size(), 2u);
+    EXPECT_EQ(made(fn::surface_impact_effect)[1].words({"x", "y", "z", "mode", "kind", "triangle", "player"}),
+              (std::vector<uint32_t>{f(12.0f), f(-9.0f), f(-20.0f), 1, 5, 0, 255}));
+
     // Arrival radius 0: the full step past the target, never an impact.
     const vaddr free_bolt = bolt(-10.0f, 30.0f, 0.0f, 4);
     write_u8(free_bolt + sk::drawn, 1);
     for (int k = 0; k < 3; k++) update(free_bolt);
     EXPECT_NEAR(read_f32(free_bolt + sk::position + 8), -90.0f, 1e-3f);
     EXPECT_TRUE(alive(free_bolt));
-    EXPECT_EQ(made(fn::surface_impact_effect).size(), 1u);
+    EXPECT_EQ(made(fn::surface_impact_effect).size(), 2u);
 
     // Life runs out.
     write_u16(free_bolt + sk::life, 0);

@@ -761,12 +761,15 @@ TEST_F(LevelObjectBehaviours, Type123StateFieldsPickSpeedAndFrame) {
 
 TEST_F(LevelObjectBehaviours, NodeFrameFollowsAnimation174sTime) {
     for (uint32_t k = 0; k < 9; k++) write_u32(0x80090274 + 4 * k, 0x100 + k);
-    for (uint32_t i = 0; i < 5; i++) write_f32(0x800A1B3C + 4 * i, 0.2f);
+    // K1..K5 apart, so that a row reading another row's factor fails.
+    const float factors[5] = {0.0625f, 0.125f, 0.5f, 0.25f, 0.03125f};
+    for (uint32_t i = 0; i < 5; i++) write_f32(0x800A1B3C + 4 * i, factors[i]);
     const vaddr node = 0x80560000, c = 0x80561000, anim = 0x80562000;
     write_u32(c + 0x2D0, anim);
     write_u16(c + 0x84, 174);
-    const std::pair<float, uint32_t> rows[] = {{36.0f, 6}, {51.0f, 0}, {53.0f, 0}, {57.0f, 3}, {62.0f, 7},
-                                               {68.0f, 5}, {72.0f, 4}, {200.0f, 6}, {20.0f, 6}};
+    const std::pair<float, uint32_t> rows[] = {{36.0f, 6}, {51.0f, 0}, {53.0f, 0},  {57.0f, 1},  {62.0f, 7},
+                                               {64.0f, 8}, {66.5f, 7}, {68.0f, 5},  {72.0f, 5},  {82.0f, 7},
+                                               {130.0f, 8}, {150.0f, 7}, {200.0f, 6}, {20.0f, 6}};
     for (auto [t, k] : rows) {
         write_f32(anim + 8, t);
         EXPECT_EQ(call(game::node_texture_frame_by_anim, node, c), 0u);
@@ -970,18 +973,23 @@ TEST_F(LevelObjectBehaviours, DistantSoundCooldownKeepsSoundsAtLeast128TicksApar
     }
     ASSERT_GE(played.size(), 3u);
     for (size_t i = 1; i < played.size(); i++) EXPECT_GE(played[i] - played[i - 1], 129) << i;
+    // The point (0, y, 0) at full volume, far 20000 and near 19000; the
+    // sound at 24000, panned by the first result, unpitched and dry.
     const auto a = neighbours.calls_to(fn::sound_point_to_listener)[0];
-    EXPECT_EQ(a.u32("y"), 33u);
-    EXPECT_EQ(a.u32("volume"), 0x7FFFu);
-    const auto s = args_of(fn::sound_play).back();
-    EXPECT_GE(s[0], 108u);
-    EXPECT_LE(s[0], 110u);
-    EXPECT_EQ(s[2], 0xC0u);
-    write_f32(c + 0x14, 0.0f);
-    write_u8(0x800D98F0, 0);
-    neighbours.clear_calls();
-    call(game::distant_char_ambient_sound, 2);
-    EXPECT_EQ(neighbours.count(fn::sound_play), 0u) << "on the origin column";
+    EXPECT_EQ(a.words({"x", "y", "z", "volume", "far", "near"}), (std::vector<uint32_t>{0, 33, 0, 0x7FFF, 20000, 19000}));
+    const auto s = neighbours.calls_to(fn::sound_play).back();
+    EXPECT_GE(s.u32("id"), 108u);
+    EXPECT_LE(s.u32("id"), 110u);
+    EXPECT_EQ(s.words({"volume", "pan", "pitch", "fx"}), (std::vector<uint32_t>{24000, 0xC0, 0, 0}));
+    // Far along z alone plays too; on the origin column nothing does.
+    for (const float x : {0.0f, 120.0f}) {
+        write_f32(c + 0x14, 0.0f);
+        write_f32(c + 0x1C, x);
+        write_u8(0x800D98F0, 0);
+        neighbours.clear_calls();
+        call(game::distant_char_ambient_sound, 2);
+        EXPECT_EQ(neighbours.count(fn::sound_play), x == 0.0f ? 0u : 1u) << "z " << x;
+    }
 }
 
 } // namespace

@@ -211,6 +211,32 @@ TEST_F(RibbonTrails, TwoPointsMakeOneSegmentFacingTheCamera) {
               (std::vector<uint32_t>{0x1, 0x00160600}));
 }
 
+// The render state before the strip, in its order, every call after the
+// texture sharing the one pending-sync flag; the palette bits of the last
+// sprite texture join the high other-mode word.
+TEST_F(RibbonTrails, TheRenderStateInItsOrder) {
+    plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4);
+    game::store(rdram, tail, tl::grey, 0x5A);
+    write_u32(0x800D2C9C, 0x00008000);
+    draw();
+    EXPECT_EQ(test::described_calls(neighbours, test::routines(game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                                               game::fn::rs_set_combine, game::fn::rs_set_env_color,
+                                                               game::fn::rs_set_othermode)),
+              (std::vector<std::string>{"rs_set_texture sprite_header=0x80091238 frame=0 clamp_mode=0 "
+                                        "s_offset=0 t_offset=0 selector=146 source_kind=0 retention=3",
+                                        "rs_set_geometry_mode set=1 clear=0x160600",
+                                        "rs_set_combine mode=77",
+                                        "rs_set_env_color r=90 g=90 b=90 a=255",
+                                        "rs_set_othermode high=0x8ACA0 low=0x5049D8"}));
+    const vaddr flag = neighbours.calls_to(game::fn::rs_set_texture).at(0).address("flag");
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture).at(0).address("descriptor"), 0u);
+    for (const vaddr f : {neighbours.calls_to(game::fn::rs_set_combine).at(0).address("flag"),
+                          neighbours.calls_to(game::fn::rs_set_env_color).at(0).address("flag"),
+                          neighbours.calls_to(game::fn::rs_set_othermode).at(0).address("flag")}) {
+        EXPECT_EQ(f, flag);
+    }
+}
+
 TEST_F(RibbonTrails, FromTheEmitterTheStripStartsThere) {
     game::write_vec3(rdram, trail + rt::emitter, {20, 0, -100});
     game::store(rdram, trail, rt::flags, rt::from_emitter);

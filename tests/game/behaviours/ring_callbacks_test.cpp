@@ -201,7 +201,9 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
               (std::vector<uint32_t>{0, 16, 16, 0}));
     EXPECT_EQ(game::float_bits(ring.f32("callback_float")), g::float_bits(320.0f));
     ASSERT_EQ(calls(game::fn::effect_class4_create), 1u);
-    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("y"), 12u);  // floor 10 + 2
+    // The ground glow at joint 13's x and z, 2 above the floor of 10.
+    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].words({"yaw", "x", "y", "z", "rate", "lifetime", "spare", "tag", "group"}),
+              (std::vector<uint32_t>{0xFFFFFFFF, 13, 12, static_cast<uint32_t>(-13), 11, 19, 0, 255, 0}));
     ASSERT_EQ(calls(game::fn::particle_spawn_simple), 5u);
     const auto& t = captured(game::fn::particle_spawn_simple)[0];
     EXPECT_EQ(t.shalf(0x54), 18);

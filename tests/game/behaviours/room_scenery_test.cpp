@@ -465,6 +465,19 @@ TEST_F(RoomScenery, WheelCarriesEntityTwoAndAnswersTheAngleOfAPoint) {
     EXPECT_NEAR(ctx.f0.fl, 0.0f, 0.01f);
 }
 
+// The handler spawn over the player: from 300 above the player down to
+// -10000, whatever the word handed in.
+TEST_F(RoomScenery, OverheadHandlerSpawnsAbovePlayerZero) {
+    neighbours.fake(fn::view_relative_handler_spawn);
+    write_f32(player + 0x18, 12.5f);
+    write_f32(player + 812 + 0x18, 99.0f);
+    call(game::player_overhead_handler_spawn, player + 812);
+    const auto spawn = neighbours.calls_to(fn::view_relative_handler_spawn).at(0);
+    EXPECT_EQ(spawn.address("character"), player);
+    EXPECT_EQ(spawn.f32("start_height"), 312.5f);
+    EXPECT_EQ(spawn.f32("lowest"), -10000.0f);
+}
+
 TEST_F(RoomScenery, AmbientCountdownRunsOutSilently) {
     neighbours.fake(fn::wobble_strip_update);
     std::vector<uint32_t> inside;

@@ -755,6 +755,14 @@ TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
     write_f32(density, 0.4f);
     EXPECT_EQ(call(scatter_face_fill, 3u, 2u, 1u, 0u, 5u, faces), 5);
     EXPECT_EQ(read_u16(ass::alternation), 0u);
+    // A sloped face, every corner word its own: each point sits on its plane.
+    write_f32(density, 2.0f);
+    plant_faces(*this, rdram, {{{-3, 4, -6, 39, 10, 3, 9, 16, 30}, 0}});
+    EXPECT_EQ(call(scatter_face_fill, 3u, 2u, 1u, 0u, 0u, faces), 2);
+    EXPECT_EQ((std::vector<int16_t>{read_s16(points + 0), read_s16(points + 2), read_s16(points + 4), read_s16(points + 14),
+                                    read_s16(points + 16), read_s16(points + 18)}),
+              (std::vector<int16_t>{25, 12, 14, 5, 15, 29}))
+        << "the centroid (15, 10, 9) moved by (10, 5) and (-10, 20), at the plane's heights 12.3 and 15.4";
 }
 
 TEST_F(RoomStart, SlotConfigureTakesTheSpriteInfo) {
@@ -897,8 +905,13 @@ TEST_F(RoomStart, LevelPointsMakeSeventeenTimedObjects) {
         EXPECT_EQ(read_u8(payload_of(i) + 8), (i == 6 || i == 16) ? 1 : 0) << i;
         EXPECT_EQ(read_s8(o + simple_object::expire.offset), 1);
     }
-    EXPECT_EQ(read_s16(payload_of(0)), 386);
-    EXPECT_EQ(read_s16(payload_of(16) + 6), -623);
+    // Each point's four halves in their order.
+    const auto halves = [&](uint32_t i) {
+        return std::vector<int16_t>{read_s16(payload_of(i)), read_s16(payload_of(i) + 2), read_s16(payload_of(i) + 4),
+                                    read_s16(payload_of(i) + 6)};
+    };
+    EXPECT_EQ(halves(0), (std::vector<int16_t>{386, 571, -1576, 422}));
+    EXPECT_EQ(halves(16), (std::vector<int16_t>{1932, 2181, -1266, -623}));
 }
 
 TEST_F(RoomStart, SmallSpawnersFillTheirHandlerObjects) {

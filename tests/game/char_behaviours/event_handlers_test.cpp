@@ -256,11 +256,24 @@ TEST_F(EventHandlers, WordEffectsPickTheirEmitterAndTheirConditions) {
         run(0x1506DE84, w);
         EXPECT_EQ(calls_like(expected), expected) << w;
     }
+    // The dust at the character's point with the sizes of game data, each
+    // apart from the others.
+    game::write_vec3(rdram, c + cr::pos, {1.5f, -2.5f, 3.5f});
+    write_f32(0x80099D8C, 0.5f);
+    write_f32(0x80099D90, 0.25f);
+    write_f32(0x80099D94, 0.75f);
+    const auto dust = [this](uint32_t speed, uint32_t duration, float yz_scale, float x_scale) {
+        const auto made = neighbours.calls_to(game::fn::effect_class6_create).at(0);
+        EXPECT_EQ(made.words({"x", "y", "z", "speed", "duration", "mask", "yz_scale", "x_scale"}),
+                  (std::vector<uint32_t>{fbits(1.5f), fbits(-2.5f), fbits(3.5f), speed, duration, 7, fbits(yz_scale),
+                                         fbits(x_scale)}));
+    };
     // Word 0: dust only on the ground.
     for (float above : {0.0f, 1.0f}) {
         write_f32(c + cr::floor_dist, above);
         run(0x1506DE84, 0);
         EXPECT_EQ(neighbours.count(game::fn::effect_class6_create), above == 0.0f ? 1u : 0u) << above;
+        if (above == 0.0f) dust(30, 30, 0.5f, 0.5f);
     }
     // Word 1: a quarter of the random bytes make the dust and sound 262.
     for (uint32_t r : {0x13Fu, 0x40u}) {
@@ -268,6 +281,7 @@ TEST_F(EventHandlers, WordEffectsPickTheirEmitterAndTheirConditions) {
         run(0x1506DE84, 1);
         const bool hop = (r & 0xFF) < 64;
         EXPECT_EQ(neighbours.count(game::fn::effect_class6_create), hop ? 1u : 0u) << r;
+        if (hop) dust(10, 20, 0.25f, 0.75f);
         using Calls = std::vector<CallWords>;
         const Calls sound = hop ? Calls{{game::fn::sound_play_character_voice.address, {0x106}}} : Calls{};
         EXPECT_EQ(calls_to(game::fn::sound_play_character_voice, 1), sound) << r;
@@ -352,6 +366,20 @@ TEST_F(EventHandlers, DustRingsNeedJointMatrices) {
               (std::vector<uint32_t>{5, fbits(1.0f), 0, 4, 4, 0xFF, 0}));
     EXPECT_EQ(neighbours.count(game::fn::mtx_xform_point), 4u);
     EXPECT_EQ(neighbours.count(game::fn::effect_class6_create), 0u);
+    // The large ring: dust at each corner of joint 0, 270 units out, the
+    // ring's two sizes the second first.
+    write_f32(0x80099D98, 0.25f);
+    write_f32(0x80099D9C, 0.75f);
+    neighbours.fake(game::fn::mtx_xform_point, game::mtx_xform_point);
+    run(0x1506E0EC, 0);
+    std::vector<std::vector<uint32_t>> dusts;
+    for (const auto& d : neighbours.calls_to(game::fn::effect_class6_create))
+        dusts.push_back(d.words({"x", "y", "z", "speed", "duration", "mask", "yz_scale", "x_scale"}));
+    const auto corner = [](float x, float z) {
+        return std::vector<uint32_t>{fbits(x), fbits(0.0f), fbits(z), 30, 20, 7, fbits(0.75f), fbits(0.25f)};
+    };
+    EXPECT_EQ(dusts, (std::vector<std::vector<uint32_t>>{corner(270, 270), corner(-270, 270), corner(-270, -270),
+                                                         corner(270, -270)}));
 }
 
 TEST_F(EventHandlers, GlowShakeWrappersPickTheirJoint) {

@@ -394,7 +394,7 @@ TEST_F(OwnedCharacters, EventLaunchersThrowTheirKindsAtTheirSpeeds) {
     game::write_vec3(rdram, c + cr::pos, {0.0f, 200.0f, 0.0f});
     write_f32(c + cr::facing, 90.0f);
     const vaddr block = 0x80560000;
-    neighbours.fake(game::fn::heap_alloc_block, block);
+    neighbours.fake(game::fn::heap_alloc, block);  // the launch asks heap_alloc for its own block
     struct Case {
         vaddr handler;
         uint32_t word;

@@ -31,6 +31,7 @@
 #include "game/scripting/bot_board.h"
 #include "game/scripting/races.h"
 #include "player/player_moves_fixture.h"
+#include "support/game_maths.h"
 #include "support/random_draws.h"
 
 namespace {
@@ -488,6 +489,99 @@ TEST_F(HoveringCharacters, ArrivingWithinAFramesClimbSnapsWithoutTheSpring) {
         EXPECT_EQ(get(c, cr::gravity), row.arrives ? 0.0f : 3.0f) << row.height;
         EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion), row.arrives ? 0u : 1u) << row.height;
     }
+}
+
+// The spring's target: a type 10 follows its followed character 80 above,
+// hover modes 3 and 14 keep 40 below it (over an explicit height), type 8
+// takes the explicit height before the followed one; mode 3 keeps a type 8
+// from stopping within a frame's climb.
+TEST_F(HoveringCharacters, TargetsOfTypeTenTypeEightAndTheFollowingModes) {
+    const vaddr followed = record(6, 4, 20);
+    set(followed, cr::pos[1], 200.0f);
+    set(c, cr::target_slot, 6);
+    set(c, cr::kind_factor, 4);
+    struct Case {
+        const char* name;
+        uint8_t type, mode;
+        int16_t height;
+        float y, target;  // the spring's target, or NAN for none
+    };
+    const Case cases[] = {
+        {"type 10: 80 above the followed", 10, 0, 0, 100, 280},
+        {"type 10 with an explicit height", 10, 0, 250, 100, 250},
+        {"mode 14: 40 below the followed", 20, 14, 250, 100, 160},
+        {"mode 3 likewise", 20, 3, 250, 100, 160},
+        {"another mode: the explicit height", 20, 4, 250, 100, 250},
+        {"type 8: its explicit height first", 8, 5, 250, 100, 250},
+        {"type 8: else 40 below the followed", 8, 5, 0, 100, 160},
+        {"type 8 within a frame's climb stops", 8, 5, 0, 165, NAN},
+        {"type 8 in mode 3 keeps its spring", 8, 3, 0, 165, 160},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        neighbours.clear_calls();
+        set(c, cr::type, k.type);
+        set(c, cr::move_mode, k.mode);
+        set(c, cr::fixed_floor, k.height);
+        set(c, cr::pos[1], k.y);
+        set(c, cr::speed_y, 0.0f);
+        call(game::char_update_hover, c);
+        const Calls clamped = args_of(game::fn::char_clamp_motion, 4);
+        if (std::isnan(k.target)) {
+            EXPECT_TRUE(clamped.empty());
+        } else {
+            ASSERT_EQ(clamped.size(), 1u);
+            EXPECT_EQ(clamped[0][1], bits(k.target));
+            EXPECT_EQ(clamped[0][3], bits(k.target));
+        }
+    }
+}
+
+// The forward tilt: eased towards -2.5 x the vertical speed unless the
+// type is 73 or +0x22C bit 3 is set; a carried type 131 whose related
+// character is no player first loses a share of it; a type 79 that
+// follows its flight path takes the path's pitch and does not turn.
+TEST_F(HoveringCharacters, TheForwardTilt) {
+    write_f32(kd::hover_climb_blend, 0.25f);
+    write_f32(kd::hover_carried_tilt, 0.5f);
+    const vaddr related = record(7, 4, 20);
+    test::plant_game_maths(rdram);
+    write_f32(game::turning_data::units_per_radian, 65536.0f / 6.2831853f);
+    ctx.f12.fl = 3.0f;
+    ctx.f14.fl = -7.0f;
+    game::yaw16_from_delta(rdram, &ctx);  // the speed, then the vertical speed
+    const float path_pitch = static_cast<float>(static_cast<uint16_t>(ctx.r2)) * (-360.0f / 65536.0f);
+    struct Case {
+        const char* name;
+        uint8_t type, follows_path, related_player;
+        uint16_t flags;
+        float speed_y, pitch;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"eased towards the climb", 20, 0, 0, 0, 4.0f, 10.0f + (-10.0f - 10.0f) * 0.25f, true},
+        {"not for type 73", 73, 0, 0, 0, 4.0f, 10.0f, true},
+        {"nor with bit 3", 20, 0, 0, 0x8, 4.0f, 10.0f, true},
+        {"a carried 131 beside no player", 131, 0, 255, 0, 0.0f, 5.0f + (0.0f - 5.0f) * 0.25f, true},
+        {"a carried 131 beside a player", 131, 0, 2, 0, 0.0f, 10.0f + (0.0f - 10.0f) * 0.25f, true},
+        {"a 79 following its flight path", 79, 1, 255, 0, -7.0f, path_pitch, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        neighbours.clear_calls();
+        set(c, cr::type, k.type);
+        set(c, cr::shape_selector, k.follows_path);
+        set(c, cr::target, 8);
+        set(related, cr::player, k.related_player);
+        set(c, cr::move_flags, k.flags);
+        set(c, cr::speed, 3.0f);
+        set(c, cr::speed_y, k.speed_y);
+        set(c, cr::pitch, 10.0f);
+        call(game::char_update_hover, c);
+        EXPECT_FLOAT_EQ(get(c, cr::pitch), k.pitch);
+        EXPECT_EQ(neighbours.count(game::fn::char_turn_step), k.turns ? 1u : 0u);
+    }
+    EXPECT_NE(path_pitch, 0.0f);
 }
 
 // A player-steered hover (+0x226 = 255) rides the bob instead of the

@@ -321,6 +321,41 @@ TEST_F(CharacterCreation, PlayersGetTheirStateStatsAndSetupCode) {
     EXPECT_EQ(read_u8(other + cr::player), 255);
 }
 
+// Placement 1 created into slot 2: the player index is the placement's,
+// and so are its set-up byte, its team and its life; the setup code is the
+// slot's.
+TEST_F(CharacterCreation, APlayerInAnotherSlotKeepsItsPlacementsIndex) {
+    write_s8(game::character_data::player_count, 3);
+    const vaddr first = game::player_stats_of(1), second = game::player_stats_of(2);
+    write_u8(first + game::player_stats::health, 4);
+    write_u32(first + game::player_stats::setup_code, 5);
+    write_u8(second + game::player_stats::health, 6);
+    write_u32(second + game::player_stats::setup_code, 17);
+    write_u8(ld::mp_setup_bytes + 1, static_cast<uint8_t>(-2));
+    write_u8(ld::mp_setup_bytes + 2, 0);
+    neighbours.fake(game::fn::mp_player_setting, [this](uint8_t*, recomp_context* c) {
+        c->r2 = 10 + neighbours.last(game::fn::mp_player_setting).u32("player");
+    });
+    write_u32(game::current_room, 5);
+    ASSERT_EQ(create(1, 1, 3), 3u);
+    const vaddr s = game::character_of_slot(2);
+    EXPECT_EQ(read_u8(states + 1), 0x83);
+    EXPECT_EQ(read_u8(s + cr::placement), 1);
+    EXPECT_EQ(read_u8(s + cr::player), 1);
+    const vaddr state = read_u32(s + cr::player_state);
+    ASSERT_NE(state, 0u) << "the slot is below the player count";
+    EXPECT_EQ(read_u8(state + ps::scripted_control), 1) << "the placement's set-up byte";
+    EXPECT_EQ(read_u8(s + cr::team), 11);
+    EXPECT_EQ(read_u8(s + cr::life), 4) << "player 1's stats";
+    EXPECT_EQ(read_u32(s + cr::part_flags), 0x3Au) << "slot 2's setup code 17";
+
+    // Placement 5 into slot 1: a state block by the slot, no player by the index.
+    ASSERT_EQ(create(5, 5, 2), 2u);
+    const vaddr other = game::character_of_slot(1);
+    EXPECT_NE(read_u32(other + cr::player_state), 0u);
+    EXPECT_EQ(read_u8(other + cr::player), 255);
+}
+
 TEST_F(CharacterCreation, LightsComePerViewWithTheirDefaultCount) {
     write_u32(game::last_view_index, 1);
     struct Row {

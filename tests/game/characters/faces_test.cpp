@@ -239,6 +239,42 @@ TEST_F(IdleActions, TheHistoryPushesPairsAndFallsBackToItsOlderHalf) {
     EXPECT_EQ(game::load(rdram, s, ps::idle_phase), 2);
 }
 
+// The wait, the phase step, the filter and the forgetting are the routines'
+// own: a replacement of any of them decides the choice.
+TEST_F(IdleActions, TheChoiceAsksItsWaitPhaseFilterAndForgetRoutines) {
+    namespace fn = game::fn;
+    const vaddr recent = s + ps::recent_hit_kinds.offset;
+    neighbours.fake(fn::player_idle_wait_time, 500u);
+    neighbours.fake_all(fn::player_idle_phase_update, fn::idle_history_forget);
+    neighbours.fake(fn::rand_u32, 3u);
+    std::vector<uint8_t> offered;
+    neighbours.fake(fn::idle_candidates_filter, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall asked = neighbours.last(fn::idle_candidates_filter);
+        offered.clear();
+        for (uint32_t i = 0; i < asked.u32("count"); i++) offered.push_back(game::read_u8(r, asked.address("candidates") + i));
+        EXPECT_EQ(asked.address("history"), recent);
+        game::write_u8(r, asked.address("out"), 7);
+        game::write_u8(r, asked.address("out") + 1, 6);
+        game::write_u32(r, asked.address("out_count"), 2);
+        c->r2 = 1;  // fell back on the history
+    });
+    game::store(rdram, s, ps::idle_phase, 2);
+    game::store(rdram, s, ps::reaction_ticks, 499);
+    EXPECT_EQ(chosen(), 6) << "the one candidate 0 is the filter's to judge too";
+    EXPECT_EQ(neighbours.calls_to(fn::player_idle_wait_time).at(0).u32("phase"), 2u);
+    EXPECT_EQ(offered, std::vector<uint8_t>{0});
+    EXPECT_EQ(calls(fn::player_idle_phase_update), 0u);
+
+    neighbours.clear_calls();
+    game::store(rdram, s, ps::reaction_ticks, 500);
+    EXPECT_EQ(chosen(), 6) << "index 3 % 2 of what the filter kept";
+    EXPECT_EQ(calls(fn::player_idle_phase_update), 1u);
+    EXPECT_EQ(offered, (std::vector<uint8_t>{5, 6, 7, 8})) << "set 1 in phase 2";
+    ASSERT_EQ(calls(fn::idle_history_forget), 1u);
+    const test::DeclaredCall forget = calls_to(fn::idle_history_forget)[0];
+    EXPECT_EQ((std::vector<uint32_t>{forget.u32("action"), forget.address("history")}), (std::vector<uint32_t>{6, recent}));
+}
+
 TEST_F(IdleActions, TheCandidatesComeFromRequestsTheSpecialWaitTheWaitTimeOrASetByStateAndRoom) {
     // Sets 2 to 10 hold one action each, 40 + the set; sets 0 and 1 start
     // with 5 (random 0 picks the first fresh candidate).

@@ -208,6 +208,67 @@ TEST_F(CharacterTypeData, ACharacterOfSubKind2KeepsNothingAlive) {
     EXPECT_TRUE(released());
 }
 
+// A list of two types: each entry is kept by any other character listing
+// it; an unused entry hands back its info and table, and lets go the
+// textures of the removed character's own type, not its own.
+TEST_F(CharacterTypeData, EachEntryOfAVariantListIsReleasedOnItsOwn) {
+    constexpr uint8_t second = 20, other_type = 30;
+    const vaddr info2 = alloc(16 + 64), table2 = alloc(16 + 32), texture2 = alloc(32), texture_other = alloc(32);
+    write_u32(game::character_data::char_type_info + 4 * second, info2 + 16);
+    write_u32(game::character_data::char_anim_tables + 4 * second, table2 + 16);
+    write_u32(ld::type_models + 4 * second, data(64));
+    write_u32(ld::texture_blocks + 4 * second, texture2);
+    write_u32(ld::type_models + 4 * other_type, data(64));
+    write_u32(ld::texture_blocks + 4 * other_type, texture_other);
+    const auto list_of = [this](vaddr ch, uint8_t a, uint8_t b) {
+        const vaddr list = data(4);
+        write_u8(list, a);
+        write_u8(list + 1, b);
+        write_u32(ch + cr::variants, list);
+        write_u8(ch + cr::variant_count, 2);
+    };
+    const vaddr c = character(4, type), other = character(5, other_type);
+    list_of(c, type, second);
+    list_of(other, other_type, second);
+    call(game::char_remove, c, 0u);
+    EXPECT_TRUE(released()) << "its first entry, used by nobody else";
+    EXPECT_EQ(ledger().at(info2), 1) << "the second, listed by the other character, stays";
+    EXPECT_EQ(ledger().at(table2), 1);
+    EXPECT_EQ(read_u32(game::character_data::char_type_info + 4 * second), info2 + 16);
+
+    // A third character keeps the other's own first entry: its textures go
+    // only by the second, now unused.
+    character(6, other_type);
+    call(game::char_remove, other, 0u);
+    EXPECT_EQ(ledger().at(info2), 3);
+    EXPECT_EQ(ledger().at(table2), 3);
+    EXPECT_EQ(read_u32(game::character_data::char_type_info + 4 * second), 0u);
+    EXPECT_EQ(read_u32(game::character_data::char_anim_tables + 4 * second), 0u);
+    EXPECT_EQ(ledger().count(texture_other), 0u) << "the remover's own type's textures";
+    EXPECT_EQ(ledger().count(texture2), 1u) << "not the entry's";
+}
+
+// A run-out hold count clears the type's model from every entry of every
+// list, and hands back the rest of the entries that are of the type.
+TEST_F(CharacterTypeData, ARunOutModelLeavesEveryEntryThatHeldIt) {
+    constexpr uint8_t first_type = 30;
+    const vaddr ch = character(4, first_type), list = data(4), own = data(64), copy = alloc(64);
+    write_u8(list, first_type);
+    write_u8(list + 1, type);
+    write_u32(ch + cr::variants, list);
+    write_u8(ch + cr::variant_count, 2);
+    write_u32(ch + cr::models[0], own);
+    write_u32(ch + cr::models[2], model_block + 56);
+    write_u32(ch + cr::models[3], copy);
+    write_u32(ld::texture_blocks + 4 * type, 0);
+    write_u8(ld::hold_counts + type, 1);
+    call(game::char_type_assets_collect);
+    EXPECT_EQ(ledger().count(model_block), 0u);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(ch + cr::models[0]), read_u32(ch + cr::models[2]), read_u32(ch + cr::models[3])}),
+              (std::vector<uint32_t>{own, 0, 0}));
+    EXPECT_EQ(ledger().at(copy), 3) << "the entry's own copy goes with the level";
+}
+
 TEST_F(CharacterTypeData, HoldCountsReleaseTheModelFrameByFrame) {
     const vaddr ch = character(4, type);
     write_u32(ch + cr::models[0], model_block + 56);

@@ -15,6 +15,7 @@
 #include "game/characters/character_life.h"
 #include "game/chardraw/attachments.h"
 #include "game/debris_effects/joint_ribbons.h"
+#include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/segment_library.h"
 #include "game/player/player_state.h"
@@ -314,6 +315,17 @@ TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {
     write_f32(attacher + cr::pos[0], 15.0f);
     write_f32(attacher + cr::pos[1], 20.0f);
     write_f32(attacher + cr::pos[2], 30.0f);
+    // Its own turn about each axis apart: the object keeps it in the world,
+    // scaled by the attacher's first scale.
+    write_f32(attacher + cr::scale_x, 1.5f);
+    write_f32(attacher + cr::scale_y, 0.5f);
+    write_f32(attacher + cr::pitch, 20.0f);
+    write_f32(attacher + cr::facing, 35.0f);
+    write_f32(attacher + cr::lean_angle, 10.0f);
+    const vaddr turn = data(64);
+    call(game::mtx_rotate_scale, turn, game::float_bits(20.0f), game::float_bits(35.0f), game::float_bits(10.0f),
+         game::float_bits(1.0f), game::float_bits(1.0f), game::float_bits(1.0f));
+    const game::FloatMatrix own = game::read_float_matrix(rdram, turn);
     struct Row {
         uint32_t zero;
         float x;
@@ -333,8 +345,10 @@ TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {
         EXPECT_NEAR(f.at(3, 0), row.x, 1e-2) << "the attacher's place, or the joint's origin with the zero flag";
         EXPECT_NEAR(f.at(3, 1), 20.0f, 1e-2);
         EXPECT_NEAR(f.at(3, 2), 30.0f, 2e-2);
-        EXPECT_NEAR(f.at(0, 0), 1.0f, 1e-2) << "the attacher's own turn, none";
-        EXPECT_NEAR(f.at(0, 2), 0.0f, 1e-2);
+        // Within the table sines and arcsines of the game's maths.
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                EXPECT_NEAR(f.at(i, j), 1.5f * own.at(i, j), 5e-2) << "the attacher's own turn at " << i << j;
         call(game::char_remove_attachments, c, 3u);
     }
 }

@@ -9,6 +9,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/attacks.h"
 #include "game/debris_effects/frame_scratch.h"
+#include "game/kernel/standard_library.h"
 
 namespace ribbon_objects_test::streams {
 
@@ -224,6 +225,33 @@ TEST_F(FallingStream, TheStripFacesTheViewYawAndRestartsWhereTheTextureWraps) {
     std::vector<vaddr> order;
     for (const auto& c : neighbours.calls()) order.push_back(c.vram);
     EXPECT_EQ(order, (std::vector<vaddr>{game::fn::rs_set_texture.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_othermode.address}));
+}
+
+// The pair that starts the next segment after a wrap is copied by the copy
+// routine alone, before the wrapped pair takes off its period.
+TEST_F(FallingStream, TheWrappedPairIsCopiedByTheCopyRoutine) {
+    call(game::broadcast_event_code23, 2u);
+    const vaddr s = stream();
+    test::GuardedScratch scratch(rdram, s + lo::scratch_slots, 1, scratch_block, half, 1);
+    write_f32(sdd::view_yaw_cos + 4, 1.0f);
+    plant({0.0f, 10.0f, 20.0f});
+    const float texels[] = {16000.0f, 16300.0f, 100.0f};
+    for (int i = 0; i < 3; i++) write_f32(at(i) + pt::texel.offset, texels[i]);
+    const vaddr v = scratch.current();
+    for (uint32_t i = 0; i < 32; i++) write_u8(v + 64 + i, 0x5A);
+    int16_t copied_coordinate = 0;
+    neighbours.fake(game::fn::memcpy, [&](uint8_t* r, recomp_context*) {
+        copied_coordinate = static_cast<int16_t>(game::read_u16(r, neighbours.last(game::fn::memcpy).address("source") + 10));
+    });
+    call(game::func_151CDE20, s, list, 1u);
+    ASSERT_EQ(neighbours.count(game::fn::memcpy), 1u);
+    const test::DeclaredCall copy = neighbours.calls_to(game::fn::memcpy)[0];
+    EXPECT_EQ((std::vector<uint32_t>{copy.address("destination"), copy.address("source"), copy.u32("length")}),
+              (std::vector<uint32_t>{v + 64, v + 32, 32}));
+    EXPECT_EQ(copied_coordinate, 16300) << "copied before the period is taken off";
+    EXPECT_EQ(s16(v + 32 + 10), 16300 - 0x4000);
+    for (uint32_t i = 0; i < 32; i++) ASSERT_EQ(read_u8(v + 64 + i), 0x5A) << "written by the copy routine alone, byte " << i;
+    EXPECT_TRUE(scratch.intact());
 }
 
 TEST_F(FallingStream, AStripWithMoreWrapsThanItsScratchStopsAtTheLastPairThatFits) {

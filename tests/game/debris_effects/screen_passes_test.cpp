@@ -851,6 +851,13 @@ TEST_F(ScopeLens, TheProfileComesFromTheGamesLookup) {
               (std::vector<float>{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ((std::vector<float>{asked[1].f32("a"), asked[1].f32("b"), asked[1].f32("c")}),
               (std::vector<float>{0.5f, 0.5f, 2.0f})) << "the first column at |-h|, scaled by h and 1 / h";
+    ASSERT_GE(asked.size(), 3u);
+    EXPECT_EQ((std::vector<float>{asked[2].f32("a"), asked[2].f32("b"), asked[2].f32("c")}),
+              (std::vector<float>{std::fabs(-0.5f + 0.05f), 0.5f, 2.0f})) << "the next column, nearer the centre";
+    // The next row's height at its own |u|.
+    const auto next_row = std::find_if(asked.begin() + 1, asked.end(), [](const test::DeclaredCall& k) { return k.f32("c") == 1.0f; });
+    ASSERT_NE(next_row, asked.end());
+    EXPECT_EQ((std::vector<float>{next_row->f32("a"), next_row->f32("b")}), (std::vector<float>{std::fabs(-1.0f + 0.05f), 1.0f}));
 }
 
 TEST_F(ScopeLens, GoesWithItsCameraByCode33OrItsCharacterByCode0) {

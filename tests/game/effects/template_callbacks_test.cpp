@@ -88,6 +88,45 @@ TEST_F(TemplateCallbacks, DampingPerTickOnItsAxes) {
     }
 }
 
+// The damping callbacks damp through the routine of their axes, so a
+// replacement of one reaches every effect that names its callback.
+TEST_F(TemplateCallbacks, DampingCallbacksAskTheRoutineOfTheirAxes) {
+    namespace fn = game::fn;
+    neighbours.fake_all(fn::vec3_damp_per_tick, fn::vec3_damp_y_per_tick, fn::vec3_damp_xz_per_tick);
+    neighbours.fake(fn::effect_landing_check, 7u);
+    const test::RoutineList dampers = test::routines(fn::vec3_damp_per_tick, fn::vec3_damp_y_per_tick,
+                                                     fn::vec3_damp_xz_per_tick);
+    const struct {
+        recomp_func_t* callback;
+        const game::RoutineShape& damping;
+        gpr result;
+    } rows[] = {
+        {game::vec3_damp_wrap, fn::vec3_damp_per_tick.shape, 1},
+        {game::vec3_damp_y_wrap, fn::vec3_damp_y_per_tick.shape, 1},
+        {game::vec3_damp_xz_wrap, fn::vec3_damp_xz_per_tick.shape, 1},
+        {game::effect_damp_land, fn::vec3_damp_per_tick.shape, 7},
+        {game::effect_damp_xz_land, fn::vec3_damp_xz_per_tick.shape, 7},
+    };
+    set_vector(velocity, 8.0f, -16.0f, 4.0f);
+    write_f32(payload, 0.375f);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.damping.name);
+        neighbours.clear_calls();
+        EXPECT_EQ(call(row.callback, effect, previous), row.result);
+        std::vector<std::pair<vaddr, uint32_t>> asked;
+        for (const test::NeighbourCall& c : neighbours.calls()) {
+            for (const game::RoutineShape* d : dampers) {
+                if (c.vram != d->address) continue;
+                const test::DeclaredCall damped(*d, c);
+                asked.emplace_back(c.vram, damped.address("vector"));
+                EXPECT_EQ(damped.f32("factor"), 0.375f);
+            }
+        }
+        EXPECT_EQ(asked, (std::vector<std::pair<vaddr, uint32_t>>{{row.damping.address, velocity}}));
+        EXPECT_EQ(vector_at(velocity), (std::vector<float>{8.0f, -16.0f, 4.0f})) << "damped by the routine alone";
+    }
+}
+
 TEST_F(TemplateCallbacks, LandingTestDecidesWhetherToSearch) {
     struct Case {
         const char* name;

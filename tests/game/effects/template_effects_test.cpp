@@ -98,6 +98,36 @@ TEST_F(TemplateEffects, ShortFormsAndAFullHeap) {
     EXPECT_EQ(call(game::effect_from_template, source, 0u, contact, 0u, 1u, 0u), 0);
 }
 
+// The short forms and the randomised glow make their effects through the
+// full creator's routine (the std form through it, the tag-255 form through
+// the std form), so a replacement of a creator makes every one of them.
+TEST_F(TemplateEffects, ShortFormsAndTheGlowAskTheCreatorsRoutines) {
+    namespace fn = game::fn;
+    constexpr vaddr made = 0x80620000;
+    neighbours.fake(fn::effect_from_template, made);
+    const auto full = [this] {
+        const test::DeclaredCall c = neighbours.calls_to(fn::effect_from_template).at(0);
+        neighbours.clear_calls();
+        return std::vector<uint32_t>{c.address("source"), c.u32("kind"), c.address("contact"), c.u32("payload"),
+                                     c.u32("tag"), c.u32("group")};
+    };
+    EXPECT_EQ(U32(call(game::effect_from_template_std, source, 2u, 4u, 7u, 3u)), made);
+    EXPECT_EQ(full(), (std::vector<uint32_t>{source, 2, 0, 4, 7, 3}));
+    test::RandomDraws draws(neighbours);
+    draws.script_unit({0.5f, 0.5f});
+    draws.script_u32({0, 0});
+    EXPECT_EQ(U32(call(game::type_spawn_templated, source, game::float_bits(1.0f), 9u, 5u)), made);
+    const std::vector<uint32_t> glow = full();
+    EXPECT_EQ(std::vector<uint32_t>(glow.begin() + 1, glow.end()), (std::vector<uint32_t>{1, 0, 20, 9, 5}));
+    EXPECT_EQ(read_u8(glow[0] + et::animation.offset), 105u) << "the glow's own template";
+
+    neighbours.fake(fn::effect_from_template_std, made + 0x100);
+    EXPECT_EQ(U32(call(game::effect_from_template_g255, source, 1u, 8u)), made + 0x100);
+    const test::DeclaredCall c = neighbours.calls_to(fn::effect_from_template_std).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.address("source"), c.u32("kind"), c.u32("payload"), c.u32("tag"), c.u32("group")}),
+              (std::vector<uint32_t>{source, 1, 8, 255, 0}));
+}
+
 TEST_F(TemplateEffects, LifeCountsDownAndEndsBelowZero) {
     struct Case {
         int16_t life;

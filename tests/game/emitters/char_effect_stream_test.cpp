@@ -404,6 +404,34 @@ TEST_F(CharacterEffectStreams, WholeUnitsOfTheAccumulatorBecomeHeldSprites) {
     EXPECT_EQ(draws->unused(), 0u);
 }
 
+// Base 40, range 9: the draw's remainder is unsigned, so a draw with its top
+// bit set still lands in 40..49.
+TEST_F(CharacterEffectStreams, FollowTimesAndReleasedLivesTakeTheUnsignedRemainder) {
+    point_set(1);
+    stream_effect(1.5f);
+    const vaddr d = effect + eo::descriptor;
+    game::store(rdram, d, cd::follow_time, int16_t{40});
+    game::store(rdram, d, cd::follow_range, int16_t{9});
+    game::store(rdram, d, cd::life, int16_t{40});
+    game::store(rdram, d, cd::life_range, int16_t{9});
+    draws->script_u32({0, 0, 0, 0xFFFFFFF7u});  // point, alpha, sprite id, follow time
+    draws->script_unit({0.0f, 0.0f});
+    call(game::char_effect_spawn_particles, effect);
+    ASSERT_EQ(followers.size(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(followers[0].block[0x16] << 8 | followers[0].block[0x17]), 47);
+
+    constexpr vaddr follower = 0x80670400, position = 0x80670500;
+    for (uint32_t i = 0; i < 0x48; i += 4) write_u32(follower + i, 0);
+    game::store(rdram, follower, jf::sprite, sprites);
+    game::store(rdram, follower, jf::parent, effect);
+    for (uint32_t i = 0; i < 12; i += 4) write_u32(position + i, 0);
+    draws->script_unit({0.0f});
+    draws->script_u32({0xFFFFFFF7u});
+    call(game::follower_release, follower, position);
+    EXPECT_EQ(game::load(rdram, sprites, ss::life), 47);
+    EXPECT_EQ(draws->unused(), 0u);
+}
+
 TEST_F(CharacterEffectStreams, SpendingWithoutSpawning) {
     struct Case {
         const char* what;
@@ -479,6 +507,42 @@ TEST_F(CharacterEffectStreams, StreamRateBurstAndCallerRoutines) {
     game::store(rdram, effect, ce::routine_b, int8_t{1});
     call(game::char_effect_hook_b, effect);
     EXPECT_EQ(neighbours.count(routine_b), 1u);
+}
+
+// A follower places its sprite, then leaves the trail point to the sprite's
+// own trail routines: a replacement of them is reached, and the real one's
+// point is the unit direction taken to 100 units (which differs in its last
+// bits from the direction scaled by 100 over its length at once).
+TEST_F(CharacterEffectStreams, FollowersPlaceTheTrailThroughTheSpritesTrailRoutines) {
+    namespace fn = game::fn;
+    constexpr vaddr follower = 0x80670400, position = 0x80670500;
+    const vaddr s = sprites;
+    for (uint32_t i = 0; i < 0x48; i += 4) write_u32(follower + i, 0);
+    game::store(rdram, follower, jf::sprite, s);
+    const float p[3] = {11.0f, 22.0f, 33.0f}, trail[3] = {-3.0f, 0.0f, 1.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(position + 4 * i, p[i]);
+        write_f32(s + 0x40 + 4 * i, trail[i]);
+    }
+    write_f32(s + 0x15C, 0.5f);
+    EXPECT_EQ(call(game::follower_move_trail, follower, position), 1u);
+    float d[3];
+    for (uint32_t i = 0; i < 3; i++) d[i] = trail[i] + (p[i] + (i == 1 ? 100.0f : 0.0f) - trail[i]) * 0.5f - p[i];
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), inverse = 1.0f / length;
+    for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(read_f32(s + 0x40 + 4 * i), p[i] + d[i] * inverse * 100.0f) << i;
+    EXPECT_NE(read_f32(s + 0x40), p[0] + d[0] * (100.0f / length)) << "a case that tells the two forms apart";
+
+    neighbours.fake_all(fn::puff_tail_trail, fn::puff_tail_up);
+    neighbours.clear_calls();
+    const float before = read_f32(s + 0x40);
+    write_f32(position, 44.0f);
+    EXPECT_EQ(call(game::follower_move_trail, follower, position), 1u);
+    EXPECT_EQ(call(game::follower_move_up, follower, position), 1u);
+    std::vector<std::pair<vaddr, uint32_t>> asked;
+    for (const test::NeighbourCall& c : neighbours.calls()) asked.emplace_back(c.vram, test::declared_words(c, 1)[0]);
+    EXPECT_EQ(asked, (std::vector<std::pair<vaddr, uint32_t>>{{fn::puff_tail_trail.address, s}, {fn::puff_tail_up.address, s}}));
+    EXPECT_EQ(read_f32(s + ss::position), 44.0f) << "placed before its trail";
+    EXPECT_EQ(read_f32(s + 0x40), before) << "the trail point is the routines' alone";
 }
 
 TEST_F(CharacterEffectStreams, FollowersMoveTheirSpriteAndReleaseIt) {

@@ -312,6 +312,21 @@ TEST_F(DripEmitters, ADropHoldsOnItsPointAndLetsGoWithItsSidewaysSpeed) {
     EXPECT_EQ(read_u32(s + 0x58) & 1, 1u);
 }
 
+// Base 40, range 9: the draw's remainder is unsigned, so a draw with its top
+// bit set still lands in 40..49.
+TEST_F(DripEmitters, HoldTimesAndLivesTakeTheUnsignedRemainder) {
+    kind(3, 1.5f, 60, 40, 9);
+    const vaddr e = emitter();
+    draws->script_u32({2, 0, 0, 0, 0, 0xFFFFFFF7u});  // pick, alpha, two wobbles, unused, hold
+    call(game::char_drip_emitter_update, e);
+    ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_EQ(game::load(rdram, e + de::slots, sl::hold), 47);
+    draws->script_u32({0xFFFFFFF7u});
+    call(game::char_drip_emitter_release_all, e);
+    EXPECT_EQ(game::read_s16(rdram, sprites[0] + 0x1C), 47);
+    EXPECT_EQ(draws->unused(), 0u);
+}
+
 TEST_F(DripEmitters, WithoutJointsAWaitingObjectMakesItAgain) {
     kind(2, 0.0f);
     const vaddr e = emitter(90, sp::timed);
@@ -734,6 +749,17 @@ TEST_F(DripFollower, TheCreditMakesDropsAtThePointAboveTheFloorFound) {
         EXPECT_EQ(tags[0], 0x42u);
         call(game::object_destroy, o);
     }
+}
+
+TEST_F(DripFollower, DropLivesAndAlphasTakeTheUnsignedRemainder) {
+    const vaddr o = follower();
+    draws->script_unit({1.0f, 0.9f, 0.25f, 0.5f, 0.0f, 0.0f});  // one drop
+    draws->script_u32({0xFFFFFFF7u, 0xFFFFFFF0u, 0, 0, 0, 0, 0, 0});
+    call(game::char_drip_follower_update, o);
+    ASSERT_EQ(templates.size(), 1u);
+    EXPECT_EQ(templates[0][0x0B], 55u) << "life 30 + 7, + 18";
+    EXPECT_EQ(templates[0][0x1B], 184u) << "alpha 100 + (2^32 - 16) % 156";
+    EXPECT_EQ(draws->unused(), 0u);
 }
 
 TEST_F(DripFollower, AFollowerWhoseOwnerIsGoneEndsThroughItsTimer) {

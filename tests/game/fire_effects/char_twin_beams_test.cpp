@@ -252,6 +252,26 @@ TEST_F(CharTwinBeams, StreaksFlickerTowardsTheirTargetsAndGlowsChangeLook) {
     EXPECT_EQ(read_u16(g + bg::look_timer.offset), 3u + 1u);
 }
 
+// The fade byte is the fade level truncated toward zero: between -1 and 0
+// that is 0; only a level that truncates below zero gives 255.
+TEST_F(CharTwinBeams, AStreaksFadeByteIsItsTruncatedLevel) {
+    const vaddr s = streak(make(), 0);
+    for (const auto timer : {bs::width_timer, bs::length_timer, bs::fade_timer}) write_f32(s + timer.offset, 100.0f);
+    draws->clear();
+    struct Case {
+        float level;
+        uint8_t byte;
+    };
+    for (const Case& c : {Case{-0.5f, 0}, Case{-1.0f, 255}, Case{-3.0f, 255}, Case{300.0f, 44}}) {
+        SCOPED_TRACE(c.level);
+        write_f32(s + bs::fade.offset, c.level);
+        write_f32(s + bs::fade_target.offset, c.level);
+        call(game::beam_streak_flicker, s);
+        EXPECT_EQ(read_u8(s + se::alpha_level.offset), c.byte);
+    }
+    EXPECT_EQ(draws->order(), "");
+}
+
 // The drifting puff.
 class OwnerAnchoredEffect : public test::CharSetsFixture {
 protected:

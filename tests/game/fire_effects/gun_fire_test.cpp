@@ -336,7 +336,15 @@ TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
         for (uint32_t i = 0; i < 0x170 + bp::size; i += 4) game::write_u32(r, bolt + i, 0);
         c->r2 = bolt;
     });
-    neighbours.fake(game::fn::light_at_position, light);
+    // The light's template and position as the call hands them.
+    std::vector<uint32_t> light_template, light_at;
+    neighbours.fake(game::fn::light_at_position, [&, this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall made = neighbours.last(game::fn::light_at_position);
+        light_template = {game::read_u8(r, made.address("templ")), game::read_u8(r, made.address("templ") + 1),
+                          game::read_u16(r, made.address("templ") + 2), game::read_u16(r, made.address("templ") + 4)};
+        for (uint32_t i = 0; i < 3; i++) light_at.push_back(game::read_u32(r, made.address("position") + 4 * i));
+        c->r2 = light;
+    });
     neighbours.fake(game::fn::projectile_flash_spawn, glow);
     neighbours.fake(game::fn::tracer_sprite_spawn, sprite);
     neighbours.fake(game::fn::projectile_trail_piece, trail);
@@ -356,7 +364,13 @@ TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
     EXPECT_EQ(sound.u32("callback"), game::fn::bolt_sound_follow.address) << "the sound follows the bolt";
     EXPECT_EQ(sound.u32("data1"), bolt);
     EXPECT_EQ(sound.words({"volume", "far", "near", "flags"}), (std::vector<uint32_t>{30000, 1000, 500, 4}));
-    EXPECT_EQ(calls_to(game::fn::light_at_position)[0].u32("strength"), 40u);
+    // The bolt's light: timed for 300 ticks without animation, range 40,
+    // white, in every category, at the start point (65 above the shooter).
+    EXPECT_EQ(light_template, (std::vector<uint32_t>{2, 0xFF, 300, 0}));
+    EXPECT_EQ(light_at, (std::vector<uint32_t>{0, 65, 0}));
+    EXPECT_EQ(calls_to(game::fn::light_at_position)[0].words({"strength", "red", "green", "blue", "group_mask", "off", "size",
+                                                              "tag", "group"}),
+              (std::vector<uint32_t>{40, 255, 255, 255, 255, 0, 0, shot_tag, 1}));
     // Three views: no trail.
     neighbours.clear_calls();
     write_u32(last_view_index, 2);

@@ -361,6 +361,50 @@ TEST_F(ShotTracerFlight, TheStreakSpriteIsMadeFromTheShotsArguments) {
               (std::vector<uint32_t>{22, 0, 0, 20, 0, 0, 0, 176 + 12, 7, 3}));
 }
 
+// The trace is asked with the shot's own words, each apart from its
+// neighbours of one kind: the shot line formed from D alone, or the aim line
+// E, DE taken as a unit vector.
+TEST_F(ShotTracerFlight, TheTraceTakesTheShotsOwnWords) {
+    wall_x = 300.0f;
+    skip_mask = 0x00F0;
+    const vaddr shooter = target(0, {-50, 0, 0});
+    const vaddr s = vec(0, {0, 0, 0}), d = vec(1, {2, 0, 0}), e = vec(2, {0, 5, 0}), de = vec(3, {1, 0, 0});
+    Vec3 dir{};
+    neighbours.fake(game::fn::ray_trace_segment, [&, this](uint8_t* r, recomp_context* c) {
+        const vaddr at = neighbours.last(game::fn::ray_trace_segment).address("dir");
+        if (at != 0) dir = game::read_vec3(r, at);
+        game::ray_trace_segment(r, c);
+    });
+    struct Case {
+        const char* name;
+        vaddr e, de;
+    };
+    for (const Case& k : {Case{"the shot line", 0, 0}, Case{"the aim line", e, de}}) {
+        SCOPED_TRACE(k.name);
+        neighbours.clear_calls();
+        const vaddr t = U32(call(game::ray_hit_trace, s, d, k.e, k.de, 1u, 0u, float_bits(10.0f), float_bits(0.1f),
+                                 float_bits(30.0f), float_bits(400.0f), float_bits(50.0f), 180u, shooter, 1u, 2u, 4u, 0u,
+                                 1u, 1u, 0u, 26u, float_bits(0.0f), 0x21u, 6u, 0u, 7u, 3u));
+        ASSERT_NE(t, 0u);
+        const auto traced = calls_to(game::fn::ray_trace_segment).at(0);
+        EXPECT_EQ(traced.words({"prev", "start", "aim_origin", "aim_dir", "shooter"}),
+                  (std::vector<uint32_t>{0, s, k.e, k.de, shooter}));
+        if (k.e == 0) {
+            EXPECT_NE(traced.address("dir"), 0u);
+            EXPECT_EQ((std::vector<float>{dir.x, dir.y, dir.z}), (std::vector<float>{1, 0, 0})) << "D made a unit vector";
+        } else {
+            EXPECT_EQ(traced.address("dir"), 0u) << "D unformed beside an aim line";
+        }
+        // The trace, its flight time and the flags it clears are the payload's own.
+        const vaddr out = traced.address("out");
+        EXPECT_EQ(traced.address("out_time"), out - tr::trace + tr::time_left.offset);
+        EXPECT_EQ(traced.address("flags"), out - tr::trace + tr::flags.offset);
+        EXPECT_EQ((std::vector<float>{traced.f32("scale"), traced.f32("miss_value")}), (std::vector<float>{0.1f, 50.0f}));
+        EXPECT_EQ(traced.words({"trace", "clear_bits", "filter", "test_chars", "part_test", "skip_mask", "recheck"}),
+                  (std::vector<uint32_t>{1, 3, 6, 2, 4, 0x00F0, 0}));
+    }
+}
+
 TEST_F(ShotTracerFlight, SpentAtCreationRunsTheImpactCallsItsFlagsAllow) {
     struct Case {
         const char* name;

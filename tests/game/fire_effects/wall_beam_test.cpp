@@ -570,6 +570,9 @@ TEST_F(WallBeamMessages, ABlinkingBeamsCycleOverridesACommandNextFrame) {
 // triangles the beam kept, read back from the decal list.
 TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     const vaddr b = make(we::light);
+    // A tag apart from the 255s and 1s the break hands beside it.
+    constexpr uint8_t tag = 42;
+    write_u8(b + game::listed_object::tag.offset, tag);
     const vaddr glow = field(b, wb::glow_a), light = controllers[0];
     // The spray block as each wall's spray saw it, and distinct game data in it.
     std::vector<std::vector<uint8_t>> blocks;
@@ -581,6 +584,12 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     });
     const float data[6] = {33.0f, 4.5f, 6.25f, 0.5f, 0.75f, 0.875f};
     for (uint32_t i = 0; i < 6; i++) write_f32(wd::spray_radius + 4 * i, data[i]);
+    // The scorches stay real; each one's point as it is handed over.
+    std::vector<float> scorched_x;
+    neighbours.fake(game::fn::splat_random_on_surface, [&, this](uint8_t* r, recomp_context* c) {
+        scorched_x.push_back(game::read_f32(r, neighbours.last(game::fn::splat_random_on_surface).address("position")));
+        game::splat_random_on_surface(r, c);
+    });
     draws->clear();
     draws->script_u32({4, 3, 10});            // lifetime 17 + 4, ranges 5 + 3 and 5 + 1
     draws->script_unit({0.5f});
@@ -594,7 +603,7 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     EXPECT_TRUE(calls_to(game::fn::func_15164F0C).empty());
     EXPECT_TRUE(calls_to(game::fn::rumble_start).empty());
     EXPECT_TRUE(calls_to(game::fn::char_hit_from_object).empty());
-    EXPECT_EQ(sprays[0].u32("tag"), 255u);
+    EXPECT_EQ(sprays[0].u32("tag"), tag);
     EXPECT_EQ(sprays[0].u32("group"), 1u);
     ASSERT_EQ(blocks.size(), 2u);
     for (uint32_t end = 0; end < 2; end++) {
@@ -631,6 +640,24 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     // Both templates are the one block, lifetime drawn once.
     EXPECT_EQ(flashes[0].address("templ"), flashes[1].address("templ"));
     EXPECT_EQ(static_cast<int16_t>(read_u16(flashes[0].address("templ") + 2)), 21);
+    for (const auto& f : flashes) {
+        EXPECT_EQ(f.words({"group_mask", "off", "size", "tag", "group"}), (std::vector<uint32_t>{255, 0, 0, tag, 1}));
+    }
+
+    // Each scorch on its own wall's kept triangle at the beam's end there,
+    // untimed, lit, in group 0 under the beam's tag.
+    const auto scorches = calls_to(game::fn::splat_random_on_surface);
+    ASSERT_EQ(scorches.size(), 2u);
+    const vaddr kept = payload(b);
+    for (uint32_t end = 0; end < 2; end++) {
+        SCOPED_TRACE(end);
+        const auto& k = scorches[end];
+        EXPECT_EQ(k.f32("size"), end == 0 ? 105.5f : 55.0f);
+        EXPECT_EQ(k.address("triangle"), kept + (end == 0 ? wb::triangle_a : wb::triangle_b));
+        EXPECT_NEAR(scorched_x.at(end), end == 0 ? *wall_lo : *wall_hi, tolerance);
+        EXPECT_EQ(k.words({"byte_10", "lifetime", "lit", "seventh", "byte_12", "byte_13", "byte_14", "tag", "group"}),
+                  (std::vector<uint32_t>{end == 0 ? 70 % 66 + 190u : 191u, 0xFFFFFFFF, 1, 1, 0, 0, 0, tag, 0}));
+    }
 
     // Both marks are untimed decals (class 74) in group 0, one on each wall,
     // twice the drawn half extent across (105.5 on the low wall, 55 on the
@@ -657,6 +684,7 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
         }
         EXPECT_NEAR(std::max(hi_y - lo_y, hi_z - lo_z), 2 * m.width, 2.0f) << m.wall << ": the size in f12, not garbage";
         EXPECT_EQ(game::load(rdram, o, dc::alpha_level), m.colour) << "the drawn byte";
+        EXPECT_EQ(read_u8(o + game::listed_object::tag.offset), tag) << "the beam's tag";
         EXPECT_EQ(game::load(rdram, o, dc::flags) & game::decal_flags::timed, 0u) << "untimed";
         EXPECT_EQ(game::load(rdram, o, dc::life), 300);
     }

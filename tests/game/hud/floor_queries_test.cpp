@@ -123,6 +123,47 @@ TEST_F(FloorQueries, ExcludeRemovesOnlyThatObject) {
     EXPECT_EQ(flags_of(c) & fc::solid, 0);
 }
 
+// The moving-object searches gather through the gathering routine, and the
+// tests then read the counts it wrote: a replacement of it decides which
+// objects every search sees.
+TEST_F(FloorQueries, MovingObjectSearchesGatherThroughTheirRoutine) {
+    namespace fn = game::fn;
+    neighbours.fake(fn::floor_gather_dynamic);
+    neighbours.fake_all(fn::floor_test_dynamic_a, fn::floor_test_dynamic_b, fn::ceiling_test_dynamic_a,
+                        fn::ceiling_search_list_b);
+    const vaddr p = point(700, 200, -300), c = contact();
+    struct Row {
+        const char* what;
+        recomp_func_t* search;
+        float limit;
+        std::vector<const game::RoutineShape*> tests;
+    };
+    const Row rows[] = {
+        {"floor_search_dynamic", game::floor_search_dynamic, -1000,
+         {&fn::floor_test_dynamic_a.shape, &fn::floor_test_dynamic_b.shape}},
+        {"floor_search_dynamic_b", game::floor_search_dynamic_b, -1000, {&fn::floor_test_dynamic_b.shape}},
+        {"ceiling_search_dynamic", game::ceiling_search_dynamic, 1000,
+         {&fn::ceiling_test_dynamic_a.shape, &fn::ceiling_search_list_b.shape}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        query(row.search, p, 3, row.limit, c);
+        ASSERT_EQ(neighbours.count(fn::floor_gather_dynamic), 1u);
+        const test::DeclaredCall gathered = neighbours.calls_to(fn::floor_gather_dynamic)[0];
+        EXPECT_EQ(gathered.words({"point", "exclude"}), (std::vector<uint32_t>{p, 3}));
+        EXPECT_EQ(neighbours.count(fn::col_gather_dynamic_all), 0u) << "nothing gathered but by the routine";
+        const vaddr counts[] = {gathered.address("count_a"), gathered.address("count_b")};
+        const size_t last = row.tests.size() - 1;
+        for (size_t i = 0; i < row.tests.size(); i++) {
+            const auto asked = neighbours.calls_to(row.tests[i]->address);
+            ASSERT_EQ(asked.size(), 1u) << row.tests[i]->name;
+            // The last test reads class B's count, a first one class A's.
+            EXPECT_EQ(test::declared_words(asked[0], 3)[2], counts[i == last ? 1 : 0]) << row.tests[i]->name;
+        }
+    }
+}
+
 TEST_F(FloorQueries, RememberedTriangleAnswersWithoutAWalk) {
     surface(Where::world, 100);
     surface(Where::world, 40, 0, 0, 2000, 2000);

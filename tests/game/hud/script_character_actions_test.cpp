@@ -251,9 +251,14 @@ TEST_F(CharacterActions, PlacementActionsPutAndPointTheCharacter) {
              [&] { place(rec, 1, 2, 3); }},
         {16, {90 << 16}, {}, facing(0), [&] { write_f32(sa::angle16_per_degree, 65536.0f / 360.0f); }},
         {16, {0}, {}, facing(0xC000), [&] { write_f32(sa::angle16_per_degree, 65536.0f / 360.0f); }},
+        // The conversion tests the truncated integer: -100 / 65536 degrees
+        // and -255 / 256 truncate to 0, not to all ones.
+        {16, {-100}, {}, facing(0xC000), [&] { write_f32(sa::angle16_per_degree, 65536.0f / 360.0f); }},
         {17, {-512}, {}, facing(0xFFFF)},
+        {17, {-255}, {}, facing(0)},
         {17, {0x4000 * 256 + 255}, {}, facing(0x4000)},
         {18, {0x123 * 256}, {}, [&] { EXPECT_EQ(read_u16(rec + 0x78), 0x123); }},
+        {18, {-255}, {}, [&] { EXPECT_EQ(read_u16(rec + 0x78), 0); }, [&] { write_u16(rec + 0x78, 7); }},
         {67, {0, 1, -2, 3}, {}, [&] {
              EXPECT_EQ(point(1), (std::vector<int16_t>{1, -2, 3}));
              EXPECT_EQ(point(0), (std::vector<int16_t>{0, 0, 0}));

@@ -268,24 +268,33 @@ TEST_F(TextQueue, AnchoredTextsFollowTheirObjectOrAreDropped) {
     write_f32(view_records + vr::centre_y, 120.0f);
     constexpr vaddr object = 0x80360000;
     const uint32_t free_before = test::game_heap_largest_free(rdram);
+    // One anchored text: the corners of the rectangles drawn for it.
+    const auto anchored = [&](int16_t rise) {
+        call(game::text_set_anchor, object, static_cast<uint32_t>(rise));
+        print(0, 0, 0, "A");
+        std::vector<std::pair<uint32_t, uint32_t>> corners;
+        for (const Command& e : only(commands(U32(call(game::text_flush, list))), 0xE4))
+            corners.emplace_back(e.w1 >> 12 & 0xFFF, e.w1 & 0xFFF);
+        return corners;
+    };
     // Behind the camera: not drawn, its record freed all the same.
     write_f32(object + 0x14, 0.0f);
     write_f32(object + 0x18, 0.0f);
     write_f32(object + 0x1C, 100.0f);
     write_u32(game::current_viewport, 2);
-    call(game::text_set_anchor, object, 0);
-    print(0, 0, 0, "A");
-    vaddr end = U32(call(game::text_flush, list));
-    EXPECT_TRUE(only(commands(end), 0xE4).empty());
+    EXPECT_TRUE(anchored(0).empty());
     EXPECT_EQ(test::game_heap_largest_free(rdram), free_before);
     EXPECT_EQ(read_u32(game::current_viewport), 0u) << "left on view 0";
     // In front: centred on the object's point on the screen.
     write_f32(object + 0x1C, -100.0f);
-    call(game::text_set_anchor, object, 0);
-    print(0, 0, 0, "A");
-    end = U32(call(game::text_flush, list));
-    ASSERT_EQ(only(commands(end), 0xE4).size(), 1u);
-    EXPECT_EQ(only(commands(end), 0xE4)[0].w1 >> 12 & 0xFFF, (160u - 4 + 1) * 4);
+    const auto centred = anchored(0);
+    ASSERT_EQ(centred.size(), 1u);
+    EXPECT_EQ(centred[0].first, (160u - 4 + 1) * 4);
+    // Off the centre the text's x and y are the point's own: x 160 + 160 x 20 / 100,
+    // y growing downwards 120 + 120 x 30 / 100, the anchor's rise of 10 taken first.
+    write_f32(object + 0x14, 20.0f);
+    write_f32(object + 0x18, -40.0f);
+    EXPECT_EQ(anchored(10), (std::vector<std::pair<uint32_t, uint32_t>>{{(192u - 4 + 1) * 4, centred[0].second + 36 * 4}}));
 }
 
 TEST_F(TextQueue, PictureBoxesAreDrawnAsPanels) {

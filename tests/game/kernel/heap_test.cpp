@@ -111,6 +111,28 @@ TEST_F(Heap, ShortHandFormPassesDirectionZero) {
     EXPECT_EQ(read_u32(last_request + 16), 2u);
 }
 
+// A request is asked of the routine its caller names: heap_alloc for the
+// lowest fit, heap_alloc_block for the highest, or for either through
+// alloc_block; a replacement of either routine is reached.
+TEST_F(Heap, RequestsAskTheRoutineTheirCallerNames) {
+    namespace fn = game::fn;
+    neighbours.fake(fn::heap_alloc, 0x80400010u);
+    neighbours.fake(fn::heap_alloc_block, 0x80400020u);
+    const Request lowest{.size = 40, .owner = Owner::two_frames, .align = Align::mode2, .policy = Policy::may_fail};
+    const Request highest{.size = 48, .owner = Owner::level, .align = Align::mode1, .direction = Direction::highest,
+                          .policy = Policy::refuse_when_low};
+    EXPECT_EQ(alloc(lowest), 0x80400010u);
+    EXPECT_EQ(alloc(highest), 0x80400020u);
+    EXPECT_EQ(game::heap::alloc_block(rdram, &ctx, lowest), 0x80400020u);
+    const auto short_form = neighbours.calls_to(fn::heap_alloc);
+    ASSERT_EQ(short_form.size(), 1u);
+    EXPECT_EQ(short_form[0].words({"size", "owner", "mode", "policy"}), (std::vector<uint32_t>{40, 3, 2, 2}));
+    const auto full = neighbours.calls_to(fn::heap_alloc_block);
+    ASSERT_EQ(full.size(), 2u);
+    EXPECT_EQ(full[0].words({"size", "owner", "mode", "direction", "policy"}), (std::vector<uint32_t>{48, 1, 1, 1, 1}));
+    EXPECT_EQ(full[1].words({"size", "owner", "mode", "direction", "policy"}), (std::vector<uint32_t>{40, 3, 2, 0, 2}));
+}
+
 TEST_F(Heap, RefusingPolicyLooksOnlyAtTheLargestBlock) {
     // The largest-size word is set by the first allocation, not by init.
     init(20000);

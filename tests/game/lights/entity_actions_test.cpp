@@ -11,6 +11,7 @@
 #include "game/effects/debris_class.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/kernel/heap.h"
 #include "game/lights/entity_actions.h"
 #include "game/lights/external_routines.h"
 #include "game/player/player_state.h"
@@ -191,6 +192,21 @@ TEST_F(EntityActions, SpawnRegionNodesCarryTheShapeWeights) {
     EXPECT_EQ(read_u32(game::spawn_regions::list), empty);
     EXPECT_EQ(read_u32(empty + 12), region);
     EXPECT_EQ(read_u32(region + 12), 0u);
+}
+
+TEST_F(EntityActions, ASpawnRegionNodeIsRefusedWhileTheHeapRunsLow) {
+    neighbours.fake_all(game::fn::entity_shape_volume, game::fn::object_scale_by_mode);
+    // 16 bytes, level lifetime, mode 2, from the lowest fit, refused when low.
+    const auto asked = [&] {
+        std::array<uint32_t, 5> words{};
+        for (uint32_t i = 0; i < 5; i++) words[i] = read_u32(game::heap_globals::last_request + 4 * i);
+        return words;
+    };
+    ASSERT_NE(call(game::spawn_region_node_create, entity), 0u);
+    EXPECT_EQ(asked(), (std::array<uint32_t, 5>{16, 1, 2, 0, 1}));
+    write_u32(game::heap_globals::largest_size, 30716);
+    EXPECT_EQ(call(game::spawn_region_node_create, entity), 0u) << "no node, and the game goes on";
+    EXPECT_EQ(neighbours.count(game::fn::entity_shape_volume), 1u) << "nothing is filled in";
 }
 
 } // namespace

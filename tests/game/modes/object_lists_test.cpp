@@ -6,6 +6,7 @@
 
 #include "game/modes/object_lists.h"
 #include "game/kernel/fatal.h"
+#include "game/kernel/heap.h"
 #include "game/modes/object_messages.h"
 #include "modes/object_fixture.h"
 
@@ -74,6 +75,18 @@ TEST_F(ObjectLists, CreationWritesTheHeaderAndHonoursTheGroup) {
     EXPECT_EQ(read_u8(a + lo::tag), 9);
     EXPECT_EQ(list(1, 7), std::vector<vaddr>{a});
     EXPECT_TRUE(list(0, 7).empty());
+}
+
+// Creation asks heap_alloc_block itself for the lowest fit, with the
+// caller's alignment mode and request kind.
+TEST_F(ObjectLists, CreationAsksTheFullHeapRoutine) {
+    neighbours.fake(game::fn::heap_alloc);
+    neighbours.fake(game::fn::heap_alloc_block, [](uint8_t* r, recomp_context* c) { game::heap_alloc_block(r, c); });
+    EXPECT_NE(call(game::object_create, 8u, 1u, 40u, 2u, 0x33u, 1u), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::heap_alloc), 0u);
+    const auto asked = neighbours.calls_to(game::fn::heap_alloc_block);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].words({"size", "owner", "mode", "direction", "policy"}), (std::vector<uint32_t>{40, 1, 2, 0, 1}));
 }
 
 TEST_F(ObjectLists, LowPriorityRequestsFailWhileTheHeapIsLow) {

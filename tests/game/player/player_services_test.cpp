@@ -385,6 +385,15 @@ TEST_F(PlayerActionDispatch, RidingTypeFortyHasNoKindButBStillReachesTheContextR
               (std::vector<std::vector<uint32_t>>{{r, 0x4000, bits(25.0f), 0, 0}}));
 }
 
+TEST_F(PlayerActionDispatch, BHandsTheContextRoutineThePressesTheLinkedFlagAndTheMachinesResult) {
+    set(state, ps::trigger[1], 9);
+    set(r, cr::ledge_state, 1);
+    dispatch(0x8010, 0x4010, true);
+    EXPECT_EQ(args_of(game::fn::func_150642AC, 5),
+              (std::vector<std::vector<uint32_t>>{{r, 0x4010, bits(25.0f), 1, 1000}}))
+        << "a forced call on a ledge is linked; the state machine answered 1000";
+}
+
 TEST_F(PlayerActionDispatch, APendingHeldKindRunsOnceForced) {
     set(state, ps::trigger[1], 0x88);
     set(state, ps::action_kind, 33);

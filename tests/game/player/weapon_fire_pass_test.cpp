@@ -18,6 +18,7 @@
 #include "game/hud/trig.h"
 #include "game/player/context_actions.h"
 #include "player/context_fixture.h"
+#include "support/game_maths.h"
 #include "support/random_draws.h"
 
 namespace {
@@ -255,6 +256,22 @@ TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {
     }
     EXPECT_EQ(args_of(game::fn::func_1506C460, 6).back()[4], 100u);
     EXPECT_EQ(args_of(game::fn::func_1506C460, 6).back()[5], 18u);
+
+    // Aimed at the target point: the pitch and the yaw of the way from the
+    // start (27 to the side for kind 2) to the point, each by its own unit.
+    test::plant_game_maths(rdram);
+    write_f32(cd::launch_pitch_units, 180.0f / std::numbers::pi_v<float>);
+    write_f32(cd::launch_yaw_units, 100.0f);
+    write_u8(state + 0x109, 1);
+    const float to[3] = {127.0f + 30.0f, 100.0f + 12.0f, 100.0f - 40.0f};
+    for (uint32_t i = 0; i < 3; i++) set(state, ps::projectile_target[i], to[i]);
+    launches.clear();
+    call(game::player_launch_projectile, r, 2u);
+    ASSERT_EQ(launches.size(), 1u);
+    const double pitch = std::atan2(12.0, 50.0) * 180.0 / std::numbers::pi;
+    EXPECT_NEAR(static_cast<int16_t>(launches[0].pitch), pitch * 65536.0 / 360.0, 2.0);
+    EXPECT_NEAR(launches[0].yaw, std::atan2(30.0, -40.0) * 100.0, 0.05);
+    EXPECT_FLOAT_EQ(launches[0].x, 127.0f);
 }
 
 } // namespace

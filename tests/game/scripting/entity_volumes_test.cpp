@@ -332,4 +332,78 @@ TEST_F(EntityVolumes, ScriptChangesAndQueries) {
     EXPECT_EQ(run(game::func_150A04D8, 3, {16}), 0u);
 }
 
+// The queries answer through the tests of players, cameras and gates, and
+// the gate sides through the plane side: replacements of them decide.
+TEST_F(EntityVolumes, QueriesAskTheirTestRoutines) {
+    namespace fn = game::fn;
+    static constexpr vaddr block = 0x80741000;
+    const auto run = [&](std::vector<uint32_t> args) {
+        write_u32(game::script_vm::arg_count, static_cast<uint32_t>(args.size() + 1));
+        for (size_t k = 0; k < args.size(); k++) write_u32(block + 4 + 4 * static_cast<uint32_t>(k), args[k]);
+        return U32(call(game::func_150A04D8, 0x4003u, args[0], block));
+    };
+    LevelEntities t = table(4);
+    write_u32(character(2), 77);  // its class word
+    write_u8(character(2) + 0x13F, 4);
+    neighbours.fake(fn::char_by_placement_index, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 0x800CC2D0 + 812 * 2 : 0; });
+    neighbours.fake(fn::entity_test_for_player, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(fn::entity_test_for_player).u32("slot") == 2 ? 0 : 1;
+    });
+    // Camera 0 is inside entities 1 and 3, camera 1 nowhere.
+    neighbours.fake(fn::camera_in_entity, [this](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall asked = neighbours.last(fn::camera_in_entity);
+        c->r2 = asked.u32("camera") == 0 && (asked.u32("id") == 1 || asked.u32("id") == 3) ? 0 : 1;
+    });
+    neighbours.fake(fn::char_gate_side, 7);
+    neighbours.fake(fn::camera_gate_side, 9);
+    neighbours.fake(fn::entity_first_player, -1);
+    using Words = std::vector<std::vector<uint32_t>>;
+    const auto asked = [this](const auto& routine, std::initializer_list<std::string_view> names) {
+        Words seen;
+        for (const test::DeclaredCall& c : neighbours.calls_to(routine)) seen.push_back(c.words(names));
+        return seen;
+    };
+    const struct {
+        std::vector<uint32_t> args;
+        uint32_t result;
+        Words players, cameras, first, char_gates, camera_gates;
+    } rows[] = {
+        {{6, 0x2004}, 1, {{2, 3}}, {}, {}, {}, {}},
+        {{6, 0x9001}, 0, {}, {{1, 3}}, {}, {}, {}},
+        {{11, 77}, 0x2004, {{0, 3}, {2, 3}}, {}, {}, {}, {}},
+        {{13, 0x2004}, 7, {}, {}, {}, {{2, 3}}, {}},
+        {{13, 0x9001}, 9, {}, {}, {}, {}, {{1, 3}}},
+        {{15}, 0, {}, {}, {{3}}, {}, {}},
+        {{16, 0x4001, 1}, 1, {}, {{0, 3}, {0, 1}}, {{3}}, {}, {}},
+    };
+    write_u32(character(0), 77);
+    write_u8(0x8008FD90, 1);
+    write_u32(character(0) + 0x31C, 0x80742000);  // a player state without weapon kind 3
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args[0]);
+        neighbours.clear_calls();
+        EXPECT_EQ(run(row.args), row.result);
+        EXPECT_EQ(asked(fn::entity_test_for_player, {"slot", "id"}), row.players);
+        EXPECT_EQ(asked(fn::camera_in_entity, {"camera", "id"}), row.cameras);
+        EXPECT_EQ(asked(fn::entity_first_player, {"id"}), row.first);
+        EXPECT_EQ(asked(fn::char_gate_side, {"slot", "id"}), row.char_gates);
+        EXPECT_EQ(asked(fn::camera_gate_side, {"camera", "id"}), row.camera_gates);
+    }
+
+    // The gate sides hand the gate and the point to the plane side.
+    t.place(3, {0, 0, 0, 10, 20, 0, ent::gate});
+    put(2, 1.5f, 2.5f, 3.5f);
+    eye(1, 4.5f, 5.5f, 6.5f, 0, 0, 0);
+    neighbours.fake(fn::entity_plane_side, 1);
+    EXPECT_EQ(U32(call(game::char_gate_side, 2u, 0x4003u)), 1u);
+    EXPECT_EQ(U32(call(game::camera_gate_side, 1u, 0x4003u)), 1u);
+    const auto planes = neighbours.calls_to(fn::entity_plane_side);
+    ASSERT_EQ(planes.size(), 2u);
+    EXPECT_EQ(planes[0].address("entity"), t[3]);
+    EXPECT_EQ((std::vector<float>{planes[0].f32("x"), planes[0].f32("y"), planes[0].f32("z")}),
+              (std::vector<float>{1.5f, 2.5f, 3.5f}));
+    EXPECT_EQ((std::vector<float>{planes[1].f32("x"), planes[1].f32("y"), planes[1].f32("z")}),
+              (std::vector<float>{4.5f, 5.5f, 6.5f}));
+}
+
 } // namespace entity_volumes_test

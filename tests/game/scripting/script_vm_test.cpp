@@ -208,6 +208,40 @@ TEST_F(ScriptVm, ANestedRunStartsBelowTheRunningOneAndAnAbortEndsOnlyIt) {
     EXPECT_EQ(read_u32(vm::unwind_sp), 0u);
 }
 
+// The entry runs every instruction through the step routine, and the step
+// enters each opcode's handler through its slot at that fetch: a replaced
+// step or handler is reached, and a slot a script's native rewrites takes
+// effect at its next use.
+TEST_F(ScriptVm, TheStepAndTheHandlersAreEnteredThroughTheDispatch) {
+    namespace fn = game::fn;
+    int steps = 0, ends = 0;
+    neighbours.fake(fn::script_vm_step, [&](uint8_t* r, recomp_context* c) {
+        steps++;
+        game::script_vm_step(r, c);
+    });
+    neighbours.fake(fn::script_op_end, [&](uint8_t* r, recomp_context* c) {
+        ends++;
+        game::script_op_end(r, c);
+    });
+    // Native 2 hands the addition's slot to the subtraction.
+    native_fake(2, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, vm::handlers + 4 * op_add, fn::script_op_sub.address);
+        c->r2 = 0;
+    });
+    ScriptAssembler a;
+    a.set_data_size(8);
+    a.op(op_add, {data(0), imm(5), imm(3)});
+    a.op(op_call, {native(2)});
+    a.op(op_add, {data(4), imm(5), imm(3)});
+    a.op(op_end);
+    const vaddr s = place(a);
+    run(s);
+    EXPECT_EQ(data_word(s, 0), 8);
+    EXPECT_EQ(data_word(s, 4), 2) << "the rewritten slot at its next use";
+    EXPECT_EQ(steps, 4) << "one step a instruction";
+    EXPECT_EQ(ends, 1) << "the replaced end handler";
+}
+
 // The loop of 10^6 instructions runs on a small native stack: the machine
 // never grows it per instruction.
 TEST_F(ScriptVm, AMillionInstructionsRunOnA256KiBNativeStack) {

@@ -121,6 +121,7 @@ TEST_F(TriggerPass, WarpsAndCharacterZones) {
     LevelEntities t = table(3);
     t.place(0, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
     t.set_kind(0, 8, 12);
+    store(rdram, t[0], ent::param_a, 5u);
     t.place(1, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
     t.set_kind(1, 1, 2);
     t.place(2, {0, 0, 0, 50, 300, 0, ent::upright_cylinder});
@@ -143,6 +144,14 @@ TEST_F(TriggerPass, WarpsAndCharacterZones) {
     EXPECT_EQ(read_u8(character(0) + 0x125), 255u);
     EXPECT_EQ(read_f32(character(0) + 0x1CC), 10.0f);
 
+    // The character, the sub-kind as the room and the first parameter as
+    // the entrance.
+    const auto warp = [&](size_t k) {
+        const DeclaredCall w = neighbours.calls_to(game::fn::room_warp_character).at(k);
+        return std::vector<uint32_t>{w.address("character"), w.u32("room"), w.u32("entrance")};
+    };
+    EXPECT_EQ(warp(1), (std::vector<uint32_t>{character(0), 12, 5}));
+
     // During a cutscene no warp; others use warp zones unless held.
     write_u8(eg::cutscene_flag, 1);
     trigger(0);
@@ -150,9 +159,128 @@ TEST_F(TriggerPass, WarpsAndCharacterZones) {
     put(20, 0, 10, 0);
     call(game::char_warp_zones_check, character(20));
     EXPECT_EQ(neighbours.count(game::fn::room_warp_character), 3u);
+    EXPECT_EQ(warp(2), (std::vector<uint32_t>{character(20), 12, 5}));
     write_u8(character(20) + 0x65, 1);
     call(game::char_warp_zones_check, character(20));
     EXPECT_EQ(neighbours.count(game::fn::room_warp_character), 3u);
+}
+
+// Kind 1: the character flags each sub-kind sets or clears, a fall to
+// death, the players' zone bits by slot; kind 25: the effect amount.
+TEST_F(TriggerPass, CharacterZonesBySubKind) {
+    constexpr vaddr zone_bits = 0x800DF0E0, effect_amount = 0x80041FD8;
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        uint8_t sub_kind;
+        uint32_t param_a, f8_before, f4_after, f8_after;
+        size_t falls;
+        uint8_t bits_0, bits_1, amount;
+    };
+    const Case cases[] = {
+        {"0 clears bit 2", 1, 0, 0, 0xFFFFFFFF, 0, 0xFFFFFFFB, 0, 0, 0, 0x11},
+        {"1 clears bit 1", 1, 1, 0, 0xFFFFFFFF, 0, 0xFFFFFFFD, 0, 0, 0, 0x11},
+        {"3 sets bit 1", 1, 3, 0, 0x10, 0, 0x12, 0, 0, 0, 0x11},
+        {"4 falls to death", 1, 4, 0, 0x10, 0, 0x10, 1, 0, 0, 0x11},
+        {"6 sets bit 2", 1, 6, 0, 0x10, 0, 0x14, 0, 0, 0, 0x11},
+        {"7 sets bit 20 of the other word", 1, 7, 0, 0x10, 0x100000, 0x10, 0, 0, 0, 0x11},
+        {"8 sets the slot's bit of the first byte", 1, 8, 0, 0x10, 0, 0x10, 0, 0x08, 0, 0x11},
+        {"8 with a parameter, of the second", 1, 8, 0x100, 0x10, 0, 0x10, 0, 0, 0x08, 0x11},
+        {"9 sets bit 27", 1, 9, 0, 0x10, 0, 0x8000010, 0, 0, 0, 0x11},
+        {"10 does nothing", 1, 10, 0, 0x10, 0, 0x10, 0, 0, 0, 0x11},
+        {"25 sets the effect amount from the low byte", 25, 0, 0x12345678, 0x10, 0, 0x10, 0, 0, 0, 0x78},
+        {"25 of another sub-kind does nothing", 25, 1, 0x12345678, 0x10, 0, 0x10, 0, 0, 0, 0x11},
+    };
+    constexpr uint32_t slot = 3;
+    const vaddr r = character(slot);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelEntities t = table(1);
+        t.place(0, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
+        t.set_kind(0, c.kind, c.sub_kind);
+        store(rdram, t[0], ent::param_a, c.param_a);
+        build(t, 1);
+        make_player(slot);
+        put(slot, 0, 10, 0);
+        write_u32(r + 0xF4, 0);
+        write_u32(r + 0xF8, c.f8_before);
+        write_u16(zone_bits, 0);
+        write_u8(effect_amount, 0x11);
+        neighbours.clear_calls();
+        trigger(slot);
+        EXPECT_EQ(read_u32(r + 0xF4), c.f4_after);
+        EXPECT_EQ(read_u32(r + 0xF8), c.f8_after);
+        ASSERT_EQ(neighbours.count(game::fn::player_die_fall), c.falls);
+        if (c.falls != 0) {
+            EXPECT_EQ(neighbours.calls_to(game::fn::player_die_fall)[0].address("character"), r);
+        }
+        EXPECT_EQ(read_u8(zone_bits), c.bits_0);
+        EXPECT_EQ(read_u8(zone_bits + 1), c.bits_1);
+        EXPECT_EQ(read_u8(effect_amount), c.amount);
+        EXPECT_TRUE(mask_has(slot, 0));
+    }
+}
+
+// The camera's pass over its own list: the eye against kind-1 entries in
+// order (a later one overrides), others, outside ones and empty entries
+// passed over; each pass starts from the default top with the flag clear.
+TEST_F(TriggerPass, CameraZonesSetTheTopAndTheFlag) {
+    constexpr vaddr list = 0x80738000;
+    constexpr uint32_t zone_flag = 0x40000;
+    LevelEntities t = table(6);
+    t.place(0, {0, 20, 0, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(0, 1, 2);  // top 120
+    t.place(1, {0, 20, 0, 50, 300, 0, ent::upright_cylinder});
+    t.set_kind(1, 1, 2);  // top 320
+    t.place(2, {0, 0, 0, 50, 400, 0, ent::upright_cylinder});
+    t.set_kind(2, 1, 0);
+    t.place(3, {0, 0, 0, 50, 900, 0, ent::upright_cylinder});
+    t.set_kind(3, 2, 2);  // not kind 1
+    t.place(4, {500, 0, 0, 50, 700, 0, ent::upright_cylinder});
+    t.set_kind(4, 1, 2);  // the eye is outside
+    t.place(5, {0, 0, 0, 50, 400, 0, ent::upright_cylinder});
+    t.set_kind(5, 1, 6);
+    build(t, 6);
+    write_f32(eg::camera_default_top, -777.5f);
+    eye(0, 10.0f, 50.0f, 0.0f, 10.0f, 50.0f, 0.0f);
+    const vaddr k = camera(0);
+    struct Case {
+        const char* name;
+        std::vector<int> entries;  // entity indices; -1 an empty entry
+        float top;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"the later top", {0, 1, 2, 3, 4}, 320.0f, true},
+        {"the later top, the other way", {1, -1, 0}, 120.0f, false},
+        {"sub-kind 6 clears what 0 set", {2, 5}, -777.5f, false},
+        {"and 0 sets it again", {5, 2}, -777.5f, true},
+        {"none inside", {3, 4}, -777.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t j = 0; j < c.entries.size(); j++) write_u32(list + 4 * j, c.entries[j] < 0 ? 0 : t[c.entries[j]]);
+        write_f32(k + 0x364, 5.0f);
+        write_u32(k + 0x84, 0x80000 | zone_flag | 1);
+        call(game::camera_entity_zones_update, k, list, static_cast<uint32_t>(c.entries.size()));
+        EXPECT_EQ(read_f32(k + 0x364), c.top);
+        EXPECT_EQ(read_u32(k + 0x84), 0x80001u | (c.flag ? zone_flag : 0));
+    }
+
+    // The trigger pass runs it over the room's camera list for a player
+    // with a camera, and not when the list is empty.
+    write_u32(list, t[1]);
+    write_u32(eg::camera_list, list);
+    write_u32(eg::camera_count, 1);
+    make_player(0);
+    put(0, 900, 10, 900);
+    write_f32(k + 0x364, 5.0f);
+    trigger(0);
+    EXPECT_EQ(read_f32(k + 0x364), 320.0f);
+    write_u32(eg::camera_count, 0);
+    write_f32(k + 0x364, 5.0f);
+    trigger(0);
+    EXPECT_EQ(read_f32(k + 0x364), 5.0f);
 }
 
 // Kind 1 sub-kind 5: a moving player facing across the entity's heading

@@ -125,6 +125,44 @@ TEST_F(FloorDecals, FittedToAFlatFloorAtTheProbePoint) {
     }
 }
 
+// Size 64 (h = 4) at (100, 50, 200) on planted planes: corner 0 along the
+// floor's z direction, corner 1 along its x direction, each at the size
+// from the centre, truncated toward zero; the caps shorten an axis's
+// divisor, and a cap below h² is raised back to it.
+TEST_F(FloorDecals, FittedToASlopedFloor) {
+    struct Case {
+        const char* name;
+        float gx, gz, first_cap, second_cap;
+        std::vector<Ints> corners;
+    };
+    const Case cases[] = {
+        // V = (-4, -3, 0), U = (0, 0, -4).
+        {"rising along x", 0.75f, 0, 1e6f, 2e6f, {{100, 50, 136}, {49, 12, 200}, {100, 50, 264}, {151, 88, 200}}},
+        // U = (0, -3, -4), V = (-4, 0, 0).
+        {"rising along z", 0, 0.75f, 1e6f, 2e6f, {{100, 12, 149}, {36, 50, 200}, {100, 88, 251}, {164, 50, 200}}},
+        // U = (0, -1, -4); V = (-4, -32/17, 8/17) lies in the plane, square to U.
+        {"rising along both", 0.5f, 0.25f, 1e6f, 2e6f, {{100, 35, 138}, {43, 23, 206}, {100, 65, 262}, {157, 77, 194}}},
+        {"falling along both", -0.5f, -0.25f, 1e6f, 2e6f, {{100, 65, 138}, {43, 77, 206}, {100, 35, 262}, {157, 23, 194}}},
+        {"steep, uncapped", 0.75f, 0.75f, 1e6f, 2e6f, {{100, 12, 149}, {46, 24, 219}, {100, 88, 251}, {154, 76, 181}}},
+        // Lu² 25 capped at 20.25: the first axis reaches past the size.
+        {"first axis capped", 0.75f, 0.75f, 20.25f, 2e6f, {{100, 8, 144}, {46, 24, 219}, {100, 92, 256}, {154, 76, 181}}},
+        // Lv² 21.76 capped at 20.25.
+        {"second axis capped", 0.75f, 0.75f, 1e6f, 20.25f, {{100, 12, 149}, {44, 23, 220}, {100, 88, 251}, {156, 77, 180}}},
+        // Caps of 9 and 12 are raised to h² = 16.
+        {"caps below h squared", 0.75f, 0.75f, 9.0f, 12.0f, {{100, 2, 136}, {36, 20, 223}, {100, 98, 264}, {164, 80, 177}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plant_plane(true, c.gx, c.gz);
+        write_f32(fdd::first_axis_cap, c.first_cap);
+        write_f32(fdd::second_axis_cap, c.second_cap);
+        const uint32_t args[] = {decal + fd::vertices, triangle, float_bits(100), float_bits(50), float_bits(200),
+                                 float_bits(225), 64, 16};
+        ASSERT_EQ(game::call_function(rdram, &ctx, game::floor_decal_fit_triangle, args, 8), 1u);
+        EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}), c.corners);
+    }
+}
+
 TEST_F(FloorDecals, TextureTurnsByAngleAndWidth) {
     plant_plane(true, 0, 0);
     // Angle 225 leaves the table's corners as they are; 45 turns them half

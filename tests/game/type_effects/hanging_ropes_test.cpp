@@ -155,10 +155,12 @@ TEST_F(HangingRope, AStillRopeStaysVerticalAndAPushDecays) {
     EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 0u);
 
     write_f32(rope + hr::push, 40.0f);
-    write_u8(rope + hr::push_node, 200);  // out of range: held on the last segment
+    write_u8(rope + hr::push_node, 200);  // out of range: the push goes to the anchor, which never moves
     call(game::rope_update, rope);
     EXPECT_EQ(read_f32(rope + hr::push), 20.0f);
-    EXPECT_NE(node(rope, 18).x, 100.0f) << "the push moved the clamped node";
+    EXPECT_NE(read_f32(read_u32(rope + hr::nodes) + 24 * 19 + 12), 0.0f) << "the clamped node took the push";
+    EXPECT_EQ(node(rope, 19).x, 100.0f);
+    EXPECT_EQ(node(rope, 18).x, 100.0f);
     call(game::rope_update, rope);
     EXPECT_EQ(read_f32(rope + hr::push), 10.0f);
 
@@ -330,6 +332,37 @@ TEST_F(RopeHold, AGrabNeedsALiveFreeCharacterNearTheHoldPoint) {
     EXPECT_EQ(read_u16(rope + hr::cooldown), 0u);
 }
 
+// Segments longer than the body leave none free at the top: all nineteen
+// are usable, up to the anchor itself.
+TEST_F(RopeHold, ARopeOfLongSegmentsIsHeldUpToItsAnchor) {
+    const vaddr rope = make(3090.0f, 50.0f);  // segments of 160
+    write_f32(hd::grab_distance, 1.0f);
+    game::write_vec3(rdram, rider + cr::pos, {100.0f, 3090.0f, 50.0f});
+    call(game::rope_grab, rider, 6u);
+    EXPECT_EQ(read_f32(state + ps::pole_position), 1.0f);
+    EXPECT_EQ(read_u32(rope + hr::rider), rider) << "the hold point is the anchor, where the character is";
+
+    write_u8(state + ps::on_pole, 6);
+    write_u32(state + ps::pole, rope);
+    const vaddr r = U32(call(game::rope_rider_create, rider, game::float_bits(0.0f), 0u));
+    ASSERT_NE(r, 0u);
+    struct Case {
+        float t;
+        uint8_t node;
+        float y;
+    };
+    for (const Case& c : {Case{0.5f, 9, 50.0f + 160.0f * 9.5f}, Case{0.25f, 4, 50.0f + 160.0f * 4.75f},
+                          Case{1.0f, 19, 3090.0f}}) {
+        SCOPED_TRACE(c.t);
+        write_f32(state + ps::pole_position, c.t);
+        call(game::rope_rider_update, r);
+        EXPECT_EQ(read_u8(state + ps::hold_node), c.node);
+        EXPECT_FLOAT_EQ(read_f32(rider + cr::pos[1]), c.y);
+    }
+    call(game::rope_release, rider);
+    EXPECT_EQ(read_u8(rope + hr::push_node), 19u);
+}
+
 TEST_F(RopeHold, ReleasePushesTheRopeAndAnotherRopeIsGrabbedAfter) {
     const vaddr first = make();
     write_u8(tmpl, 7);
@@ -339,14 +372,14 @@ TEST_F(RopeHold, ReleasePushesTheRopeAndAnotherRopeIsGrabbedAfter) {
     game::write_vec3(rdram, rider + cr::pos, {100.0f, 125.0f, 50.0f});
     call(game::rope_grab, rider, 6u);
     ASSERT_EQ(read_u32(first + hr::rider), rider);
-    write_u8(state + ps::hold_node, 30);  // out of range: kept on the last segment
+    write_u8(state + ps::hold_node, 30);  // out of range: kept on the last node
     write_f32(rider + cr::speed, 40.0f);
     write_u16(rider + cr::heading, 0x8000);
     write_u8(entity + 0x1B, 7);
     call(game::rope_grab_from_entity, rider, entity);
     EXPECT_EQ(read_f32(first + hr::push), 20.0f);
     EXPECT_EQ(read_u8(first + hr::push_angle), 0x80u);
-    EXPECT_EQ(read_u8(first + hr::push_node), 18u);
+    EXPECT_EQ(read_u8(first + hr::push_node), 19u);
     EXPECT_EQ(s16(first + hr::cooldown), 20);
     EXPECT_EQ(read_u32(first + hr::rider), 0u);
     EXPECT_EQ(read_u32(second + hr::rider), rider) << "then the second rope is grabbed";

@@ -110,14 +110,29 @@ TEST_F(HolderHooks, TheRingPairFollowsItsRow) {
     call(game::ring_spawn_pair_variant, centre, 0u, 1u, 255u, 1u);
     EXPECT_EQ(rings(), 0u) << "no FloorContact";
 
+    // The rings go round the centre and hand their spawns a context of the
+    // contact, the group and the room's look.
+    game::write_vec3(rdram, centre, {1.0f, 2.0f, 3.0f});
+    neighbours.fake(game::fn::room_effect_variant, 5);
+    std::vector<std::vector<uint32_t>> contexts;
+    neighbours.fake(game::fn::ring_spawn_callback, [&, this](uint8_t* rd, recomp_context*) {
+        const vaddr at = neighbours.last(game::fn::ring_spawn_callback).u32("callback_word_b");
+        contexts.emplace_back();
+        if (game::in_ram(at, 12)) contexts.back() = {game::read_u32(rd, at), game::read_u32(rd, at + 4), game::read_u8(rd, at + 8)};
+    });
     call(game::ring_spawn_pair_variant, centre, contact, 1u, 9u, 2u);
     const auto calls = neighbours.calls_to(game::fn::ring_spawn_callback);
     ASSERT_EQ(calls.size(), 2u);
+    for (const auto& ring : calls) {
+        EXPECT_EQ((std::vector<float>{ring.f32("x"), ring.f32("y"), ring.f32("z"), ring.f32("callback_float")}),
+                  (std::vector<float>{1.0f, 2.0f, 3.0f, 0.0f}));
+        EXPECT_EQ(ring.words({"angle_a", "angle_b", "callback_word", "callback_byte"}), (std::vector<uint32_t>{0, 255, 1, 9}))
+            << "a whole turn, the pair index and the tag";
+    }
+    EXPECT_EQ(contexts, (std::vector<std::vector<uint32_t>>{{contact, 2, 5}, {contact, 2, 5}}));
     EXPECT_EQ(calls[0].f32("radius"), 30.0f);
     EXPECT_EQ(calls[0].u32("count"), 4u) << "count";
     EXPECT_EQ(calls[0].u32("kind"), rd::chunk_kind);
-    EXPECT_EQ(calls[0].u32("callback_word"), 1u) << "the pair index passes through";
-    EXPECT_EQ(calls[0].u32("callback_byte"), 9u);
     EXPECT_EQ(calls[1].f32("radius"), 60.0f);
     EXPECT_EQ(calls[1].u32("count"), 6u);
     EXPECT_EQ(calls[1].u32("kind"), rd::spray_kind);

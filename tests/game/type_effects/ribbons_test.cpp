@@ -12,6 +12,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 #include "game/spray_effects/ribbons.h"
 #include "game/spray_effects/tether.h"
 #include "game/spray_effects/stretch_band.h"
@@ -629,6 +630,42 @@ TEST_F(RibbonHooks, RemovalOfTheCharacterAtBothEndsDestroysOnceAndClearsTheSlotO
     EXPECT_TRUE(ribbons().empty());
 }
 
+// Each endpoint goes to the owner routine with its own fields, the second
+// only while the first has left the ribbon standing.
+TEST_F(RibbonHooks, EachEndpointIsHandedToTheOwnerRoutine) {
+    namespace fn = game::fn;
+    neighbours.fake(fn::object_message_owner_helper,
+                    [](uint8_t* r, recomp_context* c) { game::object_message_owner_helper(r, c); });
+    const vaddr r = joint_pair();
+    const vaddr tail = r + rb::tail;
+    const auto asked = [this] {
+        std::vector<std::vector<uint32_t>> seen;
+        for (const test::DeclaredCall& c : neighbours.calls_to(fn::object_message_owner_helper)) {
+            seen.push_back({c.address("data"), c.u32("message"), c.address("owner_word"), c.address("owner_id"),
+                            c.address("object")});
+        }
+        neighbours.clear_calls();
+        return seen;
+    };
+    using Asked = std::vector<std::vector<uint32_t>>;
+    const vaddr first = tail + jt::first.offset, first_id = tail + jt::first_id.offset;
+    const vaddr second = tail + jt::second.offset, second_id = tail + jt::second_id.offset;
+    write_u32(message, 0x80001234);
+    write_u8(message + 4, 0x55);
+    write_u32(message + 8, 0);
+    call(game::ribbon_joint_pair_message, r, message, 45u);
+    EXPECT_EQ(asked(), (Asked{{message, 45, first, first_id, r}, {message, 45, second, second_id, r}}));
+    call(game::ribbon_joint_pair_message, r, message, 0u);
+    EXPECT_EQ(asked(), (Asked{{message, 0, first, first_id, r}, {message, 0, second, second_id, r}}))
+        << "naming neither endpoint";
+    call(game::ribbon_joint_pair_message, r, message, 3u);
+    EXPECT_EQ(asked(), Asked{}) << "not a message of the owner routine";
+    write_u32(message, character);
+    call(game::ribbon_joint_pair_message, r, message, 0u);
+    EXPECT_EQ(asked(), (Asked{{message, 0, first, first_id, r}})) << "the first endpoint ended the ribbon";
+    EXPECT_TRUE(ribbons().empty());
+}
+
 TEST_F(RibbonHooks, ExchangesFollowTheCharacters) {
     const vaddr r = joint_pair();
     const vaddr tail = r + rb::tail;
@@ -1173,6 +1210,25 @@ TEST_F(StretchBand, BetweenTheDistancesThePinchGrowsFromTheStart) {
     EXPECT_EQ(half_at(band, 0), 18);
     const double pinch = (148.0 - 50.0) / 250.0 * 0.5;
     EXPECT_EQ(half_at(band, 5), static_cast<int>(18.0 * (1.0 - pinch)));
+}
+
+// The band turns its width to the viewport's own eye: seen from above by
+// camera 1 it lies across z, where camera 0 in front sees it across y. The
+// viewport is the low half of its word.
+TEST_F(StretchBand, EachViewportSeesItFromItsOwnEye) {
+    const vaddr band = spawn();
+    const vaddr v = band + so::payload + 704;
+    game::write_vec3(rdram, cameras + rd::camera_size + rd::camera_eye, {125.0f, 1000.0f, 0.0f});
+    write_f32(band + so::payload + sb::pinch_start.offset, 300.0f);  // no pinch
+    struct Row {
+        uint32_t view;
+        std::vector<int> across;  // the first two vertices' y and z
+    } rows[] = {{0u, {18, 0, -18, 0}}, {1u, {0, -18, 0, 18}}, {0xFFFF0001u, {0, -18, 0, 18}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.view);
+        call(game::stretch_band_draw, list, band, r.view);
+        EXPECT_EQ((std::vector<int>{s16(v + 2), s16(v + 4), s16(v + 16 + 2), s16(v + 16 + 4)}), r.across);
+    }
 }
 
 TEST_F(StretchBand, MessagesFollowAndEndIt) {

@@ -136,7 +136,8 @@ TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
 }
 
 // The player is told in the window, once per run, that nothing of the game
-// can be drawn and how to get out; the terminal line stays.
+// can be drawn, what that means for them (in their words: no renderer's
+// terms) and how to get out; the terminal line stays.
 TEST_F(MicrocodeDetection, AMicrocodeNoneKnowsIsToldToThePlayerOnce) {
     static std::vector<std::string> told;
     told.clear();
@@ -150,6 +151,11 @@ TEST_F(MicrocodeDetection, AMicrocodeNoneKnowsIsToldToThePlayerOnce) {
     EXPECT_EQ(interpreter().gbi, nullptr);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].rfind("This game's graphics cannot be drawn: ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("(the cartridge brings graphics code of its own, as a modified one may, and only the "
+                           "release's can be drawn here)"),
+              std::string::npos)
+        << told[0];
+    EXPECT_EQ(told[0].find("HLE"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("Escape opens the menu: its Launcher button goes back to the launcher, its quit button "
                             "ends the program"),
               std::string::npos);

@@ -71,13 +71,22 @@ TEST(PrismRenderDraw, WritesTheColourImageTheRendererLeftInConsoleMemory) {
     EXPECT_EQ(lineCount(folder / "dumps" / "rect_places.txt"), 2u);
 }
 
+// In a folder that is not there, or over a folder (with a file in it, which
+// stays): one line, and no temporary file left.
 TEST(PrismRenderDraw, AnImageThatCannotBeWrittenFailsWithOneLine) {
     test::TempFolder folder;
-    const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {(folder / "missing" / "scene.png").string()});
-    if (run.err.find("no usable graphics device") != std::string::npos) SKIP_FOR_MISSING_NEED("no graphics device");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "prism-render: cannot write " + (folder / "missing" / "scene.png").string() + "\n");
-    EXPECT_TRUE(run.out.empty()) << run.out;
+    std::filesystem::create_directories(folder / "taken.png");
+    test::write_text(folder / "taken.png" / "inside", "kept");
+    for (const std::filesystem::path& target : {folder / "missing" / "scene.png", folder / "taken.png"}) {
+        SCOPED_TRACE(target.string());
+        const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {target.string()});
+        if (run.err.find("no usable graphics device") != std::string::npos) SKIP_FOR_MISSING_NEED("no graphics device");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "prism-render: cannot write " + target.string() + "\n");
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    }
+    EXPECT_EQ(test::read_text(folder / "taken.png" / "inside"), "kept");
 }
 
 // Repeated frames run on one renderer state: the textures of the first stay

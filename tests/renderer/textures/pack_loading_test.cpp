@@ -111,6 +111,28 @@ TEST_F(PackLoading, UnopenableSourcesPrintTheirLineAndUnloadEverything) {
     }
 }
 
+TEST_F(PackLoading, AFolderThatCannotBeListedNamesNothingAndTheOthersLoad) {
+    const auto good = pack("good", database_json(5, {{"10", "a.png"}}));
+    write_file(good / "a.png", png_file(8, 8, 1));
+    const auto broken = pack("broken", database_json(4, {{"20", "b.png"}}));
+    write_file(broken / "b.png", png_file(16, 8, 2));
+    write_file(broken / "prism-low-mip-cache.bin", test::low_mip_file({test::rgba_low_mip("b.png", 2, 1)}));
+    std::filesystem::create_symlink("loop", broken / "loop");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load({good, broken}));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("JSON parsing error: cannot read every file of " + broken.string() + "\n"), std::string::npos)
+        << errors;
+    EXPECT_TRUE(packs().resolvedPathMaps.at(1).empty());
+    EXPECT_TRUE(packs().requestedPaths.at(1).empty());
+    EXPECT_EQ(packs().databaseHashVersions, (std::vector<uint32_t>{5, 0}));
+    EXPECT_EQ(packs().hashVersions, (std::vector<uint32_t>{5}));
+    EXPECT_EQ(packs().lowMipCacheTextures.count("b.png"), 1u) << "its low-mip cache is still read";
+    EXPECT_FALSE(cache->hasTexture(0x20));
+    upload(0x10);
+    EXPECT_EQ(replacedWidth(0x10), 8.0f);
+}
+
 TEST_F(PackLoading, HashVersionsAreSortedAndDistinct) {
     const struct {
         uint32_t first, second;

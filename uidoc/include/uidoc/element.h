@@ -329,7 +329,7 @@ class Element {
     // within fewer cache lines.
     std::uint8_t display = 0, position = 0, box_sizing = 0, overflow_x = 0, overflow_y = 0, text_align = 0;
     std::uint8_t flex_direction = 0, flex_wrap = 0, align_items = 0, align_self = 0, align_content = 0;
-    std::uint8_t justify_content = 0, white_space = 0, text_transform = 0, font_style = 0;
+    std::uint8_t justify_content = 0, white_space = 0, overflow_wrap = 0, text_transform = 0, font_style = 0;
     int font_weight = 0;
     float flex_grow = 0, flex_shrink = 0;
     std::string font_family;

@@ -76,12 +76,14 @@ FontFace* find_font(std::string_view family, bool italic, int weight, float size
 class ComputedValues;
 
 // What an element's computed text properties select: the sized face
-// (null when no face is loaded), sizes in pixels, and the white-space
-// and text-transform keyword indices.
+// (null when no face is loaded), sizes in pixels, and the white-space,
+// overflow-wrap and text-transform keyword indices.
 struct TextStyle {
   FontFace* face = nullptr;
   float font_size = 0, letter_spacing = 0, line_height = 0;
-  int white_space = 0, transform = 0;
+  int white_space = 0, overflow_wrap = 0, transform = 0;
+  // A word too wide for a line of its own breaks between its characters.
+  bool breaks_words() const { return overflow_wrap == 1; }
   bool wraps() const { return white_space == 0 || white_space == 3 || white_space == 4; }
   bool collapses() const { return white_space == 0 || white_space == 2 || white_space == 4; }
 };

@@ -34,6 +34,7 @@ namespace uidoc {
   X(FontFamily, "font-family") X(FontStyle, "font-style") X(FontWeight, "font-weight") X(FontSize, "font-size") \
   X(LetterSpacing, "letter-spacing") X(LineHeight, "line-height") \
   X(TextAlign, "text-align") X(TextTransform, "text-transform") X(WhiteSpace, "white-space") \
+  X(OverflowWrap, "overflow-wrap") \
   X(Cursor, "cursor") X(Drag, "drag") X(TabIndex, "tab-index") X(Focus, "focus") X(PointerEvents, "pointer-events") \
   X(NavUp, "nav-up") X(NavRight, "nav-right") X(NavDown, "nav-down") X(NavLeft, "nav-left") \
   X(Transform, "transform") X(Decorator, "decorator") \

@@ -73,8 +73,12 @@ struct Request {
     Policy policy = Policy::fatal;
 };
 
-// Data pointer of the new block, or 0.
+// Data pointer of the new block, or 0: asked of heap_alloc for the lowest
+// fit, of heap_alloc_block for the highest.
 vaddr alloc(uint8_t* rdram, recomp_context* ctx, const Request& request);
+// The same, always asked of heap_alloc_block: for the callers that name that
+// routine for the lowest fit too.
+vaddr alloc_block(uint8_t* rdram, recomp_context* ctx, const Request& request);
 void free(uint8_t* rdram, recomp_context* ctx, vaddr data);
 void set_tag(uint8_t* rdram, recomp_context* ctx, vaddr data, Owner owner);
 // The data bytes of the block whose data starts at `data`, from its header.

@@ -3,8 +3,9 @@
 // in one call. Instructions are 16-bit words naming up to three memory
 // operands (stack frame, data block, static block, immediate or the result
 // cell); handlers and natives sit in game-data tables by console address.
-// The fetch and the handlers run as one native loop, so a run of any length
-// keeps a flat native stack; natives are real calls.
+// The entry loops on the fetch routine, which enters each opcode's handler
+// through its table slot; both return before the next instruction, so a run
+// of any length keeps a flat native stack. Natives are real calls.
 #include "game/record_view.h"
 
 namespace game {

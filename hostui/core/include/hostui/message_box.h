@@ -46,8 +46,8 @@ void present_messages();
 void message_closed();
 } // namespace detail
 
-// A notice the user should read once: "[Info] <text>" on standard output,
-// then the window's message modal as for show_message.
+// A notice the user should read once, in the window's message modal as for
+// show_message; the caller tells the terminal, under its own part's tag.
 void notice_box(const char* text);
 
 } // namespace hostui

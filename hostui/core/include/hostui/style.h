@@ -6,7 +6,7 @@
 //
 // Keyword setters given a value outside their enum follow one of two rules:
 // some store the property's first keyword (AlignItems, JustifyContent,
-// Overflow, TabIndex, TextAlign, TextTransform, WhiteSpace, Drag; Display
+// Overflow, TabIndex, TextAlign, TextTransform, WhiteSpace, OverflowWrap, Drag; Display
 // stores "block"), the others leave the Style unchanged (Position,
 // FlexDirection, FlexWrap, Visibility, PointerEvents, FontStyle, Cursor). A
 // length in a Unit outside Px, Dp and Percent is stored with no unit.
@@ -158,6 +158,7 @@ public:
     void set_text_align(TextAlign align);
     void set_text_transform(TextTransform transform);
     void set_white_space(WhiteSpace white_space);
+    void set_overflow_wrap(OverflowWrap overflow_wrap);
     void set_font_style(FontStyle style);
     void set_drag(Drag drag);
     void set_focusable(bool focusable);

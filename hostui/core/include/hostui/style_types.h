@@ -33,6 +33,8 @@ enum class TabIndex : std::int32_t { None, Auto };
 enum class TextAlign : std::int32_t { Left, Right, Center, Justify };
 enum class TextTransform : std::int32_t { None, Capitalize, Uppercase, Lowercase };
 enum class WhiteSpace : std::int32_t { Normal, Pre, Nowrap, PreWrap, PreLine };
+// BreakWord: a word too wide for a line of its own breaks between its characters.
+enum class OverflowWrap : std::int32_t { Normal, BreakWord };
 enum class FontStyle : std::int32_t { Normal, Italic };
 enum class Drag : std::int32_t { None, Drag, DragDrop, Block, Clone };
 enum class Cursor : std::int32_t { None, Pointer };

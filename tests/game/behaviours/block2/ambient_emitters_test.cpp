@@ -229,13 +229,20 @@ TEST_F(Emitters, AHiddenVolumeNeitherGrowsNorBurstsLater) {
         for (const auto& [name, value] : point) game::write_f32(r, received.address(name), value);
     });
     write_f32(frame_time, 1.5f);
+    draws->clear();
+    draws->script_u32({131 + 7});  // the piece's timer: 80 + 7
     call(game::volume_emitter_update, o);
+    EXPECT_EQ(draws->order(), "RU") << "the rate, then the piece's timer";
     EXPECT_EQ(listed_with_update(90), 1u) << "one frame's worth, no backlog";
     // The piece starts at the point's x and z, at the volume's bottom.
     vaddr piece = read_u32(game::object_list_head(1, so::object_class));
     while (piece != 0 && game::load(rdram, piece, so::update) != 90) piece = read_u32(piece + game::listed_object::next);
     ASSERT_NE(piece, 0u);
     EXPECT_EQ((std::array<float, 3>{f32(piece + 0x28), f32(piece + 0x2C), f32(piece + 0x30)}), (std::array<float, 3>{1.0f, 4.0f, 2.0f}));
+    EXPECT_EQ(game::load(rdram, piece, so::timer), 87);
+    EXPECT_EQ((std::vector<int>{game::load(rdram, piece, so::expire), game::load(rdram, piece, so::draw),
+                                game::load(rdram, piece, so::flags), game::load(rdram, piece, so::kind)}),
+              (std::vector<int>{-1, -1, 1, 0})) << "no expire or third routine; the timer runs";
 }
 
 TEST_F(Emitters, AnUnseenVentDrainsItsCreditWithoutPuffs) {

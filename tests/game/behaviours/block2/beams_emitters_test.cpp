@@ -309,20 +309,26 @@ TEST_F(JointEmitters, ALaunchFadesOverItsWholeLife) {
     write_f32(game::joint_emitter_data::launch_speed, 0.5f);
     write_u8(emitter + 0x0C, 0x21);
     write_u8(emitter + 0x01, 3);
+    namespace jd = game::joint_emitter_data;
+    write_f32(jd::size_range, 8.0f);
+    write_f32(jd::size_base, 3.0f);
+    write_f32(jd::rise_range, 4.0f);
+    write_f32(jd::rise_base, -1.0f);
     const std::pair<uint32_t, uint32_t> lives[] = {{0, 6}, {30, 3}};  // n 42 and 72
     for (const auto& [drawn, step] : lives) {
         neighbours.clear_calls();
         draws->script_u32({drawn, 0});
-        draws->script_unit({0.5f, 0.0f, 0.0f});
+        draws->script_unit({0.5f, 0.25f, 0.75f});
         call(game::effect_launch_toward, a, b, 0u, 0u, 0u, emitter);
         const auto c = neighbours.calls_to(game::fn::effect_burst_random).at(0);
         EXPECT_EQ(c.u32("lifetime"), 42 + drawn);  // life
         EXPECT_EQ(c.u32("value_f"), 42 + drawn);  // fade start
         EXPECT_EQ(c.u32("value_g"), step);       // alpha step
-        EXPECT_EQ(c.u32("alpha"), 155u);        // alpha
-        EXPECT_EQ(c.u32("tag"), 0x21u);
-        EXPECT_EQ(c.u32("group"), 3u);
-        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("size"))), 65.0f);  // scale 30 + 70 u1
+        EXPECT_EQ(c.words({"colour_set", "alpha", "wobble", "tag", "group"}), (std::vector<uint32_t>{0, 155, 1, 0x21, 3}));
+        // Scale 30 + 70 u1, size factor u2 x 8 + 3, no damping, rise u3 x 4 - 1.
+        EXPECT_EQ((std::vector<float>{c.f32("size"), c.f32("scalar_d"), c.f32("drag"), c.f32("scalar_e")}),
+                  (std::vector<float>{65.0f, 5.0f, 1.0f, 2.0f}));
+        EXPECT_EQ(c.address("position"), a);
         EXPECT_EQ(xyz(game::read_vec3(rdram, c.address("velocity"))), xyz(Vec3{5, 10, 15}));
     }
 }

@@ -124,6 +124,61 @@ TEST_F(SprayStream, PastFortyNinePointsTheOldestDrops) {
     EXPECT_EQ((next(o) - oldest(o) + 50) % 50, 49);
 }
 
+// The nozzle, the aim and every step of flight come from their own
+// routines, so a replacement of any of them shapes the stream.
+TEST_F(SprayStream, CreateEmitAndIntegrateAskTheNozzleAimAndStepRoutines) {
+    namespace fn = game::fn;
+    neighbours.fake(fn::stream_nozzle_point, [this](uint8_t* r, recomp_context*) {
+        game::write_vec3(r, neighbours.last(fn::stream_nozzle_point).address("out"), {3, 5, 7});
+    });
+    neighbours.fake(fn::stream_aim_vector, [this](uint8_t* r, recomp_context*) {
+        game::write_vec3(r, neighbours.last(fn::stream_aim_vector).address("out"), {11, 13, 17});
+    });
+    neighbours.fake(fn::stream_ballistic_step);
+    const auto vec = [this](vaddr at) {
+        const Vec3 v = game::read_vec3(rdram, at);
+        return std::vector<float>{v.x, v.y, v.z};
+    };
+    const auto asked_of = [this](const auto& routine) {
+        std::vector<vaddr> characters;
+        for (const test::DeclaredCall& c : neighbours.calls_to(routine)) characters.push_back(c.address("character"));
+        return characters;
+    };
+    const vaddr o = create();
+    ASSERT_NE(o, 0u);
+    EXPECT_EQ(asked_of(fn::stream_nozzle_point), std::vector<vaddr>{player});
+    EXPECT_EQ(asked_of(fn::stream_aim_vector), std::vector<vaddr>{player});
+    EXPECT_EQ(vec(tail(o) + st::previous_nozzle), (std::vector<float>{3, 5, 7}));
+    EXPECT_EQ(vec(tail(o) + st::previous_aim), (std::vector<float>{11, 13, 17}));
+    EXPECT_EQ(vec(o + 0x10), (std::vector<float>{3, 5, 7}));
+
+    // One point owed: written at the nozzle, stepped by its routine alone.
+    write_f32(sd::emission_rate, 1.5f);
+    frame(1, 0.75f);
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::stream_emit_update, o)), 1u);
+    ASSERT_EQ(live(o), 1);
+    EXPECT_EQ(asked_of(fn::stream_nozzle_point), std::vector<vaddr>{player});
+    EXPECT_EQ(asked_of(fn::stream_aim_vector), std::vector<vaddr>{player});
+    const auto steps = [this] {
+        std::vector<std::vector<uint32_t>> seen;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::stream_ballistic_step)) {
+            seen.push_back({c.address("position"), c.address("velocity"), game::float_bits(c.f32("dt"))});
+        }
+        return seen;
+    };
+    EXPECT_EQ(steps(), (Words{{point(o, 0), point(o, 0) + 12, game::float_bits(0.75f)}}));
+    EXPECT_EQ(vec(point(o, 0)), (std::vector<float>{3, 5, 7})) << "not moved but by the step routine";
+
+    // Every live point, newest first, for the frame's time.
+    plant(o, {{0, 0, 0}, {10, 0, 0}}, 4, true);
+    frame(1, 0.5f);
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::stream_integrate_update, o)), 1u);
+    EXPECT_EQ(steps(), (Words{{point(o, 4), point(o, 4) + 12, game::float_bits(0.5f)},
+                              {point(o, 3), point(o, 3) + 12, game::float_bits(0.5f)}}));
+}
+
 TEST_F(SprayStream, AWeaponSwitchStartsTheFortyTickEnd) {
     const vaddr o = create();
     plant(o, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}, 2, true);

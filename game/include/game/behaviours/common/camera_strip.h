@@ -56,14 +56,15 @@ public:
     static constexpr int16_t across_s[3] = {5, 4090, 8100};
     static constexpr int32_t coordinate_scale = 64, wrap_s = 0x4000, row_base = 0x4000;
 
-    // Vertices go to [scratch, scratch + bytes); commands to dl on.
-    CameraFacingStrip(uint8_t* rdram, vaddr scratch, uint32_t bytes, const Vec3& eye, vaddr dl,
+    // Vertices go to [scratch, scratch + bytes); commands to dl on. The
+    // routines the strip calls (the copy at a wrap) run on ctx.
+    CameraFacingStrip(uint8_t* rdram, recomp_context* ctx, vaddr scratch, uint32_t bytes, const Vec3& eye, vaddr dl,
                       StripLayout layout = StripLayout::wrapping_s)
-        : rdram_(rdram), next_(scratch), end_(scratch + bytes), eye_(eye), dl_(rdram, dl), layout_(layout),
+        : rdram_(rdram), ctx_(ctx), next_(scratch), end_(scratch + bytes), eye_(eye), dl_(rdram, dl), layout_(layout),
           texture_(texture_of(layout)) {}
-    CameraFacingStrip(uint8_t* rdram, vaddr scratch, uint32_t bytes, const Vec3& eye, vaddr dl,
+    CameraFacingStrip(uint8_t* rdram, recomp_context* ctx, vaddr scratch, uint32_t bytes, const Vec3& eye, vaddr dl,
                       const StripTexture& texture)
-        : rdram_(rdram), next_(scratch), end_(scratch + bytes), eye_(eye), dl_(rdram, dl),
+        : rdram_(rdram), ctx_(ctx), next_(scratch), end_(scratch + bytes), eye_(eye), dl_(rdram, dl),
           layout_(StripLayout::textured), texture_(texture) {}
 
     // Writes the pair, and from the second pair on the segment that joins it
@@ -89,6 +90,7 @@ private:
     bool add_three_across(const StripPair& pair, const Vec3& side);
 
     uint8_t* rdram_;
+    recomp_context* ctx_;
     vaddr next_, end_;
     Vec3 eye_;
     DisplayListWriter dl_;

@@ -32,7 +32,8 @@ struct SaveStateJob {
 };
 
 // Writes `job.target` through a ".new" file and a rename, one write at a
-// time; the outcome goes to the log. A failed write leaves the old target.
+// time; the outcome goes to the log. A failed write leaves the old target,
+// and no ".new" file beside it.
 void savestate_write(const SaveStateJob& job);
 // Reads a state file: false with a message in `error` when it is missing,
 // cannot be read (a folder in its place, say) or isn't a state this version
@@ -46,11 +47,14 @@ bool savestate_parse(std::span<const uint8_t> file, const std::filesystem::path&
 
 // Reads the marker file and the test variables (FENNIK_TEST_STATE_SAVE
 // "<seconds>:<path>", FENNIK_TEST_STATE_LOAD "<path>"); installs the runtime
-// callback when either asks for states, and the key watch with the marker.
-// Once, after the data folder is known.
+// callback when either asks for states, and the key watch. Once, after the
+// data folder is known.
 void savestates_setup();
-// The SDL event watch for F5, F6 and F7; always passes the event on.
+// The SDL event watch for F5, F6 and F7; always passes the event on. Without
+// the marker the keys in play only show savestates_off_notice.
 int savestate_key_watch(void* userdata, SDL_Event* event);
+// "Save states are off: …": where the marker goes to turn them on.
+std::string savestates_off_notice();
 // Once per retrace: makes the timed test requests.
 void savestate_test_tick();
 // The runtime's thread-report callback, on a game thread at its idle point.

@@ -40,10 +40,11 @@ std::string preset_lock_reason(int preset);
 void apply_experience_preset(int preset);
 // At start-up, once the files are read: applies the stored experience and
 // saves the game, accessibility and general stores unless it is Custom. A
-// game store whose file was there and gave no values (nor its backup)
-// decides nothing: its experience becomes Custom, nothing else is changed
-// or saved, and the player is told. A store whose file could not be read is
-// not written, and no message says so (its load said what became of it).
+// game store whose file was there and gave no values, or whose values are
+// its backup's, decides nothing: its experience becomes Custom, nothing else
+// is changed or saved, and the player is told what was kept and what the
+// next start does. A store whose file could not be read is not written, and
+// no message says so (its load said what became of it).
 void apply_experience_at_start();
 
 // The change callback of "experience": a change by the player applies the

@@ -58,7 +58,7 @@ public:
     virtual std::string canonicalPath(const std::string& path) const = 0;
     // True once a query of the pack's folder failed for another reason than
     // a missing file (a line was printed): its listing is then incomplete
-    // and loading the pack must fail.
+    // and the pack names no replacement.
     virtual bool failed() const { return false; }
 };
 
