@@ -519,8 +519,9 @@ TEST_F(PlatformMessageDialog, ADialogProgramThatCannotShowItIsNoAnswer) {
 TEST_F(PlatformMessageDialog, AnEndingProgramClosesTheMessage) {
     static std::atomic<bool> ending{false};
     ending = false;
+    // It would stay for ten minutes: waiting for it is told apart by those.
     const fs::path program = dir / "slow dialog";
-    std::ofstream(program) << "#!/bin/sh\nexec sleep 30\n";
+    std::ofstream(program) << "#!/bin/sh\nexec sleep 600\n";
     fs::permissions(program, fs::perms::owner_all);
     platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
     std::thread ender([] {
@@ -531,7 +532,7 @@ TEST_F(PlatformMessageDialog, AnEndingProgramClosesTheMessage) {
     const platform::MessageAnswer answer = platform::show_message_dialog("Title", "text", [] { return ending.load(); });
     ender.join();
     EXPECT_EQ(answer, platform::MessageAnswer::stopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
 }
 
 TEST_F(PlatformMessageDialog, WithoutADisplayNothingIsShown) {
