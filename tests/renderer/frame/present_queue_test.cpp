@@ -301,7 +301,7 @@ TEST_F(PresentQueueTest, InterpolatedFramesArePacedAtTheTargetRateAndPublished) 
     EXPECT_EQ(shared.presentFrames[0].presentedCount, 2u);
 }
 
-TEST_F(PresentQueueTest, ShutDownJoinsWithinASecondWhileTheThreadWaits) {
+TEST_F(PresentQueueTest, ShutDownJoinsWhileTheThreadWaits) {
     struct Row {
         const char* name;
         bool minimised;
