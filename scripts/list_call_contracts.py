@@ -2,6 +2,7 @@
 """Lists the argument contract of every game routine and the words each call passes.
 
 Usage: list_call_contracts.py OUT.inc --game DIR [--library DIR] [--host DIR ...] [--tests DIR ...]
+                              [--named-calls LIST]
 
 Reads every .h and .cpp under the game's sources (and the runtime's
 console-library replacements, whose routines the game calls by address, and
@@ -66,6 +67,20 @@ writes a result register its declaration does not give:
     RESULT_READ("game/x.cpp", 12, "caller", 0x15002070u, "v0")
     BYPASS("game/x.cpp", 14, "caller", 0x15002070u, How::registers)
     FAKE("tests/game/x_test.cpp", 30, FakeFault::literal, 0x15002070u, "")
+
+A NAMED row is a line of the --named-calls list ("caller callee": a call a
+routine's description names), with the caller's definition, both
+declarations' addresses (0 for a name no declaration has) and whether the
+caller's code reaches the callee through the dispatch: its declared calls,
+the routines it hands on by their declarations (a RoutineOf word, a table of
+handlers, a lookup), the calls of the helpers and members it runs (pieces of
+its own code: a helper the file sees, one of a kit namespace or of its
+folder, the members of a class it names), never the calls of a routine of
+the tables it reaches. A routine's address it holds counts where it also
+calls a routine known only at run time:
+
+    NAMED(12, "arc_update", "arc_sample_curve", "game/behaviours/block4/arcs.cpp", 230,
+          0x1510608Cu, 0x15106214u, 0)
 
 A STALE row is an argument register read after a call has overwritten it,
 or a stack argument read after the routine opened a frame of its own: the
@@ -1375,6 +1390,7 @@ class Census:
         self.rows_by_declaration = []  # table rows naming their address as fn::X.address
         self.class_fields = {}  # class name -> [(the file defining it, its data members in order)]
         self.uses = {}       # memo of the word readings: a helper's parameter, a class's member, a body's lambdas
+        self.runs = {}       # function -> the functions its calls run that are pieces of its own code
 
     def collect(self):
         for s in self.sources:
@@ -1418,6 +1434,10 @@ class Census:
             if (not fn.routine and fn.name in self.tabled_in and fn.ctx and len(fn.params) == 2 and
                     (fn.source.rel in self.tabled_in[fn.name] or self.sole_entry_point(fn.name))):
                 fn.routine = True
+
+    def table_routine(self, fn):
+        """Whether a function is a routine the tables enter (reached by the dispatch)."""
+        return fn.routine and fn.name in self.tabled_in
 
     def sole_entry_point(self, name):
         """Whether exactly one function of this name takes the routine's two
@@ -2302,6 +2322,7 @@ class Analysis:
         if name in self.lambdas and not re.search(r"(?:\.|->|::)\s*$", self.body[max(0, pos - 4):pos]):
             self.defer(close, lambda: self.run_lambda(name))
             return
+        self.note_piece(pos, name)
         if name not in CALL_FORMS and name not in self.census.wrappers and self.ctx not in inner and \
                 not re.search(r"(?:\.|->)\s*$", self.body[max(0, pos - 4):pos]):
             return  # neither a call nor anything handed the context
@@ -2329,8 +2350,9 @@ class Analysis:
             cls = self.object_class.get(member.group(1))
             if cls is not None:
                 # A member of an object built on the context: what it sets, it sets.
-                effects = [self.census.analyse(f) for f in self.census.resolve_function(cls + "::" + name, self.source)
-                           if f.owner == cls]
+                members = [f for f in self.census.resolve_function(cls + "::" + name, self.source) if f.owner == cls]
+                self.census.runs.setdefault(self.fn, set()).update(members)
+                effects = [self.census.analyse(f) for f in members]
                 if effects:
                     self.defer(close, lambda: self.run_member(effects))
             return
@@ -2365,6 +2387,87 @@ class Analysis:
                 self.manual_call(pos, close, self.census.table.get(bare, 0), target[0] if target else None, templated)
                 return
         self.helper(close, templated, m.group(2), args, qualified)
+
+    def note_piece(self, pos, name):
+        """Notes the functions a call runs as pieces of this code, whatever
+        it hands them: a helper the file sees, a member of its own class or
+        of an object whose class the code names, a piece run with the
+        caller's registers (`call(rdram, ctx, piece)`). The census of named
+        calls follows them, never a routine of the tables."""
+        runs = self.census.runs.setdefault(self.fn, set())
+        opening = self.body.index("(", pos)
+
+        def words():
+            return split_args(self.body[opening + 1:matching(self.body, opening) - 1])
+        if name in CALL_FORMS:
+            args = words()
+            if len(args) >= 3 and re.fullmatch(r"&?\s*[A-Za-z_]\w*", args[2].strip()):
+                runs.update(f for f in self.census.resolve_function(args[2].strip(" &"), self.source)
+                            if not self.census.table_routine(f))
+            return
+        before = self.body[max(0, pos - 60):pos]
+        if re.search(r"(?:\.|->)\s*$", before):
+            member = re.search(r"\b(\w+)\s*(?:\.|->)\s*$", before)
+            cls = self.class_of(member.group(1)) if member else None
+            if cls:
+                runs.update(f for f in self.census.resolve_function(cls + "::" + name, self.source) if f.owner == cls)
+            return
+        qualified = re.search(r"((?:\w+::)*)$", before).group(1) + name
+        if "fn" not in qualified.split("::")[:-1]:
+            runs.update(f for f in self.pieces_named(qualified, words) if f is not self.fn)
+
+    def pieces_named(self, qualified, words):
+        """The definitions a call by that name (qualified or not) runs, the
+        routines of the tables left out; words() gives the call's words."""
+        key = ("pieces", self.source.rel, qualified, self.fn.owner)
+        if key in self.census.uses:
+            return self.census.uses[key]
+        name = qualified.split("::")[-1]
+        space = qualified.split("::")[-2] if "::" in qualified else None
+        found = [f for f in self.census.resolve_function(qualified, self.source) if self.sees(f)]
+        if space and space not in self.census.class_fields and all(f.source is self.source for f in found):
+            # A helper of one of the kit's namespaces (`heap::alloc`): defined where that namespace opens.
+            found = [f for f in self.census.by_name.get(name, ())
+                     if re.search(r"\bnamespace\s+%s\b" % re.escape(space), f.source.text)] or found
+        if not found and not space:
+            # A helper of the folder's kit declared in a header of another name: the
+            # one definition of that name and word count in the folder.
+            count = len(words())
+            kin = [f for f in self.census.by_name.get(name, ())
+                   if f.owner is None and f.source.dir == self.source.dir and len(f.params) == count]
+            if len(kin) == 1:
+                return kin  # (the count is the call's own: not kept for other calls)
+        if self.fn.owner and not space:
+            found += [f for f in self.census.resolve_function(self.fn.owner + "::" + name, self.source)
+                      if f.owner == self.fn.owner]
+        found = [f for f in found if not self.census.table_routine(f)]
+        self.census.uses[key] = found
+        return found
+
+    def sees(self, f):
+        """Whether a definition is one this file can call: its own, one of a
+        file it includes, or one beside a header it includes."""
+        key = ("sees", self.source.rel)
+        if key not in self.census.uses:
+            visible = self.census.constants.visible(self.source.rel)
+            self.census.uses[key] = (set(visible), {stem(r) for r in visible})
+        files, stems = self.census.uses[key]
+        return f.source is self.source or f.source.rel in files or stem(f.source.rel) in stems
+
+    def class_of(self, name):
+        """The class of an object the code declares or is handed by name
+        (`const Piece& piece`, `Piece piece(...)`), or None."""
+        key = ("class_of", id(self.fn), name)
+        if key not in self.census.uses:
+            found = None
+            pattern = r"\b([A-Z]\w*)(?:<[^<>]*>)?\s*(?:const\s*)?[&*]?\s*%s\s*(?:[,)({=;]|$)" % re.escape(name)
+            for text in self.fn.param_texts + [self.body]:
+                m = re.search(pattern, text)
+                if m and m.group(1) in self.census.class_fields:
+                    found = m.group(1)
+                    break
+            self.census.uses[key] = found
+        return self.census.uses[key]
 
     def wrapper_for(self, name, args):
         """The call wrapper a use of a name stands for: one the file can see,
@@ -2408,6 +2511,7 @@ class Analysis:
         helpers = [h for h in (self.census.resolve_function(name, self.source) or
                                (self.census.resolve_function(plain, self.source) if plain else []))
                    if h is not self.fn and not h.routine]
+        self.census.runs.setdefault(self.fn, set()).update(helpers)
         if not helpers:
             # Code the census cannot read, handed the context: with arguments
             # of its own it only makes calls; handed the registers alone it
@@ -2887,6 +2991,136 @@ def host_address_calls(census):
     return out
 
 
+# A routine called by its declaration, or handed on by it (`pick(c, fn::a,
+# fn::b)`, a helper's RoutineOf parameter, a table of handlers): called
+# through the dispatch.
+HANDED_ROUTINE = re.compile(r"(?<![\w:])(?:(?:::)?game::)?fn::(\w+)\b(?!\s*(?:\.|::|<))")
+
+
+def handed_routines(census, text):
+    return {census.declared[m.group(1)].address for m in HANDED_ROUTINE.finditer(text) if m.group(1) in census.declared}
+
+
+def file_scope_tables(census):
+    """{file: {name: (addresses, functions)}}: the constants and tables
+    outside any function that hold routines by their declarations, or
+    functions of the file by name (a table of handlers)."""
+    bodies, local = {}, {}
+    for f in census.functions:
+        bodies.setdefault(f.source, []).append((f.body_start, f.body_start + len(f.body)))
+        if not f.routine:
+            local.setdefault(f.source, {}).setdefault(f.name, []).append(f)
+    out = {}
+    for s in census.sources:
+        outside, at = [], 0
+        for start, end in sorted(bodies.get(s, ())):
+            if start >= at:
+                outside.append(s.text[at:start])
+                at = end
+        outside.append(s.text[at:])
+        text = "".join(outside)
+        for m in re.finditer(r"\b(\w+)\s*(?:\[[^\]]*\])?\s*(?:=\s*)?\{", text):
+            if re.search(r"\b(?:namespace|struct|class|union|enum)\s*$", text[max(0, m.start() - 12):m.start()]) or \
+                    m.group(1) in ("namespace", "extern"):
+                continue  # a scope, not a table
+            close = matching(text, m.end() - 1, "{", "}")
+            inside = text[m.end():close]
+            held = handed_routines(census, inside) if "fn::" in inside else set()
+            named = {f for n in re.findall(r"(?<![\w.>:])&?\s*(\w+)\b", inside) for f in local.get(s, {}).get(n, ())}
+            if held or named:
+                entry = out.setdefault(s.rel, {}).setdefault(m.group(1), (set(), set()))
+                entry[0].update(held)
+                entry[1].update(named)
+    return out, local
+
+
+LOOKED_UP = re.compile(r"\bLOOKUP_FUNC\s*\(\s*(?:(?:::)?game::)?fn::(\w+)\s*\.\s*address\s*\)")
+DISPATCHED_ADDRESS = re.compile(r"(?<![\w:])(?:(?:::)?game::)?fn::(\w+)\s*\.\s*address\b")
+
+
+def reached_routines(census):
+    """function -> the routines its code enters through the dispatch, its
+    helpers' and members' calls taken in (the pieces of its own code), the
+    callees' own calls not. A routine's address the code holds counts where
+    the code also enters a routine known only at run time (a record or a
+    table of addresses handed to a helper that calls through it)."""
+    own, run_time = {}, set()
+    for site in census.sites.values():
+        through = site.form in ("declared", "call_address", "call_address_float", "table") or \
+            site.form == "registers" and (site.target_text.startswith("fn::") or site.looked_up)
+        if through and site.address:
+            own.setdefault(site.fn, set()).add(site.address)
+        elif through and site.form != "declared":
+            run_time.add(site.fn)
+    scoped, local = file_scope_tables(census)
+    members = {}
+    for f in census.functions:
+        if f.owner:
+            members.setdefault(f.owner, []).append(f)
+
+    runs = {}  # the pieces it runs, and those it hands on as values (a callback, a table of handlers)
+    for fn in census.functions:
+        handed = handed_routines(census, fn.body)
+        # A routine looked up by its declaration and run later (`recomp_func_t* q = LOOKUP_FUNC(fn::x.address)`).
+        handed |= {census.declared[m.group(1)].address for m in LOOKED_UP.finditer(fn.body)
+                   if m.group(1) in census.declared}
+        pieces = set(census.runs.get(fn, ()))
+        visible = set(census.constants.visible(fn.source.rel))
+        for name in set(re.findall(r"(?<![\w.>:])(\w+)\b(?!\s*[(<])", fn.body)):
+            pieces.update(f for f in local.get(fn.source, {}).get(name, ()) if f is not fn)
+            if name in members:
+                # An object of a class the code names: its members may run (a
+                # constructor, a destructor, an override reached through its base).
+                pieces.update(f for f in members[name] if f.source is fn.source or f.source.rel in visible)
+            if name in scoped.get(fn.source.rel, {}):
+                held, named = scoped[fn.source.rel][name]
+                handed |= held
+                pieces |= named
+        if handed:
+            own.setdefault(fn, set()).update(handed)
+        runs[fn] = pieces
+    memo = {}
+
+    def reach(fn):
+        if fn not in memo:
+            out, todo, seen = set(), [fn], {fn}
+            while todo:
+                f = todo.pop()
+                out |= own.get(f, set())
+                for piece in runs.get(f, ()):
+                    # Not the dispatch: a routine of the tables is reached by its own calls.
+                    if piece not in seen and not census.table_routine(piece):
+                        seen.add(piece)
+                        todo.append(piece)
+            if seen & run_time:
+                for f in seen:
+                    out |= {census.declared[m.group(1)].address for m in DISPATCHED_ADDRESS.finditer(f.body)
+                            if m.group(1) in census.declared}
+            memo[fn] = out
+        return memo[fn]
+    reach.runs = runs  # (for reading what the census followed)
+    return reach
+
+
+def named_calls(census, path):
+    """(list line, caller, callee, the caller's routine, whether its code
+    reaches the callee through the dispatch) for each "caller callee" line of
+    the list of calls the routines' descriptions name."""
+    reach = reached_routines(census)
+    out = []
+    for number, line in enumerate(open(path, encoding="utf-8"), 1):
+        words = line.split("#")[0].split()
+        if not words:
+            continue
+        caller, callee = words[0], words[1] if len(words) == 2 else ""
+        d = census.declared.get(caller)
+        fn = census.routine_of(d.address, d.name) if d is not None else None
+        target = census.declared.get(callee)
+        reached = fn is not None and target is not None and target.address in reach(fn)
+        out.append((number, caller, callee, d, fn, target, reached))
+    return out
+
+
 FAKE = re.compile(r"(?:\.|->)\s*fake\s*\(")
 LAMBDA = re.compile(r"\[[^\]]*\]\s*\(\s*(?:[\w:]+\s*\*\s*\w*\s*,\s*)?(?:const\s+)?recomp_context\s*\*\s*(\w+)\s*\)\s*(?:mutable\s*)?\{")
 RESULT_WRITE = r"\b%s\s*->\s*(r2|r3|f0)\b(?:\.\w+)?\s*(?:=(?!=)|[-+*/|&^]=)"
@@ -2949,6 +3183,8 @@ def main():
     parser.add_argument("--host", action="append", default=[])
     # Tests and benchmarks: only their constants are read, for the RESTATED rows.
     parser.add_argument("--tests", action="append", default=[])
+    # "caller callee" a line: the calls the routines' descriptions name.
+    parser.add_argument("--named-calls")
     a = parser.parse_args()
     # Paths are named from the folder that holds the game's sources.
     top = os.path.dirname(os.path.abspath(a.game))
@@ -3032,6 +3268,10 @@ def main():
             continue
         rows.append("RESTATED(%s, %d, %s, 0x%08Xu, %s)\n" % (c_string(s.rel), line, c_string(name), value,
                                                          c_string(d.name)))
+    for number, caller, callee, d, fn, target, reached in named_calls(census, a.named_calls) if a.named_calls else ():
+        rows.append("NAMED(%d, %s, %s, %s, %d, 0x%08Xu, 0x%08Xu, %d)\n" % (
+            number, c_string(caller), c_string(callee), c_string(fn.source.rel if fn else ""), fn.line if fn else 0,
+            d.address if d else 0, target.address if target else 0, 1 if reached else 0))
     content = "// Generated by scripts/list_call_contracts.py; do not edit.\n" + "".join(rows)
     try:
         with open(a.out, encoding="utf-8") as f:

@@ -223,12 +223,9 @@ KindEnd melee_weapon(ContextCall& c) {
             else drop(c, {set});
             return;
         }
-        if (c.b() || c.forced) {
+        // Both kinds' forced ends are handled above.
+        if (c.b()) {
             c.anim = c.try_start(put_away, 1, 0, button_b);
-            if (c.anim == keep_anim && c.forced) {
-                drop(c, {set});
-                store(rdram, c.r, cr::landing_stance, 0);
-            }
             return;
         }
         const vaddr camera = load(rdram, c.r, cr::camera);
@@ -276,10 +273,7 @@ KindEnd combo_weapon(ContextCall& c) {
     const auto speed_of = [&](vaddr at) { return at != 0 ? c.rodata(at) : 1.0f; };
     if (c.kind == 34) c.speed = speed_of(w.draw_speed);
     if (w.set != 0 && c.forced && c.carried()) drop(c, {w.set});
-    if (c.hit) {
-        c.keep_on_hit = false;
-        if (w.set == 0) return KindEnd::exit;
-    }
+    if (c.hit) c.keep_on_hit = false;
     if (w.standing_only && !c.standing()) return KindEnd::exit;
     if (c.active_kind() != c.kind || (c.kind == 34 && !c.standing())) {
         c.anim = c.try_start(w.draw, 1, c.kind);

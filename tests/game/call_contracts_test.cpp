@@ -154,6 +154,20 @@ struct Bypass {
     How how;
 };
 
+// A call a routine's description names (a line of named_calls.txt), and
+// whether the caller's code reaches the callee through the dispatch, its
+// own helpers and members taken in.
+struct Named {
+    int line;                  // of named_calls.txt
+    const char* caller;
+    const char* callee;
+    const char* file;          // the caller's definition, "" when none was found
+    int file_line;
+    uint32_t caller_address;   // 0: no declaration of that name
+    uint32_t callee_address;
+    int reached;
+};
+
 // A fake of a test made by a literal address, or whose body writes a result
 // register its routine's declaration does not give.
 enum class FakeFault { literal, address, result };
@@ -168,6 +182,7 @@ struct Fake {
 #define WORD(...)
 #define RESULT_READ(...)
 #define BYPASS(...)
+#define NAMED(...)
 #define FAKE(...)
 #define RESTATED(...)
 #define DECL(...)
@@ -240,6 +255,14 @@ constexpr Bypass bypasses[] = {
 };
 #undef BYPASS
 #define BYPASS(...)
+#undef NAMED
+#define NAMED(...) Named{__VA_ARGS__},
+constexpr Named named_calls[] = {
+    {0, "", "", "", 0, 0, 0, 0},  // the list may be empty
+#include "call_contracts.inc"
+};
+#undef NAMED
+#define NAMED(...)
 #undef FAKE
 #define FAKE(...) Fake{__VA_ARGS__},
 constexpr Fake fakes[] = {
@@ -255,6 +278,7 @@ constexpr Fake fakes[] = {
 #undef WORD
 #undef RESULT_READ
 #undef BYPASS
+#undef NAMED
 #undef FAKE
 
 std::string slot_name(int k) {
@@ -311,6 +335,12 @@ public:
         }
         fresh_.insert(key);
         return regenerating();
+    }
+
+    // The reason a listed failure is given ("" for one not listed).
+    std::string reason(const std::string& key) const {
+        const auto it = entries_.find(key);
+        return it == entries_.end() ? std::string() : it->second.reason;
     }
 
     size_t used() const {
@@ -843,6 +873,51 @@ TEST(CallContracts, EveryCallOfATableRoutineGoesThroughTheDispatch) {
                 "to the host's call helpers); %zu listed, %zu failing\n",
                 failing + listed, counted[How::registers], counted[How::looked_up], counted[How::body],
                 counted[How::ternary], counted[How::host], listed, failing);
+}
+
+// Every call a routine's description names (named_calls.txt) is made
+// through the callee's declaration, so a mod's replacement of the callee, a
+// hook or a test's fake of it is reached from every caller the descriptions
+// name. The census follows the caller's own code into the helpers and
+// members it runs and the kit's wrappers, never into a callee reached
+// through the dispatch. A callee it does not reach is listed in
+// named_calls_allowlist.txt, "FILE CALLER CALLEE reason", with what the
+// mention is; a reason opening on "bypass" is a call still made around the
+// dispatch.
+TEST(CallContracts, EveryNamedCallGoesThroughTheDispatch) {
+    KnownFailures list(NAMED_CALLS_ALLOWLIST);
+    size_t names = 0, reached = 0, listed = 0, bypassing = 0, failing = 0;
+    for (const Named& n : named_calls) {
+        if (n.line == 0) continue;
+        names++;
+        if (n.caller_address == 0 || n.callee_address == 0 || *n.file == '\0') {
+            ADD_FAILURE() << "named_calls.txt line " << n.line << " (" << n.caller << " " << n.callee << "): "
+                          << (n.caller_address == 0 ? n.caller : n.callee)
+                          << (n.caller_address != 0 && n.callee_address != 0 ? " has no code the census reads"
+                                                                             : " is no declared routine");
+            continue;
+        }
+        if (n.reached) {
+            reached++;
+            continue;
+        }
+        const std::string key = n.file + (" " + std::string(n.caller)) + " " + n.callee;
+        if (list.listed(key)) {
+            listed++;
+            if (list.reason(key).rfind("bypass", 0) == 0) bypassing++;
+            continue;
+        }
+        failing++;
+        ADD_FAILURE() << n.file << ":" << n.file_line << " (" << n.caller << ") never reaches fn::" << n.callee
+                      << " (" << test::address_text(n.callee_address)
+                      << "), which its description names among its calls: call it through its declaration, or list "
+                         "what the mention is";
+    }
+    list.finish();
+    std::printf("call contracts: %zu calls the descriptions name, %zu reached through the dispatch, %zu listed (%zu "
+                "of them bypasses still standing), %zu failing\n",
+                names, reached, listed, bypassing, failing);
+    EXPECT_GT(reached, 5000u) << "the census reads too few of the named calls";
 }
 
 // A test fakes a game routine from its declaration (fake(fn::X)), never at a

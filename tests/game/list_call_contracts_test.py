@@ -101,9 +101,10 @@ def census_rows(cases):
         return musts
 
 
-def census_of(files):
+def census_of(files, named_calls=None):
     """The census's rows for a fixture tree {path: text} (game/, host/,
-    tests/), by kind: {"WORD": [[fields...]], ...}."""
+    tests/), by kind: {"WORD": [[fields...]], ...}; with named_calls, the
+    path of the tree's list of named calls."""
     with tempfile.TemporaryDirectory() as top:
         for path, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(top, path)), exist_ok=True)
@@ -112,8 +113,9 @@ def census_of(files):
         for folder in ("game", "host", "tests"):
             os.makedirs(os.path.join(top, folder), exist_ok=True)
         out = os.path.join(top, "out.inc")
+        named = ["--named-calls", os.path.join(top, named_calls)] if named_calls else []
         subprocess.run([sys.executable, SCRIPT, out, "--game", os.path.join(top, "game"), "--host",
-                        os.path.join(top, "host"), "--tests", os.path.join(top, "tests")], check=True)
+                        os.path.join(top, "host"), "--tests", os.path.join(top, "tests")] + named, check=True)
         rows = {}
         with open(out) as f:
             for line in f.read().splitlines():
@@ -532,6 +534,125 @@ class TheChecksBothWays(unittest.TestCase):
     def test_the_host_is_read(self):
         self.assertIn(["host/skip.cpp", "3", "restated", self.addresses["leaves_v0"], "leaves_v0"],
                       self.rows.get("RESTATED", []))
+
+
+NAMED_HEADER = HEADER + """
+GAME_ROUTINE(callee_a, 0x15003000, void());
+GAME_ROUTINE(callee_b, 0x15003010, uint32_t(uint32_t value));
+GAME_ROUTINE(forwards_to_a, 0x15003020, void());
+GAME_ROUTINE(calls_direct, 0x15003030, void());
+GAME_ROUTINE(calls_through_helper, 0x15003040, void());
+GAME_ROUTINE(bypasses_by_helper, 0x15003050, uint32_t(uint32_t value));
+GAME_ROUTINE(hands_the_routine, 0x15003060, void());
+GAME_ROUTINE(indexes_a_table, 0x15003070, void());
+GAME_ROUTINE(looks_it_up, 0x15003080, void());
+GAME_ROUTINE(runs_a_member, 0x15003090, void());
+GAME_ROUTINE(calls_the_kit, 0x150030A0, void());
+GAME_ROUTINE(calls_a_caller, 0x150030B0, void());
+GAME_ROUTINE(writes_it_out, 0x150030C0, uint32_t(uint32_t value));
+"""
+
+# A helper of a kit namespace, declared in a header of another name.
+NAMED_KIT_HEADER = """
+#pragma once
+namespace game::kit {
+void run(uint8_t* rdram, recomp_context* ctx);
+}
+"""
+NAMED_KIT = """
+#include "game/named.h"
+namespace game {
+namespace kit {
+void run(uint8_t* rdram, recomp_context* ctx) { fn::callee_a(rdram, ctx); }
+} // namespace kit
+}
+"""
+
+NAMED = """
+#include "game/named.h"
+#include "game/named_kit.h"
+namespace game {
+namespace {
+void via_helper(uint8_t* rdram, recomp_context* ctx) { fn::callee_a(rdram, ctx); }
+uint32_t core(uint32_t v) { return v + 1; }
+struct Runner {
+    uint8_t* rdram;
+    recomp_context* ctx;
+    void go() const { fn::callee_a(rdram, ctx); }
+};
+void run_handed(uint8_t* rdram, recomp_context* ctx, RoutineOf<void()> r) { r(rdram, ctx); }
+constexpr RoutineOf<void()> handlers[] = {fn::callee_a};
+} // namespace
+RECOMP_FUNC void callee_a(uint8_t* rdram, recomp_context* ctx) {}
+RECOMP_FUNC void callee_b(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = core(U32(ctx->r4)); }
+RECOMP_FUNC void forwards_to_a(uint8_t* rdram, recomp_context* ctx) { fn::callee_a(rdram, ctx); }
+RECOMP_FUNC void calls_direct(uint8_t* rdram, recomp_context* ctx) { fn::callee_a(rdram, ctx); }
+RECOMP_FUNC void calls_through_helper(uint8_t* rdram, recomp_context* ctx) { via_helper(rdram, ctx); }
+RECOMP_FUNC void bypasses_by_helper(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = core(U32(ctx->r4)); }
+RECOMP_FUNC void hands_the_routine(uint8_t* rdram, recomp_context* ctx) { run_handed(rdram, ctx, fn::callee_a); }
+RECOMP_FUNC void indexes_a_table(uint8_t* rdram, recomp_context* ctx) { handlers[0](rdram, ctx); }
+RECOMP_FUNC void looks_it_up(uint8_t* rdram, recomp_context* ctx) {
+    recomp_func_t* const f = LOOKUP_FUNC(fn::callee_a.address);
+    f(rdram, ctx);
+}
+RECOMP_FUNC void runs_a_member(uint8_t* rdram, recomp_context* ctx) {
+    const Runner r{rdram, ctx};
+    r.go();
+}
+RECOMP_FUNC void calls_the_kit(uint8_t* rdram, recomp_context* ctx) { kit::run(rdram, ctx); }
+RECOMP_FUNC void calls_a_caller(uint8_t* rdram, recomp_context* ctx) { fn::forwards_to_a(rdram, ctx); }
+RECOMP_FUNC void writes_it_out(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = U32(ctx->r4) + 1; }
+const GameFunction table[] = {
+    GAME_FUNC(callee_a, 0x15003000, 4), GAME_FUNC(callee_b, 0x15003010, 4), GAME_FUNC(forwards_to_a, 0x15003020, 4),
+    GAME_FUNC(calls_direct, 0x15003030, 4), GAME_FUNC(calls_through_helper, 0x15003040, 4),
+    GAME_FUNC(bypasses_by_helper, 0x15003050, 4), GAME_FUNC(hands_the_routine, 0x15003060, 4),
+    GAME_FUNC(indexes_a_table, 0x15003070, 4), GAME_FUNC(looks_it_up, 0x15003080, 4),
+    GAME_FUNC(runs_a_member, 0x15003090, 4), GAME_FUNC(calls_the_kit, 0x150030A0, 4),
+    GAME_FUNC(calls_a_caller, 0x150030B0, 4), GAME_FUNC(writes_it_out, 0x150030C0, 4),
+};
+}
+"""
+
+# (caller, callee, reached through the dispatch)
+NAMED_CASES = [
+    ("calls_direct", "callee_a", True),
+    ("calls_through_helper", "callee_a", True),  # a file-local helper's call is the caller's
+    ("bypasses_by_helper", "callee_b", False),  # the helper callee_b's body wraps, run by the caller
+    ("writes_it_out", "callee_b", False),  # callee_b's steps written out
+    ("hands_the_routine", "callee_a", True),  # handed by its declaration to a helper that calls it
+    ("indexes_a_table", "callee_a", True),  # a table of handlers by their declarations
+    ("looks_it_up", "callee_a", True),  # looked up by its declaration, run later
+    ("runs_a_member", "callee_a", True),  # a member of an object the code builds
+    ("calls_the_kit", "callee_a", True),  # a kit namespace's helper, defined in a file of another name
+    ("calls_a_caller", "callee_a", False),  # the callee's own calls are its own, not the caller's
+]
+
+
+class NamedCalls(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        listed = "".join("%s %s\n" % (caller, callee) for caller, callee, _ in NAMED_CASES)
+        listed += "# a comment line\ncalls_direct no_such_routine\nno_such_routine callee_a\n"
+        cls.rows = census_of({"game/include/game/fixture.h": HEADER, "game/include/game/named.h": NAMED_HEADER,
+                              "game/include/game/named_kit.h": NAMED_KIT_HEADER, "game/named.cpp": NAMED,
+                              "game/kit/named_kit.cpp": NAMED_KIT, "tests/named_calls.txt": listed},
+                             named_calls="tests/named_calls.txt")
+
+    def test_which_calls_the_code_reaches_through_the_dispatch(self):
+        reached = {(r[1], r[2]): r[7] == "1" for r in self.rows.get("NAMED", [])}
+        for caller, callee, expected in NAMED_CASES:
+            with self.subTest(caller):
+                self.assertEqual(reached.get((caller, callee)), expected)
+
+    def test_each_row_names_the_callers_definition(self):
+        row = next(r for r in self.rows["NAMED"] if r[1] == "bypasses_by_helper")
+        self.assertEqual((row[0], row[3], row[5], row[6]), ("3", "game/named.cpp", "0x15003050u", "0x15003010u"))
+
+    def test_a_name_no_declaration_has_is_told(self):
+        rows = {(r[1], r[2]): (r[5], r[6]) for r in self.rows["NAMED"]}
+        self.assertEqual(rows[("calls_direct", "no_such_routine")], ("0x15003030u", "0x00000000u"))
+        self.assertEqual(rows[("no_such_routine", "callee_a")], ("0x00000000u", "0x15003000u"))
+        self.assertEqual(len(self.rows["NAMED"]), len(NAMED_CASES) + 2)  # the comment line is no row
 
 
 class ResultsOnEveryPath(unittest.TestCase):

@@ -34,18 +34,6 @@ protected:
         call(game::sound_positional_reset);
     }
 
-    // The listener law's game constants: an arcsine of 1 is a quarter turn
-    // (64) and headings are byte angles; one view.
-    void plant_listener_law() {
-        neighbours.fake(game::fn::asinf_table,
-                        [](uint8_t*, recomp_context* c) { c->f0.fl = std::asin(c->f12.fl); });
-        game::write_f32(rdram, game::audio_at::listener_pan_threshold, 1e-6f);
-        game::write_u64(rdram, game::audio_at::listener_asin_to_angle,
-                        std::bit_cast<uint64_t>(64.0 / (std::numbers::pi / 2)));
-        game::write_f32(rdram, game::audio_at::listener_heading_to_angle, 1.0f);
-        write_u32(game::audio_ext::last_view_index, 0);
-    }
-
     // The law and one camera at the origin looking down -z, whose listener
     // hears at the origin; one tick a frame.
     void plant_listener_at_origin() {

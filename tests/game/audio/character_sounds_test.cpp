@@ -362,6 +362,11 @@ TEST_F(SoundOwners, ADelayedPlayWaitsItsTicksThenPlaysOnceUnlessTheEffectIsBusy)
     }
     EXPECT_NE(later(game::sound_play_character_once_later, 6, 0), 0) << "no delay plays at once";
     EXPECT_EQ(read_u32(slot(count() - 1) + ps::callback), game::fn::sound_owner_character.address);
+    // So does the effect: its sound is on a channel before any frame.
+    call(game::sound_positional_reset);
+    EXPECT_NE(later(game::sound_play_character_effect_later, 7, 0), 0);
+    const auto ids = channel_ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 7), 1);
 }
 
 TEST_F(SoundOwners, ACharacterSlotFollowsItsCharacterAndEndsWithIt) {

@@ -242,6 +242,26 @@ TEST_F(AudioDataCache, FortyTransfersInFlightStartNothing) {
     EXPECT_EQ(list(audio_data_cache::ready).size(), 40u);
 }
 
+// The first retain of an arrived record takes it; only a table's counts a
+// reference as well. Later retains count one for either kind.
+TEST_F(AudioDataCache, TheFirstRetainOfATableCountsAReference) {
+    cartridge.put(0xC00, std::vector<uint8_t>(128, 0));  // a table of no entries
+    for (uint8_t kind : {rec::plain, rec::table}) {
+        SCOPED_TRACE(int{kind});
+        const vaddr slot = kind == rec::table ? token_slot(0xC00, 128, kind) : token_slot(0x1000, 32, kind);
+        get(slot, kind);
+        service();
+        const vaddr r = read_u32(slot);
+        ASSERT_EQ(read_u8(r + rec::state), rec::arrived);
+        const uint8_t refs = read_u8(r + rec::references);
+        EXPECT_EQ(U32(call(game::audio_data_retain, r)), 1u);
+        EXPECT_EQ(read_u8(r + rec::state), rec::taken);
+        EXPECT_EQ(read_u8(r + rec::references), refs + (kind == rec::table ? 1 : 0));
+        call(game::audio_data_retain, r);
+        EXPECT_EQ(read_u8(r + rec::references), refs + (kind == rec::table ? 2 : 1));
+    }
+}
+
 TEST_F(AudioDataCache, ReferencesOfTokensAndForeignWordsAreIgnored) {
     const vaddr slot = loaded(0x1000, 1);
     const vaddr r = read_u32(slot);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "game/audio/listeners.h"
 #include "game/audio/music_handlers.h"
 #include "game/audio/music_service.h"
 #include "game/behaviours/block2/ambient_effects.h"
+#include "game/framework/weather.h"
 #include "music_fixture.h"
 
 namespace music_handlers_test {
@@ -29,7 +31,6 @@ protected:
     void SetUp() override {
         MusicFixture::SetUp();
         neighbours.fake(game::fn::ambient_level_set);
-        for (uint32_t s = 0; s < 3; s++) seen[s] = 0;
     }
     uint32_t value() { return read_u32(at::music_request_value); }
     uint32_t arg() { return read_u32(at::music_request_arg); }
@@ -37,18 +38,74 @@ protected:
     void clear_requests() {
         for (vaddr w : {at::music_request_value, at::music_request_arg, at::music_request_flags}) write_u32(w, 0);
     }
-    // The messages a slot's player got since the last look.
+    // The messages a slot's player got since the last look, taken off its queue.
     Messages fresh(uint32_t slot) {
         const Messages all = messages(player_of(slot));
-        Messages out(all.begin() + static_cast<ptrdiff_t>(seen[slot]), all.end());
-        seen[slot] = all.size();
-        return out;
+        call(game::event_queue_flush_type, player_of(slot) + music::sp::queue, seq_type::midi);
+        return all;
     }
     uint32_t run(recomp_func_t* handler, uint32_t state, uint32_t slot = 0) {
         return U32(call(handler, state, slot, 0, 0, 0));
     }
-    size_t seen[3];
+    // The one listener, hearing and seeing from (x, y, z), facing -z.
+    void listener_at(int32_t x, int32_t y, int32_t z) {
+        plant_listener_law();
+        const int32_t p[3] = {x, y, z};
+        for (uint32_t k = 0; k < 3; k++) {
+            write_u32(at::sound_listeners + sound_listener::hear[k], static_cast<uint32_t>(p[k]));
+            write_u32(at::sound_listeners + sound_listener::eye[k], static_cast<uint32_t>(p[k]));
+        }
+    }
+    struct Heard {
+        uint32_t volume, pan;
+    };
+    // What the listener hears of a point, through the routine the handlers ask.
+    Heard heard(int32_t x, int32_t y, int32_t z, uint32_t volume, uint32_t far, uint32_t near) {
+        const vaddr out = reserve(12);
+        call(game::sound_point_to_listener, x, y, z, volume, far, near, out, out + 4, out + 8);
+        return {read_u32(out + 4), read_u32(out)};
+    }
+    // The stops waiting on a slot's player.
+    size_t stops(uint32_t slot) {
+        size_t n = 0;
+        const vaddr queue = player_of(slot) + music::sp::queue;
+        for (vaddr i = read_u32(queue + game::audio::event_queue::pending); i != 0; i = read_u32(i)) {
+            n += read_u16(i + game::audio::event_item::event) == seq_type::stop;
+        }
+        return n;
+    }
 };
+
+// Each channel of a mask: one message, then (with two) a second.
+Messages per_channel(uint32_t mask, std::array<uint8_t, 2> first, std::optional<std::array<uint8_t, 2>> second = {}) {
+    Messages m;
+    for (uint8_t c = 0; c < 16; c++) {
+        if (!(mask & (1u << c))) continue;
+        const uint8_t status = static_cast<uint8_t>(controller | c);
+        m.push_back({status, first[0], first[1]});
+        if (second) m.push_back({status, (*second)[0], (*second)[1]});
+    }
+    return m;
+}
+Messages gates(uint32_t mask, uint8_t level) { return per_channel(mask, {gate, level}); }
+Messages pans(uint32_t mask, uint8_t pan_byte) {
+    return per_channel(mask, {pan, static_cast<uint8_t>(pan_byte & 0x7F)}, {{flag65, static_cast<uint8_t>(pan_byte >> 7)}});
+}
+Messages fades(uint32_t mask, uint8_t time, uint8_t target) {
+    return per_channel(mask, {fade_time, time}, {{fade_target, target}});
+}
+// Every channel of a slot's player given controller 92 = value.
+Messages controller92_everywhere(uint8_t value) {
+    Messages all;
+    for (uint8_t c = 0; c < 16; c++) all.push_back({static_cast<uint8_t>(controller | c), 92, value});
+    return all;
+}
+
+Messages joined(std::initializer_list<Messages> parts) {
+    Messages all;
+    for (const Messages& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
 
 TEST_F(MusicRequests, OnlyTheLowestKindBitCounts) {
     struct Row {
@@ -56,7 +113,7 @@ TEST_F(MusicRequests, OnlyTheLowestKindBitCounts) {
         uint32_t flags, value_word, arg_word;
     } rows[] = {
         {1, 99, 1, 0, 0},         {6, 9, 0, 9, 1},       {4, 7, 4, 8, 0},          {8, 0x123405, 0, 2, 0x1234},
-        {8, 0x0A, 0, 1, 0},       {8, 0x107, 0, 3, 1},   {8, 0x104, 0, 2, 1},      {0x18, 0x0A, 0, 1, 0},
+        {8, 0x0A, 0, 1, 0},       {8, 0x107, 0, 3, 1},   {8, 0x104, 0, 2, 1},      {8, 0x200, 0, 2, 2},      {0x18, 0x0A, 0, 1, 0},
         {16, 5, 0x10, 0, 0},      {32, 5, 0, 0, 0},      {0, 5, 0, 0, 0},
     };
     for (const Row& r : rows) {
@@ -75,7 +132,12 @@ TEST_F(MusicRequests, OnlyTheLowestKindBitCounts) {
     EXPECT_EQ(call(game::music_requests_get, out, out + 4), 0x14u);
     EXPECT_EQ(read_u32(out), 21u);
     EXPECT_EQ(read_u32(out + 4), 3u);
-    call(game::music_requests_get, 0, out);  // a null address is skipped
+    // A null address is skipped.
+    write_u32(out, 0);
+    call(game::music_requests_get, 0, out);
+    EXPECT_EQ(read_u32(out), 3u);
+    call(game::music_requests_get, out, 0);
+    EXPECT_EQ(read_u32(out), 21u);
 
     call(game::music_set_handler_param, static_cast<uint32_t>(-9));
     EXPECT_EQ(S32(read_u32(at::music_handler_level)), -5);
@@ -102,6 +164,15 @@ TEST_F(MusicRequests, LayersComeInOnChannelsTenToTwelveAndAreHeld) {
     state = run(game::music_handler_layers, state);
     EXPECT_EQ((state >> 2) & 0x3F, 29u);
     EXPECT_EQ(fresh(0), (Messages{{controller | 11, gate, 0x70}}));
+    // A new pan: controller 65 goes first, and only when bit 7 changes.
+    write_u32(at::music_request_value, 2);
+    write_u32(at::music_request_arg, 0x1070);
+    state = run(game::music_handler_layers, state);
+    EXPECT_EQ(fresh(0), (Messages{{controller | 11, flag65, 0}, {controller | 11, pan, 0x10}}));
+    write_u32(at::music_request_value, 2);
+    write_u32(at::music_request_arg, 0x2070);
+    state = run(game::music_handler_layers, state);
+    EXPECT_EQ(fresh(0), (Messages{{controller | 11, pan, 0x20}}));
 
     // Thirty ticks without a request: back to no layer, its channel closed.
     write_u32(ext::frame_ticks, 30);
@@ -219,13 +290,163 @@ TEST_F(MusicRequests, Track84FollowsTheCameraFlagOutsideRoom55) {
     }
     write_u32(ext::current_room, 55);
     EXPECT_EQ(run(game::music_handler_swell_near, 0), 0x80000000u) << "the flag silences it in room 55";
+    EXPECT_EQ(run(game::music_handler_fade_near, 0), 0x7FFF | 0x80000000u) << "and holds the other at full";
+
+    // In room 55 with the flag clear both follow the point (2200, 1066,
+    // -1600) as heard with their own volume, in whole steps of 256.
+    write_u32(camera + ext::camera_env_flags, 0);
+    listener_at(2200, 1066, -1600 + 2000);
+    const uint32_t fading = heard(2200, 1066, -1600, 12000, 3000, 1500).volume & 0xFF00,
+                   swelling = heard(2200, 1066, -1600, 24000, 3000, 1500).volume & 0xFF00;
+    ASSERT_GT(fading, 0u);
+    ASSERT_NE(swelling, fading);
+    EXPECT_EQ(run(game::music_handler_fade_near, 0), (12000 - fading) | 0x80000000u);
+    EXPECT_EQ(read_u32(r + mt::base_volume), 12000 - fading);
+    EXPECT_EQ(run(game::music_handler_swell_near, 0), swelling | 0x80000000u);
+    EXPECT_EQ(read_u32(r + mt::base_volume), swelling);
 }
 
-// Every channel of a slot's player given controller 92 = value.
-Messages controller92_everywhere(uint8_t value) {
-    Messages all;
-    for (uint8_t c = 0; c < 16; c++) all.push_back({static_cast<uint8_t>(controller | c), 92, value});
-    return all;
+TEST_F(MusicRequests, PointLevelGatesChannels13And14OfTrack77AndPassesTheRestToTheLayers) {
+    host(1, 77);
+    listener_at(0, -377, 8227 + 3600);
+    const uint32_t level = (heard(0, -377, 8227, 0x7FFF, 4000, 3000).volume >> 8) & 0xFF;
+    ASSERT_GT(level, 0u);
+    ASSERT_LT(level, 100u);
+    const uint8_t g = static_cast<uint8_t>((level * 256 - level) / 100);
+
+    // Layer 3 asked at level 0x50, pan 0x20: the layers run on the handler's
+    // own slot, the gates on track 77's.
+    write_u32(at::music_request_value, 3);
+    write_u32(at::music_request_arg, 0x2050);
+    const uint32_t state = run(game::music_handler_point_level, 0, 0);
+    EXPECT_EQ(state, level << 24 | 0x205000 | 29 << 2 | 3);
+    EXPECT_EQ(fresh(0), (Messages{{controller | 12, gate, 0x50}, {controller | 12, flag65, 0}, {controller | 12, pan, 0x20}}));
+    EXPECT_EQ(fresh(1), gates(0x6000, g));
+
+    EXPECT_EQ(run(game::music_handler_point_level, state, 0), level << 24 | 0x205000 | 28 << 2 | 3);
+    EXPECT_TRUE(fresh(1).empty()) << "the gates go only when the level changes";
+}
+
+TEST_F(MusicRequests, ThreePointsSetTrack34UpAndServeItsRequestsInRoom29) {
+    const vaddr r34 = host(0, 34);
+    // Set up once, wherever the track plays; outside room 29 it is stopped.
+    write_u8(ext::cutscene_flag, 1);
+    write_u32(ext::current_room, 12);
+    const size_t stopped = stops(0);
+    EXPECT_EQ(run(game::music_handler_three_points, 0), 0x80u);
+    EXPECT_EQ(read_u32(r34 + mt::base_volume), 24000u);
+    EXPECT_EQ(ramp(r34, mt::level_ramp, mt::current), 20);
+    EXPECT_EQ(ramp(r34, mt::level_ramp, mt::target), 20);
+    EXPECT_EQ(stops(0), stopped + 1);
+    write_u32(r34 + mt::base_volume, 777);
+    EXPECT_EQ(run(game::music_handler_three_points, 0x80), 0x80u);
+    EXPECT_EQ(read_u32(r34 + mt::base_volume), 777u) << "set up once";
+    write_u8(ext::cutscene_flag, 0);
+    write_u16(r34 + mt::level_ramp[mt::target], 0x8000);
+    run(game::music_handler_three_points, 0);
+    EXPECT_EQ(ramp(r34, mt::level_ramp, mt::target), 0x8000) << "the level only after a cut-scene";
+    fresh(0);
+
+    // Room 29: the three points as heard decide channels 1-2, 0 and 3-4.
+    write_u32(ext::current_room, 29);
+    listener_at(-1800, 0, 500);
+    const Heard p1 = heard(-351, 0, 407, 0x7FFF, 3000, 300), p2 = heard(-64, 0, 543, 0x7FFF, 3000, 300),
+               p3 = heard(-294, 0, 656, 0x7FFF, 3000, 300);
+    ASSERT_LT(p2.volume, 0x4000u) << "the second point is heard at the floor";
+    ASSERT_GE(p1.volume, 0x4000u);
+    ASSERT_NE(p3.volume >> 8, p1.volume >> 8);
+    ASSERT_NE(p1.pan, p3.pan);
+    const uint8_t level1 = static_cast<uint8_t>(p1.volume >> 8), level3 = static_cast<uint8_t>(p3.volume >> 8);
+    const uint8_t pan1 = static_cast<uint8_t>(p1.pan), pan3 = static_cast<uint8_t>(p3.pan);
+    const uint32_t last = uint32_t{level1} << 16 | uint32_t{pan1} << 8;
+    const Messages points = joined({gates(0x6, level1), pans(0x6, pan1), gates(0x1, 0x40), pans(0x1, 0x40),
+                                    gates(0x18, level3), pans(0x18, pan3)});
+    EXPECT_EQ(run(game::music_handler_three_points, 0x80), last | 0x80);
+    EXPECT_EQ(fresh(0), points);
+    EXPECT_EQ(run(game::music_handler_three_points, last | 0x80), last | 0x80);
+    EXPECT_TRUE(fresh(0).empty()) << "nothing changed";
+    run(game::music_handler_three_points, (last ^ 0x100) | 0x80);
+    EXPECT_EQ(fresh(0), joined({pans(0x6, pan1), pans(0x1, 0x40), pans(0x18, pan3)})) << "only the pan changed";
+    run(game::music_handler_three_points, (last ^ 0x10000) | 0x80);
+    EXPECT_EQ(fresh(0), joined({gates(0x6, level1), gates(0x1, 0x40), gates(0x18, level3)})) << "only the level";
+
+    // Request 2 closes the upper channels (over the set-up frame's time 1
+    // on the first frame) and starts a countdown of 30.
+    struct Row {
+        uint32_t request, state, ticks, result;
+        Messages sent;
+        uint32_t env_mode;
+    } rows[] = {
+        {2, 0, 1, 0xF8, joined({points, controller92_everywhere(1), fades(0xFE0, 1, 0)}), 4},
+        {2, 0x80, 1, 0xF8, joined({controller92_everywhere(1), fades(0xFE0, 0, 0)}), 4},
+        // Request 1 counts down by half the ticks, then opens them.
+        {1, 0xF8, 11, 0xE4, fades(0xFE0, 0, 255), 0},
+        {1, 0xE4, 60, 0x81, joined({controller92_everywhere(0), fades(0xFE0, 0, 255)}), 0},
+        {1, 0x81, 60, 0x81, {}, 0},
+        {1, 0x80, 60, 0x80, fades(0xFE0, 0, 255), 0},
+        {3, 0x80, 1, 0x80, {}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "request " << row.request << " state " << row.state);
+        write_u32(at::sound_env_mode_base, 0);
+        write_u32(at::music_request_value, row.request);
+        write_u32(ext::frame_ticks, row.ticks);
+        EXPECT_EQ(run(game::music_handler_three_points, last | row.state), last | row.result);
+        EXPECT_EQ(fresh(0), row.sent);
+        EXPECT_EQ(read_u32(at::sound_env_mode_base), row.env_mode);
+        EXPECT_EQ(value(), row.request) << "left for the other handlers";
+    }
+}
+
+TEST_F(MusicRequests, LayerSwitchSetsTrack35UpByTheCutSceneAndFadesItsGroupsInRoom29) {
+    const vaddr r35 = host(0, 35);
+    write_u32(ext::current_room, 12);
+    const size_t stopped = stops(0);
+    struct Setup {
+        uint8_t cutscene, entry;
+        uint32_t volume;
+        Messages sent;
+        bool weather_stopped;
+    } setups[] = {
+        {1, 3, 250, {}, true},
+        {1, 6, 777, joined({gates(0x1E, 1), gates(0x1, 0x40)}), true},
+        {1, 5, 25000, {}, false},
+        {0, 3, 25000, joined({gates(0x1E, 1), gates(0x1, 1)}), false},
+    };
+    for (const Setup& s : setups) {
+        SCOPED_TRACE(testing::Message() << int{s.cutscene} << " " << int{s.entry});
+        write_u8(ext::cutscene_flag, s.cutscene);
+        write_u8(ext::entry_sequence_byte, s.entry);
+        write_u32(r35 + mt::base_volume, 777);
+        write_u16(game::weather_data::weather_timer, 77);
+        EXPECT_EQ(run(game::music_handler_layer_switch, 0x05), 0x85u);
+        EXPECT_EQ(read_u32(r35 + mt::base_volume), s.volume);
+        EXPECT_EQ(fresh(0), s.sent);
+        EXPECT_EQ(read_u16(game::weather_data::weather_timer), s.weather_stopped ? 0 : 77);
+        EXPECT_EQ(stops(0), stopped) << "the set-up frame does nothing else";
+    }
+
+    // Set up: outside room 29 the track stops, in it a new request fades the
+    // groups and is kept.
+    EXPECT_EQ(run(game::music_handler_layer_switch, 0x80), 0x80u);
+    EXPECT_EQ(stops(0), stopped + 1);
+    write_u32(ext::current_room, 29);
+    struct Row {
+        uint32_t request, state, result;
+        Messages sent;
+    } rows[] = {
+        {1, 0x80, 0x81, joined({fades(0x1E, 0, 0), fades(0x1, 0, 0x40)})},
+        {1, 0x81, 0x81, {}},
+        {2, 0x81, 0x82, joined({fades(0x18, 0, 0xFF), fades(0x6, 0, 0), fades(0x1, 0, 1)})},
+        {5, 0x82, 0x85, {}},
+        {0, 0x85, 0x80, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "request " << row.request << " state " << row.state);
+        write_u32(at::music_request_value, row.request);
+        EXPECT_EQ(run(game::music_handler_layer_switch, row.state), row.result);
+        EXPECT_EQ(fresh(0), row.sent);
+    }
 }
 
 TEST_F(MusicRequests, TheEventLayerBringsChannel15InWithTheEventFlag) {

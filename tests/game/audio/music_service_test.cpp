@@ -48,6 +48,16 @@ protected:
     uint32_t rate(uint32_t slot, uint32_t i) { return read_u32(at::music_layer_rates + 64 * slot + 4 * i); }
     void set_player_state(uint32_t slot, uint32_t state) { write_u32(player_of(slot) + sp::state, state); }
     uint16_t duck(vaddr r, uint32_t i) { return ramp(r, mt::duck_ramp, i); }
+    // A host's layer tables: the layer mask of each report kind listed, the
+    // action code of each layer listed.
+    void layer_tables(vaddr h, std::initializer_list<std::pair<uint32_t, uint16_t>> kind_masks,
+                      std::initializer_list<std::pair<uint32_t, uint32_t>> layer_actions) {
+        const vaddr masks = reserve(16), actions = reserve(64);
+        for (const auto& [kind, mask] : kind_masks) write_u16(masks + 2 * kind, mask);
+        for (const auto& [layer, action] : layer_actions) write_u32(actions + 4 * layer, action);
+        write_u32(h + mt::kind_masks, masks);
+        write_u32(h + mt::layer_actions, actions);
+    }
 
     std::map<vaddr, std::deque<uint32_t>> reports;
     uint32_t speech_state = 0;
@@ -74,6 +84,7 @@ TEST_F(MusicService, Ducking) {
     row(1, 0x6000, 1);
     row(6, 0x6000, 6);
     row(7, 0x6000, 1 | track_flag::unducked);
+    row(3, 0x6000, 3);
     struct Row {
         uint32_t tracks[3];  // 0 for an empty slot
         uint32_t speech, clip;
@@ -86,6 +97,8 @@ TEST_F(MusicService, Ducking) {
         // Speech ducks every slot but the kind-1/2 ones.
         {{1, 6, 0}, 1, 200, {full, 14000, 0}, {0, 0x200, 0}},
         {{1, 6, 0}, 1, 368, {full, full, 0}, {0x800, 0x800, 0}},
+        // Kind 3 or 4 silences the others almost whole, flag 0x40 or not.
+        {{3, 7, 1}, 1, 200, {full, 500, 500}, {0x800, 0x400, 0x400}},
         {{1, 6, 0}, 2, 200, {full, full, 0}, {0x800, 0x800, 0}},
     };
     for (const Row& r : rows) {
@@ -113,12 +126,7 @@ TEST_F(MusicService, NoteReportsSetSlotFlagsAndLayerEnvelopes) {
     const vaddr h = host(1, 5);
     set_player_state(1, 1);
     // Kind 1 lights layers 0 and 3; kind 2 layer 1 (action 3).
-    const vaddr masks = reserve(16), actions = reserve(64);
-    write_u16(masks + 2, 0x0009);
-    write_u16(masks + 4, 0x0002);
-    write_u32(actions + 4, 3);
-    write_u32(h + mt::kind_masks, masks);
-    write_u32(h + mt::layer_actions, actions);
+    layer_tables(h, {{1, 0x0009}, {2, 0x0002}}, {{1, 3}});
 
     report(1, (100u << 5) | 0x10 | 1);
     report(1, 0x10 | 2);
@@ -148,6 +156,62 @@ TEST_F(MusicService, NoteReportsSetSlotFlagsAndLayerEnvelopes) {
     const auto pulse = neighbours.calls_to(game::fn::char_set_expression)[0];
     EXPECT_EQ(pulse.address("character"), ext::character_records);
     EXPECT_EQ(pulse.words({"expression", "priority", "time", "face_timer"}), (std::vector<uint32_t>{0x44, 1, 0x12, 5}));
+}
+
+TEST_F(MusicService, LayerActionsThatHalveTheRateAndThatPairTwoLayers) {
+    row(5, 0x6000);
+    const vaddr h = host(0, 5);
+    set_player_state(0, 1);
+    // A beat lights layer 2 (action 1) and layer 5 (action 2); kind 2
+    // lights layer 2 again.
+    layer_tables(h, {{0, 0x0024}, {2, 0x0004}}, {{2, 1}, {5, 2}});
+    const auto toggle = [&](uint32_t i) { return read_u8(at::music_layer_toggles + i); };
+    for (uint32_t i : {2u, 5u, 13u}) write_u32(at::music_layer_envelopes + 4 * i, 0x1111);
+    write_u32(at::music_layer_rates + 4 * 13, 0x99);
+
+    report(0, (100u << 5) | 0x10 | 0);
+    call(game::music_slot_reports, 0);
+    // Layer 2 toggles on and halves the rate, keeping its envelope.
+    EXPECT_EQ(toggle(2), 1u);
+    EXPECT_EQ(rate(0, 2), beat_layer_rate / 2);
+    EXPECT_EQ(envelope(0, 2), 0x1111u - beat_layer_rate / 2);
+    // Layer 5 pairs with layer 13: both full, 13's toggle the opposite
+    // of 5's; only 5's rate stops.
+    EXPECT_EQ((std::vector<uint32_t>{toggle(5), toggle(13)}), (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(rate(0, 5), 0u);
+    EXPECT_EQ(envelope(0, 5), full);
+    EXPECT_EQ(rate(0, 13), 0x99u);
+    EXPECT_EQ(envelope(0, 13), full - 0x99);
+
+    // The halved rate carries to the next pass, where layer 2 toggles off,
+    // halves it again and restarts full after this frame's decay.
+    write_u32(ext::frame_ticks, 2);
+    report(0, 0x10 | 2);
+    call(game::music_slot_reports, 0);
+    EXPECT_EQ(toggle(2), 0u);
+    EXPECT_EQ(rate(0, 2), beat_layer_rate / 4);
+    EXPECT_EQ(envelope(0, 2), full);
+}
+
+TEST_F(MusicService, AHostHeardAgainPlaysOnFromItsSilencePause) {
+    const vaddr h = host(0, 5);
+    set_player_state(0, seq_state::paused);
+    write_u32(h + mt::applied_volume, 0x4000);
+    write_u8(h + mt::paused, 1);
+    const auto plays = [&] {
+        size_t n = 0;
+        for (vaddr i = read_u32(player_of(0) + sp::queue + event_queue::pending); i != 0; i = read_u32(i)) {
+            n += read_u16(i + event_item::event) == seq_type::play;
+        }
+        return n;
+    };
+    const size_t before = plays();
+    call(game::music_slot_reports, 0);
+    EXPECT_EQ(read_u8(h + mt::paused), 0u);
+    EXPECT_EQ(plays(), before + 1);
+    EXPECT_EQ(slot_flags(0) & silent_flag, 0u);
+    call(game::music_slot_reports, 0);
+    EXPECT_EQ(plays(), before + 1) << "only once";
 }
 
 TEST_F(MusicService, AnEnvelopeAtTheBeatRateEmptiesIn26Frames) {
@@ -191,6 +255,33 @@ TEST_F(MusicService, ASilentHostHandsItsSlotToItsSuccessorInTwoFrames) {
     EXPECT_EQ(read_u32(s + mt::start_mask), 0u);
     EXPECT_EQ(read_u8(s + mt::channel_levels[2]), 0) << "start levels are applied once";
     EXPECT_EQ(loaded(0), 6);
+}
+
+TEST_F(MusicService, ASuccessorStartsAtItsMarkerWithItsClosedChannels) {
+    put_sequence(6, song(60));
+    write_u8(at::music_track_table + track_row::size * 6 + track_row::marker_scan, 4);
+    const vaddr h = host(0, 5);
+    const vaddr s = alloc(6);
+    write_u32(s + mt::marker, 3);
+    write_u32(s + mt::closed_channels, 0x0C);
+    call(game::music_track_queue, s, h);
+    // Saved positions: the scan clears the first four; the start seeks to
+    // the third, whose delta is planted.
+    const vaddr markers = at::seq_slot_markers;
+    for (uint32_t k = 0; k < 5; k++) write_u32(markers + seq_location::size * k + 4, 0x1234);
+    write_u32(markers + seq_location::size * 2 + 8, 0x777);
+    set_player_state(0, 0);
+    const size_t before = messages(player_of(0)).size();
+    frame();
+    ASSERT_EQ(host_at(0), s);
+    EXPECT_EQ(read_u32(markers + 4), 0u);
+    EXPECT_EQ(read_u32(markers + seq_location::size * 3 + 4), 0u);
+    EXPECT_EQ(read_u32(markers + seq_location::size * 4 + 4), 0x1234u) << "four scanned";
+    EXPECT_EQ(read_u32(at::seq_slot_readers + cseq::last_delta), 0x777u);
+    EXPECT_EQ(read_u32(s + mt::marker), 0u);
+    using Messages = std::vector<std::array<uint8_t, 3>>;
+    const Messages sent = messages(player_of(0));
+    EXPECT_EQ(Messages(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), (Messages{{0xB2, 252, 0}, {0xB3, 252, 0}}));
 }
 
 TEST_F(MusicService, AnEndedHostWithoutSuccessorFreesItsSlot) {

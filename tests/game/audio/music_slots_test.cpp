@@ -43,6 +43,14 @@ TEST_F(SequenceSlots, CommandsTakeTheLowByteOfTheNumber) {
         << "offset, then scale";
     call(game::music_player_set_marker_queue, 0x100, 0x80123450);
     EXPECT_EQ(read_u32(player_of(0) + sp::marker_queue), 0x80123450u);
+    // The effect parameter: bus, parameter and section bytes, then the value.
+    call(game::music_player_set_effect_param, 0x102, 0x101, 0x109, 0x103, 0x12345678);
+    std::vector<std::array<uint32_t, 4>> params;
+    for (vaddr i = read_u32(player_of(2) + sp::queue + event_queue::pending); i != 0; i = read_u32(i)) {
+        const vaddr e = i + event_item::event;
+        if (read_u16(e) == seq_type::fx_param) params.push_back({read_u8(e + 4), read_u8(e + 5), read_u8(e + 6), read_u32(e + 8)});
+    }
+    EXPECT_EQ(params, (std::vector<std::array<uint32_t, 4>>{{1, 9, 3, 0x12345678}}));
 }
 
 TEST_F(SequenceSlots, FadesSendTheirTimeThenTheirLevel) {

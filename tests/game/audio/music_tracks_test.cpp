@@ -122,6 +122,31 @@ TEST_F(MusicTracks, QueueingBehindAHostAndOnFreeSlots) {
     EXPECT_EQ(track(closing), -1);
 }
 
+TEST_F(MusicTracks, ARecordQueuedOnAFreeSlotWithNoRecordLeftForItsHostIsDropped) {
+    std::vector<vaddr> taken;
+    for (uint32_t k = 0; k < mt::count - 1; k++) taken.push_back(alloc(20 + k));
+    const vaddr added = alloc(40);
+    ASSERT_EQ(free_records(), 0u);
+    call(game::music_track_queue, added, 0u);
+    EXPECT_EQ(track(added), -1);
+    EXPECT_EQ(free_records(), 1u);
+    EXPECT_EQ(host_at(0), 0u);
+}
+
+TEST_F(MusicTracks, TheFirstFadeMovesOnlyTheFirstTwoSlots) {
+    const vaddr hosts[3] = {host(0, 4), 0, host(2, 6)};
+    for (vaddr h : {hosts[0], hosts[2]}) {
+        write_u16(h + mt::level_ramp[mt::target], 0x7777);
+        write_u16(h + mt::level_ramp[mt::step], 0x11);
+    }
+    call(game::music_set_fade1, 0x1234u);
+    EXPECT_EQ(ramp(hosts[0], mt::level_ramp, mt::target), 0x1234);
+    EXPECT_EQ(ramp(hosts[0], mt::level_ramp, mt::step), 0x500);
+    EXPECT_EQ(ramp(hosts[2], mt::level_ramp, mt::target), 0x7777) << "slot 2 is left alone";
+    EXPECT_EQ(ramp(hosts[2], mt::level_ramp, mt::step), 0x11);
+    EXPECT_EQ(host_at(1), 0u);
+}
+
 TEST_F(MusicTracks, AppliedVolumeIsTheBaseThroughTheThreeRamps) {
     const vaddr h = host(2, 4);
     write_u32(h + mt::base_volume, 0x6000);
@@ -203,6 +228,7 @@ TEST_F(MusicTracks, CrossfadeModes) {
         {12, 30, 5, 12, silent_flag, 0x200},
         {0, 30, 4, 0, silent_flag, 0x200},
         {12, 30, 1, 12, 2, 0},
+        {12, 30, 2, 12, 1, 0},
         {12, 30, 0, 12, 0, 0},
         {0, 30, 0, 0, 0, 0},
     };
@@ -222,6 +248,28 @@ TEST_F(MusicTracks, CrossfadeModes) {
         EXPECT_EQ(ramp(thirty, mt::fade_ramp, mt::target), r.old_fade_step != 0 ? 0 : full);
         EXPECT_EQ(read_u32(thirty + mt::ramp_mask), 0u);
     }
+}
+
+TEST_F(MusicTracks, AFadeInStartAndCrossfadesFromATrackStillWaiting) {
+    // Mode 3: the new track fades in from silence at the default step.
+    const vaddr thirty = host(1, 30);
+    call(game::music_crossfade, 12, 30, 3);
+    const vaddr twelve = successor(thirty);
+    ASSERT_NE(twelve, 0u);
+    EXPECT_EQ(read_u32(twelve + mt::start_mask), 0u);
+    EXPECT_EQ((std::vector<uint16_t>{ramp(twelve, mt::fade_ramp, mt::current), ramp(twelve, mt::fade_ramp, mt::target),
+                                     ramp(twelve, mt::fade_ramp, mt::step)}),
+              (std::vector<uint16_t>{0, full, 0x400}));
+
+    // The old track only waits: asked for another track it becomes that
+    // one; ended, it becomes an empty record that ends the slot.
+    call(game::music_crossfade, 40, 12, 0);
+    EXPECT_EQ(successor(thirty), twelve);
+    EXPECT_EQ(track(twelve), 40);
+    call(game::music_crossfade, 0, 40, 0);
+    EXPECT_EQ(track(twelve), 0);
+    EXPECT_EQ(read_u32(twelve + mt::start_mask), silent_flag);
+    EXPECT_EQ(ramp(thirty, mt::fade_ramp, mt::target), full) << "the host plays on";
 }
 
 TEST_F(MusicTracks, ParallelReplacementStartsOnAnotherSlot) {
@@ -251,6 +299,51 @@ TEST_F(MusicTracks, ParallelReplacementStartsOnAnotherSlot) {
     EXPECT_EQ(records(), before);
 }
 
+TEST_F(MusicTracks, ParallelModeSixFadesTheOldTrackAtItsOwnPaceWithoutAnEmptyRecord) {
+    struct Row {
+        uint32_t new_flags, old_flags;
+        uint16_t new_fade_step, new_fade_current, old_fade_step;
+    } rows[] = {
+        {1, 1, 0, full, 0xA0},
+        {1 | track_flag::slow_fade, 1, 60, 0, 0xA0},
+        {1, 1 | track_flag::slow_fade, 0, full, 0x28},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.new_flags);
+        call(game::music_setup);
+        row(12, 0x6000, r.new_flags);
+        row(30, 0x6000, r.old_flags);
+        const vaddr thirty = host(1, 30);
+        const size_t free = free_records();
+        call(game::music_crossfade, 12, 30, 6);
+        EXPECT_EQ(free_records(), free - 2) << "the new track and the empty host of its slot";
+        const vaddr twelve = successor(host_at(0));
+        ASSERT_NE(twelve, 0u);
+        EXPECT_EQ(track(twelve), 12);
+        EXPECT_EQ(read_u32(twelve + mt::sync), thirty);
+        EXPECT_EQ(ramp(twelve, mt::fade_ramp, mt::step), r.new_fade_step);
+        EXPECT_EQ(ramp(twelve, mt::fade_ramp, mt::current), r.new_fade_current);
+        EXPECT_EQ(ramp(thirty, mt::fade_ramp, mt::step), r.old_fade_step);
+        EXPECT_EQ(ramp(thirty, mt::fade_ramp, mt::target), 0);
+        EXPECT_EQ(successor(thirty), 0u);
+    }
+}
+
+TEST_F(MusicTracks, AskingForASilentHostFadesItInFromNothing) {
+    const vaddr h = host(0, 12);
+    write_u16(h + mt::fade_ramp[mt::current], 0x1234);
+    write_u16(h + mt::fade_ramp[mt::target], 0);
+    call(game::music_crossfade, 12, 0, 0);
+    EXPECT_EQ((std::vector<uint16_t>{ramp(h, mt::fade_ramp, mt::current), ramp(h, mt::fade_ramp, mt::target),
+                                     ramp(h, mt::fade_ramp, mt::step)}),
+              (std::vector<uint16_t>{0, full, 0x400}));
+    // A paused host at full is asked back the same way.
+    write_u8(h + mt::paused, 1);
+    write_u16(h + mt::fade_ramp[mt::current], 0x1234);
+    call(game::music_crossfade, 12, 0, 0);
+    EXPECT_EQ(ramp(h, mt::fade_ramp, mt::current), 0);
+}
+
 TEST_F(MusicTracks, AskingForAFadingHostFadesItBackIn) {
     const vaddr h = host(0, 12);
     const vaddr waiting = alloc(30);
@@ -275,6 +368,40 @@ TEST_F(MusicTracks, StopTakesTwelveBitIdsOrEverything) {
     EXPECT_EQ(host_at(0), 0u);
     EXPECT_EQ(host_at(1), 0u);
     EXPECT_EQ(free_records(), mt::count);
+}
+
+TEST_F(MusicTracks, StoppingEverythingEndsEachTrackStillPlaying) {
+    const vaddr five = host(0, 5);
+    host(1, 6);
+    write_u32(player_of(0) + sp::state, seq_state::playing);
+    call(game::music_stop, 0, 5);
+    EXPECT_EQ(host_at(1), 0u) << "a stopped player's track is swept";
+    ASSERT_EQ(host_at(0), five);
+    ASSERT_NE(successor(five), 0u);
+    EXPECT_EQ(track(successor(five)), 0);
+    EXPECT_EQ(read_u32(successor(five) + mt::start_mask), silent_flag);
+    EXPECT_EQ(ramp(five, mt::fade_ramp, mt::step), 0x200) << "faded out by the mode";
+}
+
+TEST_F(MusicTracks, ActivityController92AndChannelLevelsAtOnce) {
+    host(0, 5);
+    const vaddr six = waiting(0, 6);
+    EXPECT_EQ(call(game::music_track_active, 5), 0u) << "a successor waits";
+    EXPECT_EQ(call(game::music_track_active, 0x3006), 1u);
+    EXPECT_EQ(call(game::music_track_active, 7), 0u);
+
+    using Messages = std::vector<std::array<uint8_t, 3>>;
+    const size_t before = messages(player_of(0)).size();
+    EXPECT_EQ(call(game::music_track_set_ctl92, 6, 1, 0x3), 0u) << "not on a slot";
+    EXPECT_EQ(call(game::music_track_set_ctl92, 8, 1, 0x3), 0u) << "no such track";
+    EXPECT_EQ(messages(player_of(0)).size(), before);
+    EXPECT_EQ(call(game::music_track_set_ctl92, 5, 1, 0x3), 1u);
+    // A negative time sets the levels at once, without a fade.
+    EXPECT_EQ(call(game::music_set_volume, 5, 50, 0x8002, static_cast<uint32_t>(-1)), 1u);
+    const Messages sent = messages(player_of(0));
+    EXPECT_EQ(Messages(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+              (Messages{{0xB0, 92, 1}, {0xB1, 92, 1}, {0xB1, 252, 127}, {0xBF, 252, 127}}));
+    (void)six;
 }
 
 TEST_F(MusicTracks, PlayingTracksListsAtMostThree) {

@@ -101,6 +101,57 @@ TEST_F(PositionedSounds, CreationStartsAtOnceUpToThirtyTwoSlots) {
     EXPECT_EQ(count(), 0u) << "a path that is not in the room gives the slot back";
 }
 
+// A path sound is heard from the path's point nearest the listener, its
+// volume scaled after the path's law as a point's is within it.
+TEST_F(PositionedSounds, APathSoundIsHeardFromItsNearestPoint) {
+    const auto set_path = [&](int16_t z) {
+        const vaddr path = reserve(24), paths = reserve(16), counts = reserve(4);
+        const int16_t xs[2] = {-3000, 3000};
+        for (uint32_t k = 0; k < 2; k++) {
+            write_u16(path + 8 * k, static_cast<uint16_t>(xs[k]));
+            write_u16(path + 8 * k + 4, static_cast<uint16_t>(z));
+        }
+        write_u32(paths + 8, path);
+        write_u8(counts + 2, 2);
+        write_u32(game::audio_ext::placement_script_ptrs, paths);
+        write_u32(game::audio_ext::placement_kinds, counts);
+    };
+    neighbours.fake(game::fn::room_placement_index, 2);
+    const uint16_t point = create({.z = -1500, .volume = 0x4000});
+    ASSERT_NE(point, 0);
+    const uint16_t heard = read_u16(state_of(point) + ss::volume);
+    ASSERT_GT(heard, 0u);
+    ASSERT_LT(heard, 0x3FFFu);
+    call(game::sound_positional_reset);
+
+    set_path(-1500);
+    const uint16_t along = create({.volume = 0x4000, .callback = owner_routine, .flags = sf::path});
+    ASSERT_NE(along, 0);
+    EXPECT_EQ(read_u16(state_of(along) + ss::volume), heard);
+    call(game::sound_positional_reset);
+    set_path(-1800);
+    const uint16_t farther = create({.volume = 0x4000, .callback = owner_routine, .flags = sf::path});
+    ASSERT_NE(farther, 0);
+    EXPECT_LT(read_u16(state_of(farther) + ss::volume), heard);
+}
+
+// An owner's bus flags choose the effect bus; neither takes the room's.
+TEST_F(PositionedSounds, TheBusFlagsChooseTheEffectBus) {
+    write_u32(synth + synthesizer::fx_bus_count, 2);
+    struct Row {
+        uint32_t flags;
+        uint8_t room_bus, bus;
+    } rows[] = {{0, 1, 1}, {0, 0, 0}, {sf::bus0, 1, 0}, {sf::bus1, 0, 1}, {sf::bus0 | sf::bus1, 0, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.flags << " " << int{r.room_bus});
+        call(game::sound_positional_reset);
+        write_u8(at::sound_default_bus, r.room_bus);
+        const uint16_t h = create({.callback = owner_routine, .flags = r.flags});
+        ASSERT_NE(h, 0);
+        EXPECT_EQ(read_u8(state_of(h) + ss::fx_bus), r.bus);
+    }
+}
+
 TEST_F(PositionedSounds, AFinishedOneShotIsGoneAfterTheFramePackingInOrder) {
     for (int32_t x : {-300, 0, 300}) create({.x = x});
     frame();  // clears the fresh bits

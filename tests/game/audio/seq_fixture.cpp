@@ -1,16 +1,30 @@
 #include "seq_fixture.h"
 
+#include <bit>
+#include <cmath>
+#include <numbers>
+
 #include "game/audio/event_queue.h"
+#include "game/audio/external_routines.h"
 #include "game/audio/seq_access.h"
 #include "game/audio/sequence_player.h"
 #include "game/audio/sequence_reader.h"
 #include "game/audio/sound_player.h"
 #include "game/audio/speech.h"
+#include "game/hud/trig.h"
 
 namespace audio_test {
 
 using namespace game::audio;
 namespace sp = sequence_player;
+
+void SeqPlayerFixture::plant_listener_law() {
+    neighbours.fake(game::fn::asinf_table, [](uint8_t*, recomp_context* c) { c->f0.fl = std::asin(c->f12.fl); });
+    write_f32(game::audio_at::listener_pan_threshold, 1e-6f);
+    write_u64(game::audio_at::listener_asin_to_angle, std::bit_cast<uint64_t>(64.0 / (std::numbers::pi / 2)));
+    write_f32(game::audio_at::listener_heading_to_angle, 1.0f);
+    write_u32(game::audio_ext::last_view_index, 0);
+}
 
 void SeqPlayerFixture::SetUp() {
     SynthFixture::SetUp();

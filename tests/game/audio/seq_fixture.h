@@ -51,6 +51,10 @@ protected:
     // Plays a reader on the player: sequence, then play events, handled.
     void play(vaddr reader);
 
+    // The listener law's game constants: an arcsine of 1 is a quarter turn
+    // (64) and headings are byte angles; one view.
+    void plant_listener_law();
+
     // Runs the handler while the next event is due at or before t.
     void run_until(uint32_t t);
     // Sends a MIDI message through the handler at once.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "game/audio/event_queue.h"
 #include "game/audio/seq_access.h"
@@ -46,6 +47,27 @@ protected:
     float cents(int32_t c) {
         call(game::cents_to_ratio, c);
         return ctx.f0.fl;
+    }
+    float semitones(int32_t n) {
+        call(game::semitones_to_ratio, n);
+        return ctx.f0.fl;
+    }
+    // The values of the updates of a type queued for a note's voice.
+    std::vector<uint32_t> updates(vaddr vs, uint16_t type) {
+        std::vector<uint32_t> v;
+        for (vaddr u = read_u32(pvoice_of(vs + vs_::voice) + pvoice::updates_head); u != 0; u = read_u32(u + param_update::next)) {
+            if (read_u16(u + param_update::type) == type) v.push_back(read_u32(u + param_update::value));
+        }
+        return v;
+    }
+    std::optional<uint32_t> last_update(vaddr vs, uint16_t type) {
+        const std::vector<uint32_t> v = updates(vs, type);
+        return v.empty() ? std::nullopt : std::optional<uint32_t>(v.back());
+    }
+    uint32_t free_oscillators() {
+        uint32_t n = 0;
+        for (vaddr o = read_u32(game::audio_at::osc_free_list); o != 0; o = read_u32(o + oscillator::next)) n++;
+        return n;
     }
 };
 
@@ -454,6 +476,196 @@ TEST_F(SequencePlayer, TremoloOscillatorSteps) {
         EXPECT_EQ(read_u16(osc + oscillator::phase), step);
         EXPECT_FLOAT_EQ(read_f32(out), 100.0f + 20.0f * std::sin(step / 3.0f * scale));
     }
+    // Another kind steps nothing and writes nothing.
+    write_u8(osc + oscillator::kind, 7);
+    write_u32(out, 0xABCD);
+    EXPECT_EQ(U32(call(game::osc_update, osc, out)), 16000u);
+    EXPECT_EQ(read_u16(osc + oscillator::phase), 1u);
+    EXPECT_EQ(read_u32(out), 0xABCDu);
+}
+
+TEST_F(SequencePlayer, ANotesOscillatorsStepItsVolumeAndPitchAndStopWithIt) {
+    constexpr uint16_t pitch_update = 7, volume_update = 11, start_update_type = 13, cutoff_update = 19;
+    // Settings: kind, rate (period 0x103 - rate), depth, delay (<< 14 us).
+    ready({.tremolo = {1, 0xFE, 40, 2}, .vibrato = {0x80, 0xFF, 100, 1}});
+    write_u8(channel(0) + ch_::resonance, 10);
+    write_u8(channel(0) + ch_::cutoff_offset, 0x43);
+    const uint32_t free = free_oscillators(), start = now();
+    const vaddr vs = note(62);  // two keys above the sound's base
+    ASSERT_NE(vs, 0u);
+    const vaddr tremolo = read_u32(vs + vs_::tremolo_osc), vibrato = read_u32(vs + vs_::vibrato_osc);
+    EXPECT_EQ(read_u8(vs + vs_::osc_flags), 3u);
+    EXPECT_EQ(free_oscillators(), free - 2);
+    EXPECT_EQ(read_u8(tremolo + oscillator::kind), oscillator::tremolo);
+    EXPECT_EQ(read_u8(vibrato + oscillator::kind), oscillator::vibrato);
+    EXPECT_EQ(read_u8(vs + vs_::tremolo), 107u) << "the tremolo starts at its centre, 127 - 40 / 2";
+    EXPECT_EQ(read_f32(vs + vs_::vibrato), 1.0f);
+    const auto due = [&](uint16_t type) {
+        for (const auto& [at, t] : pending()) {
+            if (t == type) return at;
+        }
+        return -1;
+    };
+    EXPECT_EQ(due(seq_type::vibrato), 1 << 14);
+    EXPECT_EQ(due(seq_type::tremolo), 2 << 14);
+    // A filtered channel's cutoff starts from its offset, up by the key.
+    const float key_ratio = read_f32(vs + vs_::key_ratio);
+    ASSERT_EQ(key_ratio, cents(200));
+    const vaddr started = read_u32(pvoice_of(vs + vs_::voice) + pvoice::updates_head);
+    ASSERT_EQ(read_u16(started + param_update::type), start_update_type);
+    EXPECT_EQ(read_f32(started + start_update::filter_cutoff), semitones(3 + 2) * 440.0f);
+
+    // The vibrato's first step (a quarter period) moves the pitch and, with
+    // the filter on, the cutoff; it comes again after 16 ms.
+    run_until(start + (1 << 14));
+    const float scale = read_f32(game::audio_at::osc_vibrato_phase_scale);
+    const float v = cents(static_cast<int32_t>(read_f32(vibrato + oscillator::amplitude) * std::sin(0.25f * scale)));
+    ASSERT_NE(v, 1.0f);
+    EXPECT_EQ(read_f32(vs + vs_::vibrato), v);
+    EXPECT_EQ(last_update(vs, pitch_update), game::float_bits(key_ratio * v * 1.0f));
+    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(semitones(3 + 2) * 440.0f * v));
+    EXPECT_EQ(due(seq_type::vibrato), 16000 - (static_cast<int32_t>(now() - start) - (1 << 14)));
+
+    // The tremolo's first step, a fifth of its period, changes the volume
+    // (the vibrato's second step in between moves only the pitch).
+    const size_t volumes = updates(vs, volume_update).size();
+    run_until(start + (2 << 14));
+    const float t = 107.0f + 20.0f * std::sin(0.2f * read_f32(game::audio_at::osc_tremolo_phase_scale));
+    EXPECT_EQ(read_u8(vs + vs_::tremolo), static_cast<uint8_t>(t));
+    EXPECT_EQ(updates(vs, volume_update).size(), volumes + 1);
+
+    // The note's end stops both and hands them back.
+    handle(seq_type::note_end, vs + vs_::voice);
+    EXPECT_EQ(free_oscillators(), free);
+    EXPECT_EQ(due(seq_type::tremolo), -1);
+    EXPECT_EQ(due(seq_type::vibrato), -1);
+}
+
+TEST_F(SequencePlayer, NotesWithoutOscillatorsOrWhoseSoundLiesOutsideMemory) {
+    // No kind, or no delay: no oscillator is taken.
+    ready({.tremolo = {0, 0xFE, 40, 2}, .vibrato = {0x80, 0xFF, 100, 0}});
+    const uint32_t free = free_oscillators();
+    const vaddr vs = note(60);
+    ASSERT_NE(vs, 0u);
+    EXPECT_EQ(read_u8(vs + vs_::osc_flags), 0u);
+    EXPECT_EQ(read_u8(vs + vs_::tremolo), 127u);
+    EXPECT_EQ(read_f32(vs + vs_::vibrato), 1.0f);
+    EXPECT_EQ(free_oscillators(), free);
+
+    // A sound whose envelope, key map or wave lies outside memory sounds
+    // no note.
+    const vaddr sound = read_u32(read_u32(the_bank + 12) + 16);
+    for (uint32_t field : {0u, 4u, 8u}) {
+        SCOPED_TRACE(field);
+        const uint32_t kept = read_u32(sound + field);
+        write_u32(sound + field, 0x80800000 - 4);
+        const size_t before = notes().size();
+        midi(0x90, 64, 100);
+        EXPECT_EQ(notes().size(), before);
+        write_u32(sound + field, kept);
+    }
+    EXPECT_NE(note(64), 0u) << "the player goes on";
+
+    // So does a channel whose instrument, or its list of sounds, runs past
+    // the end of memory.
+    const vaddr instrument = read_u32(channel(0) + ch_::instrument);
+    const auto refused = [&](const char* what) {
+        const size_t before = notes().size();
+        midi(0x90, 65, 100);
+        EXPECT_EQ(notes().size(), before) << what;
+    };
+    write_u32(channel(0) + ch_::instrument, 0x80800000 - 8);
+    refused("an instrument past the end");
+    // A copy of the instrument at the end of memory, claiming more sounds
+    // than fit there.
+    constexpr vaddr high = 0x80800000 - 0x100;
+    for (uint32_t b = 0; b < 20; b += 4) write_u32(high + b, read_u32(instrument + b));
+    write_u32(channel(0) + ch_::instrument, high);
+    EXPECT_NE(note(66), 0u);
+    write_u16(high + 14, 0x7FFF);
+    refused("a sound list past the end");
+    write_u32(channel(0) + ch_::instrument, instrument);
+    EXPECT_NE(note(65), 0u);
+}
+
+TEST_F(SequencePlayer, ChannelPressureSetsTheVelocityOfItsChannelsNotes) {
+    ready();
+    const vaddr a = note(60, 100, 0), b = note(62, 90, 0), other = note(64, 80, 1);
+    const size_t updates = queued(pvoice_of(a + vs_::voice)).size();
+    midi(0xD0, 33);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(a + vs_::velocity), read_u8(b + vs_::velocity), read_u8(other + vs_::velocity)}),
+              (std::vector<uint32_t>{33, 33, 80}));
+    EXPECT_GT(queued(pvoice_of(a + vs_::voice)).size(), updates) << "its volume follows";
+}
+
+TEST_F(SequencePlayer, ChannelSettingsByController) {
+    ready();
+    const uint8_t priority0 = read_u8(channel(0) + ch_::priority);
+    midi(0xB1, 11, 9);
+    EXPECT_EQ(read_u8(channel(1) + ch_::priority), 9u);
+    EXPECT_EQ(read_u8(channel(0) + ch_::priority), priority0);
+    const vaddr e = reserve(16);
+    call(game::ctl_program_bank, player, e, 1u, 3u);
+    EXPECT_EQ(read_u8(channel(1) + ch_::program_bank), 3u);
+    EXPECT_EQ(read_u8(channel(0) + ch_::program_bank), 0u);
+
+    // The effect bus only takes a bus the synthesizer has.
+    const uint32_t buses = read_u32(synth + synthesizer::fx_bus_count);
+    write_u32(synth + synthesizer::fx_bus_count, 2);
+    call(game::ctl_fx_bus, player, e, 1u, 1u);
+    EXPECT_EQ(read_u8(channel(1) + ch_::fx_bus), 1u);
+    call(game::ctl_fx_bus, player, e, 1u, 2u);
+    EXPECT_EQ(read_u8(channel(1) + ch_::fx_bus), 1u) << "the bus count itself is past the last";
+    write_u32(synth + synthesizer::fx_bus_count, buses);
+
+    // Controller 74 moves the cutoff offset; with the filter on, every note
+    // of the channel follows from its key.
+    constexpr uint16_t resonance_update = 18, cutoff_update = 19;
+    write_u8(channel(0) + ch_::resonance, 12);
+    const vaddr vs = note(63);
+    midi(0xB0, 74, 0x42);
+    EXPECT_EQ(read_u8(channel(0) + ch_::cutoff_offset), 0x42u);
+    EXPECT_EQ(last_update(vs, resonance_update), 12u);
+    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(semitones(2 + 3) * 440.0f));
+
+    // A sound whose key map has gone out of memory gets the resonance, and
+    // no cutoff.
+    const vaddr sound = read_u32(vs + vs_::sound);
+    write_u32(sound + 4, 0x80800000 - 2);
+    const size_t cutoffs = updates(vs, cutoff_update).size();
+    midi(0xB0, 74, 0x44);
+    EXPECT_EQ(updates(vs, cutoff_update).size(), cutoffs);
+    EXPECT_EQ(updates(vs, resonance_update).size(), 2u);
+}
+
+TEST_F(SequencePlayer, StateLevelAndEffectParameterControls) {
+    EXPECT_EQ(U32(call(game::seqplayer_get_state, player)), seq_state::stopped);
+    write_u32(player + sp::state, seq_state::paused);
+    EXPECT_EQ(U32(call(game::seqplayer_get_state, player)), seq_state::paused);
+
+    // The level goes to the channel with the next handling, as controller
+    // 252.
+    call(game::seqplayer_set_channel_level, player, 3u, 0x55u);
+    call(game::__n_CSPVoiceHandler, player);
+    EXPECT_EQ(read_u8(channel(3) + ch_::level), 0x55u);
+    EXPECT_EQ(read_u8(channel(3) + ch_::level_target), 0x55u);
+    EXPECT_EQ(read_u8(channel(2) + ch_::level_target), read_u8(channel(4) + ch_::level_target));
+
+    // Parameters from 8 on are the bus filter's; a bus the synthesizer does
+    // not have is left alone.
+    const vaddr filter = read_u32(bus(0) + fx_bus::filter);
+    ASSERT_NE(filter, 0u);
+    const auto effect_param = [&](uint32_t bus_number, uint32_t parameter, uint32_t value) {
+        call(game::seqplayer_set_effect_param, player, bus_number, parameter, 0u, value);
+        call(game::__n_CSPVoiceHandler, player);
+    };
+    effect_param(0, 9, 500);
+    EXPECT_EQ(read_u16(filter + lowpass_filter::cutoff), 500u);
+    const uint32_t buses = read_u32(synth + synthesizer::fx_bus_count);
+    write_u32(synth + synthesizer::fx_bus_count, 0);
+    effect_param(0, 9, 700);
+    EXPECT_EQ(read_u16(filter + lowpass_filter::cutoff), 500u);
+    write_u32(synth + synthesizer::fx_bus_count, buses);
 }
 
 TEST_F(SequencePlayer, InsertingKeepsEqualDueTimesAhead) {
@@ -594,6 +806,13 @@ TEST_F(SequencePlayer, BankLoadAcceptsOnlyAlignedDirectMappedAnswers) {
     call(game::bank_load, synth, slots, static_cast<uint32_t>(-1));
     const auto table = neighbours.calls_to(loader).at(1);
     EXPECT_EQ((std::vector<uint32_t>(table.args, table.args + 2)), (std::vector<uint32_t>{slots, 1}));
+    // A sound's slot past the end of memory is refused without asking.
+    const vaddr high_slot = reserve(4);
+    write_u32(high_slot, 0x80800000 - 24);
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::bank_load, synth, high_slot, 2u)), 0u);
+    EXPECT_EQ(neighbours.count(loader), 0u);
+    EXPECT_EQ(U32(call(game::bank_load, synth, high_slot, 1u)), 0x80001230u) << "the slot before it is in memory";
 
     // Through a program change: a refused answer leaves the channel waiting.
     answer = inst | 2;

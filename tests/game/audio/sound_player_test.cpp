@@ -177,6 +177,79 @@ TEST_F(SoundPlayer, AStopWhileWaitingForDataNeedsNoVoice) {
     EXPECT_TRUE(sound_pending(s).empty()) << "its retry went with it";
 }
 
+TEST_F(SoundPlayer, AStopWhileWaitingForAVoiceEndsTheSound) {
+    write_u16(game::audio_at::sound_states_voiced, 20);
+    const vaddr s = start(sounds({NoteSound{.key_max = 0x00, .decay = 20000}}), 1);
+    run_until(time() + 1);
+    ASSERT_EQ(play_state(s), ps::waiting_voice);
+    call(game::sound_state_stop, s);
+    run_until(time() + 1000);
+    EXPECT_EQ(play_state(s), ps::free);
+    EXPECT_EQ(read_u32(s + ss::voice + game::audio::synth_voice::pvoice), 0u);
+    EXPECT_TRUE(sound_pending(s).empty());
+}
+
+// Events for a sound still waiting for its data wait with it: the
+// parameter changes without spending its tries, the others spending one;
+// once none are left the sound ends.
+TEST_F(SoundPlayer, EventsBeforeTheDataSpendTheLoadTries) {
+    loading = true;
+    const vaddr s = start(sounds({NoteSound{}}), 1);
+    run_until(time() + 1);
+    ASSERT_EQ(play_state(s), ps::waiting_data);
+    const auto handle = [&](uint16_t type) {
+        const vaddr e = reserve(16);
+        write_u16(e, type);
+        write_u32(e + 4, s);
+        call(game::_n_handleEvent, e);
+    };
+    const uint32_t tries = read_u32(s + ss::load_tries);
+    ASSERT_GT(tries, 0u);
+    const size_t waiting = sound_pending(s).size();
+    handle(se::volume);
+    EXPECT_EQ(read_u32(s + ss::load_tries), tries);
+    handle(se::mix_class);
+    EXPECT_EQ(read_u32(s + ss::load_tries), tries - 1);
+    EXPECT_EQ(sound_pending(s).size(), waiting + 2);
+    write_u32(s + ss::load_tries, 0);
+    handle(se::volume);
+    EXPECT_EQ(play_state(s), ps::free);
+}
+
+TEST_F(SoundPlayer, WithoutAnAttackTheDecayStartsAtOnce) {
+    const vaddr s = start(sounds({NoteSound{.key_max = 0x00, .attack = 0, .decay = 40000, .decay_volume = 77}}), 1);
+    call(game::sound_player_voice_handler, sp);  // on to the prepare
+    const uint32_t started = time();
+    call(game::sound_player_voice_handler, sp);
+    ASSERT_EQ(play_state(s), ps::playing);
+    EXPECT_EQ(read_u16(s + ss::phase_volume), 77u);
+    const auto pending = sound_pending(s);
+    ASSERT_EQ(pending.size(), 1u) << "no decay event";
+    EXPECT_EQ(pending[0], (std::pair<int32_t, uint16_t>{40000 - static_cast<int32_t>(time() - started), se::release}));
+}
+
+// A sound flagged to refresh its pitch starts without its detune and asks
+// for it, times the requested pitch, once its decay begins.
+TEST_F(SoundPlayer, ARefreshingSoundTakesItsDetuneAtTheDecay) {
+    const vaddr s = start(sounds({NoteSound{.key_max = sound_flag::pitch_refresh, .detune = 50, .attack = 1000}}), 1,
+                          0x7FFF, 1.5f);
+    call(game::sound_player_voice_handler, sp);
+    call(game::sound_player_voice_handler, sp);
+    ASSERT_EQ(play_state(s), ps::playing);
+    call(game::cents_to_ratio, 0);
+    const float base = ctx.f0.fl;
+    EXPECT_EQ(read_f32(s + ss::pitch), base);
+    run_until(time() + 1000);
+    const vaddr queue = sp + sound_player::queue;
+    vaddr pitch_event = 0;
+    for (vaddr i = read_u32(queue + event_queue::pending); i != 0; i = read_u32(i)) {
+        if (read_u32(i + event_item::event + 4) == s && read_u16(i + event_item::event) == se::pitch) pitch_event = i;
+    }
+    ASSERT_NE(pitch_event, 0u);
+    call(game::cents_to_ratio, 50);
+    EXPECT_EQ(read_f32(pitch_event + event_item::event + 8), ctx.f0.fl * 1.5f);
+}
+
 TEST_F(SoundPlayer, ASoundThatNeverLoadsEndsAfterItsTries) {
     loading = true;
     const vaddr s = start(sounds({NoteSound{}}), 1);

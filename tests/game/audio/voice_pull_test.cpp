@@ -139,6 +139,70 @@ TEST_F(VoicePull, TheStartSetsTheWholeVoice) {
     }
 }
 
+// The types no voice operation of the synthesizer posts itself (a wave
+// table, unity pitch, a start without parameters) act as their codes say:
+// a queued update is given the type. The others reach the voice's own
+// parameters.
+TEST_F(VoicePull, UpdatesOfTheRemainingTypes) {
+    const vaddr other = wave_table({.frames = 20});
+    const auto queued_as = [&](uint32_t time, uint16_t type, uint32_t value, int16_t halfword) {
+        set_pitch_at(time, 1.5f);
+        const vaddr u = read_u32(pv + pvoice::updates_tail);
+        write_u16(u + param_update::type, type);
+        write_u32(u + param_update::value, value);
+        write_u16(u + start_update::unity_pitch, static_cast<uint16_t>(halfword));
+    };
+    struct Row {
+        uint16_t type;
+        int16_t halfword;
+        uint32_t unity, active;
+    } rows[] = {{5, 0, 0, 0}, {8, 0, 1, 0}, {14, 0, 0, 1}, {14, 1, 1, 1}};
+    uint32_t chunk = 1840;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.type << " " << r.halfword);
+        write_u32(pv + pvoice::wave_table, wave);
+        write_u32(pv + pvoice::unity_pitch, 0);
+        write_u32(pv + pvoice::active, 0);
+        queued_as(chunk, r.type, other, r.halfword);
+        pull(pv, chunk);
+        EXPECT_TRUE(queued(pv).empty());
+        EXPECT_EQ(read_u32(pv + pvoice::wave_table), r.type == 8 ? wave : other);
+        EXPECT_EQ(read_u32(pv + pvoice::unity_pitch), r.unity);
+        EXPECT_EQ(read_u32(pv + pvoice::active), r.active);
+        EXPECT_EQ(read_f32(pv + pvoice::pitch), 1.0f) << "not a pitch any more";
+        chunk += 184;
+    }
+
+    // Due inside a chunk, a start takes the chunk's place: nothing renders
+    // before it; a wave table renders first.
+    for (uint16_t type : {uint16_t{14}, uint16_t{5}}) {
+        queued_as(chunk + 1, type, other, 0);
+        const auto names = audio_test::names(pull(pv, chunk));
+        EXPECT_EQ(std::count(names.begin(), names.end(), "envmix"), type == 14 ? 0 : 1) << type;
+        EXPECT_TRUE(queued(pv).empty());
+        chunk += 184;
+    }
+
+    set_param_time(chunk);
+    call(game::voice_set_gain_group, voice, 0x147u);
+    call(game::voice_set_filter_resonance, voice, 33u);
+    call(game::voice_set_filter_cutoff, voice, game::float_bits(500.5f));
+    pull(pv, chunk);
+    EXPECT_EQ(read_u8(pv + pvoice::gain_group), 0x47u);
+    EXPECT_EQ(s16(pv + pvoice::filter_resonance), 33);
+    EXPECT_EQ(s16(pv + pvoice::filter_cutoff), 500);
+
+    // A voice freed while another note still fades out of its physical
+    // voice: the pull retires it once that update comes due.
+    write_u32(pv + pvoice::sample_offset, 55);
+    set_param_time(chunk + 184);
+    call(game::voice_free, voice);
+    ASSERT_EQ(queued(pv).size(), 1u);
+    pull(pv, chunk + 184);
+    EXPECT_EQ(read_u32(pv + pvoice::sample_offset), 0u);
+    EXPECT_EQ(read_u32(synth + synthesizer::retiring_pvoices), pv);
+}
+
 // A change while a ramp runs first fixes the gains where the ramp has got.
 TEST_F(VoicePull, AVolumeChangeMidRampStartsFromTheRampedGains) {
     set_param_time(1840);

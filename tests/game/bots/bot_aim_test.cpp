@@ -162,6 +162,52 @@ TEST_F(BotAim, ProjectilesAreLedOnlyInTheHarderMatches) {
     EXPECT_FLOAT_EQ(aim(0), 125.0f);
 }
 
+// A class-31 target is aimed at 80 above its position and never at its
+// head; a kind the table does not list leads nothing.
+TEST_F(BotAim, AHighTargetIsAimedAboveItsPositionNeverAtItsHead) {
+    write_u16(rec(1) + 0x1A4, 300);  // the head point, away from the body
+    write_u16(rec(1) + 0x1A6, 33);
+    write_u16(rec(1) + 0x1A8, 77);
+    write_f32(0x8009DA70, 0.01f);
+    write_f32(rec(1) + 0x2C, 490.0f);  // moving: a leading kind would aim ahead
+    write_u8(bb::bot_level, 3);
+    struct Case {
+        uint32_t target_class;
+        uint8_t kind;
+        float goal_x, goal_z, aim_y;
+    } cases[] = {
+        {0, 20, 300.0f, 77.0f, 33.0f},    // at the head point, led from there
+        {31, 20, 550.0f, 0.0f, 80.0f},    // class 31: the body, 80 up
+        {0, 99, 300.0f, 77.0f, 33.0f},    // an unlisted kind: no lead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target_class << " " << int{c.kind});
+        write_u32(rec(1), c.target_class);
+        write_f32(board + bd::aim_point, 0.0f);
+        write_f32(board + bd::aim_point + 0x80, 0.0f);
+        write_f32(board + bd::aim_point + 0x40, 0.0f);
+        hold(c.kind, 0.0f);
+        step(0, 1);
+        const float lead = c.kind == 20 && c.target_class == 0 ? 50.0f : 0.0f;
+        EXPECT_FLOAT_EQ(aim(0), c.goal_x + lead);
+        EXPECT_FLOAT_EQ(aim(2), c.goal_z);
+        EXPECT_FLOAT_EQ(aim(1), c.aim_y);
+    }
+}
+
+// An aim point on the shooter itself turns nowhere sideways: its distance
+// counts as 1 and the wobble is not applied.
+TEST_F(BotAim, AnAimPointOnTheShooterTakesNoSidewaysShift) {
+    write_f32(rec(1) + 0x14, 0.0f);
+    write_f32(rec(1) + 0x2C, 0.0f);
+    hold(20, 0.0f);
+    step(0, 0, 50, 20);
+    ASSERT_EQ(deltas.size(), 2u);
+    EXPECT_FLOAT_EQ(deltas[0].a, 0.0f);
+    EXPECT_FLOAT_EQ(deltas[0].b, 0.0f);
+    EXPECT_FLOAT_EQ(deltas[1].a, 1.0f) << "the pitch over a distance of 1";
+}
+
 TEST_F(BotAim, TheFireButtonFollowsTheWeaponKind) {
     write_u8(0x800872D8, 5);  // kind 9 holds while the fire timer is at most 5
     struct Case {

@@ -438,6 +438,40 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     EXPECT_TRUE(neighbours.calls().empty());
 }
 
+// In room 63 the running script keeps, per linked character, the slot that
+// holds it: a takeover tells it where the link of the taken character went.
+TEST_F(BotBoard, ATakeoverInRoom63TellsTheScriptWhereTheLinkedCharacterIs) {
+    neighbours.fake_all(game::fn::func_150859AC, game::fn::func_15085710, game::fn::char_swap_identity,
+                        game::fn::camera_snap_to_object);
+    constexpr vaddr data = 0x80460000;
+    neighbours.fake(game::fn::script_data, data);
+    write_u32(game::script_lists::script_current_id, 0x77);
+    write_u8(rec(1) + 0x13C, 100 + 6);
+    struct Row {
+        int32_t room;
+        uint8_t linked_id;  // id byte of the linked character, slot 6
+        int32_t entry;      // -1: nothing written
+    } rows[] = {{63, 22, 2}, {63, 28, 8}, {63, 29, -1}, {63, 19, -1}, {62, 22, -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.room << " " << int{r.linked_id});
+        for (vaddr a = data + 0x24B8; a < data + 0x2500; a += 4) write_u32(a, 0xEEEE);
+        write_u32(game::script_lists::current_room, static_cast<uint32_t>(r.room));
+        write_u8(rec(6) + 0x3B, r.linked_id);
+        write_u16(bb::death_image_fading, 0);
+        write_u8(bb::death_image_level + 1, 52);
+        neighbours.clear_calls();
+        call(game::bot_slot_takeover, 1u, 4u);
+        for (int32_t j = 0; j < 9; j++) {
+            EXPECT_EQ(read_u32(data + 0x24B8 + 4 * U32(j)), j == r.entry ? 0x2001u : 0xEEEEu) << j;
+            EXPECT_EQ(read_u32(data + 0x24DC + 4 * U32(j)), j == r.entry ? 1u : 0xEEEEu) << j;
+        }
+        if (r.room == 63) {
+            ASSERT_EQ(neighbours.count(game::fn::script_data), 1u);
+            EXPECT_EQ(neighbours.calls_to(game::fn::script_data)[0].u32("id"), 0x77u);
+        }
+    }
+}
+
 TEST_F(BotBoard, CharacterCommandsReachTheSlotsCharacterByItsPlacement) {
     write_u32(game::script_commands::table_b + 4, game::fn::func_15097A8C.address);  // dispatcher 2: the character commands
     write_u8(rec(3) + 0x13F, 0x11);

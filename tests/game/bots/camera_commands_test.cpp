@@ -81,6 +81,14 @@ TEST_F(CameraCommands, OperationsSetFieldsAndPassWordsOn) {
     EXPECT_EQ(read_f32(cam1 + cam::lookat.offset), 1.0f);
     EXPECT_EQ(read_f32(cam1 + cam::eye.offset), 4.0f);
     EXPECT_EQ(read_f32(cam1 + cam::base_height_prev.offset), 5.0f);
+    // Operation 3 moves only the point looked at, and calls nothing.
+    neighbours.clear_calls();
+    EXPECT_EQ(op(1, 3, {7, 8, 9}), 0);
+    EXPECT_EQ((std::vector<float>{read_f32(cam1 + cam::target_point.offset), read_f32(cam1 + cam::target_point.offset + 4),
+                                  read_f32(cam1 + cam::target_point.offset + 8)}),
+              (std::vector<float>{7.0f, 8.0f, 9.0f}));
+    EXPECT_EQ(read_f32(cam1 + cam::eye.offset), 4.0f);
+    EXPECT_TRUE(neighbours.calls().empty());
     op(1, 7, {3, -2});
     EXPECT_EQ(read_s16(cam1 + cam::allowed_presets.offset), 3);
     EXPECT_EQ(read_s16(cam1 + cam::distance_preset.offset), -2);

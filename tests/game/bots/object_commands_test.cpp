@@ -11,6 +11,7 @@
 #include "game/audio/music_handlers.h"
 #include "game/behaviours/block1/owner_objects.h"
 #include "game/behaviours/block1/preset_emitters.h"
+#include "game/behaviours/block1/script_callbacks.h"
 #include "game/behaviours/block1/script_entity_burst.h"
 #include "game/behaviours/block2/class70_beam.h"
 #include "game/behaviours/block2/death_explosion.h"
@@ -27,6 +28,7 @@
 #include "game/behaviours/block4/stage_break.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_services.h"
+#include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/falling_streams.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/effects/debris_class.h"
@@ -95,6 +97,7 @@ TEST_F(ObjectCommands, CodesCallTheirEffectWithTheBlocksWords) {
         {42, {5}, 0, {{game::fn::char_burn_command.address, {c, 0xFF, 1}}}},
         {46, {5}, 0, {{game::fn::script_char_ring_tint.address, {c, 0xFF, 1}}}},
         {47, {6}, 0, {}},
+        {47, {5}, 0, {{game::fn::char_breakup_burst.address, {c, 0xFF, 1}}}},
         {48, {}, 0, {{game::fn::handler_object_script.address, {0xFF, 1}}}},
         {51, {}, 0, {{game::fn::script_entity_burst.address, {0xFF, 1}}}},
         {27, {}, 0, {{game::fn::site_eruption_command.address, {}}}},
@@ -206,8 +209,18 @@ TEST_F(ObjectCommands, SetPieceEventsAndPathStops) {
         {9, 5, 6, {{game::fn::char_by_placement_index.address, {5}}, {game::fn::attach_kind_test_21.address, {character}}}}, {9, 4, 0, {{game::fn::char_by_placement_index.address, {4}}}},
         {21, 0, 0, {{game::fn::light_controllers_message.address, {0x20, 0x18, 0}}}}, {38, 0, 0, {{game::fn::light_controllers_message.address, {0x29, 0x18, 0}}}},
         {39, 0x1234, 0, {{game::fn::stage_break_finish_command.address, {0x34}}}}, {3, 0, 0, {}}, {42, 0, 0, {}},
+        {8, 0, 0, {{game::fn::script_broadcast_msg5_msg24.address, {}}}}, {10, 0, 0, {{game::fn::room_decals_clear.address, {}}}},
+        {18, 0x777, 0, {{game::fn::broadcast_event_code24.address, {0x777}}}},
+        {19, 0x1234ABCD, 0, {{game::fn::glow_fade_out_by_id.address, {0xFFFFABCD}}}},
+        {22, 0, 0, {{game::fn::light_controllers_message.address, {0x23, 0x28, 0}}, {game::fn::light_controllers_message.address, {0x24, 0x28, 0}}}},
+        {26, 0, 0, {{game::fn::light_controllers_message.address, {0x26, 0x18, 0}}}},
+        {36, 5, 0, {{game::fn::char_by_placement_index.address, {5}}, {game::fn::aim_dot_remove_command.address, {character}}}},
+        {36, 4, 0, {{game::fn::char_by_placement_index.address, {4}}}},
+        {41, 0, 0, {{game::fn::scripted_explosion.address, {}}}},
     };
     neighbours.fake(game::fn::stage_break_finish_command);
+    neighbours.fake_all(game::fn::script_broadcast_msg5_msg24, game::fn::room_decals_clear, game::fn::broadcast_event_code24,
+                        game::fn::glow_fade_out_by_id, game::fn::aim_dot_remove_command, game::fn::scripted_explosion);
     for (const Case& k : cases) {
         EXPECT_EQ(run_block(game::func_1509D780, k.code, U32(k.w1), {}), k.result) << k.code;
         EXPECT_EQ(calls_like(k.made), k.made) << k.code;
@@ -236,6 +249,9 @@ TEST_F(ObjectCommands, LightEventsGoByTheEventValue) {
         {50, 3, {}, 0, {{game::fn::broadcast_halo_classes.address, {0, 0x54}}}}, {50, 5, {}, 0, {}},
         {52, 3, {}, 0, {{game::fn::char_by_placement_index.address, {3}}, {game::fn::msg_send_type2_code8.address, {character}}}},
         {15, 3, {}, 0, {}}, {53, 3, {}, 0, {}},
+        {11, 3, {}, 0, {{game::fn::light_controllers_message.address, {1, 0x18, 0}}}},
+        {14, 2, {}, 0, {{game::fn::light_controllers_message.address, {4, 0x17, 0}}}},
+        {30, 5, {0x1AB}, 0, {}}, {31, 2, {0x1AB}, 0, {}},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(run_code(game::func_1509D8FC, k.code, U32(k.v), k.words), k.result) << k.code;
@@ -251,6 +267,22 @@ TEST_F(ObjectCommands, LightEventsGoByTheEventValue) {
     run_code(game::func_1509D8FC, 29, 5, {0x101, 3, 0x102, 0x103, 0x104});
     EXPECT_EQ(f, 3.0f);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+
+    // Codes 30 and 31 hand a pointer to the byte of w2, each with its message.
+    struct Payload {
+        uint32_t code, v;
+        uint8_t message;
+    } payloads[] = {{30, 2, 0x34}, {31, 5, 0x36}};
+    for (const Payload& k : payloads) {
+        std::vector<uint32_t> seen;
+        const auto record = [&](uint8_t*, recomp_context* x) { seen = {game::read_u8(rdram, U32(x->r4)), U32(x->r5) & 0xFF}; };
+        neighbours.fake(game::fn::broadcast_event, record);
+        neighbours.fake(game::fn::broadcast_halo_classes, record);
+        run_code(game::func_1509D8FC, k.code, k.v, {0x1AB});
+        EXPECT_EQ(seen, (std::vector<uint32_t>{0xAB, k.message})) << k.code;
+        EXPECT_EQ(neighbours.count(k.code == 30 ? game::fn::broadcast_event.address : game::fn::broadcast_halo_classes.address), 1u)
+            << k.code;
+    }
 }
 
 TEST_F(ObjectCommands, PathObjectQueries) {

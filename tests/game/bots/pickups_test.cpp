@@ -13,6 +13,7 @@
 #include "game/characters/talk.h"
 #include "game/characters/character_life.h"
 #include "game/chardraw/attachments.h"
+#include "game/chardraw/tint_faces_riders.h"
 #include "game/behaviours/block4/aim_beams.h"
 #include "game/gfx/dbobj.h"
 
@@ -299,6 +300,65 @@ TEST_F(Pickups, TheHeldKindFollowsWhatTheSlotCarries) {
         EXPECT_EQ(calls_to({game::fn::char_command_send.address, game::fn::player_state_byte_set.address}), c.calls) << c.override_kind << " " << int{c.cur};
         EXPECT_EQ(read_u8(ps_of(0) + 0x78), c.weapon_after) << c.override_kind << " " << int{c.cur};
         EXPECT_EQ(read_u8(ps_of(0) + 0x11A), c.calls.empty() || c.cur == 3 || c.cur == 32 ? 2 : 0);
+    }
+}
+
+// Match script 0xB8 keeps the held kind in its own byte (bit 5 aside) with
+// a timer for some kinds and a tint for kind 128, and checks no
+// attachments.
+TEST_F(Pickups, TheKindMatchKeepsItsOwnKindByteTimersAndTint) {
+    neighbours.fake_all(game::fn::char_tint_set_mode4, game::fn::char_tint_set_mode5);
+    write_u32(board + bd::slot_count, 1);
+    write_u16(board + bd::script_id, 0xB8);
+    pickups({{37, 0}});
+    const vaddr a = rec(0), ps = ps_of(0);
+    const vaddr tint4 = game::fn::char_tint_set_mode4.address, tint5 = game::fn::char_tint_set_mode5.address;
+    struct Case {
+        uint8_t held;
+        int32_t want;
+        uint8_t held_after;
+        uint16_t timer;
+        std::vector<Call> tints;
+    } cases[] = {
+        {0x20, 128, 128, 1800, {{tint4, {a, 0, 0, 255, 191, 4}}}},
+        {128, 1, 1, 600, {{tint5, {a}}}},
+        {0, 16, 16, 3, {}},
+        {0, 5, 5, 77, {}},
+        {0x21, 1, 0x21, 77, {}},  // already held: bit 5 is not part of the kind
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        write_u8(pickup_turn, 0);
+        set(bd::kind_override, 0, c.want);
+        set(bd::carried_pickup, 0, -1);
+        write_u8(ps + 0x128, c.held);
+        write_u16(ps + 0x12C, 77);
+        write_u8(a + 0x125, 9);
+        update();
+        EXPECT_EQ(read_u8(ps + 0x128), c.held_after) << c.want;
+        EXPECT_EQ(read_u16(ps + 0x12C), c.timer) << c.want;
+        EXPECT_EQ(calls_to({tint4, tint5}), c.tints) << c.want;
+        EXPECT_EQ(read_u8(a + 0x125), c.held == 128 ? 0 : 9) << c.want;
+        EXPECT_EQ(neighbours.count(game::fn::player_state_byte_set), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_attachments_collect), 0u) << "no attachment check";
+    }
+
+    // Taking a pickup of the held kind restarts its timer.
+    struct Take {
+        int32_t kind;
+        uint8_t held;
+        uint16_t timer;
+    } takes[] = {{128, 128, 1800}, {16, 16, 3}, {16, 1, 77}};
+    for (const Take& t : takes) {
+        write_u32(board + bd::slot_count, 2);
+        pickups({{t.kind, 0}, {21, 0}});
+        set(bd::kind_override, 1, t.held);
+        update();
+        write_u8(ps_of(1) + 0x128, t.held);
+        write_u16(ps_of(1) + 0x12C, 77);
+        write_u32(object(0) + 0x80, 2);
+        update();
+        EXPECT_EQ(read_u16(ps_of(1) + 0x12C), t.timer) << t.kind << " " << int{t.held};
     }
 }
 

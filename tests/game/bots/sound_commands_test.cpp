@@ -111,6 +111,7 @@ TEST_F(SoundCommands, SoundSubCommandsAddressCharactersObjectsAndEntities) {
     neighbours.fake(game::fn::char_sound_loop_effect);
     neighbours.fake(game::fn::dbobj_find, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 8 ? 0x80350000 : 0; });
     neighbours.fake(game::fn::object_sound_update);
+    neighbours.fake(game::fn::script_sound_char_random, 0x99);  // its draws have their own test
     const vaddr entities = 0x80360000;
     write_u32(game::room_data::entities, entities);
     write_u32(game::room_data::entity_count, 2);
@@ -136,6 +137,7 @@ TEST_F(SoundCommands, SoundSubCommandsAddressCharactersObjectsAndEntities) {
                                                  {game::fn::object_sound_update.address, {0x80350000, 0x45, 0x7000, 100, 900, 0}}}},
         {{0, 0x45, 0, 0x7000, 0x4001, 500}, 0x0456, {{game::fn::sound_random_id.address, {0x42, 4}},
                                                    {game::fn::sound_play_3d.address, {0x45, 0x7000, 0, 0, 0, 1, 2, 3, 299, 300}}}},
+        {{0, 0x45, 6, 0x7000, 0x2005, 100, 900}, 0x99, {{game::fn::script_sound_char_random.address, {0x42, 0x45, 6, 0x7000, 5, 100, 900}}}},
         {{0, 0x45, 0, 0x7000, 0x4002, 500}, 0, {}},  // past the entity table
         {{0, 0x30, 0, 0x7000, 0x1234}, 0, {}},       // last before first
         {{0, 0x62, 0, 0x7000, 0x1234}, 0, {}},       // 33 ids
@@ -211,6 +213,10 @@ TEST_F(SoundCommands, CharacterSoundCommandsAndStubs) {
     EXPECT_TRUE(made({}).empty());
     EXPECT_EQ(run_code(game::script_command_empty_a, 1, 1, {}), 0);
     EXPECT_EQ(run_code(game::script_command_empty_b, 1, 1, {}), 0);
+    // The halt command stops the game as a fatal error does.
+    const auto stop = stop_of([&] { call(game::script_halt_command, 0u, 0u, 0u); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
 }
 
 } // namespace sound_commands_test

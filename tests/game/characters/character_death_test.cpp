@@ -183,6 +183,28 @@ TEST_F(CharacterDeath, ALingeringBodyCountsDownStrictlyAndStaysWhileItHasAModel)
     EXPECT_EQ(calls(game::fn::char_remove), 1u);
 }
 
+TEST_F(CharacterDeath, ACharacterWithoutATypeIsRemovedAtOnceAndOnlyTheDeadAre) {
+    for (const bool through_check : {true, false}) {
+        const vaddr c = dead(df::type_routine | df::at_once, 255);
+        game::store(rdram, c, cr::move_countdown, 5);   // a typed body would wait
+        game::store(rdram, c, cr::pending_action, 5);   // or be knocked back first
+        game::store(rdram, c, cr::floor_dist, 3.0f);
+        neighbours.clear_calls();
+        EXPECT_EQ(through_check ? check(c) : U32(call(game::char_die, c)), 1u) << through_check;
+        ASSERT_EQ(calls(game::fn::char_remove), 1u) << through_check;
+        EXPECT_EQ(calls_to(game::fn::char_remove)[0].u32("mode"), 1u) << through_check;
+        EXPECT_EQ(calls(game::fn::char_start_knockback), 0u) << through_check;
+    }
+
+    const vaddr c = character(4, 20);
+    for (const auto& [life, removals] : {std::pair<uint8_t, size_t>{1, 0}, {0, 1}}) {
+        neighbours.clear_calls();
+        game::store(rdram, c, cr::life, life);
+        call(game::char_remove_if_dead, c);
+        EXPECT_EQ(calls(game::fn::char_remove), removals) << int{life};
+    }
+}
+
 TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
     write_f32(game::character_death_data::shrink_factor, 0.5f);
     const vaddr p = player(0);
@@ -195,6 +217,7 @@ TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
     });
     call(game::player_die_fall, p);
     EXPECT_EQ(resolved, (std::vector<uint32_t>{p, 0x002007E4, 1})) << "the falling cry on channel 1";
+    EXPECT_EQ(calls(game::fn::char_effect_sound), 0u) << "an unresolved cry plays nothing";
     EXPECT_EQ(game::load(rdram, p, cr::class_word), 41u);
     EXPECT_EQ(game::load(rdram, state_of(p), ps::fall_steps), 100);
     ASSERT_EQ(calls(game::fn::func_1507CD64), 1u);
@@ -212,6 +235,25 @@ TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
     EXPECT_EQ(game::load(rdram, p, cr::class_word), 5u);
     EXPECT_EQ(read_u16(game::character_death_data::player_out_mask), 1);
     EXPECT_EQ(game::load(rdram, p, cr::alpha), 0);
+}
+
+TEST_F(CharacterDeath, AResolvedFallingCryPlaysUnlessTheItemsSilenceIt) {
+    neighbours.fake(game::fn::func_1507CD64);
+    neighbours.fake(game::fn::char_sound_resolve, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, U32(c->r5), 0x4321);
+        c->r2 = 1;
+    });
+    for (const auto& [items, plays] : {std::pair<uint32_t, bool>{0, true}, {0x1000, false}}) {
+        const vaddr p = player(0);
+        game::store(rdram, p, cr::zone_off_mask, items);
+        neighbours.clear_calls();
+        call(game::player_die_fall, p);
+        ASSERT_EQ(calls(game::fn::char_effect_sound), plays ? 1u : 0u) << items;
+        if (plays) {
+            EXPECT_EQ(calls_to(game::fn::char_effect_sound)[0].u32("id"), 0x4321u);
+            EXPECT_EQ(calls_to(game::fn::char_effect_sound)[0].address("character"), p);
+        }
+    }
 }
 
 TEST_F(CharacterDeath, KindRoutinesOfExpiringCharacters) {

@@ -2,9 +2,16 @@
 // riders, model parts, reflections, the player band and the look system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "attachment_fixture.h"
+#include "game/chardraw/type_assets.h"
+#include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/block2/type_callbacks.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block1/script_callbacks.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_services.h"
@@ -19,6 +26,8 @@
 #include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/external_routines.h"
+#include "game/hud/matrices.h"
+#include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
@@ -27,6 +36,7 @@ namespace character_looks_test {
 
 using game::vaddr;
 namespace cr = game::character_record;
+namespace ca = game::char_attachment;
 
 class CharacterLooks : public test::AttachmentFixture {
 protected:
@@ -121,6 +131,38 @@ TEST_F(CharacterLooks, PulsesAndFades) {
     EXPECT_EQ(tint_level(), 0u);
     EXPECT_EQ(tint_mode(), game::tint_mode::from_black) << "stays in its mode at level 0";
     EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{0, 0, 0, 255}));
+
+    // To black: from level 255 down by the rate, the weight falling with it.
+    call(game::char_tint_set_mode2, c, 9u);
+    EXPECT_EQ(tint_mode(), game::tint_mode::to_black);
+    EXPECT_EQ(read_u8(c + cr::glow[1]), 9u);
+    call(game::func_1502EAFC, c);
+    EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{0, 0, 0, 246}));
+}
+
+// Mode 1: the three tint bytes are the colour; the weight is the colour
+// word itself below 256, else the float it points to, clamped and scaled.
+TEST_F(CharacterLooks, AFixedTintColour) {
+    write_u8(c + cr::tint_mode, game::tint_mode::fixed);
+    write_u8(c + cr::glow[0], 10);
+    write_u8(c + cr::glow[1], 20);
+    write_u8(c + cr::glow[2], 30);
+    write_f32(game::tint_data::fixed_level_scale, 0.5f);
+    const vaddr level = data(4);
+    struct Row {
+        float value;
+        uint32_t weight;
+    };
+    for (uint32_t weight : {77u, 255u}) {
+        write_u32(c + cr::tint_colour, weight);
+        EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{10, 20, 30, weight}));
+    }
+    for (const Row& row : {Row{100.0f, 50}, Row{300.0f, 127}, Row{-5.0f, 0}}) {
+        write_f32(level, row.value);
+        write_u32(c + cr::tint_colour, level);
+        EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{10, 20, 30, row.weight})) << row.value;
+    }
+    write_u8(c + cr::tint_mode, 0);
 }
 
 TEST_F(CharacterLooks, FaceCountersStepTowardsTheirTargets) {
@@ -206,6 +248,24 @@ TEST_F(CharacterLooks, OwnedCharactersTakeTheirOwnersPlaceAndFade) {
     call(game::char_take_owner_state, 1u);
     EXPECT_EQ(read_f32(held + cr::pos[0]), 99.0f) << "an owner not posed: its position";
     EXPECT_EQ(read_u8(held + cr::view_alpha[0]), 40u) << "keeps its own fade";
+
+    // Keeping its orientation, or its position (then nothing is taken).
+    write_u8(held + cr::catch_flags, game::tint_data::keeps_orientation);
+    write_u16(c + cr::heading, 777);
+    write_f32(c + cr::pos[0], 55.0f);
+    call(game::char_take_owner_state, 1u);
+    EXPECT_EQ(read_u16(held + cr::heading), 1234u) << "its own heading";
+    EXPECT_EQ(read_f32(held + cr::pos[0]), 55.0f);
+    write_u8(held + cr::catch_flags, game::tint_data::keeps_position);
+    write_f32(c + cr::pos[0], 66.0f);
+    write_f32(held + cr::speed_y, 1.0f);
+    call(game::char_take_owner_state, 1u);
+    EXPECT_EQ(read_f32(held + cr::pos[0]), 55.0f);
+    EXPECT_EQ(read_f32(held + cr::speed_y), 1.0f) << "nothing taken";
+    write_u8(held + cr::catch_flags, 0);
+    write_u8(held + cr::owner, 27);  // past the slots
+    call(game::char_take_owner_state, 1u);
+    EXPECT_EQ(read_f32(held + cr::pos[0]), 55.0f);
 }
 
 // The joint channel offsets the producers add: (key, value) pairs.
@@ -329,6 +389,143 @@ TEST_F(CharacterLooks, MotionMachineBRunsTheWayItsScalePoints) {
     EXPECT_EQ(values, (std::vector<int32_t>{0, 120, 240, 360, 480, 510, 390, 270, 150, 30}));
 }
 
+// Machine B in its random modes, seen in the direction of its scale: a
+// fresh rate at the low end or without one, turned back at the high end or
+// below the low one; the level held within its ends (random value 13).
+TEST_F(CharacterLooks, MotionMachineBRandomModes) {
+    const vaddr list = data(16);
+    neighbours.fake(game::fn::rand_u32, 13u);
+    write_f32(0x80097D54, 1.0f);
+    write_f32(0x80097D58, 1.0f);
+    write_u32(game::character_frame::frame_ticks, 3);
+    struct Row {
+        const char* what;
+        int8_t scale;
+        uint8_t mode, timer;
+        int16_t level;
+        int8_t rate;
+        int8_t rate_after;
+        int16_t level_after;
+        uint8_t mode_after = 1;
+    };
+    const Row rows[] = {
+        {"no rate: a fresh one", 0, 1, 0, 100, 0, 53, 153},
+        {"at the low end going down: a fresh one", 0, 1, 0, 0, -20, 53, 53},
+        {"at the high end: a fresh one, turned back", 0, 1, 0, 255, 20, -53, 202},
+        {"below the low end going down: turned back", 0, 1, 0, -10, -20, 20, 10},
+        {"between the ends the rate stays", 0, 1, 0, 100, 20, 20, 120},
+        {"held at the high end", 0, 1, 0, 250, 20, 20, 255},
+        {"held at the low end going down", 0, 1, 0, 10, -20, -20, 0},
+        {"below the low end coming up: not held", 0, 1, 0, -30, 20, 20, -10},
+        {"mirrored: at -255 a fresh one, turned back", -2, 1, 0, -255, -20, 53, -202},
+        {"mirrored: at the low end going up", -2, 1, 0, 0, 20, -53, -53},
+        {"mirrored: held at 0 going up", -2, 1, 0, -10, 20, 20, 0},
+        {"mirrored: held at -255", -2, 1, 0, -250, -20, -20, -255},
+        {"mirrored: above 0 going up, turned back", -2, 1, 0, 5, 20, -20, -15},
+        {"mode 3 falls back to 0 below the ticks", 0, 3, 2, 100, 20, 20, 120, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(c + cr::motion_b_scale, static_cast<uint8_t>(r.scale));
+        write_u8(c + cr::motion_b_mode, r.mode);
+        write_u8(c + cr::motion_b_timer, r.timer);
+        write_u16(c + cr::motion_b_level, static_cast<uint16_t>(r.level));
+        write_u8(c + cr::motion_b_rate, static_cast<uint8_t>(r.rate));
+        call(game::char_joint_motion_offsets, list, c, 255u, 3u);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(c + cr::motion_b_rate)), r.rate_after);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(c + cr::motion_b_level)), r.level_after);
+        EXPECT_EQ(read_u8(c + cr::motion_b_mode), r.mode_after);
+    }
+}
+
+// The list's producer by kind and type, then the motion machines on the
+// type's two joint bytes, then the end key; and the corrections after the
+// matrices by kind and type.
+TEST_F(CharacterLooks, ProducersAndCorrectionsByType) {
+    namespace fn = game::fn;
+    const test::RoutineList producers =
+        test::routines(fn::player_pose_offsets, fn::type33_pose_entries, fn::char_pose_offset_turn, fn::pose_override_type43,
+                       fn::type75_pose_joint26, fn::char_pose_offset_lean_2, fn::pose_fold_angle_pairs,
+                       fn::char_pose_offset_split, fn::char_pose_offset_lean);
+    for (const game::RoutineShape* r : producers) {
+        neighbours.fake(r->address, [](uint8_t*, recomp_context* x) { x->r2 = static_cast<gpr>(static_cast<int32_t>(U32(x->r4) + 8)); });
+    }
+    neighbours.fake(fn::char_type_joint_byte, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r5) == 0 ? 5 : 7; });
+    neighbours.fake(fn::char_joint_motion_offsets, [](uint8_t*, recomp_context* x) { x->r2 = static_cast<gpr>(static_cast<int32_t>(U32(x->r4) + 4)); });
+    const vaddr list = data(64);
+    struct Row {
+        uint32_t kind;
+        uint8_t type;
+        const game::RoutineShape* producer;  // none: nullptr
+    };
+    const Row rows[] = {
+        {1, 10, &fn::player_pose_offsets.shape},     {4, 33, &fn::type33_pose_entries.shape},
+        {4, 40, &fn::char_pose_offset_turn.shape},   {4, 119, &fn::char_pose_offset_turn.shape},
+        {4, 43, &fn::pose_override_type43.shape},    {4, 75, &fn::type75_pose_joint26.shape},
+        {4, 90, &fn::char_pose_offset_lean_2.shape}, {4, 116, &fn::char_pose_offset_lean_2.shape},
+        {4, 122, &fn::char_pose_offset_lean_2.shape}, {4, 141, &fn::char_pose_offset_lean_2.shape},
+        {4, 123, &fn::pose_fold_angle_pairs.shape},  {4, 138, &fn::char_pose_offset_split.shape},
+        {4, 152, &fn::char_pose_offset_lean.shape},  {4, 10, nullptr},
+        {1, 33, &fn::player_pose_offsets.shape},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "class " << row.kind << " type " << int(row.type));
+        neighbours.clear_calls();
+        write_u32(c + cr::class_word, row.kind);
+        write_u8(c + cr::type, row.type);
+        call(game::func_15033FE0, list, 0u);
+        const auto said = test::described_calls(neighbours, producers);
+        ASSERT_EQ(said.size(), row.producer != nullptr ? 1u : 0u);
+        if (row.producer != nullptr) {
+            EXPECT_EQ(said[0].substr(0, said[0].find(' ')), row.producer->name);
+            EXPECT_EQ(neighbours.calls().front().args[1], 0u) << "the slot";
+        }
+        const auto motion = neighbours.calls_to(fn::char_joint_motion_offsets);
+        ASSERT_EQ(motion.size(), 1u);
+        const vaddr after = list + (row.producer != nullptr ? 8 : 0);
+        EXPECT_EQ(motion[0].address("list"), after);
+        EXPECT_EQ(motion[0].address("character"), c);
+        EXPECT_EQ(motion[0].words({"joint_a", "joint_b"}), (std::vector<uint32_t>{5, 7}));
+        EXPECT_EQ(read_u16(after + 4), game::pose_data::offsets_end);
+    }
+
+    neighbours.fake_all(fn::char_joint_face_camera, fn::char96_draw_pin, fn::char_joint_pulse_scale, fn::char_chain_update);
+    struct Correction {
+        uint32_t kind;
+        uint8_t type, life, match;
+        std::vector<std::string> calls;
+    };
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", c);
+    const std::string C = hex;
+    const Correction corrections[] = {
+        {4, 4, 0, 0, {"char_joint_face_camera slot=0 joint=9", "char_joint_face_camera slot=0 joint=4"}},
+        {4, 4, 0, 1, {}},
+        {4, 96, 0, 0, {"char96_draw_pin character=" + C}},
+        {4, 123, 0, 0, {"char_joint_pulse_scale character=" + C}},
+        {1, 3, 0, 0, {"char_chain_update slot=0"}},
+        {4, 128, 7, 0, {"char_chain_update slot=0"}},
+        {34, 176, 0, 0, {"char_chain_update slot=0"}},
+        {1, 10, 0, 0, {}},
+        {4, 3, 0, 0, {}},
+    };
+    for (const Correction& row : corrections) {
+        SCOPED_TRACE(testing::Message() << "class " << row.kind << " type " << int(row.type) << " life " << int(row.life));
+        neighbours.clear_calls();
+        write_u32(c + cr::class_word, row.kind);
+        write_u8(c + cr::type, row.type);
+        write_u8(c + cr::sub_kind, row.life);
+        write_u8(game::character_frame::multiplayer_active, row.match);
+        call(game::char_pose_post_adjust, 0u);
+        EXPECT_EQ(test::described_calls(neighbours, test::routines(fn::char_joint_face_camera, fn::char96_draw_pin,
+                                                                   fn::char_joint_pulse_scale, fn::char_chain_update)),
+                  row.calls);
+    }
+    write_u8(game::character_frame::multiplayer_active, 0);
+    write_u8(c + cr::sub_kind, 0);
+    write_u8(c + cr::type, 10);
+}
+
 TEST_F(CharacterLooks, RidersMoveWithTheirTriangle) {
     ridden_triangle();
     game::FloatMatrix moved = identity();
@@ -350,6 +547,13 @@ TEST_F(CharacterLooks, RidersMoveWithTheirTriangle) {
         EXPECT_EQ(read_f32(rider + cr::pos[1]), row.carried ? 3.0f : 0.0f);
         EXPECT_EQ(read_f32(rider + cr::floor_y), read_f32(rider + cr::pos[1])) << "a higher point raises the floor";
     }
+    moved.at(3, 1) = -3.0f;
+    write_matrix(read_u32(c + cr::joints), moved);
+    place(10.0f, 0.0f, 10.0f);
+    call(game::chars_ride_update);
+    EXPECT_EQ(read_f32(rider + cr::pos[0]), 15.0f);
+    EXPECT_EQ(read_f32(rider + cr::pos[1]), 0.0f) << "a lower point leaves the rider on its floor";
+    EXPECT_EQ(read_f32(rider + cr::floor_y), 0.0f);
 }
 
 TEST_F(CharacterLooks, StandableCharactersKeepLastFramesMatrices) {
@@ -474,6 +678,127 @@ TEST_F(ModelParts, FreePartsBounceOrComeToRest) {
     }
 }
 
+// The launches: each axis's speed scaled by its own draw (0 to 255, or 127
+// and 255 when narrow), a spin of up to four degrees a tick and the gravity.
+TEST_F(ModelParts, LaunchCallbacks) {
+    write_f32(launch_factor, 0.01f);
+    write_f32(part_gravity, -0.7f);
+    const uint32_t draws[6] = {0x1FF, 0x37, 0x80, 0x00, 0xFF, 0x81};
+    uint32_t next = 0;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* x) { x->r2 = draws[next++ % 6]; });
+    struct Row {
+        recomp_func_t* callback;
+        float s[3];   // the speeds times the launch factor
+        float f[3];   // the draws as the width takes them
+    };
+    const Row rows[] = {
+        {game::char_part_launch_wide, {0.02f, 0.02f, 0.02f}, {255, 55, 128}},
+        {game::char_part_launch_low, {0.01f, 0.02f, 0.01f}, {255, 127, 255}},
+        {game::char_part_launch_high, {0.0206f, 0.03f, 0.0206f}, {255, 127, 255}},
+    };
+    const vaddr p = data(part::size);
+    for (const Row& row : rows) {
+        next = 0;
+        for (uint32_t k = 0; k < 3; k++) write_f32(p + part::vel[k], 1.0f + k);
+        call(row.callback, p);
+        for (uint32_t k = 0; k < 3; k++) {
+            EXPECT_NEAR(read_f32(p + part::vel[k]), (1.0f + k) * (row.f[k] * row.s[k] + 2.0f), 1e-4) << "axis " << k;
+        }
+        EXPECT_EQ(read_f32(p + part::spin[0]), -4.0f);
+        EXPECT_EQ(read_f32(p + part::spin[1]), 3.96875f);
+        EXPECT_EQ(read_f32(p + part::spin[2]), 0.03125f);
+        EXPECT_EQ(read_f32(p + part::gravity), -0.7f);
+    }
+}
+
+// The start callbacks set the parts' life and their first moves or hidden
+// lists; the frame callbacks land the parts and, when the life is out,
+// remove the character or release the parts and hide the broken groups.
+TEST_F(ModelParts, StartAndFrameCallbacks) {
+    parts_table(6);
+    write_u32(rec() + mp::mask_lo, 0x3F);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    call(game::char_parts_update, 0u);
+    const vaddr parts = read_u32(rec() + mp::parts);
+    ASSERT_NE(parts, 0u);
+    write_u8(parts + 5 * part::size + part::initialised, 0);
+    uint32_t draw = 0;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* x) { x->r2 = 0x17 + draw++; });
+    call(game::char_parts_start_burst, 0u);
+    EXPECT_EQ(read_s16(rec() + mp::timer), 120);
+    for (uint32_t i = 0; i < 6; i++) {
+        EXPECT_EQ(read_f32(parts + part::size * i + part::vel[1]), static_cast<float>((23 + i) % 20) - 5.0f) << "part " << i;
+    }
+    write_u32(c + cr::part_flags, 0x1);
+    call(game::char_parts_start_lift, 0u);
+    EXPECT_EQ(read_s16(rec() + mp::timer), 140);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 6u) << "lists 1 and 2 hidden, the rest shown";
+    EXPECT_EQ(read_f32(parts + 4 * part::size + part::vel[1]), 10.0f);
+    EXPECT_EQ(read_f32(parts + 3 * part::size + part::vel[1]), static_cast<float>(26 % 20) - 5.0f);
+
+    // Groups of mask table 2: entries 0 and 2 broken, entry 1 not.
+    const vaddr groups = data(24);
+    const uint32_t entries[3][2] = {{0x1, 0}, {0x40, 0}, {0x2, 0x8}};
+    for (uint32_t n = 0; n < 3; n++) {
+        write_u32(groups + 8 * n, entries[n][0]);
+        write_u32(groups + 8 * n + 4, entries[n][1]);
+    }
+    write_u32(part_mask_tables + 8, groups);
+    write_u32(rec() + mp::mask_hi, 0x8);
+    write_u32(c + cr::part_flags, 0x700);
+    call(game::char_parts_start_groups, 0u);
+    EXPECT_EQ(read_s16(rec() + mp::timer), 300);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x140u);
+    write_u32(rec() + mp::mask_lo, 0x40);  // entry 1 alone
+    write_u32(c + cr::part_flags, 0x700);
+    call(game::char_parts_start_groups, 0u);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x680u);
+    write_u32(rec() + mp::mask_lo, 0x3F);
+
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::col_height_nearest, [](uint8_t*, recomp_context* x) { x->r2 = static_cast<gpr>(-10000); });
+    neighbours.fake(game::fn::char_remove);
+    write_u32(game::character_frame::frame_ticks, 5);
+    for (auto [timer, removed] : {std::pair{6, 0u}, {5, 1u}}) {
+        neighbours.clear_calls();
+        write_u16(rec() + mp::timer, static_cast<uint16_t>(timer));
+        call(game::char_parts_frame_remove, 0u);
+        EXPECT_EQ(neighbours.count(game::fn::col_select_set), 1u) << "the parts are landed first";
+        const auto removes = neighbours.calls_to(game::fn::char_remove);
+        ASSERT_EQ(removes.size(), removed);
+        if (removed != 0) {
+            EXPECT_EQ(removes[0].address("character"), c);
+            EXPECT_EQ(removes[0].u32("mode"), 1u);
+        }
+    }
+    write_u16(rec() + mp::timer, 6);
+    call(game::char_parts_frame_groups, 0u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::active) << "a tick of life left";
+    write_u32(c + cr::part_flags, 0x1);
+    call(game::char_parts_frame_groups, 0u);
+    EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::idle);
+    EXPECT_EQ(read_u32(rec() + mp::parts), 0u);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x1u | 8u | 2u) << "groups 0 and 2 hidden for good";
+}
+
+// Releasing hides the listed display list of each broken part.
+TEST_F(ModelParts, ReleaseHidesTheBrokenPartsLists) {
+    parts_table(4);
+    const vaddr hide = data(4);
+    const uint8_t lists[4] = {3, 255, 7, 9};
+    for (uint32_t i = 0; i < 4; i++) write_u8(hide + i, lists[i]);
+    write_u32(part_hide_lists, hide);
+    write_u32(rec() + mp::mask_lo, 0x7);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    call(game::char_parts_update, 0u);
+    write_u32(c + cr::part_flags, 0x1);
+    call(game::char_parts_release, 0u);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0x1u | 1u << 3 | 1u << 7) << "part 3 is not broken";
+    write_u32(c + cr::part_flags, 0);
+    call(game::char_parts_release, 0u);
+    EXPECT_EQ(read_u32(c + cr::part_flags), 0u) << "an idle record releases nothing";
+}
+
 } // namespace character_looks_test
 
 namespace character_looks_test {
@@ -554,6 +879,87 @@ TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
     EXPECT_EQ(list[3].w1, game::dl::color_word(1, 2, 3, 74));
 }
 
+// The owner's hidden joints are collapsed in its mirrored copies too, its
+// own matrices left as they are; an attachment whose matrix cannot be had
+// gives its record back.
+TEST_F(Reflections, HiddenJointsAndAttachmentsWithoutAMatrix) {
+    write_u32(c + cr::zone_off_mask, 1u << 2);
+    const vaddr own = read_u32(c + cr::joints);
+    add();
+    ASSERT_EQ(count(), 1u);
+    const vaddr mirrored = read_u32(reflection_records + rr::matrices);
+    EXPECT_EQ(read_f32(mirrored + 64 * 2), 0.0f) << "joint 2 collapsed in the image";
+    EXPECT_NE(read_f32(mirrored + 64 * 3), 0.0f);
+    EXPECT_EQ(read_f32(own + 64 * 2), 1.0f) << "not in the character's own";
+    EXPECT_EQ(read_u32(c + cr::joints), own);
+    write_u32(c + cr::zone_off_mask, 0);
+
+    call(game::reflections_clear);
+    plant_model(20);
+    const vaddr a = create(c, {});
+    const vaddr inst = alloc(game::model_instance::size);
+    for (uint32_t i = 0; i < game::model_instance::size; i += 4) write_u32(inst + i, 0);
+    write_u32(a + game::char_attachment::instance, inst);  // never posed
+    add();
+    EXPECT_EQ(count(), 1u) << "the body alone";
+}
+
+// Water reflections: characters above a water surface that lies above
+// their floor, high enough off the floor and short enough for the depth.
+TEST_F(Reflections, WaterReflectionsOfTheCharactersAboveIt) {
+    neighbours.fake(game::fn::char_reflection_add);
+    int16_t height = 15;
+    neighbours.fake(game::fn::func_1507C3E0, [&](uint8_t* m, recomp_context* x) {
+        game::write_u16(m, U32(x->r5), static_cast<uint16_t>(height));
+    });
+    write_f32(no_water_marker, -30000.0f);
+    const vaddr camera = read_u32(game::camera_records);
+    struct Row {
+        const char* what;
+        uint32_t kind;
+        uint8_t life;
+        float water, pos_y, floor, off_floor;
+        uint32_t camera_flags;
+        bool reflected;
+        int16_t height = 15;
+    };
+    const Row rows[] = {
+        {"above the water", 4, 1, 20, 50, 0, 10, 0, true},
+        {"an empty slot", 0, 1, 20, 50, 0, 10, 0, false},
+        {"life state 2", 4, 2, 20, 50, 0, 10, 0, false},
+        {"no water", 4, 0, -30000, 50, -40000, 10, 0, false},
+        {"at the surface", 4, 0, 50, 50, 0, 10, 0, false},
+        {"the floor at the surface", 4, 0, 20, 50, 20, 10, 0, false, -5},
+        {"5 off the floor", 4, 0, 20, 50, 0, 5, 0, false},
+        {"water as deep as it is tall", 4, 0, 15, 50, 0, 10, 0, false},
+        {"the camera allows none", 4, 0, 20, 50, 0, 10, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        height = row.height;
+        write_u32(c + cr::class_word, row.kind);
+        write_u8(c + cr::sub_kind, row.life);
+        write_f32(c + cr::water_y, row.water);
+        write_f32(c + cr::pos[0], 7.0f);
+        write_f32(c + cr::pos[1], row.pos_y);
+        write_f32(c + cr::pos[2], 9.0f);
+        write_f32(c + cr::floor_y, row.floor);
+        write_f32(c + cr::floor_dist, row.off_floor);
+        write_u32(camera + game::camera_record::condition_flags, row.camera_flags);
+        call(game::chars_reflections_update);
+        const auto added = neighbours.calls_to(game::fn::char_reflection_add);
+        ASSERT_EQ(added.size(), row.reflected ? 1u : 0u);
+        if (row.reflected) {
+            EXPECT_EQ(added[0].words({"mode", "slot"}), (std::vector<uint32_t>{1, 0}));
+            const std::pair<const char*, float> words[] = {{"x", 7}, {"y", 20}, {"z", 9}, {"angle", 0},
+                                                           {"near", 100}, {"far", 150}, {"alpha", 127}};
+            for (auto [name, value] : words) EXPECT_EQ(added[0].f32(name), value) << name;
+        }
+    }
+    write_u32(camera + game::camera_record::condition_flags, 0);
+}
+
 TEST_F(CharacterLooks, TheBandIsDrawnForTheFirstPlayerWithItsItem) {
     using namespace game::band_data;
     namespace ps = game::player_state;
@@ -606,6 +1012,14 @@ TEST_F(CharacterLooks, TheBandIsDrawnForTheFirstPlayerWithItsItem) {
     write_u8(p + ps::trigger[1], 2);
     EXPECT_EQ(drawn().size(), 8u);
     EXPECT_EQ(U32(call(game::player_band_draw, list_start(), 1u, 0u)), list_start()) << "only slot 0";
+    write_u32(c + cr::joints, 0);
+    EXPECT_TRUE(drawn().empty()) << "no matrices";
+    write_u32(c + cr::joints, joints);
+    write_u32(band_vertices, 0);
+    EXPECT_TRUE(drawn().empty()) << "no band vertices";
+    write_u32(band_vertices, vertices);
+    call(game::char_remove_all_attachments, c);
+    EXPECT_TRUE(drawn().empty()) << "no item";
 }
 
 TEST_F(CharacterLooks, TheBandPointIsHeldOrEases) {
@@ -746,16 +1160,253 @@ TEST_F(Looks, WhoMayNotLookThisFrame) {
         EXPECT_EQ(read_u8(c + cr::look_flags), r.blocked ? blocked : 0u);
     }
 
-    // After a room change every channel is refilled.
-    write_u8(room_changed_frame, 1);
-    call(game::char_look_block_check, c);
-    write_u8(room_changed_frame, 0);
-    for (uint32_t ch = 0; ch < 3; ch++) {
-        EXPECT_EQ(read_u8(state + game::look_state::hold[ch]), 40u);
-        EXPECT_EQ(read_u8(state + game::look_state::blend[ch]), 0u);
-        EXPECT_EQ(read_u8(state + game::look_state::blocked_prev[ch]), blocked);
+    // After a room change, and for type 83 in animation 21, every channel
+    // is refilled.
+    for (auto [type, anim, room_changed] : {std::tuple{10, 0, 1}, {83, 21, 0}, {83, 22, 0}, {84, 21, 0}}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << " anim " << anim);
+        for (uint32_t ch = 0; ch < 3; ch++) {
+            write_u8(state + game::look_state::hold[ch], 7);
+            write_u8(state + game::look_state::blend[ch], 3);
+            write_u8(state + game::look_state::blocked_prev[ch], 0);
+        }
+        write_u8(c + cr::type, static_cast<uint8_t>(type));
+        write_u16(c + cr::anim_id, static_cast<uint16_t>(anim));
+        write_u8(room_changed_frame, static_cast<uint8_t>(room_changed));
+        call(game::char_look_block_check, c);
+        const bool refilled = room_changed != 0 || (type == 83 && anim == 21);
+        for (uint32_t ch = 0; ch < 3; ch++) {
+            EXPECT_EQ(read_u8(state + game::look_state::hold[ch]), refilled ? 40u : 7u);
+            EXPECT_EQ(read_u8(state + game::look_state::blend[ch]), refilled ? 0u : 3u);
+            EXPECT_EQ(read_u8(state + game::look_state::blocked_prev[ch]), refilled ? blocked : 0u);
+        }
     }
+    write_u8(room_changed_frame, 0);
+    write_u8(c + cr::type, 10);
     write_u8(no_look_list_of_type + 10, 0);
+}
+
+// The clamps: record n with its margins, record 0 with margins only for a
+// player with a camera that is not aiming.
+TEST_F(Looks, ClampsByLimitRecord) {
+    const float record2[6] = {50, -20, 30, -10, 5, 10}, record0[6] = {45, -45, 20, -20, 10, 10};
+    for (uint32_t i = 0; i < 6; i++) {
+        write_f32(look_limits + 24 * 2 + 4 * i, record2[i]);
+        write_f32(look_limits + 4 * i, record0[i]);
+    }
+    const vaddr yaw = data(4), pitch = data(4);
+    const auto clamped = [&](uint32_t n, float y, float p, uint32_t slot) {
+        write_f32(yaw, y);
+        write_f32(pitch, p);
+        call(game::look_clamp, n, yaw, pitch, game::float_bits(7.0f), game::float_bits(8.0f), slot);
+        return std::pair{read_f32(yaw), read_f32(pitch)};
+    };
+    struct Row {
+        float yaw, pitch, yaw_after, pitch_after;
+    };
+    const Row rows[] = {
+        {40, 20, 40, 20},  {53, 20, 50, 20},   {56, 20, 7, 8},     {-24, 20, -20, 20}, {-26, 20, 7, 8},
+        {40, 35, 40, 30},  {40, 41, 40, 8},    {53, 41, 50, 8},    {40, -15, 40, -10}, {40, -21, 40, 8},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(clamped(2, r.yaw, r.pitch, 0), std::pair(r.yaw_after, r.pitch_after)) << r.yaw << ", " << r.pitch;
+    }
+
+    // Record 0 by the slot's character: without a camera, or aiming, only
+    // held within the limits; with another camera mode it gives up.
+    const vaddr other = owner(3, 9);
+    const vaddr camera = data(0x40);
+    write_u32(other + cr::camera, camera);
+    for (auto [mode, margins] : {std::pair{0x100u, false}, {0x200u, true}}) {
+        write_u32(camera + game::camera_record::mode_flags, mode);
+        EXPECT_EQ(clamped(0, 60, 25, 3), margins ? std::pair(7.0f, 8.0f) : std::pair(45.0f, 20.0f)) << mode;
+    }
+    EXPECT_EQ(clamped(0, 60, 25, 0), std::pair(45.0f, 20.0f)) << "slot 0 has no camera";
+    write_f32(yaw, 60);
+    write_f32(pitch, 25);
+    call(game::look_clamp_first, yaw, pitch, game::float_bits(7.0f), game::float_bits(8.0f), 3u);
+    EXPECT_EQ(std::pair(read_f32(yaw), read_f32(pitch)), std::pair(7.0f, 8.0f));
+    EXPECT_EQ(U32(call(game::look_limits_get, 9u, 2u)), look_limits + 48);
+}
+
+// A channel's life: a lost target is held 40 calls, the last nine easing
+// back to the pose, then the channel restarts and the next call leaves it
+// idle; a look that starts blends in from the animated pose.
+TEST_F(Looks, ALostTargetIsHeldThenLetGo) {
+    write_u8(look_hook_counter, 1);
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    apply({100, 0, 100}, 0);
+    uint32_t calls = 0;
+    while (read_f32(state + ls::yaw[0]) != none && calls < 50) {
+        write_matrix(turned, identity());
+        const uint8_t hold = read_u8(state + ls::hold[0]);
+        if (hold == 10) write_f32(state + ls::yaw[0], 20.0f);
+        apply({none, none, none}, 0);
+        calls++;
+        if (hold == 10) {  // now 9: gain 0.5 eased by a tenth towards 1
+            EXPECT_NEAR(read_f32(state + ls::yaw[0]), 20.0f * (1.0f - 0.55f), 1e-3);
+        }
+    }
+    EXPECT_EQ(calls, 40u);
+    EXPECT_TRUE(std::ranges::equal(read_matrix(turned).m, identity().m)) << "restarted: the animated matrix";
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 10u);
+    write_f32(state + ls::yaw_rate[0], 3.0f);
+    write_s16(state + ls::yaw_offset[0], 9);
+    apply({none, none, none}, 0);
+    EXPECT_EQ(read_f32(state + ls::yaw_rate[0]), 0.0f) << "idle";
+    EXPECT_EQ(read_s16(state + ls::yaw_offset[0]), 0);
+
+    // Blending in: t 1 at blend 10 shows the animated pose, then a tenth
+    // of the turn more each call.
+    apply({100, 0, 100}, 0);
+    EXPECT_NEAR(read_f32(turned + 32), 0.0f, 1e-4);
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), 22.5f, 1e-3) << "the angles step as ever";
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 9u);
+    write_matrix(turned, identity());
+    apply({100, 0, 100}, 0);
+    EXPECT_NEAR(read_f32(turned + 32), std::sin(0.1f * 33.75f * 3.14159265f / 180.0f), 1e-3);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 8u);
+}
+
+TEST_F(Looks, ATargetBackInTheLastNineHoldsBlendsBackIn) {
+    write_u8(look_hook_counter, 1);
+    apply({100, 0, 100}, 0);
+    for (int i = 0; i < 35; i++) apply({none, none, none}, 0);
+    ASSERT_EQ(read_u8(state + ls::hold[0]), 5u);
+    apply({100, 0, 100}, 0);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 5u) << "the four holds left became blend 6, less this call's";
+    EXPECT_EQ(read_u8(state + ls::hold[0]), 40u);
+}
+
+// A blocked look fades out over ten calls (t rising from 0) and is then
+// cleared, leaving the joint as animated.
+TEST_F(Looks, ABlockedLookFadesOutThenClears) {
+    write_u8(look_hook_counter, 1);
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    write_f32(state + ls::yaw[0], 40.0f);
+    write_f32(state + ls::pitch[0], 0.0f);
+    write_u8(c + cr::look_flags, game::look_data::blocked);
+    const float r = 40.0f * 3.14159265f / 180.0f;
+    const game::Vec3 ahead{100.0f * std::sin(r), 0.0f, 100.0f * std::cos(r)};
+    std::vector<float> sines;
+    for (int i = 0; i < 11; i++) {
+        write_matrix(turned, identity());
+        apply(ahead, 0);
+        sines.push_back(read_f32(turned + 32));
+    }
+    for (int i = 0; i < 10; i++) {
+        EXPECT_NEAR(sines[i], std::sin((1.0f - 0.1f * i) * r), 1e-3) << "call " << i;
+    }
+    EXPECT_EQ(sines[10], 0.0f) << "cleared: the animated matrix";
+    EXPECT_EQ(read_f32(state + ls::yaw[0]), none);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 0u) << "its blend spent";
+    EXPECT_EQ(read_u8(state + ls::blocked_prev[0]), game::look_data::blocked);
+    write_u8(c + cr::look_flags, 0);
+}
+
+// Frozen, nothing counts down and the joint keeps its angles; in the frame
+// after a room change the channel restarts.
+TEST_F(Looks, FrozenLooksAndRoomChanges) {
+    write_u8(look_hook_counter, 1);
+    write_f32(state + ls::yaw[0], 10.0f);
+    write_f32(state + ls::pitch[0], 0.0f);
+    write_u8(state + ls::hold[0], 7);
+    for (auto [paused, frozen] : {std::pair{1, 0}, {0, 1}}) {
+        write_u8(game::game_paused, static_cast<uint8_t>(paused));
+        write_u8(game::character_frame::time_divisor, static_cast<uint8_t>(frozen));
+        apply({none, none, none}, 0);
+        EXPECT_EQ(read_u8(state + ls::hold[0]), 7u);
+        EXPECT_EQ(read_f32(state + ls::yaw[0]), 10.0f);
+    }
+    write_u8(game::character_frame::time_divisor, 0);
+    apply({none, none, none}, 0);
+    EXPECT_EQ(read_u8(state + ls::hold[0]), 6u) << "counting again";
+    write_u8(state + ls::blend[0], 3);
+    write_u8(game::game_paused, 1);
+    apply({none, none, none}, 0);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 3u);
+    write_u8(game::game_paused, 0);
+    apply({none, none, none}, 0);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 2u);
+
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    write_matrix(turned, identity());
+    write_u8(room_changed_frame, 1);
+    apply({100, 0, 100}, 0);
+    write_u8(room_changed_frame, 0);
+    EXPECT_EQ(read_f32(state + ls::yaw[0]), none);
+    EXPECT_EQ(read_u8(state + ls::blend[0]), 10u);
+    EXPECT_TRUE(std::ranges::equal(read_matrix(turned).m, identity().m));
+}
+
+// An aiming player looks forward at a target behind it (the direction
+// turned about, 20 units lower); in a cutscene the step takes the
+// cutscene's gains and rates.
+TEST_F(Looks, AimingTargetsBehindAndCutsceneSteps) {
+    write_u8(look_hook_counter, 1);
+    const vaddr camera = data(0x40);
+    write_u32(camera + game::camera_record::mode_flags, game::look_data::aiming);
+    write_u32(c + cr::camera, camera);
+    write_u8(game::character_data::current_slot, 0);
+    apply({0, 0, -100}, 1);
+    EXPECT_EQ(game::read_vec3(rdram, look_far_point).z, 10000.0f) << "behind became ahead";
+    EXPECT_EQ(game::read_vec3(rdram, look_far_point).y, 2000.0f);
+    EXPECT_NEAR(read_f32(state + ls::pitch[0]), 0.5f * std::atan2(20.0f, 100.0f) * 180.0f / 3.14159265f, 1e-3);
+    apply({-10, 0, -100}, 1);  // behind on the other side: about -174 degrees
+    EXPECT_EQ(game::read_vec3(rdram, look_far_point).x, 1000.0f);
+    write_u32(c + cr::camera, 0);
+
+    call(game::char_look_state_alloc, c);
+    state = read_u32(c + cr::look_state);
+    write_u8(game::character_frame::scene_running, 1);
+    for (float side : {1.0f, -1.0f}) {
+        write_f32(state + ls::yaw[0], 0.0f);
+        write_f32(state + ls::yaw_rate[0], 0.0f);
+        apply({side * 100, 0, 100}, 0);
+        EXPECT_NEAR(read_f32(state + ls::yaw[0]), side * 5.0f, 1e-4) << "the rate grows by 5 towards the whole way";
+        apply({side * 100, 0, 100}, 0);
+        EXPECT_NEAR(read_f32(state + ls::yaw[0]), side * 15.0f, 1e-4);
+    }
+    write_f32(state + ls::yaw[0], 43.0f);
+    write_f32(state + ls::yaw_rate[0], 0.0f);
+    apply({100, 0, 100}, 0);
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), 45.0f, 1e-3) << "gain 1: the last two degrees at once";
+    write_u8(game::character_frame::scene_running, 0);
+}
+
+// Without clamps the short way round works from either side; the additive
+// form turns the animated matrix as it is, scale and all; the blend keeps
+// each axis's scale.
+TEST_F(Looks, TheTurnedMatrixForms) {
+    write_u8(look_hook_counter, 1);
+    write_f32(state + ls::yaw[0], 170.0f);
+    write_f32(state + ls::pitch[0], 0.0f);
+    const float r = -170.0f * 3.14159265f / 180.0f;
+    apply({100.0f * std::sin(r), 0.0f, 100.0f * std::cos(r)}, 1);
+    EXPECT_NEAR(read_f32(state + ls::yaw[0]), -180.0f, 1e-2) << "-190 first, then half way to -170";
+
+    const vaddr turned = read_u32(c + cr::joints) + 64;
+    game::FloatMatrix scaled = identity();
+    for (int i = 0; i < 3; i++) scaled.at(i, i) = 2.0f;
+    scaled.at(3, 0) = 5.0f;
+    const vaddr t = data(12);
+    const float half = 30.0f * 3.14159265f / 180.0f;
+    for (auto [additive, blend] : {std::pair{1u, 5}, {0u, 5}}) {
+        SCOPED_TRACE(additive ? "additive" : "blended");
+        write_f32(state + ls::yaw[0], 30.0f);
+        write_f32(state + ls::pitch[0], 0.0f);
+        write_u8(state + ls::blend[0], static_cast<uint8_t>(blend));
+        write_matrix(turned, scaled);
+        game::write_vec3(rdram, t, {5.0f + 100.0f * std::sin(half), 0.0f, 100.0f * std::cos(half)});
+        neighbours.fake(game::fn::scene_char_look_target, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+        call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, 0u, additive, 0u);
+        const game::FloatMatrix m = read_matrix(turned);
+        const float turn = additive ? half : 0.5f * half;  // blend 5: half way from the turn to the pose
+        EXPECT_NEAR(m.at(2, 0), 2.0f * std::sin(turn), 1e-3);
+        EXPECT_NEAR(m.at(2, 2), 2.0f * std::cos(turn), 1e-3);
+        EXPECT_NEAR(m.at(1, 1), 2.0f, 1e-3) << "the scale kept";
+        EXPECT_EQ(m.at(3, 0), 5.0f);
+        EXPECT_EQ(read_u8(state + ls::blend[0]), 4u) << "the counter runs down either way";
+    }
 }
 
 // Targets: the look mode's fixed ones, then the nearest other character
@@ -991,6 +1642,80 @@ TEST_F(Looks, LookPointsTheNearestUsableInFront) {
     EXPECT_EQ(read_u16(table + 20 * 4 + 6), 2u);
 }
 
+// Other sources of a target: an aiming player's aim point, the owner of
+// the set-31 attachment while slot 0 plays animation 129, and the objects
+// of the listed classes, nearest first.
+TEST_F(Looks, TargetsFromTheAimAnAttachmentAndObjects) {
+    using namespace game::look_data;
+    namespace mi = game::model_instance;
+    for (uint32_t k = 0; k < 8; k++) write_u32(look_object_classes + 4 * k, 0xFFFF);
+    const vaddr out = data(12);
+    const auto choose = [&] {
+        call(game::look_target_choose, out, 1u, 0u, 0u, game::float_bits(90.0f), 256u, 0u);
+        return game::read_vec3(rdram, out);
+    };
+    const vaddr camera = data(0x800);
+    write_u32(camera + game::camera_record::mode_flags, aiming);
+    game::write_vec3(rdram, camera + game::camera_record::aim_point, {11.0f, 22.0f, 33.0f});
+    write_u32(c + cr::camera, camera);
+    for (auto [state, z] : {std::pair{2, 33.0f}, {0, none}}) {
+        write_u16(camera + game::camera_record::aim_look_state, static_cast<uint16_t>(state));
+        EXPECT_EQ(choose().z, z) << "aim look state " << state;
+    }
+    write_u32(c + cr::camera, 0);
+
+    const vaddr other = owner(1, 9, 8, 11);
+    write_f32(other + cr::pos[2], 400.0f);
+    plant_model(21);
+    const vaddr r = create(other, {.model = 21, .set = 31});
+    ASSERT_NE(r, 0u);
+    const vaddr inst = alloc(mi::size);
+    for (uint32_t i = 0; i < mi::size; i += 4) write_u32(inst + i, 0);
+    write_u32(r + ca::instance, inst);
+    const vaddr fixed = data(64);
+    write_u16(fixed + 2 * 14, 300);  // translation z 300 in the integer halves
+    write_u32(inst + mi::joint_matrices[read_u8(game::frame_parity) & 1], fixed);
+    write_u8(inst + mi::pose_ready, 1);
+    write_u16(c + cr::anim_id, 129);
+    struct Row {
+        uint8_t life;
+        uint16_t anim;
+        uint8_t ready;
+        float z;
+    };
+    for (const Row& row : {Row{0, 129, 1, 300.0f}, Row{5, 129, 1, 400.0f}, Row{0, 129, 0, none}, Row{0, 128, 1, none}}) {
+        SCOPED_TRACE(testing::Message() << "life " << int(row.life) << " anim " << row.anim << " ready " << int(row.ready));
+        write_u8(other + cr::sub_kind, row.life);
+        write_u16(c + cr::anim_id, row.anim);
+        write_u8(inst + mi::pose_ready, row.ready);
+        EXPECT_EQ(choose().z, row.z);
+    }
+    write_u32(other + cr::class_word, 0);
+    write_u16(c + cr::anim_id, 0);
+
+    // Objects: class 25 at +0x38 while +0x66 is 0, class 40 at +0x98.
+    write_u32(look_object_classes, 25);
+    write_u32(look_object_classes + 4, 40);
+    write_f32(look_object_range, 1e8f);
+    const auto object = [&](uint32_t group, uint32_t cls, float z, uint16_t busy) {
+        const vaddr o = data(0xB0);
+        const vaddr head = game::object_list_head(group, cls);
+        write_u32(o + 8, read_u32(head));
+        write_u32(head, o);
+        write_f32((cls == 25 ? o + 0x40 : o + 0xA0), z);
+        write_u16(o + 0x66, busy);
+        return o;
+    };
+    object(0, 25, 500.0f, 0);
+    object(0, 25, 100.0f, 1);  // nearer, but busy
+    const vaddr far = object(1, 40, 200.0f, 0);
+    EXPECT_EQ(choose().z, 200.0f) << "the nearest object of either group";
+    write_f32(far + 0xA0, 600.0f);
+    EXPECT_EQ(choose().z, 500.0f);
+    write_f32(look_object_range, 400.0f * 400.0f);
+    EXPECT_EQ(choose().z, none) << "beyond the objects' range";
+}
+
 TEST_F(Looks, DirectionsBecomeYawAndPitch) {
     struct Row {
         float x, y, z;
@@ -998,7 +1723,8 @@ TEST_F(Looks, DirectionsBecomeYawAndPitch) {
         float yaw, pitch;
     };
     const Row rows[] = {{0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 90, 0}, {1, 0, 0, 1, 0, 0}, {0, 1, 1, 0, 0, 45}, {0, 0, -1, 0, 180, 0},
-                        {-1, 0, 0, 0, -90, 0}, {0, -1, 0, 3, 0, 0}};
+                        {-1, 0, 0, 0, -90, 0}, {0, -1, 0, 3, 0, 0}, {-1, 0, 0, 2, 0, 0}, {0, 0, 1, 2, 90, 0},
+                        {-1, 1, 0, 2, 0, 45}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.x << " " << r.y << " " << r.z << " axis " << r.axis);
         const auto [yaw, pitch] = angles(r.x, r.y, r.z, r.axis);
@@ -1104,6 +1830,160 @@ TEST_F(Looks, TheHooksUseOneChannelEachAndChooseOnce) {
     }
 }
 
+// The per-type rows over three hook calls: the choice on the first call
+// (and on the second where the row chooses again) with its limit from the
+// record before the clamp's, and each call's look with its channel.
+TEST_F(Looks, PerTypeRowsOverThreeCalls) {
+    for (uint32_t n = 0; n < 13; n++) {
+        write_f32(look_limits + 24 * n, 10.0f * static_cast<float>(n));  // yaw_max
+        write_f32(look_limits + 24 * n + 16, static_cast<float>(n));     // yaw_margin: the limit is 11 n
+    }
+    neighbours.fake(game::fn::char_look_apply);
+    float best = 0.0f;  // as the choice saw it: the word lies in the caller's frame
+    neighbours.fake(game::fn::look_target_choose_char, [&](uint8_t* m, recomp_context* x) {
+        game::write_vec3(m, U32(x->r4), {1.0f, 2.0f, 3.0f});
+        best = read_f32(neighbours.last(game::fn::look_target_choose_char).address("best"));
+    });
+    struct Apply {
+        uint32_t a, b, limits = 2, speed = 1, mask = 3, unlimited = 0, additive = 0, axis = 0;
+    };
+    struct Choose {
+        uint32_t preferred = 256, players = 0, fixed = 0;
+        float y = 2.0f;  // the chosen target's y with the row's offset
+    };
+    struct Row {
+        std::vector<uint8_t> types;
+        uint16_t anim;
+        Apply calls[3];
+        Choose first;
+        bool second_chooses = false;
+        Choose second = {};
+        bool second_none = false;  // the second call looks at nothing
+    };
+    const Row rows[] = {
+        {{5, 173, 174, 175}, 0, {{1, 0, 2, 2}, {16, 1}, {16, 1}}, {}},
+        {{12, 22, 34, 52, 88, 91, 94, 105, 118, 125, 135, 151, 162, 164, 179, 181}, 0, {{4, 3}, {4, 3}, {4, 3}}, {}},
+        {{17, 20, 134, 153}, 0, {{4, 3, 2, 10}, {5, 4}, {5, 4}}, {}},
+        {{18}, 0, {{1, 0, 8, 1, 2}, {3, 0, 8, 1, 2}, {5, 0, 8, 1, 2}}, {256, 1, 1}},
+        {{32, 41, 140, 147}, 0, {{2, 1}, {2, 1}, {2, 1}}, {}},
+        {{33}, 0, {{25, 24}, {25, 24}, {25, 24}}, {}},
+        {{40}, 0, {{2, 0, 2, 4, 1, 1, 1}, {3, 2, 2, 4, 2, 1, 1}, {3, 2, 2, 4, 2, 1, 1}}, {}},
+        {{43}, 0, {{1, 0, 3, 3, 1, 1}, {1, 0, 3, 3, 1, 1}, {1, 0, 3, 3, 1, 1}}, {256, 1}},
+        {{45}, 0, {{5, 4}, {5, 4}, {5, 4}}, {256, 1}},
+        {{49}, 0, {{5, 4}, {5, 4}, {5, 4}}, {}},
+        {{54}, 0, {{4, 3, 4}, {4, 3, 4}, {4, 3, 4}}, {}},
+        {{58, 61}, 0, {{5, 4, 5}, {5, 4, 5}, {5, 4, 5}}, {}},
+        {{68}, 0, {{3, 3}, {3, 3}, {3, 3}}, {}},
+        {{71, 74}, 0, {{1, 0, 2, 1, 1, 1}, {1, 0, 2, 1, 1, 1}, {1, 0, 2, 1, 1, 1}}, {}},
+        {{75}, 0, {{43, 4, 2, 6}, {44, 4}, {44, 4}}, {256, 1, 1}},
+        {{80, 154, 155}, 0, {{13, 2}, {13, 2}, {13, 2}}, {}},
+        {{83, 165}, 0, {{5, 0, 7}, {5, 0, 7}, {5, 0, 7}}, {}},
+        {{84}, 0, {{29, 28}, {29, 28}, {29, 28}}, {256, 1}},
+        {{90, 95, 116, 122, 141}, 0, {{3, 2}, {3, 2}, {3, 2}}, {}},
+        {{108}, 0, {{17, 16}, {17, 16}, {17, 16}}, {}},
+        {{121}, 0, {{27, 26}, {27, 26}, {27, 26}}, {}},
+        {{123}, 7, {{3, 2}, {22, 22, 10, 7, 3, 0, 0, 2}, {26, 26, 10, 7, 3, 0, 0, 1}}, {256, 0, 1}, true, {256, 1, 1, -163.0f}},
+        {{123}, 20, {{3, 2}, {22, 22, 11, 9, 3, 0, 0, 2}, {26, 26, 11, 9, 3, 0, 0, 1}}, {256, 0, 1}, true, {126, 0, 1}},
+        {{123}, 5, {{3, 2}, {22, 22, 10, 7, 3, 0, 0, 2}, {26, 26, 10, 7, 3, 0, 0, 1}}, {256, 0, 1}, false, {}, true},
+        {{124}, 0, {{1, 0, 2, 1, 3, 0, 0, 3}, {1, 0, 2, 1, 3, 0, 0, 3}, {1, 0, 2, 1, 3, 0, 0, 3}}, {256, 1}},
+        {{130}, 0, {{12, 1}, {12, 1}, {12, 1}}, {}},
+        {{138}, 0, {{4, 0, 12, 1, 2}, {4, 0, 12, 1, 2}, {4, 0, 12, 1, 2}}, {256, 0, 0, -98.0f}},
+        {{139}, 0, {{33, 32}, {33, 32}, {33, 32}}, {}},
+    };
+    const auto check_choice = [&](const Choose& want, const Apply& look) {
+        const auto chosen = neighbours.calls_to(game::fn::look_target_choose_char);
+        ASSERT_EQ(chosen.size(), 1u);
+        EXPECT_EQ(chosen[0].address("out"), look_target);
+        EXPECT_EQ(chosen[0].words({"joint_a", "joint_b", "slot", "preferred", "force", "players_only", "fixed_range", "axis"}),
+                  (std::vector<uint32_t>{look.a, look.b, 0, want.preferred, look.unlimited, want.players, want.fixed, look.axis}));
+        EXPECT_EQ(chosen[0].f32("limit"), 11.0f * static_cast<float>(look.limits - 1));
+        EXPECT_EQ(best, 1e9f) << "the best distance starts at the constant";
+        EXPECT_EQ(read_f32(look_target + 4), want.y);
+    };
+    for (const Row& row : rows) {
+        for (uint8_t type : row.types) {
+            SCOPED_TRACE(testing::Message() << "type " << int(type) << " anim " << row.anim);
+            write_u8(c + cr::type, type);
+            write_u16(c + cr::anim_id, row.anim);
+            write_u8(look_hook_counter, 0);
+            for (uint32_t n = 0; n < 3; n++) {
+                SCOPED_TRACE(testing::Message() << "call " << n);
+                neighbours.clear_calls();
+                game::write_vec3(rdram, look_target, {7.0f, 8.0f, 9.0f});
+                call(game::func_15036F34);
+                const Apply& look = row.calls[n];
+                if (n == 0) {
+                    check_choice(row.first, look);
+                } else if (n == 1 && row.second_chooses) {
+                    check_choice(row.second, look);
+                } else {
+                    EXPECT_EQ(neighbours.count(game::fn::look_target_choose_char), 0u) << "the first call's target stays";
+                    EXPECT_EQ(read_f32(look_target), n >= 1 && row.second_none ? none : 7.0f);
+                }
+                const auto looks = neighbours.calls_to(game::fn::char_look_apply);
+                ASSERT_EQ(looks.size(), 1u);
+                EXPECT_EQ(looks[0].words({"joint_a", "joint_b", "slot", "limits", "speed", "channel", "mask", "no_clamp",
+                                          "additive", "axis"}),
+                          (std::vector<uint32_t>{look.a, look.b, 0, look.limits, look.speed, n, look.mask, look.unlimited,
+                                                 look.additive, look.axis}));
+                EXPECT_EQ(looks[0].address("target"), look_target);
+                EXPECT_EQ(read_u8(look_hook_counter), n + 1);
+            }
+        }
+    }
+
+    // Types without a row, and type 138 in a match or tethered, do nothing
+    // and are not counted.
+    for (auto [type, match, tether] : {std::tuple{4, 0, 0u}, {182, 0, 0u}, {10, 0, 0u}, {138, 1, 0u}, {138, 0, 1u}}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        neighbours.clear_calls();
+        write_u8(c + cr::type, static_cast<uint8_t>(type));
+        write_u8(game::character_frame::multiplayer_active, static_cast<uint8_t>(match));
+        write_u32(c + cr::tether, tether);
+        write_u8(look_hook_counter, 0);
+        call(game::func_15036F34);
+        EXPECT_EQ(read_u8(look_hook_counter), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_look_apply), 0u);
+    }
+    write_u8(game::character_frame::multiplayer_active, 0);
+    write_u32(c + cr::tether, 0);
+    write_u8(c + cr::type, 10);
+}
+
+// A joint turned to face the camera's eye, with the character's scale put
+// back on its columns.
+TEST_F(Looks, AJointFacesTheCamera) {
+    const vaddr joints = read_u32(c + cr::joints);
+    const vaddr m = joints + 64 * 3;
+    game::FloatMatrix planted{};
+    for (int i = 0; i < 16; i++) planted.m[i] = static_cast<float>(i + 1);
+    planted.at(3, 0) = 1.0f;
+    planted.at(3, 1) = 2.0f;
+    planted.at(3, 2) = 3.0f;
+    write_matrix(m, planted);
+    const vaddr cameras = read_u32(game::camera_records);
+    game::write_vec3(rdram, cameras + game::camera_record::eye, {11.0f, 22.0f, 33.0f});
+    write_f32(c + cr::scale_x, 2.0f);
+    write_f32(c + cr::scale_y, 3.0f);
+    neighbours.fake(game::fn::mtx_look_at_unguarded);
+    call(game::char_joint_face_camera, 0u, 3u);
+    const auto looked = neighbours.calls_to(game::fn::mtx_look_at_unguarded);
+    ASSERT_EQ(looked.size(), 1u);
+    EXPECT_EQ(looked[0].address("m"), m);
+    // d = (10, 20, 30); a = (-30, 0, 10); up = d x a.
+    const std::pair<const char*, float> words[] = {{"eye_x", 1},    {"eye_y", 2},     {"eye_z", 3},   {"target_x", -9},
+                                                   {"target_y", -18}, {"target_z", -27}, {"up_x", 200}, {"up_y", -1000},
+                                                   {"up_z", 600}};
+    for (auto [name, value] : words) EXPECT_EQ(looked[0].f32(name), value) << name;
+    const game::FloatMatrix after = read_matrix(m);
+    for (int row = 0; row < 3; row++) {
+        EXPECT_EQ(after.at(row, 0), planted.at(row, 0) * 2.0f);
+        EXPECT_EQ(after.at(row, 1), planted.at(row, 1) * 3.0f);
+        EXPECT_EQ(after.at(row, 2), planted.at(row, 2) * 2.0f);
+        EXPECT_EQ(after.at(row, 3), planted.at(row, 3));
+    }
+}
+
 TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
     c = owner(2, 7, 16);  // the eyes of types 0 to 4 look from joint 12
     const vaddr info = data(0x40);
@@ -1144,6 +2024,252 @@ TEST_F(Looks, EyesCentreSlowlyWithoutATargetAndClampAtTheirRange) {
     }
     EXPECT_EQ(t(0), 1);
     EXPECT_EQ(t(1), 1);
+}
+
+// The eyes of a type-0 character (slot 2, joint 12 of 16) with ranges of
+// their own on each side: sideways -30 and 60, up 24, down -12.
+class Eyes : public Looks {
+protected:
+    void SetUp() override {
+        Looks::SetUp();
+        c = owner(2, 7, 16);
+        const vaddr info = data(0x40);
+        write_u32(game::character_data::char_type_info + 4 * 0, info);
+        const int8_t ranges[4] = {-30, 60, 24, -12};
+        for (uint32_t i = 0; i < 4; i++) write_u8(info + 0x2C + i, static_cast<uint8_t>(ranges[i]));
+        write_u8(c + cr::type, 0);
+        game::write_vec3(rdram, look_far_point, {none, none, none});
+    }
+
+public:
+    struct Offsets {
+        int16_t s0, t0, s1, t1;
+        bool operator==(const Offsets&) const = default;
+    };
+    void offsets(const Offsets& o) {
+        write_s16(c + cr::tex_scroll_s[0], o.s0);
+        write_s16(c + cr::tex_scroll_t[0], o.t0);
+        write_s16(c + cr::tex_scroll_s[1], o.s1);
+        write_s16(c + cr::tex_scroll_t[1], o.t1);
+    }
+    Offsets offsets() {
+        return {read_s16(c + cr::tex_scroll_s[0]), read_s16(c + cr::tex_scroll_t[0]), read_s16(c + cr::tex_scroll_s[1]),
+                read_s16(c + cr::tex_scroll_t[1])};
+    }
+    struct Motion {
+        uint8_t mode;
+        uint16_t param, timer;
+        int8_t bytes[4];
+        bool operator==(const Motion&) const = default;
+    };
+
+protected:
+    void motion(const Motion& m) {
+        write_u8(c + cr::look_texture_mode, m.mode);
+        write_u16(c + cr::spawn_kind, m.param);
+        write_u16(c + cr::look_time, m.timer);
+        for (uint32_t i = 0; i < 4; i++) write_u8(c + cr::look_offsets[i], static_cast<uint8_t>(m.bytes[i]));
+    }
+    Motion motion() {
+        Motion m{read_u8(c + cr::look_texture_mode), read_u16(c + cr::spawn_kind), read_u16(c + cr::look_time), {}};
+        for (uint32_t i = 0; i < 4; i++) m.bytes[i] = static_cast<int8_t>(read_u8(c + cr::look_offsets[i]));
+        return m;
+    }
+};
+
+std::ostream& operator<<(std::ostream& o, const Eyes::Offsets& v) {
+    return o << "s " << v.s0 << "," << v.s1 << " t " << v.t0 << "," << v.t1;
+}
+std::ostream& operator<<(std::ostream& o, const Eyes::Motion& m) {
+    return o << "mode " << int(m.mode) << " param 0x" << std::hex << m.param << std::dec << " timer " << m.timer << " bytes "
+             << int(m.bytes[0]) << "," << int(m.bytes[1]) << "," << int(m.bytes[2]) << "," << int(m.bytes[3]);
+}
+
+// The timed motions over one frame: the motion's state after it and the
+// offsets it leaves, with no look target (the eyes centre by 8 a frame
+// while a motion runs).
+TEST_F(Eyes, TimedMotions) {
+    namespace ps = game::player_state;
+    write_f32(texture_s_factor, 10.0f);
+    write_f32(texture_t_factor, 2.0f);
+    neighbours.fake(game::fn::rand_u32, 47u);
+    const vaddr p = data(ps::size);
+    write_u32(c + cr::player_state, p);
+    const auto circle = [](int32_t angle, float r) {
+        const float a = static_cast<float>(angle & 0xFF) * 2.0f * 3.14159265f / 256.0f;
+        return std::pair{static_cast<int8_t>(std::trunc(std::sin(a) * r)), static_cast<int8_t>(std::trunc(std::cos(a) * r))};
+    };
+    const auto [a1s, a1c] = circle(0x20 + 6, 5.5f);
+    const auto [h1s, h1c] = circle(0x10 - 8, 5.5f);
+    const auto [a2s, a2c] = circle(0xFF + 24, 11.0f);
+    const auto [h2s, h2c] = circle(0x50 - 32, 11.0f);
+    const auto [a3s, a3c] = circle(0x20 + 90, 11.0f);
+    const auto [h3s, h3c] = circle(0x10 - 120, 11.0f);
+    struct Row {
+        const char* what;
+        uint32_t ticks;
+        uint16_t anim;
+        uint8_t held;
+        Motion before;
+        Offsets start;
+        Motion after;
+        Offsets end;
+    };
+    const Row rows[] = {
+        {"a circle below 30 ticks at half size", 2, 0, 0, {0, 0x1020, 15, {1, 2, 3, 4}}, {10, 30, 20, 40},
+         {0, 0x0826, 13, {a1s, a1c, h1s, h1c}}, {int16_t(1 + a1s), int16_t(20 + a1c), int16_t(9 + h1s), int16_t(28 + h1c)}},
+        {"a circle's low phase is not cut to a byte", 8, 0, 0, {0, 0x50FF, 30, {0, 0, 0, 0}}, {0, 0, 0, 0},
+         {0, 0x3117, 22, {a2s, a2c, h2s, h2c}}, {a2s, a2c, h2s, h2c}},
+        {"a roll starts with a random second t", 2, 0, 0, {1, 0, 12, {5, 6, 7, 8}}, {50, 50, 50, 50},
+         {1, 1, 10, {0, 9, 0, 18}}, {0, 9, 0, 18}},
+        {"a long roll moves by 30 and wraps its bytes", 2, 0, 0, {1, 1, 200, {5, 120, 7, 8}}, {0, 0, 0, 0},
+         {1, 1, 198, {0, -106, 0, 38}}, {0, -106, 0, 38}},
+        {"a shake turns back below -20", 3, 38, 0, {4, 0, 50, {-18, 5, 5, 5}}, {0, 0, 0, 0},
+         {4, 1, 47, {-20, 0, -20, 0}}, {-20, 0, -20, 0}},
+        {"a shake turns back above 20", 3, 38, 0, {4, 1, 50, {15, 0, 15, 0}}, {0, 0, 0, 0},
+         {4, 0, 47, {20, 0, 20, 0}}, {20, 0, 20, 0}},
+        {"a shake on its way down", 3, 38, 0, {4, 0, 50, {0, 0, 0, 0}}, {0, 0, 0, 0}, {4, 0, 47, {-3, 0, -3, 0}}, {-3, 0, -3, 0}},
+        {"a shake reaching -20 goes on down", 3, 38, 0, {4, 0, 50, {-17, 0, 0, 0}}, {0, 0, 0, 0},
+         {4, 0, 47, {-20, 0, -20, 0}}, {-20, 0, -20, 0}},
+        {"a shake reaching 20 goes on up", 1, 38, 0, {4, 1, 50, {17, 0, 0, 0}}, {0, 0, 0, 0},
+         {4, 1, 49, {20, 0, 20, 0}}, {20, 0, 20, 0}},
+        {"a shake ends out of animation 38", 3, 39, 0, {4, 0, 50, {9, 9, 9, 9}}, {20, 20, 20, 20},
+         {4, 0, 0, {9, 9, 9, 9}}, {16, 16, 16, 16}},
+        {"fixed offsets scaled, neither clamped nor mirrored", 2, 0, 0, {5, 0, 0xFFFF, {6, 3, -4, 5}}, {-50, 0, 75, 0},
+         {5, 0, 0xFFFF, {6, 3, -4, 5}}, {-53, 8, 80, 4}},
+        {"a held item 42 looks up, each eye 6 degrees its own way", 2, 0, 42, {6, 0, 40, {0, 0, 0, 0}}, {0, 0, 0, 0},
+         {6, 0, 38, {0, 0, 0, 0}}, {4, 8, -4, 8}},
+        {"without it the pose ends once t is back", 2, 0, 0, {6, 0, 40, {0, 0, 0, 0}}, {0, 0, 0, 0},
+         {0, 0, 38, {0, 0, 0, 0}}, {0, 0, 0, 0}},
+        {"but not before", 2, 0, 0, {6, 0, 40, {0, 0, 0, 0}}, {0, 5, 0, 0}, {6, 0, 38, {0, 0, 0, 0}}, {0, 0, 0, 0}},
+        {"a circle's last frame adds no bytes", 30, 0, 0, {0, 0x1020, 30, {1, 2, 3, 4}}, {10, 30, 20, 40},
+         {0, 0x987A, 0, {a3s, a3c, h3s, h3c}}, {1, 20, 9, 28}},
+        {"an unknown mode only counts down", 5, 0, 0, {9, 7, 3, {1, 2, 3, 4}}, {20, 20, 20, 20},
+         {9, 7, 0, {1, 2, 3, 4}}, {12, 12, 12, 12}},
+        {"no motion clears the parameter and bytes", 2, 0, 0, {4, 7, 0, {1, 2, 3, 4}}, {10, 10, 10, 10},
+         {4, 0, 0, {0, 0, 0, 0}}, {6, 6, 6, 6}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u32(game::character_frame::frame_ticks, row.ticks);
+        write_u16(c + cr::anim_id, row.anim);
+        write_u8(p + ps::action_kind, row.held);
+        motion(row.before);
+        offsets(row.start);
+        call(game::func_1503A830, c);
+        EXPECT_EQ(motion(), row.after);
+        EXPECT_EQ(offsets(), row.end);
+    }
+    EXPECT_EQ(neighbours.count(game::fn::rand_u32), 1u) << "once, when the roll starts";
+}
+
+// Modes 2 and 3 move the look target: to joint 2 of the eye attachment's
+// instance (which also lets a blocked look go on, the target not being the
+// character's own), or to one of the character's joints.
+TEST_F(Eyes, TargetsOfAnAttachmentOrAJoint) {
+    write_u32(game::character_frame::frame_ticks, 1);
+    const auto fixed_at = [&](vaddr m, float x, float y, float z) {
+        const float v[3] = {x, y, z};
+        for (uint32_t i = 0; i < 3; i++) {
+            const auto w = static_cast<uint32_t>(static_cast<int32_t>(v[i] * 65536.0f));
+            write_u16(m + 2 * (12 + i), static_cast<uint16_t>(w >> 16));
+            write_u16(m + 32 + 2 * (12 + i), static_cast<uint16_t>(w));
+        }
+    };
+    plant_model(21);
+    const vaddr r = create(c, {.model = 21, .set = 43});
+    ASSERT_NE(r, 0u);
+    const vaddr inst = alloc(game::model_instance::size);
+    for (uint32_t i = 0; i < game::model_instance::size; i += 4) write_u32(inst + i, 0);
+    write_u32(r + game::char_attachment::instance, inst);
+    const vaddr buffer = data(64 * 3);
+    fixed_at(buffer + 0x80, 2000.0f, 0.0f, 1000.0f);  // past 45 degrees to the side
+    write_u32(inst + game::model_instance::joint_matrices[read_u8(game::frame_parity) & 1], buffer);
+    write_u8(c + cr::look_flags, game::look_data::blocked);
+    motion({2, 0, 40, {0, 0, 0, 0}});
+    offsets({28, 0, 58, 0});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(read_f32(look_target), 2000.0f);
+    EXPECT_EQ(offsets(), (Offsets{30, 0, 60, 0})) << "the whole range, blocked or not";
+    write_u32(inst + game::model_instance::joint_matrices[read_u8(game::frame_parity) & 1], 0);
+    offsets({28, 0, 58, 0});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets(), (Offsets{20, 0, 50, 0})) << "no buffer: the character's own look, blocked";
+    write_u8(c + cr::look_flags, 0);
+
+    const vaddr m = read_u32(c + cr::joints);
+    game::write_vec3(rdram, m + 64 * 5 + 48, {11.0f, 22.0f, 33.0f});
+    for (auto [param, x] : {std::pair{5, 11.0f}, {0xFFFF, none}}) {
+        motion({3, static_cast<uint16_t>(param), 40, {0, 0, 0, 0}});
+        offsets({28, 0, 58, 0});
+        call(game::func_1503A830, c);
+        EXPECT_EQ(read_f32(look_target), x) << param;
+        EXPECT_EQ(offsets(), (Offsets{20, 0, 50, 0})) << "no look while it runs";
+    }
+}
+
+// With no motion the eyes follow the look: a blocked look centres them, an
+// override's angles win once, the scene's angles replace the mirrored pair,
+// and the searched types choose their target from their own joint.
+TEST_F(Eyes, LookSources) {
+    write_u32(game::character_frame::frame_ticks, 1);
+    game::write_vec3(rdram, look_far_point, {1000.0f, 0.0f, 1000.0f});
+    write_u8(c + cr::look_flags, game::look_data::blocked);
+    offsets({-4, 3, 5, 3});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets(), (Offsets{0, 0, 0, 0})) << "blocked: straight ahead";
+    write_u8(c + cr::look_flags, 0);
+    game::write_vec3(rdram, look_far_point, {-2000.0f, 0.0f, 1000.0f});
+    offsets({-58, 0, -28, 0});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets(), (Offsets{-60, 0, -30, 0})) << "to the other side: -45 degrees, not 315";
+
+    write_u8(look_override_active, 1);
+    write_f32(look_override_angles, 30.0f);
+    write_f32(look_override_angles + 4, -20.0f);
+    offsets({18, -10, 38, -10});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets(), (Offsets{20, -12, 40, -12})) << "yaw 30 and pitch -20, clamped to -15, on both eyes";
+    EXPECT_EQ(read_u8(look_override_active), 0u) << "once";
+
+    neighbours.fake(game::fn::scene_char_look_angles, [](uint8_t* m, recomp_context* x) {
+        const vaddr yaw = U32(x->r4), pitch = U32(x->r5);
+        game::write_f32(m, yaw, 10.0f);
+        game::write_f32(m, yaw + 4, -20.0f);
+        game::write_f32(m, pitch, 5.0f);
+        game::write_f32(m, pitch + 4, -10.0f);
+        x->r2 = 1;
+    });
+    game::write_vec3(rdram, look_far_point, {none, none, none});  // 4 a frame, until the scene's angles
+    offsets({-30, 5, 10, 5});
+    call(game::func_1503A830, c);
+    // s0 from yaw[1]: -(-20 x 60 / -45), t0 from pitch[1]: -10 x -12 / -15,
+    // reached at 8 a frame.
+    EXPECT_EQ(offsets(), (Offsets{-26, -3, 13, 4})) << "each eye its own angles";
+    // A shake ending this frame gives way to the scene's angles too.
+    write_u16(c + cr::anim_id, 38);
+    motion({4, 0, 1, {5, 5, 5, 5}});
+    offsets({-30, 5, 10, 5});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets(), (Offsets{-26, -3, 13, 4}));
+    write_u16(c + cr::anim_id, 0);
+    neighbours.fake(game::fn::scene_char_look_angles, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+
+    neighbours.fake(game::fn::look_target_choose);
+    offsets({1, 2, 3, 4});
+    for (auto [type, joint, preferred] : {std::tuple{21, 3, 256}, {30, 2, 34}, {154, 13, 256}}) {
+        write_u32(game::character_data::char_type_info + 4 * type, 0);
+        write_u8(c + cr::type, static_cast<uint8_t>(type));
+        call(game::func_1503A830, c);
+        EXPECT_EQ(offsets(), (Offsets{1, 2, 3, 4})) << "a type without its info record keeps its offsets";
+        const auto chosen = neighbours.calls_to(game::fn::look_target_choose);
+        ASSERT_FALSE(chosen.empty());
+        EXPECT_EQ(chosen.back().address("out"), look_target);
+        EXPECT_EQ(chosen.back().words({"joint_a", "joint_b", "slot", "preferred", "axis"}),
+                  (std::vector<uint32_t>{U32(joint), U32(joint), 2, U32(preferred), 0}));
+        EXPECT_EQ(chosen.back().f32("limit"), 90.0f);
+    }
+    EXPECT_EQ(neighbours.count(game::fn::look_target_choose), 3u);
 }
 
 } // namespace character_looks_test
@@ -1281,6 +2407,235 @@ TEST_F(Chain, WhilePausedThePointsStayAndTheJointsAreRebuilt) {
     call(game::char_chain_update, 0u);
     for (uint32_t i = 0; i < 15; i++) EXPECT_NEAR(read_f32(s + 4 * i), before[i], 1e-3) << "coordinate " << i;
     EXPECT_NEAR(read_f32(joints + 64 * 25 + 48), read_f32(s + 12), 1e-3) << "joint 25 starts at point 1 again";
+}
+
+// The chain's modes from the look flags its animation set: off at once
+// (the joints as animated, the points following them), or blended out
+// over the hold left, which counts down unless paused.
+TEST_F(Chain, AnimationsStopOrBlendOutTheChain) {
+    const vaddr joints = read_u32(player + cr::joints);
+    const uint16_t stop[3] = {100, 101, 102}, slow[2] = {200, 201};
+    for (uint32_t i = 0; i < 3; i++) write_u16(0x80098830 + 2 * i, stop[i]);
+    for (uint32_t i = 0; i < 2; i++) write_u16(0x8009877C + 2 * i, slow[i]);
+    struct Flag {
+        uint32_t kind;
+        uint16_t anim;
+        uint8_t flags;
+    };
+    for (const Flag& f : {Flag{1, 101, 0x02}, Flag{1, 201, 0x01}, Flag{1, 5, 0}, Flag{4, 101, 0}}) {
+        write_u32(player + cr::class_word, f.kind);
+        write_u16(player + cr::anim_id, f.anim);
+        write_u8(player + cr::look_flags, 0x80);
+        call(game::player_look_anim_flags, player);
+        EXPECT_EQ(read_u8(player + cr::look_flags), 0x80u | f.flags) << "class " << f.kind << " anim " << f.anim;
+    }
+    write_u32(player + cr::class_word, 1);
+
+    call(game::char_chain_update, 0u);  // simulated: hold 30
+    const vaddr s = chain();
+    EXPECT_EQ(read_u8(s + cs::hold), 30u);
+    const game::Vec3 animated = game::read_vec3(rdram, joints + 64 * 25 + 48);
+    write_u8(player + cr::look_flags, 0x01);
+    write_u32(game::character_frame::frame_ticks, 3);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(s + cs::hold), 27u);
+    const game::Vec3 p1 = game::read_vec3(rdram, s + 12);
+    const float blend = 3.0f / 30.0f;
+    EXPECT_NEAR(read_f32(joints + 64 * 25 + 56), p1.z + (animated.z - p1.z) * blend, 1e-3) << "a tenth of the way to the pose";
+    write_u8(game::game_paused, 1);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(s + cs::hold), 27u) << "paused: still blending, not counting";
+    write_u8(game::game_paused, 0);
+    write_u8(s + cs::hold, 3);
+    write_f32(joints + 64 * 25 + 48, 77.0f);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(s + cs::hold), 0u);
+    EXPECT_EQ(read_f32(s + 12), 77.0f) << "the last ticks of the hold: animated, the points following the joints";
+
+    write_u8(player + cr::look_flags, 0x02);
+    write_u8(s + cs::hold, 20);
+    for (uint32_t j = 24; j < 28; j++) write_f32(joints + 64 * j + 48, 5.0f * static_cast<float>(j));
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(s + cs::hold), 0u) << "stopped at once";
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_f32(s + 12 * i), 5.0f * static_cast<float>(24 + i)) << "point " << i;
+    EXPECT_EQ(read_f32(joints + 64 * 25 + 48), 125.0f) << "the joints as animated";
+}
+
+// A frame without matrices marks the slot; the next frame with them
+// restarts the sway and snaps the points to their places.
+TEST_F(Chain, AFrameWithoutMatricesRestartsTheChain) {
+    const vaddr joints = read_u32(player + cr::joints);
+    call(game::char_chain_update, 0u);
+    const vaddr s = chain();
+    write_f32(s + cs::sway_amplitude, 7.0f);
+    write_f32(s + cs::bob_phase, 33.0f);
+    write_u32(player + cr::joints, 0);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(chain_reset_bits) & 1, 1u);
+    write_u32(player + cr::joints, joints);
+    // The body has moved 50 to the side meanwhile.
+    game::write_vec3(rdram, joints + 48, {50.0f, 0.0f, 0.0f});
+    for (uint32_t j = 24; j < 28; j++) game::write_vec3(rdram, joints + 64 * j + 48, {50.0f, 0.0f, -10.0f * static_cast<float>(j - 23)});
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_u8(chain_reset_bits) & 1, 0u);
+    EXPECT_EQ(read_f32(s + cs::sway_amplitude), 100.0f);
+    EXPECT_EQ(read_f32(s + cs::bob_phase), 0.0f);
+    for (uint32_t i = 1; i < 5; i++) {
+        const game::Vec3 q = game::read_vec3(rdram, s + 12 * i);
+        EXPECT_NEAR(q.x, 50.0f, 1e-3) << "point " << i << ": snapped, not lagging";
+        EXPECT_NEAR(q.z, -10.0f * static_cast<float>(i + 1), 1e-3) << "point " << i;
+    }
+}
+
+// A segment bent past its limit is pulled the rest of the way to its
+// straight place: with limit 0 a point that would lag goes straight.
+TEST_F(Chain, ABendPastItsLimitIsStraightened) {
+    for (float limit : {1000.0f, 0.0f}) {
+        SCOPED_TRACE(limit);
+        SetUp();
+        const vaddr joints = read_u32(player + cr::joints);
+        write_f32(0x80098730, limit);
+        call(game::char_chain_update, 0u);
+        // The body moves 50 to the side: the first point lags behind.
+        game::write_vec3(rdram, joints + 48, {50.0f, 0.0f, 0.0f});
+        for (uint32_t j = 24; j < 28; j++) game::write_vec3(rdram, joints + 64 * j + 48, {50.0f, 0.0f, -10.0f * static_cast<float>(j - 23)});
+        call(game::char_chain_update, 0u);
+        const float x = read_f32(chain() + 12);
+        if (limit == 0.0f) {
+            EXPECT_NEAR(x, 50.0f, 1e-3) << "straight below the root";
+        } else {
+            EXPECT_LT(x, 49.0f) << "lagging";
+        }
+    }
+}
+
+// The anchor of animations 36, 34 and 209 stands level with the chain's
+// root, a step ahead of it while pitched forward.
+TEST_F(Chain, SomeAnimationsMoveTheAnchor) {
+    const vaddr joints = read_u32(player + cr::joints);
+    write_f32(joints + 48, 3.0f);
+    write_f32(joints + 52, 40.0f);
+    write_f32(joints + 56, 7.0f);
+    write_f32(player + cr::facing, 90.0f);
+    struct Row {
+        uint16_t anim;
+        float pitch;
+        game::Vec3 anchor;
+    };
+    for (const Row& row : {Row{36, 0.0f, {3, 12, 7}}, Row{34, 5.0f, {1, 12, -10}}, Row{209, 5.0f, {1, 12, -10}},
+                           Row{35, 5.0f, {3, 40, 7}}}) {
+        SCOPED_TRACE(row.anim);
+        game::write_vec3(rdram, joints + 64 * 24 + 48, {0.0f, 12.0f, -10.0f});
+        write_u16(player + cr::anim_id, row.anim);
+        write_f32(player + cr::pitch, row.pitch);
+        call(game::char_chain_update, 0u);
+        const game::Vec3 a = game::read_vec3(rdram, chain_anchor);
+        EXPECT_NEAR(a.x, row.anchor.x, 1e-3);
+        EXPECT_NEAR(a.y, row.anchor.y, 1e-3);
+        EXPECT_NEAR(a.z, row.anchor.z, 1e-3);
+    }
+}
+
+// Standing still the chain waits, then sways from a random start, damped
+// by halving at each full turn until slow, then waits again; moving sets
+// the wait to 200.
+TEST_F(Chain, TheSwayOfAStandingChain) {
+    call(game::char_chain_update, 0u);
+    const vaddr s = chain();
+    std::vector<uint32_t> draws;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* x) {
+        static const uint32_t values[] = {157, 13, 1, 123};
+        x->r2 = values[draws.size() % 4];
+        draws.push_back(U32(x->r2));
+    });
+    write_u32(game::character_frame::frame_ticks, 3);
+    write_u16(s + cs::sway_timer, 5);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_s16(s + cs::sway_timer), 2) << "waiting";
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_s16(s + cs::sway_timer), 0) << "a sway starts";
+    EXPECT_EQ(read_f32(s + cs::sway_amplitude), 57.0f) << "157 % 100";
+    EXPECT_EQ(read_f32(s + cs::sway_speed), -13.0f) << "13 % 10 + 10, the odd draw turning it round";
+    EXPECT_EQ(read_f32(s + cs::sway_angle), 0.0f);
+
+    struct Turn {
+        float angle, speed;
+        float angle_after, speed_after, amplitude_after;
+        int16_t timer_after;
+    };
+    for (const Turn& t : {Turn{350, 20, 10, 10, 30, 0}, Turn{-350, -20, -10, -10, 30, 0}, Turn{350, 15, 365, 15, 60, 123 % 200},
+                          Turn{100, 20, 120, 20, 60, 0}}) {
+        SCOPED_TRACE(testing::Message() << t.angle << " by " << t.speed);
+        draws.assign(3, 0);  // the next draw is 123
+        write_u16(s + cs::sway_timer, 0);
+        write_f32(s + cs::sway_angle, t.angle);
+        write_f32(s + cs::sway_speed, t.speed);
+        write_f32(s + cs::sway_amplitude, 60.0f);
+        call(game::char_chain_update, 0u);
+        EXPECT_EQ(read_f32(s + cs::sway_angle), t.angle_after);
+        EXPECT_EQ(read_f32(s + cs::sway_speed), t.speed_after);
+        EXPECT_EQ(read_f32(s + cs::sway_amplitude), t.amplitude_after);
+        EXPECT_EQ(read_s16(s + cs::sway_timer), t.timer_after);
+    }
+    write_f32(player + cr::speed, 4.0f);
+    call(game::char_chain_update, 0u);
+    EXPECT_EQ(read_s16(s + cs::sway_timer), 200);
+}
+
+// On the floor the chain is lifted by 60 less twice the speed, spread by
+// a table: the default, the crouch table (animations 27 and 395, always
+// 60), or the table of types 128 and 176; a scene can scale the lift down;
+// aiming with item 59 drops it. Each frame restarts here (a camera timer
+// runs), so the first point lies exactly along the lifted direction.
+TEST_F(Chain, TheLiftOnTheFloor) {
+    const float tables[3][4] = {{0.1f, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.3f, 0, 0, 0}};
+    const vaddr addresses[3] = {0x80098740, 0x80098754, 0x80098768};
+    for (uint32_t t = 0; t < 3; t++) {
+        for (uint32_t i = 0; i < 4; i++) write_f32(addresses[t] + 4 * i, tables[t][i]);
+        write_f32(0x80098700 + 4 * t, 10.0f);  // the other types' segment lengths
+    }
+    write_f32(0x8009870C, 10.0f);
+    write_f32(0x80098850, 0.01f);  // scene lift factor
+    write_u32(camera_timers, 1);
+    neighbours.fake(game::fn::rand_u32, 1u);
+    const vaddr camera = data(game::camera_record_size);
+    write_u32(camera + game::camera_record::mode_flags, aiming);
+    write_f32(camera + game::camera_record::eye[2], -1000.0f);  // behind: no swing
+    struct Row {
+        const char* what;
+        uint8_t type;
+        uint16_t anim;
+        float speed;
+        uint8_t scene_byte;  // 0: no scene
+        bool aiming_59;
+        float lift_y;  // o[0].y
+    };
+    const Row rows[] = {
+        {"standing", 0, 0, 0, 0, false, 6.0f},
+        {"running at 10", 0, 0, 10, 0, false, 4.0f},
+        {"crouching", 0, 27, 10, 0, false, 12.0f},
+        {"type 128's table", 128, 27, 0, 0, false, 18.0f},
+        {"a scene at 50", 0, 0, 0, 50, false, 3.0f},
+        {"aiming with item 59", 0, 0, 0, 0, true, 0.0f},
+    };
+    const vaddr joints = read_u32(player + cr::joints);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u8(player + cr::type, row.type);
+        write_u16(player + cr::anim_id, row.anim);
+        write_f32(player + cr::speed, row.speed);
+        write_u8(game::character_frame::scene_running, row.scene_byte != 0 ? 1 : 0);
+        write_u8(0x800C3C9D, row.scene_byte);
+        write_u8(ps + game::player_state::action_kind, row.aiming_59 ? 59 : 0);
+        write_u32(player + cr::camera, row.aiming_59 ? camera : 0u);
+        game::write_vec3(rdram, joints + 48, {0, 0, 0});
+        for (uint32_t j = 24; j < 28; j++) game::write_vec3(rdram, joints + 64 * j + 48, {0, 0, -10.0f * static_cast<float>(j - 23)});
+        call(game::char_chain_update, 0u);
+        const float y = read_f32(chain() + 12 + 4);
+        EXPECT_NEAR(y, 10.0f * row.lift_y / std::sqrt(row.lift_y * row.lift_y + 100.0f), 1e-3);
+    }
+    write_u8(game::character_frame::scene_running, 0);
+    write_u32(camera_timers, 0);
 }
 
 TEST_F(Chain, AnAimingCameraSwingsTheChainFully) {

@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "attachment_fixture.h"
 #include "draw_fixture.h"
 #include "game/characters/char_type_info.h"
+#include "game/characters/character_life.h"
 #include "game/chardraw/decompose.h"
+#include "game/chardraw/model_parts.h"
 #include "game/chardraw/reflections.h"
 #include "game/chardraw/region_checks.h"
+#include "game/chardraw/tint_faces_riders.h"
 #include "game/collision/world.h"
 #include "game/frame.h"
 #include "game/gfx/shadows.h"
@@ -20,6 +24,8 @@
 #include "game/host_hooks.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
 #include "support/matrix_constants.h"
@@ -61,6 +67,62 @@ TEST_F(CharacterDrawing, APoseTakesMatricesOnlyWhenTheyFit) {
     }
     // Without matrices nothing is drawn.
     EXPECT_EQ(drawn_commands(1), empty_pass);
+}
+
+// A scale of exactly 0 takes the game's default, with its base; a
+// character whose model cannot be loaded, or whose animation block cannot
+// be made, gets no matrices.
+TEST_F(CharacterDrawing, DefaultScalesAndPosesThatCannotBeMade) {
+    plant_type(12, 3);
+    write_f32(game::pose_data::default_scale_x, 1.25f);
+    write_f32(game::pose_data::default_scale_y, 0.75f);
+    const vaddr c = drawable(3, 12);
+    write_f32(c + cr::scale_x, 0.0f);
+    write_f32(c + cr::scale_y, -2.0f);
+    call(game::char_pose_build, 3u, 0u);
+    EXPECT_EQ(read_f32(c + cr::scale_x), 1.25f);
+    EXPECT_EQ(read_f32(c + cr::base_scale_x), 1.25f);
+    EXPECT_EQ(read_f32(c + cr::scale_y), -2.0f) << "a negative scale stays";
+    write_f32(c + cr::scale_y, 0.0f);
+    call(game::char_pose_build, 3u, 0u);
+    EXPECT_EQ(read_f32(c + cr::scale_y), 0.75f);
+    EXPECT_EQ(read_f32(c + cr::base_scale_y), 0.75f);
+
+    // Type 13 has no model: its load fails, or succeeds without one.
+    for (uint32_t result : {1u, 0u}) {
+        SCOPED_TRACE(result);
+        neighbours.fake(game::fn::char_type_load_model, result);
+        const vaddr m = drawable(4, 13);
+        write_u32(m + cr::joints, 0x80123450);
+        call(game::char_pose_joints, data(64), 4u);
+        EXPECT_EQ(read_u32(m + cr::joints), 0u);
+        const auto loads = neighbours.calls_to(game::fn::char_type_load_model);
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].words({"type", "load_textures"}), (std::vector<uint32_t>{13, 1}));
+        neighbours.clear_calls();
+    }
+
+    // No animation block: one is made first; when that fails, or a
+    // jointed type still has none, there is no pose.
+    neighbours.clear_calls();
+    const vaddr state = read_u32(c + cr::anim_state);
+    for (uint32_t result : {1u, 0u}) {
+        SCOPED_TRACE(testing::Message() << "init result " << result);
+        // A failed start may still leave a block; a good one here makes none.
+        neighbours.fake(game::fn::char_anim_state_init, [&, result](uint8_t*, recomp_context* x) {
+            if (result != 0) write_u32(c + cr::anim_state, state);
+            x->r2 = result;
+        });
+        write_u32(c + cr::anim_state, 0);
+        call(game::char_pose_joints, data(64), 3u);
+        EXPECT_EQ(neighbours.count(game::fn::skel_pose_matrices), 0u);
+        const auto init = neighbours.calls_to(game::fn::char_anim_state_init);
+        ASSERT_EQ(init.size(), 1u);
+        EXPECT_EQ(init[0].address("character"), c);
+        EXPECT_EQ(init[0].words({"anim", "option"}), (std::vector<uint32_t>{0, 0}));
+        EXPECT_EQ(init[0].f32("rate"), 1.0f);
+        neighbours.clear_calls();
+    }
 }
 
 // The root of a character of its own: its pitch, facing and lean turn it
@@ -345,6 +407,43 @@ TEST_F(CharacterDrawing, ThePreparationsTail) {
         << "only when the flags ask";
 }
 
+// The preparation by life state and type: a single-matrix object is posed
+// with one matrix and nothing more, a sprite only advances its frames, a
+// hidden one or one of no type is left alone; a slot whose model parts
+// are in use updates them after the pose.
+TEST_F(CharacterDrawing, PreparationByLifeState) {
+    namespace fn = game::fn;
+    plant_type(10, 3);
+    const test::RoutineList steps =
+        test::routines(fn::char_pose_build, fn::char_sprite_advance, fn::char_view_cull, fn::char_parts_update);
+    neighbours.fake_all(steps);
+    struct Row {
+        const char* what;
+        uint8_t life, type, parts;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"single matrix", 5, 10, 0, {"char_pose_build slot=3 single=1"}},
+        {"a sprite", 2, 10, 0, {"char_sprite_advance slot=3"}},
+        {"not drawn", 3, 10, 0, {}},
+        {"no type", 0, 255, 0, {}},
+        {"drawn", 0, 10, 0, {"char_view_cull slot=3", "char_pose_build slot=3 single=0"}},
+        {"with model parts", 0, 10, 1, {"char_view_cull slot=3", "char_pose_build slot=3 single=0", "char_parts_update slot=3"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        const vaddr c = drawable(3, row.type);
+        write_u8(c + cr::sub_kind, row.life);
+        write_u32(c + cr::joints, 0x80123400);
+        write_u8(game::draw_pass_data::model_part_states + 16 * 3, row.parts);
+        call(game::char_draw_prepare, c, 3u);
+        EXPECT_EQ(test::described_calls(neighbours, steps), row.calls);
+        EXPECT_EQ(read_u32(c + cr::joints), 0u) << "cleared first";
+    }
+    write_u8(game::draw_pass_data::model_part_states + 16 * 3, 0);
+}
+
 TEST_F(CharacterDrawing, TheScratchSlotIsNeverPreparedOrDrawn) {
     plant_type(10, 3);
     drawable(0, 10);
@@ -462,6 +561,27 @@ TEST_F(CharacterDrawing, CullingByView) {
     }
     write_u8(game::cutscene_flag, 0);
 
+    // The near distance by the type's kind: 0 the character's own radius,
+    // 1 none; the character's flag 0x80 takes it away too.
+    struct Near {
+        uint16_t kind;
+        uint8_t flags;
+        int32_t depth;
+        uint8_t hidden;
+    };
+    for (const Near& n : {Near{0, 0, -20, 0x0F}, Near{0, 0, -21, 0x0C}, Near{1, 0, -1, 0x0C}, Near{500, 0x80, -10, 0x0C}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << n.kind << " flags " << int(n.flags) << " depth " << n.depth);
+        write_u16(info + 0x3E, n.kind);
+        const vaddr c = drawable(3, 10);
+        write_s16(c + cr::bounds_radius, 20);
+        write_u8(c + cr::catch_flags, n.flags);
+        write_u8(c + cr::idle_bits, 0x50);
+        depth[0] = depth[1] = n.depth;
+        call(game::char_view_cull, 3u);
+        EXPECT_EQ(read_u8(c + cr::idle_bits), 0x50 | n.hidden);
+    }
+    write_u16(info + 0x3E, 500);
+
     // An owned character copies its owner's mask whatever its own sphere.
     const vaddr owner = drawable(4, 10);
     write_u8(owner + cr::idle_bits, 0x05);
@@ -478,6 +598,44 @@ TEST_F(CharacterDrawing, CullingByView) {
     write_u32(player + cr::camera, camera);
     call(game::char_view_cull, 0u);
     EXPECT_EQ(read_u8(player + cr::idle_bits) & 0x0F, 0x0D);
+}
+
+// A character of the region test is hidden in a view unless the level's
+// regions say it is in one marked for that view; not asked in a cutscene.
+TEST_F(CharacterDrawing, RegionCharactersShowOnlyInTheirRegions) {
+    plant_type(10, 3);
+    write_u32(game::last_view_index, 1);
+    neighbours.fake(game::fn::char_fade);
+    uint32_t answer = 0;
+    neighbours.fake(game::fn::col_region_at, [&](uint8_t*, recomp_context* x) { x->r2 = answer; });
+    struct Row {
+        uint32_t answer;
+        uint8_t cutscene;
+        uint8_t hidden;
+        size_t asked;
+    };
+    for (const Row& r : {Row{1, 0, 0x0F, 2}, Row{0, 0, 0x0C, 2}, Row{1, 1, 0x0C, 0}}) {
+        SCOPED_TRACE(testing::Message() << "answer " << r.answer << " cutscene " << int(r.cutscene));
+        neighbours.clear_calls();
+        answer = r.answer;
+        const vaddr c = drawable(3, 10);
+        write_u16(c + cr::start_value, 1000);
+        write_u32(c + cr::flags, game::region_data::region_flag);
+        write_f32(c + cr::pos[0], -70000.7f);  // truncated to 16 bits
+        write_f32(c + cr::pos[2], 123.9f);
+        write_u8(game::cutscene_flag, r.cutscene);
+        write_u8(game::draw_pass_data::cutscene_keeps_fades, r.cutscene);  // the fades go on in this one
+        depth[0] = depth[1] = -800;
+        call(game::char_view_cull, 3u);
+        EXPECT_EQ(read_u8(c + cr::idle_bits) & 0x0F, r.hidden);
+        const auto asked = neighbours.calls_to(game::fn::col_region_at);
+        ASSERT_EQ(asked.size(), r.asked);
+        for (uint32_t v = 0; v < asked.size(); v++) {
+            EXPECT_EQ(asked[v].words({"x", "z", "bit"}), (std::vector<uint32_t>{static_cast<uint32_t>(static_cast<int16_t>(-70000)), 123, v}));
+        }
+    }
+    write_u8(game::cutscene_flag, 0);
+    write_u8(game::draw_pass_data::cutscene_keeps_fades, 0);
 }
 
 // The fade commands each view gets: 8 out beyond the fade distance, 9 in
@@ -565,6 +723,31 @@ TEST_F(CharacterDrawing, LevelOfDetailByDistance) {
         EXPECT_EQ(read_u8(c + cr::type), 10 + r.level) << "the level's type set up on the character's own slot";
     }
     write_u8(game::cutscene_flag, 0);
+
+    // Lists led by type 0 take level 1 in a match; led by type 90, never
+    // the finest.
+    const vaddr led = data(8);
+    struct Led {
+        uint8_t first, match;
+        float distance;
+        uint8_t level;
+    };
+    for (const Led& r : {Led{0, 1, 2500, 1}, Led{0, 1, 499, 1}, Led{0, 0, 499, 0}, Led{90, 0, 499, 1}, Led{90, 0, 2500, 4},
+                         Led{90, 1, 2500, 4}}) {
+        SCOPED_TRACE(testing::Message() << "led by " << int(r.first) << " match " << int(r.match) << " at " << r.distance);
+        write_bytes(led, {r.first, 11, 12, 13, 14});
+        const vaddr c = drawable(3, 10);
+        write_u32(c + cr::variants, led);
+        write_u8(c + cr::variant_base, 5);
+        write_u8(c + cr::variant_count, 5);
+        write_u8(c + cr::model_pair, 7);
+        write_f32(c + cr::pos[0], r.distance);
+        write_f32(c + cr::speed, 5);
+        write_u8(game::mode_data::multiplayer_active, r.match);
+        call(game::char_lod_select, 3u, 0u);
+        EXPECT_EQ(read_u8(c + cr::model_pair), r.level);
+    }
+    write_u8(game::mode_data::multiplayer_active, 0);
 
     // The detail hook sees the chosen level with the slot and the character.
     static uint32_t seen[3];
@@ -677,6 +860,33 @@ TEST_F(CharacterDrawing, SpriteFramesWrapAroundTheirSheet) {
 
 // The alpha a character's colours carry (the environment colour's) and the
 // matrices its segment 3 names, drawn alone in one view and mode.
+// The fog value of a character drawn in a view: the character's fog in
+// that view while the level has distance fog, else the full 255.
+TEST_F(CharacterDrawing, TheFogValueOfACharacterInAView) {
+    plant_type(10, 3);
+    write_u32(game::last_view_index, 1);
+    const vaddr c = drawable(0, 10);
+    call(game::chars_prepare_all);
+    ASSERT_NE(read_u32(c + cr::joints), 0u);
+    neighbours.fake(game::fn::char_fog_level, [](uint8_t* m, recomp_context* x) { game::write_u32(m, U32(x->r5) + 12, 99); });
+    std::vector<uint32_t> fog;
+    neighbours.fake(game::fn::char_draw_model, [&](uint8_t*, recomp_context* x) {
+        fog.push_back(read_u32(neighbours.last(game::fn::char_draw_model).address("values") + 12));
+        x->r2 = x->r4;
+    });
+    const vaddr info = read_u32(game::state_data::level_info_header);
+    for (uint16_t level_fog : {uint16_t{0}, uint16_t{1}}) {
+        write_u16(info + game::emission_data::level_fog_flag, level_fog);
+        call(game::char_draw_in_view, list_start(), 0u, 1u, 1u, 0u);
+    }
+    EXPECT_EQ(fog, (std::vector<uint32_t>{255, 99}));
+    const auto asked = neighbours.calls_to(game::fn::char_fog_level);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].address("character"), c);
+    EXPECT_EQ(asked[0].u32("view"), 1u);
+    write_u16(info + game::emission_data::level_fog_flag, 0);
+}
+
 TEST_F(CharacterDrawing, TheAlphaAndMatricesAModelIsDrawnWith) {
     plant_type(10, 3);
     write_u32(game::last_view_index, 1);
@@ -916,6 +1126,27 @@ TEST_F(ModelEmission, PartsByTheirHiddenAndPlainBits) {
     EXPECT_EQ(seen, expected);
 }
 
+// The fog colour register: black with the fog level as alpha; the level's
+// fog colour while the level has distance fog; a tint's colour and weight
+// in place of either.
+TEST_F(ModelEmission, TheFogColourIsTheLevelsOrTheTints) {
+    using namespace game::emission_data;
+    const vaddr c = posed_character();
+    write_u32(values + 12, 200);
+    const vaddr info = read_u32(game::state_data::level_info_header);
+    for (uint32_t i = 0; i < 3; i++) write_u8(level_fog_colour + i, static_cast<uint8_t>(0x12 + 0x22 * i));
+    const auto fog = [&] { return only(emitted(255, 1), 0xF8); };
+    EXPECT_EQ(fog(), (std::vector<Command>{{0xF8000000, 0x000000C8}}));
+    write_u16(info + level_fog_flag, 1);
+    EXPECT_EQ(fog(), (std::vector<Command>{{0xF8000000, 0x123456C8}})) << "the level's fog colour";
+    write_u16(info + level_fog_flag, 0);
+    write_u8(c + cr::tint_mode, game::tint_mode::flash_decay);
+    write_u8(c + cr::glow[0], 255);
+    write_u32(c + cr::tint_colour, 0x80FF0000);
+    EXPECT_EQ(fog(), (std::vector<Command>{{0xF8000000, 0xFF000080}})) << "red at 255 - (255 x 128 >> 8)";
+    write_u8(c + cr::tint_mode, 0);
+}
+
 TEST_F(ModelEmission, TypeKeepAlive) {
     using game::type_assets::type_keep_alive;
     const vaddr c = character(3, 10);
@@ -1025,6 +1256,25 @@ TEST_F(ModelEmission, TextureScrollTilesOfTheTypesTextureRecord) {
     write_u8(c + cr::type, 137);
     EXPECT_TRUE(tiles().empty());
     EXPECT_EQ(neighbours.count(game::fn::char_timer_gauge_scroll), 1u);
+    write_u8(c + cr::type, 186);
+    tiles();
+    EXPECT_EQ(neighbours.count(game::fn::char_timer_gauge_scroll), 2u) << "type 186's gauge too";
+
+    // The record that sizes the tiles by type: its width is 8 (i + 1) here.
+    const vaddr many = data(12 * 15);
+    for (uint32_t i = 0; i < 15; i++) {
+        write_u16(many + 12 * i + 8, static_cast<uint16_t>(8 * (i + 1)));
+        write_u16(many + 12 * i + 10, 8);
+    }
+    for (auto [type, record] : {std::pair{0, 14}, {150, 7}, {40, 4}, {1, 5}, {4, 5}, {5, 0}}) {
+        SCOPED_TRACE(type);
+        write_u32(char_type_textures + 4 * type, many);
+        write_u16(char_type_texture_counts + 2 * type, 15);
+        write_u8(c + cr::type, static_cast<uint8_t>(type));
+        const auto list = tiles();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].second >> 12 & 0xFFF, (32u * (record + 1) - 2) & 0xFFF);
+    }
 }
 
 TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
@@ -1044,6 +1294,50 @@ TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
         call(game::chars_shadows_update);
         EXPECT_EQ(neighbours.calls_to(game::fn::shadow_create).size(), 1u) << "kept while seen";
     }
+
+    // Each condition that takes the shadow away destroys it.
+    neighbours.fake(game::fn::object_destroy);
+    const vaddr c = game::character_of_slot(3);
+    struct Row {
+        const char* what;
+        std::function<void()> make, undo;
+    };
+    const Row rows[] = {
+        {"not drawn", [&] { write_u8(c + cr::sub_kind, 3); }, [&] { write_u8(c + cr::sub_kind, 0); }},
+        {"no shadow wanted", [&] { write_u8(c + cr::sub_mark, 1); }, [&] { write_u8(c + cr::sub_mark, 0); }},
+        {"draw flag 0x10", [&] { write_u8(c + cr::draw_flags, 0x10); }, [&] { write_u8(c + cr::draw_flags, 0); }},
+        {"no shadow size", [&] { write_u16(c + cr::type_value, 0); }, [&] { write_u16(c + cr::type_value, 20); }},
+        {"owned", [&] { write_u8(c + cr::owner, 1); }, [&] { write_u8(c + cr::owner, 0); }},
+        {"sunk below -150",
+         [&] {
+             write_u8(c + cr::shadow_depth_check, 1);
+             write_u16(c + cr::draw_offset, static_cast<uint16_t>(-151));
+         },
+         [&] {
+             write_u8(c + cr::shadow_depth_check, 0);
+             write_u16(c + cr::draw_offset, 0);
+         }},
+        {"seen in no view", [&] { write_u8(c + cr::view_alpha[0], 0); }, [&] { write_u8(c + cr::view_alpha[0], 255); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u32(c + cr::owned_object, shadow_object);
+        neighbours.clear_calls();
+        row.make();
+        call(game::chars_shadows_update);
+        EXPECT_EQ(read_u32(c + cr::owned_object), 0u);
+        ASSERT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+        row.undo();
+    }
+    write_u8(c + cr::shadow_depth_check, 1);
+    write_u16(c + cr::draw_offset, static_cast<uint16_t>(-150));
+    write_u32(c + cr::owned_object, shadow_object);
+    call(game::chars_shadows_update);
+    EXPECT_EQ(read_u32(c + cr::owned_object), shadow_object) << "-150 itself keeps it";
+    write_u8(c + cr::shadow_depth_check, 0);
+    write_u16(c + cr::draw_offset, static_cast<uint16_t>(-151));
+    call(game::chars_shadows_update);
+    EXPECT_EQ(read_u32(c + cr::owned_object), shadow_object) << "sunk, but not checked";
 }
 
 class RegionChecks : public test::DrawFixture {

@@ -20,9 +20,9 @@ constexpr uint32_t data = 0x10000000 | data_offset;
 constexpr vaddr state = 0x80700000, buffer = 0x80710000;
 
 // Key k's bytes: each byte names its key and its place, so a wrong key shows.
-Bytes key(uint32_t k) {
-    Bytes b(key_size);
-    for (uint32_t i = 0; i < key_size; i++) b[i] = static_cast<uint8_t>(0x10 * (k + 1) + i);
+Bytes key(uint32_t k, uint32_t size = key_size) {
+    Bytes b(size);
+    for (uint32_t i = 0; i < size; i++) b[i] = static_cast<uint8_t>(0x10 * (k + 1) + i);
     return b;
 }
 
@@ -71,6 +71,30 @@ TEST_F(PoseKeys, TheKeysAroundTheTimeAndAtTheEndTheFirstKeyAfterTheLast) {
         EXPECT_EQ(first, key(r.first)) << "t " << r.t << ", stride " << int{r.stride};
         EXPECT_EQ(next, key(r.next)) << "t " << r.t << ", stride " << int{r.stride};
     }
+}
+
+// Keys of 120 bytes: the two keys and their rounding pass 200 bytes, read
+// by a DMA rather than directly.
+TEST_F(PoseKeys, LargeKeysComeByDma) {
+    constexpr uint32_t big = 120, offset = 0x300002;
+    Bytes all;
+    for (uint32_t k = 0; k < 4; k++) {
+        const Bytes b = key(k, big);
+        all.insert(all.end(), b.begin(), b.end());
+    }
+    cartridge.put(offset, all);
+    write_u8(state + as::header_frame_bytes, big);
+    write_u32(state + as::data_key, 0x10000000 | offset);
+    write_f32(state + as::frame_count, 4.0f);
+    write_f32(state + as::frame, 1.2f);
+    write_u8(state + as::header_key_stride, 0);
+    fakes->clear();
+    game::fn::anim_keys_fetch(rdram, &ctx, game::into(state), nullptr, game::into(buffer));
+    ASSERT_FALSE(fakes->transfers().empty());
+    for (const auto& t : fakes->transfers()) EXPECT_EQ(t.size % 16, 0u) << "rounded up to 16";
+    const vaddr at = read_u32(state + as::pose_word);
+    EXPECT_EQ(read_bytes(at, big), key(1, big));
+    EXPECT_EQ(read_bytes(at + read_u8(state + as::pose_state), big), key(2, big));
 }
 
 TEST_F(PoseKeys, AStaticPoseOrUnloadedDataFetchesNothing) {

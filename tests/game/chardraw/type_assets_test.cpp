@@ -225,6 +225,60 @@ TEST_F(CharacterAssets, CoordinateCopyOfType36) {
     EXPECT_EQ(read_u32(copy + 4 * 93), 0x105F205Fu);
 }
 
+// Type 36's coordinates must lie in its model: a group start past the
+// vertices fails the load; a copy made before a later step fails goes
+// with the model.
+TEST_F(CharacterAssets, CoordinateCopyFailures) {
+    test::ModelSpec m = rich_model();
+    m.vertices = 100;
+    m.vertex_group_start = 50;  // 94 from there run past the vertices
+    all_assets(36, m);
+    serve();
+    const size_t before = ledger().size();
+    EXPECT_NE(load_model(36), 0u);
+    EXPECT_EQ(table_word(char_type_models, 36), 0u);
+    EXPECT_EQ(table_word(char_type_uv_backups, 36), 0u);
+    EXPECT_EQ(ledger().size(), before);
+
+    TearDown();
+    SetUp();
+    m.vertex_group_start = 2;
+    model(36, m);  // no info asset: the step after the copy fails
+    anims(36, {{{1, 0x20}}, {}, {}});
+    serve();
+    const size_t blocks = ledger().size();
+    EXPECT_EQ(load_model(36), 0x02u);
+    EXPECT_EQ(table_word(char_type_uv_backups, 36), 0u) << "the copy freed with the model";
+    EXPECT_EQ(ledger().size(), blocks);
+}
+
+// An info asset whose record lies outside it is refused and freed.
+TEST_F(CharacterAssets, AnInfoRecordOutsideItsAssetIsRefused) {
+    test::Bytes bytes = test::loaded_table({test::Bytes(0x40, 0), test::Bytes(8, 0)});
+    const uint32_t outside = 0x10000;
+    for (uint32_t i = 0; i < 4; i++) bytes[i] = static_cast<uint8_t>(outside >> (24 - 8 * i));
+    tree.set({17, 7}, test::AssetNode::plain(bytes));
+    serve();
+    const size_t before = ledger().size();
+    EXPECT_EQ(call(game::char_type_load_info, 7u, 0u), 2u);
+    EXPECT_EQ(table_word(char_type_infos, 7), 0u);
+    EXPECT_EQ(ledger().size(), before);
+}
+
+// A character of a type not yet loaded has its model loaded first; a
+// model that cannot be loaded gives its bits and no copy.
+TEST_F(CharacterAssets, EnsureLoadedLoadsAMissingModel) {
+    all_assets(7, rich_model());
+    serve();
+    const vaddr c = character(3, 7);
+    EXPECT_EQ(call(game::char_type_ensure_loaded, c, 7u, 0u, 0u), 0u);
+    EXPECT_NE(table_word(char_type_models, 7), 0u);
+    EXPECT_NE(read_u32(c + game::character_record::models[0]), 0u);
+    const vaddr other = character(4, 6);  // type 6 has no model asset
+    EXPECT_EQ(call(game::char_type_ensure_loaded, other, 6u, 0u, 0u), 0x01u);
+    EXPECT_EQ(read_u32(other + game::character_record::models[0]), 0u);
+}
+
 TEST_F(CharacterAssets, GroupMembersShareTheOwnersTable) {
     const vaddr members = data(8);
     write_bytes(members, {20, 21, 22});
@@ -264,6 +318,20 @@ TEST_F(CharacterAssets, ATableEndingAtOnceHasNoEntries) {
     serve();
     ASSERT_EQ(call(game::char_type_load_anims, 30u, 0u), 0u);
     EXPECT_EQ(table_half(char_type_anim_counts, 30), 0u);
+}
+
+// A list offset of the animation header that points outside the asset is
+// dropped, the others kept.
+TEST_F(CharacterAssets, AnAnimationListOutsideItsAssetIsDropped) {
+    test::Bytes bytes = test::anim_asset_bytes({{{1, 0x20}}, {}, {}});
+    for (uint32_t i = 0; i < 4; i++) bytes[8 + i] = static_cast<uint8_t>(0x10000u >> (24 - 8 * i));
+    tree.set({15, 30}, test::AssetNode::plain(bytes));
+    serve();
+    ASSERT_EQ(call(game::char_type_load_anims, 30u, 0u), 0u);
+    const vaddr block = table_word(char_type_anim_tables, 30) - 16;
+    EXPECT_EQ(read_u32(block + 8), 0u) << "the third list dropped";
+    EXPECT_EQ(read_u32(block + 4), block + 32) << "the second made an address (its keys after the two-entry table)";
+    EXPECT_EQ(table_half(char_type_anim_counts, 30), 1u);
 }
 
 // The console cannot read a display-list word at an address that is not a
@@ -368,6 +436,28 @@ TEST_F(ModelCache, RefusesWhatItCannotCount) {
     EXPECT_EQ(load(484), 1u);
     EXPECT_EQ(load(2), 1u) << "no such asset";
     EXPECT_EQ(users(2), 0u);
+}
+
+// A model whose list table names a list outside the asset is refused and
+// its download given back; an instance whose model cannot be had frees
+// its record.
+TEST_F(ModelCache, AModelOrInstanceThatCannotBeHadLeavesNothing) {
+    const std::vector<std::optional<test::Bytes>> items = {test::Bytes(4, 0), test::Bytes(32, 0x11), test::Bytes(8, 0x33)};
+    test::Bytes bytes = test::loaded_table(items);
+    const size_t entry = 8 * items.size();
+    const uint32_t outside = static_cast<uint32_t>(bytes.size()) + 0x1000;
+    for (uint32_t i = 0; i < 4; i++) bytes[entry + i] = static_cast<uint8_t>(outside >> (24 - 8 * i));
+    tree.set({9, 4}, test::AssetNode::plain(bytes));
+    serve();
+    const auto before = ledger();
+    EXPECT_EQ(load(4), 1u);
+    EXPECT_EQ(users(4), 0u);
+    EXPECT_EQ(read_u32(game::model_cache::model_asset_pointers + 16), 0u);
+    EXPECT_EQ(ledger(), before) << "the download given back";
+
+    const vaddr inst_out = outs + 24;
+    EXPECT_EQ(call(game::model_instance_create, 4u, 50u, outs, outs + 4, outs + 8, 0u, inst_out), 1u);
+    EXPECT_EQ(ledger(), before) << "the instance record given back";
 }
 
 TEST_F(ModelCache, InstancesPoseIntoTheirParityBuffer) {

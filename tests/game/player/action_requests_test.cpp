@@ -63,6 +63,112 @@ TEST_F(ActionRequests, ARequestLastsOneCall) {
     }
 }
 
+TEST_F(ActionRequests, TheTimedRequestsLockAndAnimateFromTheFloor) {
+    write_f32(cd::request_anim_speed, 0.625f);
+    struct Case {
+        const char* name;
+        uint8_t k;
+        float height;
+        Calls anims;  // id and rate
+        uint8_t stance, marker, hold;
+    } cases[] = {
+        {"request 2", 2, 0.0f, {{221, bits(0.625f)}}, 255, 255, 0},
+        {"request 10 on the floor", 10, 1.0f, {{410, bits(1.0f)}}, 255, 200, 200},
+        {"request 10 above it only locks", 10, 1.5f, {}, 0, 200, 200},
+        {"request 12", 12, 0.0f, {{743, bits(1.0f)}}, 255, 200, 200},
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        set(state, ps::aim_look, 1);
+        set(r, cr::landing_stance, 0);
+        set(r, cr::landing_marker, 0);
+        set(r, cr::jump_lock, 0);
+        set(r, cr::floor_dist, c.height);
+        post(c.k);
+        request(0);
+        std::vector<std::vector<uint32_t>> anims;
+        for (const auto& a : args_of(game::fn::char_set_animation, 3)) anims.push_back({a[1], a[2]});
+        EXPECT_EQ(anims, c.anims) << c.name;
+        EXPECT_EQ(get(r, cr::landing_stance), c.stance) << c.name;
+        EXPECT_EQ(get(r, cr::landing_marker), c.marker) << c.name;
+        EXPECT_EQ(get(r, cr::jump_lock), c.hold) << c.name;
+    }
+}
+
+TEST_F(ActionRequests, TheLiftCarriesThePlayerOnItsJointAndAStartsIt) {
+    const vaddr lift = record(4, 1, 108), joints = 0x80720000;
+    neighbours.fake(game::fn::char_find_by_type, [lift](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 108 ? lift : 0; });
+    set(lift, cr::joints, joints);
+    write_u16(joints + 0x15A, static_cast<uint16_t>(-40));
+    set(state, ps::aim_look, 1);
+    set(r, cr::pos[1], 75.0f);
+    post(5);
+    request(0);
+    EXPECT_EQ(get(lift, cr::held), 100u);
+    EXPECT_EQ(get(r, cr::fall_start_y), 75.0f);
+    EXPECT_EQ(get(r, cr::pos[1]), -20.0f) << "the joint's height + 20";
+    EXPECT_EQ(get(r, cr::motion_state), 1);
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 2), (Calls{{r, 56}}));
+
+    neighbours.clear_calls();
+    post(5);
+    request(button_a);
+    EXPECT_EQ(get(lift, cr::held), 122u);
+    EXPECT_EQ(get(lift, cr::tether), 122u);
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 2), (Calls{{r, 22}}));
+    EXPECT_EQ(args_of(game::fn::char_effect_sound, 2), (Calls{{910, r}}));
+
+    neighbours.clear_calls();
+    set(r, cr::pos[1], 75.0f);
+    post(5);
+    request(button_a);
+    EXPECT_EQ(get(lift, cr::held), 122u) << "A starts it once";
+    EXPECT_EQ(get(r, cr::pos[1]), -20.0f);
+    EXPECT_TRUE(neighbours.calls_to(game::fn::char_effect_sound).empty());
+
+    neighbours.fake(game::fn::char_find_by_type, 0u);
+    set(r, cr::motion_state, 0);
+    post(5);
+    request(button_a);
+    EXPECT_EQ(get(r, cr::motion_state), 1) << "without a lift only the jump state is set";
+}
+
+TEST_F(ActionRequests, TheCentrePullsThePlayerWithin1000) {
+    write_f32(cd::pull_centre_x, 50.0f);
+    write_f32(cd::pull_strength, 0.5f);
+    neighbours.fake(game::fn::yaw16_from_delta, 0x1234);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* rd, recomp_context* c) {
+        game::write_f32(rd, U32(c->r7), 3.0f);                                // x
+        game::write_f32(rd, game::read_u32(rd, U32(c->r29) + 0x10), -4.0f);  // z
+    });
+    neighbours.fake(game::fn::move_towards_xz);
+    struct Case {
+        float x, z;
+        bool pulls;
+    } cases[] = {{50.0f + 600.0f, 100.0f + 800.0f, false}, {50.0f + 300.0f, 100.0f - 400.0f, true}};
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        set(state, ps::aim_look, 1);
+        set(r, cr::pos[0], c.x);
+        set(r, cr::pos[2], c.z);
+        post(11);
+        request(0);
+        ASSERT_EQ(neighbours.count(game::fn::move_towards_xz), c.pulls ? 1u : 0u) << c.x;
+        if (!c.pulls) continue;
+        const auto towards = neighbours.last(game::fn::yaw16_from_delta);
+        EXPECT_EQ(towards.f32("a"), -300.0f);
+        EXPECT_EQ(towards.f32("b"), -400.0f);
+        const auto vector = neighbours.last(game::fn::vec_from_yaw16_pitch);
+        EXPECT_EQ(vector.u32("yaw"), 0x1234u);
+        EXPECT_EQ(vector.f32("length"), 20.0f);
+        const auto move = neighbours.last(game::fn::move_towards_xz);
+        EXPECT_EQ((std::vector<float>{move.f32("x"), move.f32("z"), move.f32("speed")}),
+                  (std::vector<float>{3.0f, -4.0f, (1200.0f - 500.0f) * 0.5f}));
+        EXPECT_EQ(move.address("px"), r + cr::push_vel[0].offset);
+        EXPECT_EQ(move.address("pz"), r + cr::push_vel[1].offset);
+    }
+}
+
 TEST_F(ActionRequests, AMachineResultRemovesBFromThePort) {
     request(button_b | button_a, 0.0f, 999);
     EXPECT_EQ(read_u32(game::player_control_data::pad_pressed_port), button_a);

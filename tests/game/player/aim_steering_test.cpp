@@ -89,4 +89,25 @@ TEST_F(AimSteering, TheLockOnTurnsTowardsTheTargetUnlessTheHostGatesIt) {
     EXPECT_EQ(get(state, ps::aim_turn), 100) << "the stick steers";
 }
 
+// The yaw towards the target slot's character, as a sign-extended 16-bit
+// value; a slot past the records gives 0.
+TEST_F(AimSteering, TheYawToTheTargetComesFromTheTwoPositions) {
+    const vaddr target = record(7, 1, 9);
+    set(target, cr::pos[0], 130.0f);
+    set(target, cr::pos[2], -20.0f);
+    set(r, cr::pos[0], 100.0f);
+    set(r, cr::pos[2], 40.0f);
+    neighbours.fake(game::fn::yaw16_from_delta, 0xC123);
+    set(r, cr::target_slot, 7);
+    EXPECT_EQ(U32(call(game::char_yaw_to_target, r)), 0xFFFFC123u);
+    const auto towards = neighbours.last(game::fn::yaw16_from_delta);
+    EXPECT_EQ(towards.f32("a"), 30.0f);
+    EXPECT_EQ(towards.f32("b"), 60.0f);
+
+    neighbours.clear_calls();
+    set(r, cr::target_slot, static_cast<uint8_t>(game::character_data::slot_count));
+    EXPECT_EQ(U32(call(game::char_yaw_to_target, r)), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::yaw16_from_delta), 0u);
+}
+
 } // namespace aim_steering_test

@@ -212,6 +212,223 @@ TEST_F(AimKinds, Kind18HoldsThePlayerStillAndLeavesInWater) {
     EXPECT_EQ(get(state, ps::action_phase), 0);
 }
 
+TEST_F(AimKinds, EachWeaponIsDrawnOnBAndKeptOnAHit) {
+    struct Case {
+        uint8_t kind;
+        uint32_t draw;
+    } cases[] = {{24, 251}, {65, 712}, {18, 196}, {36, 338}, {35, 355}, {59, 549}};
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        set(state, ps::action_kind, 0);
+        set(state, ps::action_phase, 0);
+        set(r, cr::jump_lock, 0);
+        set(r, cr::speed, 6.0f);
+        playing(0);
+        EXPECT_EQ(press(c.kind), c.draw) << int{c.kind};
+        EXPECT_EQ(get(state, ps::action_kind), c.kind) << int{c.kind};
+        EXPECT_EQ(get(r, cr::speed), c.kind == 18 ? 0.0f : 6.0f) << int{c.kind} << ": kind 18 stands to draw";
+
+        if (c.kind == 18) continue;  // kind 18 has no hit step of its own
+        neighbours.clear_calls();
+        held_and_aiming(c.kind, 0);
+        run(c.kind, {.pressed = button_z, .hit = 1});
+        EXPECT_EQ(get(state, ps::action_kind), c.kind) << int{c.kind} << ": a hit keeps the weapon";
+        EXPECT_EQ(get(state, ps::weapon_flags), 0) << int{c.kind};
+    }
+}
+
+TEST_F(AimKinds, WithoutAimingZPlaysThePlainShotAndBPutsTheWeaponAway) {
+    struct Case {
+        uint8_t kind;
+        uint32_t shot;
+        uint16_t cooldown;
+        uint32_t put_away;
+    } cases[] = {{24, 252, 60, 198}, {65, 713, 60, 198}, {36, 340, 120, 341}, {35, 358, 30, 356}};
+    for (const Case& c : cases) {
+        held_and_aiming(c.kind, 0);
+        set(state, ps::aim_requested, 0);
+        set(state, ps::fire_cooldown, 0);
+        set(state, ps::shot_count, 0);
+        set(r, cr::jump_lock, 0);
+        EXPECT_EQ(run(c.kind, {.pressed = button_z}), c.shot) << int{c.kind};
+        EXPECT_EQ(get(state, ps::fire_cooldown), c.cooldown) << int{c.kind};
+        EXPECT_EQ(get(r, cr::jump_lock), 20) << int{c.kind};
+        EXPECT_EQ(run(c.kind, {.pressed = button_z}), 999u) << int{c.kind} << ": no second shot in the cooldown";
+
+        held_and_aiming(c.kind, 0);
+        set(state, ps::aim_requested, 0);
+        set(state, ps::fire_cooldown, 0);
+        set(r, cr::jump_lock, 0);
+        EXPECT_EQ(press(c.kind), c.put_away) << int{c.kind};
+        EXPECT_EQ(get(state, ps::action_phase), 3) << int{c.kind};
+    }
+}
+
+TEST_F(AimKinds, Kind18OnForcedEndsHeldZAndB) {
+    struct Case {
+        const char* name;
+        uint8_t owner;
+        float height;
+        uint32_t forced;
+        bool z_now, z_before;
+        uint32_t pressed;
+        uint32_t anim;
+        uint8_t phase_after;
+    } cases[] = {
+        {"forced while carried", 1, 0.0f, 1, false, false, 0, 0, 0},
+        {"forced on the floor", 0, 0.0f, 1, false, false, 0, 198, 0},
+        {"forced in the air", 0, 30.0f, 1, false, false, 0, 198, 0},
+        {"Z held", 0, 0.0f, 0, true, true, 0, 266, 2},
+        {"B", 0, 0.0f, 0, false, false, button_b, 198, 3},
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        held_and_aiming(18, 0);
+        set(r, cr::owner, c.owner);
+        set(r, cr::floor_dist, c.height);
+        set(r, cr::jump_lock, 0);
+        set(state, ps::fire_cooldown, 0);
+        const uint16_t now = c.z_now ? button_z : 0;
+        hold(now);
+        set(state, ps::last_buttons, c.z_before ? button_z : 0);
+        run(18, {.held = now, .pressed = c.pressed, .height = c.height, .forced = c.forced});
+        const auto started = animations();
+        EXPECT_EQ(started.empty() ? 0u : started.back()[1], c.anim) << c.name;
+        EXPECT_EQ(get(state, ps::action_phase), c.phase_after) << c.name;
+        if (c.forced != 0 && c.owner == 0) {
+            EXPECT_EQ(get(r, cr::landing_stance), 255) << c.name;
+        }
+    }
+}
+
+TEST_F(AimKinds, Kind36OnAForcedEndPutsAwayOnTheFloorOrDrops) {
+    struct Case {
+        const char* name;
+        uint8_t active, phase;
+        float height;
+        uint16_t playing;
+        bool dropped;
+        uint32_t anim;
+    } cases[] = {
+        {"held on the floor: put away", 36, 2, 0.0f, 0, false, 341},
+        {"already putting away: dropped", 36, 2, 0.0f, 341, true, 0},
+        {"in the air: dropped", 36, 2, 30.0f, 0, true, 0},
+        {"still drawing: dropped", 36, 1, 0.0f, 0, true, 0},
+        {"held outside the held state: dropped", 36, 0, 0.0f, 0, true, 0},
+        {"not held: nothing", 0, 0, 0.0f, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        held_and_aiming(36, c.playing);
+        set(state, ps::action_kind, c.active);
+        set(state, ps::action_phase, c.phase);
+        set(r, cr::floor_dist, c.height);
+        set(r, cr::landing_stance, 7);
+        run(36, {.height = c.height, .forced = 1});
+        EXPECT_EQ(args_of(game::fn::char_detach, 2), c.dropped ? (Calls{{r, 99}}) : Calls{}) << c.name;
+        const auto started = animations();
+        EXPECT_EQ(started.empty() ? 0u : started.back()[1], c.anim) << c.name;
+        if (c.dropped) {
+            EXPECT_EQ(get(r, cr::landing_stance), 0) << c.name;
+        }
+    }
+}
+
+TEST_F(AimKinds, Kind36sAimedShotRingsOnHardGround) {
+    struct Case {
+        uint32_t ground;
+        bool camera;
+        size_t rings;
+    } cases[] = {{3, true, 1}, {5, true, 1}, {6, true, 1}, {9, true, 1}, {4, true, 0}, {0x23, true, 1}, {3, false, 0}};
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        held_and_aiming(36, 343);
+        set(state, ps::fire_cooldown, 0);
+        set(r, cr::floor_word, c.ground);
+        set(r, cr::camera, c.camera ? 0x80710000 : 0);
+        draws->script_u32({4});
+        EXPECT_EQ(frame_of(36, false, true), 342u) << c.ground;
+        EXPECT_EQ(args_of(game::fn::sound_play_character_effect_later, 6),
+                  c.rings != 0 ? (Calls{{748, r, 32000, 100, 120, 110}}) : Calls{})
+            << c.ground;
+        draws->clear();
+    }
+}
+
+TEST_F(AimKinds, TheSixShotWeaponDropsWhenCarriedAndReloadsOnA) {
+    held_and_aiming(35, 0);
+    set(r, cr::owner, 1);
+    run(35, {.forced = 1});
+    EXPECT_EQ(args_of(game::fn::char_detach, 2), (Calls{{r, 22}}));
+    EXPECT_EQ(get(state, ps::action_phase), 0);
+    set(r, cr::owner, 0);
+
+    for (const auto& [anim, reloads] : {std::pair<uint16_t, bool>{0, true}, {622, false}}) {
+        held_and_aiming(35, anim);
+        set(state, ps::aim_requested, 0);
+        set(state, ps::shot_count, 2);
+        set(state, ps::fire_cooldown, 5);
+        run(35, {.pressed = button_a});
+        EXPECT_EQ(get(state, ps::shot_count), reloads ? 0 : 2) << anim;
+        EXPECT_EQ(get(state, ps::fire_cooldown), reloads ? 180 : 5) << anim;
+    }
+}
+
+TEST_F(AimKinds, TheMainGunAtARoomStartInWaterAndWhileAimingOnTheMove) {
+    write_u8(cd::room_start_frames, 2);
+    for (const auto& [active, attached] : {std::pair<uint8_t, bool>{59, true}, {0, false}}) {
+        neighbours.clear_calls();
+        held_and_aiming(59, 545);
+        set(state, ps::action_kind, active);
+        set(state, ps::action_phase, 1);
+        set(r, cr::jump_lock, 5);  // no draw this call
+        run(59, {});
+        EXPECT_EQ(args_of(game::fn::char_attach, 2), attached ? (Calls{{r, 137}}) : Calls{}) << int{active};
+        EXPECT_EQ(args_of(game::fn::char_detach, 2), attached ? Calls{} : (Calls{{r, 137}})) << int{active};
+        EXPECT_EQ(get(state, ps::action_phase), attached ? 2 : 0) << int{active};
+    }
+    write_u8(cd::room_start_frames, 0);
+
+    neighbours.clear_calls();
+    held_and_aiming(59, 545);
+    set(r, cr::water, 1);
+    set(r, cr::landing_stance, 9);
+    run(59, {});
+    EXPECT_EQ(args_of(game::fn::char_detach, 2), (Calls{{r, 137}}));
+    EXPECT_EQ(get(state, ps::action_kind), 0);
+    EXPECT_EQ(get(r, cr::landing_stance), 0);
+    set(r, cr::water, 0);
+
+    write_f32(cd::kind59_run_base, 0.5f);
+    struct Case {
+        const char* name;
+        float wanted;
+        int8_t stun;
+        uint16_t playing;
+        uint32_t anim;
+        float rate;
+    } cases[] = {
+        {"standing", 0.5f, 0, 545, 545, 1.0f},
+        {"standing while stunned walks", 0.5f, 3, 545, 547, 1.0f},
+        {"walking", 10.0f, 0, 545, 547, 1.0f},
+        {"running", 20.0f, 0, 545, 795, 11.0f / 22.0f + 0.5f},
+        {"a shot still playing", 20.0f, 0, 551, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        held_and_aiming(59, c.playing);
+        set(state, ps::fire_cooldown, 5);
+        set(state, ps::stun_timer, c.stun);
+        set(r, cr::speed_target, c.wanted);
+        set(r, cr::speed, 11.0f);
+        EXPECT_EQ(frame_of(59, true, true), c.anim) << c.name;
+        EXPECT_EQ(get(r, cr::landing_stance), 8) << c.name;
+        if (c.anim != 0) {
+            EXPECT_EQ(args_of(game::fn::char_set_animation, 3).back(), (std::vector<uint32_t>{r, c.anim, bits(c.rate)})) << c.name;
+        }
+    }
+}
+
 TEST_F(AimKinds, TheMainGunIsEquippedAtOnce) {
     set(state, ps::action_phase, 0);
     call(game::player_equip_kind59, r);

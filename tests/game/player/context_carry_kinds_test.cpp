@@ -5,6 +5,7 @@
 
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block3/char_effect_spawners.h"
+#include "game/behaviours/common/joints.h"
 #include "game/behaviours/block3/explosions.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_frame.h"
@@ -115,6 +116,20 @@ TEST_F(CarryKinds, DroppingTheHeldItemNeedsItsAttachment) {
     EXPECT_EQ(args_of(game::fn::char_detach, 2), (Calls{{r, 100}}));
     EXPECT_EQ(get(state, ps::item_count), 1);
     EXPECT_EQ(get(state, ps::action_phase), 0);
+
+    // A drawn character drops it from its fifth joint.
+    constexpr vaddr joints = 0x80740000;
+    set(r, cr::joints, joints);
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* c) {
+        game::write_f32(rd, U32(c->r5), 3.0f);
+        game::write_f32(rd, U32(c->r5) + 4, 4.0f);
+        game::write_f32(rd, U32(c->r5) + 8, 5.0f);
+    });
+    block.clear();
+    call(game::player_drop_held_item, r);
+    EXPECT_EQ(block, (std::vector<uint32_t>{r, bits(3.0f), bits(4.0f), bits(5.0f), 1}));
+    const auto joint = neighbours.last(game::fn::joint_point_to_world);
+    EXPECT_EQ(joint.address("matrix"), joints + 0x100);
 }
 
 TEST_F(CarryKinds, AThrownCreatureFliesFasterTheLongerItWasHeld) {
@@ -255,6 +270,168 @@ TEST_F(CarryKinds, AnIdleConversationEndsWhenTheBoxCloses) {
     EXPECT_EQ(get(state, ps::action_kind), 0);
     EXPECT_EQ(get(r, cr::landing_stance), 0);
     EXPECT_EQ(args_of(game::fn::char_reset_expression, 1), (Calls{{r}}));
+}
+
+TEST_F(CarryKinds, AHitClosesEitherConversation) {
+    for (const uint8_t kind : {26, 42}) {
+        neighbours.clear_calls();
+        set(state, ps::action_kind, kind);
+        run(kind, {.hit = 1});
+        EXPECT_EQ(neighbours.count(game::fn::talk_dialogue_close), 1u) << int{kind};
+        EXPECT_EQ(get(state, ps::action_kind), 0) << int{kind};
+    }
+}
+
+TEST_F(CarryKinds, AnIdleConversationStartsOnlyStandingStill) {
+    struct Case {
+        const char* name;
+        float height;
+        uint8_t side, hold;
+        bool starts;
+    } cases[] = {{"standing", 0.0f, 0, 0, true}, {"moving", 5.0f, 0, 0, false}, {"on a slope side", 0.0f, 1, 0, false},
+                 {"while the weapon hold runs", 0.0f, 0, 3, false}};
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        set(state, ps::action_kind, 0);
+        set(r, cr::keep_knock, c.side);
+        set(r, cr::jump_lock, c.hold);
+        run(42, {.height = c.height});
+        EXPECT_EQ(get(state, ps::action_kind), c.starts ? 42 : 0) << c.name;
+        EXPECT_EQ(neighbours.count(game::fn::talk_dialogue_open), c.starts ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(CarryKinds, AnIdleConversationGlancesAfterAWhileUntilTheFaceSettles) {
+    write_u32(cd::idle_expressions, 0x00000011);
+    write_u32(cd::idle_expressions + 4, 0x00000022);
+    set(state, ps::action_kind, 42);
+    set(r, cr::look_offsets[0], 0);
+    set(r, cr::expression, 3);  // a glance shows while the face differs from its base
+    set(r, cr::base_expression, 4);
+    set(r, cr::spawn_kind, 289);  // + frame_ticks 2: 291
+    draws->script_u32({111});     // the wait: 180 + 111
+    run(42, {});
+    EXPECT_EQ(get(r, cr::spawn_kind), 291) << "not yet past 291";
+    EXPECT_TRUE(args_of(game::fn::char_set_expression, 4).empty());
+    draws->script_u32({111, 1, 181});  // the wait, entry 1, 420 + 1 ticks
+    run(42, {});
+    EXPECT_EQ(args_of(game::fn::char_set_expression, 5), (Calls{{r, 0x22, 1, 421, 0}}));
+    EXPECT_EQ(get(r, cr::spawn_kind), 0);
+    EXPECT_EQ(get(r, cr::look_offsets[0]), 1);
+    EXPECT_EQ(draws->unused(), 0u);
+
+    run(42, {});
+    EXPECT_EQ(get(r, cr::look_offsets[0]), 1) << "the glance still shows";
+    set(r, cr::expression, 4);
+    run(42, {});
+    EXPECT_EQ(get(r, cr::look_offsets[0]), 0) << "the face is back";
+}
+
+TEST_F(CarryKinds, DrivingRestartsTheCarrierAtARoomStartAndTheRiderShouts) {
+    const vaddr carrier = record(2, 1, 35);
+    set(r, cr::owner, 3);
+    write_u8(cd::room_start_frames, 2);
+    hold(0);
+    run(27, {});
+    EXPECT_EQ(get(carrier, cr::default_key), 12) << "type 35 restarts at a room start";
+    set(carrier, cr::default_key, 5);
+    set(carrier, cr::type, 9);
+    run(27, {});
+    EXPECT_EQ(get(carrier, cr::default_key), 5) << "other carriers have no restart";
+    write_u8(cd::room_start_frames, 0);
+
+    set(r, cr::type, 128);
+    set(state, ps::kind_timer, 50);
+    neighbours.fake(game::fn::sound_random_id, 0x777);
+    for (const auto& [draw, shouts] : {std::pair<uint32_t, bool>{4, true}, {5, false}}) {
+        neighbours.clear_calls();
+        draws->script_u32({draw});
+        set(carrier, cr::anim_id, uint16_t{7});
+        hold(button_z);
+        run(27, {.held = button_z});
+        EXPECT_EQ(args_of(game::fn::sound_random_id, 2), shouts ? (Calls{{1404, 6}}) : Calls{}) << draw;
+        const auto sounds = args_of(game::fn::sound_play_at_position, 10);
+        if (shouts) {
+            ASSERT_EQ(sounds.size(), 1u);
+            EXPECT_EQ(sounds[0][0], 0x777u);
+            EXPECT_EQ(sounds[0][8], r);
+            EXPECT_EQ(sounds[0][9], cd::drive_sound_block);
+        } else {
+            EXPECT_TRUE(sounds.empty());
+        }
+    }
+}
+
+TEST_F(CarryKinds, AHitDropsTheCarriedItemWhereThePlayerStands) {
+    std::vector<uint32_t> words;
+    neighbours.fake(game::fn::char_spawn_from_command,
+                    [&](uint8_t* rd, recomp_context*) { words.push_back(game::read_u32(rd, game::character_frame::current_command_word)); });
+    struct Case {
+        const char* name;
+        uint8_t type, active, state;
+        bool holding;
+        Calls detached;
+        std::vector<uint32_t> words;
+        uint8_t items_after, state_after;
+    } cases[] = {
+        {"held", 5, 38, 2, true, {{r, 44}}, {0x10012}, 1, 0},
+        {"a small item", 117, 38, 2, true, {{r, 100}}, {0x10011}, 1, 0},
+        {"thrown, not yet gone", 5, 0, 4, false, {{r, 44}}, {0x10012}, 1, 0},
+        {"held but no longer attached", 5, 38, 2, false, {}, {}, 2, 0},
+        {"not carrying", 5, 0, 2, true, {}, {}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        words.clear();
+        set(r, cr::type, c.type);
+        set(state, ps::action_kind, c.active);
+        set(state, ps::carry_state, c.state);
+        set(state, ps::action_phase, 1);
+        set(state, ps::item_count, 2);
+        neighbours.fake(game::fn::char_find_attachment, c.holding ? 0x80720000u : 0u);
+        run(38, {.hit = 1});
+        EXPECT_EQ(args_of(game::fn::char_detach, 2), c.detached) << c.name;
+        EXPECT_EQ(words, c.words) << c.name;
+        EXPECT_EQ(get(state, ps::item_count), c.items_after) << c.name;
+        EXPECT_EQ(get(state, ps::carry_state), c.state_after) << c.name;
+        EXPECT_EQ(get(state, ps::action_phase), c.state_after == 0 ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(CarryKinds, AHitDropsTheHeldCreatureAndAFailedPickUpEnds) {
+    enter(game::fn::char_find_carried_of_type.address, game::char_find_carried_of_type);
+    const vaddr thing = creature(3, 137, 1);
+    set(thing, cr::speed, 9.0f);
+    set(thing, cr::speed_y, 3.0f);
+    set(state, ps::action_kind, 58);
+    set(state, ps::carry_state, 6);
+    run(58, {.hit = 1});
+    EXPECT_EQ(get(thing, cr::owner), 0);
+    EXPECT_EQ(get(thing, cr::gravity), 4.0f);
+    EXPECT_EQ(get(thing, cr::speed), 0.0f);
+    EXPECT_EQ(get(thing, cr::speed_y), 0.0f);
+    EXPECT_EQ(get(state, ps::carry_state), 0);
+    EXPECT_EQ(get(state, ps::action_kind), 0);
+
+    set(state, ps::carry_state, 5);
+    neighbours.fake(game::fn::char_attach, 0u);
+    EXPECT_EQ(run(58, {}), 0u);
+    EXPECT_EQ(get(state, ps::carry_state), 0) << "nothing to pick up";
+    EXPECT_EQ(get(state, ps::action_kind), 0);
+}
+
+TEST_F(CarryKinds, AnAimedCreatureThrowFollowsThePitch) {
+    enter(game::fn::char_find_carried_of_type.address, game::char_find_carried_of_type);
+    write_f32(cd::throw_pitch_units, 100.0f);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch);
+    const vaddr thing = creature(3, 137, 1);
+    set(thing, cr::held, 240u);
+    set(state, ps::carry_state, 7);
+    set(state, ps::aim_look, 1);
+    set(state, ps::aim_pitch, 50.0f);  // (30 - 50) x 100
+    playing(0);
+    EXPECT_EQ(run(58, {}), 508u);
+    EXPECT_EQ(args_of(game::fn::vec_from_yaw16_pitch, 1), (Calls{{static_cast<uint16_t>(-2000)}}));
 }
 
 TEST_F(CarryKinds, ZDrivesTheCarrierAndBStopsIt) {

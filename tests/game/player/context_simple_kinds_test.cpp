@@ -106,6 +106,134 @@ TEST_F(SimpleKinds, TheSteeredHoldModeEndsWhenItsTimerRunsLow) {
     EXPECT_EQ(get(state, ps::action_kind), 3);
 }
 
+TEST_F(SimpleKinds, TheSteeredHoldModeEndsOnAForcedEndOrHitExceptInRoom10AndOnB) {
+    struct Case {
+        const char* name;
+        int32_t room;
+        uint32_t forced, hit;
+    } cases[] = {
+        {"a forced end", 3, 1, 0},
+        {"a hit", 3, 0, 1},
+        {"room 10 keeps the start mark and the lock", 10, 1, 0},
+    };
+    for (const Case& c : cases) {
+        set(state, ps::action_kind, 3);
+        set(state, ps::kind3_started, 1);
+        set(r, cr::landing_stance, 16);
+        write_u32(game::control_data::current_room, static_cast<uint32_t>(c.room));
+        EXPECT_EQ(run(3, {.pressed = button_b, .forced = c.forced, .hit = c.hit}), 1000u) << c.name;
+        const bool ends = c.room != 10;
+        EXPECT_EQ(get(state, ps::kind3_started), ends ? 0 : 1) << c.name;
+        EXPECT_EQ(get(r, cr::landing_stance), ends ? 0 : 16) << c.name;
+        EXPECT_EQ(get(state, ps::action_kind), 0) << c.name;
+        EXPECT_TRUE(animations().empty()) << c.name;
+    }
+    // B while the mode runs leaves it.
+    write_f32(game::context_data::kind3_leave_speed, 0.75f);
+    set(state, ps::action_kind, 3);
+    run(3, {.pressed = button_b});
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 3), (Calls{{r, 45, bits(0.75f)}}));
+    EXPECT_EQ(get(state, ps::action_kind), 0);
+    EXPECT_EQ(get(r, cr::landing_marker), 255);
+}
+
+TEST_F(SimpleKinds, TheSteeredHeldActionStartsTurnsAndFiresOnHeldZ) {
+    write_f32(game::context_data::steered_anim_speed, 0.5f);
+    struct Case {
+        const char* name;
+        uint8_t active;
+        uint16_t playing;
+        uint32_t held, pressed;
+        uint32_t anim;
+        float speed;
+    } cases[] = {
+        {"B starts it", 0, 0, 0, button_b, 190, 0.5f},
+        {"held Z fires", 16, 0, button_z, 0, 193, 1.0f},
+        {"not while starting", 16, 190, button_z, button_b, 192, 0.5f},
+        {"B ends it", 16, 0, 0, button_b, 192, 0.5f},
+    };
+    stick(-7);
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        set(state, ps::action_kind, c.active);
+        set(state, ps::action_phase, c.active != 0 ? 2 : 0);
+        set(r, cr::jump_lock, 0);
+        write_u16(pcd::aim_turn_input, 0);
+        playing(c.playing);
+        EXPECT_EQ(run(16, {.held = c.held, .pressed = c.pressed}), c.anim) << c.name;
+        EXPECT_EQ(args_of(game::fn::char_set_animation, 3), (Calls{{r, c.anim, bits(c.speed)}})) << c.name;
+        if (c.active != 0) {
+            EXPECT_EQ(aim_input(), -1400) << c.name;
+        }
+    }
+}
+
+TEST_F(SimpleKinds, TheTurnToTargetStartsOnB) {
+    write_f32(game::context_data::turn_anim_speed, 0.625f);
+    EXPECT_EQ(press(11), 104u);
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 4), (Calls{{r, 104, bits(0.625f), bits(6.0f)}}));
+    EXPECT_EQ(get(r, cr::landing_marker), 255);
+    EXPECT_EQ(get(r, cr::landing_stance), 255);
+}
+
+TEST_F(SimpleKinds, FlagKindsMarkTheKindHeldOrSignal) {
+    const vaddr other = record(3, 1, 9);
+    neighbours.fake(game::fn::char_lookup, [other](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 7 ? other : 0; });
+    struct Case {
+        const char* name;
+        uint8_t kind, active;
+        uint32_t pressed, forced;
+        uint8_t kind_after, hold_after;
+        uint32_t result;
+    } cases[] = {
+        {"kind 14 holds the weapon byte", 14, 0, 0, 0, 0, 20, 999},
+        {"kind 37 marks itself held", 37, 0, 0, 0, 37, 20, 0},
+        {"kind 45", 45, 0, 0, 0, 45, 20, 0},
+        {"kind 46", 46, 0, 0, 0, 46, 20, 0},
+        {"kind 40 on B", 40, 0, button_b, 0, 40, 0, 0},
+        {"kind 40 waits for B", 40, 0, 0, 0, 0, 0, 0},
+        {"kind 40 is cleared by a forced end", 40, 40, button_b, 1, 0, 0, 0},
+        {"kind 17 on B", 17, 0, button_b, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        set(state, ps::action_kind, c.active);
+        set(r, cr::jump_lock, 0);
+        set(other, cr::held, 0);
+        EXPECT_EQ(run(c.kind, {.pressed = c.pressed, .forced = c.forced}), c.result) << c.name;
+        EXPECT_EQ(get(state, ps::action_kind), c.kind_after) << c.name;
+        EXPECT_EQ(get(r, cr::jump_lock), c.hold_after) << c.name;
+        EXPECT_EQ(get(other, cr::held), c.kind == 17 ? 1u : 0u) << c.name;
+    }
+    set(other, cr::held, 0);
+    press(17, 0);
+    EXPECT_EQ(get(other, cr::held), 0u) << "kind 17 without B";
+
+    // Kind 39 enters the swing mode once.
+    set(state, ps::action_kind, 0);
+    run(39, {});
+    EXPECT_EQ(get(state, ps::action_kind), 39);
+    EXPECT_EQ(get(r, cr::variant_sel), 6);
+    EXPECT_EQ(get(state, ps::slide_state), 1);
+    set(r, cr::variant_sel, 2);
+    run(39, {});
+    EXPECT_EQ(get(r, cr::variant_sel), 2);
+}
+
+TEST_F(SimpleKinds, TheAttachmentActionRunsWhileItsAttachmentIsYoung) {
+    constexpr vaddr attachment = 0x80710000;
+    neighbours.fake(game::fn::char_find_attachment, [](uint8_t*, recomp_context* x) {
+        x->r2 = U32(x->r5) == 60 && U32(x->r6) == 0 ? attachment : 0;
+    });
+    for (const auto& [age, anim] : {std::pair<int32_t, uint32_t>{299, 576}, {300, 0}}) {
+        write_u32(attachment + 0x38, static_cast<uint32_t>(age));
+        set(r, cr::jump_lock, 0);
+        EXPECT_EQ(press(54), anim) << age;
+        EXPECT_EQ(get(r, cr::jump_lock), anim != 0 ? 255 : 0) << age;
+    }
+    neighbours.fake(game::fn::char_find_attachment, 0u);
+    EXPECT_EQ(press(54), 0u) << "no attachment";
+}
+
 TEST_F(SimpleKinds, TheSteeredHoldModeTurnsTheBodyPastTheAimLimit) {
     struct Case {
         int8_t stick;

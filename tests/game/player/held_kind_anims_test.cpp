@@ -133,6 +133,51 @@ TEST_F(HeldKindAnims, TheIdleWalkFidgetsOnTwelveOfAThousandDraws) {
     EXPECT_EQ(started().front(), (std::vector<uint32_t>{r, 100, bits(2.0f + rate_constant(36)), bits(8.0f)}));
 }
 
+TEST_F(HeldKindAnims, TheModesBeforeAndAfterTheHeldKindsPickTheirOwn) {
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        int8_t boost;
+        uint32_t override_anim;
+        uint8_t kind, sneak_flags, special;
+        int16_t wobble;
+        float s, ground;
+        uint32_t anim;
+        float rate, blend;
+        uint8_t movement;  // +0xAA afterwards; 7 = untouched
+    } cases[] = {
+        {"path ride", 2, 0, 0, 0, 0, 0, 0, 12.0f, 0.0f, 5, 1.0f, 2.0f, 7},
+        {"path ride boosted", 2, 3, 0, 0, 0, 0, 0, 12.0f, 0.0f, 84, 1.0f, 2.0f, 7},
+        {"an override", 0, 0, 61, 0, 0, 0, 0, 12.0f, 0.0f, 61, 12 / 15.0f + rate_constant(5), 4.0f, 7},
+        {"an override is no held kind's", 0, 0, 61, 22, 0, 0, 0, 12.0f, 5.0f, 232, 12 * 0.0625f + rate_constant(7), 4.0f, 30},
+        {"sneaking", 0, 0, 0, 0, 1, 0, 0, 12.0f, 30.0f, 27, 30 / 15.0f + 0.5f, 5.0f, 40},
+        {"too slow to sneak", 0, 0, 0, 0, 1, 0, 0, 12.0f, rate_constant(6), 0, 0.0f, 0.0f, 7},
+        {"the special state", 0, 0, 0, 0, 0, 1, 0, 13.0f, 0.0f, 109, 2.0f + rate_constant(33), 8.0f, 40},
+        {"the special state standing", 0, 0, 0, 0, 0, 1, 0, 1.0f, 0.0f, 0, 0.0f, 0.0f, 7},
+        {"the wobble", 0, 0, 0, 0, 0, 0, 5, 12.0f, 0.0f, 166, 2.0f + rate_constant(34), 16.0f, 7},
+        {"the wobble standing", 0, 0, 0, 0, 0, 0, 5, 0.5f, 0.0f, 999, 0.0f, 0.0f, 7},
+    };
+    set(state, ps::wobble_anim, 166);
+    for (const Case& c : cases) {
+        neighbours.clear_calls();
+        set(state, ps::movement_mode, c.mode);
+        set(state, ps::boost_timer, c.boost);
+        set(state, ps::action_kind, c.kind);
+        set(state, ps::locomotion_flags, c.sneak_flags);
+        set(state, ps::special_state, c.special);
+        set(state, ps::wobble_timer, c.wobble);
+        set(r, cr::speed_target, c.ground);
+        set(r, cr::hover_mark, 7);
+        EXPECT_EQ(select(c.s, c.override_anim), c.anim) << c.name;
+        if (c.anim != 0 && c.anim != 999) {
+            EXPECT_EQ(started(), (Calls{{r, c.anim, bits(c.rate), bits(c.blend)}})) << c.name;
+        } else {
+            EXPECT_TRUE(started().empty()) << c.name;
+        }
+        EXPECT_EQ(get(r, cr::hover_mark), c.movement) << c.name;
+    }
+}
+
 TEST_F(HeldKindAnims, RidingPicksTheAnimationOfTheMount) {
     const vaddr mount = record(4, 2, 0);
     set(r, cr::link, 104);
@@ -143,6 +188,7 @@ TEST_F(HeldKindAnims, RidingPicksTheAnimationOfTheMount) {
         float rate;
     } cases[] = {
         {19, 5.0f, 332, 2.0f},
+        {137, 5.0f, 507, 2.0f},
         {87, 5.0f, 278, 2.0f + rate_constant(1)},
         {87, 15.0f, 279, 12 / 26.0f + 0.5f},
         {140, 5.0f, 422, 2.0f + rate_constant(0)},

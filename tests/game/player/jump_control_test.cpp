@@ -150,6 +150,78 @@ TEST_F(PlayerJump, JumpingOffARiddenOwnerLeavesIt) {
     EXPECT_EQ(args_of(game::fn::char_fade, 3), (Calls{{r, 1, 255}}));
 }
 
+// Each kind of owner takes its own link state and leaves the jumper its own
+// speed; a type-40 owner in room 35 is no ride to jump off.
+TEST_F(PlayerJump, EachKindOfOwnerIsLeftAtItsOwnSpeed) {
+    struct Row {
+        uint8_t type;
+        uint32_t room;
+        uint8_t multiplayer;
+        float z;
+        Calls links;
+        float speed;
+        uint16_t yaw;
+        bool jumps;
+    };
+    const Row rows[] = {
+        {138, 1, 0, 5.0f, {{4, 5}}, 30.0f, 0x0100, true},
+        {138, 1, 1, 5.0f, {{4, 5}}, 30.0f, 0xB000, true},
+        {138, 1, 1, -5.0f, {{4, 5}}, 30.0f, 0x3000, true},
+        {35, 1, 0, 5.0f, {{4, 14}}, 27.0f, 0x0100, true},
+        {40, 35, 0, 5.0f, {}, 0.0f, 0x0100, false},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        const vaddr owner = record(4, 4, row.type);
+        (void)owner;
+        write_u32(game::control_data::current_room, row.room);
+        write_u8(game::character_frame::multiplayer_active, row.multiplayer);
+        set(r, cr::owner, 5);
+        set(r, cr::link, 104);
+        set(r, cr::floor_dist, 30.0f);
+        set(r, cr::pos[2], row.z);
+        set(r, cr::yaw, 0x0100);
+        set(r, cr::heading, 0);
+        set(r, cr::speed, 0.0f);
+        set(r, cr::motion_state, 0);
+        set(r, cr::landing_marker, 0);
+        step(true, true);
+        EXPECT_EQ(args_of(game::fn::char_set_link_state, 2), row.links) << int{row.type};
+        EXPECT_EQ(get(r, cr::speed), row.speed) << int{row.type};
+        EXPECT_EQ(get(r, cr::yaw), row.yaw) << int{row.type};
+        EXPECT_EQ(get(r, cr::heading), row.jumps ? static_cast<uint16_t>(row.yaw + 0x1200) : 0) << int{row.type};
+        EXPECT_EQ(get(r, cr::owner), row.jumps ? 0 : 5) << int{row.type};
+    }
+}
+
+TEST_F(PlayerJump, AJumpFromALandingFacesTheStickAndAJumpOutAgainstTheSwimStops) {
+    set(state, ps::action_heading, 0x2345);
+    set(r, cr::landing_marker, 5);
+    set(r, cr::heading, 0);
+    step(true, true);
+    EXPECT_EQ(get(r, cr::landing_marker), 0) << "the jump clears the landing";
+    EXPECT_EQ(get(r, cr::yaw), 0x2345) << "and faces the stick";
+
+    struct Row {
+        uint16_t last;  // the swim's heading; 0 none
+        bool stops;
+    };
+    // Stopped when the stick turns from the swim's heading by more than a quarter.
+    for (const Row row : {Row{0x2345 + 0x4001, true}, Row{0x2345 + 0x4000, false}, Row{0x10000 + 0x2345 - 0x4001, true}, Row{0, false}}) {
+        for (uint32_t i = 0; i < ps::size; i += 4) write_u32(state + i, 0);
+        set(state, ps::action_heading, 0x2345);
+        set(state, ps::current_heading, row.last);
+        set(r, cr::water, 1);
+        set(r, cr::water_y, 50.0f);
+        set(r, cr::link, 0);
+        set(r, cr::speed, 6.0f);
+        set(r, cr::landing_marker, 0);
+        step_with(button_a, button_a);
+        EXPECT_EQ(get(r, cr::speed) == 0.0f, row.stops) << std::hex << row.last;
+        EXPECT_EQ(get(r, cr::landing_marker), row.stops ? 0xFF : 0) << std::hex << row.last;
+    }
+}
+
 // The kinds of jump from the floor, first match deciding. The start frame
 // is 15 unless the kind starts its animation from frame 0.
 TEST_F(PlayerJump, EachKindOfJumpTakesOffWithItsAnimationAndSpeeds) {

@@ -36,6 +36,7 @@
 #include "game/spray_effects/hanging_ropes.h"
 #include "player/player_moves_fixture.h"
 #include "support/hook_recorder.h"
+#include "support/random_draws.h"
 
 namespace player_control_test {
 
@@ -44,6 +45,8 @@ namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace pd = game::player_control_data;
 namespace fp = game::frame_pass_data;
+
+using Calls = std::vector<std::vector<uint32_t>>;
 
 constexpr uint16_t button_a = 0x8000, button_b = 0x4000, button_z = 0x2000;
 constexpr float none = -32768.0f;
@@ -161,6 +164,51 @@ TEST_F(PlayerControlStages, ScriptedButtonsLastTheirHoldTimeAndLeaveTheControlle
         run();
         EXPECT_EQ(get(state, ps::last_buttons), want);
         EXPECT_EQ(game::read_u16(rdram, pad), button_b) << "the real controller record is put back";
+    }
+}
+
+TEST_F(PlayerControlStages, AScriptedPlayerWithoutACameraStepsItsAimViewFromThePad) {
+    set(state, ps::scripted_control, 1);
+    for (const auto& [own_camera, steps] : {std::pair<vaddr, size_t>{camera, 0}, {0, 1}}) {
+        neighbours.clear_calls();
+        set(r, cr::camera, own_camera);
+        run();
+        EXPECT_EQ(args_of(game::fn::char_aim_view_step, 2),
+                  steps != 0 ? (Calls{{r, pad}}) : Calls{})
+            << own_camera;
+        EXPECT_EQ(args_of(game::fn::aim_scope_view_from_char, 2),
+                  steps != 0 ? (Calls{{r, pad}}) : Calls{})
+            << own_camera;
+    }
+}
+
+TEST_F(PlayerControlStages, APlacementBlanksTheInputForTheRestOfTheFrame) {
+    game::write_u8(rdram, game::character_frame::scene_cast_lock, 1);
+    stick(0, 60, button_a);
+    run();
+    EXPECT_EQ(flags() & 0x4, 0x4u);
+    EXPECT_EQ(speed_asked(), 0.0f);
+    EXPECT_EQ(game::read_u16(rdram, pad), 0) << "unlike the other gates, the record stays blank";
+    EXPECT_EQ(game::read_s8(rdram, pad + 3), 0);
+}
+
+// Over the shortcut water height with a remembered floor, the floor under
+// the player is asked of its triangle first.
+TEST_F(PlayerControlStages, ARememberedTriangleAnswersTheFloorFirst) {
+    write_f32(pd::shortcut_water, 321.0f);
+    set(r, cr::water_y, 321.0f);
+    set(r, cr::flags, 2);
+    for (const auto& [found, finds] : {std::pair<uint32_t, size_t>{1, 0}, {0, 1}}) {
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::col_tri_height_at, [found = found](uint8_t* rd, recomp_context* c) {
+            game::write_f32(rd, game::arg_word(rd, c, 4), -7.0f);
+            c->r2 = found;
+        });
+        floor = -9.0f;
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::col_tri_height_at), 1u) << found;
+        EXPECT_EQ(neighbours.count(game::fn::col_find_floor), finds) << found;
+        EXPECT_EQ(get(r, cr::floor_y), found != 0 ? -7.0f : -9.0f) << found;
     }
 }
 
@@ -376,11 +424,155 @@ TEST_F(PlayerControlStages, WalkingIntoACharacterPushesOrPullsIt) {
     }
 }
 
+TEST_F(PlayerControlStages, TurnedHeavyAndPushedObjectsTakeTheirOwnShareOfThePush) {
+    // The player walks towards -z (yaw 0x4000 here) into o.
+    const vaddr o = record(3, 5, 9);
+    set(o, cr::bounds_radius, 40);
+    set(o, cr::pos[2], -60.0f);
+    write_f32(pd::turn_object_bank, 0.5f);
+    write_f32(pd::push_speed, 1.0f);
+    write_f32(pd::push_speed_37, 0.5f);
+    write_f32(pd::pushed_floor_scale, 0.125f);
+    struct Row {
+        const char* what;
+        uint8_t type;
+        uint16_t anim, yaw;
+        int16_t fixed_floor;
+        uint16_t heading_after, o_heading_after;
+        float o_speed_after, speed_after;
+        uint8_t turn_boost;
+    };
+    // A desired speed of 35: the target is 35 x the speed factor.
+    const Row rows[] = {
+        {"a turned object in its animation turns by a quarter", 97, 122, 0x8100, 0, 0x4100, 0x4100, 7.0f, 0.0f, 1},
+        {"a turned object within its quarter stays", 97, 122, 0x4100, 0, 0x4000, 0x4100, 7.0f, 0.0f, 0},
+        {"a turned object outside its animation", 97, 1, 0x8100, 0, 0x4000, 0x8100, 7.0f, 0.0f, 0},
+        {"a pushed object gains half a frame's speed", 9, 1, 0, 0, 0x4000, 0x4000, 7.5f, 3.0f, 3},
+        {"a fixed floor sets its own factor", 9, 1, 0, 1, 0x4000, 0x4000, 7.0f, 3.0f, 3},  // 35 x 1 / 8 is below 7
+        {"a heavy object rises by a whole frame's speed", 37, 1, 0, 0, 0x4000, 0x4000, 8.0f, 5.0f, 6},
+    };
+    for (const Row& row : rows) {
+        set(o, cr::type, row.type);
+        set(o, cr::yaw, row.yaw);
+        set(o, cr::heading, row.yaw);
+        set(o, cr::speed, 7.0f);
+        set(o, cr::speed_target, 3.0f);
+        set(o, cr::fixed_floor, row.fixed_floor);
+        set(r, cr::anim_id, row.anim);
+        set(r, cr::heading, 0x4000);
+        set(r, cr::yaw, 0x4000);
+        set(state, ps::turn_boost, 0);
+        set(r, cr::pos[0], 0.0f);
+        set(r, cr::pos[2], 0.0f);
+        set(r, cr::speed, 0.0f);
+        set(r, cr::aim_pitch, 4.0f);
+        game::write_u8(rdram, game::motion_data::touch_pusher_slot, 3);
+        stick(0, 80);
+        run();
+        EXPECT_EQ(get(r, cr::heading), row.heading_after) << row.what;
+        EXPECT_EQ(get(o, cr::heading), row.o_heading_after) << row.what;
+        EXPECT_EQ(get(o, cr::speed), row.o_speed_after) << row.what;
+        EXPECT_EQ(get(r, cr::speed), row.speed_after) << row.what;
+        EXPECT_EQ(get(state, ps::turn_boost), row.turn_boost) << row.what;  // (32 - 7) / 8 for a push
+    }
+}
+
+TEST_F(PlayerControlStages, ThePathRideDiesWithoutAFloorRunsItsTimerAndFiresOnZ) {
+    set(state, ps::movement_mode, 2);
+    write_f32(pd::ride_stick_factor, 1.0f);
+    frame(4);  // frame_ticks 4
+    struct Row {
+        const char* what;
+        float floor;
+        uint8_t life;
+        uint16_t timer, presses;
+        std::vector<uint32_t> deaths;
+        uint16_t timer_after;
+        size_t effects;
+    };
+    const Row rows[] = {
+        {"no floor kills and stops the timer", -99999.0f, 6, 10, 0, {8}, 0, 0},
+        {"the ride timer runs", 0.0f, 6, 10, 0, {}, 6, 0},
+        {"the timer's last ticks", 0.0f, 6, 4, 0, {}, 0, 0},
+        {"Z fires the special action", 0.0f, 6, 0, button_z, {}, 0, 1},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        floor = row.floor;
+        set(r, cr::life, row.life);
+        set(state, ps::ride_timer, row.timer);
+        set(state, ps::trigger[1], 0x85);
+        set(r, cr::speed, 10.0f);
+        press(row.presses);
+        run();
+        EXPECT_EQ(deaths(), row.deaths) << row.what;
+        EXPECT_EQ(neighbours.count(game::fn::char_death_explosion), row.deaths.size()) << row.what;
+        EXPECT_EQ(get(state, ps::ride_timer), row.timer_after) << row.what;
+        if (row.timer > 4) {
+            EXPECT_EQ(get(r, cr::speed), 254.0f) << row.what;
+        }
+        EXPECT_EQ(args_of(game::fn::player_special_action_effect, 2),
+                  row.effects != 0 ? (Calls{{r, 5}}) : Calls{})
+            << row.what;
+        EXPECT_EQ(get(r, cr::draw_offset), 30) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheFloorKindComesFromTheFloorWordWithSevenReadAsNone) {
+    for (const auto& [kind, published] : {std::pair<uint32_t, uint8_t>{7, 0}, {6, 6}, {2, 2}}) {
+        neighbours.fake(game::fn::col_find_floor, [this, kind = kind](uint8_t* rd, recomp_context* c) {
+            game::write_f32(rd, U32(c->r6), floor);
+            game::write_u32(rd, game::arg_word(rd, c, 4), kind << 28);
+        });
+        run();
+        EXPECT_EQ(read_u8(fp::floor_kind), published) << kind;
+    }
+}
+
+TEST_F(PlayerControlStages, MovementMode1KeepsItsGravityAndMarksDeepWater) {
+    set(state, ps::movement_mode, 1);
+    floor = 0.0f;
+    for (const auto& [water, deep] : {std::pair<float, uint8_t>{46.0f, 1}, {45.0f, 0}}) {
+        set(r, cr::gravity, 0.5f);
+        set(r, cr::water_y, water);
+        run();
+        EXPECT_EQ(get(state, ps::deep_water), deep) << water;
+        EXPECT_EQ(get(r, cr::gravity), 5.0f) << water;
+    }
+}
+
+TEST_F(PlayerControlStages, AScriptedPlayerStandingStillSkipsTheWallProbe) {
+    set(r, cr::flags, 4);
+    set(state, ps::scripted_control, 1);
+    for (const auto& [start_x, probed] : {std::pair<float, size_t>{0.0f, 0}, {1.0f, 1}}) {
+        neighbours.clear_calls();
+        set(r, cr::prev_pos[0], start_x);
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::char_col_probe_sets), probed) << start_x;
+        if (probed == 0) {
+            EXPECT_EQ(read_f32(game::ledge_height_front), -32768.0f);
+        }
+    }
+}
+
+TEST_F(PlayerControlStages, PlayersTouchingInMultiplayerReactThroughTheHook) {
+    game::write_u8(rdram, game::character_frame::multiplayer_active, 1);
+    for (const auto& [mask, hook, reacts] : {std::tuple<uint32_t, uint8_t, size_t>{2, 1, 1}, {0, 1, 0}, {2, 0, 0}}) {
+        neighbours.clear_calls();
+        write_u32(game::motion_data::touch_mask, mask);
+        set(state, ps::contact_hook, hook);
+        run();
+        EXPECT_EQ(args_of(game::fn::players_contact_react, 1),
+                  reacts != 0 ? (Calls{{r}}) : Calls{})
+            << mask << " " << int{hook};
+    }
+}
+
 TEST_F(PlayerControlStages, DamagingFloorsHitAndABottomlessFallCostsALifeAfter36Steps) {
     set(r, cr::floor_word, 14u);
     set(r, cr::yaw, 0x1234);
     run();
-    EXPECT_EQ(args_of(game::fn::char_hit_from_object, 4), (std::vector<std::vector<uint32_t>>{{r, 1, 0x1234, 0xFFFFFFFF}}));
+    EXPECT_EQ(args_of(game::fn::char_hit_from_object, 4), (Calls{{r, 1, 0x1234, 0xFFFFFFFF}}));
     EXPECT_EQ(get(r, cr::hold_flags) & 0x80, 0x80);
 
     set(r, cr::floor_word, 0u);
@@ -424,6 +616,342 @@ TEST_F(PlayerControlStages, ActionKindsTakeAAndZAway) {
         EXPECT_EQ(read_u32(game::control_data::pad_pressed), row.left) << int{row.kind};
         EXPECT_EQ(flags() & 0x300, row.flags) << int{row.kind};
     }
+}
+
+TEST_F(PlayerControlStages, ThePathRideBoostsTurnsSlowerAndHoldsStillOnALandingMark) {
+    set(state, ps::movement_mode, 2);
+    write_f32(pd::ride_stick_factor, 1.0f);
+    frame(4);  // frame_step 200, frame_ticks8 2
+    struct Row {
+        const char* what;
+        int8_t boost;
+        float floor_dist;
+        uint8_t landing;
+        int16_t turn;  // heading change for stick x 36: (36 * 200) / divisor / 9
+        float speed;
+    };
+    const Row rows[] = {
+        {"on the ground", 0, 0.0f, 0, -800, 145.0f},
+        {"a boost turns a third as fast and is 60 slower", 5, 0.0f, 0, -266, 85.0f},
+        {"high above the floor turns half as fast", 0, 150.0f, 0, -400, 145.0f},
+        {"a landing mark holds the heading and the speed", 0, 0.0f, 1, 0, 0.0f},
+    };
+    for (const Row& row : rows) {
+        set(state, ps::boost_timer, row.boost);
+        set(r, cr::floor_dist, row.floor_dist);
+        set(r, cr::landing_marker, row.landing);
+        set(r, cr::jump_lock, 0);
+        set(r, cr::heading, 0x4000);
+        stick(36, 10);
+        run();
+        EXPECT_EQ(speed_asked(), row.speed) << row.what;
+        EXPECT_EQ(static_cast<int16_t>(get(r, cr::heading) - 0x4000), row.turn) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::racer_clamp_char_yaw).back().address("character"), r) << row.what;
+        EXPECT_EQ(get(state, ps::boost_timer), row.boost > 0 ? row.boost - 2 : 0) << row.what;
+        EXPECT_EQ(get(r, cr::jump_lock) != 0, row.boost > 0) << row.what;  // 6, then the frame's count-down
+        EXPECT_EQ(get(r, cr::reaction_set), 41) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheFixedArcKeepsTheHeadingWithinItsBoundsOfTheCentre) {
+    set(state, ps::movement_mode, 0x81);
+    write_f32(pd::arc_centre_x, 300.0f);
+    set(r, cr::pos[0], 250.0f);
+    set(r, cr::pos[2], -100.0f);
+    // The stick's direction first, then room 6's centre, (300 - 250, -100 + 160).
+    neighbours.fake(game::fn::yaw16_from_delta, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.count(game::fn::yaw16_from_delta) == 2 ? 0x4000 : 0x1234;
+    });
+    struct Row {
+        const char* what;
+        uint32_t room;
+        uint32_t heading, kept;  // taken as 16 bits
+        float speed;
+    };
+    const Row rows[] = {
+        {"past the upper bound", 3, 0x6000 + 0xC000, 0x6000 + 0xB000, 65.0f},
+        {"short of the lower bound", 3, 0x6000 + 0x1000, 0x6000 + 0x2000, 65.0f},
+        {"within the bounds", 3, 0x6000 + 0x5000, 0x6000 + 0x5000, 65.0f},
+        {"room 6: past its upper bound", 6, 0x4000 + 0xF800, 0x4000 + 0xF000, 42.0f},
+        {"room 6: short of its lower bound", 6, 0x4000 + 0x7000, 0x4000 + 0x8000, 42.0f},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        write_u32(game::motion_data::current_room, row.room);
+        set(r, cr::heading, static_cast<uint16_t>(row.heading));
+        stick(0, 0);
+        run();
+        EXPECT_EQ(get(r, cr::heading_target), static_cast<uint16_t>(row.kept)) << row.what;
+        EXPECT_EQ(speed_asked(), row.speed) << row.what;
+        if (row.room == 6) {
+            const auto centre = neighbours.calls_to(game::fn::yaw16_from_delta)[1];
+            EXPECT_EQ(centre.f32("a"), 50.0f) << row.what;
+            EXPECT_EQ(centre.f32("b"), 60.0f) << row.what;
+        }
+    }
+}
+
+TEST_F(PlayerControlStages, TauntsWhileAimingInMultiplayerPickTheirSoundByTypeKindAndDraws) {
+    game::write_u8(rdram, game::character_frame::multiplayer_active, 1);
+    set(state, ps::aim_requested, 1);
+    neighbours.fake(game::fn::sound_random_id, [](uint8_t*, recomp_context* c) { c->r2 = 0x1000 + U32(c->r4) + U32(c->r5); });
+    constexpr uint16_t c_up = 0x8;
+    struct Row {
+        const char* what;
+        uint8_t type, kind, voice, voice0, cooldown;
+        uint16_t buttons;
+        uint32_t active;
+        std::initializer_list<uint32_t> draws;
+        int32_t sound;  // -1 none
+        uint8_t cooldown_after;  // 120 less frame_ticks 2 when the test was reached
+    };
+    const Row rows[] = {
+        {"type 0x80, kind 0x23, the 1-in-8 draw", 0x80, 0x23, 2, 0, 0, button_z, 0, {0x30, 8}, 0x586, 118},
+        {"type 0x80, kind 0x23 otherwise: one of four", 0x80, 0x23, 2, 0, 0, button_z, 0, {0x30, 1}, 0x1000 + 0x574 + 4, 118},
+        {"type 0x80, another taunt kind: one of five", 0x80, 0x41, 3, 0, 0, button_z, 0, {0}, 0x1000 + 0x574 + 5, 118},
+        {"type 0x3B with C-up", 0x3B, 0x18, 2, 0, 0, button_z | c_up, 0, {0, 2}, 0x532, 118},
+        {"voice 3 of set 10", 0x3B, 0x24, 3, 10, 0, button_z | c_up, 0, {0, 1, 4}, 0x533, 118},
+        {"the plain taunt", 0x3B, 0x24, 3, 9, 0, button_z, 0, {0, 6}, 0x536, 118},
+        {"a draw above the threshold", 0x3B, 0x24, 2, 0, 0, button_z, 0, {0x40}, -1, 118},
+        {"past 60 the threshold is 0", 0x3B, 0x24, 2, 0, 60, button_z, 0, {0x01}, -1, 118},
+        {"past 60 a draw of 0 under the mask still taunts", 0x3B, 0x24, 2, 0, 60, button_z, 0, {0x20, 3}, 0x537, 118},
+        {"a voice effect playing", 0x3B, 0x24, 2, 0, 50, button_z, 1, {}, -1, 48},
+        {"no Z", 0x3B, 0x24, 2, 0, 50, 0, 0, {}, -1, 48},
+        {"another voice set", 0x3B, 0x24, 1, 0, 50, button_z, 0, {}, -1, 48},
+        {"another type", 0x3C, 0x24, 2, 0, 50, button_z, 0, {}, -1, 48},
+        {"not a taunt kind", 0x3B, 0x25, 2, 0, 50, button_z, 0, {}, -1, 48},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        test::RandomDraws draws(neighbours);
+        draws.script_u32(row.draws);
+        neighbours.fake(game::fn::sound_character_effect_active, row.active);
+        set(r, cr::type, row.type);
+        set(state, ps::action_kind, row.kind);
+        set(state, ps::voice_set[0], row.voice0);
+        set(state, ps::voice_set[1], row.voice);
+        set(state, ps::taunt_cooldown, row.cooldown);
+        stick(0, 0, row.buttons);
+        run();
+        const auto sounds = neighbours.calls_to(game::fn::char_effect_sound);
+        ASSERT_EQ(sounds.size(), row.sound < 0 ? 0u : 1u) << row.what;
+        if (row.sound >= 0) {
+            EXPECT_EQ(sounds[0].u32("id"), static_cast<uint32_t>(row.sound)) << row.what;
+            EXPECT_EQ(sounds[0].address("character"), r) << row.what;
+        }
+        EXPECT_EQ(draws.unused(), 0u) << row.what;
+        EXPECT_EQ(get(state, ps::taunt_cooldown), row.cooldown_after) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, AWobblingRunnerInAnimation0xAASwaysByTheHeading) {
+    set(state, ps::wobble_timer, 10);
+    set(r, cr::anim_id, 0xAA);
+    for (const auto& [stick_y, sways] : {std::pair<int8_t, bool>{40, true}, {3, false}}) {
+        set(state, ps::sway_value, 7);
+        stick(0, stick_y);
+        run();
+        EXPECT_EQ(get(state, ps::sway_value), sways ? 0x4000 : 7) << int{stick_y};  // the desired heading
+    }
+}
+
+TEST_F(PlayerControlStages, TheHoldHeadingTimerKeepsTheHeadingAndSomeAnimationsAndKindsSetTheLean) {
+    neighbours.fake(game::fn::char_lean_towards);
+    struct Row {
+        const char* what;
+        int16_t hold;
+        uint16_t anim;
+        uint8_t kind;
+        uint16_t recoil;
+        uint16_t steer;
+        int8_t lean;
+        int16_t hold_after;  // less frame_step 100
+    };
+    // The stick pushed forward asks for yaw 0x4000.
+    const Row rows[] = {
+        {"the stick steers", 0, 1, 0, 0, 0x4000, 0, 0},
+        {"the hold keeps the body's heading", 300, 1, 0, 0, 0x1234, 0, 200},
+        {"animation 0xBF leans by half the stick", 0, 0xBF, 0, 0, 0x4000, 20, 0},
+        {"animation 0xC1 too", 0, 0xC1, 0, 0, 0x4000, 20, 0},
+        {"kind 0x38 leans back by its recoil", 0, 1, 0x38, 0x0500, 0x4000, -5, 0},
+    };
+    for (const Row& row : rows) {
+        set(r, cr::heading, 0x1234);
+        set(r, cr::yaw, 0x1234);
+        set(state, ps::hold_heading_timer, row.hold);
+        set(r, cr::anim_id, row.anim);
+        set(state, ps::action_kind, row.kind);
+        set(state, ps::recoil_counter, row.recoil);
+        stick(0, 40);
+        run();
+        EXPECT_EQ(game::read_u16(rdram, pd::steer_yaw), row.steer) << row.what;
+        EXPECT_EQ(static_cast<int8_t>(neighbours.calls_to(game::fn::char_lean_towards).back().u32("target")), row.lean) << row.what;
+        EXPECT_EQ(get(state, ps::hold_heading_timer), row.hold_after) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, LettingGoOfTheCButtonsFacesTheBodyAndStopsAnAimingStrafe) {
+    set(state, ps::action_kind, 9);
+    write_f32(pd::aim_yaw_units, 1.0f);
+    set(state, ps::aim_yaw, 12288.0f);  // aiming turns the body to yaw 0x3000
+    for (const bool aiming : {false, true}) {
+        set(state, ps::aim_requested, aiming ? 1 : 0);
+        set(state, ps::strafe_latch, 2);
+        set(r, cr::heading, 0);
+        set(r, cr::yaw, 0x3000);
+        set(r, cr::speed, 5.0f);
+        float speed_seen = -1.0f;
+        neighbours.fake(game::fn::player_landing, [&](uint8_t*, recomp_context*) { speed_seen = get(r, cr::speed); });
+        stick(0, 0);
+        run();
+        EXPECT_EQ(get(r, cr::heading), 0x3000) << aiming;
+        EXPECT_EQ(speed_seen, aiming ? 0.0f : 5.0f) << aiming;
+    }
+}
+
+TEST_F(PlayerControlStages, AStaggerSwaysAtSpeed28AndATapHopsOffTheFloor) {
+    write_f32(pd::stagger_hop_speed, 0.75f);
+    write_f32(pd::sway_radians, 0.5f);
+    write_u32(fp::tick_counter, 7);  // (7 * 12) & 0xFF = 84
+    neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = c->f12.fl == 42.0f ? 0.25f : 0.0f; });
+    struct Row {
+        const char* what;
+        uint16_t presses;
+        float floor_dist;
+        int16_t timer_after;  // 1000 less frame_step 100, and 400 for a tap
+        bool hop;
+    };
+    const Row rows[] = {
+        {"no tap", 0, 0.0f, 900, false},
+        {"B on the floor hops", button_b, 0.0f, 500, true},
+        {"A in the air shortens it only", button_a, 5.0f, 500, false},
+    };
+    for (const Row& row : rows) {
+        write_u32(game::character_frame::current_command_word, 0);
+        set(state, ps::stagger_timer, 1000);
+        set(state, ps::sway_phase, 3);
+        airborne(row.floor_dist, row.floor_dist);
+        set(r, cr::speed, 20.0f);
+        set(r, cr::speed_y, 0.0f);
+        set(r, cr::gravity, 0.0f);
+        press(row.presses);
+        stick(0, 0);
+        run();
+        EXPECT_EQ(get(state, ps::stagger_timer), row.timer_after) << row.what;
+        EXPECT_EQ(read_u32(game::character_frame::current_command_word), row.hop ? 0xFF030170u : 0u) << row.what;
+        EXPECT_EQ(get(r, cr::gravity) == 5.0f, row.hop) << row.what;
+        EXPECT_EQ(speed_asked(), 28.0f) << row.what;
+        EXPECT_EQ(get(state, ps::sway_phase), 19) << row.what;
+        EXPECT_EQ(get(state, ps::sway_value), 2560) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheWobbleStepSwaysTheAimAndLeansByTheStickInItsTwoAnimations) {
+    set(state, ps::wobble_timer, 10);
+    write_u8(pd::cutscene_flag, 0);
+    neighbours.fake(game::fn::char_lean_towards);
+    struct Row {
+        const char* what;
+        uint16_t anim;
+        uint8_t variant;
+        std::initializer_list<uint32_t> draws;
+        int16_t turn_input;
+        uint8_t speed_limit;
+        bool looks;
+    };
+    // The offset drawn: 30001 % 25000 - 12500 = -7499; a variant turns by a third.
+    const Row rows[] = {
+        {"a fresh offset one draw in 64", 0x30, 0, {0x40, 30001}, -7499, 32, true},
+        {"the kept offset otherwise", 0x30, 0, {1}, -7499, 32, true},
+        {"the variant turns a third", 0xA7, 1, {1}, -2499, 25, false},
+        {"animation 0xA7", 0xA7, 0, {1}, -7499, 50, true},
+    };
+    for (const Row& row : rows) {
+        test::RandomDraws draws(neighbours);
+        draws.script_u32(row.draws);
+        set(r, cr::anim_id, row.anim);
+        set(state, ps::wobble_variant, row.variant);
+        set(r, cr::look_time, 0);
+        stick(0, 0);
+        run();
+        EXPECT_EQ(draws.unused(), 0u) << row.what;
+        EXPECT_EQ(game::read_s16(rdram, pd::aim_turn_input), row.turn_input) << row.what;
+        EXPECT_EQ(read_f32(pd::aim_turn_rate), 16.0f) << row.what;
+        EXPECT_EQ(get(r, cr::look_time) == 30, row.looks) << row.what;
+        EXPECT_EQ(get(state, ps::wobble_anim), 166) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_lean_towards).back().u32("target"), 0u) << row.what;
+    }
+    // Animations 0x2C and 0xE0 lean by half the stick's y and draw nothing.
+    for (const uint16_t anim : {0x2C, 0xE0}) {
+        test::RandomDraws draws(neighbours);
+        set(r, cr::anim_id, anim);
+        stick(0, -41);
+        run();
+        EXPECT_EQ(draws.u32_draws(), 0u) << anim;
+        EXPECT_EQ(static_cast<int8_t>(neighbours.calls_to(game::fn::char_lean_towards).back().u32("target")), -21) << anim;
+    }
+}
+
+TEST_F(PlayerControlStages, ActionSteeringLeansAndTurnsTheBodyByKind) {
+    neighbours.fake(game::fn::char_lean_towards);
+    write_f32(pd::action_pitch_lean, 1.0f);
+    write_f32(pd::action_yaw_units, 1.0f);
+    set(state, ps::aim_look, 1);  // every kind but 3 steers by its action
+    set(state, ps::aim_yaw, static_cast<float>(0x1000 - 90));
+    constexpr uint16_t button_r = 0x10;
+    struct Row {
+        const char* what;
+        uint8_t kind;
+        uint16_t buttons;
+        float pitch;
+        uint16_t recoil;
+        int8_t lean;
+        uint16_t yaw;
+        bool keeps_z;
+    };
+    const Row rows[] = {
+        {"kind 0x10 leans by half the stick, turning to the aim", 0x10, button_z, 0.0f, 0, 15, 0x1000, true},
+        {"kind 0x38 by its pitch less its recoil, keeping its yaw", 0x38, button_z, 20.0f, 0x0300, 17, 0x0500, true},
+        {"kind 0x16 with R by a pitch past 180, turning to the aim", 0x16, button_z | button_r, 350.0f, 0, -10, 0x1000, true},
+        {"kind 0x16 without R loses Z", 0x16, button_z, 350.0f, 0, 0, 0x0500, false},
+    };
+    for (const Row& row : rows) {
+        set(state, ps::action_kind, row.kind);
+        set(state, ps::aim_pitch, row.pitch);
+        set(state, ps::recoil_counter, row.recoil);
+        set(r, cr::yaw, 0x0500);
+        set(r, cr::heading, 0x0500);
+        stick(0, 30, row.buttons);
+        run();
+        EXPECT_EQ(static_cast<int8_t>(neighbours.calls_to(game::fn::char_lean_towards).back().u32("target")), row.lean) << row.what;
+        EXPECT_EQ(get(r, cr::yaw), row.yaw) << row.what;
+        EXPECT_EQ((get(state, ps::buttons) & button_z) != 0, row.keeps_z) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheStageSkipsKind0x1BAndEndsWithDiveWobbleLedgeAndIdleAnimation) {
+    set(state, ps::action_kind, 0x1B);
+    run();
+    EXPECT_EQ(flags() & 0x30, 0u) << "kind 0x1B steers neither way";
+
+    set(state, ps::action_kind, 0);
+    set(state, ps::dive_state, 1);
+    set(r, cr::ledge_state, 0xFF);
+    set(r, cr::anim_id, 0);
+    set(r, cr::anim_rate, 0.0f);
+    run();
+    EXPECT_EQ(args_of(game::fn::player_dive_step, 1), (Calls{{r}}));
+    EXPECT_EQ(get(r, cr::ledge_state), 0);
+    const auto idle = neighbours.calls_to(game::fn::char_set_animation);
+    ASSERT_FALSE(idle.empty());
+    EXPECT_EQ(idle[0].u32("id"), 36u);
+    set(state, ps::dive_state, 0);
+
+    // Kind 3 wobbles without the timer.
+    write_f32(pd::aim_turn_rate, 0.0f);
+    set(state, ps::action_kind, 3);
+    run();
+    EXPECT_EQ(read_f32(pd::aim_turn_rate), 16.0f);
 }
 
 TEST_F(PlayerControlStages, AStunOfFiveAtTwoStepsAFrameBlanksThreeFrames) {
@@ -476,6 +1004,338 @@ TEST_F(PlayerControlStages, TurningSpeedDependsOnSpeedAndTheFrameStep) {
     }
 }
 
+TEST_F(PlayerControlStages, SharpTurnsAndHeldOrBouncingPlayersTurnByTheirOwnSteps) {
+    struct Row {
+        const char* what;
+        uint16_t wanted;
+        uint8_t mode, bounce, link, motion, air;
+        float speed, speed_y;
+        int32_t turned;  // steps of 256 at a frame step of 100
+        float speed_after;
+        uint8_t stance_after;  // 10 at the start, 4 when lowered; the frame counts it down
+    };
+    write_f32(pd::held_speed_factor, 1.0f);
+    const Row rows[] = {
+        {"mode 1 reversing fast brakes by 3.5", 0x8000, 1, 0, 0, 0, 0, 10.0f, 0.0f, 0, 6.5f, 9},
+        {"mode 1 reversing slowly turns 6", 0x8000, 1, 0, 0, 0, 0, 6.0f, 0.0f, -6, 6.0f, 9},
+        {"reversing between 3 and 7 turns 12 and stops", 0x8000, 0, 0, 0, 0, 0, 5.0f, 0.0f, -12, 0.0f, 3},
+        {"a bounce turns 5", 0x8000, 0, 1, 0, 0, 0, 10.0f, 0.0f, -5, 10.0f, 9},
+        {"held by another turns two thirds", 0x8000, 0, 0, 101, 0, 0, 0.0f, 0.0f, -16, 0.0f, 9},
+        {"jumping turns (51 - v) / 13", 0x4000, 0, 0, 0, 1, 0, 12.0f, 0.0f, 3, 12.0f, 9},
+        {"falling fast does not turn", 0x4000, 0, 0, 0, 1, 0, 12.0f, -15.0f, 0, 12.0f, 9},
+        {"three frames in the air add one", 0x4000, 0, 0, 0, 1, 3, 12.0f, 0.0f, 14, 12.0f, 9},
+    };
+    for (const Row& row : rows) {
+        set(r, cr::heading, 0);
+        set(r, cr::yaw, 0);
+        set(r, cr::speed, row.speed);
+        set(r, cr::speed_y, row.speed_y);
+        set(r, cr::bounce_flag, row.bounce);
+        set(r, cr::link, row.link);
+        set(r, cr::motion_state, row.motion);
+        set(r, cr::landing_stance, 10);
+        set(state, ps::movement_mode, row.mode);
+        set(state, ps::air_mark, row.air);
+        scripted(row.wanted, 10.0f);
+        run();
+        EXPECT_EQ(static_cast<int16_t>(get(r, cr::heading)), row.turned * 256) << row.what;
+        EXPECT_EQ(get(r, cr::speed), row.speed_after) << row.what;
+        EXPECT_EQ(get(r, cr::landing_stance), row.stance_after) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheSpeedUpdateAcceleratesAndBrakesByModeAnimationHolderAndTimers) {
+    write_f32(pd::mode1_accel_deep, 0.125f);
+    write_f32(pd::mode1_accel, 0.25f);
+    write_f32(pd::mode1_accel_arc, 0.375f);
+    write_f32(pd::mode1_brake, 0.5f);
+    write_f32(pd::squat_brake, 0.625f);
+    write_f32(pd::held_speed_factor, 1.0f);
+    write_f32(pd::speed_limit_factor, 0.01f);
+    struct Row {
+        const char* what;
+        uint8_t mode, deep;
+        uint16_t anim;
+        uint8_t link, type, side;
+        int16_t stagger, wobble;
+        uint8_t special;
+        uint16_t buttons;
+        float accel, brake;
+        bool stops;
+    };
+    const Row rows[] = {
+        {"mode 1", 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.25f, 0.5f, false},
+        {"mode 1 in deep water", 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0.125f, 0.5f, false},
+        {"mode 0x81", 0x81, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.375f, 0.5f, false},
+        {"mode 1 keeps its own while wobbling", 1, 0, 0, 0, 1, 0, 0, 10, 0, 0, 0.25f, 0.5f, false},
+        {"squatting", 0, 0, 22, 0, 1, 0, 0, 0, 0, 0, 0.0f, 0.625f, false},
+        {"squatting with Z stops", 0, 0, 22, 0, 1, 0, 0, 0, 0, button_z, 0.0f, 0.625f, true},
+        {"held by type 0x13", 0, 0, 0, 101, 0x13, 0, 0, 0, 0, 0, 0.75f, 0.75f, false},
+        {"held by another type", 0, 0, 0, 101, 1, 0, 0, 0, 0, 0, 0.75f, 2.5f, false},
+        {"on a slope side", 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0.0f, 2.0f, true},
+        {"staggering", 0, 0, 0, 0, 1, 0, 1000, 0, 0, 0, 4.0f, 2.5f, false},
+        {"wobbling", 0, 0, 0, 0, 1, 0, 0, 10, 0, 0, 1.0f, 2.0f, false},
+        {"the special mode never brakes", 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1.0f, 0.0f, false},
+    };
+    for (const Row& row : rows) {
+        set(state, ps::movement_mode, row.mode);
+        set(state, ps::deep_water, row.deep);
+        set(r, cr::anim_id, row.anim);
+        set(r, cr::link, row.link);
+        set(r, cr::type, row.type);
+        set(r, cr::keep_knock, row.side);
+        set(state, ps::stagger_timer, row.stagger);
+        set(state, ps::wobble_timer, row.wobble);
+        set(state, ps::special_mode, row.special);
+        set(r, cr::speed, 1.0f);
+        stick(0, 40, row.buttons);
+        run();
+        const auto update = neighbours.calls_to(game::fn::char_move_speed_update).back();
+        EXPECT_EQ(update.f32("acceleration"), row.accel) << row.what;
+        EXPECT_EQ(update.f32("brake"), row.brake) << row.what;
+        EXPECT_EQ(update.f32("target") == 0.0f, row.stops) << row.what;
+        EXPECT_EQ(update.address("character"), r) << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, UnderWaterThePlayerSurfacesAndAtTheSurfaceBDives) {
+    neighbours.fake(game::fn::player_swim_update, 7.5f);
+    set(r, cr::water_y, 500.0f);
+    floor = -1000.0f;
+    struct Row {
+        const char* what;
+        uint8_t surface;
+        int8_t dive;
+        float y;
+        uint16_t buttons, presses;
+        uint32_t room;
+        uint8_t flags;
+        uint8_t surface_after;
+        int8_t dive_after;  // less frame_ticks8 1 where it counts down
+        float pitch_after;
+        size_t sounds;
+    };
+    const Row rows[] = {
+        {"the head 80 below surfaces", 0, 0, 420.0f, 0, 0, 3, 0, 1, -1, 0.0f, 0},
+        {"100 below stays under", 0, 0, 400.0f, 0, 0, 3, 0, 0, -1, 0.0f, 0},
+        {"B held stays under", 0, 0, 420.0f, button_b, 0, 3, 0, 0, -1, 0.0f, 0},
+        {"a running dive timer stays under", 0, 10, 420.0f, 0, 0, 3, 0, 0, 9, 0.0f, 0},
+        {"a dive timer landing in 91..99 is cleared", 0, 100, 380.0f, 0, 0, 3, 0, 0, 0, 0.0f, 0},
+        {"B at the surface dives, pitched near the top", 1, -1, 420.0f, 0, button_b, 3, 0, 0, 118, 20.0f, 1},
+        {"a deep dive is not pitched", 1, -1, 400.0f, 0, button_b, 3, 0, 0, 118, 0.0f, 1},
+        {"not in room 0x29", 1, -1, 420.0f, 0, button_b, 0x29, 0, 1, -1, 0.0f, 0},
+        {"not where diving is barred", 1, -1, 420.0f, 0, button_b, 3, 1, 1, -1, 0.0f, 0},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::water, 1);
+        set(r, cr::landing_marker, 0);
+        set(r, cr::pos[1], row.y);
+        set(r, cr::pitch, 0.0f);
+        set(state, ps::at_surface, row.surface);
+        set(state, ps::dive_timer, row.dive);
+        set(state, ps::swim_flags, row.flags);
+        write_u32(game::motion_data::current_room, row.room);
+        stick(0, 0, row.buttons);
+        press(row.presses);
+        run();
+        EXPECT_EQ(get(state, ps::at_surface), row.surface_after) << row.what;
+        EXPECT_EQ(get(state, ps::dive_timer), row.dive_after) << row.what;
+        EXPECT_EQ(get(r, cr::pitch), row.pitch_after) << row.what;
+        const auto sounds = neighbours.calls_to(game::fn::char_effect_sound);
+        ASSERT_EQ(sounds.size(), row.sounds) << row.what;
+        if (row.sounds != 0) {
+            EXPECT_EQ(sounds[0].u32("id"), 0x66Fu) << row.what;
+        }
+        if (row.surface == 0 && row.surface_after == 0) {
+            EXPECT_EQ(speed_asked(), 7.5f) << row.what;
+        }
+    }
+}
+
+TEST_F(PlayerControlStages, AGlideHoldsItsGravityWithAAndBanksTowardsItsLean) {
+    write_f32(pd::glide_gravity, 1.25f);
+    write_f32(pd::glide_rise_damping, 0.5f);
+    write_f32(pd::glide_bank_smoothing, 0.25f);
+    write_f32(pd::slide_bank, 1.0f);
+    struct Row {
+        const char* what;
+        uint16_t buttons;
+        float speed_y, height;
+        float gravity, speed_y_after, lean_after;
+    };
+    // The lean eases a quarter of the way to 4 x the bank (2.0) from 4.0.
+    const Row rows[] = {
+        {"A held", button_a, 8.0f, 200.0f, 1.25f, 8.0f, 5.0f},
+        {"A released damps a rise", 0, 8.0f, 200.0f, 2.5f, 4.0f, 5.0f},
+        {"a fall is not damped", 0, -8.0f, 200.0f, 2.5f, -8.0f, 5.0f},
+    };
+    for (const Row& row : rows) {
+        set(state, ps::slide_state, 1);
+        set(r, cr::anim_id, 633);
+        set(r, cr::aim_pitch, 2.0f);
+        set(r, cr::lean_angle, 4.0f);
+        airborne(row.height, row.height);
+        set(r, cr::speed_y, row.speed_y);
+        set(r, cr::speed, 6.0f);
+        stick(0, 0, row.buttons);
+        floor = -1000.0f;
+        neighbours.fake(game::fn::char_apply_gravity, [&](uint8_t* rd, recomp_context*) {
+            EXPECT_EQ(game::load(rd, r, cr::gravity), row.gravity) << row.what;
+            EXPECT_EQ(game::load(rd, r, cr::speed_y), row.speed_y_after) << row.what;
+            EXPECT_EQ(game::load(rd, r, cr::lean_angle), row.lean_after) << row.what;
+            EXPECT_EQ(game::load(rd, r, cr::pitch), 9.0f) << row.what;
+        });
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::char_apply_gravity), 1u) << row.what;
+        neighbours.clear_calls();
+    }
+}
+
+TEST_F(PlayerControlStages, UnderWaterTheBankFollowsTheStickUnlessTurningOrHeld) {
+    neighbours.fake(game::fn::player_swim_update, 0.0f);
+    set(r, cr::water_y, 500.0f);
+    set(r, cr::pos[1], 300.0f);
+    floor = -1000.0f;
+    for (const auto& [anim, bank] : {std::pair<uint16_t, float>{1, 1.5f}, {0x262, 0.0f}}) {
+        set(r, cr::water, 1);
+        set(state, ps::at_surface, 0);
+        set(r, cr::anim_id, anim);
+        set(r, cr::aim_pitch, 0.0f);
+        set(state, ps::bank_rate, 0.0f);
+        stick(12, 0);  // b = 6, a quarter of it this frame
+        run();
+        EXPECT_EQ(get(r, cr::aim_pitch), bank) << anim;
+    }
+}
+
+TEST_F(PlayerControlStages, FacingTargetsOfTheSpecialModeAndTheSlideChase) {
+    neighbours.fake(game::fn::char_turn_towards);
+    set(state, ps::special_mode, 1);
+    scripted(0x1000, 10.0f);
+    run();
+    const auto turn = neighbours.calls_to(game::fn::char_turn_towards).back();
+    EXPECT_EQ(turn.u32("rate"), 20u);
+    EXPECT_EQ(turn.u32("target"), 0x4000u);
+    set(state, ps::special_mode, 0);
+
+    // Sliding, the player faces character 6 while it is within 600 and
+    // turns by its boost next frame when it is farther.
+    const vaddr c = record(2, 1, 5);
+    set(c, cr::pos[0], 130.0f);
+    set(c, cr::pos[2], 40.0f);
+    set(r, cr::pos[0], 100.0f);
+    set(r, cr::pos[2], 90.0f);
+    neighbours.fake(game::fn::char_lookup, [c](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 6 ? c : 0; });
+    neighbours.fake(game::fn::yaw16_from_delta, 0x2345);
+    for (const auto& [distance, facing] : {std::pair<float, bool>{599.0f, true}, {600.0f, false}}) {
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_distance_xz, distance);
+        set(state, ps::slide_state, 1);
+        scripted(0x1000, 10.0f);
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::char_turn_towards), 0u) << distance;
+        const auto distance_call = neighbours.calls_to(game::fn::char_distance_xz).back();
+        EXPECT_EQ(distance_call.address("a"), c);
+        EXPECT_EQ(distance_call.address("b"), r);
+        EXPECT_EQ(neighbours.last(game::fn::player_slope_slide_update).u32("steer"), facing ? 0x2345u : 0x1000u) << distance;
+        if (facing) {
+            const auto towards = neighbours.last(game::fn::yaw16_from_delta);
+            EXPECT_EQ(towards.f32("a"), 30.0f);
+            EXPECT_EQ(towards.f32("b"), 50.0f);
+        }
+        EXPECT_EQ(get(state, ps::turn_boost), facing ? 0 : 5) << distance;
+    }
+}
+
+TEST_F(PlayerControlStages, AThrownPlayerIsPushedTowardsTheStickAndLandsIntoAStagger) {
+    write_f32(pd::push_smoothing, 0.5f);
+    neighbours.fake(game::fn::char_turn_towards);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* rd, recomp_context* c) {
+        game::write_f32(rd, U32(c->r7), 8.0f);                                  // x
+        game::write_f32(rd, game::read_u32(rd, U32(c->r29) + 0x10), -4.0f);    // z
+        game::write_f32(rd, game::read_u32(rd, U32(c->r29) + 0x14), 1.0f);     // y
+    });
+    struct Row {
+        const char* what;
+        uint8_t flags;
+        float height, speed_y;
+        int8_t stick_y;
+        int16_t stagger;
+        bool pushed;
+    };
+    const Row rows[] = {
+        {"landing with bit 5 staggers", 0xA0, 0.0f, 10.0f, 0, 4000, false},
+        {"landing without it does not", 0x80, 0.0f, 10.0f, 0, 0, false},
+        {"rising still holds", 0xA0, 0.0f, 30.0f, 0, 0, false},
+        {"pushed by the stick", 0x80, 50.0f, 0.0f, 40, 0, true},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::action_hold, 100);
+        set(r, cr::hold_flags, row.flags);
+        set(r, cr::action_timer, 50);
+        set(r, cr::landing_recovery, row.pushed ? 0 : 7);  // a recovery blanks the stick
+        set(r, cr::push_vel[0], 2.0f);
+        set(r, cr::push_vel[1], 0.0f);
+        set(state, ps::stagger_timer, 0);
+        airborne(row.height, row.height);
+        set(r, cr::speed_y, row.speed_y);
+        set(r, cr::speed, 5.0f);  // not settling this frame
+        floor = row.height;
+        stick(0, row.stick_y);
+        run();
+        EXPECT_EQ(get(r, cr::landing_recovery), 0) << row.what;
+        EXPECT_EQ(get(r, cr::hit_immunity), 90) << row.what;
+        EXPECT_EQ(get(state, ps::stagger_timer), row.stagger) << row.what;
+        ASSERT_EQ(neighbours.count(game::fn::char_turn_towards), row.pushed ? 1u : 0u) << row.what;
+        if (row.pushed) {
+            EXPECT_EQ(neighbours.last(game::fn::char_turn_towards).u32("rate"), 6u);
+            EXPECT_EQ(get(r, cr::push_vel[0]), 5.0f);   // 2 + (8 - 2) / 2
+            EXPECT_EQ(get(r, cr::push_vel[1]), -2.0f);  // 0 + (-4 - 0) / 2
+        }
+    }
+}
+
+TEST_F(PlayerControlStages, ACrumpleOnTheFloorHoldsStillAndASettledReactionEnds) {
+    set(r, cr::action_hold, 100);
+    set(r, cr::anim_id, 0xF1);
+    set(r, cr::speed_y, 3.0f);
+    set(r, cr::gravity, 2.0f);
+    set(r, cr::hold_flags, 1);
+    set(r, cr::flags, 0);
+    neighbours.fake(game::fn::char_hold_step, [this](uint8_t*, recomp_context*) {
+        EXPECT_EQ(get(r, cr::speed_y), 0.0f);
+        EXPECT_EQ(get(r, cr::gravity), 0.0f);
+        EXPECT_EQ(get(r, cr::flags) & 0x01008000u, 0x01008000u);
+    });
+    run();
+    EXPECT_EQ(neighbours.count(game::fn::char_hold_step), 1u);
+
+    // Slow, low and not kept: the reaction ends with the next step.
+    neighbours.fake(game::fn::char_hold_step);
+    for (const auto& [keep, ends] : {std::pair<uint8_t, bool>{0, true}, {1, false}}) {
+        set(r, cr::action_hold, 100);
+        set(r, cr::anim_id, 1);
+        set(r, cr::hold_flags, keep);
+        set(r, cr::action_timer, 50);
+        set(r, cr::action_step, 0);
+        run();
+        EXPECT_EQ(get(r, cr::action_hold) == 1, ends) << int{keep};
+        EXPECT_EQ(get(r, cr::action_step) == 3, ends) << int{keep};
+    }
+}
+
+TEST_F(PlayerControlStages, ABigTurnStillLeftStopsARunner) {
+    neighbours.fake(game::fn::char_turn_towards, uint32_t{91});
+    for (const auto& [speed, stops] : {std::pair<float, bool>{13.0f, true}, {12.0f, false}}) {
+        set(r, cr::speed, speed);
+        scripted(0, 10.0f);
+        run();
+        EXPECT_EQ(speed_asked() == 0.0f, stops) << speed;
+    }
+}
+
 TEST_F(PlayerControlStages, AWhirlRisesBelow400AndIsThrownUpAt400) {
     write_f32(pd::whirl_rise, 0.25f);
     for (const float h : {399.0f, 400.0f}) {
@@ -515,6 +1375,15 @@ TEST_F(PlayerControlStages, APoleClimbStopsAtTheTop) {
         EXPECT_NEAR(get(state, ps::pole_position), along, 1e-5f);
         EXPECT_EQ(animation(), (std::pair<uint32_t, float>{152, 20.0f}));
     }
+    // Sliding past the foot lets go.
+    EXPECT_EQ(neighbours.count(game::fn::rope_release), 0u);
+    set(state, ps::pole_position, 0.05f);
+    stick(0, -80);  // doubled: 0.05 - 160 x 2 / 200
+    run();
+    EXPECT_EQ(args_of(game::fn::rope_release, 1), (Calls{{r}}));
+    EXPECT_EQ(get(r, cr::gravity), 5.0f);
+    EXPECT_EQ(animation(), (std::pair<uint32_t, float>{164, 40.0f}));
+
     set(state, ps::pole, 0);
     set(state, ps::pole_position, 0.5f);
     run();
@@ -534,6 +1403,18 @@ TEST_F(PlayerControlStages, WalkingHeadOnIntoAWallBumpsOrCapsTheSpeed) {
         run();
         EXPECT_EQ(get(r, cr::speed), row.after) << row.speed;
         EXPECT_EQ(request(), row.request) << row.speed;
+    }
+    // High above the floor a head-on bump only caps the speed (as the landing sees it).
+    float landing_speed = 0.0f;
+    neighbours.fake(game::fn::player_landing, [&](uint8_t*, recomp_context*) { landing_speed = get(r, cr::speed); });
+    for (const Row row : {Row{20.0f, 14.0f, 0}, Row{2.0f, 2.0f, 0}}) {
+        airborne(100.0f, 100.0f);
+        set(r, cr::heading, 0);
+        set(r, cr::speed, row.speed);
+        wall_push(-5.0f, 0.0f);
+        run();
+        EXPECT_EQ(landing_speed, row.after) << "in the air, " << row.speed;
+        EXPECT_EQ(request(), row.request) << "in the air, " << row.speed;
     }
 }
 
@@ -560,6 +1441,16 @@ TEST_F(PlayerControlStages, PathRideBumpsCostHealthAndAHeadOnBumpKills) {
     set(r, cr::heading, 0xB000);
     run();
     EXPECT_EQ(get(r, cr::life), 6) << "no second cost while the cooldown runs";
+
+    // A fast bump slows the ride and holds the stick a moment.
+    write_f32(pd::ride_bump_damping, 0.5f);
+    set(r, cr::landing_marker, 0);
+    set(r, cr::speed, 40.0f);
+    set(r, cr::heading, 0xB000);
+    neighbours.fake(game::fn::char_move_speed_update, [this](uint8_t*, recomp_context*) { set(r, cr::speed, 40.0f); });
+    run();
+    EXPECT_EQ(get(r, cr::speed), 20.0f);
+    EXPECT_EQ(get(r, cr::landing_marker), 12);
 }
 
 TEST_F(PlayerControlStages, ALadderTopIsClimbedOverUnlessItsEntityLetsThePlayerStand) {
@@ -583,6 +1474,74 @@ TEST_F(PlayerControlStages, ALadderTopIsClimbedOverUnlessItsEntityLetsThePlayerS
         EXPECT_EQ(get(r, cr::pos[1]), row.y);
         EXPECT_EQ(get(state, ps::ladder), row.ladder_after);
         EXPECT_EQ(get(r, cr::ledge_state), row.hang);
+    }
+}
+
+TEST_F(PlayerControlStages, OnALadderTheStickClimbsWaterForcesItUpAndTheFootLetsGo) {
+    write_u32(pd::level_entities, entities);
+    for (uint32_t i = 0; i < 52; i += 4) write_u32(entities + i, 0);
+    game::write_u16(rdram, entities + 2, 100);  // bottom
+    game::write_u16(rdram, entities + 8, 400);  // height: the top at 500
+    write_f32(pd::ladder_climb_speed, 0.5f);
+    write_f32(pd::ladder_anim_rate, 0.25f);
+    struct Row {
+        const char* what;
+        int8_t stick_y;
+        uint8_t forced, still, water;
+        float y, height;
+        uint32_t anim;
+        float rate, speed_y;
+        uint8_t forced_after, ladder_after, marker_after;
+    };
+    const Row rows[] = {
+        {"down by the stick", -40, 0, 0, 0, 300.0f, 50.0f, 663, 10.0f, -20.0f, 0, 0x81, 255},
+        {"forced up by the climb-in frames", -40, 3, 0, 0, 300.0f, 50.0f, 403, -15.0f, 30.0f, 2, 0x81, 255},
+        {"under water forced up", 0, 0, 0, 1, 300.0f, 50.0f, 403, -15.0f, 30.0f, 7, 0x81, 255},
+        {"held still", 40, 0, 1, 0, 300.0f, 50.0f, 794, 1.0f, 0.0f, 0, 0x81, 12},
+        {"below the foot lets go", -40, 0, 0, 0, 90.0f, 50.0f, 663, 10.0f, -20.0f, 0, 0, 0},
+        {"on the floor lets go", 0, 0, 0, 0, 300.0f, 0.0f, 403, 0.0f, 0.0f, 0, 0, 6},
+    };
+    // The climb marks the floor type the ladder stands on: 9 in room 0x23, else 3.
+    for (const auto& [room, type] : {std::pair<uint32_t, uint32_t>{0x23, 9}, {0x24, 3}}) {
+        write_u32(game::control_data::current_room, room);
+        set(state, ps::ladder, 0x81);
+        set(state, ps::ladder_still, 0);
+        set(state, ps::forced_climb, 0);
+        set(r, cr::water, 0);
+        set(r, cr::pos[1], 300.0f);
+        set(r, cr::floor_dist, 50.0f);
+        set(r, cr::floor_word, 0xABCD0000u | 0x1F);
+        floor = -100.0f;
+        neighbours.fake(game::fn::col_find_floor, [this](uint8_t* rd, recomp_context* c) { game::write_f32(rd, U32(c->r6), floor); });
+        stick(0, 0);
+        run();
+        EXPECT_EQ(get(r, cr::floor_word), 0xABCD0000u | type) << room;
+    }
+    write_u32(game::control_data::current_room, 0);
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(state, ps::ladder, 0x81);
+        set(state, ps::forced_climb, row.forced);
+        set(state, ps::ladder_still, row.still);
+        set(r, cr::water, row.water);
+        set(r, cr::water_y, row.water != 0 ? 1000.0f : none);
+        set(r, cr::landing_flags, 0);
+        set(r, cr::pos[1], row.y);
+        set(r, cr::floor_dist, row.height);
+        float climb = 0.0f;
+        neighbours.fake(game::fn::char_apply_gravity, [&](uint8_t*, recomp_context*) { climb = get(r, cr::speed_y); });
+        floor = -100.0f;
+        stick(0, row.stick_y);
+        run();
+        EXPECT_EQ(animation(), (std::pair<uint32_t, float>{row.anim, row.rate})) << row.what;
+        EXPECT_EQ(climb, row.speed_y) << row.what;
+        EXPECT_EQ(get(state, ps::forced_climb), row.forced_after) << row.what;
+        EXPECT_EQ(get(state, ps::ladder), row.ladder_after) << row.what;
+        EXPECT_EQ(get(r, cr::landing_marker), row.marker_after) << row.what;
+        EXPECT_EQ((get(r, cr::landing_flags) & 0x20) != 0, row.still != 0) << row.what;
+        if (row.ladder_after == 0) {
+            EXPECT_EQ(get(r, cr::gravity), 4.0f) << row.what;
+        }
     }
 }
 
@@ -662,6 +1621,96 @@ TEST_F(PlayerControlStages, FallingIntoWaterStartsSwimmingOrDrowns) {
     }
 }
 
+TEST_F(PlayerControlStages, EnteringWaterFromABackwardsSlideTurnsRoundAndADiverTakesItsGear) {
+    set(r, cr::water_y, 500.0f);
+    floor = -1000.0f;
+    struct Row {
+        const char* what;
+        uint8_t side, flags, multiplayer;
+        uint16_t heading_after;
+        size_t gear;
+    };
+    const Row rows[] = {
+        {"a backwards slide turns round", 2, 0, 0, 0x9000, 0},
+        {"a forwards slide does not", 1, 0, 0, 0x1000, 0},
+        {"diving gear", 0, 1, 0, 0x1000, 1},
+        {"no gear in multiplayer", 0, 1, 1, 0x1000, 0},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::water, 0);
+        set(r, cr::heading, 0x1000);
+        set(r, cr::yaw, 0x1000);
+        set(r, cr::keep_knock, row.side);
+        set(state, ps::swim_flags, row.flags);
+        game::write_u8(rdram, game::character_frame::multiplayer_active, row.multiplayer);
+        airborne(400.0f, 300.0f);
+        set(r, cr::speed_y, -20.0f);
+        run();
+        EXPECT_EQ(get(r, cr::water), 1) << row.what;
+        EXPECT_EQ(get(r, cr::yaw), row.heading_after) << row.what;
+        EXPECT_EQ(get(r, cr::keep_knock), 0) << row.what;
+        if (row.side == 2) {
+            EXPECT_EQ(get(r, cr::pitch), -30.0f) << row.what;
+        }
+        EXPECT_EQ(args_of(game::fn::char_attach, 2), row.gear != 0 ? (Calls{{r, 56}})
+                                                                   : Calls{})
+            << row.what;
+    }
+}
+
+TEST_F(PlayerControlStages, TheFrameEndTimersCancelARollBounceAndCrouch) {
+    // A landing roll at speed gives the speed back at once.
+    set(r, cr::anim_id, 54);
+    set(r, cr::landing_stance, 20);
+    set(r, cr::speed, 9.0f);
+    set(r, cr::landing_marker, 0);
+    run();
+    EXPECT_EQ(get(r, cr::landing_stance), 0);
+    EXPECT_EQ(neighbours.calls_to(game::fn::player_locomotion_update).back().f32("speed"), 9.0f);
+
+    // A bounce counts down, holding the gravity at 5, and resets the animation on its last step.
+    set(r, cr::anim_id, 1);
+    for (const auto& [bounce, resets] : {std::pair<uint8_t, size_t>{2, 0}, {1, 1}}) {
+        neighbours.clear_calls();
+        set(r, cr::bounce_flag, bounce);
+        set(r, cr::gravity, 0.0f);
+        run();
+        EXPECT_EQ(get(r, cr::bounce_flag), bounce - 1);
+        EXPECT_EQ(get(r, cr::gravity), 5.0f);
+        EXPECT_EQ(neighbours.count(game::fn::current_char_anim_reset), resets) << int{bounce};
+    }
+
+    // Z on the floor cancels a crouch.
+    for (const auto& [buttons, cancels] : {std::pair<uint16_t, bool>{button_z, true}, {0, false}}) {
+        set(r, cr::landing_flags, 1);
+        set(r, cr::motion_state, 3);
+        set(r, cr::landing_stance, 0);
+        set(r, cr::heading, 0);
+        set(r, cr::yaw, 0x2222);
+        stick(0, 0, buttons);
+        run();
+        EXPECT_EQ(get(r, cr::landing_flags) & 1, cancels ? 0 : 1) << buttons;
+        EXPECT_EQ(get(r, cr::heading), cancels ? 0x2222 : 0) << buttons;
+    }
+}
+
+TEST_F(PlayerControlStages, SinkingTooDeepKillsAndAnAttackReachesFromTheCurrentSlot) {
+    neighbours.fake(game::fn::char_sink_offset_ease, [this](uint8_t*, recomp_context*) { set(r, cr::draw_offset, int16_t{-94}); });
+    run();
+    EXPECT_EQ(get(r, cr::life), 0);
+    EXPECT_EQ(deaths(), (std::vector<uint32_t>{3}));
+
+    neighbours.fake(game::fn::char_sink_offset_ease);
+    neighbours.clear_calls();
+    set(r, cr::life, 6);
+    set(r, cr::draw_offset, int16_t{-93});
+    set(r, cr::attack_no, 2);
+    run();
+    EXPECT_TRUE(deaths().empty());
+    EXPECT_EQ(args_of(game::fn::char_attack_reach, 2), (Calls{{r, 0}}));
+}
+
 TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
     std::vector<uint32_t> resolved;  // the character, the cue word, the channel
     neighbours.fake(game::fn::char_sound_resolve, [&](uint8_t* rd, recomp_context*) {
@@ -681,8 +1730,20 @@ TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
         if (falls) {
             EXPECT_EQ(animation(), (std::pair<uint32_t, float>{207, 1.0f}));
             EXPECT_EQ(resolved, (std::vector<uint32_t>{r, 0x002007E5, 1})) << "the falling cry on channel 1";
+            EXPECT_TRUE(neighbours.calls_to(game::fn::char_effect_sound).empty()) << "an unresolved cry plays nothing";
         }
     }
+    // A resolved cry plays the word the resolver left.
+    neighbours.fake(game::fn::char_sound_resolve, [](uint8_t* rd, recomp_context* c) {
+        game::write_u32(rd, U32(c->r5), 0x4567);
+        c->r2 = 1;
+    });
+    neighbours.clear_calls();
+    set(r, cr::anim_id, 1);
+    airborne(1000.0f, 1000.0f);
+    set(r, cr::fall_start_y, 1700.0f);
+    run();
+    EXPECT_EQ(args_of(game::fn::char_effect_sound, 2), (Calls{{0x4567, r}}));
 }
 
 // The slope slide is handed where the player stood as the frame began.
@@ -728,6 +1789,114 @@ TEST_F(PlayerLocomotion, SpeedPicksTheGaitAndAStandingStopSkids) {
         ASSERT_EQ(started, 1u) << row.speed;
         EXPECT_EQ(animation().first, row.anim) << row.speed;
         EXPECT_NEAR(animation().second, row.rate, 1e-5f) << row.speed;
+    }
+}
+
+TEST_F(PlayerLocomotion, ArcsTimedAnimationsAndWadingComeBeforeTheGait) {
+    for (const vaddr weight : {pd::motion_speed_weight, pd::motion_desired_weight}) write_f32(weight, 0.5f);
+    write_f32(pd::arc_rate_offsets, 0.25f);
+    write_f32(pd::arc_rate_offsets + 4, 0.5f);
+    write_f32(pd::gait_rate_offsets, 0.125f);
+    struct Row {
+        const char* what;
+        uint8_t mode;
+        int8_t timer_a, timer_b;
+        float speed, water;
+        uint32_t anim;
+        float rate;
+        uint8_t movement;  // +0xAA afterwards
+    };
+    // m = (speed + wanted) / 2 with the wanted speed equal to the speed.
+    const Row rows[] = {
+        {"the arc slowly", 1, 0, 0, 14.0f, none, 770, 14.0f / 7.0f + 0.25f, 0},
+        {"the arc fast", 0x81, 0, 0, 46.0f, none, 771, 46.0f / 23.0f + 0.5f, 0},
+        {"the first timed animation", 0, 3, 3, 6.0f, none, 43, 0.5f, 0},
+        {"the second", 0, 0, 3, 6.0f, none, 223, 0.5f, 0},
+        {"a timed animation needs a motion of 5", 0, 3, 0, 4.0f, none, 0, 0.5f, 0},  // a slow walk
+        {"wading", 0, 0, 0, 9.0f, 100.0f, 139, 9.0f / 18.0f + 0.125f, 75},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(state, ps::movement_mode, row.mode);
+        set(state, ps::anim_timer_a, row.timer_a);
+        set(state, ps::anim_timer_b, row.timer_b);
+        set(r, cr::water_y, row.water);
+        set(r, cr::speed, row.speed);
+        set(r, cr::hover_mark, 0);
+        set(r, cr::landing_stance, 0);
+        call(game::player_locomotion_update, r, 0u, bits(row.speed));
+        ASSERT_EQ(neighbours.count(game::fn::char_set_animation), 1u) << row.what;
+        EXPECT_EQ(animation(), (std::pair<uint32_t, float>{row.anim, row.rate})) << row.what;
+        EXPECT_EQ(get(r, cr::hover_mark), row.movement) << row.what;
+    }
+}
+
+TEST_F(PlayerLocomotion, Room4RunsItsOwnWayAType0x80NeverWalksSlowlyAndAChosenAnimationStands) {
+    for (const vaddr weight : {pd::motion_speed_weight, pd::motion_desired_weight}) write_f32(weight, 0.5f);
+    struct Row {
+        const char* what;
+        uint32_t room;
+        uint8_t type;
+        float speed;
+        uint32_t anim;
+    };
+    const Row rows[] = {
+        {"the run in room 4", 4, 1, 16.0f, 434},
+        {"the run elsewhere", 5, 1, 16.0f, 2},
+        {"type 0x80 walks where others walk slowly", 5, 0x80, 2.0f, 1},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        write_u32(game::control_data::current_room, row.room);
+        set(r, cr::type, row.type);
+        set(r, cr::speed, row.speed);
+        set(r, cr::landing_stance, 0);
+        call(game::player_locomotion_update, r, 0u, bits(row.speed));
+        EXPECT_EQ(animation().first, row.anim) << row.what;
+    }
+    // A held kind's own chooser that picks an animation leaves nothing to do.
+    set(r, cr::type, 1);
+    set(state, ps::action_kind, 9);
+    neighbours.fake(game::fn::player_move_anim_select, 126u);
+    neighbours.clear_calls();
+    call(game::player_locomotion_update, r, 0u, bits(16.0f));
+    EXPECT_EQ(neighbours.count(game::fn::player_move_anim_select), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u);
+}
+
+TEST_F(PlayerLocomotion, ACarriedPlayerRidesAndAHeldZSquatsOutOfASkid) {
+    set(r, cr::owner, 2);
+    call(game::player_locomotion_update, r, 0u, bits(0.0f));
+    EXPECT_EQ(args_of(game::fn::player_rider_anim, 1), (Calls{{r}}));
+    EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u);
+    set(r, cr::owner, 0);
+
+    struct Row {
+        const char* what;
+        uint16_t anim, buttons;
+        float wanted;
+        bool squats;
+    };
+    const Row rows[] = {
+        {"Z in a skid", 33, button_z, 0.0f, true},
+        {"without Z", 33, 0, 0.0f, false},
+        {"outside a skid", 34, button_z, 0.0f, false},
+        {"while the stick asks for speed", 33, button_z, 2.0f, false},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::motion_state, 1);
+        set(r, cr::anim_id, row.anim);
+        set(r, cr::speed_target, row.wanted);
+        stick(0, 0, row.buttons);
+        call(game::player_locomotion_update, r, 0u, bits(0.0f));
+        if (row.squats) {
+            EXPECT_EQ(args_of(game::fn::char_set_animation, 4),
+                      (Calls{{r, 22, bits(1.5f), bits(6.0f)}}))
+                << row.what;
+        } else {
+            EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u) << row.what;
+        }
     }
 }
 

@@ -177,6 +177,284 @@ TEST_F(PlayerSlopes, SlopeStartsAForwardSlideAndASkidOnSteepGround) {
     }
 }
 
+// On a slippery floor the slide runs forwards when downhill (+x, yaw 0) lies
+// ahead of the steering or, at a stick magnitude of 8 or less, of the yaw.
+TEST_F(PlayerSlopes, ASlideRunsForwardsOrBackwardsByTheSteeringOrTheYaw) {
+    fake_all(game::fn::fast_cosf, game::fn::fast_sinf);
+    struct Row {
+        const char* what;
+        float stick;
+        uint16_t steer, yaw;
+        uint8_t hold, phase;
+        uint32_t anim;  // 0: none started
+    };
+    const Row rows[] = {
+        {"the steering ahead", 9.0f, 0, 0x8000, 0, 1, 257},
+        {"the steering behind", 9.0f, 0x8000, 0, 0, 2, 208},
+        {"at 8 the yaw ahead", 8.0f, 0x8000, 0, 0, 1, 257},
+        {"at 8 the yaw behind", 8.0f, 0, 0x8000, 0, 2, 208},
+        {"a hit sets the phase without the animation", 9.0f, 0, 0, 5, 1, 0},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        write_u8(game::turning_data::surface_kind, 1);
+        set(r, cr::keep_knock, 0);
+        set(r, cr::sliding, 0);
+        set(r, cr::floor_dist, 0.0f);
+        set(r, cr::pos[0], 10.0f);
+        set(r, cr::speed_target, row.stick);
+        set(r, cr::yaw, row.yaw);
+        set(r, cr::action_hold, row.hold);
+        call(game::player_slope_slide_update, r, bits(10.0f), bits(0.0f), uint32_t{row.steer});
+        EXPECT_EQ(get(r, cr::keep_knock), row.phase) << row.what;
+        const auto anims = args_of(game::fn::char_set_animation, 2);
+        EXPECT_EQ(anims, row.anim != 0 ? (std::vector<std::vector<uint32_t>>{{r, row.anim}}) : std::vector<std::vector<uint32_t>>{})
+            << row.what;
+        EXPECT_EQ(get(r, cr::jump_lock), 1 + 8) << row.what << ": frame_ticks8 + 8";
+    }
+}
+
+// A phase already running on a slippery floor: the slide begins with the
+// velocity of the frame's motion and keeps sliding at the keep speed.
+TEST_F(PlayerSlopes, ASlideInItsPhaseBeginsWithTheFramesMotion) {
+    fake_all(game::fn::fast_cosf, game::fn::fast_sinf);
+    write_f32(sl::slide_keep_speeds + 4, 6.5f);
+    write_f32(sl::frame_time_inverse, 0.5f);
+    for (const auto& [marker, marker_after] : {std::pair<uint8_t, uint8_t>{0, 1 + 1}, {0xFE, 0xFE}}) {
+        moves.clear();
+        write_u8(game::turning_data::surface_kind, 1);
+        set(r, cr::keep_knock, 1);
+        set(r, cr::sliding, 0);
+        set(r, cr::floor_dist, 0.0f);
+        set(r, cr::landing_marker, marker);
+        set(r, cr::speed, 9.0f);
+        set(r, cr::prev_pos[0], 2.0f);
+        set(r, cr::prev_pos[2], 1.0f);
+        call(game::player_slope_slide_update, r, bits(10.0f), bits(-5.0f), 0u);
+        EXPECT_EQ(get(r, cr::sliding), 1) << int{marker};
+        EXPECT_EQ(get(r, cr::landing_marker), marker_after) << int{marker} << ": frame_ticks8 + 1 unless fixed";
+        EXPECT_EQ(get(r, cr::speed), 0.0f) << int{marker};
+        // (10 - 2) and (-5 - 1) at a frame time inverse of 0.5.
+        EXPECT_EQ(get(r, cr::knock_vel[0]), 4.0f) << int{marker};
+        EXPECT_EQ(get(r, cr::knock_vel[1]), -3.0f) << int{marker};
+        ASSERT_EQ(moves.size(), 1u) << int{marker};
+        EXPECT_EQ(moves[0].speed, 6.5f) << int{marker};
+    }
+}
+
+TEST_F(PlayerSlopes, OffTheSlipperyFloorABackwardsSlideStandsUpAndOthersEndBelow12) {
+    fake_all(game::fn::fast_cosf, game::fn::fast_sinf);
+    struct Row {
+        const char* what;
+        uint8_t phase, hold;
+        float speed, height;
+        uint8_t phase_after;
+        bool stands;
+    };
+    const Row rows[] = {
+        {"backwards and slow on the floor stands up", 2, 0, 1.5f, 0.0f, 0, true},
+        {"backwards while hit just ends", 2, 3, 1.5f, 0.0f, 0, false},
+        {"backwards and fast keeps sliding", 2, 0, 2.0f, 0.0f, 2, false},
+        {"backwards in the air keeps sliding", 2, 0, 1.5f, 4.0f, 2, false},
+        {"forwards below 12 ends", 1, 0, 11.0f, 0.0f, 0, false},
+        {"forwards at 12 keeps sliding", 1, 0, 12.0f, 0.0f, 1, false},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        write_u8(game::turning_data::surface_kind, 0);
+        set(r, cr::keep_knock, row.phase);
+        set(r, cr::sliding, 0);
+        set(r, cr::action_hold, row.hold);
+        set(r, cr::speed, row.speed);
+        set(r, cr::floor_dist, row.height);
+        set(r, cr::slide_heading, 0x1234);
+        set(r, cr::heading, 0);
+        set(r, cr::landing_flags, 0);
+        set(r, cr::anim_id, 257);
+        set(state, ps::action_phase, 0);
+        set(r, cr::landing_stance, 0);
+        call(game::player_slope_slide_update, r, bits(0.0f), bits(0.0f), 0u);
+        EXPECT_EQ(get(r, cr::keep_knock), row.phase_after) << row.what;
+        const auto anims = args_of(game::fn::char_set_animation, 3);
+        if (row.stands) {
+            EXPECT_EQ(anims, (std::vector<std::vector<uint32_t>>{{r, 0xA5, bits(1.4f)}})) << row.what;
+            EXPECT_EQ(get(r, cr::heading), 0x9234) << row.what;
+            EXPECT_EQ(get(r, cr::yaw), 0x9234) << row.what;
+            EXPECT_EQ(get(r, cr::landing_marker), 60) << row.what;
+            EXPECT_EQ(get(r, cr::jump_lock), 30) << row.what;
+            EXPECT_EQ(get(r, cr::landing_flags), 0x20) << row.what;
+        } else {
+            EXPECT_TRUE(anims.empty()) << row.what;
+            EXPECT_EQ(get(r, cr::heading), row.phase == 2 ? 0x1234 : 0) << row.what << ": backwards faces downhill";
+            EXPECT_EQ(get(r, cr::landing_stance), 1 + 1) << row.what << ": a slide animation holds the action lock";
+        }
+    }
+}
+
+TEST_F(PlayerSlopes, ASkidEndsAtItsOwnSpeedAndASlidOnCharacterBarsIt) {
+    write_f32(sl::skid_end_speed, 17.0f);
+    set(r, cr::sliding, 1);
+    set(r, cr::keep_knock, 3);
+    set(r, cr::landing_marker, 9);
+    set(r, cr::floor_dist, 10.0f);
+    write_u8(game::turning_data::surface_kind, 0);
+    call(game::player_slope_slide_update, r, bits(5.0f), bits(0.0f), 0u);
+    EXPECT_EQ(get(r, cr::keep_knock), 0);
+    EXPECT_EQ(get(r, cr::landing_marker), 0);
+    EXPECT_EQ(get(r, cr::speed), 17.0f);
+
+    // Steep ground under a character of type 8 or 73 slides without the skid.
+    neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+    fake_all(game::fn::fast_cosf, game::fn::fast_sinf);
+    for (const uint8_t type : {8, 73, 9}) {
+        neighbours.clear_calls();
+        const vaddr under = record(5, 1, type);
+        set(r, cr::stood_char, 6);
+        write_u8(game::turning_data::surface_kind, 0);
+        set(r, cr::sliding, 0);
+        set(r, cr::keep_knock, 0);
+        set(r, cr::floor_dist, 0.0f);
+        set(r, cr::pos[0], 10.0f);
+        gradient[0] = -2.0f;
+        call(game::player_slope_slide_update, r, bits(10.0f), bits(0.0f), 0u);
+        EXPECT_EQ(get(r, cr::keep_knock), type == 9 ? 3 : 1) << int{type};
+        EXPECT_EQ(get(under, cr::type), type);
+    }
+}
+
+TEST_F(PlayerSlopes, TheRideTurnsAlongItsPathOnSlopesAndLeansWithTheTurnAndBumps) {
+    fake_all(game::fn::fast_cosf, game::fn::fast_sinf);
+    neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+    write_f32(sl::ride_min_gradient, 0.5f);
+    write_f32(sl::ride_blend, 1.0f);
+    set(state, ps::movement_mode, 2);
+    struct Row {
+        const char* what;
+        float gx, height;
+        uint8_t marker;
+        bool locks, turns;
+    };
+    const Row rows[] = {
+        {"a slope turns the ride", 1.0f, 10.0f, 0, true, true},
+        {"not high above it", 1.0f, 80.0f, 0, true, false},
+        {"not while the stick is held", 1.0f, 10.0f, 4, true, false},
+        {"a gentle slope does nothing", 0.5f, 10.0f, 0, false, false},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        gradient[0] = row.gx;
+        set(r, cr::floor_dist, row.height);
+        set(r, cr::landing_marker, row.marker);
+        set(r, cr::jump_lock, 0);
+        call(game::player_slope_slide_update, r, bits(0.0f), bits(0.0f), 0u);
+        EXPECT_EQ(get(r, cr::jump_lock), row.locks ? 6 : 0) << row.what;
+        EXPECT_EQ(args_of(game::fn::path_mover_set_char_yaw, 2),
+                  row.turns ? (std::vector<std::vector<uint32_t>>{{0, r}}) : std::vector<std::vector<uint32_t>>{})
+            << row.what;
+        EXPECT_EQ(get(r, cr::lean_angle), 0.0f) << row.what << ": the ride's slope tilts nothing";
+    }
+
+    // The lean: 6 x the turn rate, a bump's wobble of 4 a count flipping
+    // every 4 ticks, and the cue once it passes 70 degrees.
+    struct Lean {
+        const char* what;
+        float turn, lean_before;
+        int8_t bump;
+        uint32_t tick;
+        float lean;
+        size_t cues;
+        uint16_t latch_after;
+    };
+    const Lean leans[] = {
+        {"the turn", 2.0f, 0.0f, 0, 0, 12.0f, 0, 0},
+        {"a bump's wobble up", 0.0f, 0.0f, 3, 4, 0.25f * 12.0f, 0, 0},
+        {"a bump's wobble down", 0.0f, 0.0f, 3, 0, 0.25f * -12.0f, 0, 0},
+        {"past 70 the cue", 12.0f, 71.0f, 0, 0, 72.0f, 1, 1},
+    };
+    gradient[0] = 0.0f;
+    set(r, cr::life, 6);
+    for (const Lean& l : leans) {
+        neighbours.clear_calls();
+        set(r, cr::floor_dist, 10.0f);
+        set(r, cr::aim_pitch, l.turn);
+        set(r, cr::lean_angle, l.lean_before);
+        set(r, cr::speed_y, -50.0f);
+        set(r, cr::pitch, 0.0f);
+        set(state, ps::bump_cooldown, l.bump);
+        set(state, ps::kind_timer, 0);
+        write_u32(sl::tick_counter, l.tick);
+        call(game::player_slope_slide_update, r, bits(0.0f), bits(0.0f), 0u);
+        EXPECT_EQ(get(r, cr::lean_angle), l.lean) << l.what;
+        EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800), l.cues) << l.what;
+        EXPECT_EQ(get(state, ps::kind_timer), l.latch_after) << l.what;
+        if (l.bump == 0) {
+            EXPECT_EQ(get(r, cr::pitch), 30.0f) << l.what << ": a fall counts as -30 at most";
+        }
+    }
+}
+
+// In water the side tilt follows the turn rate by the depth: 2.5 deeper than
+// 250, else the depth times its factor; none while pitched 35 or more.
+TEST_F(PlayerSlopes, InWaterTheSideTiltFollowsTheTurnByTheDepth) {
+    write_f32(sl::player_blend, 1.0f);
+    write_f32(sl::water_lean_depth, 0.01f);
+    struct Row {
+        const char* what;
+        float y, speed, pitch, lean;
+    };
+    // d = (water 500 - 30 - y) + speed x 6; the turn rate is 2.
+    const Row rows[] = {
+        {"deep", 100.0f, 0.0f, 0.0f, 5.0f},
+        {"shallow", 420.0f, 5.0f, 0.0f, 2.0f * 0.8f},
+        {"above the line", 480.0f, 0.0f, 0.0f, 0.0f},
+        {"pitched steeply", 100.0f, 0.0f, -35.0f, 0.0f},
+    };
+    for (const Row& row : rows) {
+        moves.clear();
+        set(r, cr::water, 2);
+        set(r, cr::water_y, 500.0f);
+        set(r, cr::pos[1], row.y);
+        set(r, cr::speed, row.speed);
+        set(r, cr::pitch, row.pitch);
+        set(r, cr::aim_pitch, 2.0f);
+        set(r, cr::lean_angle, 9.0f);
+        call(game::player_slope_slide_update, r, bits(0.0f), bits(0.0f), 0u);
+        EXPECT_NEAR(get(r, cr::lean_angle), row.lean, 1e-5f) << row.what;
+        EXPECT_EQ(get(r, cr::pitch), row.pitch) << row.what << ": the pitch is left alone";
+        EXPECT_EQ(moves, (std::vector<Move>{{0.0f, 0.0f, 0.3f}})) << row.what;
+    }
+}
+
+TEST_F(PlayerSlopes, MovementMode1TiltsOnlySidewaysAndByHalf) {
+    neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) { c->f0.fl = c->f12.fl > 0.0f ? 20.0f : 0.0f; });
+    neighbours.fake(game::fn::fast_cosf, [](uint8_t*, recomp_context* x) { x->f0.fl = 1.0f; });
+    fake_all(game::fn::fast_sinf);
+    write_f32(sl::fixed_scale, 0.5f);
+    write_f32(sl::player_blend, 1.0f);
+    gradient[0] = 0.25f;
+    gradient[1] = -0.25f;  // forward: atan 20 as well
+    set(state, ps::movement_mode, 1);
+    set(r, cr::floor_dist, 0.0f);
+    set(r, cr::pitch, 5.0f);
+    call(game::player_slope_slide_update, r, bits(0.0f), bits(0.0f), 0u);
+    EXPECT_EQ(get(r, cr::lean_angle), 20.0f * 0.5f * 0.5f);
+    EXPECT_EQ(get(r, cr::pitch), 0.0f);
+}
+
+TEST_F(PlayerSlopes, TheGroundSlopeStepDecaysTheSlideInTheAirAndOnFlatGround) {
+    write_f32(sl::air_decay, 0.75f);
+    write_f32(sl::flat_decay, 0.25f);
+    const vaddr c = record(4, 4, 4);
+    set(c, cr::flags, 1u << 19);
+    set(c, cr::floor_dist, 3.0f);
+    gradient[0] = 0.5f;
+    call(game::char_ground_slope_update, c);
+    gradient[0] = 0.005f;
+    set(c, cr::floor_dist, 0.0f);
+    call(game::char_ground_slope_update, c);
+    EXPECT_EQ(moves, (std::vector<Move>{{0.0f, 0.0f, 0.75f}, {0.0f, 0.0f, 0.25f}}));
+}
+
 class PlayerControlServices : public test::PlayerMovesFixture {};
 
 TEST_F(PlayerControlServices, LeanStepsTowardsTheTargetAndCutsTheOvershoot) {
@@ -196,6 +474,13 @@ TEST_F(PlayerControlServices, LeanStepsTowardsTheTargetAndCutsTheOvershoot) {
             seen.push_back(get(r, cr::lean));
         }
         EXPECT_EQ(seen, row.steps) << int(row.from) << " to " << int(row.to);
+    }
+}
+
+TEST_F(PlayerControlServices, TheSneakAnimationHasItsOwnInTwoRooms) {
+    for (const auto& [room, anim] : {std::pair<uint32_t, uint32_t>{0x1B, 395}, {0x1E, 395}, {0x1C, 27}, {0, 27}}) {
+        write_u32(game::motion_data::current_room, room);
+        EXPECT_EQ(U32(call(game::player_sneak_anim_id)), anim) << room;
     }
 }
 

@@ -54,6 +54,57 @@ protected:
     }
 };
 
+// Deep and still, the pitch target is the pitch itself: what the floor's
+// slope eased away shows as the pitch rate back to it.
+TEST_F(PlayerSwimming, NearTheFloorThePitchEasesDownTheSlope) {
+    write_f32(sd::floor_pitch_ease, 0.5f);
+    neighbours.fake(game::fn::col_surface_slope, [](uint8_t* rd, recomp_context* c) {
+        game::write_f32(rd, game::arg_word(rd, c, 5), 0.25f);
+        game::write_f32(rd, game::arg_word(rd, c, 6), -0.75f);
+    });
+    float slope = 0.0f;
+    neighbours.fake(game::fn::char_slope_tilt_angles, [&](uint8_t* rd, recomp_context* c) { game::write_f32(rd, U32(c->r7), slope); });
+    struct Row {
+        const char* what;
+        float height, slope, rate;
+    };
+    const Row rows[] = {
+        {"down the slope", 30.0f, 10.0f, 5.0f},   // 20 eased half way to 10
+        {"up the slope is left alone", 30.0f, 25.0f, 0.0f},
+        {"high above the floor", 40.0f, 10.0f, 0.0f},
+    };
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(r, cr::floor_dist, row.height);
+        set(r, cr::pitch, 20.0f);
+        slope = row.slope;
+        swim();
+        EXPECT_EQ(get(r, cr::pitch_rate), row.rate) << row.what;
+        const auto tilt = neighbours.calls_to(game::fn::char_slope_tilt_angles);
+        ASSERT_EQ(tilt.size(), row.height < 40.0f ? 1u : 0u) << row.what;
+        if (tilt.empty()) continue;
+        EXPECT_EQ((std::vector<float>{tilt[0].f32("gx"), tilt[0].f32("gz"), tilt[0].f32("limit")}),
+                  (std::vector<float>{0.25f, -0.75f, 180.0f}))
+            << row.what;
+        EXPECT_EQ(tilt[0].address("character"), r);
+    }
+}
+
+TEST_F(PlayerSwimming, OutsideTheSwimStateAGravityAgainstTheMotionStops) {
+    struct Row {
+        float gravity, speed_y;
+        bool stops;
+    };
+    for (const Row row : {Row{-1.0f, 2.0f, true}, Row{1.0f, -2.0f, true}, Row{1.0f, 2.0f, false}, Row{-1.0f, -2.0f, false}}) {
+        set(r, cr::water, 2);
+        set(r, cr::gravity, row.gravity);
+        set(r, cr::speed_y, row.speed_y);
+        EXPECT_EQ(swim(), 0.0f);
+        EXPECT_EQ(get(r, cr::gravity), row.stops ? 0.0f : row.gravity) << row.gravity << " " << row.speed_y;
+        EXPECT_EQ(get(r, cr::speed_y), row.stops ? 0.0f : row.speed_y) << row.gravity << " " << row.speed_y;
+    }
+}
+
 TEST_F(PlayerSwimming, AirRunsOutThenEveryStepCostsHealth) {
     frame(1);
     set(r, cr::life, 3);

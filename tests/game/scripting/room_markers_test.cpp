@@ -221,6 +221,34 @@ TEST_F(RoomMarkers, RouteStepFromAPosition) {
     EXPECT_EQ(step(20, 5, 0), 0u);  // no targets: the nearest node
     EXPECT_EQ(step(60, 5, 1), 1u);   // beside the link from node 0 to the route's next
     EXPECT_EQ(step(10, 50, 1), 0u);  // beside the link to 2, not on the route
+
+    // Inside the node's own zone (an entity of kind 3, sub-kind 11 there)
+    // the route's next marker is taken at once; outside it the links decide.
+    namespace ent = game::level_entity;
+    LevelEntities t = table(1);
+    t.place(0, {0, -50, 0, 60, 200, 0, ent::upright_cylinder});
+    t.set_kind(0, 3, 11);
+    build(t, 1);
+    EXPECT_EQ(U32(call(game::marker_entity, 0u)), t[0]);
+    EXPECT_EQ(U32(call(game::marker_entity, 1u)), 0u) << "no zone there";
+    EXPECT_EQ(U32(call(game::marker_entity, 9u)), 0u) << "past the last marker";
+    EXPECT_EQ(step(10, 50, 1), 1u);
+    EXPECT_EQ(step(10, 80, 1), 0u);
+    // With no route to the target it stays at the node.
+    write_u8(lists, 4);
+    EXPECT_EQ(step(10, 50, 1), 0u);
+    write_u8(lists, 3);
+    table(0);
+
+    // A node wider than the beside-link distance is left towards the route's
+    // next marker from anywhere near it.
+    load({{.x = 0, .radius = 11, .links = {1, 2}}, {.x = 200, .links = {0, 3}}, {.x = 0, .z = 200, .links = {0}}, {.x = 400}, {.x = 1000}});
+    EXPECT_EQ(step(10, 50, 1), 1u);
+    write_u8(lists, 4);
+    EXPECT_EQ(step(10, 50, 1), 0u) << "no route: the node itself";
+    write_u8(lists, 3);
+    load({{.x = 0, .radius = 10, .links = {1, 2}}, {.x = 200, .links = {0, 3}}, {.x = 0, .z = 200, .links = {0}}, {.x = 400}});
+    EXPECT_EQ(step(10, 50, 1), 0u) << "(2 x 10)^2 is not above the limit";
 }
 
 TEST_F(RoomMarkers, RaceTrackSetUpPicksTheFirstLegByTag) {

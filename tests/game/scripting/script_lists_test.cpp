@@ -4,6 +4,7 @@
 #include "game/scripting/script_timers.h"
 #include "game/scripting/task_progress.h"
 #include "script_fixture.h"
+#include "support/level_builder.h"
 #include "game/framework/save_records.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/kernel/fatal.h"
@@ -138,6 +139,20 @@ protected:
     // Runs of entry e so far.
     uint32_t runs_of(vaddr s, unsigned e) { return (static_cast<uint32_t>(data_word(s, 0)) >> (4 * e)) & 0xF; }
 
+    // The images copied into heap blocks (as the list holds them) and
+    // inserted, in order.
+    std::vector<vaddr> listed_in_heap(std::initializer_list<vaddr> images) {
+        std::vector<vaddr> blocks;
+        for (vaddr img : images) {
+            const uint32_t size = read_u16(img + 4);
+            const vaddr b = game::heap::alloc(rdram, &ctx, {size, game::heap::Owner::permanent});
+            for (uint32_t i = 0; i < size; i++) write_u8(b + i, read_u8(img + i));
+            call(game::script_list_insert, b);
+            blocks.push_back(b);
+        }
+        return blocks;
+    }
+
     vaddr loaded(uint16_t id_flags, vaddr at) {
         const vaddr s = place(counting_script(id_flags), at);
         call(game::script_list_insert, s);
@@ -207,15 +222,7 @@ TEST_F(ScriptListsTest, RunPassUnloadsFinishedScriptsAndForceEmptiesTheList) {
     const vaddr done = place(counting_script(3), 0x80730000);
     const vaddr bound = place(counting_script(6 | sl::room_bound), 0x80730400);
     const vaddr stays = place(counting_script(8), 0x80730800);
-    // The list holds heap blocks: copy the images into blocks first.
-    std::vector<vaddr> in_heap;
-    for (vaddr img : {done, bound, stays}) {
-        const uint32_t size = read_u16(img + 4);
-        const vaddr b = game::heap::alloc(rdram, &ctx, {size, game::heap::Owner::permanent});
-        for (uint32_t i = 0; i < size; i++) write_u8(b + i, read_u8(img + i));
-        call(game::script_list_insert, b);
-        in_heap.push_back(b);
-    }
+    const std::vector<vaddr> in_heap = listed_in_heap({done, bound, stays});
     write_u32(sl::current_room, 1);
     write_u16(in_heap[1] + 2, 2);
     game::set_progress_bit(rdram, 3);
@@ -275,6 +282,70 @@ TEST_F(ScriptListsTest, LoadsRunEntryZeroAndRefuseBadImages) {
     // Done tasks are not loaded with the flag 0.
     game::set_progress_bit(rdram, 1);
     EXPECT_EQ(U32(call(game::script_load, 1u, 0u)), 0u);
+}
+
+// A loaded script asked for again with the flag set loses its data only
+// when it is room-bound and does not keep it; asked for with the flag 0 it
+// is returned as it is.
+TEST_F(ScriptListsTest, LoadingALoadedScriptClearsTheDataOfARoomBoundOne) {
+    struct Row {
+        uint16_t flags;
+        uint32_t load_flag;
+        int32_t data;
+    } rows[] = {
+        {sl::room_bound | sl::keep_data, 1, 0x0055},
+        {sl::room_bound, 1, 0},
+        {0, 1, 0x0055},
+        {sl::room_bound, 0, 0x0055},
+    };
+    vaddr at = 0x80730000;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.flags << " " << r.load_flag);
+        for (vaddr w : {sl::script_list, sl::list_first, sl::list_last}) write_u32(w, 0);
+        const vaddr s = loaded(static_cast<uint16_t>(r.flags | 7), at);
+        at += 0x400;
+        write_u32(s + read_u16(s + 0x0A), 0x0055);
+        EXPECT_EQ(U32(call(game::script_load, 7u, r.load_flag)), s);
+        EXPECT_EQ(data_word(s, 0), r.data);
+        EXPECT_EQ(list_ids(), (std::vector<int>{7})) << "not loaded again";
+    }
+}
+
+TEST_F(ScriptListsTest, UnloadingTheLastScriptMovesTheListsEnd) {
+    const vaddr first = place(counting_script(2), 0x80730000);
+    const vaddr middle = place(counting_script(5), 0x80730400);
+    const vaddr last = place(counting_script(9), 0x80730800);
+    const std::vector<vaddr> in_heap = listed_in_heap({first, middle, last});
+    call(game::script_unload, in_heap[2]);
+    EXPECT_EQ(list_ids(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(read_u32(sl::list_last), in_heap[1]);
+    EXPECT_EQ(read_u32(in_heap[1] + 0x18), 0u) << "the new end links to nothing";
+}
+
+// The requests other code leaves for the passes: a task pass at the end of
+// the per-frame pass, the progress command at the start of the run pass;
+// each is taken once.
+TEST_F(ScriptListsTest, RequestedTaskPassAndProgressCommandRunOnce) {
+    neighbours.fake(game::fn::task_exec_pass, [](uint8_t* r, recomp_context* c) { game::task_exec_pass(r, c); });
+    neighbours.fake(game::fn::script_progress_command, [](uint8_t* r, recomp_context* c) { game::script_progress_command(r, c); });
+    write_u32(sl::current_room, 0x12345);
+    write_u8(sl::multiplayer_mode, 1);
+    write_u32(sl::task_pass_request, 1);
+    call(game::scripts_frame_update, 2u);
+    ASSERT_EQ(neighbours.count(game::fn::task_exec_pass), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::task_exec_pass)[0].u32("flag"), 0u);
+    EXPECT_EQ(static_cast<uint16_t>(neighbours.calls_to(game::fn::task_exec_pass)[0].raw().args[0]), 0x2345u);
+    EXPECT_EQ(read_u32(sl::task_pass_request), 0u);
+    call(game::scripts_frame_update, 2u);
+    EXPECT_EQ(neighbours.count(game::fn::task_exec_pass), 1u);
+
+    neighbours.clear_calls();
+    write_u8(sl::progress_command_request, 1);
+    call(game::scripts_run_pass, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::script_progress_command), 1u);
+    EXPECT_EQ(read_u8(sl::progress_command_request), 0u);
+    call(game::scripts_run_pass, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::script_progress_command), 1u);
 }
 
 // A heap without room for a script's block stops the game as every other
@@ -341,6 +412,23 @@ TEST_F(TaskRecords, IndexPrerequisitesAndClosure) {
     EXPECT_TRUE(game::progress_bit(rdram, 32));
 }
 
+TEST_F(TaskRecords, ImpliedDoneSetsEveryListedBitButCountsOnlyNewlyDoneTasks) {
+    record(50, {}, {51, 52, 53});
+    record(51, {54}, {});
+    record(52, {}, {});
+    record(53, {}, {});
+    record(54, {}, {});
+    write_u8(tp::task_states + 52, tp::done);
+    EXPECT_EQ(U32(call(game::task_mark_implied_done, 50u)), 2u);
+    for (uint32_t t : {51u, 52u, 53u}) {
+        EXPECT_EQ(state(t), tp::done) << t;
+        EXPECT_TRUE(game::progress_bit(rdram, static_cast<int32_t>(t))) << t;
+    }
+    EXPECT_EQ(state(54), tp::done) << "a newly done task's prerequisites";
+    EXPECT_EQ(state(50), 0);
+    EXPECT_EQ(U32(call(game::task_mark_implied_done, 50u)), 0u);
+}
+
 TEST_F(TaskRecords, CyclicListsAndTasksBeyondTheTableEndTheWalk) {
     record(40, {41}, {41});
     record(41, {40, 250}, {40});
@@ -349,6 +437,87 @@ TEST_F(TaskRecords, CyclicListsAndTasksBeyondTheTableEndTheWalk) {
     call(game::task_done_closure, 40u);
     EXPECT_EQ(state(41), tp::done);
     EXPECT_EQ(U32(call(game::task_record_room, 204u)), 0u);
+}
+
+// An entry of the progress table: a value halfword and a task list, behind
+// two records whose info words carry stray top bits.
+Bytes progress_entry(int16_t value, const std::vector<uint16_t>& tasks) {
+    Bytes b;
+    const auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++) b.push_back(static_cast<uint8_t>(v >> (24 - 8 * i)));
+    };
+    const auto u16 = [&](uint32_t v) {
+        b.push_back(static_cast<uint8_t>(v >> 8));
+        b.push_back(static_cast<uint8_t>(v));
+    };
+    u32(16);
+    u32(0x70000002);
+    u32(20);
+    u32(0xF0000000 | static_cast<uint32_t>(2 * tasks.size()));  // bit 31: the last record
+    u16(static_cast<uint16_t>(value));
+    u16(0);
+    for (uint16_t t : tasks) u16(t);
+    if (b.size() & 2) u16(0xFFFF);
+    return b;
+}
+
+TEST_F(ScriptListsTest, TheProgressTableLoadsRelocatedAndAnswersByItsLists) {
+    AssetTreeBuilder tree;
+    // Entry 0's own bytes, right after the leading table, read as the
+    // pointer of an entry past the last.
+    const Bytes first_item = {0x80, 0x00, 0x04, 0x00};
+    tree.set({8, 0, 2}, AssetNode::plain(loaded_table(
+                            {first_item, progress_entry(-3, {5, 7}), progress_entry(9, {}), progress_entry(0, {0xFFFE}), std::nullopt})));
+    cartridge.put_tree(tree.build());
+    fakes->clear();
+    const size_t blocks = live_blocks();
+    const vaddr out = 0x80730000;
+    const auto query = [&](uint32_t e) {
+        write_u32(out, 0xAAAA);
+        write_u32(out + 4, 0xAAAA);
+        const uint32_t all = U32(call(game::progress_table_query, 0u, e, out, out + 4));
+        return std::vector<uint32_t>{all, read_u32(out), read_u32(out + 4)};
+    };
+    constexpr uint32_t none = 0xBF;
+
+    // An empty entry at the set's path: nothing loaded, a count of 0.
+    write_u32(out + 8, 0xAAAA);
+    EXPECT_EQ(U32(call(game::progress_table_load, 1u, out + 8)), 0u);
+    EXPECT_EQ(read_u32(out + 8), 0u);
+    EXPECT_EQ(read_u32(tp::progress_table), 0u);
+    EXPECT_EQ(query(0), (std::vector<uint32_t>{0, none, 0}));
+
+    ASSERT_EQ(U32(call(game::progress_table_load, 2u, out + 8)), 1u);
+    EXPECT_EQ(read_u32(out + 8), 4u);
+    const vaddr t = read_u32(tp::progress_table);
+    ASSERT_NE(t, 0u);
+    EXPECT_EQ(read_u32(t + 4), 4u);
+    // Each record points into its own table, its info word's top bits
+    // cleared; the list's byte size became a count.
+    const vaddr records = read_u32(t + 8);
+    EXPECT_EQ(read_u32(records), records + 16);
+    EXPECT_EQ(read_u32(records + 4), 2u);
+    EXPECT_EQ(read_u32(records + 8), records + 20);
+    EXPECT_EQ(read_u32(records + 12), 2u);
+
+    EXPECT_EQ(query(0), (std::vector<uint32_t>{0, 5, static_cast<uint32_t>(-3)}));
+    game::set_progress_bit(rdram, 5);
+    EXPECT_EQ(query(0), (std::vector<uint32_t>{0, 5, static_cast<uint32_t>(-3)})) << "task 7 is still open";
+    game::set_progress_bit(rdram, 7);
+    EXPECT_EQ(query(0)[0], 1u);
+    EXPECT_EQ(query(1)[0], 1u) << "an empty list is done";
+    EXPECT_EQ(query(1)[2], 9u);
+    EXPECT_EQ(query(2), (std::vector<uint32_t>{0, static_cast<uint32_t>(-2), 0})) << "the first task as a signed half";
+    EXPECT_EQ(query(3), (std::vector<uint32_t>{0, none, 0})) << "an entry without records";
+    EXPECT_EQ(query(4), (std::vector<uint32_t>{0, none, 0})) << "past the last entry";
+    EXPECT_EQ(U32(call(game::progress_table_query, 0u, 0u, 0u, 0u)), 1u) << "null outputs are skipped";
+
+    EXPECT_EQ(live_blocks(), blocks + 1);
+    call(game::progress_table_free);
+    EXPECT_EQ(read_u32(tp::progress_table), 0u);
+    EXPECT_EQ(live_blocks(), blocks);
+    call(game::progress_table_free);
+    EXPECT_EQ(live_blocks(), blocks);
 }
 
 TEST_F(ScriptListsTest, RelocatedProgressReadsTheSame) {

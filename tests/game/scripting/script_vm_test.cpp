@@ -39,7 +39,17 @@ TEST_F(ScriptVm, ArithmeticFollowsTheProcessorsResultsWithoutTrapping) {
         {"ge", op_ge, 3, 3, 1},
         {"ne", op_ne, 3, 3, 0},
         {"and", op_and, 0xF0F0, 0xFF00, 0xF000},
+        {"or", op_or, 0xF0F0, 0x0FF0, 0xFFF0},
         {"xor", op_xor, 0xFF, 0x0F, 0xF0},
+        {"not", op_not, 0x0F0F, 0x7777, ~0x0F0F},
+        {"lnot of 0", op_lnot, 0, 5, 1},
+        {"lnot of 5", op_lnot, 5, 0, 0},
+        {"neg", op_neg, 9, 4, -9},
+        {"gt", op_gt, 2, 1, 1},
+        {"gt equal", op_gt, 2, 2, 0},
+        {"le equal", op_le, 2, 2, 1},
+        {"le", op_le, 3, 2, 0},
+        {"eq", op_eq, -4, -4, 1},
     };
     for (const OpCase& c : cases) {
         ScriptAssembler a;
@@ -143,6 +153,8 @@ TEST_F(ScriptVm, BadCodeEndsTheRunWithOneLine) {
              a.op(op_store_index, {imm(1), data(4), data(0)});
          },
          "store outside console RAM"},
+        {"indexed load outside RAM", [](ScriptAssembler& a) { a.op(op_load_index, {data(0), data(4), imm(0x100000)}); },
+         "indexed load outside console RAM"},
         {"code runs off the end", [](ScriptAssembler& a) { a.op(op_move, {data(0), imm(1)}); }, "code position outside the script"},
     };
     for (const Refusal& c : cases) {
@@ -162,6 +174,34 @@ TEST_F(ScriptVm, BadCodeEndsTheRunWithOneLine) {
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.name;
         EXPECT_EQ(data_word(s, 4), 0) << c.name;
     }
+}
+
+TEST_F(ScriptVm, AnEntryOrHeaderOutOfRangeRunsNothingAndAnOperandPastRamEndsTheRun) {
+    ScriptAssembler a;
+    a.set_data_size(8);
+    a.op(op_move, {data(0), imm(1)});
+    a.op(op_end);
+    const vaddr s = place(a);
+    for (uint32_t entry : {5u, 0xFFFFFFFFu}) {
+        const std::string log = stderr_of([&] { run(s, entry); });
+        EXPECT_NE(log.find("does not exist; nothing runs"), std::string::npos) << entry << ": " << log;
+        EXPECT_EQ(data_word(s, 0), 0);
+    }
+    for (vaddr header : {0x7FFFFFF0u, 0x80800000u - 8}) {
+        const std::string log = stderr_of([&] { run(header); });
+        EXPECT_NE(log.find("lies outside console RAM; nothing runs"), std::string::npos) << std::hex << header << ": " << log;
+    }
+
+    // An image at the end of RAM whose data operand reaches past it.
+    ScriptAssembler past;
+    past.set_data_size(8);
+    past.op(op_move, {data(0x7000), imm(1)});
+    past.op(op_move, {data(4), imm(1)});
+    past.op(op_end);
+    const vaddr high = place(past, 0x807FF000);
+    const std::string log = stderr_of([&] { run(high); });
+    EXPECT_NE(log.find("memory operand outside console RAM"), std::string::npos) << log;
+    EXPECT_EQ(data_word(high, 4), 0);
 }
 
 TEST_F(ScriptVm, AStackThatWouldPassItsBottomEndsTheRunAndLeavesTheWordsBelow) {

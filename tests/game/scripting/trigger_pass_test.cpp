@@ -349,6 +349,47 @@ TEST_F(TriggerPass, AHoldZoneTakesAPlayerFacingAcrossIt) {
     EXPECT_EQ(read_u8(state + 0x95), 1u);
 }
 
+TEST_F(TriggerPass, KindTwelveActsBySubKindAndNeedsAPlayerForItsFirstThree) {
+    LevelEntities t = table(1);
+    t.set_kind(0, 12);
+    const vaddr e = t[0], r = character(2);
+    store(rdram, e, ent::param_a, 0x123456A1u);
+    store(rdram, e, ent::param_b, 0x0000B2C3u);
+    store(rdram, e, ent::param_c, 0x00D4E5F6u);
+    constexpr vaddr view_bytes = 0x800D9EB8;
+    namespace fn = game::fn;
+    const RoutineList actions = routines(fn::scripted_quake_effect, fn::script_handler_object, fn::entity_touch_broadcast,
+                                         fn::entity_action_dispatch, fn::column_hit_test);
+    struct Row {
+        uint8_t sub_kind;
+        uint32_t player;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {1, 1, {"scripted_quake_effect view=1 tag=255 group=0"}},
+        {1, 255, {}},
+        {3, 1, {"script_handler_object character=0x800CC928 not_read_a=1 not_read_b=0x80720000 preset=161"}},
+        {3, 255, {}},
+        {8, 255, {"entity_touch_broadcast character=0x800CC928 entity=0x80720000"}},
+        {9, 1, {"entity_action_dispatch character=0x800CC928 entity=0x80720000"}},
+        {10, 1, {"column_hit_test entity=0x80720000"}},
+        {4, 1, {}},
+        {11, 1, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << int{row.sub_kind} << " " << row.player);
+        store(rdram, e, ent::sub_kind, row.sub_kind);
+        neighbours.clear_calls();
+        call(game::func_150A25D4, e, r, row.player, 0u, 0u, 0u);
+        EXPECT_EQ(described_calls(neighbours, actions), row.calls);
+    }
+    // Sub-kind 2 aims the player's view at the low bytes of the three words.
+    store(rdram, e, ent::sub_kind, uint8_t{2});
+    call(game::func_150A25D4, e, r, 2u, 0u, 0u, 0u);
+    EXPECT_EQ(read_bytes(view_bytes, 12), (Bytes{0, 0, 0, 0, 0, 0, 0xA1, 0xC3, 0xF6, 0, 0, 0}));
+    call(game::func_150A25D4, e, r, 255u, 0u, 0u, 0u);
+    EXPECT_EQ(read_bytes(view_bytes, 12), (Bytes{0, 0, 0, 0, 0, 0, 0xA1, 0xC3, 0xF6, 0, 0, 0})) << "no player, no view";
+}
+
 // Over random levels, points and players, the narrowed pass finds exactly
 // what testing every candidate would.
 TEST_F(TriggerPass, NarrowedPassMatchesBruteForce) {
@@ -406,6 +447,21 @@ TEST_F(TriggerPass, SoundZoneStartsOnceAndStopsOnTheSecondUpkeepAfterLeaving) {
     ASSERT_EQ(neighbours.count(game::fn::sound_stop_at_position), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_at_position)[0].u32("id"), 0x123u);
     EXPECT_EQ(load(rdram, t[0], ent::param_c), 0u);
+
+    // In a cut-scene (its flag exactly 1) the upkeep alone starts the first
+    // player's zone, with no trigger pass.
+    put(0, 10, 30, 30);
+    write_u8(eg::cutscene_flag, 2);
+    frame({});
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 1u);
+    write_u8(eg::cutscene_flag, 1);
+    frame({});
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 2u);
+    put(0, 500, 30, 30);
+    frame({});
+    frame({});
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop_at_position), 2u) << "stopped once the player is out";
 }
 
 TEST_F(TriggerPass, MusicLayersSwitchOnceForTwoPlayers) {
