@@ -5,15 +5,16 @@
 # SUITE.CASE, which is what `ctest -R SUITE.CASE` selects.
 #
 # fennik_add_case_batches(PROGRAM path NAME name PYTHON path RUNNER path LIST_FILE path
-#                         WORKING_DIRECTORY dir [PACED] [CASE_COSTS SUITE.CASE n ...]
+#                         WORKING_DIRECTORY dir [PACED] [SIZE n] [CASE_COSTS SUITE.CASE n ...]
 #                         [PROPERTIES ...])
 # A case with a cost of its own runs in a batch of its own with that COST: a
 # long case starts first and holds up no others. PACED (a RUN_SERIAL
 # program): every case runs in a process of its own, one at a time, at the
 # usual priority; every other batch runs at the lowest, so that beside such
-# a case it takes only the time the case leaves.
+# a case it takes only the time the case leaves. SIZE: at most that many
+# cases to a batch, for a program whose cases are long.
 function(fennik_add_case_batches)
-  cmake_parse_arguments(ARG "PACED" "PROGRAM;NAME;PYTHON;RUNNER;LIST_FILE;WORKING_DIRECTORY" "CASE_COSTS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "PACED" "PROGRAM;NAME;PYTHON;RUNNER;LIST_FILE;WORKING_DIRECTORY;SIZE" "CASE_COSTS;PROPERTIES" ${ARGN})
   # Listed once the program is linked (fennik_case_batches); again here only
   # where that list is missing or older than the program.
   if(NOT EXISTS "${ARG_LIST_FILE}" OR NOT "${ARG_LIST_FILE}" IS_NEWER_THAN "${ARG_PROGRAM}")
@@ -36,6 +37,9 @@ function(fennik_add_case_batches)
     return()
   endif()
   set(size $ENV{FENNIK_CASES_PER_PROCESS})
+  if(ARG_SIZE AND ARG_SIZE LESS size)
+    set(size ${ARG_SIZE})
+  endif()
   if(ARG_PACED)
     set(size 1)
   endif()

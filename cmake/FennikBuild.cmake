@@ -142,7 +142,7 @@ function(fennik_label_program program)
 endfunction()
 
 # fennik_test(NAME SOURCES ... LIBS ... [LABELS ...] [NO_LEAK_CHECK] [RUN_SERIAL] [COST n]
-#             [CASE_COSTS SUITE.CASE n ...])
+#             [CASES_PER_PROCESS n] [CASE_COSTS SUITE.CASE n ...])
 # One GoogleTest program; its cases are listed when ctest runs, so that ctest
 # can spread them over the cores. LABELS tag every case:
 #   sanitize  the program takes outside input or does pointer arithmetic on
@@ -163,12 +163,16 @@ endfunction()
 # one. Without a record of earlier runs ctest starts cases in the order they
 # are listed, and a case of half a minute listed near the end would run
 # alone after all the others.
+# CASES_PER_PROCESS: with batches, at most n of the program's cases to a
+# process, for a program whose cases take seconds each (windows, whole
+# programs, the GPU): a batch of 32 of them would run for minutes on two
+# cores while the others end, and hold up the run's end.
 # CASE_COSTS: the same for single cases, each with its cost (about its
 # seconds on two cores), so that the longest start first; with batches each
 # runs in a process of its own and holds up no other case. A case named here
 # that the program lacks stops ctest's batched runs (CI's).
 function(fennik_test name)
-  cmake_parse_arguments(ARG "NO_LEAK_CHECK;RUN_SERIAL" "COST" "SOURCES;LIBS;LABELS;CASE_COSTS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK;RUN_SERIAL" "COST;CASES_PER_PROCESS" "SOURCES;LIBS;LABELS;CASE_COSTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock fennik_test_main)
   # GoogleTest's header is the heaviest part of most test files: it is
@@ -231,19 +235,24 @@ function(fennik_test name)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
-  fennik_case_batches(${name} ${paced} CASE_COSTS ${ARG_CASE_COSTS} PROPERTIES ${properties})
+  set(size)
+  if(ARG_CASES_PER_PROCESS)
+    set(size SIZE ${ARG_CASES_PER_PROCESS})
+  endif()
+  fennik_case_batches(${name} ${paced} ${size} CASE_COSTS ${ARG_CASE_COSTS} PROPERTIES ${properties})
   fennik_label_program(${name} ${ARG_LABELS})
 endfunction()
 
-# fennik_case_batches(PROGRAM [PACED] [CASE_COSTS SUITE.CASE n ...] [PROPERTIES name value ...])
+# fennik_case_batches(PROGRAM [PACED] [SIZE n] [CASE_COSTS SUITE.CASE n ...] [PROPERTIES name value ...])
 # With FENNIK_CASES_PER_PROCESS set where ctest runs, the program's cases run
 # that many to a process (cmake/CaseBatches.cmake) instead of one each, as
 # gtest_discover_tests registered them: ctest reads the file that registers
-# them only without the variable. PACED: a RUN_SERIAL program's. The cases
+# them only without the variable. PACED: a RUN_SERIAL program's. SIZE: at
+# most that many cases to a batch (fennik_test's CASES_PER_PROCESS). The cases
 # with costs of their own get them either way. The program's cases are
 # listed as soon as it is linked (fennik_list_cases).
 function(fennik_case_batches program)
-  cmake_parse_arguments(ARG "PACED" "" "CASE_COSTS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "PACED" "SIZE" "CASE_COSTS;PROPERTIES" ${ARGN})
   get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
   list(POP_BACK includes each_case)
   set(properties)
@@ -260,6 +269,9 @@ function(fennik_case_batches program)
   set(paced)
   if(ARG_PACED)
     set(paced " PACED")
+  endif()
+  if(ARG_SIZE)
+    string(APPEND paced " SIZE ${ARG_SIZE}")
   endif()
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_cases.txt)
   add_custom_command(TARGET ${program} POST_BUILD

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <vector>
+#include "support/needs.h"
 
 namespace test {
 
@@ -49,10 +50,9 @@ bool is_dialog(Display* display, Window window) {
 Desktop::Desktop(const std::string& display) : name_(display) {
     XSetErrorHandler(ignore_error);
     display_ = XOpenDisplay(display.c_str());
-    // XTest comes with the X libraries zenity's toolkit uses (libxtst6);
-    // its development files are not installed here, so its three calls are
-    // looked up when the desktop starts.
-    xtest_ = dlopen("libXtst.so.6", RTLD_NOW);
+    // XTest's development files are not installed here, so its three calls
+    // are looked up when the desktop starts.
+    xtest_ = dlopen(needs::xtest, RTLD_NOW);
     if (xtest_ == nullptr) return;
     fake_key_ = reinterpret_cast<decltype(fake_key_)>(dlsym(xtest_, "XTestFakeKeyEvent"));
     fake_button_ = reinterpret_cast<decltype(fake_button_)>(dlsym(xtest_, "XTestFakeButtonEvent"));
@@ -108,7 +108,7 @@ void Desktop::start_window_manager() {
 }
 
 bool Desktop::start_openbox(std::string& why) {
-    constexpr const char* program = "/usr/bin/openbox";
+    const char* program = needs::openbox;
     if (display_ == nullptr || access(program, X_OK) != 0) {
         why = display_ == nullptr ? "no X server" : "openbox is not installed";
         return false;

@@ -32,6 +32,7 @@
 #include "toy_boot.h"
 #include "x_window.h"
 #include "xvfb.h"
+#include "support/needs.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ TEST_F(Program, WithoutALimitItOpensTheLauncherAndATerminationEndsItWithStatusZe
     make_portable();
     extra_environment = "FENNIK_NO_CONTROLLER=1";
     Outcome result;
-    if (!run_launcher("", result)) GTEST_SKIP() << "no X server for the window";
+    if (!run_launcher("", result)) SKIP_FOR_MISSING_NEED("no X server for the window");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out.find(sdl_line), 0u) << result.out;
     EXPECT_NE(result.out.find("[frontend] controller mappings: 0 added\n"), std::string::npos) << result.out;
@@ -359,7 +360,7 @@ TEST_F(Program, AFirstStartSavesTheSettingsAndLaterStartsKeepTheirEdits) {
     make_portable();
     extra_environment = "FENNIK_NO_CONTROLLER=1";
     Outcome result;
-    if (!run_launcher("", result)) GTEST_SKIP() << "no X server for the window";
+    if (!run_launcher("", result)) SKIP_FOR_MISSING_NEED("no X server for the window");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(test::read_text(folder / "bin" / "fennik.json").find("\"experience\": \"Modern\""), std::string::npos);
     for (const char* name : {"accessibility.json", "general.json", "graphics.json"}) {
@@ -478,7 +479,7 @@ const char* answer_name(Answer answer) {
 // it prints names another graphics API.
 TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) {
     make_portable();
-    if (!fs::exists("/usr/bin/zenity")) GTEST_SKIP() << "zenity is not installed";
+    if (!fs::exists(test::needs::zenity)) SKIP_FOR_MISSING_NEED("zenity is not installed");
     test::write_text(folder / "no_device_icd.json",
                      R"({"file_format_version": "1.0.0", "ICD": {"library_path": ")" +
                          (folder / "absent" / "libvulkan_absent.so").string() + R"(", "api_version": "1.3.0"}})");
@@ -516,9 +517,9 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
     for (const Setup& setup : setups) {
         rhitest::Xvfb desktop_server;
         std::string reason;
-        if (!desktop_server.start(reason, "1280x800x24")) GTEST_SKIP() << "no X server: " << reason;
+        if (!desktop_server.start(reason, "1280x800x24")) SKIP_FOR_MISSING_NEED("no X server: " << reason);
         test::Desktop desktop(desktop_server.display());
-        if (!desktop.ready()) GTEST_SKIP() << "no XTest on the X server for the player's keys";
+        if (!desktop.ready()) SKIP_FOR_MISSING_NEED("no XTest on the X server for the player's keys");
         if (setup.window_manager) desktop.start_window_manager();
         extra_environment = "DISPLAY=" + desktop_server.display() + " SDL_VIDEODRIVER=x11 VK_ICD_FILENAMES='" +
                             (folder / "no_device_icd.json").string() + "' PATH='" + setup.path + "'";
@@ -601,9 +602,9 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
 // or SIGTERM ends the program, and its picker with it, at once.
 TEST_F(Program, WhileTheRomPickerIsOpenItStaysOverTheWindowWhichAnswersAndCloseOrSigtermEndBoth) {
     make_portable();
-    if (!fs::exists("/usr/bin/zenity")) GTEST_SKIP() << "zenity is not installed";
+    if (!fs::exists(test::needs::zenity)) SKIP_FOR_MISSING_NEED("zenity is not installed");
     std::string why;
-    if (!start_openbox_desktop(why)) GTEST_SKIP() << why;
+    if (!start_openbox_desktop(why)) SKIP_FOR_MISSING_NEED(why);
     const std::string picker_title = "Choose the ROM of Fennik's Long Night Out";
     for (const bool by_close : {true, false}) {
         SCOPED_TRACE(by_close ? "the window closed" : "SIGTERM");
@@ -709,7 +710,7 @@ TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNext
     extra_environment = "FENNIK_NO_CONTROLLER=1";
     Outcome stored;
     if (!run_launcher("--rom '" + (folder / "release.v64").string() + "'", stored)) {
-        GTEST_SKIP() << "no X server for the window";
+        SKIP_FOR_MISSING_NEED("no X server for the window");
     }
     EXPECT_EQ(stored.status, 0) << stored.err;
     EXPECT_NE(stored.out.find(sdl_line), std::string::npos) << stored.out;
@@ -765,9 +766,12 @@ TEST_F(ProgramWithRelease, TheTestHarnessAnnouncesSnapshotsAndPokesAtTheirGameTi
 
 TEST_F(ProgramWithRelease, ASyscallInGameCodeStopsTheProgramWithItsAddressAndCaller) {
     store_release();
-    runner = "timeout 25";
+    // The retraces are counted in the host's time while the toy boots: a
+    // loaded machine's boot reaches the syscall seconds in, and the limit
+    // must not come first.
+    runner = "timeout 60";
     extra_environment = "TOY_SYSCALL=1";
-    const Outcome result = run("--seconds 2");
+    const Outcome result = run("--seconds 30");
     EXPECT_EQ(result.status, 1);
     const std::string message = "The game stopped with an error (syscall at 0x80000408, called from 0x80000410).";
     EXPECT_NE(result.err.find("[extras] " + message + "\n"), std::string::npos) << result.err;
@@ -828,10 +832,11 @@ TEST_F(ProgramWithRelease, AStoredCartridgeThatCannotBeReadAtStartGameIsToldInTh
     keep_cartridge();
     extra_environment = "FENNIK_NO_CONTROLLER=1";
     runner = "";
-    if (!start_launcher("")) GTEST_SKIP() << "no X server for the window";
+    if (!start_launcher("")) SKIP_FOR_MISSING_NEED("no X server for the window");
     const fs::path stored = folder / "bin" / stored_name;
-    // The start's check has read it whole by the time the launcher is drawn.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The start's check has read it whole before the front end says which
+    // SDL it runs on.
+    ASSERT_TRUE(wait_for_output(sdl_line, std::chrono::seconds(0))) << "the front end never started";
     ASSERT_TRUE(test::plant_file_fault(stored, test::FileFault::read_error));
     test::XWindow window(server.display());
     const auto press_return = [&window] {
@@ -1002,9 +1007,9 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     const fs::path data = folder / "bin";
     rhitest::Xvfb desktop_server;
     std::string reason;
-    if (!desktop_server.start(reason, "1024x768x24")) GTEST_SKIP() << "no X server: " << reason;
+    if (!desktop_server.start(reason, "1024x768x24")) SKIP_FOR_MISSING_NEED("no X server: " << reason);
     test::Desktop desktop(desktop_server.display());
-    if (!desktop.ready()) GTEST_SKIP() << "no XTest on the X server for the player's keys";
+    if (!desktop.ready()) SKIP_FOR_MISSING_NEED("no XTest on the X server for the player's keys");
     // A run with no display, ended by its limit at the latest.
     const auto unseen = [&](const std::string& arguments) {
         runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
@@ -1132,7 +1137,7 @@ TEST_F(ProgramWithRelease, TheFirstClickInTheMenuOverPlayActsWhereThePointerIs) 
     keep_cartridge();
     runner = "";
     std::string why;
-    if (!start_openbox_desktop(why)) GTEST_SKIP() << why;
+    if (!start_openbox_desktop(why)) SKIP_FOR_MISSING_NEED(why);
     ASSERT_TRUE(start_launcher(""));
     const unsigned long main = main_window();
     ASSERT_NE(main, 0u) << test::read_text(folder / "out") << test::read_text(folder / "err");
@@ -1235,7 +1240,7 @@ TEST_F(ShippedProgram, TheFirstCartridgeIsExaminedAsTheReleaseAndLaterOnesAreChe
     const test::TestCartridge& cart = test::test_cartridge();
     const fs::path swapped = write("cart.v64", swapped_halves(cart.image));
     Outcome first;
-    if (!run_launcher(rom(swapped), first, std::chrono::milliseconds(500))) GTEST_SKIP() << "no X server for the window";
+    if (!run_launcher(rom(swapped), first, std::chrono::milliseconds(500))) SKIP_FOR_MISSING_NEED("no X server for the window");
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("[host] " + swapped.string() + ": " + recognised + "\n"), std::string::npos) << first.out;
     expect_kept(data() / "release.json", *cart.profile);
@@ -1517,7 +1522,7 @@ TEST_F(ShippedProgram, DamagedKeptReleaseDataIsNamedAndKeptAsideNeverAsTheBackup
     fs::remove(kept.string() + ".damaged");
     const fs::path given = write("cart.z64", cart.image);
     Outcome windowed;
-    if (!run_launcher(rom(given), windowed, std::chrono::milliseconds(500))) GTEST_SKIP() << "no X server for the window";
+    if (!run_launcher(rom(given), windowed, std::chrono::milliseconds(500))) SKIP_FOR_MISSING_NEED("no X server for the window");
     EXPECT_EQ(windowed.status, 0) << windowed.err;
     EXPECT_NE(windowed.out.find(told), std::string::npos) << windowed.out;
     EXPECT_NE(windowed.out.find("[host] " + given.string() + ": " + recognised + "\n"), std::string::npos) << windowed.out;

@@ -477,25 +477,40 @@ TEST_F(WriterKills, AStartNamesWholeLeftPicturesAndRemovesTheRest) {
                                               ".photo-pipe11"}));
 }
 
+// The writer tells of each picture it has saved, and each round kills it
+// once it has told of a few (none in the first rounds), a moment later that
+// grows with the round: the kill lands wherever the next write is, however
+// fast the machine, and every picture told of must be there.
 TEST_F(WriterKills, PhotosKilledAtAnyMomentAreWholeOrAbsent) {
-    size_t saved = 0;
     for (int round = 0; round < 12; round++) {
         SCOPED_TRACE(round);
         std::filesystem::remove_all(photos());
-        const pid_t child = start_child([] {
+        int told[2];
+        ASSERT_EQ(pipe(told), 0);
+        const pid_t child = start_child([&told] {
             if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(1); // its lines are of no interest
-            for (uint32_t seed = 0;; seed++) fennik::photo_save_png(noise(96, seed));
+            close(told[0]);
+            for (uint32_t seed = 0;; seed++) {
+                fennik::photo_save_png(noise(96, seed));
+                if (::write(told[1], "+", 1) != 1) _exit(1);
+            }
         });
+        close(told[1]);
+        const int wait_for = round / 3;
+        int saved = 0;
+        char sign;
+        while (saved < wait_for && ::read(told[0], &sign, 1) == 1) saved++;
+        ASSERT_EQ(saved, wait_for) << "the writer ended before its kill";
         usleep(300 + 900 * round);
         kill(child, SIGKILL);
         expect_killed(child);
+        close(told[0]);
         ::testing::internal::CaptureStdout();
         fennik::photo_finish_left_files();
         ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(left_files(photos()).empty()) << "the next start leaves no hidden file behind";
-        saved += whole_pictures(96).size();
+        EXPECT_GE(whole_pictures(96).size(), size_t(saved)) << "every picture saved before the kill is kept";
     }
-    EXPECT_GT(saved, 0u) << "the later kills come after some pictures";
 }
 
 } // namespace

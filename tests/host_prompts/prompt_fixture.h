@@ -14,11 +14,12 @@
 #include "host/settings/prompt_markers.h"
 #include "host/settings/prompt_pack.h"
 #include "hostinput/profiles.h"
+#include "support/needs.h"
 
 namespace test {
 
 // A font Debian ships, standing in for the labels' font.
-inline const std::filesystem::path prompt_test_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const std::filesystem::path prompt_test_font_path = test::needs::dejavu_sans;
 
 inline SDL_Event key_event(uint32_t type, SDL_Scancode scancode = SDL_SCANCODE_E) {
     SDL_Event e{};

@@ -7,6 +7,7 @@
 #include "support/temp_folder.h"
 #include "uidoc/font.h"
 #include "uidoc/software_renderer.h"
+#include "support/needs.h"
 
 namespace hostui::gallery {
 namespace {
@@ -55,7 +56,7 @@ bool has_fonts() {
 
 TEST(Gallery, PagesMatchTheirGoldenPictures) {
     if (!has_fonts()) {
-        GTEST_SKIP() << "the build's assets folder has no UI font (Debian's fonts-inter-variable is missing)";
+        SKIP_FOR_MISSING_NEED("the build's assets folder has no UI font (Debian's fonts-inter-variable is missing)");
     }
     for (std::string_view name : page_names()) {
         const std::string file = "gallery_" + std::string(name) + ".png";

@@ -15,6 +15,7 @@
 #include "uidoc/element.h"
 #include "uidoc/layout_fixture.h"
 #include "uidoc/software_renderer.h"
+#include "support/needs.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
     void SetUp() override {
         GpuTest::SetUp();
         if (IsSkipped()) return;
-        if (!uidoc::test::load_test_fonts()) GTEST_SKIP() << "test fonts are not installed";
+        if (!uidoc::test::load_test_fonts()) SKIP_FOR_MISSING_NEED("test fonts are not installed");
         target = device->createTexture(rhi::RenderTextureDesc::ColorTarget(W, H, rhi::RenderFormat::B8G8R8A8_UNORM));
         ASSERT_TRUE(target);
         framebuffer = device->createFramebuffer({{target.get()}});

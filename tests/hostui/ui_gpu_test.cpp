@@ -7,6 +7,7 @@
 #include "hostui/buttons.h"
 #include "ui_state_fixture.h"
 #include "uidoc/software_renderer.h"
+#include "support/needs.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ protected:
         hostui::set_main_window(window);
         previous_folder = std::filesystem::current_path();
         if (!hostui::test::enter_assets_folder(folder.path())) {
-            GTEST_SKIP() << "the build's assets are missing (build the fennik_assets target)";
+            SKIP_FOR_MISSING_NEED("the build's assets are missing (build the fennik_assets target; its fonts come "
+                                  "from the font packages .ci/install-deps names)");
         }
         hostui::register_primary_font("InterVariable.ttf", "Inter Variable");
         target = device->createTexture(rhi::RenderTextureDesc::ColorTarget(W, H, rhi::RenderFormat::B8G8R8A8_UNORM));

@@ -30,6 +30,7 @@
 #include "uidoc/context.h"
 #include "uidoc/element.h"
 #include "uidoc/event.h"
+#include "support/needs.h"
 
 namespace hostui::test {
 
@@ -72,7 +73,8 @@ protected:
 
         previous_folder = std::filesystem::current_path();
         if (!enter_assets_folder(folder.path())) {
-            GTEST_SKIP() << "the build's assets are missing (build the fennik_assets target)";
+            SKIP_FOR_MISSING_NEED("the build's assets are missing (build the fennik_assets target; its fonts come "
+                                  "from the font packages .ci/install-deps names)");
         }
         register_primary_font("InterVariable.ttf", "Inter Variable");
         osemu::set_host_clock(&clock);

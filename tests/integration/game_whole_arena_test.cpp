@@ -51,6 +51,7 @@
 #include "support/heap_walk.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
+#include "support/needs.h"
 
 // Named: the program's files are built as one unit.
 namespace game_whole_arena {
@@ -218,7 +219,7 @@ class GameWholeArena : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!game.start(reason) || !broken.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
+        if (!game.start(reason) || !broken.start(reason)) SKIP_FOR_MISSING_NEED("no X server for the renderer's window: " << reason);
     }
 
     const test::Page* page(const char* label) const {

@@ -15,6 +15,7 @@
 #include "support/call_targets.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
+#include "support/needs.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class GameWholeBoot : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
+        if (!game.start(reason)) SKIP_FOR_MISSING_NEED("no X server for the renderer's window: " << reason);
     }
 
     void run() { game.run(run_seconds, {page_times[0], page_times[1]}, test::front_end_presses(), "", run_limit); }

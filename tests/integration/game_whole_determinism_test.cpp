@@ -20,6 +20,7 @@
 
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
+#include "support/needs.h"
 
 // A namespace of its own: the program's files are built as one unit.
 namespace whole_determinism {
@@ -87,7 +88,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+        if (!skip_reason.empty()) SKIP_FOR_MISSING_NEED(skip_reason);
         ASSERT_NE(first, nullptr);
         for (const GameRun* run : {first, second}) {
             ASSERT_FALSE(run->game.timed_out) << run->trouble();

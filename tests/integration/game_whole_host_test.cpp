@@ -36,6 +36,7 @@
 #include "support/temp_folder.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
+#include "support/needs.h"
 
 // Named: the program's files are built as one unit.
 namespace game_whole_host {
@@ -612,7 +613,8 @@ class GameWholeHost : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
+        if (!game.start(reason)) SKIP_FOR_MISSING_NEED("no X server for the renderer's window: " << reason);
+        game.window_size.clear(); // the program's own 1600 x 900, where the steps click
     }
 
     test::WholeGameRun game;

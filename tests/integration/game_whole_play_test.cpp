@@ -34,6 +34,7 @@
 #include "listed_objects.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
+#include "support/needs.h"
 
 // Named: the program's files are built as one unit.
 namespace game_whole_play {
@@ -162,7 +163,7 @@ class GameWholePlay : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
+        if (!game.start(reason)) SKIP_FOR_MISSING_NEED("no X server for the renderer's window: " << reason);
     }
 
     const test::Page* page(const char* label) const {
@@ -638,7 +639,7 @@ TEST_F(GameWholePlay, WalkingThroughTheEntranceChangesToRoomTwo) {
     using namespace game_whole_rooms;
     test::WholeGameRun saved;
     std::string reason;
-    if (!saved.start(reason)) GTEST_SKIP() << "no X server for the second run: " << reason;
+    if (!saved.start(reason)) SKIP_FOR_MISSING_NEED("no X server for the second run: " << reason);
     const std::filesystem::path state = saved.folder / "room2.state";
     game.launch(rooms_run_seconds, {room_one, room_two}, walk_script(), "FENNIK_TEST_TRACK=1");
     saved.launch(rooms_run_seconds, {}, walk_script(),

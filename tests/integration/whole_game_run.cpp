@@ -200,6 +200,7 @@ void WholeGameRun::launch(int seconds, const std::vector<std::string>& labels, c
                         " FENNIK_SNAP_DIR='" + (folder / "snap").string() + "'" +
                         " FENNIK_RECORD_WAV='" + (folder / "sound.wav").string() + "'" +
                         " PRISM_PRESENT_LOG='" + (folder / "presents.txt").string() + "'" +
+                        (window_size.empty() ? std::string() : " FENNIK_WINDOW_SIZE=" + window_size) +
                         " FENNIK_INPUT_SCRIPT='" + input_script + "' " + environment;
     // The software device, when it is installed, whatever else is.
     const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";

@@ -173,6 +173,13 @@ public:
     std::filesystem::path data_folder() const { return folder / "home" / ".local" / "share" / "FennikLNOEncore"; }
 
     TempFolder folder;
+    // The window's size (FENNIK_WINDOW_SIZE), smaller than the program's own
+    // 1600x900: the comparisons with console memory read the same console
+    // pixels at any size, and the software device presents the smaller
+    // window for about a fifth less of the run's processor time. Empty for
+    // the program's own size, where a run clicks the launcher's and the
+    // menus' places; an environment word of the run's own overrides it.
+    std::string window_size = "960x540";
     // What to do after the picture of a label, and the labels at which the
     // UI is open over the game: every other picture's window must show the
     // game's picture (a failure of the case otherwise).

@@ -14,6 +14,7 @@
 #include "recomp/mods.h"
 #include "recomp/mods/context.h"
 #include "mod_files.h"
+#include "support/file_faults.h"
 
 namespace menus_test {
 namespace {
@@ -222,14 +223,16 @@ TEST(ModInstaller, AFailedCommitKeepsTheInstalledFileAndSaysSo) {
 }
 
 TEST(ModInstaller, ACommitIntoAReadOnlyFolderLeavesTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
     ModFolder folder;
     folder.install("a.nrm", bytes_of("old a"));
     ModInstaller::Result result;
     ModInstaller::start_mod_installation({folder.dropped("a.nrm", mod_zip("a"))}, result);
     fs::permissions(folder.mods(), fs::perms::owner_read | fs::perms::owner_exec);
     Strings messages;
-    ModInstaller::finish_mod_installation(result, messages);
+    {
+        test::WithoutFilePermissionOverride unprivileged; // as a player's own account meets the folder
+        ModInstaller::finish_mod_installation(result, messages);
+    }
     fs::permissions(folder.mods(), fs::perms::owner_all);
     EXPECT_EQ(messages, Strings{"Unable to rename a.nrm."});
     EXPECT_EQ(test::read_text(folder.mods() / "a.nrm"), "old a");

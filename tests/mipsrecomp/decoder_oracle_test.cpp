@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mipsrecomp/instruction.h"
+#include "support/needs.h"
 
 using namespace mipsrecomp;
 
@@ -138,7 +139,7 @@ std::vector<uint32_t> corpus() {
 
 TEST(DecoderOracle, AgreesWithAGeneralPurposeDisassembler) {
     Oracle oracle;
-    if (!oracle.ok) GTEST_SKIP() << "the disassembler cannot open its MIPS decoder";
+    if (!oracle.ok) SKIP_FOR_MISSING_NEED("the disassembler cannot open its MIPS decoder");
 
     const std::set<std::string> known = our_names();
     std::map<std::string, int> mismatches;

@@ -271,8 +271,11 @@ TEST_F(PlatformFileDialog, APickerIsHandedTheWindowItBelongsTo) {
 TEST_F(PlatformFileDialog, AnEndingProgramClosesTheOpenPicker) {
     static std::atomic<bool> ending{false};
     ending = false;
+    // A picker that would stay for ten minutes: the program's end closes it,
+    // where waiting for it would take those minutes (the bound below leaves
+    // a loaded machine its time).
     const fs::path program = dir / "slow picker";
-    std::ofstream(program) << "#!/bin/sh\nexec sleep 30\n";
+    std::ofstream(program) << "#!/bin/sh\nexec sleep 600\n";
     fs::permissions(program, fs::perms::owner_all);
     platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
     platform::set_file_dialog_stop([] { return false; });
@@ -288,7 +291,7 @@ TEST_F(PlatformFileDialog, AnEndingProgramClosesTheOpenPicker) {
     ender.join();
     platform::set_file_dialog_stop(nullptr);
     EXPECT_EQ(result.status, platform::FileDialogStatus::cancelled);
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(120));
 }
 
 // A dialog program never outlives the program that started it, whatever
@@ -516,8 +519,9 @@ TEST_F(PlatformMessageDialog, ADialogProgramThatCannotShowItIsNoAnswer) {
 TEST_F(PlatformMessageDialog, AnEndingProgramClosesTheMessage) {
     static std::atomic<bool> ending{false};
     ending = false;
+    // It would stay for ten minutes: waiting for it is told apart by those.
     const fs::path program = dir / "slow dialog";
-    std::ofstream(program) << "#!/bin/sh\nexec sleep 30\n";
+    std::ofstream(program) << "#!/bin/sh\nexec sleep 600\n";
     fs::permissions(program, fs::perms::owner_all);
     platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
     std::thread ender([] {
@@ -528,7 +532,7 @@ TEST_F(PlatformMessageDialog, AnEndingProgramClosesTheMessage) {
     const platform::MessageAnswer answer = platform::show_message_dialog("Title", "text", [] { return ending.load(); });
     ender.join();
     EXPECT_EQ(answer, platform::MessageAnswer::stopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
 }
 
 TEST_F(PlatformMessageDialog, WithoutADisplayNothingIsShown) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/x_errors.h"
+#include "support/needs.h"
 #include "support/temp_folder.h"
 #include "xvfb.h"
 
@@ -50,7 +51,7 @@ namespace {
 TEST(XErrors, AreToldOnceAKindOnEveryConnectionAndEndNothing) {
     rhitest::Xvfb server;
     std::string why;
-    if (!server.start(why)) GTEST_SKIP() << "no X server: " << why;
+    if (!server.start(why)) SKIP_FOR_MISSING_NEED("no X server: " << why);
     test::TempFolder folder;
     const std::filesystem::path told = folder / "told";
     // The child forks from here (no re-execution): the server and the file are these.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include "support/needs.h"
 
 namespace rhitest {
 
@@ -25,9 +26,9 @@ std::unique_ptr<rhi::RenderInterface> createValidatedInterface(ValidationLog& lo
 
 void GpuTest::SetUp() {
     renderInterface = createValidatedInterface(log, false);
-    if (!renderInterface) GTEST_SKIP() << "no Vulkan loader or instance on this machine";
+    if (!renderInterface) SKIP_FOR_MISSING_NEED("no Vulkan loader or instance on this machine");
     device = renderInterface->createDevice("llvmpipe");
-    if (!device) GTEST_SKIP() << "no usable Vulkan device on this machine";
+    if (!device) SKIP_FOR_MISSING_NEED("no usable Vulkan device on this machine");
     queue = device->createCommandQueue(rhi::RenderCommandListType::DIRECT);
     list = queue->createCommandList(rhi::RenderCommandListType::DIRECT);
     fence = device->createCommandFence();

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 
 #include <initializer_list>
+#include "support/needs.h"
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libvulkan_lvp.so\n"
@@ -27,7 +28,7 @@ namespace {
 
 struct KeepDriverLoaded {
     KeepDriverLoaded() {
-        for (const char* library : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) dlopen(library, RTLD_NOW | RTLD_NODELETE);
+        for (const char* library : {test::needs::llvmpipe, test::needs::validation_layer}) dlopen(library, RTLD_NOW | RTLD_NODELETE);
     }
 } keepDriverLoaded;
 

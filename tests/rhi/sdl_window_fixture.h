@@ -8,6 +8,7 @@
 #include <string>
 
 #include "xvfb.h"
+#include "support/needs.h"
 
 namespace rhitest {
 
@@ -15,10 +16,10 @@ class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!server.start(reason)) GTEST_SKIP() << "no X server for window tests: " << reason;
+        if (!server.start(reason)) SKIP_FOR_MISSING_NEED("no X server for window tests: " << reason);
         setenv("DISPLAY", server.display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL cannot open the display: " << SDL_GetError();
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) SKIP_FOR_MISSING_NEED("SDL cannot open the display: " << SDL_GetError());
         window = SDL_CreateWindow("fennik", 0, 0, 320, 240, SDL_WINDOW_RESIZABLE);
         ASSERT_NE(window, nullptr) << SDL_GetError();
     }

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "support/needs.h"
+
 extern char** environ;
 
 namespace rhitest {
@@ -21,7 +23,7 @@ bool Xvfb::start(std::string& reason, const std::string& screen) {
     }
     // The server writes the display number it picked to this descriptor.
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = {test::needs::xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -32,7 +34,7 @@ bool Xvfb::start(std::string& reason, const std::string& screen) {
     // behind, and ctest would wait on its output for as long as it runs.
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid_, test::needs::xvfb, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {
@@ -41,10 +43,13 @@ bool Xvfb::start(std::string& reason, const std::string& screen) {
         reason = "Xvfb is not installed";
         return false;
     }
+    // The number comes once the server is up, or the pipe ends with the
+    // server: a loaded machine takes its time over a start, so the wait is
+    // for either, with a bound only for a server that hangs.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (poll(&p, 1, 120000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) {
         reason = "Xvfb did not report a display";

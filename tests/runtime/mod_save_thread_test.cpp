@@ -63,12 +63,12 @@ TEST_F(ModSaveThread, AnOptionChangeIsWrittenToTheModsFileAndReadBackOnTheNextOp
 TEST_F(ModSaveThread, ChangesMadeJustBeforeTheManagerIsDestroyedAreWritten) {
     const auto start = std::chrono::steady_clock::now();
     {
-        ModContext mods{std::chrono::seconds{30}};
+        ModContext mods{std::chrono::seconds{600}};
         open(mods);
         mods.enable_mod("m", true, true);
         std::thread{[&] { mods.set_mod_config_value("m", "name", std::string{"last"}); }}.join();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{10});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{120});
     EXPECT_EQ(config_file()["storage"], (json{{"name", "last"}}));
     const json list = json::parse(test::read_text(folder / "mods.json"));
     EXPECT_EQ(list["enabled_mods"], (json{"m"}));

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "layout_fixture.h"
+#include "support/needs.h"
 
 namespace uidoc::test {
 namespace {
@@ -60,9 +61,9 @@ struct FontLoad {
   const char* path;
   const char* family;
 };
-const FontLoad kFontLoads[] = {{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "Extra"},
-                               {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "Serif"},
-                               {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "Extra"}};
+const FontLoad kFontLoads[] = {{::test::needs::dejavu_sans_mono, "Extra"},
+                               {::test::needs::dejavu_serif, "Serif"},
+                               {::test::needs::dejavu_sans_bold, "Extra"}};
 
 class RandomPage {
  public:
@@ -353,8 +354,11 @@ class IncrementalLayout : public PageTest {
   }
 };
 
-TEST_F(IncrementalLayout, EqualsAFullLayoutOfAFreshCopyAfterRandomChanges) {
-  for (unsigned seed = 1; seed <= 60; ++seed) {
+// Sixty random pages, ten to a case: the cases run side by side.
+class IncrementalLayoutPages : public IncrementalLayout, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(IncrementalLayoutPages, EqualsAFullLayoutOfAFreshCopyAfterRandomChanges) {
+  for (unsigned seed = GetParam() * 10 + 1; seed <= GetParam() * 10 + 10; ++seed) {
     clear_font_faces();
     load_font_face(kPrimaryFont, false);
     load_font_face(kFallbackFont, true);
@@ -380,6 +384,7 @@ TEST_F(IncrementalLayout, EqualsAFullLayoutOfAFreshCopyAfterRandomChanges) {
     }
   }
 }
+INSTANTIATE_TEST_SUITE_P(Seeds, IncrementalLayoutPages, ::testing::Range(0u, 6u));
 
 // A box that did not change keeps its layout: a value planted in its
 // layout survives, while the changed box's ancestors lay out again.
@@ -438,7 +443,7 @@ TEST_F(IncrementalLayout, ADroppedAutoBarComesBackWhenTheContentThenOverflows) {
 TEST_F(IncrementalLayout, LoadingAFontLaysOutItsTextAgain) {
   page(R"(<span id="s" style="font-family: Extra">wide words</span>)");
   float before = get("s")->box().width;
-  ASSERT_TRUE(load_font_face("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", false, "Extra"));
+  ASSERT_TRUE(load_font_face(::test::needs::dejavu_sans_mono, false, "Extra"));
   context.update();
   EXPECT_NE(get("s")->box().width, before);
   EXPECT_EQ(fresh_difference(context, *doc), "");

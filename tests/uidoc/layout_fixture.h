@@ -12,11 +12,12 @@
 #include "uidoc/context.h"
 #include "uidoc/font.h"
 #include "uidoc/render.h"
+#include "support/needs.h"
 
 namespace uidoc::test {
 
-inline const char* kPrimaryFont = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
-inline const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const char* kPrimaryFont = ::test::needs::inter_font;
+inline const char* kFallbackFont = ::test::needs::dejavu_sans;
 
 // The primary face stands in for the program's "InterVariable" family,
 // the fallback face for the glyphs it lacks.
@@ -32,7 +33,7 @@ inline bool load_test_fonts() {
 class PageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!load_test_fonts()) GTEST_SKIP() << "test fonts are not installed";
+    if (!load_test_fonts()) SKIP_FOR_MISSING_NEED("test fonts are not installed");
   }
   // Loads, shows and lays out a page; replaces the previous one.
   Document* page(const std::string& markup) {

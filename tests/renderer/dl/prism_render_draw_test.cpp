@@ -12,6 +12,7 @@
 #include <stb/stb_image.h>
 
 #include "support/tool_run.h"
+#include "support/needs.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(PrismRenderDraw, WritesTheColourImageTheRendererLeftInConsoleMemory) {
     setenv("PRISM_DUMP_TEXTURES", (folder / "dumps").c_str(), 1);
     const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {(folder / "scene.png").string()});
     unsetenv("PRISM_DUMP_TEXTURES");
-    if (run.err.find("no usable graphics device") != std::string::npos) GTEST_SKIP() << "no graphics device";
+    if (run.err.find("no usable graphics device") != std::string::npos) SKIP_FOR_MISSING_NEED("no graphics device");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "wrote " + (folder / "scene.png").string() + ": 320x240 RGBA16 at 0x00100000\n");
 
@@ -79,7 +80,7 @@ TEST(PrismRenderDraw, AnImageThatCannotBeWrittenFailsWithOneLine) {
     for (const std::filesystem::path& target : {folder / "missing" / "scene.png", folder / "taken.png"}) {
         SCOPED_TRACE(target.string());
         const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {target.string()});
-        if (run.err.find("no usable graphics device") != std::string::npos) GTEST_SKIP() << "no graphics device";
+        if (run.err.find("no usable graphics device") != std::string::npos) SKIP_FOR_MISSING_NEED("no graphics device");
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "prism-render: cannot write " + target.string() + "\n");
         EXPECT_TRUE(run.out.empty()) << run.out;
@@ -95,7 +96,7 @@ TEST(PrismRenderDraw, RepeatedFramesPrintTheirRateAndKeepOneRendererState) {
     setenv("PRISM_DUMP_TEXTURES", (folder / "dumps").c_str(), 1);
     const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {"--frames", "3"});
     unsetenv("PRISM_DUMP_TEXTURES");
-    if (run.err.find("no usable graphics device") != std::string::npos) GTEST_SKIP() << "no graphics device";
+    if (run.err.find("no usable graphics device") != std::string::npos) SKIP_FOR_MISSING_NEED("no graphics device");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::regex_match(run.out, std::regex("3 frames in [0-9]+\\.[0-9]{3} s: [0-9]+\\.[0-9] frames per second, "
                                                      "[0-9]+\\.[0-9]{3} ms a frame, [0-9]+\\.[0-9]{3} ms of CPU a frame\n")))
@@ -112,7 +113,7 @@ TEST(ProjectionProcessingEndToEnd, TheFrameLogShowsTheWidenedSceneOfTheSampledWo
     setenv("FENNIK_PRISM_FBLOG", "1", 1);
     const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, {(folder / "scene.png").string()}, true);
     unsetenv("FENNIK_PRISM_FBLOG");
-    if (run.err.find("no usable graphics device") != std::string::npos) GTEST_SKIP() << "no graphics device";
+    if (run.err.find("no usable graphics device") != std::string::npos) SKIP_FOR_MISSING_NEED("no graphics device");
     ASSERT_EQ(run.status, 0) << run.err;
     std::ifstream log(folder / "prism_fb_log.txt");
     ASSERT_TRUE(log.is_open());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "support/tool_run.h"
+#include "support/needs.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(PrismRenderTool, ArgumentsItCannotFollowAreRefusedWithStatusTwo) {
         const test::ToolRun run = test::run_tool(folder, PRISM_RENDER_TOOL, c.arguments);
         if (run.err.find("no usable graphics device") != std::string::npos) {
             unsetenv("ASAN_OPTIONS");
-            GTEST_SKIP() << "no Vulkan";
+            SKIP_FOR_MISSING_NEED("no Vulkan");
         }
         EXPECT_EQ(run.status, 2) << c.arguments.back() << ": " << run.err;
         EXPECT_EQ(run.err.rfind(c.err_start, 0), 0u) << run.err;

@@ -19,6 +19,7 @@
 #include "shaders/shader_library.h"
 #include "support/ntsc_vi.h"
 #include "xvfb.h"
+#include "support/needs.h"
 
 namespace prismtest {
 
@@ -55,16 +56,16 @@ class PresentQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
-        if (!server.start(reason)) GTEST_SKIP() << "no X server for window tests: " << reason;
+        if (!server.start(reason)) SKIP_FOR_MISSING_NEED("no X server for window tests: " << reason);
         setenv("DISPLAY", server.display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL cannot open the display: " << SDL_GetError();
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) SKIP_FOR_MISSING_NEED("SDL cannot open the display: " << SDL_GetError());
         window = SDL_CreateWindow("present", 0, 0, 320, 240, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         renderInterface = rhitest::createValidatedInterface(log, true);
-        if (!renderInterface) GTEST_SKIP() << "no Vulkan loader or instance on this machine";
+        if (!renderInterface) SKIP_FOR_MISSING_NEED("no Vulkan loader or instance on this machine");
         device = renderInterface->createDevice("llvmpipe");
-        if (!device) GTEST_SKIP() << "no usable Vulkan device on this machine";
+        if (!device) SKIP_FOR_MISSING_NEED("no usable Vulkan device on this machine");
         worker = std::make_unique<Prism::QueueWorker>(device.get(), "Present Graphics", rhi::RenderCommandListType::DIRECT);
         library = std::make_unique<Prism::ShaderLibrary>(false, false);
         library->setupCommonShaders(renderInterface.get(), device.get());

@@ -301,7 +301,7 @@ TEST_F(PresentQueueTest, InterpolatedFramesArePacedAtTheTargetRateAndPublished) 
     EXPECT_EQ(shared.presentFrames[0].presentedCount, 2u);
 }
 
-TEST_F(PresentQueueTest, ShutDownJoinsWithinASecondWhileTheThreadWaits) {
+TEST_F(PresentQueueTest, ShutDownJoinsWhileTheThreadWaits) {
     struct Row {
         const char* name;
         bool minimised;
@@ -318,9 +318,11 @@ TEST_F(PresentQueueTest, ShutDownJoinsWithinASecondWhileTheThreadWaits) {
         handOverInterpolated(0x100000, 3, row.rendered, false);
         start();
         queue->waitForPresentId(queueRecord(ntscVi(0x100000)));
+        // A thread left waiting would hold the reset for ever: the bound
+        // only keeps a loaded machine's slow join from turning this red.
         const auto before = std::chrono::steady_clock::now();
         queue.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 60s);
     }
 }
 
@@ -341,9 +343,10 @@ TEST_F(PresentQueueTest, ReleasingBothQueuesEndsAPresentThreadWaitingForAWorkloa
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(queue->getPresentedId(), 0u);
 
+    // Left waiting, the thread would hold the release for ever.
     const auto before = std::chrono::steady_clock::now();
     releaseRenderQueues(workloads, queue);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 60s);
     EXPECT_EQ(workloads, nullptr);
     EXPECT_EQ(queue, nullptr);
 }

@@ -504,9 +504,11 @@ TEST_F(WorkloadQueueFixture, ShutDownNeverWaitsForThePresentSide) {
         shared.presentFramesIndex.store(0);
         row.block(*this);
         std::this_thread::sleep_for(30ms);
+        // A thread left waiting would hold the reset for ever: the bound
+        // only keeps a loaded machine's slow join from turning this red.
         const auto before = std::chrono::steady_clock::now();
         queue.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 60s);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/scripting/level_object_commands.h"
 #include "prism/dl/display_list_interpreter.h"
 #include "render_to_ram_fixture.h"
+#include "support/needs.h"
 
 namespace camera_depth_row_gpu_test {
 
@@ -79,7 +80,7 @@ protected:
 };
 
 TEST_F(CameraDepthRowOnTheDevice, TheRequestedRowReachesTheRowBufferAsPlanted) {
-    if (!renderer.device) GTEST_SKIP() << "no software device";
+    if (!renderer.device) SKIP_FOR_MISSING_NEED("no software device");
     // Every row of the depth image but the requested one says "far"; the
     // requested one holds a different sample at each x, both values of the
     // low bit among them.
@@ -108,7 +109,7 @@ TEST_F(CameraDepthRowOnTheDevice, TheRequestedRowReachesTheRowBufferAsPlanted) {
 // copies the target's row, and the next occlusion step turns the eye away
 // from the side the blocker is on.
 TEST_F(CameraDepthRowOnTheDevice, ABlockerTheFrameDrewTurnsTheEye) {
-    if (!renderer.device) GTEST_SKIP() << "no software device";
+    if (!renderer.device) SKIP_FOR_MISSING_NEED("no software device");
     // The console's depth format: exponent e shifts the mantissa by 6 - e
     // (at least 0) above 0x40000 - (0x40000 >> e).
     for (uint32_t e = 0; e < 8; e++) {

@@ -16,6 +16,7 @@
 #include "prism/dl/display_list_interpreter.h"
 #include "render_to_ram_fixture.h"
 #include "support/combiner_words.h"
+#include "support/needs.h"
 
 namespace console_rules_gpu_test {
 
@@ -149,7 +150,7 @@ const test::CombinerCycle texel0Only{15, 15, 31, 1, 7, 7, 7, 1};
 // the console does; "Smooth" asks for native filtering, the GPU's four taps
 // half a texel over. Each tap clamps to the tile.
 TEST_F(ConsoleRules, BilinearTexturesFilterAtThreePointsUnlessNativeFilteringIsChosen) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     const auto tap = [](int s, int t) { return widened(smallTexel(std::clamp(s, 0, 3), std::clamp(t, 0, 3), 0)); };
     std::vector<Colour> pictures[2];
     for (const bool threePoint : {true, false}) {
@@ -188,7 +189,7 @@ TEST_F(ConsoleRules, BilinearTexturesFilterAtThreePointsUnlessNativeFilteringIsC
 // from the lower half's start for a palettised tile, whose palette lies in
 // the upper half).
 TEST_F(ConsoleRules, ATileReachingPastTextureMemoryWrapsAtItsEnd) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     // 16 x 128 RGBA16 texels, every row its own; the tile is 16 x 256
     // (8,192 bytes) and 240 of its rows are drawn one to a pixel.
     const auto big = [](uint32_t s, uint32_t t) {
@@ -235,7 +236,7 @@ TEST_F(ConsoleRules, ATileReachingPastTextureMemoryWrapsAtItsEnd) {
 // One cycle combines with the second cycle's selectors; in the second of
 // two cycles TEXEL0 is the next tile's texel and TEXEL1 the first's.
 TEST_F(ConsoleRules, TheCombinersCyclesReadTheirOwnSelectorsAndTexels) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     constexpr uint32_t Prim = 0xC0603040u, Env = 0x2090D0F0u;
     // One cycle: the primitive colour in the first cycle's fields, the
     // environment's in the second's.
@@ -274,7 +275,7 @@ TEST_F(ConsoleRules, TheCombinersCyclesReadTheirOwnSelectorsAndTexels) {
 // A triangle in fill mode writes the fill colour over its own pixels and
 // nothing else (it has no rectangle to clear).
 TEST_F(ConsoleRules, AFillModeTriangleFillsItsOwnPixels) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     constexpr uint32_t Fill = 0xE0A06080u;
     begin(FillMode, {}, {});
     rdp().setFillColor(Fill);
@@ -295,7 +296,7 @@ TEST_F(ConsoleRules, AFillModeTriangleFillsItsOwnPixels) {
 // ((x - 20) mod 4, (y - 20) mod 4). In copy mode the S step is per four
 // pixels, as a copy-mode rectangle's: 4.0 there is one texel a pixel.
 TEST_F(ConsoleRules, RawTrianglesReadTheirTextureCoordinatesAsTheFormatIs) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     struct Case {
         const char* name;
         uint32_t cycle;

@@ -16,6 +16,7 @@
 #include "shaders/raster_shader_cache.h"
 #include "support/instant_presenter.h"
 #include "support/renderer_kit.h"
+#include "support/needs.h"
 
 namespace interpolated_frame_gpu_test {
 
@@ -189,7 +190,7 @@ protected:
 };
 
 TEST_F(RenderProcessorsOnTheWorkloadThread, TheFrameBetweenTwoGameFramesDrawsTheVerticesHalfway) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     gameFrame(0.0f);
     gameFrame(0.4f);
     queue->waitForWorkloadId(state->workloadStampCounter);

@@ -15,6 +15,7 @@
 #include "prism/rdp/render_to_ram.h"
 #include "render_to_ram_fixture.h"
 #include "support/ntsc_vi.h"
+#include "support/needs.h"
 
 namespace render_to_ram_gpu_test {
 
@@ -75,7 +76,7 @@ protected:
 };
 
 TEST_F(RenderToRam, AFilledImageReachesConsoleMemoryBeforeTheInterrupt) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     fill(ColorAddress, 0xF801F801, 0, 0, Width, Height);
     fullSync();
 
@@ -98,7 +99,7 @@ TEST_F(RenderToRam, AFilledImageReachesConsoleMemoryBeforeTheInterrupt) {
 }
 
 TEST_F(RenderToRam, AOneRowPairWritesBackOnlyToItsRightEdge) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     for (uint32_t x = 0; x < Width; x++) {
         const uint32_t a = (ColorAddress + x * 2) ^ 2;
         memory[a] = 0x34, memory[a + 1] = 0x12; // 0x1234, a sentinel
@@ -112,7 +113,7 @@ TEST_F(RenderToRam, AOneRowPairWritesBackOnlyToItsRightEdge) {
 }
 
 TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     shadedTriangle();
     fullSync();
 
@@ -134,7 +135,7 @@ TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
 // thread at all, as a thread held back by a loaded machine: without the
 // value the frame draws with the ubershader.
 TEST_F(RenderToRam, ARepeatableRunCompilesADescriptionBeforeTheFrameThatFirstDrawsIt) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     struct Reset {
         ~Reset() { Prism::host_values::compile_shaders_before_ram_frames = 0; }
     } reset;
@@ -170,7 +171,7 @@ TEST_F(RenderToRam, ARepeatableRunCompilesADescriptionBeforeTheFrameThatFirstDra
 // word-swapped, as loaded with the line step. The frame's draws disable
 // dither, or the write-back would dither the copied texels.
 TEST_F(RenderToRam, ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     useTextureCache();
     constexpr uint32_t Texture = 0x180000;
     auto texel = [](uint32_t i) { return uint16_t((i * 0x0842u + 0x1234u) | 1u); };
@@ -204,7 +205,7 @@ TEST_F(RenderToRam, ATextureCopiedOneToOneIsWrittenBackByteIdentical) {
 // writing back the ones before it first. A 16 x 16 image drawn before a
 // 320 x 240 one also shares the depth stand-in sized for the larger.
 TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     useTextureCache();
     constexpr uint32_t Drawn = 0x300000; // a 16 x 16 RGBA16 image
     for (const bool copyWithGPU : {true, false}) {
@@ -237,7 +238,7 @@ TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
 // drawn pixel picking its palette entry (the high byte for even texels, the
 // low for odd ones), and the pixels written back are the palette's colours.
 TEST_F(RenderToRam, AnImageReadAsColourIndicesShowsItsPalettesColours) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     useTextureCache();
     emulatorConfig.framebufferCopyWithGPU = true;
     constexpr uint32_t Drawn = 0x300000;   // a 16 x 16 RGBA16 image
@@ -286,7 +287,7 @@ TEST_F(RenderToRam, AnImageReadAsColourIndicesShowsItsPalettesColours) {
 // before it (a loaded save state must go on exactly as the run that saved
 // it, which had drawn other frames).
 TEST_F(RenderToRam, TheSameFrameWithNoiseDitherWritesTheSameBytesEachTime) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     constexpr uint32_t NoiseDither = 2u << 6;
     std::vector<uint16_t> first;
     for (uint32_t frame = 0; frame < 3; frame++) {
@@ -316,7 +317,7 @@ TEST_F(RenderToRam, TheSameFrameWithNoiseDitherWritesTheSameBytesEachTime) {
 // of its two downloads (they once grew by one at every download). The first
 // frame, which makes the targets, is not counted.
 TEST_F(RenderToRam, RepeatedFramesReadEveryDownloadAndReuseTheirSlots) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     constexpr uint32_t Other = 0x300000;
     emulatorConfig.framebufferCopyWithGPU = true; // the three pairs in one batch
     size_t steadySlots = 0;
@@ -351,7 +352,7 @@ TEST_F(RenderToRam, RepeatedFramesReadEveryDownloadAndReuseTheirSlots) {
 // to frame until then, so rows left in a readback buffer by an earlier
 // frame would show. A triangle in the middle rows trims nothing.
 TEST_F(RenderToRam, ADepthClearSkipsTheRowsTheTrianglesDepthRowsWriteAgain) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     struct Case {
         const char* name;
         float top, bottom; // the triangle's rows
@@ -406,7 +407,7 @@ TEST_F(RenderToRam, ADepthClearSkipsTheRowsTheTrianglesDepthRowsWriteAgain) {
 // pair writes back but does not draw show the copied depth (left out, they
 // would show the depth clear's fill from earlier in the frame).
 TEST_F(RenderToRam, AColourCopyLeftOutOnlyWhereThePairsFirstFillCoversIt) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     emulatorConfig.framebufferCopyWithGPU = true; // one batch: the entries stay to be asked
     const Prism::FramebufferRenderer& renderer = *state->framebufferRenderer;
     auto triangle = [&] {
@@ -478,7 +479,7 @@ TEST_F(RenderToRam, AColourCopyLeftOutOnlyWhereThePairsFirstFillCoversIt) {
 // copy, and the depth rows written back show the triangle's word where the
 // z-buffered triangle does not draw (with the draw ignored, the clear's).
 TEST_F(RenderToRam, TheDepthCopyOfAFilledImageTakesTheFillsWordUntilADrawFollowsIt) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     constexpr uint32_t Clear = 0xFFFCu;
     for (bool drawAfterFill : {false, true}) {
         SCOPED_TRACE(drawAfterFill ? "a triangle drawn after the fill" : "the fill alone");
@@ -538,7 +539,7 @@ protected:
 // the CPU drew there must come back as the CPU drew it, not as the State's
 // own target held it before.
 TEST_F(RenderToRamShown, PixelsTheCPUDrewIntoTheShownImageSurviveTheNextFramesWriteBack) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     fill(ColorAddress, 0xF801F801, 0, 0, Width, Height);
     fullSync();
     ASSERT_EQ(pixel(ColorAddress, 200, 10), 0xF801);
@@ -558,7 +559,7 @@ TEST_F(RenderToRamShown, PixelsTheCPUDrewIntoTheShownImageSurviveTheNextFramesWr
 }
 
 TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas) {
-    if (!device) GTEST_SKIP() << "no software device";
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
     struct Case {
         const char* name;
         bool setting;

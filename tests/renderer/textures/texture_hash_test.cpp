@@ -16,6 +16,7 @@
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 #include "texture_fixtures.h"
+#include "support/needs.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(TextureHashProperties, ReplacementPathKeysAreTheSourceIndexThenThePath) {
 
 // xxhsum's digest of the file, or an empty text when it gave none.
 std::string xxhsumDigest(const test::TempFolder& folder, const std::filesystem::path& file) {
-    const test::ToolRun run = test::run_tool(folder, "/usr/bin/xxhsum", {"-H3", file.string()});
+    const test::ToolRun run = test::run_tool(folder, test::needs::xxhsum, {"-H3", file.string()});
     if (run.status != 0) return {};
     const size_t equals = run.out.rfind("= ");
     std::string digest = equals == std::string::npos ? run.out.substr(0, 16) : run.out.substr(equals + 2, 16);
@@ -198,7 +199,7 @@ std::string xxhsumDigest(const test::TempFolder& folder, const std::filesystem::
 }
 
 TEST_F(TextureHashProperties, FiveByteStringsAgreeWithAnIndependentXxh3) {
-    if (!std::filesystem::exists("/usr/bin/xxhsum")) GTEST_SKIP() << "xxhsum (Debian package xxhash) is not installed";
+    if (!std::filesystem::exists(test::needs::xxhsum)) SKIP_FOR_MISSING_NEED("xxhsum (Debian package xxhash) is not installed");
     test::TempFolder folder;
     for (const char* name : {"Rgba32RowsThenTheSameRowsOfTheUpperHalf", "RowCrossingTheEndContinuesAtZero",
                              "OddRowOf12BytesVersion4", "FourBitIndices1And3AppendTwoEntries",
