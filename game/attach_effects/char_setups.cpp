@@ -336,7 +336,7 @@ RECOMP_FUNC void char_attach_class46_32(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_attach_class46_48(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
     StackFrame frame(ctx, 24);
-    watcher(rdram, ctx, c, {32, 12.0f});
+    fn::char_attach_class46_32(rdram, ctx, into(c));
     const vaddr effect = U32(fn::rope_rider_create(rdram, ctx, ptr(c), 20.0f, 0u));
     fn::char_attachment_add(rdram, ctx, into(effect), into(c), 20);
 }

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/host_hooks.h"
 #include "game/hud/refusal_log.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/menus/iris.h"
@@ -95,7 +96,7 @@ RECOMP_FUNC void effect_template_create(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    for (uint32_t i = 0; i < se::template_size; i++) write_u8(rdram, e + 0x10 + i, read_u8(rdram, templ + i));
+    fn::memcpy(rdram, ctx, into(e + se::body), ptr(templ), se::template_size);
     // The bytes after the template and the caller's tail start at zero, not
     // as the heap left them.
     for (uint32_t i = se::routine; i < se::payload + tail; i++) write_u8(rdram, e + i, 0);

@@ -69,22 +69,6 @@ bool may_start(uint8_t* rdram, vaddr character, uint8_t k) {
     return load(rdram, character, cr::water) == 0;
 }
 
-vaddr find(uint8_t* rdram, uint32_t slot) {
-    constexpr uint32_t most = (ram_end - ram_start) / tm::size;
-    for (uint32_t group = 0; group < object_data::group_count; group++) {
-        uint32_t steps = 0;
-        for (vaddr m = read_u32(rdram, object_list_head(group, tm::object_class)); m != 0;
-             m = load(rdram, m, listed_object::next)) {
-            if (!in_ram(m, tm::size) || ++steps > most) {
-                bad_list_log.report();
-                break;
-            }
-            if (load(rdram, m, tm::slot) == slot) return m;
-        }
-    }
-    return 0;
-}
-
 // A character record address as a slot 0..24, or -1 for anything else.
 int32_t searched_slot(vaddr record) {
     const int64_t offset = int64_t{record} - int64_t{character_data::character_records};
@@ -112,7 +96,23 @@ RECOMP_FUNC void trigger_marker_create(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void trigger_marker_find(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(find(rdram, U32(ctx->r4) & 0xFF));
+    const uint32_t slot = U32(ctx->r4) & 0xFF;
+    ctx->r2 = 0;
+    constexpr uint32_t most = (ram_end - ram_start) / tm::size;
+    for (uint32_t group = 0; group < object_data::group_count; group++) {
+        uint32_t steps = 0;
+        for (vaddr m = read_u32(rdram, object_list_head(group, tm::object_class)); m != 0;
+             m = load(rdram, m, listed_object::next)) {
+            if (!in_ram(m, tm::size) || ++steps > most) {
+                bad_list_log.report();
+                break;
+            }
+            if (load(rdram, m, tm::slot) == slot) {
+                ctx->r2 = reg_of(m);
+                return;
+            }
+        }
+    }
 }
 
 RECOMP_FUNC void trigger_marker_show(uint8_t* rdram, recomp_context* ctx) {
@@ -120,7 +120,7 @@ RECOMP_FUNC void trigger_marker_show(uint8_t* rdram, recomp_context* ctx) {
     const int16_t time = static_cast<int16_t>(ctx->r5);
     const float height = bits_float(ctx->r6);
     StackFrame frame(ctx, 32);
-    vaddr m = find(rdram, slot & 0xFF);
+    vaddr m = U32(fn::trigger_marker_find(rdram, ctx, slot & 0xFF));
     if (m == 0) m = U32(fn::trigger_marker_create(rdram, ctx, slot & 0xFF, 0xFFu));
     if (m == 0) return;
     store(rdram, m, tm::extra_height, height);
@@ -217,8 +217,7 @@ RECOMP_FUNC void trigger_marker_destroy(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void trigger_marker_step_back(uint8_t* rdram, recomp_context* ctx) {
-    (void)ctx;
-    const vaddr m = find(rdram, read_u8(rdram, current_char_slot));
+    const vaddr m = U32(fn::trigger_marker_find(rdram, ctx, uint32_t{read_u8(rdram, current_char_slot)}));
     if (m == 0) return;
     const uint8_t state = load(rdram, m, tm::state);
     if (state == tm::hidden) store(rdram, m, tm::state, tm::idle);
@@ -226,8 +225,7 @@ RECOMP_FUNC void trigger_marker_step_back(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void trigger_marker_to_trigger(uint8_t* rdram, recomp_context* ctx) {
-    (void)ctx;
-    const vaddr m = find(rdram, read_u8(rdram, current_char_slot));
+    const vaddr m = U32(fn::trigger_marker_find(rdram, ctx, uint32_t{read_u8(rdram, current_char_slot)}));
     if (m != 0 && load(rdram, m, tm::state) == tm::shown) store(rdram, m, tm::state, tm::pending);
 }
 

@@ -20,40 +20,6 @@ constexpr float deep_margin = 35.0f, near_margin = 75.0f;
 
 bool always_deep(uint32_t kind) { return kind == 2 || kind == 3; }
 
-uint8_t surface_of(uint8_t* rdram, vaddr c, uint32_t kind) {
-    if (always_deep(kind)) return 0;
-    const float surface = load(rdram, c, cr::water_y);
-    if (surface == read_f32(rdram, wd::no_water_height) && (load(rdram, c, cr::floor_word) & 0x0A) == 0) return 1;
-    if (surface < load(rdram, c, cr::pos[1])) return 1;
-    return load(rdram, c, cr::ledge_state) != 0 ? 1 : 0;
-}
-
-uint8_t depth_of(uint8_t* rdram, vaddr c, uint32_t kind) {
-    if (always_deep(kind)) return 1;
-    return load(rdram, c, cr::floor_y) < load(rdram, c, cr::water_y) - deep_margin ? 1 : 0;
-}
-
-uint8_t near_of(uint8_t* rdram, vaddr c, uint32_t kind) {
-    if (always_deep(kind) && read_u8(rdram, cutscene_flag) != 1) return 0;
-    return load(rdram, c, cr::water_y) - near_margin < load(rdram, c, cr::pos[1]) ? 1 : 0;
-}
-
-uint8_t motion_of(uint8_t* rdram, vaddr c, vaddr stored, uint8_t previous) {
-    bool same = true;
-    for (uint32_t i = 0; i < 3; i++) same &= load(rdram, c, cr::pos[i]) == read_f32(rdram, stored + 4 * i);
-    if (same) return 0;
-    return previous == 1 || previous == 2 ? 2 : 1;
-}
-
-uint8_t swim_of(uint8_t* rdram, vaddr c, uint32_t kind) {
-    const uint16_t anim = load(rdram, c, cr::anim_id);
-    if (kind == 0 && (anim == read_u8(rdram, wd::water_watch_anim_ids) || anim == read_u8(rdram, wd::water_watch_anim_ids + 1))) {
-        return 3;
-    }
-    if (load(rdram, c, cr::water) != 0) return 2;
-    return load(rdram, c, cr::floor_dist) == 0.0f ? 4 : 1;
-}
-
 uint32_t mask_of(uint8_t* rdram, vaddr w) {
     return water_state_mask(load(rdram, w, ww::surface), load(rdram, w, ww::depth), load(rdram, w, ww::near_surface),
                             load(rdram, w, ww::motion), load(rdram, w, ww::swim));
@@ -133,19 +99,44 @@ RECOMP_FUNC void water_watch_destroy(uint8_t* rdram, recomp_context* ctx) { end(
 RECOMP_FUNC void water_watch_free(uint8_t* rdram, recomp_context* ctx) { end(rdram, ctx, fn::object_unlink_free); }
 
 RECOMP_FUNC void water_state_surface(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = surface_of(rdram, U32(ctx->r4), U32(ctx->r5) & 0xFF);
+    const vaddr c = U32(ctx->r4);
+    const uint32_t kind = U32(ctx->r5) & 0xFF;
+    ctx->r2 = 0;
+    if (always_deep(kind)) return;
+    const float surface = load(rdram, c, cr::water_y);
+    const bool dry = surface == read_f32(rdram, wd::no_water_height) && (load(rdram, c, cr::floor_word) & 0x0A) == 0;
+    ctx->r2 = dry || surface < load(rdram, c, cr::pos[1]) || load(rdram, c, cr::ledge_state) != 0 ? 1 : 0;
 }
 RECOMP_FUNC void water_state_depth(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = depth_of(rdram, U32(ctx->r4), U32(ctx->r5) & 0xFF);
+    const vaddr c = U32(ctx->r4);
+    const uint32_t kind = U32(ctx->r5) & 0xFF;
+    ctx->r2 = always_deep(kind) || load(rdram, c, cr::floor_y) < load(rdram, c, cr::water_y) - deep_margin ? 1 : 0;
 }
 RECOMP_FUNC void water_state_near_surface(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = near_of(rdram, U32(ctx->r4), U32(ctx->r5) & 0xFF);
+    const vaddr c = U32(ctx->r4);
+    const uint32_t kind = U32(ctx->r5) & 0xFF;
+    ctx->r2 = 0;
+    if (always_deep(kind) && read_u8(rdram, cutscene_flag) != 1) return;
+    ctx->r2 = load(rdram, c, cr::water_y) - near_margin < load(rdram, c, cr::pos[1]) ? 1 : 0;
 }
 RECOMP_FUNC void water_state_motion(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = motion_of(rdram, U32(ctx->r4), U32(ctx->r5), static_cast<uint8_t>(ctx->r6));
+    const vaddr c = U32(ctx->r4), stored = U32(ctx->r5);
+    const uint8_t previous = static_cast<uint8_t>(ctx->r6);
+    bool same = true;
+    for (uint32_t i = 0; i < 3; i++) same &= load(rdram, c, cr::pos[i]) == read_f32(rdram, stored + 4 * i);
+    ctx->r2 = same ? 0 : (previous == 1 || previous == 2 ? 2 : 1);
 }
 RECOMP_FUNC void water_state_swim(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = swim_of(rdram, U32(ctx->r4), U32(ctx->r5) & 0xFF);
+    const vaddr c = U32(ctx->r4);
+    const uint32_t kind = U32(ctx->r5) & 0xFF;
+    const uint16_t anim = load(rdram, c, cr::anim_id);
+    if (kind == 0 && (anim == read_u8(rdram, wd::water_watch_anim_ids) || anim == read_u8(rdram, wd::water_watch_anim_ids + 1))) {
+        ctx->r2 = 3;
+    } else if (load(rdram, c, cr::water) != 0) {
+        ctx->r2 = 2;
+    } else {
+        ctx->r2 = load(rdram, c, cr::floor_dist) == 0.0f ? 4 : 1;
+    }
 }
 
 RECOMP_FUNC void water_watch_update(uint8_t* rdram, recomp_context* ctx) {
@@ -156,15 +147,16 @@ RECOMP_FUNC void water_watch_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = load(rdram, w, ww::kind);
     // Each state goes into its byte at once: the near-surface state reads
     // the new surface and depth states.
-    const uint8_t surface = surface_of(rdram, c, kind);
+    const uint8_t surface = fn::water_state_surface(rdram, ctx, ptr(c), kind);
     store(rdram, w, ww::surface, surface);
-    const uint8_t depth = surface != 0 ? 2 : depth_of(rdram, c, kind);
+    const uint8_t depth = surface != 0 ? 2 : fn::water_state_depth(rdram, ctx, ptr(c), kind);
     store(rdram, w, ww::depth, depth);
-    const uint8_t near = surface != 0 ? 0 : (depth == 0 ? 1 : near_of(rdram, c, kind));
+    const uint8_t near = surface != 0 ? 0 : (depth == 0 ? 1 : fn::water_state_near_surface(rdram, ctx, ptr(c), kind));
     store(rdram, w, ww::near_surface, near);
-    store(rdram, w, ww::motion, motion_of(rdram, c, w + ww::last_position, load(rdram, w, ww::motion)));
+    store(rdram, w, ww::motion,
+          fn::water_state_motion(rdram, ctx, ptr(c), ptr(w + ww::last_position), uint32_t{load(rdram, w, ww::motion)}));
     for (uint32_t i = 0; i < 3; i++) store(rdram, w, ww::last_position[i], load(rdram, c, cr::pos[i]));
-    store(rdram, w, ww::swim, swim_of(rdram, c, kind));
+    store(rdram, w, ww::swim, fn::water_state_swim(rdram, ctx, ptr(c), kind));
     if (!(load(rdram, w, ww::handlers_on) & 1)) return;
     const uint32_t new_mask = mask_of(rdram, w);
     StackFrame frame(ctx, 24);

@@ -53,8 +53,6 @@ constexpr std::array<uint8_t, 256> class_of_type = [] {
     return t;
 }();
 
-uint8_t class_of(uint8_t* rdram, vaddr character) { return class_of_type[load(rdram, character, cr::type)]; }
-
 void splat_rays(uint8_t* rdram, recomp_context* ctx, vaddr descriptor, vaddr centre, uint8_t c, uint32_t tag,
                 uint32_t group) {
     zero_words(rdram, descriptor, rs::size / 4);
@@ -77,7 +75,7 @@ void splat_rays(uint8_t* rdram, recomp_context* ctx, vaddr descriptor, vaddr cen
 } // namespace
 
 RECOMP_FUNC void func_15134070(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = class_of(rdram, U32(ctx->r4));
+    ctx->r2 = class_of_type[load(rdram, U32(ctx->r4), cr::type)];
 }
 
 RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx) {
@@ -91,7 +89,7 @@ RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx) {
     const vaddr contact = frame.at(0), centre = frame.at(floor_contact::size), sizes = centre + 12;
     const vaddr descriptor = sizes + 8, wet_flag = descriptor + rs::size;
     fn::char_bounds(rdram, ctx, ptr(character), into(centre), into(sizes), into(sizes + 4));
-    const uint8_t c = class_of(rdram, character);
+    const uint8_t c = fn::func_15134070(rdram, ctx, ptr(character));
     if (c == dc::none) return;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     if (pieces) {

@@ -46,40 +46,16 @@ struct Request {
     uint32_t tail, tag, group;
 };
 
-vaddr create(uint8_t* rdram, recomp_context* ctx, vaddr source, vaddr colours, uint32_t motion, uint32_t end,
-             uint32_t flip, uint32_t lights, uint32_t parameter, vaddr light_position, uint32_t tail, uint32_t tag,
-             uint32_t group) {
-    if (colours == 0) colours = sprite_data::default_colors;
-    const uint32_t flags = read_u32(rdram, source + dc::flags.offset - dc::template_at);
-    const uint32_t cls = (flags & df::class_74) ? dc::class_74 : dc::class_plain;
-    const vaddr object =
-        U32(fn::object_create(rdram, ctx, cls, group, dc::size + tail, static_cast<uint32_t>(heap::Align::mode1),
-                              tag & 0xFF, static_cast<uint32_t>(heap::Owner::level)));
-    if (object == 0) return 0;
-    copy_words(rdram, object + dc::template_at, source, dc::template_size / 4);
-    fn::quad_set_texcoords(rdram, ctx, into(object + dc::quad), uint32_t{load(rdram, object, dc::sprite)}, flip);
-    fn::quad_set_colors(rdram, ctx, into(object + dc::quad), ptr(colours));
-    store(rdram, object, dc::motion, static_cast<uint8_t>(motion));
-    store(rdram, object, dc::active, 1u);
-    store(rdram, object, dc::word_14, 0u);
-    const vaddr block = object + dc::light_block;
-    store(rdram, block, lb::count, lights);
-    store(rdram, object, dc::end, static_cast<uint8_t>(end));
-    store(rdram, block, lb::parameter, parameter);
-    zero_words(rdram, block + lb::arrays.offset, 5);  // the four arrays and the state
-    effect_kit::alloc_light_arrays(rdram, ctx, block + lb::arrays.offset, block + lb::light_state.offset, lights);
-    if (light_position != 0) copy_words(rdram, object + dc::light_position, light_position, 3);
-    return object;
-}
-
+// decal_create for a creator's request; the point (x, y, z) is the light
+// position where the request asks for one.
 vaddr create(uint8_t* rdram, recomp_context* ctx, const Request& r) {
     StackFrame frame(ctx, 12);
     const vaddr point = frame.at(0);
     write_u32(rdram, point, r.x);
     write_u32(rdram, point + 4, r.y);
     write_u32(rdram, point + 8, r.z);
-    return create(rdram, ctx, r.source, r.colours, r.motion, r.end, r.flip, r.lights, r.parameter,
-                  r.light_at_point ? point : 0u, r.tail, r.tag, r.group);
+    return fn::decal_create(rdram, ctx, ptr(r.source), ptr(r.colours), r.motion, r.end, r.flip, r.lights, r.parameter,
+                            ptr(r.light_at_point ? point : 0u), r.tail, r.tag, r.group);
 }
 
 vaddr create_flat(uint8_t* rdram, recomp_context* ctx, const Request& r) {
@@ -104,8 +80,8 @@ vaddr create_on_surface(uint8_t* rdram, recomp_context* ctx, const Request& r) {
 
 // The surface creators' arguments from the triangle on (a[0] the template).
 Request on_surface(const uint32_t* a, uint32_t lights, uint32_t parameter, bool light_at_point, const uint32_t* last) {
-    return {.source = a[0], .colours = 0, .motion = a[1], .end = a[2], .packed = a[3], .x = a[4], .y = a[5],
-            .z = a[6], .w = a[7], .h = a[8], .angle = a[9], .flip = a[10], .lights = lights,
+    return {.source = a[0], .colours = sprite_data::default_colors, .motion = a[1], .end = a[2], .packed = a[3],
+            .x = a[4], .y = a[5], .z = a[6], .w = a[7], .h = a[8], .angle = a[9], .flip = a[10], .lights = lights,
             .parameter = parameter, .light_at_point = light_at_point, .tail = last[0], .tag = last[1],
             .group = last[2]};
 }
@@ -162,7 +138,31 @@ vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr object, int16_t 
 
 RECOMP_FUNC void decal_create(uint8_t* rdram, recomp_context* ctx) {
     const auto a = args_of<11>(rdram, ctx);
-    ctx->r2 = reg_of(create(rdram, ctx, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10]));
+    const vaddr source = a[0], colours = a[1] != 0 ? a[1] : sprite_data::default_colors;
+    const uint32_t motion = a[2], end = a[3], flip = a[4], lights = a[5], parameter = a[6];
+    const vaddr light_position = a[7];
+    const uint32_t tail = a[8], tag = a[9], group = a[10];
+    const uint32_t flags = read_u32(rdram, source + dc::flags.offset - dc::template_at);
+    const uint32_t cls = (flags & df::class_74) ? dc::class_74 : dc::class_plain;
+    const vaddr object =
+        U32(fn::object_create(rdram, ctx, cls, group, dc::size + tail, static_cast<uint32_t>(heap::Align::mode1),
+                              tag & 0xFF, static_cast<uint32_t>(heap::Owner::level)));
+    ctx->r2 = reg_of(object);
+    if (object == 0) return;
+    copy_words(rdram, object + dc::template_at, source, dc::template_size / 4);
+    fn::quad_set_texcoords(rdram, ctx, into(object + dc::quad), uint32_t{load(rdram, object, dc::sprite)}, flip);
+    fn::quad_set_colors(rdram, ctx, into(object + dc::quad), ptr(colours));
+    store(rdram, object, dc::motion, static_cast<uint8_t>(motion));
+    store(rdram, object, dc::active, 1u);
+    store(rdram, object, dc::word_14, 0u);
+    const vaddr block = object + dc::light_block;
+    store(rdram, block, lb::count, lights);
+    store(rdram, object, dc::end, static_cast<uint8_t>(end));
+    store(rdram, block, lb::parameter, parameter);
+    zero_words(rdram, block + lb::arrays.offset, 5);  // the four arrays and the state
+    effect_kit::alloc_light_arrays(rdram, ctx, block + lb::arrays.offset, block + lb::light_state.offset, lights);
+    if (light_position != 0) copy_words(rdram, object + dc::light_position, light_position, 3);
+    ctx->r2 = reg_of(object);
 }
 
 RECOMP_FUNC void decal_create_flat(uint8_t* rdram, recomp_context* ctx) {
@@ -193,9 +193,11 @@ RECOMP_FUNC void decal_on_surface_at(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void decal_on_surface_b(uint8_t* rdram, recomp_context* ctx) {
-    auto a = args_of<15>(rdram, ctx);
-    a[1] = a[0];  // the word after the template is not read
-    ctx->r2 = reg_of(create_on_surface(rdram, ctx, on_surface(a.data() + 1, 0, 0, false, &a[12])));
+    const auto a = args_of<15>(rdram, ctx);
+    // The word after the template is not read.
+    ctx->r2 = reg_of(fn::decal_on_surface_at(rdram, ctx, ptr(a[0]), a[2], a[3], ptr(a[4]), bits_float(a[5]),
+                                             bits_float(a[6]), bits_float(a[7]), bits_float(a[8]), bits_float(a[9]),
+                                             a[10], a[11], a[12], a[13], a[14]));
 }
 
 RECOMP_FUNC void decal_update(uint8_t* rdram, recomp_context* ctx) {

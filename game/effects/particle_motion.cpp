@@ -71,7 +71,8 @@ constexpr BounceSound bounce_a{734, 9, 12000}, bounce_b{440, 10, 24000};
 void bounce_with_sound(uint8_t* rdram, recomp_context* ctx, const BounceSound& sound) {
     const vaddr particle = U32(ctx->r4);
     const Vec3 previous{arg_float(rdram, ctx, 1), arg_float(rdram, ctx, 2), arg_float(rdram, ctx, 3)};
-    particle_kit::floor_bounce(rdram, particle, arg_float(rdram, ctx, 4));
+    fn::particle_floor_bounce(rdram, ctx, into(particle), previous.x, previous.y, previous.z, arg_float(rdram, ctx, 4),
+                              ptr(arg_word(rdram, ctx, 5)));
     if ((draw_u32(rdram, ctx) & 1) != 0) {
         const uint32_t id = sound.first_id + draw_u32(rdram, ctx) % sound.choices;
         const auto whole = [](float f) { return U32(trunc_w_s(f)); };

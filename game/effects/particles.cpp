@@ -81,13 +81,18 @@ vaddr join_group(uint8_t* rdram, recomp_context* ctx, vaddr particle, uint32_t s
     return group;
 }
 
-vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr source, uint32_t light_sets, uint32_t light_word,
-            vaddr contact, uint32_t payload, uint32_t tag, uint32_t group_no) {
-    if (read_s32(rdram, gl::particle_count) >= gl::particle_cap) return 0;
+} // namespace
+
+RECOMP_FUNC void particle_spawn(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr source = U32(ctx->r4), contact = U32(ctx->r7);
+    const uint32_t light_sets = U32(ctx->r5), light_word = U32(ctx->r6);
+    const uint32_t payload = arg_word(rdram, ctx, 4), tag = arg_word(rdram, ctx, 5), group_no = arg_word(rdram, ctx, 6);
+    ctx->r2 = 0;
+    if (read_s32(rdram, gl::particle_count) >= gl::particle_cap) return;
     const uint32_t flags = load(rdram, source, pt::flags);
     const uint16_t sprite = load(rdram, source, pt::sprite);
     // The count table has an entry per sprite id and no more.
-    if (sprite >= gl::sprite_ids) return 0;
+    if (sprite >= gl::sprite_ids) return;
     // Blocks of short-lived particles would be tagged for the next frame's
     // sweep, which frees them while they are still linked: every particle
     // and group lives until it is released.
@@ -95,11 +100,12 @@ vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr source, uint32_t light_se
     const vaddr particle = U32(fn::object_create(rdram, ctx, cls, group_no, pr::size + payload,
                                                  static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
                                                  static_cast<uint32_t>(heap::Owner::level)));
-    if (particle == 0) return 0;
+    if (particle == 0) return;
     const vaddr group = join_group(rdram, ctx, particle, sprite, flags);
     if (group == 0) {
         fn::object_unlink_free(rdram, ctx, into(particle));
-        return 0;
+        ctx->r2 = 0;
+        return;
     }
     write_u16(rdram, sprite_count_of(sprite), static_cast<uint16_t>(read_s16(rdram, sprite_count_of(sprite)) + 1));
 
@@ -131,19 +137,12 @@ vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr source, uint32_t light_se
     effect_kit::alloc_light_arrays(rdram, ctx, particle + pr::light_arrays.offset, particle + pr::light_state.offset,
                                    light_sets);
     store(rdram, body, pt::flags, load(rdram, body, pt::flags) & ~pf::visible);
-    return particle;
-}
-
-} // namespace
-
-RECOMP_FUNC void particle_spawn(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(spawn(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7),
-                           arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5), arg_word(rdram, ctx, 6)));
+    ctx->r2 = reg_of(particle);
 }
 
 RECOMP_FUNC void particle_spawn_simple(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(spawn(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 0, U32(ctx->r7),
-                           arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5)));
+    ctx->r2 = reg_of(fn::particle_spawn(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5), U32(ctx->r6), nullptr,
+                                        U32(ctx->r7), arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5)));
 }
 
 RECOMP_FUNC void particle_group_load(uint8_t* rdram, recomp_context* ctx) {

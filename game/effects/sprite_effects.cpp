@@ -29,42 +29,6 @@ uint8_t class_of(uint32_t flags) {
     return se::class_plain;
 }
 
-vaddr create(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[12]) {
-    const vaddr source = a[0], colours = a[1];
-    const uint32_t lights = a[7], parameter = a[8], tail = a[9], tag = a[10], group = a[11];
-    const uint32_t flags = read_u32(rdram, source + se::flags.offset - se::template_at);
-    // Flag bit 31 would tag the block for the next heap sweep while the
-    // object is still linked: every sprite gets the level tag instead.
-    const vaddr object =
-        U32(fn::object_create(rdram, ctx, uint32_t{class_of(flags)}, group, se::size + tail,
-                              static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
-                              static_cast<uint32_t>(heap::Owner::level)));
-    if (object == 0) return 0;
-    copy_words(rdram, object + se::template_at, source, se::template_size / 4);
-    store(rdram, object, se::motion, a[2]);
-    store(rdram, object, se::motion2, a[3]);
-    store(rdram, object, se::end, a[4]);
-    store(rdram, object, se::byte_74, 0);
-    store(rdram, object, se::builder, a[5]);
-    zero_words(rdram, object + se::scratch, 4);
-    fn::quad_set_texcoords(rdram, ctx, into(object + se::quad), uint32_t{load(rdram, object, se::sprite)}, a[6]);
-    fn::quad_set_colors(rdram, ctx, into(object + se::quad), ptr(colours));
-    store(rdram, object, se::active, 1u);
-    store(rdram, object, se::word_14, 0u);
-    store(rdram, object, se::word_98, 0u);
-    store(rdram, object, se::byte_95, 0);
-    store(rdram, object, se::byte_94, 0);
-    store(rdram, object, se::word_90, 0u);
-    const vaddr block = object + se::light_block;
-    store(rdram, block, lb::count, lights);
-    store(rdram, object, se::float_78, read_f32(rdram, sd::created_float));
-    store(rdram, block, lb::state, 0);
-    store(rdram, block, lb::parameter, parameter);
-    zero_words(rdram, block + lb::arrays, 5);  // the four arrays and the state
-    effect_kit::alloc_light_arrays(rdram, ctx, block + lb::arrays, block + lb::light_state, lights);
-    return object;
-}
-
 // A routine of a game table named by a kind byte; kinds index the tables
 // without a range check, as the templates only use kinds the tables hold.
 vaddr entry_of(uint8_t* rdram, vaddr table, uint32_t kind) { return read_u32(rdram, table + 4 * kind); }
@@ -147,21 +111,54 @@ void releases(uint8_t* rdram, recomp_context* ctx, vaddr object) {
 RECOMP_FUNC void sprite_effect_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[12];
     for (unsigned i = 0; i < 12; i++) a[i] = arg_word(rdram, ctx, i);
-    ctx->r2 = reg_of(create(rdram, ctx, a));
+    const vaddr source = a[0], colours = a[1];
+    const uint32_t lights = a[7], parameter = a[8], tail = a[9], tag = a[10], group = a[11];
+    const uint32_t flags = read_u32(rdram, source + se::flags.offset - se::template_at);
+    // Flag bit 31 would tag the block for the next heap sweep while the
+    // object is still linked: every sprite gets the level tag instead.
+    const vaddr object =
+        U32(fn::object_create(rdram, ctx, uint32_t{class_of(flags)}, group, se::size + tail,
+                              static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
+                              static_cast<uint32_t>(heap::Owner::level)));
+    ctx->r2 = reg_of(object);
+    if (object == 0) return;
+    copy_words(rdram, object + se::template_at, source, se::template_size / 4);
+    store(rdram, object, se::motion, a[2]);
+    store(rdram, object, se::motion2, a[3]);
+    store(rdram, object, se::end, a[4]);
+    store(rdram, object, se::byte_74, 0);
+    store(rdram, object, se::builder, a[5]);
+    zero_words(rdram, object + se::scratch, 4);
+    fn::quad_set_texcoords(rdram, ctx, into(object + se::quad), uint32_t{load(rdram, object, se::sprite)}, a[6]);
+    fn::quad_set_colors(rdram, ctx, into(object + se::quad), ptr(colours));
+    store(rdram, object, se::active, 1u);
+    store(rdram, object, se::word_14, 0u);
+    store(rdram, object, se::word_98, 0u);
+    store(rdram, object, se::byte_95, 0);
+    store(rdram, object, se::byte_94, 0);
+    store(rdram, object, se::word_90, 0u);
+    const vaddr block = object + se::light_block;
+    store(rdram, block, lb::count, lights);
+    store(rdram, object, se::float_78, read_f32(rdram, sd::created_float));
+    store(rdram, block, lb::state, 0);
+    store(rdram, block, lb::parameter, parameter);
+    zero_words(rdram, block + lb::arrays, 5);  // the four arrays and the state
+    effect_kit::alloc_light_arrays(rdram, ctx, block + lb::arrays, block + lb::light_state, lights);
+    ctx->r2 = reg_of(object);
 }
 
 RECOMP_FUNC void sprite_effect_create_std(uint8_t* rdram, recomp_context* ctx) {
     uint32_t w[9];
     for (unsigned i = 0; i < 9; i++) w[i] = arg_word(rdram, ctx, i);
-    const uint32_t a[12] = {w[0], sd::default_colors, w[1], w[2], w[3], w[4], w[5], 0, 0, w[6], w[7], w[8]};
-    ctx->r2 = reg_of(create(rdram, ctx, a));
+    ctx->r2 = reg_of(fn::sprite_effect_create(rdram, ctx, ptr(w[0]), ptr(sd::default_colors), w[1], w[2], w[3], w[4],
+                                              w[5], 0u, 0u, w[6], w[7], w[8]));
 }
 
 RECOMP_FUNC void sprite_effect_create_c(uint8_t* rdram, recomp_context* ctx) {
     uint32_t w[10];
     for (unsigned i = 0; i < 10; i++) w[i] = arg_word(rdram, ctx, i);
-    const uint32_t a[12] = {w[0], w[1], w[2], w[3], w[4], w[5], w[6], 0, 0, w[7], w[8], w[9]};
-    ctx->r2 = reg_of(create(rdram, ctx, a));
+    ctx->r2 = reg_of(fn::sprite_effect_create(rdram, ctx, ptr(w[0]), ptr(w[1]), w[2], w[3], w[4], w[5], w[6], 0u, 0u,
+                                              w[7], w[8], w[9]));
 }
 
 RECOMP_FUNC void sprite_effect_update(uint8_t* rdram, recomp_context* ctx) {

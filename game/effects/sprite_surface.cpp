@@ -60,46 +60,44 @@ bool gradient_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis
     return true;
 }
 
-bool surface_axes(uint8_t* rdram, recomp_context* ctx, vaddr axes, uint32_t angle, float w, float h, vaddr pointer,
-                  vaddr packed, uint8_t mode) {
-    using effect_kit::byte_angle_cos;
-    const Basis b{byte_angle_cos(rdram, ctx, angle), byte_angle_cos(rdram, ctx, angle - 64), w, h};
-    return mode == 0 ? triangle_basis(rdram, ctx, axes, b, packed) : gradient_basis(rdram, ctx, axes, b, pointer, packed);
-}
-
-// a: the 17 arguments of sprite_spawn_at.
-vaddr spawn(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[17]) {
-    const vaddr colours = a[1] != 0 ? a[1] : sprite_data::default_colors;
-    const vaddr object = U32(fn::sprite_effect_create(rdram, ctx, ptr(a[0]), ptr(colours), a[2], a[3], a[4], ss::builder, a[5],
-                                                      a[11], a[12], a[14] + ss::axes_size, a[15], a[16]));
-    if (object == 0) return 0;
-    if (surface_axes(rdram, ctx, object + ss::first_axis, a[6], std::bit_cast<float>(a[7]),
-                     std::bit_cast<float>(a[8]), a[9], a[10], a[13] & 0xFF)) {
-        return object;
-    }
-    fn::object_destroy(rdram, ctx, into(object));
-    return 0;
-}
-
 } // namespace
 
 RECOMP_FUNC void sprite_spawn_at(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[17];
     for (unsigned i = 0; i < 17; i++) a[i] = arg_word(rdram, ctx, i);
-    ctx->r2 = reg_of(spawn(rdram, ctx, a));
+    const vaddr colours = a[1] != 0 ? a[1] : sprite_data::default_colors;
+    const vaddr object = U32(fn::sprite_effect_create(rdram, ctx, ptr(a[0]), ptr(colours), a[2], a[3], a[4],
+                                                      ss::builder, a[5], a[11], a[12], a[14] + ss::axes_size, a[15],
+                                                      a[16]));
+    ctx->r2 = 0;
+    if (object == 0) return;
+    if (fn::sprite_surface_axes(rdram, ctx, into(object + ss::first_axis), a[6], std::bit_cast<float>(a[7]),
+                                std::bit_cast<float>(a[8]), ptr(a[9]), ptr(a[10]), a[13]) != 0) {
+        ctx->r2 = reg_of(object);
+        return;
+    }
+    fn::object_destroy(rdram, ctx, into(object));
+    ctx->r2 = 0;
 }
 
 RECOMP_FUNC void sprite_effect_create_b(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t a[17] = {};
-    for (unsigned i = 0; i < 11; i++) a[i] = arg_word(rdram, ctx, i);
-    for (unsigned i = 11; i < 15; i++) a[i + 2] = arg_word(rdram, ctx, i);
-    ctx->r2 = reg_of(spawn(rdram, ctx, a));
+    uint32_t a[15];
+    for (unsigned i = 0; i < 15; i++) a[i] = arg_word(rdram, ctx, i);
+    ctx->r2 = reg_of(fn::sprite_spawn_at(rdram, ctx, ptr(a[0]), ptr(a[1]), a[2], a[3], a[4], a[5], a[6],
+                                         std::bit_cast<float>(a[7]), std::bit_cast<float>(a[8]), ptr(a[9]), ptr(a[10]),
+                                         0u, 0u, a[11], a[12], a[13], a[14]));
 }
 
 RECOMP_FUNC void sprite_surface_axes(uint8_t* rdram, recomp_context* ctx) {
-    const bool written = surface_axes(rdram, ctx, U32(ctx->r4), U32(ctx->r5), arg_float(rdram, ctx, 2),
-                                      arg_float(rdram, ctx, 3), arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5),
-                                      arg_word(rdram, ctx, 6) & 0xFF);
+    const vaddr axes = U32(ctx->r4);
+    const uint32_t angle = U32(ctx->r5);
+    const float w = arg_float(rdram, ctx, 2), h = arg_float(rdram, ctx, 3);
+    const vaddr pointer = arg_word(rdram, ctx, 4), packed = arg_word(rdram, ctx, 5);
+    const uint8_t mode = arg_word(rdram, ctx, 6) & 0xFF;
+    using effect_kit::byte_angle_cos;
+    const Basis b{byte_angle_cos(rdram, ctx, angle), byte_angle_cos(rdram, ctx, angle - 64), w, h};
+    const bool written =
+        mode == 0 ? triangle_basis(rdram, ctx, axes, b, packed) : gradient_basis(rdram, ctx, axes, b, pointer, packed);
     ctx->r2 = written ? 1 : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/characters/character_services.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
@@ -66,7 +67,9 @@ RECOMP_FUNC void char_afterimage_capture(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     StackFrame frame(ctx, 32);
     const uint32_t h = parity(rdram), j = joints_of(rdram, ctx, r);
-    for (uint32_t s = 0; s + 1 < n; s++) copy(rdram, slot(rdram, r, h, s, j), slot(rdram, r, 1 - h, s + 1, j), matrix * j);
+    for (uint32_t s = 0; s + 1 < n; s++) {
+        fn::bcopy(rdram, ctx, ptr(slot(rdram, r, 1 - h, s + 1, j)), into(slot(rdram, r, h, s, j)), matrix * j);
+    }
     const vaddr joints = read_u32(rdram, load(rdram, r, ar::target) + char_joints);
     if (joints == 0 || !in_ram(joints, matrix * j)) {
         store(rdram, r, ar::valid, 0);

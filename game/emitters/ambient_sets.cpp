@@ -35,12 +35,6 @@ vaddr followed_character(uint8_t* rdram, uint32_t camera) {
     return load(rdram, record, camera_record::followed);
 }
 
-bool player_flag_set(uint8_t* rdram, vaddr character) {
-    if (character == 0) return false;
-    const vaddr player = load(rdram, character, cr::player_state);
-    return player != 0 && read_u8(rdram, player + player_flag) != 0;
-}
-
 void load_slot(uint8_t* rdram, recomp_context* ctx, uint32_t n) { fn::ambient_asset_slot_load(rdram, ctx, n); }
 
 // A kind's words for the general creator, in the flyers' terms; the size
@@ -80,8 +74,7 @@ bool recipe(uint8_t* rdram, recomp_context* ctx, const Set& s) {
         objects(rdram, ctx, s, {63, 30, 0, 0x00030003, 10, 0, 0, 1, 2, 0, 0.5f});
         break;
     case 3:
-        // A camera that follows no character has no player flag to test.
-        if (!player_flag_set(rdram, s.followed)) return false;
+        if (fn::char_player_flag_test(rdram, ctx, ptr(s.followed)) == 0) return false;
         fn::flyer_flock_spawn(rdram, ctx, s.count, s.index, s.x, s.y, s.z, s.camera, set_size(rdram, 1), 0.5f,
                               s.extra);
         break;
@@ -135,7 +128,10 @@ RECOMP_FUNC void func_15183290(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_player_flag_test(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = player_flag_set(rdram, U32(ctx->r4)) ? 1 : 0;
+    const vaddr character = U32(ctx->r4);
+    // A camera that follows no character has no player flag to test.
+    const vaddr player = character != 0 ? load(rdram, character, cr::player_state) : 0;
+    ctx->r2 = player != 0 && read_u8(rdram, player + player_flag) != 0 ? 1 : 0;
 }
 
 namespace {

@@ -46,32 +46,22 @@ vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
 }
 vaddr section(uint8_t* rdram, vaddr block, uint32_t k) { return read_u32(rdram, block + 8 * k); }
 
-// Fills slot n from its download without textures, with the given model
+// The block and its first sections into slot record s, with the given model
 // word or the download's own.
-void load_without_textures(uint8_t* rdram, recomp_context* ctx, uint32_t n, std::optional<vaddr> model) {
-    const vaddr block = download(rdram, ctx, n);
-    if (block == 0) return;
-    const vaddr s = slot(n);
+void store_sections(uint8_t* rdram, vaddr s, vaddr block, std::optional<vaddr> model) {
     store(rdram, s, eas::block, block);
     store(rdram, s, eas::pose_a, section(rdram, block, 0));
     store(rdram, s, eas::pose_b, section(rdram, block, 1));
     store(rdram, s, eas::model, model.value_or(section(rdram, block, 3)));
-    store(rdram, s, eas::textures, 0);
-    set_state(rdram, n, used);
 }
 
-void load_with_textures(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    if (block_of(rdram, n) != 0) return;
+// Fills slot n from its download without textures.
+void load_without_textures(uint8_t* rdram, recomp_context* ctx, uint32_t n, std::optional<vaddr> model) {
     const vaddr block = download(rdram, ctx, n);
     if (block == 0) return;
     const vaddr s = slot(n);
-    store(rdram, s, eas::block, block);
-    store(rdram, s, eas::pose_a, section(rdram, block, 0));
-    store(rdram, s, eas::pose_b, section(rdram, block, 1));
-    store(rdram, s, eas::model, section(rdram, block, 3));
-    const vaddr list = section(rdram, block, 2);
-    write_u32(rdram, dl_word(n), list);
-    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, into(s + eas::textures.offset));
+    store_sections(rdram, s, block, model);
+    store(rdram, s, eas::textures, 0);
     set_state(rdram, n, used);
 }
 
@@ -79,20 +69,6 @@ void free_block(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
     heap::free(rdram, ctx, block_of(rdram, n));
     store(rdram, slot(n), eas::block, 0);
     write_u32(rdram, dl_word(n), 0);
-}
-
-void release(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    const vaddr s = slot(n);
-    if (const vaddr textures = load(rdram, s, eas::textures); textures != 0) {
-        fn::texture_release_list(rdram, ctx, ptr(textures));
-        store(rdram, s, eas::textures, 0);
-    }
-    // The pair's first asset outlives its textures until the second goes too.
-    if (n == pair_first && state(rdram, pair_second) != released) return;
-    if (n == pair_second && state(rdram, pair_first) == released && block_of(rdram, pair_first) != 0) {
-        free_block(rdram, ctx, pair_first);
-    }
-    if (block_of(rdram, n) != 0) free_block(rdram, ctx, n);
 }
 
 // The vertex pair swing of animation record r over the slot's vertices.
@@ -110,13 +86,21 @@ void swing(uint8_t* rdram, recomp_context* ctx, uint32_t record, vaddr vertices,
 RECOMP_FUNC void ambient_asset_slot_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4);
     if (!slot_ok(n)) return;
-    load_with_textures(rdram, ctx, n);
+    if (block_of(rdram, n) != 0) return;
+    const vaddr block = download(rdram, ctx, n);
+    if (block == 0) return;
+    const vaddr s = slot(n);
+    store_sections(rdram, s, block, std::nullopt);
+    const vaddr list = section(rdram, block, 2);
+    write_u32(rdram, dl_word(n), list);
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, into(s + eas::textures.offset));
+    set_state(rdram, n, used);
 }
 
 RECOMP_FUNC void ambient_asset_slot_load_next_bare(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4);
     if (!slot_ok(n) || !slot_ok(n + 1)) return;
-    load_with_textures(rdram, ctx, n);
+    if (block_of(rdram, n) == 0) fn::ambient_asset_slot_load(rdram, ctx, n);
     if (block_of(rdram, n + 1) != 0) return;
     load_without_textures(rdram, ctx, n + 1, load(rdram, slot(n), eas::model));
 }
@@ -124,16 +108,16 @@ RECOMP_FUNC void ambient_asset_slot_load_next_bare(uint8_t* rdram, recomp_contex
 RECOMP_FUNC void ambient_asset_slot_load_next_full(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4);
     if (!slot_ok(n) || !slot_ok(n + 1)) return;
-    load_with_textures(rdram, ctx, n);
+    if (block_of(rdram, n) == 0) fn::ambient_asset_slot_load(rdram, ctx, n);
     if (block_of(rdram, n + 1) != 0) return;
-    load_with_textures(rdram, ctx, n + 1);
+    fn::ambient_asset_slot_load(rdram, ctx, n + 1);
     store(rdram, slot(n + 1), eas::model, load(rdram, slot(n), eas::model));
 }
 
 RECOMP_FUNC void ambient_asset_slot_load_bare(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4), m = U32(ctx->r5);
     if (!slot_ok(n) || !slot_ok(m)) return;
-    load_with_textures(rdram, ctx, n);
+    if (block_of(rdram, n) == 0) fn::ambient_asset_slot_load(rdram, ctx, n);
     if (block_of(rdram, n) == 0 || block_of(rdram, m) != 0) return;
     load_without_textures(rdram, ctx, m, std::nullopt);
 }
@@ -156,7 +140,17 @@ RECOMP_FUNC void ambient_asset_slot_dl_call(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void ambient_asset_slot_release(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4);
     if (!slot_ok(n)) return;
-    release(rdram, ctx, n);
+    const vaddr s = slot(n);
+    if (const vaddr textures = load(rdram, s, eas::textures); textures != 0) {
+        fn::texture_release_list(rdram, ctx, ptr(textures));
+        store(rdram, s, eas::textures, 0);
+    }
+    // The pair's first asset outlives its textures until the second goes too.
+    if (n == pair_first && state(rdram, pair_second) != released) return;
+    if (n == pair_second && state(rdram, pair_first) == released && block_of(rdram, pair_first) != 0) {
+        free_block(rdram, ctx, pair_first);
+    }
+    if (block_of(rdram, n) != 0) free_block(rdram, ctx, n);
 }
 
 RECOMP_FUNC void ambient_slots_frame_update(uint8_t* rdram, recomp_context* ctx) {
@@ -184,7 +178,7 @@ RECOMP_FUNC void ambient_slots_frame_update(uint8_t* rdram, recomp_context* ctx)
     // The resting model lives as long as the swinging one is drawn.
     if (state(rdram, swing_slot) == used) set_state(rdram, follower_slot, used);
     for (uint32_t n = 0; n < slot_count; n++) {
-        if (state(rdram, n) == released && block_of(rdram, n) != 0) release(rdram, ctx, n);
+        if (state(rdram, n) == released && block_of(rdram, n) != 0) fn::ambient_asset_slot_release(rdram, ctx, n);
     }
     for (uint32_t n = 0; n < slot_count; n++) {
         const int8_t s = state(rdram, n);

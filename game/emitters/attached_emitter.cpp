@@ -58,16 +58,6 @@ void destroy(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     fn::object_destroy(rdram, ctx, into(object));
 }
 
-void clear(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
-    store(rdram, emitter, ae::attached, 0);
-    store(rdram, emitter, ae::accumulator, 0.0f);
-    for (uint32_t i = 0; i < ae::slot_count; i++) {
-        const vaddr child = read_u32(rdram, slot_at(emitter, i) + slot::child);
-        if (child != 0) destroy(rdram, ctx, child);
-    }
-    for (uint32_t i = 0; i < ae::slot_count * ae::slot_size; i++) write_u8(rdram, emitter + ae::slots + i, 0);
-}
-
 // Builds the owner block of a kind on the stack and hands it on.
 vaddr attach(uint8_t* rdram, recomp_context* ctx, vaddr owner, int32_t kind, int16_t length, uint32_t tag) {
     if (kind < 1 || kind > 18) return 0;
@@ -280,8 +270,15 @@ RECOMP_FUNC void func_1518D1C0(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void attached_emitter_clear(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr emitter = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    clear(rdram, ctx, U32(ctx->r4));
+    store(rdram, emitter, ae::attached, 0);
+    store(rdram, emitter, ae::accumulator, 0.0f);
+    for (uint32_t i = 0; i < ae::slot_count; i++) {
+        const vaddr child = read_u32(rdram, slot_at(emitter, i) + slot::child);
+        if (child != 0) destroy(rdram, ctx, child);
+    }
+    for (uint32_t i = 0; i < ae::slot_count * ae::slot_size; i++) write_u8(rdram, emitter + ae::slots + i, 0);
 }
 
 RECOMP_FUNC void attached_emitter_clear_wrap(uint8_t* rdram, recomp_context* ctx) {
@@ -289,14 +286,14 @@ RECOMP_FUNC void attached_emitter_clear_wrap(uint8_t* rdram, recomp_context* ctx
     const uint8_t set = static_cast<uint8_t>(ctx->r5);
     if (load(rdram, e, ae::setting_set) == set) return;
     StackFrame frame(ctx, 24);
-    clear(rdram, ctx, e);
+    fn::attached_emitter_clear(rdram, ctx, into(e));
     store(rdram, e, ae::setting_set, set);
 }
 
 RECOMP_FUNC void attached_emitter_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    clear(rdram, ctx, e);
+    fn::attached_emitter_clear(rdram, ctx, into(e));
     fn::char_attachment_remove(rdram, ctx, e, into(load(rdram, e, ae::owner)));
 }
 
@@ -356,7 +353,7 @@ RECOMP_FUNC void attached_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, frame_size);
     if (!(load(rdram, e, ae::flags) & 1)) {
         if (load(rdram, e, ae::attached) != 0) {
-            clear(rdram, ctx, e);
+            fn::attached_emitter_clear(rdram, ctx, into(e));
             store(rdram, e, ae::last_mode, ae::cleared);
         }
         return;
@@ -393,7 +390,7 @@ RECOMP_FUNC void attached_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     Choice choice{};
     if (view < 8 && (load(rdram, owner, cr::idle_bits) >> view) & 1) {
         if (!(load(rdram, e, ae::last_mode) & ae::cleared)) {
-            clear(rdram, ctx, e);
+            fn::attached_emitter_clear(rdram, ctx, into(e));
             store(rdram, e, ae::last_mode, static_cast<uint8_t>(load(rdram, e, ae::last_mode) | ae::cleared));
         }
     } else if (!choose(rdram, e, owner, choice)) {
@@ -404,7 +401,7 @@ RECOMP_FUNC void attached_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         bool fresh = false;
         const uint8_t last = load(rdram, e, ae::last_mode);
         if (!(last & ae::fresh_object) && (choice.mode != last || placement != load(rdram, e, ae::last_placement))) {
-            clear(rdram, ctx, e);
+            fn::attached_emitter_clear(rdram, ctx, into(e));
             fresh = true;
             store(rdram, e, ae::accumulator, static_cast<float>(read_s32(rdram, s + es::limit)));
         }

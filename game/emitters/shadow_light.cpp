@@ -59,36 +59,6 @@ struct Extents {
     float x, y, z;
 };
 
-Extents joint_extents(uint8_t* rdram, recomp_context* ctx, uint32_t slot) {
-    const vaddr r = record_of(slot);
-    Extents e{0.0f, 0.0f, 0.0f};
-    const vaddr joints = read_u32(rdram, r + rec::joints);
-    if (joints == 0 || read_u8(rdram, joints_fixed) != 0) return e;
-    const uint8_t type = read_u8(rdram, r + rec::type);
-    const uint32_t n = U32(fn::func_1502DB20(rdram, ctx, uint32_t{type}));
-    const Vec3 p = read_vec3(rdram, r + rec::position);
-    for (uint32_t j = 0; j < n && in_ram(joints + 64 * j, 64); j++) {
-        const Vec3 t = read_vec3(rdram, joints + 64 * j + 0x30);
-        e.x = std::max(e.x, std::fabs(t.x - p.x));
-        e.y = std::max(e.y, std::fabs(t.y - p.y));
-        e.z = std::max(e.z, std::fabs(t.z - p.z));
-    }
-    if (e.x == 0.0f || e.y == 0.0f || e.z == 0.0f) {
-        const vaddr info = read_u32(rdram, char_type_infos + 4 * type);
-        if (!in_ram(info, 0x20)) return {0.0f, 0.0f, 0.0f};
-        const float sxz = read_f32(rdram, r + rec::scale_xz), sy = read_f32(rdram, r + rec::scale_y);
-        e.x = e.z = sxz * static_cast<float>(read_s16(rdram, info + 0x1A));
-        e.y = sy * static_cast<float>(read_s16(rdram, info + 0x1E) + read_s16(rdram, info + 0x1C));
-    }
-    return e;
-}
-
-void store_extents(uint8_t* rdram, const Extents& e, vaddr x, vaddr y, vaddr z) {
-    write_f32(rdram, x, e.x);
-    write_f32(rdram, y, e.y);
-    write_f32(rdram, z, e.z);
-}
-
 // The nearest usable light strictly farther than key and nearer than the
 // search range; the first in list order among equal distances.
 bool nearest_light(uint8_t* rdram, recomp_context* ctx, const Vec3& p, float key, float& best, Vec3& light) {
@@ -253,8 +223,32 @@ RECOMP_FUNC void shadow_room_setup(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_joint_extents(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
-    store_extents(rdram, joint_extents(rdram, ctx, U32(ctx->r4)), x, y, z);
+    const vaddr r = record_of(U32(ctx->r4)), x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
+    Extents e{0.0f, 0.0f, 0.0f};
+    const vaddr joints = read_u32(rdram, r + rec::joints);
+    if (joints != 0 && read_u8(rdram, joints_fixed) == 0) {
+        const uint8_t type = read_u8(rdram, r + rec::type);
+        const uint32_t n = U32(fn::func_1502DB20(rdram, ctx, uint32_t{type}));
+        const Vec3 p = read_vec3(rdram, r + rec::position);
+        for (uint32_t j = 0; j < n && in_ram(joints + 64 * j, 64); j++) {
+            const Vec3 t = read_vec3(rdram, joints + 64 * j + 0x30);
+            e.x = std::max(e.x, std::fabs(t.x - p.x));
+            e.y = std::max(e.y, std::fabs(t.y - p.y));
+            e.z = std::max(e.z, std::fabs(t.z - p.z));
+        }
+        if (e.x == 0.0f || e.y == 0.0f || e.z == 0.0f) {
+            const vaddr info = read_u32(rdram, char_type_infos + 4 * type);
+            e = {0.0f, 0.0f, 0.0f};
+            if (in_ram(info, 0x20)) {
+                const float sxz = read_f32(rdram, r + rec::scale_xz), sy = read_f32(rdram, r + rec::scale_y);
+                e.x = e.z = sxz * static_cast<float>(read_s16(rdram, info + 0x1A));
+                e.y = sy * static_cast<float>(read_s16(rdram, info + 0x1E) + read_s16(rdram, info + 0x1C));
+            }
+        }
+    }
+    write_f32(rdram, x, e.x);
+    write_f32(rdram, y, e.y);
+    write_f32(rdram, z, e.z);
 }
 
 RECOMP_FUNC void shadow_caster_extents(uint8_t* rdram, recomp_context* ctx) {
@@ -267,11 +261,14 @@ RECOMP_FUNC void shadow_caster_extents(uint8_t* rdram, recomp_context* ctx) {
         clear_planes(rdram);
         return;
     }
-    Extents e = joint_extents(rdram, ctx, slot);
+    fn::char_joint_extents(rdram, ctx, slot, into(x), into(y), into(z));
     const float k = read_f32(rdram, sd::extent_scale);
-    e = {e.x * k, e.y * k, e.z * k};
-    store_extents(rdram, e, x, y, z);
-    const bool flat = e.x == 0.0f || e.y == 0.0f || e.z == 0.0f;
+    bool flat = false;
+    for (const vaddr extent : {x, y, z}) {
+        const float scaled = read_f32(rdram, extent) * k;
+        write_f32(rdram, extent, scaled);
+        flat |= scaled == 0.0f;
+    }
     if (flat) clear_planes(rdram);
     ctx->r2 = flat ? 0 : d;
 }

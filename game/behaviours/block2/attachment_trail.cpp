@@ -1,7 +1,5 @@
 #include "game/behaviours/block2/attachment_trail.h"
 
-#include <cmath>
-
 #include "../common/sprite_templates.h"
 #include "game/attach_effects/char_bounds.h"
 #include "game/behaviours/common/angles.h"
@@ -219,7 +217,7 @@ float length_limit(uint8_t* rdram, recomp_context* ctx, vaddr owner) {
         return (read_u32(rdram, camera + camera_flags) & camera_cutscene_hold) ? 0.0f : 600.0f;
     }
     const vaddr v = char_attachment_drift(rdram, ctx, owner, 0);
-    const float s = v != 0 ? std::sqrt(dot3(read_vec3(rdram, v), read_vec3(rdram, v))) : 0.0f;
+    const float s = v != 0 ? fn::vec3_length(rdram, ctx, ptr(v)) : 0.0f;
     if (s < 10.0f) return 0.0f;
     if (s > 70.0f) return 600.0f;
     return (s - 10.0f) * read_f32(rdram, td::length_scale) * 600.0f;
@@ -294,8 +292,8 @@ RECOMP_FUNC void attach_trail_update(uint8_t* rdram, recomp_context* ctx) {
     if (S32(read_u32(rdram, frame_ticks)) > 0) {
         const vaddr position = object + lo::position;
         Vec3 previous = read_vec3(rdram, position);
-        StackFrame frame(ctx, 12);
-        const vaddr tip = frame.at(0);
+        StackFrame frame(ctx, 24);
+        const vaddr tip = frame.at(0), step = frame.at(12);
         const gpr found = fn::attach_trail_points(rdram, ctx, into(position), into(tip), ptr(owner),
                                                   ptr(load(rdram, tail, tl::attachment)));
         const uint16_t flags = load(rdram, object, lo::flags);
@@ -319,8 +317,8 @@ RECOMP_FUNC void attach_trail_update(uint8_t* rdram, recomp_context* ctx) {
         });
         const Ring ring = ring_of(rdram, object);
         if (ring.sound()) {
-            const Vec3 d = sub3(now, previous);
-            push_point(ring, now, std::sqrt(dot3(d, d)));
+            write_vec3(rdram, step, sub3(now, previous));
+            push_point(ring, now, fn::vec3_length(rdram, ctx, ptr(step)));
         }
         update_thrust(rdram, ctx, object, tail, owner);
     }

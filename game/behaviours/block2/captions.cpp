@@ -36,13 +36,6 @@ vaddr current_buffer(uint8_t* rdram, vaddr o, bool other = false) {
     return read_u32(rdram, o + cp::buffers + 4 * index);
 }
 
-void copy_line(uint8_t* rdram, vaddr o) {
-    const vaddr from = read_u32(rdram, o + cp::line_start), to = current_buffer(rdram, o);
-    const uint32_t n = read_u8(rdram, o + cp::line_length);
-    for (uint32_t i = 0; i < n; i++) write_u8(rdram, to + i, read_u8(rdram, from + i));
-    write_u8(rdram, to + n, 0);
-}
-
 struct Fade {
     uint8_t start;
     uint8_t step;
@@ -114,18 +107,24 @@ RECOMP_FUNC void caption_longest_segment(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = longest;
 }
 
-RECOMP_FUNC void caption_copy_line(uint8_t* rdram, recomp_context* ctx) { copy_line(rdram, U32(ctx->r4)); }
+RECOMP_FUNC void caption_copy_line(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr o = U32(ctx->r4);
+    const vaddr from = read_u32(rdram, o + cp::line_start), to = current_buffer(rdram, o);
+    const uint32_t n = read_u8(rdram, o + cp::line_length);
+    for (uint32_t i = 0; i < n; i++) write_u8(rdram, to + i, read_u8(rdram, from + i));
+    write_u8(rdram, to + n, 0);
+}
 
 RECOMP_FUNC void caption_next_line(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const vaddr end = read_u32(rdram, o + cp::line_end);
     if (read_u8(rdram, end) == 0) return;  // the last line stays
-    const vaddr start = end + 1, next_end = find_separator(rdram, start);
+    const vaddr start = end + 1;
     write_u32(rdram, o + cp::line_start, start);
-    write_u32(rdram, o + cp::line_end, next_end);
-    write_u8(rdram, o + cp::line_length, static_cast<uint8_t>(next_end - start));
+    const uint32_t length = fn::caption_segment_length(rdram, ctx, ptr(start), into(o + cp::line_end));
+    write_u8(rdram, o + cp::line_length, static_cast<uint8_t>(length));
     write_u8(rdram, o + cp::buffer_index, read_u8(rdram, o + cp::buffer_index) ^ 1);
-    copy_line(rdram, o);
+    fn::caption_copy_line(rdram, ctx, ptr(o));
     write_u8(rdram, o + cp::flags, read_u8(rdram, o + cp::flags) | cp::new_line);
 }
 
@@ -137,7 +136,9 @@ RECOMP_FUNC void caption_create(uint8_t* rdram, recomp_context* ctx) {
     const int8_t style = static_cast<int8_t>(arg_word(rdram, ctx, 4));
     const uint8_t message_style = static_cast<uint8_t>(arg_word(rdram, ctx, 5));
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
-    const vaddr first_end = find_separator(rdram, text);
+    StackFrame frame(ctx, 8);
+    const uint32_t first_length = fn::caption_segment_length(rdram, ctx, ptr(text), into(frame.at(0)));
+    const vaddr first_end = read_u32(rdram, frame.at(0));
     const uint32_t longest = U32(fn::caption_longest_segment(rdram, ctx, ptr(text)));
     const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(life), 0xFFFFFFFFu, 0xFFFFFFFFu,
                                                 uint32_t{cp::draw_index}, uint32_t{so::counts_down | so::second_class},
@@ -150,7 +151,7 @@ RECOMP_FUNC void caption_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, o + cp::flags, cp::new_line);
     write_u32(rdram, o + cp::line_start, text);
     write_u32(rdram, o + cp::line_end, first_end);
-    write_u8(rdram, o + cp::line_length, static_cast<uint8_t>(first_end - text));
+    write_u8(rdram, o + cp::line_length, static_cast<uint8_t>(first_length));
     write_u8(rdram, o + cp::message_style, message_style);
     write_u8(rdram, o + cp::style, static_cast<uint8_t>(style));
     const vaddr buffer0 = o + cp::block + block_size, buffer1 = buffer0 + longest + 1;
@@ -159,7 +160,7 @@ RECOMP_FUNC void caption_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, o + cp::buffers + 4, buffer1);
     write_u8(rdram, buffer0, 0);
     write_u8(rdram, buffer1, 0);
-    copy_line(rdram, o);
+    fn::caption_copy_line(rdram, ctx, ptr(o));
     ctx->r2 = reg_of(o);
 }
 

@@ -6,6 +6,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/characters/character_services.h"
 #include "game/modes/object_lists.h"
 
@@ -127,7 +128,7 @@ RECOMP_FUNC void func_150DBD70(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (object == 0) return;
     const vaddr own_tail = load(rdram, object, lo::tail);
-    for (uint32_t k = 0; k < fs::tail_written; k += 4) write_u32(rdram, own_tail + k, read_u32(rdram, tail + k));
+    fn::memcpy(rdram, ctx, into(own_tail), ptr(tail), fs::tail_written);
     // The tail's last word and the parts start zeroed: the floor-end fade and
     // the ribbon never see colours left from the heap.
     write_u32(rdram, own_tail + fs::tail_written, 0);

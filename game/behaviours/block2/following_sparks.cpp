@@ -37,7 +37,8 @@ struct Look {
 constexpr Look spark_look{0x51, {75, 75, 75, 255}, {20, 20, 20}, 108, 15, 17, {8, 6}, fd::spark_update, fd::spark_kind};
 constexpr Look glow_look{0x44, {255, 255, 255, 255}, {255, 255, 223}, 121, 1, 255, {6, 6}, fd::glow_update, fd::glow_kind};
 
-void write_template(uint8_t* rdram, vaddr t, const Look& look, const Vec3& anchor) {
+// The template's position is the owner's anchor, written by the caller.
+void write_template(uint8_t* rdram, vaddr t, const Look& look) {
     zero_words(rdram, t, et::size / 4);
     store(rdram, t, et::geometry_set, 0x00200005u);
     store(rdram, t, et::combiner, look.combiner);
@@ -48,7 +49,6 @@ void write_template(uint8_t* rdram, vaddr t, const Look& look, const Vec3& ancho
     store(rdram, t, et::animation, look.animation);
     store(rdram, t, et::fade_start, look.fade_start);
     store(rdram, t, et::fade_rate, look.fade_rate);
-    write_vec3(rdram, t + et::position, anchor);
     store(rdram, t, et::colour_mode_a, look.modes[0]);
     store(rdram, t, et::colour_mode_b, look.modes[1]);
     store(rdram, t, et::update_callback, static_cast<int8_t>(look.update));
@@ -56,11 +56,6 @@ void write_template(uint8_t* rdram, vaddr t, const Look& look, const Vec3& ancho
     store(rdram, t, et::draw_callback, -1);
     store(rdram, t, et::sub_kind, look.kind);
     store(rdram, t, et::viewport_mask, 255);
-}
-
-Vec3 anchor_of(uint8_t* rdram, vaddr character) {
-    const Vec3 p = read_vec3(rdram, character + cr::pos.offset);
-    return {p.x, p.y + fd::anchor_height, p.z};
 }
 
 bool owner_gone(uint8_t* rdram, vaddr owner, uint8_t id) {
@@ -83,7 +78,8 @@ void follow_message(uint8_t* rdram, recomp_context* ctx) {
 } // namespace
 
 RECOMP_FUNC void spark_glow_anchor(uint8_t* rdram, recomp_context* ctx) {
-    write_vec3(rdram, U32(ctx->r5), anchor_of(rdram, U32(ctx->r4)));
+    const Vec3 p = read_vec3(rdram, U32(ctx->r4) + cr::pos.offset);
+    write_vec3(rdram, U32(ctx->r5), {p.x, p.y + fd::anchor_height, p.z});
 }
 
 RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -93,7 +89,8 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = draw_range(rdram, ctx, 15, 10);
     StackFrame frame(ctx, et::size);
     const vaddr t = frame.at(0);
-    write_template(rdram, t, spark_look, anchor_of(rdram, character));
+    write_template(rdram, t, spark_look);
+    fn::spark_glow_anchor(rdram, ctx, ptr(character), into(t + et::position));
     store(rdram, t, et::resize_factor, read_f32(rdram, fd::spark_resize));
     const float damping = read_f32(rdram, fd::damping);
     for (int32_t n = 0; n < count; n++) {
@@ -124,7 +121,8 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
 
     const float duration = draw_unit(rdram, ctx) * 3.0f + 9.0f;
     const float alpha = draw_unit(rdram, ctx) * 80.0f + 100.0f;
-    write_template(rdram, t, glow_look, anchor_of(rdram, character));
+    write_template(rdram, t, glow_look);
+    fn::spark_glow_anchor(rdram, ctx, ptr(character), into(t + et::position));
     store(rdram, t, et::timer, 300);
     store(rdram, t, et::resize_start, 1);
     store(rdram, t, et::resize_factor, 1.0f);
@@ -152,7 +150,7 @@ RECOMP_FUNC void spark_follow_update(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    write_vec3(rdram, effect + fe::anchor, anchor_of(rdram, owner));
+    fn::spark_glow_anchor(rdram, ctx, ptr(owner), into(effect + fe::anchor));
     const float dt = read_f32(rdram, frame_time);
     const vaddr velocity = effect + fe::velocity;
     const Vec3 u = read_vec3(rdram, velocity);
@@ -176,7 +174,7 @@ RECOMP_FUNC void glow_follow_update(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    write_vec3(rdram, effect + fe::anchor, anchor_of(rdram, owner));
+    fn::spark_glow_anchor(rdram, ctx, ptr(owner), into(effect + fe::anchor));
     const float t = load(rdram, effect, gf::age);
     const float size = std::sqrt(t) * load(rdram, effect, gf::size_factor);
     store(rdram, effect, fe::width, size);

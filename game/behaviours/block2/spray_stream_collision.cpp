@@ -104,8 +104,8 @@ RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, tail, st::owner);
     const float max_length = f32(rdram, sd::max_length);
     const bool emitting = (load(rdram, object, lo::flags) & ss::emitting) != 0;
-    StackFrame frame(ctx, sh::size);
-    const vaddr hit = frame.at(0);
+    StackFrame frame(ctx, sh::size + 12);
+    const vaddr hit = frame.at(0), step = frame.at(sh::size);
 
     float total = 0.0f;
     Vec3 s = emitting ? read_vec3(rdram, object + lo::position) : read_vec3(rdram, ring.at(ring.newest()));
@@ -113,7 +113,8 @@ RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr p = ring.at(i);
         Vec3 position = read_vec3(rdram, p);
         const Vec3 d = sub3(position, s);
-        const float len = std::sqrt(dot3(d, d));
+        write_vec3(rdram, step, d);
+        const float len = fn::vec3_length(rdram, ctx, ptr(step));
         total += len;
         store(rdram, p, sp::length, len);
         Vec3 u{0.0f, 0.0f, 0.0f};

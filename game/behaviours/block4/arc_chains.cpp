@@ -28,19 +28,6 @@ vaddr point_at(uint8_t* rdram, vaddr payload, int32_t i) {
     return load(rdram, payload, ch::points) + 12 * U32(i);
 }
 
-void subdivide(uint8_t* rdram, recomp_context* ctx, vaddr chain, int32_t low, int32_t high, float spread) {
-    const vaddr payload = chain + so::payload;
-    while (high - low >= 2) {
-        const int32_t mid = low + ((high - low) >> 1);
-        const float f = draw_unit(rdram, ctx) * (spread + spread) + (0.5f - spread);
-        const Vec3 a = read_vec3(rdram, point_at(rdram, payload, low)), b = read_vec3(rdram, point_at(rdram, payload, high));
-        write_vec3(rdram, point_at(rdram, payload, mid),
-                   {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f});
-        subdivide(rdram, ctx, chain, low, mid, spread);
-        low = mid;
-    }
-}
-
 // One control arm: a random yaw, a pitch about a quarter turn up and a
 // length from the ranges, three draws in that order.
 Vec3 arm(uint8_t* rdram, recomp_context* ctx, vaddr ranges, vaddr out) {
@@ -77,12 +64,24 @@ RECOMP_FUNC void arc_chain_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, payload, ch::points, payload + ch::first_point);
     write_vec3(rdram, point_at(rdram, payload, 0), read_vec3(rdram, start));
     write_vec3(rdram, point_at(rdram, payload, static_cast<int32_t>(count - 1)), read_vec3(rdram, end));
-    subdivide(rdram, ctx, chain, 0, static_cast<int32_t>(count - 1), spread);
+    fn::arc_chain_subdivide(rdram, ctx, ptr(chain), 0u, count - 1, spread);
     ctx->r2 = reg_of(chain);
 }
 
 RECOMP_FUNC void arc_chain_subdivide(uint8_t* rdram, recomp_context* ctx) {
-    subdivide(rdram, ctx, U32(ctx->r4), static_cast<int16_t>(ctx->r5), static_cast<int16_t>(ctx->r6), bits_float(ctx->r7));
+    const vaddr chain = U32(ctx->r4), payload = chain + so::payload;
+    int32_t low = static_cast<int16_t>(ctx->r5);
+    const int32_t high = static_cast<int16_t>(ctx->r6);
+    const float spread = bits_float(ctx->r7);
+    while (high - low >= 2) {
+        const int32_t mid = low + ((high - low) >> 1);
+        const float f = draw_unit(rdram, ctx) * (spread + spread) + (0.5f - spread);
+        const Vec3 a = read_vec3(rdram, point_at(rdram, payload, low)), b = read_vec3(rdram, point_at(rdram, payload, high));
+        write_vec3(rdram, point_at(rdram, payload, mid),
+                   {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f});
+        fn::arc_chain_subdivide(rdram, ctx, ptr(chain), U32(low), U32(mid), spread);
+        low = mid;
+    }
 }
 
 RECOMP_FUNC void arc_chain_update(uint8_t* rdram, recomp_context* ctx) {

@@ -20,14 +20,6 @@ namespace sp = screen_panel;
 namespace lm = lit_model_effect;
 namespace se = screen_effect;
 
-void fade_in(uint8_t* rdram, vaddr dst, int32_t remaining, int32_t initial, int32_t span, int32_t step) {
-    if (initial - span < remaining) {
-        write_u8(rdram, dst, static_cast<uint8_t>(U32(initial - remaining) * U32(step)));
-    } else {
-        write_u8(rdram, dst, 255);
-    }
-}
-
 // Fills the model's template; `t` addresses it, `o` the same bytes by object offsets.
 void model_template(uint8_t* rdram, vaddr t, int16_t life) {
     for (uint32_t i = 0; i < lm::template_size; i += 4) write_u32(rdram, t + i, 0);
@@ -96,21 +88,29 @@ RECOMP_FUNC void type_spawn_lit_matrix(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void alpha_fade_in(uint8_t* rdram, recomp_context* ctx) {
-    fade_in(rdram, U32(ctx->r4), static_cast<int16_t>(ctx->r5), static_cast<int16_t>(ctx->r6), static_cast<int16_t>(ctx->r7),
-            static_cast<int16_t>(arg_word(rdram, ctx, 4)));
+    const vaddr dst = U32(ctx->r4);
+    const int32_t remaining = static_cast<int16_t>(ctx->r5), initial = static_cast<int16_t>(ctx->r6);
+    const int32_t span = static_cast<int16_t>(ctx->r7), step = static_cast<int16_t>(arg_word(rdram, ctx, 4));
+    if (initial - span < remaining) {
+        write_u8(rdram, dst, static_cast<uint8_t>(U32(initial - remaining) * U32(step)));
+    } else {
+        write_u8(rdram, dst, 255);
+    }
 }
 
 RECOMP_FUNC void panel_model_fade(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    fade_in(rdram, o + lm::first_alpha.offset, load(rdram, o, lm::life), read_s16(rdram, o + sp::model_tail),
-            load(rdram, o, lm::fade_start), load(rdram, o, lm::fade_rate));
+    fn::alpha_fade_in(rdram, ctx, into(o + lm::first_alpha.offset), load(rdram, o, lm::life),
+                      read_s16(rdram, o + sp::model_tail), load(rdram, o, lm::fade_start),
+                      load(rdram, o, lm::fade_rate));
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void panel_cell_fade(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    fade_in(rdram, o + se::alpha.offset, load(rdram, o, se::lifetime), read_s16(rdram, o + sp::cell_tail),
-            load(rdram, o, se::fade_start), load(rdram, o, se::fade_factor));
+    fn::alpha_fade_in(rdram, ctx, into(o + se::alpha.offset), load(rdram, o, se::lifetime),
+                      read_s16(rdram, o + sp::cell_tail), load(rdram, o, se::fade_start),
+                      load(rdram, o, se::fade_factor));
     ctx->r2 = 1;
 }
 

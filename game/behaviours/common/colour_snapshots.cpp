@@ -5,6 +5,7 @@
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -87,7 +88,7 @@ void snapshot_groups(uint8_t* rdram, recomp_context* ctx) {
     const vaddr table = level_block(rdram, ctx, 4 * groups);
     write_u32(rdram, cg::saved_colours, table);
     if (table == 0) return;
-    for (uint32_t k = 0; k < groups; k++) write_u32(rdram, table + 4 * k, 0);
+    fn::bzero(rdram, ctx, into(table), 4 * groups);
     for (uint32_t k = 0; k < groups; k++) {
         const uint32_t records = read_u8(rdram, read_u32(rdram, cg::item_counts) + k);
         if (records == 0) continue;

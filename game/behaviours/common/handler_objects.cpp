@@ -4,6 +4,7 @@
 
 #include "game/behaviours/common/external_routines.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/attach_effects/attach_list.h"
 #include "game/debris_effects/frame_scratch.h"
@@ -67,7 +68,8 @@ RECOMP_FUNC void spawn_simple_object(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, object, so::draw, draw);
     store(rdram, object, so::flags, flags);
     store(rdram, object, so::kind, kind);
-    for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, object + so::scratch_slots + i, 0);
+    fn::bzero(rdram, ctx, into(object + so::scratch_slots), 16);
+    ctx->r2 = reg_of(object);
 }
 
 RECOMP_FUNC void spawn_simple_object_nq(uint8_t* rdram, recomp_context* ctx) {

@@ -5,6 +5,7 @@
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
 #include "game/debris_effects/frame_scratch.h"
@@ -95,7 +96,7 @@ RECOMP_FUNC void lit_object_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, object, lo::light_param, light_param);
     effect_kit::alloc_light_arrays(rdram, ctx, object + lo::light_arrays, object + lo::light_state.offset, lights);
     write_vec3(rdram, object + lo::light_position, {0, 0, 0});
-    for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, object + lo::scratch_slots + i, 0);
+    fn::bzero(rdram, ctx, into(object + lo::scratch_slots), 16);
     ctx->r2 = reg_of(object);
 }
 

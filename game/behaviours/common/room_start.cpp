@@ -13,6 +13,7 @@
 #include "game/framework/state_resets.h"
 #include "game/framework/weather.h"
 #include "game/kernel/segment_library.h"
+#include "game/kernel/standard_library.h"
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
 #include "game/setpieces/tex_scroll.h"
@@ -145,11 +146,11 @@ RECOMP_FUNC void func_1500E738(uint8_t* rdram, recomp_context*) {
     write_f32(rdram, thinning_scale, 1.0f / static_cast<float>(1u << shift));
 }
 
-RECOMP_FUNC void effect_asset_slots_reset(uint8_t* rdram, recomp_context*) {
+RECOMP_FUNC void effect_asset_slots_reset(uint8_t* rdram, recomp_context* ctx) {
     clear_bytes(rdram, view_bytes_a, 4);
     clear_bytes(rdram, view_bytes_b, 4);
     for (uint32_t i = 0; i < effect_asset_slot_count; i++) write_u8(rdram, effect_asset_states + i, 0xFE);
-    clear_bytes(rdram, effect_asset_slots, effect_asset_slot_count * effect_asset_slot_size);
+    fn::bzero(rdram, ctx, into(effect_asset_slots), effect_asset_slot_count * effect_asset_slot_size);
     clear_words(rdram, effect_asset_words, effect_asset_slot_count);
 }
 

@@ -6,6 +6,7 @@
 #include "game/behaviours/block4/site_sounds.h"
 #include "game/emitters/effect_queue.h"
 #include "game/kernel/segment_library.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -42,7 +43,7 @@ RECOMP_FUNC void room_class29_object_create(uint8_t* rdram, recomp_context* ctx)
 }
 
 RECOMP_FUNC void room_flag_bytes_clear(uint8_t* rdram, recomp_context* ctx) {
-    for (uint32_t i = 0; i < lamp_state_count; i++) write_u8(rdram, lamp_states + i, 0);
+    fn::bzero(rdram, ctx, into(lamp_states), lamp_state_count);
 }
 
 RECOMP_FUNC void room_effect_block_reset(uint8_t* rdram, recomp_context* ctx) {

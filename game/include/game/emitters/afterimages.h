@@ -48,7 +48,7 @@ GAME_ROUTINE(afterimage_set_draw_word, 0x151898C0, void(uint32_t target, uint32_
 namespace game {
 
 // The type handlers of the records and the spacing pass of list 0.
-GAME_ROUTINE(char_afterimage_capture, 0x15188E48, uint32_t(Out record));
+GAME_ROUTINE(char_afterimage_capture, 0x15188E48, void(Out record));
 GAME_ROUTINE(dbobj_afterimage_capture, 0x15188F84, void(Out record));
 GAME_ROUTINE(afterimage_spacing_clamp, 0x15189118, void(uint32_t list));
 GAME_ROUTINE(afterimage_buffer_retire, 0x151895A4, void(Ptr record));

@@ -152,7 +152,7 @@ GAME_ROUTINE(arc_message, 0x15106F50, void(Out arc, Ptr data, uint8_t code));
 GAME_ROUTINE(arc_chain_create, 0x15106F98,
              PtrOrNull(Ptr start, Ptr end, int32_t depth, Ptr ranges, float spread, uint8_t sub_kind, uint8_t tag,
                        int32_t group));
-GAME_ROUTINE(arc_chain_subdivide, 0x151070F8, void(Out chain, int16_t low, int16_t high, float spread));
+GAME_ROUTINE(arc_chain_subdivide, 0x151070F8, void(Ptr chain, int16_t low, int16_t high, float spread));
 GAME_ROUTINE(arc_chain_update, 0x151072BC, void(Out chain));
 // The kind-1 release: the chain shows its next segment.
 GAME_ROUTINE(arc_chain_arc_ended, 0x15107604, void(Ptr arc));
