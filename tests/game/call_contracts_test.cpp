@@ -904,7 +904,14 @@ TEST(CallContracts, EveryNamedCallGoesThroughTheDispatch) {
         const std::string key = n.file + (" " + std::string(n.caller)) + " " + n.callee;
         if (list.listed(key)) {
             listed++;
-            if (list.reason(key).rfind("bypass", 0) == 0) bypassing++;
+            // A call made around the dispatch is mended, not listed: a mod's
+            // replacement of the callee would never be reached from here.
+            if (list.reason(key).rfind("bypass", 0) == 0) {
+                bypassing++;
+                ADD_FAILURE() << n.file << ":" << n.file_line << " (" << n.caller << ") computes fn::" << n.callee
+                              << " around the dispatch (" << list.reason(key)
+                              << "): call it through its declaration, and the line goes";
+            }
             continue;
         }
         failing++;
@@ -915,7 +922,7 @@ TEST(CallContracts, EveryNamedCallGoesThroughTheDispatch) {
     }
     list.finish();
     std::printf("call contracts: %zu calls the descriptions name, %zu reached through the dispatch, %zu listed (%zu "
-                "of them bypasses still standing), %zu failing\n",
+                "of them bypasses), %zu failing\n",
                 names, reached, listed, bypassing, failing);
     EXPECT_GT(reached, 5000u) << "the census reads too few of the named calls";
 }
