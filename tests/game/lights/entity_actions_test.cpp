@@ -209,4 +209,17 @@ TEST_F(EntityActions, ASpawnRegionNodeIsRefusedWhileTheHeapRunsLow) {
     EXPECT_EQ(neighbours.count(game::fn::entity_shape_volume), 1u) << "nothing is filled in";
 }
 
+// The node is asked of heap_alloc_block itself, so a replacement of the
+// block routine is reached; heap_alloc, its short form, is not asked.
+TEST_F(EntityActions, ASpawnRegionNodeIsAskedOfTheBlockRoutine) {
+    neighbours.fake_all(game::fn::entity_shape_volume, game::fn::object_scale_by_mode);
+    neighbours.fake(game::fn::heap_alloc, 0x80300010u);
+    neighbours.fake(game::fn::heap_alloc_block, 0x80300020u);
+    EXPECT_EQ(U32(call(game::spawn_region_node_create, entity)), 0x80300020u);
+    EXPECT_EQ(neighbours.count(game::fn::heap_alloc), 0u);
+    const auto asked = neighbours.calls_to(game::fn::heap_alloc_block);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].words({"size", "owner", "mode", "direction", "policy"}), (std::vector<uint32_t>{16, 1, 2, 0, 1}));
+}
+
 } // namespace
