@@ -195,6 +195,72 @@ TEST_F(CharacterMoves, APlayerDrivenCharacterGetsOnlyItsSpeedTarget) {
     EXPECT_EQ(calls(game::fn::char_set_animation), 0u);
 }
 
+TEST_F(CharacterMoves, APendingKeySwitchesTheScriptBeforeTheMove) {
+    const vaddr c = mover(4, 0);
+    game::store(rdram, c, cr::pending_key, uint8_t{5});
+    game::store(rdram, c, cr::move_timer, uint16_t{900});
+    run(game::char_run_move, c);
+    EXPECT_EQ(script(c), script_base + 5);
+    EXPECT_EQ(game::load(rdram, c, cr::pending_key), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::move_timer), 0) << "the new script runs at the next advance";
+}
+
+TEST_F(CharacterMoves, FleeingWeavesAndModeSeventeenZigZags) {
+    struct Row {
+        const char* what;
+        uint8_t mode;
+        uint32_t state_flags;
+        uint16_t timer, wanted_after;
+    };
+    // The desired heading is 0x2000 and stays unaimed (speed target 0).
+    const Row rows[] = {
+        {"fleeing, first half", 2, 0, 0, 0x9000},
+        {"fleeing, just before the flip", 2, 0, 3199, 0x9000},
+        {"fleeing, after the flip", 2, 0, 3200, 0xB000},
+        {"fleeing straight", 2, 0x4000, 3200, 0xA000},
+        {"zig-zag, first half", 17, 0, 1599, 0x1000},
+        {"zig-zag, second half", 17, 0, 1600, 0x3000},
+        {"zig-zag with the flee flag", 17, 0x4000, 1600, 0x3000},
+        {"walking the path", 0, 0, 1600, 0x2000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(4, r.mode);
+        character(0, 10, {500, 0, 0});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::state_flags, r.state_flags);
+        game::store(rdram, c, cr::move_timer, r.timer);
+        game::store(rdram, c, cr::heading_target, uint16_t{0x2000});
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::heading_target), r.wanted_after);
+    }
+}
+
+TEST_F(CharacterMoves, AnOrbiterNearItsPointStandsAndFacesTheTarget) {
+    neighbours.fake(game::fn::char_move_speed_update);
+    const uint16_t towards_target = game::fn::yaw16_from_delta(rdram, &ctx, -50.0f, 0.0f);
+    for (const float x : {50.0f, 150.0f}) {
+        SCOPED_TRACE(x);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, 6, {x, 0, 0});
+        const vaddr t = character(0, 10, {0, 0, 0});
+        game::store(rdram, t, cr::yaw, uint16_t{0x1200});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::move_flags, uint16_t{1});
+        game::store(rdram, c, cr::orbit_step, uint8_t{3});
+        game::store(rdram, c, cr::speed_target, 0.3f);
+        game::store(rdram, c, cr::heading_target, uint16_t{0x0BAD});
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::orbit_angle), 0x15) << "from the target's facing, one step on";
+        const bool near = x < 100.0f;
+        EXPECT_EQ(game::load(rdram, c, cr::heading_target), near ? towards_target : 0x0BAD);
+        ASSERT_EQ(calls(game::fn::char_move_speed_update), 1u);
+        EXPECT_EQ(calls_to(game::fn::char_move_speed_update)[0].f32("target"), near ? 0.0f : 0.3f);
+    }
+}
+
 class MoveServices : public test::MotionFixture {};
 
 TEST_F(MoveServices, TheMoveTurnTellsTheDifferenceAndTurnsUnlessFrozen) {
