@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -10,7 +11,10 @@
 #include "game/behaviours/block2/special_items.h"
 #include "game/behaviours/block4/aim_beams.h"
 #include "game/behaviours/block4/small_queries.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/positioned_sounds.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/camera/camera.h"
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
@@ -22,6 +26,7 @@
 #include "game/characters/turning.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
+#include "game/debris_effects/puff_bursts.h"
 #include "game/emitters/afterimages.h"
 #include "game/framework/particle_clusters.h"
 #include "game/gfx/leaf_maths.h"
@@ -832,6 +837,185 @@ TEST_F(ThrownItems, ADartStopsWhereItsPathCrossedTheRestHeight) {
     set(item, cr::prev_pos[0], 8.0f);
     call(game::char_update_thrown_item, item);
     EXPECT_EQ(get(item, cr::pos[0]), 8.0f) << "equal heights: fraction 0";
+}
+
+TEST_F(ThrownItems, EachKindTiltsOrStrikesBeforeItMoves) {
+    write_f32(kd::thrown_pitch_66, 10.0f);
+    write_f32(kd::thrown_pitch_136, 4.0f);
+    neighbours.fake(game::fn::atan2f_positive, 0.5f);
+    fake_all(game::fn::char_strike_type, game::fn::char_voice_cue_300_1800);
+    struct Row {
+        const char* what;
+        uint16_t kind;
+        float height, gravity, vy;
+        uint32_t reach;
+        float pitch_after;
+        bool removed;
+    };
+    const Row rows[] = {
+        {"a tumbler spins by its speed", 31, 100.0f, 1.0f, 0.0f, 0, 27.0f, false},
+        {"a spinner above 25", 78, 26.0f, 1.0f, 0.0f, 0, 9.0f, false},
+        {"a spinner at 25 keeps its tilt", 78, 25.0f, 1.0f, 0.0f, 0, 3.0f, false},
+        {"a burster spins fast", 53, 100.0f, 1.0f, 0.0f, 0, 35.0f, false},
+        {"a rising dart points along its path", 66, 10.0f, 1.0f, 2.0f, 0, -5.0f, false},
+        {"a high dart too", 66, 26.0f, 1.0f, -2.0f, 0, -5.0f, false},
+        {"a low falling dart does not", 66, 25.0f, 1.0f, -2.0f, 0, 3.0f, false},
+        {"a dart without gravity does not", 66, 26.0f, 0.0f, 2.0f, 0, 3.0f, false},
+        {"kind 136 points along its path", 136, 100.0f, 1.0f, 0.0f, 0, -2.0f, false},
+        {"kind 136 spent on a hit", 136, 100.0f, 1.0f, 0.0f, 4, -2.0f, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_attack_reach, r.reach);
+        set(item, cr::spawn_kind, r.kind);
+        set(item, cr::pitch, 3.0f);
+        set(item, cr::speed, 12.0f);
+        set(item, cr::floor_dist, r.height);
+        set(item, cr::floor_y, -500.0f);
+        set(item, cr::gravity, r.gravity);
+        set(item, cr::speed_y, r.vy);
+        set(item, cr::attack_no, uint8_t{0});
+        set(item, cr::landing_stance, uint8_t{50});
+        call(game::char_update_thrown_item, item);
+        EXPECT_EQ(get(item, cr::pitch), r.pitch_after);
+        EXPECT_EQ(args_of(game::fn::char_remove, 2), r.removed ? (Calls{{item, 1}}) : Calls{});
+        EXPECT_EQ(neighbours.count(game::fn::char_ground_align), r.removed ? 0u : 1u) << "a spent item does not move";
+        if (r.kind == 136) {
+            EXPECT_EQ(get(item, cr::attack_no), 16);
+            EXPECT_EQ(args_of(game::fn::char_attack_reach, 2), (Calls{{item, 0}}));
+        }
+    }
+    // The tumbler's throw sound, once.
+    neighbours.clear_calls();
+    set(item, cr::spawn_kind, uint16_t{31});
+    set(item, cr::held, 1u);
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(args_of(game::fn::sound_play_character_effect, 5), (Calls{{0x230, item, 32000, 500, 2500}}));
+    EXPECT_EQ(get(item, cr::held), 0u);
+}
+
+TEST_F(ThrownItems, ADartThatStrikesAType83CharacterSticksToItsJoint) {
+    set(item, cr::spawn_kind, 66);
+    fake_all(game::fn::char_attach_to_joint);
+    const vaddr struck = record(12, 4, 83);
+    neighbours.fake(game::fn::char_strike_type, [&](uint8_t* rd, recomp_context* x) {
+        game::write_u32(rd, neighbours.last(game::fn::char_strike_type).address("out"), struck);
+        x->r2 = 3;
+    });
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(args_of(game::fn::char_attach_to_joint, 6), (Calls{{item, struck, 77, 2, 0, 0}})) << "at the joint before the one found";
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{item, 1}}));
+    EXPECT_EQ(neighbours.count(game::fn::char_ground_align), 0u);
+}
+
+TEST_F(ThrownItems, RestingOnAKillSurfaceUnderWaterOrAfterABounce) {
+    std::vector<float> sprites_at;
+    neighbours.fake(game::fn::player_ground_sprites, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall k = neighbours.last(game::fn::player_ground_sprites);
+        const game::Vec3 at = game::read_vec3(rd, k.address("position"));
+        sprites_at = {at.x, at.y, at.z};
+        EXPECT_EQ(k.words({"tag", "group"}), (std::vector<uint32_t>{255, 0}));
+    });
+    set(item, cr::floor_dist, 0.0f);
+    set(item, cr::floor_word, 0x40u | 14u);
+    game::write_vec3(rdram, item + cr::pos, {3.0f, 4.0f, 5.0f});
+    game::write_vec3(rdram, item + cr::prev_pos, {3.0f, 4.0f, 5.0f});
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(sprites_at, (std::vector<float>{3.0f, 4.0f, 5.0f}));
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{item, 1}}));
+    EXPECT_EQ(get(item, cr::player_ground_frames), 1) << "counted as a rest first";
+
+    struct Row {
+        const char* what;
+        uint16_t kind;
+        float water, vy;
+        uint32_t held;
+        bool clacks, stops;
+    };
+    const Row rows[] = {
+        {"under water it stops", 31, 20.0f, 8.0f, 0, false, true},
+        {"a tumbler's bounce clacks", 31, -32768.0f, 8.0f, 0, true, false},
+        {"once", 31, -32768.0f, 8.0f, 2, false, false},
+        {"not without a bounce", 31, -32768.0f, 5.0f, 0, false, false},
+        {"nor for another kind", 78, -32768.0f, 8.0f, 0, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        set(item, cr::floor_word, 0u);
+        set(item, cr::spawn_kind, r.kind);
+        set(item, cr::water_y, r.water);
+        set(item, cr::speed_y, r.vy);
+        set(item, cr::speed, 6.0f);
+        set(item, cr::gravity, 1.0f);
+        set(item, cr::held, r.held);
+        set(item, cr::floor_dist, 0.0f);
+        set(item, cr::player_ground_frames, uint8_t{0});
+        call(game::char_update_thrown_item, item);
+        EXPECT_EQ(args_of(game::fn::sound_play_character_effect, 5), r.clacks ? (Calls{{0x39E, item, 32000, 500, 2500}}) : Calls{});
+        EXPECT_EQ(get(item, cr::held), r.clacks ? 2u : r.held);
+        EXPECT_EQ((std::vector<float>{get(item, cr::gravity), get(item, cr::speed_y), get(item, cr::speed)}),
+                  r.stops ? (std::vector<float>{0, 0, 0}) : (std::vector<float>{1.0f, r.vy, 6.0f}));
+        EXPECT_EQ(get(item, cr::player_ground_frames), 1);
+    }
+}
+
+TEST_F(ThrownItems, ABursterEndsAtItsFirstContactAndBurstsAboveWater) {
+    fake_all(game::fn::sound_play_character_once);
+    std::vector<float> burst_at;
+    neighbours.fake(game::fn::player_particle_burst, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall k = neighbours.last(game::fn::player_particle_burst);
+        const game::Vec3 at = game::read_vec3(rd, k.address("position"));
+        burst_at = {at.x, at.y, at.z};
+        EXPECT_EQ(k.words({"tag", "group"}), (std::vector<uint32_t>{255, 1}));
+    });
+    struct Row {
+        const char* what;
+        float height, water;
+        bool pushed, bursts, particles;
+    };
+    const Row rows[] = {
+        {"pushed by the probe", 100.0f, -32768.0f, true, true, true},
+        {"at rest", 0.0f, -32768.0f, false, true, true},
+        {"at rest under water", 0.0f, 20.0f, false, true, false},
+        {"in the air", 100.0f, -32768.0f, false, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        burst_at.clear();
+        probe = r.pushed ? std::function<void()>([this] { set(item, cr::pos[2], 9.0f); }) : nullptr;
+        set(item, cr::spawn_kind, uint16_t{53});
+        game::write_vec3(rdram, item + cr::pos, {3.0f, 4.0f, 5.0f});
+        game::write_vec3(rdram, item + cr::prev_pos, {3.0f, 4.0f, 5.0f});
+        set(item, cr::floor_dist, r.height);
+        set(item, cr::water_y, r.water);
+        call(game::char_update_thrown_item, item);
+        EXPECT_EQ(args_of(game::fn::sound_play_character_once, 5), r.bursts ? (Calls{{0x360, item, 20000, 500, 2500}}) : Calls{});
+        EXPECT_EQ(burst_at, r.particles ? (std::vector<float>{3.0f, 24.0f, r.pushed ? 9.0f : 5.0f}) : std::vector<float>{});
+        EXPECT_EQ(args_of(game::fn::char_remove, 2), r.bursts ? (Calls{{item, 1}}) : Calls{});
+    }
+}
+
+TEST_F(ThrownItems, ATumblerAtTheCameraShakesItAndEnds) {
+    fake_all(game::fn::camera_shake_start, game::fn::sound_play_3d, game::fn::sound_stop_character_effect);
+    const vaddr camera = read_u32(kd::camera_records);
+    for (const float x : {4980.0f, 4970.0f}) {
+        SCOPED_TRACE(x);
+        neighbours.clear_calls();
+        set(item, cr::spawn_kind, uint16_t{31});
+        set(item, cr::held, 2u);
+        game::write_vec3(rdram, item + cr::pos, {x, 0.0f, 0.0f});
+        game::write_vec3(rdram, item + cr::prev_pos, {x, 0.0f, 0.0f});
+        call(game::char_update_thrown_item, item);
+        const bool near = x > 4975.0f;
+        EXPECT_EQ(args_of(game::fn::camera_shake_start, 3), near ? (Calls{{camera, 8, 0}}) : Calls{});
+        EXPECT_EQ(args_of(game::fn::sound_play_3d, 10),
+                  near ? (Calls{{0x2E1, 28000, 0, 0, 0, 4980, 0, 0, 500, 1000}}) : Calls{});
+        EXPECT_EQ(args_of(game::fn::sound_stop_character_effect, 1), near ? (Calls{{item}}) : Calls{});
+        EXPECT_EQ(args_of(game::fn::char_remove, 2), near ? (Calls{{item, 1}}) : Calls{});
+    }
 }
 
 } // namespace
