@@ -64,6 +64,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/lights/light_controllers.h"
+#include "game/menus/screen_fades.h"
 #include "game/spray_effects/char_spray_emitter.h"
 #include "game/spray_effects/holder_hooks.h"
 #include "game/spray_effects/spray_debris.h"
@@ -692,6 +693,71 @@ TEST_F(EventHandlers, DamageEqualToHealthKillsBoth) {
     EXPECT_EQ(read_u8(c + cr::life), 0);
     EXPECT_EQ(read_u8(player + cr::hit_immunity), 255);
     EXPECT_EQ(calls_like({{game::fn::func_1507CD64.address, {player, 6}}}), (std::vector<CallWords>{{game::fn::func_1507CD64.address, {player, 6}}}));
+}
+
+TEST_F(EventHandlers, ADamagedFirstPersonPlayerSeesARedTint) {
+    const vaddr camera = 0x80480000;
+    for (const bool first_person : {true, false}) {
+        SCOPED_TRACE(first_person);
+        const vaddr player = plant(0, 1, true);
+        write_u32(player + cr::class_word, 1);
+        write_u8(player + cr::life, 4);
+        write_u32(player + cr::camera, camera);
+        write_u8(camera + 0x23D, 2);
+        write_u8(read_u32(player + cr::player_state) + 0x197, first_person ? 1 : 0);
+        c = plant(slot, 30);
+        write_u8(c + cr::link, 100);
+        run(game::fn::event_damage_health.address, 3);
+        EXPECT_EQ(read_u8(player + cr::life), 1);
+        const std::vector<CallWords> tint = {{game::fn::screen_tint_set.address, {255, 0, 0, 180, 20, 2}}};
+        EXPECT_EQ(calls_like(tint), first_person ? tint : std::vector<CallWords>{}) << "red, alpha 180, 20 frames, its viewport";
+    }
+}
+
+TEST_F(EventHandlers, PlainStateSettersAndTheLinkSkip) {
+    const vaddr player = game::character_of_slot(0);
+    plant(0, 1, true);
+    c = plant(slot, 30, true);
+    const vaddr p = read_u32(c + cr::player_state);
+    // The skip passes over the next event only while nothing is held.
+    write_u8(c + cr::anim_event_next, 4);
+    run(game::fn::event_skip_unless_linked.address, 0);
+    EXPECT_EQ(read_u8(c + cr::anim_event_next), 5);
+    write_u8(c + cr::link, 103);
+    run(game::fn::event_skip_unless_linked.address, 0);
+    EXPECT_EQ(read_u8(c + cr::anim_event_next), 5);
+
+    run(game::fn::event_step_speed_set.address, 0xFFFFFFF6);
+    EXPECT_EQ(read_f32(c + cr::speed_target), -10.0f) << "the word as a signed number";
+    for (const auto& [handler, callee] : {std::pair{game::fn::event_radius_scaled.address, game::fn::char_set_radius_scaled.address},
+                                          std::pair{game::fn::event_height_scaled.address, game::fn::char_set_height_scaled.address}}) {
+        run(handler, 0xFFFFFFF6);
+        const std::vector<CallWords> expected = {{callee, {c, fbits(-10.0f)}}};
+        EXPECT_EQ(calls_like(expected), expected) << std::hex << handler;
+    }
+    run(game::fn::event_set_2cb.address, 0x1234);
+    EXPECT_EQ(read_u8(c + 0x2CB), 0x34);
+    run(game::fn::event_set_24f.address, 0x1256);
+    EXPECT_EQ(read_u8(c + 0x24F), 0x56);
+    run(game::fn::event_player_hit_countdown.address, 0x1278);
+    EXPECT_EQ(read_u8(player + cr::catch_timer), 0x78) << "the player's, whoever runs it";
+    EXPECT_EQ(read_u8(c + cr::catch_timer), 0);
+    run(game::fn::event_ps_byte_26.address, 0x129A);
+    EXPECT_EQ(read_u8(p + 0x26), 0x9A);
+    write_u16(p + 0x1AA, 7);
+    run(game::fn::event_ps_counter_add.address, 0xFFFFFFFD);
+    EXPECT_EQ(read_u16(p + 0x1AA), 4);
+    run(game::fn::event_player_hit.address, 0);
+    EXPECT_EQ(calls_like({}), (std::vector<CallWords>{{game::fn::func_1507F640.address, {}}}));
+    // Without a PlayerState the player-state bytes are left alone.
+    c = plant(slot, 30);
+    for (const vaddr h : {game::fn::event_ps_byte_26.address, game::fn::event_ps_counter_add.address,
+                          game::fn::event_nop_a.address, game::fn::event_nop_b.address}) {
+        write_u32(bf::current_command_word, 0x129A);
+        const std::vector<uint8_t> before = snapshot();
+        run(h, 0x129A);
+        EXPECT_TRUE(snapshot() == before) << std::hex << h;
+    }
 }
 
 TEST_F(EventHandlers, HitSourceHoldsSlotPlusOne) {
