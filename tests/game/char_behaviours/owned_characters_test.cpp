@@ -2,6 +2,8 @@
 // on planted records with every neighbour routine recorded.
 #include <bit>
 
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block1/death_effects.h"
 #include "game/behaviours/block3/joint_guns.h"
 #include "game/behaviours/common/angles.h"
@@ -891,6 +893,128 @@ TEST_F(OwnedCharacters, TheFirstOwnedCharacterIsRemovedWithAMessage) {
         EXPECT_EQ(calls_to(game::fn::char_nth_child, 2), (std::vector<CallWords>{{game::fn::char_nth_child.address, {c, 0}}}));
         EXPECT_EQ(calls_to(game::fn::char_remove_with_message, 2),
                   first != 0 ? (std::vector<CallWords>{{game::fn::char_remove_with_message.address, {owned, c}}}) : std::vector<CallWords>{});
+    }
+}
+
+TEST_F(OwnedCharacters, CommandSpawnsLeaveTheHandOfTheirOwnersTypeAndTakeItsRules) {
+    placements(1, 14);
+    write_u32(0x800D2104, 0x80320000);  // routes by placement
+    write_u32(0x80320000, 0x80330000);
+    const vaddr player = other(0, 1);
+    game::write_vec3(rdram, player + cr::pos, {123.7f, 0.0f, -45.2f});
+    struct Hand {
+        uint8_t type;
+        int32_t joint;  // -1: above the owner
+    };
+    for (const Hand& h : {Hand{90, 19}, Hand{117, 4}, Hand{128, 4}, Hand{91, -1}}) {
+        SCOPED_TRACE(int{h.type});
+        const vaddr c = plant(2, h.type);
+        joints(c);
+        game::write_vec3(rdram, c + cr::pos, {1.0f, 2.0f, 3.0f});
+        run(game::fn::char_spawn_from_command.address, 1);
+        const vaddr n = character_of_slot(14);
+        const auto placed = calls_to(game::fn::joint_point_to_world, 3);
+        if (h.joint < 0) {
+            EXPECT_TRUE(placed.empty());
+            EXPECT_EQ(read_f32(n + cr::pos + 4), 102.0f);
+        } else {
+            EXPECT_EQ(placed, (std::vector<CallWords>{{game::fn::joint_point_to_world.address,
+                                                      {0, n + cr::pos, read_u32(c + cr::joints) + 64 * static_cast<uint32_t>(h.joint)}}}));
+        }
+    }
+
+    // Type 74 runs to where the player stands.
+    vaddr c = plant(2, 74);
+    write_f32(c + cr::speed, 9.0f);
+    run(game::fn::char_spawn_from_command.address, 1);
+    vaddr n = character_of_slot(14);
+    EXPECT_EQ(read_u8(n + cr::default_key), 5);
+    EXPECT_EQ(read_f32(n + cr::speed), 0.0f);
+    EXPECT_EQ(calls_to(game::fn::char_sound_effect_group4, 2), (std::vector<CallWords>{{game::fn::char_sound_effect_group4.address, {n, 255}}}));
+    EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(0x80330008)), static_cast<int16_t>(read_u16(0x8033000C))}),
+              (std::vector<int16_t>{123, -45}));
+
+    // A type-123 owner's other codes drop the character from high up, still.
+    c = plant(2, 123);
+    run(game::fn::char_spawn_from_command.address, 5);
+    n = character_of_slot(14);
+    EXPECT_EQ(read_u8(n + cr::default_key), 4);
+    EXPECT_EQ(read_u8(n + cr::id), 18);
+    EXPECT_EQ(read_f32(n + cr::pos + 4), 1040.0f);
+    EXPECT_EQ(read_f32(n + cr::speed), 0.0f);
+
+    // Type 154 sheds one behind it, off to a side drawn at random.
+    write_f32(0x8009A0E0, 0.5f);
+    write_f32(0x8009A0E4, 0.25f);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r7), 2.0f);
+        game::write_f32(r, game::arg_word(r, x, 4), 3.0f);
+        game::write_f32(r, game::arg_word(r, x, 5), 99.0f);
+    });
+    c = plant(2, 154);
+    game::write_vec3(rdram, c + cr::pos, {10.0f, 50.0f, 20.0f});
+    write_u16(c + cr::heading, 0x1000);
+    write_f32(c + cr::speed, 8.0f);
+    write_f32(c + cr::speed_y, -3.0f);
+    write_u8(c + cr::target_slot, 6);
+    random->script_u32({0x1900, 850});
+    run(game::fn::char_spawn_from_command.address, 1);
+    n = character_of_slot(14);
+    EXPECT_EQ(calls_to(game::fn::vec_from_yaw16_pitch, 3),
+              (std::vector<CallWords>{{game::fn::vec_from_yaw16_pitch.address, {0x1100, fbits(5.0f), fbits(0.0f)}}}))
+        << "the heading and 0x100 of spread; 30 less 50 draws of 0.5";
+    EXPECT_EQ((std::vector<float>{read_f32(n + cr::pos), read_f32(n + cr::pos + 4), read_f32(n + cr::pos + 8)}),
+              (std::vector<float>{8.0f, 10.0f, 17.0f}));
+    EXPECT_EQ(read_f32(n + cr::speed), 8.0f);
+    EXPECT_EQ(read_f32(n + cr::speed_y), -3.0f);
+    EXPECT_EQ(read_u8(n + cr::hit_immunity), 255);
+    EXPECT_EQ(read_u8(n + cr::target_slot), 6);
+    EXPECT_EQ(read_u8(n + cr::default_key), 7);
+    EXPECT_EQ(random->unused(), 0u);
+}
+
+TEST_F(OwnedCharacters, AMultiplayerThrowOfABeamAimsUpAndTakesTheHeldItemsSound) {
+    write_u8(multiplayer_flag, 1);
+    placements(1, 14);
+    write_f32(0x8009A0DC, 100.0f);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r7), 1.0f);
+        game::write_f32(r, game::arg_word(r, x, 4), -7.0f);
+    });
+    const vaddr held = 0x80460000;
+    write_u32(held + 0x3C, 0x00ABCDEF);
+    for (const uint8_t type : {117, 10}) {
+        SCOPED_TRACE(int{type});
+        neighbours.fake(game::fn::char_find_attachment, [&, type](uint8_t*, recomp_context* x) {
+            x->r2 = U32(x->r5) == (type == 117 ? 100u : 44u) ? held : 0u;
+        });
+        const vaddr c = plant(2, type, true);
+        const vaddr p = read_u32(c + cr::player_state);
+        write_u8(p + 0x198, 1);         // a beam weapon
+        write_f32(p + 0x170, 40.0f);   // aimed 5 below 45
+        run(game::fn::char_spawn_from_command.address, 1);
+        const vaddr n = character_of_slot(14);
+        EXPECT_EQ(calls_to(game::fn::vec_from_yaw16_pitch, 2),
+                  (std::vector<CallWords>{{game::fn::vec_from_yaw16_pitch.address, {500, fbits(400.0f)}}}));
+        EXPECT_EQ(read_f32(n + cr::speed_y), 7.0f);
+        EXPECT_EQ(read_u16(n + cr::voice_sound), 0xCDEF) << "the sound handle of the held item";
+        const auto rekeys = calls_to(game::fn::sound_positional_rekey, 6);
+        ASSERT_EQ(rekeys.size(), 1u);
+        EXPECT_EQ(rekeys[0].words, (std::vector<uint32_t>{game::fn::attach_sound_callback.address, held, c,
+                                                          game::fn::sound_owner_character.address, n, read_u8(n + cr::id)}));
+    }
+}
+
+TEST_F(OwnedCharacters, TheAttachmentTimerWordIsSetOnSet60Only) {
+    const vaddr c = plant(2, 10);
+    const vaddr a = 0x80470000;
+    write_u32(a + 0x38, 7);
+    for (const vaddr found : {a, vaddr{0}}) {
+        neighbours.fake(game::fn::char_find_attachment, found);
+        run(game::fn::char_attachment_word_set.address, 0);
+        EXPECT_EQ(calls_to(game::fn::char_find_attachment, 3),
+                  (std::vector<CallWords>{{game::fn::char_find_attachment.address, {c, 60, 0}}}));
+        EXPECT_EQ(read_u32(a + 0x38), 2400u);
     }
 }
 
