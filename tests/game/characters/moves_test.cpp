@@ -261,6 +261,51 @@ TEST_F(CharacterMoves, AnOrbiterNearItsPointStandsAndFacesTheTarget) {
     }
 }
 
+TEST_F(CharacterMoves, VelocitySteeringEasesTheSteeringVelocityAndTakesHeadingAndSpeedFromIt) {
+    neighbours.fake(game::fn::move_towards_xz, [this](uint8_t* rdram, recomp_context*) {
+        const test::DeclaredCall m = neighbours.last(game::fn::move_towards_xz);
+        game::write_f32(rdram, m.address("px"), 3.0f);
+        game::write_f32(rdram, m.address("pz"), -4.0f);
+    });
+    const uint16_t ahead = game::fn::yaw16_from_delta(rdram, &ctx, 500.0f, 0.0f);
+    const uint16_t steered = game::fn::yaw16_from_delta(rdram, &ctx, 3.0f, 4.0f);
+    struct Row {
+        const char* what;
+        float speed_target;
+        uint16_t heading;
+        float rate;
+    };
+    const Row rows[] = {
+        {"on course: the acceleration", 10.0f, ahead, 2.0f},
+        {"slow: the brake", 0.8f, ahead, 5.0f},
+        {"turning about: the brake", 10.0f, static_cast<uint16_t>(ahead + 0x8000), 5.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        game::store(rdram, c, cr::flags, 0x40000u);
+        game::store(rdram, c, cr::speed_target, r.speed_target);
+        game::store(rdram, c, cr::heading, r.heading);
+        game::store(rdram, c, cr::acceleration, uint8_t{20});
+        game::store(rdram, c, cr::brake, uint8_t{50});
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        const auto moves = calls_to(game::fn::move_towards_xz);
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0].f32("speed"), r.rate);
+        EXPECT_EQ((std::vector<vaddr>{moves[0].address("px"), moves[0].address("pz")}),
+                  (std::vector<vaddr>{c + cr::steer_vel[0], c + cr::steer_vel[1]}));
+        EXPECT_NEAR(moves[0].f32("x"), 0.5f * r.speed_target, 1e-3f)
+            << "along the desired heading, to the point; half the speed target, as the speed is twice the velocity";
+        EXPECT_NEAR(moves[0].f32("z"), 0.0f, 1e-3f);
+        EXPECT_EQ(game::load(rdram, c, cr::heading), steered);
+        EXPECT_EQ(game::load(rdram, c, cr::speed), 10.0f) << "twice the steering velocity's length";
+        EXPECT_EQ(calls(game::fn::char_move_speed_update), 0u);
+    }
+}
+
 class MoveServices : public test::MotionFixture {};
 
 TEST_F(MoveServices, TheMoveTurnTellsTheDifferenceAndTurnsUnlessFrozen) {
