@@ -306,6 +306,79 @@ TEST_F(CharacterMoves, VelocitySteeringEasesTheSteeringVelocityAndTakesHeadingAn
     }
 }
 
+TEST_F(CharacterMoves, HopsGroundStopsAndLeans) {
+    neighbours.fake(game::fn::char_move_speed_update);
+    struct Hop {
+        int8_t hop;
+        float height;
+        uint32_t frame;
+        bool hops;
+    };
+    // The hop's low two bits pick the frames it hops on.
+    for (const Hop& h : {Hop{4, 0.0f, 10, true}, Hop{5, 0.0f, 10, true}, Hop{6, 0.0f, 10, false}, Hop{4, 2.0f, 10, false},
+                         Hop{4, 0.0f, 4, true}}) {
+        SCOPED_TRACE(testing::Message() << int{h.hop} << " at " << h.height << " on frame " << h.frame);
+        write_u32(md::update_count, h.frame);
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        game::store(rdram, c, cr::hop, h.hop);
+        game::store(rdram, c, cr::floor_dist, h.height);
+        game::store(rdram, c, cr::anim_id, uint16_t{0x44});
+        game::store(rdram, c, cr::speed_y, -1.0f);
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::anim_id), h.hops ? 0x00FF : 0x44);
+        EXPECT_EQ(game::load(rdram, c, cr::speed_y), h.hops ? static_cast<float>(h.hop) : -1.0f);
+    }
+    // Move flag 0x10 stops a character on the floor at once.
+    for (const float height : {0.0f, 2.0f}) {
+        SCOPED_TRACE(height);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        game::store(rdram, c, cr::move_flags, uint16_t{0x10});
+        game::store(rdram, c, cr::floor_dist, height);
+        game::store(rdram, c, cr::speed_target, 6.0f);
+        game::store(rdram, c, cr::acceleration, uint8_t{20});
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        const auto updates = calls_to(game::fn::char_move_speed_update);
+        ASSERT_EQ(updates.size(), 1u);
+        EXPECT_EQ(updates[0].f32("target"), height == 0.0f ? 0.0f : 6.0f);
+        EXPECT_EQ(updates[0].f32("acceleration"), height == 0.0f ? 1.0f : 2.0f);
+    }
+    // A leaning character leans by the climb to its point; others straighten.
+    const uint16_t climb = game::fn::yaw16_from_delta(rdram, &ctx, 500.0f, 70.0f);
+    const uint16_t climb_room26 = game::fn::yaw16_from_delta(rdram, &ctx, 500.0f, 25.0f);
+    struct Lean {
+        const char* what;
+        uint32_t state_flags, room;
+        int8_t lean;
+        std::vector<uint32_t> leans;
+    };
+    const Lean leans[] = {
+        {"leaning", 0x80000, 1, 0, {static_cast<uint32_t>(static_cast<int8_t>(static_cast<int16_t>(climb) / 200)), 0}},
+        {"leaning in room 0x26", 0x80000, 0x26, 0, {static_cast<uint32_t>(static_cast<int8_t>(static_cast<int16_t>(climb_room26) / 200)), 0}},
+        {"straightening", 0, 1, 5, {0, 0}},
+        {"straight", 0, 1, 0, {}},
+    };
+    for (const Lean& l : leans) {
+        SCOPED_TRACE(l.what);
+        neighbours.clear_calls();
+        write_u32(md::current_room, l.room);
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        game::store(rdram, c, cr::state_flags, l.state_flags);
+        game::store(rdram, c, cr::lean, l.lean);
+        run(game::char_run_move, c);
+        const auto calls_made = calls_to(game::fn::char_lean_towards);
+        ASSERT_EQ(calls_made.size(), l.leans.empty() ? 0u : 1u);
+        if (!l.leans.empty()) {
+            EXPECT_EQ(calls_made[0].address("character"), c);
+            EXPECT_EQ(calls_made[0].words({"target", "mode"}), l.leans);
+        }
+    }
+}
+
 class MoveServices : public test::MotionFixture {};
 
 TEST_F(MoveServices, TheMoveTurnTellsTheDifferenceAndTurnsUnlessFrozen) {
