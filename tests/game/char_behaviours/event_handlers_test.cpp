@@ -4,6 +4,7 @@
 #include <bit>
 #include <tuple>
 
+#include "game/attach_effects/bursts.h"
 #include "game/audio/character_sounds.h"
 #include "game/audio/listeners.h"
 #include "game/behaviours/block1/char_event_effects.h"
@@ -530,6 +531,41 @@ TEST_F(EventHandlers, DebrisCuesTakeTheFloorContactIntoTheirFrame) {
     std::vector<uint32_t> after;
     for (vaddr a = c; a < c + 40; a += 4) after.push_back(read_u32(a));
     EXPECT_EQ(after, before);
+}
+
+TEST_F(EventHandlers, TheJoint7CueSometimesAddsAParticleBurstFromItsRanges) {
+    give_joints();
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* x) {
+        game::write_vec3(rd, U32(x->r5), {1.0f, 2.0f, 3.0f});
+    });
+    const float extras[] = {0.5f, 0.25f, 1.5f, 2.5f, 3.5f};
+    for (uint32_t i = 0; i < 2; i++) write_f32(0x80099F34 + 4 * i, extras[i]);
+    for (uint32_t i = 0; i < 3; i++) write_f32(0x80099F3C + 4 * i, extras[2 + i]);
+    std::vector<uint32_t> descriptor;
+    neighbours.fake(game::fn::particle_burst_from_ranges, [&](uint8_t* rd, recomp_context* x) {
+        for (uint32_t i = 0; i < 60; i += 4) descriptor.push_back(game::read_u32(rd, U32(x->r4) + i));
+    });
+    std::vector<float> burst_at;
+    neighbours.fake(game::fn::debris_effect_burst_b, [&](uint8_t* rd, recomp_context* x) {
+        const game::Vec3 w = game::read_vec3(rd, U32(x->r4));
+        burst_at = {w.x, w.y, w.z};
+    });
+    random->script_u32({2, 1, 1, 1});  // the third offset; a burst; the other burst; a particle burst
+    run(game::fn::joint7_debris_cue.address, 0);
+    EXPECT_EQ(burst_at, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    const auto points = calls_to(game::fn::joint_point_to_world, 3);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].words[0], 0x80099BC8u + 24) << "the third of the 12-byte offsets";
+    EXPECT_EQ(points[0].words[2], read_u32(c + cr::joints) + 7 * 64);
+    const std::vector<uint32_t> expected = {
+        8, 5, fbits(1.0f), fbits(2.0f), fbits(3.0f), 0x000000FF, 0xFFC0003C, fbits(10.0f), fbits(10.0f), fbits(0.5f),
+        fbits(0.25f), (25u << 16) | 20u, fbits(1.5f), fbits(2.5f), fbits(3.5f)};
+    EXPECT_EQ(descriptor, expected);
+    const auto bursts = calls_to(game::fn::particle_burst_from_ranges, 8);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(bursts[0].words.begin() + 1, bursts[0].words.end()),
+              (std::vector<uint32_t>{0x80099BEC, 0x80099C04, 6, fbits(25.0f), 0, 255, 1}));
+    EXPECT_EQ(random->unused(), 0u);
 }
 
 // The contact burst takes the floor under the touched character the same
