@@ -181,9 +181,8 @@ RECOMP_FUNC void func_15079B30(uint8_t* rdram, recomp_context* ctx) {
     case 6: store(rdram, k, chr::height_offset, static_cast<float>(op(rdram, 0))); break;
     case 7: store(rdram, k, chr::angle_x, 0.0f); break;
     case 8: {
-        StackFrame frame(ctx, 0x18);
-        const uint16_t y1 = route_base_yaw(rdram, ctx, load(rdram, c, cr::target_slot));
-        const uint16_t y2 = route_base_yaw(rdram, ctx, slot(rdram));
+        const uint16_t y1 = static_cast<uint16_t>(fn::route_base_yaw_from(rdram, ctx, uint32_t{load(rdram, c, cr::target_slot)}));
+        const uint16_t y2 = static_cast<uint16_t>(fn::route_base_yaw_from(rdram, ctx, slot(rdram)));
         if (((y2 - y1) & 0x8000) != 0) store(rdram, c, cr::path_step, static_cast<int8_t>(op(rdram, 0)));
         break;
     }

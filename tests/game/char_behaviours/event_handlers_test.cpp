@@ -4,6 +4,7 @@
 #include <bit>
 #include <tuple>
 
+#include "game/attach_effects/bursts.h"
 #include "game/audio/character_sounds.h"
 #include "game/audio/listeners.h"
 #include "game/behaviours/block1/char_event_effects.h"
@@ -64,6 +65,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/lights/light_controllers.h"
+#include "game/menus/screen_fades.h"
 #include "game/spray_effects/char_spray_emitter.h"
 #include "game/spray_effects/holder_hooks.h"
 #include "game/spray_effects/spray_debris.h"
@@ -531,6 +533,41 @@ TEST_F(EventHandlers, DebrisCuesTakeTheFloorContactIntoTheirFrame) {
     EXPECT_EQ(after, before);
 }
 
+TEST_F(EventHandlers, TheJoint7CueSometimesAddsAParticleBurstFromItsRanges) {
+    give_joints();
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* x) {
+        game::write_vec3(rd, U32(x->r5), {1.0f, 2.0f, 3.0f});
+    });
+    const float extras[] = {0.5f, 0.25f, 1.5f, 2.5f, 3.5f};
+    for (uint32_t i = 0; i < 2; i++) write_f32(0x80099F34 + 4 * i, extras[i]);
+    for (uint32_t i = 0; i < 3; i++) write_f32(0x80099F3C + 4 * i, extras[2 + i]);
+    std::vector<uint32_t> descriptor;
+    neighbours.fake(game::fn::particle_burst_from_ranges, [&](uint8_t* rd, recomp_context* x) {
+        for (uint32_t i = 0; i < 60; i += 4) descriptor.push_back(game::read_u32(rd, U32(x->r4) + i));
+    });
+    std::vector<float> burst_at;
+    neighbours.fake(game::fn::debris_effect_burst_b, [&](uint8_t* rd, recomp_context* x) {
+        const game::Vec3 w = game::read_vec3(rd, U32(x->r4));
+        burst_at = {w.x, w.y, w.z};
+    });
+    random->script_u32({2, 1, 1, 1});  // the third offset; a burst; the other burst; a particle burst
+    run(game::fn::joint7_debris_cue.address, 0);
+    EXPECT_EQ(burst_at, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    const auto points = calls_to(game::fn::joint_point_to_world, 3);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].words[0], 0x80099BC8u + 24) << "the third of the 12-byte offsets";
+    EXPECT_EQ(points[0].words[2], read_u32(c + cr::joints) + 7 * 64);
+    const std::vector<uint32_t> expected = {
+        8, 5, fbits(1.0f), fbits(2.0f), fbits(3.0f), 0x000000FF, 0xFFC0003C, fbits(10.0f), fbits(10.0f), fbits(0.5f),
+        fbits(0.25f), (25u << 16) | 20u, fbits(1.5f), fbits(2.5f), fbits(3.5f)};
+    EXPECT_EQ(descriptor, expected);
+    const auto bursts = calls_to(game::fn::particle_burst_from_ranges, 8);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(bursts[0].words.begin() + 1, bursts[0].words.end()),
+              (std::vector<uint32_t>{0x80099BEC, 0x80099C04, 6, fbits(25.0f), 0, 255, 1}));
+    EXPECT_EQ(random->unused(), 0u);
+}
+
 // The contact burst takes the floor under the touched character the same
 // way, into its own frame: the burst gets the touched character's floor, and
 // neither character is written.
@@ -692,6 +729,71 @@ TEST_F(EventHandlers, DamageEqualToHealthKillsBoth) {
     EXPECT_EQ(read_u8(c + cr::life), 0);
     EXPECT_EQ(read_u8(player + cr::hit_immunity), 255);
     EXPECT_EQ(calls_like({{game::fn::func_1507CD64.address, {player, 6}}}), (std::vector<CallWords>{{game::fn::func_1507CD64.address, {player, 6}}}));
+}
+
+TEST_F(EventHandlers, ADamagedFirstPersonPlayerSeesARedTint) {
+    const vaddr camera = 0x80480000;
+    for (const bool first_person : {true, false}) {
+        SCOPED_TRACE(first_person);
+        const vaddr player = plant(0, 1, true);
+        write_u32(player + cr::class_word, 1);
+        write_u8(player + cr::life, 4);
+        write_u32(player + cr::camera, camera);
+        write_u8(camera + 0x23D, 2);
+        write_u8(read_u32(player + cr::player_state) + 0x197, first_person ? 1 : 0);
+        c = plant(slot, 30);
+        write_u8(c + cr::link, 100);
+        run(game::fn::event_damage_health.address, 3);
+        EXPECT_EQ(read_u8(player + cr::life), 1);
+        const std::vector<CallWords> tint = {{game::fn::screen_tint_set.address, {255, 0, 0, 180, 20, 2}}};
+        EXPECT_EQ(calls_like(tint), first_person ? tint : std::vector<CallWords>{}) << "red, alpha 180, 20 frames, its viewport";
+    }
+}
+
+TEST_F(EventHandlers, PlainStateSettersAndTheLinkSkip) {
+    const vaddr player = game::character_of_slot(0);
+    plant(0, 1, true);
+    c = plant(slot, 30, true);
+    const vaddr p = read_u32(c + cr::player_state);
+    // The skip passes over the next event only while nothing is held.
+    write_u8(c + cr::anim_event_next, 4);
+    run(game::fn::event_skip_unless_linked.address, 0);
+    EXPECT_EQ(read_u8(c + cr::anim_event_next), 5);
+    write_u8(c + cr::link, 103);
+    run(game::fn::event_skip_unless_linked.address, 0);
+    EXPECT_EQ(read_u8(c + cr::anim_event_next), 5);
+
+    run(game::fn::event_step_speed_set.address, 0xFFFFFFF6);
+    EXPECT_EQ(read_f32(c + cr::speed_target), -10.0f) << "the word as a signed number";
+    for (const auto& [handler, callee] : {std::pair{game::fn::event_radius_scaled.address, game::fn::char_set_radius_scaled.address},
+                                          std::pair{game::fn::event_height_scaled.address, game::fn::char_set_height_scaled.address}}) {
+        run(handler, 0xFFFFFFF6);
+        const std::vector<CallWords> expected = {{callee, {c, fbits(-10.0f)}}};
+        EXPECT_EQ(calls_like(expected), expected) << std::hex << handler;
+    }
+    run(game::fn::event_set_2cb.address, 0x1234);
+    EXPECT_EQ(read_u8(c + 0x2CB), 0x34);
+    run(game::fn::event_set_24f.address, 0x1256);
+    EXPECT_EQ(read_u8(c + 0x24F), 0x56);
+    run(game::fn::event_player_hit_countdown.address, 0x1278);
+    EXPECT_EQ(read_u8(player + cr::catch_timer), 0x78) << "the player's, whoever runs it";
+    EXPECT_EQ(read_u8(c + cr::catch_timer), 0);
+    run(game::fn::event_ps_byte_26.address, 0x129A);
+    EXPECT_EQ(read_u8(p + 0x26), 0x9A);
+    write_u16(p + 0x1AA, 7);
+    run(game::fn::event_ps_counter_add.address, 0xFFFFFFFD);
+    EXPECT_EQ(read_u16(p + 0x1AA), 4);
+    run(game::fn::event_player_hit.address, 0);
+    EXPECT_EQ(calls_like({}), (std::vector<CallWords>{{game::fn::func_1507F640.address, {}}}));
+    // Without a PlayerState the player-state bytes are left alone.
+    c = plant(slot, 30);
+    for (const vaddr h : {game::fn::event_ps_byte_26.address, game::fn::event_ps_counter_add.address,
+                          game::fn::event_nop_a.address, game::fn::event_nop_b.address}) {
+        write_u32(bf::current_command_word, 0x129A);
+        const std::vector<uint8_t> before = snapshot();
+        run(h, 0x129A);
+        EXPECT_TRUE(snapshot() == before) << std::hex << h;
+    }
 }
 
 TEST_F(EventHandlers, HitSourceHoldsSlotPlusOne) {

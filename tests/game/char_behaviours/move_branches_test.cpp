@@ -95,6 +95,34 @@ TEST_F(MoveBranches, ConditionTestComparesTheSelectedValueSigned) {
     }
 }
 
+TEST_F(MoveBranches, EverySelectorReadsItsOwnField) {
+    // Distinct values in every field a selector reads: of the subject (slot
+    // 4), of the player, of the current character's target and the byte.
+    const vaddr pstate = player_state_at + 0x400;
+    for (uint32_t i = 0; i < 0x200; i += 4) write_u32(pstate + i, 0);
+    write_u32(player + cr::player_state, pstate);
+    write_u32(t + 0x2E8, 21);
+    write_u32(t + cr::type_word, 22);
+    write_f32(t + cr::pos[1], 23.7f);
+    write_f32(t + cr::speed_target, 24.9f);
+    write_u8(t + cr::link, 25);
+    write_u8(t + cr::action_hold, 26);
+    write_f32(t + cr::floor_dist, 27.5f);
+    write_u8(pstate + 0x7D, 28);
+    write_u8(player + cr::bounce_flag, 29);
+    write_u8(mb::selector_14_byte, 30);
+    write_u8(t + cr::default_key, 40);
+    write_u8(other(5, 45) + cr::default_key, 31);  // the current character's target
+    write_u8(c + cr::target_slot, 5);
+    write_u8(t + cr::landing_marker, 32);
+    const std::pair<uint8_t, uint8_t> reads[] = {{2, 21},  {3, 22},  {4, 23},  {5, 24},  {7, 25},  {8, 26},
+                                                 {10, 27}, {12, 28}, {13, 29}, {14, 30}, {17, 31}, {18, 32}};
+    for (const auto& [selector, value] : reads) {
+        EXPECT_EQ(test_slot(4, 0, selector, value), 1u) << int{selector};
+        EXPECT_EQ(test_slot(4, 0, selector, static_cast<uint8_t>(value + 1)), 0u) << int{selector};
+    }
+}
+
 struct BranchCase {
     const char* name;
     recomp_func_t* op;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "game/char_behaviours/move_routes.h"
@@ -387,6 +388,8 @@ TEST_F(MoveTargets, SubjectCommands) {
         {"plus the frame step", {0, 12, 2, 6}, 100, 250},
         {"plus the ticks", {0, 12, 3, 2}, 100, 102},
         {"minus one", {0, 12, 1, 1}, 0, 0xFFFFFFFF},
+        {"plus one", {0, 12, 1, 3}, 100, 101},
+        {"less the ticks", {0, 12, 1, 4}, 100, 98},
         {"op3 7 does nothing", {0, 12, 1, 7}, 100, 100},
         {"op2 0 does nothing", {0, 12, 0, 0}, 100, 100},
     };
@@ -414,6 +417,29 @@ TEST_F(MoveTargets, SubjectCommands) {
     EXPECT_EQ(read_u8(c + cr::attack_reach), 15) << "look range plus a signed byte";
     run(game::func_15079B30, {0x34, 0, 9, 0x12});
     EXPECT_EQ(read_u16(c + cr::move_anim), 0x1234);
+    // The subject's height offset and forward tilt, the current character's exclusion height.
+    write_f32(k + cr::pitch, 33.0f);
+    run(game::func_15079B30, {45, 12, 6, 0});
+    EXPECT_EQ(read_f32(k + cr::type_height), 45.0f);
+    run(game::func_15079B30, {45, 12, 7, 0});
+    EXPECT_EQ(read_f32(k + cr::pitch), 0.0f);
+    run(game::func_15079B30, {0x5A, 12, 11, 0});
+    EXPECT_EQ(read_u8(c + cr::attack_height), 0x5A);
+    EXPECT_EQ(read_u8(k + cr::attack_height), 0) << "op 11 is the current character's own";
+
+    // Op 8 turns the route back when the current character's route base lies
+    // left of its target's, as the routine of the tables reports them.
+    write_u8(c + cr::target_slot, 6);
+    for (const auto& [target_yaw, own_yaw, turns] : {std::tuple{0x1000, 0x0800, true}, std::tuple{0x0800, 0x1000, false}}) {
+        neighbours.fake(game::fn::route_base_yaw_from, [target_yaw, own_yaw](uint8_t*, recomp_context* x) {
+            x->r2 = U32(x->r4) == 6 ? target_yaw : own_yaw;
+        });
+        write_u8(c + cr::path_step, 1);
+        neighbours.clear_calls();
+        run(game::func_15079B30, {0xFE, 0, 8, 0});
+        EXPECT_EQ(static_cast<int8_t>(read_u8(c + cr::path_step)), turns ? -2 : 1) << std::hex << target_yaw;
+        EXPECT_EQ(neighbours.count(game::fn::route_base_yaw_from), 2u);
+    }
 }
 
 TEST_F(MoveTargets, LeapOntoTheTarget) {

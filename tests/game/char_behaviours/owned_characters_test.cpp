@@ -2,8 +2,11 @@
 // on planted records with every neighbour routine recorded.
 #include <bit>
 
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block1/death_effects.h"
 #include "game/behaviours/block3/joint_guns.h"
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/joints.h"
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/char_behaviours/event_spawning.h"
@@ -14,6 +17,7 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
+#include "game/characters/motion.h"
 #include "game/characters/placements.h"
 #include "game/characters/turning.h"
 #include "game/characters/visibility.h"
@@ -26,6 +30,7 @@
 #include "game/hud/angles.h"
 #include "game/kernel/heap.h"
 #include "game/lights/lights.h"
+#include "game/player/character_death.h"
 #include "game/player/context_actions.h"
 #include "game/spray_effects/joint_ribbon_trails.h"
 #include "game/spray_effects/joint_trail_puffs.h"
@@ -748,6 +753,269 @@ TEST_F(OwnedCharacters, AKind17LaunchLeadsTheThrowersTargetAndRemembersIt) {
     EXPECT_EQ(read_u8(item + cr::turn_enable), 6 | 0x20);
     EXPECT_EQ(read_u8(item + cr::homing_slot), 6 | 0x20);
     EXPECT_EQ(calls_to(game::fn::vec_from_yaw16_pitch, 2).front().words, (std::vector<uint32_t>{0, fbits(150.0f)}));
+}
+
+TEST_F(OwnedCharacters, TheLaunchHandlerTakesItsKindsSpeedsGravityAndBlock) {
+    constexpr vaddr default_speed = 0x80099CD8, aim_pitch_low = 0x80099CE0, aim_pitch_high = 0x80099CE4;
+    constexpr vaddr kind15_pitch_factor = 0x80099D30, kind15_gravity = 0x80099D34, kind1_gravity = 0x80099D38;
+    constexpr vaddr joint_kind_speed = 0x80099D3C, pitch_units = 0x80099D40;
+    write_f32(default_speed, 300.0f);
+    write_f32(aim_pitch_low, 0.5f);
+    write_f32(aim_pitch_high, 0.5f);
+    write_f32(kind15_pitch_factor, 0.5f);
+    write_f32(kind15_gravity, 1.25f);
+    write_f32(kind1_gravity, 2.5f);
+    write_f32(joint_kind_speed, 700.0f);
+    write_f32(pitch_units, 10.0f);
+    // Half the length across, a quarter of it up.
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* r, recomp_context* x) {
+        const float length = game::bits_float(x->r5);
+        game::write_f32(r, U32(x->r7), length * 0.5f);
+        game::write_f32(r, game::arg_word(r, x, 4), length * -0.25f);
+    });
+    neighbours.fake(game::fn::angles_from_vector, [](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r5), 33.0f);
+        game::write_f32(r, U32(x->r6), 12.0f);
+    });
+    neighbours.fake(game::fn::func_1506C460);
+    const vaddr player = plant(0, 1, true);
+    const vaddr aim = read_u32(player + cr::player_state);
+    const vaddr camera = 0x80450000;
+    struct Row {
+        const char* what;
+        uint32_t kind;
+        uint32_t camera_mode;  // 0: no camera
+        float camera_angle;
+        uint32_t pitch_word;
+        float yaw, speed, gravity, scale;
+        vaddr start;
+        uint32_t flags, own;
+    };
+    const Row rows[] = {
+        {"kind 1 falls by its gravity", 1, 0, 0.0f, 80, 90.0f, 300.0f, 2.5f, 0.5f, 0, 0, 0},
+        {"kind 2 has a block", 2, 0, 0.0f, 80, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 1},
+        {"kind 11", 11, 0, 0.0f, 80, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 1},
+        {"kind 12", 12, 0, 0.0f, 80, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 1},
+        {"kind 18", 18, 0, 0.0f, 80, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 1},
+        {"kind 3 follows the player's aim", 3, 0, 0.0f, 0xFF88, 33.0f, 500.0f, 0.0f, 0.5f, aim + 0xDC, 0, 1},
+        {"kind 4 is slower", 4, 0, 0.0f, 80, 90.0f, 250.0f, 0.0f, 0.5f, 0, 0, 0},
+        {"kind 5 without joints", 5, 0, 0.0f, 450, 90.0f, 700.0f, 5.0f, 1.5f, 0, 0, 1},
+        {"kind 6 goes level", 6, 0, 0.0f, 0, 90.0f, 500.0f, 0.0f, 0.5f, 0, 0, 1},
+        {"kind 15 lobs", 15, 0, 0.0f, 110, 90.0f, 300.0f, 1.25f, 0.5f, 0, 0, 0},
+        {"another kind", 7, 0, 0.0f, 80, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 0},
+        {"aiming low", 7, 0x100, -10.0f, 98, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 0},
+        {"aiming high", 7, 0x100, 20.0f, 140, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 0},
+        {"a camera in another view", 7, 0x80, 20.0f, 80, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = plant(2, 10);
+        write_u8(c + cr::lean, static_cast<uint8_t>(-8));  // leaning back 8: pitch 8
+        if (r.camera_mode != 0) {
+            write_u32(c + cr::camera, camera);
+            write_u32(camera + 0x2C, r.camera_mode);
+            write_f32(camera + 0x780, r.camera_angle);
+        }
+        run(game::fn::func_1506CE6C.address, r.kind);
+        const auto splits = neighbours.calls_to(game::fn::vec_from_yaw16_pitch);
+        ASSERT_EQ(splits.size(), 1u);
+        EXPECT_EQ(splits[0].u32("yaw"), r.pitch_word) << "the pitch in the game's units";
+        EXPECT_EQ(splits[0].f32("length"), r.speed);
+        const auto launches = neighbours.calls_to(game::fn::func_1506C460);
+        ASSERT_EQ(launches.size(), 1u);
+        const test::DeclaredCall& l = launches[0];
+        EXPECT_EQ((std::vector<float>{l.f32("yaw"), l.f32("speed"), l.f32("vel_y"), l.f32("gravity"), l.f32("min_height"), l.f32("scale")}),
+                  (std::vector<float>{r.yaw, r.speed * 0.5f, r.speed * 0.25f, r.gravity, 0.0f, r.scale}));
+        EXPECT_EQ(l.words({"spawn_word", "kind", "flags", "own_block"}), (std::vector<uint32_t>{100, r.kind, r.flags, r.own}));
+        EXPECT_EQ(l.address("start"), r.start);
+    }
+}
+
+TEST_F(OwnedCharacters, AMultiplayerLaunchAimsAtATargetItFinds) {
+    const vaddr target = other(6, 70);
+    write_f32(target + cr::pos + 4, 100.0f);
+    neighbours.fake(game::fn::char_alloc_slot, character_of_slot(12));
+    neighbours.fake(game::fn::yaw16_from_delta, uint16_t{0x2345});
+    neighbours.fake(game::fn::char_distance_xz, 200.0f);
+    uint16_t aimed_from = 0;
+    struct Row {
+        const char* what;
+        uint8_t multiplayer;
+        uint32_t kind, flags;
+        uint8_t found;
+        bool aims;
+        float vel_y;
+    };
+    const Row rows[] = {
+        // From the thrower's height 20 to the target's 100 in 200 / 50 updates.
+        {"a target found", 1, 7, 0, 6, true, 20.0f},
+        {"kind 2 aims 30 lower", 1, 2, 0, 6, true, 12.5f},
+        {"nothing found", 1, 7, 0, 0xFF, false, 0.0f},
+        {"told not to aim", 1, 7, 0x01, 6, false, 0.0f},
+        {"kind 4 never aims", 1, 4, 0, 6, false, 0.0f},
+        {"alone", 0, 7, 0, 6, false, 0.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u8(multiplayer_flag, r.multiplayer);
+        neighbours.fake(game::fn::char_find_target, [&, found = r.found](uint8_t* rd, recomp_context* x) {
+            const vaddr e = U32(x->r5);
+            aimed_from = game::read_u16(rd, e);
+            game::write_u16(rd, e, 0x1234);
+            x->r2 = found;
+        });
+        const vaddr c = plant(2, 10);
+        game::write_vec3(rdram, c + cr::pos, {0.0f, 20.0f, 0.0f});
+        game::call_with_float_pair(rdram, &ctx, game::func_1506C460, 90.0f, 50.0f, std::bit_cast<uint32_t>(-7.0f),
+                                   std::bit_cast<uint32_t>(3.0f), 100u, r.kind, 0u, std::bit_cast<uint32_t>(0.5f), 0u, r.flags, 0u);
+        const vaddr item = character_of_slot(12);
+        const auto finds = calls_to(game::fn::char_find_target, 5);
+        const bool asks = r.multiplayer && r.flags == 0 && r.kind != 4;
+        ASSERT_EQ(finds.size(), asks ? 1u : 0u);
+        if (asks) {
+            EXPECT_EQ(finds[0].words[0], item);
+            EXPECT_EQ((std::vector<uint32_t>{finds[0].words[2], finds[0].words[3], finds[0].words[4]}), (std::vector<uint32_t>{0x23, 0xFF, 20}));
+            EXPECT_EQ(aimed_from, 0x2345) << "the elevation of the throw";
+        }
+        EXPECT_EQ(read_f32(item + cr::speed_y), r.aims ? r.vel_y : -7.0f);
+        EXPECT_EQ(read_f32(item + cr::gravity), r.aims ? 0.0f : 3.0f);
+        EXPECT_EQ(read_u16(item + cr::heading), r.aims ? 0x1234 : 0xC000) << "else the thrown yaw (no units per degree planted)";
+    }
+}
+
+TEST_F(OwnedCharacters, TheFirstOwnedCharacterIsRemovedWithAMessage) {
+    const vaddr c = plant(2, 10);
+    const vaddr owned = other(7, 50, 3);
+    for (const vaddr first : {owned, vaddr{0}}) {
+        neighbours.fake(game::fn::char_nth_child, first);
+        run(game::fn::current_char_remove_first_owned.address, 0);
+        EXPECT_EQ(calls_to(game::fn::char_nth_child, 2), (std::vector<CallWords>{{game::fn::char_nth_child.address, {c, 0}}}));
+        EXPECT_EQ(calls_to(game::fn::char_remove_with_message, 2),
+                  first != 0 ? (std::vector<CallWords>{{game::fn::char_remove_with_message.address, {owned, c}}}) : std::vector<CallWords>{});
+    }
+}
+
+TEST_F(OwnedCharacters, CommandSpawnsLeaveTheHandOfTheirOwnersTypeAndTakeItsRules) {
+    placements(1, 14);
+    write_u32(0x800D2104, 0x80320000);  // routes by placement
+    write_u32(0x80320000, 0x80330000);
+    const vaddr player = other(0, 1);
+    game::write_vec3(rdram, player + cr::pos, {123.7f, 0.0f, -45.2f});
+    struct Hand {
+        uint8_t type;
+        int32_t joint;  // -1: above the owner
+    };
+    for (const Hand& h : {Hand{90, 19}, Hand{117, 4}, Hand{128, 4}, Hand{91, -1}}) {
+        SCOPED_TRACE(int{h.type});
+        const vaddr c = plant(2, h.type);
+        joints(c);
+        game::write_vec3(rdram, c + cr::pos, {1.0f, 2.0f, 3.0f});
+        run(game::fn::char_spawn_from_command.address, 1);
+        const vaddr n = character_of_slot(14);
+        const auto placed = calls_to(game::fn::joint_point_to_world, 3);
+        if (h.joint < 0) {
+            EXPECT_TRUE(placed.empty());
+            EXPECT_EQ(read_f32(n + cr::pos + 4), 102.0f);
+        } else {
+            EXPECT_EQ(placed, (std::vector<CallWords>{{game::fn::joint_point_to_world.address,
+                                                      {0, n + cr::pos, read_u32(c + cr::joints) + 64 * static_cast<uint32_t>(h.joint)}}}));
+        }
+    }
+
+    // Type 74 runs to where the player stands.
+    vaddr c = plant(2, 74);
+    write_f32(c + cr::speed, 9.0f);
+    run(game::fn::char_spawn_from_command.address, 1);
+    vaddr n = character_of_slot(14);
+    EXPECT_EQ(read_u8(n + cr::default_key), 5);
+    EXPECT_EQ(read_f32(n + cr::speed), 0.0f);
+    EXPECT_EQ(calls_to(game::fn::char_sound_effect_group4, 2), (std::vector<CallWords>{{game::fn::char_sound_effect_group4.address, {n, 255}}}));
+    EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(0x80330008)), static_cast<int16_t>(read_u16(0x8033000C))}),
+              (std::vector<int16_t>{123, -45}));
+
+    // A type-123 owner's other codes drop the character from high up, still.
+    c = plant(2, 123);
+    run(game::fn::char_spawn_from_command.address, 5);
+    n = character_of_slot(14);
+    EXPECT_EQ(read_u8(n + cr::default_key), 4);
+    EXPECT_EQ(read_u8(n + cr::id), 18);
+    EXPECT_EQ(read_f32(n + cr::pos + 4), 1040.0f);
+    EXPECT_EQ(read_f32(n + cr::speed), 0.0f);
+
+    // Type 154 sheds one behind it, off to a side drawn at random.
+    write_f32(0x8009A0E0, 0.5f);
+    write_f32(0x8009A0E4, 0.25f);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r7), 2.0f);
+        game::write_f32(r, game::arg_word(r, x, 4), 3.0f);
+        game::write_f32(r, game::arg_word(r, x, 5), 99.0f);
+    });
+    c = plant(2, 154);
+    game::write_vec3(rdram, c + cr::pos, {10.0f, 50.0f, 20.0f});
+    write_u16(c + cr::heading, 0x1000);
+    write_f32(c + cr::speed, 8.0f);
+    write_f32(c + cr::speed_y, -3.0f);
+    write_u8(c + cr::target_slot, 6);
+    random->script_u32({0x1900, 850});
+    run(game::fn::char_spawn_from_command.address, 1);
+    n = character_of_slot(14);
+    EXPECT_EQ(calls_to(game::fn::vec_from_yaw16_pitch, 3),
+              (std::vector<CallWords>{{game::fn::vec_from_yaw16_pitch.address, {0x1100, fbits(5.0f), fbits(0.0f)}}}))
+        << "the heading and 0x100 of spread; 30 less 50 draws of 0.5";
+    EXPECT_EQ((std::vector<float>{read_f32(n + cr::pos), read_f32(n + cr::pos + 4), read_f32(n + cr::pos + 8)}),
+              (std::vector<float>{8.0f, 10.0f, 17.0f}));
+    EXPECT_EQ(read_f32(n + cr::speed), 8.0f);
+    EXPECT_EQ(read_f32(n + cr::speed_y), -3.0f);
+    EXPECT_EQ(read_u8(n + cr::hit_immunity), 255);
+    EXPECT_EQ(read_u8(n + cr::target_slot), 6);
+    EXPECT_EQ(read_u8(n + cr::default_key), 7);
+    EXPECT_EQ(random->unused(), 0u);
+}
+
+TEST_F(OwnedCharacters, AMultiplayerThrowOfABeamAimsUpAndTakesTheHeldItemsSound) {
+    write_u8(multiplayer_flag, 1);
+    placements(1, 14);
+    write_f32(0x8009A0DC, 100.0f);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* r, recomp_context* x) {
+        game::write_f32(r, U32(x->r7), 1.0f);
+        game::write_f32(r, game::arg_word(r, x, 4), -7.0f);
+    });
+    const vaddr held = 0x80460000;
+    write_u32(held + 0x3C, 0x00ABCDEF);
+    for (const uint8_t type : {117, 10}) {
+        SCOPED_TRACE(int{type});
+        neighbours.fake(game::fn::char_find_attachment, [&, type](uint8_t*, recomp_context* x) {
+            x->r2 = U32(x->r5) == (type == 117 ? 100u : 44u) ? held : 0u;
+        });
+        const vaddr c = plant(2, type, true);
+        const vaddr p = read_u32(c + cr::player_state);
+        write_u8(p + 0x198, 1);         // a beam weapon
+        write_f32(p + 0x170, 40.0f);   // aimed 5 below 45
+        run(game::fn::char_spawn_from_command.address, 1);
+        const vaddr n = character_of_slot(14);
+        EXPECT_EQ(calls_to(game::fn::vec_from_yaw16_pitch, 2),
+                  (std::vector<CallWords>{{game::fn::vec_from_yaw16_pitch.address, {500, fbits(400.0f)}}}));
+        EXPECT_EQ(read_f32(n + cr::speed_y), 7.0f);
+        EXPECT_EQ(read_u16(n + cr::voice_sound), 0xCDEF) << "the sound handle of the held item";
+        const auto rekeys = calls_to(game::fn::sound_positional_rekey, 6);
+        ASSERT_EQ(rekeys.size(), 1u);
+        EXPECT_EQ(rekeys[0].words, (std::vector<uint32_t>{game::fn::attach_sound_callback.address, held, c,
+                                                          game::fn::sound_owner_character.address, n, read_u8(n + cr::id)}));
+    }
+}
+
+TEST_F(OwnedCharacters, TheAttachmentTimerWordIsSetOnSet60Only) {
+    const vaddr c = plant(2, 10);
+    const vaddr a = 0x80470000;
+    write_u32(a + 0x38, 7);
+    for (const vaddr found : {a, vaddr{0}}) {
+        neighbours.fake(game::fn::char_find_attachment, found);
+        run(game::fn::char_attachment_word_set.address, 0);
+        EXPECT_EQ(calls_to(game::fn::char_find_attachment, 3),
+                  (std::vector<CallWords>{{game::fn::char_find_attachment.address, {c, 60, 0}}}));
+        EXPECT_EQ(read_u32(a + 0x38), 2400u);
+    }
 }
 
 } // namespace owned_characters_test

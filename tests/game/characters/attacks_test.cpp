@@ -982,6 +982,117 @@ TEST_F(Shots, ANegativeAngleDeliversFFFF) {
     }
 }
 
+TEST_F(Shots, AType148BodyShowsItsOwnBurstAndKind5InRoom14TestsTheTargets) {
+    const vaddr s = character(1);
+    for (const uint8_t type : {148, 147}) {
+        SCOPED_TRACE(int{type});
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::type, type);
+        ray_hit(rh::body, t);
+        EXPECT_EQ(shoot(s, 3), 2u);
+        EXPECT_EQ(calls(game::fn::func_15137610), type == 148 ? 0u : 1u) << "its own burst instead of the hit effect";
+        const auto bursts = calls_to(game::fn::char_lit_piece_burst);
+        ASSERT_EQ(bursts.size(), type == 148 ? 1u : 0u);
+        if (type == 148) {
+            EXPECT_EQ(bursts[0].address("position"), ray + rh::point);
+            EXPECT_EQ(bursts[0].words({"tag", "group"}), (std::vector<uint32_t>{255, 1}));
+            const auto flashes = calls_to(game::fn::shot_impact_flash);
+            ASSERT_EQ(flashes.size(), 1u);
+            EXPECT_EQ(flashes[0].words({"tag", "group"}), (std::vector<uint32_t>{255, 1}));
+        }
+        EXPECT_EQ(calls(game::fn::char_hit_from_object), 1u);
+    }
+    // A kind 5 shot on the world of room 14 tests the room's targets along 5 either side of the point.
+    std::vector<float> segment;
+    neighbours.fake(game::fn::entity_shot_test, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall k = neighbours.last(game::fn::entity_shot_test);
+        for (const char* end : {"start", "end"}) {
+            const game::Vec3 e = game::read_vec3(rd, k.address(end));
+            segment.insert(segment.end(), {e.x, e.y, e.z});
+        }
+    });
+    for (const uint32_t room : {14u, 15u}) {
+        SCOPED_TRACE(room);
+        segment.clear();
+        write_u32(md::current_room, room);
+        ray_hit(rh::world);
+        game::write_vec3(rdram, ray + rh::point, {10.0f, 20.0f, 30.0f});
+        game::write_vec3(rdram, ray + rh::direction, {1.0f, 2.0f, -1.0f});
+        EXPECT_EQ(shoot(s, 5), 1u);
+        EXPECT_EQ(segment, room == 14 ? (std::vector<float>{15, 30, 25, 5, 10, 35}) : std::vector<float>{});
+        EXPECT_EQ(calls(game::fn::spawn_kind_at), 1u) << "then as kinds 9 and 10";
+        EXPECT_EQ(calls(game::fn::func_151D3480), 0u);
+    }
+}
+
+TEST_F(Shots, AHeavyHitHighOnAType128HeadCriesOut) {
+    const vaddr s = character(1);
+    neighbours.fake(game::fn::rand_u32, 13u);
+    struct Row {
+        const char* what;
+        uint8_t type, zone;
+        float point_y;
+        uint32_t cry;  // 0: none
+    };
+    const Row rows[] = {
+        {"above the head's centre", 128, 0, 25.6f, 744},
+        {"at 5.5 above it", 128, 0, 25.5f, 0},
+        {"another zone", 128, 1, 25.6f, 0},
+        {"another type", 127, 0, 25.6f, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::type, r.type);
+        ray_hit(rh::zone_hit, t, 10);
+        game::store(rdram, ray, rh::zone, r.zone);
+        game::store(rdram, ray, rh::point[1], r.point_y);
+        game::store(rdram, ray, rh::zone_centre[1], 20.0f);
+        EXPECT_EQ(shoot(s, 5), 2u);
+        EXPECT_EQ(calls(game::fn::char_drop_items), 1u);
+        const auto cries = calls_to(game::fn::char_sound_once);
+        ASSERT_EQ(cries.size(), r.cry != 0 ? 1u : 0u);
+        if (r.cry != 0) {
+            EXPECT_EQ(cries[0].u32("id"), r.cry) << "739 and the draw's low three bits";
+            EXPECT_EQ(cries[0].address("character"), t);
+        }
+    }
+}
+
+TEST_F(Attacks, DroppedItemsByClassAndType) {
+    struct Row {
+        const char* what;
+        uint32_t cls;
+        uint8_t type;
+        uint32_t mask_after;
+        bool detaches;
+    };
+    const Row rows[] = {
+        {"a player", 1, 90, 0xF003, true},
+        {"type 90", 2, 90, 0xFFB, false},
+        {"type 116", 2, 116, 0xFFB, false},
+        {"type 122", 2, 122, 0xFFB, false},
+        {"type 159", 2, 159, 0xF003, false},
+        {"type 160", 2, 160, 0xF003, false},
+        {"another type", 2, 91, 0x3, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = character(5, r.type, {0, 0, 0}, r.cls);
+        game::store(rdram, c, cr::zone_off_mask, 0x3u);
+        call(game::char_drop_items, c);
+        EXPECT_EQ(game::load(rdram, c, cr::zone_off_mask), r.mask_after);
+        std::vector<uint32_t> sets;
+        for (const test::DeclaredCall& d : calls_to(game::fn::char_detach)) {
+            EXPECT_EQ(d.address("character"), c);
+            sets.push_back(d.u32("set"));
+        }
+        EXPECT_EQ(sets, r.detaches ? (std::vector<uint32_t>{68, 35, 68, 35}) : std::vector<uint32_t>{});
+    }
+}
+
+
 } // namespace
 
 namespace {

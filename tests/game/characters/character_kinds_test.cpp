@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 #include "game/audio/character_sounds.h"
@@ -9,22 +11,29 @@
 #include "game/behaviours/block2/special_items.h"
 #include "game/behaviours/block4/aim_beams.h"
 #include "game/behaviours/block4/small_queries.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/positioned_sounds.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/camera/camera.h"
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
+#include "game/debris_effects/puff_bursts.h"
 #include "game/emitters/afterimages.h"
+#include "game/framework/particle_clusters.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/angles.h"
 #include "game/hud/matrices.h"
+#include "game/kernel/segment_library.h"
 #include "game/modes/scene_player.h"
 #include "game/player/character_death.h"
 #include "game/player/player_moves.h"
@@ -830,6 +839,185 @@ TEST_F(ThrownItems, ADartStopsWhereItsPathCrossedTheRestHeight) {
     EXPECT_EQ(get(item, cr::pos[0]), 8.0f) << "equal heights: fraction 0";
 }
 
+TEST_F(ThrownItems, EachKindTiltsOrStrikesBeforeItMoves) {
+    write_f32(kd::thrown_pitch_66, 10.0f);
+    write_f32(kd::thrown_pitch_136, 4.0f);
+    neighbours.fake(game::fn::atan2f_positive, 0.5f);
+    fake_all(game::fn::char_strike_type, game::fn::char_voice_cue_300_1800);
+    struct Row {
+        const char* what;
+        uint16_t kind;
+        float height, gravity, vy;
+        uint32_t reach;
+        float pitch_after;
+        bool removed;
+    };
+    const Row rows[] = {
+        {"a tumbler spins by its speed", 31, 100.0f, 1.0f, 0.0f, 0, 27.0f, false},
+        {"a spinner above 25", 78, 26.0f, 1.0f, 0.0f, 0, 9.0f, false},
+        {"a spinner at 25 keeps its tilt", 78, 25.0f, 1.0f, 0.0f, 0, 3.0f, false},
+        {"a burster spins fast", 53, 100.0f, 1.0f, 0.0f, 0, 35.0f, false},
+        {"a rising dart points along its path", 66, 10.0f, 1.0f, 2.0f, 0, -5.0f, false},
+        {"a high dart too", 66, 26.0f, 1.0f, -2.0f, 0, -5.0f, false},
+        {"a low falling dart does not", 66, 25.0f, 1.0f, -2.0f, 0, 3.0f, false},
+        {"a dart without gravity does not", 66, 26.0f, 0.0f, 2.0f, 0, 3.0f, false},
+        {"kind 136 points along its path", 136, 100.0f, 1.0f, 0.0f, 0, -2.0f, false},
+        {"kind 136 spent on a hit", 136, 100.0f, 1.0f, 0.0f, 4, -2.0f, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_attack_reach, r.reach);
+        set(item, cr::spawn_kind, r.kind);
+        set(item, cr::pitch, 3.0f);
+        set(item, cr::speed, 12.0f);
+        set(item, cr::floor_dist, r.height);
+        set(item, cr::floor_y, -500.0f);
+        set(item, cr::gravity, r.gravity);
+        set(item, cr::speed_y, r.vy);
+        set(item, cr::attack_no, uint8_t{0});
+        set(item, cr::landing_stance, uint8_t{50});
+        call(game::char_update_thrown_item, item);
+        EXPECT_EQ(get(item, cr::pitch), r.pitch_after);
+        EXPECT_EQ(args_of(game::fn::char_remove, 2), r.removed ? (Calls{{item, 1}}) : Calls{});
+        EXPECT_EQ(neighbours.count(game::fn::char_ground_align), r.removed ? 0u : 1u) << "a spent item does not move";
+        if (r.kind == 136) {
+            EXPECT_EQ(get(item, cr::attack_no), 16);
+            EXPECT_EQ(args_of(game::fn::char_attack_reach, 2), (Calls{{item, 0}}));
+        }
+    }
+    // The tumbler's throw sound, once.
+    neighbours.clear_calls();
+    set(item, cr::spawn_kind, uint16_t{31});
+    set(item, cr::held, 1u);
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(args_of(game::fn::sound_play_character_effect, 5), (Calls{{0x230, item, 32000, 500, 2500}}));
+    EXPECT_EQ(get(item, cr::held), 0u);
+}
+
+TEST_F(ThrownItems, ADartThatStrikesAType83CharacterSticksToItsJoint) {
+    set(item, cr::spawn_kind, 66);
+    fake_all(game::fn::char_attach_to_joint);
+    const vaddr struck = record(12, 4, 83);
+    neighbours.fake(game::fn::char_strike_type, [&](uint8_t* rd, recomp_context* x) {
+        game::write_u32(rd, neighbours.last(game::fn::char_strike_type).address("out"), struck);
+        x->r2 = 3;
+    });
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(args_of(game::fn::char_attach_to_joint, 6), (Calls{{item, struck, 77, 2, 0, 0}})) << "at the joint before the one found";
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{item, 1}}));
+    EXPECT_EQ(neighbours.count(game::fn::char_ground_align), 0u);
+}
+
+TEST_F(ThrownItems, RestingOnAKillSurfaceUnderWaterOrAfterABounce) {
+    std::vector<float> sprites_at;
+    neighbours.fake(game::fn::player_ground_sprites, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall k = neighbours.last(game::fn::player_ground_sprites);
+        const game::Vec3 at = game::read_vec3(rd, k.address("position"));
+        sprites_at = {at.x, at.y, at.z};
+        EXPECT_EQ(k.words({"tag", "group"}), (std::vector<uint32_t>{255, 0}));
+    });
+    set(item, cr::floor_dist, 0.0f);
+    set(item, cr::floor_word, 0x40u | 14u);
+    game::write_vec3(rdram, item + cr::pos, {3.0f, 4.0f, 5.0f});
+    game::write_vec3(rdram, item + cr::prev_pos, {3.0f, 4.0f, 5.0f});
+    call(game::char_update_thrown_item, item);
+    EXPECT_EQ(sprites_at, (std::vector<float>{3.0f, 4.0f, 5.0f}));
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{item, 1}}));
+    EXPECT_EQ(get(item, cr::player_ground_frames), 1) << "counted as a rest first";
+
+    struct Row {
+        const char* what;
+        uint16_t kind;
+        float water, vy;
+        uint32_t held;
+        bool clacks, stops;
+    };
+    const Row rows[] = {
+        {"under water it stops", 31, 20.0f, 8.0f, 0, false, true},
+        {"a tumbler's bounce clacks", 31, -32768.0f, 8.0f, 0, true, false},
+        {"once", 31, -32768.0f, 8.0f, 2, false, false},
+        {"not without a bounce", 31, -32768.0f, 5.0f, 0, false, false},
+        {"nor for another kind", 78, -32768.0f, 8.0f, 0, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        set(item, cr::floor_word, 0u);
+        set(item, cr::spawn_kind, r.kind);
+        set(item, cr::water_y, r.water);
+        set(item, cr::speed_y, r.vy);
+        set(item, cr::speed, 6.0f);
+        set(item, cr::gravity, 1.0f);
+        set(item, cr::held, r.held);
+        set(item, cr::floor_dist, 0.0f);
+        set(item, cr::player_ground_frames, uint8_t{0});
+        call(game::char_update_thrown_item, item);
+        EXPECT_EQ(args_of(game::fn::sound_play_character_effect, 5), r.clacks ? (Calls{{0x39E, item, 32000, 500, 2500}}) : Calls{});
+        EXPECT_EQ(get(item, cr::held), r.clacks ? 2u : r.held);
+        EXPECT_EQ((std::vector<float>{get(item, cr::gravity), get(item, cr::speed_y), get(item, cr::speed)}),
+                  r.stops ? (std::vector<float>{0, 0, 0}) : (std::vector<float>{1.0f, r.vy, 6.0f}));
+        EXPECT_EQ(get(item, cr::player_ground_frames), 1);
+    }
+}
+
+TEST_F(ThrownItems, ABursterEndsAtItsFirstContactAndBurstsAboveWater) {
+    fake_all(game::fn::sound_play_character_once);
+    std::vector<float> burst_at;
+    neighbours.fake(game::fn::player_particle_burst, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall k = neighbours.last(game::fn::player_particle_burst);
+        const game::Vec3 at = game::read_vec3(rd, k.address("position"));
+        burst_at = {at.x, at.y, at.z};
+        EXPECT_EQ(k.words({"tag", "group"}), (std::vector<uint32_t>{255, 1}));
+    });
+    struct Row {
+        const char* what;
+        float height, water;
+        bool pushed, bursts, particles;
+    };
+    const Row rows[] = {
+        {"pushed by the probe", 100.0f, -32768.0f, true, true, true},
+        {"at rest", 0.0f, -32768.0f, false, true, true},
+        {"at rest under water", 0.0f, 20.0f, false, true, false},
+        {"in the air", 100.0f, -32768.0f, false, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        burst_at.clear();
+        probe = r.pushed ? std::function<void()>([this] { set(item, cr::pos[2], 9.0f); }) : nullptr;
+        set(item, cr::spawn_kind, uint16_t{53});
+        game::write_vec3(rdram, item + cr::pos, {3.0f, 4.0f, 5.0f});
+        game::write_vec3(rdram, item + cr::prev_pos, {3.0f, 4.0f, 5.0f});
+        set(item, cr::floor_dist, r.height);
+        set(item, cr::water_y, r.water);
+        call(game::char_update_thrown_item, item);
+        EXPECT_EQ(args_of(game::fn::sound_play_character_once, 5), r.bursts ? (Calls{{0x360, item, 20000, 500, 2500}}) : Calls{});
+        EXPECT_EQ(burst_at, r.particles ? (std::vector<float>{3.0f, 24.0f, r.pushed ? 9.0f : 5.0f}) : std::vector<float>{});
+        EXPECT_EQ(args_of(game::fn::char_remove, 2), r.bursts ? (Calls{{item, 1}}) : Calls{});
+    }
+}
+
+TEST_F(ThrownItems, ATumblerAtTheCameraShakesItAndEnds) {
+    fake_all(game::fn::camera_shake_start, game::fn::sound_play_3d, game::fn::sound_stop_character_effect);
+    const vaddr camera = read_u32(kd::camera_records);
+    for (const float x : {4980.0f, 4970.0f}) {
+        SCOPED_TRACE(x);
+        neighbours.clear_calls();
+        set(item, cr::spawn_kind, uint16_t{31});
+        set(item, cr::held, 2u);
+        game::write_vec3(rdram, item + cr::pos, {x, 0.0f, 0.0f});
+        game::write_vec3(rdram, item + cr::prev_pos, {x, 0.0f, 0.0f});
+        call(game::char_update_thrown_item, item);
+        const bool near = x > 4975.0f;
+        EXPECT_EQ(args_of(game::fn::camera_shake_start, 3), near ? (Calls{{camera, 8, 0}}) : Calls{});
+        EXPECT_EQ(args_of(game::fn::sound_play_3d, 10),
+                  near ? (Calls{{0x2E1, 28000, 0, 0, 0, 4980, 0, 0, 500, 1000}}) : Calls{});
+        EXPECT_EQ(args_of(game::fn::sound_stop_character_effect, 1), near ? (Calls{{item}}) : Calls{});
+        EXPECT_EQ(args_of(game::fn::char_remove, 2), near ? (Calls{{item, 1}}) : Calls{});
+    }
+}
+
 } // namespace
 
 namespace {
@@ -986,6 +1174,455 @@ TEST_F(Projectiles, ATrackProjectileEndsWithABurstOrAnImpactAlongItsLastMove) {
     neighbours.fake(game::fn::vec3_normalize, 0);
     update();
     EXPECT_EQ(neighbours.count(game::fn::shot_impact_surface), 0u) << "no movement, no impact";
+}
+
+TEST_F(Projectiles, TheGravityDelayOfKinds2And18CountsDownByTheTicks) {
+    fake_all(game::fn::util_random);
+    for (const uint16_t kind : {2, 18, 3}) {
+        SCOPED_TRACE(kind);
+        set(shot, cr::spawn_kind, kind);
+        set(shot, cr::look_time, uint16_t{6});
+        set(shot, cr::gravity, 3.0f);
+        std::vector<uint16_t> left;
+        for (int i = 0; i < 3; i++) {
+            update();
+            left.push_back(get(shot, cr::look_time));
+        }
+        EXPECT_EQ(left, kind == 3 ? (std::vector<uint16_t>{6, 6, 6}) : (std::vector<uint16_t>{4, 2, 0})) << "2 ticks a frame";
+        EXPECT_EQ(get(shot, cr::gravity), kind == 3 ? 3.0f : 1.0f);
+    }
+}
+
+TEST_F(Projectiles, CallOutsByKind) {
+    write_f32(kd::flight_pitch, 10.0f);
+    neighbours.fake(game::fn::atan2f_positive, 0.5f);
+    neighbours.fake(game::fn::util_random, 0xFFFFFFFFu);  // -1: one below the call
+    neighbours.fake(game::fn::rand_u32, 7u);
+    fake_all(game::fn::char_find_player_ahead);  // a player ahead
+    struct Row {
+        uint16_t kind;
+        float pitch_after;
+        uint32_t voice;  // 0: none
+        uint32_t near, far;
+    };
+    const Row rows[] = {
+        {2, 42.0f, 0x22E, 500, 1000},  {12, 42.0f, 0x22E, 500, 1000}, {18, 42.0f, 0x22E, 500, 1000},
+        {3, -5.0f, 0x441, 2000, 2100}, {6, -5.0f, 0x441, 2000, 2100}, {11, -5.0f, 0x441, 2000, 2100},
+        {17, -5.0f, 0x441, 2000, 2100}, {4, -5.0f, 0x2EF, 500, 1000}, {5, -5.0f, 0x2EF, 500, 1000},
+        {9, -5.0f, 0x2EF, 500, 1000},  {10, -5.0f, 0x2EF, 500, 1000}, {15, -5.0f, 0, 0, 0},
+        {1, 12.0f, 0, 0, 0},           {7, 12.0f, 0, 0, 0},           {19, 12.0f, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        neighbours.clear_calls();
+        set(shot, cr::spawn_kind, r.kind);
+        set(shot, cr::pitch, 12.0f);
+        set(shot, cr::speed, 3.0f);
+        set(shot, cr::awareness, uint8_t{30});
+        set(shot, cr::landing_state, uint8_t{0});
+        update();
+        EXPECT_EQ(get(shot, cr::pitch), r.pitch_after) << "a spin of 15 a tick, or the flight path's pitch";
+        const auto voices = neighbours.calls_to(game::fn::sound_play_character_voice);
+        ASSERT_EQ(voices.size(), r.voice != 0 ? 1u : 0u);
+        if (r.voice == 0) continue;
+        EXPECT_EQ(voices[0].words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{r.voice, 30000, r.near, r.far}));
+        EXPECT_EQ(voices[0].address("character"), shot);
+        EXPECT_EQ(get(shot, cr::landing_state), r.near == 2000 ? 1 : 0) << "a call-out ahead is remembered";
+    }
+    // A call-out ahead is made once; a spinning one waits for its voice; the
+    // delayed one counts the ticks up to 30 first.
+    struct Quiet {
+        uint16_t kind;
+        uint8_t awareness;
+        bool voice_playing;
+        uint8_t awareness_after;
+    };
+    for (const Quiet& q : {Quiet{3, 27, false, 27}, Quiet{2, 27, true, 27}, Quiet{4, 27, false, 29}, Quiet{4, 30, true, 30}}) {
+        SCOPED_TRACE(q.kind);
+        set(shot, cr::spawn_kind, q.kind);
+        set(shot, cr::landing_state, uint8_t{1});
+        set(shot, cr::awareness, q.awareness);
+        neighbours.fake(game::fn::sound_character_voice_active, q.voice_playing ? 1u : 0u);
+        neighbours.clear_calls();
+        update();
+        EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice), 0u);
+        EXPECT_EQ(get(shot, cr::awareness), q.awareness_after);
+    }
+    // A spin needs a speed.
+    set(shot, cr::spawn_kind, uint16_t{12});
+    set(shot, cr::speed, 0.0f);
+    set(shot, cr::pitch, 12.0f);
+    update();
+    EXPECT_EQ(get(shot, cr::pitch), 12.0f);
+    neighbours.fake(game::fn::sound_character_voice_active, 0u);
+    neighbours.fake(game::fn::char_find_player_ahead, -1);
+    set(shot, cr::spawn_kind, uint16_t{6});
+    set(shot, cr::landing_state, uint8_t{0});
+    neighbours.clear_calls();
+    update();
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice), 0u) << "no player ahead";
+    EXPECT_EQ(get(shot, cr::landing_state), 0);
+}
+
+TEST_F(Projectiles, HomingTurnsTowardsATargetInsideTheWindowAndClimbsNearIt) {
+    write_f32(kd::homing_climb, 0.5f);
+    write_f32(kd::homing_climb_blend, 0.25f);
+    const vaddr target = record(6, 4, 9);
+    game::write_vec3(rdram, target + cr::pos, {40.0f, 200.0f, -30.0f});
+    game::write_vec3(rdram, shot + cr::pos, {10.0f, 0.0f, 20.0f});
+    game::write_vec3(rdram, shot + cr::prev_pos, {10.0f, 0.0f, 20.0f});
+    neighbours.fake(game::fn::yaw16_from_delta, uint16_t{0x1000});
+    struct Row {
+        const char* what;
+        uint8_t turn_enable, enabled, window;
+        uint16_t heading;
+        float target_y, distance;
+        bool turns;
+        float vy_after;
+        uint8_t window_after;
+    };
+    const Row rows[] = {
+        {"enabled and near: climbs, at most 90", 50, 1, 12, 0x0800, 200.0f, 100.0f, true, 30.0f, 39},
+        {"enabled and near, a lower target", 50, 1, 12, 0x0800, 40.0f, 100.0f, true, 15.0f, 39},
+        {"enabled, not near", 50, 1, 12, 0x0800, 200.0f, 160.0f, true, 10.0f, 39},
+        {"not enabled", 50, 0, 40, 0x0800, 200.0f, 100.0f, true, 10.0f, 39},
+        {"outside the window", 50, 1, 12, 0x9000, 200.0f, 100.0f, false, 10.0f, 39},
+        {"just inside a window of 8", 50, 0, 8, 0x0900, 200.0f, 100.0f, true, 10.0f, 8},
+        {"its edge", 50, 0, 8, 0x0800, 200.0f, 100.0f, false, 10.0f, 8},
+        {"the other side", 50, 0, 8, 0x1800, 200.0f, 100.0f, true, 10.0f, 8},
+        {"past the other side", 50, 0, 8, 0x1900, 200.0f, 100.0f, false, 10.0f, 8},
+        {"homing off", 100, 1, 12, 0x0800, 200.0f, 100.0f, false, 10.0f, 11},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_distance, r.distance);
+        set(target, cr::pos[1], r.target_y);
+        set(shot, cr::turn_enable, r.turn_enable);
+        set(shot, cr::bounce_flag, r.enabled);
+        set(shot, cr::homing_window, r.window);
+        set(shot, cr::homing_slot, uint8_t{6});
+        set(shot, cr::fixed_floor, int16_t{20});
+        set(shot, cr::heading, r.heading);
+        set(shot, cr::heading_target, uint16_t{0x0BAD});
+        set(shot, cr::speed, 10.0f);
+        set(shot, cr::speed_y, 10.0f);
+        update();
+        const auto yaws = neighbours.calls_to(game::fn::yaw16_from_delta);
+        const bool homing = r.turn_enable < 100;
+        EXPECT_EQ(get(shot, cr::heading_target), homing ? 0x1000 : 0x0BAD);
+        if (homing) {
+            ASSERT_FALSE(yaws.empty());
+            EXPECT_EQ((std::vector<float>{yaws[0].f32("a"), yaws[0].f32("b")}), (std::vector<float>{30.0f, 50.0f}));
+        }
+        EXPECT_EQ(args_of(game::fn::char_turn_to_move_target, 2), r.turns ? (Calls{{shot, 0x300}}) : Calls{});
+        EXPECT_EQ(neighbours.count(game::fn::char_distance), r.turns && r.enabled ? 1u : 0u);
+        EXPECT_EQ(get(shot, cr::speed_y), r.vy_after);
+        EXPECT_EQ(get(shot, cr::homing_window), r.window_after);
+    }
+}
+
+TEST_F(Projectiles, ABounceHalvesTheSpeedAndAFastKind0ClattersAndPuffs) {
+    fake_all(game::fn::char_sound_play_channel, game::fn::char_spawn_puff_ahead, game::fn::char_find_player_ahead);
+    float probe_lift = 0.0f;
+    neighbours.fake(game::fn::char_ground_probe, [&](uint8_t* rd, recomp_context*) {
+        game::store(rd, shot, cr::pos[1], game::load(rd, shot, cr::pos[1]) + probe_lift);
+    });
+    struct Row {
+        const char* what;
+        uint16_t kind;
+        uint8_t settled;
+        uint32_t contact;
+        float lift, speed, speed_after;
+        uint32_t sound;  // 0: none
+        uint8_t life_after;
+    };
+    const Row rows[] = {
+        {"a wall", 3, 1, 0x8000, 0.0f, 10.0f, 5.0f, 0, 4},
+        {"a side wall", 3, 1, 0x10000, 0.0f, 10.0f, 5.0f, 0, 4},
+        {"the probe moved it up", 3, 1, 0, 2.0f, 10.0f, 5.0f, 0, 4},
+        {"no contact", 3, 1, 0x4000, 0.0f, 10.0f, 10.0f, 0, 4},
+        {"standing still: no bounce, so kind 17 lives", 17, 1, 0x8000, 0.0f, 0.0f, 0.0f, 0, 4},
+        {"the first update", 3, 0, 0x8000, 0.0f, 10.0f, 10.0f, 0, 4},
+        {"kind 0 fast off a side wall", 0, 1, 0x10000, 0.0f, 50.0f, 25.0f, 0x19, 4},
+        {"kind 0 fast off a wall", 0, 1, 0x8000, 0.0f, 50.0f, 25.0f, 0, 4},
+        {"kind 0 at 20 after", 0, 1, 0x10000, 0.0f, 40.0f, 20.0f, 0, 4},
+        {"kind 17 dies of it", 17, 1, 0x8000, 0.0f, 10.0f, 5.0f, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        probe_lift = r.lift;
+        set(shot, cr::spawn_kind, r.kind);
+        set(shot, cr::anim_restart, r.settled);
+        set(shot, cr::state_flags, r.contact);
+        set(shot, cr::speed, r.speed);
+        set(shot, cr::floor_dist, 5.0f);
+        set(shot, cr::life, uint8_t{4});
+        neighbours.fake(game::fn::rand_u32, 1u);
+        update();
+        EXPECT_EQ(get(shot, cr::speed), r.speed_after);
+        EXPECT_EQ(get(shot, cr::life), r.life_after);
+        EXPECT_EQ(neighbours.count(game::fn::char_remove), r.life_after == 0 ? 1u : 0u);
+        const auto sounds = neighbours.calls_to(game::fn::char_sound_play_channel);
+        ASSERT_EQ(sounds.size(), r.sound != 0 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_spawn_puff_ahead), r.sound != 0 ? 1u : 0u);
+        if (r.sound == 0) continue;
+        EXPECT_EQ(sounds[0].words({"word", "volume", "parameter", "near", "far", "flags"}),
+                  (std::vector<uint32_t>{r.sound, 30000, 0, 500, 1500, 5}));
+        EXPECT_EQ(sounds[0].address("character"), shot);
+        EXPECT_EQ(args_of(game::fn::char_spawn_puff_ahead, 9), (Calls{{10, 0, 20, 0, 409, 4, 170, 255, 0}}));
+    }
+    // The clatter's sound by the draw: 0x18 and 0x19, then 0x2B to 0x31.
+    std::vector<uint32_t> words;
+    for (const uint32_t draw : {0u, 2u, 8u, 9u}) {
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::rand_u32, draw);
+        set(shot, cr::spawn_kind, uint16_t{0});
+        set(shot, cr::anim_restart, uint8_t{1});
+        set(shot, cr::state_flags, 0x10000u);
+        set(shot, cr::speed, 50.0f);
+        update();
+        words.push_back(neighbours.calls_to(game::fn::char_sound_play_channel)[0].u32("word"));
+    }
+    EXPECT_EQ(words, (std::vector<uint32_t>{0x18, 0x2B, 0x31, 0x18}));
+}
+
+TEST_F(Projectiles, AHitSlowsTheProjectileAndSendsItOffTheStruckCharacter) {
+    write_f32(kd::hit_speed_factor, 0.5f);
+    write_f32(kd::hit_rise_factor, 0.25f);
+    fake_all(game::fn::char_move_speed_update, game::fn::char_collide_chars, game::fn::char_find_player_ahead);
+    neighbours.fake(game::fn::yaw16_from_delta, uint16_t{0x2222});
+    const vaddr six = record(7, 4, 9);
+    game::write_vec3(rdram, six + cr::pos, {100.0f, 0.0f, 50.0f});
+    const vaddr struck = record(5, 4, 9);
+    game::write_vec3(rdram, struck + cr::pos, {-20.0f, 0.0f, 70.0f});
+    struct Row {
+        const char* what;
+        uint16_t kind;
+        uint32_t reach;
+        uint8_t last, six_hold;
+        bool six_found;
+        uint16_t heading_after;
+        float vy_after, gravity_after;
+        uint8_t life_after;
+        uint32_t flags_after;
+        std::vector<float> yaw_from;
+    };
+    const Row rows[] = {
+        // From where the shot started to the struck one; from where it is to character 6.
+        {"off the struck character", 3, 0x55, 0x85, 0, true, 0x2222, 35.0f, 6.0f, 99, 0, {30.0f, 50.0f}},
+        {"no struck character", 3, 0x55, 0x99, 0, true, 0x1111, 35.0f, 6.0f, 99, 0, {}},
+        {"kind 15 off character 6", 15, 0x55, 0x85, 0, true, 0x2222, 2.5f, 1.5f, 99, 0, {86.0f, -24.0f}},
+        {"kind 15 off a busy character 6", 15, 0x55, 0x85, 1, true, 0x2222, 2.5f, 1.5f, 5, 0x01000000, {86.0f, -24.0f}},
+        {"kind 15 without character 6", 15, 0x55, 0x85, 1, false, 0x1111, 10.0f, 1.5f, 99, 0, {}},
+        {"out of reach", 3, 0, 0x85, 0, true, 0x1111, 10.0f, 1.5f, 99, 0, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_attack_reach, r.reach);
+        neighbours.fake(game::fn::char_lookup, r.six_found ? six : 0u);
+        write_u32(kd::projectile_hit_result, 0x77);
+        set(six, cr::action_hold, r.six_hold);
+        set(shot, cr::spawn_kind, r.kind);
+        set(shot, cr::attack_no, uint8_t{2});
+        set(shot, cr::last_target, r.last);
+        game::write_vec3(rdram, shot + cr::pos, {14.0f, 0.0f, 26.0f});
+        game::write_vec3(rdram, shot + cr::prev_pos, {10.0f, 0.0f, 20.0f});
+        set(shot, cr::heading, uint16_t{0x1111});
+        set(shot, cr::speed, 8.0f);
+        set(shot, cr::speed_y, 10.0f);
+        set(shot, cr::gravity, 1.5f);
+        set(shot, cr::floor_dist, 5.0f);
+        set(shot, cr::flags, 0u);
+        set(shot, cr::landing_marker, uint8_t{0});
+        update();
+        EXPECT_EQ(args_of(game::fn::char_attack_reach, 2), (Calls{{shot, 10}}));
+        EXPECT_EQ(read_u32(kd::projectile_hit_result), r.reach != 0 ? r.reach : 0x77u);
+        EXPECT_EQ(get(shot, cr::landing_marker), r.reach != 0 ? 1 : 0);
+        EXPECT_EQ(get(shot, cr::speed), r.reach != 0 ? 4.0f : 8.0f);
+        EXPECT_EQ(get(shot, cr::heading), r.heading_after);
+        EXPECT_EQ(get(shot, cr::speed_y), r.vy_after);
+        EXPECT_EQ(get(shot, cr::gravity), r.gravity_after);
+        EXPECT_EQ(get(shot, cr::landing_stance), r.life_after) << "a busy character 6 leaves it 6 updates";
+        EXPECT_EQ(get(shot, cr::flags), r.flags_after);
+        const auto yaws = neighbours.calls_to(game::fn::yaw16_from_delta);
+        ASSERT_EQ(yaws.size(), r.yaw_from.empty() ? 0u : 1u);
+        if (!r.yaw_from.empty()) {
+            EXPECT_EQ((std::vector<float>{yaws[0].f32("a"), yaws[0].f32("b")}), r.yaw_from);
+        }
+        set(shot, cr::landing_stance, uint8_t{100});
+    }
+    // Without attack power nothing is struck.
+    neighbours.clear_calls();
+    set(shot, cr::attack_no, uint8_t{0});
+    update();
+    EXPECT_EQ(neighbours.count(game::fn::char_attack_reach), 0u);
+    EXPECT_EQ(get(shot, cr::speed), 8.0f);
+}
+
+TEST_F(Projectiles, Kind15BouncesOffCharacter6WhenItTouchesIt) {
+    fake_all(game::fn::char_move_speed_update, game::fn::char_collide_chars, game::fn::char_attack_reach,
+             game::fn::char_voice_cue_700_4000);
+    neighbours.fake(game::fn::yaw16_from_delta, uint16_t{0x3333});
+    const vaddr six = record(7, 4, 9);
+    game::write_vec3(rdram, six + cr::pos, {100.0f, 0.0f, 50.0f});
+    struct Row {
+        const char* what;
+        uint32_t touched;
+        vaddr six;
+        bool bounces;
+    };
+    const Row rows[] = {
+        {"touching character 6", 0x81, six, true},
+        {"only character 6", 0x80, six, true},
+        {"only slot 0", 0x01, six, false},
+        {"another character", 0x41, six, false},
+        {"no character 6", 0x81, 0, false},
+        {"character 6 in slot 0: that bit alone is no touch", 0x01, r, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_lookup, r.six);
+        write_u32(kd::touch_mask, r.touched);
+        write_u32(game::character_frame::current_command_word, 0);
+        set(shot, cr::spawn_kind, uint16_t{15});
+        game::write_vec3(rdram, shot + cr::pos, {10.0f, 0.0f, 20.0f});
+        set(shot, cr::heading, uint16_t{0x1111});
+        set(shot, cr::speed, 8.0f);
+        set(shot, cr::speed_y, 10.0f);
+        set(shot, cr::gravity, 1.5f);
+        set(shot, cr::floor_dist, 5.0f);
+        update();
+        const auto brake = neighbours.calls_to(game::fn::char_move_speed_update);
+        ASSERT_EQ(brake.size(), 1u);
+        EXPECT_EQ((std::vector<float>{brake[0].f32("target"), brake[0].f32("acceleration"), brake[0].f32("brake")}),
+                  (std::vector<float>{0.0f, 1.0f, 1.0f}));
+        EXPECT_EQ(brake[0].address("character"), shot);
+        EXPECT_EQ(brake[0].u32("turn"), 0u);
+        EXPECT_EQ(args_of(game::fn::char_collide_chars, 2), (Calls{{shot, 10}}));
+        EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_700_4000), r.bounces ? 1u : 0u);
+        EXPECT_EQ(read_u32(game::character_frame::current_command_word), r.bounces ? 0xFF0100A7u : 0u);
+        EXPECT_EQ(get(shot, cr::heading), r.bounces ? 0x3333 : 0x1111);
+        EXPECT_EQ((std::vector<float>{get(shot, cr::speed_y), get(shot, cr::gravity), get(shot, cr::speed)}),
+                  r.bounces ? (std::vector<float>{38.0f, 5.0f, 40.0f}) : (std::vector<float>{10.0f, 1.5f, 8.0f}));
+        if (r.bounces) {
+            const auto yaw = neighbours.last(game::fn::yaw16_from_delta);
+            EXPECT_EQ((std::vector<float>{yaw.f32("a"), yaw.f32("b")}), (std::vector<float>{-90.0f, 30.0f})) << "away from it";
+        }
+    }
+}
+
+TEST_F(Projectiles, FloorContactsAgeAProjectileAndAStoppingOneEndsAtTheFirst) {
+    struct Row {
+        const char* what;
+        uint8_t contacts, stops, settled;
+        float height;
+        uint8_t contacts_after;
+        bool ends;
+    };
+    const Row rows[] = {
+        {"a floor contact", 5, 0, 1, 0.0f, 6, false},
+        {"the 31st", 30, 0, 1, 0.0f, 31, true},
+        {"in the air", 30, 0, 1, 2.0f, 30, false},
+        {"a stopping projectile", 0, 3, 1, 0.0f, 1, true},
+        {"a stopping one in the air", 0, 3, 1, 2.0f, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        set(shot, cr::spawn_kind, uint16_t{0});
+        set(shot, cr::player_ground_frames, r.contacts);
+        set(shot, cr::default_key, r.stops);
+        set(shot, cr::anim_restart, r.settled);
+        set(shot, cr::floor_dist, r.height);
+        set(shot, cr::pos[1], 7.0f);
+        set(shot, cr::prev_pos[1], 3.0f);
+        set(shot, cr::life, uint8_t{3});
+        set(shot, cr::heading, uint16_t{0xC000});
+        update();
+        EXPECT_EQ(get(shot, cr::player_ground_frames), r.contacts_after);
+        EXPECT_EQ(neighbours.count(game::fn::char_remove), r.ends ? 1u : 0u);
+        EXPECT_EQ(get(shot, cr::pos[1]), r.stops && r.height == 0.0f ? 3.0f : 7.0f) << "a stop goes back to the start height";
+        EXPECT_EQ(get(shot, cr::facing), 360.0f) << "the heading's 16 bits and a quarter turn, in degrees";
+        EXPECT_EQ(get(shot, cr::anim_restart), 1);
+    }
+    // Its life in updates and its health end it too.
+    for (const auto& [life, health, ends] : {std::tuple{2, 3, false}, std::tuple{1, 3, true}, std::tuple{9, 0, true}}) {
+        neighbours.clear_calls();
+        set(shot, cr::floor_dist, 2.0f);
+        set(shot, cr::default_key, uint8_t{0});
+        set(shot, cr::landing_stance, static_cast<uint8_t>(life));
+        set(shot, cr::life, static_cast<uint8_t>(health));
+        set(shot, cr::anim_restart, uint8_t{0});
+        update();
+        EXPECT_EQ(get(shot, cr::landing_stance), life - 1);
+        EXPECT_EQ(args_of(game::fn::char_remove, 2), ends ? (Calls{{shot, 1}}) : Calls{}) << life << " " << health;
+        EXPECT_EQ(get(shot, cr::anim_restart), ends ? 0 : 1) << "a projectile that goes on is past its first update";
+    }
+}
+
+TEST_F(Projectiles, AShotCastsItsMoveAndTheOwnerTauntsAfterAHit) {
+    fake_all(game::fn::ray_cast_world_chars, game::fn::sound_character_effect_active, game::fn::char_effect_sound);
+    neighbours.fake(game::fn::rand_u32, 4u);
+    const vaddr ray_state = 0x80708000;
+    for (uint32_t i = 0; i < game::player_state::size; i += 4) write_u32(ray_state + i, 0);
+    const vaddr owner = record(3, 1, 1);
+    const vaddr owner_state = 0x80709000;
+    for (uint32_t i = 0; i < game::player_state::size; i += 4) write_u32(owner_state + i, 0);
+    set(owner, cr::player_state, owner_state);
+    struct Row {
+        const char* what;
+        uint32_t result;
+        uint8_t owner_slot, taunt;
+        bool owner_has_state, effect_playing, ends, taunts;
+    };
+    const Row rows[] = {
+        {"no hit", 0, 4, 5, true, false, false, false},
+        {"a hit", 1, 4, 5, true, false, true, true},
+        {"another result", 2, 4, 5, true, false, true, false},
+        {"no owner", 1, 0, 5, true, false, true, false},
+        {"an owner without a taunt", 1, 4, 0, true, false, true, false},
+        {"an owner already sounding", 1, 4, 5, true, true, true, false},
+        {"an owner without a player state", 1, 4, 5, false, false, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::func_15081E78, r.result);
+        neighbours.fake(game::fn::sound_character_effect_active, r.effect_playing ? 1u : 0u);
+        set(owner, cr::player_state, r.owner_has_state ? owner_state : 0u);
+        game::store(rdram, owner_state, game::player_state::taunt_cooldown, r.taunt);
+        set(shot, cr::spawn_kind, uint16_t{9});
+        set(shot, cr::look_offsets[0], int8_t{1});
+        set(shot, cr::player_state, ray_state);
+        set(shot, cr::target, r.owner_slot);
+        set(shot, cr::floor_dist, 0.0f);
+        set(shot, cr::anim_restart, uint8_t{1});
+        set(shot, cr::player_ground_frames, uint8_t{0});
+        set(shot, cr::life, uint8_t{3});
+        game::write_vec3(rdram, shot + cr::prev_pos, {1.0f, 2.0f, 3.0f});
+        game::write_vec3(rdram, shot + cr::pos, {4.0f, 6.0f, 3.0f});
+        update();
+        const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars);
+        ASSERT_EQ(casts.size(), 1u);
+        EXPECT_EQ(casts[0].address("caster"), shot);
+        EXPECT_EQ(casts[0].address("hit"), ray_state + 0xB0);
+        EXPECT_EQ(casts[0].words({"x", "y", "z", "dx", "dy", "dz", "range", "skip_world", "skip_chars", "plain", "filter",
+                                  "filter_arg", "slot_mask"}),
+                  (std::vector<uint32_t>{bits(1), bits(2), bits(3), bits(0.6f), bits(0.8f), bits(0), bits(5), 0, 0, 0,
+                                         0xFFFFFFFF, 0, 0}));
+        const auto resolves = neighbours.calls_to(game::fn::func_15081E78);
+        ASSERT_EQ(resolves.size(), 1u);
+        EXPECT_EQ(resolves[0].address("shooter"), shot);
+        EXPECT_EQ(resolves[0].address("hit"), ray_state + 0xB0);
+        EXPECT_EQ(resolves[0].u32("kind"), 9u);
+        EXPECT_EQ(neighbours.count(game::fn::char_remove), r.ends ? 1u : 0u);
+        EXPECT_EQ(args_of(game::fn::char_effect_sound, 2), r.taunts ? (Calls{{0x53C, owner}}) : Calls{});
+        EXPECT_EQ(get(shot, cr::player_ground_frames), 0) << "a shot has no floor contacts";
+    }
 }
 
 } // namespace

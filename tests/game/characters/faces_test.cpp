@@ -584,6 +584,20 @@ TEST_F(HitReaction, HurtAnimationsByStateKindAndRandomBits) {
     }
 }
 
+TEST_F(HitReaction, EveryHeldKindHasItsHurtAnimation) {
+    const std::pair<uint8_t, uint32_t> kinds[] = {
+        {2, 62},   {19, 62},  {12, 189}, {18, 266}, {20, 249}, {63, 249}, {21, 226}, {24, 197},
+        {65, 197}, {25, 271}, {64, 271}, {33, 290}, {34, 346}, {36, 339}, {37, 216}, {38, 375},
+        {45, 431}, {46, 431}, {55, 499}, {56, 479}, {57, 490}, {58, 506}, {59, 545},
+    };
+    for (const auto& [kind, animation] : kinds) {
+        game::store(rdram, s, ps::action_kind, kind);
+        neighbours.clear_calls();
+        hit();
+        EXPECT_EQ(animations(), (std::vector<uint32_t>{animation})) << int{kind};
+    }
+}
+
 // Each state rule sets only what it names: a later rule keeps an earlier
 // rule's speed.
 TEST_F(HitReaction, StateRulesOverrideInOrderAndKeepTheSpeedTheyDoNotName) {
@@ -648,6 +662,8 @@ TEST_F(HitReaction, WithoutAStateRuleTheLinkAimOrSequenceRecordDecides) {
         {"record 0 otherwise", 4, 6, 0, 0, false, false, 1000},
         {"aiming, kind 3", 3, 6, 0, 1, false, true, 44},
         {"aiming, kind 35", 35, 6, 0, 1, false, true, 357},
+        {"aiming, kind 9", 9, 6, 0, 1, false, true, 127},
+        {"aiming, kind 22", 22, 6, 0, 1, false, true, 189},
         {"aiming, another kind", 4, 6, 0, 1, false, true, 0},
     };
     for (const Row& row : rows) {

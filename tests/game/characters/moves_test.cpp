@@ -195,6 +195,190 @@ TEST_F(CharacterMoves, APlayerDrivenCharacterGetsOnlyItsSpeedTarget) {
     EXPECT_EQ(calls(game::fn::char_set_animation), 0u);
 }
 
+TEST_F(CharacterMoves, APendingKeySwitchesTheScriptBeforeTheMove) {
+    const vaddr c = mover(4, 0);
+    game::store(rdram, c, cr::pending_key, uint8_t{5});
+    game::store(rdram, c, cr::move_timer, uint16_t{900});
+    run(game::char_run_move, c);
+    EXPECT_EQ(script(c), script_base + 5);
+    EXPECT_EQ(game::load(rdram, c, cr::pending_key), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::move_timer), 0) << "the new script runs at the next advance";
+}
+
+TEST_F(CharacterMoves, FleeingWeavesAndModeSeventeenZigZags) {
+    struct Row {
+        const char* what;
+        uint8_t mode;
+        uint32_t state_flags;
+        uint16_t timer, wanted_after;
+    };
+    // The desired heading is 0x2000 and stays unaimed (speed target 0).
+    const Row rows[] = {
+        {"fleeing, first half", 2, 0, 0, 0x9000},
+        {"fleeing, just before the flip", 2, 0, 3199, 0x9000},
+        {"fleeing, after the flip", 2, 0, 3200, 0xB000},
+        {"fleeing straight", 2, 0x4000, 3200, 0xA000},
+        {"zig-zag, first half", 17, 0, 1599, 0x1000},
+        {"zig-zag, second half", 17, 0, 1600, 0x3000},
+        {"zig-zag with the flee flag", 17, 0x4000, 1600, 0x3000},
+        {"walking the path", 0, 0, 1600, 0x2000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(4, r.mode);
+        character(0, 10, {500, 0, 0});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::state_flags, r.state_flags);
+        game::store(rdram, c, cr::move_timer, r.timer);
+        game::store(rdram, c, cr::heading_target, uint16_t{0x2000});
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::heading_target), r.wanted_after);
+    }
+}
+
+TEST_F(CharacterMoves, AnOrbiterNearItsPointStandsAndFacesTheTarget) {
+    neighbours.fake(game::fn::char_move_speed_update);
+    const uint16_t towards_target = game::fn::yaw16_from_delta(rdram, &ctx, -50.0f, 0.0f);
+    for (const float x : {50.0f, 150.0f}) {
+        SCOPED_TRACE(x);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, 6, {x, 0, 0});
+        const vaddr t = character(0, 10, {0, 0, 0});
+        game::store(rdram, t, cr::yaw, uint16_t{0x1200});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::move_flags, uint16_t{1});
+        game::store(rdram, c, cr::orbit_step, uint8_t{3});
+        game::store(rdram, c, cr::speed_target, 0.3f);
+        game::store(rdram, c, cr::heading_target, uint16_t{0x0BAD});
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::orbit_angle), 0x15) << "from the target's facing, one step on";
+        const bool near = x < 100.0f;
+        EXPECT_EQ(game::load(rdram, c, cr::heading_target), near ? towards_target : 0x0BAD);
+        ASSERT_EQ(calls(game::fn::char_move_speed_update), 1u);
+        EXPECT_EQ(calls_to(game::fn::char_move_speed_update)[0].f32("target"), near ? 0.0f : 0.3f);
+    }
+}
+
+TEST_F(CharacterMoves, VelocitySteeringEasesTheSteeringVelocityAndTakesHeadingAndSpeedFromIt) {
+    neighbours.fake(game::fn::move_towards_xz, [this](uint8_t* rdram, recomp_context*) {
+        const test::DeclaredCall m = neighbours.last(game::fn::move_towards_xz);
+        game::write_f32(rdram, m.address("px"), 3.0f);
+        game::write_f32(rdram, m.address("pz"), -4.0f);
+    });
+    const uint16_t ahead = game::fn::yaw16_from_delta(rdram, &ctx, 500.0f, 0.0f);
+    const uint16_t steered = game::fn::yaw16_from_delta(rdram, &ctx, 3.0f, 4.0f);
+    struct Row {
+        const char* what;
+        float speed_target;
+        uint16_t heading;
+        float rate;
+    };
+    const Row rows[] = {
+        {"on course: the acceleration", 10.0f, ahead, 2.0f},
+        {"slow: the brake", 0.8f, ahead, 5.0f},
+        {"turning about: the brake", 10.0f, static_cast<uint16_t>(ahead + 0x8000), 5.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        game::store(rdram, c, cr::flags, 0x40000u);
+        game::store(rdram, c, cr::speed_target, r.speed_target);
+        game::store(rdram, c, cr::heading, r.heading);
+        game::store(rdram, c, cr::acceleration, uint8_t{20});
+        game::store(rdram, c, cr::brake, uint8_t{50});
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        const auto moves = calls_to(game::fn::move_towards_xz);
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0].f32("speed"), r.rate);
+        EXPECT_EQ((std::vector<vaddr>{moves[0].address("px"), moves[0].address("pz")}),
+                  (std::vector<vaddr>{c + cr::steer_vel[0], c + cr::steer_vel[1]}));
+        EXPECT_NEAR(moves[0].f32("x"), 0.5f * r.speed_target, 1e-3f)
+            << "along the desired heading, to the point; half the speed target, as the speed is twice the velocity";
+        EXPECT_NEAR(moves[0].f32("z"), 0.0f, 1e-3f);
+        EXPECT_EQ(game::load(rdram, c, cr::heading), steered);
+        EXPECT_EQ(game::load(rdram, c, cr::speed), 10.0f) << "twice the steering velocity's length";
+        EXPECT_EQ(calls(game::fn::char_move_speed_update), 0u);
+    }
+}
+
+TEST_F(CharacterMoves, HopsGroundStopsAndLeans) {
+    neighbours.fake(game::fn::char_move_speed_update);
+    struct Hop {
+        int8_t hop;
+        float height;
+        uint32_t frame;
+        bool hops;
+    };
+    // The hop's low two bits pick the frames it hops on.
+    for (const Hop& h : {Hop{4, 0.0f, 10, true}, Hop{5, 0.0f, 10, true}, Hop{6, 0.0f, 10, false}, Hop{4, 2.0f, 10, false},
+                         Hop{4, 0.0f, 4, true}}) {
+        SCOPED_TRACE(testing::Message() << int{h.hop} << " at " << h.height << " on frame " << h.frame);
+        write_u32(md::update_count, h.frame);
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        game::store(rdram, c, cr::hop, h.hop);
+        game::store(rdram, c, cr::floor_dist, h.height);
+        game::store(rdram, c, cr::anim_id, uint16_t{0x44});
+        game::store(rdram, c, cr::speed_y, -1.0f);
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::anim_id), h.hops ? 0x00FF : 0x44);
+        EXPECT_EQ(game::load(rdram, c, cr::speed_y), h.hops ? static_cast<float>(h.hop) : -1.0f);
+    }
+    // Move flag 0x10 stops a character on the floor at once.
+    for (const float height : {0.0f, 2.0f}) {
+        SCOPED_TRACE(height);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        game::store(rdram, c, cr::move_flags, uint16_t{0x10});
+        game::store(rdram, c, cr::floor_dist, height);
+        game::store(rdram, c, cr::speed_target, 6.0f);
+        game::store(rdram, c, cr::acceleration, uint8_t{20});
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        const auto updates = calls_to(game::fn::char_move_speed_update);
+        ASSERT_EQ(updates.size(), 1u);
+        EXPECT_EQ(updates[0].f32("target"), height == 0.0f ? 0.0f : 6.0f);
+        EXPECT_EQ(updates[0].f32("acceleration"), height == 0.0f ? 1.0f : 2.0f);
+    }
+    // A leaning character leans by the climb to its point; others straighten.
+    const uint16_t climb = game::fn::yaw16_from_delta(rdram, &ctx, 500.0f, 70.0f);
+    const uint16_t climb_room26 = game::fn::yaw16_from_delta(rdram, &ctx, 500.0f, 25.0f);
+    struct Lean {
+        const char* what;
+        uint32_t state_flags, room;
+        int8_t lean;
+        std::vector<uint32_t> leans;
+    };
+    const Lean leans[] = {
+        {"leaning", 0x80000, 1, 0, {static_cast<uint32_t>(static_cast<int8_t>(static_cast<int16_t>(climb) / 200)), 0}},
+        {"leaning in room 0x26", 0x80000, 0x26, 0, {static_cast<uint32_t>(static_cast<int8_t>(static_cast<int16_t>(climb_room26) / 200)), 0}},
+        {"straightening", 0, 1, 5, {0, 0}},
+        {"straight", 0, 1, 0, {}},
+    };
+    for (const Lean& l : leans) {
+        SCOPED_TRACE(l.what);
+        neighbours.clear_calls();
+        write_u32(md::current_room, l.room);
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        game::store(rdram, c, cr::state_flags, l.state_flags);
+        game::store(rdram, c, cr::lean, l.lean);
+        run(game::char_run_move, c);
+        const auto calls_made = calls_to(game::fn::char_lean_towards);
+        ASSERT_EQ(calls_made.size(), l.leans.empty() ? 0u : 1u);
+        if (!l.leans.empty()) {
+            EXPECT_EQ(calls_made[0].address("character"), c);
+            EXPECT_EQ(calls_made[0].words({"target", "mode"}), l.leans);
+        }
+    }
+}
+
 class MoveServices : public test::MotionFixture {};
 
 TEST_F(MoveServices, TheMoveTurnTellsTheDifferenceAndTurnsUnlessFrozen) {
