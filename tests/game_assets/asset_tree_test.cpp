@@ -31,6 +31,7 @@ protected:
             AssetNode::plain(table),
             AssetNode::packed_raw(test::pack(Bytes(0x3FC, 7), 9, 0x400)),
             AssetNode::packed_raw(Bytes{0, 0, 0, 64, 0x07, 0x00, 0x00, 0x00, 0x00}),
+            AssetNode::plain(test::loaded_table({Bytes{1, 2, 3, 4}, Bytes{5, 6}}, false)),
         });
         where = cartridge.put_tree(root);
         fakes->clear();
@@ -139,6 +140,30 @@ TEST_F(AssetTree, DownloadRelocatesUpToTheMarkedEntry) {
     write_u32(count_word, 0xFFFF);
     EXPECT_EQ(call(game::asset_download, size_word, 0u, count_word, 1u, 1u), 0u);
     EXPECT_EQ(read_u32(count_word), 0xFFFFu);
+}
+
+// The relocation writes the words it walks: one that ran past the data would
+// write into the heap header after the block.
+TEST_F(AssetTree, DownloadRefusesATableThatRunsPastItsData) {
+    struct Case {
+        uint32_t index, relocate;
+    };
+    // The 30-byte table holds three whole entries; the unmarked one has no end
+    // inside its 22 bytes.
+    for (const Case c : {Case{5, 4}, Case{5, 9}, Case{8, 0}}) {
+        const size_t blocks = live_blocks();
+        write_u32(size_word, 0xFFFF);
+        write_u32(count_word, 0xFFFF);
+        ASSERT_EQ(call(game::asset_download, size_word, c.relocate, count_word, 1u, c.index), 0u) << c.index << " " << c.relocate;
+        EXPECT_EQ(read_u32(size_word), 0u);
+        EXPECT_EQ(read_u32(count_word), 0u);
+        EXPECT_EQ(live_blocks(), blocks);
+    }
+    // Exactly the entries the data holds are relocated.
+    const vaddr data = U32(call(game::asset_download, size_word, 3u, count_word, 1u, 5u));
+    ASSERT_NE(data, 0u);
+    EXPECT_EQ(read_u32(count_word), 3u);
+    EXPECT_EQ(read_u32(data + 20), 2u);
 }
 
 TEST_F(AssetTree, RelocationClearsFlagsAndNullsEmptyItems) {
