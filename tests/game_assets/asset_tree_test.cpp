@@ -176,6 +176,49 @@ TEST_F(AssetTree, RelocationClearsFlagsAndNullsEmptyItems) {
     EXPECT_EQ(S32(call(game::asset_relocate_table, t, U32(-1))), -1);
 }
 
+// Heap requests that fail in turn: each reader gives absent data and keeps
+// nothing on the heap.
+TEST_F(AssetTree, AFailedAllocationGivesAbsentData) {
+    int fail_at = 0;  // the request that fails, counted from 1
+    int requests = 0;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* mem, recomp_context* ctx) {
+        if (++requests == fail_at) ctx->r2 = 0;
+        else game::heap_alloc(mem, ctx);
+    });
+    const uint32_t plain = where.at({0, 0}), packed = where.at({0, 1});
+    const uint32_t packed_info = 0x10000000u | U32(test::pack(text).size());
+    const size_t blocks = live_blocks();
+    const auto fail = [&](int n) {
+        requests = 0;
+        fail_at = n;
+        write_u32(size_word, 0xFFFF);
+        write_u32(count_word, 0xFFFF);
+        fakes->clear();
+    };
+
+    // The block for the stored bytes: the size word is left as it was.
+    fail(1);
+    EXPECT_EQ(call(game::asset_read_entry, plain, 7u, size_word), 0u);
+    EXPECT_EQ(read_u32(size_word), 0xFFFFu);
+    EXPECT_EQ(reads(), 0u);
+    // The block for the unpacked bytes: size 0, the stored block freed.
+    fail(2);
+    EXPECT_EQ(call(game::asset_read_entry, packed, packed_info, size_word), 0u);
+    EXPECT_EQ(read_u32(size_word), 0u);
+    EXPECT_EQ(live_blocks(), blocks);
+    // A download that reads nothing relocates nothing.
+    fail(1);
+    EXPECT_EQ(call(game::asset_download, size_word, 0u, count_word, 1u, 5u), 0u);
+    EXPECT_EQ(read_u32(count_word), 0u);
+    // Reading into the caller's buffer needs a block only for packed data.
+    fail(1);
+    write_u32(buffer, 0x5A5A5A5A);
+    EXPECT_EQ(call(game::asset_read_into, packed, buffer, packed_info, 0u), 0u);
+    EXPECT_EQ(reads(), 0u);
+    EXPECT_EQ(read_u32(buffer), 0x5A5A5A5Au);
+    EXPECT_EQ(live_blocks(), blocks);
+}
+
 TEST_F(AssetTree, SizeOfStoredAndCompressedNodes) {
     EXPECT_EQ(call(game::asset_size, 2u, 0u, 0u), 8u);
     EXPECT_EQ(call(game::asset_size, 2u, 0u, 1u), text.size());
@@ -226,6 +269,8 @@ TEST_F(AssetTree, ReadRangeMakesOffsetsAbsolute) {
     EXPECT_EQ(read_u32(entries), where.at({0, 0}));
     EXPECT_EQ(read_u32(entries + 8), where.at({0, 1}));
     EXPECT_EQ(read_u32(entries + 12), 0x10000000u | (U32(test::pack(text).size())));
+    // An empty entry on the path reads no range.
+    EXPECT_EQ(call(game::asset_read_entries, 0u, 2u, buffer, 3u, 0u, 2u, 0u), 0u);
 }
 
 TEST_F(AssetTree, BankSizesComeFromEachEntrysHeader) {
