@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/angles.h"
+#include "game/hud/trig.h"
 #include "game/hud/vectors.h"
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
@@ -750,6 +752,82 @@ TEST_F(AmbientFlyers, AGroundFlyerClimbsTo300ThenCruisesAroundItsHeight) {
         EXPECT_EQ(read_f32(g + af::pitch_rate), c.rate_after);
         EXPECT_EQ(neighbours.last(game::fn::flyer_update).address("flyer"), g);
     }
+}
+
+TEST_F(AmbientFlyers, ARestingGroundFlyerDrawsSlotTensPoseAAndModel) {
+    const vaddr rest = effect_asset_slots + eas::size * perch_slot;
+    write_u32(rest + eas::pose_a, 0x80370000);
+    write_u32(rest + eas::model, 0x80371000);
+    write_u8(game::frame_parity, 1);
+    const vaddr f = flyer();
+    write_u8(f + af::mode, 0);
+    write_f32(f + af::pos[0], 12.0f);
+    write_f32(f + af::pos[2], -34.0f);
+    // Out of view 2: the list as it was.
+    outside = {1};
+    write_u32(list, 0xDEADBEEF);
+    EXPECT_EQ(static_cast<vaddr>(call(game::ground_flyer_draw, list, f, 2u)), list);
+    EXPECT_EQ(read_u32(list), 0xDEADBEEFu);
+    const auto test = neighbours.last(game::fn::func_1510AEE0);
+    EXPECT_EQ(test.address("matrix"), game::view_matrices + 64 * 2);
+    EXPECT_EQ(test.f32("far_distance"), 4000.0f);
+    EXPECT_EQ((std::array{test.f32("x"), test.f32("y"), test.f32("z")}), (std::array{12.0f, 100.0f, -34.0f}));
+
+    const vaddr end = static_cast<vaddr>(call(game::ground_flyer_draw, list, f, 2u));
+    ASSERT_EQ(end, list + 8 * 3);
+    const vaddr matrix = f + 0x10 + 64;  // this frame's
+    const uint32_t words[3][2] = {{0xDA380003, matrix}, {0xDB060004, 0x80370000}, {0xDE000000, 0x80371000}};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(read_u32(list + 8 * i), words[i][0]);
+        EXPECT_EQ(read_u32(list + 8 * i + 4), words[i][1]);
+    }
+    EXPECT_EQ(static_cast<int16_t>(read_u16(matrix + 2 * 12)), 12);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(matrix + 2 * 14)), -34);
+    // Flying, it draws as any flyer.
+    neighbours.fake(game::fn::flyer_draw, 0x80390000u);
+    write_u8(f + af::mode, 2);
+    EXPECT_EQ(static_cast<vaddr>(call(game::ground_flyer_draw, list, f, 2u)), 0x80390000u);
+    EXPECT_EQ(neighbours.last(game::fn::flyer_draw).words({"list", "flyer", "not_read_a"}), (std::vector<uint32_t>{list, f, 2}));
+}
+
+TEST_F(AmbientFlyers, TheSwayLeansBothPosesOfItsSlot) {
+    neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* c) {
+        c->f0.fl = neighbours.last(game::fn::sinf).f32("x") / 100.0f;
+    });
+    write_f32(sway_phase_scale, 2.0f);
+    const uint8_t leaning[7] = {0, 1, 4, 5, 7, 9, 10};
+    for (uint32_t i = 0; i < 7; i++) write_u8(sway_vertices + i, leaning[i]);
+    const vaddr slot = effect_asset_slots + eas::size * 8, p = ambient_slot_anim_params + fp::size * 8;
+    write_f32(p + fp::amplitude, 100.0f);
+    write_f32(p + fp::sway_phase_b, 15.0f);
+    write_f32(p + fp::sway_step_b, 350.0f);
+    write_f32(p + fp::sway_phase_a, -15.5f);
+    write_f32(p + fp::sway_step_a, 5.0f);
+    for (uint32_t i = 0; i < 12 * 4; i++) {
+        write_u32(pose_a + 4 * i, 0x11110000 + i);
+        write_u32(pose_b + 4 * i, 0x22220000 + i);
+    }
+    call(game::effect_vertex_sway, 8u);
+    // Pose B swings 30 (2 x 15 x 100 / 100), pose A -31: the lean is minus half,
+    // rounded down, so -15 and 16.
+    struct Pose {
+        vaddr vertices;
+        int16_t swing, lean;
+        uint32_t untouched;
+    };
+    for (const Pose pose : {Pose{pose_b, 30, -15, 0x22220000}, Pose{pose_a, -31, 16, 0x11110000}}) {
+        SCOPED_TRACE(pose.swing);
+        const auto x = [&](uint32_t v) { return static_cast<int16_t>(read_u16(pose.vertices + 16 * v)); };
+        EXPECT_EQ(x(2), pose.swing);
+        EXPECT_EQ(x(3), pose.swing);
+        for (const uint8_t v : leaning) EXPECT_EQ(x(v), pose.lean) << int{v};
+        EXPECT_EQ(x(6), pose.lean + 18);
+        EXPECT_EQ(x(8), pose.lean - 18);
+        EXPECT_EQ(read_u32(pose.vertices + 16 * 11), pose.untouched + 4 * 11) << "no other vertex";
+        EXPECT_EQ(read_u16(pose.vertices + 16 * 2 + 2), (pose.untouched + 4 * 2) & 0xFFFF) << "x alone";
+    }
+    EXPECT_EQ(read_f32(p + fp::sway_phase_b), 5.0f) << "365 drops by 360 once";
+    EXPECT_EQ(read_f32(p + fp::sway_phase_a), -10.5f);
 }
 
 } // namespace ambient_flyers_test
