@@ -75,6 +75,31 @@ protected:
     static constexpr Vec3 up{0, 7, 0}, tilted{0, 0, 9};
 };
 
+// A gun held by an attachment takes its points from the attachment; where
+// they cannot be had nothing is fired.
+TEST_F(GunFire, AnAttachmentWithoutItsPointsFiresNothing) {
+    constexpr vaddr attachment = 0x806A0000;
+    uint32_t given = 0;
+    neighbours.fake(game::fn::char_attachment_world_positions, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::char_attachment_world_positions);
+        const Vec3 points[4] = {{1, 2, 3}, {10, 0, 0}, {11, 0, 0}, {0, 50, 0}};
+        for (uint32_t i = 0; i < 4; i++)
+            game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * i), points[i]);
+        c->r2 = given;
+    });
+    const auto fire_held = [&] { return U32(call(game::char_gun_fire, shooter, 0u, 0u, attachment, 0xFFFFu, 9u, 4u)); };
+    game::store(rdram, shooter, cr::joints, joints);
+    EXPECT_EQ(fire_held(), 0u);
+    const auto asked = neighbours.calls_to(game::fn::char_attachment_world_positions);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].words({"character", "attachment", "joint", "count"}), (std::vector<uint32_t>{shooter, attachment, 0, 4}));
+    EXPECT_EQ(count(game::fn::joint_points_to_world), 0u);
+    EXPECT_TRUE(sprites.empty());
+    given = 1;
+    EXPECT_NE(fire_held(), 0u);
+    EXPECT_FALSE(sprites.empty());
+}
+
 TEST_F(GunFire, AHandOfTwoOrABlendingPoseFiresAndCountsNothing) {
     struct Case {
         const char* name;
