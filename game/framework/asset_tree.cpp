@@ -66,6 +66,18 @@ vaddr walk(uint8_t* rdram, recomp_context* ctx, vaddr node, const Path& path, va
     return read_u32(rdram, validity) == 0 ? 0 : node;
 }
 
+// The relocation writes every entry it walks, so a table whose entries (the
+// count asked for, or up to its marked last one) run past the data it lies
+// in would write into the heap header after the block: such a table is
+// refused as absent data.
+bool relocation_fits(uint8_t* rdram, vaddr table, uint32_t entries, uint32_t relocate) {
+    if (relocate != 0) return static_cast<int32_t>(relocate) < 0 || relocate <= entries;
+    for (uint32_t i = 0; i < entries; i++) {
+        if ((read_u32(rdram, table + 8 * i + 4) & last_entry) != 0) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 RECOMP_FUNC void gfx_bank_sizes_load(uint8_t* rdram, recomp_context* ctx) {
@@ -295,9 +307,17 @@ RECOMP_FUNC void asset_download(uint8_t* rdram, recomp_context* ctx) {
     const vaddr node = walk(rdram, ctx, asset_root, path, size_word, frame.at(0x14), info);
     ctx->r2 = 0;
     if (node == 0) return;
-    const vaddr data = U32(fn::asset_read_entry(rdram, ctx, node, info, into(size_word)));
+    vaddr data = U32(fn::asset_read_entry(rdram, ctx, node, info, into(size_word)));
     uint32_t count = 0;
-    if (data != 0 && read_u32(rdram, size_word) != 0) count = U32(fn::asset_relocate_table(rdram, ctx, into(data), relocate));
+    if (data != 0 && read_u32(rdram, size_word) != 0) {
+        if (relocation_fits(rdram, data, read_u32(rdram, size_word) / 8, relocate)) {
+            count = U32(fn::asset_relocate_table(rdram, ctx, into(data), relocate));
+        } else {
+            heap::free(rdram, ctx, data);
+            write_u32(rdram, size_word, 0);
+            data = 0;
+        }
+    }
     if (count_out != 0) write_u32(rdram, count_out, count);
     ctx->r2 = reg_of(data);
 }

@@ -65,19 +65,13 @@ uint32_t Decoder::stored_block() {
     if (!take(16, len) || !take(16, nlen)) return bad;
     if (len != (~nlen & 0xFFFF)) return bad;
     if (static_cast<int64_t>(written) + len >= limit) return bad;
-    // Whole bytes left in the buffer go first, then straight from the source.
-    uint32_t p = written;
-    uint32_t left = len;
-    while (left > 0 && count >= 8) {
-        *byte_at(rdram, dst + p++) = static_cast<uint8_t>(buffer);
-        drop(8);
-        left--;
+    // From a byte boundary the two 16-bit words leave the bit buffer empty,
+    // so the block's bytes come straight from the source.
+    if (len > 0) {
+        if (ram_end - src < len || !in_ram(src)) return bad;
+        for (uint32_t k = 0; k < len; k++) *byte_at(rdram, dst + written + k) = *byte_at(rdram, src++);
     }
-    if (left > 0) {
-        if (ram_end - src < left || !in_ram(src)) return bad;
-        for (; left > 0; left--) *byte_at(rdram, dst + p++) = *byte_at(rdram, src++);
-    }
-    written = p;
+    written += len;
     return good;
 }
 

@@ -7,6 +7,8 @@
 #include "game/attach_effects/spawn_patterns.h"
 #include "game/behaviours/block4/shot_marks.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/trig.h"
 #include "game/spray_effects/spray_debris.h"
@@ -107,6 +109,27 @@ TEST_F(CallHelper, RunTimeCallsAreCheckedAgainstTheTargetsDeclaration) {
     EXPECT_DEATH(game::check_run_time_call(&ctx, game::fn::arc_spawn_callback.address, words.data(), words.size(), 0), "f12/f14 do not hold");
     EXPECT_DEATH(game::check_run_time_call(&ctx, game::fn::arc_spawn_callback.address, words.data(), 2, 3), "passes 2 argument word");
     EXPECT_DEATH(game::call_address(rdram, &ctx, game::fn::surface_kind_decal.address, y, 255u), "surface_kind_decal");
+#endif
+}
+
+// The debug builds stop a declared call that the declaration does not fit:
+// floats where it takes integers, a result it gives left unset, more words
+// than any call may carry.
+TEST_F(CallHelper, DeclaredCallsThatBreakTheirDeclarationStopTheGame) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not check calls";
+#else
+    const uint32_t words[4] = {1, 2, 3, 4};
+    EXPECT_DEATH(game::check_run_time_call(&ctx, game::fn::dist2d_approx.address, words, 4, 1),
+                 "passes in f12/f14 words it takes in integer registers");
+    enter(game::fn::dist2d_approx.address, [](uint8_t*, recomp_context*) {});
+    EXPECT_DEATH(game::fn::dist2d_approx(rdram, &ctx, 1, 2, 3, 4), "dist2d_approx.*without setting the result");
+    enter(game::fn::dist2d_approx.address, [](uint8_t*, recomp_context* c) { c->r2 = ADD32(ADD32(c->r4, c->r5), ADD32(c->r6, c->r7)); });
+    EXPECT_EQ(game::fn::dist2d_approx(rdram, &ctx, 1, 2, 3, 4), 10);
+    enter(game::fn::asset_find.address, six_args);
+    const std::vector<uint32_t> path(game::max_declared_words - 1, 0u);
+    EXPECT_EQ(game::fn::asset_find(rdram, &ctx, nullptr, 1u, std::span(path.data(), game::max_declared_words - 2)), 1);
+    EXPECT_DEATH(game::fn::asset_find(rdram, &ctx, nullptr, 1u, std::span(path)), "more further words than any call may");
 #endif
 }
 

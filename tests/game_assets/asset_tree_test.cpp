@@ -31,6 +31,7 @@ protected:
             AssetNode::plain(table),
             AssetNode::packed_raw(test::pack(Bytes(0x3FC, 7), 9, 0x400)),
             AssetNode::packed_raw(Bytes{0, 0, 0, 64, 0x07, 0x00, 0x00, 0x00, 0x00}),
+            AssetNode::plain(test::loaded_table({Bytes{1, 2, 3, 4}, Bytes{5, 6}}, false)),
         });
         where = cartridge.put_tree(root);
         fakes->clear();
@@ -141,6 +142,30 @@ TEST_F(AssetTree, DownloadRelocatesUpToTheMarkedEntry) {
     EXPECT_EQ(read_u32(count_word), 0xFFFFu);
 }
 
+// The relocation writes the words it walks: one that ran past the data would
+// write into the heap header after the block.
+TEST_F(AssetTree, DownloadRefusesATableThatRunsPastItsData) {
+    struct Case {
+        uint32_t index, relocate;
+    };
+    // The 30-byte table holds three whole entries; the unmarked one has no end
+    // inside its 22 bytes.
+    for (const Case c : {Case{5, 4}, Case{5, 9}, Case{8, 0}}) {
+        const size_t blocks = live_blocks();
+        write_u32(size_word, 0xFFFF);
+        write_u32(count_word, 0xFFFF);
+        ASSERT_EQ(call(game::asset_download, size_word, c.relocate, count_word, 1u, c.index), 0u) << c.index << " " << c.relocate;
+        EXPECT_EQ(read_u32(size_word), 0u);
+        EXPECT_EQ(read_u32(count_word), 0u);
+        EXPECT_EQ(live_blocks(), blocks);
+    }
+    // Exactly the entries the data holds are relocated.
+    const vaddr data = U32(call(game::asset_download, size_word, 3u, count_word, 1u, 5u));
+    ASSERT_NE(data, 0u);
+    EXPECT_EQ(read_u32(count_word), 3u);
+    EXPECT_EQ(read_u32(data + 20), 2u);
+}
+
 TEST_F(AssetTree, RelocationClearsFlagsAndNullsEmptyItems) {
     const vaddr t = 0x80230000;
     const uint32_t words[] = {0x10, 0x30000004, 0x20, 0x00000000, 0xFFFFFFFF, 0x00000008, 0x28, 0x80000002};
@@ -149,6 +174,49 @@ TEST_F(AssetTree, RelocationClearsFlagsAndNullsEmptyItems) {
     const uint32_t expected[] = {t + 0x10, 4, 0, 0, 0, 8, t + 0x28, 2};
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(t + 4 * i), expected[i]) << i;
     EXPECT_EQ(S32(call(game::asset_relocate_table, t, U32(-1))), -1);
+}
+
+// Heap requests that fail in turn: each reader gives absent data and keeps
+// nothing on the heap.
+TEST_F(AssetTree, AFailedAllocationGivesAbsentData) {
+    int fail_at = 0;  // the request that fails, counted from 1
+    int requests = 0;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* mem, recomp_context* ctx) {
+        if (++requests == fail_at) ctx->r2 = 0;
+        else game::heap_alloc(mem, ctx);
+    });
+    const uint32_t plain = where.at({0, 0}), packed = where.at({0, 1});
+    const uint32_t packed_info = 0x10000000u | U32(test::pack(text).size());
+    const size_t blocks = live_blocks();
+    const auto fail = [&](int n) {
+        requests = 0;
+        fail_at = n;
+        write_u32(size_word, 0xFFFF);
+        write_u32(count_word, 0xFFFF);
+        fakes->clear();
+    };
+
+    // The block for the stored bytes: the size word is left as it was.
+    fail(1);
+    EXPECT_EQ(call(game::asset_read_entry, plain, 7u, size_word), 0u);
+    EXPECT_EQ(read_u32(size_word), 0xFFFFu);
+    EXPECT_EQ(reads(), 0u);
+    // The block for the unpacked bytes: size 0, the stored block freed.
+    fail(2);
+    EXPECT_EQ(call(game::asset_read_entry, packed, packed_info, size_word), 0u);
+    EXPECT_EQ(read_u32(size_word), 0u);
+    EXPECT_EQ(live_blocks(), blocks);
+    // A download that reads nothing relocates nothing.
+    fail(1);
+    EXPECT_EQ(call(game::asset_download, size_word, 0u, count_word, 1u, 5u), 0u);
+    EXPECT_EQ(read_u32(count_word), 0u);
+    // Reading into the caller's buffer needs a block only for packed data.
+    fail(1);
+    write_u32(buffer, 0x5A5A5A5A);
+    EXPECT_EQ(call(game::asset_read_into, packed, buffer, packed_info, 0u), 0u);
+    EXPECT_EQ(reads(), 0u);
+    EXPECT_EQ(read_u32(buffer), 0x5A5A5A5Au);
+    EXPECT_EQ(live_blocks(), blocks);
 }
 
 TEST_F(AssetTree, SizeOfStoredAndCompressedNodes) {
@@ -201,6 +269,8 @@ TEST_F(AssetTree, ReadRangeMakesOffsetsAbsolute) {
     EXPECT_EQ(read_u32(entries), where.at({0, 0}));
     EXPECT_EQ(read_u32(entries + 8), where.at({0, 1}));
     EXPECT_EQ(read_u32(entries + 12), 0x10000000u | (U32(test::pack(text).size())));
+    // An empty entry on the path reads no range.
+    EXPECT_EQ(call(game::asset_read_entries, 0u, 2u, buffer, 3u, 0u, 2u, 0u), 0u);
 }
 
 TEST_F(AssetTree, BankSizesComeFromEachEntrysHeader) {

@@ -196,6 +196,53 @@ TEST_F(IoManager, ParksItselfDuringADirectRead) {
     EXPECT_EQ(read_u8(manager_parked), 0u);
 }
 
+// Writes go the other way; device requests go to the device routine with
+// their handle; a kind the manager does not know is left unanswered.
+TEST_F(IoManager, EachKindGoesToItsTransferInItsDirection) {
+    constexpr vaddr device = 0x15FFFE00;
+    write_u32(manager + 0x18, device);
+    neighbours.fake(device, gpr{0});
+    write_u32(request + 0x14, 0x80270000);  // the device handle
+    struct Case {
+        uint16_t kind;
+        vaddr routine;
+        std::vector<uint32_t> words;
+    };
+    const Case cases[] = {
+        {12, transfer, {1, rom_at, ram_at, 0x40}},
+        {15, device, {0x80270000, 0, rom_at, ram_at, 0x40}},
+        {16, device, {0x80270000, 1, rom_at, ram_at, 0x40}},
+        {13, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        neighbours.clear_calls();
+        const size_t replies = fakes->queued(reply);
+        serve(c.kind);
+        const size_t transfers = neighbours.calls_to(transfer).size() + neighbours.calls_to(device).size();
+        EXPECT_EQ(transfers, c.routine != 0 ? 1u : 0u);
+        if (c.routine != 0) {
+            const auto calls = neighbours.calls_to(c.routine);
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(test::declared_words(calls[0], c.words.size()), c.words);
+        }
+        EXPECT_EQ(fakes->queued(reply), replies + (c.routine != 0 ? 1 : 0));
+        EXPECT_EQ(fakes->queued(access), 1u);
+    }
+}
+
+// A transfer that does not start is not waited for: no reply, the token
+// stays taken and a read leaves the serving flag set.
+TEST_F(IoManager, ATransferThatFailsIsNotAnswered) {
+    neighbours.fake(transfer, gpr{1});
+    serve(11);
+    EXPECT_EQ(neighbours.calls_to(transfer).size(), 1u);
+    EXPECT_EQ(fakes->queued(reply), 0u);
+    EXPECT_EQ(fakes->queued(access), 0u);
+    EXPECT_EQ(fakes->queued(events), 1u);
+    EXPECT_EQ(read_u8(manager_serving), 1u);
+}
+
 TEST_F(IoManager, LoopbackRepliesWithoutATransfer) {
     serve(10);
     EXPECT_TRUE(neighbours.calls_to(transfer).empty());

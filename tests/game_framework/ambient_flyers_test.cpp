@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "game/framework/ambient_flyers.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
 #include "game/hud/vectors.h"
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
@@ -441,6 +444,390 @@ TEST_F(AmbientFlyers, AResolutePeckRisesTo45AndSettlesAt10) {
     }
     const std::vector<float> expected = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 45, 40, 35, 30, 25, 20, 15, 10};
     EXPECT_EQ(pitches, expected);
+}
+
+// Ground under a point: hit entry 3 of the active set, whose attribute word
+// names surface kind 2.
+class GroundedFlyers : public AmbientFlyers {
+protected:
+    static constexpr vaddr entries = 0x80360000, attributes = 0x80361000;
+    void SetUp() override {
+        AmbientFlyers::SetUp();
+        write_u32(col_entries, entries);
+        write_u32(col_attributes, attributes);
+        write_u32(attributes + 4 * 3, 0x40);
+        write_u32(attributes + 4 * 1, 0x20);
+        const uint8_t shades[4] = {11, 22, 77, 99};
+        for (uint32_t k = 0; k < 4; k++) write_u8(shade_levels + k, shades[k]);
+        ground_height = 40;
+        ground_entry = entries + 12 * 3;
+    }
+};
+
+TEST_F(GroundedFlyers, SpawnersLookUpTheGroundWhenAskedAndTheFlightKeepsFollowingIt) {
+    // The flock at its own corner of the square, the spawn height asked for.
+    call(game::flyer_flock_spawn, 1u, 0u, 100u, 50u, 200u, 0u, game::float_bits(1.0f), game::float_bits(0.0f), 1u);
+    ASSERT_EQ(created.size(), 1u);
+    const vaddr flock = created[0];
+    EXPECT_EQ(static_cast<int32_t>(neighbours.last(game::fn::col_height_nearest).u32("y")), 50);
+    EXPECT_EQ(read_u16(flock + af::flags), af::keep_pose | af::leave_view_ends | af::follow_ground);
+    EXPECT_EQ(read_f32(flock + af::ground), 40.0f);
+    EXPECT_EQ(read_u32(flock + af::surface), 0x40u);
+    EXPECT_EQ(read_u8(flock + af::shade), 77);
+    EXPECT_EQ(read_f32(flock + af::pos[1]), 50.0f) << "the ground does not move the spawn";
+
+    // The general spawner: asked for the surface, or standing on the ground in mode 0.
+    struct Case {
+        uint8_t mode;
+        uint32_t ground_flags;
+        float y;
+        uint16_t flags;
+        uint32_t surface;
+        uint8_t shade;
+    };
+    for (const Case c : {Case{2, 1, 200.0f, af::follow_ground, 0x40, 77}, Case{0, 0, 40.0f, 0, 0, 0}}) {
+        SCOPED_TRACE(c.mode);
+        created.clear();
+        spawn({.mode = c.mode, .ground_flags = c.ground_flags});
+        ASSERT_EQ(created.size(), 1u);
+        const vaddr f = created[0];
+        EXPECT_EQ(read_f32(f + af::ground), 40.0f);
+        EXPECT_EQ(read_f32(f + af::pos[1]), c.y);
+        EXPECT_EQ(read_u16(f + af::flags), c.flags);
+        EXPECT_EQ(read_u32(f + af::surface), c.surface);
+        EXPECT_EQ(read_u8(f + af::shade), c.shade);
+    }
+
+    // In flight the height and the surface follow the flyer; no hit, no surface.
+    const vaddr f = flyer(af::follow_ground);
+    ground_height = 55;
+    ground_entry = entries + 12 * 1;
+    call(game::flyer_update, f);
+    EXPECT_EQ(read_f32(f + af::ground), 55.0f);
+    EXPECT_EQ(read_u32(f + af::surface), 0x20u);
+    ground_entry = 0;
+    call(game::flyer_update, f);
+    EXPECT_EQ(read_u32(f + af::surface), 0u);
+}
+
+TEST_F(AmbientFlyers, AClimbingStartTiltsTheFlyerUp) {
+    random->script_u32({0, 0, 0, 0, 0x23});  // offsets, speed, heading, then the pitch
+    spawn({.flags = 0x20000});
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(read_f32(created[0] + af::pitch), -12.0f);
+    EXPECT_EQ(read_f32(created[0] + af::pitch_rate), -1.0f);
+}
+
+TEST_F(AmbientFlyers, TheTetherTurnsBackBeyondTheOuterRadiusAndAwayInsideTheInner) {
+    float towards[2] = {};  // the vector's x and z, read while it is live
+    neighbours.fake(game::fn::byte_angle_of_xz, [&](uint8_t*, recomp_context* c) {
+        const vaddr v = neighbours.last(game::fn::byte_angle_of_xz).address("v");
+        towards[0] = read_f32(v);
+        towards[1] = read_f32(v + 8);
+        c->r2 = 0xA0;
+    });
+    struct Case {
+        uint16_t flags;
+        float x, z;
+        bool turns;
+        float target;
+    };
+    const Case cases[] = {
+        {af::tether, 530.0f, 20.0f, true, 225.0f},                   // beyond 100
+        {af::tether | af::shun_centre, 10.0f, 0.0f, true, 45.0f},    // inside 50: turned round, wrapped
+        {af::tether | af::shun_centre, 70.0f, 20.0f, false, 0.0f},  // between the two
+        {af::tether, 10.0f, 0.0f, false, 0.0f},                     // inside, but not shunning it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        neighbours.clear_calls();
+        const vaddr f = flyer(c.flags);
+        write_u16(f + af::centre_x, 20);
+        write_u16(f + af::centre_z, static_cast<uint16_t>(-10));
+        write_u16(f + af::outer, 100);
+        write_u16(f + af::inner, 50);
+        write_f32(f + af::pos[0], c.x + 20.0f);
+        write_f32(f + af::pos[2], c.z - 10.0f);
+        write_f32(f + af::target_heading, 300.0f);
+        call(game::flyer_update, f);
+        EXPECT_EQ(read_u8(f + af::mode), c.turns ? 3 : 2);
+        EXPECT_EQ(read_f32(f + af::target_heading), c.turns ? c.target : 300.0f);
+        EXPECT_EQ(read_u16(f + af::mode_timer), c.turns ? 20 : 99) << "the tether's turn time";
+        if (!c.turns) continue;
+        EXPECT_EQ(towards[0], -c.x) << "towards the centre";
+        EXPECT_EQ(towards[1], -c.z);
+    }
+}
+
+TEST_F(AmbientFlyers, AWanderThatRunsOutTurnsTowardsARandomHeading) {
+    const vaddr f = flyer();
+    write_u16(f + af::mode_timer, 1);
+    random->script_u32({365});
+    call(game::flyer_update, f);
+    EXPECT_EQ(read_u8(f + af::mode), 3);
+    EXPECT_EQ(read_f32(f + af::target_heading), 5.0f);
+    EXPECT_EQ(read_u16(f + af::mode_timer), 30) << "the wander time";
+}
+
+TEST_F(AmbientFlyers, LevellingOutCountsDownAndEveryReversalRestartsIt) {
+    // The level-out timer running: the pitch eases towards level.
+    for (const float pitch : {3.0f, -3.0f, 0.0f}) {
+        SCOPED_TRACE(pitch);
+        const vaddr f = flyer(af::bob);
+        write_u16(f + af::level_timer, 5);
+        write_f32(f + af::pitch, pitch);
+        write_f32(f + af::pitch_rate, 0.5f);
+        call(game::flyer_update, f);
+        EXPECT_EQ(read_u16(f + af::level_timer), 4);
+        EXPECT_EQ(read_f32(f + af::pitch_rate), pitch > 0 ? -1.0f : pitch < 0 ? 1.0f : 0.5f);
+    }
+    // Idle: passing the target height reverses the climb and sets 120.
+    struct Case {
+        float rate, target;
+        bool reverses;
+    };
+    for (const Case c : {Case{1.0f, 150.0f, true}, Case{-1.0f, 50.0f, true}, Case{1.0f, 50.0f, false}, Case{-1.0f, 150.0f, false}}) {
+        SCOPED_TRACE(c.target);
+        const vaddr f = flyer(af::bob);
+        write_u16(f + af::level_timer, static_cast<uint16_t>(-1));
+        write_f32(f + af::pitch_rate, c.rate);
+        write_f32(f + af::target_height, c.target);
+        call(game::flyer_update, f);
+        EXPECT_EQ(read_f32(f + af::pitch_rate), c.reverses ? -c.rate : c.rate);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(f + af::level_timer)), c.reverses ? 120 : -1);
+    }
+}
+
+TEST_F(AmbientFlyers, SlotsEightAndNineGatherIntoTheScriptedOrbitAndEndWithIt) {
+    const float k[12] = {100, 200, 90, 0.5f, 0.25f, 2, 0.25f, 10, 1000, 2000, -500, 3.14159265f / 180.0f};
+    for (uint32_t n = 0; n < 12; n++) write_f32(orbit_constants + 4 * n, k[n]);
+    neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) { c->f0.fl = 10.0f; });
+    neighbours.fake(game::fn::fast_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
+    neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = -0.25f; });
+    write_u32(game::current_room, 6);
+    write_u8(game::scene_fx_data::cutscene_flag, 1);
+    write_u8(room_sequence_step, 15);
+    const auto gathering = [&](uint32_t slot) {
+        const vaddr f = flyer(af::tether | af::group_fade | af::bob);
+        write_u8(f + af::slot, static_cast<uint8_t>(slot));
+        write_f32(f + af::pos[0], 130.0f);
+        write_f32(f + af::pos[2], 240.0f);
+        write_u16(f + af::level_timer, 50);
+        write_u8(f + af::mode, 1);  // no wandering to ease the orbit's speed
+        return f;
+    };
+    // Before the sequence's 60th tick the group fade is dropped, nothing else.
+    write_u32(room_sequence_time, 59);
+    const vaddr early = gathering(9);
+    call(game::flyer_update, early);
+    EXPECT_EQ(read_u16(early + af::flags), af::tether | af::bob);
+    // Slots other than 8 and 9 take no part.
+    write_u32(room_sequence_time, 60);
+    const vaddr other = gathering(3);
+    call(game::flyer_update, other);
+    EXPECT_EQ(read_u16(other + af::flags), af::tether | af::group_fade | af::bob);
+
+    const vaddr f = gathering(8);
+    call(game::flyer_update, f);
+    EXPECT_EQ(read_u16(f + af::flags), af::orbit);
+    const auto angle = neighbours.last(game::fn::atan2f_positive);
+    EXPECT_EQ(angle.f32("y"), 30.0f) << "dx first";
+    EXPECT_EQ(angle.f32("x"), 40.0f);
+    // Angle 90 - 10 and speed 0.5, then the first step: radius 50 held at 60.
+    EXPECT_EQ(read_f32(f + af::pitch_rate), 80.5f);
+    EXPECT_EQ(read_f32(f + af::turn_rate), 0.75f);
+    EXPECT_EQ(read_f32(f + af::roll_rate), 60.0f);
+    EXPECT_EQ(read_f32(f + af::pos[0]), 1030.0f);
+    EXPECT_EQ(read_f32(f + af::pos[2]), 1985.0f);
+    EXPECT_EQ(read_f32(f + af::pos[1]), 75.0f);
+    EXPECT_FALSE(destroyed(f));
+
+    // The orbit ends with the sequence or below its lowest height.
+    struct End {
+        uint8_t cutscene, step;
+        float y;
+        bool ends;
+    };
+    for (const End e : {End{1, 15, 0.0f, false}, End{1, 15, -476.0f, true}, End{0, 15, 0.0f, true}, End{1, 14, 0.0f, true}}) {
+        SCOPED_TRACE(e.y + e.step + e.cutscene);
+        write_u8(game::scene_fx_data::cutscene_flag, 1);
+        write_u8(room_sequence_step, 15);
+        const vaddr g = gathering(8);
+        call(game::flyer_update, g);
+        write_u8(game::scene_fx_data::cutscene_flag, e.cutscene);
+        write_u8(room_sequence_step, e.step);
+        write_f32(g + af::pos[1], e.y);
+        call(game::flyer_update, g);
+        EXPECT_EQ(destroyed(g), e.ends);
+    }
+}
+
+TEST_F(AmbientFlyers, AFlyersSoundFollowsItUntilItsHandleLapses) {
+    const vaddr f = flyer();
+    write_u16(f + af::sound, 0x0305);
+    write_f32(f + af::pos[0], 10.7f);
+    write_f32(f + af::pos[2], -20.2f);
+    write_u16(f + af::speed, 0);
+    call(game::flyer_update, f);
+    ASSERT_EQ(neighbours.count(game::fn::sound_update_position), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::sound_update_position).words({"handle", "volume", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{0x0305, 0x7D00, 10, 100, static_cast<uint32_t>(-20), 1000, 4000}));
+    neighbours.fake(game::fn::sound_handle_valid, 0u);
+    call(game::flyer_update, f);
+    EXPECT_EQ(read_u16(f + af::sound), 0);
+    EXPECT_EQ(neighbours.count(game::fn::sound_update_position), 1u) << "a lapsed sound is not followed";
+}
+
+TEST_F(AmbientFlyers, AClass19FlyerCallsWhenItsGroupsTimerIsOut) {
+    const vaddr f = make(19);
+    for (uint32_t i = af::matrices; i < af::size; i += 4) write_u32(f + i, 0);
+    write_u8(f + af::slot, 3);
+    write_u8(f + af::mode, 2);
+    write_u8(f + af::group, 2);
+    write_u16(f + af::mode_timer, 100);
+    write_f32(f + af::pos[0], -30.0f);
+    write_f32(f + af::pos[2], 45.0f);
+    write_u8(ambient_set_timers + 2, 0);
+    write_u8(ambient_set_timers + 0, 9);
+    random->script_u32({0x155, 0x47});
+    call(game::flyer_update, f);
+    ASSERT_EQ(neighbours.count(game::fn::sound_play_3d), 1u);
+    // From where the flyer has moved to this frame.
+    EXPECT_EQ(neighbours.last(game::fn::sound_play_3d).words({"id", "volume", "pitch", "x", "z", "near", "far"}),
+              (std::vector<uint32_t>{16, 0x7FFF, 0x55, static_cast<uint32_t>(static_cast<int32_t>(read_f32(f + af::pos[0]))),
+                                     static_cast<uint32_t>(static_cast<int32_t>(read_f32(f + af::pos[2]))), 500, 4000}));
+    EXPECT_NE(read_f32(f + af::pos[0]), read_f32(f + af::pos[2]));
+    EXPECT_EQ(read_u8(ambient_set_timers + 2), 37);
+    // A running timer keeps it quiet.
+    call(game::flyer_update, f);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 1u);
+}
+
+TEST_F(AmbientFlyers, TheWakeEndsAFlyerWithoutItsSlotOrFallenBelowTheGround) {
+    const vaddr gone = flyer();
+    write_u8(gone + af::mode, 2);
+    write_u32(ambient_asset_slot_dls + 4 * 3, 0);
+    call(game::flyer_update_wake, gone);
+    EXPECT_TRUE(destroyed(gone));
+    EXPECT_EQ(read_u8(ambient_asset_slot_state + 3), 0) << "before anything else";
+    write_u32(ambient_asset_slot_dls + 4 * 3, 1);
+    neighbours.fake(game::fn::flyer_update);
+    for (const float ground : {101.0f, 99.0f}) {
+        const vaddr f = flyer();
+        write_u8(f + af::mode, 4);
+        write_f32(f + af::ground, ground);
+        neighbours.clear_calls();
+        call(game::flyer_update_wake, f);
+        EXPECT_EQ(destroyed(f), ground > 100.0f) << ground;
+        EXPECT_EQ(neighbours.count(game::fn::flyer_update), ground > 100.0f ? 0u : 1u);
+    }
+}
+
+TEST_F(AmbientFlyers, AGroundFlyerClimbsTo300ThenCruisesAroundItsHeight) {
+    neighbours.fake(game::fn::flyer_update);
+    const vaddr f = flyer(af::keep_pose);
+    write_u8(f + af::mode, 1);
+    write_f32(f + af::ground, 20.0f);
+    write_f32(f + af::pos[1], 319.0f);
+    call(game::ground_flyer_update, f);
+    EXPECT_EQ(read_u8(f + af::mode), 1) << "below ground + 300";
+    write_f32(f + af::pos[1], 320.0f);
+    random->script_u32({0x1A5});
+    call(game::ground_flyer_update, f);
+    EXPECT_EQ(read_u8(f + af::mode), 2);
+    EXPECT_EQ(read_u16(f + af::flags), af::tether);
+    EXPECT_EQ(read_f32(f + af::target_height), 357.0f);
+    struct Case {
+        float y, pitch, rate_after;
+    };
+    for (const Case c : {Case{300.0f, 5.0f, -1.5f}, Case{400.0f, -5.0f, 1.5f}, Case{400.0f, 5.0f, 0.25f}}) {
+        SCOPED_TRACE(c.y + c.pitch);
+        const vaddr g = flyer();
+        write_u8(g + af::mode, 2);
+        write_f32(g + af::target_height, 357.0f);
+        write_f32(g + af::pos[1], c.y);
+        write_f32(g + af::pitch, c.pitch);
+        write_f32(g + af::pitch_rate, 0.25f);
+        call(game::ground_flyer_update, g);
+        EXPECT_EQ(read_f32(g + af::pitch_rate), c.rate_after);
+        EXPECT_EQ(neighbours.last(game::fn::flyer_update).address("flyer"), g);
+    }
+}
+
+TEST_F(AmbientFlyers, ARestingGroundFlyerDrawsSlotTensPoseAAndModel) {
+    const vaddr rest = effect_asset_slots + eas::size * perch_slot;
+    write_u32(rest + eas::pose_a, 0x80370000);
+    write_u32(rest + eas::model, 0x80371000);
+    write_u8(game::frame_parity, 1);
+    const vaddr f = flyer();
+    write_u8(f + af::mode, 0);
+    write_f32(f + af::pos[0], 12.0f);
+    write_f32(f + af::pos[2], -34.0f);
+    // Out of view 2: the list as it was.
+    outside = {1};
+    write_u32(list, 0xDEADBEEF);
+    EXPECT_EQ(static_cast<vaddr>(call(game::ground_flyer_draw, list, f, 2u)), list);
+    EXPECT_EQ(read_u32(list), 0xDEADBEEFu);
+    const auto test = neighbours.last(game::fn::func_1510AEE0);
+    EXPECT_EQ(test.address("matrix"), game::view_matrices + 64 * 2);
+    EXPECT_EQ(test.f32("far_distance"), 4000.0f);
+    EXPECT_EQ((std::array{test.f32("x"), test.f32("y"), test.f32("z")}), (std::array{12.0f, 100.0f, -34.0f}));
+
+    const vaddr end = static_cast<vaddr>(call(game::ground_flyer_draw, list, f, 2u));
+    ASSERT_EQ(end, list + 8 * 3);
+    const vaddr matrix = f + 0x10 + 64;  // this frame's
+    const uint32_t words[3][2] = {{0xDA380003, matrix}, {0xDB060004, 0x80370000}, {0xDE000000, 0x80371000}};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(read_u32(list + 8 * i), words[i][0]);
+        EXPECT_EQ(read_u32(list + 8 * i + 4), words[i][1]);
+    }
+    EXPECT_EQ(static_cast<int16_t>(read_u16(matrix + 2 * 12)), 12);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(matrix + 2 * 14)), -34);
+    // Flying, it draws as any flyer.
+    neighbours.fake(game::fn::flyer_draw, 0x80390000u);
+    write_u8(f + af::mode, 2);
+    EXPECT_EQ(static_cast<vaddr>(call(game::ground_flyer_draw, list, f, 2u)), 0x80390000u);
+    EXPECT_EQ(neighbours.last(game::fn::flyer_draw).words({"list", "flyer", "not_read_a"}), (std::vector<uint32_t>{list, f, 2}));
+}
+
+TEST_F(AmbientFlyers, TheSwayLeansBothPosesOfItsSlot) {
+    neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* c) {
+        c->f0.fl = neighbours.last(game::fn::sinf).f32("x") / 100.0f;
+    });
+    write_f32(sway_phase_scale, 2.0f);
+    const uint8_t leaning[7] = {0, 1, 4, 5, 7, 9, 10};
+    for (uint32_t i = 0; i < 7; i++) write_u8(sway_vertices + i, leaning[i]);
+    const vaddr slot = effect_asset_slots + eas::size * 8, p = ambient_slot_anim_params + fp::size * 8;
+    write_f32(p + fp::amplitude, 100.0f);
+    write_f32(p + fp::sway_phase_b, 15.0f);
+    write_f32(p + fp::sway_step_b, 350.0f);
+    write_f32(p + fp::sway_phase_a, -15.5f);
+    write_f32(p + fp::sway_step_a, 5.0f);
+    for (uint32_t i = 0; i < 12 * 4; i++) {
+        write_u32(pose_a + 4 * i, 0x11110000 + i);
+        write_u32(pose_b + 4 * i, 0x22220000 + i);
+    }
+    call(game::effect_vertex_sway, 8u);
+    // Pose B swings 30 (2 x 15 x 100 / 100), pose A -31: the lean is minus half,
+    // rounded down, so -15 and 16.
+    struct Pose {
+        vaddr vertices;
+        int16_t swing, lean;
+        uint32_t untouched;
+    };
+    for (const Pose pose : {Pose{pose_b, 30, -15, 0x22220000}, Pose{pose_a, -31, 16, 0x11110000}}) {
+        SCOPED_TRACE(pose.swing);
+        const auto x = [&](uint32_t v) { return static_cast<int16_t>(read_u16(pose.vertices + 16 * v)); };
+        EXPECT_EQ(x(2), pose.swing);
+        EXPECT_EQ(x(3), pose.swing);
+        for (const uint8_t v : leaning) EXPECT_EQ(x(v), pose.lean) << int{v};
+        EXPECT_EQ(x(6), pose.lean + 18);
+        EXPECT_EQ(x(8), pose.lean - 18);
+        EXPECT_EQ(read_u32(pose.vertices + 16 * 11), pose.untouched + 4 * 11) << "no other vertex";
+        EXPECT_EQ(read_u16(pose.vertices + 16 * 2 + 2), (pose.untouched + 4 * 2) & 0xFFFF) << "x alone";
+    }
+    EXPECT_EQ(read_f32(p + fp::sway_phase_b), 5.0f) << "365 drops by 360 once";
+    EXPECT_EQ(read_f32(p + fp::sway_phase_a), -10.5f);
 }
 
 } // namespace ambient_flyers_test

@@ -241,6 +241,13 @@ TEST_F(AnimSurfaces, FirstUseLoadsTheFramesThatTheNextStepInflates) {
     // Used again: no second read.
     update(100.0f);
     EXPECT_EQ(neighbours.count(game::fn::rom_dma_read), 1u);
+    // A frame's first use of loaded frames renews their three-frame life.
+    write_u32(frames - 4, (read_u32(frames - 4) & 0x00FFFFFF) | 0x03000000);
+    write_u8(kind_sources + source_used, 0);
+    update(100.0f);
+    EXPECT_EQ(read_u8(kind_sources + source_used), 1);
+    EXPECT_EQ(read_u32(frames - 4) >> 24, 4u);
+    EXPECT_EQ(neighbours.count(game::fn::rom_dma_read), 1u);
 }
 
 TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
@@ -333,6 +340,45 @@ TEST_F(AnimSurfaces, PhasesAdvanceByFrameTicksAndPingPongBounces) {
     EXPECT_EQ(s16(kind_phases + 8 * 1), bounce[std::size(bounce) - 1]);
 }
 
+// A bouncing kind with random turns: one draw in ten turns some phases back
+// and holds, one in ten turns some forward and creeps, the rest go at half speed.
+TEST_F(AnimSurfaces, RandomTurnsOfABouncingKind) {
+    std::vector<int32_t> draws;  // the turns' draws; the spark step's quad draw after them takes 0
+    neighbours.fake(game::fn::util_random, [&](uint8_t*, recomp_context* c) {
+        if (draws.empty()) {
+            c->r2 = 0;
+            return;
+        }
+        c->r2 = draws.front();
+        draws.erase(draws.begin());
+    });
+    plant({{0, 0, 300}});
+    write_u32(game::scene_fx_data::frame_ticks, 4);
+    write_u8(kind_frame_counts + 1, 3);
+    write_u32(ping_pong_kinds, 1u << 1);
+    write_u32(random_turn_kinds, 1u << 1);
+    struct Case {
+        std::vector<int32_t> draws;
+        uint8_t directions, directions_after;
+        std::array<int16_t, 4> phases_after;
+    };
+    const Case cases[] = {
+        {{20, 0x15}, 0x2, 0x7, {100, 200, 300, 400}},  // turned back, held
+        {{31, 0x0C}, 0x6, 0x4, {101, 201, 299, 401}},  // turned forward, by 1
+        {{57}, 0x1, 0x0, {28, 328, 428, 528}},         // 32 x 4, bouncing off 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draws.front());
+        draws = c.draws;
+        write_u8(kind_directions + 1, c.directions);
+        for (uint32_t i = 0; i < 4; i++) write_u16(kind_phases + 8 * 1 + 2 * i, static_cast<uint16_t>(100 * (i + 1)));
+        update(100.0f);
+        EXPECT_TRUE(draws.empty());
+        EXPECT_EQ(read_u8(kind_directions + 1), c.directions_after);
+        for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(s16(kind_phases + 8 * 1 + 2 * i), c.phases_after[i]) << i;
+    }
+}
+
 TEST_F(AnimSurfaces, TheSortOrdersRecordsOnTheSelectedKey) {
     std::mt19937 generator(7);
     for (uint32_t axis : {0u, 1u}) {
@@ -384,6 +430,50 @@ TEST_F(AnimSurfaces, PointCallbacksShapeTheirQuads) {
         EXPECT_EQ(static_cast<int32_t>(read_u32(phase)), c.phase_out);
         EXPECT_EQ(s16(quad + sq::y), c.quad_y);
     }
+}
+
+// The wobble speeds the phase by half within the type's frames and walks
+// the height towards 41 by successive random values.
+TEST_F(AnimSurfaces, TheWobbleWalksTheHeightTowards41) {
+    std::vector<int32_t> draws;
+    neighbours.fake(game::fn::util_random, [&](uint8_t*, recomp_context* c) {
+        c->r2 = draws.front();
+        draws.erase(draws.begin());
+    });
+    struct Case {
+        int8_t height;
+        std::vector<int32_t> draws;
+        int8_t after;
+    };
+    const Case cases[] = {
+        {41, {13}, 40},       // 41 - 5 + 4
+        {50, {11, 7}, 48},    // 50 - (7 mod 9 >> 1) - 11 mod 8 + 4
+        {30, {11, 7}, 32},    // 30 + (7 mod 11 >> 1) + 11 mod 8 - 4
+    };
+    constexpr vaddr point = 0x80340000, quad = 0x80340100, phase = 0x80340200, opacity = 0x80340204;
+    write_u8(point + sp::surface_type, 2);
+    write_u8(surface_types + surface_type_row * 2 + 1, 4);  // 4 frames: phases below 1024
+    write_u16(point + sp::x, 5);
+    write_u16(point + sp::y, 100);
+    write_u16(point + sp::z, 7);
+    constexpr vaddr wobble = game::fn::anim_surface_cb_wobble.address;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.height});
+        draws = c.draws;
+        write_u8(point + sp::height, static_cast<uint8_t>(c.height));
+        write_u32(phase, 0x200);
+        EXPECT_EQ(game::call_address(rdram, &ctx, wobble, point, quad, phase, opacity), 0);
+        EXPECT_TRUE(draws.empty());
+        EXPECT_EQ(static_cast<int8_t>(read_u8(point + sp::height)), c.after);
+        EXPECT_EQ(read_u32(phase), 0x300u);
+        EXPECT_EQ((std::array{s16(quad + sq::x), s16(quad + sq::y), s16(quad + sq::z)}), (std::array<int16_t, 3>{5, 100, 7}));
+    }
+    // Past the frames the phase comes round by them.
+    draws = {0};
+    write_u8(point + sp::height, 41);
+    write_u32(phase, 0x300);
+    game::call_address(rdram, &ctx, wobble, point, quad, phase, opacity);
+    EXPECT_EQ(read_u32(phase), 1152u - 1024u);
 }
 
 TEST_F(AnimSurfaces, OffsetByDistanceDriftsAndFadesFrom1536) {

@@ -8,6 +8,7 @@
 #include "game/audio/positioned_sounds.h"
 #include "game/audio/sound_channels.h"
 #include "game/characters/character_record.h"
+#include "game/framework/level_objects.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
@@ -83,6 +84,52 @@ TEST_F(DbObjects, FindByIdTakesTheLowestIndex) {
     }
     set_count(1);
     EXPECT_EQ(call(game::dbobj_find, 7u), 0u);
+}
+
+// Free ids: mode 0 counts up from 1 over the second list, mode 1 down from
+// 255 - F over the whole table; with every candidate taken each gives its bound.
+TEST_F(DbObjects, FreeIdsAndTheirBoundsWhenAllAreTaken) {
+    using game::level_objects::first_list_count;
+    constexpr vaddr big = 0x80680000;  // room for 258 records
+    write_u32(game::dbobjs, big);
+    const auto id_of = [](uint32_t i) { return big + db::size * i + db::id; };
+    struct Case {
+        uint32_t mode, first, from, n, missing, id;
+    };
+    const Case cases[] = {
+        {0, 3, 3, 255, 0, 255},   // 1..255 taken in the second list
+        {0, 3, 3, 255, 200, 200},
+        {0, 3, 0, 3, 0, 1},       // ids of the first list do not count
+        {1, 5, 0, 250, 0, 250},   // 1..250 taken: the top
+        {1, 5, 0, 250, 7, 7},
+        {1, 5, 0, 249, 0, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n + 1000 * c.mode + 100 * c.missing);
+        write_u8(first_list_count, static_cast<uint8_t>(c.first));
+        set_count(c.from + c.n);
+        for (uint32_t i = 0; i < c.from; i++) write_u8(id_of(i), 0);
+        for (uint32_t k = 0; k < c.n; k++) write_u8(id_of(c.from + k), static_cast<uint8_t>(k + 1 == c.missing ? 0 : k + 1));
+        EXPECT_EQ(call(game::dbobj_free_id, c.mode), c.id);
+    }
+}
+
+TEST_F(DbObjects, TheSelectedObjectsListAndVerticesAreCached) {
+    using namespace game::level_objects;
+    constexpr vaddr big = 0x80680000;  // 256 records, each with its own list
+    write_u32(game::dbobjs, big);
+    for (uint32_t i = 0; i < 0x100; i++) write_u32(big + db::size * i + db::display_list, 0x80660000 + i);
+    write_u32(big + db::size + db::source_vertices, 0x80651000);
+    for (const uint8_t index : {0xFF, 9}) {  // none, and past the table
+        write_u8(selected, index);
+        write_u32(selected_list, 0x1234);
+        call(game::dbobj_selected_cache);
+        EXPECT_EQ(read_u32(selected_list), 0x1234u);
+    }
+    write_u8(selected, 1);
+    call(game::dbobj_selected_cache);
+    EXPECT_EQ(read_u32(selected_list), 0x80660001u);
+    EXPECT_EQ(read_u32(selected_vertices), 0x80651000u);
 }
 
 TEST_F(DbObjects, MatrixScalesTurnsThenMoves) {

@@ -145,6 +145,31 @@ TEST_F(RoomMusic, ModeOneKeepsTheMusicOfATransitionButNotOfAGameStart) {
     EXPECT_EQ(neighbours.count(game::fn::music_release_stopped), 1u);
 }
 
+// Mode 3 restarts like mode 2, but only where mode 1 would keep the music;
+// a mode past 4 changes nothing.
+TEST_F(RoomMusic, ModeThreeRestartsOnlyWhereTheMusicIsKept) {
+    playing = {10};
+    Music m;
+    m.mode = 3;
+    write_u32(previous_room, 12);
+    run(m);
+    EXPECT_TRUE(same_log(decisions(), {{game::fn::music_stop.address, {10, 4}}})) << "a transition: no track wanted";
+    EXPECT_EQ(neighbours.count(game::fn::music_release_stopped), 0u);
+    write_u32(previous_room, 34);
+    run(m);
+    EXPECT_TRUE(same_log(decisions(), started(10, 10, 5, 1000, 3))) << "kept music starts again";
+    EXPECT_EQ(neighbours.count(game::fn::music_release_stopped), 0u);
+    write_u32(previous_room, 12);
+    write_u8(room_entry_frame, 2);
+    run(m);
+    EXPECT_TRUE(same_log(decisions(), started(10, 10, 5, 1000, 3))) << "a game start";
+    EXPECT_EQ(neighbours.count(game::fn::music_release_stopped), 1u);
+    m.mode = 5;
+    run(m);
+    EXPECT_TRUE(same_log(decisions(), kept(10, 1000, 3)));
+    EXPECT_EQ(neighbours.count(game::fn::music_release_stopped), 0u);
+}
+
 TEST_F(RoomMusic, AlternativeFirstTrackOnceTheStoryAllows) {
     Music m;
     m.a = 1;

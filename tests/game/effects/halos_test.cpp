@@ -182,7 +182,7 @@ protected:
             game::write_f32(r, call.address("screen") + 4, 100.0f);
             game::write_f32(r, call.address("z"), 1.0f);
             game::write_f32(r, call.address("inverse_w"), 1.0f);
-            c->r2 = 1;
+            c->r2 = projects;
         });
         left.emplace(game::hooks::widen_view_left_bound,
                      [this](uint8_t*, recomp_context* c) { c->f10.fl -= 320.0f * 0.5f * (wide_factor - 1.0f); });
@@ -200,6 +200,7 @@ protected:
     vaddr quad(int16_t view = 0) { return U32(call(game::halo_quad, sprite, static_cast<uint32_t>(int32_t{view}))); }
 
     float sx = 100.0f, wide_factor = 1.0f;
+    uint32_t projects = 1;  // what world_to_screen answers
     std::optional<test::HookRecorder> left, right;
 };
 
@@ -222,6 +223,20 @@ TEST_F(HaloQuad, OnScreenTestWithWideScreenBounds) {
         EXPECT_EQ(quad() != 0, c.drawn);
     }
     EXPECT_EQ(read_f32(records + vr::left), 0.0f);
+    // A point that does not project, and a halo that may not draw: nothing,
+    // with the view's screen position forgotten.
+    sx = 100.0f;
+    ASSERT_NE(quad(), 0u);
+    projects = 0;
+    EXPECT_EQ(quad(), 0u);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(sprite + se::tail + ht::screen_x[0].offset)), -1);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(sprite + se::tail + ht::screen_y[0].offset)), -1);
+    projects = 1;
+    set(se::flags, 0);
+    neighbours.clear_calls();
+    EXPECT_EQ(quad(), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::world_to_screen), 0u) << "not asked";
+    set(se::flags, hf::may_draw);
     // A gate that says no (halo_gate_hide, by its address in the table).
     write_u32(hd::halo_gates + 8, 0x15141818);
     set_tail(ht::gate, int8_t{2});

@@ -75,6 +75,31 @@ protected:
     static constexpr Vec3 up{0, 7, 0}, tilted{0, 0, 9};
 };
 
+// A gun held by an attachment takes its points from the attachment; where
+// they cannot be had nothing is fired.
+TEST_F(GunFire, AnAttachmentWithoutItsPointsFiresNothing) {
+    constexpr vaddr attachment = 0x806A0000;
+    uint32_t given = 0;
+    neighbours.fake(game::fn::char_attachment_world_positions, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::char_attachment_world_positions);
+        const Vec3 points[4] = {{1, 2, 3}, {10, 0, 0}, {11, 0, 0}, {0, 50, 0}};
+        for (uint32_t i = 0; i < 4; i++)
+            game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * i), points[i]);
+        c->r2 = given;
+    });
+    const auto fire_held = [&] { return U32(call(game::char_gun_fire, shooter, 0u, 0u, attachment, 0xFFFFu, 9u, 4u)); };
+    game::store(rdram, shooter, cr::joints, joints);
+    EXPECT_EQ(fire_held(), 0u);
+    const auto asked = neighbours.calls_to(game::fn::char_attachment_world_positions);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].words({"character", "attachment", "joint", "count"}), (std::vector<uint32_t>{shooter, attachment, 0, 4}));
+    EXPECT_EQ(count(game::fn::joint_points_to_world), 0u);
+    EXPECT_TRUE(sprites.empty());
+    given = 1;
+    EXPECT_NE(fire_held(), 0u);
+    EXPECT_FALSE(sprites.empty());
+}
+
 TEST_F(GunFire, AHandOfTwoOrABlendingPoseFiresAndCountsNothing) {
     struct Case {
         const char* name;
@@ -437,6 +462,52 @@ TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
     EXPECT_EQ(count(game::fn::area_attack_pair) + count(game::fn::area_attack_facing) +
                   count(game::fn::sound_random_at) + count(game::fn::light_at_position),
               0u);
+}
+
+// The room's collide hook and a character on the step each end the bolt at
+// once, with the room's impact hook told the truncated point first.
+TEST_F(WeaponBolt, ARoomHookOrACharacterOnTheStepEndsTheBolt) {
+    using namespace game::bolt_data;
+    constexpr vaddr collide = 0x15FFFD00, impact = 0x15FFFD80, victim = 0x80560000;  // the rooms' hooks
+    std::vector<uint32_t> collide_words, impact_words;
+    neighbours.fake(collide, [&](uint8_t* r, recomp_context* c) {
+        collide_words = {U32(c->r4), U32(c->r5), U32(c->r6)};
+        game::write_vec3(r, U32(c->r6), {111.7f, -222.7f, 333.0f});
+        c->r2 = 1;
+    });
+    neighbours.fake(impact, [&](uint8_t*, recomp_context* c) { impact_words = {U32(c->r4), U32(c->r5), U32(c->r6)}; });
+    neighbours.fake_all(game::fn::impact_burst_spray, game::fn::group5_setpiece_burst);
+    write_u32(impact_hook, impact);
+
+    write_u32(collide_hook, collide);
+    flying(1, 5.0f);
+    EXPECT_EQ(update(), 0u);
+    const vaddr out = collide_words.at(2);
+    EXPECT_EQ(collide_words.at(0), bolt + bp::position);
+    EXPECT_EQ(vec_at(collide_words.at(1)).x, 200.0f) << "the step: speed x frame time";
+    EXPECT_EQ(impact_words, (std::vector<uint32_t>{111, static_cast<uint32_t>(-222), 333}));
+    const auto sprays = neighbours.calls_to(game::fn::impact_burst_spray);
+    ASSERT_EQ(sprays.size(), 1u);
+    EXPECT_EQ(sprays[0].words({"position", "spray", "tag", "group"}), (std::vector<uint32_t>{out, 1, 6, 2}));
+    EXPECT_EQ(count(game::fn::ray_cast_world_chars), 0u) << "nothing after the hook's hit";
+
+    write_u32(collide_hook, 0);
+    neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context*) {
+        const vaddr hit = neighbours.last(game::fn::ray_cast_world_chars).address("hit");
+        game::store(r, hit, rh::kind, rh::body);
+        game::write_vec3(r, hit + rh::point.offset, {50.0f, 1.0f, 2.0f});
+        game::store(r, hit, rh::character, victim);
+    });
+    flying(1, 5.0f);
+    game::store(rdram, bolt + bp::object_offset, bp::crossing, uint8_t{1});
+    impact_words.clear();
+    EXPECT_EQ(update(), 0u);
+    EXPECT_EQ(impact_words, (std::vector<uint32_t>{50, 1, 2}));
+    const auto bursts = neighbours.calls_to(game::fn::group5_setpiece_burst);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(bursts[0].words({"character", "extras", "tag", "group"}), (std::vector<uint32_t>{victim, 0, 6, 2}))
+        << "no extras once the bolt has crossed";
+    EXPECT_EQ(vec_at(bursts[0].address("position")).x, 50.0f);
 }
 
 TEST_F(WeaponBolt, TheCrossingRingsComeOnce) {

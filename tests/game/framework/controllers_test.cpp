@@ -323,4 +323,30 @@ TEST_F(Controllers, WithoutAnEepromRequestsAreDroppedAtOnce) {
     }
 }
 
+// With the 16 Kbit EEPROM each request code runs its routine, with the
+// slot where the routine takes one, then the request is done.
+TEST_F(Controllers, WithTheEepromEachRequestRunsItsRoutine) {
+    const std::array<game::vaddr, 7> routines = {
+        game::fn::save_slot_read.address,     game::fn::save_slot_write.address,       game::fn::save_slot_erase.address,
+        game::fn::mode_settings_load.address, game::fn::mode_settings_save.address,    game::fn::frontend_options_load.address,
+        game::fn::frontend_options_save.address};
+    for (const game::vaddr r : routines) neighbours.fake(r, 0);
+    neighbours.fake(game::fn::eeprom_write_save, 0u);
+    write_u8(eeprom_probe_result, 2);
+    write_u8(game::save_data::save_request_slot, 2);
+    for (int8_t code = 1; code <= 8; code++) {
+        SCOPED_TRACE(int(code));
+        neighbours.clear_calls();
+        write_u8(game::save_data::save_request_byte, static_cast<uint8_t>(code));
+        call(game::func_1501C57C);
+        EXPECT_EQ(read_u8(game::save_data::save_request_byte), 0);
+        EXPECT_EQ(neighbours.count(game::fn::eeprom_probe_recomp), 0u) << "the kept probe stands";
+        for (size_t k = 0; k < routines.size(); k++) {
+            const auto calls = neighbours.calls_to(routines[k]);
+            ASSERT_EQ(calls.size(), k + 1 == static_cast<size_t>(code) ? 1u : 0u) << k;
+            if (k < 3 && !calls.empty()) EXPECT_EQ(calls[0].args[0] & 0xFF, 2u) << "the slot";
+        }
+    }
+}
+
 } // namespace controllers_test

@@ -5,6 +5,9 @@
 #include "game/frame.h"
 #include "game/framework/level_object_waves.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
 #include "game/gfx/vertex_waves.h"
 #include "game/screen_globals.h"
 #include "support/game_fixture.h"
@@ -123,6 +126,90 @@ TEST_F(LevelObjectWaves, ObjectsOutOfTheFrameKeepTheirTime) {
     write_u8(objects + dbobj::state, 0x02);
     call(game::dbobj_waves_update);
     EXPECT_EQ(read_u16(animator(0) + w::time), 16);
+}
+
+// Phases along a direction come from the signed distance across it, the
+// weights from its size; mode 2 gives every vertex the direction's byte
+// angle, or by distance its own.
+TEST_F(LevelObjectWaves, PhasesAlongADirectionAndTheAnglesOfMode2) {
+    using namespace game::dbobj_wave_data;
+    write_f32(direction_to_radians, 0.5f);
+    write_f32(direction_to_byte, 2.0f);
+    write_f32(slope_to_byte, 10.0f);
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.8f; });
+    neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.2f; });
+    // (3v, 4v) from the centre: D = -2.4 x 3v... = trunc(-1.6v): 0, -1, -3.
+    call(game::dbobj_wave_create, uint32_t{w::directional | w::weighted | 2}, 7u, 50u, 1100u, static_cast<uint32_t>(-20),
+         game::float_bits(30.0f), 2u, game::float_bits(10.0f), 0u, 2u, 0u, 0u, 0u, 0u, 0u, 0u);
+    EXPECT_EQ(neighbours.last(game::fn::sinf).f32("x"), -15.0f) << "minus the direction, scaled";
+    const vaddr rec = animator(0);
+    const vaddr phases = read_u32(rec + w::phases), weights = read_u32(rec + w::weights), angles = read_u32(rec + w::angles);
+    EXPECT_EQ((std::array{read_u8(phases), read_u8(phases + 1), read_u8(phases + 2)}), (std::array<uint8_t, 3>{0, 0xFE, 0xFA}));
+    // Within a radius of 2 by the size of the distance: 10 x (e / 2)^2.
+    EXPECT_EQ((std::array{read_f32(weights), read_f32(weights + 4), read_f32(weights + 8)}), (std::array{10.0f, 2.5f, 0.0f}));
+    EXPECT_EQ((std::array{read_u8(angles), read_u8(angles + 1), read_u8(angles + 2)}), (std::array<uint8_t, 3>{60, 60, 60}));
+
+    call(game::dbobj_waves_clear);
+    std::vector<std::array<float, 2>> asked;
+    neighbours.fake(game::fn::atan2f_positive, [&](uint8_t*, recomp_context* c) {
+        const auto call = neighbours.last(game::fn::atan2f_positive);
+        asked.push_back({call.f32("y"), call.f32("x")});
+        c->f0.fl = 1.5f + static_cast<float>(asked.size());
+    });
+    create(2, 7, 10.0f);
+    const vaddr by_distance = read_u32(animator(0) + w::angles);
+    EXPECT_EQ((std::array{read_u8(by_distance), read_u8(by_distance + 1), read_u8(by_distance + 2)}), (std::array<uint8_t, 3>{25, 35, 45}));
+    EXPECT_EQ(asked.at(2), (std::array{36.0f, 64.0f})) << "the squared differences, x first";
+}
+
+// Each mode and weighting runs its kernel; mode 2 without weights and mode 3
+// run none, and their objects are still placed.
+TEST_F(LevelObjectWaves, EachModeRunsItsKernel) {
+    const std::array<vaddr, 5> kernels = {game::fn::wave_height_uniform.address, game::fn::wave_height_per_vertex.address,
+                                          game::fn::wave_height_colour_uniform.address,
+                                          game::fn::wave_height_colour_per_vertex.address, game::fn::wave_height_normals.address};
+    for (const vaddr k : kernels) neighbours.fake(k, 0);
+    struct Case {
+        uint8_t flags;
+        int kernel;  // index in kernels, -1 for none
+    };
+    const Case cases[] = {{0, 0}, {w::weighted, 1}, {1, 2}, {1 | w::weighted, 3}, {2 | w::weighted, 4}, {2, -1}, {3, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.flags});
+        call(game::dbobj_waves_clear);
+        create(c.flags, 7, 10.0f);
+        write_u16(buffer + 2, 77);
+        neighbours.clear_calls();
+        call(game::dbobj_waves_update);
+        for (size_t k = 0; k < kernels.size(); k++) {
+            EXPECT_EQ(neighbours.calls_to(kernels[k]).size(), static_cast<int>(k) == c.kernel ? 1u : 0u) << k;
+        }
+        EXPECT_EQ(at(0, 1), 1077) << "placed from the current heights";
+        if (c.kernel == 2) EXPECT_EQ(neighbours.calls_to(kernels[2])[0].args[3], animator(0) + w::colours);
+    }
+}
+
+// A turned or scaled object is placed through its matrix, truncated.
+TEST_F(LevelObjectWaves, ATurnedObjectIsPlacedThroughItsMatrix) {
+    neighbours.fake(game::fn::dbobj_build_matrix);
+    neighbours.fake(game::fn::mtx_xform_point, [this](uint8_t*, recomp_context*) {
+        const auto c = neighbours.last(game::fn::mtx_xform_point);
+        write_f32(c.address("out_x"), c.f32("x") + 0.9f);
+        write_f32(c.address("out_y"), c.f32("y") - 0.9f);
+        write_f32(c.address("out_z"), -c.f32("z"));
+    });
+    neighbours.fake(game::fn::wave_height_uniform);  // the heights stand as planted
+    for (uint32_t v = 0; v < 3; v++) write_u16(buffer + 16 * v + 2, 60);
+    write_f32(objects + dbobj::angles + 4, 90.0f);
+    create(0, 7, 0.0f);
+    call(game::dbobj_waves_update);
+    EXPECT_EQ(neighbours.last(game::fn::dbobj_build_matrix).address("object"), objects);
+    for (uint32_t v = 0; v < 3; v++) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(at(v, 0), static_cast<int16_t>(3 * v));
+        EXPECT_EQ(at(v, 1), 59) << "the current height, towards zero";
+        EXPECT_EQ(at(v, 2), static_cast<int16_t>(-4 * static_cast<int>(v)));
+    }
 }
 
 } // namespace

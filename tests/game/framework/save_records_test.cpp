@@ -430,6 +430,29 @@ TEST_F(SaveRecords, ServiceCarriesOutOneRequestAndFreesTheWidthTable) {
     EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 1u);
 }
 
+// A block the save memory refuses ends the read with its status: no later
+// block is asked for.
+TEST_F(SaveRecords, AFailedBlockReadEndsTheReadWithItsStatus) {
+    std::vector<uint32_t> blocks;
+    neighbours.fake(game::fn::osEepromRead_recomp, [&](uint8_t* mem, recomp_context* c) {
+        blocks.push_back(U32(c->r5));
+        if (blocks.size() == 2) {
+            c->r2 = 4;
+            return;
+        }
+        osEepromRead_recomp(mem, c);
+    });
+    constexpr vaddr dst = 0x80310000;
+    for (uint32_t i = 0; i < 24; i++) write_u8(dst + i, 0xEE);
+    EXPECT_EQ(call(game::eeprom_read_blocks, pacing_queue, 0xFFu, dst, 24u), 4u);
+    EXPECT_EQ(blocks, (std::vector<uint32_t>{0xFF, 0x00})) << "the block number wraps";
+    EXPECT_EQ(read_u8(dst + 8), 0xEE);
+    EXPECT_EQ(read_u8(dst + 16), 0xEE);
+    blocks.clear();
+    EXPECT_EQ(call(game::eeprom_read_blocks, pacing_queue, 3u, dst, 7u), 0u);
+    EXPECT_EQ(blocks, (std::vector<uint32_t>{3})) << "a part block is read whole";
+}
+
 TEST_F(SaveRecords, MutatedImagesLoadWholeOrNotAtAll) {
     call(game::save_slots_reset_info);
     widths({{0, 20}, {5, 64}});

@@ -126,6 +126,35 @@ TEST_F(PauseMenuModels, CreationFailsCleanly) {
     sources.assign(5, {{0xDF000000, 0}});
     EXPECT_EQ(create(), 0u);  // five lists do not fit the record
     EXPECT_EQ(neighbours.count(game::fn::model_instance_free), 1u);
+
+    // The heap refusing the record, or a list's copy: what was made is given back.
+    int fail_at = 0, requests = 0;
+    std::vector<game::vaddr> made, freed;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* mem, recomp_context* c) {
+        if (++requests == fail_at) {
+            c->r2 = 0;
+            return;
+        }
+        game::heap_alloc(mem, c);
+        made.push_back(U32(c->r2));
+    });
+    neighbours.fake(game::fn::heap_free, [&](uint8_t* mem, recomp_context* c) {
+        freed.push_back(U32(c->r4));
+        game::heap_free(mem, c);
+    });
+    sources = {{{0xDF000000, 0}}, {{0xDF000000, 0}}};
+    for (const int n : {1, 3}) {
+        SCOPED_TRACE(n);
+        fail_at = n;
+        requests = 0;
+        made.clear();
+        freed.clear();
+        neighbours.clear_calls();
+        EXPECT_EQ(create(), 0u);
+        EXPECT_EQ(freed, std::vector<game::vaddr>(made.rbegin(), made.rend())) << "the first copy, then the record";
+        EXPECT_EQ(neighbours.count(game::fn::model_instance_free), n == 1 ? 0u : 1u);
+        EXPECT_EQ(neighbours.count(game::fn::model_instance_create), n == 1 ? 0u : 1u);
+    }
 }
 
 TEST_F(PauseMenuModels, FreeingHandsTheRecordAndItsCopiesToTheThreeFrameAgeing) {

@@ -24,7 +24,13 @@
 #include "game/sprite_particles/model_pieces.h"
 #include "game/sprite_particles/particle_emitters.h"
 #include "game/type_effects/spawn_by_type.h"
+#include "game/behaviours/block2/heavy_impact.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/decals.h"
 #include "game/frame.h"
+#include "game/hud/angles.h"
+#include "game/hud/floor_contact.h"
+#include "game/sprite_particles/emitter_presets.h"
 #include "game/gfx/dbobj.h"
 #include "game/modes/scene_action_routines.h"
 #include "game/modes/scene_player.h"
@@ -182,6 +188,11 @@ struct Row {
 
 SceneEvent command(int16_t code, int8_t p4 = 0, int8_t p5 = 0, int16_t p6 = 0, uint8_t delay = 30) { return {5, delay, code, p4, p5, p6}; }
 SceneEvent end_mark(int16_t code, int8_t p4 = 1, int8_t p5 = 0) { return {5, 0, code, p4, p5}; }
+
+// The character's joint matrices at +0x1D4, planted byte by byte.
+constexpr vaddr joints = 0x80500800;
+const std::vector<std::pair<vaddr, uint8_t>> joints_poke = {
+    {character + 0x1D4, 0x80}, {character + 0x1D5, 0x50}, {character + 0x1D6, 0x08}, {character + 0x1D7, 0x00}};
 
 TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
     const std::vector<Row> rows = {
@@ -412,6 +423,18 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 101 mark with +5 = 20", {command(101, 2, 20)}, second},
         {"command 101 mark of a caption", {command(101, 2, 17, 0x1234)}, second, "broadcast_event", {ignored, 81}},
         {"command 101 mark slides the badge", {command(101, 2, 19, 5)}, second, "type_spawn_event82", {f(600.0f)}},
+        {"speech pauses", {{11, 0, 12, 4}}, second, "voice_stream_pause", {}},
+        {"speech resumes", {{11, 0, 12, 5}}, second, "voice_stream_resume", {}},
+        {"command 95 flash at the attachment of type 90", {command(95, 2)}, second, "muzzle_sprite_spawn_d", {character, ignored, 0, scene, 1}, {}, {}, 1, 90},
+        {"command 95 light at the attachment of type 116", {command(95, 2)}, second, "light_flash_at_pos_b", {ignored, scene, 1}, {}, {}, 1, 116},
+        {"command 95 attachment of type 117", {command(95, 2)}, second, "char_attachment_world_positions", {character, 0, 0, ignored, ignored, 1}, {}, {}, 1, 117},
+        {"command 95 attachment of type 122", {command(95, 2)}, second, "light_flash_at_pos_b", {ignored, scene, 1}, {}, {}, 1, 122},
+        {"command 95 the floor under the character", {command(95, 0)}, second, "floor_find_cached", {ignored, 0, f(20.0f - 300.0f)}},
+        {"command 95 joint flash without joints", {command(95, 10)}, second},
+        {"command 95 joint flash", {command(95, 10)}, second, "flash_burst_spawn", {ignored, scene, 1}, {}, {}, 1, 83, joints_poke},
+        {"command 95 glow at joint 0", {command(95, 18, 5)}, second, "type_spawn_templated", {ignored, ignored, scene, 0}, {}, {}, 1, 83, joints_poke},
+        {"command 95 glow at the chosen joint", {command(95, 19, 5)}, second, "type_spawn_templated", {ignored, ignored, scene, 0}, {}, {}, 1, 83, joints_poke},
+        {"command 101 scatter looks for the floor", {command(101, 0, 24), end_mark(101, 1, 24)}, second, "floor_find_cached", {ignored, 0, ignored}},
         // Animation, sound, music and fades; every other type-5 code ends here.
         {"music starts", {{8, 0, 9, 0}}, media, "music_crossfade", {9, 0, 0}},
         {"music channels", {{8, 0, 9, 1, 3, 1}}, media, "music_set_channel_gates", {9, 100, 4}},
@@ -460,6 +483,53 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         write_u8(dialogue_enabled, 0);
         write_u8(text_language, 0);
     }
+}
+
+// Effects at the character's feet, beside it or at one of its joints: the
+// floor found, the two puff streams to either side of its facing, the joint
+// +5 picks.
+TEST_F(SceneActions, EffectsOnTheFloorBesideTheCharacterAndAtItsJoints) {
+    neighbours.fake(game::fn::floor_find_cached, [this](uint8_t*, recomp_context* c) {
+        const vaddr contact = neighbours.last(game::fn::floor_find_cached).address("contact");
+        write_f32(contact + game::floor_contact::height.offset, -40.0f);
+        c->r2 = 1;
+    });
+    neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
+    neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = -0.25f; });
+    write_f32(0x80096BF8, 12.0f);  // the streams' height above the character
+
+    run({command(95, 0)});
+    auto rings = neighbours.calls_to(game::fn::type_spawn_ring_spawn);
+    ASSERT_EQ(rings.size(), 1u);
+    const vaddr ring = rings[0].address("point");
+    EXPECT_EQ((std::array{read_f32(ring), read_f32(ring + 4), read_f32(ring + 8)}), (std::array{10.5f, -40.0f, 30.0f}))
+        << "on the floor found";
+    drop_scene();
+
+    write_u16(character + 0x7A, 0x40FF);
+    run({command(27, 0, 0, 2), end_mark(27)});
+    const auto streams = neighbours.calls_to(game::fn::emitter_preset_spawn_f);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(neighbours.last(game::fn::byte_angle_sinf).u32("angle"), 0x40u) << "the facing's high byte";
+    // At (10.5 + 20, 20 + 12, 30) for 30 ticks; speeds 8 x (cos, -sin), then the mirror.
+    const std::initializer_list<std::string_view> words = {"x", "y", "z", "life", "speed_x_high", "speed_y", "speed_z_high", "tag"};
+    EXPECT_EQ(streams[0].words(words), (std::vector<uint32_t>{30, 32, 30, 30, 0xFE, 0, 0xFC, scene}));
+    EXPECT_EQ(streams[1].words(words), (std::vector<uint32_t>{30, 32, 30, 30, 0x02, 0, 0x04, scene}));
+    drop_scene();
+
+    run({command(101, 0, 24), end_mark(101, 1, 24)});
+    const auto scatter = neighbours.calls_to(game::fn::scatter_sprites_random);
+    ASSERT_EQ(scatter.size(), 1u);
+    const vaddr at = scatter[0].address("position");
+    EXPECT_EQ(read_f32(at + 4), -40.0f);
+    EXPECT_EQ(scatter[0].u32("lifetime"), 30u);
+    drop_scene();
+
+    write_u32(character + 0x1D4, joints);
+    run({command(95, 19, 21)});
+    const auto points = neighbours.calls_to(game::fn::joint_point_to_world);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].address("matrix"), joints + 64 * 5) << "21 picks joint 5 of 16";
 }
 
 TEST_F(SceneActions, ArbitraryRecordsFromModsAreTakenOnceAndStayInBounds) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/frame.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
 #include "game/sprite_particles/particle_emitters.h"
 #include "game/modes/object_lists.h"
 #include "game/sprite_particles/particle_bursts.h"
@@ -299,6 +301,46 @@ TEST_F(ParticleEmitters, ParticleArgumentsBySource) {
     EXPECT_EQ(particles[0][27], 1u);
     EXPECT_EQ((Args{particles[0][13], particles[0][14], particles[0][15], particles[0][16], particles[0][26]}),
               (Args{0, 0, 0, 0, 0}));
+}
+
+// From a character's joint: the start at the joint-carried attach point A,
+// the motion 8 x (B' - A') less the character's own forward motion.
+TEST_F(ParticleEmitters, AJointedCharacterSpawnsAtItsAttachPointWithItsMotion) {
+    constexpr uint32_t slot = 2, point = 3;
+    constexpr vaddr joints = 0x80660000;
+    const vaddr character = ped::character_records + ped::character_record_size * slot;
+    write_u32(character + ped::character_joints, joints);
+    write_u16(character + ped::character_heading, 0x10FF);
+    write_f32(character + ped::character_speed, 2.0f);
+    const vaddr p = ped::emitter_attach_points + ped::attach_point_size * point;
+    const int16_t words[7] = {1, 2, 3, 5, 10, 20, 0x0003};  // A, B, mask
+    for (uint32_t i = 0; i < 7; i++) write_u16(p + 2 * i, static_cast<uint16_t>(words[i]));
+    neighbours.fake(game::fn::mtx_xform_point, [this](uint8_t*, recomp_context*) {
+        const auto c = neighbours.last(game::fn::mtx_xform_point);
+        EXPECT_EQ(c.address("matrix"), joints + 64 * 1);
+        write_f32(c.address("out_x"), c.f32("x") + 100.0f);
+        write_f32(c.address("out_y"), c.f32("y") + 200.0f);
+        write_f32(c.address("out_z"), c.f32("z") + 300.0f);
+    });
+    std::vector<uint32_t> angles;
+    neighbours.fake(game::fn::byte_angle_sinf, [&](uint8_t*, recomp_context* c) {
+        angles.push_back(neighbours.last(game::fn::byte_angle_sinf).u32("angle"));
+        c->f0.fl = 0.5f;
+    });
+    neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.25f; });
+    e(pe::character_slot, static_cast<uint8_t>(slot));
+    e(pe::position[0], static_cast<int16_t>(point));
+    e(pe::joint, 1);
+    e(pe::flags, fl::keep_attach_motion);
+    draws().script_u32({7});  // the mask keeps 3 of it: B.z = 23
+    ASSERT_EQ(update(), 1u);
+    const Args& a = particles[0];
+    EXPECT_EQ((Args{a[0], a[1], a[2]}), (Args{101, 202, 303}));
+    // 8 x (4, 8, 20), less 2 x (0.5, 0.25) x 64: x -32, z 128.
+    EXPECT_EQ(static_cast<int16_t>(a[26]), 64) << "the vertical speed";
+    EXPECT_EQ((Args{a[13], a[14], a[15], a[16]}), (Args{0xFF, 0xE0, 0x00, 0x80}));
+    EXPECT_EQ(angles, (std::vector<uint32_t>{(64 - 0x10) & 0xFF}));
+    EXPECT_EQ(draws().unused(), 0u);
 }
 
 // A launch and a spark burst take their direction from random_unit_direction's

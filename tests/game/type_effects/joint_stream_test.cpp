@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "game/collision/height_queries.h"
+#include "game/emitters/ambient_sets.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
@@ -723,6 +725,34 @@ TEST_F(JointEffects, ConvertingObjectsNeedsAPlayerOwnerThatKeepsTheStream) {
     write_u8(state + 0x58, 1);
     write_bytes(jd::convert_classes, {60, 61, 62});
     EXPECT_EQ(call(game::joint_stream_convert_objects, s), 1u);
+
+    // Objects of those classes within a point's size (and 30 more) take the
+    // falling settings of class 24, the others stay.
+    neighbours.fake(game::fn::ambient_asset_slot_load);
+    neighbours.fake(game::fn::col_height_nearest, -77);
+    write_u32(jd::slot5_geometry, 0x80650000);
+    write_u8(s + lo::live, 2);
+    write_u8(s + lo::end_part, 2);
+    game::write_vec3(rdram, point(s, 0) + jp::pos.offset, {100.0f, 0.0f, 0.0f});
+    game::store(rdram, point(s, 0), jp::size, 10.0f);
+    game::write_vec3(rdram, point(s, 1) + jp::pos.offset, {0.0f, 0.0f, 0.0f});
+    game::store(rdram, point(s, 1), jp::size, 5.0f);
+    const auto made = [&](uint32_t cls, game::Vec3 at) {
+        const vaddr o = U32(call(game::object_create, cls, 0u, 0x100u, 1u, 255u, 1u));
+        game::write_vec3(rdram, o + 0x98, at);
+        return o;
+    };
+    const vaddr near = made(61, {0.0f, 0.0f, 29.9f}), far = made(62, {0.0f, 0.0f, 30.5f}), other = made(63, {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(call(game::joint_stream_convert_objects, s), 1u);
+    EXPECT_EQ(read_u8(near + game::listed_object::class_no.offset), 24u) << "29.9^2 < 5^2 + 900 < 30.5^2";
+    EXPECT_EQ(read_u8(far + game::listed_object::class_no.offset), 62u);
+    EXPECT_EQ(read_u8(other + game::listed_object::class_no.offset), 63u) << "not a class the stream converts";
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(near + 0xED), read_u16(near + 0x92), read_u32(near + 0x94), read_u8(near + 0x91)}),
+              (std::vector<uint32_t>{5, 9, 0x80650000, 4}));
+    EXPECT_EQ((std::vector<float>{read_f32(near + 0xB8), read_f32(near + 0xA8), read_f32(near + 0xB4), read_f32(near + 0xC8)}),
+              (std::vector<float>{40.0f, 40.0f, 0.0f, -77.0f}));
+    EXPECT_EQ(neighbours.last(game::fn::col_height_nearest).words({"x", "y", "z"}), (std::vector<uint32_t>{0, 0, 29}));
+    EXPECT_EQ(neighbours.last(game::fn::ambient_asset_slot_load).u32("n"), 5u);
 }
 
 // ---- Drawing and sparks ----
