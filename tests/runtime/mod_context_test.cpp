@@ -200,10 +200,12 @@ TEST_F(ModContextTest, SwitchingWhileAGameRunsTellsTheContentTypesOfEachModSwitc
     mods.register_game("other");
     std::vector<std::string> heard;
     auto handlers = [&](const std::string& type) {
-        return ModContentType{type + ".json", true,
-                              [&heard, type](ModContext&, const ModHandle& mod) { heard.push_back("on " + type + " " + mod.manifest.mod_id); },
-                              [&heard, type](ModContext&, const ModHandle& mod) { heard.push_back("off " + type + " " + mod.manifest.mod_id); },
-                              {}, {}};
+        auto hear = [&heard, type](const char* what) {
+            return [&heard, type, what](ModContext&, const ModHandle& mod) {
+                heard.push_back(what + (" " + type) + " " + mod.manifest.mod_id);
+            };
+        };
+        return ModContentType{type + ".json", true, hear("on"), hear("off"), {}, {}};
     };
     ModContentTypeId first = mods.register_content_type(handlers("first"));
     ModContentTypeId second = mods.register_content_type(handlers("second"));

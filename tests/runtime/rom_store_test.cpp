@@ -175,7 +175,8 @@ TEST_F(RomStore, RefusedStoredCopiesAreRemoved) {
     write_bytes(stored(), corrupt);
     const std::filesystem::path folder_of_copy = stored().parent_path();
     const std::filesystem::perms perms = std::filesystem::status(folder_of_copy).permissions();
-    std::filesystem::permissions(folder_of_copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    namespace fs = std::filesystem;
+    fs::permissions(folder_of_copy, fs::perms::owner_read | fs::perms::owner_exec);
     recomp::StoredRomCheck kept;
     {
         test::WithoutFilePermissionOverride unprivileged;
