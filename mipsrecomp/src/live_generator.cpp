@@ -61,16 +61,10 @@ int64_t cvt_l_s_call(float x) { return cvt_l_s(x); }
 int64_t cvt_l_d_call(double x) { return cvt_l_d(x); }
 int64_t round_w_s_call(float x) { return round_w_s(x); }
 int64_t round_w_d_call(double x) { return round_w_d(x); }
-int64_t round_l_s_call(float x) { return round_l_s(x); }
-int64_t round_l_d_call(double x) { return round_l_d(x); }
 int64_t ceil_w_s(float x) { return trunc_w_s(ceilf(x)); }
 int64_t ceil_w_d(double x) { return trunc_w_d(ceil(x)); }
-int64_t ceil_l_s(float x) { return trunc_l_s(ceilf(x)); }
-int64_t ceil_l_d(double x) { return trunc_l_d(ceil(x)); }
 int64_t floor_w_s(float x) { return trunc_w_s(floorf(x)); }
 int64_t floor_w_d(double x) { return trunc_w_d(floor(x)); }
-int64_t floor_l_s(float x) { return trunc_l_s(floorf(x)); }
-int64_t floor_l_d(double x) { return trunc_l_d(floor(x)); }
 
 // cfc1/ctc1: only the rounding field, kept as the host thread's rounding mode.
 int32_t live_get_rounding_mode() { return int32_t(get_cop1_cs()); }
@@ -87,6 +81,8 @@ struct SupportCall {
     bool wide;  // a 64-bit integer result
 };
 
+// The rounding conversions to 64 bits have no entry in the operation tables
+// (they are refused), so none of them reaches this generator.
 std::optional<SupportCall> support_call(U kind) {
     switch (kind) {
         case U::CvtWS: return SupportCall{address_of(cvt_w_s_call), FType::F32, false};
@@ -95,16 +91,10 @@ std::optional<SupportCall> support_call(U kind) {
         case U::CvtLD: return SupportCall{address_of(cvt_l_d_call), FType::F64, true};
         case U::RoundWS: return SupportCall{address_of(round_w_s_call), FType::F32, false};
         case U::RoundWD: return SupportCall{address_of(round_w_d_call), FType::F64, false};
-        case U::RoundLS: return SupportCall{address_of(round_l_s_call), FType::F32, true};
-        case U::RoundLD: return SupportCall{address_of(round_l_d_call), FType::F64, true};
         case U::CeilWS: return SupportCall{address_of(ceil_w_s), FType::F32, false};
         case U::CeilWD: return SupportCall{address_of(ceil_w_d), FType::F64, false};
-        case U::CeilLS: return SupportCall{address_of(ceil_l_s), FType::F32, true};
-        case U::CeilLD: return SupportCall{address_of(ceil_l_d), FType::F64, true};
         case U::FloorWS: return SupportCall{address_of(floor_w_s), FType::F32, false};
         case U::FloorWD: return SupportCall{address_of(floor_w_d), FType::F64, false};
-        case U::FloorLS: return SupportCall{address_of(floor_l_s), FType::F32, true};
-        case U::FloorLD: return SupportCall{address_of(floor_l_d), FType::F64, true};
         default: return std::nullopt;
     }
 }
@@ -557,9 +547,6 @@ void LiveGenerator::generate_unary_op(const UnaryOp& op, const InstructionOperan
             return;
         case U::TruncWS: case U::TruncWD:
             if (auto out = output()) j.convert(Conv::TruncToS32, in_type, *out, *in);
-            return;
-        case U::TruncLS: case U::TruncLD:
-            if (auto out = output()) j.convert(Conv::TruncToS64, in_type, *out, *in);
             return;
         default: break;
     }

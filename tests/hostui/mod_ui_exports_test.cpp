@@ -49,6 +49,27 @@ TEST_F(ModUiExports, ReadsArgumentsThroughTheConsoleByteOrder) {
     }
 }
 
+// The context exports act on the context their first word names.
+TEST_F(ModUiExports, ContextExportsActOnTheContextTheyName) {
+    ui("hostui_close_context", context.slot_id);
+    EXPECT_TRUE(try_close_current_context().is_null());
+    const ContextId other{static_cast<std::uint32_t>(ui("hostui_create_context"))};
+    ui("hostui_open_context", other.slot_id);
+    EXPECT_EQ(get_current_context(), other);
+    ui("hostui_close_context", other.slot_id);
+    context.open();
+
+    ui("hostui_set_context_captures_input", other.slot_id, 0);
+    ui("hostui_set_context_captures_mouse", other.slot_id, 0);
+    const bool first_captures_mouse = context.captures_mouse();
+    ui("hostui_set_context_captures_mouse", other.slot_id, 1);
+    EXPECT_TRUE(other.captures_mouse());
+    EXPECT_FALSE(other.captures_input()) << "the mouse alone";
+    EXPECT_EQ(context.captures_mouse(), first_captures_mouse);
+    ui("hostui_set_context_captures_mouse", other.slot_id, 0);
+    EXPECT_FALSE(other.captures_mouse());
+}
+
 TEST_F(ModUiExports, RootAndNoneInCreatingAndActingExports) {
     EXPECT_EQ(ui("hostui_context_root", 12345), -2);
     EXPECT_EQ(ctx.r2, 0xFFFFFFFFFFFFFFFEULL);
@@ -100,6 +121,15 @@ TEST_F(ModUiExports, CreatesWidgetsWithTheirSettings) {
     const std::int32_t input = ui("hostui_create_textinput", context.slot_id, -2);
     ui("hostui_set_input_text", input, put_string(0x80100300, "typed"));
     EXPECT_EQ(string_at(static_cast<std::uint32_t>(ui("hostui_get_input_text", input))), "typed");
+    EXPECT_FALSE(element(input)->get_base()->has_attribute("type"));
+    const std::int32_t password = ui("hostui_create_passwordinput", context.slot_id, -2);
+    const std::string* type = element(password)->get_base()->attribute("type");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(*type, "password");
+
+    // A whole-number value reaches the widget as it stands.
+    ui("hostui_set_input_value_u32", slider, 9);
+    EXPECT_EQ(ui("hostui_get_input_value_u32", slider), 9);
 }
 
 TEST_F(ModUiExports, NavigationNamesTheTarget) {

@@ -181,6 +181,13 @@ TEST_F(ProfileFile, TheOlderLayoutFillsTheSinglePlayerProfiles) {
     EXPECT_EQ(store.get_binding(keyboard, START, 0), key(40)) << "inputs the file lacks take their defaults";
     EXPECT_EQ(store.get_profile(store.get_sp_controller_profile_index()).mappings, defaults(InputDevice::Controller));
     EXPECT_EQ(devices.count(), 0);
+
+    // Only the controller's section: the keyboard takes its defaults.
+    write(json::parse(R"({"controller": {"B": [{"input_type": 3, "input_id": 7}]}})"));
+    ProfileStore other;
+    EXPECT_TRUE(load_input_profiles(other, devices, path));
+    EXPECT_EQ(other.get_binding(other.get_sp_controller_profile_index(), B, 0), pad(7));
+    EXPECT_EQ(other.get_profile(other.get_sp_keyboard_profile_index()).mappings, defaults(InputDevice::Keyboard));
 }
 
 TEST_F(ProfileFile, MappingArraysSetAsManySlotsAsTheyHold) {

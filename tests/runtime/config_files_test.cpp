@@ -107,6 +107,13 @@ TEST_F(ConfigFileTest, LoadTakesKnownEntriesAndDefaultsTheRest) {
     EXPECT_EQ(config.get_option_value("fine"), ConfigValue{2.7});
     EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"read"}});
     EXPECT_EQ(config.get_option_value("Alpha"), ConfigValue{false});
+
+    // Entries of another kind take their defaults.
+    write_text(folder / "general.json", R"({"zeta": 5, "Alpha": "false", "whole": true})");
+    ASSERT_TRUE(config.load_config());
+    EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"z"}});
+    EXPECT_EQ(config.get_option_value("Alpha"), ConfigValue{true});
+    EXPECT_EQ(config.get_option_value("whole"), ConfigValue{2.7});
 }
 
 // A damaged file is never passed over in silence nor lost: it is moved aside

@@ -155,6 +155,19 @@ TEST_F(ModConfigExports, StringsTakeTheirLengthPlusOneRoundedToSixteenBytes) {
     }
     EXPECT_EQ(console_string(ctx.r2), std::string(16, 'x'));
 
+    // A freed string's block is the next string's; 0 frees nothing, and an
+    // address outside console memory is passed over.
+    run("recomp_get_config_string", {with_string("text")});
+    const gpr first = ctx.r2;
+    run("recomp_free_config_string", {0});
+    run("recomp_free_config_string", {(gpr)0x12345678});
+    run("recomp_get_config_string", {with_string("text")});
+    EXPECT_NE(ctx.r2, first) << "nothing was freed";
+    run("recomp_free_config_string", {first});
+    run("recomp_get_config_string", {with_string("text")});
+    EXPECT_EQ(ctx.r2, first);
+    EXPECT_EQ(console_string(ctx.r2), "hello");
+
     // No heap left: no string, and nothing written.
     recomp::init_heap(rdram, 0xA0000000 - 16);
     run("recomp_get_config_string", {with_string("text")});

@@ -285,7 +285,8 @@ TEST_F(ModConfigSchema, StoredValuesLoadOnlyFromTheModsOwnFile) {
 // Mod ids have no character rules, but their files stay in "mod_config",
 // and two ids never share a file.
 TEST_F(ModConfigSchema, AnIdWithPathCharactersKeepsItsFileInTheFolder) {
-    const std::string ids[] = {"../escape", "a/b", "a%2Fb", "..", ".", "back\\slash"};
+    // JSON strings may hold a NUL, which would end the file name early.
+    const std::string ids[] = {"../escape", "a/b", "a%2Fb", "..", ".", "back\\slash", "a", std::string("a\0b", 3)};
     for (const std::string& id : ids) {
         std::unique_ptr<Config> config = schema_config(id);
         config->set_option_value("quality", uint32_t{2});

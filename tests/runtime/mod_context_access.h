@@ -18,6 +18,8 @@ struct ModContextTestAccess {
     size_t rom_patch_content_type() { return mods.rom_patch_content_type; }
     size_t num_events() { return mods.num_events; }
     size_t loaded_game_index() { return mods.loaded_game_index; }
+    // Stands for a load that started the game of this index.
+    void set_loaded_game_index(size_t index) { mods.loaded_game_index = index; }
     auto& hook_slots() { return mods.hook_slots; }
     auto& processed_hook_slots() { return mods.processed_hook_slots; }
     auto& patched_funcs() { return mods.patched_funcs; }

@@ -9,6 +9,7 @@
 #include "recomp/app_folders.h"
 #include "recomp/config.h"
 #include "recomp/mods/context.h"
+#include "mod_context_access.h"
 #include "support/file_faults.h"
 #include "support/temp_folder.h"
 
@@ -190,6 +191,62 @@ TEST_F(ModContextTest, DisablingKeepsDependenciesOthersStillNeed) {
     mods.enable_mod("b", false, false);
     EXPECT_FALSE(mods.is_mod_auto_enabled("shared"));
     EXPECT_FALSE(mods.is_mod_auto_enabled("a"));
+}
+
+// While a game runs only a mod that may be switched at run time and is for
+// that game changes, and every content type of each mod switched on or off,
+// its dependencies included, hears of it in the mod's own order.
+TEST_F(ModContextTest, SwitchingWhileAGameRunsTellsTheContentTypesOfEachModSwitched) {
+    mods.register_game("other");
+    std::vector<std::string> heard;
+    auto handlers = [&](const std::string& type) {
+        auto hear = [&heard, type](const char* what) {
+            return [&heard, type, what](ModContext&, const ModHandle& mod) {
+                heard.push_back(what + (" " + type) + " " + mod.manifest.mod_id);
+            };
+        };
+        return ModContentType{type + ".json", true, hear("on"), hear("off"), {}, {}};
+    };
+    ModContentTypeId first = mods.register_content_type(handlers("first"));
+    ModContentTypeId second = mods.register_content_type(handlers("second"));
+    ModContentTypeId fixed = mods.register_content_type({"fixed.json", false, {}, {}, {}, {}});
+    open({"a", {needs("dep"), {"opt", {0, 0, 0, ""}, true}}, false, false, {0}, {second, first}});
+    open({"dep", {}, false, false, {0}, {first}});
+    open({"opt", {}, false, false, {0}, {first}});
+    open({"code", {}, false, false, {0}, {first, fixed}});
+    open({"elsewhere", {}, false, false, {1}, {first}});
+
+    // Before a game runs, switching tells nobody.
+    mods.enable_mod("elsewhere", true, false);
+    EXPECT_TRUE(heard.empty());
+
+    ModContextTestAccess{mods}.set_loaded_game_index(0);
+    mods.enable_mod("code", true, false);
+    mods.enable_mod("elsewhere", false, false);
+    EXPECT_FALSE(mods.is_mod_enabled("code"));
+    EXPECT_TRUE(mods.is_mod_enabled("elsewhere"));
+    EXPECT_TRUE(heard.empty());
+
+    mods.enable_mod("dep", true, false);
+    mods.enable_mod("a", true, false);
+    EXPECT_EQ(heard, (Ids{"on first dep", "on second a", "on first a", "on first dep"}));
+    EXPECT_TRUE(mods.is_mod_auto_enabled("dep"));
+    EXPECT_FALSE(mods.is_mod_auto_enabled("opt"));
+
+    // The dependency leaves the automatic set, so it hears of it even though
+    // it is still switched on itself.
+    heard.clear();
+    mods.enable_mod("a", false, false);
+    EXPECT_EQ(heard, (Ids{"off second a", "off first a", "off first dep"}));
+    EXPECT_TRUE(mods.is_mod_enabled("dep"));
+    EXPECT_FALSE(mods.is_mod_auto_enabled("dep"));
+
+    // A mod the load found others need is no longer switched.
+    heard.clear();
+    ModContextTestAccess{mods}.opened_mods()[0].runtime_toggleable = false;
+    mods.enable_mod("a", true, false);
+    EXPECT_FALSE(mods.is_mod_enabled("a"));
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(ModContextTest, CustomGameModesCountByGameAndEnabledState) {

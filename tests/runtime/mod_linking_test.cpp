@@ -63,11 +63,15 @@ announce: addiu $sp, $sp, -24
           lw $ra, 16($sp)
           jr $ra
           addiu $sp, $sp, 24
-)",
-                     {"helper", "announce"});
+)" + test::log_append("on_own_ready", 1),
+                     {"helper", "announce", "on_own_ready"});
     provider.exported("helper", "helper");
     provider.context.register_event("ready");
     provider.relocate("announce", 8, mipsrecomp::EVENT_SECTION, 0);
+    provider.context.register_dependency(".");
+    size_t own_ready = 0;
+    provider.context.register_dependency_event("ready", provider.context.dependency_index_by_name.at("."), own_ready);
+    provider.context.register_callback(own_ready, provider.index("on_own_ready"));
 
     ModCode user(import_caller("use_helper") + import_caller("use_base") + import_caller("use_extended") +
                      import_caller("use_own") + "own: jr $ra\n addiu $v0, $zero, 55\n" +
@@ -105,7 +109,7 @@ announce: addiu $sp, $sp, -24
     mod_function(u, "use_own")(rdram, &ctx);
     EXPECT_EQ(ctx.r2, 55u);
     mod_function(p, "announce")(rdram, &ctx);
-    EXPECT_EQ(hook_log(), (std::vector<uint32_t>{2})) << "the user's callback on the provider's event";
+    EXPECT_EQ(hook_log(), (std::vector<uint32_t>{1, 2})) << "the provider's own callback, then the user's";
 
     mods.unload_mods();
     EXPECT_TRUE(access.load_state_empty());
@@ -144,6 +148,8 @@ TEST_F(ModLinking, AMissingImportOrEventNamesWhatWasLookedFor) {
          "user: Failed to load mod code (Event for callback not found:*:start)\n"},
         {"an event the other mod lacks", callback_on("provider", "nope"),
          "user: Failed to load mod code (Event for callback not found:provider:nope)\n"},
+        {"an event the mod itself lacks", callback_on(".", "nope"),
+         "user: Failed to load mod code (Event for callback not found:.:nope)\n"},
         {"an event of a required dependency that is not loaded", callback_on("required", "tick"),
          "user: Failed to load mod code (Code mod loading internal error:Failed to find callback dependency while "
          "loading code: required)\n"},

@@ -302,6 +302,41 @@ TEST_F(ModLoad, DamagedCodeFilesAreRefused) {
     add("syms_only", json::object(), nullptr, {{"mod_syms.bin", "x"}});
     add("binary_only", json::object(), nullptr, {{"mod_binary.bin", "x"}});
     EXPECT_EQ(test::describe(start()), "syms_only: Failed to load mod code (Mod has a symbol file but no binary file)\n");
+
+    mods.close_all_mods();
+    add("garbled", json::object(), nullptr, {{"mod_syms.bin", "N64RSYMS?"}, {"mod_binary.bin", "x"}});
+    EXPECT_EQ(test::describe(start()), "garbled: Failed to load mod code (Failed to parse mod symbol file)\n");
+}
+
+// Sections go one after another from the load address; one that would pass
+// the end of console memory stops the load before anything is written.
+TEST_F(ModLoad, ASectionPastTheEndOfConsoleMemoryIsRefused) {
+    ModCode code(returning("f", 1), {"f"});
+    code.context.sections[0].bss_size = 0x20000000;
+    add("huge", json::object(), &code);
+    write_u32(mod_base, 0x5EED5EED);
+    EXPECT_EQ(test::describe(start()), "huge: Failed to load mod code (Failed to parse mod symbol file:section 0 does "
+                                       "not fit in console memory at 0x81000000)\n");
+    EXPECT_EQ(read_u32(mod_base), 0x5EED5EEDu);
+    EXPECT_TRUE(access.load_state_empty());
+}
+
+// Without the game's code image to rebuild from, a mod may replace routines
+// but not hook them.
+TEST_F(ModLoad, HooksNeedTheGamesCodeImage) {
+    entry.mods_use_prepared_image = true;
+    ModCode hooker(test::log_append("hook", 1), {"hook"});
+    hooker.hook("hook", test::mod_game::level_rom, test::mod_game::level_ram + 0x10);
+    add("hooker", json::object(), &hooker);
+    EXPECT_EQ(test::describe(start()), "hooker: Failed to load mod code (Function hooks are currently unavailable in "
+                                       "this project)\n");
+
+    mods.unload_mods();
+    mods.close_all_mods();
+    ModCode replacer(returning("five", 5), {"five"});
+    replacer.replace("five", test::mod_game::level_rom, test::mod_game::level_ram + 0x10);
+    add("replacer", json::object(), &replacer);
+    EXPECT_EQ(test::describe(start()), "");
 }
 
 TEST_F(ModLoad, NativeLibrariesBesideTheMod) {
@@ -350,6 +385,45 @@ TEST_F(ModLoad, AnOfflineModCannotReplaceAHookedRoutine) {
     add("x", json::object(), &offline, {}, true, "x.offline.nrm");
     EXPECT_EQ(test::describe(start()),
               "x: Failed to load mod code (Offline recompiled mod has a function hooked by another mod)\n");
+}
+
+// A mod named NAME.offline.nrm brings its code as the library
+// NAME.offline.so beside it, which must hold every routine of the mod and
+// state interface version 1.
+TEST_F(ModLoad, AnOfflineModRunsFromTheLibraryBesideIt) {
+    copy_native("libnative_mod_helper.so");
+    struct Case {
+        const char* id;
+        const char* library;
+        std::string errors;
+        bool handle_kept; // a library that loaded stays with its mod until the next scan
+    } cases[] = {
+        {"fit", "native_mod_index_names.so", "", true},
+        {"other_version", "native_mod_index_names_api_version_2.so",
+         "other_version: Failed to load mod code (Mod DLL has an unsupported API version:other_version.offline.so:2)\n",
+         true},
+        {"lacking", "native_mod_complete.so",
+         "lacking: Failed to load mod code (Failed to load offline mod library:" +
+             (mods_folder / "lacking.offline.so").string() + ")\n",
+         false},
+        {"absent", nullptr,
+         "absent: Failed to load mod code (Failed to load offline mod library:" +
+             (mods_folder / "absent.offline.so").string() + ")\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        mods.unload_mods();
+        mods.close_all_mods();
+        const std::string name = std::string(c.id) + ".offline";
+        if (c.library != nullptr) {
+            fs::copy_file(native_mods / c.library, mods_folder / (name + ".so"));
+        }
+        ModCode code(returning("f", 1), {"f"});
+        add(c.id, json::object(), &code, {}, true, name + ".nrm");
+        EXPECT_EQ(test::describe(start()), c.errors);
+        EXPECT_EQ(mod(0).code_handle != nullptr, c.handle_kept);
+    }
 }
 
 TEST_F(ModLoad, TheFailureMessageListsEachMod) {

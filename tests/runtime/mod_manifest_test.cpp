@@ -140,6 +140,36 @@ TEST(ModManifest, AValidManifestFillsEveryFieldAndDefaults) {
     EXPECT_TRUE(m.native_libraries.empty());
 }
 
+// The boolean key reader: a missing key is refused only when required, else
+// takes the default it is given; a value of another kind is refused.
+TEST(ModManifest, TheBooleanReaderRefusesAMissingRequiredKeyAndOtherKinds) {
+    struct Case {
+        const char* object;
+        bool required;
+        bool default_value;
+        ModOpenError error;
+        bool value; // when good
+    } cases[] = {
+        {R"({"flag": false})", true, true, ModOpenError::Good, false},
+        {R"({})", false, true, ModOpenError::Good, true},
+        {R"({})", false, false, ModOpenError::Good, false},
+        {R"({})", true, true, ModOpenError::MissingRequiredField, false},
+        {R"({"flag": 1})", false, true, ModOpenError::IncorrectFieldType, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + (c.required ? " required" : ""));
+        bool out = !c.value;
+        std::string detail;
+        EXPECT_EQ(get_manifest_bool(out, json::parse(c.object), "flag", c.required, detail, c.default_value), c.error);
+        if (c.error == ModOpenError::Good) {
+            EXPECT_EQ(out, c.value);
+            EXPECT_EQ(detail, "");
+        } else {
+            EXPECT_EQ(detail, "flag");
+        }
+    }
+}
+
 TEST(ModManifest, VersionsReadTheirNumbersAndSuffix) {
     struct Case {
         const char* text;

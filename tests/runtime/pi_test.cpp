@@ -119,6 +119,7 @@ TEST_F(CartridgeDma, ReadsPastTheImageGiveZeros) {
     struct Case {
         uint32_t offset, count, from_image;
     } cases[] = {{size - 16, 32, 16}, {size, 8, 0}, {size + 1000, 8, 0}, {0x0FFFFFF0, 32, 0}};
+    EXPECT_EQ(recomp::cartridge_overrun_note(), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         game::write_bytes(rdram, target + 1, std::vector<uint8_t>(c.count, 0xEE).data(), c.count);
@@ -128,6 +129,12 @@ TEST_F(CartridgeDma, ReadsPastTheImageGiveZeros) {
                   expected.begin());
         EXPECT_EQ(console_bytes(target + 1, c.count), expected);
     }
+    // A game that stops later is told of the first read past the end.
+    EXPECT_EQ(recomp::cartridge_overrun_note(),
+              " Before it, the game read past the cartridge's end (0x20 bytes at offset 0x1FF0, beyond its 0x2000 "
+              "bytes): the ROM is incomplete, dump the whole cartridge again.");
+    recomp::set_rom(std::vector<uint8_t>(image));
+    EXPECT_EQ(recomp::cartridge_overrun_note(), "") << "a new cartridge image starts without one";
     recomp::set_rom({});
     game::write_u32(rdram, target, 0xFFFFFFFF);
     recomp::read_cartridge_word(rdram, game::reg_of(target), recomp::rom_bus_base);

@@ -169,6 +169,26 @@ TEST_F(RomStore, RefusedStoredCopiesAreRemoved) {
     // Nothing stored: refused, and no error for the missing file.
     EXPECT_EQ(recomp::check_all_stored_roms()[0].state, recomp::StoredRomState::missing);
     EXPECT_FALSE(recomp::is_rom_valid(game_id));
+
+    // A refused copy in a folder that may not change stays, and the check
+    // says why it could not go.
+    write_bytes(stored(), corrupt);
+    const std::filesystem::path folder_of_copy = stored().parent_path();
+    const std::filesystem::perms perms = std::filesystem::status(folder_of_copy).permissions();
+    namespace fs = std::filesystem;
+    fs::permissions(folder_of_copy, fs::perms::owner_read | fs::perms::owner_exec);
+    recomp::StoredRomCheck kept;
+    {
+        test::WithoutFilePermissionOverride unprivileged;
+        kept = recomp::check_stored_rom(entry);
+    }
+    std::filesystem::permissions(folder_of_copy, perms);
+    EXPECT_EQ(kept.state, recomp::StoredRomState::refused);
+    EXPECT_EQ(recomp::describe_stored_rom(kept), "The stored ROM " + stored().string() +
+                                                     " is no longer Synthetic (it does not pass the ROM check), and "
+                                                     "it could not be removed (Permission denied).");
+    EXPECT_TRUE(std::filesystem::exists(stored()));
+    EXPECT_FALSE(recomp::is_rom_valid(game_id));
 }
 
 // A stored copy that cannot be read is the player's as it stands: never

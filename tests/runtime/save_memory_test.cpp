@@ -370,6 +370,14 @@ TEST_F(SaveMemoryDeathTest, EepromCallsNeedAnEepromSaveType) {
                 "osEepromRead_recomp, at file runtime/src/eep");
 }
 
+// A save folder that cannot be made (a file holds its name) ends the start
+// with a message naming it.
+TEST_F(SaveMemoryDeathTest, ASaveFolderThatCannotBeMadeEndsTheStart) {
+    std::filesystem::remove_all(folder / "saves");
+    test::write_text(folder / "saves", "not a folder");
+    EXPECT_EXIT(start(), testing::ExitedWithCode(1), "Failed to create the save folder .*/saves: ");
+}
+
 // The child writes and ends at once through the fatal exit, well inside the
 // writer's gathering window; the change must reach the file all the same.
 // The child re-runs this test, so the folder travels in the environment.
