@@ -104,9 +104,11 @@ endif()
 # builds keep line tables only, which is what their reports print (GCC's
 # sanitizer symbolizer does not read split DWARF). GCC gives split objects
 # name tables that would be copied into every program; mold folds them into
-# one smaller index for gdb instead.
+# one smaller index for gdb instead. FENNIK_SANITIZER_DEBUG_INFO=-g gives a
+# sanitizer build all of it, for a debugger's view of variables and types.
+set(FENNIK_SANITIZER_DEBUG_INFO -g1 CACHE STRING "Sanitizer builds: debug information (-g1 line tables, -g all of it)")
 if(FENNIK_SANITIZE OR FENNIK_TSAN)
-  add_compile_options(-g1)
+  add_compile_options(${FENNIK_SANITIZER_DEBUG_INFO})
 elseif(CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
   add_compile_options(-gsplit-dwarf)
   if(FENNIK_MOLD)
