@@ -35,6 +35,17 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing -ffp-contract=off)
 
+# GCC collects its garbage whenever a compile's heap has grown past a
+# threshold (128 MB on machines with the memory for it), which the unity
+# batches of test code and of the libraries pass many times. From 512 MB
+# their compile takes about 8% less time, and the largest of them about
+# 1.2 GB of memory instead of 0.85 GB; empty keeps GCC's own threshold, for
+# a machine short of memory.
+set(FENNIK_GCC_GC_HEAP_KB 524288 CACHE STRING "GCC: heap size (KB) before its first garbage collection; empty for GCC's own")
+if(FENNIK_GCC_GC_HEAP_KB AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-heapsize=${FENNIK_GCC_GC_HEAP_KB})
+endif()
+
 option(FENNIK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(FENNIK_TSAN "Build with ThreadSanitizer" OFF)
 option(FENNIK_FUZZ "Build the libFuzzer targets (clang only; needs FENNIK_SANITIZE)" OFF)
@@ -93,9 +104,11 @@ endif()
 # builds keep line tables only, which is what their reports print (GCC's
 # sanitizer symbolizer does not read split DWARF). GCC gives split objects
 # name tables that would be copied into every program; mold folds them into
-# one smaller index for gdb instead.
+# one smaller index for gdb instead. FENNIK_SANITIZER_DEBUG_INFO=-g gives a
+# sanitizer build all of it, for a debugger's view of variables and types.
+set(FENNIK_SANITIZER_DEBUG_INFO -g1 CACHE STRING "Sanitizer builds: debug information (-g1 line tables, -g all of it)")
 if(FENNIK_SANITIZE OR FENNIK_TSAN)
-  add_compile_options(-g1)
+  add_compile_options(${FENNIK_SANITIZER_DEBUG_INFO})
 elseif(CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
   add_compile_options(-gsplit-dwarf)
   if(FENNIK_MOLD)

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "prism/dds.h"
-#include "prism/texture.h"
+#include "prism/staging_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto bytes = std::make_unique<uint8_t[]>(size);
