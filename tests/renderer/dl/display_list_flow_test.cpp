@@ -219,6 +219,19 @@ TEST_F(DisplayListFlow, TasksRaiseTheirInterruptsWhetherTheyRunOrNot) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(interrupts.miRegister, 0x01u);
 
+    // A raw RDP list runs from start to end and raises nothing itself; no
+    // end runs nothing.
+    const uint32_t raw[] = {0x3E000000, 0x00280000, 0x3E000000, 0x00300000};
+    std::memcpy(rdram + 0x11000, raw, sizeof raw);
+    interrupts.miRegister = 0;
+    processor.processDisplayLists(rdram, 0x11008, 0, false);
+    EXPECT_NE(rdp().depthAddress, 0x00300000u);
+    processor.processDisplayLists(rdram, 0x11000, 0x11008, false);
+    EXPECT_EQ(rdp().depthAddress, 0x00280000u);
+    processor.processDisplayLists(rdram, 0x11008, 0x11010, false);
+    EXPECT_EQ(rdp().depthAddress, 0x00300000u);
+    EXPECT_EQ(interrupts.miRegister, 0u);
+
     // A save request waits until the render side has applied the
     // configuration, then is served once.
     Prism::ConfigurationFile file(false, Prism::UserPaths{});
