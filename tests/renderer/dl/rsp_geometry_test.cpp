@@ -96,6 +96,26 @@ TEST_F(RspGeometry, TwoLoadsWithoutChangesShareOneTransformAndProjection) {
     EXPECT_EQ(drawData().worldTransforms.back()(0, 0), 2.0f);
 }
 
+TEST_F(RspGeometry, AGroupChangeAloneGivesTheNextLoadATransformOfItsOwn) {
+    standard_view();
+    const float moved[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.25f, 0, 0, 1}};
+    load_matrix(0x20040, moved, 0x2);
+    load_vertices({{0, 0, 0}});
+    const size_t worlds = drawData().worldTransforms.size();
+    Prism::MatrixGroup modes;
+    rsp().setMatrixGroup(0x77, false, false, modes, false);
+    load_vertices({{0, 0, 0}}, 1);
+    ASSERT_EQ(drawData().worldTransforms.size(), worlds + 1);
+    EXPECT_EQ(drawData().worldTransforms.back(), drawData().worldTransforms[worlds - 1]); // a copy
+    EXPECT_EQ(drawData().worldIndices[1], worlds);
+    EXPECT_NE(drawData().worldIndices[0], drawData().worldIndices[1]);
+    EXPECT_EQ(drawData().matrixGroups[drawData().worldMatrixGroups.back()].id, 0x77u);
+    EXPECT_EQ(drawData().worldVertexStarts.back(), 1u);
+    // No change at all: the next load shares it.
+    load_vertices({{0, 0, 0}}, 2);
+    EXPECT_EQ(drawData().worldTransforms.size(), worlds + 1);
+}
+
 TEST_F(RspGeometry, VertexLoadsStayInsideTheSlotsAndScaleTextureCoordinates) {
     standard_view();
     struct Case {
