@@ -286,11 +286,16 @@ TEST_F(ExtendedCommands, PushAndPopRestoreTheirValue) {
          [](Prism::State& s) { return s.rdp->fillColorStack.top(); }},
         {"prim colour", 39, 40, [](Prism::State& s, uint32_t v) { s.rdp->primColorStack.top().color.z = float(v); },
          [](Prism::State& s) { return uint32_t(s.rdp->primColorStack.top().color.z); }},
-        {"viewport", 21, 22, [](Prism::State& s, uint32_t v) { s.rsp->viewportStack[s.rsp->viewportStackSize - 1].scale.x = float(v); },
+        {"viewport", 21, 22,
+         [](Prism::State& s, uint32_t v) { s.rsp->viewportStack[s.rsp->viewportStackSize - 1].scale.x = float(v); },
          [](Prism::State& s) { return uint32_t(s.rsp->viewportStack[s.rsp->viewportStackSize - 1].scale.x); }},
         {"projection", 29, 30,
-         [](Prism::State& s, uint32_t v) { s.rsp->projectionMatrixStack[s.rsp->projectionMatrixStackSize - 1](3, 0) = float(v); },
-         [](Prism::State& s) { return uint32_t(s.rsp->projectionMatrixStack[s.rsp->projectionMatrixStackSize - 1](3, 0)); }},
+         [](Prism::State& s, uint32_t v) {
+             s.rsp->projectionMatrixStack[s.rsp->projectionMatrixStackSize - 1](3, 0) = float(v);
+         },
+         [](Prism::State& s) {
+             return uint32_t(s.rsp->projectionMatrixStack[s.rsp->projectionMatrixStackSize - 1](3, 0));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

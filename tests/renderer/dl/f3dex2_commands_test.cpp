@@ -109,9 +109,11 @@ TEST_F(F3dex2Commands, StateCommandsDecodeTheirFields) {
              const Prism::RSPTextureState& t = r.texture;
              return t.tile == 5 && t.levels == 4 && t.on == 1 && t.sc == 0x8000 && t.tc == 0x4000;
          }},
-        {"G_MOVEWORD clip ratio 2", 0xDB040014, 3, [](Prism::RSP& r) { return r.clipRatios == std::array<int16_t, 4>{2, 2, 3, -2}; }},
+        {"G_MOVEWORD clip ratio 2", 0xDB040014, 3,
+         [](Prism::RSP& r) { return r.clipRatios == std::array<int16_t, 4>{2, 2, 3, -2}; }},
         {"G_MOVEWORD segment 5", 0xDB060014, 0x00300000, [](Prism::RSP& r) { return r.segments[5] == 0x00300000u; }},
-        {"G_MOVEWORD fog", 0xDB080000, 0xFF000010, [](Prism::RSP& r) { return r.fog.mul == -256.0f && r.fog.offset == 16.0f; }},
+        {"G_MOVEWORD fog", 0xDB080000, 0xFF000010,
+         [](Prism::RSP& r) { return r.fog.mul == -256.0f && r.fog.offset == 16.0f; }},
         {"G_MOVEWORD light colour 2", 0xDB0A0030, 0x11223300,
          [](Prism::RSP& r) { return r.lights[2][0] == 0x11 && r.lights[2][6] == 0x33 && r.lights[1][0] == 0; }},
         {"G_MOVEWORD forced matrix off", 0xDB0C0000, 1, [](Prism::RSP& r) { return !r.modelViewProjChanged; }},

@@ -119,7 +119,8 @@ TEST_F(LitLighting, AdvancedLightingWeighsLightsByTheTableNormal) {
         {"half along from the table", 1, {facing(0.5f), light(0.25f)}, 0, 0, 0, 64, 100},
         {"the table's y", 1, {facing(0.5f, {0, 1, 0}), light(0.25f)}, 0, 0, 127, 0, 150},
         {"the table's x", 1, {facing(0.5f, {1, 0, 0}), light(0.25f)}, 0, 127, 0, 0, 150},
-        {"a point light weighed by its direction", 2, {facing(0.5f), facing(0.0f), light(0.25f)}, 0x00400000, 0, 0, 127, 150},
+        {"a point light weighed by its direction", 2, {facing(0.5f), facing(0.0f), light(0.25f)}, 0x00400000, 0, 0, 127,
+         150},
         {"a point light across", 2, {facing(0.5f), facing(0.0f), light(0.25f)}, 0x00400000, 127, 0, 0, 50},
         {"without the point bit, distance alone", 2, {facing(0.5f), facing(0.0f), light(0.25f)}, 0, 127, 0, 0, 150},
     };
