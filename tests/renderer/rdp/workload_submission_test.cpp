@@ -349,6 +349,13 @@ TEST(WorkloadSubmissionWidePause, FullWidthPerspectiveViewsAreNarrowedOnce) {
     EXPECT_EQ(saved[0].second(3, 0), 32.0f);
 }
 
+TEST(WorkloadSubmissionTiles, ShiftsAboveTenScaleUp) {
+    const float scales[16] = {1.0f,      0.5f,       0.25f,       0.125f,       0.0625f,       0.03125f,
+                              0.015625f, 0.0078125f, 0.00390625f, 0.001953125f, 0.0009765625f, 32.0f,
+                              16.0f,     8.0f,       4.0f,        2.0f};
+    for (uint8_t shift = 0; shift < 16; shift++) EXPECT_EQ(Prism::textureShiftScale(shift), scales[shift]) << int(shift);
+}
+
 TEST(WorkloadSubmissionBlender, AnalysisTable) {
     struct Case {
         const char* name;
