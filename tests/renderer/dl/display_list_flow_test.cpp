@@ -153,6 +153,28 @@ TEST_F(DisplayListFlow, ARawCommandSplitAcrossTwoBuffersIsDispatchedOnceBeforeTh
     EXPECT_EQ(recorded, (std::vector<uint32_t>{0x24000001, 2, 3, 4, 5}));
     EXPECT_EQ(rdp().pendingCommandBytes, 0u);
     EXPECT_EQ(state->displayListCounter, 3u);
+
+    // A second buffer that still leaves it short adds what it has and waits.
+    recorded.clear();
+    interpreter().runRDP(0x10000, base, base + 4);
+    interpreter().runRDP(0x10004, base + 4, base + 8);
+    EXPECT_TRUE(recorded.empty());
+    EXPECT_EQ(rdp().pendingCommandBytes, 8u);
+    EXPECT_EQ(rdp().pendingCommandMissing, 8u);
+    interpreter().runRDP(0x10008, base + 8, base + 24);
+    EXPECT_EQ(recorded, (std::vector<uint32_t>{0x24000001, 2, 3, 4, 5}));
+}
+
+TEST_F(DisplayListFlow, TheExtendedOpcodeTakesItsCommandsOutOfRawLists) {
+    Prism::GBI* raw = interpreter().gbiDatabase.rdpCommandTable();
+    raw->map[0x37] = [](Prism::State&, const Prism::DisplayList*& cursor) { recorded.push_back(cursor->w1); };
+    interpreter().extendedOpcode = 0x3A;
+    state->extendedRefreshRate = 0xFFFF;
+    const uint32_t words[] = {0x3A000009, 60, 0x37000000, 5}; // sub-operation 9, refresh rate 60
+    std::memcpy(rdram + 0x10000, words, sizeof words);
+    interpreter().runRDP(0x10000, rdram + 0x10000, rdram + 0x10000 + sizeof words);
+    EXPECT_EQ(state->extendedRefreshRate, 60);
+    EXPECT_EQ(recorded, std::vector<uint32_t>{5});
 }
 
 TEST_F(DisplayListFlow, TasksRaiseTheirInterruptsWhetherTheyRunOrNot) {
@@ -196,6 +218,19 @@ TEST_F(DisplayListFlow, TasksRaiseTheirInterruptsWhetherTheyRunOrNot) {
     processor.sendDisplayList(task);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(interrupts.miRegister, 0x01u);
+
+    // A raw RDP list runs from start to end and raises nothing itself; no
+    // end runs nothing.
+    const uint32_t raw[] = {0x3E000000, 0x00280000, 0x3E000000, 0x00300000};
+    std::memcpy(rdram + 0x11000, raw, sizeof raw);
+    interrupts.miRegister = 0;
+    processor.processDisplayLists(rdram, 0x11008, 0, false);
+    EXPECT_NE(rdp().depthAddress, 0x00300000u);
+    processor.processDisplayLists(rdram, 0x11000, 0x11008, false);
+    EXPECT_EQ(rdp().depthAddress, 0x00280000u);
+    processor.processDisplayLists(rdram, 0x11008, 0x11010, false);
+    EXPECT_EQ(rdp().depthAddress, 0x00300000u);
+    EXPECT_EQ(interrupts.miRegister, 0u);
 
     // A save request waits until the render side has applied the
     // configuration, then is served once.

@@ -1,6 +1,9 @@
 // The Fast3D families and F3DEX, command by command over synthetic lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "dl_fixture.h"
 
 namespace f3d_commands_test {
@@ -119,6 +122,99 @@ TEST_F(F3dCommands, VertexMatrixAndMoveCommands) {
     // Segment 5 (bits 10-13 of w0).
     run_commands({{0xBC001406, 0x00300000}});
     EXPECT_EQ(rsp().segments[5], 0x00300000u);
+}
+
+TEST_F(F3dCommands, StateCommandsDecodeTheirFields) {
+    use(f3d_ucode);
+    install_recorder();
+    const float doubled[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}};
+    test::write_console_matrix(rdram, 0x20040, doubled);
+    const int16_t viewport[8] = {640, 480, 511, 0, 640, 480, 511, 0};
+    for (uint32_t k = 0; k < 8; k++) write_u16(0x80020100 + 2 * k, uint16_t(viewport[k]));
+    test::write_console_light(rdram, 0x24000, 1, 2, 3, 0, 0, 100);  // the look-at Y
+    test::write_console_light(rdram, 0x24010, 4, 5, 6, 0, -100, 0); // the look-at X
+    test::write_console_light(rdram, 0x24020, 7, 8, 9, 0, 0, 0);
+    struct Case {
+        const char* name;
+        Command command;
+        std::function<bool(Prism::RSP&)> holds;
+    };
+    const Case cases[] = {
+        {"G_MTX loads with params 2", {0x01020000, 0x20040},
+         [](Prism::RSP& r) { return r.modelMatrixStackSize == 1 && r.modelMatrixStack[0](0, 0) == 2.0f; }},
+        {"G_MOVEMEM 0x80 viewport", {0x03800000, 0x20100},
+         [](Prism::RSP& r) { return r.viewportStack[0].scale.x == 160.0f; }},
+        {"G_MOVEMEM 0x82 look-at Y", {0x03820000, 0x24000},
+         [](Prism::RSP& r) { return r.lookAt.y == Prism::float3{0, 0, 1} && r.lookAt.x == Prism::float3{0, 1, 0}; }},
+        {"G_MOVEMEM 0x84 look-at X", {0x03840000, 0x24010},
+         [](Prism::RSP& r) { return r.lookAt.x == Prism::float3{0, -1, 0} && r.lookAt.y == Prism::float3{1, 0, 0}; }},
+        {"G_MOVEMEM 0x8A light 2", {0x038A0000, 0x24020},
+         [](Prism::RSP& r) { return r.lights[2][0] == 7 && r.lights[1][0] == 0; }},
+        {"G_MOVEMEM 0x94 light 7", {0x03940000, 0x24020}, [](Prism::RSP& r) { return r.lights[7][2] == 9; }},
+        {"G_MOVEMEM 0x8B nothing", {0x038B0000, 0x24020},
+         [](Prism::RSP& r) { return std::all_of(r.lights.begin(), r.lights.end(), [](auto& l) { return l[0] == 0; }); }},
+        {"G_MOVEMEM 0x96 nothing", {0x03960000, 0x24020},
+         [](Prism::RSP& r) { return std::all_of(r.lights.begin(), r.lights.end(), [](auto& l) { return l[0] == 0; }); }},
+        {"G_SETGEOMETRYMODE", {0xB7000000, 0x00030000},
+         [](Prism::RSP& r) { return (r.geometryMode() & 0x00030000) == 0x00030000; }},
+        {"G_CLEARGEOMETRYMODE", {0xB6000000, 0x00800000}, [](Prism::RSP& r) { return r.geometryMode() == 0; }},
+        {"G_TEXTURE", {0xBB000000 | (3u << 11) | (5u << 8) | 1u, 0x80004000},
+         [](Prism::RSP& r) {
+             const Prism::RSPTextureState& t = r.texture;
+             return t.tile == 5 && t.levels == 4 && t.on == 1 && t.sc == 0x8000 && t.tc == 0x4000;
+         }},
+        {"G_SETOTHERMODE_L: shift 3, length 2", {0xB9000302, 0x00000008},
+         [](Prism::RSP& r) { return r.otherMode().low == 0xFFFFFFEF; }},
+        {"G_SETOTHERMODE_H: shift 20, length 4", {0xBA001404, 0x00300000},
+         [](Prism::RSP& r) { return r.otherMode().high == 0xFF3FFFFF; }},
+        {"G_MOVEWORD clip ratio 2", {0xBC001404, 0x00000002},
+         [](Prism::RSP& r) { return r.clipRatios == std::array<int16_t, 4>{1, 1, 2, -1}; }},
+        {"G_MOVEWORD fog", {0xBC000008, 0xFF000010},
+         [](Prism::RSP& r) { return r.fog.mul == -256.0f && r.fog.offset == 16.0f; }},
+        {"G_MOVEWORD light colour 2", {0xBC00400A, 0x11223300},
+         [](Prism::RSP& r) { return r.lights[2][0] == 0x11 && r.lights[2][6] == 0x33 && r.lights[1][0] == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rsp().reset();
+        rsp().setOtherMode(0xFFFFFFFF, 0xFFFFFFFF);
+        use(f3d_ucode); // the task start's look-at and fog
+        install_recorder();
+        run_commands({c.command});
+        EXPECT_TRUE(c.holds(rsp()));
+        EXPECT_EQ(recorded, std::vector<uint32_t>{0xAB});
+    }
+
+    // Vertex point: vertex = offset / 40, byte offset = offset % 40.
+    run_commands({{0x04F00000, 0x21000}, {0xBC00880C, 0xAABBCCDD}}); // 136 = 3 x 40 + 16
+    EXPECT_EQ(drawData().normalColorBytes[4 * rsp().vertexIndices[3]], 0xAA);
+    EXPECT_EQ(drawData().normalColorBytes[4 * rsp().vertexIndices[2]], 0x11);
+}
+
+TEST_F(F3dCommands, ColourTableFamilyLoadsColoursFromItsBase) {
+    use(f3d_ucode);
+    Prism::GBI table;
+    Prism::GBIDatabase::setupF3DColorTable(table);
+    for (uint8_t op : {0x04, 0x07}) interpreter().gbi->map[op] = table.map[op];
+    write_bytes(0x80022010, {0x12, 0x34, 0x56, 0x78});
+    write_bytes(0x80022020, {0x9A, 0xBC, 0xDE, 0xF0});
+    for (uint32_t i = 0; i < 2; i++) {
+        write_u16(0x80023000 + 12 * i, uint16_t(5 + i));
+        write_bytes(0x80023007 + 12 * i, {uint8_t(0x10 * (i + 1))});
+    }
+    // Count 2 (bits 20-23 plus 1) from slot 1 (bits 16-19).
+    run_commands({{0x07000000, 0x22000}, {0x04110000, 0x23000}});
+    EXPECT_EQ(rsp().vertices[1][1], 5);
+    EXPECT_EQ(rsp().vertices[2][1], 6);
+    EXPECT_EQ(drawData().normalColorBytes, (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}));
+    for (uint8_t op : {0x04, 0x07}) interpreter().gbi->map[op] = nullptr;
+}
+
+TEST_F(F3dCommands, F3dexModifiesAVertexBySlotAndOffset) {
+    use(f3dex_ucode);
+    run_commands({{0x04000000 | (16u << 10), 0x21000}, {0xB2100006, 0xAABBCCDD}}); // slot 3, colour
+    EXPECT_EQ(drawData().normalColorBytes[4 * rsp().vertexIndices[3]], 0xAA);
+    EXPECT_EQ(drawData().normalColorBytes[4 * rsp().vertexIndices[4]], 0x11);
 }
 
 TEST_F(F3dCommands, Index5LeavesOpcodeB4Empty) {

@@ -2,6 +2,9 @@
 // by command over synthetic lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "dl_fixture.h"
 
 namespace f3dex2_commands_test {
@@ -85,6 +88,94 @@ TEST_F(F3dex2Commands, MoveMemIndexTenPicksLookAtOrLightByOffset) {
     run_commands({{0xDC00060A, 0x00022000}});
     EXPECT_EQ(rsp().lights[0][0], 10);
     EXPECT_TRUE(rsp().lightsChanged);
+}
+
+TEST_F(F3dex2Commands, StateCommandsDecodeTheirFields) {
+    const float doubled[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}};
+    test::write_console_matrix(rdram, 0x20040, doubled);
+    const int16_t viewport[8] = {640, 480, 511, 0, 640, 480, 511, 0};
+    for (uint32_t k = 0; k < 8; k++) write_u16(0x80020100 + 2 * k, uint16_t(viewport[k]));
+    using Check = std::function<bool(Prism::RSP&)>;
+    struct Case {
+        const char* name;
+        uint32_t w0, w1;
+        Check holds;
+    };
+    const Case cases[] = {
+        {"G_POPMTX two", 0xD8380002, 128, [](Prism::RSP& r) { return r.modelMatrixStackSize == 2; }},
+        {"G_GEOMETRYMODE", 0xD9FFFFFB, 0x00010000, [](Prism::RSP& r) { return r.geometryMode() == 0x00810000; }},
+        {"G_TEXTURE", 0xD7000000 | (3u << 11) | (5u << 8) | (1u << 1), 0x80004000,
+         [](Prism::RSP& r) {
+             const Prism::RSPTextureState& t = r.texture;
+             return t.tile == 5 && t.levels == 4 && t.on == 1 && t.sc == 0x8000 && t.tc == 0x4000;
+         }},
+        {"G_MOVEWORD clip ratio 2", 0xDB040014, 3,
+         [](Prism::RSP& r) { return r.clipRatios == std::array<int16_t, 4>{2, 2, 3, -2}; }},
+        {"G_MOVEWORD segment 5", 0xDB060014, 0x00300000, [](Prism::RSP& r) { return r.segments[5] == 0x00300000u; }},
+        {"G_MOVEWORD fog", 0xDB080000, 0xFF000010,
+         [](Prism::RSP& r) { return r.fog.mul == -256.0f && r.fog.offset == 16.0f; }},
+        {"G_MOVEWORD light colour 2", 0xDB0A0030, 0x11223300,
+         [](Prism::RSP& r) { return r.lights[2][0] == 0x11 && r.lights[2][6] == 0x33 && r.lights[1][0] == 0; }},
+        {"G_MOVEWORD forced matrix off", 0xDB0C0000, 1, [](Prism::RSP& r) { return !r.modelViewProjChanged; }},
+        {"G_MOVEWORD forced matrix on", 0xDB0C0000, 0, [](Prism::RSP& r) { return r.modelViewProjChanged; }},
+        {"G_MOVEMEM viewport", 0xDC000008, 0x20100, [](Prism::RSP& r) { return r.viewportStack[0].scale.x == 160.0f; }},
+        {"G_MOVEMEM forced matrix", 0xDC00000E, 0x20040,
+         [](Prism::RSP& r) { return r.modelViewProjInserted && r.modelViewProjMatrix(0, 0) == 2.0f; }},
+        {"G_MOVEMEM index 12 nothing", 0xDC00000C, 0x20040,
+         [](Prism::RSP& r) { return !r.modelViewProjInserted && r.viewportStack[0].scale.x != 160.0f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rsp().reset();
+        use_microcode(test::f3dex2_ucode); // the task start's clip ratios
+        rsp().modelMatrixStackSize = 4;
+        rsp().setGeometryMode(0x4);
+        rsp().modelViewProjChanged = c.w1 != 0;
+        run_commands({{c.w0, c.w1}});
+        EXPECT_TRUE(c.holds(rsp()));
+    }
+
+    // Vertex edit: slot = bits 1-15, byte offset = bits 16-23.
+    run_commands({{0x01010020, 0x00021000}, {0x02100006, 0xAABBCCDD}}); // 16 vertices into slots 0-15
+    EXPECT_EQ(drawData().normalColorBytes[4 * rsp().vertexIndices[3]], 0xAA);
+    EXPECT_EQ(drawData().normalColorBytes[4 * rsp().vertexIndices[4]], 0x11);
+}
+
+TEST_F(F3dex2Commands, BranchWFollowsTheHalfWordTargetWhenTheValueExceedsW) {
+    use_microcode("F3DZEX2.NoN.fifo 2.06H", 0x30000, 0x31000);
+    install_recorder();
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    test::write_console_matrix(rdram, 0x20040, identity);
+    auto target = list(0x12000);
+    target.put(uint32_t(test::record_opcode) << 24, 0xCD);
+    target.put(G_ENDDL, 0);
+    struct Case {
+        uint32_t value;
+        std::vector<uint32_t> ran;
+    };
+    for (const Case& c : {Case{2, {0xCD}}, Case{1, {0xAB}}}) {
+        SCOPED_TRACE(c.value);
+        recorded.clear();
+        std::fill(rsp().vertexIndices.begin(), rsp().vertexIndices.end(), 1000u); // no other slot names a vertex
+        // Vertex 2 at w = 1 (identity matrices), then G_BRANCH_W on it.
+        run_commands({{0xDA380003, 0x00020040},
+                      {0xDA380007, 0x00020040},
+                      {0x01001006, 0x00021000},
+                      {0xE1000000, 0x00012000},
+                      {0x04000004, c.value},
+                      {uint32_t(test::record_opcode) << 24, 0xAB}});
+        EXPECT_EQ(recorded, c.ran);
+    }
+}
+
+TEST_F(F3dex2Commands, TheGameFamilysMoveMemKeepsTheNormalTableAndIgnoresOtherIndices) {
+    use_microcode(test::game_ucode);
+    run_commands({{0xDC00000E, 0x00123457}});
+    EXPECT_EQ(rsp().normalTableAddress, 0x123450u);
+    const Prism::RSPViewport viewport = rsp().viewportStack[0];
+    run_commands({{0xDC00000C, 0x00020100}});
+    EXPECT_EQ(rsp().normalTableAddress, 0x123450u);
+    EXPECT_EQ(rsp().viewportStack[0].scale, viewport.scale);
 }
 
 TEST_F(F3dex2Commands, MoveWordLightCountsDifferBetweenTheStandardAndTheGameFamily) {

@@ -96,6 +96,51 @@ TEST_F(LitLighting, PerVertexColoursScaleByTheLightsAndNeverGrow) {
     }
 }
 
+TEST_F(LitLighting, AdvancedLightingWeighsLightsByTheTableNormal) {
+    // Light 0 a point light at the vertex, light n - 1 the main light, both
+    // facing +z; the normal's x and y from the table, its z from byte 7.
+    auto facing = [](float rgb, Prism::float3 direction = {0, 0, 1}) {
+        Prism::RSPLightRecord l = light(rgb);
+        l.direction = direction;
+        return l;
+    };
+    struct Case {
+        const char* name;
+        uint32_t count;
+        std::vector<Prism::RSPLightRecord> lights;
+        uint32_t geometry;
+        int8_t nx, ny, nz;
+        uint8_t expected; // from 200
+    };
+    const Case cases[] = {
+        {"the main light along the normal", 1, {facing(0.5f), light(0.25f)}, 0, 0, 0, 127, 150},
+        {"the main light behind", 1, {facing(0.5f), light(0.25f)}, 0, 0, 0, -127, 50},
+        {"the main light across", 1, {facing(0.5f), light(0.25f)}, 0, 127, 0, 0, 50},
+        {"half along from the table", 1, {facing(0.5f), light(0.25f)}, 0, 0, 0, 64, 100},
+        {"the table's y", 1, {facing(0.5f, {0, 1, 0}), light(0.25f)}, 0, 0, 127, 0, 150},
+        {"the table's x", 1, {facing(0.5f, {1, 0, 0}), light(0.25f)}, 0, 127, 0, 0, 150},
+        {"a point light weighed by its direction", 2, {facing(0.5f), facing(0.0f), light(0.25f)}, 0x00400000, 0, 0, 127,
+         150},
+        {"a point light across", 2, {facing(0.5f), facing(0.0f), light(0.25f)}, 0x00400000, 127, 0, 0, 50},
+        {"without the point bit, distance alone", 2, {facing(0.5f), facing(0.0f), light(0.25f)}, 0, 127, 0, 0, 150},
+    };
+    rsp().advancedLighting = 1;
+    rsp().normalTableAddress = 0x23000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rsp().lightRecords = {};
+        for (size_t k = 0; k < c.lights.size(); k++) rsp().lightRecords[k] = c.lights[k];
+        rsp().lightRecordCount = c.count;
+        rsp().modifyGeometryMode(~0x00400000u, c.geometry);
+        write_vertices(1, 0xC8C8C8FF);
+        rdram[(vertex_address + 7) ^ 3] = uint8_t(c.nz);
+        rdram[(0x23000 + 2 * 4) ^ 3] = uint8_t(c.nx);
+        rdram[(0x23000 + 2 * 4 + 1) ^ 3] = uint8_t(c.ny);
+        rsp().setVertexLit(vertex_address, 1, 4);
+        EXPECT_EQ(red(4), c.expected);
+    }
+}
+
 TEST_F(LitLighting, SmoothShadingWritesPixelLightsAndOneLightSetPerState) {
     Prism::host_values::shading = 1;
     rsp().lightRecordCount = 2;

@@ -72,6 +72,58 @@ TEST_F(RdpCommands, AFullSyncClosesThePairAndRaisesTheDpInterrupt) {
     EXPECT_EQ(interpreter().extendedOpcode, 0);
 }
 
+TEST_F(RdpCommands, RawCommandsDecodeTheirFields) {
+    startColorImage();
+    // K2 is 0x1CD: its upper four bits in w0, its lower five at the top of w1.
+    const uint32_t w[] = {
+        0x2B000000, (0xABCu << 16) | (0x12u << 8) | 0x34u,                                  // G_SETKEYR
+        0x2C000000 | (0x101u << 13) | (0x0ABu << 4) | 0xEu, (0x0Du << 27) | (0x123u << 18) | (0x045u << 9) | 0x1F0u,
+        0x2F000000 | 0x000BCDEFu, 0x12345678,                                                // G_RDPSETOTHERMODE
+        0x3D000000 | (2u << 21) | (1u << 19) | 63u, 0x00123456,                              // G_SETTIMG IA8, 64 wide
+        0x3E000000, 0x00280000,                                                              // G_SETZIMG
+        0x3F000000 | (2u << 19) | 159u, 0x00300000,                                          // G_SETCIMG RGBA16, 160 wide
+        0x24000000 | (72u << 12) | 40u, (1u << 24) | (8u << 12) | 4u, (32u << 16) | 64u, (1024u << 16) | 512u,
+    };
+    std::memcpy(rdram + 0x10000, w, sizeof w);
+    interpreter().runRDP(0x10000, rdram + 0x10000, rdram + 0x10000 + sizeof w);
+    EXPECT_FLOAT_EQ(rdp().keyCenter.x, 0x12 / 255.0f);
+    EXPECT_FLOAT_EQ(rdp().keyScale.x, 0x34 / 255.0f);
+    EXPECT_EQ(rdp().convertK, (std::array<int32_t, 6>{0x101, 0x0AB, 0x1CD, 0x123, 0x045, 0x1F0}));
+    EXPECT_EQ(rdp().otherMode.high, 0x000BCDEFu);
+    EXPECT_EQ(rdp().otherMode.low, 0x12345678u);
+    EXPECT_EQ(rdp().textureImage.address, 0x00123456u);
+    EXPECT_EQ(rdp().textureImage.fmt, 2);
+    EXPECT_EQ(rdp().textureImage.siz, 1);
+    EXPECT_EQ(rdp().textureImage.width, 64);
+    EXPECT_EQ(rdp().depthAddress, 0x00280000u);
+    EXPECT_EQ(rdp().colorImage.address, 0x00300000u);
+    EXPECT_EQ(rdp().colorImage.width, 160);
+    // The raw texture rectangle's operands are its own third and fourth words.
+    EXPECT_EQ(state->drawCall.rect, Prism::FixedRect(8, 4, 72, 40));
+    EXPECT_EQ(state->drawCall.textureTile, 1);
+    EXPECT_EQ(state->drawCall.rectDsdx, 1024);
+    EXPECT_EQ(state->drawCall.rectDtdy, 512);
+}
+
+TEST_F(RdpCommands, ARawTriangleWithPerspectiveDividesByW) {
+    startColorImage();
+    rdp().setOtherMode(1u << 19, 0);
+    std::vector<uint32_t> w(40, 0);
+    w[0] = (0x0Au << 24) | (10 << 2); // command 0x0A: texture block only
+    w[1] = (uint32_t(20 << 2) << 16);
+    w[2] = 30u << 16;
+    w[4] = 5u << 16;
+    w[8] = (64u << 16) | 32u; // s 64, t 32
+    w[9] = 0x2000u << 16;     // w a quarter of 0x8000
+    std::memcpy(rdram + 0x10000, w.data(), w.size() * 4);
+    interpreter().runRDP(0x10000, rdram + 0x10000, rdram + 0x10000 + 128);
+    const Prism::DrawData& d = drawData();
+    ASSERT_EQ(d.triTexcoordFloats.size(), 6u);
+    EXPECT_FLOAT_EQ(d.triTexcoordFloats[0], 64.0f / 0x2000 * 1024.0f);
+    EXPECT_FLOAT_EQ(d.triTexcoordFloats[1], 32.0f / 0x2000 * 1024.0f);
+    EXPECT_FLOAT_EQ(d.triPositionFloats[3], 65536000.0f / 0x2000);
+}
+
 // One raw shaded, textured, depth-tested triangle: 22 words of 64 bits.
 TEST_F(RdpCommands, ARawTriangleBecomesOneScreenSpaceTriangle) {
     startColorImage();

@@ -2,6 +2,8 @@
 // and matrix groups, driven through its operations.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "dl_fixture.h"
 
 namespace rsp_geometry_test {
@@ -94,6 +96,26 @@ TEST_F(RspGeometry, TwoLoadsWithoutChangesShareOneTransformAndProjection) {
     EXPECT_EQ(drawData().worldTransforms.back()(0, 0), 2.0f);
 }
 
+TEST_F(RspGeometry, AGroupChangeAloneGivesTheNextLoadATransformOfItsOwn) {
+    standard_view();
+    const float moved[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.25f, 0, 0, 1}};
+    load_matrix(0x20040, moved, 0x2);
+    load_vertices({{0, 0, 0}});
+    const size_t worlds = drawData().worldTransforms.size();
+    Prism::MatrixGroup modes;
+    rsp().setMatrixGroup(0x77, false, false, modes, false);
+    load_vertices({{0, 0, 0}}, 1);
+    ASSERT_EQ(drawData().worldTransforms.size(), worlds + 1);
+    EXPECT_EQ(drawData().worldTransforms.back(), drawData().worldTransforms[worlds - 1]); // a copy
+    EXPECT_EQ(drawData().worldIndices[1], worlds);
+    EXPECT_NE(drawData().worldIndices[0], drawData().worldIndices[1]);
+    EXPECT_EQ(drawData().matrixGroups[drawData().worldMatrixGroups.back()].id, 0x77u);
+    EXPECT_EQ(drawData().worldVertexStarts.back(), 1u);
+    // No change at all: the next load shares it.
+    load_vertices({{0, 0, 0}}, 2);
+    EXPECT_EQ(drawData().worldTransforms.size(), worlds + 1);
+}
+
 TEST_F(RspGeometry, VertexLoadsStayInsideTheSlotsAndScaleTextureCoordinates) {
     standard_view();
     struct Case {
@@ -137,6 +159,232 @@ TEST_F(RspGeometry, ModifyingAVertexATriangleUsedMakesACopy) {
     EXPECT_EQ(drawData().modifyPositions, (std::vector<uint32_t>{8, (8u << 16) | 12u}));
     EXPECT_FLOAT_EQ(drawData().screenPositions[4].x, 2.0f);
     EXPECT_FLOAT_EQ(drawData().screenPositions[4].y, 3.0f);
+}
+
+TEST_F(RspGeometry, ColourTableAndWideRecordsFillStandardSlots) {
+    standard_view();
+    // Colour-table records at a word (not double-word) address; their colours
+    // at unaligned offsets of the table.
+    rsp().setVertexColorBase(0x22000);
+    write_bytes(0x80022005, {0xA1, 0xB2, 0xC3, 0xD4});
+    write_bytes(0x80022009, {0x15, 0x26, 0x37, 0x48});
+    const int16_t record[2][6] = {{7, -8, 9, 0x7705, 32, -64}, {-3, 4, -5, 0x6609, 96, 128}};
+    for (uint32_t i = 0; i < 2; i++) {
+        for (uint32_t k = 0; k < 6; k++) {
+            const uint32_t at = 0x80021004 + 12 * i + (k < 4 ? 2 * k : 8 + 2 * (k - 4));
+            write_u16(at, uint16_t(record[i][k]));
+        }
+    }
+    rsp().vertices[0][6] = 0x12; // the flag halfword is left as it was
+    rsp().vertices[0][7] = 0x34;
+    rsp().setVertexColorTable(0x21004, 2, 0);
+    const std::array<uint8_t, 16> slot = {0, 7, 0xFF, 0xF8, 0, 9, 0x12, 0x34, 0, 32, 0xFF, 0xC0, 0xA1, 0xB2, 0xC3, 0xD4};
+    EXPECT_EQ(rsp().vertices[0], slot);
+    EXPECT_EQ(drawData().positionFloats, (std::vector<float>{7, -8, 9, -3, 4, -5}));
+    EXPECT_EQ(drawData().normalColorBytes,
+              (std::vector<uint8_t>{0xA1, 0xB2, 0xC3, 0xD4, 0x15, 0x26, 0x37, 0x48}));
+    EXPECT_EQ(drawData().velocityFloats, std::vector<float>(6, 0.0f));
+    EXPECT_EQ(drawData().texcoordVelocityFloats, std::vector<float>(4, 0.0f));
+
+    // Wide records: the velocity is the position minus the previous one, and
+    // the processor appends no zeros of its own.
+    const int16_t wide[2][6] = {{10, 20, 30, 4, 20, 33}, {-6, 7, 8, -6, 7, 8}};
+    for (uint32_t i = 0; i < 2; i++) {
+        const uint32_t at = 0x23000 + 24 * i;
+        test::write_console_vertex(rdram, at, wide[i][0], wide[i][1], wide[i][2], 0, 0, 0x55667788);
+        for (uint32_t k = 0; k < 3; k++) write_u16(0x80000000u + at + 16 + 2 * k, uint16_t(wide[i][3 + k]));
+    }
+    rsp().setVertexWide(0x23000, 2, 4);
+    EXPECT_EQ(drawData().velocityFloats, (std::vector<float>{0, 0, 0, 0, 0, 0, 6, 0, -3, 0, 0, 0}));
+    EXPECT_EQ(drawData().texcoordVelocityFloats, std::vector<float>(8, 0.0f));
+    EXPECT_EQ(rsp().vertices[5][1], 0xFA);
+    EXPECT_EQ(rsp().vertices[5][15], 0x88);
+    EXPECT_EQ(rsp().vertexIndices[5], 3u);
+}
+
+TEST_F(RspGeometry, LitLoadsAppendALightSetOncePerChange) {
+    use_microcode("F3DEX2.fifo 2.08 (POSLIGHT)", 0x4000, 0x5000);
+    standard_view();
+    rsp().extendedRotation = {Prism::float4{0, 1, 0, 0}, Prism::float4{-1, 0, 0, 0}, Prism::float4{0, 0, 2, 0}};
+    // Light 0 a point light (attenuation bytes 3, 7, 14; position at 8..13),
+    // light 1, the ambient one, a direction with byte 3 clear.
+    write_bytes(0x80024000, {255, 51, 0, 2, 102, 204, 153, 3, 0x00, 0x64, 0xFF, 0x38, 0x01, 0x2C, 4, 0});
+    test::write_console_light(rdram, 0x24010, 10, 20, 30, 3, 5, -7);
+    rsp().setLight(0, 0x24000);
+    rsp().setLight(1, 0x24010);
+    rsp().setLightCount(1);
+    rsp().setGeometryMode(0x00020000 | 0x00400000);
+    load_vertices({{0, 0, 0}, {10, 0, 0}});
+    ASSERT_EQ(drawData().rspLights.size(), 2u);
+    const Prism::RSPLight& point = drawData().rspLights[0];
+    EXPECT_EQ(point.posDir, (Prism::float3{100, -200, 300}));
+    EXPECT_EQ(point.col, (Prism::float3{1.0f, 51 / 255.0f, 0.0f}));
+    EXPECT_EQ(point.colc, (Prism::float3{102 / 255.0f, 204 / 255.0f, 153 / 255.0f}));
+    EXPECT_EQ((std::array<uint32_t, 3>{point.kc, point.kl, point.kq}), (std::array<uint32_t, 3>{2, 3, 4}));
+    const Prism::RSPLight& ambient = drawData().rspLights[1];
+    EXPECT_EQ(ambient.posDir, (Prism::float3{-5, 3, -14})); // (3, 5, -7) through the rotation
+    EXPECT_EQ(ambient.kc + ambient.kl + ambient.kq, 0u);
+
+    // No change: the next load shares the set. A change while unlit waits
+    // for the next lit load; without the point bit light 0 is a direction.
+    load_vertices({{0, 0, 0}}, 2);
+    rsp().clearGeometryMode(0x00020000 | 0x00400000);
+    rsp().setLightColor(1, 0x80808000);
+    load_vertices({{0, 0, 0}}, 3);
+    EXPECT_EQ(drawData().rspLights.size(), 2u);
+    rsp().setGeometryMode(0x00020000);
+    load_vertices({{0, 0, 0}}, 4);
+    ASSERT_EQ(drawData().rspLights.size(), 4u);
+    EXPECT_EQ(drawData().rspLights[2].posDir, (Prism::float3{-100, 0, -2})); // bytes 0x00, 0x64, 0xFF
+    EXPECT_EQ(drawData().rspLights[2].kc, 0u);
+    EXPECT_EQ(drawData().lightIndices, (std::vector<uint16_t>{0, 0, 0, 0, 2}));
+    EXPECT_EQ(drawData().lightCounts, (std::vector<uint8_t>{2, 2, 2, 0, 2}));
+
+    // At most the eight stored lights.
+    rsp().setLightCount(20);
+    load_vertices({{0, 0, 0}}, 5);
+    EXPECT_EQ(drawData().rspLights.size(), 4u + 8u);
+    EXPECT_EQ(drawData().lightCounts.back(), 8);
+}
+
+TEST_F(RspGeometry, TextureGenerationRecordsTheLookAtAndTheScales) {
+    standard_view();
+    rsp().extendedRotation = {Prism::float4{0, 1, 0, 0}, Prism::float4{-1, 0, 0, 0}, Prism::float4{0, 0, 2, 0}};
+    rsp().setTexture(0, 0, 1, 0x1234, 0x5678);
+    rsp().setLookAtVectors({1, 0, 0}, {0, 0, 1});
+    rsp().setGeometryMode(0x00020000 | 0x00040000);
+    load_vertices({{0, 0, 0}});
+    load_vertices({{0, 0, 0}}, 1); // no change: one record
+    ASSERT_EQ(drawData().rspLookAts.size(), 1u);
+    EXPECT_EQ(drawData().rspLookAts[0].x, (Prism::float3{0, 1, 0}));
+    EXPECT_EQ(drawData().rspLookAts[0].y, (Prism::float3{0, 0, 2}));
+    rsp().setLookAtVectors({0, 1, 0}, {1, 0, 0});
+    rsp().setGeometryMode(0x00080000); // linear
+    load_vertices({{0, 0, 0}}, 2);
+    rsp().clearGeometryMode(0x00040000);
+    load_vertices({{0, 0, 0}}, 3);
+    EXPECT_EQ(drawData().rspLookAts.size(), 2u);
+    EXPECT_EQ(drawData().lookAtIndices, (std::vector<uint16_t>{1, 1, 1 + 2 + 4, 0}));
+    EXPECT_EQ(drawData().texcoordFloats[0], float(0x1234));
+    EXPECT_EQ(drawData().texcoordFloats[1], float(0x5678));
+}
+
+TEST_F(RspGeometry, TextureCoordinatesOfTaggedGroupsNarrowAboutThirtyTwo) {
+    standard_view();
+    rsp().setTexture(0, 0, 1, 0x8000, 0x8000);
+    Prism::MatrixGroup modes;
+    struct Case {
+        uint32_t id;
+        float s, t;
+    };
+    // s = 32 and t = 64 give 0.5 and 1.0 before the narrowing.
+    const Case cases[] = {{0x53470005, 0.5f, 1.0f}, {0x53480005, 2.46875f, 2.9375f}, {0x00005348, 0.5f, 1.0f}};
+    float earlier = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        rsp().setMatrixGroup(c.id, false, false, modes, false);
+        test::write_console_vertex(rdram, 0x21000, 0, 0, 0, 32, 64, 0);
+        const size_t before = drawData().texcoordFloats.size();
+        rsp().setVertex(0x21000, 1, 0);
+        ASSERT_EQ(drawData().texcoordFloats.size(), before + 2);
+        EXPECT_FLOAT_EQ(drawData().texcoordFloats[before], c.s);
+        EXPECT_FLOAT_EQ(drawData().texcoordFloats[before + 1], c.t);
+        if (before > 0) {
+            EXPECT_FLOAT_EQ(drawData().texcoordFloats[before - 2], earlier); // earlier loads keep theirs
+        }
+        earlier = c.s;
+    }
+}
+
+TEST_F(RspGeometry, OverrideTablesReplacePositionsAndVelocitiesFromTheBaseVertex) {
+    standard_view();
+    // Three floats per vertex of the game's array at 0x30000; row k at 12 k.
+    for (uint32_t k = 0; k < 4; k++) {
+        for (uint32_t axis = 0; axis < 3; axis++) {
+            write_f32(0x80031000 + 12 * k + 4 * axis, float(100 * k + axis) + 0.5f);
+            write_f32(0x80032000 + 12 * k + 4 * axis, -float(100 * k + axis));
+        }
+    }
+    struct Case {
+        std::string_view name;
+        uint32_t table;
+    };
+    // Standard records of 16 bytes, colour-table ones of 12, wide ones of 24:
+    // each loaded from its array's third record (row 2).
+    constexpr uint32_t row = 2;
+    const Case cases[] = {
+        {"standard", 0x31000}, {"colour table", 0x31000}, {"wide", 0x31000}, {"a table past console memory", 0x7FFFF0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawData().positionFloats.clear();
+        drawData().velocityFloats.clear();
+        drawData().worldIndices.clear();
+        drawData().transformedPositions.clear();
+        rsp().setVertexOverrideTable(1, 0, c.table, 0x30000);
+        rsp().setVertexOverrideTable(1, 1, c.table + 0x1000, 0x30000);
+        if (c.name == "colour table") {
+            for (uint32_t i = 0; i < 3; i++) write_u16(0x80030000 + 12 * i, 9);
+            rsp().setVertexColorTable(0x30000 + 24, 2, 0);
+        } else if (c.name == "wide") {
+            for (uint32_t i = 0; i < 3; i++) write_u16(0x80030000 + 24 * i, 9);
+            rsp().setVertexWide(0x30000 + 48, 2, 0);
+        } else {
+            for (uint32_t i = 0; i < 3; i++) write_u16(0x80030000 + 16 * i, 9);
+            rsp().setVertex(0x30000 + 32, 2, 0);
+        }
+        ASSERT_EQ(drawData().positionFloats.size(), 6u);
+        if (c.table == 0x7FFFF0) {
+            EXPECT_EQ(drawData().positionFloats[0], 9.0f); // the loaded values stand
+            continue;
+        }
+        for (uint32_t n = 0; n < 2; n++) {
+            for (uint32_t axis = 0; axis < 3; axis++) {
+                EXPECT_EQ(drawData().positionFloats[3 * n + axis], float(100 * (row + n) + axis) + 0.5f);
+                EXPECT_EQ(drawData().velocityFloats[3 * n + axis], -float(100 * (row + n) + axis));
+            }
+        }
+        EXPECT_EQ(drawData().transformedPositions[1].x, float(100 * (row + 1)) + 0.5f); // clipped from the override
+    }
+    rsp().setVertexOverrideTable(0, 0, 0, 0);
+    rsp().setVertexOverrideTable(0, 1, 0, 0);
+}
+
+TEST_F(RspGeometry, ModifyingAVertexFieldChangesOnlyThatField) {
+    standard_view();
+    rsp().setFog(256, 0);
+    rsp().setLightCount(0);
+    rsp().setGeometryMode(0x00010000 | 0x00020000 | 0x00040000);
+    load_vertices({{0, 0, 0}}, 5);
+    rsp().setLightCount(0); // a second light set: light index 1
+    load_vertices({{0, 0, 0}, {10, 0, 0}});
+    const uint32_t a = rsp().vertexIndices[0], b = rsp().vertexIndices[1];
+    ASSERT_EQ(drawData().lightIndices[a], 1);
+    rsp().modifyVertex(0, 16, 0x11223344); // colour: no longer lit or fogged
+    EXPECT_EQ(std::vector<uint32_t>({drawData().fogIndices[a], drawData().lightIndices[a], drawData().lightCounts[a]}),
+              (std::vector<uint32_t>{0, 0, 0}));
+    EXPECT_EQ(drawData().fogIndices[b], 1);
+    EXPECT_EQ(drawData().lookAtIndices[a], 1);
+
+    rsp().modifyVertex(1, 20, 0x0040FFE0); // s 2, t -1, no generated coordinates
+    EXPECT_EQ(drawData().texcoordFloats[2 * b], 2.0f);
+    EXPECT_EQ(drawData().texcoordFloats[2 * b + 1], -1.0f);
+    EXPECT_EQ(drawData().lookAtIndices[b], 0);
+    EXPECT_EQ(drawData().fogIndices[b], 1);
+
+    rsp().modifyVertex(1, 28, 0x00018000); // screen z
+    EXPECT_EQ(drawData().modifyPositions, (std::vector<uint32_t>{2 * b + 1, 0x00018000}));
+    EXPECT_FLOAT_EQ(drawData().screenPositions[b].z, 1.5f);
+
+    // Other offsets and slots past 255 change nothing.
+    const std::vector<uint8_t> colours = drawData().normalColorBytes;
+    const std::vector<float> coordinates = drawData().texcoordFloats;
+    const std::vector<uint32_t> modified = drawData().modifyPositions;
+    rsp().modifyVertex(1, 12, 0xFFFFFFFF);
+    rsp().modifyVertex(256, 16, 0xFFFFFFFF);
+    EXPECT_EQ(drawData().normalColorBytes, colours);
+    EXPECT_EQ(drawData().texcoordFloats, coordinates);
+    EXPECT_EQ(drawData().modifyPositions, modified);
+    EXPECT_EQ(drawData().worldIndices.size(), 3u);
 }
 
 TEST_F(RspGeometry, CullingDropsOrReordersTriangles) {

@@ -183,6 +183,42 @@ TEST_F(S2dexCommands, ObjectLoadsSkipTexturesAlreadyInTmem) {
     EXPECT_EQ(drawData().loadOperations.size(), loads + 1);
 }
 
+TEST_F(S2dexCommands, ObjectLoadsChooseTheirLoadByType) {
+    use(s2dex2_ucode);
+    const uint32_t a = 0x80000000u + record_address;
+    write_u32(a + 4, image_address);
+    write_u16(a + 10, 63); // tsize
+    write_u16(a + 12, 4);  // tline
+    write_u16(a + 14, 4);  // sid: status word 1
+    write_u32(a + 16, 0x00000001);
+    write_u32(a + 20, 0x0000000F);
+    struct Case {
+        uint32_t type;
+        bool loads;
+        uint32_t kind;
+        uint16_t lrs, lrt;
+    };
+    // v = 63 << 14 | 4: bits 12-23 are 0xFC, bits 0-11 are 4.
+    const Case cases[] = {{0x33, true, Prism::LoadOperation::Block, 0xFC, 4},
+                          {0x30, true, Prism::LoadOperation::TLUT, 0xFC, 0},
+                          {0x31, false, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        write_u32(a + 0, c.type);
+        rsp().objectStatus[1] = 0;
+        drawData().loadOperations.clear();
+        run_commands({{0x05000017, record_address}});
+        ASSERT_EQ(drawData().loadOperations.size(), c.loads ? 1u : 0u);
+        EXPECT_EQ(rsp().objectStatus[1], 1u);
+        if (!c.loads) continue;
+        const Prism::LoadOperation& load = drawData().loadOperations[0];
+        EXPECT_EQ(load.type, c.kind);
+        EXPECT_EQ(load.tileIndex, 7);
+        EXPECT_EQ(load.lrs, c.lrs);
+        EXPECT_EQ(load.lrt, c.lrt);
+    }
+}
+
 TEST_F(S2dexCommands, HalfZeroRectangleAndMoveWordDifferences) {
     use(s2dex2_ucode);
     // Without its follower, G_RDPHALF_0 consumes nothing.

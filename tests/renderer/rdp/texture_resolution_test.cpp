@@ -228,4 +228,58 @@ TEST_F(TextureResolution, AReinterpretedPaletteTileRegistersItsOwnPalette) {
     EXPECT_EQ(textureCache.uploads.back().hash, p.startFbOperations[0].reinterpretTile.tlutHash);
 }
 
+TEST_F(TextureResolution, AWholeTexelStepOverASmallerPixelReadsEveryStepsColumn) {
+    // An 8-bit tile over a copy of 16-bit pixels, drawn by a rectangle.
+    Prism::FramebufferPair& p = pair();
+    p.addProjection(0, Prism::ProjectionType::Rectangle);
+    struct Case {
+        const char* name;
+        int16_t dsdx;
+        uint16_t uls;
+        uint8_t siz;
+        bool fixUls;
+        int32_t mask, shift;
+        bool ulsFlag;
+    };
+    const Case cases[] = {
+        {"four texels, from pixel 3", 4 << 10, 12, 1, true, -4, 3, true},
+        {"four texels, from pixel 2", 4 << 10, 8, 1, true, -4, 2, false},
+        {"four texels, from pixel 6", 4 << 10, 24, 1, true, -4, 2, true},
+        {"the fix off: the flag's default", 4 << 10, 8, 1, false, -4, 2, true},
+        {"three texels", 3 << 10, 8, 1, true, -1, 0, true},
+        {"one texel", 1 << 10, 8, 1, true, -1, 0, true},
+        {"a fraction", (4 << 10) | 1, 8, 1, true, -1, 0, true},
+        {"from part of a pixel", 4 << 10, 9, 1, true, -1, 0, true},
+        {"the source's pixel size", 4 << 10, 8, 2, true, -1, 0, true},
+    };
+    uint64_t source = 0xD0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enhancementConfig.framebufferReinterpretationFixULS = c.fixUls;
+        Prism::DrawCall call;
+        call.rectDsdx = c.dsdx;
+        Prism::DrawCallTile tile;
+        tile.valid = 1;
+        tile.servedByTileCopy = 1;
+        tile.reinterpret = 1;
+        tile.reinterpretSiz = 2;
+        tile.textureHash = source++; // a key of its own
+        tile.tileCopyWidth = 16;
+        tile.tileCopyHeight = 16;
+        tile.tile.siz = c.siz;
+        tile.tile.uls = c.uls;
+        drawData().drawTiles.assign(1, tile);
+        p.startFbOperations.clear();
+        state->resolveTileTexture(0, p, call);
+        ASSERT_EQ(p.startFbOperations.size(), 1u);
+        const auto& op = p.startFbOperations[0].reinterpretTile;
+        EXPECT_EQ(op.texelMask[0], c.mask);
+        EXPECT_EQ(op.texelShift[0], c.shift);
+        EXPECT_EQ(op.texelMask[1], -1);
+        EXPECT_EQ(op.ulScale[0], c.ulsFlag);
+        EXPECT_TRUE(op.ulScale[1]);
+    }
+    enhancementConfig.framebufferReinterpretationFixULS = true;
+}
+
 } // namespace texture_resolution_test

@@ -288,6 +288,74 @@ TEST_F(WorkloadSubmission, ATileExceedingMemoryIsResizedOnlyPastTheLargestSample
     EXPECT_EQ(texts[0].rfind("Texture tile #1: The tile can sample more bytes than what TMEM can hold", 0), 0u);
 }
 
+TEST(WorkloadSubmissionWidePause, FullWidthPerspectiveViewsAreNarrowedOnce) {
+    // Transform t's viewport (scale x, scale y, translate x, translate y),
+    // clip ratios 2, and the projection's type, scissor and viewport origin.
+    struct Case {
+        const char* name;
+        float scaleX, scaleY, translateX, translateY;
+        uint32_t type;
+        Prism::FixedRect scissor;
+        uint16_t origin;
+        bool narrowed;
+    };
+    const Prism::FixedRect screen(0, 0, 1280, 960);
+    const Case cases[] = {
+        {"the whole picture", 160, 120, 160, 120, 1, screen, 2048, true},
+        {"aligned to an origin", 160, 120, 160, 120, 1, screen, 1024, false},
+        {"40 pixels short on the left", 120, 120, 280, 120, 1, screen, 2048, true},
+        {"41 pixels short on the left", 120, 120, 281, 120, 1, screen, 2048, false},
+        {"40 pixels short on the right", 120, 120, 40, 120, 1, screen, 2048, true},
+        {"41 pixels short on the right", 120, 120, 39, 120, 1, screen, 2048, false},
+        {"taller than wide", 160, 240, 160, 200, 1, Prism::FixedRect(0, 0, 1280, 1600), 2048, false},
+        {"orthographic", 160, 120, 160, 120, 2, screen, 2048, false},
+    };
+    Prism::Workload w;
+    w.fbPairs.resize(1);
+    w.fbPairCount = 1;
+    Prism::FramebufferPair& pair = w.fbPairs[0];
+    Prism::DrawData& d = w.drawData;
+    const std::size_t count = std::size(cases);
+    d.rspViewports.clear();
+    d.clipRatios.clear();
+    d.viewportOrigins.clear();
+    d.viewProjTransforms.clear();
+    for (uint32_t t = 0; t < count; t++) {
+        const Case& c = cases[t];
+        d.rspViewports.push_back({{c.scaleX, c.scaleY, 1}, {c.translateX, c.translateY, 0}});
+        d.clipRatios.push_back({2, 2, -2, -2});
+        d.viewportOrigins.push_back(c.origin);
+        Prism::float4x4 m = Prism::float4x4::identity();
+        for (int row = 0; row < 4; row++) m(row, 0) = float(8 * (row + 1));
+        d.viewProjTransforms.push_back(m);
+        const uint32_t j = pair.addProjection(t, c.type);
+        pair.projections[j].scissorRect = c.scissor;
+    }
+    pair.projections[pair.addProjection(0, 1)].scissorRect = screen; // the first transform again
+    std::vector<Prism::SavedMatrix> saved = {{99, Prism::float4x4::identity()}};
+    Prism::narrowWidePauseProjections(w, 4.0f, saved);
+    for (uint32_t t = 0; t < count; t++) {
+        SCOPED_TRACE(cases[t].name);
+        for (int row = 0; row < 4; row++) {
+            EXPECT_EQ(d.viewProjTransforms[t](row, 0), float(8 * (row + 1)) / (cases[t].narrowed ? 4.0f : 1.0f));
+            EXPECT_EQ(d.viewProjTransforms[t](row, 1), row == 1 ? 1.0f : 0.0f);
+        }
+    }
+    // The list starts empty and holds each narrowed transform once, as it was.
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].first, 0u);
+    EXPECT_EQ(saved[1].first, 2u);
+    EXPECT_EQ(saved[2].first, 4u);
+    EXPECT_EQ(saved[0].second(3, 0), 32.0f);
+}
+
+TEST(WorkloadSubmissionTiles, ShiftsAboveTenScaleUp) {
+    const float scales[16] = {1.0f,      0.5f,       0.25f,       0.125f,       0.0625f,       0.03125f,
+                              0.015625f, 0.0078125f, 0.00390625f, 0.001953125f, 0.0009765625f, 32.0f,
+                              16.0f,     8.0f,       4.0f,        2.0f};
+    for (uint8_t shift = 0; shift < 16; shift++) EXPECT_EQ(Prism::textureShiftScale(shift), scales[shift]) << int(shift);
+}
+
 TEST(WorkloadSubmissionBlender, AnalysisTable) {
     struct Case {
         const char* name;
