@@ -262,6 +262,7 @@ TEST_F(WorkloadRenderingFrame, AChangedColourFormatClearsTheTargetBeforeThePairD
         color.setupColor(worker.get(), Size * 2, Size * 2);
         queue->framebufferCache->removeTarget(&color); // its textures were made again
         paintGreen(color);
+        color.loadedRows = Size;
         Framebuffer& fb = shared->framebufferManager.get(ColorAddress, 2, Size, Size);
         fb.loadedHeight = Size;
         fb.lastWriteType = Framebuffer::WriteDepth; // no depth target to copy from
@@ -294,6 +295,7 @@ TEST_F(WorkloadRenderingFrame, TheDepthCopyIsLeftOutOnlyUnderAFillOverAllOfIt) {
             QueueWorkerExecution execution(worker.get());
             depth.clearDepthTarget(worker.get());
         }
+        color.loadedRows = depth.loadedRows = Size;
         Framebuffer& fb = shared->framebufferManager.get(ColorAddress, 2, Size, Size);
         fb.loadedHeight = Size;
         fb.lastWriteType = Framebuffer::WriteDepth;
