@@ -121,9 +121,71 @@ TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
     EXPECT_EQ(pixel(ColorAddress, 10, 220), 0x0001) << "the fill outside it";
     const float inside = Prism::decodeN64Depth(pixel(DepthAddress, 160, 80));
     EXPECT_NEAR(inside, 0.5f, 1.0f / 256.0f);
-    // Rows the pair wrote are written back whole: depth outside the
-    // triangle comes back as the cleared depth, within one step.
+    // The triangle's rectangle is written back: depth outside the triangle
+    // comes back as the cleared depth, within one step, inside the rectangle
+    // and out of it.
+    EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 45, 190)), Prism::decodeN64Depth(0xFFFC), 1.0f / 16384.0f);
     EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 10, 220)), Prism::decodeN64Depth(0xFFFC), 1.0f / 16384.0f);
+}
+
+// The game clears its depth image as a colour image but for two columns at
+// each side, then draws with it as depth. The depth target, new in the
+// frame, holds what console memory held before the clear's copy reaches it,
+// and the download writes back only the triangle's rectangle: inside it the
+// border columns come back as console memory had them (but for the two
+// slope bits, which the target does not keep), outside it they are never
+// touched. With the texels the clear does not cover left undefined, or
+// whole rows written back, the borders would change. Each case has a depth
+// image of its own, so that its target is new.
+TEST_F(RenderToRam, ADepthImageClearedAsColourIsLoadedBeforeItsFirstUseAndItsBordersKept) {
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
+    struct Case {
+        const char* name;
+        uint32_t depthAddress;
+        float left, right; // the triangle's top edge
+        bool rectangleOverBorders;
+    };
+    const Case cases[] = {
+        {"the triangle's rectangle over the borders", DepthAddress, 0.0f, 320.0f, true},
+        {"the triangle's rectangle inside the clear", 0x280000, 8.0f, 312.0f, false},
+    };
+    // Distinct words with slope bits set, none 0.
+    auto planted = [](uint32_t x, uint32_t y) {
+        return uint16_t(0x8000u | (((x * 37u + y * 11u) & 0x7FFu) << 2) | ((x + y) % 3u + 1u));
+    };
+    constexpr uint32_t Clear = 0xFFFCu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t y = 0; y < Height; y++) {
+            for (uint32_t x = 0; x < Width; x++) putHalfword(c.depthAddress + (y * Width + x) * 2, planted(x, y));
+        }
+        rdp().setColorImage(0, 2, Width, c.depthAddress);
+        rdp().setDepthImage(c.depthAddress);
+        rdp().setScissor(0, 0, 0, Width << 2, Height << 2);
+        rdp().setOtherMode((3u << 20) | NoDither, 0);
+        rdp().setFillColor(Clear * 0x10001u);
+        rdp().fillRect(2 << 2, 0, int32_t(Width - 3) << 2, int32_t(Height - 1) << 2);
+        rdp().setColorImage(0, 2, Width, ColorAddress);
+        rdp().setOtherMode(NoDither, 0x30); // z compare and update
+        shadeCombine();
+        const Prism::float4 positions[3] = {{c.left, 100, 0.5f, 1}, {c.right, 100, 0.5f, 1}, {160, 240, 0.5f, 1}};
+        const Prism::float2 texcoords[3] = {};
+        const Prism::float4 colours[3] = {{0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+        rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+        fullSync();
+        ASSERT_EQ(workloads.workload.fbPairCount, 2u);
+
+        auto at = [&](uint32_t x, uint32_t y) { return pixel(c.depthAddress, x, y); };
+        EXPECT_EQ(at(100, 50), Clear) << "the clear";
+        EXPECT_NEAR(Prism::decodeN64Depth(at(160, 150)), 0.5f, 1.0f / 256.0f) << "the triangle's depth";
+        for (uint32_t x : {0u, 1u, Width - 2, Width - 1}) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(at(x, 50), planted(x, 50)) << "above the triangle's rectangle";
+            EXPECT_EQ(at(x, 150), c.rectangleOverBorders ? planted(x, 150) & 0xFFFCu : planted(x, 150));
+            EXPECT_EQ(at(x, 239), c.rectangleOverBorders ? planted(x, 239) & 0xFFFCu : planted(x, 239));
+        }
+        nextFrame();
+    }
 }
 
 // A frame drawn to console memory takes a description's specialised program
