@@ -256,6 +256,8 @@ protected:
 };
 
 TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilItsFatalStop) {
+    game.heap_fill = test::first_heap_fill;
+    broken.heap_fill = test::second_heap_fill;
     game.launch(run_seconds, moments, arena_script(),
                 "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + facing_the_guard + ";" + on_the_lift + ";" + on_the_trap +
                     "' FENNIK_TEST_TRACK=1");

@@ -9,6 +9,8 @@
 //
 // Both runs go on at once on one private X server: in lockstep a loaded
 // machine makes a run slower, never different, so they need not be alone.
+// Their heaps hand out blocks filled with different bytes: memory nobody
+// wrote that reaches console memory parts them in every pair of runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,6 +70,8 @@ protected:
             if (!run->game.start(reason)) skip_reason = reason;
         }
         if (!skip_reason.empty()) return;
+        first->game.heap_fill = test::first_heap_fill;
+        second->game.heap_fill = test::second_heap_fill;
         first->game.launch(run_seconds, {}, test::front_end_presses(), "");
         second->game.launch(run_seconds, {}, test::front_end_presses(),
                             "FENNIK_TEST_STATE_SAVE='" + std::string(state_save_at) + ":" + second->state().string() +

@@ -641,6 +641,8 @@ TEST_F(GameWholePlay, WalkingThroughTheEntranceChangesToRoomTwo) {
     std::string reason;
     if (!saved.start(reason)) SKIP_FOR_MISSING_NEED("no X server for the second run: " << reason);
     const std::filesystem::path state = saved.folder / "room2.state";
+    game.heap_fill = test::first_heap_fill;
+    saved.heap_fill = test::second_heap_fill;
     game.launch(rooms_run_seconds, {room_one, room_two}, walk_script(), "FENNIK_TEST_TRACK=1");
     saved.launch(rooms_run_seconds, {}, walk_script(),
                  "FENNIK_TEST_STATE_SAVE='" + std::string(state_save_at) + ":" + state.string() +

@@ -192,8 +192,14 @@ void WholeGameRun::launch(int seconds, const std::vector<std::string>& labels, c
     labels_ = labels;
     std::string times;
     for (const std::string& label : labels) times += (times.empty() ? "" : ",") + label;
+    // The sanitizer's allocator fills whole blocks (not only their first
+    // 4 KiB); a build without it takes the C library's fill.
+    const std::string fill = std::to_string(heap_fill);
+    const std::string heap =
+        heap_fill == 0 ? std::string()
+                       : ":malloc_fill_byte=" + fill + ":max_malloc_fill_size=1073741824 MALLOC_PERTURB_=" + fill;
     std::string words = "HOME='" + (folder / "home").string() + "' DISPLAY=" + server_->display() +
-                        " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
+                        " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0" + heap +
                         " LP_NUM_THREADS=0 FENNIK_PROBE=1 FENNIK_RDRAM_DUMP=1 FENNIK_LOCKSTEP=1"
                         " FENNIK_FRAME_HASHES='" + (folder / "frames.txt").string() + "'" +
                         (times.empty() ? std::string() : " FENNIK_SNAP_AT='" + times + "'") +

@@ -87,6 +87,9 @@ std::string lines_with(const std::string& text, std::initializer_list<const char
 // however late a slow run reaches the logo's windows.
 std::string front_end_presses();
 
+// The heap fills of two runs that are compared (WholeGameRun::heap_fill).
+inline constexpr uint8_t first_heap_fill = 0xA5, second_heap_fill = 0x5A;
+
 class WholeGameRun;
 
 // What a step does to the running program: through its window as a player
@@ -180,6 +183,11 @@ public:
     // the program's own size, where a run clicks the launcher's and the
     // menus' places; an environment word of the run's own overrides it.
     std::string window_size = "960x540";
+    // Every block the program's heap hands out starts filled with this byte
+    // (0: as the allocator leaves it). Two runs compared with different bytes
+    // part at once wherever memory nobody wrote reaches console memory, where
+    // with the allocator's own leftovers they part only now and then.
+    uint8_t heap_fill = 0;
     // What to do after the picture of a label, and the labels at which the
     // UI is open over the game: every other picture's window must show the
     // game's picture (a failure of the case otherwise).

@@ -270,14 +270,30 @@ void WorkloadRenderer::recordPair(Pass& pass, Workload& workload, uint32_t n, ui
         pass.framebuffers.performOperations(worker, &workload.texturePool, &workload.rdramChangeSet, library,
                                             &pass.textures, operations, pass.targets, n, workload.id);
     };
-    // Rows [loadedHeight, height) of the framebuffer, as console memory holds them.
-    const auto reloadRows = [&](Framebuffer& fb, RenderTarget& target, uint32_t type, uint32_t fmt) {
-        const uint32_t first = fb.loadedHeight, rows = fb.height - fb.loadedHeight;
+    // Rows [first, end) of the framebuffer, as console memory held them at the pair.
+    const auto loadRows = [&](Framebuffer& fb, RenderTarget& target, uint32_t type, uint32_t fmt, uint32_t first,
+                              uint32_t end) {
+        const uint32_t rows = end - first;
         PoolTexture* rowsTexture = fb.uploadRamChanges(worker, &workload.rdramChangeSet, &workload.texturePool, type,
                                                        fmt, n, first, rows, library);
         if (rowsTexture != nullptr) target.copyFromRAM(worker, rowsTexture, fb.width, rows, first, library);
-        fb.loadedHeight = fb.height;
         return rowsTexture != nullptr;
+    };
+    // The rows the framebuffer counts as loaded that this target lacks (one
+    // record serves an address's colour and depth images), before anything
+    // copies into it.
+    const auto catchUp = [&](Framebuffer& fb, RenderTarget& target, uint32_t type, uint32_t fmt) {
+        const uint32_t rows = std::min(fb.loadedHeight, fb.height);
+        uint32_t first = 0;
+        if (!target.lacksRows(worker, rows, first)) return false;
+        target.loadedRows = rows;
+        return loadRows(fb, target, type, fmt, first, rows);
+    };
+    // Rows [loadedHeight, height) of the framebuffer.
+    const auto reloadRows = [&](Framebuffer& fb, RenderTarget& target, uint32_t type, uint32_t fmt) {
+        const bool loaded = loadRows(fb, target, type, fmt, fb.loadedHeight, fb.height);
+        fb.loadedHeight = fb.height;
+        return loaded;
     };
     // What another type of target last drew into the framebuffer; a source
     // never drawn keeps the last write recorded.
@@ -293,6 +309,7 @@ void WorkloadRenderer::recordPair(Pass& pass, Workload& workload, uint32_t n, ui
     if (colorFb != nullptr) {
         RenderTarget& target = *t.colorTarget;
         const bool changed = pair.colorFormatChanged;
+        if (!changed) catchUp(*colorFb, target, RenderTarget::Color, pair.colorFmt);
         if (!changed && colorFb->isLastWriteDifferent(Framebuffer::WriteColor)) {
             // As copyLastWrite, left out when the pair's first draw fills
             // over it; only the depth copy below (a depth image last drawn as
@@ -308,7 +325,7 @@ void WorkloadRenderer::recordPair(Pass& pass, Workload& workload, uint32_t n, ui
         } else if (changed) {
             colorFb->clearLastWrite();
             target.clearColorTarget(worker);
-            colorFb->loadedHeight = 0;
+            colorFb->loadedHeight = target.loadedRows = 0;
         }
         if (colorFb->loadedHeight < colorFb->height) {
             if (pass.logActive) {
@@ -318,6 +335,7 @@ void WorkloadRenderer::recordPair(Pass& pass, Workload& workload, uint32_t n, ui
             }
             reloadRows(*colorFb, target, RenderTarget::Color, pair.colorFmt);
         }
+        target.loadedRows = std::max(target.loadedRows, colorFb->height);
     }
 
     bool depthLoadedFromRam = false;
@@ -326,6 +344,7 @@ void WorkloadRenderer::recordPair(Pass& pass, Workload& workload, uint32_t n, ui
         RenderTarget& target = *t.depthTarget;
         depthWasColor = depthFb->lastWriteType == Framebuffer::WriteColor;
         const bool changed = colorFb != nullptr ? pair.depthFormatChanged : pair.colorFormatChanged;
+        if (!changed) depthLoadedFromRam = catchUp(*depthFb, target, RenderTarget::Depth, Framebuffer::DepthFormat);
         if (!changed && depthFb->isLastWriteDifferent(Framebuffer::WriteDepth)) {
             const FixedRect& r = depthFb->lastWriteRect;
             if (pass.logActive) {
@@ -340,15 +359,17 @@ void WorkloadRenderer::recordPair(Pass& pass, Workload& workload, uint32_t n, ui
             }
             depthFb->clearLastWrite();
             target.clearDepthTarget(worker);
-            depthFb->loadedHeight = 0;
+            depthFb->loadedHeight = target.loadedRows = 0;
         }
         if (depthFb->loadedHeight < depthFb->height) {
             if (pass.logActive) {
                 fbLogPrint("[hires %llu] pair %u   DEPTH target rows %u-%u reloaded from RDRAM (native %u wide)", id, n,
                            depthFb->loadedHeight, depthFb->height, depthFb->width);
             }
-            depthLoadedFromRam = reloadRows(*depthFb, target, RenderTarget::Depth, Framebuffer::DepthFormat);
+            depthLoadedFromRam = reloadRows(*depthFb, target, RenderTarget::Depth, Framebuffer::DepthFormat) ||
+                                 depthLoadedFromRam;
         }
+        target.loadedRows = std::max(target.loadedRows, depthFb->height);
     }
 
     if (valid) {

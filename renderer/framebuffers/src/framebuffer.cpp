@@ -66,8 +66,10 @@ void Framebuffer::copyRenderTargetToRAM(QueueWorker* worker, RenderTarget* targe
                            ditherRandomSeed, library);
 }
 
-void Framebuffer::readRamRows(const ConsoleMemory& memory, uint32_t readWidth, uint32_t rowStart, uint32_t rowEnd) {
-    storage.readDownloadedRows(rowStart, rowEnd, readWidth, siz, memory, addressStart + imageRowBytes(readWidth) * rowStart);
+void Framebuffer::readRamRows(const ConsoleMemory& memory, uint32_t readWidth, uint32_t rowStart, uint32_t rowEnd,
+                              uint32_t left, uint32_t right) {
+    storage.readDownloadedRows(rowStart, rowEnd, readWidth, siz, memory, addressStart + imageRowBytes(readWidth) * rowStart,
+                               left, right);
 }
 
 } // namespace Prism

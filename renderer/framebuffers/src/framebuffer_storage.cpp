@@ -248,16 +248,27 @@ void FramebufferStorage::downloadTarget(QueueWorker* worker, RenderTarget* targe
 }
 
 void FramebufferStorage::readDownloadedRows(uint32_t rowStart, uint32_t rowEnd, uint32_t width, uint32_t siz,
-                                            const ConsoleMemory& memory, uint32_t address) {
+                                            const ConsoleMemory& memory, uint32_t address, uint32_t left, uint32_t right) {
     // A read without a download of its own has nothing to copy.
     if (readbackReadIndex >= readbackSlotCount) return;
     ReadbackSlot& readback = readbackSlots[readbackReadIndex++];
     const uint32_t offset = imageBytes(width, rowStart, siz);
     const uint32_t length = rowEnd > rowStart ? imageBytes(width, rowEnd - rowStart, siz) : 0;
     if (length == 0 || !readback.buffer || uint64_t(offset) + length > readback.capacity) return;
+    // The columns as bytes; a 4-bit pixel's byte partner comes along.
+    const uint32_t rowBytes = imageBytes(width, 1, siz);
+    right = std::min(right, width);
+    const uint32_t from = (left << siz) / 2, to = std::min(rowBytes, ((right << siz) + 1) / 2);
+    if (from >= to) return;
     const rhi::RenderRange range{offset, uint64_t(offset) + length};
     const auto* mapped = static_cast<const uint8_t*>(readback.buffer->map(0, &range));
-    memory.write(address, mapped + offset, length);
+    if (from == 0 && to == rowBytes) {
+        memory.write(address, mapped + offset, length);
+    } else {
+        for (uint32_t row = offset; row < offset + length; row += rowBytes, address += rowBytes) {
+            memory.write(address + from, mapped + row + from, to - from);
+        }
+    }
     readback.buffer->unmap(0, nullptr);
 }
 

@@ -142,6 +142,7 @@ void RenderTarget::setupDepth(QueueWorker* worker, uint32_t newWidth, uint32_t n
 
 void RenderTarget::releaseResources() {
     filled = false;
+    loadedRows = 0;
     targetCopyDescriptorSet.reset();
     tileCopyDescriptorSet.reset();
     resolveDescriptorSet.reset();
@@ -204,6 +205,16 @@ void RenderTarget::clearDepthTarget(QueueWorker* worker, float depth, const rhi:
     worker->commandList->setFramebuffer(framebuffer.get());
     worker->commandList->clearDepth(true, depth, rect, rect != nullptr ? 1 : 0);
     markDirty();
+}
+
+bool RenderTarget::lacksRows(QueueWorker* worker, uint32_t rows, uint32_t& first) {
+    if (isEmpty() || loadedRows >= rows) return false;
+    if (loadedRows == 0) {
+        if (type == Depth) clearDepthTarget(worker);
+        else clearColorTarget(worker);
+    }
+    first = loadedRows;
+    return true;
 }
 
 rhi::RenderViewport RenderTarget::ramRowsViewport(float2 scale, uint32_t width, uint32_t rowCount, uint32_t rowStart) {

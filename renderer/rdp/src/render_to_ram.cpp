@@ -1,5 +1,5 @@
 // Render to RAM: each batch of pairs is drawn into the State's own render
-// targets, executed and waited for, and the drawn rows are copied into
+// targets, executed and waited for, and the drawn rectangles are copied into
 // console memory before the game goes on.
 #include "prism/rdp/render_to_ram.h"
 
@@ -38,7 +38,7 @@ uint32_t trimOverwrittenRows(std::vector<RamDownload>& downloads) {
             for (size_t j = i + 1; j < downloads.size() && d.top < d.end; j++) {
                 const RamDownload& later = downloads[j];
                 if (later.framebuffer != d.framebuffer || later.width != d.width || later.siz != d.siz) continue;
-                if (later.top >= later.end) continue;
+                if (later.top >= later.end || later.left > d.left || later.right < d.right) continue;
                 if (later.top <= d.top && d.top < later.end) {
                     d.top = std::min(later.end, d.end);
                     changed = true;
@@ -74,13 +74,13 @@ void RenderToRamPass::planDownloads(uint32_t firstPair, uint32_t endPair) {
         PairDownloads& d = downloads[i - firstPair];
         note(colorFramebuffer);
         d.color = {colorFramebuffer, colorWidth, colorFramebuffer->siz, colorTop,
-                   std::min(colorFramebuffer->height, colorBottom)};
+                   std::min(colorFramebuffer->height, colorBottom), colorLeft, colorRight};
         order.push_back(d.color);
         if (depthFramebuffer != nullptr) note(depthFramebuffer);
         if (depthWidth != 0) {
             d.hasDepth = true;
             d.depth = {depthFramebuffer, depthWidth, depthFramebuffer->siz, depthTop,
-                       std::min(depthFramebuffer->height, depthBottom)};
+                       std::min(depthFramebuffer->height, depthBottom), depthLeft, depthRight};
             order.push_back(d.depth);
         }
     }
@@ -126,10 +126,15 @@ bool RenderToRamPass::preparePair(uint32_t pairIndex) {
     }
     colorTop = floorPixels(colorRect.uly);
     colorBottom = ceilPixels(colorRect.lry);
-    depthTop = depthBottom = 0;
+    colorLeft = std::min(floorPixels(colorRect.ulx), colorWidth);
+    colorRight = std::min(ceilPixels(colorRect.lrx), colorWidth);
+    depthTop = depthBottom = depthLeft = depthRight = 0;
     if (depthWidth != 0) {
-        depthTop = floorPixels(pair.drawDepthRect.uly);
-        depthBottom = ceilPixels(pair.drawDepthRect.lry);
+        const FixedRect& depthRect = pair.drawDepthRect;
+        depthTop = floorPixels(depthRect.uly);
+        depthBottom = ceilPixels(depthRect.lry);
+        depthLeft = std::min(floorPixels(depthRect.ulx), depthWidth);
+        depthRight = std::min(ceilPixels(depthRect.lrx), depthWidth);
     }
     return true;
 }
@@ -292,10 +297,12 @@ void RenderToRamPass::renderPairs(uint32_t endPair) {
         if (!preparePair(i)) continue;
         const PairDownloads& planned = downloads[i - first];
         if (planned.colorTrimmed) colorTop = planned.color.top, colorBottom = planned.color.end;
-        colorFramebuffer->readRamRows(memory, colorWidth, colorTop, std::min(colorFramebuffer->height, colorBottom));
+        colorFramebuffer->readRamRows(memory, colorWidth, colorTop, std::min(colorFramebuffer->height, colorBottom),
+                                      colorLeft, colorRight);
         if (depthWidth != 0) {
             if (planned.depthTrimmed) depthTop = planned.depth.top, depthBottom = planned.depth.end;
-            depthFramebuffer->readRamRows(memory, depthWidth, depthTop, std::min(depthFramebuffer->height, depthBottom));
+            depthFramebuffer->readRamRows(memory, depthWidth, depthTop, std::min(depthFramebuffer->height, depthBottom),
+                                          depthLeft, depthRight);
         }
     }
     // Every download of the batch is read: its readback slots serve the next
@@ -341,9 +348,10 @@ void RenderToRamPass::recordPair(uint32_t i) {
         return;
     }
     const Targets t = lookUpTargets();
-    // Rows the target does not hold yet come from console memory.
-    auto reloadRows = [&](Framebuffer& fb, RenderTarget& target, uint32_t type, uint32_t fmt) {
-        const uint32_t firstRow = fb.loadedHeight, rows = fb.height - fb.loadedHeight;
+    // Rows [firstRow, endRow) of the framebuffer, as console memory holds them now.
+    auto loadRows = [&](Framebuffer& fb, RenderTarget& target, uint32_t type, uint32_t fmt, uint32_t firstRow,
+                        uint32_t endRow) {
+        const uint32_t rows = endRow - firstRow;
         const uint64_t rowBytes = fb.imageRowBytes(pair.colorWidth);
         const uint64_t start = fb.addressStart + firstRow * rowBytes;
         if (start < state.rdramSize) {
@@ -353,8 +361,23 @@ void RenderToRamPass::recordPair(uint32_t i) {
         PoolTexture* texture = fb.uploadRamChanges(worker, &workload.rdramChangeSet, &state.texturePool, type, fmt, i,
                                                    firstRow, rows, library);
         if (texture != nullptr) target.copyFromRAM(worker, texture, fb.width, rows, firstRow, library);
-        fb.loadedHeight = fb.height;
         return texture != nullptr;
+    };
+    // The rows the framebuffer counts as loaded that this target lacks (one
+    // record serves an address's colour and depth images), before anything
+    // copies into it: whatever the pair leaves of them is written back.
+    auto catchUp = [&](Framebuffer& fb, RenderTarget& target, uint32_t type, uint32_t fmt) {
+        const uint32_t rows = std::min(fb.loadedHeight, fb.height);
+        uint32_t first = 0;
+        if (!target.lacksRows(worker, rows, first)) return false;
+        target.loadedRows = rows;
+        return loadRows(fb, target, type, fmt, first, rows);
+    };
+    // Rows the framebuffer does not hold yet come from console memory.
+    auto reloadRows = [&](Framebuffer& fb, RenderTarget& target, uint32_t type, uint32_t fmt) {
+        const bool loaded = loadRows(fb, target, type, fmt, fb.loadedHeight, fb.height);
+        fb.loadedHeight = fb.height;
+        return loaded;
     };
     // What a target of the other type last drew into the framebuffer.
     auto copyLastWrite = [&](Framebuffer& fb, RenderTarget& target) {
@@ -368,28 +391,38 @@ void RenderToRamPass::recordPair(uint32_t i) {
 
     Framebuffer& color = *colorFramebuffer;
     bool copied = false;
-    if (pair.colorFormatChanged) color.clearLastWrite();
-    else if (color.isLastWriteDifferent(Framebuffer::WriteColor)) copied = copyColorLastWrite(color, *t.color);
+    if (pair.colorFormatChanged) {
+        color.clearLastWrite();
+    } else {
+        catchUp(color, *t.color, RenderTarget::Color, pair.colorFmt);
+        if (color.isLastWriteDifferent(Framebuffer::WriteColor)) copied = copyColorLastWrite(color, *t.color);
+    }
     if (pair.colorFormatChanged || (color.loadedHeight == 0 && !copied)) {
         t.color->clearColorTarget(worker);
-        color.loadedHeight = 0;
+        color.loadedHeight = t.color->loadedRows = 0;
     }
     if (color.loadedHeight < color.height) reloadRows(color, *t.color, RenderTarget::Color, pair.colorFmt);
+    t.color->loadedRows = std::max(t.color->loadedRows, color.height);
 
     bool depthFromRam = false, depthWasColor = false;
     if (depthFramebuffer != nullptr) {
         Framebuffer& depth = *depthFramebuffer;
         depthWasColor = depth.lastWriteType == Framebuffer::WriteColor;
         bool depthCopied = false;
-        if (pair.depthFormatChanged) depth.clearLastWrite();
-        else if (depth.isLastWriteDifferent(Framebuffer::WriteDepth)) depthCopied = copyLastWrite(depth, *t.depth);
+        if (pair.depthFormatChanged) {
+            depth.clearLastWrite();
+        } else {
+            depthFromRam = catchUp(depth, *t.depth, RenderTarget::Depth, Framebuffer::DepthFormat);
+            if (depth.isLastWriteDifferent(Framebuffer::WriteDepth)) depthCopied = copyLastWrite(depth, *t.depth);
+        }
         if (pair.depthFormatChanged || (depth.loadedHeight == 0 && !depthCopied)) {
             t.depth->clearDepthTarget(worker);
-            depth.loadedHeight = 0;
+            depth.loadedHeight = t.depth->loadedRows = 0;
         }
         if (depth.loadedHeight < depth.height) {
-            depthFromRam = reloadRows(depth, *t.depth, RenderTarget::Depth, Framebuffer::DepthFormat);
+            depthFromRam = reloadRows(depth, *t.depth, RenderTarget::Depth, Framebuffer::DepthFormat) || depthFromRam;
         }
+        t.depth->loadedRows = std::max(t.depth->loadedRows, depth.height);
     }
 
     state.framebufferRenderer->recordPair(worker, uint32_t(passIndex++));

@@ -262,6 +262,7 @@ TEST_F(WorkloadRenderingFrame, AChangedColourFormatClearsTheTargetBeforeThePairD
         color.setupColor(worker.get(), Size * 2, Size * 2);
         queue->framebufferCache->removeTarget(&color); // its textures were made again
         paintGreen(color);
+        color.loadedRows = Size;
         Framebuffer& fb = shared->framebufferManager.get(ColorAddress, 2, Size, Size);
         fb.loadedHeight = Size;
         fb.lastWriteType = Framebuffer::WriteDepth; // no depth target to copy from
@@ -273,6 +274,34 @@ TEST_F(WorkloadRenderingFrame, AChangedColourFormatClearsTheTargetBeforeThePairD
         EXPECT_EQ(fb.loadedHeight, Size);
         EXPECT_EQ(fb.lastWriteType, Framebuffer::WriteColor);
     }
+}
+
+// The framebuffer's rows count as loaded (into the other kind of target at
+// its address), but this colour target, made again, holds none of them: it
+// takes them from console memory before the pair draws, and the half the
+// pair leaves shows what console memory holds (blue), not what the target's
+// textures held before (green here, undefined texels in a real run).
+TEST_F(WorkloadRenderingFrame, ATargetThatHoldsNoRowsTakesTheLoadedRowsFromConsoleMemory) {
+    RenderTarget& color = shared->renderTargetManager.get(colorKey);
+    color.setupColor(worker.get(), Size * 2, Size * 2);
+    queue->framebufferCache->removeTarget(&color);
+    paintGreen(color);
+    Framebuffer& fb = shared->framebufferManager.get(ColorAddress, 2, Size, Size);
+    fb.loadedHeight = Size;
+    const std::vector<uint32_t> blue(Size * Size / 2, 0x003F003Fu); // two RGBA16 pixels a word
+    buildRedFill(Size / 2, [&](Workload& w) {
+        w.rdramChangeSet.addChange(0, ColorAddress, reinterpret_cast<const uint8_t*>(blue.data()), Size * Size * 2);
+    });
+    renderer->renderWorkload(*queue, frame());
+
+    EXPECT_EQ(redAt(color, 2, 2), 255) << "the pair's own draw";
+    for (const uint32_t y : {2u, Size * 2 - 2}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(channelAt(color, Size * 2 - 2, y, 1), 0) << "no green left in the undrawn half";
+        EXPECT_EQ(channelAt(color, Size * 2 - 2, y, 2), 255) << "console memory's blue";
+    }
+    EXPECT_EQ(color.loadedRows, Size);
+    EXPECT_EQ(fb.loadedHeight, Size);
 }
 
 // A colour target whose image was last drawn as depth gets that depth
@@ -294,6 +323,7 @@ TEST_F(WorkloadRenderingFrame, TheDepthCopyIsLeftOutOnlyUnderAFillOverAllOfIt) {
             QueueWorkerExecution execution(worker.get());
             depth.clearDepthTarget(worker.get());
         }
+        color.loadedRows = depth.loadedRows = Size;
         Framebuffer& fb = shared->framebufferManager.get(ColorAddress, 2, Size, Size);
         fb.loadedHeight = Size;
         fb.lastWriteType = Framebuffer::WriteDepth;

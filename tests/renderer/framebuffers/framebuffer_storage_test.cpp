@@ -178,6 +178,26 @@ TEST_F(FramebufferStorageTest, DownloadsLandAtTheirConsoleBytePositions) {
     EXPECT_EQ(memoryBytes[(framebufferAddress + 20) ^ 3], 0xEE);
 }
 
+// Of a download's rows only the columns asked for reach console memory: the
+// other bytes of those rows keep what console memory holds. Column 3 of a
+// 16-bit image starts in the middle of a word.
+TEST_F(FramebufferStorageTest, OnlyTheAskedColumnsOfADownloadsRowsReachConsoleMemory) {
+    Framebuffer& fb = framebuffer(framebufferAddress, 8, 4, 2, 0);
+    RenderTarget& t = target(RenderTarget::Color, 8, 4);
+    const std::vector<uint8_t> original = consoleBytes(framebufferAddress, 64);
+    run([&] {
+        load(fb, t, 4);
+        fb.copyRenderTargetToRAM(worker.get(), &t, 8, 1, 3, 0, 0, library.get());
+    });
+    std::fill_n(memoryBytes.begin() + framebufferAddress, 64, 0xEE);
+    fb.readRamRows(memory(), 8, 1, 3, 3, 6);
+    for (uint32_t i = 0; i < 64; i++) {
+        const uint32_t row = i / 16, column = i % 16 / 2;
+        const bool written = row >= 1 && row < 3 && column >= 3 && column < 6;
+        EXPECT_EQ(memoryBytes[(framebufferAddress + i) ^ 3], written ? original[i] : 0xEE) << "console byte " << i;
+    }
+}
+
 TEST_F(FramebufferStorageTest, FramebuffersPastTheEndOfConsoleMemoryAreClipped) {
     // 64 16-bit pixels a row, 4 rows from 0x7FF00: the last 256 bytes lie
     // outside the 0x80000 bytes of memory; guard bytes follow.

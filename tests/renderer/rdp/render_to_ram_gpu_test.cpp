@@ -121,9 +121,71 @@ TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
     EXPECT_EQ(pixel(ColorAddress, 10, 220), 0x0001) << "the fill outside it";
     const float inside = Prism::decodeN64Depth(pixel(DepthAddress, 160, 80));
     EXPECT_NEAR(inside, 0.5f, 1.0f / 256.0f);
-    // Rows the pair wrote are written back whole: depth outside the
-    // triangle comes back as the cleared depth, within one step.
+    // The triangle's rectangle is written back: depth outside the triangle
+    // comes back as the cleared depth, within one step, inside the rectangle
+    // and out of it.
+    EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 45, 190)), Prism::decodeN64Depth(0xFFFC), 1.0f / 16384.0f);
     EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 10, 220)), Prism::decodeN64Depth(0xFFFC), 1.0f / 16384.0f);
+}
+
+// The game clears its depth image as a colour image but for two columns at
+// each side, then draws with it as depth. The depth target, new in the
+// frame, holds what console memory held before the clear's copy reaches it,
+// and the download writes back only the triangle's rectangle: inside it the
+// border columns come back as console memory had them (but for the two
+// slope bits, which the target does not keep), outside it they are never
+// touched. With the texels the clear does not cover left undefined, or
+// whole rows written back, the borders would change. Each case has a depth
+// image of its own, so that its target is new.
+TEST_F(RenderToRam, ADepthImageClearedAsColourIsLoadedBeforeItsFirstUseAndItsBordersKept) {
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
+    struct Case {
+        const char* name;
+        uint32_t depthAddress;
+        float left, right; // the triangle's top edge
+        bool rectangleOverBorders;
+    };
+    const Case cases[] = {
+        {"the triangle's rectangle over the borders", DepthAddress, 0.0f, 320.0f, true},
+        {"the triangle's rectangle inside the clear", 0x280000, 8.0f, 312.0f, false},
+    };
+    // Distinct words with slope bits set, none 0.
+    auto planted = [](uint32_t x, uint32_t y) {
+        return uint16_t(0x8000u | (((x * 37u + y * 11u) & 0x7FFu) << 2) | ((x + y) % 3u + 1u));
+    };
+    constexpr uint32_t Clear = 0xFFFCu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t y = 0; y < Height; y++) {
+            for (uint32_t x = 0; x < Width; x++) putHalfword(c.depthAddress + (y * Width + x) * 2, planted(x, y));
+        }
+        rdp().setColorImage(0, 2, Width, c.depthAddress);
+        rdp().setDepthImage(c.depthAddress);
+        rdp().setScissor(0, 0, 0, Width << 2, Height << 2);
+        rdp().setOtherMode((3u << 20) | NoDither, 0);
+        rdp().setFillColor(Clear * 0x10001u);
+        rdp().fillRect(2 << 2, 0, int32_t(Width - 3) << 2, int32_t(Height - 1) << 2);
+        rdp().setColorImage(0, 2, Width, ColorAddress);
+        rdp().setOtherMode(NoDither, 0x30); // z compare and update
+        shadeCombine();
+        const Prism::float4 positions[3] = {{c.left, 100, 0.5f, 1}, {c.right, 100, 0.5f, 1}, {160, 240, 0.5f, 1}};
+        const Prism::float2 texcoords[3] = {};
+        const Prism::float4 colours[3] = {{0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+        rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+        fullSync();
+        ASSERT_EQ(workloads.workload.fbPairCount, 2u);
+
+        auto at = [&](uint32_t x, uint32_t y) { return pixel(c.depthAddress, x, y); };
+        EXPECT_EQ(at(100, 50), Clear) << "the clear";
+        EXPECT_NEAR(Prism::decodeN64Depth(at(160, 150)), 0.5f, 1.0f / 256.0f) << "the triangle's depth";
+        for (uint32_t x : {0u, 1u, Width - 2, Width - 1}) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(at(x, 50), planted(x, 50)) << "above the triangle's rectangle";
+            EXPECT_EQ(at(x, 150), c.rectangleOverBorders ? planted(x, 150) & 0xFFFCu : planted(x, 150));
+            EXPECT_EQ(at(x, 239), c.rectangleOverBorders ? planted(x, 239) & 0xFFFCu : planted(x, 239));
+        }
+        nextFrame();
+    }
 }
 
 // A frame drawn to console memory takes a description's specialised program
@@ -350,17 +412,21 @@ TEST_F(RenderToRam, RepeatedFramesReadEveryDownloadAndReuseTheirSlots) {
 // frame drawn next with every pair in a batch of its own ("Copy with GPU"
 // off), where nothing is trimmed. The clear and the fill change from frame
 // to frame until then, so rows left in a readback buffer by an earlier
-// frame would show. A triangle in the middle rows trims nothing.
+// frame would show. A triangle in the middle rows trims nothing, nor does
+// one narrower than the image: its depth rows leave the clear's columns
+// beside it.
 TEST_F(RenderToRam, ADepthClearSkipsTheRowsTheTrianglesDepthRowsWriteAgain) {
     if (!device) SKIP_FOR_MISSING_NEED("no software device");
     struct Case {
         const char* name;
         float top, bottom; // the triangle's rows
+        float left, right; // its top edge's ends
         uint64_t trimmed;  // of the clear's download
     };
     const Case cases[] = {
-        {"reaching the last row", 100.0f, 240.0f, 140},
-        {"in the middle rows", 40.0f, 200.0f, 0},
+        {"reaching the last row", 100.0f, 240.0f, 0.0f, 320.0f, 140},
+        {"in the middle rows", 40.0f, 200.0f, 0.0f, 320.0f, 0},
+        {"narrower than the image", 100.0f, 240.0f, 40.0f, 280.0f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,7 +442,7 @@ TEST_F(RenderToRam, ADepthClearSkipsTheRowsTheTrianglesDepthRowsWriteAgain) {
             rdp().setOtherMode(NoDither, 0x30); // z compare and update
             shadeCombine();
             const Prism::float4 positions[3] = {
-                {40, c.top, 0.25f, 1}, {280, c.top, 0.5f, 1}, {160, c.bottom, 0.75f, 1}};
+                {c.left, c.top, 0.25f, 1}, {c.right, c.top, 0.5f, 1}, {160, c.bottom, 0.75f, 1}};
             const Prism::float2 texcoords[3] = {};
             const Prism::float4 colours[3] = {{0, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
             rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
@@ -476,8 +542,9 @@ TEST_F(RenderToRam, AColourCopyLeftOutOnlyWhereThePairsFirstFillCoversIt) {
 // The depth clear drawn as colour, then the image used as depth: the depth
 // target's copy of it takes the fill's word without reading a pixel. A
 // triangle drawn into the image after the fill keeps the pixel-by-pixel
-// copy, and the depth rows written back show the triangle's word where the
-// z-buffered triangle does not draw (with the draw ignored, the clear's).
+// copy, and the depth written back shows the triangle's word where the
+// z-buffered triangle's rectangle holds no pixel of it (with the draw
+// ignored, the clear's).
 TEST_F(RenderToRam, TheDepthCopyOfAFilledImageTakesTheFillsWordUntilADrawFollowsIt) {
     if (!device) SKIP_FOR_MISSING_NEED("no software device");
     constexpr uint32_t Clear = 0xFFFCu;
@@ -490,10 +557,11 @@ TEST_F(RenderToRam, TheDepthCopyOfAFilledImageTakesTheFillsWordUntilADrawFollows
             const uint64_t before = depth.depthCopiesFilled;
             fill(DepthAddress, Clear * 0x10001u, 0, 0, Width, Height);
             if (drawAfterFill) {
-                // Red over (5, 150), left of the z-buffered triangle.
+                // Red over (50, 150), left of the z-buffered triangle inside
+                // its rectangle.
                 rdp().setOtherMode(NoDither, 0);
                 shadeCombine();
-                const Prism::float4 positions[3] = {{0, 140, 0.5f, 1}, {30, 140, 0.5f, 1}, {0, 170, 0.5f, 1}};
+                const Prism::float4 positions[3] = {{45, 140, 0.5f, 1}, {75, 140, 0.5f, 1}, {45, 170, 0.5f, 1}};
                 const Prism::float2 texcoords[3] = {};
                 const Prism::float4 colours[3] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}};
                 rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
@@ -510,7 +578,7 @@ TEST_F(RenderToRam, TheDepthCopyOfAFilledImageTakesTheFillsWordUntilADrawFollows
             ASSERT_EQ(workloads.workload.fbPairCount, 2u);
             ASSERT_FALSE(depth.isEmpty());
             EXPECT_EQ(depth.depthCopiesFilled - before, drawAfterFill ? 0u : 1u);
-            EXPECT_EQ(pixel(DepthAddress, 5, 150), drawAfterFill ? 0xF800u : Clear);
+            EXPECT_EQ(pixel(DepthAddress, 50, 150), drawAfterFill ? 0xF800u : Clear);
             EXPECT_EQ(pixel(DepthAddress, 300, 150), Clear);
             EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 160, 150)), 0.5f, 0.1f) << "the triangle's depth";
             workloads.cursor = 0;
@@ -586,8 +654,9 @@ TEST_F(RenderToRam, WithoutTheSettingTheWorkloadThreadDrawsAndMemoryStaysAsItWas
 }
 
 // Which rows of a batch's downloads a later download of the batch writes
-// again: only the same framebuffer at the same width and pixel size, and
-// only rows at the top or bottom of the earlier one.
+// again: only the same framebuffer at the same width and pixel size, over
+// all of the earlier one's columns, and only rows at the top or bottom of
+// the earlier one.
 TEST(OverwrittenDownloadRows, ALaterDownloadOfTheSameBytesTrimsTheEarlierOnesEdges) {
     Prism::Framebuffer a, b;
     using D = Prism::RamDownload;
@@ -611,6 +680,12 @@ TEST(OverwrittenDownloadRows, ALaterDownloadOfTheSameBytesTrimsTheEarlierOnesEdg
         {"another pixel size", {{&a, 320, 2, 0, 240}, {&a, 320, 3, 0, 240}}, {{0, 240}, {0, 240}}, 0},
         {"an empty later download", {{&a, 320, 2, 0, 240}, {&a, 320, 2, 240, 240}}, {{0, 240}, {240, 240}}, 0},
         {"a left-out download", {{&a, 320, 2, 0, 240}, {nullptr, 320, 2, 0, 240}}, {{0, 240}, {0, 240}}, 0},
+        {"later columns narrower", {{&a, 320, 2, 0, 240, 0, 320}, {&a, 320, 2, 60, 240, 40, 280}},
+         {{0, 240}, {60, 240}}, 0},
+        {"later columns one short on the left", {{&a, 320, 2, 0, 240, 10, 320}, {&a, 320, 2, 60, 240, 11, 320}},
+         {{0, 240}, {60, 240}}, 0},
+        {"later columns wider", {{&a, 320, 2, 0, 240, 40, 280}, {&a, 320, 2, 60, 240, 0, 320}},
+         {{0, 60}, {60, 240}}, 180},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,9 +95,11 @@ struct FramebufferStorage {
     void downloadTarget(QueueWorker* worker, RenderTarget* target, uint32_t width, uint32_t rowStart, uint32_t rowEnd,
                         uint32_t siz, uint32_t fmt, uint32_t ditherPattern, uint32_t ditherRandomSeed,
                         const ShaderLibrary* library);
-    // Writes the next download's rows into console memory from `address` on.
+    // Writes columns [left, right) of the next download's rows into console
+    // memory, the first row at `address` (the row's start); the other bytes
+    // of those rows keep what console memory holds.
     void readDownloadedRows(uint32_t rowStart, uint32_t rowEnd, uint32_t width, uint32_t siz, const ConsoleMemory& memory,
-                            uint32_t address);
+                            uint32_t address, uint32_t left, uint32_t right);
     // Keeps the newest slot as slot 0 and restarts the counters.
     void resetSlots();
     void resizeSlot(rhi::RenderDevice* device, RamSlot& slot, uint32_t bytes);
@@ -160,9 +162,11 @@ struct Framebuffer {
                                   const ShaderLibrary* library);
     void copyRenderTargetToRAM(QueueWorker* worker, RenderTarget* target, uint32_t width, uint32_t rowStart, uint32_t rowEnd,
                                uint32_t fmt, uint32_t ditherRandomSeed, const ShaderLibrary* library);
-    // Copies the next download (rows rowStart .. rowEnd - 1) into the
-    // framebuffer's place in console memory.
-    void readRamRows(const ConsoleMemory& memory, uint32_t width, uint32_t rowStart, uint32_t rowEnd);
+    // Copies the next download (rows rowStart .. rowEnd - 1, of them the
+    // columns [left, right), whole rows by default) into the framebuffer's
+    // place in console memory.
+    void readRamRows(const ConsoleMemory& memory, uint32_t width, uint32_t rowStart, uint32_t rowEnd, uint32_t left = 0,
+                     uint32_t right = UINT32_MAX);
 };
 
 } // namespace Prism

@@ -90,6 +90,10 @@ struct RenderTarget {
     rhi::RenderRect filledRect{0, 0, 0, 0};
     float4 fillValue;
     uint64_t depthCopiesFilled = 0; // colour-to-depth copies made a clear to one fill's depth
+    // The target holds console rows [0, loadedRows) of its framebuffer, as
+    // console memory held them or as drawn since; 0 whenever the textures
+    // are (re)made, whose texels are then undefined.
+    uint32_t loadedRows = 0;
 
     RenderTarget(uint32_t addressForName, uint32_t type, const rhi::RenderMultisampling& multisampling, bool highPrecision);
     ~RenderTarget();
@@ -118,6 +122,12 @@ struct RenderTarget {
     rhi::RenderTextureView* getResolvedTextureView() const;
 
     void clearColorTarget(QueueWorker* worker);
+    // Before a pair draws or copies into the target: whether it lacks any of
+    // the first `rows` console rows its framebuffer counts as loaded (it is
+    // new or recreated, or the rows were loaded into the other kind of target
+    // at the same address), and the first it lacks. A target holding none is
+    // cleared first. The caller loads [first, rows) and sets loadedRows.
+    bool lacksRows(QueueWorker* worker, uint32_t rows, uint32_t& first);
     // Clears the whole depth target to the far plane, or `rect` of it to `depth`.
     void clearDepthTarget(QueueWorker* worker, float depth = 1.0f, const rhi::RenderRect* rect = nullptr);
     // Draws the changed pixels of a pool entry, decoded from console rows

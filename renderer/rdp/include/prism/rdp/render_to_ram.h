@@ -20,22 +20,25 @@ struct State;
 struct Workload;
 
 // The rows [top, end) of one framebuffer that a pair of a batch writes back
-// into console memory, at `width` pixels a row of `siz`.
+// into console memory, at `width` pixels a row of `siz`, and of each row the
+// columns [left, right) the pair drew.
 struct RamDownload {
     const Framebuffer* framebuffer = nullptr;
     uint32_t width = 0;
     uint32_t siz = 0;
     uint32_t top = 0;
     uint32_t end = 0;
+    uint32_t left = 0;
+    uint32_t right = 0;
 };
 
 // Trims from each download the rows at its top or bottom that a later
 // download of the same batch writes again: the batch's reads into console
 // memory run in order after its one wait, so those bytes of the earlier
 // one would be overwritten before anything reads them. Only a later
-// download of the same framebuffer at the same width and pixel size covers
-// the same bytes. A download left empty keeps its place (and its readback
-// slot). Returns the rows trimmed.
+// download of the same framebuffer at the same width and pixel size, whose
+// columns span the earlier one's, covers the same bytes. A download left
+// empty keeps its place (and its readback slot). Returns the rows trimmed.
 uint32_t trimOverwrittenRows(std::vector<RamDownload>& downloads);
 
 struct RenderToRamPass {
@@ -81,6 +84,11 @@ struct RenderToRamPass {
     uint32_t depthWidth = 0;
     uint32_t depthTop = 0;
     uint32_t depthBottom = 0;
+    // The columns of the drawn rectangles, within the widths: the console
+    // writes nothing outside them, and the target's other texels are not
+    // console memory's to take.
+    uint32_t colorLeft = 0, colorRight = 0;
+    uint32_t depthLeft = 0, depthRight = 0;
 
 private:
     struct Targets {
