@@ -42,7 +42,7 @@ mkdir -p "$out/html"
 # that may throw has one, and no test is meant to reach them all.
 gcovr --root . --object-directory build-coverage -j "$jobs" \
   --exclude 'tests/' --exclude 'bench/' --exclude 'build-coverage/' \
-  --exclude-throw-branches --exclude-unreachable-branches \
+  --exclude-throw-branches --exclude-unreachable-branches --gcov-ignore-parse-errors \
   --json "$out/coverage.json" --html-details "$out/html/index.html" \
   --print-summary > "$out/summary.txt"
 python3 scripts/coverage_report.py "$out/coverage.json" "$out"
