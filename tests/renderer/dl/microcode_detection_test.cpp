@@ -4,6 +4,8 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -137,28 +139,38 @@ TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
 
 // The player is told in the window, once per run, that nothing of the game
 // can be drawn, what that means for them (in their words: no renderer's
-// terms) and how to get out; the terminal line stays.
+// terms) and how to get out; the terminal line stays. Once per process: the
+// check runs in a process of its own, whatever the cases before it told.
 TEST_F(MicrocodeDetection, AMicrocodeNoneKnowsIsToldToThePlayerOnce) {
-    static std::vector<std::string> told;
-    told.clear();
-    Prism::host_values::tell_player = [](const char* text) { told.emplace_back(text); };
-    std::fill(rdram + 0x60000, rdram + 0x62000, 0x5A);
-    testing::internal::CaptureStderr();
-    interpreter().loadMicrocode(0x60000, 0x61000, true);
-    interpreter().loadMicrocode(0x60800, 0x61800, true);
-    testing::internal::GetCapturedStderr();
-    Prism::host_values::tell_player = nullptr;
-    EXPECT_EQ(interpreter().gbi, nullptr);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].rfind("This game's graphics cannot be drawn: ", 0), 0u) << told[0];
-    EXPECT_NE(told[0].find("(the cartridge brings graphics code of its own, as a modified one may, and only the "
-                           "release's can be drawn here)"),
-              std::string::npos)
-        << told[0];
-    EXPECT_EQ(told[0].find("HLE"), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("Escape opens the menu: its Launcher button goes back to the launcher, its quit button "
-                            "ends the program"),
-              std::string::npos);
+    EXPECT_EXIT(
+        {
+            static std::vector<std::string> told;
+            Prism::host_values::tell_player = [](const char* text) { told.emplace_back(text); };
+            std::fill(rdram + 0x60000, rdram + 0x62000, 0x5A);
+            testing::internal::CaptureStderr();
+            interpreter().loadMicrocode(0x60000, 0x61000, true);
+            interpreter().loadMicrocode(0x60800, 0x61800, true);
+            testing::internal::GetCapturedStderr();
+            Prism::host_values::tell_player = nullptr;
+            std::string fault;
+            if (interpreter().gbi != nullptr) fault += "a microcode was detected; ";
+            if (told.size() != 1) fault += "told " + std::to_string(told.size()) + " times; ";
+            for (const std::string& text : told) {
+                if (text.rfind("This game's graphics cannot be drawn: ", 0) != 0) fault += "another start: " + text + "; ";
+                if (text.find("(the cartridge brings graphics code of its own, as a modified one may, and only the "
+                              "release's can be drawn here)") == std::string::npos) {
+                    fault += "no word of what it means: " + text + "; ";
+                }
+                if (text.find("HLE") != std::string::npos) fault += "a renderer's term: " + text + "; ";
+                if (text.find("Escape opens the menu: its Launcher button goes back to the launcher, its quit "
+                              "button ends the program") == std::string::npos) {
+                    fault += "no way out: " + text + "; ";
+                }
+            }
+            std::fputs(fault.c_str(), stderr);
+            std::_Exit(fault.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MicrocodeDetection, OtherVersionsOfAFamilyRefreshOnlyTheFlagsAndNoneFamiliesHoldOnlyRdpCommands) {
