@@ -797,7 +797,7 @@ TEST_F(AmbientFlyers, TheSwayLeansBothPosesOfItsSlot) {
     write_f32(sway_phase_scale, 2.0f);
     const uint8_t leaning[7] = {0, 1, 4, 5, 7, 9, 10};
     for (uint32_t i = 0; i < 7; i++) write_u8(sway_vertices + i, leaning[i]);
-    const vaddr slot = effect_asset_slots + eas::size * 8, p = ambient_slot_anim_params + fp::size * 8;
+    const vaddr p = ambient_slot_anim_params + fp::size * 8;
     write_f32(p + fp::amplitude, 100.0f);
     write_f32(p + fp::sway_phase_b, 15.0f);
     write_f32(p + fp::sway_step_b, 350.0f);

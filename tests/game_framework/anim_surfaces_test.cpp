@@ -456,13 +456,13 @@ TEST_F(AnimSurfaces, TheWobbleWalksTheHeightTowards41) {
     write_u16(point + sp::x, 5);
     write_u16(point + sp::y, 100);
     write_u16(point + sp::z, 7);
-    constexpr vaddr wobble = game::fn::anim_surface_cb_wobble.address;
+    const auto& wobble = game::fn::anim_surface_cb_wobble;
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.height});
         draws = c.draws;
         write_u8(point + sp::height, static_cast<uint8_t>(c.height));
         write_u32(phase, 0x200);
-        EXPECT_EQ(game::call_address(rdram, &ctx, wobble, point, quad, phase, opacity), 0);
+        EXPECT_EQ(wobble(rdram, &ctx, game::into(point), game::into(quad), game::into(phase), game::into(opacity)), 0u);
         EXPECT_TRUE(draws.empty());
         EXPECT_EQ(static_cast<int8_t>(read_u8(point + sp::height)), c.after);
         EXPECT_EQ(read_u32(phase), 0x300u);
@@ -472,7 +472,7 @@ TEST_F(AnimSurfaces, TheWobbleWalksTheHeightTowards41) {
     draws = {0};
     write_u8(point + sp::height, 41);
     write_u32(phase, 0x300);
-    game::call_address(rdram, &ctx, wobble, point, quad, phase, opacity);
+    wobble(rdram, &ctx, game::into(point), game::into(quad), game::into(phase), game::into(opacity));
     EXPECT_EQ(read_u32(phase), 1152u - 1024u);
 }
 

@@ -359,44 +359,44 @@ TEST_F(CharacterShadows, EachPlanesRoutinesTestAndCutAtThatPlane) {
     constexpr vaddr a = 0x80647000, b = 0x80647100, out = 0x80647200;
     struct Row {
         const char* plane;
-        vaddr inside, cut;
         std::array<float, 3> in, away;
         int axis;        // the coordinate the plane fixes
         float (*on)(const std::array<float, 3>&);
     };
     const Row rows[] = {
-        {"y min", shadow_clip_ymin_inside.address, shadow_clip_ymin_cut.address, {0, 0, -100}, {0, -200, -100}, 2,
+        {"y min", {0, 0, -100}, {0, -200, -100}, 2,
          [](const std::array<float, 3>& v) { return v[1]; }},
-        {"x max", shadow_clip_xmax_inside.address, shadow_clip_xmax_cut.address, {0, 0, -100}, {200, 0, -100}, 2,
+        {"x max", {0, 0, -100}, {200, 0, -100}, 2,
          [](const std::array<float, 3>& v) { return -v[0]; }},
-        {"y max", shadow_clip_ymax_inside.address, shadow_clip_ymax_cut.address, {0, 0, -100}, {0, 200, -100}, 2,
+        {"y max", {0, 0, -100}, {0, 200, -100}, 2,
          [](const std::array<float, 3>& v) { return -v[1]; }},
-        {"x min", shadow_clip_xmin_inside.address, shadow_clip_xmin_cut.address, {0, 0, -100}, {-200, 0, -100}, 2,
+        {"x min", {0, 0, -100}, {-200, 0, -100}, 2,
          [](const std::array<float, 3>& v) { return v[0]; }},
-        {"far", shadow_clip_far_inside.address, shadow_clip_far_cut.address, {0, 0, -100}, {0, 0, -2000}, 2,
+        {"far", {0, 0, -100}, {0, 0, -2000}, 2,
          [](const std::array<float, 3>&) { return -1000.0f; }},
-        {"near", shadow_clip_near_inside.address, shadow_clip_near_cut.address, {0, 0, -100}, {0, 0, -5}, 2,
+        {"near", {0, 0, -100}, {0, 0, -5}, 2,
          [](const std::array<float, 3>&) { return -10.0f; }},
-        {"x below 0", shadow_split_x_neg_inside.address, shadow_split_x_cut.address, {-5, 0, -100}, {15, 0, -100}, 0,
+        {"x below 0", {-5, 0, -100}, {15, 0, -100}, 0,
          [](const std::array<float, 3>&) { return 0.0f; }},
-        {"x above 0", shadow_split_x_pos_inside.address, shadow_split_x_cut.address, {15, 0, -100}, {-5, 0, -100}, 0,
+        {"x above 0", {15, 0, -100}, {-5, 0, -100}, 0,
          [](const std::array<float, 3>&) { return 0.0f; }},
-        {"y below 0", shadow_split_y_neg_inside.address, shadow_split_y_cut.address, {0, -5, -100}, {0, 15, -100}, 1,
+        {"y below 0", {0, -5, -100}, {0, 15, -100}, 1,
          [](const std::array<float, 3>&) { return 0.0f; }},
-        {"y above 0", shadow_split_y_pos_inside.address, shadow_split_y_cut.address, {0, 15, -100}, {0, -5, -100}, 1,
+        {"y above 0", {0, 15, -100}, {0, -5, -100}, 1,
          [](const std::array<float, 3>&) { return 0.0f; }},
     };
     const auto put = [&](vaddr at, const std::array<float, 3>& v, int16_t h) {
         for (uint32_t k = 0; k < 3; k++) write_f32(at + 4 * k, v[k]);
         for (uint32_t k = 0; k < 3; k++) write_u16(at + 0x0C + 2 * k, static_cast<uint16_t>(h * static_cast<int16_t>(k + 1)));
     };
-    for (const Row& r : rows) {
+    // Each plane's pair of routines, called through their declarations.
+    const auto check = [&](const Row& r, const auto& inside, const auto& cut) {
         SCOPED_TRACE(r.plane);
         put(a, r.in, 0);
         put(b, r.away, 100);
-        EXPECT_EQ(U32(game::call_address(rdram, &ctx, r.inside, a)), 1u);
-        EXPECT_EQ(U32(game::call_address(rdram, &ctx, r.inside, b)), 0u);
-        EXPECT_EQ(U32(game::call_address(rdram, &ctx, r.cut, a, b, out)), out + 20);
+        EXPECT_EQ(U32(inside(rdram, &ctx, game::ptr(a))), 1u);
+        EXPECT_EQ(U32(inside(rdram, &ctx, game::ptr(b))), 0u);
+        EXPECT_EQ(U32(cut(rdram, &ctx, game::ptr(a), game::ptr(b), game::into(out))), out + 20);
         const std::array<float, 3> o{read_f32(out), read_f32(out + 4), read_f32(out + 8)};
         EXPECT_EQ(o[r.axis], r.on(o)) << "on the plane";
         // The share of the way along the coordinate that changes most.
@@ -410,7 +410,17 @@ TEST_F(CharacterShadows, EachPlanesRoutinesTestAndCutAtThatPlane) {
         for (uint32_t k = 0; k < 3; k++) {
             EXPECT_NEAR(static_cast<int16_t>(read_u16(out + 0x0C + 2 * k)), 100.0f * (k + 1) * t, 1.0f) << k;
         }
-    }
+    };
+    check(rows[0], shadow_clip_ymin_inside, shadow_clip_ymin_cut);
+    check(rows[1], shadow_clip_xmax_inside, shadow_clip_xmax_cut);
+    check(rows[2], shadow_clip_ymax_inside, shadow_clip_ymax_cut);
+    check(rows[3], shadow_clip_xmin_inside, shadow_clip_xmin_cut);
+    check(rows[4], shadow_clip_far_inside, shadow_clip_far_cut);
+    check(rows[5], shadow_clip_near_inside, shadow_clip_near_cut);
+    check(rows[6], shadow_split_x_neg_inside, shadow_split_x_cut);
+    check(rows[7], shadow_split_x_pos_inside, shadow_split_x_cut);
+    check(rows[8], shadow_split_y_neg_inside, shadow_split_y_cut);
+    check(rows[9], shadow_split_y_pos_inside, shadow_split_y_cut);
 }
 
 TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
