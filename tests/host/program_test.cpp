@@ -626,7 +626,11 @@ TEST_F(Program, WhileTheRomPickerIsOpenItStaysOverTheWindowWhichAnswersAndCloseO
         const unsigned long main = desktop->find_main_window(program_title);
         unsigned long shown = 0;
         ASSERT_TRUE(eventually([&] { return (shown = desktop->find_dialog(picker_title)) != 0; }));
-        EXPECT_EQ(desktop->transient_for(shown), main) << "the picker is not tied to the window";
+        // The program ties the picker once it sees it mapped, between its
+        // waits on the picker's output: a moment after the desktop shows it.
+        EXPECT_TRUE(eventually([&] { return desktop->transient_for(shown) == main; }))
+            << "the picker is not tied to the window (transient for " << desktop->transient_for(shown) << ", the window "
+            << main << ")";
         int left = 0, top = 0, width = 0, height = 0;
         ASSERT_TRUE(desktop->geometry(main, left, top, width, height));
         // The player turns to the launcher (as from a task bar), then clicks
