@@ -197,6 +197,48 @@ TEST_F(SetPieceHandlers, SlidingDoorVariantZeroMovesXFirstAndRestartsForZ) {
     EXPECT_EQ(object().z(), 293);
 }
 
+// Closing (state 1) goes home: variant 4 x first and variant 7 z first, both
+// at 15 with sound 78; the others z first at 7 in silence.
+TEST_F(SetPieceHandlers, SlidingDoorsCloseHomeByVariant) {
+    write_f32(dd::slide_easing, 1.0f);
+    struct Case {
+        uint32_t variant;
+        int16_t x, z;
+        bool sound;
+    } cases[] = {{4, 85, 100, true}, {7, 100, 85, true}, {2, 100, 93, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        neighbours.clear_calls();
+        object().position(100, 0, 100).params(unlinked | c.variant).state(1).f32(db::update_state_b, 0.0f);
+        object().u32(db::update_state_a, 0x80000000u).u32(db::update_state, 0);  // home (0, 0)
+        run(game::func_1511B07C);
+        EXPECT_EQ((std::pair{object().x(), object().z()}), (std::pair{c.x, c.z}));
+        EXPECT_EQ(object_sounds(), (c.sound ? ObjectSounds{{78, 32000, 100, 2500, 1}} : ObjectSounds{}));
+    }
+}
+
+// A door at rest is placed at its target every frame, and plays nothing: the
+// opening sound belongs to state 2 alone, so the stop sound of the arrival
+// is not cut short.
+TEST_F(SetPieceHandlers, SlidingDoorsAtRestSnapToTheirTargetInSilence) {
+    write_f32(dd::slide_easing, 0.5f);
+    struct Case {
+        uint32_t state;
+        int16_t x, z;
+    } cases[] = {{3, 100, 5}, {0, 10, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        neighbours.clear_calls();
+        object().position(50, 0, 60).params(2).state(c.state).f32(db::update_state_b, 3.0f);
+        object().u32(db::update_state_a, 0x80000000u | 10).u32(db::update_state, 5);  // home (10, 5)
+        for (int frame = 0; frame < 2; frame++) run(game::func_1511B07C);
+        EXPECT_EQ((std::pair{object().x(), object().z()}), (std::pair{c.x, c.z}));
+        EXPECT_EQ(object().state(), c.state);
+        EXPECT_EQ(object().f32(db::update_state_b), 3.5f) << "from rest, eased once toward 7";
+        EXPECT_TRUE(object_sounds().empty());
+    }
+}
+
 TEST_F(SetPieceHandlers, SlidingDoorHeldByARunningSceneChangesNothing) {
     neighbours.fake(game::fn::scene_holds_scenery, 1);
     write_u8(at::cutscene_flag, 1);
