@@ -71,6 +71,49 @@ TEST_F(SetPieceHandlers, DoorFarFromItsTargetStopsDeadBeforeTurningBack) {
     EXPECT_FLOAT_EQ(object().f32(db::update_state_b), -1.0f);
 }
 
+// The angle stays in [-180, 180): a door swinging past either end comes
+// back in from the other.
+TEST_F(SetPieceHandlers, DoorAnglesWrapAtOneEightyDegrees) {
+    plant_door_data(*this);
+    struct Case {
+        int32_t open;
+        float angle, speed, after;
+    } cases[] = {{170, 178.0f, 4.0f, -178.0f}, {-170, -178.0f, -4.0f, 178.0f}, {170, 176.0f, 4.0f, -180.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        object().params(unlinked | (static_cast<uint32_t>(c.open) & 0x3FF)).state(2).angle(1, c.angle)
+            .f32(db::update_state_b, c.speed);
+        run(game::swing_door_update_shut);
+        EXPECT_EQ(object().angle(1), c.after);
+    }
+}
+
+// While a running scene holds the door its stored angle stays, and the
+// outputs report that angle; the swing's speed still moves on.
+TEST_F(SetPieceHandlers, DoorHeldByARunningSceneKeepsItsAngle) {
+    plant_door_data(*this);
+    neighbours.fake(game::fn::scene_holds_scenery, 1);
+    write_u8(at::cutscene_flag, 1);
+    write_u32(at::current_room, 5);
+    object().params(unlinked | (1u << 24) | 90).state(2).angle(1, 45.0f).f32(db::update_state_b, 2.0f);
+    run(game::swing_door_update_shut);
+    EXPECT_EQ(object().angle(1), 45.0f);
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 3.0f);
+    const auto set = neighbours.calls_to(game::fn::effect_table_float_set);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].f32("level"), 0.5f) << "from the held angle";
+}
+
+TEST_F(SetPieceHandlers, DoorWrappersAskTheSyncForShutOrOpen) {
+    neighbours.fake(game::fn::swing_door_update);
+    run(game::swing_door_update_shut);
+    run(game::swing_door_update_open);
+    const auto calls = neighbours.calls_to(game::fn::swing_door_update);
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& c : calls) EXPECT_EQ(c.address("object"), object().at);
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("request"), calls[1].u32("request")}), (std::vector<uint32_t>{0, 3}));
+}
+
 TEST_F(SetPieceHandlers, DoorInRoomTwoSetsTheMusicLevelByHowFarItIsOpen) {
     plant_door_data(*this);
     write_u32(at::current_room, 2);
