@@ -16,8 +16,10 @@
 #include "support/cursor_fakes.h"
 #include "game/gfx/dbobj.h"
 #include "tests/game/emitters/shadow_fixture.h"
+#include "game/characters/character_services.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/model_emission.h"
+#include "game/chardraw/type_assets.h"
 #include "game/collision/dynamic_meshes.h"
 #include "game/collision/point_queries.h"
 #include "game/collision/world.h"
@@ -719,6 +721,97 @@ TEST_F(CharacterShadows, PassAPassBeyondTheListLimitDropsItsCommands) {
     write_u32(test::shadow_block::vertex_budget, 600);
     run();
     EXPECT_LE((end - list0) / 8, 96u + 32 + 40);
+}
+
+// Without the vertex buffer, or without the receiver buffer (the vertex
+// buffer then goes back), there are no shadows this frame.
+TEST_F(CharacterShadows, PassWithoutHeapMemoryDrawsNothing) {
+    fake_pass_steps();
+    constexpr vaddr vertices = 0x80650000;
+    struct Case {
+        std::vector<vaddr> answers;
+        std::vector<vaddr> freed;
+    } const cases[] = {{{0}, {}}, {{vertices, 0}, {vertices}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.size());
+        size_t next = 0;
+        neighbours.fake(game::fn::heap_alloc, [&](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(c.answers.at(next++)); });
+        neighbours.fake(game::fn::heap_free);
+        EXPECT_TRUE(run().empty());
+        EXPECT_EQ(end, list0);
+        EXPECT_EQ(next, c.answers.size());
+        std::vector<vaddr> freed;
+        for (const auto& f : neighbours.calls_to(game::fn::heap_free)) freed.push_back(f.address("data"));
+        EXPECT_EQ(freed, c.freed);
+        EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), 0u);
+        EXPECT_EQ(read_u32(test::shadow_block::vertex_budget), 600u) << "the adapted budget stays";
+    }
+}
+
+// A character with a list byte casts with the list's current type, loaded
+// for it first; the silhouette table of that type decides.
+TEST_F(CharacterShadows, PassAListedCharacterCastsWithItsCurrentType) {
+    fake_pass_steps();
+    write_u8(caster + 0x2C8, 1);
+    uint32_t current = 0;
+    neighbours.fake(game::fn::char_list_current, [&](uint8_t* r, recomp_context* cx) {
+        if (const vaddr index = U32(cx->r5)) game::write_u32(r, index, 7);
+        cx->r2 = current;
+    });
+    neighbours.fake(game::fn::char_type_ensure_loaded);
+    for (uint32_t type : {uint32_t{caster_type}, 4u}) {
+        SCOPED_TRACE(type);
+        current = type;
+        run();
+        const auto loaded = neighbours.calls_to(game::fn::char_type_ensure_loaded);
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].address("character"), caster);
+        EXPECT_EQ(loaded[0].words({"type", "index", "load_textures"}), (std::vector<uint32_t>{type, 7, 0}));
+        EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), type == caster_type ? 1u : 0u)
+            << "type 4 has no silhouette, whatever byte +0x04 says";
+    }
+}
+
+// A linked character (type 83) splits like the player in the slot it names
+// when that player is carried by it.
+TEST_F(CharacterShadows, PassALinkedCharacterSplitsLikeItsCarriedPlayer) {
+    fake_pass_steps();
+    write_u32(game::shadow_data::silhouette_parts + 4 * 83, 0x80630000);
+    write_u8(caster + 0x04, 83);
+    const vaddr linked = caster + 812;
+    struct Case {
+        uint8_t slot, player, owner;
+        uint32_t split;
+    } const cases[] = {{1, 0, 1, 1}, {1, 0, 2, 0}, {1, 0xFF, 1, 0}, {25, 0, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.slot} << " " << int{c.player} << " " << int{c.owner});
+        write_u8(caster + 0x124, c.slot);
+        write_u8(linked + 0x127, c.player);
+        write_u8(linked + 0x65, c.owner);
+        run();
+        EXPECT_EQ(neighbours.calls_to(game::fn::shadow_triangle_clip).at(0).u32("split"), c.split);
+    }
+}
+
+// A silhouette that leaves too little room for its receivers ends the pass
+// within the list's limit: no receivers are set up after it, and the
+// frame's bookkeeping still runs.
+TEST_F(CharacterShadows, PassASilhouetteFillingTheListEndsThePass) {
+    fake_pass_steps();
+    write_u32(game::frame_data::dl_command_limit, 140);
+    neighbours.fake(game::fn::shadow_silhouette_draw, [this](uint8_t* r, recomp_context* c) {
+        const vaddr at = neighbours.last(game::fn::shadow_silhouette_draw).address("cursor");
+        for (uint32_t i = 0; i < 100; i++) game::write_u32(r, at + 8 * i, 0xE7000000);
+        c->r2 = at + 8 * 100;
+    });
+    write_u8(test::shadow_block::char_mask, 0x02);
+    const auto cmds = run();
+    EXPECT_EQ(end, list0 + 8 * 100) << "the silhouette alone";
+    EXPECT_TRUE(std::none_of(cmds.begin(), cmds.end(), [](const test::DlRecord& r) { return r.w0 == 0xDE000000; }))
+        << "no receiver set-up";
+    EXPECT_EQ(neighbours.count(game::fn::shadow_triangle_clip), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_viewport_begin), 0u) << "no shadow drawn, no view to restore";
+    EXPECT_EQ(read_u8(test::shadow_block::char_mask), 0u);
 }
 
 TEST_F(CharacterShadows, PassTheMatrixGroupHooksSeeTheCursorAndTheView) {
