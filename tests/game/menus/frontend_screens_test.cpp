@@ -80,6 +80,31 @@ TEST_F(FrontEndScreens, TheFadeInStepLowersTheLevelButNotOnScreenTwo) {
     }
 }
 
+// Flying out of the carousel's centre (station 0) the picture darkens with
+// the flight past its middle, whatever the fade did before.
+TEST_F(FrontEndScreens, TheFadeInStepDarkensWithAFlightOutOfTheCentre) {
+    write_u32(fe::record, record);
+    write_u8(fe::screen, 3);
+    struct Row {
+        uint8_t station;
+        float flight, speed;
+        uint8_t level;
+    } const rows[] = {{0, 0.75f, 1.0f, 131}, {0, 1.0f, 1.0f, 255}, {0, 0.5f, 1.0f, 10},
+                      {0, 0.75f, -1.0f, 10}, {2, 0.75f, 1.0f, 10}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int{r.station} << " " << r.flight << " " << r.speed);
+        write_u8(record + fr::station, r.station);
+        write_f32(record + fr::flight, r.flight);
+        write_f32(record + fr::flight_speed, r.speed);
+        write_u8(fe::fade_level, 10);
+        write_u8(fe::fade_speed, 0);
+        call(game::frontend_fade_in_step);
+        EXPECT_EQ(read_u8(fe::fade_level), r.level);
+    }
+    call(game::frontend_goto_screen10);
+    EXPECT_EQ(read_u8(fe::screen), 10u) << "the script command's screen";
+}
+
 TEST_F(FrontEndScreens, ABankLoadsOnceAndAgainForANewLanguage) {
     banks.put(0, 0, test::text_block({"hello", "world"}));
     banks.put(0, 2, extra_block());
