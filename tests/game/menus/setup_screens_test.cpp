@@ -397,6 +397,12 @@ TEST_F(MultiplayerSetupTeams, TwoTeamsFillToTheSmallestTotalWithComputers) {
     EXPECT_EQ(read_u8(st::team_balance), 1u);
     EXPECT_EQ(table(m::player_team_table, 8), (std::vector<int8_t>{0, 1, 0, 0, 0, 0, 1, 1}));
     EXPECT_EQ(sounds(), std::vector<uint32_t>{0x4FF});
+    // More computers than the largest total holds: the teams shrink back to it.
+    write_u8(st::computer_per_team, 6);
+    input(0);
+    frame(game::frontend_team_page);
+    EXPECT_EQ(read_u8(m::team_size), 4u);
+    EXPECT_EQ(read_u8(st::computer_per_team), 3u);
 }
 
 TEST_F(MultiplayerSetupTeams, HumansWrapAcrossTeamsButNotIntoAFullOne) {
