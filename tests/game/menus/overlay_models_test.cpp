@@ -433,6 +433,18 @@ TEST_F(MultiplayerHudStats, ListedRowsFollowTheKindAndTheFooterAlwaysShows) {
     EXPECT_EQ(printed_with(0x800ABAB0).size(), 1u);
 }
 
+// Without a header image the table ends at once: no rows, no footer.
+TEST_F(MultiplayerHudStats, AMissingImageEndsTheTableWhereItIs) {
+    write_u16(m::rule_flags, 0x0040);
+    player(0, 0, 0, 1, 1);
+    resident = 0;
+    draw_table();
+    EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 1u) << "the first header sheet, then nothing";
+    EXPECT_TRUE(neighbours.calls_to(game::fn::print_text).empty());
+    EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::mp_side_counts_draw), 0u);
+}
+
 TEST_F(MultiplayerHudStats, EachRowShowsPlaceScoreAccuracyKillsKindAndDeathsInItsColumns) {
     constexpr game::vaddr texts = 0x80368000;
     write_u32(game::frontend_bank::texts, texts);
