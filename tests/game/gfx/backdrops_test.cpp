@@ -4,9 +4,11 @@
 
 #include "game/frame.h"
 #include "game/gfx/backdrops.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/host_hooks.h"
+#include "game/kernel/heap.h"
 #include "support/display_list_decoder.h"
 #include "support/hook_recorder.h"
 #include "support/game_heap.h"
@@ -421,6 +423,7 @@ TEST_F(SkyBox, FacesByHeadingAndPitch) {
         {14, 90, 180, 320, {2}},                // no bottom face outside room 12
         {25, -90, 0, 320, {4}},                 // only the top
         {65, 0, 100, 320, {0, 1}},              // heading 100 becomes 341
+        {65, 0, 200, 320, {3}},                 // and 200 becomes 81
     };
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "room " << c.room << " pitch " << c.pitch << " heading " << c.heading);
@@ -440,6 +443,20 @@ TEST_F(SkyBox, TheHookWidensTheHalfAngle) {
     sky(0, 95, 320);
     EXPECT_EQ(seen, std::vector<float>{80.0f});
     EXPECT_EQ(faces_loaded(), (std::set<uint32_t>{0, 2, 3, 4})) << "within 100 degrees: faces 0, 2, 3 and the top";
+    set_views(2);
+    sky(0, 95, 320);
+    EXPECT_EQ(seen.back(), 95.0f) << "two views see wider";
+}
+
+// Tiles the view test rejects are neither loaded nor drawn.
+TEST_F(SkyBox, TilesOutOfViewAreSkipped) {
+    write_u32(game::current_room, 12);
+    face(0, 60 * 3, 30);
+    int tested = 0;
+    on("sphere_view_depth", [&](uint8_t*, recomp_context* c) { c->r2 = tested++ == 1 ? 0 : 100; });
+    const auto cmds = sky(0, 0, 320);
+    EXPECT_EQ(loaded, (std::vector<uint32_t>{100, 102})) << "the middle column is out of view";
+    EXPECT_EQ(count(cmds, 0x05), 4u);
 }
 
 TEST_F(SkyBox, ExtentLimitsTheRowsOfSideFaces) {
@@ -742,6 +759,15 @@ TEST_F(Backdrops, StarFieldDependsOnlyOnTheRandomState) {
         ASSERT_GE(fields[0][8 * s + 7], 64u) << s;
         ASSERT_LE(fields[0][8 * s + 7], 254u) << s;
     }
+}
+
+TEST_F(Backdrops, WithoutHeapMemoryThereAreNoStars) {
+    neighbours.fake(game::fn::heap_alloc, 0);
+    neighbours.fake(game::fn::rand_u32);
+    write_u32(game::backdrop_state::sky_tile_formats, 0x80241000);
+    call(game::star_field_generate);
+    EXPECT_EQ(read_u32(game::backdrop_state::sky_tile_formats), 0u) << "no table left to read";
+    EXPECT_EQ(neighbours.count(game::fn::rand_u32), 0u);
 }
 
 } // namespace backdrops_test
