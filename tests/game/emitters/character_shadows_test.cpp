@@ -611,6 +611,51 @@ TEST_F(CharacterShadows, PassFiveLightsWithAMaximumOfFourGiveFourSlotsNearestFir
     }
 }
 
+// Which characters cast, by their record, tested in the pass's order.
+TEST_F(CharacterShadows, PassCastersByTheirRecord) {
+    fake_pass_steps();
+    write_u32(game::shadow_data::silhouette_parts + 4 * 98, 0x80630000);
+    struct Row {
+        const char* what;
+        uint32_t offset, value, width;  // one field changed from a caster's
+        bool casts;
+    } const rows[] = {
+        {"a caster", 0x05, 0, 1, true},
+        {"an empty slot", 0x00, 0, 4, false},
+        {"no joint matrices", 0x1D4, 0, 4, false},
+        {"hidden in view 0", 0x74, 1, 1, false},
+        {"hidden in view 1 only", 0x74, 2, 1, true},
+        {"a finished character", 0x05, 3, 1, false},
+        {"without flag 0x10", 0x66, 0, 1, false},
+        {"in animation 728", 0x84, 728, 2, false},
+        {"carried", 0x65, 2, 1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::vector<uint8_t> saved = [&] {
+            std::vector<uint8_t> b(0x200);
+            game::read_bytes(rdram, caster, b.data(), b.size());
+            return b;
+        }();
+        if (r.width == 4) write_u32(caster + r.offset, r.value);
+        else if (r.width == 2) write_u16(caster + r.offset, static_cast<uint16_t>(r.value));
+        else write_u8(caster + r.offset, static_cast<uint8_t>(r.value));
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), r.casts ? 1u : 0u);
+        game::write_bytes(rdram, caster, saved.data(), saved.size());
+    }
+    // A carried type 98 casts all the same; the mask leaves a slot out for
+    // the frame (and is cleared by it).
+    write_u8(caster + 0x65, 2);
+    write_u8(caster + 0x04, 98);
+    run();
+    EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), 1u) << "type 98 carried";
+    write_u8(test::shadow_block::char_mask, 0x01);
+    run();
+    EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), 0u) << "masked";
+    EXPECT_EQ(read_u8(test::shadow_block::char_mask), 0u);
+}
+
 // A player casts only while both its state bytes +0x95 and +0x98 are 0.
 TEST_F(CharacterShadows, PassAPlayerCastsOnlyWhileItsStateAllows) {
     fake_pass_steps();
