@@ -158,6 +158,28 @@ TEST_F(SetPieceHandlers, HalfOpenDoorGivesEffectLevelHalfAndBlend127) {
     EXPECT_EQ(neighbours.count(game::fn::effect_table_float_set), 0u);
 }
 
+// In room 1 the door of output entry 0 also blends the scenery group.
+TEST_F(SetPieceHandlers, RoomOnesFirstOutputAlsoBlendsTheSceneryGroup) {
+    plant_door_data(*this);
+    write_u8(at::room_entry_frame, 1);
+    struct Case {
+        uint32_t room, output;
+        bool blends;
+    } const cases[] = {{1, 1, true}, {1, 2, false}, {5, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << " output " << c.output);
+        write_u32(at::current_room, c.room);
+        neighbours.clear_calls();
+        object().params(unlinked | (c.output << 24) | 90).state(3).angle(1, 90.0f);
+        run(game::swing_door_update_shut);
+        const auto group = neighbours.calls_to(game::fn::dbobj_draw_group);
+        ASSERT_EQ(group.size(), c.blends ? 1u : 0u);
+        if (c.blends) {
+            EXPECT_EQ(group[0].words({"blend", "item", "id"}), (std::vector<uint32_t>{255, 0, 0xF8})) << "fully open";
+        }
+    }
+}
+
 TEST_F(SetPieceHandlers, ContactOpensOnlyAShutUnlockedDoorForAnUnownedClassOneCharacter) {
     struct Case {
         uint32_t class_word, owner, state;
