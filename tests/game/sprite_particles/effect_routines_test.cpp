@@ -276,6 +276,21 @@ TEST_F(ModelPieceFlight, FallingSpriteLeavesAPuffOnTheFloor) {
         EXPECT_EQ(made, (std::vector<uint8_t>{0x80, 0x67, 0x10, 0x00, 0, 0, 1, 0, 0, 7, 0, 110, 0, 9, hi, lo, hi, lo,
                                               0, 0, 3, c.size, 0, 0}));
     }
+    // In the air above its cached floor the sprite asks for no floor again
+    // until its bottom comes down to it.
+    for (uint32_t i = 0; i < 0x40; i += 4) write_u32(sprite + i, 0);
+    write_u32(sprite + 0x14, 50);
+    write_u16(sprite + 0x22, 100);
+    write_u16(sprite + 0x38, 50);
+    neighbours.clear_calls();
+    call(game::sprite_fall_land, sprite);
+    EXPECT_EQ(neighbours.count(game::fn::col_height_nearest), 0u);
+    write_u16(sprite + 0x22, 50);
+    set_floor(20);
+    call(game::sprite_fall_land, sprite);
+    EXPECT_EQ(neighbours.count(game::fn::col_height_nearest), 1u);
+    EXPECT_EQ(read_u32(sprite + 0x14), 20u) << "the floor found below";
+    EXPECT_EQ(read_u16(sprite + 0x38), 50u) << "still falling";
 }
 
 TEST_F(ModelPieceFlight, PuffLeavesDecalsFromItsFourthFrame) {
