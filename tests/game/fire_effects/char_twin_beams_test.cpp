@@ -121,6 +121,36 @@ TEST_F(CharTwinBeams, WithoutAHandlerNoSpriteAndARefusedSpriteLeavesItsSlotEmpty
     EXPECT_TRUE(listed(sprite_class).empty());
 }
 
+TEST_F(CharTwinBeams, ARefusedGlowLeavesItsSlotEmptyAndEveryLoopSkipsIt) {
+    int made = 0;
+    neighbours.fake(game::fn::halo_create, [&](uint8_t* r, recomp_context* c) {
+        if (made++ == 1) {
+            c->r2 = 0;
+            return;
+        }
+        game::halo_create(r, c);
+    });
+    const vaddr h = make();
+    ASSERT_NE(h, 0u);
+    const vaddr g0 = glow(h, 0);
+    ASSERT_NE(g0, 0u);
+    EXPECT_EQ(glow(h, 1), 0u);
+    update(h);
+    EXPECT_EQ(read_u32(g0 + se::flags.offset) & bg::visible, bg::visible);
+    EXPECT_EQ(read_f32(g0 + bg::scale_target.offset), 1.0f);
+    write_u8(character + cr::idle_bits.offset, 0x0F);
+    update(h);
+    EXPECT_EQ(read_u32(g0 + se::flags.offset) & bg::visible, 0u);
+    write_u32(character, 0);
+    const auto stop = stop_of([&] {
+        frame();
+        frame();
+    });
+    EXPECT_FALSE(stop);
+    EXPECT_TRUE(listed(handler_class).empty());
+    EXPECT_TRUE(listed(sprite_class).empty());
+}
+
 TEST_F(CharTwinBeams, TheHandlerPlacesHidesAndSizesTheBeams) {
     const vaddr h = make();
     update(h);
