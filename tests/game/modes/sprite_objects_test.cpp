@@ -10,6 +10,8 @@
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
+#include "game/kernel/standard_library.h"
+#include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "modes/object_fixture.h"
 
@@ -108,6 +110,18 @@ TEST_F(SpriteObjects, TemplateObjectsPlayOnceAndFadeAsTheirStepSays) {
         EXPECT_EQ(read_u8(o + t24::alpha), row.alpha_at_end) << row.what;
         EXPECT_EQ(hook_calls.size(), static_cast<size_t>(updates)) << "the event hook runs every update";
     }
+}
+
+// Without an object from the lists neither creator copies its template,
+// and the sprite object's creator answers 0.
+TEST_F(SpriteObjects, ARefusedObjectLeavesTheCreatorsWithout) {
+    neighbours.fake(game::fn::object_create, 0);
+    neighbours.fake(game::fn::bcopy);
+    write_u32(source, header);
+    call(game::object_create_from_template24, source, 5u, 1u);
+    EXPECT_EQ(U32(call(game::object_create_from_template56, source, 0u, 16u, 2u, 0xFFu, 0u)), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_create), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::bcopy), 0u);
 }
 
 class SpriteObjectUpdate : public SpriteObjects {
