@@ -836,6 +836,24 @@ TEST_F(CharacterShadows, PassALinkedCharacterSplitsLikeItsCarriedPlayer) {
         run();
         EXPECT_EQ(neighbours.calls_to(game::fn::shadow_triangle_clip).at(0).u32("split"), c.split);
     }
+    // A player splits by its own detail level: below 2 only.
+    write_u8(caster + 0x04, caster_type);
+    write_u8(caster + 0x127, 0);
+    for (const auto& [detail, split] : {std::pair<uint8_t, uint32_t>{1, 1}, {2, 0}}) {
+        write_u8(caster + 0x1C8, detail);
+        run();
+        EXPECT_EQ(neighbours.calls_to(game::fn::shadow_triangle_clip).at(0).u32("split"), split) << "detail " << int{detail};
+    }
+}
+
+// A light the set-up refuses (key 0.0) ends that character's shadows.
+TEST_F(CharacterShadows, PassARefusedLightEndsTheCharactersShadows) {
+    fake_pass_steps();
+    write_u32(test::shadow_block::per_char_max, 4);
+    neighbours.fake(game::fn::shadow_light_setup, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+    EXPECT_TRUE(run().empty());
+    EXPECT_EQ(neighbours.count(game::fn::shadow_light_setup), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::shadow_receivers_static), 0u);
 }
 
 // A silhouette that leaves too little room for its receivers ends the pass

@@ -180,6 +180,10 @@ TEST_F(SpriteQuads, AnchorsAndHiddenViews) {
     draw();
     EXPECT_EQ(read_u16(object + q::payload + 2), 0u);
     EXPECT_EQ(read_u16(object + q::payload + 16 * 2 + 2), 40u);
+    set_flags(q::top);
+    draw();
+    EXPECT_EQ(static_cast<int16_t>(read_u16(object + q::payload + 2)), -40) << "hanging from its top edge";
+    EXPECT_EQ(read_u16(object + q::payload + 16 * 2 + 2), 0u);
     set_flags(q::hidden_by_camera);
     write_u32(cameras + game::camera_record_size + 0x5F0, 1);
     EXPECT_TRUE(draw(list, 1).empty());
