@@ -1287,6 +1287,24 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
     }
 }
 
+// Refused objects leave nothing behind: no trail, no starter for a trail
+// that lost its joints (it still stops), no watcher.
+TEST_F(JointEffects, RefusedObjectsLeaveNothingBehind) {
+    const vaddr tr = trail(2);
+    ASSERT_NE(tr, 0u);
+    neighbours.fake(game::fn::lit_object_create, 0);
+    neighbours.fake(game::fn::spawn_simple_object_nq, 0);
+    EXPECT_EQ(trail(3), 0u);
+    EXPECT_EQ(objects(lo::object_class), std::vector<vaddr>{tr});
+    write_u32(character + cr::joints, 0);
+    EXPECT_EQ(call(game::joint_trail_emit, tr), 1u);
+    EXPECT_EQ(read_u8(tail(tr) + jt::state) & 5u, 5u) << "stopped all the same";
+    write_u32(td::trail_pair_delay, 0);
+    call(game::trail_pair_delay_start, character);
+    EXPECT_EQ(read_u32(td::trail_pair_delay), 0u);
+    EXPECT_TRUE(objects(so::object_class).empty());
+}
+
 TEST_F(JointEffects, MessageSixStopsTrailsOfThatNumberOfEveryCharacter) {
     const vaddr a = trail(3), b = trail(3, other), c = trail(4);
     call(game::streak_stop_kind, 3u);
