@@ -813,6 +813,34 @@ TEST_F(TetherWatcher, StartsUnlessTheCharacterIsNone) {
     EXPECT_TRUE(ribbons().empty()) << "children come with the first update";
 }
 
+// Refused objects leave their slots empty; the watcher still ends what it
+// has when its character goes.
+TEST_F(TetherWatcher, RefusedObjectsLeaveTheirSlotsEmpty) {
+    neighbours.fake(game::fn::spawn_simple_object_nq, 0);
+    EXPECT_EQ(start_watcher(), 0u);
+    enter(game::fn::spawn_simple_object_nq.address, game::spawn_simple_object_nq);
+    const vaddr w = start_watcher();
+    ASSERT_NE(w, 0u);
+    int made = 0;
+    neighbours.fake(game::fn::ribbon_create, [&](uint8_t* m, recomp_context* c) {
+        if (made++ == 0) {
+            c->r2 = 0;
+            return;
+        }
+        game::ribbon_create(m, c);
+    });
+    neighbours.fake(game::fn::spawn_simple_object, 0);
+    update(w);  // on its own: the two loops and the strip, the first loop refused
+    EXPECT_EQ(slot(w, 1), 0u);
+    EXPECT_NE(slot(w, 0), 0u);
+    EXPECT_EQ(slot(w, 3), 0u) << "no strip";
+    EXPECT_EQ(ribbons().size(), 1u);
+    write_u32(character, 0);
+    update(w);
+    EXPECT_TRUE(simple_objects(tw::kind).empty());
+    EXPECT_TRUE(ribbons().empty());
+}
+
 TEST_F(TetherWatcher, CarriedAndReleasedSwitchesWholeSets) {
     const vaddr w = start_watcher();
     update(w);
