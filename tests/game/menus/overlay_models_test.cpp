@@ -710,6 +710,16 @@ TEST_F(MenuPages, SaveSlotPagesShowTheirChaptersPicture) {
 // The options screen's text page shows the code-entry keyboard in place of
 // its title panel; a screen group other than 0 and 1 draws nothing after
 // the set-up list.
+// Without its frame and icon images the slot still shows its picture.
+TEST_F(MenuPages, ASlotPictureWithoutItsFrameAndIconsStillShows) {
+    write_u8(0x800BE3F8 + 16 + 0xC, 2);
+    resident = 0;
+    page(0, 4, 0.6f);
+    view();
+    EXPECT_EQ(images(), (std::vector<uint32_t>{0x604, 0x702}));
+    EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u) << "no frame, no icons";
+}
+
 TEST_F(MenuPages, TheTextPageShowsTheKeyboardAndOtherGroupsNothing) {
     neighbours.fake(game::fn::code_entry_update, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 16; });
     struct Row {
