@@ -109,13 +109,7 @@ namespace {
 // How far a start moves for an edge clipped at the screen's side.
 int32_t clipped_start(int32_t start, int32_t corner, int32_t step) {
     if (static_cast<int16_t>(corner) >= 0) return start;
-    int32_t adjust = (static_cast<int16_t>(corner) * static_cast<int16_t>(step)) >> 7;
-    if (static_cast<int16_t>(step) < 0) {
-        if (adjust < 0) adjust = 0;
-    } else if (adjust > 0) {
-        adjust = 0;
-    }
-    return start - adjust;
+    return start - ((static_cast<int16_t>(corner) * static_cast<int16_t>(step)) >> 7);
 }
 } // namespace
 

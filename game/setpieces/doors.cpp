@@ -143,7 +143,8 @@ struct SlideTarget {
 
 constexpr int32_t keep_home = INT32_MIN;
 
-// Where each variant opens to, how fast, in which order, with which sound.
+// Where each variant opens to, how fast, in which order, with which sound
+// while it opens.
 constexpr SlideTarget slide_open[8] = {
     {-69, -120, 7.0f, true, 78},        {-69, 120, 7.0f, true, 0},        {100, keep_home, 7.0f, false, 78},
     {0, keep_home, 7.0f, false, 0},     {270, -1878, 15.0f, false, 78},   {keep_home, 140, 7.0f, false, 1217},
@@ -157,6 +158,9 @@ SlideTarget slide_target(uint32_t variant, uint32_t state, int32_t home_x, int32
             t = slide_open[variant];
             if (t.x == keep_home) t.x = home_x;
             if (t.z == keep_home) t.z = home_z;
+            // The sound runs while the door opens; once open it is quiet,
+            // and the arrival's stop sound plays out.
+            if (state == 3) t.sound = 0;
         }
     } else if (variant == 4 || variant == 7) {
         t.top_speed = 15.0f;

@@ -16,8 +16,10 @@
 #include "support/cursor_fakes.h"
 #include "game/gfx/dbobj.h"
 #include "tests/game/emitters/shadow_fixture.h"
+#include "game/characters/character_services.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/model_emission.h"
+#include "game/chardraw/type_assets.h"
 #include "game/collision/dynamic_meshes.h"
 #include "game/collision/point_queries.h"
 #include "game/collision/world.h"
@@ -609,6 +611,51 @@ TEST_F(CharacterShadows, PassFiveLightsWithAMaximumOfFourGiveFourSlotsNearestFir
     }
 }
 
+// Which characters cast, by their record, tested in the pass's order.
+TEST_F(CharacterShadows, PassCastersByTheirRecord) {
+    fake_pass_steps();
+    write_u32(game::shadow_data::silhouette_parts + 4 * 98, 0x80630000);
+    struct Row {
+        const char* what;
+        uint32_t offset, value, width;  // one field changed from a caster's
+        bool casts;
+    } const rows[] = {
+        {"a caster", 0x05, 0, 1, true},
+        {"an empty slot", 0x00, 0, 4, false},
+        {"no joint matrices", 0x1D4, 0, 4, false},
+        {"hidden in view 0", 0x74, 1, 1, false},
+        {"hidden in view 1 only", 0x74, 2, 1, true},
+        {"a finished character", 0x05, 3, 1, false},
+        {"without flag 0x10", 0x66, 0, 1, false},
+        {"in animation 728", 0x84, 728, 2, false},
+        {"carried", 0x65, 2, 1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::vector<uint8_t> saved = [&] {
+            std::vector<uint8_t> b(0x200);
+            game::read_bytes(rdram, caster, b.data(), b.size());
+            return b;
+        }();
+        if (r.width == 4) write_u32(caster + r.offset, r.value);
+        else if (r.width == 2) write_u16(caster + r.offset, static_cast<uint16_t>(r.value));
+        else write_u8(caster + r.offset, static_cast<uint8_t>(r.value));
+        run();
+        EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), r.casts ? 1u : 0u);
+        game::write_bytes(rdram, caster, saved.data(), saved.size());
+    }
+    // A carried type 98 casts all the same; the mask leaves a slot out for
+    // the frame (and is cleared by it).
+    write_u8(caster + 0x65, 2);
+    write_u8(caster + 0x04, 98);
+    run();
+    EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), 1u) << "type 98 carried";
+    write_u8(test::shadow_block::char_mask, 0x01);
+    run();
+    EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), 0u) << "masked";
+    EXPECT_EQ(read_u8(test::shadow_block::char_mask), 0u);
+}
+
 // A player casts only while both its state bytes +0x95 and +0x98 are 0.
 TEST_F(CharacterShadows, PassAPlayerCastsOnlyWhileItsStateAllows) {
     fake_pass_steps();
@@ -719,6 +766,115 @@ TEST_F(CharacterShadows, PassAPassBeyondTheListLimitDropsItsCommands) {
     write_u32(test::shadow_block::vertex_budget, 600);
     run();
     EXPECT_LE((end - list0) / 8, 96u + 32 + 40);
+}
+
+// Without the vertex buffer, or without the receiver buffer (the vertex
+// buffer then goes back), there are no shadows this frame.
+TEST_F(CharacterShadows, PassWithoutHeapMemoryDrawsNothing) {
+    fake_pass_steps();
+    constexpr vaddr vertices = 0x80650000;
+    struct Case {
+        std::vector<vaddr> answers;
+        std::vector<vaddr> freed;
+    } const cases[] = {{{0}, {}}, {{vertices, 0}, {vertices}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.size());
+        size_t next = 0;
+        neighbours.fake(game::fn::heap_alloc, [&](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(c.answers.at(next++)); });
+        neighbours.fake(game::fn::heap_free);
+        EXPECT_TRUE(run().empty());
+        EXPECT_EQ(end, list0);
+        EXPECT_EQ(next, c.answers.size());
+        std::vector<vaddr> freed;
+        for (const auto& f : neighbours.calls_to(game::fn::heap_free)) freed.push_back(f.address("data"));
+        EXPECT_EQ(freed, c.freed);
+        EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), 0u);
+        EXPECT_EQ(read_u32(test::shadow_block::vertex_budget), 600u) << "the adapted budget stays";
+    }
+}
+
+// A character with a list byte casts with the list's current type, loaded
+// for it first; the silhouette table of that type decides.
+TEST_F(CharacterShadows, PassAListedCharacterCastsWithItsCurrentType) {
+    fake_pass_steps();
+    write_u8(caster + 0x2C8, 1);
+    uint32_t current = 0;
+    neighbours.fake(game::fn::char_list_current, [&](uint8_t* r, recomp_context* cx) {
+        if (const vaddr index = U32(cx->r5)) game::write_u32(r, index, 7);
+        cx->r2 = current;
+    });
+    neighbours.fake(game::fn::char_type_ensure_loaded);
+    for (uint32_t type : {uint32_t{caster_type}, 4u}) {
+        SCOPED_TRACE(type);
+        current = type;
+        run();
+        const auto loaded = neighbours.calls_to(game::fn::char_type_ensure_loaded);
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].address("character"), caster);
+        EXPECT_EQ(loaded[0].words({"type", "index", "load_textures"}), (std::vector<uint32_t>{type, 7, 0}));
+        EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), type == caster_type ? 1u : 0u)
+            << "type 4 has no silhouette, whatever byte +0x04 says";
+    }
+}
+
+// A linked character (type 83) splits like the player in the slot it names
+// when that player is carried by it.
+TEST_F(CharacterShadows, PassALinkedCharacterSplitsLikeItsCarriedPlayer) {
+    fake_pass_steps();
+    write_u32(game::shadow_data::silhouette_parts + 4 * 83, 0x80630000);
+    write_u8(caster + 0x04, 83);
+    const vaddr linked = caster + 812;
+    struct Case {
+        uint8_t slot, player, owner;
+        uint32_t split;
+    } const cases[] = {{1, 0, 1, 1}, {1, 0, 2, 0}, {1, 0xFF, 1, 0}, {25, 0, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.slot} << " " << int{c.player} << " " << int{c.owner});
+        write_u8(caster + 0x124, c.slot);
+        write_u8(linked + 0x127, c.player);
+        write_u8(linked + 0x65, c.owner);
+        run();
+        EXPECT_EQ(neighbours.calls_to(game::fn::shadow_triangle_clip).at(0).u32("split"), c.split);
+    }
+    // A player splits by its own detail level: below 2 only.
+    write_u8(caster + 0x04, caster_type);
+    write_u8(caster + 0x127, 0);
+    for (const auto& [detail, split] : {std::pair<uint8_t, uint32_t>{1, 1}, {2, 0}}) {
+        write_u8(caster + 0x1C8, detail);
+        run();
+        EXPECT_EQ(neighbours.calls_to(game::fn::shadow_triangle_clip).at(0).u32("split"), split) << "detail " << int{detail};
+    }
+}
+
+// A light the set-up refuses (key 0.0) ends that character's shadows.
+TEST_F(CharacterShadows, PassARefusedLightEndsTheCharactersShadows) {
+    fake_pass_steps();
+    write_u32(test::shadow_block::per_char_max, 4);
+    neighbours.fake(game::fn::shadow_light_setup, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+    EXPECT_TRUE(run().empty());
+    EXPECT_EQ(neighbours.count(game::fn::shadow_light_setup), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::shadow_receivers_static), 0u);
+}
+
+// A silhouette that leaves too little room for its receivers ends the pass
+// within the list's limit: no receivers are set up after it, and the
+// frame's bookkeeping still runs.
+TEST_F(CharacterShadows, PassASilhouetteFillingTheListEndsThePass) {
+    fake_pass_steps();
+    write_u32(game::frame_data::dl_command_limit, 140);
+    neighbours.fake(game::fn::shadow_silhouette_draw, [this](uint8_t* r, recomp_context* c) {
+        const vaddr at = neighbours.last(game::fn::shadow_silhouette_draw).address("cursor");
+        for (uint32_t i = 0; i < 100; i++) game::write_u32(r, at + 8 * i, 0xE7000000);
+        c->r2 = at + 8 * 100;
+    });
+    write_u8(test::shadow_block::char_mask, 0x02);
+    const auto cmds = run();
+    EXPECT_EQ(end, list0 + 8 * 100) << "the silhouette alone";
+    EXPECT_TRUE(std::none_of(cmds.begin(), cmds.end(), [](const test::DlRecord& r) { return r.w0 == 0xDE000000; }))
+        << "no receiver set-up";
+    EXPECT_EQ(neighbours.count(game::fn::shadow_triangle_clip), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_viewport_begin), 0u) << "no shadow drawn, no view to restore";
+    EXPECT_EQ(read_u8(test::shadow_block::char_mask), 0u);
 }
 
 TEST_F(CharacterShadows, PassTheMatrixGroupHooksSeeTheCursorAndTheView) {

@@ -121,6 +121,36 @@ TEST_F(CharTwinBeams, WithoutAHandlerNoSpriteAndARefusedSpriteLeavesItsSlotEmpty
     EXPECT_TRUE(listed(sprite_class).empty());
 }
 
+TEST_F(CharTwinBeams, ARefusedGlowLeavesItsSlotEmptyAndEveryLoopSkipsIt) {
+    int made = 0;
+    neighbours.fake(game::fn::halo_create, [&](uint8_t* r, recomp_context* c) {
+        if (made++ == 1) {
+            c->r2 = 0;
+            return;
+        }
+        game::halo_create(r, c);
+    });
+    const vaddr h = make();
+    ASSERT_NE(h, 0u);
+    const vaddr g0 = glow(h, 0);
+    ASSERT_NE(g0, 0u);
+    EXPECT_EQ(glow(h, 1), 0u);
+    update(h);
+    EXPECT_EQ(read_u32(g0 + se::flags.offset) & bg::visible, bg::visible);
+    EXPECT_EQ(read_f32(g0 + bg::scale_target.offset), 1.0f);
+    write_u8(character + cr::idle_bits.offset, 0x0F);
+    update(h);
+    EXPECT_EQ(read_u32(g0 + se::flags.offset) & bg::visible, 0u);
+    write_u32(character, 0);
+    const auto stop = stop_of([&] {
+        frame();
+        frame();
+    });
+    EXPECT_FALSE(stop);
+    EXPECT_TRUE(listed(handler_class).empty());
+    EXPECT_TRUE(listed(sprite_class).empty());
+}
+
 TEST_F(CharTwinBeams, TheHandlerPlacesHidesAndSizesTheBeams) {
     const vaddr h = make();
     update(h);
@@ -154,6 +184,56 @@ TEST_F(CharTwinBeams, TheHandlerPlacesHidesAndSizesTheBeams) {
     ASSERT_NE(other_handler, 0u);
     update(other_handler);
     EXPECT_EQ(read_f32(streak(other_handler, 0) + bs::width_scale_target.offset), 1.0f);
+}
+
+// A placed streak draws the stretched quad at its scales times its owner's
+// size; a streak whose owner left ends itself and draws nothing.
+TEST_F(CharTwinBeams, TheDrawHookStretchesAPlacedStreakAndEndsAnOrphan) {
+    const vaddr h = make();
+    update(h);
+    const vaddr s0 = streak(h, 0);
+    write_f32(s0 + bs::width_scale.offset, 2.0f);
+    write_f32(s0 + bs::length_scale.offset, 5.0f);
+    std::vector<float> scales;
+    neighbours.fake(game::fn::sprite_quad_beam, [&](uint8_t* m, recomp_context* c) {
+        scales = {game::read_f32(m, U32(c->r6)), game::read_f32(m, U32(c->r6) + 4)};
+        c->r2 = 0x80650000;
+    });
+    EXPECT_EQ(U32(call(game::beam_streak_draw_hook, s0, 0xFFFEu)), 0x80650000u);
+    const auto drawn = calls_to(game::fn::sprite_quad_beam).at(0);
+    EXPECT_EQ(drawn.address("sprite"), s0);
+    EXPECT_EQ(drawn.u32("order"), 0u);
+    EXPECT_EQ(static_cast<int16_t>(drawn.u32("view")), -2);
+    EXPECT_EQ(scales, (std::vector<float>{6.0f, 15.0f})) << "owner size (2 + 4) / 2";
+
+    write_u8(character + cr::id.offset, 7);
+    EXPECT_EQ(U32(call(game::beam_streak_draw_hook, s0, 0u)), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_quad_beam), 1u);
+    EXPECT_EQ(streak(h, 0), 0u) << "ended, its slot cleared";
+    EXPECT_EQ(listed(sprite_class).size(), 3u);
+}
+
+// Freeing at once (no retired stage): a freed sprite clears its own slot;
+// the freed handler ends the sprites it still holds.
+TEST_F(CharTwinBeams, FreedSpritesClearTheirSlotsAndAFreedHandlerEndsTheRest) {
+    const vaddr h = make();
+    call(game::object_free, streak(h, 1));
+    call(game::object_free, glow(h, 0));
+    EXPECT_EQ(streak(h, 1), 0u);
+    EXPECT_EQ(glow(h, 0), 0u);
+    EXPECT_NE(streak(h, 0), 0u);
+    EXPECT_NE(glow(h, 1), 0u);
+    EXPECT_EQ(listed(sprite_class).size(), 2u);
+    EXPECT_TRUE(listed(game::object_data::retired_class).empty()) << "freed, not retired";
+
+    const auto stop = stop_of([&] {
+        call(game::object_free, h);
+        frame();
+    });
+    EXPECT_FALSE(stop);
+    EXPECT_TRUE(listed(handler_class).empty());
+    EXPECT_TRUE(listed(sprite_class).empty());
+    EXPECT_TRUE(listed(game::object_data::retired_class).empty());
 }
 
 TEST_F(CharTwinBeams, MessageFortyFiveMovesAllFiveObjects) {

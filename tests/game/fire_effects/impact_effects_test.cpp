@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fire_fixture.h"
+#include "game/effects/piece_landing.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/fire_effects/shot_trace.h"
 #include "game/attach_effects/bursts.h"
@@ -542,6 +543,49 @@ TEST_F(ImpactEffects, AHitDrawsPartByPartAndItsSparksShareTheLook) {
     EXPECT_EQ(spark.u8(sparks, 0x1B), 200u);
     EXPECT_EQ(spark.f32(sparks, 0x2C), 50.0f);
     EXPECT_EQ(spark.f32(sparks, 0x54), -3.0f);
+}
+
+// The swept drop: its start, velocity and drawn settings come from the
+// settings routine; the drop is lit, wobbles, has no floor contact and
+// takes the source's tag and group.
+TEST_F(ImpactEffects, AJitterDropFallsWithTheSweptSettings) {
+    const vaddr a = vec(0, {1, 2, 3}), b = vec(1, {4, 5, 6}), va = vec(2, {7, 8, 9}), vb = vec(3, {10, 11, 12});
+    const vaddr source = scratch + 0x200;
+    for (uint32_t i = 0; i < 0x80; i += 4) write_u32(source + i, 0);
+    write_u8(source + 0x0C, 0x31);
+    write_u8(source + 0x01, 3);
+    neighbours.fake(game::fn::swept_burst_settings, [](uint8_t* r, recomp_context* c) {
+        const auto out = [&](unsigned n) { return game::arg_word(r, c, n); };
+        game::write_vec3(r, out(6), {21, 22, 23});
+        game::write_vec3(r, out(8), {-4, 5, -6});
+        game::write_f32(r, out(9), -7.5f);
+        game::write_u16(r, out(10), static_cast<uint16_t>(-99));
+        game::write_u8(r, out(11), 200);
+        game::write_f32(r, out(12), 50.5f);
+    });
+    std::vector<Vec3> handed;
+    neighbours.fake(game::fn::drop_effect_create, [&](uint8_t* r, recomp_context* c) {
+        handed = {game::read_vec3(r, U32(c->r4)), game::read_vec3(r, U32(c->r5))};
+        c->r2 = 0;
+    });
+    call(game::hit_jitter_burst, a, b, va, vb, float_bits(0.5f), source);
+    const auto settings = calls_to(game::fn::swept_burst_settings).at(0);
+    EXPECT_EQ((std::vector<vaddr>{settings.address("a"), settings.address("b"), settings.address("velocity_a"),
+                                  settings.address("velocity_b"), settings.address("object")}),
+              (std::vector<vaddr>{a, b, va, vb, source}));
+    EXPECT_EQ(settings.f32("time"), 0.5f);
+    const auto drop = calls_to(game::fn::drop_effect_create).at(0);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0].y, 22.0f) << "from the swept start";
+    EXPECT_EQ(handed[1].x, -4.0f);
+    EXPECT_EQ(handed[1].z, -6.0f);
+    EXPECT_EQ(drop.f32("acceleration"), -7.5f);
+    EXPECT_EQ(static_cast<int16_t>(drop.u32("lifetime")), -99);
+    EXPECT_EQ(drop.f32("size"), 50.5f);
+    EXPECT_EQ(drop.words({"kind", "alpha", "callback", "lit", "wobble", "bounce", "tag", "group"}),
+              (std::vector<uint32_t>{1, 200, 0, 1, 1, 0, 0x31, 3}));
+    EXPECT_EQ((std::vector<float>{drop.f32("splat_scale"), drop.f32("splash_scale")}), (std::vector<float>{1.0f, 1.0f}));
+    EXPECT_EQ(drop.address("contact"), 0u);
 }
 
 TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {

@@ -4,9 +4,11 @@
 
 #include "game/frame.h"
 #include "game/gfx/backdrops.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/host_hooks.h"
+#include "game/kernel/heap.h"
 #include "support/display_list_decoder.h"
 #include "support/hook_recorder.h"
 #include "support/game_heap.h"
@@ -421,6 +423,7 @@ TEST_F(SkyBox, FacesByHeadingAndPitch) {
         {14, 90, 180, 320, {2}},                // no bottom face outside room 12
         {25, -90, 0, 320, {4}},                 // only the top
         {65, 0, 100, 320, {0, 1}},              // heading 100 becomes 341
+        {65, 0, 200, 320, {3}},                 // and 200 becomes 81
     };
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "room " << c.room << " pitch " << c.pitch << " heading " << c.heading);
@@ -440,6 +443,20 @@ TEST_F(SkyBox, TheHookWidensTheHalfAngle) {
     sky(0, 95, 320);
     EXPECT_EQ(seen, std::vector<float>{80.0f});
     EXPECT_EQ(faces_loaded(), (std::set<uint32_t>{0, 2, 3, 4})) << "within 100 degrees: faces 0, 2, 3 and the top";
+    set_views(2);
+    sky(0, 95, 320);
+    EXPECT_EQ(seen.back(), 95.0f) << "two views see wider";
+}
+
+// Tiles the view test rejects are neither loaded nor drawn.
+TEST_F(SkyBox, TilesOutOfViewAreSkipped) {
+    write_u32(game::current_room, 12);
+    face(0, 60 * 3, 30);
+    int tested = 0;
+    on("sphere_view_depth", [&](uint8_t*, recomp_context* c) { c->r2 = tested++ == 1 ? 0 : 100; });
+    const auto cmds = sky(0, 0, 320);
+    EXPECT_EQ(loaded, (std::vector<uint32_t>{100, 102})) << "the middle column is out of view";
+    EXPECT_EQ(count(cmds, 0x05), 4u);
 }
 
 TEST_F(SkyBox, ExtentLimitsTheRowsOfSideFaces) {
@@ -523,6 +540,119 @@ TEST_F(SkyBox, TileVerticesAndTextureCorners) {
     EXPECT_EQ(loaded, std::vector<uint32_t>{100});
 }
 
+// Faces in the other two planes: the plane coordinate moves to its axis, the
+// tile grid to the other two, and the sides of a 'y' face (top and bottom)
+// widen by 3 units at its first and last columns so no seam shows.
+TEST_F(SkyBox, FacesInTheYAndZPlanes) {
+    write_u32(game::current_room, 12);
+    struct Case {
+        const char* axis;
+        int16_t x2, y2;
+        int16_t tiles[3][4][3];  // columns 0..2: the corners q1..q4
+        int32_t centre[3];       // of column 0
+    } cases[] = {
+        {"y", 11, 20,
+         {{{77, 160, -3}, {563, 160, -3}, {563, 160, 243}, {77, 160, 243}},
+          {{560, 160, 0}, {1040, 160, 0}, {1040, 160, 240}, {560, 160, 240}},
+          {{1037, 160, -3}, {1523, 160, -3}, {1523, 160, 243}, {1037, 160, 243}}},
+         {320, 160, 120}},
+        {"z", 11, 21,
+         {{{80, -80, 240}, {560, -80, 240}, {560, 160, 240}, {80, 160, 240}},
+          {{560, -80, 240}, {1040, -80, 240}, {1040, 160, 240}, {560, 160, 240}},
+          {{1040, -80, 240}, {1520, -80, 240}, {1520, 160, 240}, {1040, 160, 240}}},
+         {320, 40, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        face(0, 180, 30);
+        const vaddr d = sky_face_table;
+        write_u16(d + 4, 10);
+        write_u16(d + 6, 20);
+        write_u16(d + 8, 30);
+        write_u16(d + 0xA, static_cast<uint16_t>(c.x2));
+        write_u16(d + 0xC, static_cast<uint16_t>(c.y2));
+        sky(0, 0, 320);
+        for (int t = 0; t < 3; ++t) {
+            for (int k = 0; k < 4; ++k) {
+                const vaddr v = vertices + 64 * t + 16 * k;
+                const int16_t got[3] = {static_cast<int16_t>(read_u16(v)), static_cast<int16_t>(read_u16(v + 2)),
+                                        static_cast<int16_t>(read_u16(v + 4))};
+                EXPECT_EQ(std::vector<int16_t>(got, got + 3), std::vector<int16_t>(c.tiles[t][k], c.tiles[t][k] + 3))
+                    << "column " << t << " corner " << k;
+            }
+        }
+        const auto tests = neighbours.calls_to(game::fn::sphere_view_depth);
+        ASSERT_GE(tests.size(), 3u);
+        const auto first = tests[tests.size() - 3];
+        EXPECT_EQ((std::vector<float>{first.f32("x"), first.f32("y"), first.f32("z")}),
+                  (std::vector<float>{static_cast<float>(c.centre[0]), static_cast<float>(c.centre[1]),
+                                      static_cast<float>(c.centre[2])}));
+    }
+}
+
+// Variant 1 with the swap flag shows six other tiles in rows 4..6 of
+// columns 2 and 3 of face 2; nothing else is replaced.
+TEST_F(SkyBox, SwappedTilesOfFaceTwo) {
+    write_u32(game::current_room, 12);
+    write_u32(sky_variant_tiles + 4, variant_ids);
+    write_u32(sky_variant_tiles + 8, variant_ids);
+    face(2, 240, 210);  // 4 columns, 7 rows
+    struct Case {
+        uint8_t swap, variant;
+        bool swapped;
+    } cases[] = {{1, 1, true}, {0, 1, false}, {1, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "swap " << int{c.swap} << " variant " << int{c.variant});
+        write_u8(sky_tile_swap, c.swap);
+        write_u8(header + header_variant, c.variant);
+        sky(0, 180, 320);
+        ASSERT_EQ(loaded.size(), 28u);
+        // Rows outer, columns inner: tile (i, j) is load 4 j + i.
+        const struct {
+            uint32_t i, j, id;
+        } replaced[] = {{2, 4, 0x1673}, {2, 5, 0x1674}, {2, 6, 0x1675}, {3, 4, 0x1676}, {3, 5, 0x1677}, {3, 6, 0x1678}};
+        for (const auto& r : replaced) {
+            EXPECT_EQ(loaded[4 * r.j + r.i], c.swapped ? r.id : 300 + 7 * r.i + r.j) << r.i << "," << r.j;
+        }
+        EXPECT_EQ(loaded[4 * 3 + 2], 300u + 7 * 2 + 3) << "row 3 keeps its tile";
+        EXPECT_EQ(loaded[4 * 4 + 1], 300u + 7 * 1 + 4) << "column 1 keeps its tile";
+    }
+}
+
+// The odd frames' buffer ends where the block the two share ends.
+TEST_F(SkyBox, TheSecondBufferEndsWithItsBlock) {
+    write_u32(game::current_room, 12);
+    write_u32(sky_vertex_buffers + 4, vertices + 16 * 32);
+    write_u32(vertices - 4, 16 * 40);  // the block's header: 40 vertices in all
+    face(0, 60 * 12, 30);
+    write_u8(game::frame_parity, 1);
+    const auto cmds = sky(0, 0, 320);
+    EXPECT_EQ(count(cmds, 0x05), 4u) << "2 tiles drawn";
+    EXPECT_EQ(read_u32(vertices + 16 * 40), 0u) << "nothing written past the block";
+}
+
+// In room 19 the sky's view is cleared to black while the first player's
+// cut-scene runs in mode 1 or 2, as in room 60 always.
+TEST_F(SkyBox, BlackClearOfTheCutSceneSky) {
+    struct Case {
+        uint32_t room;
+        uint8_t cutscene, mode;
+        bool clears;
+    } cases[] = {{19, 1, 1, true}, {19, 1, 2, true}, {19, 1, 3, false}, {19, 0, 1, false}, {19, 2, 1, false},
+                 {60, 0, 0, true}, {12, 1, 1, false}};
+    neighbours.fake(game::fn::gfx_clear_rect, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << " cut-scene " << int{c.cutscene} << " mode "
+                                        << int{c.mode});
+        write_u32(game::current_room, c.room);
+        write_u8(game::cutscene_flag, c.cutscene);
+        write_u8(cutscene_mode, c.mode);
+        const size_t before = neighbours.count(game::fn::gfx_clear_rect);
+        sky(0, 0, 320);
+        EXPECT_EQ(neighbours.count(game::fn::gfx_clear_rect) - before, c.clears ? 1u : 0u);
+    }
+}
+
 TEST_F(SkyBox, TilesStopAtTheBuffersCapacity) {
     write_u32(game::current_room, 12);
     // Buffers of 8 tiles each, back to back; 12 tiles in view.
@@ -574,6 +704,33 @@ TEST_F(SkyBox, VariantSwitchOnlyForANewSkyVariant) {
     EXPECT_EQ(count_calls("texture_release"), 0u) << "nothing preloaded";
 }
 
+// The star field replaces the sky: the kind changes, the format table goes
+// and the stars are made. A variant change with the tiles preloaded lets the
+// old variant's 360 tiles go first.
+TEST_F(SkyBox, StarFieldAndPreloadedVariantSwitch) {
+    write_u32(game::current_room, 12);
+    std::vector<std::string> order;
+    neighbours.fake(game::fn::star_field_generate, [&](uint8_t*, recomp_context*) { order.push_back("stars"); });
+    on("heap_free", [&](uint8_t*, recomp_context*) { order.push_back("free"); });
+    call(game::backdrop_select, 1);
+    EXPECT_EQ(read_u8(header + header_kind), 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"free", "stars"}));
+    EXPECT_EQ(calls_to("heap_free").at(0).address("data"), formats);
+
+    write_u8(header + header_kind, 4);
+    write_u8(header + header_variant, 0);
+    write_u32(sky_tile_formats, formats);
+    write_u8(preload_flag, 1);
+    call(game::backdrop_select, 3);
+    const auto released = calls_to("texture_release");
+    ASSERT_EQ(released.size(), 360u);
+    EXPECT_EQ(released.front().u32("n"), 100u) << "face 0's first tile of variant 0";
+    EXPECT_EQ(released.back().u32("n"), 459u);
+    EXPECT_EQ(calls_to("heap_free").back().address("data"), formats);
+    EXPECT_EQ(read_u8(header + header_variant), 3);
+    EXPECT_EQ(count_calls("asset_load_into"), 1u);
+}
+
 } // namespace backdrops_test
 
 namespace backdrops_test {
@@ -602,6 +759,15 @@ TEST_F(Backdrops, StarFieldDependsOnlyOnTheRandomState) {
         ASSERT_GE(fields[0][8 * s + 7], 64u) << s;
         ASSERT_LE(fields[0][8 * s + 7], 254u) << s;
     }
+}
+
+TEST_F(Backdrops, WithoutHeapMemoryThereAreNoStars) {
+    neighbours.fake(game::fn::heap_alloc, 0);
+    neighbours.fake(game::fn::rand_u32);
+    write_u32(game::backdrop_state::sky_tile_formats, 0x80241000);
+    call(game::star_field_generate);
+    EXPECT_EQ(read_u32(game::backdrop_state::sky_tile_formats), 0u) << "no table left to read";
+    EXPECT_EQ(neighbours.count(game::fn::rand_u32), 0u);
 }
 
 } // namespace backdrops_test

@@ -147,11 +147,43 @@ TEST_F(SpriteQuads, FrameTablesAndParity) {
     EXPECT_EQ(read_u16(object + q::payload + 2), 0u) << "parity 0's buffer untouched";
 }
 
+// The first angle tilts in y and z, then the second in y and x; corners
+// are rounded to the nearest unit.
+TEST_F(SpriteQuads, TiltAnglesTurnTheCornersInOrder) {
+    // Byte angle 32: sine 0.6, cosine 0.8; byte angle 64: sine 0.8, cosine 0.6.
+    neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = U32(c->r4) == 32 ? 0.6f : 0.8f; });
+    neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = U32(c->r4) == 32 ? 0.8f : 0.6f; });
+    struct Case {
+        uint16_t a, b;
+        int16_t corner0[3], corner2[3];
+    } cases[] = {
+        {0x2000, 0, {10, -16, 12}, {-10, 16, -12}},
+        {0, 0x40FF, {22, -4, 0}, {-22, 4, 0}},
+        {0x20FF, 0x4000, {19, -2, 12}, {-19, 2, -12}},
+        {0x00FF, 0x00FF, {10, -20, 0}, {-10, 20, 0}},  // only the high bytes are angles
+    };
+    const vaddr buffer = object + q::payload;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.a << " " << c.b);
+        write_u16(object + q::payload + q::tilt_a, c.a);
+        write_u16(object + q::payload + q::tilt_b, c.b);
+        draw();
+        for (int k = 0; k < 3; k++) {
+            EXPECT_EQ(static_cast<int16_t>(read_u16(buffer + 2 * k)), c.corner0[k]) << "corner 0, axis " << k;
+            EXPECT_EQ(static_cast<int16_t>(read_u16(buffer + 32 + 2 * k)), c.corner2[k]) << "corner 2, axis " << k;
+        }
+    }
+}
+
 TEST_F(SpriteQuads, AnchorsAndHiddenViews) {
     set_flags(q::bottom);
     draw();
     EXPECT_EQ(read_u16(object + q::payload + 2), 0u);
     EXPECT_EQ(read_u16(object + q::payload + 16 * 2 + 2), 40u);
+    set_flags(q::top);
+    draw();
+    EXPECT_EQ(static_cast<int16_t>(read_u16(object + q::payload + 2)), -40) << "hanging from its top edge";
+    EXPECT_EQ(read_u16(object + q::payload + 16 * 2 + 2), 0u);
     set_flags(q::hidden_by_camera);
     write_u32(cameras + game::camera_record_size + 0x5F0, 1);
     EXPECT_TRUE(draw(list, 1).empty());
@@ -177,6 +209,18 @@ TEST_F(SpriteQuads, ContinuingEntriesFinishTheDraw) {
     ctx.r4 = (gpr)(int32_t)list;
     game::sprite_quad_geometry(rdram, &ctx);
     EXPECT_EQ(U32(ctx.r2), list + 24);
+    // Entering at the corners with the cache reset and nothing synced: no
+    // texture, the vertices, then a pipe sync before every mode.
+    game::render_state_cache_reset(rdram);
+    write_u16(object + q::payload, 0xAAAA);
+    ctx.r4 = (gpr)(int32_t)list;
+    ctx.r8 = 0;
+    game::sprite_quad_vertices(rdram, &ctx);
+    rest.clear();
+    for (vaddr a = list; a < U32(ctx.r2); a += 8) rest.push_back({read_u32(a), read_u32(a + 4)});
+    EXPECT_EQ(frames_drawn.size(), 1u) << "no texture load";
+    EXPECT_EQ(read_u16(object + q::payload), 10u) << "corner 0's x";
+    EXPECT_EQ(rest, (std::vector<Cmd>{{0xE7000000, 0}, whole[1], whole[2], whole[3], whole[4], whole[5], whole[6]}));
 }
 
 // The real drawer: an animated sprite whose header holds a frame table in

@@ -80,6 +80,31 @@ TEST_F(FrontEndScreens, TheFadeInStepLowersTheLevelButNotOnScreenTwo) {
     }
 }
 
+// Flying out of the carousel's centre (station 0) the picture darkens with
+// the flight past its middle, whatever the fade did before.
+TEST_F(FrontEndScreens, TheFadeInStepDarkensWithAFlightOutOfTheCentre) {
+    write_u32(fe::record, record);
+    write_u8(fe::screen, 3);
+    struct Row {
+        uint8_t station;
+        float flight, speed;
+        uint8_t level;
+    } const rows[] = {{0, 0.75f, 1.0f, 131}, {0, 1.0f, 1.0f, 255}, {0, 0.5f, 1.0f, 10},
+                      {0, 0.75f, -1.0f, 10}, {2, 0.75f, 1.0f, 10}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int{r.station} << " " << r.flight << " " << r.speed);
+        write_u8(record + fr::station, r.station);
+        write_f32(record + fr::flight, r.flight);
+        write_f32(record + fr::flight_speed, r.speed);
+        write_u8(fe::fade_level, 10);
+        write_u8(fe::fade_speed, 0);
+        call(game::frontend_fade_in_step);
+        EXPECT_EQ(read_u8(fe::fade_level), r.level);
+    }
+    call(game::frontend_goto_screen10);
+    EXPECT_EQ(read_u8(fe::screen), 10u) << "the script command's screen";
+}
+
 TEST_F(FrontEndScreens, ABankLoadsOnceAndAgainForANewLanguage) {
     banks.put(0, 0, test::text_block({"hello", "world"}));
     banks.put(0, 2, extra_block());
@@ -136,6 +161,54 @@ TEST_F(FrontEndScreens, AMissingBankLeavesNoneLoaded) {
     // The block that was loaded went back to the heap.
     const auto stop = stop_of([&] { call(game::heap_free_level_blocks); });
     EXPECT_FALSE(stop.has_value());
+}
+
+// No room for the string index: the block goes back and no bank is loaded,
+// so the next request tries again.
+TEST_F(FrontEndScreens, NoRoomForTheIndexLeavesNoBank) {
+    banks.put(0, 1, test::text_block({"a", "b"}));
+    int allocs = 0;
+    vaddr block = 0;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* m, recomp_context* c) {
+        if (++allocs == 2) {
+            c->r2 = 0;
+            return;
+        }
+        game::heap_alloc(m, c);
+        block = U32(c->r2);
+    });
+    neighbours.fake(game::fn::heap_free, [](uint8_t* m, recomp_context* c) { game::heap_free(m, c); });
+    load(2);
+    EXPECT_EQ(allocs, 2);
+    EXPECT_EQ(read_u8(fb::number), 0u);
+    EXPECT_EQ(read_u32(fb::texts), 0u);
+    EXPECT_EQ(read_u32(fb::block), 0u);
+    const auto freed = neighbours.calls_to(game::fn::heap_free);
+    ASSERT_EQ(freed.size(), 1u);
+    EXPECT_EQ(freed[0].address("data"), block);
+}
+
+// The screen's overlay routine draws on the cursor after the fade fill, and
+// the result is its cursor.
+TEST_F(FrontEndScreens, TheOverlayTextRunsTheScreensOverlayRoutine) {
+    constexpr vaddr overlay_routine = 0x15F10000, cursor = 0x80300000;
+    neighbours.fake(overlay_routine, [this](uint8_t*, recomp_context* c) {
+        EXPECT_EQ(read_u32(fe::run_phase), 0x09000001u);
+        c->r2 = c->r4 + 24;
+    });
+    neighbours.fake(game::fn::frontend_fade_fill, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+    write_u32(fe::overlay_routines + 4 * 3, overlay_routine);
+    for (uint8_t screen : {uint8_t{3}, uint8_t{4}}) {
+        SCOPED_TRACE(int{screen});
+        neighbours.clear_calls();
+        write_u8(fe::screen, screen);
+        const vaddr end = U32(call(game::frontend_overlay_text, cursor));
+        EXPECT_EQ(end, cursor + 8 + (screen == 3 ? 24 : 0));
+        if (screen == 3) {
+            EXPECT_EQ(neighbours.calls_to(overlay_routine).at(0).args[0], cursor + 8) << "after the fade fill";
+        }
+        EXPECT_EQ(read_u32(fe::run_phase), 0u);
+    }
 }
 
 class Carousel : public FrontEndScreens {

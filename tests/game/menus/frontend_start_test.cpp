@@ -201,6 +201,36 @@ TEST_F(FrontEndStart, TheTvTypeDecidesTheLogoSequenceAndTheControllerNotice) {
     }
 }
 
+// The missing-controller notice by bank and players: with two or more
+// humans in a multiplayer room only when no controller is left.
+TEST_F(FrontEndStart, TheControllerNoticeByBankAndPlayers) {
+    write_u32(fe::tv_type, 1);
+    write_u32(game::frontend_bank::texts, 0x80370000);
+    for (uint32_t k : {21u, 22u, 50u, 51u}) write_u32(0x80370000 + 4 * k, 0x80371000 + k);
+    struct Case {
+        uint8_t bank, multiplayer;
+        int8_t humans;
+        uint8_t present;
+        std::vector<uint32_t> printed;
+    } const cases[] = {
+        {1, 0, 1, 0x02, {0x80371000 + 50}}, {2, 0, 1, 0x02, {0x80371000 + 21}},
+        {1, 1, 2, 0x00, {0x80371000 + 51}}, {2, 1, 2, 0x00, {0x80371000 + 22}},
+        {1, 1, 2, 0x04, {}},                {1, 1, 1, 0x02, {0x80371000 + 50}},
+        {3, 0, 1, 0x00, {}},                {1, 0, 1, 0x01, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bank " << int{c.bank} << " room " << int{c.multiplayer} << " humans "
+                                        << int{c.humans} << " present " << int{c.present});
+        neighbours.clear_calls();
+        write_u8(game::frontend_bank::number, c.bank);
+        write_u8(0x800BE616, c.multiplayer);
+        write_u8(0x8008FD90, static_cast<uint8_t>(c.humans));
+        write_u8(0x800BE740, c.present);
+        call(game::frontend_overlay_text, 0x80300000);
+        EXPECT_EQ(printed(), c.printed);
+    }
+}
+
 TEST_F(FrontEndStart, TheWayBackFromPlayRunsTheStartUpAgainAtTheSlotScreen) {
     started();
     write_u8(record + game::frontend_record::group, 1);

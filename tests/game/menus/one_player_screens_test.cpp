@@ -238,6 +238,13 @@ TEST_F(OnePlayerScreens, EraseAsksFirstAndBOnlyLeavesTheQuestion) {
     EXPECT_EQ(cursor(), 1u);
     EXPECT_EQ(read_u16(record + game::frontend_record::input), 0u);
     EXPECT_EQ(neighbours.count(game::fn::save_erase_request), 0u);
+    // Answering no goes back to the erase choice with the entered sound.
+    slot_frame(game::menu_input::confirm);
+    slot_frame(game::menu_input::confirm);
+    EXPECT_EQ(cursor(), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::save_erase_request), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("id"), 1280u);
 
     slot_frame(game::menu_input::confirm);
     slot_frame(game::menu_input::left);

@@ -22,6 +22,7 @@
 #include "game/menus/panels.h"
 #include "game/menus/play_menus.h"
 #include "game/menus/score_displays.h"
+#include "game/menus/screens.h"
 #include "game/menus/screen_rects.h"
 #include "game/menus/setup_screens.h"
 #include "game/scripting/script_commands.h"
@@ -432,6 +433,18 @@ TEST_F(MultiplayerHudStats, ListedRowsFollowTheKindAndTheFooterAlwaysShows) {
     EXPECT_EQ(printed_with(0x800ABAB0).size(), 1u);
 }
 
+// Without a header image the table ends at once: no rows, no footer.
+TEST_F(MultiplayerHudStats, AMissingImageEndsTheTableWhereItIs) {
+    write_u16(m::rule_flags, 0x0040);
+    player(0, 0, 0, 1, 1);
+    resident = 0;
+    draw_table();
+    EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 1u) << "the first header sheet, then nothing";
+    EXPECT_TRUE(neighbours.calls_to(game::fn::print_text).empty());
+    EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::mp_side_counts_draw), 0u);
+}
+
 TEST_F(MultiplayerHudStats, EachRowShowsPlaceScoreAccuracyKillsKindAndDeathsInItsColumns) {
     constexpr game::vaddr texts = 0x80368000;
     write_u32(game::frontend_bank::texts, texts);
@@ -692,6 +705,41 @@ TEST_F(MenuPages, SaveSlotPagesShowTheirChaptersPicture) {
     view();
     EXPECT_EQ(read_u8(0x800900D4), 4u);
     EXPECT_EQ(panels.at(0)[3], 4u);
+}
+
+// The options screen's text page shows the code-entry keyboard in place of
+// its title panel; a screen group other than 0 and 1 draws nothing after
+// the set-up list.
+// Without its frame and icon images the slot still shows its picture.
+TEST_F(MenuPages, ASlotPictureWithoutItsFrameAndIconsStillShows) {
+    write_u8(0x800BE3F8 + 16 + 0xC, 2);
+    resident = 0;
+    page(0, 4, 0.6f);
+    view();
+    EXPECT_EQ(images(), (std::vector<uint32_t>{0x604, 0x702}));
+    EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u) << "no frame, no icons";
+}
+
+TEST_F(MenuPages, TheTextPageShowsTheKeyboardAndOtherGroupsNothing) {
+    neighbours.fake(game::fn::code_entry_update, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 16; });
+    struct Row {
+        int8_t group, options_page;
+        std::vector<uint32_t> images;
+        size_t keyboards;
+        uint32_t bytes;  // the set-up list, then the keyboard's 16 or the panel's commands
+    } const rows[] = {{0, 1, {}, 1, 8 + 16}, {0, 0, {0x601}, 0, 8 + 8 + 8 + 8}, {2, 1, {}, 0, 8}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int{r.group} << " " << int{r.options_page});
+        page(r.group, 1, 0.0f);
+        write_u8(game::frontend::options_page, static_cast<uint8_t>(r.options_page));
+        panels.clear();
+        neighbours.clear_calls();
+        const game::vaddr end = U32(call(game::menu_page_view, out));
+        EXPECT_EQ(images(), r.images);
+        EXPECT_EQ(neighbours.count(game::fn::code_entry_update), r.keyboards);
+        EXPECT_EQ(read_u32(out), 0xDE000000u);
+        EXPECT_EQ(end, out + r.bytes);
+    }
 }
 
 TEST_F(MenuPages, TheDrumPulsesItsChosenKindEverySixtyFourFrames) {

@@ -101,6 +101,36 @@ TEST_F(PauseMenu, TheLowestControllerStillInPlayOpensIt) {
     }
 }
 
+// Room 24's cut scene at stage 1 may be paused under a fade; any cut scene
+// holding the pause (byte 0x800C3683) blocks it.
+TEST_F(PauseMenu, ACutSceneDecidesWhetherAFadeBlocksPausing) {
+    struct Case {
+        uint8_t cutscene;
+        int32_t room;
+        uint8_t stage, hold;
+        bool fading, opens;
+    } const cases[] = {
+        {1, 24, 1, 0, true, true},  {1, 24, 0, 0, true, false}, {1, 12, 1, 0, true, false},
+        {0, 24, 1, 0, true, false}, {1, 24, 1, 1, false, false}, {0, 12, 0, 1, false, true},
+    };
+    room(false, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.cutscene} << " room " << c.room << " stage " << int{c.stage} << " hold "
+                                        << int{c.hold} << " fading " << c.fading);
+        write_u8(ps::request, 0);
+        write_u8(ps::flag, 0);
+        write_u8(ps::debounce, 0);
+        write_u8(fe::cutscene_flag, c.cutscene);
+        write_u32(fe::current_room, static_cast<uint32_t>(c.room));
+        write_u8(0x800C35E8, c.stage);
+        write_u8(0x800C3683, c.hold);
+        fading = c.fading;
+        pad(0, 0, 0, start);
+        call(game::pause_menu_update);
+        EXPECT_EQ(read_u8(ps::request), c.opens ? 1u : 0u);
+    }
+}
+
 TEST_F(PauseMenu, OnlyThePausingControllerDrivesTheMenuAndStartClosesIt) {
     room(true, 1);
     paused(1);

@@ -232,6 +232,9 @@ TEST_F(RoundEnd, TheResultsWaitForAButtonThenFadeIn) {
     EXPECT_EQ(alphas, (std::vector<uint32_t>{120, 240, 255}));
     EXPECT_EQ(read_u8(fe::dialogue_text_limit), 0u);
     EXPECT_EQ(read_u32(0x80390000 + 0x2C), 0u);  // only a tie moves the camera
+    write_u8(fe::place_request, re::shown_after_tie);
+    results_frame();
+    EXPECT_EQ(read_u32(0x80390000 + 0x2C), 0x00080000u) << "the results after a tie";
 }
 
 TEST_F(RoundEnd, TeamResultsNameTheTieTheLoneHumanOrTheWinningTeam) {

@@ -69,6 +69,20 @@ TEST_F(MultiplayerHud, TallyMarksSitOnTheTeamsColumns) {
     EXPECT_EQ(tally(-1, true), list) << "no digit texture: nothing drawn";
 }
 
+// Without the icon sheet the crosses are left out: the marks drawn so far
+// stay, and the list ends where they end.
+TEST_F(MultiplayerHud, TallyRowsWithoutTheIconSheetStopAfterTheMarks) {
+    teams(2, {0, 1, 1});
+    stats[{0, 6}] = 1;
+    stats[{1, 3}] = stats[{2, 3}] = 0;
+    test::plant_loaded_asset(rdram, game::score_assets::icons_b, game::assets::NULL_ASSET, 0);
+    const game::vaddr end = tally(-1, true);
+    EXPECT_EQ(tallies(end), "Cgggg") << "team 1's marks are skipped as it is out, and no cross follows";
+    const std::vector<Words> all = words(end);
+    ASSERT_FALSE(all.empty());
+    EXPECT_NE(all.back(), (Words{0xE7000000, 0})) << "no final pipe sync";
+}
+
 TEST_F(MultiplayerHud, SideCountersAddUpEachSide) {
     struct Row {
         const char* what;
@@ -204,6 +218,32 @@ TEST_F(MultiplayerHud, IndicatorsBlinkButTheZoneIsAlwaysReported) {
     write_f32(character(1) + 0x14, 130.0f);
     hud();
     EXPECT_EQ(read_u16(mt::rule_options), 0x0001);
+}
+
+// The carrier's top icon: its place and texels by the rules.
+TEST_F(MultiplayerHud, TheTopCarrierIconByTheRules) {
+    struct Row {
+        uint16_t rules;
+        Rect icon;  // in 10.2 units
+    } const rows[] = {
+        {sd::second_icons, {4 * 136, 4 * 3, 4 * 148, 4 * 18, 48, 42, 0}},
+        {sd::tally_rows, {4 * 142, 4 * 3, 4 * 154, 4 * 14, 50, 26, 0}},
+        {0, {4 * 142, 4 * 14, 4 * 154, 4 * 25, 50, 38, 0}},
+    };
+    teams(2, {0, 1});
+    write_u8(character(0) + 0x13C, 1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.rules);
+        write_u16(mt::rule_flags, r.rules);
+        write_u32(game::frame_state::ticks_total, 20);
+        std::vector<Rect> top;
+        for (const Rect& each : rects(hud())) {
+            if (each.y0 < 4 * 30) top.push_back(each);
+        }
+        ASSERT_EQ(top.size(), 1u);
+        EXPECT_EQ((std::vector<int32_t>{top[0].x0, top[0].y0, top[0].x1, top[0].y1, top[0].s, top[0].t}),
+                  (std::vector<int32_t>{r.icon.x0, r.icon.y0, r.icon.x1, r.icon.y1, r.icon.s, r.icon.t}));
+    }
 }
 
 TEST_F(MultiplayerHud, CarriersOfTheSideKindsLightTheSideIcons) {

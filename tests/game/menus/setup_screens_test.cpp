@@ -397,6 +397,42 @@ TEST_F(MultiplayerSetupTeams, TwoTeamsFillToTheSmallestTotalWithComputers) {
     EXPECT_EQ(read_u8(st::team_balance), 1u);
     EXPECT_EQ(table(m::player_team_table, 8), (std::vector<int8_t>{0, 1, 0, 0, 0, 0, 1, 1}));
     EXPECT_EQ(sounds(), std::vector<uint32_t>{0x4FF});
+    // More computers than the largest total holds: the teams shrink back to it.
+    write_u8(st::computer_per_team, 6);
+    input(0);
+    frame(game::frontend_team_page);
+    EXPECT_EQ(read_u8(m::team_size), 4u);
+    EXPECT_EQ(read_u8(st::computer_per_team), 3u);
+}
+
+// A team's members stand in two columns either side of its member offset,
+// a row lower every second one; with partners each human names its own.
+TEST_F(MultiplayerSetupTeams, MembersStandInTwoColumnsAndNameTheirPartners) {
+    kind(5, 1);
+    humans({0, 1}, {0, 0});
+    write_bytes(0x8008FF34, {6, 6, 6, 6});
+    neighbours.fake(game::fn::mp_partner_slots, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, U32(c->r4), 2);
+        game::write_u32(r, U32(c->r4) + 4, 3);
+        c->r2 = 1;
+    });
+    frame(game::frontend_team_page);
+    std::vector<std::pair<int32_t, int32_t>> pens;
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::text_set_pen)) {
+        pens.emplace_back(static_cast<int16_t>(c.u32("x")), static_cast<int16_t>(c.u32("y")));
+    }
+    // The members' pens follow the titles': team 0's four first, the two
+    // humans then two computers.
+    const auto first = std::find_if(pens.begin(), pens.end(), [](const auto& p) { return p.second == 110; });
+    ASSERT_GE(pens.end() - first, 4);
+    const int32_t x = first->first;
+    EXPECT_EQ(std::vector(first, first + 4),
+              (std::vector<std::pair<int32_t, int32_t>>{{x, 110}, {x - 12, 134}, {x, 134}, {x - 12, 158}}));
+    std::vector<uint32_t> partners;
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text_cont)) {
+        if (c.address("format") == 0x800AB884) partners.push_back(c.raw().args[1]);
+    }
+    EXPECT_EQ(partners, (std::vector<uint32_t>{3, 4})) << "partner controllers 2 and 3, plus one";
 }
 
 TEST_F(MultiplayerSetupTeams, HumansWrapAcrossTeamsButNotIntoAFullOne) {

@@ -10,6 +10,8 @@
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
+#include "game/kernel/standard_library.h"
+#include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "modes/object_fixture.h"
 
@@ -110,6 +112,18 @@ TEST_F(SpriteObjects, TemplateObjectsPlayOnceAndFadeAsTheirStepSays) {
     }
 }
 
+// Without an object from the lists neither creator copies its template,
+// and the sprite object's creator answers 0.
+TEST_F(SpriteObjects, ARefusedObjectLeavesTheCreatorsWithout) {
+    neighbours.fake(game::fn::object_create, 0);
+    neighbours.fake(game::fn::bcopy);
+    write_u32(source, header);
+    call(game::object_create_from_template24, source, 5u, 1u);
+    EXPECT_EQ(U32(call(game::object_create_from_template56, source, 0u, 16u, 2u, 0xFFu, 0u)), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_create), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::bcopy), 0u);
+}
+
 class SpriteObjectUpdate : public SpriteObjects {
 protected:
     // A sprite object from a zeroed template with the given fields.
@@ -191,6 +205,39 @@ TEST_F(SpriteObjectUpdate, MotionCarriesFractionsAndGravity) {
     // x: -256 - 0x40 = -320 = -2 * 256 + 0xC0.
     EXPECT_EQ(static_cast<int16_t>(read_u16(o + s56::pos[0])), -2);
     EXPECT_EQ(read_u8(o + s56::fraction_x), 0xC0);
+}
+
+// A positive fade step takes alpha each update while it can; when the alpha
+// is no longer above the step the object ends. Other steps leave it.
+TEST_F(SpriteObjectUpdate, AFadeStepSpendsTheAlphaThenEnds) {
+    struct Row {
+        int8_t fade;
+        uint8_t alpha, alpha_after;
+        bool ended;
+    } const rows[] = {{90, 200, 110, false}, {-90, 200, 200, false}, {0, 200, 200, false}, {100, 100, 100, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int{row.fade});
+        const vaddr o = make(0, 0, 0);
+        write_u8(o + s56::fade, static_cast<uint8_t>(row.fade));
+        write_u8(o + s56::prim[3], row.alpha);
+        hook_calls.clear();
+        call(game::template56_update, o);
+        EXPECT_EQ(read_u8(o + s56::prim[3]), row.alpha_after);
+        EXPECT_EQ(retired(o), row.ended);
+    }
+    const vaddr o = make(0, 0x40, 0);
+    write_u8(o + s56::fade, 90);
+    call(game::template56_update, o);
+    call(game::template56_update, o);
+    EXPECT_EQ(read_u8(o + s56::prim[3]), 20u);
+    EXPECT_FALSE(retired(o));
+    hook_calls.clear();
+    call(game::template56_update, o);
+    EXPECT_TRUE(retired(o)) << "20 is not above 90";
+    EXPECT_EQ(read_u16(o + s56::lifetime), 0u);
+    EXPECT_EQ(read_u8(o + s56::prim[3]), 20u);
+    EXPECT_EQ(hook_calls, std::vector<vaddr>{o});
+    EXPECT_EQ(read_u16(o + s56::frame_pos), 0x80u) << "no animation in the update that ends it";
 }
 
 TEST_F(SpriteObjectUpdate, HoldThenFadeKeepsTheObjectAliveUntilItsAlphaIsSpent) {
@@ -301,6 +348,48 @@ TEST_F(SpriteObjectUpdate, SpriteDrawPicksBlendingAndSizesFromFlagsAndTheView) {
         const vaddr b = neighbours.calls_to(game::fn::sprite_draw_at_world).at(0).address("instance");
         EXPECT_EQ(static_cast<int16_t>(read_u16(b + game::billboard_params::width)), static_cast<int16_t>(s.expected))
             << s.view_yaw << " + " << int(s.own_yaw);
+    }
+
+    // Pitch-dependent heights: |pitch| x (the stored width, at least 0, + h)
+    // x K2 - h.
+    write_f32(pitch_height_factor, 0.5f);
+    write_f32(cameras + game::camera_record::size + game::camera_record::pitch, -30.0f);
+    write_f32(cameras + game::camera_record::size + game::camera_record::view_yaw, 45.0f);
+    struct Height {
+        int16_t width, height, expected;
+    } const heights[] = {{100, -20, 1220}, {-100, -20, -280}, {100, 40, 40}};
+    for (const Height& h : heights) {
+        const vaddr o = make(0, 0, 0);
+        write_u16(o + s56::width, static_cast<uint16_t>(h.width));
+        write_u16(o + s56::height, static_cast<uint16_t>(h.height));
+        neighbours.clear_calls();
+        call(game::sprite_object_draw, dl_start, o, 1u);
+        const vaddr b = neighbours.calls_to(game::fn::sprite_draw_at_world).at(0).address("instance");
+        EXPECT_EQ(static_cast<int16_t>(read_u16(b + game::billboard_params::height)), h.expected)
+            << "width " << h.width << ", height " << h.height;
+    }
+
+    // Two sprite headers bring their own environment colours; the object's
+    // own colour comes first.
+    struct Env {
+        vaddr header;
+        uint16_t flags;
+        std::vector<uint32_t> rgb;
+    } const envs[] = {{blue_env_header, 0, {0x80, 0x80, 0xFF}},
+                      {white_env_header, 0, {0xFF, 0xFF, 0xFF}},
+                      {header, 0, {0, 0, 0}},
+                      {blue_env_header, s56::use_env, {0x55, 0x66, 0x77}}};
+    for (const Env& e : envs) {
+        if (e.header != header) {
+            write_u32(e.header + header_image, frame_table);
+            write_u8(e.header + header_frame_count, 4);
+        }
+        const vaddr o = make(0, 0, e.flags);
+        write_u32(o + s56::header, e.header);
+        write_bytes(o + s56::env[0].offset, {0x55, 0x66, 0x77});
+        neighbours.clear_calls();
+        call(game::sprite_object_draw, dl_start, o, 1u);
+        EXPECT_EQ(neighbours.last(game::fn::rs_set_env_color).words({"r", "g", "b"}), e.rgb) << std::hex << e.header;
     }
 }
 

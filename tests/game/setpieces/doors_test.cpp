@@ -71,6 +71,49 @@ TEST_F(SetPieceHandlers, DoorFarFromItsTargetStopsDeadBeforeTurningBack) {
     EXPECT_FLOAT_EQ(object().f32(db::update_state_b), -1.0f);
 }
 
+// The angle stays in [-180, 180): a door swinging past either end comes
+// back in from the other.
+TEST_F(SetPieceHandlers, DoorAnglesWrapAtOneEightyDegrees) {
+    plant_door_data(*this);
+    struct Case {
+        int32_t open;
+        float angle, speed, after;
+    } cases[] = {{170, 178.0f, 4.0f, -178.0f}, {-170, -178.0f, -4.0f, 178.0f}, {170, 176.0f, 4.0f, -180.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        object().params(unlinked | (static_cast<uint32_t>(c.open) & 0x3FF)).state(2).angle(1, c.angle)
+            .f32(db::update_state_b, c.speed);
+        run(game::swing_door_update_shut);
+        EXPECT_EQ(object().angle(1), c.after);
+    }
+}
+
+// While a running scene holds the door its stored angle stays, and the
+// outputs report that angle; the swing's speed still moves on.
+TEST_F(SetPieceHandlers, DoorHeldByARunningSceneKeepsItsAngle) {
+    plant_door_data(*this);
+    neighbours.fake(game::fn::scene_holds_scenery, 1);
+    write_u8(at::cutscene_flag, 1);
+    write_u32(at::current_room, 5);
+    object().params(unlinked | (1u << 24) | 90).state(2).angle(1, 45.0f).f32(db::update_state_b, 2.0f);
+    run(game::swing_door_update_shut);
+    EXPECT_EQ(object().angle(1), 45.0f);
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 3.0f);
+    const auto set = neighbours.calls_to(game::fn::effect_table_float_set);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].f32("level"), 0.5f) << "from the held angle";
+}
+
+TEST_F(SetPieceHandlers, DoorWrappersAskTheSyncForShutOrOpen) {
+    neighbours.fake(game::fn::swing_door_update);
+    run(game::swing_door_update_shut);
+    run(game::swing_door_update_open);
+    const auto calls = neighbours.calls_to(game::fn::swing_door_update);
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& c : calls) EXPECT_EQ(c.address("object"), object().at);
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("request"), calls[1].u32("request")}), (std::vector<uint32_t>{0, 3}));
+}
+
 TEST_F(SetPieceHandlers, DoorInRoomTwoSetsTheMusicLevelByHowFarItIsOpen) {
     plant_door_data(*this);
     write_u32(at::current_room, 2);
@@ -113,6 +156,28 @@ TEST_F(SetPieceHandlers, HalfOpenDoorGivesEffectLevelHalfAndBlend127) {
     object().state(3).angle(1, 90.0f).params(unlinked | (3u << 24) | 90);
     run(game::swing_door_update_shut);
     EXPECT_EQ(neighbours.count(game::fn::effect_table_float_set), 0u);
+}
+
+// In room 1 the door of output entry 0 also blends the scenery group.
+TEST_F(SetPieceHandlers, RoomOnesFirstOutputAlsoBlendsTheSceneryGroup) {
+    plant_door_data(*this);
+    write_u8(at::room_entry_frame, 1);
+    struct Case {
+        uint32_t room, output;
+        bool blends;
+    } const cases[] = {{1, 1, true}, {1, 2, false}, {5, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << " output " << c.output);
+        write_u32(at::current_room, c.room);
+        neighbours.clear_calls();
+        object().params(unlinked | (c.output << 24) | 90).state(3).angle(1, 90.0f);
+        run(game::swing_door_update_shut);
+        const auto group = neighbours.calls_to(game::fn::dbobj_draw_group);
+        ASSERT_EQ(group.size(), c.blends ? 1u : 0u);
+        if (c.blends) {
+            EXPECT_EQ(group[0].words({"blend", "item", "id"}), (std::vector<uint32_t>{255, 0, 0xF8})) << "fully open";
+        }
+    }
 }
 
 TEST_F(SetPieceHandlers, ContactOpensOnlyAShutUnlockedDoorForAnUnownedClassOneCharacter) {
@@ -195,6 +260,48 @@ TEST_F(SetPieceHandlers, SlidingDoorVariantZeroMovesXFirstAndRestartsForZ) {
     EXPECT_EQ(object().f32(db::update_state_b), 0.0f);
     run(game::func_1511B07C);
     EXPECT_EQ(object().z(), 293);
+}
+
+// Closing (state 1) goes home: variant 4 x first and variant 7 z first, both
+// at 15 with sound 78; the others z first at 7 in silence.
+TEST_F(SetPieceHandlers, SlidingDoorsCloseHomeByVariant) {
+    write_f32(dd::slide_easing, 1.0f);
+    struct Case {
+        uint32_t variant;
+        int16_t x, z;
+        bool sound;
+    } cases[] = {{4, 85, 100, true}, {7, 100, 85, true}, {2, 100, 93, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        neighbours.clear_calls();
+        object().position(100, 0, 100).params(unlinked | c.variant).state(1).f32(db::update_state_b, 0.0f);
+        object().u32(db::update_state_a, 0x80000000u).u32(db::update_state, 0);  // home (0, 0)
+        run(game::func_1511B07C);
+        EXPECT_EQ((std::pair{object().x(), object().z()}), (std::pair{c.x, c.z}));
+        EXPECT_EQ(object_sounds(), (c.sound ? ObjectSounds{{78, 32000, 100, 2500, 1}} : ObjectSounds{}));
+    }
+}
+
+// A door at rest is placed at its target every frame, and plays nothing: the
+// opening sound belongs to state 2 alone, so the stop sound of the arrival
+// is not cut short.
+TEST_F(SetPieceHandlers, SlidingDoorsAtRestSnapToTheirTargetInSilence) {
+    write_f32(dd::slide_easing, 0.5f);
+    struct Case {
+        uint32_t state;
+        int16_t x, z;
+    } cases[] = {{3, 100, 5}, {0, 10, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        neighbours.clear_calls();
+        object().position(50, 0, 60).params(2).state(c.state).f32(db::update_state_b, 3.0f);
+        object().u32(db::update_state_a, 0x80000000u | 10).u32(db::update_state, 5);  // home (10, 5)
+        for (int frame = 0; frame < 2; frame++) run(game::func_1511B07C);
+        EXPECT_EQ((std::pair{object().x(), object().z()}), (std::pair{c.x, c.z}));
+        EXPECT_EQ(object().state(), c.state);
+        EXPECT_EQ(object().f32(db::update_state_b), 3.5f) << "from rest, eased once toward 7";
+        EXPECT_TRUE(object_sounds().empty());
+    }
 }
 
 TEST_F(SetPieceHandlers, SlidingDoorHeldByARunningSceneChangesNothing) {

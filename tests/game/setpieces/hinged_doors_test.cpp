@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "game/setpieces/hatches.h"
@@ -92,6 +93,29 @@ TEST_F(SetPieceHandlers, SwingingSignGustsStepThePhaseBackByOneOrFive) {
     object().params(hinged(11)).f32(db::update_state_b, 2.5f);
     run(game::func_1511E780);
     EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 3.5f - 0.25f);
+}
+
+// Kinds 12 and 13 hang below a constant angle and have no gusts; kind 12
+// drifts further each call.
+TEST_F(SetPieceHandlers, OffsetSignsSwingAboutTheirConstantWithoutGusts) {
+    namespace hg = game::hinged_door_data;
+    write_f32(hg::swing_phase_12_13, 1.0f);
+    write_f32(hg::swing_phase_10_11, 4.0f);
+    write_f32(hg::kind12_drift, 0.5f);
+    write_f32(hg::gust_threshold, 3.0f);
+    write_u64(hg::sign_offset, std::bit_cast<uint64_t>(90.0));
+    struct Case {
+        int16_t kind;
+        float phase;
+    } const cases[] = {{12, 3.5f}, {13, 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        object().params(hinged(c.kind)).f32(db::update_state_b, 2.0f);
+        run(game::func_1511E780);
+        EXPECT_FLOAT_EQ(object().f32(db::update_state_b), c.phase);
+        EXPECT_NEAR(object().angle(2), 90.0f - 10.0f * std::sin(c.phase), 0.01f);
+    }
+    EXPECT_TRUE(object_sounds().empty());
 }
 
 void plant_hatch_data(SetPieceFixture& f) {

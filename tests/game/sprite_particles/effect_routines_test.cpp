@@ -157,6 +157,79 @@ TEST_F(ModelPieceFlight, BounceDetails) {
     EXPECT_EQ((Words{floor.u32("x"), floor.u32("y"), floor.u32("z")}), (Words{4, 45, 0}));
 }
 
+// Flag 0x01 wobbles the height with the phase, flag 0x02 turns the piece
+// along its motion (the vertical speed already pulled down this frame).
+TEST_F(ModelPieceFlight, FlagsWobbleTheHeightAndFaceTheMotion) {
+    write_f32(erd::wobble_depth, 0.25f);
+    write_f32(erd::yaw_unit, 2.0f);
+    write_f32(erd::pitch_unit, 3.0f);
+    std::vector<uint32_t> phases;
+    neighbours.fake(game::fn::byte_angle_sinf, [&](uint8_t*, recomp_context* c) {
+        phases.push_back(U32(c->r4) & 0xFF);
+        c->f0.fl = 0.5f;
+    });
+    std::vector<std::pair<float, float>> turns;  // (y, x) of each atan2
+    neighbours.fake(game::fn::atan2f_positive, [&](uint8_t*, recomp_context* c) {
+        turns.push_back({c->f12.fl, c->f14.fl});
+        c->f0.fl = turns.size() == 1 ? 1.5f : 0.25f;
+    });
+    struct Case {
+        uint8_t flags;
+        float scale_y, rotation_x, rotation_y;
+        std::vector<uint32_t> phases;
+        std::vector<std::pair<float, float>> turns;
+    } const cases[] = {
+        {0x00, 7.0f, 8.0f, 9.0f, {}, {}},
+        {0x01, 2.25f, 8.0f, 9.0f, {10}, {}},
+        {0x02, 7.0f, 0.75f, 3.0f, {}, {{3.0f, 4.0f}, {-1.0f, 5.0f}}},
+    };
+    set_ticks(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.flags});
+        phases.clear();
+        turns.clear();
+        for (uint32_t i = 0; i < 0xF0; i += 4) write_u32(piece + i, 0);
+        write_f32(piece + mo::position + 4, 500.0f);
+        game::write_vec3(rdram, piece + mo::velocity, {3.0f, 2.0f, 4.0f});
+        game::write_vec3(rdram, piece + mo::rotation, {8.0f, 9.0f, 0.0f});
+        write_f32(piece + mo::scale_y, 7.0f);
+        write_f32(piece + mo::wobble_base, 2.0f);
+        write_u8(piece + mo::wobble_phase, 250);
+        write_u8(piece + mo::flags, c.flags);
+        call(game::model_piece_fly, piece);
+        EXPECT_EQ(f(mo::scale_y), c.scale_y);
+        EXPECT_EQ(f(mo::rotation), c.rotation_x);
+        EXPECT_EQ(f(mo::rotation + 4), c.rotation_y);
+        EXPECT_EQ(phases, c.phases) << "250 + 8 a tick, as a byte";
+        EXPECT_EQ(turns, c.turns);
+    }
+}
+
+// Landing action 2 spins the piece up on some bounces: when a draw's bit
+// 0x8000 is set, spin x = 40 + a second draw's upper half x 10 / 65536,
+// damped with the rest.
+TEST_F(ModelPieceFlight, ActionTwoSpinsUpOnSomeBounces) {
+    struct Case {
+        std::vector<uint32_t> draws;
+        float spin_x;
+    } const cases[] = {{{0x00008000, 0x40000000}, 21.25f}, {{0x00007FFF}, 1.0f}, {{0xFFFF8000, 0xC0000000}, 18.75f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spin_x);
+        size_t next = 0;
+        neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* cx) { cx->r2 = c.draws.at(next++); });
+        for (uint32_t i = 0; i < 0xF0; i += 4) write_u32(piece + i, 0);
+        write_f32(piece + mo::position + 4, 5.0f);
+        write_f32(piece + mo::velocity + 4, -9.5f);
+        write_f32(piece + mo::spin, 2.0f);
+        write_f32(piece + mo::vertical_bounce, -0.5f);
+        write_f32(piece + mo::spin_damping, 0.5f);
+        write_u8(piece + mo::landing_action, 2);
+        call(game::model_piece_fly, piece);
+        EXPECT_EQ(f(mo::spin), c.spin_x);
+        EXPECT_EQ(next, c.draws.size());
+    }
+}
+
 TEST_F(ModelPieceFlight, FallingSpriteLeavesAPuffOnTheFloor) {
     const vaddr sprite = 0x80670000, puff_header = 0x80671000;
     write_u32(erd::puff_sprite, puff_header);
@@ -203,6 +276,21 @@ TEST_F(ModelPieceFlight, FallingSpriteLeavesAPuffOnTheFloor) {
         EXPECT_EQ(made, (std::vector<uint8_t>{0x80, 0x67, 0x10, 0x00, 0, 0, 1, 0, 0, 7, 0, 110, 0, 9, hi, lo, hi, lo,
                                               0, 0, 3, c.size, 0, 0}));
     }
+    // In the air above its cached floor the sprite asks for no floor again
+    // until its bottom comes down to it.
+    for (uint32_t i = 0; i < 0x40; i += 4) write_u32(sprite + i, 0);
+    write_u32(sprite + 0x14, 50);
+    write_u16(sprite + 0x22, 100);
+    write_u16(sprite + 0x38, 50);
+    neighbours.clear_calls();
+    call(game::sprite_fall_land, sprite);
+    EXPECT_EQ(neighbours.count(game::fn::col_height_nearest), 0u);
+    write_u16(sprite + 0x22, 50);
+    set_floor(20);
+    call(game::sprite_fall_land, sprite);
+    EXPECT_EQ(neighbours.count(game::fn::col_height_nearest), 1u);
+    EXPECT_EQ(read_u32(sprite + 0x14), 20u) << "the floor found below";
+    EXPECT_EQ(read_u16(sprite + 0x38), 50u) << "still falling";
 }
 
 TEST_F(ModelPieceFlight, PuffLeavesDecalsFromItsFourthFrame) {

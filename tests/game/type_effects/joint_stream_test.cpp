@@ -1287,6 +1287,24 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
     }
 }
 
+// Refused objects leave nothing behind: no trail, no starter for a trail
+// that lost its joints (it still stops), no watcher.
+TEST_F(JointEffects, RefusedObjectsLeaveNothingBehind) {
+    const vaddr tr = trail(2);
+    ASSERT_NE(tr, 0u);
+    neighbours.fake(game::fn::lit_object_create, 0);
+    neighbours.fake(game::fn::spawn_simple_object_nq, 0);
+    EXPECT_EQ(trail(3), 0u);
+    EXPECT_EQ(objects(lo::object_class), std::vector<vaddr>{tr});
+    write_u32(character + cr::joints, 0);
+    EXPECT_EQ(call(game::joint_trail_emit, tr), 1u);
+    EXPECT_EQ(read_u8(tail(tr) + jt::state) & 5u, 5u) << "stopped all the same";
+    write_u32(td::trail_pair_delay, 0);
+    call(game::trail_pair_delay_start, character);
+    EXPECT_EQ(read_u32(td::trail_pair_delay), 0u);
+    EXPECT_TRUE(objects(so::object_class).empty());
+}
+
 TEST_F(JointEffects, MessageSixStopsTrailsOfThatNumberOfEveryCharacter) {
     const vaddr a = trail(3), b = trail(3, other), c = trail(4);
     call(game::streak_stop_kind, 3u);
@@ -1444,6 +1462,88 @@ TEST_F(JointEffects, TheOwnerAndTimerDestroysTakeTheirNodesAndTheirForms) {
     EXPECT_TRUE(has_node(someone_else)) << "another owner's node stays";
     call(game::sequence_watch_destroy, w);
     EXPECT_EQ(ended, (std::vector<std::string>{"free " + std::to_string(w), "retire " + std::to_string(w)}));
+}
+
+// The starter's destroy and the trail's free take their nodes off the
+// character; the watcher's free clears the watcher pointer, whatever it names.
+TEST_F(JointEffects, TheStarterAndTrailEndsTakeTheirNodesAndTheWatchersFreeClearsThePointer) {
+    std::vector<std::string> ended;
+    const auto record = [&](const char* what) {
+        return [&ended, what](uint8_t*, recomp_context* cx) { ended.push_back(what + std::to_string(U32(cx->r4))); };
+    };
+    neighbours.fake(game::fn::simple_object_destroy_free, record("free "));
+    neighbours.fake(game::fn::simple_object_destroy_retire, record("retire "));
+    neighbours.fake(game::fn::lit_object_destroy_free, record("lit free "));
+    const auto has_node = [&](vaddr owner) {
+        return game::fn::attachment_list_find(rdram, &ctx, game::ptr(read_u32(character + cr::effect_list)), owner, nullptr) != 0;
+    };
+    const vaddr w = U32(game::fn::spawn_simple_object_nq(rdram, &ctx, 10, -1, 0, 0, td::reattach_kind, 12, 255, 0u));
+    ASSERT_NE(w, 0u);
+    write_u32(w + tw::character, character);
+    const vaddr tr = trail(2);
+    ASSERT_NE(tr, 0u);
+    for (vaddr o : {w, tr}) game::fn::char_attachment_add(rdram, &ctx, game::into(o), game::into(character), 5);
+    call(game::streak_starter_destroy, w);
+    EXPECT_FALSE(has_node(w));
+    EXPECT_TRUE(has_node(tr));
+    call(game::joint_trail_destroy_free, tr);
+    EXPECT_FALSE(has_node(tr));
+    write_u32(td::trail_pair_delay, 0x80123450);
+    call(game::streak_watcher_free, w);
+    EXPECT_EQ(read_u32(td::trail_pair_delay), 0u);
+    EXPECT_EQ(ended, (std::vector<std::string>{"retire " + std::to_string(w), "lit free " + std::to_string(tr),
+                                               "free " + std::to_string(w)}));
+}
+
+// Both handlers follow their character through an exchange, either way
+// round, and end on its code 0; only the watcher's end clears the watcher
+// pointer.
+TEST_F(JointEffects, StarterAndWatcherFollowExchangesAndEndWithTheirCharacter) {
+    struct Case {
+        const char* name;
+        recomp_func_t* message;
+        uint8_t kind;
+        bool clears_pointer;
+    } cases[] = {{"starter", game::streak_starter_message, td::reattach_kind, false},
+                 {"watcher", game::streak_watcher_message, td::delay_kind, true}};
+    // The watcher's own destroy clears the pointer too: a plain one here, so
+    // what is seen is the message routine's clearing.
+    write_u32(game::simple_object_data::kind_destroy + 4 * td::delay_kind, game::fn::simple_object_destroy_retire.address);
+    const vaddr data = 0x80600000;
+    const auto exchange = [&](vaddr a, vaddr b) {
+        write_u32(data, a);
+        write_u32(data + 4, b);
+        write_u8(data + 8, 5);
+        write_u8(data + 9, 9);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vaddr w = U32(game::fn::spawn_simple_object_nq(rdram, &ctx, 10, -1, 0, 0, c.kind, 12, 255, 0u));
+        ASSERT_NE(w, 0u);
+        write_u32(w + tw::character, character);
+        write_u8(w + tw::character_id, 5);
+        exchange(character, other);
+        call(c.message, w, data, 45u);
+        EXPECT_EQ(read_u32(w + tw::character), other);
+        EXPECT_EQ(read_u8(w + tw::character_id), 9u) << "B's id byte";
+        exchange(0x800CC000, 0x800CC100);
+        call(c.message, w, data, 45u);
+        EXPECT_EQ(read_u32(w + tw::character), other) << "neither A nor B";
+        write_u8(w + tw::character_id, 0x33);
+        exchange(character, other);
+        call(c.message, w, data, 45u);
+        EXPECT_EQ(read_u32(w + tw::character), character) << "it was B: it becomes A";
+        EXPECT_EQ(read_u8(w + tw::character_id), 5u) << "A's id byte";
+
+        write_u32(td::trail_pair_delay, 0x80123450);
+        write_u32(data, character);
+        write_u8(data + 4, 0xEE);
+        call(c.message, w, data, 7u);
+        EXPECT_EQ(handlers_of_kind(c.kind), std::vector<vaddr>{w}) << "another code";
+        call(c.message, w, data, 0u);
+        EXPECT_TRUE(handlers_of_kind(c.kind).empty()) << "code 0 by pointer";
+        EXPECT_EQ(read_u32(td::trail_pair_delay), c.clears_pointer ? 0u : 0x80123450u);
+    }
 }
 
 TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {

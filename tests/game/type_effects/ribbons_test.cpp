@@ -813,6 +813,34 @@ TEST_F(TetherWatcher, StartsUnlessTheCharacterIsNone) {
     EXPECT_TRUE(ribbons().empty()) << "children come with the first update";
 }
 
+// Refused objects leave their slots empty; the watcher still ends what it
+// has when its character goes.
+TEST_F(TetherWatcher, RefusedObjectsLeaveTheirSlotsEmpty) {
+    neighbours.fake(game::fn::spawn_simple_object_nq, 0);
+    EXPECT_EQ(start_watcher(), 0u);
+    enter(game::fn::spawn_simple_object_nq.address, game::spawn_simple_object_nq);
+    const vaddr w = start_watcher();
+    ASSERT_NE(w, 0u);
+    int made = 0;
+    neighbours.fake(game::fn::ribbon_create, [&](uint8_t* m, recomp_context* c) {
+        if (made++ == 0) {
+            c->r2 = 0;
+            return;
+        }
+        game::ribbon_create(m, c);
+    });
+    neighbours.fake(game::fn::spawn_simple_object, 0);
+    update(w);  // on its own: the two loops and the strip, the first loop refused
+    EXPECT_EQ(slot(w, 1), 0u);
+    EXPECT_NE(slot(w, 0), 0u);
+    EXPECT_EQ(slot(w, 3), 0u) << "no strip";
+    EXPECT_EQ(ribbons().size(), 1u);
+    write_u32(character, 0);
+    update(w);
+    EXPECT_TRUE(simple_objects(tw::kind).empty());
+    EXPECT_TRUE(ribbons().empty());
+}
+
 TEST_F(TetherWatcher, CarriedAndReleasedSwitchesWholeSets) {
     const vaddr w = start_watcher();
     update(w);
@@ -993,8 +1021,40 @@ TEST_F(TetherWatcher, AnExchangeFollowsTheCharacter) {
     EXPECT_EQ(read_u32(p + tw::a.offset), third);
     EXPECT_EQ(read_u8(p + tw::a_id.offset), 44u);
     EXPECT_EQ(read_u32(p + tw::b.offset), b) << "B named by neither";
+    constexpr vaddr fourth = 0x800CC2D0 + 812 * 8;
+    write_u32(message, b);
+    write_u32(message + 4, fourth);
+    write_u8(message + 9, 46);
+    call(game::simple_object_message, w, message, 45u);
+    EXPECT_EQ(read_u32(p + tw::b.offset), fourth) << "B was the first named: it becomes the second";
+    EXPECT_EQ(read_u8(p + tw::b_id.offset), 46u) << "the second's id byte";
+    EXPECT_EQ(read_u32(p + tw::a.offset), third);
     call(game::simple_object_message, w, message, 0u);
     EXPECT_EQ(simple_objects(tw::kind).size(), 1u) << "message 0 is not the watcher's";
+}
+
+// Freeing at once: the strip clears its slot in the watcher, and the freed
+// watcher takes its children with it.
+TEST_F(TetherWatcher, FreedWatcherAndStripTakeTheirChildrenAndTheirSlots) {
+    const vaddr w = start_watcher();
+    update(w);
+    const vaddr strip = slot(w, 3);
+    ASSERT_NE(strip, 0u);
+    call(game::object_free, strip);
+    EXPECT_EQ(slot(w, 3), 0u);
+    EXPECT_TRUE(simple_objects(js::kind).empty());
+    EXPECT_EQ(ribbons().size(), 2u);
+    call(game::tether_children_destroy_call, w);
+    EXPECT_TRUE(ribbons().empty());
+
+    write_u8(w + so::payload + tw::state.offset, 0);
+    update(w);
+    ASSERT_EQ(ribbons().size(), 2u);
+    ASSERT_EQ(simple_objects(js::kind).size(), 1u);
+    call(game::object_free, w);
+    EXPECT_TRUE(simple_objects(tw::kind).empty());
+    EXPECT_TRUE(simple_objects(js::kind).empty());
+    EXPECT_TRUE(ribbons().empty());
 }
 
 using JointStrip = TetherFixture;
