@@ -330,6 +330,22 @@ TEST_F(PlatformFileDialog, APickerNeverOutlivesTheProgramThatStartedIt) {
     if (!ended()) kill(shown, SIGKILL);
 }
 
+// The coverage build (GCC's profile counts, which a process writes at its
+// exit, under GCOV_PREFIX when that is set): starting a dialog writes none.
+// Written from the child, which shares this process's memory until it runs
+// the program, they would be marked written here too, and nothing this
+// process ran afterwards would be counted. Other builds write no counts.
+TEST_F(PlatformFileDialog, StartingAPickerWritesNoProfileCounts) {
+    const fs::path counts = dir / "counts";
+    fs::create_directories(counts);
+    setenv("GCOV_PREFIX", counts.c_str(), 1);
+    script(platform::FileDialogTool::zenity, "/picked\n", 0);
+    const platform::FileDialogResult result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
+    unsetenv("GCOV_PREFIX");
+    EXPECT_EQ(result.path, fs::path("/picked"));
+    EXPECT_TRUE(fs::is_empty(counts)) << "the counts were written when the picker started";
+}
+
 TEST_F(PlatformFileDialog, SeveralFilesComeOneALineInTheReportedOrder) {
     script(platform::FileDialogTool::zenity, "/b/second.nrm\n/a/first one.nrm\r\n\n/c/third.zip\n", 0);
     const auto result = platform::show_file_dialog(platform::FileDialogMode::open_files, {});
