@@ -104,6 +104,9 @@ TEST(CartridgeMessages, EachRefusalSaysWhatIsWrongWithTheFile) {
     ::test::TempFolder folder;
     ::test::write_text(folder / "empty.z64", "");
     ::test::write_text(folder / "some.z64", "x");
+    // Past the largest cartridge by a byte; sparse, so it takes no disk.
+    ::test::write_text(folder / "large.z64", "");
+    std::filesystem::resize_file(folder / "large.z64", recomp::max_rom_file_size + 1);
     const std::filesystem::path missing = folder / "missing.z64";
     const struct {
         std::uint32_t code;
@@ -116,6 +119,7 @@ TEST(CartridgeMessages, EachRefusalSaysWhatIsWrongWithTheFile) {
         {1, folder / "empty.z64", "This file is empty."},
         {1, folder / "some.z64", "This file cannot be read (look at its permissions)."},
         {2, folder / "some.z64", "This is not an N64 ROM: it does not start with a ROM header in any byte order."},
+        {2, folder / "large.z64", "This file is larger than any N64 ROM."},
         {3, missing, "This is an N64 ROM of another game, not Fennik."},
         {4, missing, ""},  // never produced
         {5, missing, "This is Fennik, but neither the US (NTSC-U) release nor a hack of it that keeps the game's code."},
