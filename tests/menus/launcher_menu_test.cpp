@@ -79,6 +79,24 @@ TEST_F(LauncherMenu, AnInitCallbackReplacesTheDefaultColumn) {
     EXPECT_GE(updates, 1);
 }
 
+// A column made again takes the place of the one before, in the option
+// area and as the mod game id.
+TEST_F(LauncherMenu, AColumnMadeAgainTakesThePlaceOfTheFirst) {
+    std::vector<GameOptionsMenu*> columns;
+    register_launcher_init_callback([&columns](hostui::LauncherMenu* launcher) {
+        for (const char* mod_game : {"first", "second"}) {
+            columns.push_back(launcher->init_game_options_menu(launcher_game, mod_game, mod_game, {},
+                                                               GameOptionsMenuLayout::Center));
+        }
+    });
+    start_launcher();
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_NE(columns[0], columns[1]);
+    EXPECT_EQ(menu->get_game_options_menu(), columns[1]);
+    EXPECT_EQ(menu->get_menu_container()->get_children(), std::vector<Element*>{columns[1]});
+    EXPECT_EQ(get_game_mod_id(), "second");
+}
+
 TEST_F(LauncherMenu, TheTabOptionsStoreTheModGameIdAndOpenTheirTab) {
     start_launcher();
     struct Case {
