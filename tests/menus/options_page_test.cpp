@@ -222,6 +222,12 @@ TEST_F(OptionsPage, FocusAndHoverDescribeTheOptionAndLeavingThePageClearsIt) {
     row<ConfigOptionString>(page, "nick")->get_input()->focus();
     update();
     EXPECT_EQ(content_of(*page->get_description_text()->get_base()), "Shown to others.");
+    // A new text for the described option shows at once; another's waits
+    // for its row to be described.
+    plain.set_option_description("volume", "Other.");
+    plain.set_option_description("nick", "Seen by others.");
+    update();
+    EXPECT_EQ(content_of(*page->get_description_text()->get_base()), "Seen by others.");
 
     page->handle_event(make_event(EventHover{false}));
     update();
