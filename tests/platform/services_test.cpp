@@ -615,10 +615,15 @@ TEST_F(PlatformMessageDialog, AnEndingProgramClosesTheMessage) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
 }
 
+// Without a display, or with an X display no server answers on (no window
+// manager there either, and no box of the program's own), nothing is shown.
 TEST_F(PlatformMessageDialog, WithoutADisplayNothingIsShown) {
     unsetenv("WAYLAND_DISPLAY");
     script(platform::FileDialogTool::zenity, "", 0);
     EXPECT_EQ(platform::show_message_dialog("Title", "text", nullptr), platform::MessageAnswer::not_shown);
+    setenv("DISPLAY", ":9871", 1);
+    EXPECT_EQ(platform::show_message_dialog("Title", "text", nullptr), platform::MessageAnswer::not_shown);
+    unsetenv("DISPLAY");
     EXPECT_FALSE(fs::exists(dir / "runs")) << "the dialog program was run";
 }
 
