@@ -116,6 +116,17 @@ elseif(CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
   endif()
 endif()
 
+# The coverage build (the `coverage` preset): GCC turns each call of
+# execve into libgcov's wrapper, which writes the process's counts and marks
+# them written before the program is replaced. The dialog programs start in
+# a vfork child, which shares its parent's memory: the mark stays in the
+# parent, whose exit then writes nothing, and all it ran after its first
+# dialog went uncounted. Plain execve there; a process that replaces itself
+# (execv) still writes its counts first.
+if(CMAKE_BUILD_TYPE STREQUAL "Coverage")
+  add_compile_options(-fno-builtin-execve)
+endif()
+
 if(FENNIK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT FENNIK_SANITIZE)
     message(FATAL_ERROR "FENNIK_FUZZ needs clang and FENNIK_SANITIZE: cmake --preset fuzz")

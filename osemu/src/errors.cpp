@@ -4,6 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef FENNIK_COVERAGE
+// GCC's instrumentation writes a process's counts from the destructors that
+// quick_exit, the way fatal errors end the program, does not run: they are
+// written by a handler of its own instead. Registered before main, it runs
+// after every other.
+extern "C" void __gcov_dump(void);
+namespace {
+[[maybe_unused]] const bool counts_at_quick_exit = std::at_quick_exit(__gcov_dump) == 0;
+} // namespace
+#endif
+
 namespace osemu {
 
 namespace {

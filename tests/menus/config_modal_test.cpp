@@ -82,6 +82,12 @@ TEST_F(ConfigModal, TheModalHoldsTheRegisteredTabsOnce) {
     const std::vector<Tab*>& tabs = modal->get_tab_set()->get_tabs();
     ASSERT_EQ(tabs.size(), 4u);
     EXPECT_EQ(local(tabs[3], uidoc::PropertyId::Display), "none") << "disabled before the modal existed";
+    // Once the modal exists, its tabs follow.
+    config::set_tab_enabled("mods", true);
+    config::set_tab_enabled("controls", false);
+    EXPECT_NE(local(tabs[3], uidoc::PropertyId::Display), "none");
+    EXPECT_EQ(local(tabs[2], uidoc::PropertyId::Display), "none");
+    config::set_tab_enabled("controls", true);
     EXPECT_EQ(modal->get_header()->get_right()->get_children().size(), 3u) << "Launcher, Quit and close";
     EXPECT_EQ(config::get_context(), modal->get_context());
 

@@ -79,6 +79,24 @@ TEST_F(LauncherMenu, AnInitCallbackReplacesTheDefaultColumn) {
     EXPECT_GE(updates, 1);
 }
 
+// A column made again takes the place of the one before, in the option
+// area and as the mod game id.
+TEST_F(LauncherMenu, AColumnMadeAgainTakesThePlaceOfTheFirst) {
+    std::vector<GameOptionsMenu*> columns;
+    register_launcher_init_callback([&columns](hostui::LauncherMenu* launcher) {
+        for (const char* mod_game : {"first", "second"}) {
+            columns.push_back(launcher->init_game_options_menu(launcher_game, mod_game, mod_game, {},
+                                                               GameOptionsMenuLayout::Center));
+        }
+    });
+    start_launcher();
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_NE(columns[0], columns[1]);
+    EXPECT_EQ(menu->get_game_options_menu(), columns[1]);
+    EXPECT_EQ(menu->get_menu_container()->get_children(), std::vector<Element*>{columns[1]});
+    EXPECT_EQ(get_game_mod_id(), "second");
+}
+
 TEST_F(LauncherMenu, TheTabOptionsStoreTheModGameIdAndOpenTheirTab) {
     start_launcher();
     struct Case {
@@ -104,6 +122,9 @@ TEST(CartridgeMessages, EachRefusalSaysWhatIsWrongWithTheFile) {
     ::test::TempFolder folder;
     ::test::write_text(folder / "empty.z64", "");
     ::test::write_text(folder / "some.z64", "x");
+    // Past the largest cartridge by a byte; sparse, so it takes no disk.
+    ::test::write_text(folder / "large.z64", "");
+    std::filesystem::resize_file(folder / "large.z64", recomp::max_rom_file_size + 1);
     const std::filesystem::path missing = folder / "missing.z64";
     const struct {
         std::uint32_t code;
@@ -116,6 +137,7 @@ TEST(CartridgeMessages, EachRefusalSaysWhatIsWrongWithTheFile) {
         {1, folder / "empty.z64", "This file is empty."},
         {1, folder / "some.z64", "This file cannot be read (look at its permissions)."},
         {2, folder / "some.z64", "This is not an N64 ROM: it does not start with a ROM header in any byte order."},
+        {2, folder / "large.z64", "This file is larger than any N64 ROM."},
         {3, missing, "This is an N64 ROM of another game, not Fennik."},
         {4, missing, ""},  // never produced
         {5, missing, "This is Fennik, but neither the US (NTSC-U) release nor a hack of it that keeps the game's code."},

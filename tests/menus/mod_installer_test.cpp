@@ -3,6 +3,7 @@
 // installed files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,20 +207,49 @@ TEST(ModInstaller, AFailedCommitKeepsTheInstalledFileAndSaysSo) {
     ModFolder folder;
     folder.install("a.nrm", bytes_of("old a"));
     folder.install("b.nrm", bytes_of("old b"));
+    folder.install("x.so", bytes_of("old x.so"));
     ModInstaller::Result result;
-    ModInstaller::start_mod_installation({folder.dropped("a.nrm", mod_zip("a")), folder.dropped("b.nrm", mod_zip("b"))},
-                                         result);
-    ASSERT_EQ(result.installations.size(), 2u);
-    // The staged copy of a vanished: its move fails after the backup was made.
+    ModInstaller::start_mod_installation(
+        {folder.dropped("a.nrm", mod_zip("a")), folder.dropped("b.nrm", mod_zip("b")),
+         folder.dropped("bundle.zip", test::zip_archive({{"x.so", library}, {"x.nrm", mod_zip("x")}}))},
+        result);
+    ASSERT_EQ(result.installations.size(), 3u);
+    // The staged copies of a and of x's library vanished: their moves fail
+    // after the backups were made.
     fs::remove(hostui::staged_path(folder.mods() / "a.nrm"));
+    fs::remove(hostui::staged_path(folder.mods() / "x.so"));
 
     Strings messages;
     ModInstaller::finish_mod_installation(result, messages);
-    EXPECT_EQ(messages, Strings{"Unable to rename a.nrm."});
+    EXPECT_EQ(messages, (Strings{"Unable to rename a.nrm.", "Unable to rename x.so."}));
     EXPECT_EQ(test::read_text(folder.mods() / "a.nrm"), "old a") << "the backup is put back";
+    EXPECT_EQ(test::read_text(folder.mods() / "x.so"), "old x.so") << "the library's too";
     const Bytes b = mod_zip("b");
     EXPECT_EQ(test::read_text(folder.mods() / "b.nrm"), std::string(b.begin(), b.end())) << "the rest still goes in";
-    EXPECT_EQ(folder.mods_files(), (Files{"a.nrm", "b.nrm"}));
+    EXPECT_EQ(folder.mods_files(), (Files{"a.nrm", "b.nrm", "x.nrm", "x.so"}));
+}
+
+// A copy cut short (here by the file-size limit, as by a full disk) is
+// refused and leaves no partial copy behind.
+TEST(ModInstaller, ACopyCutShortLeavesNoPartOfIt) {
+    ModFolder folder;
+    const fs::path dropped = folder.dropped("a.nrm", mod_zip("a"));
+    ASSERT_GT(fs::file_size(dropped), 64u);
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation({dropped}, result);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_EQ(texts(result.error_messages, folder.data / "in"), Strings{"Unable to install a.nrm to mod directory."});
+    EXPECT_TRUE(result.installations.empty());
+    EXPECT_EQ(folder.mods_files(), Files{});
 }
 
 TEST(ModInstaller, ACommitIntoAReadOnlyFolderLeavesTheOldFile) {

@@ -38,6 +38,7 @@ struct TestMod {
     bool toggleable = true;
     bool with_options = false;
     std::function<void(recomp::config::Config&)> more_options = {};
+    std::string thumbnail = {};  // the picture's encoded bytes
 };
 
 class ModMenuTest : public ModalTest {
@@ -81,7 +82,8 @@ protected:
         if (wanted.more_options) wanted.more_options(*config);
         std::vector<mods::ModContentTypeId> content;
         if (!wanted.toggleable) content.push_back(locked_content);
-        mods::mod_context().add_opened_mod(std::move(manifest), config, {0}, content, {});
+        mods::mod_context().add_opened_mod(std::move(manifest), config, {0}, content,
+                                           {wanted.thumbnail.begin(), wanted.thumbnail.end()});
     }
     void open_mods(size_t count) {
         for (size_t i = 0; i < count; ++i) open_mod({"m" + std::to_string(i)});
@@ -160,6 +162,24 @@ TEST_F(ModMenuTest, ARefreshThatShrinksTheListSelectsTheFirstEntryAgain) {
     EXPECT_EQ(menu->get_entries().size(), 2u);
     EXPECT_EQ(menu->get_selected_index(), 0);
     EXPECT_TRUE(checked(0));
+}
+
+// A mod's thumbnail is registered under its name for its entry to show; a
+// mod without one keeps the name, which shows nothing. The next fill of the
+// list lets go of the names of the last.
+TEST_F(ModMenuTest, ThumbnailsAreRegisteredUnderTheNamesTheirEntriesShow) {
+    open_mod({.id = "pictured", .thumbnail = "dds bytes"});
+    open_mod({.id = "plain"});
+    make_menu();
+    EXPECT_EQ(menu->get_thumbnail_names(), (std::unordered_set<std::string>{"?/mods/pictured/thumb"}));
+    for (const auto& [entry, name] : {std::pair{0, "?/mods/pictured/thumb"}, std::pair{1, "?/mods/plain/thumb"}}) {
+        EXPECT_EQ(*menu->get_entries()[entry]->get_view()->get_thumbnail()->get_base()->attribute("src"), name);
+    }
+    mods::close_all_mods();
+    open_mod({.id = "plain"});
+    request_mod_list_refresh(false);
+    update();
+    EXPECT_TRUE(menu->get_thumbnail_names().empty());
 }
 
 TEST_F(ModMenuTest, TheSwitchFollowsWhyAModMayNotBeChanged) {

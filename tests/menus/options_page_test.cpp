@@ -209,6 +209,12 @@ TEST_F(OptionsPage, FocusAndHoverDescribeTheOptionAndLeavingThePageClearsIt) {
     EXPECT_EQ(local(page->get_description_panel(), P::Display), "block");
     EXPECT_EQ(content_of(*page->get_description_heading()->get_base()), "Volume");
     EXPECT_EQ(content_of(*page->get_description_text()->get_base()), "Loudness.");
+    // A new text for the described option shows at once; another's waits
+    // for its row to be described.
+    plain.set_option_description("volume", "Loud or soft.");
+    plain.set_option_description("nick", "Seen by others.");
+    update();
+    EXPECT_EQ(content_of(*page->get_description_text()->get_base()), "Loud or soft.");
     EXPECT_EQ(colour_of(volume->get_name_label(), P::Color), (Color{168, 240, 110, 255}));
 
     // The nameless option still shows its description under an empty heading.
@@ -221,7 +227,7 @@ TEST_F(OptionsPage, FocusAndHoverDescribeTheOptionAndLeavingThePageClearsIt) {
     // The widget's focus reports its row too.
     row<ConfigOptionString>(page, "nick")->get_input()->focus();
     update();
-    EXPECT_EQ(content_of(*page->get_description_text()->get_base()), "Shown to others.");
+    EXPECT_EQ(content_of(*page->get_description_text()->get_base()), "Seen by others.");
 
     page->handle_event(make_event(EventHover{false}));
     update();

@@ -153,6 +153,22 @@ TEST(CrashHandler, OtherFaultsKeepTheirCodesAndAnUnwritableLogLeavesStderr) {
         KilledBySignal(SIGFPE), "^\\[host\\] exception 0xC0000094 \\(SIGFPE, an arithmetic fault\\) at 0x[0-9a-f]+\n(" +
                                     frame + ")+\\[host\\] the crash report was added to [^\n]+/data crash\\.log\n$");
     EXPECT_NE(test::read_text(folder / "data crash.log").find("exception 0xC0000094"), std::string::npos);
+    // Neither can be written: stderr names both.
+    EXPECT_EXIT(
+        {
+            platform::install_crash_handler(folder / "missing" / "crash.log", &console_memory);
+            platform::set_crash_log_fallback(folder / "missing" / "data crash.log");
+            std::raise(SIGFPE);
+        },
+        KilledBySignal(SIGFPE), "\\[host\\] the crash report could not be written to [^\n]+/missing/crash\\.log nor to "
+                                "[^\n]+/missing/data crash\\.log\n$");
+    // A bus error is a bad access too.
+    EXPECT_EXIT(
+        {
+            platform::install_crash_handler(folder / "crash.log", &console_memory);
+            std::raise(SIGBUS);
+        },
+        KilledBySignal(SIGBUS), "^\\[host\\] exception 0xC0000005 \\(SIGBUS, a bad memory access\\) at ");
 }
 
 TEST(CrashHandler, StackOverflowIsReportedFromTheAlternateStack) {
@@ -207,7 +223,8 @@ TEST(CrashHandler, FramesAreNamedWithTheirOffsetAndRawAddress) {
 
 // A small ELF image: one section of symbols and one of their names, laid out
 // as a linker does (each part aligned).
-std::vector<uint8_t> elf_image(const std::vector<Elf64_Sym>& symbols, const std::string& names) {
+std::vector<uint8_t> elf_image(const std::vector<Elf64_Sym>& symbols, const std::string& names,
+                               uint32_t symbols_kind = SHT_SYMTAB) {
     std::vector<uint8_t> image(sizeof(Elf64_Ehdr));
     auto append = [&image](const void* data, size_t size) {
         const size_t at = (image.size() + 7) & ~size_t{7};
@@ -218,7 +235,7 @@ std::vector<uint8_t> elf_image(const std::vector<Elf64_Sym>& symbols, const std:
     const size_t symbols_at = append(symbols.data(), symbols.size() * sizeof(Elf64_Sym));
     const size_t names_at = append(names.data(), names.size());
     Elf64_Shdr sections[3] = {};
-    sections[1].sh_type = SHT_SYMTAB;
+    sections[1].sh_type = symbols_kind;
     sections[1].sh_offset = symbols_at;
     sections[1].sh_size = symbols.size() * sizeof(Elf64_Sym);
     sections[1].sh_link = 2;
@@ -277,6 +294,29 @@ TEST(CrashSymbols, AFunctionIsFoundByItsRangeAndABrokenImageGivesNone) {
         platform::crash_symbols::FrameSymbol symbol;
         EXPECT_FALSE(platform::crash_symbols::find_in_image(cut, 0x1000, symbol)) << size;
     }
+    // A program without its full symbol table: the dynamic one names it.
+    const std::vector<uint8_t> stripped = elf_image({Elf64_Sym{}, function(1, 0x1000, 0x40)}, std::string("\0first", 7), SHT_DYNSYM);
+    platform::crash_symbols::FrameSymbol symbol;
+    ASSERT_TRUE(platform::crash_symbols::find_in_image(stripped, 0x1010, symbol));
+    EXPECT_EQ(std::string(symbol.name, strnlen(symbol.name, symbol.name_size)), "first");
+}
+
+// The names come out readable from a child process, each on its line and
+// cut to the length asked; a child that does not give them all in time, or
+// more than the room for them, gives none.
+TEST(CrashSymbols, NamesAreMadeReadableInAChildOrNotAtAll) {
+    using platform::crash_symbols::FrameSymbol;
+    // The first name runs on past its table's end: only its size counts.
+    const char mangled[] = "_ZN4game6updateEvTAIL";
+    const FrameSymbol symbols[] = {{mangled, 17, 0, nullptr}, {"main", 4, 0, nullptr}, {}};
+    char out[256];
+    const auto readable = [&](int count, size_t max_length, size_t room, int timeout_ms) {
+        return std::string(out, platform::crash_symbols::demangle_names(symbols, count, max_length, out, room, timeout_ms));
+    };
+    EXPECT_EQ(readable(3, 255, sizeof out, 2000), "game::update()\nmain\n\n");
+    EXPECT_EQ(readable(2, 6, sizeof out, 2000), "game::\nmain\n");
+    EXPECT_EQ(readable(3, 255, 10, 2000), "");
+    EXPECT_EQ(readable(3, 255, sizeof out, 0), "");
 }
 
 TEST(CrashSymbols, WithoutASymbolTableARoutineHoldsTheAddressesUpToTheNext) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +163,15 @@ TEST(PlatformDynamicLibrary, LoadsFindsSymbolsAndReportsFailures) {
     // A bare name is a file in the working directory, never a search of the
     // system's library folders.
     EXPECT_FALSE(platform::DynamicLibrary::open("libc.so.6").is_open());
+
+    // Moved over an open library, another unloads it: the file opened once
+    // more and then an empty one over that leave it loaded by no one.
+    moved = platform::DynamicLibrary::open(FIXTURE_LIBRARY);
+    EXPECT_TRUE(moved.is_open());
+    moved = platform::DynamicLibrary();
+    void* still_loaded = dlopen(FIXTURE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(still_loaded, nullptr) << "a library replaced by another stays loaded";
+    if (still_loaded != nullptr) dlclose(still_loaded);
 }
 
 class PlatformFileDialog : public ::testing::Test {
@@ -330,6 +341,68 @@ TEST_F(PlatformFileDialog, APickerNeverOutlivesTheProgramThatStartedIt) {
     if (!ended()) kill(shown, SIGKILL);
 }
 
+// The coverage build (GCC's profile counts, which a process writes at its
+// exit, under GCOV_PREFIX when that is set): starting a dialog writes none.
+// Written from the child, which shares this process's memory until it runs
+// the program, they would be marked written here too, and nothing this
+// process ran afterwards would be counted. Other builds write no counts.
+TEST_F(PlatformFileDialog, StartingAPickerWritesNoProfileCounts) {
+    const fs::path counts = dir / "counts";
+    fs::create_directories(counts);
+    setenv("GCOV_PREFIX", counts.c_str(), 1);
+    script(platform::FileDialogTool::zenity, "/picked\n", 0);
+    const platform::FileDialogResult result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
+    unsetenv("GCOV_PREFIX");
+    EXPECT_EQ(result.path, fs::path("/picked"));
+    EXPECT_TRUE(fs::is_empty(counts)) << "the counts were written when the picker started";
+}
+
+// A picker that stays when the ending program asks it to close is killed
+// a moment later, rather than waited for.
+TEST_F(PlatformFileDialog, APickerThatStaysWhenAskedToCloseIsKilled) {
+    static fs::path ready;
+    ready = dir / "ready";
+    const fs::path program = dir / "stubborn picker";
+    std::ofstream(program) << "#!/bin/sh\ntrap '' TERM\n: > '" << ready.string() << "'\nexec sleep 60\n";
+    fs::permissions(program, fs::perms::owner_all);
+    platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
+    platform::FileDialogRequest request;
+    // Asked once the picker ignores the request, so that it is the one
+    // ignored.
+    request.stop = [] { return fs::exists(ready); };
+    const auto started = std::chrono::steady_clock::now();
+    const platform::FileDialogResult result = platform::show_file_dialog(request);
+    EXPECT_EQ(result.status, platform::FileDialogStatus::cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the picker was waited for";
+}
+
+// The descriptor limit that leaves `free` descriptors below it.
+rlim_t limit_leaving(int free) {
+    int fd = 0;
+    for (int seen = 0;; fd++) {
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && seen++ == free) return rlim_t(fd);
+    }
+}
+
+// Without the descriptors for its two pipes no picker starts, and a pipe
+// already made is closed again.
+TEST_F(PlatformFileDialog, WithoutDescriptorsForItsPipesNoPickerStarts) {
+    script(platform::FileDialogTool::zenity, "/picked\n", 0);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (const int free : {0, 2}) {
+        rlimit lowered = saved;
+        lowered.rlim_cur = limit_leaving(free);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        const platform::FileDialogResult result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        EXPECT_EQ(result.status, platform::FileDialogStatus::failed) << free;
+        EXPECT_EQ(result.problem, "picker could not be started") << free;
+        EXPECT_EQ(limit_leaving(free), lowered.rlim_cur) << free << ": a descriptor was left open";
+    }
+    EXPECT_FALSE(fs::exists(dir / "runs"));
+}
+
 TEST_F(PlatformFileDialog, SeveralFilesComeOneALineInTheReportedOrder) {
     script(platform::FileDialogTool::zenity, "/b/second.nrm\n/a/first one.nrm\r\n\n/c/third.zip\n", 0);
     const auto result = platform::show_file_dialog(platform::FileDialogMode::open_files, {});
@@ -369,12 +442,19 @@ TEST_F(PlatformFileDialog, CancelFailureAndMissingProgram) {
         EXPECT_EQ(result.problem, c.problem) << c.status << " " << c.errors;
         EXPECT_TRUE(result.path.empty());
     }
-    const fs::path crashing = dir / "crashing";
-    std::ofstream(crashing) << "#!/bin/sh\nkill -SEGV $$\n";
-    fs::permissions(crashing, fs::perms::owner_all);
-    platform::set_file_dialog_program(crashing, platform::FileDialogTool::zenity);
-    EXPECT_EQ(platform::show_file_dialog(platform::FileDialogMode::open_file, {}).problem,
-              "crashing ended on signal 11");
+    // A crash is a failure; a signal that ends programs from outside (Ctrl+C
+    // in the terminal reaches the picker too) closed it.
+    const fs::path signalled = dir / "signalled";
+    for (const auto& [signal, problem] : {std::pair{"SEGV", "signalled ended on signal 11"}, std::pair{"TERM", ""},
+                                          std::pair{"INT", ""}, std::pair{"HUP", ""}, std::pair{"KILL", ""}}) {
+        std::ofstream(signalled) << "#!/bin/sh\nkill -" << signal << " $$\n";
+        fs::permissions(signalled, fs::perms::owner_all);
+        platform::set_file_dialog_program(signalled, platform::FileDialogTool::zenity);
+        const auto result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
+        EXPECT_EQ(result.status, *problem ? platform::FileDialogStatus::failed : platform::FileDialogStatus::cancelled)
+            << signal;
+        EXPECT_EQ(result.problem, problem) << signal;
+    }
     platform::set_file_dialog_program(dir / "absent", platform::FileDialogTool::zenity);
     const auto absent = platform::show_file_dialog(platform::FileDialogMode::pick_folder, {});
     EXPECT_EQ(absent.status, platform::FileDialogStatus::failed);
@@ -535,10 +615,15 @@ TEST_F(PlatformMessageDialog, AnEndingProgramClosesTheMessage) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
 }
 
+// Without a display, or with an X display no server answers on (no window
+// manager there either, and no box of the program's own), nothing is shown.
 TEST_F(PlatformMessageDialog, WithoutADisplayNothingIsShown) {
     unsetenv("WAYLAND_DISPLAY");
     script(platform::FileDialogTool::zenity, "", 0);
     EXPECT_EQ(platform::show_message_dialog("Title", "text", nullptr), platform::MessageAnswer::not_shown);
+    setenv("DISPLAY", ":9871", 1);
+    EXPECT_EQ(platform::show_message_dialog("Title", "text", nullptr), platform::MessageAnswer::not_shown);
+    unsetenv("DISPLAY");
     EXPECT_FALSE(fs::exists(dir / "runs")) << "the dialog program was run";
 }
 

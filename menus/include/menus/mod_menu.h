@@ -62,6 +62,8 @@ public:
     Button* get_open_folder_button() const { return open_folder_button; }
     Button* get_configure_button() const;
     ModEntryView* get_drag_view() const { return drag_view; }
+    // The names the mods' thumbnails are registered under.
+    const std::unordered_set<std::string>& get_thumbnail_names() const { return thumbnail_names; }
     ContextId get_menu_context() const { return menu_context; }
 
 private:
