@@ -206,6 +206,16 @@ TEST_F(SpecializerTest, LoopCarriedValuesStayWhileOtherBranchesFold) {
     }
 }
 
+TEST_F(SpecializerTest, APhiOfConstantsFromTwoLiveBlocksStaysUnknown) {
+    load("phi_of_constants");
+    const std::vector<uint32_t> out = runValid({});
+    const std::vector<Instruction> list = instructions(out);
+    EXPECT_EQ(countOpcode(out, spv::OpBranchConditional), 2u);
+    EXPECT_TRUE(hasLabel(list, named("yes")));
+    EXPECT_TRUE(hasLabel(list, named("no")));
+    EXPECT_EQ(countOpcode(out, spv::OpStore), 2u);
+}
+
 TEST_F(SpecializerTest, ConstantValuesAreCheckedAgainstTheDeclaration) {
     load("spec_ids");
     struct Case {
