@@ -274,6 +274,12 @@ TEST(RasterPipelineStateTest, ModuleSlotsAndVertexLayout) {
 }
 
 TEST(RasterPipelineStateTest, ProgramsNotBuiltFromLoadedSpirvAreRefused) {
+    try {
+        Prism::RasterShaderUber uber(nullptr, rhi::RenderShaderFormat::DXIL, {}, nullptr, 1);
+        ADD_FAILURE() << "ubershaders built";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "the raster ubershaders are built from SPIR-V only");
+    }
     const Prism::RasterSpirvModules empty;
     struct Case {
         rhi::RenderShaderFormat format;
