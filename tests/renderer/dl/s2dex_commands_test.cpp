@@ -459,4 +459,19 @@ TEST_F(S2dexCommands, BackgroundsKnownAsAWholeDrawAsOneRectangle) {
     }
 }
 
+TEST_F(S2dexCommands, RecordsReachingPastConsoleMemoryAreNotRead) {
+    use(s2dex2_ucode);
+    const uint32_t lastBytes = ram_size - 16; // a 40-byte record would end past memory
+    const Command commands[] = {{bg_scaled, lastBytes}, {bg_copy, lastBytes}, {0x05000017, lastBytes}};
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.first >> 24);
+        drawData().triPositionFloats.clear();
+        drawData().loadOperations.clear();
+        run_commands({c});
+        EXPECT_EQ(rectangles(), 0u);
+        EXPECT_TRUE(drawData().loadOperations.empty());
+        EXPECT_EQ(recorded, std::vector<uint32_t>{0xAB});
+    }
+}
+
 } // namespace s2dex_commands_test
