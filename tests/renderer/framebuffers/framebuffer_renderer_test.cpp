@@ -219,6 +219,24 @@ TEST_F(FramebufferRendererTest, IndexBufferChoiceRebindsBuffersWithinOneKind) {
     EXPECT_EQ(log.dispatches, 1u);
 }
 
+// A draw whose scissor holds no pixel draws nothing; the draws around it
+// are recorded as without it.
+TEST_F(FramebufferRendererTest, ADrawWithAnEmptyScissorIsLeftOut) {
+    prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+    b.projection(Prism::ProjectionType::Perspective, b.transform({16, 16}, {16, 16}));
+    b.draw(prismtest::triangles(1, 0, pixels(0, 0, Size, Size)));
+    b.draw(prismtest::triangles(1, 3, pixels(8, 8, 8, 20)));
+    b.draw(prismtest::triangles(1, 6, pixels(0, 0, Size, Size)));
+    b.workload.drawData.faceIndices.assign(9, 0);
+    prepare(b, true);
+    const CommandLog log = recordFirstPair();
+    std::vector<std::string> draws;
+    for (const std::string& e : log.events) {
+        if (e.rfind("draw", 0) == 0) draws.push_back(e);
+    }
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw 0", "draw 6"}));
+}
+
 TEST_F(FramebufferRendererTest, NoiseAddsDrawsAndForcesTheNextPipelineBind) {
     for (bool darkenOnly : {false, true}) {
         prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
