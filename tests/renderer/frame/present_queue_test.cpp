@@ -281,6 +281,39 @@ TEST_F(PresentQueueTest, SkipBufferingShowsTheFirstPresentableFramebufferOfTheVI
     }
 }
 
+// A failed acquisition or resize leaves the swap chain unusable: each later
+// record first tries a resize and presents nothing until one succeeds.
+TEST_F(PresentQueueTest, AfterAFailedAcquisitionRecordsPresentOnlyOnceAResizeSucceeds) {
+    shared.presentFrames[0] = PresentFrames{0, 0, 1, false};
+    start();
+    const auto show = [&] {
+        queue->waitForPresentId(queueRecord(ntscVi(0x100000)));
+        queue->syncWithThread();
+    };
+    swapChain->failAcquisitions = true;
+    show();
+    EXPECT_EQ(swapChain->acquisitions.load(), 1);
+    EXPECT_EQ(swapChain->presents.load(), 0);
+    const int resizes = swapChain->resizes.load();
+
+    swapChain->failAcquisitions = false;
+    swapChain->failResizes = true;
+    show();
+    show();
+    EXPECT_EQ(swapChain->resizes.load(), resizes + 2) << "each record tries again";
+    EXPECT_EQ(swapChain->acquisitions.load(), 1);
+    EXPECT_EQ(swapChain->presents.load(), 0);
+
+    swapChain->failResizes = false;
+    show();
+    EXPECT_EQ(swapChain->resizes.load(), resizes + 3);
+    EXPECT_EQ(swapChain->acquisitions.load(), 2);
+    EXPECT_EQ(swapChain->presents.load(), 1);
+    show();
+    EXPECT_EQ(swapChain->resizes.load(), resizes + 3) << "a usable swap chain is not resized";
+    EXPECT_EQ(swapChain->presents.load(), 2);
+}
+
 // Records a draw over each presented frame and its shut-down.
 struct CountingInspector : PresentInspector {
     std::atomic<int>& draws;
