@@ -246,11 +246,14 @@ TEST_F(PresentQueueTest, SkipBufferingShowsTheFirstPresentableFramebufferOfTheVI
         Mode mode;
         bool hint;
         bool earlierShown;
+        uint32_t hinted = Pointed;
     } rows[] = {
         {"skip buffering", Mode::SkipBuffering, false, true},
         {"console", Mode::Console, false, false},
         {"skip buffering with a hint", Mode::SkipBuffering, true, false},
         {"skip buffering again", Mode::SkipBuffering, false, true},
+        // A hint to no tracked framebuffer leaves the one the VI shows.
+        {"console with a hint to nothing", Mode::Console, true, false, 0x300000},
     };
     shared.framebufferManager.get(Earlier, 2, 320, 240);
     shared.framebufferManager.get(Pointed, 2, 320, 240);
@@ -268,7 +271,7 @@ TEST_F(PresentQueueTest, SkipBufferingShowsTheFirstPresentableFramebufferOfTheVI
         }
         PresentQueue::Present& record = queue->writePresent();
         record.frameHintValid = row.hint;
-        record.frameHintAddress = Pointed;
+        record.frameHintAddress = row.hinted;
         const uint64_t id = queueRecord(ntscVi(Pointed));
         queue->waitForPresentId(id);
         queue->syncWithThread();
