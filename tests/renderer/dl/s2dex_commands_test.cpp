@@ -1,5 +1,6 @@
 // The sprite microcodes: object texture loads, background rectangles cut
-// into strips, and the commands they handle differently from F3D.
+// into strips (their loads wrapping at the image's edges) or drawn whole when
+// the image is known, and the commands they handle differently from F3D.
 #include <gtest/gtest.h>
 
 #include "dl_fixture.h"
