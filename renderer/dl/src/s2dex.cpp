@@ -173,10 +173,6 @@ struct StripLoader {
     }
 };
 
-// Loads without a drawn strip are bounded: odd records could otherwise step
-// for a very long time before reaching the next line.
-constexpr uint32_t MaxBackgroundSteps = 1u << 16;
-
 void backgroundScaled(State& state, const DisplayList*& cursor) {
     RSP& rsp = *state.rsp;
     RDP& rdp = *state.rdp;
@@ -290,11 +286,9 @@ void backgroundScaled(State& state, const DisplayList*& cursor) {
     int32_t rows = vh >> 2;
     int32_t y = ty >> 2;
     int16_t t = V;
-    for (uint32_t steps = 0; rows > 0; steps++) {
-        if (steps == MaxBackgroundSteps) {
-            warn(state, "BG_1CYC: the record steps too far between strips; the rest is not drawn");
-            break;
-        }
+    // The walk ends: U starts above -I and gains I (at least 16) a step, so
+    // a strip comes at least every 65 steps.
+    while (rows > 0) {
         const int32_t n = U >> 10;
         if (n > 0) {
             const int32_t load =

@@ -181,9 +181,9 @@ void State::repeatForUi(bool presented) {
     }
     if (++retracesWithoutPresent < uiRepeatRetraces || !uiWantsFrames()) return;
     retracesWithoutPresent = 0;
-    // Only the present: the last workload's results stand as they are.
+    // Only the present: the last workload's results stand as they are. A
+    // present was stamped, so there is a queue.
     PresentQueue* presents = ext.presentQueue;
-    if (presents == nullptr) return;
     presents->waitForPresentId(presentStampCounter);
     presents->syncWithThread();
     stampPresent(*this, presents->presents[presents->previousWriteCursor()], true);

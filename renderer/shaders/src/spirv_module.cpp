@@ -176,11 +176,7 @@ bool SpirvModule::buildGraph() {
         }
 
         if (opcode == spv::OpDecorate && count >= 4 && inst[2] == spv::DecorationSpecId) {
-            const uint32_t target = inst[1];
-            if (!defined(target)) {
-                std::fprintf(stderr, "SPIR-V Parsing error. Invalid Operand ID: %u.\n", target);
-                return false;
-            }
+            const uint32_t target = inst[1]; // checked above as the decoration's operand
             const uint32_t specId = inst[3];
             if (specId >= specializations.size()) {
                 specializations.resize(size_t(specId) + 1);

@@ -1,8 +1,8 @@
 #pragma once
 // A window under a private X server with a swap chain on the software
 // device, a shader library, and a present queue over them. The swap chain
-// is wrapped so that tests count acquisitions and presents and can report
-// the window as minimised.
+// is wrapped so that tests count acquisitions, presents and resizes, can
+// report the window as minimised and can make acquisitions and resizes fail.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -28,6 +28,9 @@ struct CountingSwapChain : rhi::RenderSwapChain {
     std::atomic<int> acquisitions{0};
     std::atomic<int> presents{0};
     std::atomic<bool> minimised{false};
+    std::atomic<int> resizes{0};
+    std::atomic<bool> failAcquisitions{false};
+    std::atomic<bool> failResizes{false};
 
     explicit CountingSwapChain(rhi::RenderSwapChain& inner) : inner(inner) {}
     bool present(uint32_t index, rhi::RenderCommandSemaphore** waits, uint32_t count) override {
@@ -35,7 +38,10 @@ struct CountingSwapChain : rhi::RenderSwapChain {
         return inner.present(index, waits, count);
     }
     void wait() override { inner.wait(); }
-    bool resize() override { return inner.resize(); }
+    bool resize() override {
+        resizes++;
+        return !failResizes.load() && inner.resize();
+    }
     bool needsResize() const override { return inner.needsResize(); }
     void setVsyncEnabled(bool enabled) override { inner.setVsyncEnabled(enabled); }
     bool isVsyncEnabled() const override { return inner.isVsyncEnabled(); }
@@ -45,7 +51,7 @@ struct CountingSwapChain : rhi::RenderSwapChain {
     uint32_t getTextureCount() const override { return inner.getTextureCount(); }
     bool acquireTexture(rhi::RenderCommandSemaphore* signal, uint32_t* index) override {
         acquisitions++;
-        return inner.acquireTexture(signal, index);
+        return !failAcquisitions.load() && inner.acquireTexture(signal, index);
     }
     rhi::RenderWindow getWindow() const override { return inner.getWindow(); }
     bool isEmpty() const override { return minimised.load() || inner.isEmpty(); }

@@ -1,8 +1,9 @@
 // The present queue: its pacing and refresh-rate rules and the copy of the
 // shown console memory without a device; then the "Prism Present" thread on
-// a real swap chain: skipped and minimised records, the interface hook, the
-// capture of the shown image, interpolated frames paced at the target rate,
-// and shut-down while it waits (for its own records or for a workload).
+// a real swap chain: skipped and minimised records, the interface hook and
+// the inspector, the capture of the shown image (box-filtered, or with a
+// write as depth over it), interpolated frames paced at the target rate, and
+// shut-down while it waits (for its own records or for a workload).
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -245,15 +246,19 @@ TEST_F(PresentQueueTest, SkipBufferingShowsTheFirstPresentableFramebufferOfTheVI
         Mode mode;
         bool hint;
         bool earlierShown;
+        uint32_t hinted = Pointed;
     } rows[] = {
         {"skip buffering", Mode::SkipBuffering, false, true},
         {"console", Mode::Console, false, false},
         {"skip buffering with a hint", Mode::SkipBuffering, true, false},
         {"skip buffering again", Mode::SkipBuffering, false, true},
+        // A hint to no tracked framebuffer leaves the one the VI shows.
+        {"console with a hint to nothing", Mode::Console, true, false, 0x300000},
     };
     shared.framebufferManager.get(Earlier, 2, 320, 240);
     shared.framebufferManager.get(Pointed, 2, 320, 240);
-    shared.presentableColorAddresses = {Earlier, Pointed};
+    // An address the manager no longer tracks is passed over.
+    shared.presentableColorAddresses = {0x300000, Earlier, Pointed};
     shared.presentFrames[0] = PresentFrames{0, 0, 1, false};
     queue->viHistory.pushVI(ntscVi(Earlier), 320);
     start();
@@ -266,7 +271,7 @@ TEST_F(PresentQueueTest, SkipBufferingShowsTheFirstPresentableFramebufferOfTheVI
         }
         PresentQueue::Present& record = queue->writePresent();
         record.frameHintValid = row.hint;
-        record.frameHintAddress = Pointed;
+        record.frameHintAddress = row.hinted;
         const uint64_t id = queueRecord(ntscVi(Pointed));
         queue->waitForPresentId(id);
         queue->syncWithThread();
@@ -277,6 +282,133 @@ TEST_F(PresentQueueTest, SkipBufferingShowsTheFirstPresentableFramebufferOfTheVI
         }
         EXPECT_EQ(swapChain->presents.load(), ++presents);
     }
+}
+
+// A failed acquisition or resize leaves the swap chain unusable: each later
+// record first tries a resize and presents nothing until one succeeds.
+TEST_F(PresentQueueTest, AfterAFailedAcquisitionRecordsPresentOnlyOnceAResizeSucceeds) {
+    shared.presentFrames[0] = PresentFrames{0, 0, 1, false};
+    start();
+    const auto show = [&] {
+        queue->waitForPresentId(queueRecord(ntscVi(0x100000)));
+        queue->syncWithThread();
+    };
+    swapChain->failAcquisitions = true;
+    show();
+    EXPECT_EQ(swapChain->acquisitions.load(), 1);
+    EXPECT_EQ(swapChain->presents.load(), 0);
+    const int resizes = swapChain->resizes.load();
+
+    swapChain->failAcquisitions = false;
+    swapChain->failResizes = true;
+    show();
+    show();
+    EXPECT_EQ(swapChain->resizes.load(), resizes + 2) << "each record tries again";
+    EXPECT_EQ(swapChain->acquisitions.load(), 1);
+    EXPECT_EQ(swapChain->presents.load(), 0);
+
+    swapChain->failResizes = false;
+    show();
+    EXPECT_EQ(swapChain->resizes.load(), resizes + 3);
+    EXPECT_EQ(swapChain->acquisitions.load(), 2);
+    EXPECT_EQ(swapChain->presents.load(), 1);
+    show();
+    EXPECT_EQ(swapChain->resizes.load(), resizes + 3) << "a usable swap chain is not resized";
+    EXPECT_EQ(swapChain->presents.load(), 2);
+}
+
+// Records a draw over each presented frame and its shut-down.
+struct CountingInspector : PresentInspector {
+    std::atomic<int>& draws;
+    std::atomic<int>& shutdowns;
+    std::atomic<rhi::RenderCommandList*>& list;
+    CountingInspector(std::atomic<int>& draws, std::atomic<int>& shutdowns, std::atomic<rhi::RenderCommandList*>& list)
+        : draws(draws), shutdowns(shutdowns), list(list) {}
+    void draw(rhi::RenderCommandList* commandList) override {
+        draws++;
+        list.store(commandList);
+    }
+    void shutdown() override { shutdowns++; }
+};
+
+TEST_F(PresentQueueTest, TheInspectorDrawsOverEachPresentAndIsShutDownWithTheQueue) {
+    std::atomic<int> draws{0}, shutdowns{0};
+    std::atomic<rhi::RenderCommandList*> list{nullptr};
+    queue->inspector = std::make_unique<CountingInspector>(draws, shutdowns, list);
+    shared.presentFrames[0] = PresentFrames{0, 0, 1, false};
+    start();
+    queue->waitForPresentId(queueRecord(ntscVi(0x100000)));
+    queue->waitForPresentId(queueRecord(ntscVi(0x100000)));
+    queue->syncWithThread();
+    EXPECT_EQ(draws.load(), swapChain->presents.load());
+    EXPECT_EQ(draws.load(), 2);
+    EXPECT_EQ(list.load(), worker->commandList.get());
+    EXPECT_EQ(shutdowns.load(), 0);
+    queue.reset();
+    EXPECT_EQ(shutdowns.load(), 1);
+}
+
+// The tracked framebuffer at `address`, shown alone, with its colour target
+// of `width` by `height` cleared to black.
+RenderTarget& showTrackedFramebuffer(QueueSharedState& shared, QueueWorker& worker, uint32_t address, uint32_t width,
+                                     uint32_t height) {
+    shared.framebufferManager.get(address, 2, 320, 240);
+    shared.presentableColorAddresses = {address};
+    shared.presentFrames[0] = PresentFrames{0, 0, 1, false};
+    RenderTarget& color = shared.renderTargetManager.get(RenderTargetKey{address, 320, 2, RenderTarget::Color});
+    color.setupColor(&worker, width, height);
+    QueueWorkerExecution execution(&worker);
+    color.clearColorTarget(&worker);
+    return color;
+}
+
+TEST_F(PresentQueueTest, ASupersampledTargetIsShownBoxFilteredToItsConsoleSize) {
+    RenderTarget& color = showTrackedFramebuffer(shared, *worker, 0x100000, 640, 480);
+    color.resolutionScale = {2.0f, 2.0f};
+    color.downsampleMultiplier = 2;
+    takeOnePicture();
+    start();
+    queue->waitForPresentId(queueRecord(ntscVi(0x100000)));
+    queue->syncWithThread();
+    host_values::frame_capture_callback.store(nullptr);
+    std::lock_guard lock(captureMutex);
+    EXPECT_EQ(capturedWidth, 320u);
+    EXPECT_EQ(capturedHeight, 240u);
+}
+
+// A framebuffer the GPU wrote last as depth shows that write, in the
+// rectangle it covered, over what its colour target holds.
+TEST_F(PresentQueueTest, AFramebufferLastWrittenAsDepthShowsThatWrite) {
+    constexpr uint32_t Address = 0x100000;
+    showTrackedFramebuffer(shared, *worker, Address, 320, 240);
+    RenderTarget& depth = shared.renderTargetManager.get(RenderTargetKey{Address, 320, 2, RenderTarget::Depth});
+    depth.setupDepth(worker.get(), 320, 240);
+    {
+        QueueWorkerExecution execution(worker.get());
+        depth.clearDepthTarget(worker.get());
+    }
+    Framebuffer& fb = *shared.framebufferManager.find(Address);
+    fb.lastWriteType = Framebuffer::WriteDepth;
+    fb.lastWriteRect = FixedRect(80 * 4, 60 * 4, 160 * 4, 120 * 4);
+    takeOnePicture();
+    start();
+    queue->waitForPresentId(queueRecord(ntscVi(Address)));
+    queue->syncWithThread();
+    host_values::frame_capture_callback.store(nullptr);
+
+    std::lock_guard lock(captureMutex);
+    ASSERT_EQ(capturedWidth, 320u);
+    ASSERT_EQ(capturedHeight, 240u);
+    int wrong = 0;
+    for (uint32_t y = 0; y < 240; y++) {
+        for (uint32_t x = 0; x < 320; x++) {
+            const uint8_t* p = &capturedPixels[y * capturedPitch + x * 4];
+            const bool inside = x >= 80 && x < 160 && y >= 60 && y < 120;
+            const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
+            if (black == inside && wrong++ < 5) ADD_FAILURE() << x << "," << y << (inside ? " black" : " not black");
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(PresentQueueTest, InterpolatedFramesArePacedAtTheTargetRateAndPublished) {

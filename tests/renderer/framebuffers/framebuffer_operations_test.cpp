@@ -348,6 +348,46 @@ TEST_F(TileCopiesOnDevice, AFramebufferLastWrittenAsDepthIsCopiedToColourOncePer
     for (const std::string& message : log.take()) ADD_FAILURE() << message;
 }
 
+// Both targets too small: grown, each is refilled from the console memory
+// saved for the pair, the depth one as depth, before the depth write is
+// converted into the colour the copy takes.
+TEST_F(TileCopiesOnDevice, ADepthWriteReadBackAfterItsTargetsGrowComesFromConsoleMemory) {
+    Framebuffer& fb = manager->get(0x2000, 2, 32, 16);
+    fb.lastWriteType = Framebuffer::WriteDepth; // as a depth pair leaves it
+    fb.fmt = Framebuffer::DepthFormat;
+    fb.everUsedAsDepth = true;
+    fb.lastWriteRect = FixedRect(0, 0, 32 * 4, 16 * 4);
+    const uint16_t word = prismtest::wordOfDepth(0.5f);
+    std::vector<uint8_t> ram(1024);
+    const ConsoleMemory memory{ram.data(), uint32_t(ram.size())};
+    for (uint32_t i = 0; i < 32 * 16; i++) {
+        const uint8_t bytes[2] = {uint8_t(word >> 8), uint8_t(word)};
+        memory.write(i * 2, bytes, 2);
+    }
+    RdramChangeSet changes;
+    changes.addChange(3, 0x2000, ram.data(), uint32_t(ram.size()));
+    patternTarget(fb, 8, 8);
+    targets->get({0x2000, 32, 2, RenderTarget::Depth}, true).resize(worker.get(), 8, 8);
+    TileCopyKey key;
+    key.address = 0x2000;
+    key.siz = 2;
+    key.right = 32;
+    key.bottom = 16;
+    const FramebufferOperation operations[] = {FramebufferOperation::makeCreateTileCopy(manager->acquireTileCopy(32, 16), key)};
+    RenderTargetSet resized;
+    run([&] {
+        manager->uploadAndPerformOperations(worker.get(), pool.get(), &changes, library.get(), nullptr, operations, *targets,
+                                            {1.0f, 1.0f}, 3, 0, &resized);
+    });
+    EXPECT_EQ(resized.size(), 2u);
+    const TileCopy& copy = manager->tileCopies.at(1);
+    EXPECT_TRUE(copy.readDepthFromStorage);
+    const std::vector<Bytes4> texels = readTexels(copy.texture.get());
+    for (uint32_t y = 0; y < 16; y++)
+        for (uint32_t x = 0; x < 32; x++) ASSERT_EQ(texels[y * copy.textureWidth + x], colorOfRGBA16(word)) << x << "," << y;
+    for (const std::string& message : log.take()) ADD_FAILURE() << message;
+}
+
 TEST_F(TileCopiesOnDevice, ThoseWhoseFramebufferWentAwayAreSkipped) {
     manager->get(0x3000, 2, 64, 32).lastWriteType = Framebuffer::WriteColor;
     TileCopyKey key;

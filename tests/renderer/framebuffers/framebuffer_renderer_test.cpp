@@ -105,8 +105,8 @@ protected:
     const Prism::RenderFramebufferEntry* targets(bool withColor) {
         Prism::RenderFramebufferKey key;
         key.color = {0x100000, withColor ? Size : 0, 2, withColor ? 1u : 0u};
-        key.depth = {0x200000, Size, 2, 2};
-        return &framebuffers->get(key, withColor ? color.get() : nullptr, depth.get());
+        key.depth = {0x200000, withDepth ? Size : 0, 2, withDepth ? 2u : 0u};
+        return &framebuffers->get(key, withColor ? color.get() : nullptr, withDepth ? depth.get() : nullptr);
     }
     // The pair's 32 x 32 picture on a target of the same shape.
     static Prism::PairLayoutParams sameShape() {
@@ -146,6 +146,7 @@ protected:
     std::unique_ptr<Prism::RenderFramebufferCache> framebuffers;
     OneTextureCache textures;
     std::unique_ptr<rhi::RenderTexture> texture;
+    bool withDepth = true; // pairs drawn with the depth target
 
     void drawScene(uint32_t textureSlot);
 };
@@ -216,6 +217,24 @@ TEST_F(FramebufferRendererTest, IndexBufferChoiceRebindsBuffersWithinOneKind) {
     // end binds again only because its index buffer differs.
     EXPECT_EQ(binds, (std::vector<std::string>{"vertices", "indices", "draw 0", "draw 3", "vertices", "indices", "draw 12"}));
     EXPECT_EQ(log.dispatches, 1u);
+}
+
+// A draw whose scissor holds no pixel draws nothing; the draws around it
+// are recorded as without it.
+TEST_F(FramebufferRendererTest, ADrawWithAnEmptyScissorIsLeftOut) {
+    prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+    b.projection(Prism::ProjectionType::Perspective, b.transform({16, 16}, {16, 16}));
+    b.draw(prismtest::triangles(1, 0, pixels(0, 0, Size, Size)));
+    b.draw(prismtest::triangles(1, 3, pixels(8, 8, 8, 20)));
+    b.draw(prismtest::triangles(1, 6, pixels(0, 0, Size, Size)));
+    b.workload.drawData.faceIndices.assign(9, 0);
+    prepare(b, true);
+    const CommandLog log = recordFirstPair();
+    std::vector<std::string> draws;
+    for (const std::string& e : log.events) {
+        if (e.rfind("draw", 0) == 0) draws.push_back(e);
+    }
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw 0", "draw 6"}));
 }
 
 TEST_F(FramebufferRendererTest, NoiseAddsDrawsAndForcesTheNextPipelineBind) {
@@ -388,48 +407,55 @@ TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
         {{9, Size, 0.7f, 1}, false},
     };
     constexpr uint32_t count = std::size(vertices);
-    prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
-    b.projection(Prism::ProjectionType::Rectangle);
-    b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0x2000)); // depth 0.5
-    b.projection(Prism::ProjectionType::Perspective, b.transform({16, 16}, {16, 16}));
-    // Test k guards the face at indices 6k + 3 .. 6k + 5, which hold values
-    // other than its vertex, so that a copy and a collapse differ.
-    for (uint32_t vertex = 0; vertex < count; vertex++) {
-        Prism::DrawCall start = prismtest::triangles(1, 6 * vertex, pixels(0, 0, Size, Size));
-        start.vertexTestMode = 1;
-        start.vertexTestIndex = vertex;
-        b.draw(start);
-        b.draw(prismtest::triangles(1, 6 * vertex + 3, pixels(0, 0, Size, Size)));
-        Prism::DrawCall end = start;
-        end.vertexTestMode = 2;
-        b.draw(end);
-    }
-    Prism::DrawData& d = b.workload.drawData;
-    for (uint32_t i = 0; i < 6 * count; i++) d.faceIndices.push_back((i + 1) % count);
-    d.worldIndices.assign(count, 0);
-    b.workload.testZIndexCount = 3 * count;
-    prepare(b, false);
+    // A pair with colour and no depth target: nothing was drawn to hide a
+    // vertex, and every face stays.
+    for (const bool depthDrawn : {true, false}) {
+        SCOPED_TRACE(depthDrawn ? "depth drawn" : "no depth target");
+        withDepth = depthDrawn;
+        prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+        b.projection(Prism::ProjectionType::Rectangle);
+        b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0x2000)); // depth 0.5
+        b.projection(Prism::ProjectionType::Perspective, b.transform({16, 16}, {16, 16}));
+        // Test k guards the face at indices 6k + 3 .. 6k + 5, which hold
+        // values other than its vertex, so that a copy and a collapse differ.
+        for (uint32_t vertex = 0; vertex < count; vertex++) {
+            Prism::DrawCall start = prismtest::triangles(1, 6 * vertex, pixels(0, 0, Size, Size));
+            start.vertexTestMode = 1;
+            start.vertexTestIndex = vertex;
+            b.draw(start);
+            b.draw(prismtest::triangles(1, 6 * vertex + 3, pixels(0, 0, Size, Size)));
+            Prism::DrawCall end = start;
+            end.vertexTestMode = 2;
+            b.draw(end);
+        }
+        Prism::DrawData& d = b.workload.drawData;
+        for (uint32_t i = 0; i < 6 * count; i++) d.faceIndices.push_back((i + 1) % count);
+        d.worldIndices.assign(count, 0);
+        b.workload.testZIndexCount = 3 * count;
+        prepare(b, !depthDrawn);
 
-    Prism::float4 screen[count];
-    for (uint32_t vertex = 0; vertex < count; vertex++) screen[vertex] = vertices[vertex].screen;
-    auto staging = device->createBuffer(rhi::RenderBufferDesc::UploadBuffer(sizeof(screen)));
-    std::memcpy(staging->map(), screen, sizeof(screen));
-    staging->unmap();
-    renderer->updateShaderParams(worker.get(), workload->drawBuffers, workload->outputBuffers);
-    {
-        Prism::QueueWorkerExecution execution(worker.get());
-        worker->commandList->copyBufferRegion(workload->outputBuffers.screenPosBuffer.buffer->at(0), staging->at(0),
-                                              sizeof(screen));
-        renderer->uploadBuffers(worker.get(), {}, nullptr, nullptr, workload->outputBuffers);
-        renderer->recordPair(worker.get(), 0);
-        renderer->waitForUploaders();
-    }
-    const std::vector<uint32_t> guarded = readBack<uint32_t>(workload->outputBuffers.testZIndexBuffer.buffer.get(), 3 * count);
-    for (uint32_t vertex = 0; vertex < count; vertex++) {
-        SCOPED_TRACE(vertex);
-        for (uint32_t i = 0; i < 3; i++) {
-            const uint32_t kept = (6 * vertex + 3 + i + 1) % count;
-            EXPECT_EQ(guarded[3 * vertex + i], vertices[vertex].collapsed ? vertex : kept);
+        Prism::float4 screen[count];
+        for (uint32_t vertex = 0; vertex < count; vertex++) screen[vertex] = vertices[vertex].screen;
+        auto staging = device->createBuffer(rhi::RenderBufferDesc::UploadBuffer(sizeof(screen)));
+        std::memcpy(staging->map(), screen, sizeof(screen));
+        staging->unmap();
+        renderer->updateShaderParams(worker.get(), workload->drawBuffers, workload->outputBuffers);
+        {
+            Prism::QueueWorkerExecution execution(worker.get());
+            worker->commandList->copyBufferRegion(workload->outputBuffers.screenPosBuffer.buffer->at(0), staging->at(0),
+                                                  sizeof(screen));
+            renderer->uploadBuffers(worker.get(), {}, nullptr, nullptr, workload->outputBuffers);
+            renderer->recordPair(worker.get(), 0);
+            renderer->waitForUploaders();
+        }
+        const std::vector<uint32_t> guarded =
+            readBack<uint32_t>(workload->outputBuffers.testZIndexBuffer.buffer.get(), 3 * count);
+        for (uint32_t vertex = 0; vertex < count; vertex++) {
+            SCOPED_TRACE(vertex);
+            for (uint32_t i = 0; i < 3; i++) {
+                const uint32_t kept = (6 * vertex + 3 + i + 1) % count;
+                EXPECT_EQ(guarded[3 * vertex + i], depthDrawn && vertices[vertex].collapsed ? vertex : kept);
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "prism/frame/present_queue.h"
 #include "prism/frame/render_hooks.h"
+#include "prism/host_values.h"
 #include "support/ntsc_vi.h"
 #include "support/renderer_kit.h"
 
@@ -183,6 +184,53 @@ TEST_F(ScreenUpdate, InPresentEarlyModeTheFullSyncPresentsTheLastPairTheVIShows)
 
     state->submitWorkload();
     EXPECT_EQ(queued(), 1u) << "a frame that does not draw the shown image presents nothing";
+}
+
+// While the interface wants to be seen and the game shows nothing new, the
+// last record is shown again at every sixth retrace without a present.
+TEST_F(ScreenUpdate, AStillScreenIsShownAgainForTheInterfaceEverySixRetraces) {
+    namespace hv = Prism::host_values;
+    const VI vi = test::ntscVi(Shown);
+    hv::ui_redraw_wanted = 1;
+    state->updateScreen(vi, false);
+    ASSERT_EQ(lastQueued().presentId, 1u);
+    for (int retrace = 1; retrace < 6; retrace++) state->updateScreen(vi, false);
+    EXPECT_EQ(lastQueued().presentId, 1u) << "five retraces are within a game's frame";
+    EXPECT_EQ(hv::ui_redraw_wanted.load(), 1) << "the wish waits for the sixth";
+
+    state->updateScreen(vi, false);
+    EXPECT_EQ(queued(), 1u) << "the last record again, not a new one";
+    EXPECT_EQ(lastQueued().presentId, 2u);
+    EXPECT_TRUE(lastQueued().paused) << "a repeat changes no history";
+    EXPECT_EQ(hv::ui_redraw_wanted.load(), 0);
+
+    // The repeat is no present of the game's: six more retraces pass before
+    // the next.
+    hv::ui_redraw_wanted = 1;
+    for (int retrace = 1; retrace < 6; retrace++) state->updateScreen(vi, false);
+    EXPECT_EQ(lastQueued().presentId, 2u);
+    state->updateScreen(vi, false);
+    EXPECT_EQ(lastQueued().presentId, 3u);
+
+    // Without a wish nothing is repeated; one made after a long still spell
+    // is answered at the next retrace.
+    for (int retrace = 0; retrace < 8; retrace++) state->updateScreen(vi, false);
+    EXPECT_EQ(lastQueued().presentId, 3u);
+    hv::ui_redraw_wanted = 1;
+    state->updateScreen(vi, false);
+    EXPECT_EQ(lastQueued().presentId, 4u);
+
+    // A new frame starts the count again.
+    rdram[Shown] ^= 0xFF;
+    state->updateScreen(vi, false);
+    ASSERT_EQ(queued(), 2u);
+    EXPECT_EQ(lastQueued().presentId, 5u);
+    hv::ui_redraw_wanted = 1;
+    for (int retrace = 1; retrace < 6; retrace++) state->updateScreen(vi, false);
+    EXPECT_EQ(lastQueued().presentId, 5u);
+    state->updateScreen(vi, false);
+    EXPECT_EQ(lastQueued().presentId, 6u);
+    hv::ui_redraw_wanted = 0;
 }
 
 // A menu the player opens is drawn only with a present: while one is shown,

@@ -273,6 +273,33 @@ TEST(RasterPipelineStateTest, ModuleSlotsAndVertexLayout) {
     EXPECT_EQ(RasterShader::inputElements()[5].semanticIndex, 3u);
 }
 
+TEST(RasterPipelineStateTest, ProgramsNotBuiltFromLoadedSpirvAreRefused) {
+    try {
+        Prism::RasterShaderUber uber(nullptr, rhi::RenderShaderFormat::DXIL, {}, nullptr, 1);
+        ADD_FAILURE() << "ubershaders built";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "the raster ubershaders are built from SPIR-V only");
+    }
+    const Prism::RasterSpirvModules empty;
+    struct Case {
+        rhi::RenderShaderFormat format;
+        const char* message;
+    };
+    const Case cases[] = {
+        {rhi::RenderShaderFormat::DXIL, "specialised raster shaders are built from SPIR-V only"},
+        {rhi::RenderShaderFormat::SPIRV, "no vertex program is loaded for raster shaders"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            RasterShader shader(nullptr, {}, nullptr, c.format, {}, nullptr, empty, 1);
+            ADD_FAILURE() << "built";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
 TEST(RasterPipelineStateTest, Multisampling) {
     using Positions = std::vector<std::pair<int, int>>;
     struct Row {

@@ -73,6 +73,19 @@ const ParseCase parseCases[] = {
      "SPIR-V Parsing error. Malformed instruction at word 39.\n"},
     {"unsupported instruction", "minimal", [](auto& w) { w.insert(w.begin() + 5, (1u << 16) | spv::OpNop); }, false,
      "OpNop is not supported yet.\n"},
+    {"unknown instruction", "minimal", [](auto& w) { w.insert(w.begin() + 5, (1u << 16) | 0xFFFFu); }, false,
+     "Opcode 65535 is not supported yet.\n"},
+    {"operand beyond bound", "minimal", [](auto& w) { w[wordOf(w, spv::OpFunction) + 4] = 1000; }, false,
+     "SPIR-V Parsing error. Invalid Operand ID: 1000.\n"},
+    {"merge naming no blocks", "minimal",
+     [](auto& w) {
+         w.insert(w.begin() + long(wordOf(w, spv::OpReturn)), {(4u << 16) | spv::OpLoopMerge, 1000, 1001, 0});
+     },
+     false, "SPIR-V Parsing error. Invalid Operand ID: 1000.\n"},
+    {"phi from no block", "if_phi", [](auto& w) { w[wordOf(w, spv::OpPhi) + 6] = 1000; }, false,
+     "SPIR-V Parsing error. Invalid Parent ID: 1000.\n"},
+    {"specialization id on no result", "spec_ids", [](auto& w) { w[wordOf(w, spv::OpDecorate) + 1] = 1000; }, false,
+     "SPIR-V Parsing error. Invalid Operand ID: 1000.\n"},
 };
 
 TEST(SpirvModuleParse, AcceptsOrRejectsWithItsMessage) {

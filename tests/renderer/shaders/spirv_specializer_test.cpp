@@ -206,6 +206,16 @@ TEST_F(SpecializerTest, LoopCarriedValuesStayWhileOtherBranchesFold) {
     }
 }
 
+TEST_F(SpecializerTest, APhiOfConstantsFromTwoLiveBlocksStaysUnknown) {
+    load("phi_of_constants");
+    const std::vector<uint32_t> out = runValid({});
+    const std::vector<Instruction> list = instructions(out);
+    EXPECT_EQ(countOpcode(out, spv::OpBranchConditional), 2u);
+    EXPECT_TRUE(hasLabel(list, named("yes")));
+    EXPECT_TRUE(hasLabel(list, named("no")));
+    EXPECT_EQ(countOpcode(out, spv::OpStore), 2u);
+}
+
 TEST_F(SpecializerTest, ConstantValuesAreCheckedAgainstTheDeclaration) {
     load("spec_ids");
     struct Case {
@@ -346,6 +356,108 @@ TEST_F(SpecializerTest, EveryOperationOnConstantsFoldsToItsValue) {
         const std::vector<Instruction> list = instructions(result.words);
         EXPECT_TRUE(hasLabel(list, named("yes")));
         EXPECT_FALSE(hasLabel(list, named("no")));
+    }
+}
+
+// A value that a block the constant folds away uses, and that the operation
+// under test uses after the merge: the specialiser must count that use too,
+// or it deletes the value the operation still names.
+std::vector<uint32_t> laterUseProgram(const std::string& declarations, const std::string& value,
+                                      const std::string& deadUse, const std::string& liveUse) {
+    const std::string text = R"(
+               OpCapability Shader
+               OpMemoryModel Logical GLSL450
+               OpEntryPoint GLCompute %main "main"
+               OpExecutionMode %main LocalSize 1 1 1
+               OpName %dead "dead"
+               OpDecorate %useLater SpecId 0
+               OpDecorate %Block Block
+               OpMemberDecorate %Block 0 Offset 0
+               OpDecorate %out DescriptorSet 0
+               OpDecorate %out Binding 0
+               OpDecorate %image DescriptorSet 0
+               OpDecorate %image Binding 1
+               OpDecorate %depthImage DescriptorSet 0
+               OpDecorate %depthImage Binding 2
+       %void = OpTypeVoid
+     %fnType = OpTypeFunction %void
+       %bool = OpTypeBool
+       %uint = OpTypeInt 32 0
+        %int = OpTypeInt 32 1
+      %float = OpTypeFloat 32
+     %v2uint = OpTypeVector %uint 2
+      %v2int = OpTypeVector %int 2
+    %v2float = OpTypeVector %float 2
+     %v4uint = OpTypeVector %uint 4
+      %Block = OpTypeStruct %uint
+   %ptrBlock = OpTypePointer StorageBuffer %Block
+    %ptrUint = OpTypePointer StorageBuffer %uint
+        %out = OpVariable %ptrBlock StorageBuffer
+     %uint_0 = OpConstant %uint 0
+      %int_0 = OpConstant %int 0
+    %float_0 = OpConstant %float 0
+   %useLater = OpSpecConstantTrue %bool
+    %storage = OpTypeImage %uint 2D 0 0 0 2 R32ui
+ %ptrStorage = OpTypePointer UniformConstant %storage
+      %image = OpVariable %ptrStorage UniformConstant
+      %depth = OpTypeImage %float 2D 1 0 0 1 Unknown
+%sampledDepth = OpTypeSampledImage %depth
+ %ptrSampled = OpTypePointer UniformConstant %sampledDepth
+ %depthImage = OpVariable %ptrSampled UniformConstant
+     %origin = OpConstantComposite %v2int %int_0 %int_0
+     %centre = OpConstantComposite %v2float %float_0 %float_0
+)" + declarations + R"(
+       %main = OpFunction %void None %fnType
+      %entry = OpLabel
+      %local = OpVariable %ptrLocal Function
+       %slot = OpAccessChain %ptrUint %out %uint_0
+     %loaded = OpLoad %uint %slot
+      %value = )" + value + R"(
+               OpSelectionMerge %merge None
+               OpBranchConditional %useLater %merge %dead
+       %dead = OpLabel
+               )" + deadUse + R"(
+               OpBranch %merge
+      %merge = OpLabel
+               )" + liveUse + R"(
+               OpReturn
+               OpFunctionEnd
+)";
+    std::vector<uint32_t> words;
+    const spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_1);
+    EXPECT_TRUE(tools.Assemble(text, &words)) << text;
+    EXPECT_EQ(validate(words), "") << text;
+    return words;
+}
+
+TEST_F(SpecializerTest, OperandsOfImageAndBitFieldOperationsKeepTheirValues) {
+    struct Case {
+        const char* name;
+        std::string declarations, value, deadUse, liveUse;
+        uint32_t opcode;
+    };
+    const Case cases[] = {
+        {"bit-field insert", "%ptrLocal = OpTypePointer Function %uint\n", "OpIAdd %uint %loaded %loaded",
+         "OpStore %local %value", "%r = OpBitFieldInsert %uint %loaded %loaded %loaded %value\nOpStore %slot %r",
+         spv::OpBitFieldInsert},
+        {"image write", "%ptrLocal = OpTypePointer Function %v4uint\n",
+         "OpCompositeConstruct %v4uint %loaded %loaded %loaded %loaded", "OpStore %local %value",
+         "%written = OpLoad %storage %image\nOpImageWrite %written %origin %value", spv::OpImageWrite},
+        {"depth-compared sample", "%ptrLocal = OpTypePointer Function %float\n", "OpConvertUToF %float %loaded",
+         "OpStore %local %value",
+         "%sampler = OpLoad %sampledDepth %depthImage\n"
+         "%compared = OpImageSampleDrefExplicitLod %float %sampler %centre %value Lod %float_0\n"
+         "%bits = OpConvertFToU %uint %compared\nOpStore %slot %bits",
+         spv::OpImageSampleDrefExplicitLod},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input = laterUseProgram(c.declarations, c.value, c.deadUse, c.liveUse);
+        module.clear();
+        ASSERT_TRUE(module.parse(input.data(), input.size() * 4));
+        const std::vector<uint32_t> out = runValid({{0, {1}}});
+        EXPECT_FALSE(hasLabel(instructions(out), named("dead")));
+        EXPECT_EQ(countOpcode(out, c.opcode), 1u);
     }
 }
 
