@@ -616,6 +616,51 @@ TEST_F(Damage, HealthNeverWrapsAndEveryHitKnocksBack) {
     }
 }
 
+TEST_F(Damage, AttackFlagsTurnStaggerLiftAndMarkTheTarget) {
+    write_f32(ad::lift_on_hit, 7.0f);
+    const uint16_t away = game::fn::yaw16_from_delta(rdram, &ctx, 30.0f, 40.0f);
+    struct Row {
+        const char* what;
+        uint16_t flags;
+        bool player_target;
+        float knock_speed_y;
+        uint16_t heading;
+        bool reacts;
+        uint8_t hold_flags;
+        float floor_dist;
+        bool origin;
+    };
+    const Row rows[] = {
+        {"no flags", 0, false, 20, 0x1000, true, 0, 2, false},
+        {"turned straight away", ae::knocks_away, false, 20, away, true, 0, 2, false},
+        {"a player staggers", ae::no_player_reaction, true, 20, 0x1000, false, 0, 2, false},
+        {"others react all the same", ae::no_player_reaction, false, 20, 0x1000, true, 0, 2, false},
+        {"knocked up and lifted", 0x200, false, 20, 0x1000, true, 0x20, 9, false},
+        {"knocked flat, not lifted", 0x200, false, 0, 0x1000, true, 0x20, 2, false},
+        {"the origin kept", ae::records_origin, false, 20, 0x1000, true, 0x40, 2, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        game::store(rdram, entry(k, table), ae::flags, r.flags);
+        game::store(rdram, entry(k, table), ae::knock_speed_y, r.knock_speed_y);
+        for (uint32_t i = 0; i < 3; i++) write_f32(ad::hit_origin + 4 * i, -1.0f);
+        const vaddr a = attacker(1, {10, 5, 20});
+        game::store(rdram, a, cr::heading, uint16_t{0x1000});
+        const vaddr t = r.player_target ? player(5, {40, 0, -20}) : victim(5, {40, 0, -20});
+        game::store(rdram, t, cr::floor_dist, 2.0f);
+        hit(a, t);
+        EXPECT_EQ(game::load(rdram, t, cr::heading), r.heading);
+        EXPECT_EQ(calls(game::fn::func_1505E874), r.reacts ? 1u : 0u);
+        EXPECT_EQ(game::load(rdram, t, cr::action_hold), r.reacts ? 0xFE : 0);
+        if (r.player_target) { EXPECT_EQ(game::load(rdram, state_of(t), ps::stagger_timer), 8000); }
+        EXPECT_EQ(game::load(rdram, t, cr::hold_flags) & 0x60, r.hold_flags);
+        EXPECT_EQ(game::load(rdram, t, cr::floor_dist), r.floor_dist);
+        const Vec3 origin = game::read_vec3(rdram, ad::hit_origin);
+        EXPECT_EQ((std::vector<float>{origin.x, origin.y, origin.z}),
+                  (r.origin ? std::vector<float>{10, 20, 5} : std::vector<float>{-1, -1, -1})) << "x, z, y";
+    }
+}
+
 TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
     for (uint8_t kind : {5, 39}) {
         game::store(rdram, entry(k, table), ae::kind, kind);
