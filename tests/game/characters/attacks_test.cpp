@@ -114,6 +114,43 @@ TEST_F(Attacks, TheReachSkipsWhomItMustNotHit) {
     EXPECT_EQ(reach(a, 5), 0u);
 }
 
+TEST_F(Attacks, ATargetsBodyOffsetTurnsWithItsFacingBeforeTheReachTest) {
+    struct Row {
+        const char* what;
+        int16_t along, across;
+        float ox, oz;
+        Vec3 at;
+        bool hit;
+    };
+    // The reach is a sphere 40 ahead of the attacker; the body stands 100 off.
+    const Row rows[] = {
+        {"no offset: out of reach", 0, 0, 0, 0, {140, 0, 0}, false},
+        {"brought back across", 3, 4, -100, 0, {140, 0, 0}, true},
+        {"brought back along", 3, 4, 0, -100, {40, 0, 100}, true},
+        {"moved away", 3, 4, 100, 0, {140, 0, 0}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::offset_rotate_deg, [this, &r](uint8_t* rdram, recomp_context* ctx) {
+            game::write_f32(rdram, neighbours.last(game::fn::offset_rotate_deg).address("second"), r.oz);
+            ctx->f0.fl = r.ox;
+        });
+        const vaddr a = attacker();
+        const vaddr t = victim(5, r.at);
+        game::store(rdram, t, cr::facing, 33.0f);
+        game::store(rdram, t, cr::hit_offset[0], r.along);
+        game::store(rdram, t, cr::hit_offset[1], r.across);
+        EXPECT_EQ(reach(a) != 0, r.hit);
+        const auto turns = calls_to(game::fn::offset_rotate_deg);
+        ASSERT_EQ(turns.size(), r.along != 0 || r.across != 0 ? 1u : 0u);
+        if (!turns.empty()) {
+            EXPECT_EQ((std::vector<float>{turns[0].f32("degrees"), turns[0].f32("a"), turns[0].f32("b"), turns[0].f32("scale")}),
+                      (std::vector<float>{33, 4, 3, 1})) << "across, then along, unscaled";
+        }
+    }
+}
+
 TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
     game::store(rdram, entry(attack), ae::flags, ae::needs_sight);
     float blocked_at = 0.0f;
@@ -344,6 +381,70 @@ TEST_F(ReactionRules, FrontAndBackConditionsMeasureTheAttackerOffTheTargetsFacin
         rule_list({{r.condition, 4, 2, 9}});
         apply(a, t);
         EXPECT_EQ(damaged_number(), r.number);
+    }
+}
+
+TEST_F(ReactionRules, BusyConditionsAndCodesNineAndPastThirteen) {
+    struct Row {
+        const char* what;
+        std::array<uint8_t, 4> first;
+        uint8_t busy;
+        uint32_t number;
+    };
+    // A second rule for the same kind would make the attack number 9.
+    const Row rows[] = {
+        {"busy: the busy rule applies", {3, 4, 2, 8}, 1, 8},
+        {"not busy: the not-busy rule applies", {4, 4, 2, 8}, 0, 8},
+        {"busy: the not-busy rule is skipped", {4, 4, 2, 8}, 1, 9},
+        {"code 9 ends the walk with the attack as it is", {0, 4, 9, 8}, 0, attack},
+        {"code 14 goes on to the next rule", {0, 4, 14, 8}, 0, 9},
+        {"code 0x7F goes on to the next rule", {0, 4, 0x7F, 8}, 0, 9},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker(1, {100, 0, 0});
+        const vaddr t = target(0);
+        game::store(rdram, t, cr::action_hold, r.busy);
+        rule_list({r.first, {0, 4, 2, 9}});
+        EXPECT_EQ(apply(a, t), 1u << 5);
+        EXPECT_EQ(damaged_number(), r.number);
+    }
+}
+
+TEST_F(ReactionRules, ACaughtRidingPlayerIsThrownUpward) {
+    neighbours.fake(game::fn::char_voice_cue_300_1800);
+    struct Row {
+        const char* what;
+        bool player_target;
+        uint8_t movement_mode, scripted;
+        bool thrown;
+    };
+    const Row rows[] = {
+        {"a riding player", true, 2, 0, true},
+        {"a walking player", true, 0, 0, false},
+        {"a player in a special movement", true, 1, 0, false},
+        {"a riding player under a script", true, 2, 1, false},
+        {"another character", false, 2, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker(1, {100, 0, 0});
+        const vaddr t = r.player_target ? player(5) : target(0);
+        game::store(rdram, t, cr::reaction_set, 1);
+        game::store(rdram, t, cr::motion_state, uint8_t{3});
+        game::store(rdram, t, cr::speed_y, -4.0f);
+        game::store(rdram, t, cr::gravity, 1.0f);
+        const vaddr state = r.player_target ? state_of(t) : data_area + 0x20000;
+        for (uint32_t i = 0; i < ps::size; i += 4) write_u32(state + i, 0);
+        game::store(rdram, t, cr::player_state, state);
+        game::store(rdram, state, ps::movement_mode, r.movement_mode);
+        game::store(rdram, state, ps::scripted_control, r.scripted);
+        rule_list({{0, 4, 8, 7}});
+        apply(a, t);
+        EXPECT_EQ(game::load(rdram, state, ps::boost_timer), r.thrown ? 30 : 0);
+        EXPECT_EQ(game::load(rdram, t, cr::motion_state), r.thrown ? 0 : 3);
+        EXPECT_EQ(game::load(rdram, t, cr::speed_y), r.thrown ? 50.0f : -4.0f);
+        EXPECT_EQ(game::load(rdram, t, cr::gravity), r.thrown ? 2.0f : 1.0f);
     }
 }
 
