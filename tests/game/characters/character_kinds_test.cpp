@@ -18,6 +18,7 @@
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
+#include "game/characters/character_frame.h"
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_services.h"
@@ -374,6 +375,62 @@ TEST_F(CatchAndThrow, ADivingPlayerIsNotThrown) {
     EXPECT_EQ(get(state, ps::drift_target[1]), -8.0f);
     EXPECT_EQ(get(state, ps::thrown), 1);
     EXPECT_EQ(get(r, cr::heading), 0x2000);
+}
+
+TEST_F(CatchAndThrow, ACatchWithAVoicePlaysItAsTheCatchersCue) {
+    for (const uint32_t voice : {0u, 0x00FF0123u}) {
+        neighbours.clear_calls();
+        write_u32(game::character_frame::current_command_word, 0xDEAD);
+        set(r, cr::pos[1], 140.0f);
+        set(r, cr::speed_y, -1.0f);
+        game::fn::char_catch_target(rdram, &ctx, game::into(catcher), 50.0f, 0x55u, 4u, 0u, 12u, 30u, 8u, 0u, voice);
+        EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_300_1800), voice != 0 ? 1u : 0u);
+        EXPECT_EQ(read_u32(game::character_frame::current_command_word), voice != 0 ? voice : 0xDEADu);
+    }
+}
+
+TEST_F(CatchAndThrow, AThrowFromAJointStartsAtThatJointsPlace) {
+    const vaddr joints = 0x80710000;
+    neighbours.fake(game::fn::pos_from_fixed16, [this](uint8_t* rdram, recomp_context*) {
+        const test::DeclaredCall p = neighbours.last(game::fn::pos_from_fixed16);
+        game::write_vec3(rdram, p.address("out"), {55.0f, 66.0f, 77.0f});
+    });
+    struct Row {
+        const char* what;
+        vaddr joints;
+        int32_t joint;
+        float x, z;
+    };
+    const Row rows[] = {
+        {"joint 3", joints, 3, 55, 77},
+        {"joint -1: the thrower's place", joints, -1, 12, -8},
+        {"no model: the thrower's place", 0, 3, 12, -8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        set(r, cr::landing_marker, 0);
+        set(catcher, cr::pos[0], 12.0f);
+        set(catcher, cr::pos[2], -8.0f);
+        set(catcher, cr::joints, row.joints);
+        game::fn::char_owner_react(rdram, &ctx, game::into(catcher), 39.0f, 3.0f, 18u, row.joint);
+        EXPECT_EQ(get(state, ps::drift_target[0]), row.x);
+        EXPECT_EQ(get(state, ps::drift_target[1]), row.z);
+        const auto reads = neighbours.calls_to(game::fn::pos_from_fixed16);
+        ASSERT_EQ(reads.size(), row.x == 55 ? 1u : 0u);
+        if (!reads.empty()) EXPECT_EQ(reads[0].address("fixed"), joints + 3 * 64);
+    }
+}
+
+TEST_F(CatchAndThrow, ALinkStateReleaseClearsTheLinkAndGivesTheMove) {
+    const vaddr c = record(4, 4, 12);
+    set(c, cr::link, 105);
+    set(c, cr::move_script, 0x80123450u);
+    set(c, cr::default_key, 2);
+    game::fn::char_set_link_state(rdram, &ctx, 4, 14u);
+    EXPECT_EQ(get(c, cr::link), 0);
+    EXPECT_EQ(get(c, cr::move_script), 0u);
+    EXPECT_EQ(get(c, cr::default_key), 14);
 }
 
 // The owner of a platform reacts to the first player found standing on it,
