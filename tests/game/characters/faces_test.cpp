@@ -239,6 +239,37 @@ TEST_F(IdleActions, TheHistoryPushesPairsAndFallsBackToItsOlderHalf) {
     EXPECT_EQ(game::load(rdram, s, ps::idle_phase), 2);
 }
 
+TEST_F(IdleActions, CandidateListsHoldAtMostThirtyNineBytes) {
+    namespace fn = game::fn;
+    const vaddr list = 0x805A0000, count = 0x805A0100;
+    struct Row {
+        const char* what;
+        bool whole_set;
+        uint32_t before;
+        std::vector<uint8_t> appended;
+    };
+    const Row rows[] = {
+        {"one byte to the 39th", false, 38, {9}},
+        {"no 40th byte", false, 39, {}},
+        {"set 1 up to the 39th byte", true, 35, {5, 6, 7, 8}},
+        {"set 1 does not fit from 36", true, 36, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (uint32_t i = 0; i < 48; i++) write_u8(list + i, static_cast<uint8_t>(100 + i));
+        write_u32(count, r.before);
+        if (r.whole_set) {
+            fn::idle_list_add_set(rdram, &ctx, game::into(list), game::into(count), 1);
+        } else {
+            fn::idle_list_add(rdram, &ctx, game::into(list), game::into(count), 9);
+        }
+        EXPECT_EQ(read_u32(count), r.before + r.appended.size());
+        for (uint32_t i = 0; i < r.before; i++) ASSERT_EQ(read_u8(list + i), 100 + i) << "the list before stays";
+        for (uint32_t i = 0; i < r.appended.size(); i++) EXPECT_EQ(read_u8(list + r.before + i), r.appended[i]);
+        EXPECT_EQ(read_u8(list + r.before + r.appended.size()), 100 + r.before + r.appended.size()) << "nothing past it";
+    }
+}
+
 // The wait, the phase step, the filter and the forgetting are the routines'
 // own: a replacement of any of them decides the choice.
 TEST_F(IdleActions, TheChoiceAsksItsWaitPhaseFilterAndForgetRoutines) {
