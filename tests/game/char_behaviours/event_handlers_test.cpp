@@ -1027,15 +1027,26 @@ TEST_F(EventHandlers, FollowUpAnimations) {
         uint8_t first_person;
         std::vector<CallWords> calls;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {0x15072B44, 628, 0, {{game::fn::char_set_animation.address, {C, 623, fbits(1.0f), fbits(4.0f)}}}},
         {0x15072B44, 625, 0, {{game::fn::char_set_animation.address, {C, 626, fbits(1.0f), fbits(4.0f)}}}},
         {0x15072B44, 266, 0, {{game::fn::char_set_animation.address, {C, 266, fbits(1.0f), fbits(4.0f)}}}},
         {0x15072B44, 268, 0, {{game::fn::func_1507F640.address, {}}}},
         {0x15072B44, 268, 1, {{game::fn::char_set_animation.address, {C, 266, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 342, 0, {{game::fn::func_1507F640.address, {}}}},
+        {0x15072B44, 342, 1, {{game::fn::char_set_animation.address, {C, 343, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 359, 0, {{game::fn::func_1507F640.address, {}}}},
+        {0x15072B44, 359, 1, {{game::fn::char_set_animation.address, {C, 357, fbits(1.0f), fbits(4.0f)}}}},
         {0x15072B44, 999, 0, {}},
         {0x15072AF8, 65535, 0, {{game::fn::char_set_animation.address, {C, 0, fbits(1.0f), fbits(6.0f)}}}},
     };
+    // The plain rows of the table: each current animation and its follow-up.
+    using Row = std::pair<uint16_t, uint32_t>;
+    for (const auto& [anim, next] : {Row{53, 58}, Row{63, 58}, Row{190, 191}, Row{253, 254}, Row{300, 301}, Row{322, 301},
+                                     Row{312, 62}, Row{373, 375}, Row{374, 375}, Row{461, 462}, Row{463, 462}, Row{470, 471},
+                                     Row{471, 472}}) {
+        cases.push_back({0x15072B44, anim, 0, {{game::fn::char_set_animation.address, {C, next, fbits(1.0f), fbits(4.0f)}}}});
+    }
     for (const Case& k : cases) {
         write_u16(c + cr::anim_id, k.anim);
         write_u8(p + 0x197, k.first_person);
