@@ -142,6 +142,23 @@ TEST_F(Expressions, ResetReturnsToTheBaseAndClearsTheEyeShapesItSet) {
     EXPECT_EQ(current(), 0);
 }
 
+TEST_F(Expressions, OnlyVariantZeroHasAttachSetsAndClearingTheBaseChangesNoFace) {
+    const vaddr count = 0x805A0000;
+    for (const uint32_t v : {0u, 1u}) {
+        variant = v;
+        write_u32(count, 99);
+        const vaddr list = game::fn::char_expression_attach_sets(rdram, &ctx, game::ptr(c), game::into(count));
+        EXPECT_EQ(list, v == 0 ? game::expression_data::attach_sets : 0u) << v;
+        EXPECT_EQ(read_u32(count), v == 0 ? 5u : 0u) << v;
+        EXPECT_EQ(game::fn::char_expression_attach_sets(rdram, &ctx, game::ptr(c), nullptr), list) << "without a count";
+    }
+    expression(2, 0, 0);
+    game::store(rdram, c, cr::base_expression, 3);
+    game::fn::char_clear_base_expression(rdram, &ctx, game::into(c));
+    EXPECT_EQ(game::load(rdram, c, cr::base_expression), 0);
+    EXPECT_EQ(current(), 2) << "the face changes at the next reset";
+}
+
 TEST_F(Expressions, ForcingLeavesPriorityAndTime) {
     expression(0, 2, 40);
     call(game::char_expression_force, c, 2u, 0u);
