@@ -1233,6 +1233,71 @@ TEST_F(Projectiles, ATrackProjectileEndsWithABurstOrAnImpactAlongItsLastMove) {
     EXPECT_EQ(neighbours.count(game::fn::shot_impact_surface), 0u) << "no movement, no impact";
 }
 
+TEST_F(Projectiles, ATrackProjectileDropsADyingOrCoolingTarget) {
+    struct Row {
+        const char* what;
+        uint8_t death_phase, cooldown;
+        bool chased;
+    };
+    const Row rows[] = {{"a healthy target", 0, 0, true}, {"a dying player", 3, 0, false}, {"a target cooling down", 0, 4, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        set(shot, cr::spawn_kind, 13);
+        set(shot, cr::motion_state, 10);
+        game::write_vec3(rdram, shot + cr::pos, {0, 0, 0});
+        const vaddr t = record(4, 4, 9);
+        set(t, cr::pos[0], 100.0f);
+        set(t, cr::hit_immunity, r.cooldown);
+        set(t, cr::player_state, state);
+        set(state, ps::death_phase, r.death_phase);
+        set(shot, cr::path_step, 4);
+        write_f32(mover, 1.0f);
+        update();
+        EXPECT_EQ(get(shot, cr::path_step), r.chased ? 4 : -1);
+        EXPECT_EQ(get(shot, cr::pos[0]), r.chased ? 100.0f : 0.0f) << "onto the target, or along the track";
+        EXPECT_EQ(read_f32(mover), r.chased ? 1.0f : 1.0f + (0.5f - 1.0f) * 0.125f) << "the lane eases to the middle";
+    }
+}
+
+TEST_F(Projectiles, ATrackProjectileKeepsFiftyAboveTheFloorBelowIt) {
+    struct Row {
+        uint32_t found;
+        float floor, y_after;
+    };
+    // The track point lies 100 above the origin, 1000 along z: the shot flies to y 20.
+    for (const Row& r : {Row{1, 0, 50}, Row{1, -100, 20}, Row{0, 0, 20}}) {
+        SCOPED_TRACE(testing::Message() << r.found << " at " << r.floor);
+        neighbours.fake(game::fn::nearest_floor_height, [this, r](uint8_t* rd, recomp_context* x) {
+            game::write_f32(rd, neighbours.last(game::fn::nearest_floor_height).address("out"), r.floor);
+            x->r2 = r.found;
+        });
+        set(shot, cr::spawn_kind, 13);
+        set(shot, cr::path_step, -1);
+        game::write_vec3(rdram, shot + cr::pos, {0, 0, 980});
+        write_vec3(kd::moving_path_point, {0.0f, -80.0f, 1000.0f});
+        update();
+        EXPECT_FLOAT_EQ(get(shot, cr::pos[1]), r.y_after);
+    }
+}
+
+TEST_F(Projectiles, AKind13ThatHitsACharacterEndsInABurstAtItsPlace) {
+    neighbours.fake(game::fn::char_attack_reach, uint32_t{1u << 5});
+    fake_all(game::fn::racer_find_nearest_along);
+    set(shot, cr::spawn_kind, 13);
+    set(shot, cr::path_step, -1);
+    set(shot, cr::attack_no, 3);
+    std::vector<float> burst;
+    neighbours.fake(game::fn::shot_impact_burst, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall b = neighbours.last(game::fn::shot_impact_burst);
+        const vaddr at = b.address("position");
+        burst = {read_f32(at), read_f32(at + 4), read_f32(at + 8), static_cast<float>(b.u32("tag")), static_cast<float>(b.u32("group"))};
+    });
+    update();
+    EXPECT_EQ(burst, (std::vector<float>{get(shot, cr::pos[0]), get(shot, cr::pos[1]), get(shot, cr::pos[2]), 255, 1}));
+    EXPECT_EQ(neighbours.count(game::fn::shot_impact_surface), 0u);
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{shot, 1}}));
+}
+
 TEST_F(Projectiles, TheGravityDelayOfKinds2And18CountsDownByTheTicks) {
     fake_all(game::fn::util_random);
     for (const uint16_t kind : {2, 18, 3}) {
