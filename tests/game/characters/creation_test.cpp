@@ -2,12 +2,14 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "character_fixture.h"
 #include "game/attach_effects/startup_effects.h"
 #include "game/characters/char_type_info.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_stats.h"
@@ -16,6 +18,7 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
+#include "game/kernel/heap.h"
 #include "game/lights/lights.h"
 #include "game/menus/match.h"
 #include "game/player/player_state.h"
@@ -282,6 +285,26 @@ TEST_F(CharacterCreation, APlacementWhoseCharacterExistsOrTheScratchSlotCreatesN
     EXPECT_EQ(create(4, 4), 0u) << "its character exists";
     EXPECT_EQ(create(5, 5, 26), 0u) << "slot 25 is never a character's";
     EXPECT_EQ(read_u8(states + 5), 0);
+}
+
+TEST_F(CharacterCreation, AFullHeapLeavesACharacterWithoutAnimationStateAndSaysSo) {
+    // The state block itself cannot be had: 1, and no block.
+    const vaddr s = character(4, type);
+    write_u32(s + cr::anim_state, 0xDEAD0000);
+    neighbours.fake(game::fn::heap_alloc, vaddr{0});
+    EXPECT_EQ(game::fn::char_anim_state_init(rdram, &ctx, game::into(s), 0, 0u, 1.0f), 1u);
+    EXPECT_EQ(read_u32(s + cr::anim_state), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u) << "no animation starts";
+
+    // Creation goes on without it and tells the log.
+    neighbours.fake(game::fn::char_anim_state_init, uint32_t{1});
+    ::testing::internal::CaptureStderr();
+    const uint32_t got = create(3, 3);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(got, 0u);
+    EXPECT_EQ(read_u8(game::character_of_slot(got - 1) + cr::id), 13) << "the character is made all the same";
+    EXPECT_NE(log.find("[game] character"), std::string::npos) << log;
+    EXPECT_NE(log.find("heap is full"), std::string::npos) << log;
 }
 
 TEST_F(CharacterCreation, PlayersGetTheirStateStatsAndSetupCode) {
