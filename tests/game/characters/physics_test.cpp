@@ -60,6 +60,36 @@ TEST_F(CharacterPhysics, NothingMovesOnTheFirstPassAfterARoomStart) {
     EXPECT_NEAR(pos(c).z, 0.0f, 1e-4f);
 }
 
+TEST_F(CharacterPhysics, APlacedCharacterSkipsOneStepAndAFloaterFloatsByItsBuoyancy) {
+    // Put on its point by its move: this step only clears the mark.
+    const vaddr c = character(4);
+    game::store(rdram, c, cr::speed, 10.0f);
+    game::store(rdram, c, cr::floor_dist, 5.0f);
+    game::store(rdram, c, cr::anim_flags, uint8_t{0x28});
+    write_u32(md::update_count, 2);
+    run(game::char_ground_align, c);
+    EXPECT_EQ(pos(c).x, 0.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::anim_flags), 0x20);
+    run(game::char_ground_align, c);
+    EXPECT_NEAR(pos(c).x, 5.0f, 1e-4f) << "and moves again the next";
+
+    neighbours.fake_all(game::fn::char_collide_chars, game::fn::char_zone_bounds, game::fn::char_ground_probe,
+                        game::fn::char_landing, game::fn::char_float_step);
+    write_f32(md::buoyancy_scale, 0.25f);
+    for (const int8_t b : {int8_t{-6}, int8_t{0}}) {
+        SCOPED_TRACE(int{b});
+        neighbours.clear_calls();
+        game::store(rdram, c, cr::buoyancy, b);
+        run(game::char_step, c);
+        const auto floats = calls_to(game::fn::char_float_step);
+        ASSERT_EQ(floats.size(), b != 0 ? 1u : 0u);
+        if (b != 0) {
+            EXPECT_EQ(floats[0].address("character"), c);
+            EXPECT_EQ(floats[0].f32("buoyancy"), -1.5f);
+        }
+    }
+}
+
 TEST_F(CharacterPhysics, TheStepFollowsTheAnimationTheYawOffsetAndThePitch) {
     // Frame factor 1, airborne (no slope step); yaw 0 moves along +x, a
     // quarter turn along -z; half the speed a frame-factor unit.
