@@ -128,6 +128,24 @@ TEST_F(DrivenCharacters, FuseWarnsOnceItPasses120) {
     }
 }
 
+TEST_F(DrivenCharacters, ABurningFuseInMultiplayerMarksADangerSphere) {
+    set(c, cr::type, 27);
+    game::write_vec3(rdram, c + cr::pos, {10.0f, 20.0f, -30.0f});
+    for (const uint8_t multiplayer : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(int{multiplayer});
+        neighbours.clear_calls();
+        write_u8(game::character_frame::multiplayer_active, multiplayer);
+        set(c, cr::held, 50u);
+        call(game::char_update_driven_extras, c);
+        const auto spheres = neighbours.calls_to(game::fn::danger_sphere_add);
+        ASSERT_EQ(spheres.size(), multiplayer);
+        if (multiplayer) {
+            EXPECT_EQ((std::vector<float>{spheres[0].f32("x"), spheres[0].f32("y"), spheres[0].f32("z"), spheres[0].f32("radius")}),
+                      (std::vector<float>{10, 20, -30, 900}));
+        }
+    }
+}
+
 TEST_F(DrivenCharacters, ScaleEasesOntoItsTargetExactly) {
     set(c, cr::scale_x, 1.0f);
     set(c, cr::scale_y, 2.0f);
