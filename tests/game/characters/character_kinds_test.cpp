@@ -755,6 +755,31 @@ TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
     EXPECT_EQ(args_of(game::fn::char_detach.address, 2), (Calls{{model, 57}}));
 }
 
+TEST_F(HeldModels, TheModelsAnimationFollowsItsOwners) {
+    struct Row {
+        uint8_t type;
+        uint16_t owner_anim;
+        uint32_t model_anim;
+        bool synced;
+    };
+    // Each held type's idle and active owner animations; 198 is special for all.
+    const Row rows[] = {{29, 196, 0, true},  {29, 199, 2, true},  {29, 198, 3, true}, {29, 5, 1, false},
+                        {110, 251, 0, true}, {110, 252, 2, true}, {110, 196, 1, false}, {47, 712, 0, true},
+                        {47, 713, 2, true},  {47, 198, 3, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << int{row.type} << " owner " << row.owner_anim);
+        neighbours.clear_calls();
+        set(model, cr::type, row.type);
+        set(r, cr::anim_id, row.owner_anim);
+        owner_time(1.0f);
+        call(game::char_update_held_model, model);
+        const auto anims = neighbours.calls_to(game::fn::char_set_animation);
+        ASSERT_EQ(anims.size(), 1u);
+        EXPECT_EQ(anims[0].u32("id"), row.model_anim);
+        EXPECT_EQ(neighbours.count(game::fn::char_sync_animation), row.synced ? 1u : 0u);
+    }
+}
+
 // A type-65 model plays along with its owner's animations 72 and 75: a fresh
 // one starts its after-image, the owner's 75 switches it from animation 0 to
 // 1, and it goes at the end of animation 1 or as soon as the owner plays
