@@ -621,6 +621,22 @@ TEST_F(HoveringCharacters, TargetsOfTypeTenTypeEightAndTheFollowingModes) {
     }
 }
 
+TEST_F(HoveringCharacters, AType8RisingAboveTheCeilingIsDamped) {
+    write_f32(kd::hover_ceiling_damping, 0.25f);
+    struct Row {
+        float y, speed_y, after;
+    };
+    for (const Row& r : {Row{350, 8, 2}, Row{350, -8, -8}, Row{250, 8, 8}}) {
+        SCOPED_TRACE(testing::Message() << r.y << " " << r.speed_y);
+        set(c, cr::type, 8);
+        set(c, cr::move_mode, 5);
+        set(c, cr::pos[1], r.y);
+        set(c, cr::speed_y, r.speed_y);
+        call(game::char_update_hover, c);
+        EXPECT_EQ(get(c, cr::speed_y), r.after);
+    }
+}
+
 // The forward tilt: eased towards -2.5 x the vertical speed unless the
 // type is 73 or +0x22C bit 3 is set; a carried type 131 whose related
 // character is no player first loses a share of it; a type 79 that
