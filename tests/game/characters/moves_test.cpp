@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/anim_state.h"
@@ -752,6 +754,179 @@ TEST_F(CharacterMoves, AFlyerPitchesTowardsItsPointByAQuarterWithinItsTurnStep) 
         game::store(rdram, c, cr::anim_flags, r.anim_flags);
         run(game::char_run_move, c);
         EXPECT_NEAR(game::load(rdram, c, cr::pitch), r.pitch_after, 0.01f);
+    }
+}
+
+TEST_F(CharacterMoves, ASceneKeepsItsCastOutOfTheMoveStep) {
+    struct Row {
+        uint8_t lock;
+        uint32_t in_cast;
+        bool moves;
+    };
+    for (const Row& r : {Row{1, 1, false}, Row{1, 0, true}, Row{0, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << int{r.lock} << " " << r.in_cast);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::scene_has_character, r.in_cast);
+        write_u8(md::scene_cast_lock, r.lock);
+        const vaddr c = mover(4, 0);
+        game::store(rdram, c, cr::pending_key, uint8_t{5});
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c), script_base + 5) << "the pending switch comes first";
+        EXPECT_EQ(calls(game::fn::char_move_advance), r.moves ? 1u : 0u);
+    }
+    write_u8(md::scene_cast_lock, 0);
+}
+
+TEST_F(CharacterMoves, StateFlagsAndTheTurningModeHoldTheSteering) {
+    neighbours.fake(game::fn::char_move_speed_update);
+    neighbours.fake(game::fn::char_start_move);
+    const uint16_t ahead = game::fn::yaw16_from_delta(rdram, &ctx, 500.0f, 0.0f);
+    struct Row {
+        const char* what;
+        uint8_t mode;
+        uint32_t state_flags;
+        float floor_speed;
+        uint16_t target_after;
+        bool heading_turns, facing_turns;
+        float speed_target;
+    };
+    // Heading and facing start three eighths of a turn from the point ahead.
+    const Row rows[] = {
+        {"free", 0, 0, 0, ahead, true, true, 1.0f},
+        {"not aiming", 0, 0x40, 0, 0x6000, false, false, 1.0f},
+        {"held still", 0, 0x1, 0, ahead, false, false, 0.0f},
+        {"turning frozen while slow", 0, 0x200, 2.0f, ahead, false, false, 1.0f},
+        {"turning while fast enough", 0, 0x200, 3.0f, ahead, true, true, 1.0f},
+        {"in a turning move: the heading turns, the facing waits", 13, 0, 0, ahead, true, false, 1.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, r.mode);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        game::store(rdram, c, cr::state_flags, r.state_flags);
+        game::store(rdram, c, cr::turn_speed_floor, r.floor_speed);
+        game::store(rdram, c, cr::heading, uint16_t{0x6000});
+        game::store(rdram, c, cr::heading_target, uint16_t{0x6000});
+        game::store(rdram, c, cr::yaw, uint16_t{0x6000});
+        game::store(rdram, c, cr::turn_rate, uint8_t{4});
+        game::store(rdram, c, cr::face_turn_rate, uint8_t{4});
+        game::store(rdram, c, cr::turn_enable, uint8_t{1});
+        game::store(rdram, c, cr::speed_target, 1.0f);
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::heading_target), r.target_after);
+        EXPECT_EQ(game::load(rdram, c, cr::heading) != 0x6000, r.heading_turns);
+        EXPECT_EQ(game::load(rdram, c, cr::yaw) != 0x6000, r.facing_turns);
+        ASSERT_EQ(calls(game::fn::char_move_speed_update), 1u);
+        EXPECT_EQ(calls_to(game::fn::char_move_speed_update)[0].f32("target"), r.speed_target);
+    }
+}
+
+TEST_F(CharacterMoves, ArrivalTakesThePathLengthOverrideAndMayKeepWaiting) {
+    struct Row {
+        const char* what;
+        uint8_t length;
+        uint32_t state_flags;
+        uint8_t index_after;
+        uint16_t timer_after;
+    };
+    // Four points after the home circle; from index 1, one step on.
+    const Row rows[] = {
+        {"the whole path", 0, 0, 2, 0},
+        {"a path of length 2", 2, 0, 0, 0},
+        {"waiting on", 0, 0x10, 2, 300},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{100, 0, 0}, {0, 0, 0}, {100, 0, 0}, {100, 0, 0}});
+        game::store(rdram, c, cr::path_index, uint8_t{1});
+        game::store(rdram, c, cr::path_step, int8_t{1});
+        game::store(rdram, c, cr::path_length, r.length);
+        game::store(rdram, c, cr::state_flags, r.state_flags);
+        game::store(rdram, c, cr::arrival_distance, uint8_t{2});
+        game::store(rdram, c, cr::move_timer, uint16_t{300});
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::path_index), r.index_after);
+        EXPECT_EQ(game::load(rdram, c, cr::move_timer), r.timer_after);
+    }
+}
+
+TEST_F(CharacterMoves, AnAlertKeySpotsInTheNarrowConeUnlessAlreadyAlerted) {
+    write_f32(md::sight_reach_default, 1e8f);
+    write_f32(md::spot_limit, 1e8f);
+    game::store(rdram, type_info(10), ti::sight_cone, 20);
+    // The player lies 15 byte units off the watcher's facing.
+    const float across = 100.0f * std::tan(15.0f * std::numbers::pi_v<float> / 128.0f);
+    struct Row {
+        const char* what;
+        uint8_t spot_key, alert_key;
+        uint32_t events;
+        uint32_t script_key, category;
+    };
+    const Row rows[] = {
+        {"a spot key: three times the cone", 9, 6, 0, 9, 3},
+        {"an alert key alone: the cone itself", 0, 6, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = mover(5, 0);
+        character(0, 10, {100, 0, -across});
+        game::store(rdram, c, cr::sight_reach, uint8_t{0xFF});
+        game::store(rdram, c, cr::spot_key, r.spot_key);
+        game::store(rdram, c, cr::alert_key, r.alert_key);
+        game::store(rdram, c, cr::alert_flags, r.events);
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c), r.script_key != 0 ? script_base + r.script_key : 0u);
+        if (r.script_key != 0) { EXPECT_EQ(calls_to(game::fn::char_type_find_move).at(0).u32("not_read_a"), r.category); }
+    }
+    // Straight ahead the alert key spots, as an alert, unless already alerted.
+    for (const uint32_t events : {0u, 4u}) {
+        SCOPED_TRACE(events);
+        neighbours.clear_calls();
+        const vaddr c = mover(5, 0);
+        character(0, 10, {100, 0, 0});
+        game::store(rdram, c, cr::sight_reach, uint8_t{0xFF});
+        game::store(rdram, c, cr::alert_key, uint8_t{6});
+        game::store(rdram, c, cr::alert_flags, events);
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c), events == 0 ? script_base + 6 : 0u);
+        if (events == 0) { EXPECT_EQ(calls_to(game::fn::char_type_find_move).at(0).u32("not_read_a"), 1u); }
+    }
+}
+
+TEST_F(CharacterMoves, RawModesMapOntoTheWorkingModes) {
+    write_f32(md::chase_give_up, 0.0f);
+    struct Row {
+        uint8_t raw;
+        bool home_checked;
+    };
+    // The target has left a home circle of 80: chasers give up, but raw mode 15.
+    for (const Row& r : {Row{1, true}, Row{14, true}, Row{15, false}, Row{16, true}}) {
+        SCOPED_TRACE(int{r.raw});
+        const vaddr c = mover(4, r.raw);
+        zone(2, 0, 0, 10, {{0, 0, 0}});
+        character(0, 10, {200, 0, 0});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::move_timer, uint16_t{900});
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::move_timer), r.home_checked ? 0 : 900);
+    }
+    // Mode 12 heads for its target, mode 0 for its path point.
+    for (const uint8_t mode : {uint8_t{12}, uint8_t{0}}) {
+        SCOPED_TRACE(int{mode});
+        const vaddr c = mover(4, mode);
+        zone(2, 0, 0, 0, {{0, 0, 500}});
+        character(0, 10, {500, 0, 0});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::speed_target, 1.0f);
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        const uint16_t aim = mode == 12 ? game::fn::yaw16_from_delta(rdram, &ctx, 500.0f, 0.0f)
+                                        : game::fn::yaw16_from_delta(rdram, &ctx, 0.0f, -500.0f);
+        EXPECT_EQ(game::load(rdram, c, cr::heading_target), aim);
     }
 }
 
