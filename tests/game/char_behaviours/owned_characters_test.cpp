@@ -282,6 +282,22 @@ TEST_F(OwnedCharacters, ASixthItemTakesTheRecordOfTheLowestItem) {
               (std::vector<CallWords>{{game::fn::char_attach.address, {item, 0x50, fbits(1.0f), 0}}}));
 }
 
+TEST_F(OwnedCharacters, WithNoSlotLeftAnItemTakesTheLowestItemsRecord) {
+    for (const bool an_item : {true, false}) {
+        SCOPED_TRACE(an_item);
+        write_u32(plant(2, 10) + cr::class_word, 2);  // the thrower is no item
+        if (an_item) write_u32(other(6, 60) + cr::class_word, 4);
+        neighbours.fake(game::fn::char_alloc_slot, character_of_slot(25));
+        neighbours.fake(game::fn::char_find_by_class, character_of_slot(6));
+        neighbours.clear_calls();
+        const vaddr item = game::fn::func_1506C460(rdram, &ctx, 0.0f, 30.0f, 0.0f, 0.0f, 100u, 7u, 0.0f, 0.5f, nullptr, 0u, 0u);
+        EXPECT_EQ(item, character_of_slot(an_item ? 6 : 25)) << "without an item to take, the slot given";
+        EXPECT_EQ(calls_to(game::fn::char_remove, 2),
+                  an_item ? (std::vector<CallWords>{{game::fn::char_remove.address, {item, 0}}}) : std::vector<CallWords>{});
+        write_u32(character_of_slot(6) + cr::class_word, 0);
+    }
+}
+
 TEST_F(OwnedCharacters, ItemsLeaveFiftyAboveAThrowerWithoutJoints) {
     const vaddr c = plant(2, 10);
     game::write_vec3(rdram, c + cr::pos, {100.0f, 200.0f, 300.0f});
