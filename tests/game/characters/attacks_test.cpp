@@ -762,6 +762,43 @@ TEST_F(Damage, AttackFlagsTurnStaggerLiftAndMarkTheTarget) {
     }
 }
 
+TEST_F(Damage, DamageBitsFlagsAndTheTypesOverrideShapeTheReaction) {
+    struct Row {
+        const char* what;
+        uint8_t damage;
+        uint16_t flags;
+        uint8_t override;
+        uint16_t heading;
+        uint8_t hold_flags;
+        bool move_cleared;
+        uint8_t reaction;
+    };
+    const Row rows[] = {
+        {"plain", 2, 0, 0, 0x1000, 0, false, 5},
+        {"damage bit 6 keeps the heading", 0x42, 0, 0, 0x0777, 0, false, 5},
+        {"damage bit 5 marks bit 1", 0x22, 0, 0, 0x1000, 0x02, false, 5},
+        {"flag 2 marks bit 7", 2, 2, 0, 0x1000, 0x80, false, 5},
+        {"flag 0x100 clears the move", 2, ae::clears_move, 0, 0x1000, 0, true, 5},
+        {"the type's own reaction", 2, 0, 0x33, 0x1000, 0, false, 0x33},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        game::store(rdram, entry(k, table), ae::damage, r.damage);
+        game::store(rdram, entry(k, table), ae::flags, r.flags);
+        const vaddr a = attacker();
+        game::store(rdram, a, cr::heading, uint16_t{0x1000});
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::heading, uint16_t{0x0777});
+        game::store(rdram, t, cr::move_script, 0x80123450u);
+        game::store(rdram, t, cr::reaction_override, r.override);
+        hit(a, t);
+        EXPECT_EQ(game::load(rdram, t, cr::heading), r.heading);
+        EXPECT_EQ(game::load(rdram, t, cr::hold_flags), r.hold_flags);
+        EXPECT_EQ(game::load(rdram, t, cr::move_script), r.move_cleared ? 0u : 0x80123450u);
+        EXPECT_EQ(game::load(rdram, t, cr::action_index), r.reaction);
+    }
+}
+
 TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
     for (uint8_t kind : {5, 39}) {
         game::store(rdram, entry(k, table), ae::kind, kind);
