@@ -989,6 +989,38 @@ TEST_F(Shots, WorldHitsPlayTheSurfaceEffectOfTheirKind) {
     EXPECT_EQ(calls(game::fn::func_151D3480), 0u);
 }
 
+TEST_F(Shots, KindSevenInRoom43HitsAsThirtyNineAndKind13BurstsAtTheBody) {
+    const vaddr s = character(1);
+    struct Row {
+        const char* what;
+        uint32_t kind;
+        int32_t room;
+        uint32_t value;
+        size_t bursts;
+    };
+    const Row rows[] = {
+        {"kind 7 in room 43", 7, 43, 39, 0},
+        {"kind 7 elsewhere", 7, 12, 47, 0},
+        {"kind 8 in room 43", 8, 43, 48, 0},
+        {"kind 13", 13, 12, 53, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(game::motion_data::current_room, static_cast<uint32_t>(r.room));
+        const vaddr t = victim(5);
+        ray_hit(rh::body, t);
+        EXPECT_EQ(shoot(s, r.kind), 2u);
+        ASSERT_EQ(calls(game::fn::char_hit_from_object), 1u);
+        EXPECT_EQ(calls_to(game::fn::char_hit_from_object)[0].u32("flags"), r.value | 0x80000);
+        const auto bursts = calls_to(game::fn::shot_impact_burst);
+        ASSERT_EQ(bursts.size(), r.bursts);
+        if (!bursts.empty()) {
+            EXPECT_EQ(bursts[0].address("position"), ray + rh::point);
+            EXPECT_EQ(bursts[0].words({"tag", "group"}), (std::vector<uint32_t>{255, 1}));
+        }
+    }
+}
+
 TEST_F(Shots, ADeadTargetGetsTheEffectsButNoHit) {
     const vaddr s = character(1);
     struct Row {
