@@ -748,6 +748,83 @@ TEST_F(CharacterContact, ASwapDestroysBothOwnedObjectsAndRelinksTheSecondSlotsPa
     EXPECT_EQ(game::load(rdram, a_partner, cr::link_back), 105) << "record A's link is not followed";
 }
 
+TEST_F(CharacterContact, WhoTakesPartInContact) {
+    struct Row {
+        const char* what;
+        bool player;
+        uint8_t movement_mode, thrown;
+        uint32_t own_flags, other_flags;
+        uint32_t other_slot;
+        int16_t other_radius;
+        uint8_t other_active;
+        bool touched;
+    };
+    const Row rows[] = {
+        {"two plain characters", false, 0, 0, 0, 0, 5, 20, 1, true},
+        {"a player", true, 0, 0, 0, 0, 5, 20, 1, true},
+        {"a riding player", true, 1, 0, 0, 0, 5, 20, 1, false},
+        {"a thrown player", true, 0, 1, 0, 0, 5, 20, 1, false},
+        {"contact off (bit 24)", false, 0, 0, 0x01000000, 0, 5, 20, 1, false},
+        {"contact off (bit 14)", false, 0, 0, 0x4000, 0, 5, 20, 1, false},
+        {"testing slot 0 only: slot 5", false, 0, 0, 0x02000000, 0, 5, 20, 1, false},
+        {"testing slot 0 only: slot 0", false, 0, 0, 0x02000000, 0, 0, 20, 1, true},
+        {"the other touches players only", false, 0, 0, 0, 0x02000000, 5, 20, 1, false},
+        {"the other touches players only: a player", true, 0, 0, 0, 0x02000000, 5, 20, 1, true},
+        {"the other without contact", false, 0, 0, 0, 0x01000000, 5, 20, 1, false},
+        {"the other too small", false, 0, 0, 0, 0, 5, 1, 1, false},
+        {"the other not present", false, 0, 0, 0, 0, 5, 20, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = r.player ? player(3, {0, 0, 0}) : character(3, 10, {0, 0, 0});
+        const vaddr o = character(r.other_slot, 10, {10, 0, 0});
+        if (r.player) {
+            game::store(rdram, state_of(c), ps::movement_mode, r.movement_mode);
+            game::store(rdram, state_of(c), ps::thrown, r.thrown);
+        }
+        game::store(rdram, c, cr::flags, r.own_flags);
+        game::store(rdram, o, cr::flags, r.other_flags);
+        game::store(rdram, c, cr::bounds_radius, int16_t{20});
+        game::store(rdram, o, cr::bounds_radius, r.other_radius);
+        game::store(rdram, o, cr::active, r.other_active);
+        write_u32(md::touch_mask, 0xFFFF0000u);
+        call(game::char_collide_chars, c, 3u);
+        EXPECT_EQ(read_u32(md::touch_mask), r.touched ? 1u << r.other_slot : 0u);
+        write_u32(o, 0);
+    }
+}
+
+TEST_F(CharacterContact, StandingOnAPlatformAndPushesFromTheVeryCentre) {
+    write_f32(0x80099524, 1.0f);
+    write_f32(0x80099528, 25.0f);  // the smallest squared distance
+    struct Row {
+        const char* what;
+        uint32_t b_flags;
+        float b_height;
+        float dx, d2;
+        uint8_t stand;
+        float x_after;
+    };
+    const Row rows[] = {
+        {"on a platform", 0x400, 0, -10, 100, 105, -30},
+        {"above a platform", 0x400, 3, -10, 100, 0, -30},
+        // (40 - 5) x 1.0 along the unit x, over the distance 5.
+        {"at the very centre: pushed along x from the smallest distance", 0, 0, 0, 0, 0, 7},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(md::touch_stand_slot, 0);
+        const vaddr a = character(3);
+        const vaddr b = character(5, 10, {10, 0, 0});
+        game::store(rdram, b, cr::flags, r.b_flags);
+        game::store(rdram, b, cr::floor_dist, r.b_height);
+        call(game::char_push_apart, a, b, float_bits(r.dx), float_bits(0.0f), float_bits(0.0f), float_bits(r.d2),
+             float_bits(40.0f), 5u);
+        EXPECT_EQ(read_u8(md::touch_stand_slot), r.stand);
+        EXPECT_FLOAT_EQ(game::load(rdram, a, cr::pos[0]), r.x_after);
+    }
+}
+
 TEST_F(CharacterContact, TouchedPlayersReactExceptTheMoverAndThoseWhoOptOut) {
     write_u8(game::character_data::player_count, 4);
     const vaddr mover = player(1);
