@@ -62,6 +62,45 @@ protected:
     uint32_t reach(vaddr a, uint32_t slot = 1) { return call(game::char_attack_reach, a, slot); }
 };
 
+TEST_F(Attacks, EachCharacterUsesItsTypesAttackTableOrTheDefaults) {
+    const vaddr anims = data_area + 0x60010, own = data_area + 0x61000, empty_anims = data_area + 0x62010;
+    write_u32(game::character_data::char_anim_tables + 4 * 20, anims);
+    write_u32(anims - 12, own);
+    write_u32(game::character_data::char_anim_tables + 4 * 21, empty_anims);
+    write_u32(empty_anims - 12, 0);
+    write_u32(game::character_data::char_anim_tables + 4 * 22, 0);
+    struct Row {
+        const char* what;
+        uint32_t slot;
+        uint8_t type;
+        vaddr table;
+    };
+    const Row rows[] = {
+        {"a type with its own table", 4, 20, own},
+        {"a type whose table word is 0", 4, 21, ad::default_attacks},
+        {"a type without animations", 4, 22, ad::default_attacks},
+        {"no type", 4, 255, ad::default_attacks},
+        {"the scratch attacker", 25, 20, ad::default_attacks},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = game::character_of_slot(r.slot);
+        game::store(rdram, c, cr::type, r.type);
+        EXPECT_EQ(game::fn::char_attack_table(rdram, &ctx, game::ptr(c)), r.table);
+    }
+}
+
+TEST_F(Attacks, AnAttackerFlaggedForThePlayersReachesOnlyTheFirstThreeSlots) {
+    for (const uint32_t slot : {2u, 3u}) {
+        SCOPED_TRACE(slot);
+        const vaddr a = attacker(6);
+        game::store(rdram, a, cr::flags, 0x100u);
+        victim(slot);
+        EXPECT_EQ(reach(a, 6), slot == 2 ? 1u << 2 : 0u);
+        write_u32(game::character_of_slot(slot), 0);
+    }
+}
+
 TEST_F(Attacks, TheAttackTimeRunsOutBelowZeroButNeverFrom254) {
     struct Row {
         float time, time_after;
@@ -1346,6 +1385,17 @@ TEST_F(TargetSearch, AFartherIdleCandidateReplacesABusyOne) {
         write_u16(yaw_out, 0xABCD);
         EXPECT_EQ(search(seeker), r.found);
         EXPECT_EQ(read_u16(yaw_out), r.found == 0xFF ? 0xABCD : 0);
+    }
+}
+
+TEST_F(TargetSearch, OnlyTheExclusionByteFEReachesFar) {
+    write_f32(ad::target_reach, 150.0f * 150.0f);
+    write_f32(ad::target_reach_long, 1e8f);
+    for (const uint32_t excluded : {0xFEu, 0xFFu}) {
+        SCOPED_TRACE(excluded);
+        const vaddr seeker = character(1);
+        candidate(3, 200, 0);
+        EXPECT_EQ(call(game::char_find_target, seeker, yaw_out, 0u, excluded, 64u), excluded == 0xFE ? 3u : 0xFFu);
     }
 }
 
