@@ -366,6 +366,30 @@ TEST_F(CatchAndThrow, ACatcherOfTypeSeventyTwoBecomesAnAttachment) {
     EXPECT_EQ(get(state, ps::movement_mode), 2);
 }
 
+TEST_F(CatchAndThrow, ACatcherOfTypeSeventyTwoWithAnotherAttachmentCarriesAtItsOwnScale) {
+    set(catcher, cr::class_word, 32);
+    set(catcher, cr::type, 72);
+    set(catcher, cr::scale_y, 1.25f);
+    const vaddr attachment = 0x80702000;
+    write_u8(attachment + 6, 5);
+    for (const vaddr first : {attachment, vaddr{0}}) {
+        SCOPED_TRACE(first);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_first_attachment, first);
+        set(state, ps::movement_mode, 0);
+        set(r, cr::yaw, 0);
+        set(r, cr::landing_marker, 9);
+        catch_target(0.0f, 0, 1);
+        EXPECT_EQ(get(state, ps::movement_mode), 2) << "carried";
+        EXPECT_EQ(get(r, cr::yaw), 0x2000) << "facing the catcher's way";
+        EXPECT_EQ(get(r, cr::heading_target), 0x2000);
+        EXPECT_EQ(get(r, cr::landing_marker), 0);
+        EXPECT_EQ(get(catcher, cr::scale_y), 1.25f) << "at the catcher's own scale";
+        EXPECT_EQ(neighbours.count(game::fn::char_attach), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u) << "the catcher stays";
+    }
+}
+
 TEST_F(CatchAndThrow, ATargetWithoutAPlayerStateIsCaughtAndThrownWithoutOne) {
     const vaddr t = record(3, 4, 9);
     set(catcher, cr::target, 3);
