@@ -400,6 +400,26 @@ TEST_F(CatchAndThrow, ATargetWithoutAPlayerStateIsCaughtAndThrownWithoutOne) {
     EXPECT_EQ(get(t, cr::speed_y), 39.0f);
 }
 
+TEST_F(CatchAndThrow, ALockedOrBusyTargetIsNotThrown) {
+    struct Row {
+        const char* what;
+        uint8_t move_lock, busy;
+    };
+    for (const Row& row : {Row{"move lock", 1, 0}, Row{"busy", 0, 2}}) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        set(r, cr::landing_marker, row.move_lock);
+        set(r, cr::action_hold, row.busy);
+        set(r, cr::speed_y, -3.0f);
+        set(catcher, cr::default_key, 4);
+        game::fn::char_owner_react(rdram, &ctx, game::into(catcher), 39.0f, 3.0f, 18u, -1);
+        EXPECT_EQ(get(r, cr::speed_y), -3.0f);
+        EXPECT_EQ(get(catcher, cr::default_key), 4);
+        EXPECT_EQ(get(state, ps::thrown), 0);
+        EXPECT_TRUE(neighbours.calls().empty());
+    }
+}
+
 TEST_F(CatchAndThrow, ADivingPlayerIsNotThrown) {
     set(state, ps::dive_state, 2);
     set(catcher, cr::default_key, 4);
