@@ -838,6 +838,31 @@ TEST_F(Damage, DamageBitsFlagsAndTheTypesOverrideShapeTheReaction) {
     }
 }
 
+TEST_F(Damage, InMultiplayerAHitPlayerKeepsItsMoveAndTimer) {
+    game::store(rdram, entry(k, table), ae::flags, ae::clears_move);
+    struct Row {
+        const char* what;
+        bool player, multiplayer, kept;
+    };
+    const Row rows[] = {
+        {"a player in multiplayer", true, true, true},
+        {"a player alone", true, false, false},
+        {"another character in multiplayer", false, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(game::motion_data::multiplayer_active, r.multiplayer);
+        const vaddr a = attacker();
+        const vaddr t = r.player ? player(5, {40, 0, 0}) : victim(5);
+        game::store(rdram, t, cr::move_script, 0x80123450u);
+        game::store(rdram, t, cr::move_timer, uint16_t{700});
+        hit(a, t);
+        EXPECT_EQ(game::load(rdram, t, cr::move_script), r.kept ? 0x80123450u : 0u);
+        EXPECT_EQ(game::load(rdram, t, cr::move_timer), r.kept ? 700 : 0);
+    }
+    write_u8(game::motion_data::multiplayer_active, 0);
+}
+
 TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
     for (uint8_t kind : {5, 39}) {
         game::store(rdram, entry(k, table), ae::kind, kind);
