@@ -1401,6 +1401,19 @@ TEST_F(Projectiles, AKind13ThatHitsACharacterEndsInABurstAtItsPlace) {
     EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{shot, 1}}));
 }
 
+TEST_F(Projectiles, AKind14ProjectileCreepsAlongTheTrackAtThirtyAStep) {
+    set(shot, cr::spawn_kind, 14);
+    set(shot, cr::path_step, -1);
+    fake_all(game::fn::racer_find_nearest_along);
+    game::write_vec3(rdram, shot + cr::pos, {0, 0, 0});
+    update();
+    const game::Vec3 p = game::read_vec3(rdram, shot + cr::pos);
+    EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 30.0f, 1e-3f) << "towards the point 100 above the track";
+    EXPECT_EQ(neighbours.last(game::fn::racer_update).words({"index", "started", "look_ahead"}),
+              (std::vector<uint32_t>{mover_index, 0, game::float_bits(0.0f)})) << "kind 14 does not drive its mover";
+    EXPECT_EQ(static_cast<int32_t>(neighbours.last(game::fn::racer_find_nearest_along).u32("direction")), -1) << "it looks backwards";
+}
+
 TEST_F(Projectiles, TheGravityDelayOfKinds2And18CountsDownByTheTicks) {
     fake_all(game::fn::util_random);
     for (const uint16_t kind : {2, 18, 3}) {
