@@ -287,6 +287,20 @@ TEST_F(IdleActions, CandidateListsHoldAtMostThirtyNineBytes) {
     }
 }
 
+TEST_F(IdleActions, TheWaitByPhaseIsCutToNothingInRoom49AfterTheFirst) {
+    neighbours.fake(game::fn::rand_u32, 125u);  // 125 % 60 = 5, 125 % 30 = 5
+    struct Row {
+        int32_t room;
+        uint8_t phase;
+        uint32_t ticks;
+    };
+    for (const Row& r : {Row{12, 0, 185}, Row{12, 1, 65}, Row{12, 2, 5}, Row{49, 0, 185}, Row{49, 1, 0}, Row{49, 2, 0}}) {
+        SCOPED_TRACE(testing::Message() << "room " << r.room << " phase " << int{r.phase});
+        write_u32(pl::current_room, static_cast<uint32_t>(r.room));
+        EXPECT_EQ(game::fn::player_idle_wait_time(rdram, &ctx, r.phase), r.ticks);
+    }
+}
+
 // The wait, the phase step, the filter and the forgetting are the routines'
 // own: a replacement of any of them decides the choice.
 TEST_F(IdleActions, TheChoiceAsksItsWaitPhaseFilterAndForgetRoutines) {
