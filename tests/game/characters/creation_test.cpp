@@ -227,6 +227,27 @@ TEST_F(CharacterCreation, PlacementRulesTable) {
              write_u8(game::character_frame::multiplayer_active, 1);
              neighbours.fake(game::fn::mp_player_setting, 7);
          }, 2, [this](vaddr s) { EXPECT_EQ(read_u8(s + cr::face_a), 4) << "the setting is held at 3"; }},
+        {"a type-0x77 face in multiplayer", [this](vaddr p) {
+             write_u8(p + rp::type, 0x77);
+             write_u8(game::character_frame::multiplayer_active, 1);
+             neighbours.fake(game::fn::mp_player_setting, 1);
+         }, 2, [this](vaddr s) { EXPECT_EQ(read_u8(s + cr::face_a), 0x11); }},
+        {"flag bit 14 loads the type's assets", [this](vaddr p) { write_u32(p + rp::flag_word, 1u << 14); }, 2,
+         [this](vaddr s) {
+             const auto loads = neighbours.calls_to(game::fn::char_type_ensure_loaded);
+             ASSERT_EQ(loads.size(), 1u);
+             EXPECT_EQ(loads[0].address("character"), s);
+             EXPECT_EQ(loads[0].u32("type"), type);
+         }},
+        {"an attach set", [this](vaddr p) {
+             write_u8(p + rp::attach_set, 9);
+             neighbours.fake(game::fn::char_attach);
+         }, 2, [this](vaddr s) {
+             const auto attached = neighbours.calls_to(game::fn::char_attach);
+             ASSERT_EQ(attached.size(), 1u);
+             EXPECT_EQ(attached[0].address("character"), s);
+             EXPECT_EQ(attached[0].u32("set"), 9u);
+         }},
     };
     for (const Row& row : rows) {
         placement(2);
