@@ -503,17 +503,44 @@ TEST_F(Lives, APlayerWithoutAViewLosesALifeOnABlackRequestAndIsPlacedAtItsEntran
     write_u8(game::motion_data::multiplayer_active, 0);
 }
 
+TEST_F(Lives, AViewlessPlayerPausesByItsCountdownBeforeCountingUp) {
+    neighbours.fake(game::fn::player_lose_life);
+    write_u8(pl::player_count, 2);
+    const vaddr q = player(1);
+    const vaddr s = state_of(q);
+    game::store(rdram, s, ps::death_phase, dp::pause);
+    game::store(rdram, s, ps::death_countdown, int16_t{3});
+    game::store(rdram, s, ps::death_ticks, int16_t{7});
+    update();
+    EXPECT_EQ(game::load(rdram, s, ps::death_countdown), 1) << "down by the frame's 2 ticks";
+    EXPECT_EQ(phase(q), dp::pause);
+    update();
+    EXPECT_EQ(game::load(rdram, s, ps::death_countdown), -1);
+    update();
+    EXPECT_EQ(phase(q), dp::countdown) << "done pausing";
+    EXPECT_EQ(game::load(rdram, s, ps::death_ticks), 7) << "no ticks counted while paused";
+    update();
+    EXPECT_EQ(game::load(rdram, s, ps::death_ticks), 9);
+}
+
 TEST_F(Lives, TheLastLifeInMultiplayerMarksThePlayerEliminated) {
     write_u8(game::motion_data::multiplayer_active, 1);
     write_u8(pl::player_count, 3);
-    player(2);
-    lives(2, 1);
-    write_u16(pl::eliminated, 0x0001);
-    write_u8(pl::players_left, 3);
-    game::fn::player_lose_life(rdram, &ctx, 2);
-    EXPECT_EQ(read_u16(pl::eliminated), 0x0005);
-    EXPECT_EQ(read_u8(pl::level_exit_request), 0) << "the match goes on";
-    EXPECT_EQ(read_u8(pl::players_left), 2);
+    for (const uint8_t scripted : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{scripted});
+        const vaddr q = player(2);
+        game::store(rdram, state_of(q), ps::scripted_control, scripted);
+        lives(2, 1);
+        write_u16(pl::eliminated, 0x0001);
+        write_u8(pl::players_left, 3);
+        write_u8(pl::players_in_play, 3);
+        game::fn::player_lose_life(rdram, &ctx, 2);
+        EXPECT_EQ(read_u16(pl::eliminated), 0x0005);
+        EXPECT_EQ(read_u8(pl::level_exit_request), 0) << "the match goes on";
+        EXPECT_EQ(read_u8(pl::players_left), scripted ? 3 : 2) << "a scripted player is not counted out";
+        EXPECT_EQ(read_u8(pl::players_in_play), 2);
+        EXPECT_EQ(phase(q), dp::out);
+    }
     write_u8(game::motion_data::multiplayer_active, 0);
 }
 
