@@ -138,6 +138,19 @@ TEST_F(TextureAnimation, RelativeScrollsWrapOnceByTheLimitPlusTwo) {
     EXPECT_EQ(t_of(dl, 0), 0xFFFu) << "no model loaded: nothing";
 }
 
+TEST_F(TextureAnimation, Type44PingPongsBetween0And41) {
+    loaded_type(44);
+    active(3, 44);
+    write_u8(state + ts::ping_pong, 2);
+    write_u8(state + ts::direction, static_cast<uint8_t>(-1));
+    std::vector<int> positions;
+    for (int frame = 0; frame < 4; frame++) {
+        update();
+        positions.push_back(static_cast<int8_t>(read_u8(state + ts::ping_pong)));
+    }
+    EXPECT_EQ(positions, (std::vector<int>{1, 0, 1, 2})) << "turning back up at 0";
+}
+
 TEST_F(TextureAnimation, UnloadedTypesKeepTheirStateMovingAndInactiveCharactersGetNothing) {
     const vaddr dl = loaded_type(44);
     write_u32(ld::type_models + 4 * 44, 0);
