@@ -577,6 +577,48 @@ TEST_F(CharacterMoves, TheCoolDownRunsOutOnlyWhileWatching) {
     }
 }
 
+TEST_F(CharacterMoves, TheGroupWatchTakesTheNearestPresentMemberInReachAndSight) {
+    game::store(rdram, type_info(10), ti::sight_cone, 20);
+    struct Row {
+        const char* what;
+        uint8_t type, active;
+        float z;
+        int32_t found;
+    };
+    // The watcher faces -z; its reach is 160.
+    const Row rows[] = {
+        {"a member ahead", 12, 1, -100, 8},
+        {"a member beyond the reach", 12, 1, -170, -1},
+        {"a member behind", 12, 1, 100, -1},
+        {"another type", 13, 1, -100, -1},
+        {"a member not present", 12, 0, -100, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(6, 0);
+        const vaddr member = character(8, r.type, {0, 0, r.z});
+        game::store(rdram, member, cr::active, r.active);
+        game::store(rdram, c, cr::yaw, uint16_t{0x4000});
+        game::store(rdram, c, cr::group_key, uint8_t{11});
+        game::store(rdram, c, cr::group_type, uint8_t{12});
+        game::store(rdram, c, cr::group_reach, uint8_t{20});
+        game::store(rdram, c, cr::target_slot, uint8_t{3});
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c) == script_base + 11, r.found >= 0);
+        EXPECT_EQ(game::load(rdram, c, cr::target_slot), r.found >= 0 ? r.found : 3);
+    }
+    // Of two in reach the nearer wins.
+    const vaddr c = mover(6, 0);
+    character(8, 12, {0, 0, -50});
+    character(9, 12, {0, 0, -150});
+    game::store(rdram, c, cr::yaw, uint16_t{0x4000});
+    game::store(rdram, c, cr::group_key, uint8_t{11});
+    game::store(rdram, c, cr::group_type, uint8_t{12});
+    game::store(rdram, c, cr::group_reach, uint8_t{20});
+    run(game::char_run_move, c);
+    EXPECT_EQ(game::load(rdram, c, cr::target_slot), 8) << "a later, farther one does not replace it";
+}
+
 TEST_F(CharacterMoves, AFoundGroupMemberReactsWithItsOwnScriptAimedAtTheWatcher) {
     std::vector<vaddr> looked_up_for;
     neighbours.fake(game::fn::char_type_find_move, [&](uint8_t* rdram, recomp_context* ctx) {
