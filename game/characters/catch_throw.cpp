@@ -74,10 +74,9 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, t, cr::speed_y, 0.0f);
         store(rdram, c, cr::speed_y, 0.0f);
         uint8_t mode = 2;
-        bool carries = true;
         if (type == attaching_catcher) {
-            carries = attachment_kind == becomes_attachment;
-            if (carries) {
+            // Any other attachment kind carries the target at the catcher's own scale.
+            if (attachment_kind == becomes_attachment) {
                 store(rdram, c, cr::owner, target_slot + 1);
                 store(rdram, c, cr::link_arg, hold_word);
                 add_catch_flags(rdram, c, bits);
@@ -90,15 +89,13 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, t, cr::pos[1], load(rdram, c, cr::pos[1]));
             mode = read_u32(rdram, motion_data::current_room) == 6 ? 0x81 : 1;
         }
-        if (carries) {
-            store(rdram, t, cr::facing, angle::facing_degrees_signed(yaw));
-            store(rdram, t, cr::heading, yaw);
-            store(rdram, t, cr::heading_target, yaw);
-            store(rdram, t, cr::yaw, yaw);
-            if (tp) store(rdram, tp, ps::movement_mode, mode);
-            store(rdram, t, cr::landing_stance, 0);
-            store(rdram, t, cr::landing_marker, 0);
-        }
+        store(rdram, t, cr::facing, angle::facing_degrees_signed(yaw));
+        store(rdram, t, cr::heading, yaw);
+        store(rdram, t, cr::heading_target, yaw);
+        store(rdram, t, cr::yaw, yaw);
+        if (tp) store(rdram, tp, ps::movement_mode, mode);
+        store(rdram, t, cr::landing_stance, 0);
+        store(rdram, t, cr::landing_marker, 0);
     } else {
         store(rdram, t, cr::owner, read_u8(rdram, character_data::current_slot) + 1);
         store(rdram, t, cr::link_arg, hold_word);

@@ -41,6 +41,7 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
+#include "game/characters/expressions.h"
 #include "game/characters/idle_actions.h"
 #include "game/characters/player_life.h"
 #include "game/characters/turning.h"
@@ -1027,15 +1028,26 @@ TEST_F(EventHandlers, FollowUpAnimations) {
         uint8_t first_person;
         std::vector<CallWords> calls;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {0x15072B44, 628, 0, {{game::fn::char_set_animation.address, {C, 623, fbits(1.0f), fbits(4.0f)}}}},
         {0x15072B44, 625, 0, {{game::fn::char_set_animation.address, {C, 626, fbits(1.0f), fbits(4.0f)}}}},
         {0x15072B44, 266, 0, {{game::fn::char_set_animation.address, {C, 266, fbits(1.0f), fbits(4.0f)}}}},
         {0x15072B44, 268, 0, {{game::fn::func_1507F640.address, {}}}},
         {0x15072B44, 268, 1, {{game::fn::char_set_animation.address, {C, 266, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 342, 0, {{game::fn::func_1507F640.address, {}}}},
+        {0x15072B44, 342, 1, {{game::fn::char_set_animation.address, {C, 343, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 359, 0, {{game::fn::func_1507F640.address, {}}}},
+        {0x15072B44, 359, 1, {{game::fn::char_set_animation.address, {C, 357, fbits(1.0f), fbits(4.0f)}}}},
         {0x15072B44, 999, 0, {}},
         {0x15072AF8, 65535, 0, {{game::fn::char_set_animation.address, {C, 0, fbits(1.0f), fbits(6.0f)}}}},
     };
+    // The plain rows of the table: each current animation and its follow-up.
+    using Row = std::pair<uint16_t, uint32_t>;
+    for (const auto& [anim, next] : {Row{53, 58}, Row{63, 58}, Row{190, 191}, Row{253, 254}, Row{300, 301}, Row{322, 301},
+                                     Row{312, 62}, Row{373, 375}, Row{374, 375}, Row{461, 462}, Row{463, 462}, Row{470, 471},
+                                     Row{471, 472}}) {
+        cases.push_back({0x15072B44, anim, 0, {{game::fn::char_set_animation.address, {C, next, fbits(1.0f), fbits(4.0f)}}}});
+    }
     for (const Case& k : cases) {
         write_u16(c + cr::anim_id, k.anim);
         write_u8(p + 0x197, k.first_person);
@@ -1125,6 +1137,40 @@ TEST_F(EventHandlers, PlayerOnlyHandlersLeaveOthersAlone) {
         run(h, 5);
         EXPECT_TRUE(neighbours.calls().empty()) << std::hex << h;
         EXPECT_TRUE(snapshot() == before) << std::hex << h;
+    }
+}
+
+TEST_F(EventHandlers, PlayerStateCuesClearTheirFieldsAndApplyAHit) {
+    c = plant(slot, 30, true);
+    const vaddr ps = read_u32(c + cr::player_state);
+    using Calls = std::vector<CallWords>;
+    const CallWords hit{game::fn::func_1507F640.address, {}};
+    struct Row {
+        const char* what;
+        void (*cue)(uint8_t*, recomp_context*, uint8_t);
+        Calls calls;
+        uint16_t word_08, word_66;
+        uint8_t byte_19b, weapon, control_lock;
+    };
+    const Row rows[] = {
+        {"the release with base expression 21", [](uint8_t* r, recomp_context* x, uint8_t a) { game::fn::func_150729D0(r, x, a); },
+         {{game::fn::char_set_base_expression.address, {c, 21}}, hit}, 1, 0x1234, 5, 3, 0},
+        {"the word at +0x66", [](uint8_t* r, recomp_context* x, uint8_t a) { game::fn::func_15072A14(r, x, a); }, {hit}, 0, 0, 5, 3, 9},
+        {"the held weapon", [](uint8_t* r, recomp_context* x, uint8_t a) { game::fn::func_15072A40(r, x, a); }, {hit}, 0, 0x1234, 0, 0, 9},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u16(ps + 0x08, 0);
+        write_u16(ps + 0x66, 0x1234);
+        write_u8(ps + 0x19B, 5);
+        write_u8(ps + 0x78, 3);
+        write_u8(c + cr::landing_marker, 9);  // the control lock
+        neighbours.clear_calls();
+        r.cue(rdram, &ctx, 0);
+        EXPECT_EQ(calls_like(r.calls), r.calls);
+        EXPECT_EQ((std::vector<uint32_t>{read_u16(ps + 0x08), read_u16(ps + 0x66), read_u8(ps + 0x19B), read_u8(ps + 0x78),
+                                         read_u8(c + cr::landing_marker)}),
+                  (std::vector<uint32_t>{r.word_08, r.word_66, r.byte_19b, r.weapon, r.control_lock}));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "behaviour_fixture.h"
 #include "game/char_behaviours/move_control.h"
+#include "game/char_behaviours/move_facing.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_life.h"
 #include "game/characters/turning.h"
@@ -226,6 +227,7 @@ TEST_F(MoveControl, EachStepOperationLeavesItsKindAndSettings) {
         {"mode 2", game::move_op_step_mode2, 0, true, 0x0103, 9, 0},
         {"route k10", game::move_op_route_step_k10, 10, true, 0x0101, 9, 0},
         {"route k5", game::move_op_route_step_k5, 5, true, 0x0101, 9, 0},
+        {"route k11", game::move_op_route_step_k11, 11, true, 0x0101, 9, 0},
         {"k6 only its kind", game::move_op_step_k6, 6, false, 0x0100, 9, 0},
         {"k6 with mode 1", game::move_op_step_k6_mode1, 6, false, 0x0101, 9, 0},
     };

@@ -450,6 +450,23 @@ TEST_F(MoveOperations, YawCommand) {
     EXPECT_EQ(draws->unused(), 0u);
 }
 
+TEST_F(MoveOperations, FacingFromTheBaseTurnRatesAndTheTimeScale) {
+    write_u16(c + cr::heading, 0x1111);
+    write_u16(c + cr::yaw, 0x2222);
+    run(game::move_op_yaw_from_base, {0, 0, 0, 0});
+    EXPECT_EQ(read_u16(c + cr::heading), 0x2222);
+    EXPECT_EQ(read_u16(c + cr::yaw), 0x2222);
+
+    run(game::move_op_set_turn_rates, {7, 0x90, 0, 0});
+    EXPECT_EQ((std::vector<uint8_t>{read_u8(c + cr::turn_rate), read_u8(c + cr::face_turn_rate), read_u8(c + cr::turn_step_low),
+                                    read_u8(c + cr::face_turn_step_low)}),
+              (std::vector<uint8_t>{7, 7, 0x90, 0x90}));
+
+    for (uint32_t i = 0; i < 4; i++) write_f32(game::move_facing::time_scale_table + 4 * i, 0.25f * static_cast<float>(i + 1));
+    run(game::move_op_set_time_scale, {2, 0, 0, 0});
+    EXPECT_EQ(read_f32(c + cr::anim_speed), 0.75f);
+}
+
 TEST_F(MoveOperations, TurnsSpreadAndStart) {
     struct {
         uint16_t target, base;

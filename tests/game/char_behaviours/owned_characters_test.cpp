@@ -1,8 +1,13 @@
 // Owned, spawned, launched and held characters and the contact callbacks,
 // on planted records with every neighbour routine recorded.
 #include <bit>
+#include <cmath>
+#include <numbers>
 
+#include "game/attach_effects/attach_list.h"
+#include "game/attach_effects/water_watch.h"
 #include "game/audio/character_sounds.h"
+#include "game/kernel/segment_library.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block1/death_effects.h"
 #include "game/behaviours/block3/joint_guns.h"
@@ -277,6 +282,22 @@ TEST_F(OwnedCharacters, ASixthItemTakesTheRecordOfTheLowestItem) {
               (std::vector<CallWords>{{game::fn::char_attach.address, {item, 0x50, fbits(1.0f), 0}}}));
 }
 
+TEST_F(OwnedCharacters, WithNoSlotLeftAnItemTakesTheLowestItemsRecord) {
+    for (const bool an_item : {true, false}) {
+        SCOPED_TRACE(an_item);
+        write_u32(plant(2, 10) + cr::class_word, 2);  // the thrower is no item
+        if (an_item) write_u32(other(6, 60) + cr::class_word, 4);
+        neighbours.fake(game::fn::char_alloc_slot, character_of_slot(25));
+        neighbours.fake(game::fn::char_find_by_class, character_of_slot(6));
+        neighbours.clear_calls();
+        const vaddr item = game::fn::func_1506C460(rdram, &ctx, 0.0f, 30.0f, 0.0f, 0.0f, 100u, 7u, 0.0f, 0.5f, nullptr, 0u, 0u);
+        EXPECT_EQ(item, character_of_slot(an_item ? 6 : 25)) << "without an item to take, the slot given";
+        EXPECT_EQ(calls_to(game::fn::char_remove, 2),
+                  an_item ? (std::vector<CallWords>{{game::fn::char_remove.address, {item, 0}}}) : std::vector<CallWords>{});
+        write_u32(character_of_slot(6) + cr::class_word, 0);
+    }
+}
+
 TEST_F(OwnedCharacters, ItemsLeaveFiftyAboveAThrowerWithoutJoints) {
     const vaddr c = plant(2, 10);
     game::write_vec3(rdram, c + cr::pos, {100.0f, 200.0f, 300.0f});
@@ -287,6 +308,120 @@ TEST_F(OwnedCharacters, ItemsLeaveFiftyAboveAThrowerWithoutJoints) {
     EXPECT_EQ(read_u32(item + cr::class_word), 4u);
     EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 0u);  // kinds 0 and 1 have no lights
     EXPECT_EQ(calls_to(game::fn::spawn_kind_at, 3), (std::vector<CallWords>{{game::fn::spawn_kind_at.address, {item, 8, 0}}}));
+}
+
+TEST_F(OwnedCharacters, EachKindStartsItsOwnSpawnEffects) {
+    constexpr vaddr effect = 0x80470000;
+    neighbours.fake(game::fn::class46_effect_create, effect);
+    neighbours.fake(game::fn::char_alloc_slot, character_of_slot(10));
+    struct Row {
+        uint32_t kind;
+        std::vector<uint32_t> spawned;  // the kinds handed to spawn_kind_at
+        bool follower, voice;
+    };
+    const Row rows[] = {{0, {8}, true, false},  {1, {1}, true, false},   {13, {12}, false, true}, {5, {12}, false, false},
+                        {9, {12}, false, false}, {10, {12}, false, false}, {15, {13}, false, false}, {7, {}, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        plant(2, 10);
+        neighbours.clear_calls();
+        const vaddr item = game::fn::func_1506C460(rdram, &ctx, 0.0f, 30.0f, 0.0f, 0.0f, 100u, r.kind, 0.0f, 0.5f, nullptr, 0u, 0u);
+        std::vector<CallWords> spawns, followers, attached, voices;
+        for (uint32_t k : r.spawned) spawns.push_back({game::fn::spawn_kind_at.address, {item, k, 0}});
+        if (r.follower) {
+            followers.push_back({game::fn::class46_effect_create.address, {item, 1, 0}});
+            attached.push_back({game::fn::char_attachment_add.address, {effect, item, 19}});
+        }
+        if (r.voice) voices.push_back({game::fn::sound_play_character_voice.address, {0x237, item, 30000, 500, 2000}});
+        EXPECT_EQ(calls_to(game::fn::spawn_kind_at, 3), spawns);
+        EXPECT_EQ(calls_to(game::fn::class46_effect_create, 3), followers);
+        EXPECT_EQ(calls_to(game::fn::char_attachment_add, 3), attached);
+        EXPECT_EQ(calls_to(game::fn::sound_play_character_voice, 5), voices);
+    }
+}
+
+TEST_F(OwnedCharacters, ItemsStartAtTheirKindsOffsetFromItsJoint) {
+    constexpr vaddr matrices_fixed = 0x800C3E90;
+    // Kind 7's entry: the offset (5, -6, 7) from joint 4.
+    const vaddr entry = game::launched_items::joint_offsets + 8 * 7;
+    for (const auto& [at, v] : {std::pair{0u, 5}, {2u, -6}, {4u, 7}, {6u, 4}}) write_u16(entry + at, static_cast<uint16_t>(v));
+    neighbours.fake(game::fn::char_alloc_slot, character_of_slot(10));
+    neighbours.fake(game::fn::mtx_xform_point, [this](uint8_t* rdram, recomp_context*) {
+        const DeclaredCall m = neighbours.last(game::fn::mtx_xform_point);
+        game::write_f32(rdram, m.address("out_x"), m.f32("x") + 100.0f);
+        game::write_f32(rdram, m.address("out_y"), m.f32("y") + 200.0f);
+        game::write_f32(rdram, m.address("out_z"), m.f32("z") + 300.0f);
+    });
+    for (const uint8_t fixed : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{fixed});
+        const vaddr c = plant(2, 10);
+        joints(c);
+        write_u8(matrices_fixed, fixed);
+        neighbours.clear_calls();
+        const vaddr item = game::fn::func_1506C460(rdram, &ctx, 0.0f, 30.0f, 0.0f, 0.0f, 100u, 7u, 0.0f, 0.5f, nullptr, 0u, 0u);
+        const game::Vec3 p = game::read_vec3(rdram, item + cr::pos);
+        EXPECT_EQ((std::vector<float>{p.x, p.y, p.z}), (std::vector<float>{105.0f, 194.0f, 307.0f}));
+        const vaddr joint = read_u32(c + cr::joints) + 4 * 64;
+        const auto converted = neighbours.calls_to(game::fn::util_mtx_fixed_to_float);
+        const auto xforms = neighbours.calls_to(game::fn::mtx_xform_point);
+        ASSERT_EQ(xforms.size(), 1u);
+        ASSERT_EQ(converted.size(), fixed);
+        if (fixed) {
+            EXPECT_EQ(converted[0].address("fixed"), joint);
+            EXPECT_EQ(xforms[0].address("matrix"), converted[0].address("matrix")) << "through the converted copy";
+        } else {
+            EXPECT_EQ(xforms[0].address("matrix"), joint);
+        }
+    }
+    write_u8(matrices_fixed, 0);
+}
+
+TEST_F(OwnedCharacters, JointKindsAimTheLaunchAlongJointThree) {
+    constexpr vaddr joint_aim_factor = 0x80099CDC, pitch_units = 0x80099D40;
+    constexpr float pi = std::numbers::pi_v<float>;
+    write_f32(joint_aim_factor, 180.0f / pi);
+    write_f32(pitch_units, 10.0f);
+    neighbours.fake(game::fn::func_1506C460);
+    neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* x) {
+        const float a = std::atan2(x->f12.fl, x->f14.fl);
+        x->f0.fl = a < 0.0f ? a + 2.0f * pi : a;
+    });
+    struct Row {
+        const char* what;
+        uint32_t kind;
+        game::Vec3 along;
+        float yaw;
+        uint32_t pitch_word;
+    };
+    const Row rows[] = {
+        {"kind 5 across and up", 5, {1, 1, 0}, 90.0f, 450},
+        {"kind 9 back and to the other side", 9, {-1, 0, -1}, -135.0f, 0},
+        {"kind 10 ahead and down", 10, {0, -1, 1}, 0.0f, 0x10000 - 450},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = plant(2, 10);
+        joints(c);
+        const vaddr joint3 = read_u32(c + cr::joints) + 3 * 64;
+        game::write_vec3(rdram, joint3 + 0x30, {10.0f, 20.0f, 30.0f});
+        neighbours.fake(game::fn::mtx_xform_point, [&](uint8_t* rdram, recomp_context*) {
+            const DeclaredCall m = neighbours.last(game::fn::mtx_xform_point);
+            game::write_f32(rdram, m.address("out_x"), 10.0f + r.along.x);
+            game::write_f32(rdram, m.address("out_y"), 20.0f + r.along.y);
+            game::write_f32(rdram, m.address("out_z"), 30.0f + r.along.z);
+        });
+        write_u32(bf::current_command_word, r.kind);
+        neighbours.clear_calls();
+        game::fn::func_1506CE6C(rdram, &ctx, 0u);
+        const auto xforms = neighbours.calls_to(game::fn::mtx_xform_point);
+        ASSERT_EQ(xforms.size(), 1u);
+        EXPECT_EQ(xforms[0].address("matrix"), joint3);
+        EXPECT_EQ((std::vector<float>{xforms[0].f32("x"), xforms[0].f32("y"), xforms[0].f32("z")}), (std::vector<float>{0, 0, 1}));
+        const auto launches = neighbours.calls_to(game::fn::func_1506C460);
+        ASSERT_EQ(launches.size(), 1u);
+        EXPECT_NEAR(launches[0].f32("yaw"), r.yaw, 1e-3f);
+        EXPECT_EQ(neighbours.calls_to(game::fn::vec_from_yaw16_pitch).at(0).u32("yaw"), r.pitch_word) << "the pitch in the game's units";
+    }
 }
 
 TEST_F(OwnedCharacters, JointSpawnsStartAtTheOwnerWithoutAJointAndLightEveryView) {

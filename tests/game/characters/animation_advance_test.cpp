@@ -391,6 +391,19 @@ TEST_F(CharacterActions, StepsPlayOneByOneAndTheActionEnds) {
     EXPECT_EQ(read_u32(ch + cr::state_flags) & 0x8, 0u);
 }
 
+TEST_F(CharacterActions, AfterItsThirdStepAnActionEndsWithTheTimerOpen) {
+    actions({{7, 0, 0, {{21, 0, 4}, {22, 0, 4}, {23, 0, 4}}}});
+    begin(7);
+    next();
+    next();
+    EXPECT_EQ(read_u8(ch + cr::action_step), 3);
+    EXPECT_EQ(read_u16(ch + cr::action_timer), 400u);
+    EXPECT_EQ(read_u8(ch + cr::action_hold), 0xFE);
+    next();
+    EXPECT_EQ(read_u16(ch + cr::action_timer), 20000u);
+    EXPECT_EQ(read_u8(ch + cr::action_hold), 0) << "and ends";
+}
+
 TEST_F(CharacterActions, AFirstStepWithoutAnimationEndsAfterItsSound) {
     actions({{4, 0x2000, 0, {{0}, {25}, {0}}}});
     test::HookRecorder trace(game::hooks::anim_trace);

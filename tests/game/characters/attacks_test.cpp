@@ -62,6 +62,45 @@ protected:
     uint32_t reach(vaddr a, uint32_t slot = 1) { return call(game::char_attack_reach, a, slot); }
 };
 
+TEST_F(Attacks, EachCharacterUsesItsTypesAttackTableOrTheDefaults) {
+    const vaddr anims = data_area + 0x60010, own = data_area + 0x61000, empty_anims = data_area + 0x62010;
+    write_u32(game::character_data::char_anim_tables + 4 * 20, anims);
+    write_u32(anims - 12, own);
+    write_u32(game::character_data::char_anim_tables + 4 * 21, empty_anims);
+    write_u32(empty_anims - 12, 0);
+    write_u32(game::character_data::char_anim_tables + 4 * 22, 0);
+    struct Row {
+        const char* what;
+        uint32_t slot;
+        uint8_t type;
+        vaddr table;
+    };
+    const Row rows[] = {
+        {"a type with its own table", 4, 20, own},
+        {"a type whose table word is 0", 4, 21, ad::default_attacks},
+        {"a type without animations", 4, 22, ad::default_attacks},
+        {"no type", 4, 255, ad::default_attacks},
+        {"the scratch attacker", 25, 20, ad::default_attacks},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = game::character_of_slot(r.slot);
+        game::store(rdram, c, cr::type, r.type);
+        EXPECT_EQ(game::fn::char_attack_table(rdram, &ctx, game::ptr(c)), r.table);
+    }
+}
+
+TEST_F(Attacks, AnAttackerFlaggedForThePlayersReachesOnlyTheFirstThreeSlots) {
+    for (const uint32_t slot : {2u, 3u}) {
+        SCOPED_TRACE(slot);
+        const vaddr a = attacker(6);
+        game::store(rdram, a, cr::flags, 0x100u);
+        victim(slot);
+        EXPECT_EQ(reach(a, 6), slot == 2 ? 1u << 2 : 0u);
+        write_u32(game::character_of_slot(slot), 0);
+    }
+}
+
 TEST_F(Attacks, TheAttackTimeRunsOutBelowZeroButNeverFrom254) {
     struct Row {
         float time, time_after;
@@ -112,6 +151,43 @@ TEST_F(Attacks, TheReachSkipsWhomItMustNotHit) {
     const vaddr a = attacker();
     victim(5);
     EXPECT_EQ(reach(a, 5), 0u);
+}
+
+TEST_F(Attacks, ATargetsBodyOffsetTurnsWithItsFacingBeforeTheReachTest) {
+    struct Row {
+        const char* what;
+        int16_t along, across;
+        float ox, oz;
+        Vec3 at;
+        bool hit;
+    };
+    // The reach is a sphere 40 ahead of the attacker; the body stands 100 off.
+    const Row rows[] = {
+        {"no offset: out of reach", 0, 0, 0, 0, {140, 0, 0}, false},
+        {"brought back across", 3, 4, -100, 0, {140, 0, 0}, true},
+        {"brought back along", 3, 4, 0, -100, {40, 0, 100}, true},
+        {"moved away", 3, 4, 100, 0, {140, 0, 0}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::offset_rotate_deg, [this, &r](uint8_t* rdram, recomp_context* ctx) {
+            game::write_f32(rdram, neighbours.last(game::fn::offset_rotate_deg).address("second"), r.oz);
+            ctx->f0.fl = r.ox;
+        });
+        const vaddr a = attacker();
+        const vaddr t = victim(5, r.at);
+        game::store(rdram, t, cr::facing, 33.0f);
+        game::store(rdram, t, cr::hit_offset[0], r.along);
+        game::store(rdram, t, cr::hit_offset[1], r.across);
+        EXPECT_EQ(reach(a) != 0, r.hit);
+        const auto turns = calls_to(game::fn::offset_rotate_deg);
+        ASSERT_EQ(turns.size(), r.along != 0 || r.across != 0 ? 1u : 0u);
+        if (!turns.empty()) {
+            EXPECT_EQ((std::vector<float>{turns[0].f32("degrees"), turns[0].f32("a"), turns[0].f32("b"), turns[0].f32("scale")}),
+                      (std::vector<float>{33, 4, 3, 1})) << "across, then along, unscaled";
+        }
+    }
 }
 
 TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
@@ -344,6 +420,70 @@ TEST_F(ReactionRules, FrontAndBackConditionsMeasureTheAttackerOffTheTargetsFacin
         rule_list({{r.condition, 4, 2, 9}});
         apply(a, t);
         EXPECT_EQ(damaged_number(), r.number);
+    }
+}
+
+TEST_F(ReactionRules, BusyConditionsAndCodesNineAndPastThirteen) {
+    struct Row {
+        const char* what;
+        std::array<uint8_t, 4> first;
+        uint8_t busy;
+        uint32_t number;
+    };
+    // A second rule for the same kind would make the attack number 9.
+    const Row rows[] = {
+        {"busy: the busy rule applies", {3, 4, 2, 8}, 1, 8},
+        {"not busy: the not-busy rule applies", {4, 4, 2, 8}, 0, 8},
+        {"busy: the not-busy rule is skipped", {4, 4, 2, 8}, 1, 9},
+        {"code 9 ends the walk with the attack as it is", {0, 4, 9, 8}, 0, attack},
+        {"code 14 goes on to the next rule", {0, 4, 14, 8}, 0, 9},
+        {"code 0x7F goes on to the next rule", {0, 4, 0x7F, 8}, 0, 9},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker(1, {100, 0, 0});
+        const vaddr t = target(0);
+        game::store(rdram, t, cr::action_hold, r.busy);
+        rule_list({r.first, {0, 4, 2, 9}});
+        EXPECT_EQ(apply(a, t), 1u << 5);
+        EXPECT_EQ(damaged_number(), r.number);
+    }
+}
+
+TEST_F(ReactionRules, ACaughtRidingPlayerIsThrownUpward) {
+    neighbours.fake(game::fn::char_voice_cue_300_1800);
+    struct Row {
+        const char* what;
+        bool player_target;
+        uint8_t movement_mode, scripted;
+        bool thrown;
+    };
+    const Row rows[] = {
+        {"a riding player", true, 2, 0, true},
+        {"a walking player", true, 0, 0, false},
+        {"a player in a special movement", true, 1, 0, false},
+        {"a riding player under a script", true, 2, 1, false},
+        {"another character", false, 2, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker(1, {100, 0, 0});
+        const vaddr t = r.player_target ? player(5) : target(0);
+        game::store(rdram, t, cr::reaction_set, 1);
+        game::store(rdram, t, cr::motion_state, uint8_t{3});
+        game::store(rdram, t, cr::speed_y, -4.0f);
+        game::store(rdram, t, cr::gravity, 1.0f);
+        const vaddr state = r.player_target ? state_of(t) : data_area + 0x20000;
+        for (uint32_t i = 0; i < ps::size; i += 4) write_u32(state + i, 0);
+        game::store(rdram, t, cr::player_state, state);
+        game::store(rdram, state, ps::movement_mode, r.movement_mode);
+        game::store(rdram, state, ps::scripted_control, r.scripted);
+        rule_list({{0, 4, 8, 7}});
+        apply(a, t);
+        EXPECT_EQ(game::load(rdram, state, ps::boost_timer), r.thrown ? 30 : 0);
+        EXPECT_EQ(game::load(rdram, t, cr::motion_state), r.thrown ? 0 : 3);
+        EXPECT_EQ(game::load(rdram, t, cr::speed_y), r.thrown ? 50.0f : -4.0f);
+        EXPECT_EQ(game::load(rdram, t, cr::gravity), r.thrown ? 2.0f : 1.0f);
     }
 }
 
@@ -616,6 +756,113 @@ TEST_F(Damage, HealthNeverWrapsAndEveryHitKnocksBack) {
     }
 }
 
+TEST_F(Damage, AttackFlagsTurnStaggerLiftAndMarkTheTarget) {
+    write_f32(ad::lift_on_hit, 7.0f);
+    const uint16_t away = game::fn::yaw16_from_delta(rdram, &ctx, 30.0f, 40.0f);
+    struct Row {
+        const char* what;
+        uint16_t flags;
+        bool player_target;
+        float knock_speed_y;
+        uint16_t heading;
+        bool reacts;
+        uint8_t hold_flags;
+        float floor_dist;
+        bool origin;
+    };
+    const Row rows[] = {
+        {"no flags", 0, false, 20, 0x1000, true, 0, 2, false},
+        {"turned straight away", ae::knocks_away, false, 20, away, true, 0, 2, false},
+        {"a player staggers", ae::no_player_reaction, true, 20, 0x1000, false, 0, 2, false},
+        {"others react all the same", ae::no_player_reaction, false, 20, 0x1000, true, 0, 2, false},
+        {"knocked up and lifted", 0x200, false, 20, 0x1000, true, 0x20, 9, false},
+        {"knocked flat, not lifted", 0x200, false, 0, 0x1000, true, 0x20, 2, false},
+        {"the origin kept", ae::records_origin, false, 20, 0x1000, true, 0x40, 2, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        game::store(rdram, entry(k, table), ae::flags, r.flags);
+        game::store(rdram, entry(k, table), ae::knock_speed_y, r.knock_speed_y);
+        for (uint32_t i = 0; i < 3; i++) write_f32(ad::hit_origin + 4 * i, -1.0f);
+        const vaddr a = attacker(1, {10, 5, 20});
+        game::store(rdram, a, cr::heading, uint16_t{0x1000});
+        const vaddr t = r.player_target ? player(5, {40, 0, -20}) : victim(5, {40, 0, -20});
+        game::store(rdram, t, cr::floor_dist, 2.0f);
+        hit(a, t);
+        EXPECT_EQ(game::load(rdram, t, cr::heading), r.heading);
+        EXPECT_EQ(calls(game::fn::func_1505E874), r.reacts ? 1u : 0u);
+        EXPECT_EQ(game::load(rdram, t, cr::action_hold), r.reacts ? 0xFE : 0);
+        if (r.player_target) { EXPECT_EQ(game::load(rdram, state_of(t), ps::stagger_timer), 8000); }
+        EXPECT_EQ(game::load(rdram, t, cr::hold_flags) & 0x60, r.hold_flags);
+        EXPECT_EQ(game::load(rdram, t, cr::floor_dist), r.floor_dist);
+        const Vec3 origin = game::read_vec3(rdram, ad::hit_origin);
+        EXPECT_EQ((std::vector<float>{origin.x, origin.y, origin.z}),
+                  (r.origin ? std::vector<float>{10, 20, 5} : std::vector<float>{-1, -1, -1})) << "x, z, y";
+    }
+}
+
+TEST_F(Damage, DamageBitsFlagsAndTheTypesOverrideShapeTheReaction) {
+    struct Row {
+        const char* what;
+        uint8_t damage;
+        uint16_t flags;
+        uint8_t override;
+        uint16_t heading;
+        uint8_t hold_flags;
+        bool move_cleared;
+        uint8_t reaction;
+    };
+    const Row rows[] = {
+        {"plain", 2, 0, 0, 0x1000, 0, false, 5},
+        {"damage bit 6 keeps the heading", 0x42, 0, 0, 0x0777, 0, false, 5},
+        {"damage bit 5 marks bit 1", 0x22, 0, 0, 0x1000, 0x02, false, 5},
+        {"flag 2 marks bit 7", 2, 2, 0, 0x1000, 0x80, false, 5},
+        {"flag 0x100 clears the move", 2, ae::clears_move, 0, 0x1000, 0, true, 5},
+        {"the type's own reaction", 2, 0, 0x33, 0x1000, 0, false, 0x33},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        game::store(rdram, entry(k, table), ae::damage, r.damage);
+        game::store(rdram, entry(k, table), ae::flags, r.flags);
+        const vaddr a = attacker();
+        game::store(rdram, a, cr::heading, uint16_t{0x1000});
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::heading, uint16_t{0x0777});
+        game::store(rdram, t, cr::move_script, 0x80123450u);
+        game::store(rdram, t, cr::reaction_override, r.override);
+        hit(a, t);
+        EXPECT_EQ(game::load(rdram, t, cr::heading), r.heading);
+        EXPECT_EQ(game::load(rdram, t, cr::hold_flags), r.hold_flags);
+        EXPECT_EQ(game::load(rdram, t, cr::move_script), r.move_cleared ? 0u : 0x80123450u);
+        EXPECT_EQ(game::load(rdram, t, cr::action_index), r.reaction);
+    }
+}
+
+TEST_F(Damage, InMultiplayerAHitPlayerKeepsItsMoveAndTimer) {
+    game::store(rdram, entry(k, table), ae::flags, ae::clears_move);
+    struct Row {
+        const char* what;
+        bool player, multiplayer, kept;
+    };
+    const Row rows[] = {
+        {"a player in multiplayer", true, true, true},
+        {"a player alone", true, false, false},
+        {"another character in multiplayer", false, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(game::motion_data::multiplayer_active, r.multiplayer);
+        const vaddr a = attacker();
+        const vaddr t = r.player ? player(5, {40, 0, 0}) : victim(5);
+        game::store(rdram, t, cr::move_script, 0x80123450u);
+        game::store(rdram, t, cr::move_timer, uint16_t{700});
+        hit(a, t);
+        EXPECT_EQ(game::load(rdram, t, cr::move_script), r.kept ? 0x80123450u : 0u);
+        EXPECT_EQ(game::load(rdram, t, cr::move_timer), r.kept ? 700 : 0);
+    }
+    write_u8(game::motion_data::multiplayer_active, 0);
+}
+
 TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
     for (uint8_t kind : {5, 39}) {
         game::store(rdram, entry(k, table), ae::kind, kind);
@@ -804,6 +1051,38 @@ TEST_F(Shots, WorldHitsPlayTheSurfaceEffectOfTheirKind) {
     EXPECT_EQ(calls_to(game::fn::shot_impact_surface)[0].address("position"), ray + rh::point);
     EXPECT_EQ(calls_to(game::fn::shot_impact_surface)[0].address("direction"), ray + rh::direction);
     EXPECT_EQ(calls(game::fn::func_151D3480), 0u);
+}
+
+TEST_F(Shots, KindSevenInRoom43HitsAsThirtyNineAndKind13BurstsAtTheBody) {
+    const vaddr s = character(1);
+    struct Row {
+        const char* what;
+        uint32_t kind;
+        int32_t room;
+        uint32_t value;
+        size_t bursts;
+    };
+    const Row rows[] = {
+        {"kind 7 in room 43", 7, 43, 39, 0},
+        {"kind 7 elsewhere", 7, 12, 47, 0},
+        {"kind 8 in room 43", 8, 43, 48, 0},
+        {"kind 13", 13, 12, 53, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(game::motion_data::current_room, static_cast<uint32_t>(r.room));
+        const vaddr t = victim(5);
+        ray_hit(rh::body, t);
+        EXPECT_EQ(shoot(s, r.kind), 2u);
+        ASSERT_EQ(calls(game::fn::char_hit_from_object), 1u);
+        EXPECT_EQ(calls_to(game::fn::char_hit_from_object)[0].u32("flags"), r.value | 0x80000);
+        const auto bursts = calls_to(game::fn::shot_impact_burst);
+        ASSERT_EQ(bursts.size(), r.bursts);
+        if (!bursts.empty()) {
+            EXPECT_EQ(bursts[0].address("position"), ray + rh::point);
+            EXPECT_EQ(bursts[0].words({"tag", "group"}), (std::vector<uint32_t>{255, 1}));
+        }
+    }
 }
 
 TEST_F(Shots, ADeadTargetGetsTheEffectsButNoHit) {
@@ -1131,6 +1410,17 @@ TEST_F(TargetSearch, AFartherIdleCandidateReplacesABusyOne) {
         write_u16(yaw_out, 0xABCD);
         EXPECT_EQ(search(seeker), r.found);
         EXPECT_EQ(read_u16(yaw_out), r.found == 0xFF ? 0xABCD : 0);
+    }
+}
+
+TEST_F(TargetSearch, OnlyTheExclusionByteFEReachesFar) {
+    write_f32(ad::target_reach, 150.0f * 150.0f);
+    write_f32(ad::target_reach_long, 1e8f);
+    for (const uint32_t excluded : {0xFEu, 0xFFu}) {
+        SCOPED_TRACE(excluded);
+        const vaddr seeker = character(1);
+        candidate(3, 200, 0);
+        EXPECT_EQ(call(game::char_find_target, seeker, yaw_out, 0u, excluded, 64u), excluded == 0xFE ? 3u : 0xFFu);
     }
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/char_behaviours/owned_characters.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_life.h"
 #include "game/characters/player_life.h"
 #include "game/debris_effects/hit_reactions.h"
+#include "game/effects/debris_class.h"
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/gfx/dbobj.h"
 #include "game/lights/quad_effects.h"
@@ -44,6 +47,7 @@ TEST_F(DeathByType, VerdictsAndEffectsByTypeRoomAndPlay) {
         {"5 leaves remains", 5, false, 12, 0, 1, game::fn::type_death_handler.address},
         {"40 alone", 40, false, 12, 0, 0, game::fn::type_death_joint_particles.address},
         {"119 in multiplayer", 119, true, 12, 0, 2, game::fn::func_1507CD64.address},
+        {"52 explodes", 52, false, 12, 0, 0, game::fn::explosion_effect.address},
         {"a type without an entry", 100, false, 12, 0, 0, 0},
     };
     neighbours.fake(game::fn::func_1507CD64);
@@ -93,6 +97,25 @@ TEST_F(DeathByType, TheMarkerPathPutsThePlayersMarkerWhereTheBodyLies) {
     EXPECT_EQ(read_u8(marker + 0x6E), 0);
     for (uint32_t w : {0x7Cu, 0x80u, 0x84u}) EXPECT_EQ(read_u32(marker + w), 0u) << w;
     EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("kind"), 6u);
+}
+
+TEST_F(DeathByType, ABodyAloneLeavesDebrisAtItsFirstChildOutsideACutscene) {
+    const vaddr child = character(7, 9);
+    neighbours.fake(game::fn::char_first_child, child);
+    for (const uint8_t cutscene : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{cutscene});
+        write_u8(0x800C35EA, cutscene);
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::func_1507D754, character(2, 119))), 0u);
+        const auto debris = calls_to(game::fn::char_debris_effects);
+        ASSERT_EQ(debris.size(), cutscene == 1 ? 0u : 1u);
+        if (!debris.empty()) {
+            EXPECT_EQ(debris[0].address("character"), child);
+            EXPECT_EQ(debris[0].words({"splats", "scatter", "pieces", "spray", "fewer_pieces", "tag", "group"}),
+                      (std::vector<uint32_t>{1, 1, 1, 1, 0, 255, 1}));
+        }
+    }
+    write_u8(0x800C35EA, 0);
 }
 
 class CharacterDeath : public LifeFixture {

@@ -18,6 +18,7 @@
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
+#include "game/characters/character_frame.h"
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_services.h"
@@ -124,6 +125,24 @@ TEST_F(DrivenCharacters, FuseWarnsOnceItPasses120) {
             EXPECT_EQ(voices[0].words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{0x3A1, 32000, 500, 1000}));
         }
         EXPECT_EQ(get(c, cr::default_key), row.move) << row.fuse;
+    }
+}
+
+TEST_F(DrivenCharacters, ABurningFuseInMultiplayerMarksADangerSphere) {
+    set(c, cr::type, 27);
+    game::write_vec3(rdram, c + cr::pos, {10.0f, 20.0f, -30.0f});
+    for (const uint8_t multiplayer : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(int{multiplayer});
+        neighbours.clear_calls();
+        write_u8(game::character_frame::multiplayer_active, multiplayer);
+        set(c, cr::held, 50u);
+        call(game::char_update_driven_extras, c);
+        const auto spheres = neighbours.calls_to(game::fn::danger_sphere_add);
+        ASSERT_EQ(spheres.size(), multiplayer);
+        if (multiplayer) {
+            EXPECT_EQ((std::vector<float>{spheres[0].f32("x"), spheres[0].f32("y"), spheres[0].f32("z"), spheres[0].f32("radius")}),
+                      (std::vector<float>{10, 20, -30, 900}));
+        }
     }
 }
 
@@ -347,6 +366,30 @@ TEST_F(CatchAndThrow, ACatcherOfTypeSeventyTwoBecomesAnAttachment) {
     EXPECT_EQ(get(state, ps::movement_mode), 2);
 }
 
+TEST_F(CatchAndThrow, ACatcherOfTypeSeventyTwoWithAnotherAttachmentCarriesAtItsOwnScale) {
+    set(catcher, cr::class_word, 32);
+    set(catcher, cr::type, 72);
+    set(catcher, cr::scale_y, 1.25f);
+    const vaddr attachment = 0x80702000;
+    write_u8(attachment + 6, 5);
+    for (const vaddr first : {attachment, vaddr{0}}) {
+        SCOPED_TRACE(first);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_first_attachment, first);
+        set(state, ps::movement_mode, 0);
+        set(r, cr::yaw, 0);
+        set(r, cr::landing_marker, 9);
+        catch_target(0.0f, 0, 1);
+        EXPECT_EQ(get(state, ps::movement_mode), 2) << "carried";
+        EXPECT_EQ(get(r, cr::yaw), 0x2000) << "facing the catcher's way";
+        EXPECT_EQ(get(r, cr::heading_target), 0x2000);
+        EXPECT_EQ(get(r, cr::landing_marker), 0);
+        EXPECT_EQ(get(catcher, cr::scale_y), 1.25f) << "at the catcher's own scale";
+        EXPECT_EQ(neighbours.count(game::fn::char_attach), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u) << "the catcher stays";
+    }
+}
+
 TEST_F(CatchAndThrow, ATargetWithoutAPlayerStateIsCaughtAndThrownWithoutOne) {
     const vaddr t = record(3, 4, 9);
     set(catcher, cr::target, 3);
@@ -355,6 +398,26 @@ TEST_F(CatchAndThrow, ATargetWithoutAPlayerStateIsCaughtAndThrownWithoutOne) {
     EXPECT_EQ(get(catcher, cr::link), 103);
     call(game::char_owner_react, catcher, bits(39.0f), bits(3.0f), 18u, 0u);
     EXPECT_EQ(get(t, cr::speed_y), 39.0f);
+}
+
+TEST_F(CatchAndThrow, ALockedOrBusyTargetIsNotThrown) {
+    struct Row {
+        const char* what;
+        uint8_t move_lock, busy;
+    };
+    for (const Row& row : {Row{"move lock", 1, 0}, Row{"busy", 0, 2}}) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        set(r, cr::landing_marker, row.move_lock);
+        set(r, cr::action_hold, row.busy);
+        set(r, cr::speed_y, -3.0f);
+        set(catcher, cr::default_key, 4);
+        game::fn::char_owner_react(rdram, &ctx, game::into(catcher), 39.0f, 3.0f, 18u, -1);
+        EXPECT_EQ(get(r, cr::speed_y), -3.0f);
+        EXPECT_EQ(get(catcher, cr::default_key), 4);
+        EXPECT_EQ(get(state, ps::thrown), 0);
+        EXPECT_TRUE(neighbours.calls().empty());
+    }
 }
 
 TEST_F(CatchAndThrow, ADivingPlayerIsNotThrown) {
@@ -374,6 +437,62 @@ TEST_F(CatchAndThrow, ADivingPlayerIsNotThrown) {
     EXPECT_EQ(get(state, ps::drift_target[1]), -8.0f);
     EXPECT_EQ(get(state, ps::thrown), 1);
     EXPECT_EQ(get(r, cr::heading), 0x2000);
+}
+
+TEST_F(CatchAndThrow, ACatchWithAVoicePlaysItAsTheCatchersCue) {
+    for (const uint32_t voice : {0u, 0x00FF0123u}) {
+        neighbours.clear_calls();
+        write_u32(game::character_frame::current_command_word, 0xDEAD);
+        set(r, cr::pos[1], 140.0f);
+        set(r, cr::speed_y, -1.0f);
+        game::fn::char_catch_target(rdram, &ctx, game::into(catcher), 50.0f, 0x55u, 4u, 0u, 12u, 30u, 8u, 0u, voice);
+        EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_300_1800), voice != 0 ? 1u : 0u);
+        EXPECT_EQ(read_u32(game::character_frame::current_command_word), voice != 0 ? voice : 0xDEADu);
+    }
+}
+
+TEST_F(CatchAndThrow, AThrowFromAJointStartsAtThatJointsPlace) {
+    const vaddr joints = 0x80710000;
+    neighbours.fake(game::fn::pos_from_fixed16, [this](uint8_t* rdram, recomp_context*) {
+        const test::DeclaredCall p = neighbours.last(game::fn::pos_from_fixed16);
+        game::write_vec3(rdram, p.address("out"), {55.0f, 66.0f, 77.0f});
+    });
+    struct Row {
+        const char* what;
+        vaddr joints;
+        int32_t joint;
+        float x, z;
+    };
+    const Row rows[] = {
+        {"joint 3", joints, 3, 55, 77},
+        {"joint -1: the thrower's place", joints, -1, 12, -8},
+        {"no model: the thrower's place", 0, 3, 12, -8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        set(r, cr::landing_marker, 0);
+        set(catcher, cr::pos[0], 12.0f);
+        set(catcher, cr::pos[2], -8.0f);
+        set(catcher, cr::joints, row.joints);
+        game::fn::char_owner_react(rdram, &ctx, game::into(catcher), 39.0f, 3.0f, 18u, row.joint);
+        EXPECT_EQ(get(state, ps::drift_target[0]), row.x);
+        EXPECT_EQ(get(state, ps::drift_target[1]), row.z);
+        const auto reads = neighbours.calls_to(game::fn::pos_from_fixed16);
+        ASSERT_EQ(reads.size(), row.x == 55 ? 1u : 0u);
+        if (!reads.empty()) EXPECT_EQ(reads[0].address("fixed"), joints + 3 * 64);
+    }
+}
+
+TEST_F(CatchAndThrow, ALinkStateReleaseClearsTheLinkAndGivesTheMove) {
+    const vaddr c = record(4, 4, 12);
+    set(c, cr::link, 105);
+    set(c, cr::move_script, 0x80123450u);
+    set(c, cr::default_key, 2);
+    game::fn::char_set_link_state(rdram, &ctx, 4, 14u);
+    EXPECT_EQ(get(c, cr::link), 0);
+    EXPECT_EQ(get(c, cr::move_script), 0u);
+    EXPECT_EQ(get(c, cr::default_key), 14);
 }
 
 // The owner of a platform reacts to the first player found standing on it,
@@ -546,6 +665,22 @@ TEST_F(HoveringCharacters, TargetsOfTypeTenTypeEightAndTheFollowingModes) {
     }
 }
 
+TEST_F(HoveringCharacters, AType8RisingAboveTheCeilingIsDamped) {
+    write_f32(kd::hover_ceiling_damping, 0.25f);
+    struct Row {
+        float y, speed_y, after;
+    };
+    for (const Row& r : {Row{350, 8, 2}, Row{350, -8, -8}, Row{250, 8, 8}}) {
+        SCOPED_TRACE(testing::Message() << r.y << " " << r.speed_y);
+        set(c, cr::type, 8);
+        set(c, cr::move_mode, 5);
+        set(c, cr::pos[1], r.y);
+        set(c, cr::speed_y, r.speed_y);
+        call(game::char_update_hover, c);
+        EXPECT_EQ(get(c, cr::speed_y), r.after);
+    }
+}
+
 // The forward tilt: eased towards -2.5 x the vertical speed unless the
 // type is 73 or +0x22C bit 3 is set; a carried type 131 whose related
 // character is no player first loses a share of it; a type 79 that
@@ -678,6 +813,31 @@ TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
     EXPECT_EQ(synced.back().address("followed"), r);
     EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{model, 57}}));
     EXPECT_EQ(args_of(game::fn::char_detach.address, 2), (Calls{{model, 57}}));
+}
+
+TEST_F(HeldModels, TheModelsAnimationFollowsItsOwners) {
+    struct Row {
+        uint8_t type;
+        uint16_t owner_anim;
+        uint32_t model_anim;
+        bool synced;
+    };
+    // Each held type's idle and active owner animations; 198 is special for all.
+    const Row rows[] = {{29, 196, 0, true},  {29, 199, 2, true},  {29, 198, 3, true}, {29, 5, 1, false},
+                        {110, 251, 0, true}, {110, 252, 2, true}, {110, 196, 1, false}, {47, 712, 0, true},
+                        {47, 713, 2, true},  {47, 198, 3, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << int{row.type} << " owner " << row.owner_anim);
+        neighbours.clear_calls();
+        set(model, cr::type, row.type);
+        set(r, cr::anim_id, row.owner_anim);
+        owner_time(1.0f);
+        call(game::char_update_held_model, model);
+        const auto anims = neighbours.calls_to(game::fn::char_set_animation);
+        ASSERT_EQ(anims.size(), 1u);
+        EXPECT_EQ(anims[0].u32("id"), row.model_anim);
+        EXPECT_EQ(neighbours.count(game::fn::char_sync_animation), row.synced ? 1u : 0u);
+    }
 }
 
 // A type-65 model plays along with its owner's animations 72 and 75: a fresh
@@ -1174,6 +1334,84 @@ TEST_F(Projectiles, ATrackProjectileEndsWithABurstOrAnImpactAlongItsLastMove) {
     neighbours.fake(game::fn::vec3_normalize, 0);
     update();
     EXPECT_EQ(neighbours.count(game::fn::shot_impact_surface), 0u) << "no movement, no impact";
+}
+
+TEST_F(Projectiles, ATrackProjectileDropsADyingOrCoolingTarget) {
+    struct Row {
+        const char* what;
+        uint8_t death_phase, cooldown;
+        bool chased;
+    };
+    const Row rows[] = {{"a healthy target", 0, 0, true}, {"a dying player", 3, 0, false}, {"a target cooling down", 0, 4, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        set(shot, cr::spawn_kind, 13);
+        set(shot, cr::motion_state, 10);
+        game::write_vec3(rdram, shot + cr::pos, {0, 0, 0});
+        const vaddr t = record(4, 4, 9);
+        set(t, cr::pos[0], 100.0f);
+        set(t, cr::hit_immunity, r.cooldown);
+        set(t, cr::player_state, state);
+        set(state, ps::death_phase, r.death_phase);
+        set(shot, cr::path_step, 4);
+        write_f32(mover, 1.0f);
+        update();
+        EXPECT_EQ(get(shot, cr::path_step), r.chased ? 4 : -1);
+        EXPECT_EQ(get(shot, cr::pos[0]), r.chased ? 100.0f : 0.0f) << "onto the target, or along the track";
+        EXPECT_EQ(read_f32(mover), r.chased ? 1.0f : 1.0f + (0.5f - 1.0f) * 0.125f) << "the lane eases to the middle";
+    }
+}
+
+TEST_F(Projectiles, ATrackProjectileKeepsFiftyAboveTheFloorBelowIt) {
+    struct Row {
+        uint32_t found;
+        float floor, y_after;
+    };
+    // The track point lies 100 above the origin, 1000 along z: the shot flies to y 20.
+    for (const Row& r : {Row{1, 0, 50}, Row{1, -100, 20}, Row{0, 0, 20}}) {
+        SCOPED_TRACE(testing::Message() << r.found << " at " << r.floor);
+        neighbours.fake(game::fn::nearest_floor_height, [this, r](uint8_t* rd, recomp_context* x) {
+            game::write_f32(rd, neighbours.last(game::fn::nearest_floor_height).address("out"), r.floor);
+            x->r2 = r.found;
+        });
+        set(shot, cr::spawn_kind, 13);
+        set(shot, cr::path_step, -1);
+        game::write_vec3(rdram, shot + cr::pos, {0, 0, 980});
+        write_vec3(kd::moving_path_point, {0.0f, -80.0f, 1000.0f});
+        update();
+        EXPECT_FLOAT_EQ(get(shot, cr::pos[1]), r.y_after);
+    }
+}
+
+TEST_F(Projectiles, AKind13ThatHitsACharacterEndsInABurstAtItsPlace) {
+    neighbours.fake(game::fn::char_attack_reach, uint32_t{1u << 5});
+    fake_all(game::fn::racer_find_nearest_along);
+    set(shot, cr::spawn_kind, 13);
+    set(shot, cr::path_step, -1);
+    set(shot, cr::attack_no, 3);
+    std::vector<float> burst;
+    neighbours.fake(game::fn::shot_impact_burst, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall b = neighbours.last(game::fn::shot_impact_burst);
+        const vaddr at = b.address("position");
+        burst = {read_f32(at), read_f32(at + 4), read_f32(at + 8), static_cast<float>(b.u32("tag")), static_cast<float>(b.u32("group"))};
+    });
+    update();
+    EXPECT_EQ(burst, (std::vector<float>{get(shot, cr::pos[0]), get(shot, cr::pos[1]), get(shot, cr::pos[2]), 255, 1}));
+    EXPECT_EQ(neighbours.count(game::fn::shot_impact_surface), 0u);
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{shot, 1}}));
+}
+
+TEST_F(Projectiles, AKind14ProjectileCreepsAlongTheTrackAtThirtyAStep) {
+    set(shot, cr::spawn_kind, 14);
+    set(shot, cr::path_step, -1);
+    fake_all(game::fn::racer_find_nearest_along);
+    game::write_vec3(rdram, shot + cr::pos, {0, 0, 0});
+    update();
+    const game::Vec3 p = game::read_vec3(rdram, shot + cr::pos);
+    EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 30.0f, 1e-3f) << "towards the point 100 above the track";
+    EXPECT_EQ(neighbours.last(game::fn::racer_update).words({"index", "started", "look_ahead"}),
+              (std::vector<uint32_t>{mover_index, 0, game::float_bits(0.0f)})) << "kind 14 does not drive its mover";
+    EXPECT_EQ(static_cast<int32_t>(neighbours.last(game::fn::racer_find_nearest_along).u32("direction")), -1) << "it looks backwards";
 }
 
 TEST_F(Projectiles, TheGravityDelayOfKinds2And18CountsDownByTheTicks) {

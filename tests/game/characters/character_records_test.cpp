@@ -260,6 +260,19 @@ TEST_F(CharacterRecords, ATypeChangeRebuildsTheSlotButKeepsPlaceFacingAndCamera)
     EXPECT_EQ(read_u32(camera + game::camera_record::followed_state), new_state);
 }
 
+TEST_F(CharacterRecords, ATypeChangeWithoutAPlacementRecordChangesNothingAndSaysSo) {
+    const vaddr ch = occupy(0, 1, 3);
+    write_u32(ch + cr::placement_rec, 0);
+    write_f32(ch + cr::pos[0], 100.0f);
+    ::testing::internal::CaptureStderr();
+    call(game::char_change_type, ch, 52u, 2u, game::float_bits(1.5f));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_u8(ch + cr::type), 3);
+    EXPECT_EQ(read_f32(ch + cr::pos[0]), 100.0f);
+    EXPECT_EQ(neighbours.count(game::fn::char_init_from_placement), 0u);
+    EXPECT_NE(log.find("no placement record"), std::string::npos) << log;
+}
+
 TEST_F(CharacterRecords, LookResetClearsTheFlagsBeforeTheyAreRecomputed) {
     const vaddr ch = occupy(3);
     write_u8(ch + cr::look_flags, 0x16);

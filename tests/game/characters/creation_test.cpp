@@ -2,12 +2,14 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "character_fixture.h"
 #include "game/attach_effects/startup_effects.h"
 #include "game/characters/char_type_info.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_stats.h"
@@ -16,6 +18,7 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
+#include "game/kernel/heap.h"
 #include "game/lights/lights.h"
 #include "game/menus/match.h"
 #include "game/player/player_state.h"
@@ -224,6 +227,27 @@ TEST_F(CharacterCreation, PlacementRulesTable) {
              write_u8(game::character_frame::multiplayer_active, 1);
              neighbours.fake(game::fn::mp_player_setting, 7);
          }, 2, [this](vaddr s) { EXPECT_EQ(read_u8(s + cr::face_a), 4) << "the setting is held at 3"; }},
+        {"a type-0x77 face in multiplayer", [this](vaddr p) {
+             write_u8(p + rp::type, 0x77);
+             write_u8(game::character_frame::multiplayer_active, 1);
+             neighbours.fake(game::fn::mp_player_setting, 1);
+         }, 2, [this](vaddr s) { EXPECT_EQ(read_u8(s + cr::face_a), 0x11); }},
+        {"flag bit 14 loads the type's assets", [this](vaddr p) { write_u32(p + rp::flag_word, 1u << 14); }, 2,
+         [this](vaddr s) {
+             const auto loads = neighbours.calls_to(game::fn::char_type_ensure_loaded);
+             ASSERT_EQ(loads.size(), 1u);
+             EXPECT_EQ(loads[0].address("character"), s);
+             EXPECT_EQ(loads[0].u32("type"), type);
+         }},
+        {"an attach set", [this](vaddr p) {
+             write_u8(p + rp::attach_set, 9);
+             neighbours.fake(game::fn::char_attach);
+         }, 2, [this](vaddr s) {
+             const auto attached = neighbours.calls_to(game::fn::char_attach);
+             ASSERT_EQ(attached.size(), 1u);
+             EXPECT_EQ(attached[0].address("character"), s);
+             EXPECT_EQ(attached[0].u32("set"), 9u);
+         }},
     };
     for (const Row& row : rows) {
         placement(2);
@@ -282,6 +306,26 @@ TEST_F(CharacterCreation, APlacementWhoseCharacterExistsOrTheScratchSlotCreatesN
     EXPECT_EQ(create(4, 4), 0u) << "its character exists";
     EXPECT_EQ(create(5, 5, 26), 0u) << "slot 25 is never a character's";
     EXPECT_EQ(read_u8(states + 5), 0);
+}
+
+TEST_F(CharacterCreation, AFullHeapLeavesACharacterWithoutAnimationStateAndSaysSo) {
+    // The state block itself cannot be had: 1, and no block.
+    const vaddr s = character(4, type);
+    write_u32(s + cr::anim_state, 0xDEAD0000);
+    neighbours.fake(game::fn::heap_alloc, vaddr{0});
+    EXPECT_EQ(game::fn::char_anim_state_init(rdram, &ctx, game::into(s), 0, 0u, 1.0f), 1u);
+    EXPECT_EQ(read_u32(s + cr::anim_state), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u) << "no animation starts";
+
+    // Creation goes on without it and tells the log.
+    neighbours.fake(game::fn::char_anim_state_init, uint32_t{1});
+    ::testing::internal::CaptureStderr();
+    const uint32_t got = create(3, 3);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(got, 0u);
+    EXPECT_EQ(read_u8(game::character_of_slot(got - 1) + cr::id), 13) << "the character is made all the same";
+    EXPECT_NE(log.find("[game] character"), std::string::npos) << log;
+    EXPECT_NE(log.find("heap is full"), std::string::npos) << log;
 }
 
 TEST_F(CharacterCreation, PlayersGetTheirStateStatsAndSetupCode) {

@@ -184,4 +184,21 @@ TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {
     EXPECT_EQ(game::load(rdram, p, cr::landing_stance), 9);
 }
 
+TEST_F(Entrances, ACharacterThatIsNoPlayerAlwaysLosesItsStanceAndOnlyAPlayerStateTakesAModeByte) {
+    entrances({{100, -50, 300, 200, 0xC0, 0, -1}});
+    game::store(rdram, p, cr::player, cr::not_a_player);
+    game::store(rdram, state_of(p), ps::action_kind, 3);
+    game::store(rdram, state_of(p), ps::stun_timer, int8_t{5});
+    game::store(rdram, p, cr::landing_stance, 9);
+    call(game::player_place_at_entry, p, 0u, 0u);
+    EXPECT_EQ(game::load(rdram, p, cr::landing_stance), 0) << "held kinds keep it for players only";
+    EXPECT_EQ(game::load(rdram, state_of(p), ps::stun_timer), 5) << "the entrance's byte is a player's";
+
+    game::fn::player_mode_byte_set(rdram, &ctx, game::ptr(p), 0x2A);
+    EXPECT_EQ(saved(), 0x2A);
+    const vaddr plain = character(6, 10);
+    game::fn::player_mode_byte_set(rdram, &ctx, game::ptr(plain), 0x2B);  // no PlayerState: nothing written
+    EXPECT_EQ(saved(), 0x2A);
+}
+
 } // namespace entrances_test

@@ -142,6 +142,23 @@ TEST_F(Expressions, ResetReturnsToTheBaseAndClearsTheEyeShapesItSet) {
     EXPECT_EQ(current(), 0);
 }
 
+TEST_F(Expressions, OnlyVariantZeroHasAttachSetsAndClearingTheBaseChangesNoFace) {
+    const vaddr count = 0x805A0000;
+    for (const uint32_t v : {0u, 1u}) {
+        variant = v;
+        write_u32(count, 99);
+        const vaddr list = game::fn::char_expression_attach_sets(rdram, &ctx, game::ptr(c), game::into(count));
+        EXPECT_EQ(list, v == 0 ? game::expression_data::attach_sets : 0u) << v;
+        EXPECT_EQ(read_u32(count), v == 0 ? 5u : 0u) << v;
+        EXPECT_EQ(game::fn::char_expression_attach_sets(rdram, &ctx, game::ptr(c), nullptr), list) << "without a count";
+    }
+    expression(2, 0, 0);
+    game::store(rdram, c, cr::base_expression, 3);
+    game::fn::char_clear_base_expression(rdram, &ctx, game::into(c));
+    EXPECT_EQ(game::load(rdram, c, cr::base_expression), 0);
+    EXPECT_EQ(current(), 2) << "the face changes at the next reset";
+}
+
 TEST_F(Expressions, ForcingLeavesPriorityAndTime) {
     expression(0, 2, 40);
     call(game::char_expression_force, c, 2u, 0u);
@@ -237,6 +254,51 @@ TEST_F(IdleActions, TheHistoryPushesPairsAndFallsBackToItsOlderHalf) {
               (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
     EXPECT_EQ(history(), (std::vector<uint8_t>{8, 5, 6, 7, 0}));
     EXPECT_EQ(game::load(rdram, s, ps::idle_phase), 2);
+}
+
+TEST_F(IdleActions, CandidateListsHoldAtMostThirtyNineBytes) {
+    namespace fn = game::fn;
+    const vaddr list = 0x805A0000, count = 0x805A0100;
+    struct Row {
+        const char* what;
+        bool whole_set;
+        uint32_t before;
+        std::vector<uint8_t> appended;
+    };
+    const Row rows[] = {
+        {"one byte to the 39th", false, 38, {9}},
+        {"no 40th byte", false, 39, {}},
+        {"set 1 up to the 39th byte", true, 35, {5, 6, 7, 8}},
+        {"set 1 does not fit from 36", true, 36, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (uint32_t i = 0; i < 48; i++) write_u8(list + i, static_cast<uint8_t>(100 + i));
+        write_u32(count, r.before);
+        if (r.whole_set) {
+            fn::idle_list_add_set(rdram, &ctx, game::into(list), game::into(count), 1);
+        } else {
+            fn::idle_list_add(rdram, &ctx, game::into(list), game::into(count), 9);
+        }
+        EXPECT_EQ(read_u32(count), r.before + r.appended.size());
+        for (uint32_t i = 0; i < r.before; i++) ASSERT_EQ(read_u8(list + i), 100 + i) << "the list before stays";
+        for (uint32_t i = 0; i < r.appended.size(); i++) EXPECT_EQ(read_u8(list + r.before + i), r.appended[i]);
+        EXPECT_EQ(read_u8(list + r.before + r.appended.size()), 100 + r.before + r.appended.size()) << "nothing past it";
+    }
+}
+
+TEST_F(IdleActions, TheWaitByPhaseIsCutToNothingInRoom49AfterTheFirst) {
+    neighbours.fake(game::fn::rand_u32, 125u);  // 125 % 60 = 5, 125 % 30 = 5
+    struct Row {
+        int32_t room;
+        uint8_t phase;
+        uint32_t ticks;
+    };
+    for (const Row& r : {Row{12, 0, 185}, Row{12, 1, 65}, Row{12, 2, 5}, Row{49, 0, 185}, Row{49, 1, 0}, Row{49, 2, 0}}) {
+        SCOPED_TRACE(testing::Message() << "room " << r.room << " phase " << int{r.phase});
+        write_u32(pl::current_room, static_cast<uint32_t>(r.room));
+        EXPECT_EQ(game::fn::player_idle_wait_time(rdram, &ctx, r.phase), r.ticks);
+    }
 }
 
 // The wait, the phase step, the filter and the forgetting are the routines'

@@ -1,4 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
 
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/anim_state.h"
@@ -376,6 +381,594 @@ TEST_F(CharacterMoves, HopsGroundStopsAndLeans) {
             EXPECT_EQ(calls_made[0].address("character"), c);
             EXPECT_EQ(calls_made[0].words({"target", "mode"}), l.leans);
         }
+    }
+}
+
+TEST_F(CharacterMoves, TheWaitEndsWhenWhatTheMoveWatchesChanges) {
+    write_f32(md::chase_give_up, 1.0f);
+    struct Row {
+        const char* what;
+        uint8_t mode;
+        std::function<void(vaddr c, vaddr t)> setup;
+        bool ends;
+    };
+    const Row rows[] = {
+        {"low enough to stop waiting", 0, [&](vaddr c, vaddr) {
+             game::store(rdram, c, cr::state_flags, 0x1000u);
+             game::store(rdram, c, cr::floor_dist, 5.0f);
+         }, true},
+        {"not yet below the height", 0, [&](vaddr c, vaddr) {
+             game::store(rdram, c, cr::state_flags, 0x1000u);
+             game::store(rdram, c, cr::floor_dist, 10.0f);
+         }, false},
+        {"a chaser outrun beyond its sight", 1, [&](vaddr c, vaddr) {
+             game::store(rdram, c, cr::sight_reach, uint8_t{10});
+             game::store(rdram, c, cr::speed_target, 2.0f);
+         }, true},
+        {"a chaser with its target in sight", 1, [&](vaddr c, vaddr t) {
+             game::store(rdram, c, cr::sight_reach, uint8_t{10});
+             game::store(rdram, c, cr::speed_target, 2.0f);
+             game::store(rdram, t, cr::pos[0], 70.0f);
+         }, false},
+        {"a chaser standing still", 1, [&](vaddr c, vaddr) {
+             game::store(rdram, c, cr::sight_reach, uint8_t{10});
+             game::store(rdram, c, cr::speed_target, 1.0f);
+         }, false},
+        {"the target on another floor", 3, [&](vaddr c, vaddr t) {
+             game::store(rdram, c, cr::move_flags, uint16_t{0x80});
+             game::store(rdram, t, cr::pos[1], 40.0f);
+         }, true},
+        {"the target jumping above its floor", 3, [&](vaddr c, vaddr t) {
+             game::store(rdram, c, cr::move_flags, uint16_t{0x80});
+             game::store(rdram, t, cr::pos[1], 40.0f);
+             game::store(rdram, t, cr::floor_dist, 20.0f);
+         }, false},
+        {"both on the upper floor, the mover in the air", 3, [&](vaddr c, vaddr t) {
+             game::store(rdram, c, cr::move_flags, uint16_t{0x80});
+             game::store(rdram, c, cr::pos[1], 80.0f);
+             game::store(rdram, c, cr::floor_dist, 40.0f);
+             game::store(rdram, t, cr::pos[1], 40.0f);
+         }, false},
+        {"floor levels not watched", 3, [&](vaddr, vaddr t) { game::store(rdram, t, cr::pos[1], 40.0f); }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(4, r.mode);
+        const vaddr t = character(0, 10, {100, 0, 0});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::move_timer, uint16_t{900});
+        r.setup(c, t);
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::move_timer), r.ends ? 0 : 900);
+    }
+}
+
+TEST_F(CharacterMoves, AHitInAWalkingModeSwitchesToTheAlertScriptWhileTheHitterIsHome) {
+    struct Row {
+        uint8_t mode;
+        float hitter_x;
+        bool alerted;
+    };
+    for (const Row& r : {Row{0, 50, true}, Row{5, 50, true}, Row{0, 200, false}, Row{3, 50, false}}) {
+        SCOPED_TRACE(testing::Message() << int{r.mode} << " at " << r.hitter_x);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, r.mode);
+        zone(2, 0, 0, 10, {{0, 0, 0}});
+        character(3, 10, {r.hitter_x, 0, 0});
+        game::store(rdram, c, cr::alert_flags, 1u);
+        game::store(rdram, c, cr::alerted_by, uint8_t{3});
+        game::store(rdram, c, cr::alert_key, uint8_t{6});
+        game::store(rdram, c, cr::target_slot, uint8_t{9});
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c) == script_base + 6, r.alerted);
+        EXPECT_EQ(game::load(rdram, c, cr::target_slot), r.alerted ? 3 : 9);
+        if (r.alerted) {
+            EXPECT_EQ(game::load(rdram, c, cr::awareness), 0x83);
+            EXPECT_EQ(calls_to(game::fn::char_type_find_move).at(0).words({"not_read_a", "key"}), (std::vector<uint32_t>{1, 6}));
+        }
+    }
+}
+
+TEST_F(CharacterMoves, ChasersAndFleersNearAPlayerCueItsCountdowns) {
+    struct Row {
+        const char* what;
+        uint8_t mode, type, attack_key;
+        float distance, speed;
+        uint16_t heading;
+        uint8_t a, b;
+    };
+    const Row rows[] = {
+        {"a fast chaser close by", 1, 10, 7, 300, 20, 0, 10, 0},
+        {"a chaser without an attack", 1, 10, 0, 300, 20, 0, 0, 0},
+        {"a chaser too far", 1, 10, 7, 400, 20, 0, 0, 0},
+        {"type 0x21 from afar", 1, 0x21, 7, 400, 20, 0, 10, 0},
+        {"a slow chaser", 1, 10, 7, 300, 10, 0, 0, 0},
+        {"type 0x53 slowly", 1, 0x53, 7, 300, 10, 0, 10, 0},
+        {"type 0x16 never", 1, 0x16, 7, 300, 20, 0, 0, 0},
+        {"a fleer heading the player's way", 2, 10, 7, 400, 20, 0x1000, 0, 6},
+        {"a fleer heading across", 2, 10, 7, 400, 20, 0x5000, 0, 0},
+        {"a fleer too far", 2, 10, 7, 500, 20, 0x1000, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(4, r.mode);
+        game::store(rdram, c, cr::type, r.type);
+        type_info(r.type);
+        const vaddr t = player(0, {r.distance, 0, 0});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::attack_key, r.attack_key);
+        game::store(rdram, c, cr::speed, r.speed);
+        game::store(rdram, c, cr::heading, r.heading);
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, state_of(t), ps::anim_timer_a), r.a);
+        EXPECT_EQ(game::load(rdram, state_of(t), ps::anim_timer_b), r.b);
+    }
+}
+
+TEST_F(CharacterMoves, ALeadingChaserAimsWhereItsTargetWillBe) {
+    for (const uint8_t divisor : {uint8_t{4}, uint8_t{0}}) {
+        SCOPED_TRACE(int{divisor});
+        const vaddr c = mover(4, 16);
+        const vaddr t = character(0, 10, {400, 0, 0});
+        game::store(rdram, t, cr::heading, uint16_t{0x4000});
+        game::store(rdram, t, cr::speed, 10.0f);
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::lead_divisor, divisor);
+        game::store(rdram, c, cr::speed_target, 1.0f);
+        run(game::char_run_move, c);
+        // 10 × 400 / 4 along the target's heading, halved: 500 on from it.
+        const uint16_t aim = game::fn::yaw16_from_delta(rdram, &ctx, 400.0f, divisor != 0 ? 500.0f : 0.0f);
+        EXPECT_NEAR(game::load(rdram, c, cr::heading_target), aim, 2);
+    }
+}
+
+TEST_F(CharacterMoves, AttacksAreRefusedAcrossHeightsAndReachTheDefaultReach) {
+    write_f32(md::attack_reach_default, 500.0f);
+    struct Row {
+        const char* what;
+        uint8_t type, reach;
+        Vec3 target;
+        uint8_t exclusion;
+        float first_player_y;
+        uint32_t current;
+        bool attacks;
+    };
+    const Row rows[] = {
+        {"within the default reach", 10, 0xFF, {400, 0, 0}, 0, 0, 4, true},
+        {"beyond the default reach", 10, 0xFF, {600, 0, 0}, 0, 0, 4, false},
+        {"type 8 level with its target", 8, 50, {300, 100, 0}, 0, 0, 4, true},
+        {"type 8 far below its target", 8, 50, {300, 500, 0}, 0, 0, 4, false},
+        {"another type far below its target", 10, 50, {300, 500, 0}, 0, 0, 4, true},
+        {"level with the first player", 10, 50, {300, 0, 0}, 5, 30, 4, false},
+        {"away from the first player's height", 10, 50, {300, 0, 0}, 5, 50, 4, true},
+        {"level with the first player while it is current", 10, 50, {300, 0, 0}, 5, 30, 0, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(4, 1);
+        game::store(rdram, c, cr::type, r.type);
+        type_info(r.type);
+        character(0, 10, {0, r.first_player_y, 5000});
+        character(1, 10, r.target);
+        write_u8(game::character_data::current_slot, r.current);
+        game::store(rdram, c, cr::target_slot, uint8_t{1});
+        game::store(rdram, c, cr::attack_key, uint8_t{7});
+        game::store(rdram, c, cr::attack_cone, uint8_t{255});
+        game::store(rdram, c, cr::attack_reach, r.reach);
+        game::store(rdram, c, cr::attack_height, r.exclusion);
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c) == script_base + 7, r.attacks);
+    }
+}
+
+TEST_F(CharacterMoves, TheCoolDownRunsOutOnlyWhileWatching) {
+    struct Row {
+        uint8_t mode;
+        uint16_t before, after;
+    };
+    for (const Row& r : {Row{0, 5, 3}, Row{0, 2, 0}, Row{0, 1, 0}, Row{1, 5, 5}}) {
+        SCOPED_TRACE(testing::Message() << int{r.mode} << " from " << r.before);
+        const vaddr c = mover(4, r.mode);
+        character(0, 10, {100, 0, 0});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::attack_cooldown, r.before);
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::attack_cooldown), r.after);
+    }
+}
+
+TEST_F(CharacterMoves, TheGroupWatchTakesTheNearestPresentMemberInReachAndSight) {
+    game::store(rdram, type_info(10), ti::sight_cone, 20);
+    struct Row {
+        const char* what;
+        uint8_t type, active;
+        float z;
+        int32_t found;
+    };
+    // The watcher faces -z; its reach is 160.
+    const Row rows[] = {
+        {"a member ahead", 12, 1, -100, 8},
+        {"a member beyond the reach", 12, 1, -170, -1},
+        {"a member behind", 12, 1, 100, -1},
+        {"another type", 13, 1, -100, -1},
+        {"a member not present", 12, 0, -100, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(6, 0);
+        const vaddr member = character(8, r.type, {0, 0, r.z});
+        game::store(rdram, member, cr::active, r.active);
+        game::store(rdram, c, cr::yaw, uint16_t{0x4000});
+        game::store(rdram, c, cr::group_key, uint8_t{11});
+        game::store(rdram, c, cr::group_type, uint8_t{12});
+        game::store(rdram, c, cr::group_reach, uint8_t{20});
+        game::store(rdram, c, cr::target_slot, uint8_t{3});
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c) == script_base + 11, r.found >= 0);
+        EXPECT_EQ(game::load(rdram, c, cr::target_slot), r.found >= 0 ? r.found : 3);
+    }
+    // Of two in reach the nearer wins.
+    const vaddr c = mover(6, 0);
+    character(8, 12, {0, 0, -50});
+    character(9, 12, {0, 0, -150});
+    game::store(rdram, c, cr::yaw, uint16_t{0x4000});
+    game::store(rdram, c, cr::group_key, uint8_t{11});
+    game::store(rdram, c, cr::group_type, uint8_t{12});
+    game::store(rdram, c, cr::group_reach, uint8_t{20});
+    run(game::char_run_move, c);
+    EXPECT_EQ(game::load(rdram, c, cr::target_slot), 8) << "a later, farther one does not replace it";
+}
+
+TEST_F(CharacterMoves, AFoundGroupMemberReactsWithItsOwnScriptAimedAtTheWatcher) {
+    std::vector<vaddr> looked_up_for;
+    neighbours.fake(game::fn::char_type_find_move, [&](uint8_t* rdram, recomp_context* ctx) {
+        looked_up_for.push_back(game::read_u32(rdram, game::character_data::current_character));
+        ctx->r2 = script_base + (U32(ctx->r5) & 0xFF);
+    });
+    game::store(rdram, type_info(10), ti::sight_cone, 20);
+    const vaddr c = mover(6, 0);
+    const vaddr member = character(8, 12, {0, 0, -100});
+    game::store(rdram, c, cr::yaw, uint16_t{0x4000});
+    game::store(rdram, c, cr::group_key, uint8_t{11});
+    game::store(rdram, c, cr::group_type, uint8_t{12});
+    game::store(rdram, c, cr::group_reach, uint8_t{20});
+    game::store(rdram, c, cr::group_member_key, uint8_t{13});
+    run(game::char_run_move, c);
+    EXPECT_EQ(script(c), script_base + 11);
+    EXPECT_EQ(game::load(rdram, c, cr::target_slot), 8);
+    EXPECT_EQ(script(member), script_base + 13);
+    EXPECT_EQ(game::load(rdram, member, cr::target_slot), 6);
+    EXPECT_EQ(looked_up_for, (std::vector<vaddr>{c, member})) << "the member's script is looked up for its own type";
+    EXPECT_EQ(read_u32(game::character_data::current_character), c);
+}
+
+TEST_F(CharacterMoves, SpottingHonoursTheHeightLimitAndType9ELooksThroughAViewBox) {
+    write_f32(md::sight_reach_default, 1e8f);
+    write_f32(md::long_sight_reach, 1e6f);
+    write_f32(md::spot_limit, 1e8f);
+    struct Row {
+        const char* what;
+        uint8_t type, sight_reach, height_limit;
+        float player_y;
+        uint32_t held, in_view;
+        bool seen;
+    };
+    const Row rows[] = {
+        {"no height limit", 10, 0xFF, 0, 900, 0, 0, true},
+        {"within a height limit of 16", 10, 0xFF, 2, 15, 0, 0, true},
+        {"above a height limit of 16", 10, 0xFF, 2, 17, 0, 0, false},
+        {"within the sight reach upwards", 10, 20, 0xFF, 150, 0, 0, true},
+        {"beyond the sight reach upwards", 10, 20, 0xFF, 170, 0, 0, false},
+        {"type 0x9E unarmed, in its view box", 0x9E, 1, 0, 20, 0, 1, true},
+        {"type 0x9E unarmed, outside its view box", 0x9E, 1, 0, 20, 0, 0, false},
+        {"type 0x9E holding something sees only its own reach", 0x9E, 1, 0, 20, 1, 1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::view_cull_point, [&r](uint8_t*, recomp_context* ctx) { ctx->r2 = r.in_view; });
+        const vaddr c = mover(5, 0);
+        game::store(rdram, c, cr::type, r.type);
+        game::store(rdram, type_info(r.type), ti::sight_cone, 64);
+        character(0, 10, {100, r.player_y, 0});
+        game::store(rdram, c, cr::sight_reach, r.sight_reach);
+        game::store(rdram, c, cr::sight_height, r.height_limit);
+        game::store(rdram, c, cr::held, r.held);
+        game::store(rdram, c, cr::spot_key, uint8_t{9});
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c) == script_base + 9, r.seen);
+        const auto culls = calls_to(game::fn::view_cull_point);
+        ASSERT_EQ(culls.size(), r.type == 0x9E && r.held == 0 ? 1u : 0u);
+        if (!culls.empty()) {
+            EXPECT_THAT(culls[0].describe(), testing::HasSubstr("x=100 y=20 z=0 radius_x=80 radius_y=80 near=0 far=4000 limit_x=320 limit_y=320"));
+        }
+    }
+}
+
+TEST_F(CharacterMoves, SimpleSteeringTakesTheDesiredHeadingAndSpeedAtOnce) {
+    neighbours.fake(game::fn::char_move_speed_update);
+    for (const uint8_t mode : {uint8_t{4}, uint8_t{7}, uint8_t{8}}) {
+        SCOPED_TRACE(int{mode});
+        const vaddr c = mover(4, mode);
+        game::store(rdram, c, cr::heading, uint16_t{0});
+        game::store(rdram, c, cr::heading_target, uint16_t{0x3000});
+        game::store(rdram, c, cr::speed_target, 0.4f);
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::heading), 0x3000);
+        EXPECT_EQ(game::load(rdram, c, cr::speed), 0.4f);
+        EXPECT_EQ(calls(game::fn::char_move_speed_update), 0u);
+    }
+}
+
+TEST_F(CharacterMoves, ASharpTurnStartsATurningMoveOrSkids) {
+    neighbours.fake(game::fn::char_start_move);
+    neighbours.fake(game::fn::char_move_speed_update);
+    struct Row {
+        const char* what;
+        uint8_t mode, kind, threshold, arrival;
+        uint8_t keep_speed_turn, skid_key;
+        float speed;
+        bool turning_move, skids;
+    };
+    const Row rows[] = {
+        {"a turn beyond the move's threshold", 0, 1, 10, 0, 200, 0, 0, true, false},
+        {"a turn within the move's threshold", 0, 1, 200, 0, 200, 0, 0, false, false},
+        {"no turning moves", 0, 0, 10, 0, 200, 0, 0, false, false},
+        {"walking a path, the point within arrival", 0, 1, 10, 100, 200, 0, 0, false, false},
+        {"chasing, the point within arrival", 1, 1, 10, 100, 200, 0, 0, true, false},
+        {"a fast skid", 0, 0, 0, 0, 10, 8, 20, false, true},
+        {"too slow to skid", 0, 0, 0, 0, 10, 8, 10, false, false},
+        {"fleers never skid", 2, 0, 0, 0, 10, 8, 20, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, r.mode);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        character(0, 10, {500, 0, 0});
+        game::store(rdram, c, cr::target_slot, static_cast<uint8_t>(r.mode == 0 ? 3 : 0));
+        write_u8(md::turn_move_table + 10 * 0, r.threshold);
+        game::store(rdram, c, cr::turning_kind, r.kind);
+        game::store(rdram, c, cr::arrival_distance, r.arrival);
+        game::store(rdram, type_info(10), ti::keep_speed_turn, r.keep_speed_turn);
+        game::store(rdram, c, cr::skid_key, r.skid_key);
+        game::store(rdram, c, cr::speed, r.speed);
+        game::store(rdram, c, cr::heading, uint16_t{0x8000});
+        game::store(rdram, c, cr::turn_rate, uint8_t{4});
+        game::store(rdram, c, cr::speed_target, 1.0f);
+        run(game::char_run_move, c);
+        const auto starts = calls_to(game::fn::char_start_move);
+        ASSERT_EQ(starts.size(), r.turning_move ? 1u : 0u);
+        if (r.turning_move) {
+            EXPECT_EQ(starts[0].words({"turn", "table_index"}), (std::vector<uint32_t>{127, 0})) << "a half turn, as a byte difference";
+            EXPECT_EQ(game::load(rdram, c, cr::heading), 0x8000) << "the move turns it, not the step";
+        }
+        EXPECT_EQ(script(c) == script_base + 8, r.skids);
+        if (r.skids) {
+            EXPECT_EQ(game::load(rdram, c, cr::target_slot), 0);
+            EXPECT_EQ(calls_to(game::fn::char_type_find_move).at(0).u32("not_read_a"), 6u);
+        }
+    }
+}
+
+TEST_F(CharacterMoves, ArrivingPutsTheCharacterOnThePointWhenAsked) {
+    struct Row {
+        uint16_t move_flags;
+        Vec3 after;
+        bool placed;
+    };
+    for (const Row& r : {Row{4, {5, 0, 3}, true}, Row{0xC, {5, 7, 3}, true}, Row{0, {0, 0, 0}, false}}) {
+        SCOPED_TRACE(r.move_flags);
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{5, 7, 3}, {100, 0, 0}});
+        game::store(rdram, c, cr::move_flags, r.move_flags);
+        game::store(rdram, c, cr::arrival_distance, uint8_t{2});
+        game::store(rdram, c, cr::path_step, int8_t{1});
+        game::store(rdram, c, cr::anim_flags, uint8_t{0x21});
+        run(game::char_run_move, c);
+        const Vec3 p = game::read_vec3(rdram, c + cr::pos);
+        EXPECT_EQ((std::vector<float>{p.x, p.y, p.z}), (std::vector<float>{r.after.x, r.after.y, r.after.z}));
+        EXPECT_EQ(game::load(rdram, c, cr::anim_flags), r.placed ? 0x29 : 0x21);
+        EXPECT_EQ(game::load(rdram, c, cr::path_index), 1) << "and goes on to the next point";
+    }
+}
+
+TEST_F(CharacterMoves, AFlyerPitchesTowardsItsPointByAQuarterWithinItsTurnStep) {
+    struct Row {
+        const char* what;
+        float point_y;
+        uint8_t turn_rate, anim_flags;
+        float pitch_after;
+    };
+    // The point lies 500 ahead and 500 below or above: 45 degrees.
+    const Row rows[] = {
+        {"a quarter of the way down", -500, 20, 0, 11.25f},
+        {"a quarter of the way up", 500, 20, 0, -11.25f},
+        {"limited by a slow turn", -500, 4, 0, 1024 * 0.005493164f},
+        {"placed on its point", -500, 20, 8, 0.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{500, r.point_y, 0}});
+        game::store(rdram, c, cr::move_flags, uint16_t{8});
+        game::store(rdram, c, cr::turn_rate, r.turn_rate);
+        game::store(rdram, c, cr::anim_flags, r.anim_flags);
+        run(game::char_run_move, c);
+        EXPECT_NEAR(game::load(rdram, c, cr::pitch), r.pitch_after, 0.01f);
+    }
+}
+
+TEST_F(CharacterMoves, ASceneKeepsItsCastOutOfTheMoveStep) {
+    struct Row {
+        uint8_t lock;
+        uint32_t in_cast;
+        bool moves;
+    };
+    for (const Row& r : {Row{1, 1, false}, Row{1, 0, true}, Row{0, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << int{r.lock} << " " << r.in_cast);
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::scene_has_character, r.in_cast);
+        write_u8(md::scene_cast_lock, r.lock);
+        const vaddr c = mover(4, 0);
+        game::store(rdram, c, cr::pending_key, uint8_t{5});
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c), script_base + 5) << "the pending switch comes first";
+        EXPECT_EQ(calls(game::fn::char_move_advance), r.moves ? 1u : 0u);
+    }
+    write_u8(md::scene_cast_lock, 0);
+}
+
+TEST_F(CharacterMoves, StateFlagsAndTheTurningModeHoldTheSteering) {
+    neighbours.fake(game::fn::char_move_speed_update);
+    neighbours.fake(game::fn::char_start_move);
+    const uint16_t ahead = game::fn::yaw16_from_delta(rdram, &ctx, 500.0f, 0.0f);
+    struct Row {
+        const char* what;
+        uint8_t mode;
+        uint32_t state_flags;
+        float floor_speed;
+        uint16_t target_after;
+        bool heading_turns, facing_turns;
+        float speed_target;
+    };
+    // Heading and facing start three eighths of a turn from the point ahead.
+    const Row rows[] = {
+        {"free", 0, 0, 0, ahead, true, true, 1.0f},
+        {"not aiming", 0, 0x40, 0, 0x6000, false, false, 1.0f},
+        {"held still", 0, 0x1, 0, ahead, false, false, 0.0f},
+        {"turning frozen while slow", 0, 0x200, 2.0f, ahead, false, false, 1.0f},
+        {"turning while fast enough", 0, 0x200, 3.0f, ahead, true, true, 1.0f},
+        {"in a turning move: the heading turns, the facing waits", 13, 0, 0, ahead, true, false, 1.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = mover(4, r.mode);
+        zone(2, 0, 0, 0, {{500, 0, 0}});
+        game::store(rdram, c, cr::state_flags, r.state_flags);
+        game::store(rdram, c, cr::turn_speed_floor, r.floor_speed);
+        game::store(rdram, c, cr::heading, uint16_t{0x6000});
+        game::store(rdram, c, cr::heading_target, uint16_t{0x6000});
+        game::store(rdram, c, cr::yaw, uint16_t{0x6000});
+        game::store(rdram, c, cr::turn_rate, uint8_t{4});
+        game::store(rdram, c, cr::face_turn_rate, uint8_t{4});
+        game::store(rdram, c, cr::turn_enable, uint8_t{1});
+        game::store(rdram, c, cr::speed_target, 1.0f);
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::heading_target), r.target_after);
+        EXPECT_EQ(game::load(rdram, c, cr::heading) != 0x6000, r.heading_turns);
+        EXPECT_EQ(game::load(rdram, c, cr::yaw) != 0x6000, r.facing_turns);
+        ASSERT_EQ(calls(game::fn::char_move_speed_update), 1u);
+        EXPECT_EQ(calls_to(game::fn::char_move_speed_update)[0].f32("target"), r.speed_target);
+    }
+}
+
+TEST_F(CharacterMoves, ArrivalTakesThePathLengthOverrideAndMayKeepWaiting) {
+    struct Row {
+        const char* what;
+        uint8_t length;
+        uint32_t state_flags;
+        uint8_t index_after;
+        uint16_t timer_after;
+    };
+    // Four points after the home circle; from index 1, one step on.
+    const Row rows[] = {
+        {"the whole path", 0, 0, 2, 0},
+        {"a path of length 2", 2, 0, 0, 0},
+        {"waiting on", 0, 0x10, 2, 300},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = mover(4, 0);
+        zone(2, 0, 0, 0, {{100, 0, 0}, {0, 0, 0}, {100, 0, 0}, {100, 0, 0}});
+        game::store(rdram, c, cr::path_index, uint8_t{1});
+        game::store(rdram, c, cr::path_step, int8_t{1});
+        game::store(rdram, c, cr::path_length, r.length);
+        game::store(rdram, c, cr::state_flags, r.state_flags);
+        game::store(rdram, c, cr::arrival_distance, uint8_t{2});
+        game::store(rdram, c, cr::move_timer, uint16_t{300});
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::path_index), r.index_after);
+        EXPECT_EQ(game::load(rdram, c, cr::move_timer), r.timer_after);
+    }
+}
+
+TEST_F(CharacterMoves, AnAlertKeySpotsInTheNarrowConeUnlessAlreadyAlerted) {
+    write_f32(md::sight_reach_default, 1e8f);
+    write_f32(md::spot_limit, 1e8f);
+    game::store(rdram, type_info(10), ti::sight_cone, 20);
+    // The player lies 15 byte units off the watcher's facing.
+    const float across = 100.0f * std::tan(15.0f * std::numbers::pi_v<float> / 128.0f);
+    struct Row {
+        const char* what;
+        uint8_t spot_key, alert_key;
+        uint32_t events;
+        uint32_t script_key, category;
+    };
+    const Row rows[] = {
+        {"a spot key: three times the cone", 9, 6, 0, 9, 3},
+        {"an alert key alone: the cone itself", 0, 6, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = mover(5, 0);
+        character(0, 10, {100, 0, -across});
+        game::store(rdram, c, cr::sight_reach, uint8_t{0xFF});
+        game::store(rdram, c, cr::spot_key, r.spot_key);
+        game::store(rdram, c, cr::alert_key, r.alert_key);
+        game::store(rdram, c, cr::alert_flags, r.events);
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c), r.script_key != 0 ? script_base + r.script_key : 0u);
+        if (r.script_key != 0) { EXPECT_EQ(calls_to(game::fn::char_type_find_move).at(0).u32("not_read_a"), r.category); }
+    }
+    // Straight ahead the alert key spots, as an alert, unless already alerted.
+    for (const uint32_t events : {0u, 4u}) {
+        SCOPED_TRACE(events);
+        neighbours.clear_calls();
+        const vaddr c = mover(5, 0);
+        character(0, 10, {100, 0, 0});
+        game::store(rdram, c, cr::sight_reach, uint8_t{0xFF});
+        game::store(rdram, c, cr::alert_key, uint8_t{6});
+        game::store(rdram, c, cr::alert_flags, events);
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c), events == 0 ? script_base + 6 : 0u);
+        if (events == 0) { EXPECT_EQ(calls_to(game::fn::char_type_find_move).at(0).u32("not_read_a"), 1u); }
+    }
+}
+
+TEST_F(CharacterMoves, RawModesMapOntoTheWorkingModes) {
+    write_f32(md::chase_give_up, 0.0f);
+    struct Row {
+        uint8_t raw;
+        bool home_checked;
+    };
+    // The target has left a home circle of 80: chasers give up, but raw mode 15.
+    for (const Row& r : {Row{1, true}, Row{14, true}, Row{15, false}, Row{16, true}}) {
+        SCOPED_TRACE(int{r.raw});
+        const vaddr c = mover(4, r.raw);
+        zone(2, 0, 0, 10, {{0, 0, 0}});
+        character(0, 10, {200, 0, 0});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::move_timer, uint16_t{900});
+        run(game::char_run_move, c);
+        EXPECT_EQ(game::load(rdram, c, cr::move_timer), r.home_checked ? 0 : 900);
+    }
+    // Mode 12 heads for its target, mode 0 for its path point.
+    for (const uint8_t mode : {uint8_t{12}, uint8_t{0}}) {
+        SCOPED_TRACE(int{mode});
+        const vaddr c = mover(4, mode);
+        zone(2, 0, 0, 0, {{0, 0, 500}});
+        character(0, 10, {500, 0, 0});
+        game::store(rdram, c, cr::target_slot, uint8_t{0});
+        game::store(rdram, c, cr::speed_target, 1.0f);
+        game::store(rdram, type_info(10), ti::keep_speed_turn, uint8_t{200});
+        run(game::char_run_move, c);
+        const uint16_t aim = mode == 12 ? game::fn::yaw16_from_delta(rdram, &ctx, 500.0f, 0.0f)
+                                        : game::fn::yaw16_from_delta(rdram, &ctx, 0.0f, -500.0f);
+        EXPECT_EQ(game::load(rdram, c, cr::heading_target), aim);
     }
 }
 

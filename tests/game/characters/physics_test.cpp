@@ -60,6 +60,36 @@ TEST_F(CharacterPhysics, NothingMovesOnTheFirstPassAfterARoomStart) {
     EXPECT_NEAR(pos(c).z, 0.0f, 1e-4f);
 }
 
+TEST_F(CharacterPhysics, APlacedCharacterSkipsOneStepAndAFloaterFloatsByItsBuoyancy) {
+    // Put on its point by its move: this step only clears the mark.
+    const vaddr c = character(4);
+    game::store(rdram, c, cr::speed, 10.0f);
+    game::store(rdram, c, cr::floor_dist, 5.0f);
+    game::store(rdram, c, cr::anim_flags, uint8_t{0x28});
+    write_u32(md::update_count, 2);
+    run(game::char_ground_align, c);
+    EXPECT_EQ(pos(c).x, 0.0f);
+    EXPECT_EQ(game::load(rdram, c, cr::anim_flags), 0x20);
+    run(game::char_ground_align, c);
+    EXPECT_NEAR(pos(c).x, 5.0f, 1e-4f) << "and moves again the next";
+
+    neighbours.fake_all(game::fn::char_collide_chars, game::fn::char_zone_bounds, game::fn::char_ground_probe,
+                        game::fn::char_landing, game::fn::char_float_step);
+    write_f32(md::buoyancy_scale, 0.25f);
+    for (const int8_t b : {int8_t{-6}, int8_t{0}}) {
+        SCOPED_TRACE(int{b});
+        neighbours.clear_calls();
+        game::store(rdram, c, cr::buoyancy, b);
+        run(game::char_step, c);
+        const auto floats = calls_to(game::fn::char_float_step);
+        ASSERT_EQ(floats.size(), b != 0 ? 1u : 0u);
+        if (b != 0) {
+            EXPECT_EQ(floats[0].address("character"), c);
+            EXPECT_EQ(floats[0].f32("buoyancy"), -1.5f);
+        }
+    }
+}
+
 TEST_F(CharacterPhysics, TheStepFollowsTheAnimationTheYawOffsetAndThePitch) {
     // Frame factor 1, airborne (no slope step); yaw 0 moves along +x, a
     // quarter turn along -z; half the speed a frame-factor unit.
@@ -584,6 +614,215 @@ TEST_F(CharacterContact, ASwapMovesTheBodiesWhileTheSlotsKeepTheirIdentity) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].address("character_a"), a) << "the objects hear the swap in the order it was asked";
     EXPECT_EQ(told[0].address("character_b"), b);
+}
+
+TEST_F(CharacterContact, InMultiplayerAnUnarmedPlayerCloseToAnArmedFoeIsWarned) {
+    write_f32(md::armed_notice_reach, 2500.0f);
+    struct Row {
+        const char* what;
+        bool multiplayer;
+        float distance;
+        uint8_t other_team, own_weapon, other_weapon;
+        int8_t warned;
+    };
+    const Row rows[] = {
+        {"an armed foe close by", true, 40, 2, 0, 3, 20},
+        {"a single-player room", false, 40, 2, 0, 3, 0},
+        {"beyond the notice reach", true, 60, 2, 0, 3, 0},
+        {"a team mate", true, 40, 1, 0, 3, 0},
+        {"armed itself", true, 40, 2, 4, 3, 0},
+        {"an unarmed foe", true, 40, 2, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(md::multiplayer_active, r.multiplayer);
+        const vaddr c = player(0, {0, 0, 0});
+        const vaddr o = player(1, {r.distance, 0, 0});
+        game::store(rdram, c, cr::team, uint8_t{1});
+        game::store(rdram, o, cr::team, r.other_team);
+        game::store(rdram, state_of(c), ps::action_kind, r.own_weapon);
+        game::store(rdram, state_of(o), ps::action_kind, r.other_weapon);
+        for (vaddr x : {c, o}) game::store(rdram, x, cr::bounds_radius, int16_t{5});
+        call(game::char_collide_chars, c, 0u);
+        EXPECT_EQ(game::load(rdram, state_of(c), ps::anim_timer_a), r.warned);
+        EXPECT_EQ(game::load(rdram, state_of(o), ps::anim_timer_a), 0);
+    }
+    write_u8(md::multiplayer_active, 0);
+}
+
+TEST_F(CharacterContact, Type52HasASecondEllipsoidByItsShape) {
+    neighbours.fake(game::fn::char_ellipsoid_contact);
+    struct Row {
+        uint8_t type, shape;
+        std::vector<float> box;  // radius, height, height offset, across, along
+    };
+    const Row rows[] = {{52, 2, {120, 250, 120, -130, 0}}, {52, 1, {130, 140, 250, -50, 0}}, {53, 2, {}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int{r.type} << " shape " << int{r.shape});
+        neighbours.clear_calls();
+        const vaddr c = character(3, 10, {1, 2, 3});
+        const vaddr o = character(5, r.type, {500, 0, 0});
+        game::store(rdram, c, cr::bounds_radius, int16_t{20});
+        game::store(rdram, c, cr::bounds_centre, int16_t{10});
+        game::store(rdram, c, cr::bounds_ratio, 0.75f);
+        game::store(rdram, o, cr::bounds_radius, int16_t{20});
+        game::store(rdram, o, cr::shape_selector, r.shape);
+        call(game::char_collide_chars, c, 3u);
+        const auto contacts = calls_to(game::fn::char_ellipsoid_contact);
+        ASSERT_EQ(contacts.size(), r.box.empty() ? 0u : 1u);
+        if (r.box.empty()) continue;
+        const test::DeclaredCall& e = contacts[0];
+        EXPECT_EQ((std::vector<vaddr>{e.address("a"), e.address("b")}), (std::vector<vaddr>{c, o}));
+        EXPECT_EQ((std::vector<float>{e.f32("x"), e.f32("y"), e.f32("z"), e.f32("ratio"), e.f32("radius")}),
+                  (std::vector<float>{1, 12, 3, 0.75f, 20}));
+        EXPECT_EQ(e.u32("slot"), 5u);
+        EXPECT_EQ((std::vector<float>{e.f32("b_radius"), e.f32("b_height"), e.f32("b_height_offset"), e.f32("b_across"), e.f32("b_along")}),
+                  r.box);
+    }
+}
+
+TEST_F(CharacterContact, APusherPushesHarderAndType97LeavesPlayersBe) {
+    write_f32(0x80099524, 0.5f);
+    write_f32(0x8009952C, 1.0f);
+    struct Row {
+        const char* what;
+        uint32_t b_flags;
+        uint8_t b_type;
+        uint32_t a_class;
+        uint8_t pusher;
+        float x_after;
+    };
+    // Overlap 30 from d = 10 and a sum of 40: half of it, or all of it.
+    const Row rows[] = {
+        {"an ordinary character", 0, 10, 2, 0, -15},
+        {"a pusher", 0x10, 10, 2, 5, -30},
+        {"type 0x61 pushing a player", 0x10, 0x61, 1, 5, 0},
+        {"type 0x61 pushing another character", 0x10, 0x61, 2, 5, -30},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(md::touch_pusher_slot, 0);
+        const vaddr a = character(3, 10, {0, 0, 0}, r.a_class);
+        const vaddr b = character(5, r.b_type, {10, 0, 0});
+        game::store(rdram, b, cr::flags, r.b_flags);
+        call(game::char_push_apart, a, b, float_bits(-10.0f), float_bits(0.0f), float_bits(0.0f), float_bits(100.0f),
+             float_bits(40.0f), 5u);
+        EXPECT_FLOAT_EQ(game::load(rdram, a, cr::pos[0]), r.x_after);
+        EXPECT_EQ(read_u8(md::touch_pusher_slot), r.pusher);
+    }
+}
+
+TEST_F(CharacterContact, Type58IsKeptWithin1200OfTheOriginWhateverItsZoneSet) {
+    struct Row {
+        uint8_t type;
+        Vec3 from, to;
+    };
+    for (const Row& r : {Row{58, {1500, 7, -1300}, {1200, 7, -1200}}, Row{58, {-1300, 7, 1100}, {-1200, 7, 1100}},
+                         Row{10, {1500, 7, -1300}, {1500, 7, -1300}}}) {
+        const vaddr c = character(3, r.type, r.from);
+        call(game::char_zone_bounds, c, 0u);
+        const Vec3 p = game::read_vec3(rdram, c + cr::pos);
+        EXPECT_EQ((std::vector<float>{p.x, p.y, p.z}), (std::vector<float>{r.to.x, r.to.y, r.to.z})) << int{r.type};
+    }
+}
+
+TEST_F(CharacterContact, ASwapDestroysBothOwnedObjectsAndRelinksTheSecondSlotsPartner) {
+    write_u32(0x800DBFF0, data_area + 0x40000);
+    const vaddr a = player(0, {1, 2, 3});
+    const vaddr b = player(1, {7, 8, 9});
+    const vaddr a_partner = character(6), b_partner = character(7);
+    game::store(rdram, a, cr::owned_object, 0x80470000u);
+    game::store(rdram, b, cr::owned_object, 0x80480000u);
+    game::store(rdram, a, cr::link, uint8_t{107});  // becomes B's link: its partner now links back to slot 1
+    game::store(rdram, b, cr::link, uint8_t{106});  // becomes A's link: not looked at
+    game::store(rdram, a_partner, cr::link_back, uint8_t{105});
+    game::store(rdram, b_partner, cr::link_back, uint8_t{100});
+    call(game::char_swap_identity, a, b);
+    const auto destroyed = calls_to(game::fn::object_destroy);
+    ASSERT_EQ(destroyed.size(), 2u);
+    EXPECT_EQ((std::vector<vaddr>{destroyed[0].address("object"), destroyed[1].address("object")}),
+              (std::vector<vaddr>{0x80470000u, 0x80480000u})) << "record B's (the body that was A's) first";
+    EXPECT_EQ((std::vector<uint32_t>{game::load(rdram, a, cr::owned_object), game::load(rdram, b, cr::owned_object)}),
+              (std::vector<uint32_t>{0, 0}));
+    EXPECT_EQ(game::load(rdram, b_partner, cr::link_back), 101);
+    EXPECT_EQ(game::load(rdram, a_partner, cr::link_back), 105) << "record A's link is not followed";
+}
+
+TEST_F(CharacterContact, WhoTakesPartInContact) {
+    struct Row {
+        const char* what;
+        bool player;
+        uint8_t movement_mode, thrown;
+        uint32_t own_flags, other_flags;
+        uint32_t other_slot;
+        int16_t other_radius;
+        uint8_t other_active;
+        bool touched;
+    };
+    const Row rows[] = {
+        {"two plain characters", false, 0, 0, 0, 0, 5, 20, 1, true},
+        {"a player", true, 0, 0, 0, 0, 5, 20, 1, true},
+        {"a riding player", true, 1, 0, 0, 0, 5, 20, 1, false},
+        {"a thrown player", true, 0, 1, 0, 0, 5, 20, 1, false},
+        {"contact off (bit 24)", false, 0, 0, 0x01000000, 0, 5, 20, 1, false},
+        {"contact off (bit 14)", false, 0, 0, 0x4000, 0, 5, 20, 1, false},
+        {"testing slot 0 only: slot 5", false, 0, 0, 0x02000000, 0, 5, 20, 1, false},
+        {"testing slot 0 only: slot 0", false, 0, 0, 0x02000000, 0, 0, 20, 1, true},
+        {"the other touches players only", false, 0, 0, 0, 0x02000000, 5, 20, 1, false},
+        {"the other touches players only: a player", true, 0, 0, 0, 0x02000000, 5, 20, 1, true},
+        {"the other without contact", false, 0, 0, 0, 0x01000000, 5, 20, 1, false},
+        {"the other too small", false, 0, 0, 0, 0, 5, 1, 1, false},
+        {"the other not present", false, 0, 0, 0, 0, 5, 20, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = r.player ? player(3, {0, 0, 0}) : character(3, 10, {0, 0, 0});
+        const vaddr o = character(r.other_slot, 10, {10, 0, 0});
+        if (r.player) {
+            game::store(rdram, state_of(c), ps::movement_mode, r.movement_mode);
+            game::store(rdram, state_of(c), ps::thrown, r.thrown);
+        }
+        game::store(rdram, c, cr::flags, r.own_flags);
+        game::store(rdram, o, cr::flags, r.other_flags);
+        game::store(rdram, c, cr::bounds_radius, int16_t{20});
+        game::store(rdram, o, cr::bounds_radius, r.other_radius);
+        game::store(rdram, o, cr::active, r.other_active);
+        write_u32(md::touch_mask, 0xFFFF0000u);
+        call(game::char_collide_chars, c, 3u);
+        EXPECT_EQ(read_u32(md::touch_mask), r.touched ? 1u << r.other_slot : 0u);
+        write_u32(o, 0);
+    }
+}
+
+TEST_F(CharacterContact, StandingOnAPlatformAndPushesFromTheVeryCentre) {
+    write_f32(0x80099524, 1.0f);
+    write_f32(0x80099528, 25.0f);  // the smallest squared distance
+    struct Row {
+        const char* what;
+        uint32_t b_flags;
+        float b_height;
+        float dx, d2;
+        uint8_t stand;
+        float x_after;
+    };
+    const Row rows[] = {
+        {"on a platform", 0x400, 0, -10, 100, 105, -30},
+        {"above a platform", 0x400, 3, -10, 100, 0, -30},
+        // (40 - 5) x 1.0 along the unit x, over the distance 5.
+        {"at the very centre: pushed along x from the smallest distance", 0, 0, 0, 0, 0, 7},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(md::touch_stand_slot, 0);
+        const vaddr a = character(3);
+        const vaddr b = character(5, 10, {10, 0, 0});
+        game::store(rdram, b, cr::flags, r.b_flags);
+        game::store(rdram, b, cr::floor_dist, r.b_height);
+        call(game::char_push_apart, a, b, float_bits(r.dx), float_bits(0.0f), float_bits(0.0f), float_bits(r.d2),
+             float_bits(40.0f), 5u);
+        EXPECT_EQ(read_u8(md::touch_stand_slot), r.stand);
+        EXPECT_FLOAT_EQ(game::load(rdram, a, cr::pos[0]), r.x_after);
+    }
 }
 
 TEST_F(CharacterContact, TouchedPlayersReactExceptTheMoverAndThoseWhoOptOut) {

@@ -478,6 +478,72 @@ TEST_F(Lives, TheEntrySceneStartsInRoom37AndTheRoomComesBack) {
     EXPECT_EQ(calls_to(game::fn::scene_start)[1].u32("scene"), 3u) << "a redirect flag of 1: scene 3";
 }
 
+TEST_F(Lives, APlayerWithoutAViewLosesALifeOnABlackRequestAndIsPlacedAtItsEntrance) {
+    neighbours.fake(game::fn::player_lose_life);
+    neighbours.fake(game::fn::player_place_at_entry);
+    write_u8(pl::player_count, 2);
+    const vaddr q = player(1);
+    game::store(rdram, state_of(q), ps::death_phase, dp::black_requested);
+    update();
+    ASSERT_EQ(calls(game::fn::player_lose_life), 1u);
+    EXPECT_EQ(calls_to(game::fn::player_lose_life)[0].u32("slot"), 1u);
+
+    for (const bool multiplayer : {false, true}) {
+        SCOPED_TRACE(multiplayer);
+        neighbours.clear_calls();
+        write_u8(game::motion_data::multiplayer_active, multiplayer);
+        game::store(rdram, state_of(q), ps::mode_byte, 3);
+        game::fn::player_respawn(rdram, &ctx, game::into(q));
+        const auto placed = calls_to(game::fn::player_place_at_entry);
+        ASSERT_EQ(placed.size(), 1u) << "no camera to set up";
+        EXPECT_EQ(placed[0].address("character"), q);
+        EXPECT_EQ(static_cast<int32_t>(placed[0].u32("entrance")), multiplayer ? 3 : -1) << "the saved mode byte in multiplayer";
+        EXPECT_EQ(calls(game::fn::camera_init), 0u);
+    }
+    write_u8(game::motion_data::multiplayer_active, 0);
+}
+
+TEST_F(Lives, AViewlessPlayerPausesByItsCountdownBeforeCountingUp) {
+    neighbours.fake(game::fn::player_lose_life);
+    write_u8(pl::player_count, 2);
+    const vaddr q = player(1);
+    const vaddr s = state_of(q);
+    game::store(rdram, s, ps::death_phase, dp::pause);
+    game::store(rdram, s, ps::death_countdown, int16_t{3});
+    game::store(rdram, s, ps::death_ticks, int16_t{7});
+    update();
+    EXPECT_EQ(game::load(rdram, s, ps::death_countdown), 1) << "down by the frame's 2 ticks";
+    EXPECT_EQ(phase(q), dp::pause);
+    update();
+    EXPECT_EQ(game::load(rdram, s, ps::death_countdown), -1);
+    update();
+    EXPECT_EQ(phase(q), dp::countdown) << "done pausing";
+    EXPECT_EQ(game::load(rdram, s, ps::death_ticks), 7) << "no ticks counted while paused";
+    update();
+    EXPECT_EQ(game::load(rdram, s, ps::death_ticks), 9);
+}
+
+TEST_F(Lives, TheLastLifeInMultiplayerMarksThePlayerEliminated) {
+    write_u8(game::motion_data::multiplayer_active, 1);
+    write_u8(pl::player_count, 3);
+    for (const uint8_t scripted : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{scripted});
+        const vaddr q = player(2);
+        game::store(rdram, state_of(q), ps::scripted_control, scripted);
+        lives(2, 1);
+        write_u16(pl::eliminated, 0x0001);
+        write_u8(pl::players_left, 3);
+        write_u8(pl::players_in_play, 3);
+        game::fn::player_lose_life(rdram, &ctx, 2);
+        EXPECT_EQ(read_u16(pl::eliminated), 0x0005);
+        EXPECT_EQ(read_u8(pl::level_exit_request), 0) << "the match goes on";
+        EXPECT_EQ(read_u8(pl::players_left), scripted ? 3 : 2) << "a scripted player is not counted out";
+        EXPECT_EQ(read_u8(pl::players_in_play), 2);
+        EXPECT_EQ(phase(q), dp::out);
+    }
+    write_u8(game::motion_data::multiplayer_active, 0);
+}
+
 TEST_F(Lives, TheEliminatedOverlayOpensToSixtyAndClosesInStepsOfFour) {
     const vaddr list = 0x80590000, views = 0x805A0000;
     write_u32(0x800BE628, views);

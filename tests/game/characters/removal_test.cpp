@@ -602,4 +602,25 @@ TEST_F(ModelCopies, AFailedAllocationLeavesTheWordsEmpty) {
     EXPECT_EQ(uses(), 0) << "A's share given back";
 }
 
+TEST_F(ModelCopies, ACopyForBThatFailsFreesAPrivateA) {
+    const vaddr sharer = with_mode(1, 1);
+    copy(sharer);
+    const vaddr own_copy = alloc(64);
+    while (game::heap::alloc(rdram, &ctx, {0x10000, game::heap::Owner::level, game::heap::Align::mode2,
+                                           game::heap::Direction::lowest, game::heap::Policy::may_fail}) != 0) {
+    }
+    while (game::heap::alloc(rdram, &ctx, {16, game::heap::Owner::level, game::heap::Align::mode2,
+                                           game::heap::Direction::lowest, game::heap::Policy::may_fail}) != 0) {
+    }
+    // Mode 2 copies each word; A already holds its own copy.
+    const vaddr c = with_mode(2, 2);
+    write_u32(c + cr::models[0], own_copy);
+    ASSERT_EQ(ledger().count(own_copy), 1u);
+    EXPECT_EQ(copy(c), 1u);
+    EXPECT_EQ(a(c), 0u);
+    EXPECT_EQ(b(c), 0u);
+    EXPECT_EQ(ledger().count(own_copy), 0u) << "given back to the heap";
+    EXPECT_EQ(uses(), 2) << "the shared block's count is not touched";
+}
+
 } // namespace removal_test

@@ -77,6 +77,41 @@ TEST_F(TextureAnimation, SharedDisplayListsScrollOncePerFrameUnlessTheEffectIsPe
     EXPECT_EQ(t_of(shared, 94), 48u) << "once again the next frame";
 }
 
+TEST_F(TextureAnimation, EachScrollingTypeMovesItsOwnCommandsOncePerFrame) {
+    struct Scroll {
+        uint32_t command;
+        int32_t ds, dt;
+    };
+    struct Row {
+        uint8_t type;
+        std::vector<Scroll> scrolls;
+    };
+    const Row rows[] = {
+        {19, {{94, 0, -1}, {96, 0, -1}, {98, 0, -1}, {100, 0, -1}}},
+        {35, {{489, 0, -1}, {491, 0, -1}, {493, 0, -1}, {495, 0, -1}}},
+        {63, {{4, 0, -4}}},
+        {75, {{371, -4, 0}, {373, -2, 0}, {375, -1, 0}}},
+        {146, {{4, 0, -2}, {315, 0, -2}, {525, 0, -2}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int{r.type});
+        const vaddr dl = loaded_type(r.type);
+        active(1, r.type);
+        active(3, r.type);
+        update();
+        for (uint32_t command = 0; command < 600; command++) {
+            int32_t ds = 0, dt = 0;
+            for (const Scroll& s : r.scrolls) {
+                if (s.command == command) ds = s.ds, dt = s.dt;
+            }
+            ASSERT_EQ((std::vector<uint32_t>{s_of(dl, command), t_of(dl, command)}),
+                      (std::vector<uint32_t>{static_cast<uint32_t>(10 + ds), static_cast<uint32_t>(50 + dt)}))
+                << "command " << command;
+        }
+        for (uint32_t slot : {1u, 3u}) write_u32(game::character_of_slot(slot), 0);
+    }
+}
+
 TEST_F(TextureAnimation, RelativeScrollsWrapOnceByTheLimitPlusTwo) {
     const vaddr dl = loaded_type(5, 4);
     struct Row {
@@ -101,6 +136,19 @@ TEST_F(TextureAnimation, RelativeScrollsWrapOnceByTheLimitPlusTwo) {
     write_u32(ld::type_models + 4 * 5, 0);
     call(game::char_type_tile_scroll, 5u, 0u, 1u, 1u, 0u, 0u);
     EXPECT_EQ(t_of(dl, 0), 0xFFFu) << "no model loaded: nothing";
+}
+
+TEST_F(TextureAnimation, Type44PingPongsBetween0And41) {
+    loaded_type(44);
+    active(3, 44);
+    write_u8(state + ts::ping_pong, 2);
+    write_u8(state + ts::direction, static_cast<uint8_t>(-1));
+    std::vector<int> positions;
+    for (int frame = 0; frame < 4; frame++) {
+        update();
+        positions.push_back(static_cast<int8_t>(read_u8(state + ts::ping_pong)));
+    }
+    EXPECT_EQ(positions, (std::vector<int>{1, 0, 1, 2})) << "turning back up at 0";
 }
 
 TEST_F(TextureAnimation, UnloadedTypesKeepTheirStateMovingAndInactiveCharactersGetNothing) {
