@@ -480,7 +480,9 @@ TEST_F(CatchAndThrow, AThrowFromAJointStartsAtThatJointsPlace) {
         EXPECT_EQ(get(state, ps::drift_target[1]), row.z);
         const auto reads = neighbours.calls_to(game::fn::pos_from_fixed16);
         ASSERT_EQ(reads.size(), row.x == 55 ? 1u : 0u);
-        if (!reads.empty()) EXPECT_EQ(reads[0].address("fixed"), joints + 3 * 64);
+        if (!reads.empty()) {
+            EXPECT_EQ(reads[0].address("fixed"), joints + 3 * 64);
+        }
     }
 }
 

@@ -440,7 +440,9 @@ TEST_F(PlayerLanding, HardLandingsBySurfaceProtectionAndWhatTheyLeave) {
         EXPECT_EQ(game::load(rdram, c, cr::life), r.life_after);
         const auto voices = calls_to(game::fn::char_voice_sound);
         ASSERT_EQ(voices.size(), r.voice != 0 ? 1u : 0u);
-        if (r.voice != 0) EXPECT_EQ(voices[0].u32("id"), r.voice);
+        if (r.voice != 0) {
+            EXPECT_EQ(voices[0].u32("id"), r.voice);
+        }
         const auto starts = calls_to(game::fn::char_set_animation);
         if (r.anim == 0) {
             EXPECT_TRUE(starts.empty());
