@@ -159,6 +159,10 @@ TEST_F(ModLinking, AMissingImportOrEventNamesWhatWasLookedFor) {
          [](ModCode& code) { code.context.hooks.push_back({9, level_rom, level_ram, 0}); },
          "user: Failed to load mod code (Code mod loading internal error:Hook uses function 9, but the mod has 1 "
          "functions)\n"},
+        {"a replacement by a function the mod does not have",
+         [](ModCode& code) { code.context.replacements.push_back({4, level_rom, level_ram, 0}); },
+         "user: Failed to load mod code (Code mod loading internal error:Replacement uses function 4, but the mod "
+         "has 1 functions)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
