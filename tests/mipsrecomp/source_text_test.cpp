@@ -272,3 +272,44 @@ TEST(SourceText, WholeFunction) {
               "    ctx->r29 = ADD32(ctx->r29, 0X10);\n"
               ";}\n");
 }
+
+// A loop: the branch's condition wraps its delay slot and the jump back to
+// the label before the loop's first instruction.
+TEST(SourceText, WholeFunctionWithALoop) {
+    test::mips::RecompilerDecoding decoding;
+    Context context;
+    const auto code = test::mips::assemble(R"(
+        addiu $4, $4, -1
+        bne $4, $0, 0x80000000
+        addiu $2, $2, 1
+        jr $ra
+        nop
+    )");
+    const uint16_t section = test::mips::add_section(context, 0x80000000, code.words);
+    test::mips::add_function(context, section, 0x80000000, code.words.size(), "count_down");
+    StaticFunctionLists statics;
+    std::ostringstream out;
+    ASSERT_TRUE(recompile_function_text(context, 0, out, statics));
+    EXPECT_EQ(out.str(),
+              "RECOMP_FUNC void count_down(uint8_t* rdram, recomp_context* ctx) {\n"
+              "    uint64_t hi = 0, lo = 0, result = 0;\n"
+              "    int c1cs = 0;\n"
+              "L_80000000:\n"
+              "    // 0x80000000: addiu       $a0, $a0, -1\n"
+              "    ctx->r4 = ADD32(ctx->r4, -0X1);\n"
+              "    // 0x80000004: bne         $a0, $zero, L_80000000\n"
+              "    if (ctx->r4 != 0) {\n"
+              "        // 0x80000008: addiu       $v0, $v0, 1\n"
+              "        ctx->r2 = ADD32(ctx->r2, 0X1);\n"
+              "            goto L_80000000;\n"
+              "    }\n"
+              "    // 0x80000008: addiu       $v0, $v0, 1\n"
+              "    ctx->r2 = ADD32(ctx->r2, 0X1);\n"
+              "    // 0x8000000C: jr          $ra\n"
+              "    // 0x80000010: nop\n"
+              "\n"
+              "    return;\n"
+              "    // 0x80000010: nop\n"
+              "\n"
+              ";}\n");
+}
