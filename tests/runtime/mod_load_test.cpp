@@ -141,6 +141,20 @@ TEST_F(ModLoad, ASecondLoadAfterReplacementsChangesNothing) {
     EXPECT_EQ(access.patched_funcs().size(), 1u);
 }
 
+// One mod failing to link undoes what the mods linked before it did.
+TEST_F(ModLoad, AFailedLinkPutsBackTheRoutinesReplacedBeforeIt) {
+    ModCode replacer(returning("five", 5), {"five"});
+    replacer.replace("five", test::mod_game::level_rom, test::mod_game::level_ram + 0x10);
+    add("replacer", json::object(), &replacer);
+    ModCode stray(returning("six", 6), {"six"});
+    stray.replace("six", test::mod_game::level_rom, 0x15000044);
+    add("stray", json::object(), &stray);
+    EXPECT_EQ(test::describe(start()), "stray: Failed to load mod code (Function to be replaced does not "
+                                       "exist:section: 0x2d4b0 func: 0x15000044)\n");
+    EXPECT_EQ(call(test::mod_game::twice, 4), 8u) << "the game's own routine runs again";
+    EXPECT_TRUE(access.load_state_empty());
+}
+
 TEST_F(ModLoad, ModsNeedingANewerProgramOrMissingDependenciesPlaceNothing) {
     write_u32(mod_base, 0x5EED5EED);
     ModCode a(returning("f", 1), {"f"});
