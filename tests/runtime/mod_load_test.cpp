@@ -263,6 +263,25 @@ TEST_F(ModLoad, SectionsArePlacedOneAfterAnotherWithTheirBss) {
     }
 }
 
+// A fixed-address section is run where it already lies: nothing is copied
+// and the next mod's code still starts at the load address.
+TEST_F(ModLoad, AFixedAddressSectionStaysInPlace) {
+    constexpr uint32_t fixed_at = 0x81100000;
+    ModCode code(returning("f", 1), {"f"}, fixed_at);
+    code.context.sections[0].fixed_address = true;
+    code.context.sections[0].globally_loaded = true;
+    add("fixed", json::object(), &code);
+    write_u32(mod_base, 0x5EED5EED);
+    write_u32(fixed_at, 0x0FF1CE00);
+
+    ASSERT_EQ(test::describe(start()), "");
+    EXPECT_EQ(mod(0).section_load_addresses, std::vector<int32_t>{int32_t(fixed_at)});
+    EXPECT_EQ(ram_used, 0u);
+    EXPECT_EQ(read_u32(fixed_at), 0x0FF1CE00u) << "not copied";
+    EXPECT_EQ(read_u32(mod_base), 0x5EED5EEDu);
+    EXPECT_EQ(call(get_function(fixed_at), 0), 1u) << "found at its own address";
+}
+
 TEST_F(ModLoad, DamagedCodeFilesAreRefused) {
     struct Case {
         const char* what;
