@@ -158,6 +158,23 @@ TEST_F(ExternalMessages, RetriedTimerMessageArrivesAfterTheGameReceives) {
     EXPECT_EQ(osemu::pending_external_messages(), 0);
 }
 
+// The idle loop's waits take messages too: one to retry goes back in line.
+TEST_F(ExternalMessages, ARetriedMessageTheIdleLoopTakesIsPostedBack) {
+    for (const bool blocking : {false, true}) {
+        SCOPED_TRACE(blocking ? "blocking wait" : "timed wait");
+        create(1);
+        send(1);
+        osemu::enqueue_external_message(queue, 2, false, osemu::MessageKind::timer);
+        if (blocking) {
+            osemu::wait_for_external_message_blocking(rdram);
+        } else {
+            osemu::wait_for_external_message(rdram, 10);
+        }
+        EXPECT_EQ(osemu::pending_external_messages(), 1);
+        EXPECT_EQ(receive_all(), (Ids{1, 2}));
+    }
+}
+
 TEST_F(ExternalMessages, DroppedMessagesStayDroppedAndEachKindIsReportedOnce) {
     create(1);
     send(1);
