@@ -114,6 +114,13 @@ TEST_F(MessageQueues, BlockingReceiveWakesOnASendAndOutranksTheSender) {
     EXPECT_EQ(trace(), (Ids{1, 3, 100, 4, 2, 200, 5}));
 }
 
+// A host thread without a console thread of its own cannot wait.
+TEST_F(MessageQueues, OnlyAConsoleThreadBlocksOnAQueue) {
+    create(1);
+    EXPECT_THROW(osemu::message_receive(rdram, queue, out, 1), std::runtime_error);
+    EXPECT_EQ(valid_count(), 0);
+}
+
 TEST_F(MessageQueues, BlockingJamWaitsForAFreeSlot) {
     run_scenario([](uint8_t* rdram) {
         osemu::message_queue_create(rdram, queue, slots, 3);
