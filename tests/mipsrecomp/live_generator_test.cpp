@@ -321,6 +321,16 @@ table:  .word c0, c1, c2
     ctx.r4 = uint64_t(-1);
     run(1);
     EXPECT_EQ(switch_reports.size(), 2u);
+
+    // A function without a name is reported by its address.
+    context.functions[1].name.clear();
+    ASSERT_TRUE(build()) << messages << generator->failure();
+    switch_reports.clear();
+    ctx.r4 = 3;
+    run(1);
+    ASSERT_EQ(switch_reports.size(), 1u);
+    ASSERT_EQ(code.address("second"), 0x80001008u);
+    EXPECT_EQ(switch_reports[0].function, "func_80001008");
 }
 
 // Rebuilt game code: a relocatable section's jump table is placed through the
