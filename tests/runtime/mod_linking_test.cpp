@@ -337,6 +337,16 @@ TEST_F(ModLinking, ARoutineOffA16ByteBoundaryIsNeverWritten) {
               "m: Failed to load mod code (Code mod loading internal error:the native routine of section: 0x2d4b0 "
               "func: 0x15000000 does not start on a 16-byte boundary)\n");
     EXPECT_EQ(read_function_start(neighbour), before);
+
+    // Nor is it redirected to a rebuild carrying a hook.
+    mods.unload_mods();
+    mods.close_all_mods();
+    ModCode hook(test::log_append("h", 1), {"h"});
+    hook.hook("h", level_rom, level_ram);
+    const size_t h = open("h", "H", std::move(hook));
+    EXPECT_EQ(describe(load({h})), ": Failed to load mod code (Code mod loading internal error:the native routine of "
+                                   "section: 0x2d4b0 func: 0x15000000 does not start on a 16-byte boundary)\n");
+    EXPECT_EQ(read_function_start(neighbour), before);
 }
 
 } // namespace mod_linking_test
