@@ -282,6 +282,27 @@ TEST_F(ModLoad, AFixedAddressSectionStaysInPlace) {
     EXPECT_EQ(call(get_function(fixed_at), 0), 1u) << "found at its own address";
 }
 
+// Only data relocations are applied to the placed words; a call into the
+// game is left to the translation, which links it to the game's routine.
+TEST_F(ModLoad, ACallIntoTheGameIsLinkedByTheTranslation) {
+    ModCode code(R"(
+caller: addiu $sp, $sp, -24
+        sw $ra, 16($sp)
+        jal 0x81000000
+        nop
+        lw $ra, 16($sp)
+        jr $ra
+        addiu $sp, $sp, 24
+)",
+                 {"caller"});
+    code.context.reference_sections = {{test::mod_game::level_rom, true}, {test::mod_game::menu_rom, false}};
+    code.relocate("caller", 8, test::mod_game::menu_row, 0);
+    add("caller", json::object(), &code);
+    ASSERT_EQ(test::describe(start()), "");
+    EXPECT_EQ(read_u32(mod_base + 8), code.assembly.words[2]) << "the jal as assembled";
+    EXPECT_EQ(call(get_function(mod_base), 0), 7u) << "the menu's pick ran";
+}
+
 TEST_F(ModLoad, DamagedCodeFilesAreRefused) {
     struct Case {
         const char* what;
