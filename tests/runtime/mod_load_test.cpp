@@ -303,6 +303,16 @@ caller: addiu $sp, $sp, -24
     EXPECT_EQ(call(get_function(mod_base), 0), 7u) << "the menu's pick ran";
 }
 
+// Code the translation cannot take (here a jump in a delay slot) fails the
+// load, naming the function by its address when it has no name.
+TEST_F(ModLoad, CodeThatCannotBeTranslatedIsRefused) {
+    ModCode code("f: jr $ra\n jr $ra\n nop\n nop\n", {"f"});
+    add("broken", json::object(), &code);
+    EXPECT_EQ(test::describe(start()),
+              "broken: Failed to load mod code (Failed to recompile mod:func_81000000 could not be translated)\n");
+    EXPECT_TRUE(access.load_state_empty());
+}
+
 TEST_F(ModLoad, DamagedCodeFilesAreRefused) {
     struct Case {
         const char* what;
