@@ -321,6 +321,58 @@ table:  .word c0, c1, c2
     ctx.r4 = uint64_t(-1);
     run(1);
     EXPECT_EQ(switch_reports.size(), 2u);
+
+    // A function without a name is reported by its address.
+    context.functions[1].name.clear();
+    ASSERT_TRUE(build()) << messages << generator->failure();
+    switch_reports.clear();
+    ctx.r4 = 3;
+    run(1);
+    ASSERT_EQ(switch_reports.size(), 1u);
+    ASSERT_EQ(code.address("second"), 0x80001008u);
+    EXPECT_EQ(switch_reports[0].function, "func_80001008");
+}
+
+// Rebuilt game code: a relocatable section's jump table is placed through the
+// entry of the address table that the section's game index names.
+TEST_F(LiveGenerator, ARelocatableJumpTableReadsItsSectionsEntry) {
+    constexpr std::string_view source = R"(
+f:      sll $t6, $a0, 2
+        lui $at, %hi(table)
+        addu $at, $at, $t6
+        lw $t6, %lo(table)($at)
+        jr $t6
+        nop
+c0:     jr $ra
+        addiu $v0, $zero, 10
+c1:     jr $ra
+        addiu $v0, $zero, 11
+end:
+table:  .word c0, c1
+)";
+    const auto code = section(source, code_vram, true);
+    function(code, "f", "end");
+    inputs.switch_error = record_switch_error;
+    inputs.game_section_indices = {2};
+    // Entry 0 would place the section elsewhere.
+    int32_t addresses[3] = {int32_t(code_vram + 0x1000), 0, int32_t(code_vram)};
+    inputs.local_section_addresses = addresses;
+    ASSERT_TRUE(build()) << messages << generator->failure();
+    switch_reports.clear();
+    for (uint32_t index = 0; index < 2; index++) {
+        ctx.r4 = index;
+        run(0);
+        EXPECT_EQ(ctx.r2, 10u + index);
+    }
+    EXPECT_TRUE(switch_reports.empty());
+
+    // The same code in a second section, which the index list lacks.
+    context = {};
+    section("pad: jr $ra\n nop\n");
+    const auto again = section(source, code_vram + 0x100, true);
+    function(again, "f", "end");
+    EXPECT_FALSE(build());
+    EXPECT_EQ(generator->failure(), "f: a jump table's section has no index");
 }
 
 TEST_F(LiveGenerator, ForwardGotosAndLikelyBranches) {

@@ -94,7 +94,10 @@ TEST(SourceText, TableDrivenInstructions) {
         {"sw $2, 0x10($29)", "MEM_W(0X10, ctx->r29) = ctx->r2;\n"},
         {"sd $2, 0x10($29)", "SD(ctx->r2, 0X10, ctx->r29);\n"},
         {"sh $0, 2($4)", "MEM_H(0X2, ctx->r4) = 0;\n"},
+        {"sb $2, -1($4)", "MEM_B(-0X1, ctx->r4) = ctx->r2;\n"},
         {"swl $2, 1($4)", "do_swl(rdram, 0X1, ctx->r4, ctx->r2);\n"},
+        {"swr $2, 3($4)", "do_swr(rdram, 0X3, ctx->r4, ctx->r2);\n"},
+        {"sdl $2, 0($4)", "do_sdl(rdram, 0X0, ctx->r4, ctx->r2);\n"},
         {"sdr $2, 7($4)", "do_sdr(rdram, 0X7, ctx->r4, ctx->r2);\n"},
         {"swc1 $f5, 0x10($29)", "MEM_W(0X10, ctx->r29) = ctx->f_odd[(5 - 1) * 2];\n"},
         {"sdc1 $f6, 0($29)", "SD(ctx->f6.u64, 0X0, ctx->r29);\n"},
@@ -134,10 +137,12 @@ TEST(SourceText, TableDrivenInstructions) {
         // Muldiv; the divides go through the runtime's forms, which never fault.
         {"mult $4, $5", "result = S64(S32(ctx->r4)) * S64(S32(ctx->r5)); lo = S32(result >> 0); hi = S32(result >> 32);\n"},
         {"multu $4, $0", "result = U64(U32(ctx->r4)) * U64(U32(0)); lo = S32(result >> 0); hi = S32(result >> 32);\n"},
+        {"dmult $4, $5", "DMULT(S64(ctx->r4), S64(ctx->r5), &lo, &hi);\n"},
         {"dmultu $4, $5", "DMULTU(U64(ctx->r4), U64(ctx->r5), &lo, &hi);\n"},
         {"div $4, $5", "DIV(S32(ctx->r4), S32(ctx->r5), &lo, &hi);\n"},
         {"divu $4, $5", "DIVU(U32(ctx->r4), U32(ctx->r5), &lo, &hi);\n"},
         {"ddiv $4, $5", "DDIV(S64(ctx->r4), S64(ctx->r5), &lo, &hi);\n"},
+        {"ddivu $4, $5", "DDIVU(U64(ctx->r4), U64(ctx->r5), &lo, &hi);\n"},
         // GPR 0 as an output: no statement, the register stays 0.
         {"addiu $0, $4, 1", ""},
         {"lw $0, 0($4)", ""},
@@ -193,26 +198,38 @@ TEST(SourceText, ChecksJumpTablesAndCalls) {
     context.register_import("imported_one", 0);
     context.register_event("my_event");
     context.reference_symbols.push_back({"game_function", 1, 0x40, true});
+    context.functions.push_back({.name = "own_function"});
     g.generate_call_reference_symbol(context, IMPORT_SECTION, 0, 0);
     g.generate_call_reference_symbol(context, 1, 0, 0x40);
     g.generate_call_by_address(0x80001000);
     g.generate_call_by_register(25);
+    g.generate_call_function(context, 0);
     g.generate_syscall(0x80001008);
     g.generate_break(16);
     g.generate_trigger_event(2);
     g.generate_status_write(4);
+    g.generate_status_read(0);
+    g.generate_status_read(3);
     g.generate_fpu_control_read(2);
+    g.generate_fpu_control_read(0);
+    g.generate_fpu_control_write(5);
+    g.generate_pause_self();
     EXPECT_EQ(out.str(),
               "imported_one(rdram, ctx);\n"
               "game_function(rdram, ctx);\n"
               "LOOKUP_FUNC(0x80001000)(rdram, ctx);\n"
               "LOOKUP_FUNC(ctx->r25)(rdram, ctx);\n"
+              "own_function(rdram, ctx);\n"
               "recomp_syscall_handler(rdram, ctx, 0x80001008);\n"
               "do_break(16);\n"
               "recomp_trigger_event(rdram, ctx, base_event_index + 2);\n"
               "cop0_status_write(ctx, ctx->r4);\n"
-              "ctx->r2 = get_cop1_cs();\n");
+              "ctx->r3 = cop0_status_read(ctx);\n"
+              "ctx->r2 = get_cop1_cs();\n"
+              "set_cop1_cs(ctx->r5);\n"
+              "pause_self(rdram);\n");
     EXPECT_THROW(g.generate_call_reference_symbol(context, IMPORT_SECTION, 1, 0), std::runtime_error);
+    EXPECT_THROW(g.generate_call_function(context, 1), std::runtime_error);
 }
 
 TEST(SourceText, UnknownStoreKindThrowsAndWritesNothing) {
@@ -253,5 +270,46 @@ TEST(SourceText, WholeFunction) {
               "    return;\n"
               "    // 0x80000008: addiu       $sp, $sp, 16\n"
               "    ctx->r29 = ADD32(ctx->r29, 0X10);\n"
+              ";}\n");
+}
+
+// A loop: the branch's condition wraps its delay slot and the jump back to
+// the label before the loop's first instruction.
+TEST(SourceText, WholeFunctionWithALoop) {
+    test::mips::RecompilerDecoding decoding;
+    Context context;
+    const auto code = test::mips::assemble(R"(
+        addiu $4, $4, -1
+        bne $4, $0, 0x80000000
+        addiu $2, $2, 1
+        jr $ra
+        nop
+    )");
+    const uint16_t section = test::mips::add_section(context, 0x80000000, code.words);
+    test::mips::add_function(context, section, 0x80000000, code.words.size(), "count_down");
+    StaticFunctionLists statics;
+    std::ostringstream out;
+    ASSERT_TRUE(recompile_function_text(context, 0, out, statics));
+    EXPECT_EQ(out.str(),
+              "RECOMP_FUNC void count_down(uint8_t* rdram, recomp_context* ctx) {\n"
+              "    uint64_t hi = 0, lo = 0, result = 0;\n"
+              "    int c1cs = 0;\n"
+              "L_80000000:\n"
+              "    // 0x80000000: addiu       $a0, $a0, -1\n"
+              "    ctx->r4 = ADD32(ctx->r4, -0X1);\n"
+              "    // 0x80000004: bne         $a0, $zero, L_80000000\n"
+              "    if (ctx->r4 != 0) {\n"
+              "        // 0x80000008: addiu       $v0, $v0, 1\n"
+              "        ctx->r2 = ADD32(ctx->r2, 0X1);\n"
+              "            goto L_80000000;\n"
+              "    }\n"
+              "    // 0x80000008: addiu       $v0, $v0, 1\n"
+              "    ctx->r2 = ADD32(ctx->r2, 0X1);\n"
+              "    // 0x8000000C: jr          $ra\n"
+              "    // 0x80000010: nop\n"
+              "\n"
+              "    return;\n"
+              "    // 0x80000010: nop\n"
+              "\n"
               ";}\n");
 }

@@ -149,6 +149,7 @@ TEST(SourceText, ToolReportsBadArgumentsAndFiles) {
     EXPECT_EQ(bare.err.rfind("usage: mipsrecomp-text [--game-section ROM=INDEX]... SYMBOLS BINARY [FUNCTION...]\n", 0),
               0u);
     EXPECT_EQ(run_tool(folder, {"--game-section", "1000", symbols, binary}).status, 2);
+    EXPECT_EQ(run_tool(folder, {"--game-section", "1000=zero", symbols, binary}).status, 2);
 
     // Without the game section's index the mod cannot be read.
     const ToolRun unmapped = run_tool(folder, {symbols, binary});
@@ -158,6 +159,23 @@ TEST(SourceText, ToolReportsBadArgumentsAndFiles) {
     const ToolRun missing = run_tool(folder, {"--game-section", "1000=0", symbols, binary, "no_such_function"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "mipsrecomp-text: no function no_such_function\n");
+    const ToolRun past = run_tool(folder, {"--game-section", "1000=0", symbols, binary, "4"});
+    EXPECT_EQ(past.status, 1);
+    EXPECT_EQ(past.err, "mipsrecomp-text: no function 4\n");
+
+    // A later format, and a binary too short for the functions.
+    std::string later = test::read_text(symbols);
+    later[8] = 2;
+    const std::string later_path = (folder / "later.bin").string();
+    test::write_text(later_path, later);
+    const ToolRun unknown = run_tool(folder, {"--game-section", "1000=0", later_path, binary});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "mipsrecomp-text: " + later_path + ": unknown symbol file version\n");
+    const std::string short_path = (folder / "short.bin").string();
+    test::write_text(short_path, test::read_text(binary).substr(0, 8));
+    const ToolRun cut = run_tool(folder, {"--game-section", "1000=0", symbols, short_path});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "mipsrecomp-text: " + symbols + ": a function extends past the end of the binary\n");
 
     const ToolRun swapped = run_tool(folder, {binary, symbols});
     EXPECT_EQ(swapped.status, 1);

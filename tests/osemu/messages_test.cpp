@@ -114,6 +114,13 @@ TEST_F(MessageQueues, BlockingReceiveWakesOnASendAndOutranksTheSender) {
     EXPECT_EQ(trace(), (Ids{1, 3, 100, 4, 2, 200, 5}));
 }
 
+// A host thread without a console thread of its own cannot wait.
+TEST_F(MessageQueues, OnlyAConsoleThreadBlocksOnAQueue) {
+    create(1);
+    EXPECT_THROW(osemu::message_receive(rdram, queue, out, 1), std::runtime_error);
+    EXPECT_EQ(valid_count(), 0);
+}
+
 TEST_F(MessageQueues, BlockingJamWaitsForAFreeSlot) {
     run_scenario([](uint8_t* rdram) {
         osemu::message_queue_create(rdram, queue, slots, 3);
@@ -156,6 +163,23 @@ TEST_F(ExternalMessages, RetriedTimerMessageArrivesAfterTheGameReceives) {
     EXPECT_EQ(osemu::pending_external_messages(), 1);
     EXPECT_EQ(receive_all(), (Ids{1, 2}));
     EXPECT_EQ(osemu::pending_external_messages(), 0);
+}
+
+// The idle loop's waits take messages too: one to retry goes back in line.
+TEST_F(ExternalMessages, ARetriedMessageTheIdleLoopTakesIsPostedBack) {
+    for (const bool blocking : {false, true}) {
+        SCOPED_TRACE(blocking ? "blocking wait" : "timed wait");
+        create(1);
+        send(1);
+        osemu::enqueue_external_message(queue, 2, false, osemu::MessageKind::timer);
+        if (blocking) {
+            osemu::wait_for_external_message_blocking(rdram);
+        } else {
+            osemu::wait_for_external_message(rdram, 10);
+        }
+        EXPECT_EQ(osemu::pending_external_messages(), 1);
+        EXPECT_EQ(receive_all(), (Ids{1, 2}));
+    }
 }
 
 TEST_F(ExternalMessages, DroppedMessagesStayDroppedAndEachKindIsReportedOnce) {

@@ -244,6 +244,12 @@ TEST_F(Scheduling, FinishedThreadsLeaveNoHostThreadsOnceCleaned) {
     EXPECT_LE(host_thread_count(), threads_before + 1);
 }
 
+// A host thread with no console thread of its own has no turn to wait for.
+TEST_F(Scheduling, OnlyAConsoleThreadWaitsForItsTurn) {
+    EXPECT_THROW(osemu::run_next_thread_and_wait(rdram), std::runtime_error);
+    EXPECT_THROW(osemu::resume_thread_and_wait(rdram, (int32_t)records), std::runtime_error);
+}
+
 TEST(NativeThreadPriority, OnlyTheFiveClassesAreAccepted) {
     for (int accepted : {0, 1, 2, 3, 4}) {
         EXPECT_NO_THROW(osemu::set_native_thread_priority(accepted));

@@ -66,6 +66,11 @@ TEST(BpsPatch, NumbersReadAsTheFormatEncodesThem) {
         ASSERT_TRUE(recomp::mods::bps_read_signed_number(bytes, position, value));
         EXPECT_EQ(value, expected) << encoded;
     }
+    size_t unended_at = 0;
+    int64_t kept = 77;
+    EXPECT_FALSE(recomp::mods::bps_read_signed_number(Bytes{0x00, 0x7F}, unended_at, kept)) << "no end byte";
+    EXPECT_EQ(kept, 77);
+    EXPECT_EQ(unended_at, 0u);
 
     const Bytes words{0x78, 0x56, 0x34, 0x12, 0xAA, 0xBB, 0xCC};
     size_t position = 0;

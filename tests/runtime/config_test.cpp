@@ -53,7 +53,9 @@ TEST_F(ConfigTest, LookupsOfUnknownOptionsThrowOrGiveNothing) {
     EXPECT_EQ(config.get_option_value("missing"), ConfigValue{});
 
     config.store_option_value("missing", true);
+    config.set_option_value("missing", true);
     config.set_option_disabled("missing", true);
+    config.set_enum_choice_disabled("missing", 1, true);
     EXPECT_TRUE(config.take_notifications().empty());
 
     EXPECT_THROW(config.add_option({"bad", "", "", false, ConfigOptionType::Bool, ConfigOptionString{"x"}}),
@@ -205,6 +207,10 @@ TEST_F(ConfigTest, NotificationsCollectPerOptionInOrderOfFirstChange) {
     EXPECT_EQ(notes[1].option_index, 0u);
     EXPECT_EQ(notes[1].kinds, (std::vector<Kind>{Kind::ChoiceDisabled, Kind::DisabledChoicesText}));
     EXPECT_TRUE(config.take_notifications().empty());
+
+    config.set_enum_choice_disabled("mode", 2, false);
+    EXPECT_FALSE(config.is_enum_choice_disabled(0, 2));
+    EXPECT_EQ(config.take_notifications().size(), 1u);
 }
 
 TEST_F(ConfigTest, ReadersOnOtherThreadsSeeWholeValues) {

@@ -219,6 +219,25 @@ TEST_F(HookRegeneration, ARoutineTheProgramsPatchCodeReplacesIsRebuiltFromThatCo
     EXPECT_EQ(hook_log(), (std::vector<uint32_t>{9, 1}));
 }
 
+// Patch code with no MIPS words of its own cannot be rebuilt: the load fails
+// before any routine, even one whose rebuild succeeded, is redirected.
+TEST_F(HookRegeneration, APatchRoutineWithoutMipsWordsIsNotHookable) {
+    static SectionFunctionEntry patch_functions[] = {{twice, 0, 0}};
+    static CodeSectionEntry patch_section[] = {{0, 0x17000000, 0x10, patch_functions, 1, nullptr, 0, 0}};
+    const std::vector<uint8_t> patch_code(0x10, 0);
+    recomp::overlays::register_patches(reinterpret_cast<const char*>(patch_code.data()), patch_code.size(),
+                                       patch_section, 1);
+
+    ModCode hooks(test::log_append("on_twice", 9) + test::log_append("on_one", 1), {"on_twice", "on_one"});
+    hooks.hook("on_twice", level_rom, level_ram + 0x10).hook("on_one", level_rom, level_ram);
+    const size_t m = open("m", "M", std::move(hooks));
+    EXPECT_EQ(describe(load({m}, {{twice, {0, 0}}})),
+              ": Failed to load mod code (Function is not hookable:section: 0x0 func: 0x17000000)\n");
+    EXPECT_EQ(call(add_one, 1), 2u);
+    EXPECT_EQ(call(twice, 1), 2u);
+    EXPECT_TRUE(hook_log().empty());
+}
+
 // The rebuilt code reads the game's section address at each relocated
 // address's section: an entry of the program's own relocation table naming a
 // section past that table is refused before any code is made.

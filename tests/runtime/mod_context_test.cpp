@@ -357,6 +357,9 @@ TEST_F(ModContextTest, MovingAModCountsOnlyTheGamesMods) {
     open({"m3"});
     mods.set_mod_index("fennik", "m3", 0);
     EXPECT_EQ(order(), (Ids{"m3", "m1", "x", "m2"}));
+    // A mod that is not open moves nothing.
+    mods.set_mod_index("fennik", "gone", 0);
+    EXPECT_EQ(order(), (Ids{"m3", "m1", "x", "m2"}));
 }
 
 TEST_F(ModContextTest, ReorderingRunsTheContentTypesHandler) {

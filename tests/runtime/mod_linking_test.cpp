@@ -159,6 +159,10 @@ TEST_F(ModLinking, AMissingImportOrEventNamesWhatWasLookedFor) {
          [](ModCode& code) { code.context.hooks.push_back({9, level_rom, level_ram, 0}); },
          "user: Failed to load mod code (Code mod loading internal error:Hook uses function 9, but the mod has 1 "
          "functions)\n"},
+        {"a replacement by a function the mod does not have",
+         [](ModCode& code) { code.context.replacements.push_back({4, level_rom, level_ram, 0}); },
+         "user: Failed to load mod code (Code mod loading internal error:Replacement uses function 4, but the mod "
+         "has 1 functions)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,6 +336,16 @@ TEST_F(ModLinking, ARoutineOffA16ByteBoundaryIsNeverWritten) {
     EXPECT_EQ(describe(load({m})),
               "m: Failed to load mod code (Code mod loading internal error:the native routine of section: 0x2d4b0 "
               "func: 0x15000000 does not start on a 16-byte boundary)\n");
+    EXPECT_EQ(read_function_start(neighbour), before);
+
+    // Nor is it redirected to a rebuild carrying a hook.
+    mods.unload_mods();
+    mods.close_all_mods();
+    ModCode hook(test::log_append("h", 1), {"h"});
+    hook.hook("h", level_rom, level_ram);
+    const size_t h = open("h", "H", std::move(hook));
+    EXPECT_EQ(describe(load({h})), ": Failed to load mod code (Code mod loading internal error:the native routine of "
+                                   "section: 0x2d4b0 func: 0x15000000 does not start on a 16-byte boundary)\n");
     EXPECT_EQ(read_function_start(neighbour), before);
 }
 

@@ -141,6 +141,20 @@ TEST_F(ModLoad, ASecondLoadAfterReplacementsChangesNothing) {
     EXPECT_EQ(access.patched_funcs().size(), 1u);
 }
 
+// One mod failing to link undoes what the mods linked before it did.
+TEST_F(ModLoad, AFailedLinkPutsBackTheRoutinesReplacedBeforeIt) {
+    ModCode replacer(returning("five", 5), {"five"});
+    replacer.replace("five", test::mod_game::level_rom, test::mod_game::level_ram + 0x10);
+    add("replacer", json::object(), &replacer);
+    ModCode stray(returning("six", 6), {"six"});
+    stray.replace("six", test::mod_game::level_rom, 0x15000044);
+    add("stray", json::object(), &stray);
+    EXPECT_EQ(test::describe(start()), "stray: Failed to load mod code (Function to be replaced does not "
+                                       "exist:section: 0x2d4b0 func: 0x15000044)\n");
+    EXPECT_EQ(call(test::mod_game::twice, 4), 8u) << "the game's own routine runs again";
+    EXPECT_TRUE(access.load_state_empty());
+}
+
 TEST_F(ModLoad, ModsNeedingANewerProgramOrMissingDependenciesPlaceNothing) {
     write_u32(mod_base, 0x5EED5EED);
     ModCode a(returning("f", 1), {"f"});
@@ -247,6 +261,56 @@ TEST_F(ModLoad, SectionsArePlacedOneAfterAnotherWithTheirBss) {
         EXPECT_EQ(read_u32(c.second_at + c.second_size - 4), c.second_at) << "the relocated word";
         EXPECT_EQ(call(get_function(c.second_at), 0), 2u) << "found by its console address";
     }
+}
+
+// A fixed-address section is run where it already lies: nothing is copied
+// and the next mod's code still starts at the load address.
+TEST_F(ModLoad, AFixedAddressSectionStaysInPlace) {
+    constexpr uint32_t fixed_at = 0x81100000;
+    ModCode code(returning("f", 1), {"f"}, fixed_at);
+    code.context.sections[0].fixed_address = true;
+    code.context.sections[0].globally_loaded = true;
+    add("fixed", json::object(), &code);
+    write_u32(mod_base, 0x5EED5EED);
+    write_u32(fixed_at, 0x0FF1CE00);
+
+    ASSERT_EQ(test::describe(start()), "");
+    EXPECT_EQ(mod(0).section_load_addresses, std::vector<int32_t>{int32_t(fixed_at)});
+    EXPECT_EQ(ram_used, 0u);
+    EXPECT_EQ(read_u32(fixed_at), 0x0FF1CE00u) << "not copied";
+    EXPECT_EQ(read_u32(mod_base), 0x5EED5EEDu);
+    EXPECT_EQ(call(get_function(fixed_at), 0), 1u) << "found at its own address";
+}
+
+// Only data relocations are applied to the placed words; a call into the
+// game is left to the translation, which links it to the game's routine.
+TEST_F(ModLoad, ACallIntoTheGameIsLinkedByTheTranslation) {
+    ModCode code(R"(
+caller: addiu $sp, $sp, -24
+        sw $ra, 16($sp)
+        jal 0x81000000
+        nop
+        lw $ra, 16($sp)
+        jr $ra
+        addiu $sp, $sp, 24
+)",
+                 {"caller"});
+    code.context.reference_sections = {{test::mod_game::level_rom, true}, {test::mod_game::menu_rom, false}};
+    code.relocate("caller", 8, test::mod_game::menu_row, 0);
+    add("caller", json::object(), &code);
+    ASSERT_EQ(test::describe(start()), "");
+    EXPECT_EQ(read_u32(mod_base + 8), code.assembly.words[2]) << "the jal as assembled";
+    EXPECT_EQ(call(get_function(mod_base), 0), 7u) << "the menu's pick ran";
+}
+
+// Code the translation cannot take (here a jump in a delay slot) fails the
+// load, naming the function by its address when it has no name.
+TEST_F(ModLoad, CodeThatCannotBeTranslatedIsRefused) {
+    ModCode code("f: jr $ra\n jr $ra\n nop\n nop\n", {"f"});
+    add("broken", json::object(), &code);
+    EXPECT_EQ(test::describe(start()),
+              "broken: Failed to load mod code (Failed to recompile mod:func_81000000 could not be translated)\n");
+    EXPECT_TRUE(access.load_state_empty());
 }
 
 TEST_F(ModLoad, DamagedCodeFilesAreRefused) {

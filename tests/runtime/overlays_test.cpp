@@ -126,12 +126,16 @@ TEST_F(Sections, OnlyWholeSectionsInsideTheRangeLoad) {
     EXPECT_EQ(get_base_section_addresses()[7], 0x16000000) << "the overlay lies outside the range";
 }
 
+// Only the sections inside the range unload; others stay where they are.
 TEST_F(Sections, UnloadRestoresTheLinkAddress) {
+    load_overlays(0x300000, 0x05000000, 0x100);
     load_overlays(0x200000, 0x04000000, 0x1000);
     EXPECT_EQ(get_base_section_addresses()[5], 0x04000000);
     unload_overlays(0x04000000, 0x1000);
     EXPECT_EQ(get_base_section_addresses()[5], 0x15000000);
     EXPECT_EXIT(get_function(0x04000000), ::testing::ExitedWithCode(1), "Failed to find function at 0x04000000");
+    EXPECT_EQ(get_base_section_addresses()[7], 0x05000000);
+    EXPECT_EQ(tag_of(get_function(0x05000000)), 30);
 }
 
 TEST_F(Sections, PartialUnloadIsFatal) {

@@ -141,6 +141,16 @@ TEST_F(SaveMemory, NoFileReadsZerosAndAWriteStoresTheWholeBuffer) {
     EXPECT_EQ(read_block(0xFF), block_bytes(2));
 }
 
+// Save memory starts once per process: a later start, for whatever game,
+// keeps the running writer, its file and the buffer's contents.
+TEST_F(SaveMemory, ASecondStartChangesNothing) {
+    start();
+    write_block(3, block_bytes(1));
+    recomp::start_save_memory(rdram, "other");
+    EXPECT_EQ(recomp::get_save_file_path(), save_file());
+    EXPECT_EQ(read_block(3), block_bytes(1));
+}
+
 // A round takes 129 changes at most, so 300 make at least three dirty
 // rounds; together they are a few file writes, the last holding every change
 // (a round whose buffer the file already holds replaces nothing).

@@ -272,6 +272,22 @@ TEST_F(RuntimeStart, AQuitBeforeAnyStartEndsWithoutTheGame) {
     EXPECT_EQ(recomp::game_start_state().load(), 2);
 }
 
+// A stored copy that no longer passes its check is told on the terminal, as
+// the start finds it.
+TEST_F(RuntimeStart, AStoredCartridgeThatChangedIsToldAtTheStart) {
+    Bytes changed = synthetic_image();
+    changed[0x10] ^= 0xFF;
+    const std::filesystem::path stored = folder / (std::string(game_id) + ".z64");
+    test::write_text(stored, std::string(changed.begin(), changed.end()));
+    quit_on_first_update();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(run({}));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("[WARN] The stored ROM " + stored.string() +
+                                     " is no longer Synthetic (it does not pass the ROM check), so it was removed.\n"));
+    EXPECT_EQ(seen->entry_runs, 0);
+}
+
 using RuntimeStartDeathTest = RuntimeStart;
 
 // The copy passes the start-up check, then cannot be loaded when the game
