@@ -66,7 +66,8 @@ TEST_F(SetPieceHandlers, FourLeafDoorPartsVerticallyThenSideways) {
     object(0).state(1);
     for (int f = 0; f < 10; f++) run(game::four_leaf_door_update);
     EXPECT_EQ(object(0).u32(db::update_state_b), (3u << 16) | 12u);
-    // Shut again: back at rest, and idle.
+    // Shut again in long frames: back at rest exactly, and idle.
+    ticks(5);
     for (int f = 0; f < 12 && object(0).state() == 1; f++) run(game::four_leaf_door_update);
     EXPECT_EQ(object(0).state(), 0u);
     EXPECT_EQ(object(0).u32(db::update_state_b), 0u);
