@@ -457,6 +457,13 @@ TEST_F(SceneryWritersRipple, AnImpactDecaysByHalfWavesUntilItEnds) {
     EXPECT_EQ(amplitudes, expected);
     tick();
     EXPECT_EQ(s16(buffer_a + 2), 0) << "a calm surface does not heave";
+    // An impact from outside starts the same wave at once.
+    write_f32(read_u32(state() + rs::heights), 9.0f);
+    call(game::ripple_impact_start, object().at);
+    EXPECT_EQ(read_u8(state() + rs::active), 1u);
+    EXPECT_EQ(read_u8(state() + rs::phase), 0u);
+    EXPECT_FLOAT_EQ(read_f32(state() + rs::amplitude), 260.0f);
+    EXPECT_EQ(read_f32(read_u32(state() + rs::heights)), 0.0f) << "the surface starts flat";
 }
 
 TEST_F(SceneryWritersRipple, FixedVerticesNeitherShimmerNorHeave) {
