@@ -739,6 +739,19 @@ TEST_F(SceneryWritersWater, FoamFollowsOnlyASurfaceTheWaveRuns) {
     call(game::shore_foam_update, foam.at);
     EXPECT_NE(foam.u32(game::water_wave_data::state), 0u);
     EXPECT_GE(foam.u8(db::opacity), 50u);
+    // Then the foam eases toward the wave's line (0 to 1) by its row's step,
+    // down as well as up.
+    namespace wd = game::water_wave_data;
+    write_f32(wd::foam_table, 1.0f);
+    write_f32(wd::foam_table + 4, 0.25f);
+    for (const auto& [from, speed] : {std::pair{2.0f, -0.25f}, std::pair{-1.0f, 0.25f}}) {
+        SCOPED_TRACE(from);
+        write_f32(foam.at + wd::foam_position, from);
+        write_f32(foam.at + wd::foam_speed, 0.0f);
+        call(game::shore_foam_update, foam.at);
+        EXPECT_EQ(read_f32(foam.at + wd::foam_speed), speed);
+        EXPECT_EQ(read_f32(foam.at + wd::foam_position), from + speed);
+    }
 }
 
 // Room 4 squeezes a vertex short of the shore line toward it by the wave
