@@ -306,6 +306,26 @@ TEST_F(BurstTest, DebrisChunksGetTheirEighteenArguments) {
               "RUURUR");
 }
 
+// Chunks in a cone without spread fly along its axis at their drawn speed
+// and land as the cone's debris do.
+TEST_F(BurstTest, ConeChunksFlyAlongTheAxisAndLandAsConeDebris) {
+    surface(false, 0.0f);
+    call(game::cone_from_surface, source, cone);
+    debris(2, 0);
+    game::store(rdram, record, dr::speed_min, 6.0f);
+    call(game::debris_chunk_burst_b, cone, record, floor, 0x1AAu, 12u);
+    const auto made = neighbours.calls_to(game::fn::debris_chunk_spawn);
+    ASSERT_EQ(made.size(), 2u);
+    for (const auto& m : made) {
+        const Vec3 v = at_address(m.address("velocity"));
+        EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(v.y, 6000.0f) << "the prepared axis is 1000 long";
+        EXPECT_NEAR(v.z, 0.0f, 1e-3f);
+        EXPECT_EQ((std::vector<float>{m.f32("landing_a"), m.f32("landing_b")}), (std::vector<float>{1.25f, 1.25f}));
+        EXPECT_EQ(m.words({"contact", "tag", "group"}), (std::vector<uint32_t>{floor, 0xAA, 12}));
+    }
+}
+
 TEST_F(BurstTest, ParticleTemplatesFromTheDraws) {
     particle_ranges(2, 0);
     game::write_vec3(rdram, record + pr::position, {100.0f, 200.0f, 300.0f});

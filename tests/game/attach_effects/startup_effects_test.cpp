@@ -706,6 +706,9 @@ TEST_F(ScreenTemplate, TheRectangleAndItsTextureSteps) {
         {"mirrored along s", 0, 10, se::mirror_a,
          {0xE4000000u | 680u << 12 | 500u, 600u << 12 | 460u, 0xE1000000u, 992u << 16,
           0xF1000000u, static_cast<uint32_t>(static_cast<uint16_t>(-1618)) << 16 | 1598u}},
+        {"mirrored along t", 0, 10, se::mirror_b,
+         {0xE4000000u | 680u << 12 | 500u, 600u << 12 | 460u, 0xE1000000u, 480u,
+          0xF1000000u, 1618u << 16 | static_cast<uint16_t>(-1598)}},
         {"left of the screen", -165, 10, 0,
          {0xE4000000u | 20u << 12 | 500u, 0u << 12 | 460u, 0xE1000000u, 759u << 16,
           0xF1000000u, 1618u << 16 | 1598u}},
@@ -715,6 +718,13 @@ TEST_F(ScreenTemplate, TheRectangleAndItsTextureSteps) {
         place(c.x, 0, c.hw, 5, c.flags);
         EXPECT_EQ(draw(make()), c.words);
     }
+    // Repeats stretch the texture over more of the span: twice along s,
+    // half along t: trunc(4096 x 32 / 162) = 809, trunc(4096 x 16 / 20.5) = 3196.
+    place(0, 0, 10, 5, se::repeats);
+    const vaddr e = make();
+    write_f32(e + se::repeat_s.offset, 2.0f);
+    write_f32(e + se::repeat_t.offset, 0.5f);
+    EXPECT_EQ(draw(e)[5], 809u << 16 | 3196u);
 }
 
 TEST_F(ScreenTemplate, TheBlendedColoursReachTheirSettersInOrder) {

@@ -129,6 +129,14 @@ TEST_F(TrailedPiecesTest, PointsFlyAndFallAndTheLightFollowsTheOldest) {
     write_u8(q + ps::first_trail, 2);
     first_result = 0;
     EXPECT_EQ(U32(call(game::lit_piece_update, p)), 0u);
+
+    // Without points the light goes to the origin.
+    const vaddr bare = piece(8);
+    game::write_vec3(rdram, bare + lo::light_position, {9.0f, 9.0f, 9.0f});
+    EXPECT_EQ(U32(call(game::lit_piece_update, bare)), 1u);
+    EXPECT_EQ(game::read_vec3(rdram, bare + lo::light_position).x, 0.0f);
+    EXPECT_EQ(game::read_vec3(rdram, bare + lo::light_position).y, 0.0f);
+    EXPECT_EQ(game::read_vec3(rdram, bare + lo::light_position).z, 0.0f);
 }
 
 TEST_F(TrailedPiecesTest, TheFadeNeverRaisesTheAlphaAndGrowthStepsPerTick) {
@@ -161,6 +169,20 @@ TEST_F(TrailedPiecesTest, TheFadeNeverRaisesTheAlphaAndGrowthStepsPerTick) {
         EXPECT_EQ(read_u8(q + ps::alpha), c.alpha);
         EXPECT_EQ(read_f32(q + ps::half_width), c.width);
     }
+    // A second-trail callback that drops the piece ends it before any fade.
+    const vaddr p = piece(4);
+    const vaddr q = params(p);
+    write_u8(q + ps::flags, ps::fades);
+    write_u8(q + ps::alpha, 200);
+    write_u16(q + ps::fade_start, 10);
+    write_u16(q + ps::fade_rate, 30);
+    write_u16(p + lo::timer, 5);
+    write_u8(q + ps::second_trail, 1);
+    constexpr vaddr second_routine = 0x15AD0100;
+    write_u32(game::trailed_piece_data::second_trail_callbacks + 4, second_routine);
+    neighbours.fake(second_routine, [](uint8_t*, recomp_context* c) { c->r2 = 0; });
+    EXPECT_EQ(U32(call(game::lit_piece_late_update, p)), 0u);
+    EXPECT_EQ(read_u8(q + ps::alpha), 200u);
 }
 
 TEST_F(TrailedPiecesTest, TheRibbonRunsFromATransparentNewestEnd) {

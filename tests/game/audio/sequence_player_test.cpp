@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "game/audio/effects.h"
 #include "game/audio/event_queue.h"
 #include "game/audio/seq_access.h"
 #include "game/audio/sequence_player.h"
@@ -439,20 +440,85 @@ TEST_F(SequencePlayer, ATempoChangeKeepsAPendingNoteOffOnItsTick) {
     int32_t before = 0;
     for (auto [due, type] : pending()) before = type == seq_type::note_off ? due : before;
     EXPECT_EQ(before, 40000);
+    // An event due after the note-off keeps its time when the note-off moves.
+    const vaddr later = reserve(16);
+    write_u16(later, seq_type::priority);
+    call(game::event_post, player + sp::queue, later, 60000, 0);
     const vaddr reader = sequence(100, {{0, test::TrackBytes().delta(0).end()}});
     write_u32(player + sp::sequence, reader);
     const vaddr tempo = reserve(16);
     write_bytes(tempo + 8, {0xFF, 0x51, 0, 0x03, 0x0D, 0x40});  // 200,000 µs a quarter: 2,000 a tick
     call(game::seq_player_handle_tempo, player, tempo);
     EXPECT_EQ(read_u32(player + sp::usec_per_tick), 2000u);
-    int32_t after = 0;
-    for (auto [due, type] : pending()) after = type == seq_type::note_off ? due : after;
+    int32_t after = 0, kept = 0;
+    for (auto [due, type] : pending()) {
+        after = type == seq_type::note_off ? due : after;
+        kept = type == seq_type::priority ? due : kept;
+    }
     EXPECT_EQ(after, 80000);
+    EXPECT_EQ(kept, 60000);
     // With no time per tick there is no tick to keep.
     write_u32(player + sp::usec_per_tick, 0);
     call(game::seq_player_handle_tempo, player, tempo);
     for (auto [due, type] : pending()) after = type == seq_type::note_off ? due : after;
     EXPECT_EQ(after, 80000);
+}
+
+TEST_F(SequencePlayer, ATempoEventFromTheQueueSetsTheTickLength) {
+    ready();
+    write_u32(player + sp::sequence, sequence(100, {{0, test::TrackBytes().delta(0).end()}}));
+    write_u32(player + sp::usec_per_tick, 1000);
+    const vaddr tempo = reserve(16);
+    write_u16(tempo, seq_type::tempo);
+    write_bytes(tempo + 8, {0xFF, 0x51, 0, 0x03, 0x0D, 0x40});  // 200,000 µs a quarter
+    call(game::event_post, player + sp::queue, tempo, 0, 0);
+    call(game::__n_CSPVoiceHandler, player);
+    EXPECT_EQ(read_u32(player + sp::usec_per_tick), 2000u);
+}
+
+// A note-on that cannot sound (the player not playing, or its channel shut
+// out by the mask) starts no note; one with a duration still posts its
+// note-off and keeps the channel's note length.
+TEST_F(SequencePlayer, ANoteOnThatCannotSoundOnlyPostsItsOff) {
+    ready();
+    write_u32(player + sp::usec_per_tick, 1000);
+    struct Case {
+        const char* what;
+        uint32_t state;
+        uint16_t mask;
+        uint8_t channel;
+        uint32_t duration;
+    };
+    const Case cases[] = {
+        {"stopped", seq_state::stopped, 0xFFFF, 0, 40},
+        {"a closed channel", seq_state::playing, 0xFFFD, 1, 30},
+        {"stopped, without a duration", seq_state::stopped, 0xFFFF, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        write_u32(player + sp::state, k.state);
+        write_u16(player + sp::channel_mask, k.mask);
+        const vaddr length = game::audio_at::seq_note_lengths + 4 * k.channel;
+        write_u32(length, 7);
+        const size_t waiting = pending().size();
+        midi(0x90 | k.channel, 60, 100, k.duration);
+        EXPECT_TRUE(notes().empty());
+        const auto now_pending = pending();
+        ASSERT_EQ(now_pending.size(), waiting + (k.duration != 0 ? 1 : 0));
+        EXPECT_EQ(read_u32(length), k.duration != 0 ? k.duration * 1000 : 7u);
+        if (k.duration == 0) continue;
+        const auto off = std::find(now_pending.begin(), now_pending.end(),
+                                   std::pair<int32_t, uint16_t>{static_cast<int32_t>(k.duration * 1000), seq_type::midi});
+        ASSERT_NE(off, now_pending.end()) << "a MIDI note-off after the duration";
+        const vaddr item = [&] {
+            vaddr i = read_u32(player + sp::queue + event_queue::pending);
+            for (auto n = off - now_pending.begin(); n > 0; n--) i = read_u32(i + event_item::next);
+            return i;
+        }();
+        EXPECT_EQ((std::vector<uint32_t>{read_u8(item + event_item::event + 8), read_u8(item + event_item::event + 9),
+                                         read_u8(item + event_item::event + 10)}),
+                  (std::vector<uint32_t>{0x80u | k.channel, 60, 0}));
+    }
 }
 
 TEST_F(SequencePlayer, AControlPostNeedingTheReserveItemIsDropped) {
@@ -661,6 +727,19 @@ TEST_F(SequencePlayer, StateLevelAndEffectParameterControls) {
     };
     effect_param(0, 9, 500);
     EXPECT_EQ(read_u16(filter + lowpass_filter::cutoff), 500u);
+    // Those below 8 go to the bus's effect unit, numbered with their section.
+    std::vector<uint32_t> set;
+    neighbours.fake(game::fn::synth_set_fx_param, [&, this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall sent = neighbours.last(game::fn::synth_set_fx_param);
+        set = {sent.address("unit"), sent.u32("parameter"), game::read_u32(r, sent.address("value"))};
+        c->r2 = 0;
+    });
+    const vaddr unit = reserve(16), unit_before = read_u32(bus(0) + fx_bus::effect);
+    write_u32(bus(0) + fx_bus::effect, unit);
+    call(game::seqplayer_set_effect_param, player, 0u, 3u, 2u, 1234u);
+    call(game::__n_CSPVoiceHandler, player);
+    EXPECT_EQ(set, (std::vector<uint32_t>{unit, 3 | 2 << 3, 1234}));
+    write_u32(bus(0) + fx_bus::effect, unit_before);
     const uint32_t buses = read_u32(synth + synthesizer::fx_bus_count);
     write_u32(synth + synthesizer::fx_bus_count, 0);
     effect_param(0, 9, 700);

@@ -455,6 +455,42 @@ TEST_F(CameraHooks, ScriptedShotsNearShotTellsTheScriptInOrder) {
                                                            {'B', 0x9000, {6, 0, 4}}}));
 }
 
+// d set: without the script's height (f 0) the near shot only drops the
+// height offset; with it, a camera carrying its player (condition bit 4)
+// moves an owned followed character onto the stand-in, and a shot held in
+// slot 3 ends.
+TEST_F(CameraHooks, ScriptedShotsNearShotCarriesThePlayerToTheStandInAndEndsTheShot) {
+    answer(0x5071, {0x1A}, 1);  // d
+    put(c, cam::height_offset_target, 9.0f);
+    write_u32(game::block2_camera_data::camera_hook_shot_state, 1);
+    run_hook(game::camera_hook_scripted_shots);
+    EXPECT_EQ(get(c, cam::height_offset_target), 0.0f);
+    EXPECT_TRUE(commands_to('B').empty());
+    EXPECT_EQ(read_u32(game::block2_camera_data::camera_hook_shot_state), 1u);
+
+    answer(0x2000, {0x93}, 1);  // f
+    const vaddr stand_in = character(5);
+    neighbours.fake(game::fn::char_lookup, [this, stand_in](uint8_t*, recomp_context* r) {
+        r->r2 = neighbours.last(game::fn::char_lookup).u32("id") == game::block2_camera_data::stand_in_id ? stand_in : 0;
+    });
+    for (uint32_t i = 0; i < 3; i++) put(stand_in, chr::pos[i], 10.0f + static_cast<float>(i));
+    for (const bool owned : {false, true}) {
+        SCOPED_TRACE(owned);
+        own_player(owned ? 4 : 0);
+        for (uint32_t i = 0; i < 3; i++) put(character(0), chr::pos[i], -1.0f);
+        put(c, cam::condition_flags, 0x4 | 0x200);
+        take_slot(3);
+        put(c, cam::saved_behaviour_flags[3], 0x01000000);  // the pop brings it back; the end clears it
+        run_hook(game::camera_hook_scripted_shots);
+        EXPECT_EQ((std::array<float, 3>{get(character(0), chr::pos[0]), get(character(0), chr::pos[1]),
+                                        get(character(0), chr::pos[2])}),
+                  (owned ? std::array<float, 3>{10, 11, 12} : std::array<float, 3>{-1, -1, -1}));
+        EXPECT_FALSE(slot_used(3));
+        EXPECT_EQ(get(c, cam::condition_flags), 0x4u);
+        EXPECT_EQ(behaviour() & 0x01000000u, 0u);
+    }
+}
+
 // --- Room handlers ------------------------------------------------------------
 
 TEST_F(CameraHooks, PresetCloseUpOnOtherPresetsSetsOnlyFlag10) {

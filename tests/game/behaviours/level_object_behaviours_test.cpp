@@ -6,6 +6,7 @@
 #include <numbers>
 #include <utility>
 
+#include "game/kernel/segment_library.h"
 #include "game/audio/listeners.h"
 #include "game/audio/sound_channels.h"
 #include "game/behaviours/block1/level_objects.h"
@@ -399,6 +400,26 @@ TEST_F(SinkingPair, VariantZeroSlowsNearTheBottomAndLandsOnIt) {
     sinker().position(0, 419, 0).state(2).u32(0x80, 40).u32(0x7C, 0x80000000u | 500);
     call(game::dbobj_sinking_pair_update, sinker().at);
     EXPECT_EQ(partner().s32(0x80), 402 - 420);
+}
+
+// While its timer is still negative a sinking object only shakes, by an
+// eighth a step; for its first 40 ticks it shakes by a twelfth as it moves.
+TEST_F(SinkingPair, ASinkingObjectShakesBeforeAndAsItMoves) {
+    std::vector<int32_t> draws = {9, 5, 13, 1};
+    neighbours.fake(fn::util_random, [&](uint8_t*, recomp_context* c) {
+        c->r2 = draws.front();
+        draws.erase(draws.begin());
+    });
+    sinker().u16(0x3C, 0).u32(0x7C, 0x80000000u | 500).position(0, 500, 0).state(2).u32(0x80, static_cast<uint32_t>(-10));
+    call(game::dbobj_sinking_pair_update, sinker().at);
+    EXPECT_EQ((std::vector<float>{sinker().angle(0), sinker().angle(2)}), (std::vector<float>{0.25f, -0.25f}));
+    EXPECT_EQ(sinker().y(), 500) << "no motion yet";
+    EXPECT_EQ(sinker().state(), 2u);
+    sinker().u32(0x80, 5);
+    call(game::dbobj_sinking_pair_update, sinker().at);
+    EXPECT_EQ((std::vector<float>{sinker().angle(0), sinker().angle(2)}), (std::vector<float>{1.0f / 12.0f, -1.0f / 12.0f}));
+    EXPECT_EQ(sinker().y(), 484);
+    EXPECT_TRUE(draws.empty());
 }
 
 TEST_F(SinkingPair, HoldAndTheLandingCue) {

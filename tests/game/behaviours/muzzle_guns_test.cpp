@@ -294,6 +294,41 @@ TEST_F(MuzzleGuns, UndrawnShootersKeepTheShot) {
     EXPECT_EQ(neighbours.calls_to(fn::sprite_follow_spawn).at(1).u32("view_mask"), 0xFBu);
 }
 
+// The rumbles the guns' cues start on their own, each with its gun's life and
+// strength ranges, and gun h's streak beside its shot.
+TEST_F(MuzzleGuns, CueRumblesAndGunHsStreak) {
+    const struct {
+        const char* name;
+        recomp_func_t* routine;
+        uint32_t life, strength;
+    } rows[] = {{"b", game::gun_b_rumble, 20 + 12 % 11, 7 + 3 % 2},
+                {"e", game::gun_e_rumble, 15 + 12 % 9, 3 + 3 % 4},
+                {"h", game::gun_h_rumble, 20 + 12 % 13, 8}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        rumbles.clear();
+        draws->clear();
+        draws->script_u32({12, 3});
+        call(r.routine, shooter);
+        EXPECT_EQ(draws->order(), "UU");
+        ASSERT_EQ(rumbles.size(), 1u);
+        EXPECT_EQ((std::vector<uint32_t>{rumbles[0].flags, rumbles[0].life, rumbles[0].strength, rumbles[0].mask,
+                                         rumbles[0].callback}),
+                  (std::vector<uint32_t>{1, r.life, r.strength, 4, 255}));
+    }
+    neighbours.clear_calls();
+    draws->clear();
+    draws->script_unit({0.5f, 0.25f, 0.5f});
+    draws->script_u32({7, 100});
+    call(game::gun_h_follow_sprite, shooter, shooter + 0x14, 6u, 1u);
+    ASSERT_EQ(neighbours.count(fn::sprite_follow_spawn), 1u);
+    const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
+    EXPECT_FLOAT_EQ(sizes[0], 38.75f);
+    EXPECT_FLOAT_EQ(sizes[1], 4.0f);
+    EXPECT_EQ(f.words({"lifetime", "alpha", "tag", "group"}), (std::vector<uint32_t>{5, 244, 6, 1}));
+    EXPECT_EQ(f.f32("companion_size"), 550.0f);
+}
+
 // Every muzzle query gives the joint's point, or the position without a pose.
 TEST_F(MuzzleGuns, MuzzleQueriesWithAndWithoutAPose) {
     struct Row {

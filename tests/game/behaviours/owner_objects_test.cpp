@@ -285,6 +285,18 @@ TEST_F(EntityArcs, EachArrivalAtStateOneSendsMessage74) {
     }
 }
 
+// The objects that listen for message 74 end on it and on it only.
+TEST_F(EntityArcs, AListenerEndsOnMessage74Only) {
+    capture(game::fn::object_destroy, 0, 0);
+    for (const uint32_t message : {0u, 73u, 75u}) {
+        call(game::msg74_destroy_handler, o, 0u, message);
+    }
+    EXPECT_EQ(calls(game::fn::object_destroy), 0u);
+    call(game::msg74_destroy_handler, o, 0u, 74u);
+    ASSERT_EQ(calls(game::fn::object_destroy), 1u);
+    EXPECT_EQ(captured(game::fn::object_destroy).at(0).address("object"), o);
+}
+
 TEST_F(EntityArcs, AccumulatorMakesWholeUnitsOnly) {
     const struct {
         float start, added;

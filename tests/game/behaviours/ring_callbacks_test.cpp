@@ -565,6 +565,49 @@ TEST_F(RingCallbacks, LyingPieceIsKickedBurstOrTurned) {
     EXPECT_EQ(vec(particle + 0x20), (std::array<float, 3>{5.0f, 10.0f, 15.0f}));
 }
 
+// A burst over a floor also leaves a splash sprite on it, sized by the
+// kick's own factors; out of reach the piece turns towards a point 50 above
+// the character with id 1, which it keeps refreshing.
+TEST_F(RingCallbacks, ABurstOverAFloorSplashesAndAFarPieceFacesTheCharacter) {
+    make_character(3);
+    write_u8(character + 0x3B, 1);
+    write_f32(fd::kick_floats, 100.0f);
+    write_f32(fd::kick_floats + 0x0C, 2.0f);  // the sprite's size factor
+    write_f32(fd::kick_floats + 0x10, 3.0f);  // the tail's
+    write_f32(fd::kick_floats + 0x20, 0.5f);
+    write_u32(fd::kick_target_char, character);
+    write_f32(character + 0x3C, 15.0f);
+    neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(game::fn::floor_find_cached).address("contact"), 44.0f);
+        c->r2 = 1;
+    });
+    capture(game::fn::sprite_spawn_at, 0, 88, 0x80380000);
+    particle_at(0.0f);
+    vec(particle + 0x38, 101.0f, 50.0f, -200.0f);
+    write_u32(particle + 0x128, 0x0000ABCD);
+    draws->script_unit({0.5f, 0.25f});
+    EXPECT_EQ(U32(call(g::particle_player_kick_update, particle)), 0u);
+    ASSERT_EQ(captured(game::fn::sprite_spawn_at).size(), 1u);
+    const Capture& splat = captured(game::fn::sprite_spawn_at)[0];
+    EXPECT_EQ((std::array<float, 3>{splat.real(0x1C), splat.real(0x20), splat.real(0x24)}),
+              (std::array<float, 3>{101.0f, 44.0f, -200.0f}))
+        << "on the floor under the piece";
+    EXPECT_FLOAT_EQ(splat.real(0x14), (0.5f * 25.0f + 25.0f) * 2.0f);
+    EXPECT_EQ(splat.word(0x50), 0x0000ABCDu);
+    EXPECT_FLOAT_EQ(read_f32(0x80380000 + 0x128), (0.25f * 80.0f + 50.0f) * 3.0f);
+    EXPECT_EQ(read_u32(0x80380000 + 0x12C), 0x0000ABCDu);
+    EXPECT_EQ(calls(game::fn::ring_burst_sin), 1u);
+
+    // Far from the character: the facing point is 50 above it.
+    write_u32(fd::player_ref_reset, character);
+    vec(character + 0x14, 1000.0f, 10.0f, 2000.0f);
+    particle_at(0.0f);
+    vec(particle + 0x38, 101.0f, 50.0f, -200.0f);
+    EXPECT_EQ(U32(call(g::particle_player_kick_update, particle)), 1u);
+    EXPECT_EQ(vec(fd::kick_face_point), (std::array<float, 3>{1000.0f, 60.0f, 2000.0f}));
+    EXPECT_EQ(vec(particle + 0x20), (std::array<float, 3>{500.0f, 30.0f, 1000.0f}));
+}
+
 // Bytes a template's Part leaves unwritten are 0 even over a dirty stack.
 TEST_F(RingCallbacks, UnwrittenTemplateBytesAreZero) {
     const auto dirty = [&] {

@@ -615,6 +615,24 @@ TEST_F(Room19, AssetsPointTheSegmentsAtStillOrAnimatedTextures) {
     EXPECT_EQ(call(game::room19_flow_active, 2), 1u);
 }
 
+// The body of a type-96 character is drawn at a fixed height: joint 1's
+// translation takes its x and z and the game's pin height.
+TEST_F(Room19, ThePinnedBodyStandsAtAFixedHeight) {
+    const vaddr c = player + 812 * 3, joints = 0x80570000;
+    write_f32(0x800A0FB0, 123.5f);
+    write_f32(c + 0x14, 10.5f);
+    write_f32(c + 0x18, -300.0f);
+    write_f32(c + 0x1C, 7.25f);
+    for (uint32_t i = 0; i < 32; i++) write_f32(joints + 4 * i, 1.0f);
+    write_u32(c + 0x1D4, joints);
+    call(game::char96_draw_pin, c);
+    std::vector<float> m;
+    for (uint32_t i = 0; i < 32; i++) m.push_back(read_f32(joints + 4 * i));
+    std::vector<float> expected(32, 1.0f);
+    expected[16 + 12] = 10.5f, expected[16 + 13] = 123.5f, expected[16 + 14] = 7.25f;
+    EXPECT_EQ(m, expected) << "joint 1's translation only";
+}
+
 // ---- room 60 ------------------------------------------------------------
 
 TEST_F(RoomScenery, Room60KillsOnceAFrameAndDrivesTheScrollRates) {

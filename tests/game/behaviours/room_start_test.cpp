@@ -478,6 +478,24 @@ TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
     neighbours.fake(game::fn::dbobj_find, 0);
     call_address(rdram, &ctx, 0x1500A7E8, light, 80u);
     EXPECT_EQ(templates.size(), 2u);
+    // With its DbObject: the follow block names it and holds its position.
+    constexpr vaddr object = 0x80310000;
+    const int16_t at[3] = {-12, 34, 560};
+    for (uint32_t k = 0; k < 3; k++) write_u16(object + 0x10 + 2 * k, static_cast<uint16_t>(at[k]));
+    write_bytes(entity_light_data::follow_find_ids, {0, 9});
+    std::vector<uint32_t> found;
+    neighbours.fake(game::fn::dbobj_find, [&](uint8_t*, recomp_context* c) {
+        found.push_back(neighbours.last(game::fn::dbobj_find).u32("id"));
+        c->r2 = object;
+    });
+    call_address(rdram, &ctx, 0x1500A7E8, light, 81u);
+    EXPECT_EQ(found, std::vector<uint32_t>{9});
+    ASSERT_EQ(templates.size(), 3u);
+    const vaddr block = 0x80300000 + lc::block;
+    EXPECT_EQ((std::vector<float>{read_f32(block), read_f32(block + 4)}), (std::vector<float>{-400.0f, 4.0f}));
+    EXPECT_EQ(read_u32(block + 8), object);
+    EXPECT_EQ((std::vector<float>{read_f32(block + 12), read_f32(block + 16), read_f32(block + 20)}),
+              (std::vector<float>{-12.0f, 34.0f, 560.0f}));
 }
 
 // The real colour slots and creator: the sixth colour slot is -1; a slot

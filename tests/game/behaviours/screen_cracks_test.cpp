@@ -88,6 +88,25 @@ TEST_F(ScreenCracks, QuakeFreeCrackWithSoundShakeAndRumble) {
     EXPECT_EQ(draws->unused(), 0u);
 }
 
+// A quake whose free chance fails cracks an edge instead, sized by the edge
+// scale, with the same sound, shake and rumble.
+TEST_F(ScreenCracks, QuakeEdgeCrackWhenTheFreeChanceFails) {
+    write_f32(0x800A1340, 1.0f);
+    write_f32(0x800A1344, 0.5f);
+    write_f32(0x800A134C, 0.1f);
+    draws->script_unit({0.1f, 0.9f, 0.5f, 0.5f});
+    draws->script_u32({250, 3, 0, 4, 0, 1});
+    call(game::scripted_quake_effect, 2u, 9u, 0u);
+    const auto& t = captured(game::fn::effect_template_create).at(0);
+    EXPECT_EQ(t.real(0x00), 145.0f - (0.5f * 100.0f + 150.0f) * 0.1f) << "the right edge, in by the size";
+    EXPECT_EQ(t.real(0x04), 0.0f);
+    EXPECT_EQ(t.half(0x12), 549u) << "500 + 250 mod 201";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_15164F0C), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::rumble_start), 1u);
+    EXPECT_EQ(draws->unused(), 0u);
+}
+
 TEST_F(ScreenCracks, EdgeCracksAndTheWideScreenSlots) {
     // A wide factor of 2 on a 320 wide screen: half the extra width is 160.
     test::HookRecorder right(game::hooks::widescreen_shift_item_right,

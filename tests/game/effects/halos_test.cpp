@@ -105,19 +105,43 @@ TEST_F(Halos, MessagesActOnTheirKind) {
     }
 }
 
-TEST_F(Halos, DestroyCountsDownAndRemovesTheOverlay) {
-    constexpr vaddr kind_destroy = 0x80700300;
-    set_tail(ht::kind, 17);
-    set_tail(ht::overlay, overlay);
+// Destroy and free each uncount the halo, remove its overlay and end it
+// through the kind's routine of their own table.
+TEST_F(Halos, DestroyAndFreeCountDownAndRemoveTheOverlay) {
+    constexpr vaddr kind_destroy = 0x80700300, kind_free = 0x80700400;
     plant_routine(hd::halo_kind_destroy, 17, kind_destroy, [](uint8_t*, recomp_context*) {});
+    plant_routine(hd::halo_kind_free, 17, kind_free, [](uint8_t*, recomp_context*) {});
     neighbours.fake(game::fn::flare_destroy);
-    write_u32(hd::halo_count, 2);
-    call(game::halo_destroy, sprite);
-    EXPECT_EQ(read_u32(hd::halo_count), 1u);
-    ASSERT_EQ(neighbours.calls().size(), 2u);
-    EXPECT_EQ(neighbours.calls()[0].vram, game::fn::flare_destroy.address);
-    EXPECT_EQ(neighbours.calls_to(game::fn::flare_destroy)[0].address("flare"), overlay);
-    EXPECT_EQ((Words{neighbours.calls()[1].vram, neighbours.calls()[1].args[0]}), (Words{kind_destroy, sprite}));
+    const std::pair<recomp_func_t*, vaddr> ends[] = {{game::halo_destroy, kind_destroy}, {game::halo_free, kind_free}};
+    for (const auto& [end, kind_routine] : ends) {
+        SCOPED_TRACE(kind_routine == kind_free ? "free" : "destroy");
+        neighbours.clear_calls();
+        set_tail(ht::kind, 17);
+        set_tail(ht::overlay, overlay);
+        write_u32(hd::halo_count, 2);
+        call(end, sprite);
+        EXPECT_EQ(read_u32(hd::halo_count), 1u);
+        ASSERT_EQ(neighbours.calls().size(), 2u);
+        EXPECT_EQ(neighbours.calls()[0].vram, game::fn::flare_destroy.address);
+        EXPECT_EQ(neighbours.calls_to(game::fn::flare_destroy)[0].address("flare"), overlay);
+        EXPECT_EQ((Words{neighbours.calls()[1].vram, neighbours.calls()[1].args[0]}), (Words{kind_routine, sprite}));
+    }
+}
+
+// The kind byte broadcast goes to the two classes of its list with the value
+// as a one-byte data block.
+TEST_F(Halos, AKindByteBroadcastGoesToBothClasses) {
+    write_u32(hd::halo_classes_c, 57);
+    write_u32(hd::halo_classes_c + 4, 61);
+    Words seen;
+    neighbours.fake(game::fn::object_broadcast_classes, [&, this](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall sent = neighbours.last(game::fn::object_broadcast_classes);
+        const vaddr classes = sent.address("classes");
+        seen = {game::read_u32(r, classes), game::read_u32(r, classes + 4), sent.u32("count"),
+                game::read_u8(r, sent.address("data")), sent.u32("message")};
+    });
+    call(game::halo_broadcast_byte, 9u, 0x22u);
+    EXPECT_EQ(seen, (Words{57, 61, 2, 9, 0x22}));
 }
 
 TEST_F(Halos, DepthSamplesComeFromTheImage) {

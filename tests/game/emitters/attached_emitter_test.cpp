@@ -194,6 +194,11 @@ TEST_F(AttachedEmitters, PurgeKindZeroAndTypeOneFifty) {
     EXPECT_EQ(emitters(), std::vector<vaddr>{other}) << "type 150: the purge runs, nothing is made";
     EXPECT_EQ(attach(19), 0u);
     EXPECT_EQ(U32(call(game::func_1518D1C0, 0u, 5, 0, 1u, 0xFFu, 1u, 0u)), 0u);
+    // A refused object: nothing is made.
+    write_u8(owner + cr::type, 2);
+    neighbours.fake(game::fn::object_create, [](uint8_t*, recomp_context* c) { c->r2 = 0; });
+    EXPECT_EQ(attach(5, 0, 1), 0u);
+    EXPECT_EQ(emitters(), std::vector<vaddr>{other});
 }
 
 TEST_F(AttachedEmitters, TimersExpiriesAndFollowUps) {

@@ -945,6 +945,23 @@ TEST_F(AfterImages, RemoveUnlinksRetagsTheBufferAndFreesTheRecord) {
     EXPECT_EQ(list(0).size(), 1u);
 }
 
+// Both release handlers let the record's pose buffer go with the next
+// ageing: a display list of this frame may still read it.
+TEST_F(AfterImages, TheReleaseHandlersRetagTheBufferForOneFrame) {
+    enter(game::fn::afterimage_buffer_retire.address, game::afterimage_buffer_retire);
+    enter(game::fn::afterimage_buffer_retire_alt.address, game::afterimage_buffer_retire_alt);
+    for (recomp_func_t* release : {game::afterimage_buffer_retire, game::afterimage_buffer_retire_alt}) {
+        SCOPED_TRACE(release == game::afterimage_buffer_retire ? "retire" : "alt");
+        call(game::char_afterimage_start, hero(0), 30u, 0u);
+        const vaddr record = list(0).at(0), buffer = game::load(rdram, record, ar::buffer);
+        ASSERT_NE(owner_of(buffer), static_cast<uint32_t>(game::heap::Owner::one_frame));
+        call(release, record);
+        EXPECT_EQ(owner_of(buffer), static_cast<uint32_t>(game::heap::Owner::one_frame));
+        EXPECT_TRUE(live(buffer));
+        call(game::char_afterimage_remove, hero(0));
+    }
+}
+
 TEST_F(AfterImages, ResetLetsEveryRecordOfTheCharacterFade) {
     call(game::char_afterimage_start, hero(0), 30u, 0u);
     call(game::char_afterimage_start, hero(1), 30u, 0u);
@@ -1099,6 +1116,14 @@ TEST_F(AfterImagePoses, SpacingPullsEachPoseTowardsTheNextNewer) {
     place(slot(r, 1, 2, 0), 100, 0, 0);
     call(game::afterimage_spacing_clamp, 0u);
     EXPECT_EQ(at(slot(r, 1, 2, 0)), (std::array<int16_t, 3>{100, 0, 0}));
+
+    // A character without joint matrices has no poses left to space.
+    game::store(rdram, r, ar::spacing, 40);
+    write_u32(hero() + 0x1D4, 0);
+    call(game::afterimage_spacing_clamp, 0u);
+    EXPECT_EQ(game::load(rdram, r, ar::valid), 0);
+    EXPECT_EQ(at(slot(r, 1, 2, 0)), (std::array<int16_t, 3>{100, 0, 0}));
+    EXPECT_EQ(at(slot(r, 1, 1, 0)), (std::array<int16_t, 3>{40, 40, 0})) << "nor the older ones";
 }
 
 TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {

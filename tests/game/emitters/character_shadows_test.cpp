@@ -19,6 +19,7 @@
 #include "game/characters/character_services.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/model_emission.h"
+#include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
 #include "game/collision/dynamic_meshes.h"
 #include "game/collision/point_queries.h"
@@ -175,6 +176,35 @@ TEST_F(CharacterShadows, CasterStopsCastingBeyondTwoThousandFromTheCamera) {
             EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
         }
     }
+}
+
+// Joints that leave an extent at 0 (all in one plane through the position)
+// give way to the type's sizes, scaled by the character's own scales.
+TEST_F(CharacterShadows, FlatJointsTakeTheExtentsFromTheTypesSizes) {
+    constexpr vaddr ex = 0x80644000, joints = 0x80645000, info = 0x80646000;
+    constexpr uint8_t type = 21;
+    const vaddr c = game::character_of_slot(1);
+    write_u8(c + 0x04, type);
+    game::write_vec3(rdram, c + 0x14, {100.0f, 50.0f, 200.0f});
+    write_f32(c + 0x14C, 2.0f);
+    write_f32(c + 0x150, 1.5f);
+    write_u32(c + 0x1D4, joints);
+    neighbours.fake(game::fn::func_1502DB20, [](uint8_t*, recomp_context* r) { r->r2 = 2; });
+    game::write_vec3(rdram, joints + 0x30, {104.0f, 50.0f, 190.0f});
+    game::write_vec3(rdram, joints + 64 + 0x30, {97.0f, 50.0f, 203.0f});  // no height: ey 0
+    write_u16(info + 0x1A, 8);
+    write_u16(info + 0x1C, 3);
+    write_u16(info + 0x1E, 5);
+    const auto extents = [&] {
+        call(game::char_joint_extents, 1u, ex, ex + 4, ex + 8);
+        return std::array<float, 3>{read_f32(ex), read_f32(ex + 4), read_f32(ex + 8)};
+    };
+    write_u32(0x800D1C90 + 4 * type, info);
+    EXPECT_EQ(extents(), (std::array<float, 3>{16.0f, 12.0f, 16.0f}));
+    write_u32(0x800D1C90 + 4 * type, 0);
+    EXPECT_EQ(extents(), (std::array<float, 3>{0.0f, 0.0f, 0.0f})) << "a type without its record";
+    game::write_vec3(rdram, joints + 64 + 0x30, {97.0f, 56.0f, 203.0f});
+    EXPECT_EQ(extents(), (std::array<float, 3>{4.0f, 6.0f, 10.0f})) << "the joints' own, largest per axis";
 }
 
 TEST_F(CharacterShadows, LightsComeNearestFirstAndEqualDistancesTakeTheFirst) {

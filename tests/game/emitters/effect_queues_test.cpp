@@ -449,9 +449,23 @@ TEST_F(EffectQueues, RingTemplatesPackGrowthPositionAndColour) {
     write_u16(ring + 0x34, 100);
     write_u16(ring + 0x36, 100);
     write_u16(ring + 0x38, 5);
+    write_u8(ring + 0x3B, 0x32);
+    constexpr vaddr ending = 0x80592000;
+    std::vector<vaddr> ended;
+    neighbours.fake(ending, [&](uint8_t*, recomp_context* c) { ended.push_back(U32(c->r4)); });
+    write_u32(game::ring_data::end_table + 4 * 2, ending);
     call(game::ring_grow_hook, ring);
     EXPECT_EQ(read_u16(ring + 0x34), 104);
     EXPECT_EQ(read_u16(ring + 0x36), 97);
+    EXPECT_TRUE(ended.empty()) << "its counter still runs";
+    // At a counter of 0 the end routine of the low four bits of +0x3B runs.
+    write_u16(ring + 0x38, 0);
+    call(game::ring_grow_hook, ring);
+    EXPECT_EQ(ended, std::vector<vaddr>{ring});
+    write_u8(ring + 0x3B, 0x30);
+    write_u32(game::ring_data::end_table, ending);
+    call(game::ring_grow_hook, ring);
+    EXPECT_EQ(ended.size(), 1u) << "end kind 0 ends nothing";
 }
 
 // The ring's point as the console's convention hands three leading floats:

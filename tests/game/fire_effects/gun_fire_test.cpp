@@ -404,6 +404,86 @@ TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
     EXPECT_EQ(game::load(rdram, p, bp::trail), 0u);
 }
 
+// A shooter with a view starts its bolt from the aim eye of its player
+// state: 13 below it when owned, 25 out along the camera's yaw when aiming
+// in first person, else from the chest as without a view; in multiplayer
+// always from the chest.
+TEST_F(WeaponBolt, WithAViewTheBoltStartsFromTheAimEye) {
+    static constexpr vaddr camera = 0x805C0000;
+    wall_x = 2000.0f;
+    game::store(rdram, shooter, cr::camera, camera);
+    game::store(rdram, shooter, cr::player_state, state);
+    write_u8(camera + 0x23D, 2);
+    game::write_vec3(rdram, state + 0x13C, {100, 60, 200});
+    game::write_vec3(rdram, state + 0x130, {1, 0, 0});
+    write_f32(bd::yaw_radians, 0.5f);
+    neighbours.fake(game::fn::camera_yaw_360, [](uint8_t*, recomp_context* c) { c->f0.fl = 2.0f; });
+    // The turn of 2.0 at 0.5 a unit, and a cosine and sine told apart.
+    std::vector<float> angles;
+    neighbours.fake(game::fn::cosf, [&, this](uint8_t*, recomp_context* c) {
+        angles.push_back(neighbours.last(game::fn::cosf).f32("x"));
+        c->f0.fl = 0.6f;
+    });
+    neighbours.fake(game::fn::sinf, [&, this](uint8_t*, recomp_context* c) {
+        angles.push_back(neighbours.last(game::fn::sinf).f32("x"));
+        c->f0.fl = 0.8f;
+    });
+    Vec3 start{};
+    neighbours.fake(game::fn::particle_spawn_simple, [&, this](uint8_t* r, recomp_context* c) {
+        start = game::read_vec3(r, neighbours.last(game::fn::particle_spawn_simple).address("source") + 0x28);
+        c->r2 = 0;
+    });
+    struct Case {
+        const char* what;
+        uint8_t owner, first_person, multiplayer;
+        Vec3 start;
+    };
+    const Case cases[] = {
+        {"owned", 1, 0, 0, {100, 47, 200}},
+        {"owned and aiming", 1, 1, 0, {100, 47, 200}},
+        {"aiming in first person", 0, 1, 0, {115, 60, 180}},
+        {"neither", 0, 0, 0, {0, 65, 0}},
+        {"owned in multiplayer", 1, 0, 1, {0, 65, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        neighbours.clear_calls();
+        angles.clear();
+        game::store(rdram, shooter, cr::owner, k.owner);
+        write_u8(state + 0x197, k.first_person);
+        write_u8(gd::multiplayer, k.multiplayer);
+        shoot();
+        ASSERT_EQ(count(game::fn::particle_spawn_simple), 1u);
+        EXPECT_NEAR(start.x, k.start.x, 1e-3f);
+        EXPECT_NEAR(start.y, k.start.y, 1e-3f);
+        EXPECT_NEAR(start.z, k.start.z, 1e-3f);
+        if (k.first_person != 0 && k.owner == 0) {
+            EXPECT_EQ(calls_to(game::fn::camera_yaw_360).at(0).u32("viewport"), 2u) << "the camera's view";
+            EXPECT_EQ(angles, (std::vector<float>{1.0f, 1.0f}));
+        }
+    }
+}
+
+// A swap of two character records (code 45) moves the bolt's owner to the
+// other record; another code, or a swap of two others, leaves it.
+TEST_F(WeaponBolt, AnOwnerSwapFollowsTheOwnersRecord) {
+    static constexpr vaddr a = 0x805D0000, b = 0x805D1000, other = 0x805D2000;
+    const vaddr message = vec(6, {});
+    write_u32(message, a);
+    write_u32(message + 4, b);
+    struct Case {
+        vaddr owner;
+        uint32_t code;
+        vaddr after;
+    };
+    for (const Case& k : {Case{a, 45, b}, Case{b, 45, a}, Case{other, 45, other}, Case{a, 44, a}}) {
+        flying(0, 1.0f);
+        game::store(rdram, bolt + bp::object_offset, bp::owner, k.owner);
+        call(game::bolt_owner_swap_message, bolt, message, k.code);
+        EXPECT_EQ(game::load(rdram, bolt + bp::object_offset, bp::owner), k.after) << std::hex << k.owner << " code " << k.code;
+    }
+}
+
 TEST_F(WeaponBolt, AFrameTimeOfZeroMovesAndTestsNothing) {
     flying(1, 5.0f);
     neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
@@ -833,6 +913,24 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     EXPECT_EQ(vec_at(h + rh::exit_point).z, 4000.0f);
     EXPECT_EQ(game::load(rdram, h, rh::kind), rh::nothing);
     EXPECT_EQ(count(game::fn::ray_cast_world_chars), 1u) << "start on the line's point: no second cast";
+    // Off the line's point, a line that meets nothing is cast again from the
+    // start along the line.
+    starts.clear();
+    neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::ray_cast_world_chars);
+        starts.push_back(received.f32("x"));
+        flags.push_back(received.words({"skip_chars", "dx", "dz"}));
+        game::store(r, received.address("hit"), rh::kind, rh::nothing);
+        game::store(r, received.address("hit"), rh::object, 0u);
+    });
+    flags.clear();
+    const vaddr eye = vec(5, {-30, 0, 0});
+    EXPECT_EQ(U32(call(game::bolt_ray_resolve, h, s, 0u, eye, q, shooter, 0u, cp, c_at, record, 0u)), 1u);
+    EXPECT_EQ(starts, (std::vector<float>{-30, 0}));
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_EQ(flags[1], (std::vector<uint32_t>{1, float_bits(0.0f), float_bits(1.0f)})) << "without characters, along the line";
+    EXPECT_EQ(vec_at(h + rh::start).x, 0.0f);
+    EXPECT_EQ(vec_at(h + rh::point).z, 4000.0f);
     // In room 36 nobody is pre-selected.
     neighbours.clear_calls();
     write_u32(bd::current_room, 36);

@@ -129,7 +129,7 @@ protected:
         SceneAsset a;
         a.tracks = {t};
         for (SceneTrack& m : more) a.tracks.push_back(std::move(m));
-        a.blocks = {{0xBE, 'H', 'i', 0}, {'O', 'k', 0, 0}};
+        a.blocks = {{0xBE, 'H', 'i', 0}, {'O', 'k', 0, 0}, {0xBF, 'Y', 'o', 0}};
         start(a);
         if (before) before();
         neighbours.clear_calls();
@@ -202,7 +202,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"language 2 opens only type 15", {{15, 0, 0, 0, 1}}, first, "dialogue_box_create", {}, {}, {}, 1, 83, {{dialogue_enabled, 1}, {text_language, 2}}},
         {"language 2 takes type 7 silently", {{7, 0, 0, 0, 1}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}, {text_language, 2}}},
         {"dialogue while boxes are off is declined", {{7, 0, 0, 0, 1}}, nobody, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 0}}},
-        {"dialogue text past the scene's blocks", {{7, 0, 2, 0, 1}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}}},
+        {"dialogue text past the scene's blocks", {{7, 0, 3, 0, 1}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}}},
         {"dialogue colour out of range", {{7, 0, 0, 0, 3}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}}},
         {"type 1 sets the variant", {{1, 0, 5}}, first, nullptr, {}, character + 0x1C9, 5},
         {"type 1 with 0 clears it", {{1, 0, 0}}, first, nullptr, {}, character + 0x1C9, 255},
@@ -241,6 +241,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 54 message", {command(54, 1)}, first, "broadcast_event_b", {ignored, 7}},
         {"command 55 tint", {command(55, 0, 1), end_mark(55)}, first, "screen_tint_set", {13, 14, 15, 127, 30, 0}},
         {"command 55 tint colour out of range", {command(55, 0, 3)}, first},
+        {"command 55 with +4 set clears the tint word", {command(55, 1)}, first, nullptr, {}, 0x800DDE10, 0, 2},
         {"command 56 pulse", {command(56, 0, 2), end_mark(56)}, first, "screen_pulse_start", {2, 30, 4, 127, 1}},
         {"command 60 part flags", {command(60, 1, 0, 5)}, first, nullptr, {}, character + 0x94, 0x10005, 4},
         {"command 61 owner", {command(61, 0, 4, 8)}, first, nullptr, {}, character + 0x65, 1},
@@ -273,6 +274,8 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 105 ties it to the player", {command(105, 3)}, first, "char_link_to", {character, 0}, player + 0x13C, 103},
         {"command 105 tied: its owner is the player", {command(105, 3)}, first, "char_link_to", {character, 0}, character + 0x65, 1},
         {"command 105 marks the player's state", {command(105, 4)}, first, nullptr, {}, player_state + 0x17, 1},
+        {"command 105 clears the character's own player state byte", {command(105, 6)}, first, nullptr, {}, player_state + 0x4E, 0, 1, 83,
+         {{character + 0x31C, 0x80}, {character + 0x31D, 0x50}, {character + 0x31E, 0x07}, {character + 0x31F, 0x00}}},
         {"command 105 sets the attachment timer of the character", {command(105, 5)}, first, "char_attachment_word_set", {}, 0x800D154C, character, 4},
         {"command 106", {command(106, 0, 0, 12)}, first, nullptr, {}, camera_override_a, f(12.0f), 4},
         {"command 107", {command(107)}, first},
@@ -1085,6 +1088,39 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     EXPECT_EQ(destroyed[0].address("box"), box + 0x200);
     expect_call("dialogue_box_create", {0, 0, 0, 0, r + 4, scene});
     EXPECT_EQ(read_u16(r), 1) << "the track's again";
+}
+
+// A dialogue text's leading byte picks its box kind and is not shown.
+TEST_F(SceneActions, ADialogueTextsLeadingByteMarksItsBox) {
+    struct Case {
+        int8_t block;
+        uint32_t flags;
+        char first_shown;
+    };
+    for (const Case& k : {Case{0, 0x8013, 'H'}, Case{1, 0x8011, 'O'}, Case{2, 0x8019, 'Y'}}) {
+        SCOPED_TRACE(int{k.block});
+        write_u8(dialogue_enabled, 1);
+        run({{7, 0, k.block, 0, 1}});
+        const vaddr r = dialogue_records;
+        EXPECT_EQ(game::load(rdram, r, game::scene_dialogue_record::box_flags), k.flags);
+        EXPECT_EQ(read_u8(game::load(rdram, r, game::scene_dialogue_record::text)), static_cast<uint8_t>(k.first_shown));
+        drop_scene();
+    }
+}
+
+// Command 108 with +4 = 3 turns one of light owners 1 and 2 on and the other
+// off, by +5.
+TEST_F(SceneActions, ALightSwitchTurnsOneOfTwoOwnersOn) {
+    for (int8_t p5 : {0, 1}) {
+        SCOPED_TRACE(int{p5});
+        run({command(108, 3, p5)});
+        const auto calls = calls_to("light_set_by_owner");
+        ASSERT_EQ(calls.size(), 2u);
+        const uint32_t on = p5 != 0 ? 1 : 0;
+        EXPECT_EQ(test::declared_words(calls[0], 2), (std::vector<uint32_t>{1, on ^ 1}));
+        EXPECT_EQ(test::declared_words(calls[1], 2), (std::vector<uint32_t>{2, on}));
+        drop_scene();
+    }
 }
 
 } // namespace scene_actions_test

@@ -66,6 +66,14 @@ TEST_F(SetPieceHandlers, FourLeafDoorPartsVerticallyThenSideways) {
     object(0).state(1);
     for (int f = 0; f < 10; f++) run(game::four_leaf_door_update);
     EXPECT_EQ(object(0).u32(db::update_state_b), (3u << 16) | 12u);
+    // Shut again in long frames: back at rest exactly, and idle.
+    ticks(5);
+    for (int f = 0; f < 12 && object(0).state() == 1; f++) run(game::four_leaf_door_update);
+    EXPECT_EQ(object(0).state(), 0u);
+    EXPECT_EQ(object(0).u32(db::update_state_b), 0u);
+    EXPECT_EQ(object(0).y(), 200);
+    EXPECT_EQ(object(1).y(), 200);
+    EXPECT_EQ((std::pair{object(2).x(), object(3).x()}), (std::pair<int16_t, int16_t>{50, 50}));
 }
 
 TEST_F(SetPieceHandlers, FourLeafDoorLockedDropsRequestsAndNearTheEndMovesOnlyItsLeaves) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -161,6 +163,26 @@ TEST_F(SetPieceHandlers, HatchFallsOpenCappedAtTenWithAPuffEveryBounce) {
         EXPECT_EQ(sound.words({"volume", "pitch", "fx", "spare", "x", "y", "z", "near", "far"}),
                   (std::vector<uint32_t>{24000, 0, 0, 0, 1, 2, 3, 200, 2500}));
     }
+}
+
+// A hatch at rest (state 0 shut, 3 open) is held on its target; one told
+// to shut from rest falls with the kick toward shut, silently.
+TEST_F(SetPieceHandlers, HatchRestsOnItsTargetAndShutsWithItsKick) {
+    plant_hatch_data(*this);
+    neighbours.fake(game::fn::setpiece_link_update);
+    for (const auto& [state, angle, held] : {std::tuple{3u, 100.0f, 120.0f}, std::tuple{0u, 30.0f, 0.0f}}) {
+        SCOPED_TRACE(state);
+        object().params(120).state(state).angle(2, angle).f32(db::update_state_b, 4.0f);
+        run(game::swing_hatch_update);
+        EXPECT_EQ(object().angle(2), held);
+        EXPECT_EQ(object().f32(db::update_state_b), 0.0f);
+        EXPECT_EQ(object().state(), state);
+    }
+    neighbours.clear_calls();
+    object().params(120).state(1).angle(2, 120.0f).f32(db::update_state_b, 0.0f);
+    run(game::swing_hatch_update);
+    EXPECT_FLOAT_EQ(object().f32(db::update_state_b), -(0.02f * 60.0f - 0.5f)) << "the pull at 120 and the kick to shut";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 0u);
 }
 
 TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {

@@ -120,6 +120,11 @@ TEST_F(SetPieceHandlers, TippingPanelTipsWithGrowingSpeedTremblesAndReturns) {
     run(game::tipping_panel_update);
     EXPECT_EQ(object().angle(2), 0.0f);
     EXPECT_EQ(object().state(), 0u);
+    // An idle panel stands upright whatever its angle held.
+    object().angle(2, 33.0f);
+    run(game::tipping_panel_update);
+    EXPECT_EQ(object().angle(2), 0.0f);
+    EXPECT_EQ(object().state(), 0u);
 }
 
 } // namespace setpiece_test

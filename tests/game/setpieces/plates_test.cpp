@@ -55,6 +55,55 @@ TEST_F(SetPieceHandlers, PlateOfRoom52RunsItsHookOnceAndRisesWhenFree) {
     EXPECT_EQ(neighbours.count(game::fn::switch_end_events), 1u);
 }
 
+// The depth, speed and return of a plate by room and group, the first match
+// winning: each sinks from 100 to its bottom, then waits free for 40 frames.
+TEST_F(SetPieceHandlers, PlateSettingsByRoomAndGroup) {
+    struct Case {
+        int32_t room;
+        uint16_t group;
+        int16_t first_step, bottom;
+        bool rises;
+    };
+    const Case cases[] = {
+        {49, 0x800B, 97, 80, true}, {10, 4, 97, 80, true}, {3, 4, 97, 85, false},
+        {12, 4, 97, 85, false},     {3, 7, 97, 60, false}, {12, 7, 97, 60, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << k.room << " group " << k.group);
+        write_u32(at::current_room, static_cast<uint32_t>(k.room));
+        object().u16(db::model_id, k.group).u32(db::update_state_a, 0).position(0, 100, 0).state(2);
+        run(game::press_plate_update);
+        EXPECT_EQ(object().y(), k.first_step);
+        for (int f = 0; f < 30 && object().state() == 2; f++) run(game::press_plate_update);
+        EXPECT_EQ(object().y(), k.bottom);
+        EXPECT_EQ(object().state(), 3u);
+        for (int f = 0; f < 40; f++) run(game::press_plate_update);
+        EXPECT_EQ(object().y(), k.rises ? 100 : k.bottom);
+    }
+}
+
+// An idle plate moved off its home goes back to it, unless it lies at its
+// bottom; an idle sliding block is kept at its home.
+TEST_F(SetPieceHandlers, IdlePlatesAndBlocksKeepTheirHome) {
+    write_u32(at::current_room, 3);
+    object().u16(db::model_id, 7).position(0, 100, 0).state(0);
+    run(game::press_plate_update);
+    object().position(0, 90, 0);
+    run(game::press_plate_update);
+    EXPECT_EQ(object().y(), 100);
+    object().position(0, 60, 0);
+    run(game::press_plate_update);
+    EXPECT_EQ(object().y(), 60) << "left at its bottom";
+    EXPECT_EQ(object().state(), 0u);
+
+    object().u32(db::update_state_a, 0).u32(db::update_state, 0).position(10, 20, 30).state(0);
+    run(game::slide_out_update);
+    object().position(11, 25, -4);
+    run(game::slide_out_update);
+    EXPECT_EQ((std::vector<int16_t>{object().x(), object().y(), object().z()}), (std::vector<int16_t>{10, 20, 30}));
+    EXPECT_EQ(object().state(), 0u);
+}
+
 TEST_F(SetPieceHandlers, PlateContactPressesByWalkingOnlyWithoutTheLandingRule) {
     struct Case {
         uint32_t landing_only;

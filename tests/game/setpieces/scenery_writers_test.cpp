@@ -15,6 +15,9 @@
 #include "support/game_maths.h"
 #include "game/tables.h"
 #include "game/setpieces/ripple.h"
+#include "game/setpieces/external_routines.h"
+#include "game/setpieces/spinners.h"
+#include "game/modes/scene_player.h"
 #include "game/setpieces/water_wave.h"
 #include "game/setpieces/following.h"
 #include "game/setpieces/texture_animators.h"
@@ -264,6 +267,46 @@ TEST_F(SceneryWritersFrames, ALoopRunsEachFrameForItsPeriod) {
     EXPECT_EQ(read_u8(e + 0xD), 5u);
 }
 
+// A bobbing object bobs, then steps its frames; while the cutscene holds it
+// its bob starts again from phase 0 every frame.
+TEST_F(SceneryWritersFrames, ABobbingObjectRestartsItsBobWhileTheCutsceneHoldsIt) {
+    row(0, 4, 5, -1, 3, 0);
+    bool held = false;
+    neighbours.fake(game::fn::scene_holds_scenery, [&](uint8_t*, recomp_context* c) { c->r2 = held ? 1 : 0; });
+    std::vector<std::pair<uint32_t, float>> bobbed;  // the phase and height the bob found
+    neighbours.fake(game::fn::bob_update, [&, this](uint8_t* r, recomp_context*) {
+        const vaddr o = neighbours.last(game::fn::bob_update).address("object");
+        bobbed.emplace_back(game::read_u32(r, o + db::update_state_a), game::read_f32(r, o + db::height_offset));
+    });
+    // The scene is asked about the object by its index: let the table start
+    // two records before it.
+    write_u32(game::dbobjs, object().at - 2 * db::size);
+    const uint32_t index = 2;
+    struct Case {
+        const char* what;
+        uint8_t cutscene;
+        bool held, restarts;
+    };
+    for (const Case& k : {Case{"held by the cutscene", 1, true, true}, Case{"in a cutscene that does not hold it", 1, false, false},
+                          Case{"outside a cutscene", 0, true, false}}) {
+        SCOPED_TRACE(k.what);
+        neighbours.clear_calls();
+        bobbed.clear();
+        held = k.held;
+        write_u8(game::setpiece_at::cutscene_flag, k.cutscene);
+        object().u32(db::update_state_a, 0x1234);
+        write_f32(object().at + db::height_offset, 6.5f);
+        write_u8(as::segment_override_count, 0);
+        call(game::bobbing_object_texture_update, object().at);
+        ASSERT_EQ(bobbed.size(), 1u);
+        EXPECT_EQ(bobbed[0], (k.restarts ? std::pair{0u, 0.0f} : std::pair{0x1234u, 6.5f}));
+        const auto asked = neighbours.calls_to(game::fn::scene_holds_scenery);
+        ASSERT_EQ(asked.size(), k.cutscene == 1 ? 1u : 0u);
+        if (!asked.empty()) EXPECT_EQ(asked[0].words({"n", "slot"}), (std::vector<uint32_t>{index, 0}));
+        EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 1u) << "the frames step after the bob";
+    }
+}
+
 TEST_F(SceneryWritersFrames, BackAndForthTurnsAtBothEnds) {
     row(0, 3, 5, -1, 2, 1);
     std::vector<int16_t> counters;
@@ -414,6 +457,13 @@ TEST_F(SceneryWritersRipple, AnImpactDecaysByHalfWavesUntilItEnds) {
     EXPECT_EQ(amplitudes, expected);
     tick();
     EXPECT_EQ(s16(buffer_a + 2), 0) << "a calm surface does not heave";
+    // An impact from outside starts the same wave at once.
+    write_f32(read_u32(state() + rs::heights), 9.0f);
+    call(game::ripple_impact_start, object().at);
+    EXPECT_EQ(read_u8(state() + rs::active), 1u);
+    EXPECT_EQ(read_u8(state() + rs::phase), 0u);
+    EXPECT_FLOAT_EQ(read_f32(state() + rs::amplitude), 260.0f);
+    EXPECT_EQ(read_f32(read_u32(state() + rs::heights)), 0.0f) << "the surface starts flat";
 }
 
 TEST_F(SceneryWritersRipple, FixedVerticesNeitherShimmerNorHeave) {
@@ -689,6 +739,19 @@ TEST_F(SceneryWritersWater, FoamFollowsOnlyASurfaceTheWaveRuns) {
     call(game::shore_foam_update, foam.at);
     EXPECT_NE(foam.u32(game::water_wave_data::state), 0u);
     EXPECT_GE(foam.u8(db::opacity), 50u);
+    // Then the foam eases toward the wave's line (0 to 1) by its row's step,
+    // down as well as up.
+    namespace wd = game::water_wave_data;
+    write_f32(wd::foam_table, 1.0f);
+    write_f32(wd::foam_table + 4, 0.25f);
+    for (const auto& [from, speed] : {std::pair{2.0f, -0.25f}, std::pair{-1.0f, 0.25f}}) {
+        SCOPED_TRACE(from);
+        write_f32(foam.at + wd::foam_position, from);
+        write_f32(foam.at + wd::foam_speed, 0.0f);
+        call(game::shore_foam_update, foam.at);
+        EXPECT_EQ(read_f32(foam.at + wd::foam_speed), speed);
+        EXPECT_EQ(read_f32(foam.at + wd::foam_position), from + speed);
+    }
 }
 
 // Room 4 squeezes a vertex short of the shore line toward it by the wave

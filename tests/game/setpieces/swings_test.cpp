@@ -71,4 +71,26 @@ TEST_F(SetPieceHandlers, SwingSpringStepReturnsTheNewAngleForAnyAxis) {
     EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 10.0f);  // no error at the rest
 }
 
+// A bounce that is near its rest (under 2) and slow (under 1) settles on
+// it; the step form gives the angle back in f0, and the z swing springs its
+// own axis.
+TEST_F(SetPieceHandlers, SwingBounceSettlesNearItsRestAndTheZSwingSpringsItsAxis) {
+    plant_swing_data(*this);
+    const struct {
+        float angle, next, speed;
+    } cases[] = {{1.0f, 0.0f, 0.0f}, {10.0f, 10.5f, 0.4f}};  // pulled back toward the rest
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.angle);
+        object().params(row_one).f32(db::update_state, 0.1f).f32(db::update_state_b, 0.5f);
+        call(game::swing_step_bounce, object().at, game::float_bits(k.angle));
+        EXPECT_FLOAT_EQ(ctx.f0.fl, k.next);
+        EXPECT_FLOAT_EQ(object().f32(db::update_state_b), k.speed);
+    }
+    object().params(0).angle(1, 5.0f).angle(2, 350.0f).f32(db::update_state_a, 1.0f).f32(db::update_state, 0.5f)
+        .f32(db::update_state_b, 10.0f);
+    run(game::swing_update_z);
+    EXPECT_FLOAT_EQ(object().angle(2), 0.0f);
+    EXPECT_FLOAT_EQ(object().angle(1), 5.0f);
+}
+
 } // namespace setpiece_test

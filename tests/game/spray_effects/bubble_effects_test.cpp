@@ -106,6 +106,14 @@ TEST_F(Bubbles, TheHolderHookKeepsExactlyOneOfEachAlive) {
     call(game::bubble_effects_keep, holder);
     EXPECT_EQ(stream_templates.size(), 2u);
     EXPECT_EQ(joint_templates.size(), 2u);
+    // The stream's free form gives up its slot too.
+    neighbours.clear_calls();
+    call(game::bubble_stream_free, stream);
+    EXPECT_EQ(read_u32(holder + bh::stream.offset), 0u);
+    EXPECT_EQ(read_u32(holder + bh::joint.offset), joint);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free).at(0).address("object"), stream);
+    call(game::bubble_effects_keep, holder);
+    EXPECT_EQ(stream_templates.size(), 3u);
     // A frame without the hook ends both.
     EXPECT_EQ(call(game::bubble_stream_alive, stream), 1);
     EXPECT_EQ(call(game::bubble_joint_alive, joint), 1);

@@ -399,6 +399,9 @@ TEST_F(RopeHold, TheRopeFollowsItsRiderThroughMessages) {
     write_u32(message + 4, rider);
     call(game::rope_message, rope, message, 45u);
     EXPECT_EQ(read_u32(rope + hr::rider), 0x80001000u) << "named second, handed to the first";
+    call(game::rope_message, rope, message, 45u);
+    EXPECT_EQ(read_u32(rope + hr::rider), rider) << "named first, handed to the second";
+    call(game::rope_message, rope, message, 45u);
     call(game::rope_message, rope, message, 7u);
     EXPECT_EQ(read_u32(rope + hr::rider), 0x80001000u);
     call(game::rope_message, rope, message, 0u);

@@ -153,7 +153,9 @@ TEST_F(HolderHooks, StepRingsSearchTheMovingFloorBelow) {
     for (const Case& c : {Case{game::step_ring_v3, 3, 0, 0, false, false},
                           Case{game::step_ring_v3_loud, 3, 17, 21000, false, true},
                           Case{game::step_ring_v1_splash, 1, 8, 27000, true, true},
+                          Case{game::step_ring_v2_loud, 2, 17, 21000, false, false},
                           Case{game::step_ring_v2_splash, 2, 8, 27000, true, true},
+                          Case{game::step_ring_v4, 4, 0, 0, false, false},
                           Case{game::step_ring_v4_b, 4, 0, 0, false, false}}) {
         for (bool found : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.look << " " << c.sound << " " << found);
@@ -265,6 +267,13 @@ TEST_F(HolderHooks, WakeEventsAnnounceThenStartAndStopTheArms) {
     EXPECT_EQ(read_u32(holder + 0x58), 0u);
     EXPECT_EQ(read_u32(holder + 0x60), 0u);
     EXPECT_EQ(read_u32(read_u32(t6 + 0x98)), 0u) << "released";
+    // The twin events do the same.
+    call(game::wake_start_event_b, holder);
+    ASSERT_NE(read_u32(holder + 0x58), 0u);
+    ASSERT_NE(read_u32(holder + 0x60), 0u);
+    call(game::wake_stop_event, holder);
+    EXPECT_EQ(read_u32(holder + 0x58), 0u);
+    EXPECT_EQ(read_u32(holder + 0x60), 0u);
 }
 
 TEST_F(HolderHooks, TheSurfaceMarkIsKeptFlickersAndLetsGoOnce) {

@@ -268,6 +268,11 @@ TEST_F(ObjectTrail, MessagesStopOrRebindTheFollowedCharacter) {
     call(game::object_trail_message, trail, message, 45u);
     EXPECT_EQ(read_u32(t + ot::character), other);
     EXPECT_EQ(read_u8(t + ot::character_id), 9u);
+    // The trail's character second in the pair: it takes the first's place.
+    call(game::object_trail_message, trail, message, 45u);
+    EXPECT_EQ(read_u32(t + ot::character), character);
+    EXPECT_EQ(read_u8(t + ot::character_id), id);
+    call(game::object_trail_message, trail, message, 45u);
     write_u32(message, 0x80001000);
     call(game::object_trail_message, trail, message, 0u);
     EXPECT_EQ(read_u8(trail + lo::second), 11u) << "another character's removal";
@@ -372,6 +377,22 @@ TEST_F(FollowTrail, RecordingCuttingAndFadingWithItsFlash) {
     write_u32(character + cr::class_word, 0);
     EXPECT_EQ(call(game::follow_trail_record, trail), 0u);
     call(game::lit_object_update, trail);
+    EXPECT_FALSE(listed(1, lo::object_class, trail));
+    EXPECT_FALSE(listed(1, 82, flash));
+}
+
+// Freed at a level change, the trail takes its flash with it.
+TEST_F(FollowTrail, TheFreeTakesTheFlashWithTheTrail) {
+    flash = U32(game::call_address(rdram, &ctx, game::fn::object_create.address, 82u, 1u, 0x100u, 1u, 255u, 1u));
+    ASSERT_NE(flash, 0u);
+    write_u32(follow_data, character);
+    write_u8(follow_data + 4, id);
+    draws->script_u32({6, 1, 0});
+    draws->script_unit({0.25f});
+    const vaddr trail = U32(call(game::lit_object_with_effect, follow_data, 0u, 8u, uint32_t{tag}, 1u));
+    ASSERT_NE(trail, 0u);
+    ASSERT_EQ(read_u32(tail(trail) + ft::flash), flash);
+    call(game::follow_trail_free, trail);
     EXPECT_FALSE(listed(1, lo::object_class, trail));
     EXPECT_FALSE(listed(1, 82, flash));
 }

@@ -587,6 +587,36 @@ TEST_F(SideTrails, AWatcherGoesWithAMessageAboutItsCharacterOnly) {
     }
 }
 
+// An arm whose anchor cannot be placed lets go of its holder, and a watcher
+// in the holder's slot of its side makes a new arm once it can.
+TEST_F(SideTrails, AnArmThatLosesItsAnchorLeavesAWatcher) {
+    bool lost = true;
+    neighbours.fake(game::fn::wake_anchor_point, [&](uint8_t* r, recomp_context* c) {
+        if (lost) c->r2 = 0;
+        else game::wake_anchor_point(r, c);
+    });
+    call(game::wake_arms_start, holder);
+    const vaddr trail = read_u32(holder + th::trail_7), other = read_u32(holder + th::trail_6);
+    ASSERT_NE(trail, 0u);
+    EXPECT_EQ(call(game::wake_arm_lay_points, trail), 1u) << "the released arm ages out on its own";
+    EXPECT_EQ(read_u32(holder + th::trail_7), 0u);
+    EXPECT_EQ(read_u32(tail(trail) + st::holder), 0u);
+    EXPECT_EQ(read_u8(tail(trail) + st::flags) & st::released, st::released);
+    EXPECT_EQ(read_u32(holder + th::trail_6), other) << "the other side keeps its arm";
+    EXPECT_EQ(read_u32(holder + th::watch_6), 0u);
+    const vaddr w = read_u32(holder + th::watch_7);
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(read_u32(w + 0x28), holder);
+    EXPECT_EQ(read_u8(w + 0x2C), 7u);
+    lost = false;
+    call(game::side_trail_watch_update, w);
+    const vaddr again = read_u32(holder + th::trail_7);
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(again, trail);
+    EXPECT_EQ(read_u32(again + lo::kind), 7u);
+    EXPECT_EQ(read_u32(holder + th::watch_7), 0u);
+}
+
 TEST_F(SideTrails, TheWatcherWaitsForJoints) {
     const vaddr w = U32(game::fn::spawn_simple_object_nq(rdram, &ctx, 300, -1, 11, 0, 6, 8, 255, 0u));
     ASSERT_NE(w, 0u);
