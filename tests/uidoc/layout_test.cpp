@@ -107,7 +107,7 @@ TEST_P(LayoutBoxes, BorderBoxes) {
 INSTANTIATE_TEST_SUITE_P(Pages, LayoutBoxes, ::testing::ValuesIn(kBoxCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-// justify-content and align-items by their keyword order.
+// justify-content, align-items and align-content by their keyword order.
 TEST_F(PageTest, JustifyAndAlignKeywords) {
   struct Want {
     const char* justify;
@@ -132,6 +132,16 @@ TEST_F(PageTest, JustifyAndAlignKeywords) {
          R"("><div id="a" style="width: 20px; min-height: 10px"></div></div>)");
     EXPECT_NEAR(get("a")->box().top, w.top, 0.01f) << w.align;
     EXPECT_NEAR(get("a")->box().height, w.height, 0.01f) << w.align;
+  }
+  // align-content places two wrapped lines of 20 in 100 as justify-content
+  // placed the items; stretch shares the free room between the lines.
+  std::vector<Want> lines(std::begin(justify), std::end(justify));
+  lines.push_back({"stretch", 0, 50});
+  for (auto& w : lines) {
+    page(std::string(R"(<div style="display: flex; flex-wrap: wrap; width: 100px; height: 100px; align-content: )") +
+         w.justify + R"("><div id="a" style="width: 60px; height: 20px"></div><div id="b" style="width: 60px; height: 20px"></div></div>)");
+    EXPECT_NEAR(get("a")->box().top, w.a, 0.01f) << w.justify;
+    EXPECT_NEAR(get("b")->box().top, w.b, 0.01f) << w.justify;
   }
 }
 
