@@ -160,6 +160,42 @@ TEST_F(UiFrame, TheLeftStickPressesOnceAndReArmsBelowTheReleaseThreshold) {
     }
 }
 
+// A stick direction that a binding capture just took (the event pump queues
+// a user event naming its axis) counts as held: it moves nothing in the
+// menu until the stick has come back.
+TEST_F(UiFrame, AStickDirectionJustBoundDoesNotAlsoMoveThroughTheMenu) {
+    const auto bound = [](int axis) {
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        event.user.code = axis;
+        return event;
+    };
+    const struct {
+        const char* what;
+        SDL_Event event;
+        std::vector<Key> new_keys;
+    } steps[] = {
+        {"x bound", bound(SDL_CONTROLLER_AXIS_LEFTX), {}},
+        {"x still out: no press", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.8f), {}},
+        {"x back", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.1f), {}},
+        {"x presses again", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.6f), {Key::Right}},
+        {"y bound", bound(SDL_CONTROLLER_AXIS_LEFTY), {}},
+        {"y still out: no press", stick(SDL_CONTROLLER_AXIS_LEFTY, -0.8f), {}},
+        {"y back", stick(SDL_CONTROLLER_AXIS_LEFTY, -0.1f), {}},
+        {"x back", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.1f), {}},
+        {"the right stick bound holds neither", bound(SDL_CONTROLLER_AXIS_RIGHTX), {}},
+        {"y presses", stick(SDL_CONTROLLER_AXIS_LEFTY, -0.6f), {Key::Up}},
+        {"x presses", stick(SDL_CONTROLLER_AXIS_LEFTX, -0.6f), {Key::Left}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        key_counter.keys.clear();
+        queue_event(step.event);
+        frame();
+        EXPECT_EQ(key_counter.keys, step.new_keys);
+    }
+}
+
 TEST_F(UiFrame, BatchesChooseBetweenMouseAndKeyboardMode) {
     struct Row {
         const char* what;
