@@ -237,6 +237,31 @@ TEST_F(UiFrame, BatchesChooseBetweenMouseAndKeyboardMode) {
     EXPECT_EQ(get_ui_state()->last_mouse_x, 0);
 }
 
+// The autofocus element of a document: the first marked "autofocus" in tab
+// order, else the first in tab order, else none.
+TEST(AutofocusElement, TheFirstMarkedInTabOrderElseTheFirstThatTakesFocus) {
+    const struct {
+        const char* body;
+        const char* found;
+    } rows[] = {
+        {"<div id='a' class='tab'>a</div><div id='b' class='tab' autofocus>b</div>"
+         "<div id='c' class='tab' autofocus>c</div>", "b"},
+        {"<div id='a' class='tab'>a</div><div id='b' class='tab'>b</div>", "a"},
+        {"<div id='a'>a</div>", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        uidoc::Context context("main", 200, 100);
+        uidoc::Document* document = context.load_document(std::string("<style>.tab { tab-index: auto; }</style><body>") + row.body +
+                                                                "</body>");
+        ASSERT_NE(document, nullptr);
+        document->show(uidoc::FocusFlag::None);
+        context.update();
+        uidoc::Element* found = find_autofocus_element(document);
+        EXPECT_EQ(found, row.found ? document->element_by_id(row.found) : nullptr);
+    }
+}
+
 TEST_F(UiFrame, TheCursorShowsUntilTheFirstInputWhichFocusesTheTopMenu) {
     deinit_hook();
     start();
@@ -260,6 +285,21 @@ TEST_F(UiFrame, TheCursorShowsUntilTheFirstInputWhichFocusesTheTopMenu) {
     batch({motion(1000, 1000)});
     fresh.id.open();
     EXPECT_NE(fresh.id.get_focused_element(), fresh.buttons[1]);
+    fresh.id.close();
+
+    // The next key gives it to the focusable element last under the
+    // pointer (one that hears hovering, under the two buttons), ahead of
+    // the autofocus one.
+    fresh.id.open();
+    Element* hoverable = fresh.id.create_element<Element>(fresh.window, Events(EventType::Focus, EventType::Hover), "div", false);
+    hoverable->enable_focus();
+    hoverable->set_height(40, Unit::Dp);
+    fresh.id.close();
+    frame();
+    batch({motion(100, 100)});
+    batch({key_down(SDL_SCANCODE_A)});
+    fresh.id.open();
+    EXPECT_EQ(fresh.id.get_focused_element(), hoverable);
     fresh.id.close();
 }
 
