@@ -32,6 +32,8 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
       {"\xC3\xC3\xA9", {bad, 0xE9}},       // a lead where a continuation belongs
   };
   for (const auto& row : rows) EXPECT_EQ(decode_utf8(row.text), row.points) << row.text;
+  // The end of the text is the end, whatever lies after it.
+  EXPECT_EQ(decode_utf8(std::string_view("\xC3\xA9", 1)), Points{bad});
 }
 
 TEST_F(PageTest, FacesComeFromTheFilesWithTheirNamedInstances) {
