@@ -194,6 +194,44 @@ TEST_F(FrontendInput, AControllerJoinsOnItsFirstPressAndAnIdleOneOnlyMakesItsPor
     EXPECT_EQ(fennik::controller_port_status(2).connected, 0u);
 }
 
+// Outside single-player mode a port is there when the assignment gave it a
+// player, however many controllers are plugged in.
+TEST_F(FrontendInput, OutsideSinglePlayerAPortIsConnectedWhenItsPlayerIsAssigned) {
+    test::VirtualPad& pad = plug();
+    plug();
+    settle();
+    test::InputScope::set_mode(false);
+    hostinput::PlayerSlotList slots;
+    slots.add_keyboard();
+    test::InputScope::commit(slots);
+    EXPECT_EQ(fennik::controller_port_status(0).connected, 1u);
+    EXPECT_EQ(fennik::controller_port_status(1).connected, 0u) << "two controllers, one player";
+    slots.add_controller(pad.controller);
+    test::InputScope::commit(slots);
+    EXPECT_EQ(fennik::controller_port_status(1).connected, 1u);
+    EXPECT_EQ(fennik::controller_port_status(1).rumble, 1u);
+    EXPECT_EQ(fennik::controller_port_status(2).connected, 0u);
+}
+
+// A controller that connects is named on the terminal with its GUID, its
+// device path and its mapping.
+TEST_F(FrontendInput, AConnectedControllerIsLoggedWithItsGuidAndMapping) {
+    plug();
+    const int index = SDL_NumJoysticks() - 1;
+    char guid[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    SDL_Event event{};
+    event.type = SDL_CONTROLLERDEVICEADDED;
+    event.cdevice.which = index;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(fennik::controller_event_watch(nullptr, &event), 1);
+    const std::string line = testing::internal::GetCapturedStdout();
+    const std::string start = std::string("[controller] connected: Virtual pad (GUID ") + guid + ", device ?)\n  mapping: ";
+    ASSERT_EQ(line.substr(0, start.size()), start) << line;
+    EXPECT_NE(line.find(std::string(guid) + ",Virtual pad,"), std::string::npos) << line;
+    EXPECT_EQ(line.back(), '\n');
+}
+
 TEST_F(FrontendInput, UnpluggingPlayerZerosControllerMovesTheNextOneUp) {
     test::VirtualPad& first = plug();
     test::VirtualPad& second = plug();

@@ -77,6 +77,43 @@ hostui::Color default_color(hostui::ThemeColor slot) {
     return defaults[static_cast<int>(slot)];
 }
 
+// Whether a window can be shown, from the environment: a display named and
+// reachable, or a driver asked for by name; a driver that draws nowhere is
+// taken only when it is the one asked for.
+TEST_F(FrontendSetup, TheDisplayIsReachableOnlyThroughADriverThatDrawsOrOneAskedForByName) {
+    const struct {
+        const char* driver;   // SDL_VIDEODRIVER, null: unset
+        const char* display;  // DISPLAY, null: unset
+        const char* wayland;  // WAYLAND_DISPLAY, null: unset
+        bool reachable;
+        const char* why;
+    } rows[] = {
+        {nullptr, nullptr, nullptr, false, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {nullptr, ":7391", nullptr, false, "DISPLAY=:7391 cannot be reached"},
+        {"dummy", nullptr, nullptr, true, ""},
+        // SDL falls back on a driver that draws nowhere, not asked for.
+        {nullptr, nullptr, "nowhere-7391", false, "SDL found only its offscreen video driver"},
+        {"offscreen", nullptr, nullptr, true, ""},
+    };
+    const auto put = [](const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        put("SDL_VIDEODRIVER", row.driver);
+        put("DISPLAY", row.display);
+        put("WAYLAND_DISPLAY", row.wayland);
+        std::string why;
+        EXPECT_EQ(fennik::display_reachable(why), row.reachable);
+        EXPECT_EQ(why, row.why);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the probe leaves video as it found it";
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+}
+
 TEST_F(FrontendSetup, NamesTheProgramDressesTheUiAndBuildsTheSettingsOnce) {
     recomp::GameEntry entry;
     fennik::frontend_setup(entry);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -401,6 +402,27 @@ TEST_F(Program, ADataFolderThatCannotBeMadeIsNamedWithTheCause) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(fs::exists(folder / "bin" / "crash.log"));
+}
+
+// A user with neither HOME nor XDG_DATA_HOME nor an account to take a home
+// from has no data folder: the start ends with one line saying so, status 1,
+// nothing made beside the program.
+TEST_F(Program, AUserWithoutAnyHomeIsToldThereIsNoDataFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can start the program as a user without an account";
+    constexpr int stranger = 54321;
+    if (::getpwuid(stranger) != nullptr) GTEST_SKIP() << "user " << stranger << " has an account here";
+    fs::permissions(folder.path(), fs::perms::others_exec, fs::perm_options::add);
+    const std::string line = "cd / && exec env -u XDG_DATA_HOME -u HOME setpriv --reuid=" + std::to_string(stranger) +
+                             " --regid=" + std::to_string(stranger) + " --clear-groups '" +
+                             (folder / "bin" / "fennik").string() + "' " + unattended + " >'" +
+                             (folder / "out").string() + "' 2>'" + (folder / "err").string() + "' </dev/null";
+    const Outcome result = outcome(std::system(line.c_str()));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "[host] no data folder: neither HOME nor XDG_DATA_HOME is usable\n");
+    EXPECT_EQ(result.out, "");
+    std::vector<std::string> made;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "bin")) made.push_back(entry.path().filename().string());
+    EXPECT_EQ(made, (std::vector<std::string>{"fennik"})) << "nothing made";
 }
 
 // A program folder that cannot be entered (run by a user who may start the

@@ -542,6 +542,22 @@ TEST_F(ReleaseSources, TheFirstSelectionLearnsTheReleaseAndLaterOnesAreCheckedAg
     EXPECT_EQ(fennik::release_profile()->chunk_key, 0x13572468u);
 }
 
+// A recognised cartridge is used even when its release data cannot be
+// kept; the note says where it could not go and what that means next time.
+TEST_F(ReleaseSources, ARecognisedCartridgeWhoseReleaseDataCannotBeKeptIsUsedAndSaysSo) {
+    ASSERT_TRUE(test::plant_file_fault(data / "release.json", test::FileFault::folder_with_file, "the player's"));
+    const std::string before = test::what_stands(data / "release.json");
+    const fennik::CartridgeSelection selection = select("us.z64", release().image);
+    EXPECT_EQ(selection.result, CartridgeSelectResult::accepted);
+    EXPECT_TRUE(selection.recognised);
+    EXPECT_EQ(selection.note, std::string(recognised_note) + " Its release data could not be kept in " +
+                                  (data / "release.json").string() + ", so it is examined again when it is next chosen.");
+    EXPECT_EQ(test::what_stands(data / "release.json"), before);
+    ASSERT_NE(fennik::release_profile(), nullptr);
+    EXPECT_EQ(fennik::release_profile()->game_code.words, release().profile->game_code.words);
+    EXPECT_EQ(recomp::read_whole_file(stored()), release().image);
+}
+
 // With a packager's constants the check is the release's: nothing is
 // learnt, and the code images come from the first cartridge that passes.
 TEST_F(ReleaseSources, PackagedConstantsCheckEverySelectionAndLearnNothing) {

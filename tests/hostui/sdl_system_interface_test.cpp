@@ -4,12 +4,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "hostui/system_interface_sdl.h"
 #include "uidoc/context.h"
 #include "uidoc/document.h"
 #include "uidoc/element.h"
 #include "uidoc/event.h"
+#include "support/needs.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -162,6 +166,43 @@ TEST(SdlSystemInterface, EventsReachTheContext) {
     EXPECT_TRUE(hostui::process_sdl_input_event(&context, other));
     field->remove_event_listener(uidoc::EventId::Keydown, &recorder);
     field->remove_event_listener(uidoc::EventId::Textinput, &recorder);
+}
+
+// On an X server the cursors exist: each name shows its own, the aliases
+// share one, and a name not in the list keeps the cursor shown. The
+// clipboard goes through the server and comes back.
+TEST(SdlSystemInterface, CursorsAndClipboardOnAnXServer) {
+    rhitest::Xvfb server;
+    std::string reason;
+    if (!server.start(reason)) SKIP_FOR_MISSING_NEED("no X server: " << reason);
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) SKIP_FOR_MISSING_NEED("SDL cannot open the display: " << SDL_GetError());
+    {
+        hostui::SystemInterface_SDL system;
+        std::map<std::string, SDL_Cursor*> shown;
+        for (const char* name : {"arrow", "move", "pointer", "resize", "cross", "text", "unavailable"}) {
+            system.set_mouse_cursor(name);
+            shown[name] = SDL_GetCursor();
+        }
+        std::set<SDL_Cursor*> distinct;
+        for (const auto& [name, cursor] : shown) distinct.insert(cursor);
+        EXPECT_EQ(distinct.size(), 7u);
+        EXPECT_EQ(distinct.count(nullptr), 0u);
+        system.set_mouse_cursor("no such cursor");
+        EXPECT_EQ(SDL_GetCursor(), shown["unavailable"]);
+        system.set_mouse_cursor("");
+        EXPECT_EQ(SDL_GetCursor(), shown["arrow"]);
+        system.set_mouse_cursor("rmlui-scroll-down");
+        EXPECT_EQ(SDL_GetCursor(), shown["move"]);
+
+        std::string text = "stale";
+        system.set_clipboard_text("copied \xE2\x9C\x93");
+        system.get_clipboard_text(text);
+        EXPECT_EQ(text, "copied \xE2\x9C\x93");
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unsetenv("DISPLAY");
 }
 
 } // namespace

@@ -273,6 +273,32 @@ TEST_F(TabbedModal, EmptyCallbacksAreProgrammingErrors) {
     }
 }
 
+// Back takes the focus up to the active tab; before any tab exists the
+// modal's tab actions do nothing, and the strip ignores indices it lacks.
+TEST_F(TabbedModal, BackFocusesTheActiveTabAndTabActionsNeedTabs) {
+    modal->open();
+    for (MenuAction action : {MenuAction::Back, MenuAction::TabLeft, MenuAction::TabRight}) {
+        modal->handle_event(make_event(EventMenuAction{action}));
+    }
+    EXPECT_EQ(modal->get_tab_set(), nullptr);
+
+    const ContextOpenScope scope(modal->get_context());
+    add_tabs({"a", "b", "c"});
+    modal->select_tab("b");
+    tab(0)->focus();
+    ASSERT_EQ(modal->get_context().get_focused_element(), tab(0));
+    modal->handle_event(make_event(EventMenuAction{MenuAction::Back}));
+    EXPECT_EQ(modal->get_context().get_focused_element(), tab(1));
+
+    for (int index : {-1, 3}) {
+        modal->get_tab_set()->set_tab_enabled(index, false);
+    }
+    EXPECT_EQ(active(), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(tab(i)->is_style_enabled("disabled")) << i;
+    }
+}
+
 TEST_F(TabbedModal, AControllersTabButtonSwitchesTabOnceThroughTheFrame) {
     hostinput::set_single_player_mode(true);
     hostinput::set_player_profile_index(0, pad, hostinput::InputDevice::Controller);

@@ -160,6 +160,42 @@ TEST_F(UiFrame, TheLeftStickPressesOnceAndReArmsBelowTheReleaseThreshold) {
     }
 }
 
+// A stick direction that a binding capture just took (the event pump queues
+// a user event naming its axis) counts as held: it moves nothing in the
+// menu until the stick has come back.
+TEST_F(UiFrame, AStickDirectionJustBoundDoesNotAlsoMoveThroughTheMenu) {
+    const auto bound = [](int axis) {
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        event.user.code = axis;
+        return event;
+    };
+    const struct {
+        const char* what;
+        SDL_Event event;
+        std::vector<Key> new_keys;
+    } steps[] = {
+        {"x bound", bound(SDL_CONTROLLER_AXIS_LEFTX), {}},
+        {"x still out: no press", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.8f), {}},
+        {"x back", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.1f), {}},
+        {"x presses again", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.6f), {Key::Right}},
+        {"y bound", bound(SDL_CONTROLLER_AXIS_LEFTY), {}},
+        {"y still out: no press", stick(SDL_CONTROLLER_AXIS_LEFTY, -0.8f), {}},
+        {"y back", stick(SDL_CONTROLLER_AXIS_LEFTY, -0.1f), {}},
+        {"x back", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.1f), {}},
+        {"the right stick bound holds neither", bound(SDL_CONTROLLER_AXIS_RIGHTX), {}},
+        {"y presses", stick(SDL_CONTROLLER_AXIS_LEFTY, -0.6f), {Key::Up}},
+        {"x presses", stick(SDL_CONTROLLER_AXIS_LEFTX, -0.6f), {Key::Left}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        key_counter.keys.clear();
+        queue_event(step.event);
+        frame();
+        EXPECT_EQ(key_counter.keys, step.new_keys);
+    }
+}
+
 TEST_F(UiFrame, BatchesChooseBetweenMouseAndKeyboardMode) {
     struct Row {
         const char* what;
@@ -201,6 +237,31 @@ TEST_F(UiFrame, BatchesChooseBetweenMouseAndKeyboardMode) {
     EXPECT_EQ(get_ui_state()->last_mouse_x, 0);
 }
 
+// The autofocus element of a document: the first marked "autofocus" in tab
+// order, else the first in tab order, else none.
+TEST(AutofocusElement, TheFirstMarkedInTabOrderElseTheFirstThatTakesFocus) {
+    const struct {
+        const char* body;
+        const char* found;
+    } rows[] = {
+        {"<div id='a' class='tab'>a</div><div id='b' class='tab' autofocus>b</div>"
+         "<div id='c' class='tab' autofocus>c</div>", "b"},
+        {"<div id='a' class='tab'>a</div><div id='b' class='tab'>b</div>", "a"},
+        {"<div id='a'>a</div>", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        uidoc::Context context("main", 200, 100);
+        uidoc::Document* document = context.load_document(std::string("<style>.tab { tab-index: auto; }</style><body>") + row.body +
+                                                                "</body>");
+        ASSERT_NE(document, nullptr);
+        document->show(uidoc::FocusFlag::None);
+        context.update();
+        uidoc::Element* found = find_autofocus_element(document);
+        EXPECT_EQ(found, row.found ? document->element_by_id(row.found) : nullptr);
+    }
+}
+
 TEST_F(UiFrame, TheCursorShowsUntilTheFirstInputWhichFocusesTheTopMenu) {
     deinit_hook();
     start();
@@ -224,6 +285,21 @@ TEST_F(UiFrame, TheCursorShowsUntilTheFirstInputWhichFocusesTheTopMenu) {
     batch({motion(1000, 1000)});
     fresh.id.open();
     EXPECT_NE(fresh.id.get_focused_element(), fresh.buttons[1]);
+    fresh.id.close();
+
+    // The next key gives it to the focusable element last under the
+    // pointer (one that hears hovering, under the two buttons), ahead of
+    // the autofocus one.
+    fresh.id.open();
+    Element* hoverable = fresh.id.create_element<Element>(fresh.window, Events(EventType::Focus, EventType::Hover), "div", false);
+    hoverable->enable_focus();
+    hoverable->set_height(40, Unit::Dp);
+    fresh.id.close();
+    frame();
+    batch({motion(100, 100)});
+    batch({key_down(SDL_SCANCODE_A)});
+    fresh.id.open();
+    EXPECT_EQ(fresh.id.get_focused_element(), hoverable);
     fresh.id.close();
 }
 

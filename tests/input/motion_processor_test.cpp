@@ -163,6 +163,43 @@ TEST(MotionProcessor, GravityAssistRefinesTheAxesAcrossGravity) {
     assisted(MotionProcessor{}, "no bias yet");
 }
 
+// Gravity assistance learns only from readings that tell it something: an
+// accelerometer repeating its last reading exactly adds its time to the
+// next sample, and a gyro that changes faster than the change limit is
+// turning for real, not drifting.
+TEST(MotionProcessor, GravityAssistLearnsNothingFromRepeatedReadingsOrAChangingGyro) {
+    const Vec3 drift{2.0f, -1.0f, 3.0f};
+    struct Case {
+        const char* what;
+        Vec3 (*gyro)(int);
+        float (*up)(int);
+    };
+    const Case cases[] = {
+        {"a repeated accelerometer reading", [](int) { return Vec3{2.0f, -1.0f, 3.0f}; }, [](int) { return 1.0f; }},
+        {"a gyro speeding up", [](int i) { return Vec3{2.0f + 10.0f * static_cast<float>(i), -1.0f, 3.0f}; },
+         [](int i) { return i % 2 ? 1.0001f : 1.0f; }},
+    };
+    for (const Case& c : cases) {
+        MotionProcessor p = settled_processor();
+        p.set_auto_calibration(AutoCalibrationFlags::GravityAssist);
+        for (int i = 0; i < 2000; ++i) feed(p, c.gyro(i), {0.0f, c.up(i), 0.0f}, 0.01f);
+        // (The smoothed gyro takes a sample or two to see the change.)
+        expect_near(p.offset(), {}, 0.05f, c.what);
+    }
+    // Repeats end at the next new reading, which learns over their time as
+    // well as its own: as a stream without the repeats and with longer steps.
+    MotionProcessor repeating = settled_processor(), stepping = settled_processor();
+    repeating.set_auto_calibration(AutoCalibrationFlags::GravityAssist);
+    stepping.set_auto_calibration(AutoCalibrationFlags::GravityAssist);
+    for (int group = 0; group < 20; ++group) {
+        for (float up : {1.0001f, 1.0f, 1.0f, 1.0f}) feed(repeating, drift, {0.0f, up, 0.0f}, 0.01f);
+        feed(stepping, drift, {0.0f, 1.0001f, 0.0f}, group == 0 ? 0.01f : 0.03f);
+        feed(stepping, drift, {0.0f, 1.0f, 0.0f}, 0.01f);
+    }
+    EXPECT_GT(repeating.offset().x, 0.1f) << "learning under way";
+    expect_near(repeating.offset(), stepping.offset(), 1e-5f, "repeats lend their time to the next reading");
+}
+
 TEST(MotionProcessor, OffLeavesTheBiasAlone) {
     MotionProcessor p;
     for (int i = 0; i < 500; ++i) feed(p, {1.0f, 1.0f, 1.0f}, kFlat, 0.01f);

@@ -1,7 +1,9 @@
 // Drawing into targets and reading the pixels back: clears, scissors,
 // dual-source blending, a depth target sampled while bound read-only,
-// texture uploads with padded rows, resolves and timestamps.
+// texture uploads with padded rows, boxes copied between textures and
+// buffers, the copies the kit refuses, resolves and timestamps.
 #include <cstring>
+#include <functional>
 
 #include <volk.h>
 
@@ -18,6 +20,7 @@ constexpr uint32_t W = 8, H = 4;
 struct Pixel {
     uint8_t r, g, b, a;
     bool operator==(const Pixel&) const = default;
+    const uint8_t* bytes() const { return &r; }
 };
 
 std::ostream& operator<<(std::ostream& out, const Pixel& p) {
@@ -200,6 +203,104 @@ TEST_F(DrawTest, TextureUploadFromPaddedRowsAndCopyBack) {
     for (uint32_t y = 0; y < th; y++) {
         for (uint32_t i = 0; i < tw * 4; i++) ASSERT_EQ(result[y * pitch + i], (y * pitch + i) % 251) << "row " << y << " byte " << i;
     }
+}
+
+// A box of one texture copies into another at an offset, and a box of a
+// texture reads back into a buffer. Texel (x, y) of the source holds
+// (x, y, 7, 255); the destination starts zeroed.
+TEST_F(DrawTest, TextureBoxesCopyToTexturesAndBuffers) {
+    constexpr uint32_t tw = 10, th = 3, pitch = 256;
+    auto source = device->createTexture(RenderTextureDesc::Texture2D(tw, th, 1, RenderFormat::R8G8B8A8_UNORM));
+    auto copy = device->createTexture(RenderTextureDesc::Texture2D(W, H, 1, RenderFormat::R8G8B8A8_UNORM));
+    auto staging = device->createBuffer(RenderBufferDesc::UploadBuffer(pitch * 2 * H));
+    auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(pitch * th));
+    ASSERT_TRUE(source && copy && staging && readback);
+    auto* bytes = static_cast<uint8_t*>(staging->map());
+    std::memset(bytes, 0, pitch * 2 * H);
+    for (uint32_t y = 0; y < th; y++) {
+        for (uint32_t x = 0; x < tw; x++) std::memcpy(bytes + y * pitch + x * 4, (Pixel{uint8_t(x), uint8_t(y), 7, 255}).bytes(), 4);
+    }
+    staging->unmap();
+    const RenderBox box{2, 1, 0, 6, 3, 1};  // x 2..5, y 1..2
+
+    list->begin();
+    list->barriers(RenderBarrierStage::COPY, RenderTextureBarrier::Layout(source.get(), RenderTextureLayout::COPY_DEST));
+    list->barriers(RenderBarrierStage::COPY, RenderTextureBarrier::Layout(copy.get(), RenderTextureLayout::COPY_DEST));
+    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(source.get()),
+                            RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::R8G8B8A8_UNORM, tw, th, 1, pitch / 4));
+    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(copy.get()),
+                            RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::R8G8B8A8_UNORM, W, H, 1, pitch / 4,
+                                                                      pitch * H));
+    list->barriers(RenderBarrierStage::COPY, RenderTextureBarrier::Layout(source.get(), RenderTextureLayout::COPY_SOURCE));
+    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(copy.get()), RenderTextureCopyLocation::Subresource(source.get()),
+                            1, 0, 0, &box);
+    list->copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::R8G8B8A8_UNORM, 4, 2, 1, pitch / 4),
+                            RenderTextureCopyLocation::Subresource(source.get()), 0, 0, 0, &box);
+    list->end();
+    executeAndWait(list.get());
+
+    const std::vector<uint8_t> copied = readTexture(copy.get());
+    for (uint32_t y = 0; y < H; y++) {
+        for (uint32_t x = 0; x < W; x++) {
+            const bool inside = x >= 1 && x < 5 && y < 2;
+            const Pixel want = inside ? Pixel{uint8_t(x + 1), uint8_t(y + 1), 7, 255} : Pixel{0, 0, 0, 0};
+            ASSERT_EQ(at(copied, x, y), want) << "copy texel " << x << ", " << y;
+        }
+    }
+    const auto* read = static_cast<const uint8_t*>(readback->map());
+    for (uint32_t y = 0; y < 2; y++) {
+        for (uint32_t x = 0; x < 4; x++) {
+            const uint8_t* p = read + y * pitch + x * 4;
+            ASSERT_EQ((Pixel{p[0], p[1], p[2], p[3]}), (Pixel{uint8_t(x + 2), uint8_t(y + 1), 7, 255})) << "read texel " << x << ", " << y;
+        }
+    }
+    readback->unmap();
+}
+
+// Copies the kit cannot express are refused with their reason, and push
+// constants need a layout that holds their range.
+TEST_F(DrawTest, CopiesAndPushConstantsItCannotRecordAreRefused) {
+    auto texture = device->createTexture(RenderTextureDesc::Texture2D(4, 4, 1, RenderFormat::R8G8B8A8_UNORM));
+    auto staging = device->createBuffer(RenderBufferDesc::UploadBuffer(256 * 4));
+    auto other = device->createBuffer(RenderBufferDesc::UploadBuffer(256 * 4));
+    ASSERT_TRUE(texture && staging && other);
+    const RenderBox box{0, 0, 0, 2, 2, 1};
+    const uint32_t constants[4] = {};
+    auto refusal = [&](const std::function<void()>& record) {
+        list->begin();
+        testing::internal::CaptureStderr();
+        record();
+        const std::string said = testing::internal::GetCapturedStderr();
+        list->end();
+        return said;
+    };
+    EXPECT_EQ(refusal([&] {
+                  list->copyTextureRegion(RenderTextureCopyLocation::Subresource(texture.get()),
+                                          RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::R8G8B8A8_UNORM, 4, 4,
+                                                                                    1, 64),
+                                          0, 0, 0, &box);
+              }),
+              "[rhi] a source box is not taken for copies from buffers\n");
+    EXPECT_EQ(refusal([&] {
+                  list->copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(other.get(), RenderFormat::R8G8B8A8_UNORM, 4, 4, 1, 64),
+                                          RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::R8G8B8A8_UNORM, 4, 4,
+                                                                                    1, 64));
+              }),
+              "[rhi] a region copy needs a texture on at least one side\n");
+    EXPECT_EQ(refusal([&] { list->setGraphicsPushConstants(0, constants); }),
+              "[rhi] push constants without a layout holding range 0\n");
+    RenderPipelineLayoutBuilder builder;
+    builder.begin();
+    builder.addPushConstant(0, 0, sizeof constants, RenderShaderStageFlag::COMPUTE);
+    builder.end();
+    auto layout = device->createPipelineLayout(builder.getDesc());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(refusal([&] {
+                  list->setComputePipelineLayout(layout.get());
+                  list->setComputePushConstants(1, constants);
+              }),
+              "[rhi] push constants without a layout holding range 1\n");
+    EXPECT_TRUE(log.take().empty()) << "nothing refused reached the device";
 }
 
 TEST_F(DrawTest, MultisampledClearResolvesWholeAndRegion) {

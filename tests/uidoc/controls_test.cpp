@@ -171,6 +171,50 @@ TEST_F(PageTest, ClickingInAFieldPlacesTheCaretAndDrawsIt) {
   EXPECT_TRUE(caret);
 }
 
+// A selection is shaded in a third of the text colour from its first to
+// its last character, focused or not; the caret shows only with the focus.
+TEST_F(PageTest, ASelectionIsShadedUnderItsCharacters) {
+  page(R"(<input id="f" value="nnnnnn" style="display: block; width: 200px; color: #ff0000"/>)");
+  auto* f = static_cast<InputElement*>(get("f"));
+  f->focus();
+  context.process_key_down(Key::Home, 0);
+  for (int i = 0; i < 3; ++i) context.process_key_down(Key::Right, ModifierShift);
+  ASSERT_EQ(f->selection_end(), 3u);
+  const TextFragment& text = f->child(0)->layout().fragments.at(0);
+  const float start = f->child(0)->box().left + text.x, half = start + text.width / 2;
+  struct Drawn {
+    int shades = 0;
+    float left = -1, right = -1;
+    int carets = 0;
+  };
+  auto drawn = [&] {
+    RecordingRenderer r;
+    context.render(r);
+    Drawn d;
+    for (auto& c : r.calls) {
+      if (c.what != "draw" || c.texture != kNoTexture || c.vertices[0].colour[0] != 255) continue;
+      if (c.vertices[0].colour[3] == 255) {
+        ++d.carets;
+        continue;
+      }
+      EXPECT_EQ(c.vertices[0].colour[3], 85);
+      ++d.shades;
+      d.left = c.vertices[0].x;
+      for (auto& v : c.vertices) d.left = std::min(d.left, v.x), d.right = std::max(d.right, v.x);
+    }
+    return d;
+  };
+  Drawn focused = drawn();
+  EXPECT_EQ(focused.shades, 1);
+  EXPECT_NEAR(focused.left, start, 1);
+  EXPECT_NEAR(focused.right, half, 1) << "three of six letters";
+  EXPECT_EQ(focused.carets, 1);
+  f->blur();
+  Drawn unfocused = drawn();
+  EXPECT_EQ(unfocused.shades, 1);
+  EXPECT_EQ(unfocused.carets, 0);
+}
+
 TEST_F(PageTest, TheTextScrollsToKeepTheCaretInTheField) {
   page(R"(<input id="f" value="abcdefghijklmnopqrstuvwxyz" style="display: block; width: 60px; padding: 0 4px;
           color: #ff0000"/>)");

@@ -353,6 +353,19 @@ TEST_F(Events, DraggingReplacesTheClick) {
   EXPECT_EQ(rec.trail(), (std::vector<std::string>{"click@a"}));
 }
 
+// A page closed under a held press takes its draggable with it: the
+// pointer moving on starts no drag of it.
+TEST_F(Events, RemovingThePressedDraggableCancelsItsDrag) {
+  a->set_property(P::Drag, Property::keyword(keyword::DragDrag));
+  rec.listen(doc, {EventId::Dragstart, EventId::Drag, EventId::Dragend});
+  context.process_mouse_move(20, 20, 0);
+  context.process_mouse_button_down(MouseLeft, 0);
+  doc->remove_child(a);
+  context.process_mouse_move(40, 40, 0);
+  context.process_mouse_button_up(MouseLeft, 0);
+  EXPECT_TRUE(rec.heard.empty());
+}
+
 TEST_F(Events, HandlersMayDestroyElementsAndListeners) {
   Recorder outer;
   outer.listen(doc, {EventId::Click});

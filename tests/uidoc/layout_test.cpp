@@ -107,7 +107,7 @@ TEST_P(LayoutBoxes, BorderBoxes) {
 INSTANTIATE_TEST_SUITE_P(Pages, LayoutBoxes, ::testing::ValuesIn(kBoxCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-// justify-content and align-items by their keyword order.
+// justify-content, align-items and align-content by their keyword order.
 TEST_F(PageTest, JustifyAndAlignKeywords) {
   struct Want {
     const char* justify;
@@ -132,6 +132,16 @@ TEST_F(PageTest, JustifyAndAlignKeywords) {
          R"("><div id="a" style="width: 20px; min-height: 10px"></div></div>)");
     EXPECT_NEAR(get("a")->box().top, w.top, 0.01f) << w.align;
     EXPECT_NEAR(get("a")->box().height, w.height, 0.01f) << w.align;
+  }
+  // align-content places two wrapped lines of 20 in 100 as justify-content
+  // placed the items; stretch shares the free room between the lines.
+  std::vector<Want> lines(std::begin(justify), std::end(justify));
+  lines.push_back({"stretch", 0, 50});
+  for (auto& w : lines) {
+    page(std::string(R"(<div style="display: flex; flex-wrap: wrap; width: 100px; height: 100px; align-content: )") +
+         w.justify + R"("><div id="a" style="width: 60px; height: 20px"></div><div id="b" style="width: 60px; height: 20px"></div></div>)");
+    EXPECT_NEAR(get("a")->box().top, w.a, 0.01f) << w.justify;
+    EXPECT_NEAR(get("b")->box().top, w.b, 0.01f) << w.justify;
   }
 }
 
@@ -336,6 +346,50 @@ TEST_F(ScrollTest, DraggingTheSliderScrolls) {
   context.process_mouse_button_up(MouseLeft, 0);
   context.process_mouse_move(194, 110, 0);
   EXPECT_NEAR(list->scroll_top(), 99, 0.01f);
+}
+
+// A press on the track beside the slider moves a page (the client size)
+// toward the pointer, on either bar.
+TEST_F(ScrollTest, PressingTheTrackPagesTowardThePointer) {
+  auto press = [&](int x, int y) {
+    context.process_mouse_move(x, y, 0);
+    ASSERT_EQ(context.hover_element()->tag(), "slidertrack");
+    context.process_mouse_button_down(MouseLeft, 0);
+    context.process_mouse_button_up(MouseLeft, 0);
+  };
+  press(194, 110);  // below the slider
+  EXPECT_FLOAT_EQ(list->scroll_top(), 100);
+  press(194, 110);  // the slider now covers 53..87: still below
+  EXPECT_FLOAT_EQ(list->scroll_top(), 200);
+  press(194, 25);   // above
+  EXPECT_FLOAT_EQ(list->scroll_top(), 100);
+}
+
+TEST_F(PageTest, TheHorizontalBarPagesAndDragsAlongX) {
+  page(R"(<style>scrollbarhorizontal { height: 10px; } scrollbarhorizontal sliderbar { height: 10px; }</style>
+          <div id="strip" style="overflow-x: auto; width: 100px; height: 50px">
+            <div style="width: 400px; height: 10px"></div></div>)");
+  Element* strip = get("strip");
+  ASSERT_NE(strip->scrollbar(false), nullptr);
+  ASSERT_FLOAT_EQ(strip->client_width(), 100);
+  // Track 0..100 at y 40..50, slider 25 wide over a range of 300.
+  context.process_mouse_move(80, 45, 0);
+  context.process_mouse_button_down(MouseLeft, 0);
+  context.process_mouse_button_up(MouseLeft, 0);
+  EXPECT_FLOAT_EQ(strip->scroll_left(), 100);
+  EXPECT_FLOAT_EQ(strip->scroll_top(), 0);
+  context.process_mouse_move(5, 45, 0);
+  context.process_mouse_button_down(MouseLeft, 0);
+  context.process_mouse_button_up(MouseLeft, 0);
+  EXPECT_FLOAT_EQ(strip->scroll_left(), 0);
+
+  context.process_mouse_move(10, 45, 0);
+  ASSERT_EQ(context.hover_element()->tag(), "sliderbar");
+  context.process_mouse_button_down(MouseLeft, 0);
+  context.process_mouse_move(10 + 25, 20, 0);  // a third of the 75 pixels the slider can travel
+  EXPECT_NEAR(strip->scroll_left(), 100, 0.01f);
+  EXPECT_FLOAT_EQ(strip->scroll_top(), 0);
+  context.process_mouse_button_up(MouseLeft, 0);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ TEST(Markup, Table) {
       {"&lt;&amp;&quot;&gt;", "\"<&\">\""},
       {"&apos;&#65;&#x42;&nbsp;", "\"'AB\xC2\xA0\""},
       {"&unknown; &#xZZ; & alone", "\"&unknown; &#xZZ; & alone\""},
+      {"&#233;&#x20AC;&#x1F600;", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},  // two, three and four bytes
+      {"&#xD800;", "\"\xEF\xBF\xBD\""},  // a lone surrogate becomes the replacement character
       {"<b>bold</b> and <em>x</em>", "b(\"bold\")\" and \"em(\"x\")"},
       {"<div class=\"a b\" id='x' data=raw>t</div>", "div[class=a b data=raw id=x](\"t\")"},
       {"<img src=\"a&amp;b.png\"/>", "img[src=a&b.png]"},

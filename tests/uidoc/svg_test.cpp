@@ -83,6 +83,45 @@ TEST(Svg, StrokesFillRulesArcsAndOpacity) {
   EXPECT_EQ(alpha(rounded, 5, 0), 255);
 }
 
+// One pixel of a 20 x 20 drawing of a 0 0 20 20 view per case.
+TEST(Svg, PresentationAttributesAndPathShorthands) {
+  struct Case {
+    const char* what;
+    const char* body;
+    int x, y;
+    int alpha;
+    Colour4 colour = {};  // checked when alpha is 255
+  };
+  // A right-angled corner stroked 4 wide: the miter fills the outer square
+  // (11.5, 8.5) that a bevel cuts away.
+  constexpr const char* kCorner = R"(d="M2 10H10V18" fill="none" stroke="black" stroke-width="4")";
+  const std::string miter = std::string("<path ") + kCorner + "/>";
+  const std::string bevel = std::string("<path stroke-linejoin='bevel' ") + kCorner + "/>";
+  const std::string kept = std::string("<g stroke-linejoin='bevel'><path stroke-linejoin='spiky' ") + kCorner + "/></g>";
+  const Case cases[] = {
+      {"rgb() clamps each channel", R"~(<rect width="20" height="20" fill="rgb(10, 128.5, 300)"/>)~", 5, 5, 255, {10, 128, 255, 255}},
+      {"a short rgb() is ignored", R"~(<rect width="20" height="20" fill="rgb(200, 100)"/>)~", 5, 5, 255, {0, 0, 0, 255}},
+      {"stroke-opacity fades the stroke", R"(<path d="M0 10H20" stroke="red" stroke-width="4" stroke-opacity="0.5"/>)",
+       10, 10, 128},
+      {"display none hides the shape", R"(<rect width="20" height="20" display="none"/>)", 5, 5, 0},
+      {"a hidden group hides its shapes", R"(<g style="visibility: hidden"><rect width="20" height="20"/></g>)", 5, 5, 0},
+      {"a faded group of one shape", R"(<g opacity="0.5"><rect width="20" height="20" fill="red"/></g>)", 5, 5, 128},
+      {"faded groups nest", R"(<g opacity="0.5"><g opacity="0.5"><rect width="20" height="20" stroke="red"
+          fill="none" stroke-width="40"/></g></g>)", 5, 5, 64},
+      {"an arc of no radius is a line", R"(<path d="M0 0H20A0 5 0 0 1 20 20H0Z"/>)", 15, 15, 255, {0, 0, 0, 255}},
+      {"coordinates after m are relative lines", R"(<path d="m2 2 16 0 0 16 -16 0z"/>)", 10, 10, 255, {0, 0, 0, 255}},
+      {"miter join", miter.c_str(), 11, 8, 255, {0, 0, 0, 255}},
+      {"bevel join", bevel.c_str(), 11, 8, 0},
+      {"an unknown join keeps the inherited one", kept.c_str(), 11, 8, 0},
+  };
+  for (const Case& c : cases) {
+    Image image = draw(std::string("<svg viewBox='0 0 20 20'>") + c.body + "</svg>", 20, 20);
+    EXPECT_NEAR(alpha(image, c.x, c.y), c.alpha, 1) << c.what;
+    if (c.alpha == 255)
+      for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(image.at(c.x, c.y)[ch], c.colour[ch]) << c.what << " channel " << ch;
+  }
+}
+
 TEST(Svg, PathDataStopsAtTheFirstError) {
   Image image = draw(R"(<svg viewBox="0 0 10 10"><path d="M0 0H10V10H0Z X 5 M0 0"/></svg>)", 10, 10);
   EXPECT_EQ(alpha(image, 5, 5), 255);

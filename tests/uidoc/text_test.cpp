@@ -15,6 +15,27 @@ std::string fragments(const Element* text) {
   return out;
 }
 
+// Text decodes to code points; each byte that does not start a whole
+// sequence becomes one replacement character, and decoding goes on at the
+// next byte.
+TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
+  using Points = std::vector<std::uint32_t>;
+  constexpr std::uint32_t bad = 0xFFFD;
+  const struct {
+    const char* text;
+    Points points;
+  } rows[] = {
+      {"A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {'A', 0xE9, 0x20AC, 0x1F600}},
+      {"\xC3", {bad}},                       // cut short at the end
+      {"\xE2\x82" "A", {bad, bad, 'A'}},    // cut short before a letter: the lead, then the lone continuation
+      {"\xFF" "B", {bad, 'B'}},              // no sequence starts with it
+      {"\xC3\xC3\xA9", {bad, 0xE9}},       // a lead where a continuation belongs
+  };
+  for (const auto& row : rows) EXPECT_EQ(decode_utf8(row.text), row.points) << row.text;
+  // The end of the text is the end, whatever lies after it.
+  EXPECT_EQ(decode_utf8(std::string_view("\xC3\xA9", 1)), Points{bad});
+}
+
 TEST_F(PageTest, FacesComeFromTheFilesWithTheirNamedInstances) {
   auto faces = loaded_font_faces();
   int inter = 0;

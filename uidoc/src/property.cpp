@@ -4,23 +4,6 @@
 
 namespace uidoc {
 
-const char* unit_name(Unit unit) {
-  switch (unit) {
-    case Unit::None: return "none";
-    case Unit::Keyword: return "keyword";
-    case Unit::String: return "string";
-    case Unit::Colour: return "colour";
-    case Unit::Number: return "number";
-    case Unit::Px: return "px";
-    case Unit::Dp: return "dp";
-    case Unit::Percent: return "%";
-    case Unit::Deg: return "deg";
-    case Unit::Transform: return "transform";
-    case Unit::Decorator: return "decorator";
-  }
-  return "?";
-}
-
 const std::string& Property::get_string() const {
   static const std::string empty;
   auto* s = std::get_if<std::string>(&value);
@@ -56,10 +39,11 @@ bool Property::same_value(const Property& other) const {
 }
 
 namespace {
+// Numbers are written with the suffix of their unit; plain numbers have none.
 std::string number_text(float v, Unit u) {
+  const char* suffix = u == Unit::Px ? "px" : u == Unit::Dp ? "dp" : u == Unit::Percent ? "%" : u == Unit::Deg ? "deg" : "";
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%g%s", static_cast<double>(v),
-                u == Unit::Number || u == Unit::None ? "" : unit_name(u));
+  std::snprintf(buf, sizeof buf, "%g%s", static_cast<double>(v), suffix);
   return buf;
 }
 }  // namespace

@@ -31,11 +31,14 @@ enum class EventPhase : std::uint8_t { None = 0, Capture = 1, Target = 2, Bubble
 using Variant = std::variant<std::monostate, bool, int, float, std::string>;
 using Parameters = std::map<std::string, Variant, std::less<>>;
 
-// Reads a parameter as T (bool, int, float or std::string), converting
-// between numbers; `fallback` when absent or not convertible.
+// Reads a parameter stored as T (bool, int, float or std::string);
+// `fallback` when it holds another type. Every sender stores each
+// parameter under the one type its readers ask for.
 template <class T>
-T variant_as(const Variant& v, T fallback);
-std::string variant_to_string(const Variant& v);
+T variant_as(const Variant& v, T fallback) {
+  const T* held = std::get_if<T>(&v);
+  return held ? *held : fallback;
+}
 
 class Event {
  public:

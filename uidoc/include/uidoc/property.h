@@ -26,8 +26,6 @@ enum class Unit : std::uint8_t {
   Decorator,  // value is a DecoratorsPtr
 };
 
-const char* unit_name(Unit unit);
-
 // Red, green, blue, alpha in this order in memory.
 struct Colour {
   std::uint8_t red = 0, green = 0, blue = 0, alpha = 255;
