@@ -198,7 +198,7 @@ TEST(SourceText, ChecksJumpTablesAndCalls) {
     context.register_import("imported_one", 0);
     context.register_event("my_event");
     context.reference_symbols.push_back({"game_function", 1, 0x40, true});
-    context.functions.push_back({.name = "own_function"});
+    context.functions.push_back({.words = {}, .name = "own_function"});
     g.generate_call_reference_symbol(context, IMPORT_SECTION, 0, 0);
     g.generate_call_reference_symbol(context, 1, 0, 0x40);
     g.generate_call_by_address(0x80001000);

@@ -117,8 +117,9 @@ TEST(Svg, PresentationAttributesAndPathShorthands) {
   for (const Case& c : cases) {
     Image image = draw(std::string("<svg viewBox='0 0 20 20'>") + c.body + "</svg>", 20, 20);
     EXPECT_NEAR(alpha(image, c.x, c.y), c.alpha, 1) << c.what;
-    if (c.alpha == 255)
+    if (c.alpha == 255) {
       for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(image.at(c.x, c.y)[ch], c.colour[ch]) << c.what << " channel " << ch;
+    }
   }
 }
 

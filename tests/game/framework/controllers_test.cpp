@@ -344,7 +344,9 @@ TEST_F(Controllers, WithTheEepromEachRequestRunsItsRoutine) {
         for (size_t k = 0; k < routines.size(); k++) {
             const auto calls = neighbours.calls_to(routines[k]);
             ASSERT_EQ(calls.size(), k + 1 == static_cast<size_t>(code) ? 1u : 0u) << k;
-            if (k < 3 && !calls.empty()) EXPECT_EQ(calls[0].args[0] & 0xFF, 2u) << "the slot";
+            if (k < 3 && !calls.empty()) {
+                EXPECT_EQ(calls[0].args[0] & 0xFF, 2u) << "the slot";
+            }
         }
     }
 }

@@ -185,7 +185,9 @@ TEST_F(LevelObjectWaves, EachModeRunsItsKernel) {
             EXPECT_EQ(neighbours.calls_to(kernels[k]).size(), static_cast<int>(k) == c.kernel ? 1u : 0u) << k;
         }
         EXPECT_EQ(at(0, 1), 1077) << "placed from the current heights";
-        if (c.kernel == 2) EXPECT_EQ(neighbours.calls_to(kernels[2])[0].args[3], animator(0) + w::colours);
+        if (c.kernel == 2) {
+            EXPECT_EQ(neighbours.calls_to(kernels[2])[0].args[3], animator(0) + w::colours);
+        }
     }
 }
 

@@ -302,7 +302,9 @@ TEST_F(SceneryWritersFrames, ABobbingObjectRestartsItsBobWhileTheCutsceneHoldsIt
         EXPECT_EQ(bobbed[0], (k.restarts ? std::pair{0u, 0.0f} : std::pair{0x1234u, 6.5f}));
         const auto asked = neighbours.calls_to(game::fn::scene_holds_scenery);
         ASSERT_EQ(asked.size(), k.cutscene == 1 ? 1u : 0u);
-        if (!asked.empty()) EXPECT_EQ(asked[0].words({"n", "slot"}), (std::vector<uint32_t>{index, 0}));
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0].words({"n", "slot"}), (std::vector<uint32_t>{index, 0}));
+        }
         EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 1u) << "the frames step after the bob";
     }
 }
