@@ -142,6 +142,24 @@ TEST_F(MoveRoutes, PointNearThePlayerCentresAndClamps) {
     EXPECT_EQ(draws->unused(), 0u);
 }
 
+TEST_F(MoveRoutes, RouteBaseYawIsTakenFromTheSlotsCharacterToTheCurrentRoutesBase) {
+    other(4, 44, 10.0f, 0.0f, 20.0f);
+    write_f32(c + cr::pos[0], -7.0f), write_f32(c + cr::pos[2], 3.0f);  // apart from the subject's
+    route_entry(0, 50, 0, 80);
+    neighbours.fake(game::fn::yaw16_from_delta, uint16_t{0x1234});
+    EXPECT_EQ(U32(call(game::route_base_yaw_from, 4)), 0x1234u);
+    ASSERT_EQ(neighbours.count(game::fn::yaw16_from_delta), 1u);
+    const auto delta = neighbours.calls_to(game::fn::yaw16_from_delta)[0];
+    EXPECT_EQ((std::vector<float>{delta.f32("a"), delta.f32("b")}), (std::vector<float>{40.0f, -60.0f}))
+        << "base x less the subject's, the subject's z less the base's";
+
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::route_base_yaw_from, 26)), 0u) << "past the last slot";
+    write_u8(c + cr::placement, 9);  // a placement without a route
+    EXPECT_EQ(U32(call(game::route_base_yaw_from, 4)), 0u) << "no route, no base";
+    EXPECT_EQ(neighbours.count(game::fn::yaw16_from_delta), 0u);
+}
+
 TEST_F(MoveRoutes, BecomingTheScatteredTypeDrawsXThenZ) {
     route_entry(0, 1000, 0, -1000);
     draws->script_u32({0, 499});
