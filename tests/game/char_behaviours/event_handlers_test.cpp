@@ -31,6 +31,7 @@
 #include "game/char_behaviours/command_setters.h"
 #include "game/char_behaviours/contact_callbacks.h"
 #include "game/char_behaviours/joint_cues.h"
+#include "game/char_behaviours/launched_items.h"
 #include "game/char_behaviours/motion_setters.h"
 #include "game/char_behaviours/owned_characters.h"
 #include "game/char_behaviours/player_handlers.h"
@@ -1313,6 +1314,57 @@ TEST_F(EventHandlers, ACarrierFiresForTheCharacterItCarries) {
     run(game::fn::player_weapon_fire_cue.address, 0);
     EXPECT_EQ(calls_like({{game::fn::char_first_child.address, {c}}}),
               (std::vector<CallWords>{{game::fn::char_first_child.address, {c}}}));
+}
+
+// Outside first person the cue launches the shot kind as an item, and a
+// drawn shooter shows a muzzle sprite on joint 4 with a flash at its point.
+TEST_F(EventHandlers, UnaimedFireCueLaunchesTheShotAndAMuzzleGlowWhenDrawn) {
+    c = plant(0, 119, true);
+    uint32_t launched_kind = 0;
+    neighbours.fake(game::fn::func_1506CE6C, [&](uint8_t* r, recomp_context*) {
+        launched_kind = game::read_u32(r, bf::current_command_word);
+    });
+    game::write_vec3(rdram, 0x80099B70, {1.0f, 2.0f, 3.0f});
+    write_f32(0x80099EA4, 8.0f);
+    write_f32(0x80099EA8, 3.0f);
+    run(0x15070300, 0);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506CE6C), 1u);
+    EXPECT_EQ(launched_kind, 5u) << "the shot kind, set before the launch";
+    EXPECT_EQ(neighbours.count(game::fn::char_weapon_effects), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_follow_spawn), 0u) << "no joints: not drawn";
+
+    give_joints();
+    random->script_unit({0.5f, 0.25f, 0.75f});
+    random->script_u32({13, 100});
+    run(0x15070300, 0);
+    EXPECT_EQ(random->order(), "RRUUR");
+    const auto spread = neighbours.calls_to(game::fn::joint_points_to_world);
+    ASSERT_EQ(spread.size(), 1u);
+    EXPECT_EQ(spread[0].words({"matrix", "count"}), (std::vector<uint32_t>{read_u32(c + cr::joints) + 64 * 4, 1}));
+    const auto sprites = neighbours.calls_to(game::fn::sprite_follow_spawn);
+    ASSERT_EQ(sprites.size(), 1u);
+    const auto& sprite = sprites[0];
+    EXPECT_EQ(sprite.words({"character", "joint", "lifetime", "alpha", "companion_size", "view_mask", "extra", "kind",
+                            "tag", "group"}),
+              (std::vector<uint32_t>{c, 4, 13 % 5 + 5, 100 % 56 + 200, fbits(0.75f * 510.0f + 1296.0f), 255, 0, 0xFFFFFFFF,
+                                     255, 1}));
+    const vaddr offset = sprite.address("offset_a");
+    EXPECT_EQ((std::vector<float>{read_f32(offset), read_f32(offset + 4), read_f32(offset + 8)}),
+              (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ((std::vector<float>{read_f32(sprite.address("sizes")), read_f32(sprite.address("sizes") + 4)}),
+              (std::vector<float>{0.5f * 30.0f + 40.0f, 0.25f * 8.0f + 3.0f}));
+    const auto flash = neighbours.calls_to(game::fn::bolt_flash_light);
+    ASSERT_EQ(flash.size(), 1u);
+    EXPECT_EQ(flash[0].words({"position", "tag", "group"}), (std::vector<uint32_t>{sprite.address("position"), 255, 1}));
+
+    write_u8(c + cr::idle_bits, 0x0F);  // hidden in every view
+    run(0x15070300, 0);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_follow_spawn), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506CE6C), 1u);
+
+    c = plant(slot, 30, true);  // neither the player's type nor the carrier's
+    run(0x15070300, 0);
+    EXPECT_TRUE(neighbours.calls().empty());
 }
 
 TEST_F(EventHandlers, MultiplayerFireCuesCountHeavyShots) {
