@@ -451,6 +451,43 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
     EXPECT_EQ(point.size(), 3u) << "read through the address the light was handed";
 }
 
+// Joint 1's glow: a following sprite at the game's offset on joint 1 and a
+// light at the point it lands on, each draw in its own word.
+TEST_F(EventHandlers, JointOneGlowFollowsJointOneAndLightsItsPoint) {
+    give_joints();
+    write_f32(0x80099F2C, 700.0f);
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* x) {
+        game::write_vec3(r, static_cast<uint32_t>(x->r5), {10.6f, 20.2f, -30.9f});
+    });
+    uint16_t lifetime = 0;
+    std::vector<int32_t> point;
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t* r, recomp_context* x) {
+        lifetime = game::read_u16(r, static_cast<uint32_t>(x->r4) + 2);
+        const vaddr p = static_cast<uint32_t>(x->r5);
+        point = {game::read_s32(r, p), game::read_s32(r, p + 4), game::read_s32(r, p + 8)};
+    });
+    random->script_unit({0.5f, 0.25f, 0.75f});
+    random->script_u32({13, 300, 17, 450});
+    run(0x15070D24, 0);
+    EXPECT_EQ(random->order(), "RRUURUU");
+    EXPECT_EQ(calls_to(game::fn::joint_point_to_world, 3).at(0).words[2], read_u32(c + cr::joints) + 64 * 1);
+    const auto sprites = neighbours.calls_to(game::fn::sprite_follow_spawn);
+    ASSERT_EQ(sprites.size(), 1u);
+    const auto& sprite = sprites[0];
+    EXPECT_EQ(sprite.words({"character", "joint", "lifetime", "alpha", "companion_size", "view_mask", "extra", "kind",
+                            "tag", "group"}),
+              (std::vector<uint32_t>{c, 1, 13 % 6 + 5, 300 % 156 + 100, fbits(0.75f * 2496.0f + 700.0f), 255, 0,
+                                     0xFFFFFFFF, 255, 0}));
+    EXPECT_EQ((std::vector<float>{read_f32(sprite.address("sizes")), read_f32(sprite.address("sizes") + 4)}),
+              (std::vector<float>{0.5f * 101.0f + 151.0f, 0.25f * 4.0f + 4.0f}));
+    const auto lights = neighbours.calls_to(game::fn::light_at_position);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0].words({"strength", "red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
+              (std::vector<uint32_t>{55 + 450 % 201, 255, 255, 255, 255, 0, 0, 255, 0}));
+    EXPECT_EQ(lifetime, 10 + 17 % 6);
+    EXPECT_EQ(point, (std::vector<int32_t>{10, 20, -30})) << "the sprite's point, truncated";
+}
+
 TEST_F(EventHandlers, ClassElevenLaunchersAndTheFeetLight) {
     write_u8(c + cr::id, 0x42);
     write_f32(0x80099E98, 411.0f);
@@ -617,6 +654,8 @@ TEST_F(EventHandlers, GroundFlashComesFromTheHitSource) {
     write_u8(c + 0x124, 200);  // past the records: the character itself
     run(game::fn::func_15070CDC.address, 0);
     EXPECT_EQ(calls_to(game::fn::char_ground_flash, 1)[0].words[0], c);
+    run(game::fn::func_15070D00.address, 0);
+    EXPECT_EQ(calls_to(game::fn::char_ground_flash, 4).at(0).words[3], 0u) << "the other wrapper's byte";
 }
 
 TEST_F(EventHandlers, JointCuesSkipACharacterHiddenInEveryView) {
