@@ -30,6 +30,7 @@
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/char_behaviours/command_setters.h"
 #include "game/char_behaviours/contact_callbacks.h"
+#include "game/char_behaviours/effect_forwarding.h"
 #include "game/char_behaviours/joint_cues.h"
 #include "game/char_behaviours/launched_items.h"
 #include "game/char_behaviours/motion_setters.h"
@@ -255,7 +256,10 @@ TEST_F(EventHandlers, WordEffectsPickTheirEmitterAndTheirConditions) {
         {9, {{game::fn::char_joint_beam_pair.address, {0}}}},
         {12, {{game::fn::emitter_preset_spawn_c.address, {slot, 18, 12, 0, 0xFF, 0}}}},
         {13, {{game::fn::char_emitters_remove.address, {}}}},
+        {8, {{game::fn::current_char_dust_ring_large.address, {}}}},
+        {11, {{game::fn::current_char_dust_ring_small.address, {}}}},
     };
+    neighbours.fake_all(game::fn::current_char_dust_ring_large, game::fn::current_char_dust_ring_small);
     for (const auto& [w, expected] : by_word) {
         run(0x1506DE84, w);
         EXPECT_EQ(calls_like(expected), expected) << w;
@@ -1146,6 +1150,12 @@ TEST_F(EventHandlers, LifeIsLostUnlessTheCutsceneFlagIsOne) {
                   lost ? (std::vector<CallWords>{{game::fn::player_lose_life.address, {slot}}}) : std::vector<CallWords>{})
             << flag;
     }
+    // The unchecked one names the slot of the current record, whatever the
+    // slot byte says, and in a cutscene too.
+    write_u8(bf::current_character_slot, 7);
+    run(0x1506B370, 0);
+    EXPECT_EQ(calls_like({{game::fn::player_lose_life.address, {slot}}}),
+              (std::vector<CallWords>{{game::fn::player_lose_life.address, {slot}}}));
 }
 
 TEST_F(EventHandlers, CommandWordsPastTheRoutineTableDoNothing) {

@@ -381,6 +381,10 @@ TEST_F(MoveOperations, EventsReachingOtherRoutines) {
     EXPECT_EQ(starts[0].u32("duration"), 0x10u);
     EXPECT_EQ(starts[0].u32("spacing"), 0xFFu) << "the high half's low byte";
     EXPECT_EQ(neighbours.count(game::fn::afterimage_reset), 1u);
+    neighbours.fake(game::fn::afterimage_set_draw_word);
+    run(game::event_afterimage_param, {}, 0x12345678);
+    EXPECT_EQ(neighbours.calls_to(game::fn::afterimage_set_draw_word).at(0).words({"target", "word"}),
+              (std::vector<uint32_t>{c, 0x12345678}));
 
     run(game::event_set_operand0, {1, 2, 3, 4}, 0x1FF);
     EXPECT_EQ(read_u32(bf::move_operand), 0xFF020304u);

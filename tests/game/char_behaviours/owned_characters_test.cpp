@@ -138,6 +138,17 @@ TEST_F(OwnedCharacters, SpawnFromPlacementReplacesOrKeepsTheOldCharacter) {
     EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u);
     EXPECT_EQ(neighbours.count(game::fn::char_by_placement_index), 0u);
     EXPECT_EQ(read_u8(n + cr::catch_flags), 4);
+    // In room 63 a type-22 character comes with part flag 2 set; in another
+    // room, or of another type, its part flags stay.
+    for (auto [room, type, flags] : {std::tuple{63u, 22, 0x12u}, std::tuple{62u, 22, 0x10u}, std::tuple{63u, 23, 0x10u}}) {
+        write_u32(0x800BE9F0, room);
+        neighbours.fake(game::fn::char_init_from_placement, [this, type](uint8_t*, recomp_context* cx) {
+            write_u32(other(9, static_cast<uint8_t>(type)) + cr::part_flags, 0x10);
+            cx->r2 = 10;
+        });
+        run(0x15072420, 0x00830007);
+        EXPECT_EQ(read_u32(n + cr::part_flags), flags) << room << " " << type;
+    }
 }
 
 TEST_F(OwnedCharacters, TakeOverOfSlotZeroNeedsAMultiplayerGame) {
