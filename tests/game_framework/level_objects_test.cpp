@@ -231,7 +231,7 @@ TEST_F(LevelObjects, GroupObjectsAndPlacementsWithoutAModel) {
     level.geometry(32, {group, group, group, group, group});
     Record far = object(1, 4);
     far.u16(op::tree_test, 0x0100);
-    level.records(test::level_path::first_objects(32), {far, object(2, 4), object(7, 4), object(1, 9)});
+    level.records(test::level_path::first_objects(32), {far, object(2, 4), object(7, 4), object(1, 9), object(1, 4)});
     level.put(cartridge);
     call(game::level_geometry_load, 32u);
     neighbours.clear_calls();
@@ -253,8 +253,12 @@ TEST_F(LevelObjects, GroupObjectsAndPlacementsWithoutAModel) {
         EXPECT_EQ(read_u32(o + db::vertex_buffers), 0u);
     }
     EXPECT_EQ(read_u16(c + db::model_id), 0x8004u);
+    // A second kind-1 object of group 4 shares the first's model.
+    const vaddr e = object_at(4);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(e + db::display_list), read_u32(e + db::source_vertices), read_u16(e + db::vertex_count)}),
+              (std::vector<uint32_t>{read_u32(rec), rec + 0x28, 4}));
     // Each object that resolved its own group loads the textures once more,
-    // as the level's own do.
+    // as the level's own do; one that shares loads nothing.
     EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 2u);
     for (const auto& load : neighbours.calls_to(game::fn::gfx_dl_load_textures)) {
         EXPECT_EQ(load.words({"flag", "add_ref", "retain"}), (std::vector<uint32_t>{0, 1, 0x3F}));
