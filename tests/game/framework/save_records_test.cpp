@@ -428,6 +428,16 @@ TEST_F(SaveRecords, ServiceCarriesOutOneRequestAndFreesTheWidthTable) {
     call(game::load_request, -1);
     EXPECT_EQ(read_u8(save_request_byte), 3) << "a negative load resets and asks nothing";
     EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 1u);
+    // The settings requests name their record by code alone, slot 0, blocked or not.
+    const std::pair<recomp_func_t*, uint8_t> settings[] = {{game::mp_settings_load_request, 4},
+                                                           {game::mode_settings_save_request, 5},
+                                                           {game::frontend_options_load_request, 6},
+                                                           {game::frontend_setup_save_request, 7}};
+    for (const auto& [routine, code] : settings) {
+        write_u8(save_request_slot, 9);
+        call(routine);
+        EXPECT_EQ((std::vector<uint8_t>{read_u8(save_request_byte), read_u8(save_request_slot)}), (std::vector<uint8_t>{code, 0}));
+    }
 }
 
 // A block the save memory refuses ends the read with its status: no later
