@@ -159,7 +159,7 @@ TEST_F(AnimSurfaces, AQuadFacesTheCameraWithItsTagsColoursAndExtents) {
     EXPECT_EQ(read_u8(q + sq::opacity), std::min((1500 - read_u32(kind_nearest + 4 * 3)) >> 1, 255u));
 }
 
-TEST_F(AnimSurfaces, APointAtTheBandsFarEdgeEndsTheWalk) {
+TEST_F(AnimSurfaces, APointOnTheBandsNearEdgeStartsTheWalkAndOneAtItsFarEdgeEndsIt) {
     // Heading 100 walks x upwards and stops below player x + 1500.
     plant({{0, 0, 100}, {100, 0, 100}, {1500, 0, 0}});
     update(100.0f);
@@ -175,6 +175,15 @@ TEST_F(AnimSurfaces, APointAtTheBandsFarEdgeEndsTheWalk) {
     EXPECT_EQ(built(), 0u);
     EXPECT_EQ(read_u16(kind_phases), 0x40);
     EXPECT_EQ(read_u16(disturbance_point), 7) << "the disturbance point waits for a frame with quads";
+
+    // A point exactly on the near edge is where the search stops: the walk
+    // starts with it, measures it and, at the radius, makes no quad of it.
+    plant({{-1600, 0, 0}, {-1500, 0, 0}, {0, 0, 0}, {100, 0, 0}});
+    write_u32(sort_axis, 0);
+    neighbours.clear_calls();
+    update(100.0f);
+    EXPECT_EQ(built(), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::dist3d_approx), 5u) << "the edge point once, out of reach; the others twice";
 }
 
 TEST_F(AnimSurfaces, AtMost110QuadsAreBuilt) {
