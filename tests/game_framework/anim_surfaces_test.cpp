@@ -441,6 +441,19 @@ TEST_F(AnimSurfaces, PointCallbacksShapeTheirQuads) {
     }
 }
 
+// A point whose callback answers non-zero makes no quad; the next point
+// takes its place in the buffer.
+TEST_F(AnimSurfaces, APointsCallbackCanDropItsQuad) {
+    write_u8(kind_callback_classes + 1, 1);
+    write_u16(callback_selectors + 32 * 1, 2);
+    write_u32(callback_table + callback_row * 2 + 4, game::fn::anim_surface_cb_hop.address);
+    neighbours.fake(game::fn::anim_surface_cb_hop, 1u);
+    plant({{0, 0, 0, 0}, {100, 0, 0, 1}, {200, 0, 0, 2}});
+    update(100.0f);
+    EXPECT_EQ(neighbours.count(game::fn::anim_surface_cb_hop), 1u);
+    EXPECT_EQ(textures(), (std::vector<uint16_t>{0, 52})) << "kinds 0 and 2";
+}
+
 // The wobble speeds the phase by half within the type's frames and walks
 // the height towards 41 by successive random values.
 TEST_F(AnimSurfaces, TheWobbleWalksTheHeightTowards41) {
