@@ -158,6 +158,28 @@ TEST_F(LevelObjects, SharedModelsDownloadOnceAndFirstListModelsNever) {
     EXPECT_EQ(read_u16(first + db::half_height), 20u);
 }
 
+// A table the heap cannot hold leaves the level without objects: every
+// count back at 0.
+TEST_F(LevelObjects, ATableTheHeapCannotHoldLeavesNoObjects) {
+    test::LevelBuilder level;
+    level.model(7, {});
+    level.records(test::level_path::first_objects(30), {object(0, 7)});
+    level.records(test::level_path::room_table(30, 2), {object(0, 7), object(0, 7)});
+    level.put(cartridge);
+    neighbours.fake(game::fn::heap_alloc, [](uint8_t* r, recomp_context* c) {
+        if (U32(c->r4) == 3 * 160) {
+            c->r2 = 0;
+            return;
+        }
+        game::heap_alloc(r, c);
+    });
+    build(30);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(game::dbobjs), read_u32(game::dbobj_count), read_u32(game::dbobj_group_count),
+                                     read_u8(game::level_objects::first_list_count)}),
+              (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 0u) << "no model is fetched";
+}
+
 TEST_F(LevelObjects, FieldsAndIdsOfBothLists) {
     // Model parameters of model 113 (second list).
     const vaddr params = game::level_objects::model_params + 12 * 113;
