@@ -260,27 +260,32 @@ TEST_F(AnimSurfaces, FirstUseLoadsTheFramesThatTheNextStepInflates) {
     EXPECT_EQ(neighbours.count(game::fn::rom_dma_read), 1u);
 }
 
-// Frames the heap cannot hold: the staged block goes back and nothing is
-// read; the kind stays unloaded for a later frame to try again.
-TEST_F(AnimSurfaces, FramesTheHeapCannotHoldLeaveTheKindUnloaded) {
+// Frames or a staged block the heap cannot hold: whatever was taken goes
+// back and nothing is read; the kind stays unloaded for a later frame.
+TEST_F(AnimSurfaces, BlocksTheHeapCannotHoldLeaveTheKindUnloaded) {
     write_u32(kind_sources + source_rom, 0x00123400);
     write_u32(kind_sources + source_size, 0x80);
-    neighbours.fake(game::fn::heap_alloc_block, [](uint8_t* r, recomp_context* c) {
-        if (U32(c->r4) == 2 * 0x100) {
-            c->r2 = 0;  // the frames
+    uint32_t refused = 2 * 0x100;  // the frames, then the staged block
+    neighbours.fake(game::fn::heap_alloc_block, [&refused](uint8_t* r, recomp_context* c) {
+        if (U32(c->r4) == refused) {
+            c->r2 = 0;
             return;
         }
         game::heap_alloc_block(r, c);
     });
     plant({{0, 0, 300}});
-    const size_t before = test::heap_blocks(rdram).size();
-    update(100.0f);
-    EXPECT_EQ(read_u32(kind_textures), 0u);
-    EXPECT_EQ(read_u32(kind_sources + source_staged), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::rom_dma_read), 0u);
-    game::heap::free(rdram, &ctx, buffer());
-    EXPECT_EQ(test::heap_blocks(rdram).size(), before) << "the staged block went back";
-    EXPECT_TRUE(test::heap_consistent(rdram));
+    for (uint32_t size : {2u * 0x100, 0x80u}) {
+        SCOPED_TRACE(size);
+        refused = size;
+        const size_t before = test::heap_blocks(rdram).size();
+        update(100.0f);
+        EXPECT_EQ(read_u32(kind_textures), 0u);
+        EXPECT_EQ(read_u32(kind_sources + source_staged), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::rom_dma_read), 0u);
+        game::heap::free(rdram, &ctx, buffer());
+        EXPECT_EQ(test::heap_blocks(rdram).size(), before) << "nothing kept";
+        EXPECT_TRUE(test::heap_consistent(rdram));
+    }
 }
 
 TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
