@@ -748,7 +748,7 @@ TEST_F(OwnedCharacters, ContactCallbacks) {
     write_f32(0x8009A104, 100.0f);
     neighbours.fake(game::fn::atan2f_positive, 0.5f);
     neighbours.clear_calls();
-    game::call_address(rdram, &ctx, 0x15074C80, a, b, 0u);
+    game::fn::contact_cb_projectile(rdram, &ctx, game::into(a), game::into(b), game::into(0x80250010u));
     EXPECT_EQ(calls_to(game::fn::atan2f_positive, 2),
               (std::vector<CallWords>{{game::fn::atan2f_positive.address, {fbits(3.0f), fbits(4.0f)}}}));
     EXPECT_EQ(neighbours.calls_to(game::fn::class4_surface_effect).at(0).words({"tilt_a", "tilt_b", "x", "y", "z", "rate",
