@@ -73,7 +73,8 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const bool mp = read_u8(rdram, multiplayer_flag) != 0;
     const int32_t room = read_s32(rdram, current_room);
-    const auto effect = [&](vaddr routine) { call_address(rdram, ctx, routine, c, 255u, 1u); };
+    // Each death effect takes the character, the tag 255 and group 1.
+    const auto effect = [&](const auto& routine) { routine(rdram, ctx, ptr(c), 255u, 1u); };
     uint32_t verdict = remove;
     switch (load(rdram, c, cr::type)) {
         case 5: case 173: case 174: case 175:
@@ -82,7 +83,7 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
             fn::type_death_handler(rdram, ctx, ptr(c));
             verdict = remains;
             break;
-        case 13: effect(fn::type_death_joint_burst.address); break;
+        case 13: effect(fn::type_death_joint_burst); break;
         case 16: case 56: case 145: fn::type_death_debris_ring(rdram, ctx, ptr(c)); break;
         case 32:
             if (load(rdram, c, cr::speed_y) < -20.0f) {
@@ -92,23 +93,23 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
             }
             break;
         case 37:
-            if (load(rdram, c, cr::type_word) != 0 || room == 6 || room == 59) effect(fn::char_death_burst.address);
+            if (load(rdram, c, cr::type_word) != 0 || room == 6 || room == 59) effect(fn::char_death_burst);
             break;
         case 40: case 119: verdict = marker_path(rdram, ctx, c, mp); break;
-        case 52: effect(fn::explosion_effect.address); break;
+        case 52: effect(fn::explosion_effect); break;
         case 58: case 61: fn::type_death_floor_splat(rdram, ctx, ptr(c)); break;
-        case 68: effect(fn::type_death_voice_burst.address); break;
-        case 71: effect(fn::explosion_effect_b.address); break;
-        case 74: effect(fn::type_death_explosion.address); break;
-        case 79: case 131: effect(fn::type_death_spray_explosion.address); break;
+        case 68: fn::type_death_voice_burst(rdram, ctx, into(c), 255u, 1u); break;
+        case 71: effect(fn::explosion_effect_b); break;
+        case 74: effect(fn::type_death_explosion); break;
+        case 79: case 131: effect(fn::type_death_spray_explosion); break;
         case 83:
             if (mp) {
                 fn::func_1507CD64(rdram, ctx, into(c), 10u);
                 verdict = keep;
             }
             break;
-        case 121: effect(fn::type_death_debris_bursts.address); break;
-        case 127: effect(fn::type_death_ring_particles.address); break;
+        case 121: effect(fn::type_death_debris_bursts); break;
+        case 127: effect(fn::type_death_ring_particles); break;
         case 144:
             if (mp && room == 51) {
                 fn::func_1507CD64(rdram, ctx, into(c), 8u);

@@ -429,6 +429,27 @@ TEST_F(AmbientFlyers, TheGroundFlyerTakesOffWithin400) {
     EXPECT_TRUE(destroyed(f));
 }
 
+TEST_F(AmbientFlyers, APeckStartsOnADrawBelow25AndTurnsOnOneBelow13) {
+    struct Row {
+        uint32_t draw, turn_draw;
+        float step, turn;
+    };
+    for (const Row& r : {Row{12, 10, 5.0f, 1.0f}, Row{12, 0, 5.0f, -3.0f}, Row{13, 0, 5.0f, 0.0f}, Row{25, 0, 0.0f, 9.0f}}) {
+        SCOPED_TRACE(testing::Message() << r.draw << " " << r.turn_draw);
+        const vaddr f = flyer();
+        write_u8(f + af::mode, 0);
+        write_f32(f + af::pos[0], 1000.0f);
+        write_f32(f + af::perch, 0.0f);
+        write_f32(f + af::turn_rate, 9.0f);
+        random->script_u32({0x100 | r.draw});
+        if (r.draw < 13) random->script_u32({r.turn_draw});
+        call(game::ground_flyer_update, f);
+        EXPECT_EQ(read_f32(f + af::perch), r.step);
+        EXPECT_EQ(read_f32(f + af::turn_rate), r.turn);
+        EXPECT_EQ(random->unused(), 0u);
+    }
+}
+
 TEST_F(AmbientFlyers, AResolutePeckRisesTo45AndSettlesAt10) {
     const vaddr f = flyer();
     write_u8(f + af::mode, 0);

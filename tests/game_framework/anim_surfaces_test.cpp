@@ -24,6 +24,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
+#include "support/heap_walk.h"
 
 namespace anim_surfaces_test {
 
@@ -159,7 +160,7 @@ TEST_F(AnimSurfaces, AQuadFacesTheCameraWithItsTagsColoursAndExtents) {
     EXPECT_EQ(read_u8(q + sq::opacity), std::min((1500 - read_u32(kind_nearest + 4 * 3)) >> 1, 255u));
 }
 
-TEST_F(AnimSurfaces, APointAtTheBandsFarEdgeEndsTheWalk) {
+TEST_F(AnimSurfaces, APointOnTheBandsNearEdgeStartsTheWalkAndOneAtItsFarEdgeEndsIt) {
     // Heading 100 walks x upwards and stops below player x + 1500.
     plant({{0, 0, 100}, {100, 0, 100}, {1500, 0, 0}});
     update(100.0f);
@@ -175,6 +176,15 @@ TEST_F(AnimSurfaces, APointAtTheBandsFarEdgeEndsTheWalk) {
     EXPECT_EQ(built(), 0u);
     EXPECT_EQ(read_u16(kind_phases), 0x40);
     EXPECT_EQ(read_u16(disturbance_point), 7) << "the disturbance point waits for a frame with quads";
+
+    // A point exactly on the near edge is where the search stops: the walk
+    // starts with it, measures it and, at the radius, makes no quad of it.
+    plant({{-1600, 0, 0}, {-1500, 0, 0}, {0, 0, 0}, {100, 0, 0}});
+    write_u32(sort_axis, 0);
+    neighbours.clear_calls();
+    update(100.0f);
+    EXPECT_EQ(built(), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::dist3d_approx), 5u) << "the edge point once, out of reach; the others twice";
 }
 
 TEST_F(AnimSurfaces, AtMost110QuadsAreBuilt) {
@@ -248,6 +258,34 @@ TEST_F(AnimSurfaces, FirstUseLoadsTheFramesThatTheNextStepInflates) {
     EXPECT_EQ(read_u8(kind_sources + source_used), 1);
     EXPECT_EQ(read_u32(frames - 4) >> 24, 4u);
     EXPECT_EQ(neighbours.count(game::fn::rom_dma_read), 1u);
+}
+
+// Frames or a staged block the heap cannot hold: whatever was taken goes
+// back and nothing is read; the kind stays unloaded for a later frame.
+TEST_F(AnimSurfaces, BlocksTheHeapCannotHoldLeaveTheKindUnloaded) {
+    write_u32(kind_sources + source_rom, 0x00123400);
+    write_u32(kind_sources + source_size, 0x80);
+    uint32_t refused = 2 * 0x100;  // the frames, then the staged block
+    neighbours.fake(game::fn::heap_alloc_block, [&refused](uint8_t* r, recomp_context* c) {
+        if (U32(c->r4) == refused) {
+            c->r2 = 0;
+            return;
+        }
+        game::heap_alloc_block(r, c);
+    });
+    plant({{0, 0, 300}});
+    for (uint32_t size : {2u * 0x100, 0x80u}) {
+        SCOPED_TRACE(size);
+        refused = size;
+        const size_t before = test::heap_blocks(rdram).size();
+        update(100.0f);
+        EXPECT_EQ(read_u32(kind_textures), 0u);
+        EXPECT_EQ(read_u32(kind_sources + source_staged), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::rom_dma_read), 0u);
+        game::heap::free(rdram, &ctx, buffer());
+        EXPECT_EQ(test::heap_blocks(rdram).size(), before) << "nothing kept";
+        EXPECT_TRUE(test::heap_consistent(rdram));
+    }
 }
 
 TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
@@ -430,6 +468,19 @@ TEST_F(AnimSurfaces, PointCallbacksShapeTheirQuads) {
         EXPECT_EQ(static_cast<int32_t>(read_u32(phase)), c.phase_out);
         EXPECT_EQ(s16(quad + sq::y), c.quad_y);
     }
+}
+
+// A point whose callback answers non-zero makes no quad; the next point
+// takes its place in the buffer.
+TEST_F(AnimSurfaces, APointsCallbackCanDropItsQuad) {
+    write_u8(kind_callback_classes + 1, 1);
+    write_u16(callback_selectors + 32 * 1, 2);
+    write_u32(callback_table + callback_row * 2 + 4, game::fn::anim_surface_cb_hop.address);
+    neighbours.fake(game::fn::anim_surface_cb_hop, 1u);
+    plant({{0, 0, 0, 0}, {100, 0, 0, 1}, {200, 0, 0, 2}});
+    update(100.0f);
+    EXPECT_EQ(neighbours.count(game::fn::anim_surface_cb_hop), 1u);
+    EXPECT_EQ(textures(), (std::vector<uint16_t>{0, 52})) << "kinds 0 and 2";
 }
 
 // The wobble speeds the phase by half within the type's frames and walks

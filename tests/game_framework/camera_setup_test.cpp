@@ -219,6 +219,59 @@ TEST_F(Cameras, TableCallbacksRunTheirSteps) {
     EXPECT_EQ(read_u32(camera + 0x84), 0x55u);
 }
 
+// The presets that only set fields, from a record with flags 0x14, +0x134
+// 77 and marked preset halves; the distance the apply found is the one set
+// before it.
+TEST_F(Cameras, FieldPresetsOfTheLevelTable) {
+    constexpr uint16_t kept = 0xEEEE;
+    struct Case {
+        vaddr routine;
+        uint32_t flags, mode, saved;
+        uint16_t distance, allowed;
+        uint8_t active;
+        std::vector<uint16_t> applied_at;
+    };
+    const Case none{0, 0x14, 0, 77, kept, kept, 0, {}};
+    std::vector<Case> cases;
+    for (vaddr v : {0x15005AF0u, 0x15005B00u, 0x15005B50u, 0x15005B60u, 0x15005CF0u, 0x15005DA0u, 0x15005FA0u}) {
+        Case c = none;
+        c.routine = v;
+        cases.push_back(c);
+    }
+    for (const Case& c : {Case{0x15005B10, 0x10, 0, 77, 3, 8, 0, {3}}, Case{0x15005C30, 0x100010, 0, 77, 2, 5, 0, {2}},
+                          Case{0x15005D00, 0x300010, 8, 0, 1, 3, 0, {1}}, Case{0x15005FB0, 0x300010, 8, 0, 1, 3, 0, {1}},
+                          Case{0x15005D60, 0x4014, 0, 0, 2, 5, 0, {2}}, Case{0x15005E70, 0x14, 0, 77, 2, kept, 1, {2}},
+                          Case{0x15005EE0, 0x14, 0, 1, 2, 15, 0, {2}}, Case{0x15005F20, 0x14, 0, 1, 3, 15, 0, {3}},
+                          Case{0x15005F60, 0x4014, 0, 77, 2, kept, 0, {2}}, Case{0x15006140, 0x14, 0, 77, 2, 5, 0, {2}},
+                          Case{0x15006170, 0x4014, 0, 77, 2, 5, 0, {2}}}) {
+        cases.push_back(c);
+    }
+    for (const auto& table : game::game_function_tables()) {
+        for (const auto& f : table) {
+            for (const Case& c : cases) {
+                if (f.vram == c.routine) enter(f.vram, f.func);
+            }
+        }
+    }
+    std::vector<uint16_t> applied_at;
+    neighbours.fake(game::fn::camera_apply_distance_preset,
+                    [&](uint8_t* r, recomp_context* x) { applied_at.push_back(game::read_u16(r, U32(x->r4) + 0x1B4)); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.routine);
+        for (uint32_t i = 0; i < game::camera_record_size; i += 4) write_u32(camera + i, 0);
+        write_u32(camera + 0x84, 0x14);
+        write_u32(camera + 0x134, 77);
+        write_u16(camera + 0x1B4, kept);
+        write_u16(camera + 0x1E0, kept);
+        applied_at.clear();
+        call(LOOKUP_FUNC(c.routine), camera);
+        EXPECT_EQ((std::vector<uint32_t>{read_u32(camera + 0x84), read_u32(camera + 0x2C), read_u32(camera + 0x134),
+                                         read_u16(camera + 0x1B4), read_u16(camera + 0x1E0), read_u8(camera + 0x23C)}),
+                  (std::vector<uint32_t>{c.flags, c.mode, c.saved, c.distance, c.allowed, c.active}));
+        EXPECT_EQ(applied_at, c.applied_at);
+    }
+}
+
 TEST_F(Cameras, CloseFollowPresetByCharacterState) {
     const vaddr player = game::character_of_slot(0);
     struct Case {

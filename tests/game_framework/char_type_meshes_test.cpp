@@ -115,6 +115,14 @@ TEST_F(CharTypeMeshes, OutOfMemoryLeavesTheTypeWithout) {
     EXPECT_EQ(build(), 1u);
     EXPECT_EQ(read_u32(game::char_mesh_parts + 4 * type), 0u);
     EXPECT_EQ(live_blocks(), before);
+    // No room even for the ranges: nothing is taken either.
+    for (const test::HeapBlock& b : test::heap_blocks(rdram)) {
+        if (b.owner == 0) ASSERT_NE(game::heap::alloc(rdram, &ctx, {b.size, game::heap::Owner::level}), 0u);
+    }
+    const size_t full = live_blocks();
+    EXPECT_EQ(build(), 1u);
+    EXPECT_EQ(read_u32(game::char_mesh_parts + 4 * type), 0u);
+    EXPECT_EQ(live_blocks(), full);
     EXPECT_EQ(call(game::char_type_mesh_tables_build, 187u), 1u);
 }
 

@@ -158,6 +158,28 @@ TEST_F(LevelObjects, SharedModelsDownloadOnceAndFirstListModelsNever) {
     EXPECT_EQ(read_u16(first + db::half_height), 20u);
 }
 
+// A table the heap cannot hold leaves the level without objects: every
+// count back at 0.
+TEST_F(LevelObjects, ATableTheHeapCannotHoldLeavesNoObjects) {
+    test::LevelBuilder level;
+    level.model(7, {});
+    level.records(test::level_path::first_objects(30), {object(0, 7)});
+    level.records(test::level_path::room_table(30, 2), {object(0, 7), object(0, 7)});
+    level.put(cartridge);
+    neighbours.fake(game::fn::heap_alloc, [](uint8_t* r, recomp_context* c) {
+        if (U32(c->r4) == 3 * 160) {
+            c->r2 = 0;
+            return;
+        }
+        game::heap_alloc(r, c);
+    });
+    build(30);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(game::dbobjs), read_u32(game::dbobj_count), read_u32(game::dbobj_group_count),
+                                     read_u8(game::level_objects::first_list_count)}),
+              (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 0u) << "no model is fetched";
+}
+
 TEST_F(LevelObjects, FieldsAndIdsOfBothLists) {
     // Model parameters of model 113 (second list).
     const vaddr params = game::level_objects::model_params + 12 * 113;
@@ -231,7 +253,7 @@ TEST_F(LevelObjects, GroupObjectsAndPlacementsWithoutAModel) {
     level.geometry(32, {group, group, group, group, group});
     Record far = object(1, 4);
     far.u16(op::tree_test, 0x0100);
-    level.records(test::level_path::first_objects(32), {far, object(2, 4), object(7, 4), object(1, 9)});
+    level.records(test::level_path::first_objects(32), {far, object(2, 4), object(7, 4), object(1, 9), object(1, 4)});
     level.put(cartridge);
     call(game::level_geometry_load, 32u);
     neighbours.clear_calls();
@@ -253,8 +275,12 @@ TEST_F(LevelObjects, GroupObjectsAndPlacementsWithoutAModel) {
         EXPECT_EQ(read_u32(o + db::vertex_buffers), 0u);
     }
     EXPECT_EQ(read_u16(c + db::model_id), 0x8004u);
+    // A second kind-1 object of group 4 shares the first's model.
+    const vaddr e = object_at(4);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(e + db::display_list), read_u32(e + db::source_vertices), read_u16(e + db::vertex_count)}),
+              (std::vector<uint32_t>{read_u32(rec), rec + 0x28, 4}));
     // Each object that resolved its own group loads the textures once more,
-    // as the level's own do.
+    // as the level's own do; one that shares loads nothing.
     EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 2u);
     for (const auto& load : neighbours.calls_to(game::fn::gfx_dl_load_textures)) {
         EXPECT_EQ(load.words({"flag", "add_ref", "retain"}), (std::vector<uint32_t>{0, 1, 0x3F}));

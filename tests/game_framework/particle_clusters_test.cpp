@@ -179,7 +179,7 @@ TEST_F(ParticleClusters, ASpriteTurnsTheShorterWayAndPicksItsFrame) {
     EXPECT_EQ(read_u16(s + cs::mirror), 0);
 }
 
-TEST_F(ParticleClusters, AMoverStepsSixteenUnitsAndSpreadsWhileFar) {
+TEST_F(ParticleClusters, AMoverStepsSixteenUnitsSpreadsWhileFarAndGathersAtItsPoint) {
     const vaddr c = spawn(0, 1);
     write_u16(c + cc::follow, 110);
     write_u16(c + cc::follow + 2, 50);
@@ -197,6 +197,27 @@ TEST_F(ParticleClusters, AMoverStepsSixteenUnitsAndSpreadsWhileFar) {
     write_u16(c + cc::spread, 1590);
     call(game::target_mover_update, c);
     EXPECT_EQ(static_cast<int16_t>(read_u16(c + cc::spread)), 1600);
+
+    // At its point the spread shrinks by ticks + 40, down to 800.
+    const int32_t at[3] = {100, 50, -300};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_u32(c + cc::centre[i].offset, static_cast<uint32_t>(at[i]));
+        write_u16(c + cc::follow + 2 * i, static_cast<uint16_t>(at[i]));
+    }
+    for (auto [before, after] : {std::pair{900, 859}, std::pair{810, 800}}) {
+        write_u16(c + cc::spread, static_cast<uint16_t>(before));
+        call(game::target_mover_update, c);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(c + cc::spread)), after) << before;
+    }
+    // A followed vector gives the point as three floats.
+    write_f32(0x80500000, 150.0f), write_f32(0x80500004, 50.0f), write_f32(0x80500008, -300.0f);
+    write_u32(c + cc::follow, 0x80500000);
+    write_u32(c + cc::follow_z, cc::follows_vector);
+    call(game::target_mover_update, c);
+    EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(read_u32(c + cc::centre[0].offset)),
+                                    static_cast<int32_t>(read_u32(c + cc::centre[1].offset)),
+                                    static_cast<int32_t>(read_u32(c + cc::centre[2].offset))}),
+              (std::vector<int32_t>{116, 50, -300}));
 }
 
 TEST_F(ParticleClusters, TheMoversMaskDecidesWhereItsSpritesAreDrawn) {

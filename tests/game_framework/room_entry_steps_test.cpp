@@ -148,6 +148,10 @@ TEST_F(StartPoints, RoomStartPointsAreLoaded) {
     EXPECT_EQ(read_u32(read_u32(player_starts)), 0x44444444u);
     EXPECT_EQ(read_u32(start_masks), 0xFFFFFFFFu);
     EXPECT_EQ(read_u32(start_masks + 4), 0xFFFFFFFFu);
+    // A change of game state without a room change forgets them.
+    call(game::player_starts_forget);
+    EXPECT_EQ(read_u32(player_starts), 0u);
+    EXPECT_EQ(read_u32(start_count), 2u) << "only the pointer goes";
 }
 
 TEST_F(StartPoints, RoomWithoutStartPointsGetsOne) {

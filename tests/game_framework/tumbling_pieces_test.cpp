@@ -11,6 +11,7 @@
 #include "game/frame.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/framework/tumbling_pieces.h"
+#include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/sprites.h"
 #include "scene_effect_fixture.h"
@@ -169,6 +170,19 @@ TEST_F(TumblingPieces, SomeClassesAreNeverCulledOrNeverSeen) {
     outside = {1};
     draw(ten);
     EXPECT_EQ(read_u8(ten + tp::views), 0x01) << "only class 8 collects left bits";
+}
+
+TEST_F(TumblingPieces, ClassHooksPassTheListOnAndBeginTheView) {
+    neighbours.fake(game::fn::dl_unchanged, [](uint8_t* r, recomp_context* c) { game::dl_unchanged(r, c); });
+    for (auto [cls, through] : {std::pair{12u, true}, std::pair{89u, true}, std::pair{8u, false}}) {
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::tumble_piece_class_begin, list, cls)), list) << cls;
+        EXPECT_EQ(neighbours.count(game::fn::dl_unchanged), through ? 1u : 0u) << cls;
+    }
+    neighbours.fake(game::fn::gfx_viewport_begin, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+    EXPECT_EQ(U32(call(game::class_viewport_begin, list, 8u, 0x10002u)), list + 8);
+    EXPECT_EQ(neighbours.last(game::fn::gfx_viewport_begin).words({"list", "view"}), (std::vector<uint32_t>{list, 2}))
+        << "the view's low half";
 }
 
 TEST_F(TumblingPieces, ABurstNeedsSize12AndScattersItsChunks) {

@@ -184,6 +184,11 @@ TEST_F(MoveScripts, MarkersCostNothingAndLookupsPreferTheTypesList) {
     EXPECT_EQ(U32(call(game::char_type_find_move, 0u, 4u)), bf::move_fallback);
 }
 
+TEST_F(MoveScripts, TheOperandWordHasOperandZeroHighest) {
+    write_bytes(bf::move_operand, {0x12, 0x34, 0x56, 0x78});
+    EXPECT_EQ(U32(call(game::move_operand_word)), 0x12345678u);
+}
+
 TEST_F(MoveScripts, UnknownKeysAndRunawayMovesAreRefusedWithOneLine) {
     type_moves(30, {{4, data_at}});
     write_u32(bf::move_keys_default, 0);

@@ -30,7 +30,9 @@
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/char_behaviours/command_setters.h"
 #include "game/char_behaviours/contact_callbacks.h"
+#include "game/char_behaviours/effect_forwarding.h"
 #include "game/char_behaviours/joint_cues.h"
+#include "game/char_behaviours/launched_items.h"
 #include "game/char_behaviours/motion_setters.h"
 #include "game/char_behaviours/owned_characters.h"
 #include "game/char_behaviours/player_handlers.h"
@@ -254,7 +256,10 @@ TEST_F(EventHandlers, WordEffectsPickTheirEmitterAndTheirConditions) {
         {9, {{game::fn::char_joint_beam_pair.address, {0}}}},
         {12, {{game::fn::emitter_preset_spawn_c.address, {slot, 18, 12, 0, 0xFF, 0}}}},
         {13, {{game::fn::char_emitters_remove.address, {}}}},
+        {8, {{game::fn::current_char_dust_ring_large.address, {}}}},
+        {11, {{game::fn::current_char_dust_ring_small.address, {}}}},
     };
+    neighbours.fake_all(game::fn::current_char_dust_ring_large, game::fn::current_char_dust_ring_small);
     for (const auto& [w, expected] : by_word) {
         run(0x1506DE84, w);
         EXPECT_EQ(calls_like(expected), expected) << w;
@@ -450,6 +455,43 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
     EXPECT_EQ(point.size(), 3u) << "read through the address the light was handed";
 }
 
+// Joint 1's glow: a following sprite at the game's offset on joint 1 and a
+// light at the point it lands on, each draw in its own word.
+TEST_F(EventHandlers, JointOneGlowFollowsJointOneAndLightsItsPoint) {
+    give_joints();
+    write_f32(0x80099F2C, 700.0f);
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* x) {
+        game::write_vec3(r, static_cast<uint32_t>(x->r5), {10.6f, 20.2f, -30.9f});
+    });
+    uint16_t lifetime = 0;
+    std::vector<int32_t> point;
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t* r, recomp_context* x) {
+        lifetime = game::read_u16(r, static_cast<uint32_t>(x->r4) + 2);
+        const vaddr p = static_cast<uint32_t>(x->r5);
+        point = {game::read_s32(r, p), game::read_s32(r, p + 4), game::read_s32(r, p + 8)};
+    });
+    random->script_unit({0.5f, 0.25f, 0.75f});
+    random->script_u32({13, 300, 17, 450});
+    run(0x15070D24, 0);
+    EXPECT_EQ(random->order(), "RRUURUU");
+    EXPECT_EQ(calls_to(game::fn::joint_point_to_world, 3).at(0).words[2], read_u32(c + cr::joints) + 64 * 1);
+    const auto sprites = neighbours.calls_to(game::fn::sprite_follow_spawn);
+    ASSERT_EQ(sprites.size(), 1u);
+    const auto& sprite = sprites[0];
+    EXPECT_EQ(sprite.words({"character", "joint", "lifetime", "alpha", "companion_size", "view_mask", "extra", "kind",
+                            "tag", "group"}),
+              (std::vector<uint32_t>{c, 1, 13 % 6 + 5, 300 % 156 + 100, fbits(0.75f * 2496.0f + 700.0f), 255, 0,
+                                     0xFFFFFFFF, 255, 0}));
+    EXPECT_EQ((std::vector<float>{read_f32(sprite.address("sizes")), read_f32(sprite.address("sizes") + 4)}),
+              (std::vector<float>{0.5f * 101.0f + 151.0f, 0.25f * 4.0f + 4.0f}));
+    const auto lights = neighbours.calls_to(game::fn::light_at_position);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0].words({"strength", "red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
+              (std::vector<uint32_t>{55 + 450 % 201, 255, 255, 255, 255, 0, 0, 255, 0}));
+    EXPECT_EQ(lifetime, 10 + 17 % 6);
+    EXPECT_EQ(point, (std::vector<int32_t>{10, 20, -30})) << "the sprite's point, truncated";
+}
+
 TEST_F(EventHandlers, ClassElevenLaunchersAndTheFeetLight) {
     write_u8(c + cr::id, 0x42);
     write_f32(0x80099E98, 411.0f);
@@ -616,6 +658,8 @@ TEST_F(EventHandlers, GroundFlashComesFromTheHitSource) {
     write_u8(c + 0x124, 200);  // past the records: the character itself
     run(game::fn::func_15070CDC.address, 0);
     EXPECT_EQ(calls_to(game::fn::char_ground_flash, 1)[0].words[0], c);
+    run(game::fn::func_15070D00.address, 0);
+    EXPECT_EQ(calls_to(game::fn::char_ground_flash, 4).at(0).words[3], 0u) << "the other wrapper's byte";
 }
 
 TEST_F(EventHandlers, JointCuesSkipACharacterHiddenInEveryView) {
@@ -1106,6 +1150,12 @@ TEST_F(EventHandlers, LifeIsLostUnlessTheCutsceneFlagIsOne) {
                   lost ? (std::vector<CallWords>{{game::fn::player_lose_life.address, {slot}}}) : std::vector<CallWords>{})
             << flag;
     }
+    // The unchecked one names the slot of the current record, whatever the
+    // slot byte says, and in a cutscene too.
+    write_u8(bf::current_character_slot, 7);
+    run(0x1506B370, 0);
+    EXPECT_EQ(calls_like({{game::fn::player_lose_life.address, {slot}}}),
+              (std::vector<CallWords>{{game::fn::player_lose_life.address, {slot}}}));
 }
 
 TEST_F(EventHandlers, CommandWordsPastTheRoutineTableDoNothing) {
@@ -1313,6 +1363,57 @@ TEST_F(EventHandlers, ACarrierFiresForTheCharacterItCarries) {
     run(game::fn::player_weapon_fire_cue.address, 0);
     EXPECT_EQ(calls_like({{game::fn::char_first_child.address, {c}}}),
               (std::vector<CallWords>{{game::fn::char_first_child.address, {c}}}));
+}
+
+// Outside first person the cue launches the shot kind as an item, and a
+// drawn shooter shows a muzzle sprite on joint 4 with a flash at its point.
+TEST_F(EventHandlers, UnaimedFireCueLaunchesTheShotAndAMuzzleGlowWhenDrawn) {
+    c = plant(0, 119, true);
+    uint32_t launched_kind = 0;
+    neighbours.fake(game::fn::func_1506CE6C, [&](uint8_t* r, recomp_context*) {
+        launched_kind = game::read_u32(r, bf::current_command_word);
+    });
+    game::write_vec3(rdram, 0x80099B70, {1.0f, 2.0f, 3.0f});
+    write_f32(0x80099EA4, 8.0f);
+    write_f32(0x80099EA8, 3.0f);
+    run(0x15070300, 0);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506CE6C), 1u);
+    EXPECT_EQ(launched_kind, 5u) << "the shot kind, set before the launch";
+    EXPECT_EQ(neighbours.count(game::fn::char_weapon_effects), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_follow_spawn), 0u) << "no joints: not drawn";
+
+    give_joints();
+    random->script_unit({0.5f, 0.25f, 0.75f});
+    random->script_u32({13, 100});
+    run(0x15070300, 0);
+    EXPECT_EQ(random->order(), "RRUUR");
+    const auto spread = neighbours.calls_to(game::fn::joint_points_to_world);
+    ASSERT_EQ(spread.size(), 1u);
+    EXPECT_EQ(spread[0].words({"matrix", "count"}), (std::vector<uint32_t>{read_u32(c + cr::joints) + 64 * 4, 1}));
+    const auto sprites = neighbours.calls_to(game::fn::sprite_follow_spawn);
+    ASSERT_EQ(sprites.size(), 1u);
+    const auto& sprite = sprites[0];
+    EXPECT_EQ(sprite.words({"character", "joint", "lifetime", "alpha", "companion_size", "view_mask", "extra", "kind",
+                            "tag", "group"}),
+              (std::vector<uint32_t>{c, 4, 13 % 5 + 5, 100 % 56 + 200, fbits(0.75f * 510.0f + 1296.0f), 255, 0, 0xFFFFFFFF,
+                                     255, 1}));
+    const vaddr offset = sprite.address("offset_a");
+    EXPECT_EQ((std::vector<float>{read_f32(offset), read_f32(offset + 4), read_f32(offset + 8)}),
+              (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ((std::vector<float>{read_f32(sprite.address("sizes")), read_f32(sprite.address("sizes") + 4)}),
+              (std::vector<float>{0.5f * 30.0f + 40.0f, 0.25f * 8.0f + 3.0f}));
+    const auto flash = neighbours.calls_to(game::fn::bolt_flash_light);
+    ASSERT_EQ(flash.size(), 1u);
+    EXPECT_EQ(flash[0].words({"position", "tag", "group"}), (std::vector<uint32_t>{sprite.address("position"), 255, 1}));
+
+    write_u8(c + cr::idle_bits, 0x0F);  // hidden in every view
+    run(0x15070300, 0);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_follow_spawn), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506CE6C), 1u);
+
+    c = plant(slot, 30, true);  // neither the player's type nor the carrier's
+    run(0x15070300, 0);
+    EXPECT_TRUE(neighbours.calls().empty());
 }
 
 TEST_F(EventHandlers, MultiplayerFireCuesCountHeavyShots) {

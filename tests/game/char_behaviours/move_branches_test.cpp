@@ -268,6 +268,54 @@ TEST_F(MoveBranches, FacingWindowButtonsAndGameState) {
     }
 }
 
+TEST_F(MoveBranches, OwnAndTargetTestsReadTheirOwnCharacter) {
+    auto held = [this](uint32_t own, uint32_t players) {
+        return [this, own, players] { write_u32(c + cr::held, own), write_u32(player + cr::held, players); };
+    };
+    auto target_y = [this](float y) { return [this, y] { write_f32(t + cr::pos[1], y); }; };
+    auto lifts = [this](uint8_t own, uint8_t targets) {
+        return [this, own, targets] { write_u8(c + cr::shape_selector, own), write_u8(t + cr::shape_selector, targets); };
+    };
+    // The target along +z, whose yaw is 0xC000; the own base yaw turned from
+    // it by a byte angle and half a step more, so rounding keeps the byte.
+    auto turned = [this](uint8_t a) {
+        return [this, a] {
+            write_f32(t + cr::pos[0], 0.0f), write_f32(t + cr::pos[2], 100.0f);
+            write_u16(c + cr::yaw, static_cast<uint16_t>(0xC000 + (a << 8) + 0x80));
+        };
+    };
+    const BranchCase cases[] = {
+        {"self test: own held 3", game::move_op_if_self_test, {2, 0, 1, 3}, held(3, 0), 2},
+        {"self test: only the player's held 3", game::move_op_if_self_test, {2, 0, 1, 3}, held(0, 3), 0},
+        {"player test: the player's held 3", game::move_op_if_player_test, {2, 0, 1, 3}, held(0, 3), 2},
+        {"player test: only own held 3", game::move_op_if_player_test, {2, 0, 1, 3}, held(3, 0), 0},
+        // The target 50 across and 120 up: 130 away.
+        {"3-D distance 130 not within 64", game::move_op_if_target_distance, {2, 0, 1, 8}, target_y(120.0f), 0},
+        {"3-D distance 130 within 136", game::move_op_if_target_distance, {2, 0, 1, 17}, target_y(120.0f), 2},
+        {"across, 50 within 64", game::move_op_if_target_distance, {2, 0, 0, 8}, target_y(120.0f), 2},
+        {"own lift 7", game::move_op_if_251, {2, 7, 0, 0}, lifts(7, 0), 2},
+        {"own lift: the target's 7 does not count", game::move_op_if_251, {2, 7, 0, 0}, lifts(0, 7), 0},
+        {"target lift 7", game::move_op_if_target_251, {2, 7, 0, 0}, lifts(0, 7), 2},
+        {"target lift: own 7 does not count", game::move_op_if_target_251, {2, 7, 0, 0}, lifts(7, 0), 0},
+        {"target lift 7, sense 1", game::move_op_if_target_251, {2, 7, 1, 0}, lifts(0, 7), 0},
+        {"toward the target: 0 in F0..0F", game::move_op_if_facing_window, {2, 0, 0xF0, 0x10}, turned(0x00), 2},
+        {"toward the target: 0F in F0..0F", game::move_op_if_facing_window, {2, 0, 0xF0, 0x10}, turned(0x0F), 2},
+        {"toward the target: 10 not in F0..0F", game::move_op_if_facing_window, {2, 0, 0xF0, 0x10}, turned(0x10), 0},
+        {"toward the target: EF not in F0..0F", game::move_op_if_facing_window, {2, 0, 0xF0, 0x10}, turned(0xEF), 0},
+        {"toward the target: 40 in 30..4F", game::move_op_if_facing_window, {2, 0, 0x30, 0x50}, turned(0x40), 2},
+    };
+    for (const BranchCase& k : cases) {
+        write_u32(c + cr::move_script, script_at);
+        held(0, 0)();
+        target_y(0.0f)();
+        lifts(0, 0)();
+        write_f32(t + cr::pos[0], 30.0f), write_f32(t + cr::pos[2], 40.0f);
+        k.setup();
+        run(k.op, k.operands);
+        EXPECT_EQ(skipped(), k.skipped) << k.name;
+    }
+}
+
 TEST_F(MoveBranches, RouteWordOfTheOwnersRoute) {
     const vaddr owner = other(6, 50);
     write_u8(owner + cr::placement, 3);

@@ -132,6 +132,7 @@ TEST_F(MoveOperations, SettersStoreTheirOperandsAndCommandWord) {
         {"raise to a fixed height", game::move_op_raise, {3, 0, 0, 1}, 0, {{0x018, 4, bits(1800.0f)}}},
         {"draw offsets signed", game::move_op_set_draw_offset, {0xFE, 0x05, 0, 0}, 0,
          {{0x0CC, 2, 0xFFFE}, {0x0CE, 2, 5}}},
+        {"speed from an unsigned op0", game::move_op_set_speed, {200, 0, 0, 0}, 0, {{0x03C, 4, bits(200.0f)}}},
         {"minimum speed raises", game::move_op_jitter_or_min_speed, {0, 0, 0, 12}, 0, {{0x03C, 4, bits(12.0f)}}},
         {"minimum speed below keeps", game::move_op_jitter_or_min_speed, {0, 0, 0, 5}, 0, {{0x03C, 4, bits(9.0f)}}},
         {"jitter with an empty range", game::move_op_jitter_or_min_speed, {0, 4, 0, 0}, 0,
@@ -380,6 +381,10 @@ TEST_F(MoveOperations, EventsReachingOtherRoutines) {
     EXPECT_EQ(starts[0].u32("duration"), 0x10u);
     EXPECT_EQ(starts[0].u32("spacing"), 0xFFu) << "the high half's low byte";
     EXPECT_EQ(neighbours.count(game::fn::afterimage_reset), 1u);
+    neighbours.fake(game::fn::afterimage_set_draw_word);
+    run(game::event_afterimage_param, {}, 0x12345678);
+    EXPECT_EQ(neighbours.calls_to(game::fn::afterimage_set_draw_word).at(0).words({"target", "word"}),
+              (std::vector<uint32_t>{c, 0x12345678}));
 
     run(game::event_set_operand0, {1, 2, 3, 4}, 0x1FF);
     EXPECT_EQ(read_u32(bf::move_operand), 0xFF020304u);
@@ -450,12 +455,15 @@ TEST_F(MoveOperations, YawCommand) {
     EXPECT_EQ(draws->unused(), 0u);
 }
 
-TEST_F(MoveOperations, FacingFromTheBaseTurnRatesAndTheTimeScale) {
+TEST_F(MoveOperations, FacingFromTheBaseOrTheTargetTurnRatesAndTheTimeScale) {
     write_u16(c + cr::heading, 0x1111);
     write_u16(c + cr::yaw, 0x2222);
     run(game::move_op_yaw_from_base, {0, 0, 0, 0});
     EXPECT_EQ(read_u16(c + cr::heading), 0x2222);
     EXPECT_EQ(read_u16(c + cr::yaw), 0x2222);
+    write_u16(c + cr::heading_target, 0x3333);
+    run(game::move_op_face_yaw_target, {0, 0, 0, 0});
+    EXPECT_EQ(read_u16(c + cr::heading), 0x3333) << "the heading from its target";
 
     run(game::move_op_set_turn_rates, {7, 0x90, 0, 0});
     EXPECT_EQ((std::vector<uint8_t>{read_u8(c + cr::turn_rate), read_u8(c + cr::face_turn_rate), read_u8(c + cr::turn_step_low),

@@ -6,6 +6,7 @@
 #include "game/char_behaviours/move_targets.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_frame.h"
+#include "game/hud/angles.h"
 #include "game/scripting/room_markers.h"
 #include "move_scene.h"
 #include "support/handler_harness.h"
@@ -100,6 +101,21 @@ TEST_F(MoveRoutes, PointsWrittenAndTakenUp) {
     run(game::move_op_route_point_near_target, {1, 1, 0xFF, 0x0F});
     EXPECT_EQ(route_value(2, 0), 228);
     EXPECT_EQ(route_value(2, 2), 192);
+    // Frames 2 and 3 turn the axes by the angle from the target to the
+    // current character: at 0.5 radians (sin 0.479, cos 0.878) x is
+    // 100 + 112.3 - 3.8 and z 200 - 7.0 - 61.4.
+    neighbours.fake(game::fn::atan2f_positive, 0.5f);
+    write_f32(c + cr::pos[0], 40.0f), write_f32(c + cr::pos[2], 50.0f);
+    for (uint8_t frame : {0x80, 0xC0}) {
+        neighbours.clear_calls();
+        run(game::move_op_route_point_near_target, {static_cast<uint8_t>(frame | 4), 1, 0xFF, 0x0F});
+        const auto angle = neighbours.calls_to(game::fn::atan2f_positive);
+        ASSERT_EQ(angle.size(), 1u);
+        EXPECT_EQ((std::vector<float>{angle[0].f32("y"), angle[0].f32("x")}), (std::vector<float>{-60.0f, -150.0f}));
+        EXPECT_EQ((std::vector<int16_t>{route_value(5, 0), route_value(5, 1), route_value(5, 2)}),
+                  (std::vector<int16_t>{208, 5, 131}))
+            << int{frame};
+    }
 
     run(game::move_op_set_route_range, {2, 6, 0, 0});
     EXPECT_EQ(read_u8(c + cr::path_lowest), 2);
@@ -140,6 +156,24 @@ TEST_F(MoveRoutes, PointNearThePlayerCentresAndClamps) {
     }
     EXPECT_EQ(on_edge, 2);
     EXPECT_EQ(draws->unused(), 0u);
+}
+
+TEST_F(MoveRoutes, RouteBaseYawIsTakenFromTheSlotsCharacterToTheCurrentRoutesBase) {
+    other(4, 44, 10.0f, 0.0f, 20.0f);
+    write_f32(c + cr::pos[0], -7.0f), write_f32(c + cr::pos[2], 3.0f);  // apart from the subject's
+    route_entry(0, 50, 0, 80);
+    neighbours.fake(game::fn::yaw16_from_delta, uint16_t{0x1234});
+    EXPECT_EQ(U32(call(game::route_base_yaw_from, 4)), 0x1234u);
+    ASSERT_EQ(neighbours.count(game::fn::yaw16_from_delta), 1u);
+    const auto delta = neighbours.calls_to(game::fn::yaw16_from_delta)[0];
+    EXPECT_EQ((std::vector<float>{delta.f32("a"), delta.f32("b")}), (std::vector<float>{40.0f, -60.0f}))
+        << "base x less the subject's, the subject's z less the base's";
+
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::route_base_yaw_from, 26)), 0u) << "past the last slot";
+    write_u8(c + cr::placement, 9);  // a placement without a route
+    EXPECT_EQ(U32(call(game::route_base_yaw_from, 4)), 0u) << "no route, no base";
+    EXPECT_EQ(neighbours.count(game::fn::yaw16_from_delta), 0u);
 }
 
 TEST_F(MoveRoutes, BecomingTheScatteredTypeDrawsXThenZ) {

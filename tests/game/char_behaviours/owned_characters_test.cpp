@@ -35,6 +35,7 @@
 #include "game/hud/angles.h"
 #include "game/kernel/heap.h"
 #include "game/lights/lights.h"
+#include "game/lights/quad_effects.h"
 #include "game/player/character_death.h"
 #include "game/player/context_actions.h"
 #include "game/spray_effects/joint_ribbon_trails.h"
@@ -137,6 +138,17 @@ TEST_F(OwnedCharacters, SpawnFromPlacementReplacesOrKeepsTheOldCharacter) {
     EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u);
     EXPECT_EQ(neighbours.count(game::fn::char_by_placement_index), 0u);
     EXPECT_EQ(read_u8(n + cr::catch_flags), 4);
+    // In room 63 a type-22 character comes with part flag 2 set; in another
+    // room, or of another type, its part flags stay.
+    for (auto [room, type, flags] : {std::tuple{63u, 22, 0x12u}, std::tuple{62u, 22, 0x10u}, std::tuple{63u, 23, 0x10u}}) {
+        write_u32(0x800BE9F0, room);
+        neighbours.fake(game::fn::char_init_from_placement, [this, type](uint8_t*, recomp_context* cx) {
+            write_u32(other(9, static_cast<uint8_t>(type)) + cr::part_flags, 0x10);
+            cx->r2 = 10;
+        });
+        run(0x15072420, 0x00830007);
+        EXPECT_EQ(read_u32(n + cr::part_flags), flags) << room << " " << type;
+    }
 }
 
 TEST_F(OwnedCharacters, TakeOverOfSlotZeroNeedsAMultiplayerGame) {
@@ -726,6 +738,23 @@ TEST_F(OwnedCharacters, ContactCallbacks) {
         }
         EXPECT_EQ(read_u8(a + cr::life), 0);
     }
+    // A projectile meeting a surface marks it, tilted by its climb and turned by its heading.
+    write_u16(a + cr::spawn_kind, 0);
+    write_u32(b + cr::class_word, 25);
+    write_f32(a + cr::speed_y, 3.0f);
+    write_f32(a + cr::speed, 4.0f);
+    write_u16(a + cr::heading, 0x2000);
+    game::write_vec3(rdram, a + cr::pos, {12.7f, -3.2f, 40.9f});
+    write_f32(0x8009A104, 100.0f);
+    neighbours.fake(game::fn::atan2f_positive, 0.5f);
+    neighbours.clear_calls();
+    game::fn::contact_cb_projectile(rdram, &ctx, game::into(a), game::into(b), game::into(0x80250010u));
+    EXPECT_EQ(calls_to(game::fn::atan2f_positive, 2),
+              (std::vector<CallWords>{{game::fn::atan2f_positive.address, {fbits(3.0f), fbits(4.0f)}}}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::class4_surface_effect).at(0).words({"tilt_a", "tilt_b", "x", "y", "z", "rate",
+                                                                                 "lifetime", "spare", "tag", "group"}),
+              (std::vector<uint32_t>{256 - 50, 192 - 0x20, 12, static_cast<uint32_t>(-3), 40, 16, 20, 0, 255, 0}));
+    write_u32(b + cr::class_word, 1);
     // A type-142 grab stores its joint word before the take-over.
     game::call_address(rdram, &ctx, 0x15074FD4, a, b, 0x80250000u);
     EXPECT_EQ(read_u32(bf::current_command_word), 0x00140000u);

@@ -129,6 +129,17 @@ TEST_F(SoundCues, WordsResolveThroughTablesChancesAndAlternatives) {
         EXPECT_EQ(draws->u32_draws(), k.random >= 0 ? 1u : 0u) << k.name;
         EXPECT_EQ(draws->unused(), 0u) << k.name;
     }
+    // Each channel asks after its own sounds: a busy voice holds back a
+    // voice word only, a busy effect an effect word only.
+    for (const auto [busy_voice, channel, plays] :
+         {std::tuple{true, sc::voice, 0u}, std::tuple{true, sc::effect, 1u}, std::tuple{false, sc::voice, 1u},
+          std::tuple{false, sc::effect, 0u}}) {
+        voice_busy = busy_voice ? 1 : 0;
+        effect_busy = busy_voice ? 0 : 1;
+        stream_state = 0;
+        write_u32(word_at, 0x00200005);
+        EXPECT_EQ(U32(call(game::char_sound_resolve, c, word_at, channel)), plays) << busy_voice << " " << channel;
+    }
 }
 
 TEST_F(SoundCues, AChanceByteOf0x40PlaysFor65OfTheRandomBytes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block1/debris_bursts.h"
 #include "game/behaviours/block3/explosions.h"
 #include "game/char_behaviours/owned_characters.h"
 #include "game/characters/anim_state.h"
@@ -11,10 +12,12 @@
 #include "game/characters/character_life.h"
 #include "game/characters/player_life.h"
 #include "game/debris_effects/hit_reactions.h"
+#include "game/debris_effects/preset_bursts.h"
 #include "game/effects/debris_class.h"
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/gfx/dbobj.h"
 #include "game/lights/quad_effects.h"
+#include "game/spray_effects/spray_debris.h"
 #include "life_fixture.h"
 
 namespace character_death_test {
@@ -70,6 +73,29 @@ TEST_F(DeathByType, VerdictsAndEffectsByTypeRoomAndPlay) {
     write_u8(game::motion_data::multiplayer_active, 1);
     call(game::func_1507D754, character(3, 83));
     EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("kind"), 10u) << "death kind 10";
+}
+
+// The death effects of the types that start one on the character itself,
+// each with tag 255 and group 1.
+TEST_F(DeathByType, EachTypesDeathEffectTakesTheCharacterTag255AndGroup1) {
+    const std::pair<uint8_t, game::vaddr> effects[] = {
+        {13, game::fn::type_death_joint_burst.address},     {52, game::fn::explosion_effect.address},
+        {68, game::fn::type_death_voice_burst.address},     {71, game::fn::explosion_effect_b.address},
+        {74, game::fn::type_death_explosion.address},       {79, game::fn::type_death_spray_explosion.address},
+        {131, game::fn::type_death_spray_explosion.address}, {121, game::fn::type_death_debris_bursts.address},
+        {127, game::fn::type_death_ring_particles.address},
+    };
+    write_u32(pl::current_room, 12);
+    for (const auto& [type, effect] : effects) {
+        SCOPED_TRACE(int{type});
+        neighbours.fake(effect);
+        const vaddr c = character(3, type);
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::func_1507D754, c)), 0u);
+        const auto made = neighbours.calls_to(effect);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ((std::vector<uint32_t>{made[0].args[0], made[0].args[1], made[0].args[2]}), (std::vector<uint32_t>{c, 255, 1}));
+    }
 }
 
 TEST_F(DeathByType, TheMarkerPathPutsThePlayersMarkerWhereTheBodyLies) {

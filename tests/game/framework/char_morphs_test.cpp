@@ -35,6 +35,10 @@ protected:
         neighbours.fake(game::fn::asset_load, [this](uint8_t* mem, recomp_context* c) {
             const uint32_t s = game::arg_word(mem, c, 5);
             loads++;
+            if (s == failing_shape) {
+                c->r2 = 0;
+                return;
+            }
             const vaddr block = game::heap::alloc(mem, c, {12, game::heap::Owner::level});
             for (uint32_t k = 0; k < 2; k++) {
                 game::write_u16(mem, block + 6 * k, static_cast<uint16_t>(100 * s + k));
@@ -61,6 +65,7 @@ protected:
 
     vaddr c = 0;
     int loads = 0;
+    uint32_t failing_shape = 0xFF;  // a shape whose load fails
 };
 
 TEST_F(CharMorphs, BlendTimeZeroActsAsOneTick) {
@@ -128,6 +133,27 @@ TEST_F(CharMorphs, WithoutABufferTheBlendStillAdvances) {
     EXPECT_EQ(x(0), 50) << "continues where it stood";
     neighbours.fake(game::fn::char_list_selected, 6);
     EXPECT_EQ(update(1, 4), -1) << "no morph set for the model";
+}
+
+// A shape that cannot be loaded writes nothing; when the source fails, the
+// destination loaded for it goes back and its entry is cleared.
+TEST_F(CharMorphs, AShapeThatFailsToLoadWritesNothing) {
+    write_u16(buffer + 16, 0x5A5A);
+    failing_shape = 0;  // the source of the first blend
+    auto blocks_before = test::heap_blocks(rdram);
+    EXPECT_EQ(update(1, 4), -1);
+    EXPECT_EQ(loads, 2) << "the destination, then the source";
+    const vaddr entries = read_u32(read_u32(m::cache + 4));
+    EXPECT_EQ(read_u32(entries + 8), 0u) << "the destination's entry is cleared";
+    EXPECT_EQ(test::heap_blocks(rdram).size(), blocks_before.size() + 2) << "only the cache's two blocks stay";
+    EXPECT_TRUE(test::heap_consistent(rdram));
+    EXPECT_EQ(read_u16(buffer + 16), 0x5A5A);
+
+    failing_shape = 1;  // now the destination
+    loads = 0;
+    EXPECT_EQ(update(1, 4), -1);
+    EXPECT_EQ(loads, 1) << "no source asked for";
+    EXPECT_EQ(read_u16(buffer + 16), 0x5A5A);
 }
 
 // The shape cache of a row: a mesh table and, per mesh, an entry array

@@ -327,6 +327,21 @@ TEST_F(SaveRecords, ScanKeepsTheHigherCounterWhateverTheOrder) {
     EXPECT_EQ(summary_counter(0), -1);
 }
 
+TEST_F(SaveRecords, AScannedSlotWithFewerTasksLeavesTheBestProgress) {
+    // Logical slot 0 with four tasks, then slot 1 (one task) and slot 2 (two)
+    // newer in their own summaries: the progress stays that of slot 0.
+    put_record(0, 0, 5, 0x0F);
+    put_record(1, 1, 3, 0x01);
+    put_record(2, 1, 2, 0x07);
+    put_record(3, 2, 1, 0x03);
+    scan();
+    EXPECT_EQ((std::vector<int32_t>{summary_counter(0), summary_counter(1), summary_counter(2)}), (std::vector<int32_t>{5, 3, 1}));
+    EXPECT_EQ((std::vector<uint8_t>{read_u8(slot_summaries + 0xD), read_u8(slot_summaries + 16 + 0xD),
+                                    read_u8(slot_summaries + 32 + 0xD)}),
+              (std::vector<uint8_t>{4, 1, 2}));
+    EXPECT_EQ(read_u8(tasks), 0x0F);
+}
+
 TEST_F(SaveRecords, ErasingBreaksEveryScannedCopy) {
     for (uint32_t p = 0; p < 4; ++p) write_u8(save_slot_map + p, p % 2 == 0 ? 1 : 0);
     fill_image(0x11);
@@ -428,6 +443,16 @@ TEST_F(SaveRecords, ServiceCarriesOutOneRequestAndFreesTheWidthTable) {
     call(game::load_request, -1);
     EXPECT_EQ(read_u8(save_request_byte), 3) << "a negative load resets and asks nothing";
     EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 1u);
+    // The settings requests name their record by code alone, slot 0, blocked or not.
+    const std::pair<recomp_func_t*, uint8_t> settings[] = {{game::mp_settings_load_request, 4},
+                                                           {game::mode_settings_save_request, 5},
+                                                           {game::frontend_options_load_request, 6},
+                                                           {game::frontend_setup_save_request, 7}};
+    for (const auto& [routine, code] : settings) {
+        write_u8(save_request_slot, 9);
+        call(routine);
+        EXPECT_EQ((std::vector<uint8_t>{read_u8(save_request_byte), read_u8(save_request_slot)}), (std::vector<uint8_t>{code, 0}));
+    }
 }
 
 // A block the save memory refuses ends the read with its status: no later

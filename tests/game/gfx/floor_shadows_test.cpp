@@ -243,6 +243,18 @@ TEST_F(FloorShadows, DrawGoesThroughTheRenderStateCache) {
     // The matrix moves to the floor point.
     EXPECT_EQ(static_cast<int16_t>(read_u16(m + 2 * 12)), 1000);
     EXPECT_EQ(static_cast<int16_t>(read_u16(m + 2 * 13)), 50);
+
+    // An object's shadow takes the object's own fade in the view, scaled by
+    // its opacity: (0x80 x 0xC0 + 0xFF) >> 8 = 96, and 160 of that is 60.
+    const vaddr object = 0x80380000;
+    write_u32(s + floor_shadow::owner, object);
+    write_u8(s + floor_shadow::kind, 1);
+    write_u8(object + game::dbobj::opacity, 0xC0);
+    for (uint32_t v = 0; v < 4; v++) write_u8(object + game::dbobj::view_fades + v, v == 2 ? 0x80 : 0x10);
+    const vaddr third = U32(call(game::shadow_draw, end, s, 2u));
+    bool alpha_60 = false;
+    for (vaddr a = end; a < third; a += 8) alpha_60 |= read_u32(a) == 0xFA000100 && read_u32(a + 4) == 60;
+    EXPECT_TRUE(alpha_60);
 }
 
 TEST_F(FloorShadows, PlaneGradients) {

@@ -179,7 +179,7 @@ TEST_F(SceneryDrawing, AttachedLightGeometryScrollAndCulledCopy) {
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDE000000, model}), 0) << "copied, not called";
 }
 
-TEST_F(SceneryDrawing, TheSecondLightRoutineTakesTheObjectsWordAsAFloat) {
+TEST_F(SceneryDrawing, TheSecondLightRoutineTakesTheObjectsWordAsAFloatAndTheThirdNone) {
     add(0, 255, 255);
     write_s16_pos(0, 10, 20, 30);
     write_f32(object(0) + 4, 90.0f);
@@ -192,6 +192,16 @@ TEST_F(SceneryDrawing, TheSecondLightRoutineTakesTheObjectsWordAsAFloat) {
     EXPECT_EQ(stub[0].words({"x", "y", "z"}),
               (std::vector<uint32_t>{game::float_bits(10.0f), game::float_bits(20.0f), game::float_bits(30.0f)}));
     EXPECT_EQ(neighbours.count(game::fn::draw_stub_b), 0u);
+    // Bit 5 alone: the plain light routine at the raised point, in the view.
+    neighbours.clear_calls();
+    write_f32(object(0) + dbobj::height_offset, 2.5f);
+    write_u16(object(0) + dbobj::tree_test, dbobj::light_plain);
+    draw(0, 16);
+    EXPECT_EQ(neighbours.count(game::fn::draw_stub_a), 0u);
+    const auto plain = neighbours.calls_to(game::fn::draw_stub_b);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].words({"x", "y", "z"}),
+              (std::vector<uint32_t>{game::float_bits(10.0f), game::float_bits(22.5f), game::float_bits(30.0f)}));
 }
 
 TEST_F(SceneryDrawing, AnObjectCrossingTheLimitIsTakenBackOut) {

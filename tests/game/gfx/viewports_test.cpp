@@ -129,6 +129,20 @@ TEST_F(Viewports, FittedAnglesShowTheLayoutsPicture) {
     EXPECT_EQ(field(0, base_angle_h), 60.0f) << "the base angles stay";
 }
 
+TEST_F(Viewports, AFittedViewTakesItsAnglesInPlaceOfItsScales) {
+    setup(3);
+    for (int16_t flag : {1, 0}) {
+        SCOPED_TRACE(flag);
+        write_f32(record(0) + scale_x, 7.0f);
+        write_f32(record(0) + scale_y, 7.0f);
+        neighbours.clear_calls();
+        call(game::viewport_init, 0, 3, 0x3FF, static_cast<uint32_t>(flag));
+        EXPECT_EQ(neighbours.count(game::fn::atan2f_positive), flag != 0 ? 2u : 0u) << "the fit's two angles";
+        EXPECT_EQ(field(0, scale_y), flag != 0 ? 7.0f : 118.0f / 240.0f);
+        EXPECT_EQ(field(0, scale_x) == 7.0f, flag != 0);
+    }
+}
+
 TEST_F(Viewports, ScissorRows) {
     setup(3);
     write_f32(record(2) + bottom, 230.0f);
