@@ -117,7 +117,9 @@ TEST_F(CharTypeMeshes, OutOfMemoryLeavesTheTypeWithout) {
     EXPECT_EQ(live_blocks(), before);
     // No room even for the ranges: nothing is taken either.
     for (const test::HeapBlock& b : test::heap_blocks(rdram)) {
-        if (b.owner == 0) ASSERT_NE(game::heap::alloc(rdram, &ctx, {b.size, game::heap::Owner::level}), 0u);
+        if (b.owner == 0) {
+            ASSERT_NE(game::heap::alloc(rdram, &ctx, {b.size, game::heap::Owner::level}), 0u);
+        }
     }
     const size_t full = live_blocks();
     EXPECT_EQ(build(), 1u);

@@ -131,7 +131,7 @@ TEST_F(SoundCues, WordsResolveThroughTablesChancesAndAlternatives) {
     }
     // Each channel asks after its own sounds: a busy voice holds back a
     // voice word only, a busy effect an effect word only.
-    for (const auto [busy_voice, channel, plays] :
+    for (const auto& [busy_voice, channel, plays] :
          {std::tuple{true, sc::voice, 0u}, std::tuple{true, sc::effect, 1u}, std::tuple{false, sc::voice, 1u},
           std::tuple{false, sc::effect, 0u}}) {
         voice_busy = busy_voice ? 1 : 0;
