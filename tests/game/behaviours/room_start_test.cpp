@@ -488,7 +488,9 @@ TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
         found.push_back(neighbours.last(game::fn::dbobj_find).u32("id"));
         c->r2 = object;
     });
-    call_address(rdram, &ctx, 0x1500A7E8, light, 81u);
+    // Reached as the game reaches it: through the starter word of its index.
+    write_u32(entity_light_data::light_starters + 4 * 81, 0x1500A7E8);
+    game::fn::light_starter_dispatch(rdram, &ctx, game::ptr(light), 81u);
     EXPECT_EQ(found, std::vector<uint32_t>{9});
     ASSERT_EQ(templates.size(), 3u);
     const vaddr block = 0x80300000 + lc::block;

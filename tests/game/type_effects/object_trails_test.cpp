@@ -303,7 +303,7 @@ TEST_F(FollowTrail, AFollowedObjectThatIsGoneGivesNoTrail) {
 }
 
 TEST_F(FollowTrail, RecordingCuttingAndFadingWithItsFlash) {
-    flash = U32(game::call_address(rdram, &ctx, game::fn::object_create.address, 82u, 1u, 0x100u, 1u, 255u, 1u));
+    flash = game::fn::object_create(rdram, &ctx, 82u, 1u, 0x100u, 1u, uint8_t{255}, uint8_t{1});
     ASSERT_NE(flash, 0u);
     write_u32(follow_data, character);
     write_u8(follow_data + 4, id);
@@ -383,7 +383,7 @@ TEST_F(FollowTrail, RecordingCuttingAndFadingWithItsFlash) {
 
 // Freed at a level change, the trail takes its flash with it.
 TEST_F(FollowTrail, TheFreeTakesTheFlashWithTheTrail) {
-    flash = U32(game::call_address(rdram, &ctx, game::fn::object_create.address, 82u, 1u, 0x100u, 1u, 255u, 1u));
+    flash = game::fn::object_create(rdram, &ctx, 82u, 1u, 0x100u, 1u, uint8_t{255}, uint8_t{1});
     ASSERT_NE(flash, 0u);
     write_u32(follow_data, character);
     write_u8(follow_data + 4, id);
