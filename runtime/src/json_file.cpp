@@ -24,6 +24,7 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
                                        const std::function<bool(const nlohmann::json&)>& usable) {
     JsonFileRead read;
     const FileRead file = read_file(path, max_data_file_size);
+    read.missing = file.outcome == FileRead::Outcome::missing;
     // Why the file gives no usable document; empty when it does or is not there.
     std::string fault;
     if (file.outcome == FileRead::Outcome::unreadable) {

@@ -187,47 +187,66 @@ TEST_F(Presets, AClassicFileIsAppliedAtStartUpAndLoadingNeverAppliesOne) {
     EXPECT_EQ(locked_rows(), 26);
 }
 
-// A game store whose file gave no values, or whose values are its backup's
-// (an earlier content: right after a change of Experience the backup holds
-// the one before), decides nothing: no preset is applied from its defaults
-// or from its backup, and no other store is changed or saved (their files
-// and backups stay byte for byte); Experience is Custom, nothing is locked,
-// and the player is told what was kept and what the next start does. A
-// file that cannot be read stays as it is, and the next start that reads it
+// A game store whose experience is not the player's last choice decides
+// nothing: its file gave no values, its values are its backup's (an earlier
+// content: right after a change of Experience the backup holds the one
+// before), or its file was read but its experience was not (a newer
+// version's name, a number, none at all in a file from before the key).
+// No preset is applied from the default or from the backup, and no other
+// store is changed or saved (their files and backups stay byte for byte);
+// Experience is Custom, nothing is locked, and the player is told which
+// value was not read, what was kept and what the next start does. A file
+// that cannot be read stays as it is, and the next start that reads it
 // applies its experience; a damaged one is kept beside and the game store
-// written anew with Custom, so the next start decides nothing either. The
-// backup stays as it was.
-TEST_F(Presets, AGameFileThatGaveNoValuesOrItsBackupsDecidesNothing) {
+// written anew with Custom, so the next start decides nothing either; one
+// that was read stays byte for byte, told by the one line. The backup stays
+// as it was.
+TEST_F(Presets, AnExperienceThatIsNotThePlayersDecidesNothing) {
     const std::vector<std::pair<std::string, std::string>> players = {
         {"graphics.json", R"({"res_option": "Auto", "ar_option": "Expand", "msaa_option": "MSAA4X"})"},
         {"general.json", R"({"free_camera": "Off", "mouse_sensitivity": 12, "button_prompts": "Keyboard"})"},
         {"accessibility.json", R"({"air_meter": false, "ledge_grab": true, "pause_unfocused": false})"},
     };
-    const std::string kept = "Your settings in graphics.json, general.json and accessibility.json are kept as they "
-                             "are, and Experience is Custom ";
+    const std::string kept = "graphics.json, general.json and accessibility.json are kept as they are, and "
+                             "Experience is Custom ";
     const std::string next_reads = "for this run: the next start that can read fennik.json applies the experience "
                                    "it holds.";
     const std::string until = "until you choose another.";
     const std::string custom = R"({"experience": "Custom", "photo_mode": false})";
     const std::string classic = R"({"experience": "Classic", "photo_mode": true})";
     const std::string damaged = R"({"experience": "Cus)";
-    enum class Fennik { fault, passing_read_error, damaged, missing };
+    const std::string unread = "fennik.json, which holds the choice, could not be read";
+    const std::string earlier = ", and its backup may hold an earlier one";
+    const std::string choices = "not one of Classic, Modern, Custom";
+    enum class Fennik { fault, passing_read_error, damaged, missing, read };
     struct Case {
         const char* what;
         Fennik file;
         test::FileFault fault;
-        bool backup;  // Classic, the experience before Custom
-        std::string next;
+        std::string text;  // what a file read holds
+        bool backup;       // Classic, the experience before Custom
+        std::string not_read, next;
     } cases[] = {
-        {"a folder", Fennik::fault, test::FileFault::folder_with_file, false, next_reads},
-        {"a read error", Fennik::fault, test::FileFault::read_error, false, next_reads},
-        {"damaged", Fennik::damaged, {}, false, until},
-        {"a folder, its backup Classic", Fennik::fault, test::FileFault::folder_with_file, true, next_reads},
-        {"a read error, its backup Classic", Fennik::fault, test::FileFault::read_error, true, next_reads},
-        {"damaged, its backup Classic", Fennik::damaged, {}, true, until},
-        {"missing, its backup Classic", Fennik::missing, {}, true, until},
+        {"a folder", Fennik::fault, test::FileFault::folder_with_file, "", false, unread, next_reads},
+        {"a read error", Fennik::fault, test::FileFault::read_error, "", false, unread, next_reads},
+        {"damaged", Fennik::damaged, {}, "", false, unread, until},
+        {"a folder, its backup Classic", Fennik::fault, test::FileFault::folder_with_file, "", true, unread + earlier,
+         next_reads},
+        {"a read error, its backup Classic", Fennik::fault, test::FileFault::read_error, "", true, unread + earlier,
+         next_reads},
+        {"damaged, its backup Classic", Fennik::damaged, {}, "", true, unread + earlier, until},
+        {"missing, its backup Classic", Fennik::missing, {}, "", true,
+         "fennik.json, which holds the choice, is missing" + earlier, until},
+        {"a newer version's experience, its backup Classic", Fennik::read, {},
+         R"({"experience": "Ultra", "photo_mode": false})", true,
+         "\"experience\" in fennik.json could not be read (\"Ultra\" is " + choices + ")", until},
+        {"a number", Fennik::read, {}, R"({"photo_mode": false, "experience": 7})", false,
+         "\"experience\" in fennik.json could not be read (it is 7, " + choices + ")", until},
+        {"none, from before the key", Fennik::read, {}, R"({"photo_mode": false})", false,
+         "fennik.json has no \"experience\"", until},
         // Last: without the capability to watch the file system it skips.
-        {"a read error that passes, its backup Classic", Fennik::passing_read_error, {}, true, next_reads},
+        {"a read error that passes, its backup Classic", Fennik::passing_read_error, {}, "", true, unread + earlier,
+         next_reads},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,6 +262,7 @@ TEST_F(Presets, AGameFileThatGaveNoValuesOrItsBackupsDecidesNothing) {
         case Fennik::passing_read_error: write("fennik.json", custom); break;
         case Fennik::damaged: write("fennik.json", damaged); break;
         case Fennik::missing: break;
+        case Fennik::read: write("fennik.json", c.text); break;
         }
         std::vector<std::pair<fs::path, std::string>> before;
         for (const auto& [name, text] : players) {
@@ -281,9 +301,8 @@ TEST_F(Presets, AGameFileThatGaveNoValuesOrItsBackupsDecidesNothing) {
             EXPECT_EQ(test::what_stands(folder / "fennik.json.bak"), backup_before) << "the backup stays";
         }
         ASSERT_FALSE(told.empty());
-        EXPECT_EQ(told.back(), "No experience was applied: fennik.json, which holds the choice, could not be read" +
-                                   std::string(c.backup ? ", and its backup may hold an earlier one" : "") + ". " +
-                                   kept + c.next);
+        EXPECT_EQ(told.back(), "No experience was applied: " + c.not_read + ". Your settings in " +
+                                   (c.file == Fennik::read ? "fennik.json, " : "") + kept + c.next);
         switch (c.file) {
         case Fennik::fault:
         case Fennik::passing_read_error:
@@ -296,8 +315,13 @@ TEST_F(Presets, AGameFileThatGaveNoValuesOrItsBackupsDecidesNothing) {
         case Fennik::missing:
             EXPECT_NE(read("fennik.json").find("\"experience\": \"Custom\""), std::string::npos) << read("fennik.json");
             break;
+        case Fennik::read:
+            EXPECT_EQ(test::what_stands(folder / "fennik.json"), fennik_before);
+            EXPECT_EQ(told.size(), 1u) << "one line: " << told[0];
+            EXPECT_EQ(config("fennik").get_option_value("photo_mode"), ConfigValue{false}) << "the file's values hold";
+            break;
         }
-        if (c.backup) {
+        if (c.backup && c.file != Fennik::read) {
             EXPECT_EQ(config("fennik").get_option_value("photo_mode"), ConfigValue{true})
                 << "the backup's other values are the store's for this run";
         }
@@ -327,6 +351,30 @@ TEST_F(Presets, AtStartAFileThatCannotBeReadBringsNoWordOfAnUnsavedChange) {
                                        " could not be read"))
         << reports[0];
     recomp::config::set_file_problem_reporter(nullptr);
+}
+
+// Each store a preset writes is written once, at start and on a change: a
+// write of general.json that fails every time (its temporary file's place
+// taken, as a full disk refuses each) is told once, and the file and its
+// backup keep what they hold.
+TEST_F(Presets, AStoreThePresetWritesIsWrittenOnceAndARefusedWriteToldOnce) {
+    const std::string general = R"({"free_camera": "Off", "mouse_sensitivity": 12})";
+    write("general.json", general);
+    write("general.json.bak", "the backup of general.json");
+    fs::create_directory(recomp::temp_file_path(folder / "general.json"));
+    std::vector<std::string> reports;
+    recomp::config::set_file_problem_reporter([&](const std::string& text) { reports.push_back(text); });
+    const std::string refused = "A change could not be saved: " + (folder / "general.json").string() +
+                                " cannot be written (general.json.temp is a folder). It holds until the program ends.";
+    fennik::init_settings();  // Modern, which writes general.json
+    EXPECT_EQ(reports, std::vector<std::string>{refused});
+    reports.clear();
+    choose(fennik::classic);
+    EXPECT_EQ(reports, std::vector<std::string>{refused});
+    recomp::config::set_file_problem_reporter(nullptr);
+    EXPECT_EQ(read("general.json"), general);
+    EXPECT_EQ(read("general.json.bak"), "the backup of general.json");
+    EXPECT_NE(read("accessibility.json").find("\"pause_unfocused\": false"), std::string::npos) << "Classic's";
 }
 
 } // namespace

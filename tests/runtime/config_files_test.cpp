@@ -80,11 +80,17 @@ TEST_F(ConfigFileTest, ValuesWithoutAFileFormAreLeftOutOrTruncated) {
     EXPECT_TRUE(written["whole"].is_number_integer());
 }
 
+// Entries of another kind, or an enum's key that no choice has, take their
+// defaults and are told, one line a file, with each key and why; a missing
+// entry (an option newer than the file) is no fault, and unknown members
+// are ignored.
 TEST_F(ConfigFileTest, LoadTakesKnownEntriesAndDefaultsTheRest) {
     write_text(folder / "general.json",
                R"({"mode": "Loud", "whole": 4.5, "fine": "7", "zeta": "read", "Alpha": false, "unknown": 1})");
     Config config{"General", "general"};
     build(config);
+    std::vector<std::string> told;
+    set_file_problem_reporter([&told](const std::string& text) { told.push_back(text); });
     std::vector<std::string> loaded;
     for (const char* id : {"zeta", "mode", "whole", "fine", "Alpha"}) {
         config.add_option_change_callback(id, [&loaded, id](const ConfigValue& n, const ConfigValue& o,
@@ -107,13 +113,32 @@ TEST_F(ConfigFileTest, LoadTakesKnownEntriesAndDefaultsTheRest) {
     EXPECT_EQ(config.get_option_value("fine"), ConfigValue{2.7});
     EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"read"}});
     EXPECT_EQ(config.get_option_value("Alpha"), ConfigValue{false});
+    EXPECT_EQ(told, std::vector<std::string>{"Values in general.json could not be read: \"mode\" (\"Loud\" is not "
+                                             "one of Off, On), \"fine\" (it is \"7\", not a number). Their defaults "
+                                             "were used instead."});
+    EXPECT_EQ(config.unread_value("mode"), "\"Loud\" is not one of Off, On");
+    EXPECT_EQ(config.unread_value("zeta"), std::nullopt) << "read";
 
-    // Entries of another kind take their defaults.
-    write_text(folder / "general.json", R"({"zeta": 5, "Alpha": "false", "whole": true})");
+    told.clear();
+    write_text(folder / "general.json", R"({"zeta": 5, "Alpha": "false", "whole": true, "mode": ["On"]})");
+    config.tell_unread_value_itself("mode");
     ASSERT_TRUE(config.load_config());
     EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"z"}});
     EXPECT_EQ(config.get_option_value("Alpha"), ConfigValue{true});
     EXPECT_EQ(config.get_option_value("whole"), ConfigValue{2.7});
+    EXPECT_EQ(told, std::vector<std::string>{"Values in general.json could not be read: \"zeta\" (it is 5, not a "
+                                             "text), \"whole\" (it is true, not a number), \"Alpha\" (it is "
+                                             "\"false\", not true or false). Their defaults were used instead."})
+        << "the owner of mode tells of it";
+    EXPECT_EQ(config.unread_value("mode"), "it is a list, not one of Off, On");
+    EXPECT_EQ(config.unread_value("fine"), "") << "no entry";
+
+    told.clear();
+    write_text(folder / "general.json", R"({"fine": {"a": 1}})");
+    ASSERT_TRUE(config.load_config());
+    EXPECT_EQ(told, std::vector<std::string>{"\"fine\" in general.json could not be read (it is an object, not a "
+                                             "number): its default was used instead."});
+    set_file_problem_reporter(nullptr);
 }
 
 // A damaged file is never passed over in silence nor lost: it is moved aside
@@ -320,15 +345,17 @@ TEST_F(ConfigFileTest, CustomReadersAndWritersReplaceTheTypedForm) {
     EXPECT_EQ(config.get_option_value("mode"), ConfigValue{uint32_t{1}});
     EXPECT_EQ(config.to_json()["mode"], 10);
 
-    // A value the reader refuses leaves that option at its default and names
-    // the library's error; the other options still load.
+    // A value the reader refuses leaves that option at its default and is
+    // told with the library's reason (not its internal tag); the other
+    // options still load.
     write_text(folder / "general.json", R"({"mode": "x", "zeta": "kept"})");
     config.store_option_value("mode", uint32_t{0});
-    ::testing::internal::CaptureStderr();
+    std::vector<std::string> told;
+    set_file_problem_reporter([&told](const std::string& text) { told.push_back(text); });
     ASSERT_TRUE(config.load_config());
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Failed to read option 'mode' of general.json"), std::string::npos) << log;
-    EXPECT_NE(log.find("type must be number, but is string"), std::string::npos) << log;
+    set_file_problem_reporter(nullptr);
+    EXPECT_EQ(told, std::vector<std::string>{"\"mode\" in general.json could not be read (type must be number, "
+                                             "but is string): its default was used instead."});
     EXPECT_EQ(config.get_option_value("mode"), ConfigValue{uint32_t{1}});
     EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"kept"}});
 }

@@ -47,6 +47,9 @@ void create_fennik_tab() {
     config.add_enum_option(text(experience.id), text(experience.display_name), experience_description,
                            experience_choices(), Experience::modern);
     config.add_option_change_callback(text(experience.id), experience_changed);
+    // The start says what an experience it could not read means for the
+    // presets (apply_experience_at_start).
+    config.tell_unread_value_itself(text(experience.id));
 
     const MirroredOption switches[] = {
         {skip_intro,

@@ -43,17 +43,20 @@ void save_store(Config& config, bool at_start) {
     if (!at_start || !config.is_file_held()) config.save_config();
 }
 
-void save_game_accessibility_general(bool at_start) {
+// The game, accessibility and general stores but those the preset saved
+// already: each store is written once, so a write that fails is told once.
+void save_game_accessibility_general(bool at_start, unsigned saved) {
     for (int group : {game_group, accessibility_group, general_group}) {
-        save_store(preset_target_config(group), at_start);
+        if ((saved & (1u << group)) == 0) save_store(preset_target_config(group), at_start);
     }
 }
 
 // Locks, then writes the preset's values (see apply_experience_preset).
-void apply_preset(int preset, bool at_start) {
+unsigned apply_preset(int preset, bool at_start) {
     update_preset_locks(preset);
-    if (preset == Experience::custom) return;
+    if (preset == Experience::custom) return 0;
     settings::applying_preset = true;
+    unsigned saved = 0;  // by bit, 1 << group
     for (int group : {graphics_group, game_group, accessibility_group, general_group}) {
         Config& config = preset_target_config(group);
         bool changed = false;
@@ -63,10 +66,14 @@ void apply_preset(int preset, bool at_start) {
             changed = true;
         }
         // The game's own store is saved by the caller.
-        if (changed && group != game_group) save_store(config, at_start);
+        if (changed && group != game_group) {
+            save_store(config, at_start);
+            saved |= 1u << group;
+        }
     }
     settings::applying_preset = false;
     renderer_link().request_config_update();
+    return saved;
 }
 
 } // namespace
@@ -129,31 +136,53 @@ void update_preset_locks(int preset) {
     }
 }
 
-void apply_experience_preset(int preset) { apply_preset(preset, false); }
+unsigned apply_experience_preset(int preset) { return apply_preset(preset, false); }
 
 void experience_changed(const ConfigValue& value, const ConfigValue&, OptionChangeContext context) {
     if (context == OptionChangeContext::Loaded || settings::applying_preset) return;
-    apply_experience_preset(static_cast<int>(std::get<uint32_t>(value)));
-    save_game_accessibility_general(false);
+    save_game_accessibility_general(false, apply_experience_preset(static_cast<int>(std::get<uint32_t>(value))));
 }
 
 void update_stored_preset_locks() { update_preset_locks(stored_experience()); }
 
+namespace {
+
+// Why the game store's experience is not the player's last choice, as the
+// start of a sentence; empty when it is, or when there was no file at all
+// (a first start). A backup is an earlier content of the file, and a value
+// the load did not read (a newer version's name, a typo, none at all) is
+// the default, not the player's.
+std::string experience_not_read(const Config& game, const std::string& experience) {
+    const std::string file = game.get_file_name();
+    const std::string holds = file + ", which holds the choice, ";
+    if (game.values_from_backup()) {
+        return holds + (game.file_missing() ? "is missing" : "could not be read") +
+               ", and its backup may hold an earlier one";
+    }
+    if (game.lost_file_values()) return holds + "could not be read";
+    const std::optional<std::string> why = game.unread_value(experience);
+    if (!why) return {};
+    return why->empty() ? file + " has no \"" + experience + "\""
+                        : "\"" + experience + "\" in " + file + " could not be read (" + *why + ")";
+}
+
+} // namespace
+
 void apply_experience_at_start() {
     Config& game = preset_target_config(game_group);
     const std::string experience = settings::text(options::experience.id);
-    // A store whose file gave no values holds the default experience, and
-    // one whose values are its backup's an earlier one, not the player's
-    // last: it decides nothing. Custom keeps every other store as its own
-    // file has it, for this run and (written where the file can be) the
-    // next.
-    const bool from_backup = game.values_from_backup();
-    if (game.lost_file_values() || from_backup) {
+    // An experience that is not the player's decides nothing. Custom keeps
+    // every other store as its own file has it, for this run and (written
+    // where the file can be) the next.
+    if (const std::string not_read = experience_not_read(game, experience); !not_read.empty()) {
         settings::applying_preset = true;
         game.set_option_value(experience, ConfigValue{static_cast<uint32_t>(Experience::custom)});
         settings::applying_preset = false;
         update_preset_locks(Experience::custom);
-        save_store(game, true);
+        // A file that was read is kept as it is too: what this version does
+        // not understand may be another's.
+        const bool file_read = !game.values_from_backup() && !game.lost_file_values();
+        if (!file_read) save_store(game, true);
         const std::string file = game.get_file_name();
         // A file kept as it stands is read again by the next start.
         const std::string until = game.is_file_held()
@@ -161,8 +190,7 @@ void apply_experience_at_start() {
                                             " applies the experience it holds."
                                       : "until you choose another.";
         recomp::config::report_file_problem(
-            "No experience was applied: " + file + ", which holds the choice, could not be read" +
-            (from_backup ? ", and its backup may hold an earlier one" : "") + ". Your settings in " +
+            "No experience was applied: " + not_read + ". Your settings in " + (file_read ? file + ", " : "") +
             preset_target_config(graphics_group).get_file_name() + ", " +
             preset_target_config(general_group).get_file_name() + " and " +
             preset_target_config(accessibility_group).get_file_name() +
@@ -170,8 +198,8 @@ void apply_experience_at_start() {
         return;
     }
     const int preset = stored_experience();
-    apply_preset(preset, true);
-    if (preset != Experience::custom) save_game_accessibility_general(true);
+    const unsigned saved = apply_preset(preset, true);
+    if (preset != Experience::custom) save_game_accessibility_general(true, saved);
 }
 
 } // namespace fennik

@@ -152,6 +152,16 @@ public:
     // The file was there at the load and could not be read: nothing is
     // written over it until the program ends.
     bool is_file_held() const;
+    // After the load: the file was not there (the values, if any, are its
+    // backup's).
+    bool file_missing() const;
+    // After the load of a document (the file's or its backup's): why it gave
+    // the option no value, as a clause ("it is "12", not a number"), empty
+    // when it has no entry for it; nothing when its value was read or no
+    // document was. The load tells the player of each value it could not
+    // read (one line a file), but for those whose owner tells it itself.
+    std::optional<std::string> unread_value(const std::string& id) const;
+    void tell_unread_value_itself(const std::string& id);
 
     // Building. Each appends an option; an id added twice then names the newer one.
     void add_option(const ConfigOption& option);
@@ -252,6 +262,10 @@ private:
     std::string unread_file_reason;
     bool file_gave_no_values = false;
     bool file_values_from_backup = false;
+    bool file_was_missing = false;
+    // Of the last document loaded: the options it gave no value, and why.
+    std::unordered_map<std::string, std::string> unread_values;
+    std::set<std::string> unread_values_told_by_owner;
     std::string file_name;
     std::string mod_version;
     std::vector<ConfigOption> options;
@@ -285,8 +299,11 @@ private:
     void set_hidden(size_t index, bool hidden);
     void update_dependents(size_t index);
     void update_all_dependents();
-    ConfigValue read_entry(size_t index, const nlohmann::json& values_object) const;
+    // The option's value in the object, or nothing and `why` (empty: no entry).
+    std::optional<ConfigValue> read_entry(size_t index, const nlohmann::json& values_object, std::string& why) const;
     void load_values(const nlohmann::json& values_object);
+    // The line of the values the last load could not read, empty when none.
+    std::string unread_values_line() const;
     nlohmann::json values_to_json() const;
 };
 

@@ -17,6 +17,8 @@ struct JsonFileRead {
     // The document is the backup's: the file was missing or gave none. A
     // backup is an earlier content of the file, never the player's last.
     bool from_backup = false;
+    // The file itself was not there.
+    bool missing = false;
     // Empty when the file was usable or absent. Else one sentence for the
     // user: which file could not be read, what was used instead (its backup
     // or the defaults) and where the damaged file was kept.

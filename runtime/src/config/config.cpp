@@ -80,6 +80,23 @@ bool Config::is_file_held() const {
     return !unread_file_reason.empty();
 }
 
+bool Config::file_missing() const {
+    std::lock_guard lock{mutex};
+    return file_was_missing;
+}
+
+std::optional<std::string> Config::unread_value(const std::string& option_id) const {
+    std::lock_guard lock{mutex};
+    const auto found = unread_values.find(option_id);
+    if (found == unread_values.end()) return std::nullopt;
+    return found->second;
+}
+
+void Config::tell_unread_value_itself(const std::string& option_id) {
+    std::lock_guard lock{mutex};
+    unread_values_told_by_owner.insert(option_id);
+}
+
 // ---------------------------------------------------------------------------
 // Building
 

@@ -64,11 +64,42 @@ std::filesystem::path Config::get_config_path() const {
     return folder / file_name;
 }
 
-ConfigValue Config::read_entry(size_t index, const json& values_object) const {
+namespace {
+
+// An entry of the player's file as a message shows it: a short text, a
+// number or a word as written, anything longer by its kind.
+std::string shown(const json& entry) {
+    constexpr size_t longest = 40;
+    switch (entry.type()) {
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        case json::value_t::string:
+            if (entry.get_ref<const std::string&>().size() > longest) return "a long text";
+            [[fallthrough]];
+        default: return entry.dump();
+    }
+}
+
+std::string choice_keys(const std::vector<EnumChoice>& choices) {
+    std::string keys;
+    for (const EnumChoice& choice : choices) keys += (keys.empty() ? "" : ", ") + choice.key;
+    return keys;
+}
+
+// The JSON library's text without its "[json.exception.type_error.302] ".
+std::string without_exception_tag(const std::string& text) {
+    const size_t tag_end = text.starts_with("[json.exception.") ? text.find("] ") : std::string::npos;
+    return tag_end == std::string::npos ? text : text.substr(tag_end + 2);
+}
+
+} // namespace
+
+std::optional<ConfigValue> Config::read_entry(size_t index, const json& values_object, std::string& why) const {
     const ConfigOption& option = options[index];
     auto entry = values_object.find(option.id);
+    why.clear();
     if (entry == values_object.end()) {
-        return default_value(option);
+        return std::nullopt;
     }
     if (auto reader = custom_readers.find(option.id); reader != custom_readers.end()) {
         // A value the reader refuses is handled as one of the wrong type: the
@@ -76,53 +107,84 @@ ConfigValue Config::read_entry(size_t index, const json& values_object) const {
         try {
             return reader->second(*entry);
         } catch (const json::exception& error) {
-            std::fprintf(stderr, "Failed to read option '%s' of %s: %s\n", option.id.c_str(), file_name.c_str(),
-                         error.what());
-            return default_value(option);
+            why = without_exception_tag(error.what());
+            return std::nullopt;
         }
     }
+    std::string expected;
     switch (option.type) {
-        case ConfigOptionType::Enum:
+        case ConfigOptionType::Enum: {
+            const auto& choices = std::get<ConfigOptionEnum>(option.variant).options;
             if (entry->is_string()) {
-                const auto& choices = std::get<ConfigOptionEnum>(option.variant).options;
                 const std::string& key = entry->get_ref<const std::string&>();
                 for (const EnumChoice& choice : choices) {
                     if (choice.key == key) {
                         return choice.value;
                     }
                 }
+                why = shown(*entry) + " is not one of " + choice_keys(choices);
+                return std::nullopt;
             }
+            expected = "one of " + choice_keys(choices);
             break;
+        }
         case ConfigOptionType::Number:
             if (entry->is_number()) {
                 return entry->get<double>();
             }
+            expected = "a number";
             break;
         case ConfigOptionType::String:
             if (entry->is_string()) {
                 return entry->get<std::string>();
             }
+            expected = "a text";
             break;
         case ConfigOptionType::Bool:
             if (entry->is_boolean()) {
                 return entry->get<bool>();
             }
+            expected = "true or false";
             break;
     }
-    return default_value(option);
+    why = "it is " + shown(*entry) + ", not " + expected;
+    return std::nullopt;
 }
 
 void Config::load_values(const json& values_object) {
     static const json empty_object = json::object();
     const json& source = values_object.is_object() ? values_object : empty_object;
+    unread_values.clear();
     for (size_t index = 0; index < options.size(); index++) {
-        ConfigValue value = read_entry(index, source);
+        std::string why;
+        std::optional<ConfigValue> read = read_entry(index, source, why);
+        if (!read) unread_values[options[index].id] = why;
+        ConfigValue value = read ? std::move(*read) : default_value(options[index]);
         values[options[index].id] = value;
         if (requires_confirmation) {
             temp_values[options[index].id] = value;
         }
         run_option_callbacks(index, value, value, OptionChangeContext::Loaded);
     }
+}
+
+std::string Config::unread_values_line() const {
+    std::vector<std::pair<std::string, std::string>> told;  // "\"id\"", why
+    for (const ConfigOption& option : options) {
+        const auto unread = unread_values.find(option.id);
+        if (unread != unread_values.end() && !unread->second.empty() &&
+            !unread_values_told_by_owner.contains(option.id)) {
+            told.emplace_back("\"" + option.id + "\"", unread->second);
+        }
+    }
+    if (told.empty()) return {};
+    if (told.size() == 1) {
+        return told[0].first + " in " + file_name + " could not be read (" + told[0].second +
+               "): its default was used instead.";
+    }
+    std::string list;
+    for (const auto& [value, why] : told) list += (list.empty() ? "" : ", ") + value + " (" + why + ")";
+    return "Values in " + file_name + " could not be read: " + list + ". Their defaults were used instead.";
 }
 
 bool Config::load_config(MigrateCallback migrate) {
@@ -133,6 +195,8 @@ bool Config::load_config(MigrateCallback migrate) {
     unread_file_reason = read.unread_reason;
     file_gave_no_values = !read.problem.empty() && !read.document;
     file_values_from_backup = read.from_backup;
+    file_was_missing = read.missing;
+    unread_values.clear();
     std::optional<json>& document = read.document;
     if (document) {
         if (migrate && !migrate(*document)) {
@@ -145,6 +209,7 @@ bool Config::load_config(MigrateCallback migrate) {
         } else {
             load_values(*document);
         }
+        if (const std::string line = unread_values_line(); !line.empty()) report_file_problem(line);
     } else {
         if (requires_confirmation) {
             revert_temp_values();

@@ -36,8 +36,9 @@ void update_stored_preset_locks();
 std::string preset_lock_reason(int preset);
 // Locks, then (Classic, Modern) writes the preset's values, saving each
 // store it changed but the game's own, and asks the renderer to re-read its
-// configuration. Custom only unlocks.
-void apply_experience_preset(int preset);
+// configuration. Custom only unlocks. Gives the groups it saved (bit 1 <<
+// group), which its callers do not save again.
+unsigned apply_experience_preset(int preset);
 // At start-up, once the files are read: applies the stored experience and
 // saves the game, accessibility and general stores unless it is Custom. A
 // game store whose file was there and gave no values, or whose values are
