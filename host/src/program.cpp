@@ -307,8 +307,15 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // that it writes nothing.
     if (command_line.rom.empty()) {
         // The player's cartridge is theirs: one that cannot be read is kept
-        // and the run ends; only one read whole and refused is removed.
+        // and the run ends; only one read whole and refused is removed. One
+        // that cannot be checked waits, told at every start (the start that
+        // set damaged release data aside told it with the damage).
+        bool stored_rom_waits = release.stored_rom_waits;
         for (const recomp::StoredRomCheck& check : recomp::check_all_stored_roms()) {
+            if (check.state == recomp::StoredRomState::unchecked && !stored_rom_waits) {
+                hostui::show_message(fennik::unchecked_stored_rom_text(check.path));
+                stored_rom_waits = true;
+            }
             const std::string text = recomp::describe_stored_rom(check);
             if (check.state == recomp::StoredRomState::unreadable) {
                 // A folder there would refuse the ROM given again, too.
@@ -323,8 +330,8 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
             if (!text.empty()) std::fprintf(stderr, "[host] %s\n", text.c_str());
         }
         if (command_line.seconds > 0 && !recomp::is_rom_valid(entry.game_id)) {
-            // A stored ROM that waits unchecked was told with the damage.
-            if (!release.stored_rom_waits) std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
+            // A stored ROM that waits unchecked was told above.
+            if (!stored_rom_waits) std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
             return 1;
         }
     }

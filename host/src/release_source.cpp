@@ -213,6 +213,10 @@ std::string kept_path_text() {
     return (recomp::get_app_folder_path() / release_file_name).string();
 }
 
+// What has a stored ROM checked again once no release data can.
+constexpr const char* given_again =
+    "the ROM is given again (Load ROM in the launcher, or --rom <path>), which takes the release data from it afresh.";
+
 } // namespace
 
 bool write_release_file(const fs::path& path, const ReleaseProfile& profile) {
@@ -301,9 +305,8 @@ ReleaseLoad load_release_profile(const fs::path& program_folder, const fs::path&
                            (found.profile != nullptr
                                 ? "Its backup " + recomp::backup_file_path(path).string() + " is used instead."
                             : load.stored_rom_waits
-                                ? "The stored ROM " + stored.string() + " is kept, and cannot be checked until "
-                                  "the ROM is given again (Load ROM in the launcher, or --rom <path>), which "
-                                  "takes the release data from it afresh."
+                                ? "The stored ROM " + stored.string() + " is kept, and cannot be checked until " +
+                                      given_again
                                 : "The next ROM given is examined afresh, and its release data kept.");
         } else if (!found.error.empty()) {
             // The file missing, and its backup holding none: passed over.
@@ -345,6 +348,11 @@ std::string forget_kept_release(const fs::path& data_folder) {
     return removed ? "[host] forgot the release data kept in " + path.string() +
                          ": the next ROM chosen is examined afresh (the stored ROM stays)"
                    : "[host] no release data was kept in " + data_folder.string() + ": nothing to forget";
+}
+
+std::string unchecked_stored_rom_text(const fs::path& stored) {
+    return "The stored ROM " + stored.string() + " cannot be checked: no release data is kept to check it against. "
+           "It is kept, and is checked once " + given_again;
 }
 
 bool check_cartridge(std::span<const uint8_t> image) {

@@ -1423,9 +1423,13 @@ TEST_F(ShippedProgram, ForgettingTheReleaseStartsOverWhereItWasLearnt) {
               refusal(path, "Its game code holds 0x00000000 at 0xD9738, where the US release has 0x01000008."));
     EXPECT_FALSE(fs::exists(data() / "release.json"));
     EXPECT_TRUE(fs::exists(stored())) << "the stored ROM stays";
-    // Without the data the stored copy waits, kept and unchecked.
+    // Without the data the stored copy waits, kept, unchecked and told.
     result = run("--seconds 2");
-    EXPECT_EQ(result.err, no_rom_line);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "[ERROR] The stored ROM " + stored().string() + " cannot be checked: no release data is kept "
+                          "to check it against. It is kept, and is checked once the ROM is given again (Load ROM in "
+                          "the launcher, or --rom <path>), which takes the release data from it afresh.\n");
+    EXPECT_EQ(result.err, "");
     EXPECT_TRUE(fs::exists(stored()));
 
     // Data a packager put beside the program cannot be forgotten: the line
@@ -1517,9 +1521,11 @@ TEST_F(ShippedProgram, AReadErrorThatPassesIsToldWithTheFileItStruck) {
 // Kept release data that is damaged (not JSON) is named as damaged, not
 // taken for no cartridge: on the terminal of an unattended start (status 1,
 // no word of a missing ROM) and in the window of the launcher's, with what
-// it means for the stored cartridge, which stays byte for byte. The damaged
-// bytes are kept as "release.json.damaged"; the cartridge given again
-// teaches the release afresh, and they never become the backup.
+// it means for the stored cartridge, which stays byte for byte. The start
+// after it, which finds no release data, still says that the cartridge is
+// stored and how to have it checked, in the window too. The damaged bytes
+// are kept as "release.json.damaged"; the cartridge given again teaches the
+// release afresh, and they never become the backup.
 TEST_F(ShippedProgram, DamagedKeptReleaseDataIsNamedAndKeptAsideNeverAsTheBackup) {
     const test::TestCartridge& cart = test::test_cartridge();
     keep(*cart.profile);
@@ -1540,6 +1546,21 @@ TEST_F(ShippedProgram, DamagedKeptReleaseDataIsNamedAndKeptAsideNeverAsTheBackup
     EXPECT_EQ(test::what_stands(kept), "nothing");
     EXPECT_EQ(test::what_stands(kept.string() + ".damaged"), "a file: " + damaged);
     EXPECT_EQ(test::what_stands(recomp::backup_file_path(kept)), "nothing");
+    EXPECT_TRUE(test::read_text(stored()) == std::string(cart.image.begin(), cart.image.end())) << "the stored ROM stays";
+
+    // The next start, the launcher's: no release data now, the cartridge
+    // still stored and told as such, nothing changed.
+    const std::string waits = "[ERROR] The stored ROM " + stored().string() + " cannot be checked: no release data "
+                              "is kept to check it against. It is kept, and is checked once the ROM is given again "
+                              "(Load ROM in the launcher, or --rom <path>), which takes the release data from it "
+                              "afresh.\n";
+    Outcome next;
+    if (!run_launcher("", next, std::chrono::milliseconds(500))) SKIP_FOR_MISSING_NEED("no X server for the window");
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find(waits), std::string::npos) << next.out;
+    EXPECT_EQ((next.out + next.err).find("no ROM yet"), std::string::npos) << next.err;
+    EXPECT_EQ(test::what_stands(kept), "nothing");
+    EXPECT_EQ(test::what_stands(kept.string() + ".damaged"), "a file: " + damaged);
     EXPECT_TRUE(test::read_text(stored()) == std::string(cart.image.begin(), cart.image.end())) << "the stored ROM stays";
 
     // The launcher's start (the damage again, the cartridge given with it):

@@ -74,6 +74,11 @@ bool release_kept_in_data_folder(const std::filesystem::path& program_folder,
 // stays. The line to print.
 std::string forget_kept_release(const std::filesystem::path& data_folder);
 
+// A stored ROM kept that no release data can check (the data forgotten,
+// removed, or set aside as damaged at an earlier start): it waits, and what
+// has it checked again. For the window and the terminal of every such start.
+std::string unchecked_stored_rom_text(const std::filesystem::path& stored);
+
 // The cartridge check of the game's entry: the profile's, or, while a
 // selection runs without a profile, the recognition of the image. A profile
 // without its code images takes them from the first image it accepts (the
