@@ -201,6 +201,11 @@ void ModContext::load_mods_config() {
         std::lock_guard lock{mod_ops_mutex};
         latest_game_mode = file_game_mode;
         mods_config_held = held;
+        listed_order = file_order;
+        absent_enabled.clear();
+        for (const std::string& mod_id : file_enabled) {
+            if (!opened_mods_by_id.contains(mod_id)) absent_enabled.insert(mod_id);
+        }
         size_t count = opened_mods.size();
         // Mods the file does not list keep their opening order ahead of the
         // listed ones, which follow the file's order.
@@ -268,6 +273,33 @@ bool ModContext::save_mods_config(const std::filesystem::path& path, const std::
     if (write_json_unless_held(path, document, held_reason, told)) return true;
     config::report_file_problem(told);
     return false;
+}
+
+std::vector<std::string> ModContext::listed_mod_order() const {
+    std::vector<std::string> order;
+    for (size_t index : opened_mods_order) {
+        order.push_back(opened_mods[index].manifest.mod_id);
+    }
+    // A listed mod not opened goes before the opened mod that followed it
+    // in the file (the end when none did), wherever that one stands now.
+    std::set<std::string> placed;  // an id listed twice is kept once
+    std::vector<std::string> waiting;
+    for (const std::string& mod_id : listed_order) {
+        if (!opened_mods_by_id.contains(mod_id)) {
+            if (placed.insert(mod_id).second) waiting.push_back(mod_id);
+        } else if (!waiting.empty()) {
+            order.insert(std::find(order.begin(), order.end(), mod_id), waiting.begin(), waiting.end());
+            waiting.clear();
+        }
+    }
+    order.insert(order.end(), waiting.begin(), waiting.end());
+    return order;
+}
+
+std::set<std::string> ModContext::listed_enabled_mods() const {
+    std::set<std::string> enabled = enabled_mods;
+    enabled.insert(absent_enabled.begin(), absent_enabled.end());
+    return enabled;
 }
 
 void ModContext::rebuild_mod_order_lookup() {

@@ -90,10 +90,8 @@ void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_s
             }
         }
         if (mod_list) {
-            enabled_copy = enabled_mods;
-            for (size_t index : opened_mods_order) {
-                order_copy.push_back(opened_mods[index].manifest.mod_id);
-            }
+            enabled_copy = listed_enabled_mods();
+            order_copy = listed_mod_order();
             game_mode_copy = latest_game_mode;
             list_path = mods_config_path;
             list_held = mods_config_held;

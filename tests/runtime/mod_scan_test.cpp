@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "mod_files.h"
 #include "recomp/app_folders.h"
@@ -94,6 +95,42 @@ TEST_F(ModScan, OpensFoldersArchivesAndEmbeddedModsThenAppliesTheModList) {
     scan(output);
     EXPECT_EQ(mods.num_opened_mods(), 3u);
     EXPECT_FALSE(mods.is_mod_enabled("m1"));
+}
+
+// A listed mod whose folder is gone for a while (an update by delete and
+// copy, a drive not mounted) keeps its entries: the list the start writes
+// holds it where it stood, enabled as it was, so that it comes back enabled
+// and in order once its folder is there again. The file before stays as the
+// backup, byte for byte.
+TEST_F(ModScan, AListedModWhoseFolderIsGoneKeepsItsPlaceAndComesBackEnabled) {
+    for (const char* id : {"a", "c", "new"}) test::write_mod_folder(mods_folder / id, {{"mod.json", mod_manifest(id)}});
+    const std::string listed = R"({"enabled_mods": ["a", "gone1", "gone2"], "latest_game_mode": "", )"
+                               R"("mod_order": ["c", "gone1", "a", "gone2", "gone1"]})";
+    test::write_text(folder / "mods.json", listed);
+    std::string output;
+    scan(output);
+    mods.load_mods_config();
+    EXPECT_EQ(order(), (Ids{"new", "c", "a"}));
+    // A start records its game mode: the list is written.
+    mods.set_latest_game_mode("mode x");
+    const auto written = [&] { return test::read_text(folder / "mods.json").find("mode x") != std::string::npos; };
+    for (int i = 0; i < 1000 && !written(); i++) std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    ASSERT_TRUE(written()) << test::read_text(folder / "mods.json");
+    // "new", never listed, takes its manifest's default: enabled.
+    const nlohmann::json kept = {{"enabled_mods", {"a", "gone1", "gone2", "new"}},
+                                 {"latest_game_mode", "mode x"},
+                                 {"mod_order", {"new", "c", "gone1", "a", "gone2"}}};
+    EXPECT_EQ(test::read_text(folder / "mods.json"), kept.dump(4));
+    EXPECT_EQ(test::read_text(folder / "mods.json.bak"), listed);
+
+    // One folder is back: its mod is enabled, in its place; the other waits.
+    test::write_mod_folder(mods_folder / "gone1", {{"mod.json", mod_manifest("gone1")}});
+    scan(output);
+    mods.load_mods_config();
+    EXPECT_EQ(order(), (Ids{"new", "c", "gone1", "a"}));
+    EXPECT_TRUE(mods.is_mod_enabled("gone1"));
+    EXPECT_TRUE(mods.is_mod_enabled("a"));
+    EXPECT_FALSE(mods.is_mod_enabled("c"));
 }
 
 TEST_F(ModScan, AnEntryWhoseStatusCannotBeReadEndsTheFolderWalkWithoutThrowing) {

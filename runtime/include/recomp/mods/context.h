@@ -324,6 +324,12 @@ private:
     // Why the list file could not be read at the last load: while set the
     // file is the player's as it stands and is not written.
     std::string mods_config_held;
+    // The list file's order at the last load, and its enabled mods that were
+    // not opened then (a folder gone for a while, a mod that failed to
+    // open): their entries are written back where they stood, so that they
+    // come back enabled and in order once the mod opens again.
+    std::vector<std::string> listed_order;
+    std::set<std::string> absent_enabled;
     std::chrono::milliseconds save_delay;
     moodycamel::BlockingConcurrentQueue<ModConfigQueueItem> mod_config_queue{192};
     std::thread mod_config_thread; // last: started once everything above exists
@@ -333,6 +339,10 @@ private:
     void call_enabled_handlers(const ModHandle& mod, bool enabled);
     void walk_dependencies(const std::string& mod_id, std::set<std::string>& auto_enabled, bool call_handlers);
     void rebuild_mod_order_lookup();
+    // What the list file is to hold, under mod_ops_mutex: the opened mods'
+    // order and enabled set, with the entries of listed mods not opened.
+    std::vector<std::string> listed_mod_order() const;
+    std::set<std::string> listed_enabled_mods() const;
     void scan_folder_entries(const std::filesystem::path& mods_folder, std::vector<ModOpenErrorDetails>& failures);
     void queue_save(ModConfigQueueItem item);
     void save_loop();
