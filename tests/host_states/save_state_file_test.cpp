@@ -170,9 +170,20 @@ TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldStateAndLeavesNoTemporaryFi
     fennik::savestate_write({full, std::vector<uint8_t>(1 << 16, 9)});
     EXPECT_EQ(test::read_text(full), small_state());
     EXPECT_EQ(test::what_stands(full.string() + ".new"), "nothing");
-    EXPECT_NE(log().find("couldn't write " + full.string() + ".new\n"), std::string::npos) << log();
-    EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 2 not saved: " + full.string() + ".new cannot be written");
+    EXPECT_NE(log().find("couldn't write " + full.string() + ".new (No space left on device)\n"), std::string::npos)
+        << log();
+    EXPECT_EQ(fennik::savestate_notice_showing(),
+              "Slot 2 not saved: " + full.string() + ".new cannot be written (No space left on device)");
     EXPECT_EQ(log().find("written"), std::string::npos) << log();
+
+    // A savestates folder that cannot be made (a file in its place).
+    const auto blocked = folder / "blocked";
+    test::write_text(blocked, "the player's");
+    fennik::savestate_write({blocked / "slot3.state", std::vector<uint8_t>(64, 7)});
+    const std::string temporary = (blocked / "slot3.state.new").string();
+    EXPECT_NE(log().find("couldn't write " + temporary + " (Not a directory)\n"), std::string::npos) << log();
+    EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 3 not saved: " + temporary + " cannot be written (Not a directory)");
+    EXPECT_EQ(test::what_stands(blocked), "a file: the player's");
 }
 
 // A write the program did not live to rename leaves "<slot>.new", the one

@@ -71,8 +71,8 @@ void savestate_write(const SaveStateJob& job) {
     std::string problem;
     switch (recomp::replace_file(job.target, temporary, bytes, problem)) {
     case recomp::FileReplacement::temporary_not_written:
-        savestate_log("couldn't write %s", temporary.string().c_str());
-        savestate_notice(slot + " not saved: " + temporary.string() + " cannot be written");
+        savestate_log("couldn't write %s (%s)", temporary.string().c_str(), problem.c_str());
+        savestate_notice(slot + " not saved: " + temporary.string() + " cannot be written (" + problem + ")");
         return;
     case recomp::FileReplacement::not_replaced:
         savestate_log("couldn't replace %s (%s)", job.target.string().c_str(), problem.c_str());
