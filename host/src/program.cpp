@@ -113,17 +113,17 @@ std::filesystem::path data_folder() {
     return folder;
 }
 
-// Made with its parents and proven writable; false after one line naming
-// the folder and the cause (a read-only file system, no permission).
-bool prepare_data_folder(const std::filesystem::path& folder) {
+// Made with its parents and proven writable; empty when it is, else one
+// line naming the folder and the cause (a read-only file system, no
+// permission).
+std::string prepare_data_folder(const std::filesystem::path& folder) {
     recomp::set_app_folder_path(folder);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!error && ::access(folder.c_str(), W_OK) != 0) error = std::error_code(errno, std::generic_category());
-    if (!error) return true;
-    std::fprintf(stderr, "[host] the data folder %s cannot be %s: %s\n", folder.c_str(),
-                 std::filesystem::is_directory(folder) ? "written" : "made", error.message().c_str());
-    return false;
+    if (!error) return {};
+    return "the data folder " + folder.string() + " cannot be " +
+           (std::filesystem::is_directory(folder) ? "written" : "made") + ": " + error.message();
 }
 
 volatile sig_atomic_t stop_signalled = 0;
@@ -248,12 +248,13 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
                      where.c_str());
         return 2;
     }
-    if (!prepare_data_folder(data)) {
-        return 1;
-    }
     // A start without --seconds opens the window: what ends it before then
     // is told there too.
     const bool windowed = command_line.seconds <= 0;
+    if (const std::string refused = prepare_data_folder(data); !refused.empty()) {
+        refuse_start(refused, windowed);
+        return 1;
+    }
     // One program per data folder, held until this process ends: a second
     // one would write the same settings and save.
     const platform::FolderLock folder_lock(data);
