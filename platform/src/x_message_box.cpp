@@ -43,8 +43,14 @@ std::string latin1(const std::string& text) {
     return out;
 }
 
+int text_width(XFontStruct* font, const std::string& text) {
+    return XTextWidth(font, text.c_str(), static_cast<int>(text.size()));
+}
+
 // The text's lines as the box shows them: its own line breaks, and words
-// wrapped at the box's width.
+// wrapped at the box's width. A word wider than the box (a long path) is
+// broken where the box ends, on lines of its own, so that the box stays as
+// wide as a screen can show.
 std::vector<std::string> wrapped(const std::string& text, XFontStruct* font) {
     std::vector<std::string> lines;
     std::istringstream paragraphs(latin1(text));
@@ -52,8 +58,16 @@ std::vector<std::string> wrapped(const std::string& text, XFontStruct* font) {
         std::istringstream words(paragraph);
         std::string line;
         for (std::string word; words >> word;) {
+            while (text_width(font, word) > wrap_width) {
+                if (!line.empty()) lines.push_back(line);
+                line.clear();
+                size_t fits = 1;
+                while (fits + 1 < word.size() && text_width(font, word.substr(0, fits + 1)) <= wrap_width) fits++;
+                lines.push_back(word.substr(0, fits));
+                word.erase(0, fits);
+            }
             const std::string longer = line.empty() ? word : line + " " + word;
-            if (!line.empty() && XTextWidth(font, longer.c_str(), static_cast<int>(longer.size())) > wrap_width) {
+            if (!line.empty() && text_width(font, longer) > wrap_width) {
                 lines.push_back(line);
                 line = word;
             } else {
@@ -163,11 +177,11 @@ MessageAnswer show_x_message_box(const std::string& title, const std::string& te
     const bool managed = announced_manager(display);
     box.lines = wrapped(text, box.font);
     box.line_height = box.font->ascent + box.font->descent + 2;
-    int text_width = 0;
+    int widest = 0;
     for (const std::string& line : box.lines) {
-        text_width = std::max(text_width, XTextWidth(box.font, line.c_str(), static_cast<int>(line.size())));
+        widest = std::max(widest, text_width(box.font, line));
     }
-    box.width = std::max(text_width, button_width) + 2 * margin;
+    box.width = std::max(widest, button_width) + 2 * margin;
     box.height = margin + static_cast<int>(box.lines.size()) * box.line_height + margin + button_height + margin;
     const int screen = DefaultScreen(display);
     const int x = std::max(0, (DisplayWidth(display, screen) - box.width) / 2);

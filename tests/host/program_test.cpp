@@ -1026,7 +1026,9 @@ TEST_F(ProgramWithRelease, AGameSettingsFileThatCannotBeReadDecidesNothingByItsB
 // with status 1, in its window too where it would have opened one; killed,
 // the first leaves nothing behind that keeps the next out. A folder where
 // the stored cartridge goes ends a start the same way, naming it and the
-// way out, and the ROM given again is refused for that reason.
+// way out, and the ROM given again is refused for that reason. So does a
+// data folder that cannot be made, its long path broken inside a box no
+// wider than the screen.
 TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     const std::string image = keep_cartridge();
     test::write_text(folder / "release.z64", image);
@@ -1049,8 +1051,8 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     // A start of the launcher: its box on the desktop (its own, as no window
     // manager runs) is answered with Return, or the program is ended with
     // SIGTERM; either ends it with status 1, the box with it.
-    const auto answered_in_a_box = [&](const std::string& text, bool terminate) {
-        extra_environment = "DISPLAY=" + desktop_server.display();
+    const auto answered_in_a_box = [&](const std::string& text, bool terminate, const std::string& environment = "") {
+        extra_environment = "DISPLAY=" + desktop_server.display() + " " + environment;
         runner = "timeout 60";
         const std::string line = command("");
         const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
@@ -1064,6 +1066,9 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
         EXPECT_NE(box, 0u) << "no box shown";
         if (box != 0) {
             EXPECT_EQ(desktop.class_of(box), "Fennik");
+            int x = 0, y = 0, width = 0, height = 0;
+            EXPECT_TRUE(desktop.geometry(box, x, y, width, height));
+            EXPECT_LE(width, 1024) << "as wide as the screen at most";
             desktop.move_pointer_away();
             if (terminate) kill(pid, SIGTERM);
             // It takes the keys once drawn: Return again until it has taken one.
@@ -1120,6 +1125,16 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
                          "written to " + stored.string() + " (it is a folder). Move that folder out of the "
                          "way, then give the ROM again.\n");
     EXPECT_EQ(test::what_stands(stored), before);
+
+    // A user's data folder that cannot be made (a file where a folder of its
+    // long path should be).
+    fs::remove(data / "portable.txt");
+    const fs::path deep = folder / std::string(200, 'd') / std::string(200, 'e');
+    fs::create_directories(deep);
+    test::write_text(deep / "file", "");
+    answered_in_a_box("the data folder " + (deep / "file" / "FennikLNOEncore").string() +
+                          " cannot be made: Not a directory",
+                      false, "XDG_DATA_HOME='" + (deep / "file").string() + "'");
 }
 
 // An unattended run that draws needs a display as the launcher does, and
