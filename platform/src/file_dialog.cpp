@@ -48,9 +48,12 @@ std::atomic<bool (*)()> stop_check{nullptr};
 
 // What the picker printed on standard output: one path followed by a line
 // break, or several paths one a line. The outcome is one that showed the
-// picker (dialog_failure found nothing wrong).
+// picker (dialog_failure found nothing wrong). Only a picker that ended by
+// itself with status 0 chose: one ended by a signal from outside (its
+// status holds no exit code) closed without a choice, whatever it had
+// printed.
 FileDialogResult chosen_paths(const DialogOutcome& outcome, bool several) {
-    if (outcome.stopped || WEXITSTATUS(outcome.status) != 0) {
+    if (outcome.stopped || !WIFEXITED(outcome.status) || WEXITSTATUS(outcome.status) != 0) {
         return {FileDialogStatus::cancelled, {}, {}, {}};
     }
     std::string output = outcome.output;

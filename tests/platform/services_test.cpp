@@ -443,17 +443,19 @@ TEST_F(PlatformFileDialog, CancelFailureAndMissingProgram) {
         EXPECT_TRUE(result.path.empty());
     }
     // A crash is a failure; a signal that ends programs from outside (Ctrl+C
-    // in the terminal reaches the picker too) closed it.
+    // in the terminal reaches the picker too) closed it, with no choice even
+    // where it had printed a path.
     const fs::path signalled = dir / "signalled";
     for (const auto& [signal, problem] : {std::pair{"SEGV", "signalled ended on signal 11"}, std::pair{"TERM", ""},
                                           std::pair{"INT", ""}, std::pair{"HUP", ""}, std::pair{"KILL", ""}}) {
-        std::ofstream(signalled) << "#!/bin/sh\nkill -" << signal << " $$\n";
+        std::ofstream(signalled) << "#!/bin/sh\necho /half/chosen\nkill -" << signal << " $$\n";
         fs::permissions(signalled, fs::perms::owner_all);
         platform::set_file_dialog_program(signalled, platform::FileDialogTool::zenity);
         const auto result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
         EXPECT_EQ(result.status, *problem ? platform::FileDialogStatus::failed : platform::FileDialogStatus::cancelled)
             << signal;
         EXPECT_EQ(result.problem, problem) << signal;
+        EXPECT_TRUE(result.paths.empty()) << signal;
     }
     platform::set_file_dialog_program(dir / "absent", platform::FileDialogTool::zenity);
     const auto absent = platform::show_file_dialog(platform::FileDialogMode::pick_folder, {});
