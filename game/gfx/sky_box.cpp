@@ -184,7 +184,10 @@ FormatTables game_format_tables() {
 // the view's two buffers, which the level set-up allocates back to back.
 uint32_t buffer_capacity(uint8_t* rdram, uint32_t v, uint32_t p) {
     const vaddr first = read_u32(rdram, sky_vertex_buffers + 8 * v), second = read_u32(rdram, sky_vertex_buffers + 8 * v + 4);
-    if (first != 0 && second > first) {
+    // A view whose block the set-up could not have holds no vertex: its
+    // second pointer is then only the offset of a half.
+    if (first == 0) return 0;
+    if (second > first) {
         const uint32_t half = (second - first) / 16;
         if (p == 0) return half;
         const uint32_t block = heap::data_size(rdram, first);
@@ -304,6 +307,13 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
         auto edge = [&](uint32_t off, float less = 0.0f) { return U32(TRUNC_W_S(read_f32(rdram, record + off) - less)); };
         dl.at = U32(fn::gfx_clear_rect(rdram, ctx, into(dl.at), edge(viewport_record::left), edge(viewport_record::top),
                                        edge(viewport_record::right, 1.0f), edge(viewport_record::bottom), 0u, 0u, 0u));
+    }
+    // Without the view's vertex block or the matrix buffer (the set-up's
+    // allocation refused) there is no sky to draw: nothing is written from
+    // console address 0.
+    if (read_u32(rdram, sky_vertex_buffers + 8 * v) == 0 || read_u32(rdram, sky_matrix_buffer) == 0) {
+        ctx->r2 = reg_of(dl.at);
+        return;
     }
     const uint32_t r = read_u8(rdram, header + header_colour), g = read_u8(rdram, header + header_colour + 1),
                    b = read_u8(rdram, header + header_colour + 2);

@@ -672,6 +672,37 @@ TEST_F(SkyBox, TilesStopAtTheBuffersCapacity) {
     EXPECT_EQ(loaded.size(), 12u) << "the loads are asked for all the same";
 }
 
+// A view without its vertex block or the matrix buffer (the level set-up's
+// allocation refused: the first pointer 0, the second only a half's offset)
+// draws no sky and writes nothing from console address 0 (outside the
+// console's memory: a write there ends the run); the faces are not even
+// asked for.
+TEST_F(SkyBox, WithoutItsBuffersTheSkyIsNotDrawn) {
+    write_u32(game::current_room, 12);
+    const vaddr half = 16 * buffer_vertices;
+    struct Case {
+        const char* what;
+        vaddr first, second, matrices;
+    } cases[] = {
+        {"no vertex block", 0, half, matrices},
+        {"no matrix buffer", vertices, vertices + half, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_u32(sky_vertex_buffers, c.first);
+        write_u32(sky_vertex_buffers + 4, c.second);
+        write_u32(sky_matrix_buffer, c.matrices);
+        for (uint8_t parity : {0, 1}) {
+            write_u8(game::frame_parity, parity);
+            const auto cmds = sky(0, 0, 320);
+            EXPECT_TRUE(loaded.empty()) << "no tile asked for";
+            EXPECT_EQ(count(cmds, 0x01), 0u);
+            EXPECT_EQ(count(cmds, 0x05), 0u);
+            EXPECT_EQ(count(cmds, 0xDA), 0u) << "no matrix";
+        }
+    }
+}
+
 TEST_F(SkyBox, ColourAndMatrixCommands) {
     write_u32(game::current_room, 12);
     write_bytes(header + header_colour, {10, 20, 30});
