@@ -210,8 +210,12 @@ void FramebufferStorage::downloadTarget(QueueWorker* worker, RenderTarget* targe
     const bool pairs = perInvocation > 1; // stored as 32-bit words
 
     // A slot too small for the rows is followed by a larger one that starts
-    // with its bytes, so that rows outside the download keep them.
+    // with its bytes, so that rows outside the download keep them. A new
+    // slot's other bytes (all of them without a slot before) are zero, as
+    // the comparing upload reads bytes past a slot's end: a later upload
+    // counts its changes against defined bytes, never the heap's.
     RamSlot* old = nullptr;
+    bool fresh = false;
     if (ramSlots[ramSlotCount - 1].capacity < n) {
         if (ramSlots[ramSlotCount - 1].buffer) {
             if (ramSlots.size() < ramSlotCount + 1) ramSlots.resize(ramSlotCount + 1);
@@ -219,6 +223,7 @@ void FramebufferStorage::downloadTarget(QueueWorker* worker, RenderTarget* targe
             ramSlotCount++;
         }
         resizeSlot(device, ramSlots[ramSlotCount - 1], n);
+        fresh = true;
     }
     RamSlot& slot = ramSlots[ramSlotCount - 1];
     const rhi::RenderBufferFormattedView* writeView =
@@ -230,6 +235,13 @@ void FramebufferStorage::downloadTarget(QueueWorker* worker, RenderTarget* targe
     if (!readback.descriptorSet) readback.descriptorSet = std::make_unique<FramebufferStorageDescriptorSetC>(device);
     readback.descriptorSet->get()->setBuffer(readback.descriptorSet->gOutput, slot.buffer.get(), n, 0, writeView);
 
+    if (fresh) {
+        slot.uploadBuffer = device->createBuffer(rhi::RenderBufferDesc::UploadBuffer(slot.capacity));
+        std::memset(slot.uploadBuffer->map(), 0, slot.capacity);
+        slot.uploadBuffer->unmap();
+        bufferBarrier(worker, Stage::COPY, slot.buffer.get(), Access::WRITE);
+        list->copyBufferRegion(slot.buffer.get(), slot.uploadBuffer.get(), slot.capacity);
+    }
     if (old != nullptr) {
         bufferBarriers(worker, Stage::COPY, {old->buffer.get(), Access::READ}, {slot.buffer.get(), Access::WRITE});
         list->copyBufferRegion(slot.buffer.get(), old->buffer.get(), old->capacity);

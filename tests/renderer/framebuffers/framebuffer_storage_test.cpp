@@ -424,6 +424,29 @@ TEST_F(FramebufferStorageTest, ADownloadPastTheNewestSlotStartsALargerSlotWithIt
     EXPECT_EQ(count, 0u);
 }
 
+// A first download into a framebuffer without slots writes rows 2 .. 7 of
+// a new slot; its rows 0 and 1 are zero, not what the heap held: an upload
+// compared with it counts no change where console memory holds zeros too.
+TEST_F(FramebufferStorageTest, AFirstDownloadsSlotHoldsZerosOutsideItsRows) {
+    Framebuffer& loader = framebuffer(framebufferAddress, 16, 8, 2, 0);
+    Framebuffer& fb = framebuffer(framebufferAddress, 16, 8, 2, 0);
+    RenderTarget& t = target(RenderTarget::Color, 16, 8);
+    run([&] {
+        load(loader, t, 8);
+        fb.copyRenderTargetToRAM(worker.get(), &t, 16, 2, 8, 0, 0, library.get());
+    });
+    ASSERT_EQ(fb.storage.ramSlotCount, 1u);
+    fb.readRamRows(memory(), 16, 2, 8);
+    fb.storage.resetSlots();
+    std::fill_n(memoryBytes.begin() + framebufferAddress, 2 * 16 * 2, uint8_t{0});
+    uint32_t count = 1;
+    run([&] {
+        PoolTexture* entry = pool->acquire(worker.get(), PoolTexture::Color, 16, 8, false);
+        count = fb.copyRAMToPoolTexture(worker.get(), entry, memory(), framebufferAddress, 8, 0, false, library.get());
+    });
+    EXPECT_EQ(count, 0u);
+}
+
 TEST_F(FramebufferStorageTest, UploadsFromChangeRecordsAndEmptyRegions) {
     Framebuffer& fb = framebuffer(framebufferAddress, 8, 4, 2, 0);
     RenderTarget& t = target(RenderTarget::Color, 8, 4);
