@@ -1022,6 +1022,44 @@ TEST_F(ProgramWithRelease, AGameSettingsFileThatCannotBeReadDecidesNothingByItsB
     EXPECT_EQ(test::what_stands(data / "mods.json.damaged"), "a file: " + mods);
 }
 
+// Settings files written by another version or by hand, read whole: an
+// experience this version does not know decides nothing (no preset over the
+// other files), and values of the wrong kind or out of range take their
+// defaults; each is named with its file and why, in the window and on the
+// terminal, and every file and backup stays byte for byte.
+TEST_F(ProgramWithRelease, SettingsValuesThisVersionCannotReadAreNamedAndChangeNoFile) {
+    keep_cartridge();
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 40";
+    const fs::path data = folder / "bin";
+    const std::vector<std::pair<std::string, std::string>> kept_files = {
+        {"fennik.json", R"({"experience": "Ultra", "photo_mode": false})"},
+        {"fennik.json.bak", R"({"experience": "Classic"})"},
+        {"graphics.json", R"({"res_option": "Auto", "ds_option": -1})"},
+        {"graphics.json.bak", "the player's graphics, before"},
+        {"general.json", R"({"free_camera": "Off", "mouse_sensitivity": "12"})"},
+        {"general.json.bak", "the player's general settings, before"},
+        {"accessibility.json", R"({"air_meter": false, "ledge_grab": true})"},
+        {"accessibility.json.bak", "the player's accessibility settings, before"},
+    };
+    for (const auto& [name, text] : kept_files) test::write_text(data / name, text);
+
+    const Outcome result = run("--seconds 1");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(" VIs; quitting\n"), std::string::npos) << "played to its end: " << result.out;
+    for (const std::string& line :
+         {"[ERROR] No experience was applied: \"experience\" in fennik.json could not be read (\"Ultra\" is not one "
+          "of Classic, Modern, Custom). Your settings in fennik.json, graphics.json, general.json and "
+          "accessibility.json are kept as they are, and Experience is Custom until you choose another.\n",
+          "[ERROR] \"ds_option\" in graphics.json could not be read (-1 is not a whole number from 0 to 4294967295)"
+          ": its default was used instead.\n",
+          "[ERROR] \"mouse_sensitivity\" in general.json could not be read (it is \"12\", not a number): its default "
+          "was used instead.\n"}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+    }
+    EXPECT_EQ((result.out + result.err).find("json.exception"), std::string::npos) << result.err;
+    for (const auto& [name, text] : kept_files) EXPECT_EQ(test::what_stands(data / name), "a file: " + text) << name;
+}
+
 // One program per data folder: while one runs, a second says so and ends
 // with status 1, in its window too where it would have opened one; killed,
 // the first leaves nothing behind that keeps the next out. A folder where
