@@ -69,6 +69,17 @@ protected:
         t.copyFromRAM(worker.get(), entry, fb.width, rows, 0, library.get());
     }
 
+    // The pixels a comparing upload of a 16 x 8 framebuffer's rows finds
+    // changed against its newest slot.
+    uint32_t changesAgainstNewestSlot(Framebuffer& fb) {
+        uint32_t count = 0;
+        run([&] {
+            PoolTexture* entry = pool->acquire(worker.get(), PoolTexture::Color, 16, 8, false);
+            count = fb.copyRAMToPoolTexture(worker.get(), entry, memory(), fb.addressStart, 8, 0, false, library.get());
+        });
+        return count;
+    }
+
     std::vector<uint8_t> consoleBytes(uint32_t address, uint32_t length) {
         std::vector<uint8_t> bytes(length);
         ConsoleBytes(memory()).read(address, bytes.data(), length);
@@ -392,12 +403,7 @@ TEST_F(FramebufferStorageTest, ResetSlotsKeepsTheNewestImageToCompareWith) {
 
     // Back to the first image: its pixels 0, 1 and 2 differ from the third.
     std::memcpy(memoryBytes.data() + framebufferAddress, first.data() + framebufferAddress, bytes);
-    uint32_t count = 0;
-    run([&] {
-        PoolTexture* entry = pool->acquire(worker.get(), PoolTexture::Color, 16, 8, false);
-        count = fb.copyRAMToPoolTexture(worker.get(), entry, memory(), framebufferAddress, 8, 0, false, library.get());
-    });
-    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(changesAgainstNewestSlot(fb), 3u);
 }
 
 TEST_F(FramebufferStorageTest, ADownloadPastTheNewestSlotStartsALargerSlotWithItsBytes) {
@@ -416,12 +422,7 @@ TEST_F(FramebufferStorageTest, ADownloadPastTheNewestSlotStartsALargerSlotWithIt
     fb.storage.resetSlots();
     // Rows 0 and 1 came from the smaller slot, rows 2 .. 7 from the target:
     // the new slot equals console memory.
-    uint32_t count = 1;
-    run([&] {
-        PoolTexture* entry = pool->acquire(worker.get(), PoolTexture::Color, 16, 8, false);
-        count = fb.copyRAMToPoolTexture(worker.get(), entry, memory(), framebufferAddress, 8, 0, false, library.get());
-    });
-    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(changesAgainstNewestSlot(fb), 0u);
 }
 
 // A first download into a framebuffer without slots writes rows 2 .. 7 of
@@ -439,12 +440,7 @@ TEST_F(FramebufferStorageTest, AFirstDownloadsSlotHoldsZerosOutsideItsRows) {
     fb.readRamRows(memory(), 16, 2, 8);
     fb.storage.resetSlots();
     std::fill_n(memoryBytes.begin() + framebufferAddress, 2 * 16 * 2, uint8_t{0});
-    uint32_t count = 1;
-    run([&] {
-        PoolTexture* entry = pool->acquire(worker.get(), PoolTexture::Color, 16, 8, false);
-        count = fb.copyRAMToPoolTexture(worker.get(), entry, memory(), framebufferAddress, 8, 0, false, library.get());
-    });
-    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(changesAgainstNewestSlot(fb), 0u);
 }
 
 TEST_F(FramebufferStorageTest, UploadsFromChangeRecordsAndEmptyRegions) {
