@@ -287,11 +287,15 @@ TEST_F(Program, AnUnattendedRunNeedsAStoredCartridge) {
     make_portable();
     EXPECT_EQ(run("--seconds 2").err, no_rom_line);
     // A stored copy with no release data to check it by is not valid, and
-    // it is kept.
+    // it is kept, and told.
     write_foreign_cartridge(folder / "bin" / stored_name);
     const Outcome result = run("--seconds 2");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, no_rom_line);
+    EXPECT_EQ(result.out, "[ERROR] The stored ROM " + (folder / "bin" / stored_name).string() + " cannot be checked: "
+                          "no release data is kept to check it against. It is kept, and is checked once the ROM is "
+                          "given again (Load ROM in the launcher, or --rom <path>), which takes the release data "
+                          "from it afresh.\n");
+    EXPECT_EQ(result.err, "");
     EXPECT_TRUE(fs::exists(folder / "bin" / stored_name));
 }
 

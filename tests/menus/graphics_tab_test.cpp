@@ -146,8 +146,9 @@ TEST_F(GraphicsTab, TheDownsamplingFactorIsStoredAsAPlainNumber) {
         EXPECT_EQ(graphics.get_option_value("res_option"), ConfigValue{0u});
         EXPECT_EQ(osemu::renderer::get_graphics_config().ds_option, static_cast<int32_t>(c.loaded));
         if (*c.message != '\0') {
-            EXPECT_NE(log.find("Failed to read option 'ds_option'"), std::string::npos) << log;
-            EXPECT_NE(log.find(c.message), std::string::npos) << log;
+            EXPECT_NE(log.find("\"ds_option\" in graphics.json could not be read ("), std::string::npos) << log;
+            EXPECT_NE(log.find(std::string(c.message) + "): its default was used instead.\n"), std::string::npos) << log;
+            EXPECT_EQ(log.find("json.exception"), std::string::npos) << log;
         } else {
             EXPECT_EQ(log, "");
         }
