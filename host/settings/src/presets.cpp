@@ -76,6 +76,25 @@ unsigned apply_preset(int preset, bool at_start) {
     return saved;
 }
 
+// Why the game store's experience is not the player's last choice, as the
+// start of a sentence; empty when it is, or when there was no file at all
+// (a first start). A backup is an earlier content of the file, and a value
+// the load did not read (a newer version's name, a typo, none at all) is
+// the default, not the player's.
+std::string experience_not_read(const Config& game, const std::string& experience) {
+    const std::string file = game.get_file_name();
+    const std::string holds = file + ", which holds the choice, ";
+    if (game.values_from_backup()) {
+        return holds + (game.file_missing() ? "is missing" : "could not be read") +
+               ", and its backup may hold an earlier one";
+    }
+    if (game.lost_file_values()) return holds + "could not be read";
+    const std::optional<std::string> why = game.unread_value(experience);
+    if (!why) return {};
+    return why->empty() ? file + " has no \"" + experience + "\""
+                        : "\"" + experience + "\" in " + file + " could not be read (" + *why + ")";
+}
+
 } // namespace
 
 const std::vector<ExperiencePresetEntry>& experience_presets() {
@@ -144,29 +163,6 @@ void experience_changed(const ConfigValue& value, const ConfigValue&, OptionChan
 }
 
 void update_stored_preset_locks() { update_preset_locks(stored_experience()); }
-
-namespace {
-
-// Why the game store's experience is not the player's last choice, as the
-// start of a sentence; empty when it is, or when there was no file at all
-// (a first start). A backup is an earlier content of the file, and a value
-// the load did not read (a newer version's name, a typo, none at all) is
-// the default, not the player's.
-std::string experience_not_read(const Config& game, const std::string& experience) {
-    const std::string file = game.get_file_name();
-    const std::string holds = file + ", which holds the choice, ";
-    if (game.values_from_backup()) {
-        return holds + (game.file_missing() ? "is missing" : "could not be read") +
-               ", and its backup may hold an earlier one";
-    }
-    if (game.lost_file_values()) return holds + "could not be read";
-    const std::optional<std::string> why = game.unread_value(experience);
-    if (!why) return {};
-    return why->empty() ? file + " has no \"" + experience + "\""
-                        : "\"" + experience + "\" in " + file + " could not be read (" + *why + ")";
-}
-
-} // namespace
 
 void apply_experience_at_start() {
     Config& game = preset_target_config(game_group);

@@ -41,11 +41,13 @@ std::string preset_lock_reason(int preset);
 unsigned apply_experience_preset(int preset);
 // At start-up, once the files are read: applies the stored experience and
 // saves the game, accessibility and general stores unless it is Custom. A
-// game store whose file was there and gave no values, or whose values are
-// its backup's, decides nothing: its experience becomes Custom, nothing else
-// is changed or saved, and the player is told what was kept and what the
-// next start does. A store whose file could not be read is not written, and
-// no message says so (its load said what became of it).
+// game store whose file was there and gave no values, whose values are its
+// backup's, or whose file was read but its experience not (unknown to this
+// version, or none), decides nothing: its experience becomes Custom, nothing
+// else is changed or saved (nor a file that was read), and the player is
+// told which value was not read, what was kept and what the next start
+// does. A store whose file could not be read is not written, and no message
+// says so (its load said what became of it).
 void apply_experience_at_start();
 
 // The change callback of "experience": a change by the player applies the
