@@ -103,6 +103,24 @@ TEST_F(MessageModal, AWordLongerThanALineBreaksInsideTheBox) {
     EXPECT_EQ(without_spaces(pieces), without_spaces(text)) << "nothing lost or repeated";
 }
 
+// A message of several lines (the mods that could not load, under their
+// heading) is shown in the window as it stands, and every line of it is an
+// "[ERROR]" line on the terminal, the blank one under the heading left out;
+// so is each line of an error that ends the program, on standard error.
+TEST_F(MessageModal, EachLineOfAMessageIsAnErrorLineOnTheTerminal) {
+    const std::string text = "Error loading mods:\n\nNeeds Another: Missing dependency (absent_mod)\n"
+                             "Too New: Mod requires a newer version of this project (9.0.0)\n";
+    const std::string lines = "[ERROR] Error loading mods:\n[ERROR] Needs Another: Missing dependency (absent_mod)\n"
+                              "[ERROR] Too New: Mod requires a newer version of this project (9.0.0)\n";
+    EXPECT_EQ(printed([&] { show_message(text); }), std::pair(lines, std::string()));
+    frame();
+    ASSERT_TRUE(is_message_shown());
+    EXPECT_EQ(shown_body(), "Error loading mods:<br></br><br></br>Needs Another: Missing dependency (absent_mod)<br></br>"
+                            "Too New: Mod requires a newer version of this project (9.0.0)<br></br>");
+    EXPECT_EQ(printed([] { message_box("Unable to start.\nNo device could be used."); }),
+              std::pair(std::string(), std::string("[ERROR] Unable to start.\n[ERROR] No device could be used.\n")));
+}
+
 // A message told before the window's UI exists (a settings file read at
 // start) waits for it instead of a desktop box; the UI shows it at its first
 // frame.

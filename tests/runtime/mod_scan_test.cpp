@@ -66,8 +66,9 @@ TEST_F(ModScan, OpensFoldersArchivesAndEmbeddedModsThenAppliesTheModList) {
     std::string output;
     const std::vector<ModOpenErrorDetails> failures = scan(output);
 
-    for (const char* line : {"Opening mod m1", "Opening mod m3", "Opening mod empty_dir", "Skipping non-mod mod.NRM",
-                             "Skipping non-mod notes.txt", "Skipping non-mod dangling.nrm"}) {
+    for (const char* line : {"[mods] Opening mod m1", "[mods] Opening mod m3", "[mods] Opening mod empty_dir",
+                             "[mods] Skipping non-mod mod.NRM", "[mods] Skipping non-mod notes.txt",
+                             "[mods] Skipping non-mod dangling.nrm"}) {
         EXPECT_TRUE(has_line(output, line)) << line << " in\n" << output;
     }
     EXPECT_EQ(output.find("upper"), std::string::npos);
@@ -107,10 +108,10 @@ TEST_F(ModScan, AnEntryWhoseStatusCannotBeReadEndsTheFolderWalkWithoutThrowing) 
     ASSERT_NO_THROW(failures = scan(output));
     EXPECT_TRUE(failures.empty());
     const std::string line =
-        "Error reading the mods folder: directory_entry::status " + (mods_folder / "loop.nrm").string() + ": ";
+        "[ERROR] Error reading the mods folder: directory_entry::status " + (mods_folder / "loop.nrm").string() + ": ";
     EXPECT_NE(output.find(line), std::string::npos) << output;
     // What opened before the bad entry stays open; the embedded mods still open.
-    EXPECT_EQ(mods.num_opened_mods(), has_line(output, "Opening mod good") ? 2u : 1u);
+    EXPECT_EQ(mods.num_opened_mods(), has_line(output, "[mods] Opening mod good") ? 2u : 1u);
     EXPECT_TRUE(mods.get_details_for_mod("built_in"));
 }
 
