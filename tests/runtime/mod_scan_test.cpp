@@ -171,10 +171,12 @@ TEST_F(ModScan, OfModsWithOneIdTheHigherVersionThenTheFirstNameIsKept) {
 TEST_F(ModScan, ArchivesWithoutTheirContentOrWithContentTheCheckRefusesAreRefused) {
     const ModContentTypeId pack = mods.register_content_type(
         {.content_filename = "prism.json",
-         .check = [](ModFileHandle& files) {
+         .check = [](ModFileHandle& files, std::string& reason) {
              bool exists = false;
              const std::vector<char> bytes = files.read_file("prism.json", exists);
-             return nlohmann::json::accept(bytes.begin(), bytes.end()) ? std::string() : std::string("not JSON");
+             if (nlohmann::json::accept(bytes.begin(), bytes.end())) return ModOpenError::Good;
+             reason = "not JSON";
+             return bytes.size() == 1 ? ModOpenError::InvalidContent : ModOpenError::ContentParseFailed;
          }});
     mods.register_container_type("rtz", {pack}, false);
     test::write_mod_archive(mods_folder / "good.rtz", {{"prism.json", "{}"}});
@@ -192,8 +194,9 @@ TEST_F(ModScan, ArchivesWithoutTheirContentOrWithContentTheCheckRefusesAreRefuse
     EXPECT_EQ(failures[0].error, ModOpenError::MissingContent);
     EXPECT_EQ(describe_open_failure(failures[0]),
               "Mod holds none of the files its kind of archive must carry (prism.json)");
+    // Either refusal the check gives stands, with the file's name.
     EXPECT_EQ(failures[1].mod_path, mods_folder / "broken.rtz");
-    EXPECT_EQ(failures[1].error, ModOpenError::InvalidContent);
+    EXPECT_EQ(failures[1].error, ModOpenError::ContentParseFailed);
     EXPECT_EQ(failures[1].error_param, "prism.json: not JSON");
     EXPECT_EQ(failures[2].mod_path, mods_folder / "broken_folder");
     EXPECT_EQ(failures[2].error, ModOpenError::InvalidContent);
