@@ -1230,7 +1230,8 @@ protected:
 };
 
 constexpr const char* recognised =
-    "Accepted as the US release by its layout and code (this build carries no digest to compare it with).";
+    "Accepted as the US release by its layout and code (this program carries no copy of the release to compare it "
+    "with byte for byte).";
 
 const std::vector<fennik::RoutineExtent>& game_routines() {
     static const std::vector<fennik::RoutineExtent> routines = fennik::game_routine_extents();
@@ -1281,7 +1282,7 @@ TEST_F(ShippedProgram, TheFirstCartridgeIsExaminedAsTheReleaseAndLaterOnesAreChe
     hack_bytes[block("glyph set 0") + 1] ^= 1;
     const fs::path hack = write("hack.z64", hack_bytes);
     const std::pair<fs::path, std::string> later[] = {
-        {same, "Accepted as the US release by its digest."},
+        {same, "Accepted as the US release, which it matches byte for byte."},
         {hack, "Accepted as a hack of the US release that keeps its code (ROM: Modified)."},
     };
     for (const auto& [path, note] : later) {
