@@ -493,12 +493,13 @@ const char* answer_name(Answer answer) {
 // | none | yes | its own box | 1, 1, 1, 1, 1 |
 // | none | no | its own box | 1, 1, 1, 1, 1 |
 // | a zenity that cannot open the display | yes | its own box | 1, -, -, -, 1 |
+// | a zenity that ends at once without a word | yes | its own box | 1, -, -, -, - |
 //
 // Keys go where the server sends them, the pointer away from the message:
 // without a window manager the box must take the keyboard itself. The
-// terminal has the message once, tagged, every other line tagged too, and
-// no source file named; no empty window stays behind the message. Nothing
-// it prints names another graphics API.
+// terminal has the message once, each of its lines tagged, every other line
+// tagged too, and no source file named; no empty window stays behind the
+// message. Nothing it prints names another graphics API.
 TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) {
     make_portable();
     if (!fs::exists(test::needs::zenity)) SKIP_FOR_MISSING_NEED("zenity is not installed");
@@ -510,13 +511,19 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
     test::write_text(folder / "failing_zenity" / "zenity",
                      "#!/bin/sh\necho '(zenity:7): Gtk-WARNING **: cannot open display: :99' >&2\nexit 1\n");
     fs::permissions(folder / "failing_zenity" / "zenity", fs::perms::owner_all);
+    fs::create_directories(folder / "silent_zenity");
+    test::write_text(folder / "silent_zenity" / "zenity", "#!/bin/sh\nexit 1\n");
+    fs::permissions(folder / "silent_zenity" / "zenity", fs::perms::owner_all);
     fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
     const std::string message = "An error has been encountered on startup: Unable to initialize Vulkan.\n"
                                 "No Vulkan device could be used. Tried: the Vulkan loader (libvulkan.so.1), which found "
                                 "no Vulkan driver (VkResult -9).\nInstall a Vulkan driver (mesa-vulkan-drivers gives a "
                                 "software one), and see \"No Vulkan device could be used\" under Troubleshooting in the "
                                 "README.";
-    const std::string tried = "[ERROR] " + message + "\n";
+    // The terminal's form of it: each line tagged.
+    std::string tried;
+    std::istringstream message_lines(message);
+    for (std::string line; std::getline(message_lines, line);) tried += "[ERROR] " + line + "\n";
     const std::regex other_api("D3D|Direct3D|DirectX|DXGI|Metal|OpenGL");
     const std::regex source_file("[A-Za-z0-9_/.-]+\\.(cpp|h):[0-9]+");
     const std::vector<Answer> every_answer = {Answer::ok, Answer::return_key, Answer::escape, Answer::close,
@@ -535,6 +542,7 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
         {"no dialog program", (folder / "no_programs").string(), false, false, every_answer},
         {"a zenity that cannot open the display", (folder / "failing_zenity").string(), true, false,
          {Answer::ok, Answer::terminate}},
+        {"a zenity that ends at once without a word", (folder / "silent_zenity").string(), true, false, {Answer::ok}},
     };
     for (const Setup& setup : setups) {
         rhitest::Xvfb desktop_server;
@@ -599,13 +607,11 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
             EXPECT_NE(dialog, 0u) << "no message shown\n" << result.out << result.err;
             EXPECT_EQ(result.status, answer == Answer::killed ? -1 : 1) << result.out << result.err;
             EXPECT_NE(result.err.find(tried), std::string::npos) << result.err;
-            EXPECT_EQ(terminal.find(message), terminal.rfind(message)) << "the message more than once: " << terminal;
+            EXPECT_EQ(terminal.find(tried), terminal.rfind(tried)) << "the message more than once: " << terminal;
             EXPECT_FALSE(std::regex_search(terminal, source_file)) << terminal;
             EXPECT_EQ(terminal.find("Exiting with exit status"), std::string::npos) << terminal;
-            // Past the message itself, every line starts with its part's tag.
-            std::string rest = terminal;
-            if (const size_t at = rest.find(message); at != std::string::npos) rest.erase(at, message.size());
-            std::istringstream lines(rest);
+            // Every line starts with its part's tag, the message's too.
+            std::istringstream lines(terminal);
             for (std::string text; std::getline(lines, text);) {
                 EXPECT_TRUE(text.empty() || text[0] == '[') << "untagged: " << text;
             }
