@@ -391,8 +391,8 @@ CartridgeSelection select_cartridge(const fs::path& file, const std::string& gam
             source = ReleaseSource::recognised;
             selection.recognised = true;
             selection.note =
-                "Accepted as the US release by its layout and code (this program carries no copy of the release to compare "
-                "it with byte for byte).";
+                "Accepted as the US release by its layout and code (this program carries no copy of the release "
+                "to compare it with byte for byte).";
             if (!kept) {
                 selection.note += " Its release data could not be kept in " + kept_path_text() +
                                   ", so it is examined again when it is next chosen.";

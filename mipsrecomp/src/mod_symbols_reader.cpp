@@ -219,8 +219,8 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
             return false;
         }
         if (dependency >= context.dependencies.size()) {
-            printf("[mods] Import %zu belongs to dependency %u, but only %zu dependencies were specified\n", m, dependency,
-                   context.dependencies.size());
+            printf("[mods] Import %zu belongs to dependency %u, but only %zu dependencies were specified\n", m,
+                   dependency, context.dependencies.size());
             return false;
         }
         context.register_import(strings.get(start, size), dependency);

@@ -106,7 +106,8 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
                                      std::vector<ModOpenErrorDetails>& failures) {
     namespace fs = std::filesystem;
     auto stop = [](const char* operation, const fs::path& path, const std::error_code& ec) {
-        std::printf("[ERROR] Error reading the mods folder: %s %s: %s\n", operation, path.c_str(), ec.message().c_str());
+        std::printf("[ERROR] Error reading the mods folder: %s %s: %s\n", operation, path.c_str(),
+                    ec.message().c_str());
     };
     struct Candidate {
         fs::path path;

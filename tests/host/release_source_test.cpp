@@ -513,7 +513,8 @@ TEST_F(ReleaseSources, TheFirstSelectionLearnsTheReleaseAndLaterOnesAreCheckedAg
         CartridgeSelectResult result;
         std::string note;
     } rows[] = {
-        {"the same dump", release().image, CartridgeSelectResult::accepted, "Accepted as the US release, which it matches byte for byte."},
+        {"the same dump", release().image, CartridgeSelectResult::accepted,
+         "Accepted as the US release, which it matches byte for byte."},
         {"a hack that keeps the code", hack, CartridgeSelectResult::accepted,
          "Accepted as a hack of the US release that keeps its code (ROM: Modified)."},
         {"another release", other_release().image, CartridgeSelectResult::wrong_version, hint},

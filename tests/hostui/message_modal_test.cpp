@@ -115,8 +115,9 @@ TEST_F(MessageModal, EachLineOfAMessageIsAnErrorLineOnTheTerminal) {
     EXPECT_EQ(printed([&] { show_message(text); }), std::pair(lines, std::string()));
     frame();
     ASSERT_TRUE(is_message_shown());
-    EXPECT_EQ(shown_body(), "Error loading mods:<br></br><br></br>Needs Another: Missing dependency (absent_mod)<br></br>"
-                            "Too New: Mod requires a newer version of this project (9.0.0)<br></br>");
+    EXPECT_EQ(shown_body(), "Error loading mods:<br></br><br></br>Needs Another: Missing dependency "
+                            "(absent_mod)<br></br>Too New: Mod requires a newer version of this project "
+                            "(9.0.0)<br></br>");
     EXPECT_EQ(printed([] { message_box("Unable to start.\nNo device could be used."); }),
               std::pair(std::string(), std::string("[ERROR] Unable to start.\n[ERROR] No device could be used.\n")));
 }
