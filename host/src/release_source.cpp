@@ -399,7 +399,8 @@ CartridgeSelection select_cartridge(const fs::path& file, const std::string& gam
             source = ReleaseSource::recognised;
             selection.recognised = true;
             selection.note =
-                "Accepted as the US release by its layout and code (this build carries no digest to compare it with).";
+                "Accepted as the US release by its layout and code (this program carries no copy of the release "
+                "to compare it with byte for byte).";
             if (!kept) {
                 selection.note += " Its release data could not be kept in " + kept_path_text() +
                                   ", so it is examined again when it is next chosen.";
@@ -408,7 +409,7 @@ CartridgeSelection select_cartridge(const fs::path& file, const std::string& gam
         }
         const std::string label = rom_variant_label(recomp::stored_rom_path(game_id));
         selection.note = label == "ROM: Original"
-                             ? "Accepted as the US release by its digest."
+                             ? "Accepted as the US release, which it matches byte for byte."
                              : "Accepted as a hack of the US release that keeps its code (" + label + ").";
     } else if (selection.result == recomp::CartridgeSelectResult::wrong_version) {
         if (!had_profile) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hostui/menu_links.h"
+#include "hostui/message_box.h"
 #include "hostui/prompt.h"
 #include "hostui/ui_state.h"
 #include "menus/config_modal.h"
@@ -28,15 +29,25 @@ std::string join_lines(const Texts& texts) {
 
 constexpr const char* error_header = "Error Installing Mods";
 
+// What could not be installed: under the heading in the window (as a
+// button's outcome, `follow_up`, or on its own) and on the terminal, one
+// "[ERROR] Error Installing Mods: <why>" line each.
+template <class Texts>
+void tell_install_errors(const Texts& errors, bool follow_up) {
+    std::string lines;
+    for (const std::string& error : errors) lines += std::string(error_header) + ": " + error + "\n";
+    log_error_lines(lines);
+    (follow_up ? open_follow_up_notification : open_notification)(error_header, join_lines(errors), "OK", {},
+                                                                 ButtonStyle::Elevated);
+}
+
 // Puts the staged mods in place and rebuilds the mod list. Files that could
 // not be moved are reported: their previous versions stay installed.
 void finish_installation(ModInstaller::Result& installer) {
     std::vector<std::string> failures;
     ModInstaller::finish_mod_installation(installer, failures);
     // Also from the overwrite question's button: the report must outlast it.
-    if (!failures.empty()) {
-        open_follow_up_notification(error_header, join_lines(failures), "OK", {}, ButtonStyle::Elevated);
-    }
+    if (!failures.empty()) tell_install_errors(failures, true);
     request_mod_list_refresh(true);
 }
 
@@ -74,7 +85,7 @@ void drop_files(const std::list<std::filesystem::path>& paths) {
 
     std::vector<std::string> ignored;
     if (!installer->error_messages.empty()) {
-        open_notification(error_header, join_lines(installer->error_messages), "OK", {}, ButtonStyle::Elevated);
+        tell_install_errors(installer->error_messages, false);
         ModInstaller::cancel_mod_installation(*installer, ignored);
         return;
     }

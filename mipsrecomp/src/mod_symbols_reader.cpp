@@ -75,22 +75,22 @@ bool parse_section(Cursor& cursor, size_t i, const GameSectionMap& game_sections
     section.globally_loaded = (flags & 2) != 0;
 
     if (section.fixed_address && !section.globally_loaded) {
-        printf("Fixed address sections that aren't globally loaded aren't currently supported\n");
+        printf("[mods] Fixed address sections that aren't globally loaded aren't currently supported\n");
         return false;
     }
     if (section.globally_loaded && !section.fixed_address) {
-        printf("A globally loaded section must have a fixed address\n");
+        printf("[mods] A globally loaded section must have a fixed address\n");
         return false;
     }
 
     const uint8_t* func_records = cursor.read(function_count, 8);
     if (!func_records) {
-        printf("Failed to read funcs (count: %d)\n", int(function_count));
+        printf("[mods] Failed to read funcs (count: %d)\n", int(function_count));
         return false;
     }
     const uint8_t* reloc_records = cursor.read(reloc_count, 16);
     if (!reloc_records) {
-        printf("Failed to read relocs (count: %d)\n", int(reloc_count));
+        printf("[mods] Failed to read relocs (count: %d)\n", int(reloc_count));
         return false;
     }
 
@@ -99,11 +99,11 @@ bool parse_section(Cursor& cursor, size_t i, const GameSectionMap& game_sections
         uint32_t offset = funcs.at(j, 0);
         uint32_t size = funcs.at(j, 1);
         if (((section.rom_address + offset) & 3) != 0) {
-            printf("Function %zu in section %zu file offset is not a multiple of 4\n", j, i);
+            printf("[mods] Function %zu in section %zu file offset is not a multiple of 4\n", j, i);
             return false;
         }
         if ((size & 3) != 0) {
-            printf("Function %zu in section %zu size is not a multiple of 4\n", j, i);
+            printf("[mods] Function %zu in section %zu size is not a multiple of 4\n", j, i);
             return false;
         }
         Function function;
@@ -130,7 +130,7 @@ bool parse_section(Cursor& cursor, size_t i, const GameSectionMap& game_sections
         } else if (target & 0x80000000u) {
             uint16_t local = uint16_t(target);
             if (local >= context.sections.size()) {
-                printf("Reloc %zu in section %zu references local section %u, but only %zu exist\n", k, i,
+                printf("[mods] Reloc %zu in section %zu references local section %u, but only %zu exist\n", k, i,
                        unsigned(local), context.sections.size());
                 return false;
             }
@@ -140,7 +140,7 @@ bool parse_section(Cursor& cursor, size_t i, const GameSectionMap& game_sections
         } else {
             auto found = game_sections_by_vrom.find(target);
             if (found == game_sections_by_vrom.end()) {
-                printf("Reloc %zu in section %zu has a target section vrom (%08X) that doesn't match any "
+                printf("[mods] Reloc %zu in section %zu has a target section vrom (%08X) that doesn't match any "
                        "original section\n",
                        k, i, target);
                 return false;
@@ -154,7 +154,7 @@ bool parse_section(Cursor& cursor, size_t i, const GameSectionMap& game_sections
 }
 
 void name_range_error(const char* what, size_t index, uint32_t start, uint32_t size, size_t total) {
-    printf("%s %zu has a name start of %u and size of %u, which extend beyond the string data's total size of "
+    printf("[mods] %s %zu has a name start of %u and size of %u, which extend beyond the string data's total size of "
            "%zu\n",
            what, index, start, size, total);
 }
@@ -173,7 +173,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
              num_hooks = counts.at(0, 8), string_size = counts.at(0, 9);
 
     if (string_size % 4 != 0) {
-        printf("String data size of %zu is not a multiple of 4\n", size_t(string_size));
+        printf("[mods] String data size of %zu is not a multiple of 4\n", size_t(string_size));
         return false;
     }
     const uint8_t* string_data = cursor.read(string_size, 1);
@@ -183,7 +183,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
     // Every section needs at least its header: a count the rest of the file
     // cannot hold is refused before anything is sized from it.
     if (num_sections > cursor.remaining() / section_header_size) {
-        printf("Failed to read sections (count: %zu)\n", size_t(num_sections));
+        printf("[mods] Failed to read sections (count: %zu)\n", size_t(num_sections));
         return false;
     }
     context.sections.resize(num_sections);
@@ -193,7 +193,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
 
     const uint8_t* data = cursor.read(num_dependencies, 12);
     if (!data) {
-        printf("Failed to read dependencies (count: %zu)\n", size_t(num_dependencies));
+        printf("[mods] Failed to read dependencies (count: %zu)\n", size_t(num_dependencies));
         return false;
     }
     Records<12> dependencies{data};
@@ -208,7 +208,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
 
     data = cursor.read(num_imports, 12);
     if (!data) {
-        printf("Failed to read imports (count: %zu)\n", size_t(num_imports));
+        printf("[mods] Failed to read imports (count: %zu)\n", size_t(num_imports));
         return false;
     }
     Records<12> imports{data};
@@ -219,8 +219,8 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
             return false;
         }
         if (dependency >= context.dependencies.size()) {
-            printf("Import %zu belongs to dependency %u, but only %zu dependencies were specified\n", m, dependency,
-                   context.dependencies.size());
+            printf("[mods] Import %zu belongs to dependency %u, but only %zu dependencies were specified\n", m,
+                   dependency, context.dependencies.size());
             return false;
         }
         context.register_import(strings.get(start, size), dependency);
@@ -228,7 +228,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
 
     data = cursor.read(num_dependency_events, 12);
     if (!data) {
-        printf("Failed to read dependency events (count: %zu)\n", size_t(num_dependency_events));
+        printf("[mods] Failed to read dependency events (count: %zu)\n", size_t(num_dependency_events));
         return false;
     }
     Records<12> dependency_events{data};
@@ -246,7 +246,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
 
     data = cursor.read(num_replacements, 16);
     if (!data) {
-        printf("Failed to read replacements (count: %zu)\n", size_t(num_replacements));
+        printf("[mods] Failed to read replacements (count: %zu)\n", size_t(num_replacements));
         return false;
     }
     Records<16> replacements{data};
@@ -258,7 +258,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
 
     data = cursor.read(num_exports, 12);
     if (!data) {
-        printf("Failed to read exports (count: %zu)\n", size_t(num_exports));
+        printf("[mods] Failed to read exports (count: %zu)\n", size_t(num_exports));
         return false;
     }
     Records<12> exports{data};
@@ -266,7 +266,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
     for (size_t x = 0; x < num_exports; x++) {
         uint32_t function_index = exports.at(x, 0), start = exports.at(x, 1), size = exports.at(x, 2);
         if (function_index >= context.functions.size()) {
-            printf("Export %zu has a function index of %u, but the symbol file only has %zu functions\n", x,
+            printf("[mods] Export %zu has a function index of %u, but the symbol file only has %zu functions\n", x,
                    function_index, context.functions.size());
             return false;
         }
@@ -277,7 +277,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
         Function& function = context.functions[function_index];
         std::string name = strings.get(start, size);
         if (!function.name.empty()) {
-            printf("Function %u is exported twice (%s and %s)\n", function_index, function.name.c_str(),
+            printf("[mods] Function %u is exported twice (%s and %s)\n", function_index, function.name.c_str(),
                    name.c_str());
             return false;
         }
@@ -287,20 +287,20 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
 
     data = cursor.read(num_callbacks, 8);
     if (!data) {
-        printf("Failed to read callbacks (count: %zu)\n", size_t(num_callbacks));
+        printf("[mods] Failed to read callbacks (count: %zu)\n", size_t(num_callbacks));
         return false;
     }
     Records<8> callbacks{data};
     for (size_t c = 0; c < num_callbacks; c++) {
         uint32_t event_index = callbacks.at(c, 0), function_index = callbacks.at(c, 1);
         if (event_index >= context.dependency_events.size()) {
-            printf("Callback %zu is connected to dependency event %u, but only %zu dependency events were "
+            printf("[mods] Callback %zu is connected to dependency event %u, but only %zu dependency events were "
                    "specified\n",
                    c, event_index, context.dependency_events.size());
             return false;
         }
         if (function_index >= context.functions.size()) {
-            printf("Callback %zu uses function %u, but only %zu functions were specified\n", c, function_index,
+            printf("[mods] Callback %zu uses function %u, but only %zu functions were specified\n", c, function_index,
                    context.functions.size());
             return false;
         }
@@ -309,7 +309,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
 
     data = cursor.read(num_events, 8);
     if (!data) {
-        printf("Failed to read events (count: %zu)\n", size_t(num_events));
+        printf("[mods] Failed to read events (count: %zu)\n", size_t(num_events));
         return false;
     }
     Records<8> events{data};
@@ -324,7 +324,7 @@ bool parse_mod_symbols(std::span<const uint8_t> symbol_file, const GameSectionMa
 
     data = cursor.read(num_hooks, 16);
     if (!data) {
-        printf("Failed to read hooks (count: %zu)\n", size_t(num_hooks));
+        printf("[mods] Failed to read hooks (count: %zu)\n", size_t(num_hooks));
         return false;
     }
     Records<16> hooks{data};

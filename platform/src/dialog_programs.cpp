@@ -103,7 +103,7 @@ std::vector<DialogProgram> find_dialog_programs() {
 }
 
 DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<std::string>& arguments,
-                                 bool (*stop)(), unsigned long parent_window) {
+                                 bool (*stop)(), unsigned long parent_window, bool watch_window) {
     // Standard output carries the answer; standard error what the toolkit
     // says, which tells a program that could not reach the display.
     int out_fds[2], err_fds[2];
@@ -144,6 +144,7 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
     unsigned fronted = front_requests.load();
     while (streams[0].fd >= 0 || streams[1].fd >= 0) {
         if (!tied) tied = tie_dialog_window(parent_window, child);
+        if (watch_window && !outcome.window_seen) outcome.window_seen = shows_window(child);
         if (const unsigned asked = front_requests.load(); parent_window != 0 && asked != fronted) {
             fronted = asked;
             raise_dialog_window(parent_window, child);

@@ -29,13 +29,17 @@ struct DialogOutcome {
     int status = 0;      // as waitpid gives it
     std::string output;  // what it printed on standard output
     std::string errors;  // and on standard error (kept off the terminal)
+    // Asked to watch for it: a window of the program's was seen mapped on
+    // the X display while it ran.
+    bool window_seen = false;
 };
 
 // Runs the program and waits for it, asking `stop` (null: never) about ten
 // times a second; with a parent window, its dialog is brought over that
-// window when bring_file_dialog_to_front asks.
+// window when bring_file_dialog_to_front asks. With `watch_window`, whether
+// it showed a window is looked at between those waits.
 DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<std::string>& arguments,
-                                 bool (*stop)(), unsigned long parent_window = 0);
+                                 bool (*stop)(), unsigned long parent_window = 0, bool watch_window = false);
 
 // Why the program showed no dialog, or empty when it did (answered,
 // cancelled, stopped or ended from outside): it could not be started,

@@ -1,6 +1,7 @@
 #include "platform/message_dialog.h"
 
 #include <cstdlib>
+#include <sys/wait.h>
 
 #include "dialog_programs.h"
 #include "x_desktop.h"
@@ -42,12 +43,17 @@ MessageAnswer show_message_dialog(const std::string& title, const std::string& t
     // The dialog program's window gets the keyboard from the desktop's
     // window manager; without one it would wait for a pointer over it. One
     // that cannot show the message (it cannot reach the display) makes way
-    // for the next, and the last resort is the box of the program's own.
+    // for the next, and the last resort is the box of the program's own. On
+    // an X desktop, where its window can be seen, so does one that ended
+    // without ever showing a window (a broken one that exits at once,
+    // saying nothing): no one can have answered it.
+    const bool watch = x && !wayland;
     if (wayland || x_window_manager_runs()) {
         for (const DialogProgram& dialog : find_dialog_programs()) {
             const DialogOutcome outcome =
-                run_dialog_program(dialog, message_dialog_arguments(dialog.tool, title, text), stop);
-            if (dialog_failure(dialog, outcome).empty()) {
+                run_dialog_program(dialog, message_dialog_arguments(dialog.tool, title, text), stop, 0, watch);
+            const bool unseen = watch && !outcome.window_seen && WIFEXITED(outcome.status);
+            if (dialog_failure(dialog, outcome).empty() && (outcome.stopped || !unseen)) {
                 return outcome.stopped ? MessageAnswer::stopped : MessageAnswer::answered;
             }
         }

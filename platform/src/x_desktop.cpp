@@ -117,6 +117,14 @@ bool x_window_manager_runs() {
     return runs;
 }
 
+bool shows_window(int pid) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    const bool shown = window_of(display, pid) != 0;
+    XCloseDisplay(display);
+    return shown;
+}
+
 bool tie_dialog_window(unsigned long parent, int pid) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;

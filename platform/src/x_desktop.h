@@ -12,6 +12,10 @@ bool x_window_manager_runs();
 // The same on a connection of the caller's.
 bool announced_manager(_XDisplay* display);
 
+// Whether process `pid` shows a mapped window (by _NET_WM_PID, which both
+// dialog programs' toolkits set). False when the display cannot be reached.
+bool shows_window(int pid);
+
 // Makes the window that process `pid` shows transient for `parent`, so that
 // the window manager keeps it over that window (a dialog program may not do
 // so itself: zenity's file picker leaves its --attach aside). False while

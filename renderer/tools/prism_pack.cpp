@@ -102,8 +102,10 @@ int run(int argc, char** argv) {
         return 1;
     };
     if (!pack->exists(databaseName)) return refuse(recomp::mods::ModOpenError::MissingContent, databaseName);
-    if (const std::string problem = replacementDatabaseProblem(bytes); !problem.empty()) {
-        return refuse(recomp::mods::ModOpenError::InvalidContent, std::string(databaseName) + ": " + problem);
+    if (const DatabaseProblem problem = replacementDatabaseProblem(bytes); !problem.reason.empty()) {
+        return refuse(problem.unparsed ? recomp::mods::ModOpenError::ContentParseFailed
+                                       : recomp::mods::ModOpenError::InvalidContent,
+                      std::string(databaseName) + ": " + problem.reason);
     }
     {
         const std::optional<ReplacementDatabase> db = parseReplacementDatabase(bytes);

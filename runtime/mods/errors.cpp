@@ -40,8 +40,9 @@ constexpr const char* open_texts[] = {
     "Duplicate enum strings found in mod.json (enum strings are case insensitive)",
     "Mod holds none of the files its kind of archive must carry",
     "Mod's content file is unusable",
+    "Failed to parse mod's content file",
 };
-static_assert(std::size(open_texts) == static_cast<size_t>(ModOpenError::InvalidContent) + 1);
+static_assert(std::size(open_texts) == static_cast<size_t>(ModOpenError::ContentParseFailed) + 1);
 
 constexpr const char* load_texts[] = {
     "Good",
@@ -103,6 +104,13 @@ std::string describe_open_failure(const ModOpenErrorDetails& failure) {
     // The detail of a missing field may list several: "fields" before them.
     if (failure.error == ModOpenError::MissingRequiredField && failure.error_param.find(", ") != std::string::npos) {
         text = "Missing required fields in mod.json";
+    }
+    // "prism.json: line 1, …": the file's name in the text, the place as the
+    // detail.
+    if (const size_t named = failure.error_param.find(": ");
+        failure.error == ModOpenError::ContentParseFailed && named != std::string::npos) {
+        return "Failed to parse mod's " + failure.error_param.substr(0, named) + " (" +
+               failure.error_param.substr(named + 2) + ")";
     }
     if (!failure.error_param.empty()) {
         text += " (" + failure.error_param + ")";

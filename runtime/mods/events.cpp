@@ -36,7 +36,7 @@ void sort_event_callbacks(const ModContext& context) {
 
 void recomp_trigger_event(uint8_t* rdram, recomp_context* ctx, uint32_t event_index) {
     if (event_index >= event_table.size()) [[unlikely]] {
-        std::printf("Event %u triggered, but only %zu events have been registered!\n", event_index,
+        std::printf("[mods] Event %u triggered, but only %zu events have been registered!\n", event_index,
                     event_table.size());
         std::fflush(stdout);
         osemu::show_error_message("Encountered an error with loaded mods: event index out of bounds");

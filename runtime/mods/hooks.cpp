@@ -100,7 +100,7 @@ void sort_hooks(const ModContext& context) {
 
 void run_hook(uint8_t* rdram, recomp_context* ctx, size_t slot) {
     if (slot >= hook_table.size()) [[unlikely]] {
-        std::printf("Hook slot %zu triggered, but only %zu hook slots have been registered!\n", slot,
+        std::printf("[mods] Hook slot %zu triggered, but only %zu hook slots have been registered!\n", slot,
                     hook_table.size());
         std::fflush(stdout);
         osemu::show_error_message("Encountered an error with loaded mods: hook slot out of bounds");

@@ -375,7 +375,7 @@ std::vector<ModLoadErrorDetails> ModContext::regenerate_with_hooks(const std::ve
 void ModContext::unload_mods() {
     for (const auto& [target, patch] : patched_funcs) {
         if (!unpatch_function(target, patch.saved_code)) {
-            std::fprintf(stderr, "Failed to restore a routine replaced by mod %s\n", patch.mod_id.c_str());
+            std::fprintf(stderr, "[ERROR] Failed to restore a routine replaced by mod %s\n", patch.mod_id.c_str());
         }
     }
     patched_funcs.clear();

@@ -89,7 +89,7 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
     // A second load would replace and rebuild routines the first one's code
     // may be running.
     if (!patched_funcs.empty() || runs_game()) {
-        std::printf("Mods already loaded!\n");
+        std::printf("[mods] Mods already loaded!\n");
         return {};
     }
     num_events = recomp::num_base_events();
@@ -109,7 +109,7 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
             }
             selected.push_back(index);
             loaded_mods_by_id.emplace(id, index);
-            std::printf("Loading mod %s\n", id.c_str());
+            std::printf("[mods] Loading mod %s\n", id.c_str());
             std::string error_param;
             if (ModLoadError error = load_mod(mod, error_param); error != ModLoadError::Good) {
                 errors.push_back({id, error, error_param});

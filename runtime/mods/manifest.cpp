@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_numbers/error_words.h"
 #include "recomp/mods/manifest_keys.h"
 
 namespace recomp::mods {
@@ -153,12 +154,7 @@ ModOpenError parse_mod_manifest(ModManifest& manifest, std::span<const char> byt
     } catch (const json::exception& error) {
         // Where and what: "line 3, column 5: syntax error while parsing ...",
         // or what else stopped the reading ("number overflow parsing ...").
-        const std::string what = error.what();
-        const size_t at = what.find("at line ");
-        const size_t tag_end = what.find("] ");
-        error_param = at != std::string::npos         ? what.substr(at + 3)
-                      : tag_end != std::string::npos ? what.substr(tag_end + 2)
-                                                     : what;
+        error_param = json_numbers::error_words(error);
         return ModOpenError::ManifestParseFailed;
     }
     if (!document.is_object()) {

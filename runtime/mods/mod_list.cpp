@@ -106,7 +106,8 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
                                      std::vector<ModOpenErrorDetails>& failures) {
     namespace fs = std::filesystem;
     auto stop = [](const char* operation, const fs::path& path, const std::error_code& ec) {
-        std::printf("Error reading the mods folder: %s %s: %s\n", operation, path.c_str(), ec.message().c_str());
+        std::printf("[ERROR] Error reading the mods folder: %s %s: %s\n", operation, path.c_str(),
+                    ec.message().c_str());
     };
     struct Candidate {
         fs::path path;
@@ -146,7 +147,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
             }
         }
         if (!is_candidate) {
-            std::printf("Skipping non-mod %s%s\n", path.stem().c_str(), extension.c_str());
+            std::printf("[mods] Skipping non-mod %s%s\n", path.stem().c_str(), extension.c_str());
             continue;
         }
         candidate.claim = claimed_id(path, !fs::is_directory(status), candidate.requires_manifest);
@@ -174,7 +175,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
     std::stable_partition(candidates.begin(), candidates.end(),
                           [](const Candidate& candidate) { return !candidate.opens_later; });
     for (Candidate& candidate : candidates) {
-        std::printf("Opening mod %s\n", candidate.path.stem().c_str());
+        std::printf("[mods] Opening mod %s\n", candidate.path.stem().c_str());
         std::string error_param;
         record_failure(failures,
                        open_mod_at_path(candidate.path, error_param, candidate.supported_types,

@@ -104,10 +104,11 @@ ModOpenError ModContext::open_mod_from_handle(ModManifest&& manifest, std::strin
     }
     for (ModContentTypeId type : present) {
         if (content_types[type].check) {
-            const std::string reason = content_types[type].check(*manifest.file_handle);
-            if (!reason.empty()) {
+            std::string reason;
+            const ModOpenError refused = content_types[type].check(*manifest.file_handle, reason);
+            if (refused != ModOpenError::Good) {
                 error_param = content_types[type].content_filename + ": " + reason;
-                return ModOpenError::InvalidContent;
+                return refused;
             }
         }
     }

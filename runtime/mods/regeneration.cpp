@@ -243,7 +243,7 @@ bool redirect_regenerated_functions(const RegenerationInput& input, ModCodeHandl
         }
     }
     for (const auto& [rom, vram] : locations) {
-        std::printf("Routine 0x%08X (section 0x%X) runs its MIPS code rebuilt with mod hooks; the program's own "
+        std::printf("[mods] Routine 0x%08X (section 0x%X) runs its MIPS code rebuilt with mod hooks; the program's own "
                     "hooks in it do not run\n",
                     vram, rom);
     }

@@ -38,7 +38,8 @@ void scan_mods_folder() {
         return last_open_failures;
     });
     for (const ModOpenErrorDetails& failure : failures) {
-        std::printf("Error opening mod %s: %s\n", failure.mod_path.c_str(), describe_open_failure(failure).c_str());
+        std::printf("[ERROR] Error opening mod %s: %s\n", failure.mod_path.c_str(),
+                    describe_open_failure(failure).c_str());
     }
     // The manager guards the file's effects itself.
     mod_context().load_mods_config();

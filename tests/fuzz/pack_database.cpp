@@ -61,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // a line for each would bury a failure's report.
     std::string error;
     const std::optional<Prism::ReplacementDatabase> db = Prism::readReplacementDatabase(text, error);
+    // The mod list's look at the same bytes refuses exactly what the reader
+    // refuses, and a refusal always has its reason.
+    if (Prism::replacementDatabaseProblem(text).reason.empty() != db.has_value()) std::abort();
     if (!db) return 0;
     static const FixedPack pack;
     Prism::ReplacementResolvedPathMap paths;

@@ -298,8 +298,8 @@ TEST_F(CartridgeChoice, WithoutReleaseDataTheChoiceIsExaminedAsTheRelease) {
     // In the words and under the tag of the command line's line.
     EXPECT_EQ(choose("us.z64", shaped.image),
               "[host] " + (data / "us.z64").string() +
-                  ": Accepted as the US release by its layout and code (this build carries no digest to compare it "
-                  "with).\n");
+                  ": Accepted as the US release by its layout and code (this program carries no copy of the release "
+                  "to compare it with byte for byte).\n");
     EXPECT_EQ(title(), "ROM: Original");
     EXPECT_TRUE(std::filesystem::exists(data / "release.json"));
     // Known from then on: told nothing more.

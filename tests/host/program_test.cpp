@@ -497,12 +497,13 @@ const char* answer_name(Answer answer) {
 // | none | yes | its own box | 1, 1, 1, 1, 1 |
 // | none | no | its own box | 1, 1, 1, 1, 1 |
 // | a zenity that cannot open the display | yes | its own box | 1, -, -, -, 1 |
+// | a zenity that ends at once without a word | yes | its own box | 1, -, -, -, - |
 //
 // Keys go where the server sends them, the pointer away from the message:
 // without a window manager the box must take the keyboard itself. The
-// terminal has the message once, tagged, every other line tagged too, and
-// no source file named; no empty window stays behind the message. Nothing
-// it prints names another graphics API.
+// terminal has the message once, each of its lines tagged, every other line
+// tagged too, and no source file named; no empty window stays behind the
+// message. Nothing it prints names another graphics API.
 TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) {
     make_portable();
     if (!fs::exists(test::needs::zenity)) SKIP_FOR_MISSING_NEED("zenity is not installed");
@@ -514,13 +515,19 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
     test::write_text(folder / "failing_zenity" / "zenity",
                      "#!/bin/sh\necho '(zenity:7): Gtk-WARNING **: cannot open display: :99' >&2\nexit 1\n");
     fs::permissions(folder / "failing_zenity" / "zenity", fs::perms::owner_all);
+    fs::create_directories(folder / "silent_zenity");
+    test::write_text(folder / "silent_zenity" / "zenity", "#!/bin/sh\nexit 1\n");
+    fs::permissions(folder / "silent_zenity" / "zenity", fs::perms::owner_all);
     fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
     const std::string message = "An error has been encountered on startup: Unable to initialize Vulkan.\n"
                                 "No Vulkan device could be used. Tried: the Vulkan loader (libvulkan.so.1), which found "
                                 "no Vulkan driver (VkResult -9).\nInstall a Vulkan driver (mesa-vulkan-drivers gives a "
                                 "software one), and see \"No Vulkan device could be used\" under Troubleshooting in the "
                                 "README.";
-    const std::string tried = "[ERROR] " + message + "\n";
+    // The terminal's form of it: each line tagged.
+    std::string tried;
+    std::istringstream message_lines(message);
+    for (std::string line; std::getline(message_lines, line);) tried += "[ERROR] " + line + "\n";
     const std::regex other_api("D3D|Direct3D|DirectX|DXGI|Metal|OpenGL");
     const std::regex source_file("[A-Za-z0-9_/.-]+\\.(cpp|h):[0-9]+");
     const std::vector<Answer> every_answer = {Answer::ok, Answer::return_key, Answer::escape, Answer::close,
@@ -539,6 +546,7 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
         {"no dialog program", (folder / "no_programs").string(), false, false, every_answer},
         {"a zenity that cannot open the display", (folder / "failing_zenity").string(), true, false,
          {Answer::ok, Answer::terminate}},
+        {"a zenity that ends at once without a word", (folder / "silent_zenity").string(), true, false, {Answer::ok}},
     };
     for (const Setup& setup : setups) {
         rhitest::Xvfb desktop_server;
@@ -603,13 +611,11 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
             EXPECT_NE(dialog, 0u) << "no message shown\n" << result.out << result.err;
             EXPECT_EQ(result.status, answer == Answer::killed ? -1 : 1) << result.out << result.err;
             EXPECT_NE(result.err.find(tried), std::string::npos) << result.err;
-            EXPECT_EQ(terminal.find(message), terminal.rfind(message)) << "the message more than once: " << terminal;
+            EXPECT_EQ(terminal.find(tried), terminal.rfind(tried)) << "the message more than once: " << terminal;
             EXPECT_FALSE(std::regex_search(terminal, source_file)) << terminal;
             EXPECT_EQ(terminal.find("Exiting with exit status"), std::string::npos) << terminal;
-            // Past the message itself, every line starts with its part's tag.
-            std::string rest = terminal;
-            if (const size_t at = rest.find(message); at != std::string::npos) rest.erase(at, message.size());
-            std::istringstream lines(rest);
+            // Every line starts with its part's tag, the message's too.
+            std::istringstream lines(terminal);
             for (std::string text; std::getline(lines, text);) {
                 EXPECT_TRUE(text.empty() || text[0] == '[') << "untagged: " << text;
             }
@@ -1256,6 +1262,110 @@ TEST_F(ProgramWithRelease, TheFirstClickInTheMenuOverPlayActsWhereThePointerIs) 
     EXPECT_EQ(result.status, 0) << result.out << result.err;
 }
 
+// Where a picture differs from another (pixels whose colour changed
+// clearly): the columns and rows it spans, empty (left > right) when
+// nothing did.
+struct Change {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+};
+Change changed_area(const test::Picture& now, const test::Picture& before) {
+    Change area;
+    if (now.width != before.width || now.height != before.height) return area;
+    for (uint32_t y = 0; y < now.height; y++) {
+        for (uint32_t x = 0; x < now.width; x++) {
+            const uint8_t* a = now.at(x, y);
+            const uint8_t* b = before.at(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 60) continue;
+            area = {std::min(area.left, int(x)), std::max(area.right, int(x)), std::min(area.top, int(y)),
+                    std::max(area.bottom, int(y))};
+        }
+    }
+    return area;
+}
+
+// A player's start with mods that cannot open and a file that is no mod,
+// then play in a 4:3 window of 800 x 600 without savestates_enabled. The
+// terminal has a line for each mod, under the mods' tag, each that did not
+// open an [ERROR] line with its reason: a prism.json that does not parse in
+// the words a broken mod.json has; every line of the terminal carries a
+// tag. F5 in play shows that save states are off and where the marker goes,
+// at the top of the window and whole: the notice, a long path and all,
+// breaks into lines that keep clear of both sides of the window.
+TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWindow) {
+    keep_cartridge();
+    const fs::path mods = folder / "bin" / "mods";
+    fs::create_directories(mods / "broken");
+    test::write_text(mods / "notes.txt", "not a mod");
+    test::write_text(mods / "broken" / "mod.json", R"({"id": "broken",)");
+    fs::create_directories(mods / "pack");
+    test::write_text(mods / "pack" / "mod.json",
+                     R"({"game_id": "fennik", "id": "pack", "display_name": "Pack", "version": "1.0.0",)"
+                     R"( "authors": ["Ann"], "minimum_recomp_version": "0.1.0"})");
+    test::write_text(mods / "pack" / "prism.json", R"({"textures": [})");
+    runner = "";
+    std::string why;
+    if (!start_openbox_desktop(why)) SKIP_FOR_MISSING_NEED(why);
+    ASSERT_TRUE(start_launcher(""));
+    const std::vector<std::string> mod_lines = {
+        "[mods] Skipping non-mod notes.txt\n",
+        "[mods] Opening mod broken\n",
+        "[ERROR] Error opening mod " + (mods / "broken").string() +
+            ": Failed to parse mod's mod.json (line 1, column 17: syntax error while parsing object key - unexpected "
+            "end of input; expected string literal)\n",
+        "[mods] Opening mod pack\n",
+        "[ERROR] Error opening mod " + (mods / "pack").string() +
+            ": Failed to parse mod's prism.json (line 1, column 15: syntax error while parsing value - unexpected '}'; "
+            "expected '[', '{', or a literal)\n",
+    };
+    for (const std::string& line : mod_lines) {
+        EXPECT_TRUE(wait_for_output(line, std::chrono::seconds(30))) << line << test::read_text(folder / "out");
+    }
+    const unsigned long main = main_window();
+    ASSERT_NE(main, 0u) << test::read_text(folder / "out") << test::read_text(folder / "err");
+    test::XWindow window(server.display());
+    ASSERT_TRUE(window.find(program_title));
+    window.resize(800, 600);
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(eventually([&] {
+        return desktop->geometry(main, left, top, width, height) && width == 800 && height == 600;
+    })) << width << " x " << height;
+    // Return skips the poster's intro, then starts the game (a loaded
+    // machine's launcher may miss one).
+    const std::string started = "[heap] Initializing recomp heap";
+    for (int tries = 0; tries < 15 && !wait_for_output(started, std::chrono::seconds(4)); tries++) {
+        desktop->press(XK_Return);
+    }
+    ASSERT_TRUE(wait_for_output(started, std::chrono::seconds(0))) << test::read_text(folder / "out");
+    // The picture of play, once it holds still, then F5 until the notice is
+    // up (it stays a few seconds, and a loaded machine may draw late).
+    test::Picture play = window.picture();
+    ASSERT_TRUE(eventually([&] {
+        const test::Picture now = window.picture();
+        const bool still = changed_area(now, play).right < 0;
+        play = now;
+        return still;
+    })) << "play never held still";
+    Change notice;
+    ASSERT_TRUE(eventually([&] {
+        desktop->press(XK_F5);
+        notice = changed_area(window.picture(), play);
+        return notice.right >= 0;
+    })) << "no notice";
+    EXPECT_GE(notice.left, 8) << "cut at the left";
+    EXPECT_LE(notice.right, 800 - 8) << "cut at the right";
+    EXPECT_LT(notice.bottom, 300) << "the notice is at the top";
+    kill(launched, SIGTERM);
+    const Outcome result = end_launcher(std::chrono::seconds(60));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    for (const std::string& line : mod_lines) {
+        EXPECT_EQ(result.out.find(line), result.out.rfind(line)) << "more than once: " << line;
+    }
+    std::istringstream lines(result.out);
+    for (std::string text; std::getline(lines, text);) {
+        EXPECT_TRUE(text.empty() || text[0] == '[') << "untagged: " << text;
+    }
+}
+
 // The program as shipped: it carries no release data, so the first cartridge
 // it is given is examined as the release, and every later one is checked
 // against what it kept of it.
@@ -1287,7 +1397,8 @@ protected:
 };
 
 constexpr const char* recognised =
-    "Accepted as the US release by its layout and code (this build carries no digest to compare it with).";
+    "Accepted as the US release by its layout and code (this program carries no copy of the release to compare it "
+    "with byte for byte).";
 
 const std::vector<fennik::RoutineExtent>& game_routines() {
     static const std::vector<fennik::RoutineExtent> routines = fennik::game_routine_extents();
@@ -1338,7 +1449,7 @@ TEST_F(ShippedProgram, TheFirstCartridgeIsExaminedAsTheReleaseAndLaterOnesAreChe
     hack_bytes[block("glyph set 0") + 1] ^= 1;
     const fs::path hack = write("hack.z64", hack_bytes);
     const std::pair<fs::path, std::string> later[] = {
-        {same, "Accepted as the US release by its digest."},
+        {same, "Accepted as the US release, which it matches byte for byte."},
         {hack, "Accepted as a hack of the US release that keeps its code (ROM: Modified)."},
     };
     for (const auto& [path, note] : later) {

@@ -29,7 +29,8 @@ using recomp::CartridgeSelectResult;
 
 const std::string game_id{fennik::game_id};
 constexpr const char* recognised_note =
-    "Accepted as the US release by its layout and code (this build carries no digest to compare it with).";
+    "Accepted as the US release by its layout and code (this program carries no copy of the release to compare it "
+    "with byte for byte).";
 
 const test::SyntheticRelease& release() {
     static const test::SyntheticRelease built =
@@ -512,7 +513,8 @@ TEST_F(ReleaseSources, TheFirstSelectionLearnsTheReleaseAndLaterOnesAreCheckedAg
         CartridgeSelectResult result;
         std::string note;
     } rows[] = {
-        {"the same dump", release().image, CartridgeSelectResult::accepted, "Accepted as the US release by its digest."},
+        {"the same dump", release().image, CartridgeSelectResult::accepted,
+         "Accepted as the US release, which it matches byte for byte."},
         {"a hack that keeps the code", hack, CartridgeSelectResult::accepted,
          "Accepted as a hack of the US release that keeps its code (ROM: Modified)."},
         {"another release", other_release().image, CartridgeSelectResult::wrong_version, hint},
@@ -570,7 +572,7 @@ TEST_F(ReleaseSources, PackagedConstantsCheckEverySelectionAndLearnNothing) {
     selection = select("us.z64", release().image);
     EXPECT_EQ(selection.result, CartridgeSelectResult::accepted);
     EXPECT_FALSE(selection.recognised);
-    EXPECT_EQ(selection.note, "Accepted as the US release by its digest.");
+    EXPECT_EQ(selection.note, "Accepted as the US release, which it matches byte for byte.");
     EXPECT_FALSE(fs::exists(data / "release.json"));
     EXPECT_EQ(fennik::release_profile()->game_code.words, release().profile->game_code.words);
     EXPECT_EQ(fennik::release_profile()->overlay_code.words, release().profile->overlay_code.words);

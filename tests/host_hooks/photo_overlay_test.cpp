@@ -3,7 +3,9 @@
 // bindings set by each case.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "host/hooks/photo_capture.h"
@@ -234,19 +236,46 @@ TEST_F(PhotoOverlay, APadsUpAndDownHintTakesTheMoveHintAfterL) {
 }
 
 // The save states' notice is drawn in the window, at the top and taking no
-// input, while its text is up, and goes with it.
-TEST_F(PhotoOverlay, TheSaveStateNoticeShowsInTheWindowWhileItIsUp) {
-    fennik::savestate_notice("Slot 3 saved");
-    fennik::savestate_notice_frame();
-    const hostui::ContextId notice = fennik::savestate_notice_context();
-    ASSERT_FALSE(notice.is_null());
-    EXPECT_TRUE(hostui::is_context_shown(notice));
-    EXPECT_FALSE(notice.captures_input());
-    frame();
-    EXPECT_NE(hostui::test::content_of(*notice.get_root_element()->get_base()).find("Slot 3 saved"), std::string::npos);
+// input, while its text is up, and goes with it. One wider than the window
+// (where to put the marker that turns save states on, in a 4:3 window of
+// 800 x 600, whose height sets the letters' size) breaks into lines inside
+// it, centred: every piece lies within the window with room to spare at both
+// sides, and together they are the text. A short one stays on one line.
+TEST_F(PhotoOverlay, TheSaveStateNoticeShowsInTheWindowWhileItIsUpAndBreaksInsideIt) {
+    resize(600, 800);
+    recomp::set_app_folder_path("/home/player-with-a-long-name/.local/share/FennikLNOEncore");
+    const std::string off = fennik::savestates_off_notice();
+    for (const std::string& text : {std::string("Slot 3 saved"), off}) {
+        SCOPED_TRACE(text);
+        fennik::savestate_notice(text);
+        fennik::savestate_notice_frame();
+        const hostui::ContextId notice = fennik::savestate_notice_context();
+        ASSERT_FALSE(notice.is_null());
+        EXPECT_TRUE(hostui::is_context_shown(notice));
+        EXPECT_FALSE(notice.captures_input());
+        frame();
+        frame();
+        EXPECT_NE(hostui::test::content_of(*notice.get_root_element()->get_base()).find(text), std::string::npos);
+        const std::vector<hostui::test::DrawnPiece> pieces =
+            hostui::test::drawn_pieces(*notice.get_root_element()->get_base());
+        ASSERT_FALSE(pieces.empty());
+        float leftmost = 800, rightmost = 0;
+        std::set<float> lines;
+        for (const hostui::test::DrawnPiece& piece : pieces) {
+            leftmost = std::min(leftmost, piece.left);
+            rightmost = std::max(rightmost, piece.right);
+            lines.insert(piece.baseline);
+        }
+        EXPECT_GE(leftmost, 20.0f);
+        EXPECT_LE(rightmost, 780.0f);
+        EXPECT_NEAR(leftmost, 800 - rightmost, 30.0f) << "centred";
+        EXPECT_EQ(hostui::test::without_spaces(pieces), hostui::test::without_spaces(text))
+            << "nothing lost or repeated";
+        EXPECT_EQ(lines.size() > 1, text == off) << lines.size() << " lines";
+    }
     fennik::savestate_notice("");
     fennik::savestate_notice_frame();
-    EXPECT_FALSE(hostui::is_context_shown(notice));
+    EXPECT_FALSE(hostui::is_context_shown(fennik::savestate_notice_context()));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The message modal: messages told from any thread reach the window at the
 // next frame, one after another, over what is shown, and "OK", Enter and
 // Escape close them.
-#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -94,20 +93,33 @@ TEST_F(MessageModal, AWordLongerThanALineBreaksInsideTheBox) {
     ASSERT_TRUE(is_message_shown());
     const uidoc::Element& body = *modal().body->get_base();
     ASSERT_EQ(body.child_count(), 1u);
-    const auto& words = static_cast<const uidoc::TextElement&>(*body.child(0));
-    std::string drawn;
-    int pieces = 0;
-    for (const uidoc::TextFragment& fragment : words.layout().fragments) {
-        const std::string_view piece = words.fragment_text(fragment);
-        EXPECT_LE(words.box().left + fragment.x + fragment.width, body.box().left + body.box().width + 0.01f) << piece;
-        drawn += std::string(piece) + " ";
-        if (path.find(piece) != std::string::npos) pieces++;
+    const std::vector<DrawnPiece> pieces = drawn_pieces(body);
+    int path_pieces = 0;
+    for (const DrawnPiece& piece : pieces) {
+        EXPECT_LE(piece.right, body.box().left + body.box().width + 0.01f) << piece.text;
+        if (path.find(piece.text) != std::string::npos) path_pieces++;
     }
-    EXPECT_GT(pieces, 1) << "the path broke";
-    std::string joined = text;
-    drawn.erase(std::remove(drawn.begin(), drawn.end(), ' '), drawn.end());
-    joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
-    EXPECT_EQ(drawn, joined) << "nothing lost or repeated";
+    EXPECT_GT(path_pieces, 1) << "the path broke";
+    EXPECT_EQ(without_spaces(pieces), without_spaces(text)) << "nothing lost or repeated";
+}
+
+// A message of several lines (the mods that could not load, under their
+// heading) is shown in the window as it stands, and every line of it is an
+// "[ERROR]" line on the terminal, the blank one under the heading left out;
+// so is each line of an error that ends the program, on standard error.
+TEST_F(MessageModal, EachLineOfAMessageIsAnErrorLineOnTheTerminal) {
+    const std::string text = "Error loading mods:\n\nNeeds Another: Missing dependency (absent_mod)\n"
+                             "Too New: Mod requires a newer version of this project (9.0.0)\n";
+    const std::string lines = "[ERROR] Error loading mods:\n[ERROR] Needs Another: Missing dependency (absent_mod)\n"
+                              "[ERROR] Too New: Mod requires a newer version of this project (9.0.0)\n";
+    EXPECT_EQ(printed([&] { show_message(text); }), std::pair(lines, std::string()));
+    frame();
+    ASSERT_TRUE(is_message_shown());
+    EXPECT_EQ(shown_body(), "Error loading mods:<br></br><br></br>Needs Another: Missing dependency "
+                            "(absent_mod)<br></br>Too New: Mod requires a newer version of this project "
+                            "(9.0.0)<br></br>");
+    EXPECT_EQ(printed([] { message_box("Unable to start.\nNo device could be used."); }),
+              std::pair(std::string(), std::string("[ERROR] Unable to start.\n[ERROR] No device could be used.\n")));
 }
 
 // A message told before the window's UI exists (a settings file read at

@@ -95,6 +95,41 @@ inline std::string content_of(const uidoc::Element& element) {
     return text;
 }
 
+// A text as it is drawn: every line fragment of the text nodes under an
+// element, in order, with the place of its left and right edges and of its
+// baseline in the window.
+struct DrawnPiece {
+    std::string text;
+    float left = 0, right = 0, baseline = 0;
+};
+inline void collect_drawn_pieces(const uidoc::Element& element, std::vector<DrawnPiece>& pieces) {
+    if (element.is_text()) {
+        const auto& words = static_cast<const uidoc::TextElement&>(element);
+        for (const uidoc::TextFragment& fragment : words.layout().fragments) {
+            const float left = words.box().left + fragment.x;
+            pieces.push_back({std::string(words.fragment_text(fragment)), left, left + fragment.width,
+                              words.box().top + fragment.baseline});
+        }
+    }
+    for (std::size_t i = 0; i < element.child_count(); ++i) collect_drawn_pieces(*element.child(i), pieces);
+}
+inline std::vector<DrawnPiece> drawn_pieces(const uidoc::Element& element) {
+    std::vector<DrawnPiece> pieces;
+    collect_drawn_pieces(element, pieces);
+    return pieces;
+}
+// Text without its spaces: the drawn pieces' texts so joined equal the
+// text so squeezed when nothing of it was lost or repeated.
+inline std::string without_spaces(std::string text) {
+    std::erase(text, ' ');
+    return text;
+}
+inline std::string without_spaces(const std::vector<DrawnPiece>& pieces) {
+    std::string text;
+    for (const DrawnPiece& piece : pieces) text += without_spaces(piece.text);
+    return text;
+}
+
 // A property set on the element's document element, as text ("block",
 // "5dp"), or "(none)".
 inline std::string local(const Element* element, uidoc::PropertyId property) {

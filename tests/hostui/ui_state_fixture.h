@@ -103,16 +103,16 @@ protected:
         }
     }
 
-    // The renderer's set-up: the init hook, and a 1920 x height target.
-    void start(int height = 1080) {
+    // The renderer's set-up: the init hook, and a width x height target.
+    void start(int height = 1080, int width = 1920) {
         init_hook(&kit, device.get());
-        resize(height);
+        resize(height, width);
         get_library_context()->root_element()->add_event_listener(uidoc::EventId::Keydown, &key_counter, true);
     }
-    void resize(int height) {
+    void resize(int height, int width = 1920) {
         framebuffer.reset();
         target = device->createTexture(
-            rhi::RenderTextureDesc::ColorTarget(1920, uint32_t(height), rhi::RenderFormat::B8G8R8A8_UNORM));
+            rhi::RenderTextureDesc::ColorTarget(uint32_t(width), uint32_t(height), rhi::RenderFormat::B8G8R8A8_UNORM));
         framebuffer = device->createFramebuffer({{target.get()}});
     }
 

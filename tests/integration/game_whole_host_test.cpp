@@ -422,7 +422,8 @@ void expect_the_launcher_and_the_mods_tab(const test::WholeGameRun& game, const 
     }
     for (const Thumbnail& t : thumbnails(game.windows.at("mods_tab"))) listed.push_back(t.lit);
     EXPECT_EQ(listed, expected) << "the list is not in the mod list file's order";
-    EXPECT_NE(game.out.find("Error loading mods:\n\nNeeds Another: Missing dependency (absent_mod)"), std::string::npos)
+    EXPECT_NE(game.out.find("[ERROR] Error loading mods:\n[ERROR] Needs Another: Missing dependency (absent_mod)\n"),
+              std::string::npos)
         << why;
     EXPECT_TRUE(seen.refused_before_play) << "the game started although a mod's dependency is missing";
     EXPECT_TRUE(seen.box_closed) << "no message in the window";

@@ -155,9 +155,15 @@ TEST_F(DroppedFiles, ReplacingAnInstalledModAsksFirst) {
     }
 }
 
+// The window lists every problem under its heading, and the terminal has
+// each as an "[ERROR]" line.
 TEST_F(DroppedFiles, AnyProblemIsListedAndNothingOfTheBatchIsInstalled) {
+    ::testing::internal::CaptureStdout();
     drop_files({folder->dropped("good.nrm", mod_zip("good")), folder->dropped("junk.nrm", bytes_of("junk")),
                 folder->dropped("empty.zip", ::test::zip_archive({{"readme.txt", bytes_of("hi")}}))});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[ERROR] Error Installing Mods: junk.nrm is not a valid zip or mod.\n"
+              "[ERROR] Error Installing Mods: No mods found in empty.zip.\n");
     ASSERT_TRUE(is_prompt_open());
     EXPECT_EQ(prompt_text(prompt_state().header), "Error Installing Mods");
     EXPECT_EQ(prompt_text(prompt_state().body),
@@ -171,7 +177,10 @@ TEST_F(DroppedFiles, AFailedFinishIsReportedNotShownAsSuccess) {
     drop_files({folder->dropped("t.nrm", mod_zip("t"))});
     ASSERT_TRUE(is_prompt_open());
     std::filesystem::remove(folder->mods() / "t.nrm.new");
+    ::testing::internal::CaptureStdout();
     prompt_state().confirm_button->get_base()->click();
+    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(terminal.find("[ERROR] Error Installing Mods: Unable to rename t.nrm.\n"), std::string::npos) << terminal;
 
     ASSERT_TRUE(is_prompt_open()) << "the report stays after the button's own prompt is done";
     EXPECT_EQ(prompt_text(prompt_state().header), "Error Installing Mods");

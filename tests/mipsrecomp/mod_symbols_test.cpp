@@ -206,7 +206,8 @@ TEST(ModSymbolReader, RefusesBrokenFiles) {
         SCOPED_TRACE(c.name);
         Read r = read(c.file);
         EXPECT_EQ(r.result, c.result);
-        EXPECT_EQ(r.output, c.message);
+        // A refusal's line carries the mods' tag on the terminal.
+        EXPECT_EQ(r.output, c.message.empty() ? std::string() : "[mods] " + c.message);
         EXPECT_TRUE(r.context.dependencies.empty() && r.context.sections.empty() && r.context.functions.empty());
     }
 }

@@ -181,8 +181,8 @@ TEST_F(HookRegeneration, EntryAndReturnHooksOnOneRoutineRebuildItOnce) {
     ASSERT_EQ(errors, "");
     EXPECT_NE(access.regenerated_game_code(), nullptr);
     EXPECT_EQ(log,
-              "Routine 0x15000000 (section 0x2D4B0) runs its MIPS code rebuilt with mod hooks; the program's own "
-              "hooks in it do not run\n");
+              "[mods] Routine 0x15000000 (section 0x2D4B0) runs its MIPS code rebuilt with mod hooks; the program's "
+              "own hooks in it do not run\n");
 
     EXPECT_EQ(call(add_one, 41), 42u);
     EXPECT_EQ(hook_log(), (std::vector<uint32_t>{1}));

@@ -99,10 +99,10 @@ TEST_F(ModContextTest, ScanReportsCandidatesAndSkipsEverythingElse) {
     std::vector<ModOpenErrorDetails> failures = mods.scan_mod_folder(folder / "mods");
     std::string output = ::testing::internal::GetCapturedStdout();
 
-    EXPECT_NE(output.find("Skipping non-mod readme.txt\n"), std::string::npos);
-    EXPECT_NE(output.find("Skipping non-mod upper.NRM\n"), std::string::npos);
-    EXPECT_NE(output.find("Opening mod folder_mod\n"), std::string::npos);
-    EXPECT_NE(output.find("Opening mod packed\n"), std::string::npos);
+    EXPECT_NE(output.find("[mods] Skipping non-mod readme.txt\n"), std::string::npos);
+    EXPECT_NE(output.find("[mods] Skipping non-mod upper.NRM\n"), std::string::npos);
+    EXPECT_NE(output.find("[mods] Opening mod folder_mod\n"), std::string::npos);
+    EXPECT_NE(output.find("[mods] Opening mod packed\n"), std::string::npos);
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(mods.num_opened_mods(), 0u);
 

@@ -42,8 +42,9 @@ TEST(ModErrors, OpeningErrorTextsAndTheirFallback) {
         "Duplicate enum strings found in mod.json (enum strings are case insensitive)",
         "Mod holds none of the files its kind of archive must carry",
         "Mod's content file is unusable",
+        "Failed to parse mod's content file",
     });
-    EXPECT_EQ(error_to_string(static_cast<ModOpenError>(23)), "Unknown mod opening error: 23");
+    EXPECT_EQ(error_to_string(static_cast<ModOpenError>(24)), "Unknown mod opening error: 24");
     EXPECT_EQ(error_to_string(static_cast<ModOpenError>(-1)), "Unknown mod opening error: -1");
 }
 
@@ -57,6 +58,13 @@ TEST(ModErrors, AnOpeningFailureIsDescribedWithItsDetailOnlyWhenThereIsOne) {
               "Missing required field in mod.json (id)");
     EXPECT_EQ(describe_open_failure({"mods/d", ModOpenError::MissingRequiredField, "id, version"}),
               "Missing required fields in mod.json (id, version)");
+    // A content file that does not parse reads as a mod.json that does not;
+    // one that parses and is unfit keeps its file's name in the detail.
+    EXPECT_EQ(describe_open_failure({"mods/e.rtz", ModOpenError::ContentParseFailed,
+                                     "prism.json: line 1, column 13: syntax error while parsing value"}),
+              "Failed to parse mod's prism.json (line 1, column 13: syntax error while parsing value)");
+    EXPECT_EQ(describe_open_failure({"mods/f.rtz", ModOpenError::InvalidContent, "prism.json: is empty"}),
+              "Mod's content file is unusable (prism.json: is empty)");
 }
 
 TEST(ModErrors, LoadingErrorTextsAndTheirFallbackWithoutAColon) {

@@ -122,7 +122,7 @@ TEST_F(ModEvents, AnEventNumberNeverGivenOutEndsTheProgram) {
             recomp_trigger_event(rdram, &ctx, 5);
         },
         ::testing::ExitedWithCode(1),
-        "Event 5 triggered, but only 5 events have been registered!\n"
+        "\\[mods\\] Event 5 triggered, but only 5 events have been registered!\n"
         ".*Encountered an error with loaded mods: event index out of bounds");
 }
 

@@ -200,7 +200,7 @@ TEST_F(ModHooks, ASlotEqualToTheCountEndsTheProgram) {
             run_hook(rdram, &ctx, 2);
         },
         ::testing::ExitedWithCode(1),
-        "Hook slot 2 triggered, but only 2 hook slots have been registered!\n"
+        "\\[mods\\] Hook slot 2 triggered, but only 2 hook slots have been registered!\n"
         ".*Encountered an error with loaded mods: hook slot out of bounds");
 }
 

@@ -135,7 +135,7 @@ TEST_F(ModLoad, ASecondLoadAfterReplacementsChangesNothing) {
     ::testing::internal::CaptureStdout();
     ram_used = 0xDEAD;
     EXPECT_TRUE(start().empty());
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Mods already loaded!\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[mods] Mods already loaded!\n");
     EXPECT_EQ(ram_used, 0u);
     EXPECT_EQ(call(test::mod_game::twice, 4), 5u);
     EXPECT_EQ(access.patched_funcs().size(), 1u);

@@ -79,14 +79,14 @@ TEST(ModQueriesTest, ScanOpensModsAndPrintsThoseThatFailToOpen) {
     std::string output = ::testing::internal::GetCapturedStdout();
     // No empty parentheses where the failure has no detail.
     std::string expected_line =
-        "Error opening mod " + (folder / "mods" / "broken").string() + ": Mod is missing a mod.json\n";
+        "[ERROR] Error opening mod " + (folder / "mods" / "broken").string() + ": Mod is missing a mod.json\n";
     EXPECT_NE(output.find(expected_line), std::string::npos) << output;
     // The refusals stay for the Mods tab until the mods are closed.
     const std::vector<ModOpenErrorDetails> refused = get_mod_open_failures();
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].mod_path, folder / "mods" / "broken");
     EXPECT_EQ(refused[0].error, ModOpenError::MissingManifest);
-    EXPECT_NE(output.find("Opening mod good\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("[mods] Opening mod good\n"), std::string::npos) << output;
     EXPECT_EQ(get_mod_id_by_index(0), "good");
     EXPECT_EQ(get_mod_id_by_index(1), "");
     EXPECT_TRUE(is_mod_enabled("good"));

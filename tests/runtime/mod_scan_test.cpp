@@ -67,8 +67,9 @@ TEST_F(ModScan, OpensFoldersArchivesAndEmbeddedModsThenAppliesTheModList) {
     std::string output;
     const std::vector<ModOpenErrorDetails> failures = scan(output);
 
-    for (const char* line : {"Opening mod m1", "Opening mod m3", "Opening mod empty_dir", "Skipping non-mod mod.NRM",
-                             "Skipping non-mod notes.txt", "Skipping non-mod dangling.nrm"}) {
+    for (const char* line : {"[mods] Opening mod m1", "[mods] Opening mod m3", "[mods] Opening mod empty_dir",
+                             "[mods] Skipping non-mod mod.NRM", "[mods] Skipping non-mod notes.txt",
+                             "[mods] Skipping non-mod dangling.nrm"}) {
         EXPECT_TRUE(has_line(output, line)) << line << " in\n" << output;
     }
     EXPECT_EQ(output.find("upper"), std::string::npos);
@@ -144,10 +145,10 @@ TEST_F(ModScan, AnEntryWhoseStatusCannotBeReadEndsTheFolderWalkWithoutThrowing) 
     ASSERT_NO_THROW(failures = scan(output));
     EXPECT_TRUE(failures.empty());
     const std::string line =
-        "Error reading the mods folder: directory_entry::status " + (mods_folder / "loop.nrm").string() + ": ";
+        "[ERROR] Error reading the mods folder: directory_entry::status " + (mods_folder / "loop.nrm").string() + ": ";
     EXPECT_NE(output.find(line), std::string::npos) << output;
     // What opened before the bad entry stays open; the embedded mods still open.
-    EXPECT_EQ(mods.num_opened_mods(), has_line(output, "Opening mod good") ? 2u : 1u);
+    EXPECT_EQ(mods.num_opened_mods(), has_line(output, "[mods] Opening mod good") ? 2u : 1u);
     EXPECT_TRUE(mods.get_details_for_mod("built_in"));
 }
 
@@ -207,10 +208,12 @@ TEST_F(ModScan, OfModsWithOneIdTheHigherVersionThenTheFirstNameIsKept) {
 TEST_F(ModScan, ArchivesWithoutTheirContentOrWithContentTheCheckRefusesAreRefused) {
     const ModContentTypeId pack = mods.register_content_type(
         {.content_filename = "prism.json",
-         .check = [](ModFileHandle& files) {
+         .check = [](ModFileHandle& files, std::string& reason) {
              bool exists = false;
              const std::vector<char> bytes = files.read_file("prism.json", exists);
-             return nlohmann::json::accept(bytes.begin(), bytes.end()) ? std::string() : std::string("not JSON");
+             if (nlohmann::json::accept(bytes.begin(), bytes.end())) return ModOpenError::Good;
+             reason = "not JSON";
+             return bytes.size() == 1 ? ModOpenError::InvalidContent : ModOpenError::ContentParseFailed;
          }});
     mods.register_container_type("rtz", {pack}, false);
     test::write_mod_archive(mods_folder / "good.rtz", {{"prism.json", "{}"}});
@@ -228,8 +231,9 @@ TEST_F(ModScan, ArchivesWithoutTheirContentOrWithContentTheCheckRefusesAreRefuse
     EXPECT_EQ(failures[0].error, ModOpenError::MissingContent);
     EXPECT_EQ(describe_open_failure(failures[0]),
               "Mod holds none of the files its kind of archive must carry (prism.json)");
+    // Either refusal the check gives stands, with the file's name.
     EXPECT_EQ(failures[1].mod_path, mods_folder / "broken.rtz");
-    EXPECT_EQ(failures[1].error, ModOpenError::InvalidContent);
+    EXPECT_EQ(failures[1].error, ModOpenError::ContentParseFailed);
     EXPECT_EQ(failures[1].error_param, "prism.json: not JSON");
     EXPECT_EQ(failures[2].mod_path, mods_folder / "broken_folder");
     EXPECT_EQ(failures[2].error, ModOpenError::InvalidContent);

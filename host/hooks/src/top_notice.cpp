@@ -24,6 +24,12 @@ TopNotice build_top_notice(hostui::ContextId context, hostui::Element* root, con
     label->set_background_color(notice_background);
     label->set_border_color(notice_border);
     label->set_color(notice_text);
+    // A notice wider than the window (a data folder's path in a narrow one)
+    // breaks into lines inside it rather than losing both ends.
+    label->set_white_space(hostui::WhiteSpace::Normal);
+    label->set_overflow_wrap(hostui::OverflowWrap::BreakWord);
+    label->set_text_align(hostui::TextAlign::Center);
+    label->set_max_width(90, Unit::Percent);
     area->set_display(hostui::Display::None);
     return notice;
 }

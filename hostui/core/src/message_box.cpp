@@ -1,6 +1,7 @@
 #include "hostui/message_box.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "hostui/program_config.h"
@@ -50,10 +52,18 @@ std::string box_title() {
     }
 }
 
-// Once, tagged: with the log's other lines, or on standard error for an
-// error that ends the program.
+// Once, each of its lines tagged (a blank line between its paragraphs is
+// left out): with the log's other lines, or on standard error for an error
+// that ends the program. One write, so another thread's line never lands
+// between two of its own.
 void error_to_terminal(const char* text, std::FILE* stream) {
-    std::fprintf(stream, "[ERROR] %s\n", text);
+    std::string lines;
+    for (std::string_view rest = text; !rest.empty();) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        if (end > 0) lines += "[ERROR] " + std::string(rest.substr(0, end)) + "\n";
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    std::fputs(lines.empty() ? "[ERROR]\n" : lines.c_str(), stream);
     std::fflush(stream);
 }
 
@@ -104,6 +114,8 @@ void show_message(const std::string& text) {
     error_to_terminal(text.c_str(), stdout);
     queue_for_window(text);
 }
+
+void log_error_lines(const std::string& text) { error_to_terminal(text.c_str(), stdout); }
 
 void notice_box(const char* text) { queue_for_window(text); }
 

@@ -33,10 +33,11 @@ void reportUnknownMicrocode() {
     host_values::PlayerMessage* tell = host_values::tell_player.load(std::memory_order_relaxed);
     if (tell == nullptr) return;
     tell(
-        "This game's graphics cannot be drawn: its display lists use a microcode this renderer does not know "
-        "(the cartridge brings graphics code of its own, as a modified one may, and only the release's can be "
-        "drawn here), so the window stays black. Escape opens the menu: its Launcher button goes back to the "
-        "launcher, its quit button ends the program; closing the window asks first.");
+        "This game's graphics cannot be drawn: this cartridge brings graphics code of its own (as a modified one "
+        "may), and only the US release's can be shown here, so the window stays black. Escape opens the menu: its "
+        "Launcher button goes back to the launcher, where the cartridge button takes another ROM (the US release, "
+        "or a hack that keeps its graphics code); its quit button ends the program; closing the window asks "
+        "first.");
 }
 
 void dumpMicrocode(const State& state, const std::filesystem::path& path, uint32_t text) {

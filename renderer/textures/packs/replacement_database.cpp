@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_numbers/error_words.h"
 #include "json_numbers/json_numbers.h"
 #include "prism/packs/replacement_database.h"
 
@@ -151,14 +152,21 @@ std::optional<ReplacementDatabase> parseReplacementDatabase(std::string_view byt
     return database;
 }
 
-std::string replacementDatabaseProblem(std::string_view bytes) {
-    if (bytes.empty()) return "is empty";
+DatabaseProblem replacementDatabaseProblem(std::string_view bytes) {
+    if (bytes.empty()) return {"is empty"};
+    json document;
     try {
-        const json document = json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
-        if (!document.is_object()) return "is not a JSON object";
+        document = json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+    } catch (const json::exception& error) {
+        return {json_numbers::error_words(error), true};
+    }
+    if (!document.is_object()) return {"is not a JSON object"};
+    try {
         (void)document.get<ReplacementDatabase>();
+    } catch (const json::exception& error) {
+        return {json_numbers::error_words(error)};
     } catch (const std::exception& error) {
-        return error.what();
+        return {error.what()};
     }
     return {};
 }

@@ -144,30 +144,35 @@ struct PackFiles : recomp::mods::ModFileHandle {
 };
 
 // What refuses a pack before it opens: the database must read the way the
-// texture cache reads it later; the reason is kept for the mod list.
+// texture cache reads it later; the reason is kept for the mod list, in the
+// JSON reader's words without its tag, a file that is no JSON text told by
+// the place where the reading stopped.
 TEST_F(TexturePackMods, APackWhoseDatabaseDoesNotReadIsRefusedWithTheReason) {
+    using recomp::mods::ModOpenError;
     struct Case {
         std::optional<std::string> database;
-        std::string reason; // empty: fit; else a part of the reason
+        ModOpenError refusal;
+        std::string reason;
     } cases[] = {
-        {"{}", ""},
-        {R"({"configuration": {"hashVersion": 2}, "textures": []})", ""},
-        {std::nullopt, "cannot be read"},
-        {"", "is empty"},
-        {"[1, 2]", "is not a JSON object"},
-        {"{\"textures\": ", "parse error"},
-        {"// a note\n{}", "parse error"},
-        {R"({"textures": 5})", "type must be array"},
+        {"{}", ModOpenError::Good, ""},
+        {R"({"configuration": {"hashVersion": 2}, "textures": []})", ModOpenError::Good, ""},
+        {std::nullopt, ModOpenError::InvalidContent, "cannot be read"},
+        {"", ModOpenError::InvalidContent, "is empty"},
+        {"[1, 2]", ModOpenError::InvalidContent, "is not a JSON object"},
+        {R"({"textures": 5})", ModOpenError::InvalidContent, "type must be array, but is number"},
+        {"{\"textures\": ", ModOpenError::ContentParseFailed,
+         "line 1, column 14: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+         "literal"},
+        {"// a note\n{}", ModOpenError::ContentParseFailed,
+         "line 1, column 1: syntax error while parsing value - invalid literal; last read: '/'"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.database.value_or("(none)"));
         PackFiles pack;
         if (c.database) pack.files["prism.json"] = *c.database;
-        const std::string reason = hostui::renderer::check_texture_pack(pack);
-        if (c.reason.empty()) {
-            EXPECT_EQ(reason, "") << c.database.value_or("(none)");
-        } else {
-            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.database.value_or("(none)") << ": " << reason;
-        }
+        std::string reason;
+        EXPECT_EQ(hostui::renderer::check_texture_pack(pack, reason), c.refusal);
+        EXPECT_EQ(reason, c.reason);
     }
 }
 

@@ -138,8 +138,8 @@ TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
 }
 
 // The player is told in the window, once per run, that nothing of the game
-// can be drawn, what that means for them (in their words: no renderer's
-// terms) and how to get out; the terminal line stays. Once per process: the
+// can be drawn, what that means for them (in their words: none of the
+// renderer's terms) and what they can do; the terminal line stays. Once per process: the
 // check runs in a process of its own, whatever the cases before it told.
 TEST_F(MicrocodeDetection, AMicrocodeNoneKnowsIsToldToThePlayerOnce) {
     EXPECT_EXIT(
@@ -157,13 +157,16 @@ TEST_F(MicrocodeDetection, AMicrocodeNoneKnowsIsToldToThePlayerOnce) {
             if (told.size() != 1) fault += "told " + std::to_string(told.size()) + " times; ";
             for (const std::string& text : told) {
                 if (text.rfind("This game's graphics cannot be drawn: ", 0) != 0) fault += "another start: " + text + "; ";
-                if (text.find("(the cartridge brings graphics code of its own, as a modified one may, and only the "
-                              "release's can be drawn here)") == std::string::npos) {
+                if (text.find("this cartridge brings graphics code of its own (as a modified one may), and only "
+                              "the US release's can be shown here") == std::string::npos) {
                     fault += "no word of what it means: " + text + "; ";
                 }
-                if (text.find("HLE") != std::string::npos) fault += "a renderer's term: " + text + "; ";
-                if (text.find("Escape opens the menu: its Launcher button goes back to the launcher, its quit "
-                              "button ends the program") == std::string::npos) {
+                for (const char* term : {"HLE", "display list", "microcode", "renderer", "ucode"}) {
+                    if (text.find(term) != std::string::npos) fault += std::string("the term ") + term + "; ";
+                }
+                if (text.find("Escape opens the menu: its Launcher button goes back to the launcher, where the "
+                              "cartridge button takes another ROM") == std::string::npos ||
+                    text.find("its quit button ends the program") == std::string::npos) {
                     fault += "no way out: " + text + "; ";
                 }
             }

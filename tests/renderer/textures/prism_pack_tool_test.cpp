@@ -81,6 +81,8 @@ TEST(PrismPackTool, APackTheProgramRefusesGetsTheProgramsReason) {
     test::write_text(folder / "empty" / "prism.json", "");
     fs::create_directories(folder / "list");
     test::write_text(folder / "list" / "prism.json", "[]");
+    fs::create_directories(folder / "broken");
+    test::write_text(folder / "broken" / "prism.json", "{\"textures\": [}");
     const test::Bytes zip = test::zip_archive({{.name = "b.png", .data = {1, 2, 3}}});
     test::write_text(folder / "none.rtz", std::string(zip.begin(), zip.end()));
     struct Case {
@@ -91,6 +93,8 @@ TEST(PrismPackTool, APackTheProgramRefusesGetsTheProgramsReason) {
         {folder / "none.rtz", "Mod holds none of the files its kind of archive must carry (prism.json)"},
         {folder / "empty", "Mod's content file is unusable (prism.json: is empty)"},
         {folder / "list", "Mod's content file is unusable (prism.json: is not a JSON object)"},
+        {folder / "broken", "Failed to parse mod's prism.json (line 1, column 15: syntax error while parsing value - "
+                            "unexpected '}'; expected '[', '{', or a literal)"},
     };
     for (const Case& c : cases) {
         const ToolRun r = run_tool(folder, {c.pack.string(), "aa"});
@@ -117,8 +121,7 @@ TEST(PrismPackTool, BadPacksPrintTheirLineAndFail) {
         {folder / "ten.rtz",
          "prism-pack: " + (folder / "ten.rtz").string() + " is not a pack archive (no zip directory can be read in it).\n"},
         {folder / "bad", "prism-pack: " + (folder / "bad").string() +
-                             ": Mod's content file is unusable (prism.json: [json.exception.type_error.302] type must "
-                             "be array, but is object)\n"},
+                             ": Mod's content file is unusable (prism.json: type must be array, but is object)\n"},
         {folder / "loops", "Failed to read the pack folder at " + (folder / "loops" / "loop").string()},
     };
     for (const Case& c : cases) {

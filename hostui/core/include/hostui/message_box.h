@@ -10,8 +10,11 @@ namespace hostui {
 // shown (no display), the title and message go to standard error instead.
 void show_error_box(const char* title, const char* message);
 
+// Every line of a message reaches the terminal as "[ERROR] <line>" (blank
+// lines left out); the window shows the text as it stands.
+
 // Errors that end the program or that the UI itself cannot show (the UI
-// failed, a mod misused it, no renderer could start): "[ERROR] <text>" on
+// failed, a mod misused it, no renderer could start): the "[ERROR]" lines on
 // standard error, then an error box titled with the program's name where
 // one can be shown; returns when it is answered (OK, Return, Escape, its
 // close) or the program is ending (SIGTERM), and the caller ends the
@@ -19,12 +22,16 @@ void show_error_box(const char* title, const char* message);
 void message_box(const char* text);
 
 // What the user must be told while the program runs on (a refused file, a
-// helper program that is missing): "[ERROR] <text>" on standard output (the
-// log) at once, then the window's own message modal shows it at the UI's
+// helper program that is missing): the "[ERROR]" lines on standard output
+// (the log) at once, then the window's own message modal shows it at the UI's
 // next frame, one message after another. Before the UI has its modal, the message waits for
 // it (a run that never opens a window leaves it on the terminal). Any
 // thread may call it.
 void show_message(const std::string& text);
+
+// The "[ERROR]" lines alone, on standard output, for what the window tells
+// in a dialog of its own (the mod installer's "Error Installing Mods").
+void log_error_lines(const std::string& text);
 
 // Set by the UI when its message modal exists and cleared when the UI goes
 // (null): called on the UI thread, inside the frame, once per message.

@@ -2,6 +2,7 @@
 // The mod loader's side of the texture packs: the callbacks of the texture-
 // pack content type, which queue actions for the renderer, and the check of
 // a mod's option that switches its pack on and off.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@ namespace recomp::mods {
 class ModContext;
 struct ModHandle;
 struct ModFileHandle;
+enum class ModOpenError : int32_t;
 } // namespace recomp::mods
 
 namespace hostui::renderer {
@@ -34,10 +36,11 @@ bool is_texture_pack_option(const recomp::config::ConfigOption& option, bool rep
 void enable_texture_pack(const std::string& mod_id, ModConfigReader& reader);
 void enable_texture_pack(recomp::mods::ModContext& context, const recomp::mods::ModHandle& mod);
 void disable_texture_pack(const recomp::mods::ModHandle& mod);
-// The texture-pack content type's check of a mod before it opens: empty when
-// its "prism.json" reads as a pack database, else why not (an empty file,
-// broken JSON, or a member of the wrong type, in the JSON reader's words).
-std::string check_texture_pack(recomp::mods::ModFileHandle& files);
+// The texture-pack content type's check of a mod before it opens: Good when
+// its "prism.json" reads as a pack database; ContentParseFailed when it is
+// no JSON text (`reason` says where and what, as for a broken mod.json);
+// else InvalidContent with why (an empty file, a member of the wrong type).
+recomp::mods::ModOpenError check_texture_pack(recomp::mods::ModFileHandle& files, std::string& reason);
 
 // After the mod order changed or the prompt pack was rewritten.
 void trigger_texture_pack_update();

@@ -78,15 +78,22 @@ void disable_texture_pack(const recomp::mods::ModHandle& mod) {
 
 void trigger_texture_pack_update() { push_texture_pack_action({TexturePackActionKind::Update, {}}); }
 
-std::string check_texture_pack(recomp::mods::ModFileHandle& files) {
+recomp::mods::ModOpenError check_texture_pack(recomp::mods::ModFileHandle& files, std::string& reason) {
+    using recomp::mods::ModOpenError;
     bool exists = false;
     const std::vector<char> bytes = files.read_file("prism.json", exists);
     if (!exists) {
-        return "cannot be read";
+        reason = "cannot be read";
+        return ModOpenError::InvalidContent;
     }
     // The same reading the texture cache gives the file later, without its
     // message on the terminal: the reason goes to the mod list instead.
-    return Prism::replacementDatabaseProblem(std::string_view(bytes.data(), bytes.size()));
+    const Prism::DatabaseProblem problem =
+        Prism::replacementDatabaseProblem(std::string_view(bytes.data(), bytes.size()));
+    reason = problem.reason;
+    return problem.reason.empty() ? ModOpenError::Good
+           : problem.unparsed     ? ModOpenError::ContentParseFailed
+                                  : ModOpenError::InvalidContent;
 }
 
 } // namespace hostui::renderer

@@ -42,8 +42,12 @@ enum class ModOpenError : int32_t {
     // A container without a manifest (a texture pack's ".rtz") holding none
     // of the content files its kind carries; the detail names the files.
     MissingContent,
-    // A content file its type's check refused; the detail says why.
+    // A content file its type's check refused; the detail says which and why
+    // ("prism.json: is empty").
     InvalidContent,
+    // A content file that is not the text its kind reads; the detail names
+    // it, then where and what ("prism.json: line 1, column 41: …").
+    ContentParseFailed,
 };
 
 // Failures of loading the enabled mods at game start.
@@ -177,9 +181,10 @@ struct ModContentType {
     std::function<void(ModContext&, const ModHandle&)> on_enabled;
     std::function<void(ModContext&, const ModHandle&)> on_disabled;
     std::function<void(ModContext&)> on_reordered;
-    // Looks at a mod that carries this content before it is opened: empty
-    // when the content is fit, else why not (the mod is then refused).
-    std::function<std::string(ModFileHandle&)> check;
+    // Looks at a mod that carries this content before it is opened: Good
+    // when the content is fit, else InvalidContent or ContentParseFailed
+    // with why in `reason` (the mod is then refused).
+    std::function<ModOpenError(ModFileHandle&, std::string& reason)> check;
 };
 
 struct ModContainerType {
@@ -193,7 +198,9 @@ struct ModOpenErrorDetails {
     std::string error_param;
 };
 
-// "<error text>", followed by " (<detail>)" only when there is a detail.
+// "<error text>", followed by " (<detail>)" only when there is a detail; a
+// content file that does not parse is told as a mod.json is: "Failed to
+// parse mod's prism.json (line 1, column 41: …)".
 std::string describe_open_failure(const ModOpenErrorDetails& failure);
 
 struct ModLoadErrorDetails {

@@ -1,6 +1,7 @@
 #pragma once
 // A notice pill centred at the top of the window, as photo mode shows
-// "Picture saved in the Photos folder" and the save states their outcome.
+// "Picture saved in the Photos folder" and the save states their outcome;
+// one wider than the window breaks into lines inside it.
 #include <string>
 
 #include "hostui/basic_elements.h"

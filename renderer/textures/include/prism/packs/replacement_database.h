@@ -146,8 +146,14 @@ std::optional<ReplacementDatabase> parseReplacementDatabase(std::string_view byt
 std::optional<ReplacementDatabase> readReplacementDatabase(std::string_view bytes, std::string& error);
 
 // Why a database file's bytes make no pack, in the words the mod list
-// shows ("is empty", "is not a JSON object", or the JSON reader's error);
-// empty when they make one. Prints nothing.
-std::string replacementDatabaseProblem(std::string_view bytes);
+// shows: `unparsed` when they are no JSON text (the reason then starts at
+// the place: "line 1, column 41: syntax error …"), else why the document is
+// no database ("is empty", "is not a JSON object", "type must be array, but
+// is object"); an empty reason when they make one. Prints nothing.
+struct DatabaseProblem {
+    std::string reason;
+    bool unparsed = false;
+};
+DatabaseProblem replacementDatabaseProblem(std::string_view bytes);
 
 } // namespace Prism
