@@ -258,6 +258,30 @@ TEST_F(SpeechStages, ScaleFactorSelections) {
     }
 }
 
+// The fields are read through bits_get while they lie inside the delivered
+// bytes; one that would reach past in_fill reads as 0, not as the bits it
+// has before the end, and nothing past in_fill is read.
+TEST_F(SpeechStages, ScaleFactorsReachingPastTheDeliveredBytesReadAsZero) {
+    neighbours.fake(game::fn::bits_get, [](uint8_t* r, recomp_context* c) { game::bits_get(r, c); });
+    const game::vaddr factors = dec + ds::scalefac;
+    for (uint32_t k = 0; k < 23; k++) write_u32(factors + 4 * k, 99);
+    BitWriter ones;
+    for (int i = 0; i < 4; i++) ones.put(0xFFFFFFFF, 32);
+    main_data(ones);
+    set(ds::in_fill, 2);       // 16 bits delivered, stale ones after them
+    set(ds::main_bitpos, 2);
+    set(ds::scalefac_compress, 399);  // slen 4, 4, 3, 3
+    call(game::speech_scalefactors_lsf, dec, 0u, 0u);
+    EXPECT_EQ(get(ds::main_bitpos), 2 + 74) << "the position moves past the fields read as 0";
+    const uint32_t want[6] = {15, 15, 15, 0, 0, 0};  // the fourth would end at bit 18
+    for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(read_u32(factors + 4 * k), want[k]) << k;
+    const auto reads = neighbours.calls_to(game::fn::bits_get);
+    ASSERT_EQ(reads.size(), 3u);
+    for (const test::DeclaredCall& r : reads) {
+        EXPECT_EQ(r.words({"buffer", "position", "n"}), (std::vector<uint32_t>{dec + ds::in_buf, dec + ds::main_bitpos, 4}));
+    }
+}
+
 TEST_F(SpeechStages, MixedBlockScaleFactorsReadLongThenShortFromBand3) {
     const game::vaddr factors = dec + ds::scalefac;
     for (uint32_t i = 0; i < 62; i++) write_u32(factors + 4 * i, 99);
