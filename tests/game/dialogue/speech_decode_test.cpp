@@ -13,6 +13,7 @@
 #include "game/kernel/heap.h"
 #include "speech_fixture.h"
 #include "support/bit_writer.h"
+#include "support/library_copies.h"
 
 namespace test {
 namespace speech_decode_test {
@@ -315,6 +316,7 @@ protected:
 };
 
 TEST_F(SpeechRequantise, GainsPerBandAndWindow) {
+    test::watch_library_copies(neighbours);
     constexpr uint32_t sb[14] = {0, 4, 8, 12, 18, 24, 32, 42, 56, 74, 100, 132, 174, 192};
     constexpr uint32_t lb[23] = {0,   6,   12,  18,  24,  30,  36,  44,  54,  66,  80, 96,
                                  116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576};
@@ -375,11 +377,17 @@ TEST_F(SpeechRequantise, GainsPerBandAndWindow) {
             write_f32(dec + ds::xr[i], 5.0f);
         }
         c.setup();
+        neighbours.clear_calls();
         call(game::speech_requantise, dec, 0u, 0u);
         for (uint32_t i = 0; i < 576; i++) {
             const float e = c.expected(i);
             ASSERT_FLOAT_EQ(read_f32(dec + ds::xr[i]), (i & 1) != 0 && e != 0.0f ? -e : e) << i;
         }
+        // The lines past nz_count are cleared with bzero, 4 bytes a line.
+        const uint32_t nz = U32(get(ds::nz_count));
+        EXPECT_EQ(test::library_copies(neighbours, stack_top),
+                  nz < 576 ? std::vector<std::string>{test::library_clear(dec + ds::xr[nz], 4 * (576 - nz))}
+                           : std::vector<std::string>{});
     }
 }
 
