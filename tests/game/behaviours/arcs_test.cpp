@@ -529,8 +529,13 @@ protected:
 };
 
 TEST_F(ArcChains, SpreadZeroPutsTheDivisionPointsAtTheMiddles) {
+    test::watch_library_copies(neighbours);
     const vaddr c = chain(2);
     ASSERT_NE(c, 0u);
+    const auto copies = neighbours.calls_to(game::fn::memcpy);
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies[0].words({"destination", "length"}), (std::vector<uint32_t>{c + so::payload + ch::ranges, 48}))
+        << "the ranges by memcpy";
     EXPECT_EQ(draws->order(), "RRR") << "one fraction per division point, drawn even at spread 0";
     const vaddr payload = c + so::payload;
     EXPECT_EQ(game::load(rdram, payload, ch::point_count), 5);
