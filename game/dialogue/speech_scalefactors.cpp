@@ -58,7 +58,7 @@ bool select(uint32_t sfc, bool intensity, Selection& s) {
     return true;
 }
 
-// The fields of part 2 through bits_get, where they lie inside the bytes the
+// The scale-factor fields through bits_get, where they lie inside the bytes the
 // frames delivered; a field that would reach past in_fill (or start before
 // the buffer) reads as 0 and the position moves on all the same, so no
 // clip reads what in_buf still holds from earlier frames.
