@@ -7,6 +7,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/attach_effects/external_routines.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/matrix.h"
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -73,8 +74,8 @@ float wave(uint8_t* rdram, recomp_context* ctx, uint32_t phase) {
     return cosine_of_byte_angle(rdram, ctx, (phase - 64) & 0xFF);
 }
 
-void copy_tail(uint8_t* rdram, vaddr effect, vaddr tail, uint32_t size) {
-    for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, effect + bt::at + i, read_u32(rdram, tail + i));
+void copy_tail(uint8_t* rdram, recomp_context* ctx, vaddr effect, vaddr tail, uint32_t size) {
+    fn::memcpy(rdram, ctx, into(effect + bt::at), ptr(tail), size);
 }
 
 float tf(uint8_t* rdram, vaddr e, uint32_t at) { return read_f32(rdram, e + bt::at + at); }
@@ -134,7 +135,7 @@ RECOMP_FUNC void bubble_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, tail + bt::drift_scale, 0.25f);
     write_f32(rdram, tail + bt::top, 1000.0f);
     const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t.t), 2u, bt::size));
-    if (e != 0) copy_tail(rdram, e, tail, bt::size);
+    if (e != 0) copy_tail(rdram, ctx, e, tail, bt::size);
     ctx->r2 = reg_of(e);
 }
 
@@ -263,7 +264,7 @@ RECOMP_FUNC void bubble_spawn_damped(uint8_t* rdram, recomp_context* ctx) {
     }
     write_f32(rdram, tail + bt::d_top, top);
     const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t.t), 2u, ptr(handed), bt::damped_size, tag, group));
-    if (e != 0) copy_tail(rdram, e, tail, bt::damped_size);
+    if (e != 0) copy_tail(rdram, ctx, e, tail, bt::damped_size);
     ctx->r2 = reg_of(e);
 }
 
@@ -369,7 +370,7 @@ RECOMP_FUNC void disc_stream_emitter_update(uint8_t* rdram, recomp_context* ctx)
         write_f32(rdram, tail + 0x1C, angle);
         write_f32(rdram, tail + 0x20, spin);
         const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t.t), 2u, bt::damped_size));
-        if (e != 0) copy_tail(rdram, e, tail, bt::damped_size);
+        if (e != 0) copy_tail(rdram, ctx, e, tail, bt::damped_size);
         write_f32(rdram, pl + 0x28, read_f32(rdram, pl + 0x28) - 1.0f);
     }
 }
@@ -433,7 +434,7 @@ RECOMP_FUNC void bubble_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t.t + 0x1B, static_cast<uint8_t>(draw_u32(rdram, ctx) % (range + 1) + read_u8(rdram, pl + 0x34)));
         write_u32(rdram, t.t + 0x58, random_flags(rdram, ctx, 0xF006));
         const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t.t), 2u, nullptr, bt::size, tag, group));
-        if (e != 0) copy_tail(rdram, e, tail, bt::size);
+        if (e != 0) copy_tail(rdram, ctx, e, tail, bt::size);
         write_f32(rdram, pl, read_f32(rdram, pl) - 1.0f);
     }
 }
@@ -452,8 +453,7 @@ RECOMP_FUNC void entity_bubble_region_create(uint8_t* rdram, recomp_context* ctx
     write_u8(rdram, t + 0x25, 0xFF);
     write_u8(rdram, t + 0x26, 2);
     const vaddr region = U32(fn::region_handler_object(rdram, ctx, ptr(t), 0xFFFFFFFFu, 44u, 0xFFu, 0u));
-    if (region == 0) return;
-    for (uint32_t i = 0; i < 44; i++) write_u8(rdram, region + 0x80 + i, read_u8(rdram, entity_bubble_records + 8 + i));
+    if (region != 0) fn::memcpy(rdram, ctx, into(region + 0x80), ptr(entity_bubble_records + 8), 44u);
 }
 
 // contract: 4 words -> none
@@ -470,8 +470,7 @@ RECOMP_FUNC void region_bubble_emitter_spawn(uint8_t* rdram, recomp_context* ctx
     const vaddr h = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(life), 0xFFFFFFFFu, 63u, 0xFFFFFFFFu,
                                                 1u, 0u, 60u, uint32_t{read_u8(rdram, region + 0x0C)},
                                                 uint32_t{read_u8(rdram, region + 0x01)}));
-    if (h == 0) return;
-    for (uint32_t i = 0; i < 60; i++) write_u8(rdram, h + 0x28 + i, read_u8(rdram, pl + i));
+    if (h != 0) fn::memcpy(rdram, ctx, into(h + 0x28), ptr(pl), 60u);
 }
 
 namespace {

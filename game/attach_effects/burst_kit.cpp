@@ -1,6 +1,9 @@
 #include "game/attach_effects/burst_kit.h"
 
+#include "game/attach_effects/bursts.h"
 #include "game/attach_effects/external_routines.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/behaviours/common/angles.h"
@@ -17,6 +20,32 @@ void polar(uint8_t* rdram, recomp_context* ctx, uint32_t angle, float radius, fl
     fn::polar_to_xz(rdram, ctx, angle, radius, into(frame.at(0)), into(frame.at(4)));
     x = read_f32(rdram, frame.at(0));
     z = read_f32(rdram, frame.at(4));
+}
+
+bool surface_cone(uint8_t* rdram, recomp_context* ctx, vaddr source, SurfaceCone& cone) {
+    StackFrame frame(ctx, 36);
+    const vaddr in_plane = frame.at(0), edge = frame.at(12), normal = frame.at(24);
+    if (U32(fn::triangle_normal(rdram, ctx, ptr(source + surface_source::triangle), into(in_plane), into(edge),
+                                into(normal))) == 0) {
+        return false;
+    }
+    for (const vaddr v : {normal, in_plane, edge}) {
+        if (U32(fn::vec3_normalize(rdram, ctx, ptr(v), into(v), nullptr, nullptr)) == 0) return false;
+    }
+    const bool far_side = fn::vec3_dot(rdram, ctx, ptr(normal), ptr(source + surface_source::reference)) < 0.0f;
+    const Vec3 n = read_vec3(rdram, normal);
+    cone = {read_vec3(rdram, in_plane), read_vec3(rdram, edge),
+            scaled(far_side ? Vec3{-n.x, -n.y, -n.z} : n, spray_cone::axis_length),
+            load(rdram, source, surface_source::spread)};
+    return true;
+}
+
+Vec3 surface_cone_direction(uint8_t* rdram, recomp_context* ctx, const SurfaceCone& cone, float scale) {
+    const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
+    const float radius = draw_unit(rdram, ctx) * cone.spread;
+    float x, z;
+    polar(rdram, ctx, angle, radius, x, z);
+    return cone_velocity(cone.in_plane, cone.edge, cone.normal, x, z, scale);
 }
 
 float float_draw(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t min_at, uint32_t range_at) {

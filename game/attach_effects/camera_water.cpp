@@ -7,6 +7,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/attach_effects/external_routines.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/effects/template_effects.h"
@@ -143,9 +144,7 @@ RECOMP_FUNC void bubble_column_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, tail + bt::drift_z, (draw_unit(rdram, ctx) * gd(rdram, 0x800A6444) + gd(rdram, 0x800A6440)) * size);
         write_f32(rdram, t + 0x54, (draw_unit(rdram, ctx) * gd(rdram, 0x800A6450) + 600.0f) * gd(rdram, 0x800A6454));
         const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t), 2u, bt::size));
-        if (e != 0) {
-            for (uint32_t i = 0; i < bt::size; i += 4) write_u32(rdram, e + bt::at + i, read_u32(rdram, tail + i));
-        }
+        if (e != 0) fn::memcpy(rdram, ctx, into(e + bt::at), ptr(tail), bt::size);
         write_f32(rdram, pl + 0x10, read_f32(rdram, pl + 0x10) - 1.0f);
     }
 }
@@ -190,9 +189,7 @@ RECOMP_FUNC void lens_drops_spawn(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x41, 9);
         write_u8(rdram, t + 0x44, static_cast<uint8_t>(view));
         const vaddr drop = U32(fn::effect_template_create(rdram, ctx, ptr(t), 2u, nullptr, 0u, ld::tail_size, 0xFFu, 1u));
-        if (drop != 0) {
-            for (uint32_t b = 0; b < ld::tail_size; b += 4) write_u32(rdram, drop + ld::tail + b, read_u32(rdram, tail + b));
-        }
+        if (drop != 0) fn::memcpy(rdram, ctx, into(drop + ld::tail), ptr(tail), ld::tail_size);
     }
 }
 

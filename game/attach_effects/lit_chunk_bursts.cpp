@@ -114,18 +114,17 @@ int32_t s16_of(uint32_t v) { return static_cast<int16_t>(v); }
 RECOMP_FUNC void surface_chunk_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, spray_cone::size + 28 + chunk_motion::size);
-    const vaddr cone = frame.at(0);
-    const Records r{frame.at(spray_cone::size), frame.at(spray_cone::size + 28), 0};
-    fn::cone_from_surface(rdram, ctx, ptr(d + surface_source_at), into(cone));
-    if (fn::cone_prepare(rdram, ctx, into(cone)) == 0) return;
+    burst_kit::SurfaceCone cone;
+    if (!burst_kit::surface_cone(rdram, ctx, d + surface_source_at, cone)) return;
+    StackFrame frame(ctx, 28 + chunk_motion::size);
+    const Records r{frame.at(0), frame.at(28), 0};
     const vaddr look = d + surface_look;
     start_records(rdram, r, d);
     look_constants(rdram, r, look);
     const int32_t count = s16_of(burst_kit::s16_draw(rdram, ctx, d, surface_ranges.count, surface_ranges.count + 2));
     for (int32_t i = 0; i < count; i++) {
         const vaddr velocity = r.motion + chunk_motion::velocity;
-        fn::cone_random_direction(rdram, ctx, ptr(cone), 1.0f, into(velocity));
+        write_vec3(rdram, velocity, burst_kit::surface_cone_direction(rdram, ctx, cone, 1.0f));
         const float speed = burst_kit::float_draw(rdram, ctx, d, surface_ranges.speed, surface_ranges.speed + 4);
         look_draws(rdram, ctx, r, look);
         scale_and_value(rdram, ctx, r, d, surface_ranges);

@@ -69,8 +69,8 @@ RECOMP_FUNC void surface_sprite_burst(uint8_t* rdram, recomp_context* ctx) {
     namespace st = sprite_tpl;
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, st::size + sprite_tail::size + spray_cone::size);
-    const vaddr t = frame.at(0), tail = frame.at(st::size), cone = frame.at(st::size + sprite_tail::size);
+    StackFrame frame(ctx, st::size + sprite_tail::size);
+    const vaddr t = frame.at(0), tail = frame.at(st::size);
     zero_words(rdram, t, st::size / 4);
     zero_words(rdram, tail, sprite_tail::size / 4);
     store(rdram, t, st::image, load(rdram, d, ssb::image));
@@ -86,13 +86,13 @@ RECOMP_FUNC void surface_sprite_burst(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, st::h54, load(rdram, d, ssb::h68));
     store(rdram, t, st::h56, load(rdram, d, ssb::h6a));
     store(rdram, tail, sprite_tail::value, load(rdram, d, ssb::tail_10));
-    fn::cone_from_surface(rdram, ctx, ptr(d + ssb::source), into(cone));
-    if (fn::cone_prepare(rdram, ctx, into(cone)) == 0) return;
+    burst_kit::SurfaceCone cone;
+    if (!burst_kit::surface_cone(rdram, ctx, d + ssb::source, cone)) return;
     const int32_t count = static_cast<int16_t>(burst_kit::s16_draw(rdram, ctx, d, ssb::count_min, ssb::count_range));
     const float j = load(rdram, d, ssb::jitter);
     for (int32_t i = 0; i < count; i++) {
         const vaddr velocity = tail + sprite_tail::velocity;
-        fn::cone_random_direction(rdram, ctx, ptr(cone), 1.0f, into(velocity));
+        write_vec3(rdram, velocity, burst_kit::surface_cone_direction(rdram, ctx, cone, 1.0f));
         const float speed = burst_kit::float_draw(rdram, ctx, d, ssb::speed_min, ssb::speed_range);
         // Worked out in floats: the minimum up to, not including, minimum + range.
         const float frames = static_cast<float>(load(rdram, d, ssb::frames_min)) +

@@ -206,10 +206,10 @@ RECOMP_FUNC void particle_burst_sprite_list(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4), ids = U32(ctx->r5), scales = U32(ctx->r6);
     const uint32_t n = U32(ctx->r7), tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, ptl::size + spray_cone::size);
-    const vaddr t = frame.at(0), cone = frame.at(ptl::size);
-    fn::cone_from_surface(rdram, ctx, ptr(d + sps::source), into(cone));
-    if (fn::cone_prepare(rdram, ctx, into(cone)) == 0) return;
+    burst_kit::SurfaceCone cone;
+    if (!burst_kit::surface_cone(rdram, ctx, d + sps::source, cone)) return;
+    StackFrame frame(ctx, ptl::size);
+    const vaddr t = frame.at(0);
     fill_constants(rdram, t, spray_flags);
     write_vec3(rdram, t + ptl::position, read_vec3(rdram, d + sps::origin));
     const uint32_t count = burst_kit::u32_draw(rdram, ctx, d, sps::count_min, sps::count_range);
@@ -217,7 +217,7 @@ RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
     if (count != 0 && !lists_in_ram(ids, scales, n)) return;
     for (uint32_t p = 0; p < count; p++) {
         const float speed = burst_kit::float_draw(rdram, ctx, d, sps::speed_min, sps::speed_range);
-        fn::cone_random_direction(rdram, ctx, ptr(cone), speed, into(t + ptl::velocity));
+        write_vec3(rdram, t + ptl::velocity, burst_kit::surface_cone_direction(rdram, ctx, cone, speed));
         burst_kit::rotations(rdram, ctx, t + ptl::angles);
         const uint32_t i = draw_u32(rdram, ctx) % n;
         store(rdram, t, ptl::sprite, static_cast<uint16_t>(read_u32(rdram, ids + 4 * i)));

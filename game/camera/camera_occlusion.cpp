@@ -6,6 +6,7 @@
 // display-list pass that has the graphics hardware copy the requested depth
 // row into the camera's row buffer.
 #include "camera_kit.h"
+#include "game/kernel/standard_library.h"
 #include "game/framework/depth_samples.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
@@ -62,7 +63,7 @@ int32_t scaled_width(int16_t w, uint32_t room, bool split) {
 
 } // namespace
 
-RECOMP_FUNC void camera_init_level(uint8_t* rdram, recomp_context*) {
+RECOMP_FUNC void camera_init_level(uint8_t* rdram, recomp_context* ctx) {
     const int32_t last = read_s32(rdram, last_view_index);
     const bool split = last >= 1 && last <= 3;
     const uint32_t room = read_u32(rdram, current_room);
@@ -76,7 +77,7 @@ RECOMP_FUNC void camera_init_level(uint8_t* rdram, recomp_context*) {
             }
         }
     }
-    for (uint32_t i = 0; i < 4 * scan_size; i += 4) write_u32(rdram, occlusion_scans + i, 0);
+    fn::bzero(rdram, ctx, into(occlusion_scans), S32(4 * scan_size));
 }
 
 RECOMP_FUNC void camera_occlusion_edge_set(uint8_t* rdram, recomp_context* ctx) {

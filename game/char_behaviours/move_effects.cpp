@@ -31,10 +31,14 @@ using namespace move_effects;
 GAME_MOVE_SETTING_WRITERS(GAME_FIELD_WRITER_DEFINE)
 GAME_MOVE_FORWARDERS(GAME_MOVE_FORWARDER_DEFINE)
 
-#define GAME_MOVE_SOUND_CUE_DEFINE(name, address, cue)                   \
-    RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {         \
-        set_word(rdram, read_u32(rdram, behaviour_frame::move_operand)); \
-        fn::cue(rdram, ctx, 0u);                                         \
+#define GAME_MOVE_SOUND_CUE_DEFINE(name, address, channel, player, near, far)                                 \
+    RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {                                              \
+        set_word(rdram, read_u32(rdram, behaviour_frame::move_operand));                                      \
+        StackFrame frame(ctx, 0x18);                                                                          \
+        const vaddr word = behaviour_frame::current_command_word;                                             \
+        if (fn::char_sound_resolve(rdram, ctx, into(current(rdram)), into(word), sound_cues::channel) != 0) { \
+            fn::player(rdram, ctx, int16_t{near}, int32_t{far});                                              \
+        }                                                                                                     \
     }
 GAME_MOVE_SOUND_CUES(GAME_MOVE_SOUND_CUE_DEFINE)
 #undef GAME_MOVE_SOUND_CUE_DEFINE

@@ -7,6 +7,7 @@
 #include "game/characters/character_record.h"
 #include "game/chardraw/looks.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/angles.h"
@@ -89,7 +90,7 @@ RECOMP_FUNC void char_look_state_alloc(uint8_t* rdram, recomp_context* ctx) {
                                              heap::Policy::may_fail});
     store(rdram, c, cr::look_state, s);
     if (s == 0) return;  // no room: the character does not look
-    for (uint32_t i = 0; i < ls::size; i += 4) write_u32(rdram, s + i, 0);
+    fn::bzero(rdram, ctx, into(s), S32(ls::size));
     const float none = read_f32(rdram, none_alloc);
     for (uint32_t ch = 0; ch < channels; ch++) {
         store(rdram, s, ls::yaw[ch], none);

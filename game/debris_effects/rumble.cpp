@@ -6,6 +6,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
 #include "game/behaviours/common/angles.h"
@@ -198,9 +199,7 @@ RECOMP_FUNC void rumble_at_position(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, descriptor, rumble_descriptor::mask, 1u << v);
         store(rdram, block, falloff_block::view, v);
         const vaddr object = U32(fn::rumble_start(rdram, ctx, ptr(descriptor), falloff_block::rumble_size, 0xFFu, 0u));
-        for (uint32_t i = 0; object != 0 && i < falloff_block::rumble_size; i++) {
-            write_u8(rdram, object + rumble_object::block + i, read_u8(rdram, block + i));
-        }
+        if (object != 0) fn::memcpy(rdram, ctx, into(object + rumble_object::block), ptr(block), falloff_block::rumble_size);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "game/dialogue/external_routines.h"
 #include "speech_stages.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/hud/angles.h"
 
@@ -112,7 +113,7 @@ void requantise(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t gra
             next = bands.long_bound(cb + 1);
         }
     }
-    for (uint32_t line = static_cast<uint32_t>(nz); line < ds::lines; line++) write_f32(rdram, decoder + ds::xr[line], 0.0f);
+    if (U32(nz) < ds::lines) fn::bzero(rdram, ctx, into(decoder + ds::xr[U32(nz)]), S32(4 * (ds::lines - U32(nz))));
 }
 
 } // namespace

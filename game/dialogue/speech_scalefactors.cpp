@@ -58,6 +58,26 @@ bool select(uint32_t sfc, bool intensity, Selection& s) {
     return true;
 }
 
+// The scale-factor fields through bits_get, where they lie inside the bytes the
+// frames delivered; a field that would reach past in_fill (or start before
+// the buffer) reads as 0 and the position moves on all the same, so no
+// clip reads what in_buf still holds from earlier frames.
+struct Fields {
+    uint8_t* rdram;
+    recomp_context* ctx;
+    vaddr decoder;
+    int64_t fill_bits;
+
+    uint32_t take(uint32_t n) const {
+        const int64_t at = load(rdram, decoder, ds::main_bitpos);
+        if (at >= 0 && at + n <= fill_bits) {
+            return U32(fn::bits_get(rdram, ctx, ptr(decoder + ds::in_buf), into(decoder + ds::main_bitpos), n));
+        }
+        store(rdram, decoder, ds::main_bitpos, static_cast<int32_t>(at + n));
+        return 0;
+    }
+};
+
 // Writes the values and, for a second channel, their limits. Indexes past the
 // record's arrays (a partition table that counts more factors than a granule
 // has) end the reading.
@@ -66,7 +86,7 @@ struct Writer {
     vaddr decoder;
     vaddr factors;
     bool limits;
-    MainDataBits& bits;
+    const Fields& bits;
 
     uint32_t read(uint32_t slen) const { return slen == 0 ? 0 : bits.take(slen); }
     uint32_t limit(uint32_t slen) const { return (1u << slen) - 1; }
@@ -80,7 +100,7 @@ struct Writer {
     }
 };
 
-void scalefactors(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t granule, uint32_t channel) {
+void scalefactors(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t granule, uint32_t channel) {
     const uint32_t e = element(granule, channel);
     const auto get = [&](RecordField<int32_t> f) { return load(rdram, decoder, f); };
     const uint32_t sfc = static_cast<uint32_t>(get(ds::scalefac_compress[e])) & 511;
@@ -96,6 +116,8 @@ void scalefactors(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t gr
     int64_t nr[4];
     for (uint32_t p = 0; p < 4; p++) nr[p] = read_s32(rdram, speech_lsf_sfb_partitions + 4 * (12 * s.row + 4 * kind + p));
 
+    const int64_t fill = std::clamp<int64_t>(get(ds::in_fill), 0, ds::in_buf_bytes);
+    const Fields bits{rdram, ctx, decoder, 8 * fill};
     const Writer w{rdram, decoder, decoder + ds::scalefac + channel_bytes * std::min(channel, 1u), channel != 0, bits};
     uint32_t k = 0;
     if (kind == 0) {
@@ -120,9 +142,7 @@ void scalefactors(uint8_t* rdram, vaddr decoder, MainDataBits& bits, uint32_t gr
 
 RECOMP_FUNC void speech_scalefactors_lsf(uint8_t* rdram, recomp_context* ctx) {
     const vaddr decoder = U32(ctx->r4);
-    speech::MainDataBits bits(rdram, decoder);
-    speech::scalefactors(rdram, decoder, bits, U32(ctx->r5), U32(ctx->r6));
-    bits.store(rdram, decoder);
+    speech::scalefactors(rdram, ctx, decoder, U32(ctx->r5), U32(ctx->r6));
     ctx->r2 = 1;
 }
 

@@ -9,8 +9,8 @@
 
 namespace game::speech {
 
-// The bit reservoir as the front end reads it: a copy of in_buf in which the
-// bytes from in_fill on read as zero bits, so that no position a clip can
+// The bit reservoir as the Huffman stage reads it: a copy of in_buf in which
+// the bytes from in_fill on read as zero bits, so that no position a clip can
 // produce reaches past the bytes the frames delivered.
 class MainDataBits {
 public:

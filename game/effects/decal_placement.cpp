@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "game/effects/decals.h"
-#include "game/effects/sprite_effects.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/gfx/shadows.h"
@@ -31,17 +32,19 @@ std::array<std::array<float, 2>, 4> corner_offsets(float w, float h, Turn t) {
              {w * t.s + h * t.c, -h * t.s + w * t.c}}};
 }
 
-// Along the triangle's own plane: the half-axes span it, turned by the angle.
+// Along the triangle's own plane: U across an edge and V along it span it,
+// turned by the angle. A vector that normalises to nothing stays zero, so a
+// triangle with its corners on a line gives a quad along that line.
 bool fit_to_plane(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr packed, V3 p, float w, float h,
                   uint32_t angle) {
+    const Turn t = turn_of(rdram, ctx, angle);
     StackFrame frame(ctx, 24);
-    const vaddr axes = frame.at(0);
-    if (U32(fn::sprite_surface_axes(rdram, ctx, into(axes), angle, w, h, nullptr, ptr(packed), 0u)) == 0) {
-        return false;
-    }
-    const V3 across = effect_kit::read_v3(rdram, axes), along = effect_kit::read_v3(rdram, axes + 12);
-    effect_kit::put_quad_corners(rdram, quad, {p - across + along, p + across + along, p + across - along,
-                                               p - across - along});
+    const vaddr across = frame.at(0), along = frame.at(12);
+    if (U32(fn::triangle_normal(rdram, ctx, ptr(packed), into(across), into(along), nullptr)) == 0) return false;
+    for (vaddr v : {across, along}) fn::vec3_normalize(rdram, ctx, ptr(v), into(v), nullptr, nullptr);
+    const V3 u = effect_kit::read_v3(rdram, across), v = effect_kit::read_v3(rdram, along);
+    const V3 wv = (u * t.s + v * t.c) * w, hv = (u * -t.c + v * t.s) * h;
+    effect_kit::put_quad_corners(rdram, quad, {p - wv + hv, p + wv + hv, p + wv - hv, p - wv - hv});
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "game/fire_effects/camera_overlay_broadcasts.h"
 #include "game/fire_effects/scope_lens.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/hud/hud_draw.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
@@ -87,8 +88,7 @@ public:
     vaddr make(uint32_t kind, uint32_t tag, uint32_t group) {
         const vaddr s = U32(fn::effect_template_create(rdram_, ctx_, ptr(t_), kind, nullptr, 0u, co::payload_size, tag,
                                                        group));
-        if (s != 0)
-            for (uint32_t i = 0; i < co::payload_size; i += 4) write_u32(rdram_, s + co::payload + i, read_u32(rdram_, p_ + i));
+        if (s != 0) fn::memcpy(rdram_, ctx_, into(s + co::payload), ptr(p_), co::payload_size);
         return s;
     }
 

@@ -5,6 +5,7 @@
 #include "game/framework/level_info.h"
 #include "game/framework/state_resets.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/gfx/asset_loader.h"
 
@@ -19,7 +20,7 @@ constexpr uint32_t link_entry_size = 12;
 
 vaddr zeroed_level_block(uint8_t* rdram, recomp_context* ctx, uint32_t size) {
     const vaddr block = heap::alloc(rdram, ctx, {size, heap::Owner::level});
-    for (uint32_t i = 0; i < size; i++) write_u8(rdram, block + i, 0);
+    fn::bzero(rdram, ctx, into(block), S32(size));
     return block;
 }
 

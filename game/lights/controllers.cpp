@@ -6,6 +6,7 @@
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
 #include "game/kit.h"
+#include "game/kernel/standard_library.h"
 #include "game/attach_effects/attach_list.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/modes/object_lists.h"
@@ -87,6 +88,11 @@ LightBlock& LightBlock::pad(uint32_t count) {
     return *this;
 }
 void LightBlock::copy_to(uint8_t* rdram, vaddr at) const { write_bytes(rdram, at, bytes_.data(), bytes_.size()); }
+void LightBlock::memcpy_to(uint8_t* rdram, recomp_context* ctx, vaddr at) const {
+    StackFrame frame(ctx, size());
+    copy_to(rdram, frame.at(0));
+    fn::memcpy(rdram, ctx, into(at), ptr(frame.at(0)), size());
+}
 
 void light_template_write(uint8_t* rdram, vaddr at, const LightControllerTemplate& t) {
     write_u8(rdram, at, t.flags);

@@ -37,18 +37,18 @@ private:
 float preset(uint8_t* rdram, vaddr table, uint32_t n) { return read_f32(rdram, table + 4 * n); }
 
 // Creates the controller with the block (plus `extra` bytes the caller
-// fills) and copies the block behind its head.
+// fills) and copies the block behind its head with memcpy.
 vaddr with_block(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t, vaddr light,
                  const LightBlock& block, uint32_t extra, uint32_t tag, uint32_t group) {
     const vaddr c = create_light_controller(rdram, ctx, t, light, block.size() + extra, tag, group);
-    if (c != 0) block.copy_to(rdram, block_of(c));
+    if (c != 0) block.memcpy_to(rdram, ctx, block_of(c));
     return c;
 }
 
 vaddr with_new_light(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t, const NewLight& light,
                      const LightBlock& block, uint32_t extra, uint32_t tag, uint32_t group) {
     const vaddr c = create_light_with_controller(rdram, ctx, t, light, block.size() + extra, tag, group);
-    if (c != 0) block.copy_to(rdram, block_of(c));
+    if (c != 0) block.memcpy_to(rdram, ctx, block_of(c));
     return c;
 }
 
@@ -56,7 +56,7 @@ vaddr with_new_light(uint8_t* rdram, recomp_context* ctx, const LightControllerT
 vaddr with_new_light_at(uint8_t* rdram, recomp_context* ctx, vaddr templ, vaddr position, const LightLook& look,
                         const LightBlock& block, uint32_t extra, uint32_t tag, uint32_t group) {
     const vaddr c = create_light_with_controller(rdram, ctx, templ, position, look, block.size() + extra, tag, group);
-    if (c != 0) block.copy_to(rdram, block_of(c));
+    if (c != 0) block.memcpy_to(rdram, ctx, block_of(c));
     return c;
 }
 
@@ -313,7 +313,8 @@ RECOMP_FUNC void char_light_random(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(fn::light_at_character(rdram, ctx, ptr(a[0]), 1u, ptr(lp::char_light_offset), 2u, 300u, 100u, 0u, 255u,
                                                0u, 0u, 0u, 0u, 16u, 1u, a[1], a[2]));
     if (c == 0) return set_result(ctx, 0);
-    scenery_pulse(rdram, ctx, lp::phase_scale_char).copy_to(rdram, c + 0x30);
+    const LightBlock pulse = scenery_pulse(rdram, ctx, lp::phase_scale_char);
+    pulse.memcpy_to(rdram, ctx, c + 0x30);
     set_result(ctx, c);
 }
 

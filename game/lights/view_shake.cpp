@@ -3,6 +3,7 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/hud/refusal_log.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/routine_table.h"
@@ -43,7 +44,7 @@ RECOMP_FUNC void view_shake_create(uint8_t* rdram, recomp_context* ctx) {
     if (shakes_held_off(rdram, viewport)) return;
     const vaddr shake = U32(fn::object_create(rdram, ctx, vs::object_class, group, extra + vs::head_size, 1u, tag, 1u));
     if (shake == 0) return;
-    for (uint32_t i = 0; i < vs::params_size; i += 4) write_u32(rdram, shake + vs::params_at + i, read_u32(rdram, params + i));
+    fn::memcpy(rdram, ctx, into(shake + vs::params_at), ptr(params), vs::params_size);
     for (uint32_t i = 0; i < vs::channels; i++) {
         store(rdram, shake, vs::first_half[i], 1);
         store(rdram, shake, vs::phase[i], 0.0f);
@@ -110,8 +111,8 @@ RECOMP_FUNC void view_shake_update(uint8_t* rdram, recomp_context* ctx) {
     if (all_stopped) fn::object_destroy(rdram, ctx, into(shake));
 }
 
-RECOMP_FUNC void view_shake_offsets_clear(uint8_t* rdram, recomp_context*) {
-    for (uint32_t i = 0; i < vs::viewports * vs::offsets_stride; i += 4) write_u32(rdram, vs::offsets + i, 0);
+RECOMP_FUNC void view_shake_offsets_clear(uint8_t* rdram, recomp_context* ctx) {
+    fn::bzero(rdram, ctx, into(vs::offsets), S32(vs::viewports * vs::offsets_stride));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "game/characters/character_frame.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/view_shake.h"
 #include "game/behaviours/common/angles.h"
@@ -85,7 +86,7 @@ RECOMP_FUNC void func_15164F0C(uint8_t* rdram, recomp_context* ctx) {
                                                p.extra, tag, group));
     }
     if (shake != 0 && (kind == source_kinds[0] || kind == source_kinds[1])) {
-        for (uint32_t i = 0; i < env::source_size; i += 4) write_u32(rdram, shake + env::source_at + i, read_u32(rdram, source + i));
+        fn::memcpy(rdram, ctx, into(shake + env::source_at), ptr(source), env::source_size);
     }
     ctx->r2 = reg_of(shake);
 }
@@ -98,26 +99,31 @@ RECOMP_FUNC void view_shake_from_preset(uint8_t* rdram, recomp_context* ctx) {
     const float in = read_f32(rdram, preset + 48), hold = read_f32(rdram, preset + 52), out = read_f32(rdram, preset + 56);
     if (in == 0.0f || out == 0.0f) return;
 
-    StackFrame frame(ctx, vs::params_size);
-    for (uint32_t i = 0; i < vs::params_size; i += 4) write_u32(rdram, frame.at(i), 0);
-    write_u8(rdram, frame.at(0), vs::scaled);
-    write_u8(rdram, frame.at(1), 0);  // the envelope
-    write_u8(rdram, frame.at(2), static_cast<uint8_t>(scale));
-    write_u16(rdram, frame.at(4), 300);
-    write_u8(rdram, frame.at(6), static_cast<uint8_t>(viewport));
-    const vaddr shake = U32(fn::view_shake_create(rdram, ctx, ptr(frame.at(0)), extra + env::size, tag, group));
-    if (shake == 0) return;
+    StackFrame frame(ctx, vs::params_size + env::size);
+    const vaddr params = frame.at(0), envelope = frame.at(vs::params_size);
+    for (uint32_t i = 0; i < vs::params_size; i += 4) write_u32(rdram, params + i, 0);
+    write_u8(rdram, params, vs::scaled);
+    write_u8(rdram, params + 1, 0);  // the envelope
+    write_u8(rdram, params + 2, static_cast<uint8_t>(scale));
+    write_u16(rdram, params + 4, 300);
+    write_u8(rdram, params + 6, static_cast<uint8_t>(viewport));
+    // The envelope as it will lie in the shake: its fields at their object
+    // offsets from envelope - env::at.
+    const vaddr e = envelope - env::at;
     const float in_inverse = 1.0f / in, out_inverse = 1.0f / out;
     for (uint32_t i = 0; i < env::values; i++) {
         const float full = read_f32(rdram, preset + 4 * i);
-        store(rdram, shake, env::ramp_in_rate[i], full * in_inverse);
-        store(rdram, shake, env::ramp_out_rate[ramp_out_slot(i)], full * out_inverse);
-        store(rdram, shake, env::full[i], full);
+        store(rdram, e, env::ramp_in_rate[i], full * in_inverse);
+        store(rdram, e, env::ramp_out_rate[ramp_out_slot(i)], full * out_inverse);
+        store(rdram, e, env::full[i], full);
     }
-    store(rdram, shake, env::ramp_in, in);
-    store(rdram, shake, env::hold, hold);
-    store(rdram, shake, env::ramp_out, out);
-    store(rdram, shake, env::elapsed, 0.0f);
+    store(rdram, e, env::ramp_in, in);
+    store(rdram, e, env::hold, hold);
+    store(rdram, e, env::ramp_out, out);
+    store(rdram, e, env::elapsed, 0.0f);
+    const vaddr shake = U32(fn::view_shake_create(rdram, ctx, ptr(params), extra + env::size, tag, group));
+    if (shake == 0) return;
+    fn::memcpy(rdram, ctx, into(shake + env::at), ptr(envelope), env::size);
     ctx->r2 = reg_of(shake);
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "game/kernel/standard_library.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/kit.h"
@@ -113,9 +114,10 @@ RECOMP_FUNC void game_round_start(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr record = read_u32(rdram, frontend::record);
     if (record != 0) {
-        for (uint32_t b = 0; b < 48 + 32; b++) write_u8(rdram, record + m::scores + b, 0);
+        fn::bzero(rdram, ctx, into(record + m::hit_records), 48);
+        fn::bzero(rdram, ctx, into(record + m::scores), 32);
     }
-    for (uint32_t b = 0; b < 32; b++) write_u8(rdram, m::death_tally + b, 0);
+    fn::bzero(rdram, ctx, into(m::death_tally), 32);
     write_u8(rdram, pause_request, 0);
     write_u8(rdram, game_paused, 0);
     write_u8(rdram, frontend::screen, 0);
@@ -182,8 +184,8 @@ RECOMP_FUNC void game_round_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, m::humans_in_play, static_cast<uint8_t>(humans));
     write_u8(rdram, m::players_in_play, static_cast<uint8_t>(count));
 
+    fn::bzero(rdram, ctx, into(m::last_attacker), S32(m::participants));
     for (uint32_t i = 0; i < m::participants; i++) {
-        write_u8(rdram, m::last_attacker + i, 0);
         write_u8(rdram, m::fixed_places + i, 0xFF);
         write_u8(rdram, m::round_places + i, 0);
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/dialogue/dialogue_box.h"
@@ -48,8 +49,8 @@ uint32_t ramped_level(uint32_t level, uint16_t left, uint16_t length, uint16_t i
 
 } // namespace
 
-RECOMP_FUNC void scene_dialogue_records_clear(uint8_t* rdram, recomp_context*) {
-    for (uint32_t a = 0; a < record::size * dialogue_record_count; a += 4) write_u32(rdram, dialogue_records + a, 0);
+RECOMP_FUNC void scene_dialogue_records_clear(uint8_t* rdram, recomp_context* ctx) {
+    fn::bzero(rdram, ctx, into(dialogue_records), S32(record::size * dialogue_record_count));
 }
 
 RECOMP_FUNC void scene_dialogue_boxes_close_all(uint8_t* rdram, recomp_context* ctx) {

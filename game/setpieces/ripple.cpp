@@ -73,18 +73,6 @@ vaddr set_up(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     return state;
 }
 
-void impact_start(uint8_t* rdram, vaddr object, vaddr state) {
-    write_u8(rdram, state + rs::active, 1);
-    write_f32(rdram, state + rs::level, 0.0f);
-    write_u8(rdram, state + rs::phase, 0);
-    write_u8(rdram, state + rs::phase_step, rd::start_step);
-    write_f32(rdram, state + rs::amplitude, rd::start_amplitude);
-    write_f32(rdram, state + rs::threshold, rd::start_threshold);
-    const uint32_t n = read_u16(rdram, object + dbobj::vertex_count);
-    const vaddr heights = read_u32(rdram, state + rs::heights);
-    for (uint32_t j = 0; j < n; j++) write_f32(rdram, heights + 4 * j, 0.0f);
-}
-
 void wave_step(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr state) {
     const uint32_t old = read_u8(rdram, state + rs::phase);
     const uint32_t phase = (old + read_u8(rdram, state + rs::phase_step) * U32(read_s32(rdram, at::frame_ticks))) & 0xFF;
@@ -112,7 +100,16 @@ void wave_step(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr state) {
 RECOMP_FUNC void ripple_impact_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const vaddr state = read_u32(rdram, object + rd::state_word);
-    if (state != 0) impact_start(rdram, object, state);
+    if (state == 0) return;
+    write_u8(rdram, state + rs::active, 1);
+    write_f32(rdram, state + rs::level, 0.0f);
+    write_u8(rdram, state + rs::phase, 0);
+    write_u8(rdram, state + rs::phase_step, rd::start_step);
+    write_f32(rdram, state + rs::amplitude, rd::start_amplitude);
+    write_f32(rdram, state + rs::threshold, rd::start_threshold);
+    const uint32_t n = read_u16(rdram, object + dbobj::vertex_count);
+    const vaddr heights = read_u32(rdram, state + rs::heights);
+    for (uint32_t j = 0; j < n; j++) write_f32(rdram, heights + 4 * j, 0.0f);
 }
 
 RECOMP_FUNC void ripple_surface_update(uint8_t* rdram, recomp_context* ctx) {
@@ -121,7 +118,7 @@ RECOMP_FUNC void ripple_surface_update(uint8_t* rdram, recomp_context* ctx) {
     if (state == 0 && (state = set_up(rdram, ctx, object)) == 0) return;
 
     if ((read_u8(rdram, object + dbobj::set_up_byte) & 3) == 3) {
-        impact_start(rdram, object, state);
+        fn::ripple_impact_start(rdram, ctx, ptr(object));
         write_u8(rdram, object + dbobj::set_up_byte, read_u8(rdram, object + dbobj::set_up_byte) & ~3u);
     }
     if (read_u8(rdram, state + rs::active) != 0) wave_step(rdram, ctx, object, state);

@@ -15,6 +15,7 @@
 #include "game/setpieces/vertex_handlers.h"
 #include "support/level_builder.h"
 #include "support/matrix_constants.h"
+#include "support/library_copies.h"
 
 namespace level_objects_test {
 
@@ -55,10 +56,15 @@ TEST_F(LevelGeometry, GroupsArePublishedAndTheirListsMadeDrawable) {
     level.put(cartridge);
     for (uint32_t g = 1; g < 4; g++) write_u32(display_lists + 4 * g, 0xBAD);
     write_u8(header_block + 0x4B, 0);
+    test::watch_library_copies(neighbours);
 
     call(game::level_geometry_load, 70u);  // rooms from 69 on take room 0's geometry
 
     ASSERT_EQ(read_u8(group_count), 5u);
+    // The two link tables are cleared over their whole length with bzero.
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_clear(read_u32(group_links), 4 * 5),
+                                        test::library_clear(read_u32(group_link_counts), 5)}));
     const vaddr table = read_u32(group_table);
     const vaddr rec = read_u32(table);
     const vaddr vertices = rec + 0x28;

@@ -9,6 +9,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/debris_effects/pickers.h"
 #include "game/effects/template_effects.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -94,7 +95,9 @@ void emit_point_puffs(uint8_t* rdram, recomp_context* ctx, vaddr o, const PuffLo
         t.f(0x28, size);
         t.f(0x2C, size);
         const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t.base), look.effect_kind, nullptr, 16u, tag, group));
-        if (e != 0) {
+        if (e != 0 && look.tail_by_memcpy) {
+            fn::memcpy(rdram, ctx, into(e + 0xA8), ptr(tail.base), 16u);
+        } else if (e != 0) {
             for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, e + 0xA8 + i, read_u32(rdram, tail.base + i));
         }
         acc -= 1.0f;

@@ -37,7 +37,7 @@ constexpr block1_puffs::PuffLook smoke_puffs = {
     0x8009F8E0, 0.0f, 0x8009F8E4, 0, 1,
     {103, 108, 108, 255, 22, 11, 0}, 80, 3, 80, 0x8009F8EC, 0x0090DE07,
     27.0f, 0x8009F8E8, 0x8009F8FC, 0x8009F8F8, 126, 77,
-    0x8009F8F4, 0x8009F8F0, 0.0f, 0.0f,
+    0x8009F8F4, 0x8009F8F0, 0.0f, 0.0f, true,
 };
 
 // acc += (rate + R x range) x frame time, kept at `at`.

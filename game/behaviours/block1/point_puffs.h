@@ -26,6 +26,8 @@ struct PuffLook {
     // Size: R x range + base, from game data when the address is not 0.
     vaddr size_range_at, size_base_at;
     float size_range, size_base;
+    // The tail goes into each puff with memcpy (else word by word).
+    bool tail_by_memcpy = false;
 };
 
 // One update of the handler object `o` (payload: point, then accumulator).

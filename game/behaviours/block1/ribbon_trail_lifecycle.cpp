@@ -5,6 +5,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/modes/object_lists.h"
@@ -51,7 +52,7 @@ RECOMP_FUNC void ribbon_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     if (ring_size == 0 || ring_size > rt::max_ring_size) return ring_size_log.report();
     StackFrame frame(ctx, 0xA8);
     const vaddr tail = frame.at(0x30), desc = tail + tl::size;
-    copy_bytes(rdram, tail, params, tl::params_size);
+    fn::memcpy(rdram, ctx, into(tail), ptr(params), tl::params_size);
     const float scale = load(rdram, tail, tl::scale_base) + load(rdram, tail, tl::scale_amplitude);
     store(rdram, tail, tl::scale, scale);
     store(rdram, tail, tl::target_scale, scale);
@@ -74,7 +75,7 @@ RECOMP_FUNC void ribbon_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     fn::sound_play_at_position(rdram, ctx, rr::sound, sound_coordinate(at.x), sound_coordinate(at.y),
                                sound_coordinate(at.z), 25000u, rr::sound_key, 600u, fn::sound_owner_hold.address, 0u, 0u, 8u,
                                pitch_bit);
-    copy_bytes(rdram, load(rdram, trail, rt::tail), tail, tl::size);
+    fn::memcpy(rdram, ctx, into(load(rdram, trail, rt::tail)), ptr(tail), tl::size);
     ctx->r2 = reg_of(trail);
 }
 

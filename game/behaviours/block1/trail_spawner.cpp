@@ -6,6 +6,7 @@
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
 #include "game/effects/template_effects.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_messages.h"
 
 namespace game {
@@ -199,12 +200,16 @@ RECOMP_FUNC void trail_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         if (moved && may_emit(rdram, s)) {
             float acc = load(rdram, s, ts::accumulator) +
                         load(rdram, s, ts::rate) * read_f32(rdram, behaviours_at::frame_time);
+            // Each child's 4-byte tail: the spawner's address, copied in.
+            StackFrame frame(ctx, 8);
+            const vaddr tail = frame.at(0);
+            write_u32(rdram, tail, s);
             while (acc > 1.0f && slots.valid(slots.free())) {
                 const int32_t i = slots.free();
                 const vaddr child = release_child(rdram, ctx, s, p);
                 write_u32(rdram, slots.slot(i) + ts::slot_child, child);
                 if (child != 0) {
-                    write_u32(rdram, child + ts::child_spawner, s);
+                    fn::memcpy(rdram, ctx, into(child + ts::child_spawner), ptr(tail), 4u);
                     slots.set_free(slots.next(i));
                     slots.set_next(i, slots.used());
                     slots.set_used(i);

@@ -266,18 +266,20 @@ RECOMP_FUNC void char_attachment_lit_sound(uint8_t* rdram, recomp_context* ctx) 
     store(rdram, desc, lit_object_desc::kind, td::kind);
     store(rdram, desc, lit_object_desc::third, static_cast<int8_t>(td::trim_callback));
     store(rdram, desc, lit_object_desc::part_count, td::capacity);
+    // The tail's image: all but its last, unused word is copied in.
+    const StagedTail image(rdram, ctx, 0, tl::size - 4);
+    store(rdram, image.fields(), tl::owner, character);
+    store(rdram, image.fields(), tl::id, load(rdram, character, cr::id));
+    store(rdram, image.fields(), tl::level, 1);
+    store(rdram, image.fields(), tl::attachment, attachment);
+    store(rdram, image.fields(), tl::half_width, 20.0f);
+    store(rdram, image.fields(), tl::target_half_width, 20.0f);
     const vaddr object = U32(fn::lit_object_create(rdram, ctx, ptr(desc), tl::size, tp::size, 0u,
                                                    uint32_t{td::update_callback}, uint32_t{td::draw_callback}, 0u, 0u,
                                                    nullptr, tag, group));
     if (object == 0) return;
     const vaddr tail = load(rdram, object, lo::tail);
-    zero_words(rdram, tail, tl::size / 4);
-    store(rdram, tail, tl::owner, character);
-    store(rdram, tail, tl::id, load(rdram, character, cr::id));
-    store(rdram, tail, tl::level, 1);
-    store(rdram, tail, tl::attachment, attachment);
-    store(rdram, tail, tl::half_width, 20.0f);
-    store(rdram, tail, tl::target_half_width, 20.0f);
+    image.copy_into(rdram, ctx, tail);
     start_sounds(rdram, ctx, character, tail);
     make_sprites(rdram, ctx, tail, read_vec3(rdram, base), read_vec3(rdram, tip), tag, group);
 }

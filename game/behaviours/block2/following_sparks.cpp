@@ -92,7 +92,10 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
     write_template(rdram, t, spark_look);
     fn::spark_glow_anchor(rdram, ctx, ptr(character), into(t + et::position));
     store(rdram, t, et::resize_factor, read_f32(rdram, fd::spark_resize));
-    const float damping = read_f32(rdram, fd::damping);
+    const StagedTail spark_block(rdram, ctx, sf::tail, sf::size);
+    store(rdram, spark_block.fields(), sf::owner, character);
+    store(rdram, spark_block.fields(), sf::id, id);
+    store(rdram, spark_block.fields(), sf::damping, read_f32(rdram, fd::damping));
     for (int32_t n = 0; n < count; n++) {
         store(rdram, t, et::colour_b_alpha, static_cast<uint8_t>(draw_range(rdram, ctx, 100, 155)));
         const auto life = static_cast<int16_t>(draw_range(rdram, ctx, 8, 13));
@@ -113,10 +116,7 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
         if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
         store(rdram, t, et::flags, flags);
         const vaddr spark = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, sf::size, tag, group));
-        if (spark == 0) continue;
-        store(rdram, spark, sf::owner, character);
-        write_u32(rdram, spark + sf::id.offset, uint32_t{id} << 24);
-        store(rdram, spark, sf::damping, damping);
+        if (spark != 0) spark_block.copy_into(rdram, ctx, spark);
     }
 
     const float duration = draw_unit(rdram, ctx) * 3.0f + 9.0f;
@@ -133,15 +133,15 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
     if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
     if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
     store(rdram, t, et::flags, flags);
+    const StagedTail block(rdram, ctx, gf::tail, gf::size);
+    store(rdram, block.fields(), gf::owner, character);
+    store(rdram, block.fields(), gf::id, id);
+    store(rdram, block.fields(), gf::duration, duration);
+    store(rdram, block.fields(), gf::size_factor, read_f32(rdram, fd::glow_size));
+    store(rdram, block.fields(), gf::start_alpha, alpha);
+    store(rdram, block.fields(), gf::alpha_rate, alpha / (duration * duration));
     const vaddr glow = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, gf::size, tag, group));
-    if (glow == 0) return;
-    zero_words(rdram, glow + gf::tail, gf::size / 4);
-    store(rdram, glow, gf::owner, character);
-    store(rdram, glow, gf::id, id);
-    store(rdram, glow, gf::duration, duration);
-    store(rdram, glow, gf::size_factor, read_f32(rdram, fd::glow_size));
-    store(rdram, glow, gf::start_alpha, alpha);
-    store(rdram, glow, gf::alpha_rate, alpha / (duration * duration));
+    if (glow != 0) block.copy_into(rdram, ctx, glow);
 }
 
 RECOMP_FUNC void spark_follow_update(uint8_t* rdram, recomp_context* ctx) {

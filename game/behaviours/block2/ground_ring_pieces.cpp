@@ -4,6 +4,7 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
 #include "game/behaviours/common/angles.h"
@@ -140,7 +141,7 @@ void dust_puff(uint8_t* rdram, recomp_context* ctx, const DustPuff& k) {
     write_u8(rdram, t + 0x62, k.handler);
     write_u8(rdram, t + 0x63, 0xFF);
     const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 4u, s.tag, 1u));
-    if (e != 0) write_f32(rdram, e + 0xA8, read_f32(rdram, k.damping));
+    if (e != 0) fn::memcpy(rdram, ctx, into(e + 0xA8), ptr(k.damping), 4u);
     ctx->r2 = 1;
 }
 

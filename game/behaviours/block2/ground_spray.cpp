@@ -5,6 +5,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
+#include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
@@ -33,12 +34,13 @@ constexpr float side_offset = 35.0f, behind = 90.0f, spread = 180.0f;
 RECOMP_FUNC void char_draw_handler_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5), group = U32(ctx->r6);
+    const StagedTail payload(rdram, ctx, gs::owner.offset, gs::payload_size);
+    store(rdram, payload.fields(), gs::owner, character);
+    store(rdram, payload.fields(), gs::id, load(rdram, character, cr::id));
+    store(rdram, payload.fields(), gs::accumulator, 0.0f);
     const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, 300, -1, int32_t{gs::update_handler}, -1, 0u,
                                                      uint32_t{gs::kind}, gs::payload_size, tag, group));
-    if (object == 0) return;
-    store(rdram, object, gs::owner, character);
-    write_u32(rdram, object + gs::id.offset, uint32_t{load(rdram, character, cr::id)} << 24);
-    store(rdram, object, gs::accumulator, 0.0f);
+    if (object != 0) payload.copy_into(rdram, ctx, object);
 }
 
 RECOMP_FUNC void char_ground_spray_update(uint8_t* rdram, recomp_context* ctx) {

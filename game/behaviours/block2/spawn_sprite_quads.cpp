@@ -7,6 +7,7 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/joints.h"
@@ -78,7 +79,7 @@ vaddr vertex_half(uint8_t* rdram, recomp_context* ctx, vaddr s, int16_t view) {
     const vaddr block = read_u32(rdram, block_word);
     if (block != 0 && read_u8(rdram, fresh) != 0) {
         const vaddr first = read_u32(rdram, s + scratch_slots + 4 * static_cast<uint32_t>(view));
-        for (vaddr half : {first, first + 64}) copy_words(rdram, half, s + vertex_block, 16);
+        for (vaddr half : {first, first + 64}) fn::memcpy(rdram, ctx, into(half), ptr(s + vertex_block), 64u);
     }
     return block;
 }

@@ -4,6 +4,7 @@
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/player/player_state.h"
 #include "game/audio/music_tracks.h"
 #include "game/audio/positioned_sounds.h"
@@ -119,7 +120,7 @@ RECOMP_FUNC void stream_create(uint8_t* rdram, recomp_context* ctx) {
     // Without an object the sound plays on unowned, as it always has.
     if (object == 0) return;
     const vaddr own_tail = load(rdram, object, lo::tail);
-    for (uint32_t i = 0; i < st::size; i += 4) write_u32(rdram, own_tail + i, read_u32(rdram, tail + i));
+    fn::memcpy(rdram, ctx, into(own_tail), ptr(tail), st::size);
     // The ring starts zeroed: no slot's colours or lengths are left from the heap.
     const vaddr ring = load(rdram, object, lo::parts);
     for (uint32_t i = 0; i < ss::capacity * sp::size; i += 4) write_u32(rdram, ring + i, 0);

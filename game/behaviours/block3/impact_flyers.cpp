@@ -1,6 +1,7 @@
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
+#include "game/kernel/standard_library.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
 #include "game/behaviours/common/entities.h"
@@ -83,8 +84,7 @@ void launch(uint8_t* rdram, recomp_context* ctx, vaddr launcher) {
                                                  quad_callback, 0, 3, 255, flight_size,
                                                  read_u8(rdram, launcher + object_tag),
                                                  read_u8(rdram, launcher + object_group)));
-    if (s == 0) return;
-    for (uint32_t i = 0; i < flight_size; i += 4) write_u32(rdram, s + flight + i, read_u32(rdram, block + i));
+    if (s != 0) fn::memcpy(rdram, ctx, into(s + flight), ptr(block), flight_size);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "game/effects/particles.h"
 #include "game/effects/template_effects.h"
 #include "game/gfx/dbobj.h"
+#include "game/kernel/standard_library.h"
 #include "game/lights/light_controllers.h"
 
 namespace game {
@@ -206,7 +207,7 @@ RECOMP_FUNC void vent_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         const float k = (draw_unit(rdram, ctx) * 195.0f + 356.0f) * f32(rdram, 0x800A1024);
         t.v3(0x48, {axis.x * k, axis.y * k, axis.z * k});
         const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t.at), 1u, 4u, tag_of(rdram, v), group_of(rdram, v)));
-        if (e != 0) write_f32(rdram, e + 0xA8, f32(rdram, 0x800A1018));
+        if (e != 0) fn::memcpy(rdram, ctx, into(e + 0xA8), ptr(0x800A1018), 4u);
     } while (spend(rdram, credit));
 }
 

@@ -8,6 +8,7 @@
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/tables.h"
 #include "game/audio/sound_channels.h"
 #include "game/effects/halos.h"
@@ -141,8 +142,9 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = a[13] & 0xFF, group = a[14];
     Looks k{static_cast<int16_t>(a[4]), 1, static_cast<uint8_t>(a[5]), static_cast<uint8_t>(a[6]), static_cast<uint8_t>(a[7])};
     if (k.life == -1) k.life = 300, k.timed = 0;
-    StackFrame frame(ctx, ab::size + 104 + et::size + 8);
+    StackFrame frame(ctx, ab::size + 104 + et::size + 8 + 24);
     const vaddr b = frame.at(0), block = frame.at(ab::size), t = frame.at(ab::size + 104), light = frame.at(ab::size + 104 + et::size);
+    const vaddr part = light + 8;
     zero(rdram, b, ab::size);
     store(rdram, b, ab::character, c);
     store(rdram, b, ab::id, read_u8(rdram, c + 0x3B));
@@ -181,14 +183,19 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const vaddr bt = beam + ab::tail;
-    copy(rdram, bt, b, ab::size);
+    fn::memcpy(rdram, ctx, into(bt), ptr(b), ab::size);
+    // A part's tail: the beam sprite at `beam_at` among `size` cleared bytes, copied in.
+    const auto copy_part_tail = [&](vaddr to, uint32_t size, uint32_t beam_at) {
+        zero(rdram, part, 24);
+        write_u32(rdram, part + beam_at, beam);
+        fn::memcpy(rdram, ctx, into(to), ptr(part), size);
+    };
 
     sprite_template(rdram, t, 3, 2, 0x32, 1, k, 0.0f, 0x004C0000);
     if (const vaddr spot = U32(fn::sprite_effect_create_c(rdram, ctx, ptr(t), ptr(default_colors), 0u, 0u, 0u, ab::spot_vertices,
                                                           0u, 24u, tag, group))) {
         store(rdram, bt, ab::spot, spot);
-        zero(rdram, spot + ab::spot_flags, 24);
-        write_u32(rdram, spot + ab::spot_beam, beam);
+        copy_part_tail(spot + ab::spot_flags, 24, ab::spot_beam - ab::spot_flags);
     }
 
     write_u8(rdram, light, static_cast<uint8_t>(k.timed | 2));
@@ -200,7 +207,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr controller = U32(fn::light_at_position(rdram, ctx, ptr(light), ptr(block), 5u, uint32_t{k.r}, uint32_t{k.g},
                                                            uint32_t{k.b}, 255u, 0u, 4u, tag, group))) {
         store(rdram, bt, ab::light, controller);
-        write_u32(rdram, controller + ab::light_beam, beam);
+        copy_part_tail(controller + ab::light_beam, 4, 0);
     }
 
     // The flare's tail: its four phase draws come before its template's.
@@ -217,7 +224,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     glow_template(rdram, ctx, t, k, 0x33, 43, 0.0f, 11, 0, 1);
     if (const vaddr flare = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 48u, tag, group))) {
         store(rdram, bt, ab::flare, flare);
-        copy(rdram, flare + ab::flare_tail, block, 48);
+        fn::memcpy(rdram, ctx, into(flare + ab::flare_tail), ptr(block), 48u);
     }
 
     sprite_template(rdram, t, 3, 3, 0x34, 3, k, 100.0f, 0x004E2012);
@@ -233,15 +240,13 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, block + 0x58, 1);
     if (const vaddr ray = U32(fn::halo_create(rdram, ctx, ptr(block), 104u, into(t), 0u, 0u, 0u, 0u, 0u, tag, group))) {
         store(rdram, bt, ab::ray, ray);
-        write_u32(rdram, ray + ab::ray_beam, beam);
-        write_u32(rdram, ray + ab::ray_flags, 0);
+        copy_part_tail(ray + ab::ray_beam, 8, 0);
     }
 
     glow_template(rdram, ctx, t, k, 0x32, 21, 125.0f, -1, 1, 5);
     if (const vaddr target = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 8u, tag, group))) {
         store(rdram, bt, ab::target, target);
-        write_u32(rdram, target + ab::target_beam, beam);
-        write_u32(rdram, target + ab::target_flags, 0);
+        copy_part_tail(target + ab::target_beam, 8, 0);
     }
     ctx->r2 = reg_of(beam);
 }

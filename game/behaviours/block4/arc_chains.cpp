@@ -6,6 +6,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
 #include "game/behaviours/common/angles.h"
@@ -59,7 +60,7 @@ RECOMP_FUNC void arc_chain_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, payload, ch::point_count, static_cast<int32_t>(count));
     store(rdram, payload, ch::segment, 0);
     store(rdram, payload, ch::current_arc, 0u);
-    for (uint32_t i = 0; i < ch::ranges_size; i += 4) write_u32(rdram, payload + ch::ranges + i, read_u32(rdram, ranges + i));
+    fn::memcpy(rdram, ctx, into(payload + ch::ranges), ptr(ranges), ch::ranges_size);
     store(rdram, payload, ch::sub_kind, static_cast<uint8_t>(sub_kind));
     store(rdram, payload, ch::points, payload + ch::first_point);
     write_vec3(rdram, point_at(rdram, payload, 0), read_vec3(rdram, start));

@@ -10,6 +10,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
@@ -179,7 +180,7 @@ RECOMP_FUNC void arc_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = ae::size(U32(n), extra_size);
     const vaddr arc = U32(fn::object_create(rdram, ctx, ae::object_class, group, size, 1u, tag, 1u));
     if (arc == 0) return;
-    copy_words(rdram, arc + ae::params, params, arc_params::size);
+    fn::memcpy(rdram, ctx, into(arc + ae::params), ptr(params), arc_params::size);
     store(rdram, arc, ae::extra, arc + ae::size(U32(n), 0));
     store(rdram, arc, ae::t_step, 1.0f / static_cast<float>(n + 1));
     store(rdram, arc, ae::rejitter_timer, rejitter_interval(rdram, ctx, arc));
@@ -187,7 +188,7 @@ RECOMP_FUNC void arc_create(uint8_t* rdram, recomp_context* ctx) {
     fn::arc_jitter_points(rdram, ctx, into(arc));
     store(rdram, arc, ae::start_glow, 0u);
     store(rdram, arc, ae::end_glow, 0u);
-    for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, arc + ae::scratch + i, 0);
+    fn::bzero(rdram, ctx, into(arc + ae::scratch), 16);
     store(rdram, arc, ae::vertex_bytes, static_cast<int32_t>(ae::vertex_bytes_per_point * U32(n) + 96));
 
     namespace et = effect_template;

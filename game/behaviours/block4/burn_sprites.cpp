@@ -11,6 +11,7 @@
 #include "game/characters/character_record.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
@@ -196,7 +197,7 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
                                                       0u, 0u, bt::size, tag, group));
     if (sprite == 0) return;
     const vaddr st = sprite + bt::at;
-    for (uint32_t i = 0; i < bt::size; i += 4) write_u32(rdram, st + i, read_u32(rdram, tail + i));
+    fn::memcpy(rdram, ctx, into(st), ptr(tail), bt::size);
 
     write_u32(rdram, light_desc, 0);
     write_u32(rdram, light_desc + 4, 0);

@@ -5,6 +5,7 @@
 
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/random.h"
+#include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/scripting/level_entity.h"
 #include "game/tables.h"
@@ -28,14 +29,15 @@ RECOMP_FUNC void handler_object_script(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r4) & 0xFF, group = U32(ctx->r5);
     if (read_u8(rdram, ed::spawned_flag) != 0) return;
     const vaddr records = read_u32(rdram, room_data::entities);
+    const StagedTail payload(rdram, ctx, so::payload, es::payload_size);
+    store(rdram, payload.block(), es::source, records + level_entity::size * es::source_entity);
+    store(rdram, payload.block(), es::target, records + level_entity::size * es::target_entity);
+    store(rdram, payload.block(), es::accumulator, 0.0f);
     const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, 300u, U32(-1), U32(es::update_index), U32(-1), 0u,
                                                 uint32_t{es::kind}, es::payload_size, tag, group));
     if (o == 0) return;
     write_u8(rdram, ed::spawned_flag, 1);
-    const vaddr p = o + so::payload;
-    store(rdram, p, es::source, records + level_entity::size * es::source_entity);
-    store(rdram, p, es::target, records + level_entity::size * es::target_entity);
-    store(rdram, p, es::accumulator, 0.0f);
+    payload.copy_into(rdram, ctx, o);
 }
 
 RECOMP_FUNC void entity_stream_update(uint8_t* rdram, recomp_context* ctx) {

@@ -7,6 +7,7 @@
 
 #include "game/behaviours/block4/follow_streaks.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/tables.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/joints.h"
@@ -90,7 +91,7 @@ RECOMP_FUNC void sprite_follow_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(default_colors), fs::update_index, 0u, 0u,
                                                       fs::vertex_index, flip, 0u, 0u, a[10] + fs::block_size, tag,
                                                       group));
-    if (sprite != 0) copy(rdram, sprite + fs::block, b, fs::block_size);
+    if (sprite != 0) fn::memcpy(rdram, ctx, into(sprite + fs::block), ptr(b), fs::block_size);
     fn::follow_sprite_companion(rdram, ctx, a[5], a[6], std::bit_cast<float>(a[7]), ptr(a[8]), a[9], tag, group);
     ctx->r2 = reg_of(sprite);
 }

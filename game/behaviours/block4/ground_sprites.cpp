@@ -8,6 +8,7 @@
 #include "game/effects/sprite_effects.h"
 #include "game/emitters/level_effects.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
 #include "game/behaviours/common/sprite_colours.h"
@@ -148,9 +149,7 @@ RECOMP_FUNC void ground_sprite_effect(uint8_t* rdram, recomp_context* ctx) {
                                                      vertex, flip,
                                                      U32(load(rdram, d, gd::extra_tail) + int32_t{gt::size}), tag,
                                                      group));
-    if (s != 0) {
-        for (uint32_t i = 0; i < gt::size; i += 4) write_u32(rdram, s + gt::object_offset + i, read_u32(rdram, tail + i));
-    }
+    if (s != 0) fn::memcpy(rdram, ctx, into(s + gt::object_offset), ptr(tail), gt::size);
     ctx->r2 = reg_of(s);
 }
 

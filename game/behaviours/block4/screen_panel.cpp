@@ -8,6 +8,7 @@
 #include "game/attach_effects/screen_template.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/display_list.h"
 #include "game/screen_globals.h"
 #include "game/tables.h"
@@ -74,16 +75,18 @@ void cell_template(uint8_t* rdram, vaddr t, uint32_t i, int16_t life) {
 RECOMP_FUNC void type_spawn_lit_matrix(uint8_t* rdram, recomp_context* ctx) {
     const int16_t life = static_cast<int16_t>(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, lm::template_size);
-    const vaddr t = frame.at(0);
+    StackFrame frame(ctx, lm::template_size + 8);
+    const vaddr t = frame.at(0), kept_life = frame.at(lm::template_size);
+    // Each piece's 2-byte tail, the life it started with, is copied in.
+    write_u16(rdram, kept_life, static_cast<uint16_t>(life));
     model_template(rdram, t, life);
     const vaddr model = U32(fn::lit_matrix_effect_create(rdram, ctx, ptr(t), 0u, 1.0f, 0u, 0u, 2u, tag, group));
-    if (model != 0) write_u16(rdram, model + sp::model_tail, static_cast<uint16_t>(life));
+    if (model != 0) fn::memcpy(rdram, ctx, into(model + sp::model_tail), ptr(kept_life), 2u);
     for (uint32_t i = 0; i < sp::cell_count; i++) {
         cell_template(rdram, t, i, life);
         const vaddr cell = U32(fn::effect_template_create(rdram, ctx, ptr(t), uint32_t{sp::cell_update_kind}, nullptr,
                                                           0u, 2u, tag, group));
-        if (cell != 0) write_u16(rdram, cell + sp::cell_tail, static_cast<uint16_t>(life));
+        if (cell != 0) fn::memcpy(rdram, ctx, into(cell + sp::cell_tail), ptr(kept_life), 2u);
     }
 }
 

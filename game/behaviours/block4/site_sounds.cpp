@@ -10,6 +10,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/tables.h"
 #include "game/audio/character_sounds.h"
 #include "game/audio/sound_channels.h"
@@ -80,8 +81,8 @@ RECOMP_FUNC void site_timers_tick_hook_c(uint8_t* rdram, recomp_context* ctx) {
     fn::site_timers_tick(rdram, ctx, U32(ctx->r4));
 }
 
-RECOMP_FUNC void effect_block_clear_b(uint8_t* rdram, recomp_context*) {
-    for (uint32_t i = 0; i < st::count; i++) write_u16(rdram, timer_at(i), 0);
+RECOMP_FUNC void effect_block_clear_b(uint8_t* rdram, recomp_context* ctx) {
+    fn::bzero(rdram, ctx, into(timer_at(0)), S32(2 * st::count));
 }
 
 RECOMP_FUNC void sound_noop_callback(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "entity_setup_kit.h"
+#include "game/effects/sprite_effects.h"
 #include "game/gfx/dbobj.h"
+#include "game/kernel/standard_library.h"
 #include "game/effects/halos.h"
 #include "sprite_templates.h"
 
@@ -105,9 +107,12 @@ RECOMP_FUNC void func_150130B4(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     sprite_templates::write_sprite_template(rdram, block.at(template_at), t);
-    // The kind's block travels inside the tail copy, at the sprite's +0x170.
-    fn::halo_create(rdram, ctx, ptr(tail), tail_size + beam.extra, into(block.at(template_at)), uint32_t{beam.h0},
-                    uint32_t{beam.h1}, 0u, 0u, 0xFFFFFFFFu, 255u, 1u);
+    const vaddr sprite = U32(fn::halo_create(rdram, ctx, ptr(tail), tail_size + beam.extra, into(block.at(template_at)),
+                                             uint32_t{beam.h0}, uint32_t{beam.h1}, 0u, 0u, 0xFFFFFFFFu, 255u, 1u));
+    // The kind's block, at the sprite's +0x170 (the tail's +0x60).
+    if (sprite != 0 && beam.extra != 0) {
+        fn::memcpy(rdram, ctx, into(sprite + sprite_effect::tail + kind_block), ptr(block.at(extra)), beam.extra);
+    }
     ctx->r2 = 1;
 }
 

@@ -17,6 +17,7 @@
 #include "game/collision/world.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/spray_effects/area_emitters.h"
 #include "game/spray_effects/hanging_ropes.h"
 #include "game/audio/character_sounds.h"
@@ -58,9 +59,9 @@ void up_through(uint8_t* rdram, recomp_context* ctx, vaddr matrix, float y, vadd
     fn::mtx_xform_point(rdram, ctx, ptr(matrix), 0.0f, y, 0.0f, into(out), into(out + 4), into(out + 8));
 }
 
-// Copies a payload into a new handler object, when one was made.
-void fill_object(uint8_t* rdram, vaddr object, vaddr payload, uint32_t bytes) {
-    if (object != 0) copy(rdram, payload, object + simple_object::payload, bytes);
+// Copies a payload into a new handler object with memcpy, when one was made.
+void fill_object(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr payload, uint32_t bytes) {
+    if (object != 0) fn::memcpy(rdram, ctx, into(object + simple_object::payload), ptr(payload), bytes);
 }
 
 } // namespace
@@ -69,7 +70,7 @@ RECOMP_FUNC void entity_dbobj_set_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x28 + dbobj_set_payload + ent::size);
     const vaddr payload = frame.at(0x28), partner_of = payload + dbobj_set_payload;
-    zero(rdram, payload, dbobj_set_payload);
+    fn::bzero(rdram, ctx, into(payload), S32(dbobj_set_payload));
     const uint8_t variant = static_cast<uint8_t>(load(rdram, e, ent::param_b));
     write_u32(rdram, payload, e);
     write_u8(rdram, payload + 4, variant);
@@ -101,7 +102,7 @@ RECOMP_FUNC void entity_dbobj_set_object(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u,
                                                      uint32_t{dbobj_set_kind}, dbobj_set_payload, uint32_t{no_tag}, 1u));
-    fill_object(rdram, object, payload, dbobj_set_payload);
+    fill_object(rdram, ctx, object, payload, dbobj_set_payload);
     ctx->r2 = 1;
 }
 
@@ -127,7 +128,7 @@ RECOMP_FUNC void entity_axis_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{uint8_t(axis_update)},
                                                      0xFFFFFFFFu, 0u, uint32_t{axis_kind}, axis_payload,
                                                      uint32_t{no_tag}, 0u));
-    fill_object(rdram, object, payload, axis_payload);
+    fill_object(rdram, ctx, object, payload, axis_payload);
     // The sound plays whether or not the object was made.
     const auto word = [&](RecordField<int16_t> f) { return U32(int32_t{load(rdram, e, f)}); };
     fn::sound_play_at_position(rdram, ctx, axis_sound, word(ent::pos[0]), U32(load(rdram, e, ent::pos[1]) + h),
@@ -174,7 +175,7 @@ RECOMP_FUNC void entity_volume_object(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, payload + 0x44, sound);
     const vaddr object = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{uint8_t(volume_update)},
                                                         0u, uint32_t{volume_kind}, volume_payload, uint32_t{no_tag}, 0u));
-    fill_object(rdram, object, payload, volume_payload);
+    fill_object(rdram, ctx, object, payload, volume_payload);
     // Without its object nothing would ever stop the sound.
     if (object == 0 && sound != 0) fn::sound_stop(rdram, ctx, uint32_t{sound});
     ctx->r2 = 1;

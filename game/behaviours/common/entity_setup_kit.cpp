@@ -5,6 +5,7 @@
 #include "game/collision/point_queries.h"
 #include "game/collision/world.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/lights/light_controllers.h"
 
 namespace game::entity_setup_kit {
@@ -70,10 +71,7 @@ StackBlock::StackBlock(uint8_t* rdram, recomp_context* ctx, uint32_t size) : rdr
 vaddr spawn_with(uint8_t* rdram, recomp_context* ctx, const HandlerObject& object, const StackBlock& payload) {
     const vaddr spawned = U32(fn::spawn_simple_object(rdram, ctx, int32_t{lifetime}, -1, int32_t{object.update}, -1, 0u,
                                                       uint32_t{object.kind}, payload.size(), no_tag, object.group));
-    if (spawned == 0) return 0;
-    for (uint32_t i = 0; i < payload.size(); i++) {
-        write_u8(rdram, spawned + simple_object::payload + i, read_u8(rdram, payload.at(i)));
-    }
+    if (spawned != 0) fn::memcpy(rdram, ctx, into(spawned + simple_object::payload), ptr(payload.at(0)), payload.size());
     return spawned;
 }
 

@@ -60,8 +60,8 @@ struct HandlerObject {
     uint8_t kind;
     uint32_t group;
 };
-// spawn_simple_object, then the payload copied to the object's +0x28;
-// the object or 0.
+// spawn_simple_object, then the payload copied to the object's +0x28 with
+// memcpy; the object or 0.
 vaddr spawn_with(uint8_t* rdram, recomp_context* ctx, const HandlerObject& object, const StackBlock& payload);
 
 } // namespace game::entity_setup_kit

@@ -7,6 +7,7 @@
 #include "game/effects/asset_effects.h"
 #include "game/effects/decals.h"
 #include "game/effects/particles.h"
+#include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/behaviours/block2/ambient_effects.h"
@@ -63,17 +64,10 @@ void clear(uint8_t* rdram, vaddr at, uint32_t bytes) {
 }
 
 // The payload (character, id byte) of a follower object.
-void follower_payload(uint8_t* rdram, vaddr object, vaddr character) {
-    write_u32(rdram, object + so::payload, character);
-    write_u8(rdram, object + so::payload + 4, read_u8(rdram, character + 0x3B));
-}
-
-void follow_handler(uint8_t* rdram, recomp_context* ctx, int32_t update, uint32_t kind, vaddr character, uint32_t tag,
-                    uint32_t group, bool zero_half) {
-    const vaddr o = spawn_handler(rdram, ctx, 300, -1, update, -1, 0, kind, 8, tag, group);
-    if (o == 0) return;
-    follower_payload(rdram, o, character);
-    if (zero_half) write_u16(rdram, o + so::payload + 6, 0);
+// The follower payload: the character, its id byte, then 0 in the last half.
+void follower_payload(uint8_t* rdram, vaddr at, vaddr character) {
+    write_u32(rdram, at, character);
+    write_u8(rdram, at + 4, read_u8(rdram, character + 0x3B));
 }
 
 void fifty_fifty(uint8_t* rdram, recomp_context* ctx, int32_t update) {
@@ -235,7 +229,9 @@ RECOMP_FUNC void level_setup_wave_rays(uint8_t* rdram, recomp_context* ctx) {
 // The tag and group its caller hands it are not read: the object's are fixed.
 // contract: 3 words -> none
 RECOMP_FUNC void char_follow_object_69(uint8_t* rdram, recomp_context* ctx) {
-    follow_handler(rdram, ctx, 69, 0, U32(ctx->r4), T, 1, false);
+    const vaddr character = U32(ctx->r4);
+    const vaddr o = spawn_handler(rdram, ctx, 300, -1, 69, -1, 0, 0, 8, T, 1);
+    if (o != 0) follower_payload(rdram, o + so::payload, character);
 }
 
 RECOMP_FUNC void entity_follow_object_70(uint8_t* rdram, recomp_context* ctx) {
@@ -252,7 +248,7 @@ RECOMP_FUNC void flicker_list_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, flicker_list, list);
     // Tested, though the fatal policy never hands back 0: no list, no fills.
     if (list == 0) return;
-    clear(rdram, list, flicker_entries * flicker_entry_size);
+    fn::bzero(rdram, ctx, into(list), S32(flicker_entries * flicker_entry_size));
     for (uint32_t i = 0; i < flicker_entries; i++) {
         const vaddr e = list + flicker_entry_size * i;
         write_u8(rdram, e, static_cast<uint8_t>(i / 5));
@@ -411,7 +407,12 @@ RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void char_follow_object_85(uint8_t* rdram, recomp_context* ctx) {
-    follow_handler(rdram, ctx, 85, 66, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), true);
+    const vaddr character = U32(ctx->r4);
+    const uint32_t tag = U32(ctx->r5), group = U32(ctx->r6);
+    const StagedTail payload(rdram, ctx, so::payload, 8);
+    follower_payload(rdram, payload.block(), character);
+    const vaddr o = spawn_handler(rdram, ctx, 300, -1, 85, -1, 0, 66, 8, tag, group);
+    if (o != 0) payload.copy_into(rdram, ctx, o);
 }
 
 RECOMP_FUNC void char_trail_start(uint8_t* rdram, recomp_context* ctx) {
@@ -447,9 +448,7 @@ RECOMP_FUNC void controller_glow_particle_spawn(uint8_t* rdram, recomp_context* 
     const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 0u, 0u, 4u, T, 1u));
     if (particle == 0) return;
     write_u32(rdram, particle + particle::payload, controller);
-    for (uint32_t p = 0; p < 2; p++) {
-        for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, particle + particle::matrices + 64 * p + i, read_u32(rdram, 0x80089470 + i));
-    }
+    for (uint32_t p = 0; p < 2; p++) fn::memcpy(rdram, ctx, into(particle + particle::matrices + 64 * p), ptr(0x80089470), 64u);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/collision/point_queries.h"
 #include "game/collision/world.h"
 #include "game/framework/emitter_positions.h"
@@ -294,8 +295,7 @@ RECOMP_FUNC void entity_fill_lit_sprites(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x47, 6);
         const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(fill_sprite_colours), 35u, 0u, 0u, 30u, 0u, 3u,
                                                           255u, payload_size, no_tag, 1u));
-        if (sprite == 0) return;
-        for (uint32_t i = 0; i < payload_size; i += 4) write_u32(rdram, sprite + se::tail + i, read_u32(rdram, payload + i));
+        if (sprite != 0) fn::memcpy(rdram, ctx, into(sprite + se::tail), ptr(payload), payload_size);
     });
 }
 

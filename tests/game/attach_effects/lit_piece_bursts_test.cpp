@@ -244,8 +244,10 @@ TEST_F(LitChunkBurst, SurfaceChunksLeaveAlongTheSurface) {
     put_f(record + 0x40, 0.25f);  // speed
     put_h(record + 0x48, 2);
     write_u8(record + 0x4C + 0x09, 0x40);
+    watch_cone_routines();
     call(game::surface_chunk_burst, record, 0x1FEu, 3u);
     ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(cone_routines_reached(), surface_cone_routines(2));
     for (const Chunk& k : chunks) {
         EXPECT_EQ(real(k.desc, 0x04), 8.0f);
         EXPECT_EQ(half(k.desc, 0x0E), 0x40);

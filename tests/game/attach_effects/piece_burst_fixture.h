@@ -6,10 +6,14 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/attach_effects/external_routines.h"
 #include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/behaviours/common/angles.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
@@ -87,6 +91,32 @@ protected:
         call(game::dir_from_angles, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch),
              game::float_bits(length), f.at(0));
         return game::read_vec3(rdram, f.at(0));
+    }
+
+    // The routines a burst thrown off a triangle sets its cone up with, and
+    // the spray cone's own, run as they are and recorded: the routines
+    // reached, by name, in order.
+    void watch_cone_routines() {
+#define SPY(routine) neighbours.fake(game::fn::routine, [](uint8_t* r, recomp_context* c) { game::routine(r, c); });
+        SPY(triangle_normal) SPY(vec3_normalize) SPY(vec3_dot) SPY(polar_to_xz)
+        SPY(cone_from_surface) SPY(cone_prepare) SPY(cone_random_direction)
+#undef SPY
+    }
+    std::vector<std::string> cone_routines_reached() const {
+        std::vector<std::string> names;
+        for (const std::string& d : test::described_calls(
+                 neighbours, test::routines(game::fn::triangle_normal, game::fn::vec3_normalize, game::fn::vec3_dot,
+                                            game::fn::polar_to_xz, game::fn::cone_from_surface, game::fn::cone_prepare,
+                                            game::fn::cone_random_direction))) {
+            names.push_back(d.substr(0, d.find(' ')));
+        }
+        return names;
+    }
+    // Those of a surface cone and n pieces.
+    static std::vector<std::string> surface_cone_routines(size_t pieces) {
+        std::vector<std::string> names{"triangle_normal", "vec3_normalize", "vec3_normalize", "vec3_normalize", "vec3_dot"};
+        names.insert(names.end(), pieces, "polar_to_xz");
+        return names;
     }
 
     std::map<vaddr, std::vector<std::vector<uint8_t>>> records;

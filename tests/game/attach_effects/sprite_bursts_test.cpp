@@ -65,12 +65,14 @@ TEST_F(SpriteBurst, TailsGoOnlyToSpritesMadeAndDegenerateSurfacesMakeNothing) {
     put_h(record + 0x00, 2);
     put_f(record + 0x54, 4.0f);  // speed
     put_f(record + 0x6C, 7.5f);
+    watch_cone_routines();
     call(game::surface_sprite_burst, record, 0x1FEu, 3u);
+    EXPECT_EQ(cone_routines_reached(), surface_cone_routines(2));
     const auto& made = answers[game::fn::sprite_effect_create.address];
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0], 0u);
     EXPECT_EQ(read_f32(made[1] + 0x110 + 0x10), 7.5f);
-    EXPECT_FLOAT_EQ(read_f32(made[1] + 0x110 + 0x04), 4000.0f) << "along the prepared cone's axis";
+    EXPECT_FLOAT_EQ(read_f32(made[1] + 0x110 + 0x04), 4000.0f) << "along the surface cone's axis";
 
     draws->clear();
     put_h(record + 0x1C + 12, 100);  // third corner on the second

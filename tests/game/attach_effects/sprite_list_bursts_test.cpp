@@ -285,7 +285,9 @@ protected:
 };
 
 TEST_F(SurfaceSpray, ParticlesLeaveAlongTheSurfaceFromTheOrigin) {
+    watch_cone_routines();
     call(game::surface_particle_spray, record, ids, scales, 1u, 0x1FEu, 6u);
+    EXPECT_EQ(cone_routines_reached(), surface_cone_routines(2));
     const auto& made = records[game::fn::particle_spawn_simple.address];
     ASSERT_EQ(made.size(), 2u);
     for (const auto& c : neighbours.calls_to(game::fn::particle_spawn_simple)) {

@@ -866,6 +866,7 @@ TEST_F(ScreenTemplate, TheHooksSeeTheSpanAndTheRectangleAndChangeTheDraw) {
 
 #include "game/attach_effects/water_effects.h"
 #include "game/attach_effects/water_watch.h"
+#include "support/library_copies.h"
 
 namespace startup_effects_test {
 
@@ -1410,8 +1411,14 @@ TEST_F(WaterEffects, ARegionDropsTimedBubbleEmittersWhoseBubblesStartStill) {
     call(game::entity_bubble_region_create, entity, 0u);
     EXPECT_EQ(neighbours.count(game::fn::region_handler_object), 0u) << "byte +0x1F set: no region";
     write_u8(entity + 0x1F, 0);
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     call(game::entity_bubble_region_create, entity, 0u);
     ASSERT_EQ(neighbours.count(game::fn::region_handler_object), 1u);
+    // Every block below goes in with memcpy: the record's 44 bytes, the
+    // emitter's payload, the bubble's tail.
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(region + 0x80, records + 8, 44)});
     EXPECT_EQ(made_from[0], 15u);
     EXPECT_EQ(uint32_t{made_from[4]} << 24 | uint32_t{made_from[5]} << 16 | uint32_t{made_from[6]} << 8 | made_from[7], entity);
     EXPECT_EQ(made_from[0x25], 0xFFu) << "no check callback";
@@ -1426,7 +1433,10 @@ TEST_F(WaterEffects, ARegionDropsTimedBubbleEmittersWhoseBubblesStartStill) {
     const vaddr point = 0x8055A000;
     game::write_vec3(rdram, point, {10, -20, 30});
     for (uint32_t i = 0; i < 0x70; i += 4) write_u32(emitter + i, 0);
+    neighbours.clear_calls();
     call(game::region_bubble_emitter_spawn, region, point, game::float_bits(900.0f), 0u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(emitter + 0x28, test::on_stack, 60)});
     const auto spawned = neighbours.last(game::fn::spawn_simple_object);
     EXPECT_EQ(static_cast<int16_t>(spawned.u32("timer")), 40);
     EXPECT_EQ(spawned.u32("update") & 0xFF, 63u);
@@ -1465,8 +1475,11 @@ TEST_F(WaterEffects, ARegionDropsTimedBubbleEmittersWhoseBubblesStartStill) {
         EXPECT_EQ(received.u32("group"), 1u);
         cx->r2 = game::reg_of(made);
     });
+    neighbours.clear_calls();
     call(game::bubble_emitter_update, emitter);
     ASSERT_EQ(neighbours.count(game::fn::effect_from_template), 1u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(made + bt::at, test::on_stack, bt::size)});
     EXPECT_LE(read_f32(pl), 1.0f);
     EXPECT_EQ(seen[0x04 / 4], 0x9F0600u);
     EXPECT_EQ(seen[0x08 / 4], 0x4403012Cu) << "lifetime 300";
@@ -1594,8 +1607,12 @@ TEST_F(WaterEffects, ABubbleColumnSendsABubblePerWholeUnit) {
     // 312 % 151, the wobble speeds 8 % 5 and 11 % 5, the drift speeds 7 & 3 and 4 & 3.
     draws.script_u32({1, 2, 159, 312, 8, 11, 7, 4});
     draws.script_unit({0.5f, 0.25f, 0.5f, 0.0f, 0.5f, 0.25f, 0.5f});
+    test::watch_library_copies(neighbours);
     call(game::bubble_column_update, column);
     ASSERT_EQ(templates.size(), 2u) << "0.25 + 2.5: two bubbles";
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(made + bt::at, test::on_stack, bt::size)})
+        << "the made bubble's tail by memcpy; none for the refused one";
     EXPECT_EQ(read_f32(pl + 0x10), 0.75f);
     EXPECT_EQ(draws.order().substr(0, 15), "UURUURUURRUURRR") << "the flag bits once, then each bubble's draws";
     EXPECT_EQ(draws.unused(), 0u);
@@ -1650,8 +1667,11 @@ TEST_F(WaterEffects, SurfacingSpawnsTenLensDrops) {
     // mirrored along s only; the second drop's along t only.
     draws.script_u32({0x77, 60, 308, 1, 0, 60, 308, 0, 1});
     draws.script_unit({0.5f, 0.25f, 0.5f, 0.5f, 0.75f, 0.25f});
+    test::watch_library_copies(neighbours);
     call(game::lens_drops_spawn, 0x0105u);
     ASSERT_EQ(templates.size(), 10u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(made + ld::tail, test::on_stack, ld::tail_size)});
     EXPECT_EQ(draws.order().substr(0, 11), "URRRRRRUUUU");
     EXPECT_EQ(draws.unused(), 0u);
     const std::array<uint32_t, 22> first = {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include <algorithm>
+
 #include "game/behaviours/block4/aim_beams.h"
 #include "game/behaviours/common/angles.h"
 #include "game/characters/attacks.h"
@@ -31,6 +33,7 @@
 #include "game/audio/sound_channels.h"
 #include "game/characters/character_life.h"
 #include "game/lights/light_controllers.h"
+#include "support/library_copies.h"
 
 namespace aim_beams_test {
 
@@ -155,6 +158,7 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
     write_f32(ab::flare_phase_w, 8.0f);
     write_f32(ab::flare_speed_h, 2.0f);
     write_f32(ab::flare_speed_h_base, 1.0f);
+    test::watch_library_copies(neighbours);
     const vaddr b = beam_of(-1, 4, 1);
     ASSERT_NE(b, 0u);
     EXPECT_EQ(draws->order(), "RRRRUUUU") << "the flare's phases, then two mirror draws each for flare and target";
@@ -184,6 +188,13 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
     const vaddr spot = part(b, ab::spot), light = part(b, ab::light), flare = part(b, ab::flare), ray = part(b, ab::ray),
                 target = part(b, ab::target);
     for (vaddr p : {spot, light, flare, ray, target}) ASSERT_NE(p, 0u);
+    // The beam's block and each part's tail go in with memcpy, each right after its object is made.
+    std::vector<std::vector<uint32_t>> tails;
+    for (const test::DeclaredCall& copy : neighbours.calls_to(fn::memcpy)) tails.push_back(copy.words({"destination", "length"}));
+    const std::vector<std::vector<uint32_t>> made_tails{{b + ab::tail, ab::size},   {spot + ab::spot_flags, 24},
+                                                        {light + ab::light_beam, 4}, {flare + ab::flare_tail, 48},
+                                                        {ray + ab::ray_beam, 8},     {target + ab::target_beam, 8}};
+    for (const auto& t : made_tails) EXPECT_NE(std::find(tails.begin(), tails.end(), t), tails.end()) << t[0] << " " << t[1];
     for (vaddr p : {b, spot, flare, ray, target}) EXPECT_EQ(read_u8(p + game::listed_object::tag), 0x21u) << "the beam's tag";
     EXPECT_EQ(game::load(rdram, spot, se::builder), ab::spot_vertices);
     EXPECT_EQ(read_u32(spot + ab::spot_beam), b);

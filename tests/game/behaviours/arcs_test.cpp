@@ -36,6 +36,7 @@
 #include "game/fire_effects/impact_effects.h"
 #include "game/hud/sprites.h"
 #include "game/lights/light_controllers.h"
+#include "support/library_copies.h"
 
 namespace arcs_test {
 
@@ -202,9 +203,16 @@ TEST_F(Arcs, CreateSizesTheObjectSamplesTheCurveAndJittersTheInnerPoints) {
     // the jitter radius, then the glows' mirror draws.
     draws->script_u32({10, 64, 0, 0x140, 1, 0, 0, 1});
     draws->script_unit({0.5f, 0.0f, 0.25f});
+    test::watch_library_copies(neighbours);
     const vaddr arc = create(12);
     ASSERT_NE(arc, 0u);
     EXPECT_EQ(draws->order(), "UURURURUUUU");
+    // The record goes in, and the scratch slots are cleared, by the library.
+    const std::vector<std::string> library = test::library_copies(neighbours, stack_top);
+    const std::vector<std::string> record_and_scratch{test::library_copy(arc + 0x10, params, 80),
+                                                      test::library_clear(arc + 0x74, 16)};
+    ASSERT_GE(library.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(library.begin(), library.begin() + 2), record_and_scratch);
     ASSERT_EQ(arc_sizes.size(), 1u);
     EXPECT_EQ(arc_sizes[0], 0x88u + 52 * 3 + 12 * 5 + 12);
     EXPECT_EQ(game::load(rdram, arc, ae::extra), arc + 0x88 + 52 * 3 + 12 * 5);
@@ -521,8 +529,13 @@ protected:
 };
 
 TEST_F(ArcChains, SpreadZeroPutsTheDivisionPointsAtTheMiddles) {
+    test::watch_library_copies(neighbours);
     const vaddr c = chain(2);
     ASSERT_NE(c, 0u);
+    const auto copies = neighbours.calls_to(game::fn::memcpy);
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies[0].words({"destination", "length"}), (std::vector<uint32_t>{c + so::payload + ch::ranges, 48}))
+        << "the ranges by memcpy";
     EXPECT_EQ(draws->order(), "RRR") << "one fraction per division point, drawn even at spread 0";
     const vaddr payload = c + so::payload;
     EXPECT_EQ(game::load(rdram, payload, ch::point_count), 5);

@@ -7,6 +7,7 @@
 #include "game/effects/sprite_effects.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_lists.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -54,11 +55,17 @@ TEST_F(LevelEntitySetup, BeamKindsPickTheBehaviourByteTailAndCreatorBytes) {
                           {7, 0x72, 96, 0, 0, true},  {8, 0, 112, 0, 41, true},   {9, 0x49, 96, 0, 0, true},
                           {12, 0x4C, 96, 0, 0, true}, {19, 17, 96, 0, 0, false},  {20, 0, 96, 0, 0, true},
                           {0xFFFFFFFF, 0, 96, 0, 0, true}};
+    test::watch_library_copies(neighbours);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         sprites.clear();
+        neighbours.clear_calls();
         call(game::func_150130B4, beam(c.kind));
         ASSERT_EQ(sprites.size(), 1u);
+        // The kind's extra block (kind 8's 16 bytes) goes to the sprite's +0x170 with memcpy.
+        EXPECT_EQ(test::library_copies(neighbours, stack_top),
+                  c.tail == 96 ? std::vector<std::string>{}
+                               : std::vector<std::string>{test::library_copy(made_sprite + 0x170, test::on_stack, c.tail - 96)});
         const SpriteCall& s = sprites[0];
         EXPECT_EQ(s.tail.size(), c.tail);
         EXPECT_EQ(s.tail[0x58], c.behaviour);
@@ -82,8 +89,11 @@ TEST_F(LevelEntitySetup, BeamTiedKindsFollowTheirLevelObjectOrMakeNothing) {
     for (uint32_t i = 0; i < 3; i++) write_u16(objects + game::dbobj::size + game::dbobj::pos + 2 * i, static_cast<uint16_t>(-100 + 50 * i));
     write_bytes(bd::tied_object_ids, {3, 14, 5, 6, 7, 8});
     const vaddr e = beam(14);
+    test::watch_library_copies(neighbours);
     EXPECT_EQ(call(game::func_150130B4, e), 1);
     ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(made_sprite + 0x170, test::on_stack, 24)});
     const SpriteCall& s = sprites[0];
     EXPECT_EQ(s.tail.size(), 120u);
     EXPECT_EQ(s.args[3], 37u);

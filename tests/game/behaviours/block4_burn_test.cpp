@@ -20,6 +20,7 @@
 #include "game/hud/trig.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_lists.h"
+#include "support/library_copies.h"
 
 namespace block4_burn_test {
 
@@ -97,9 +98,13 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     write_u8(burning + 0x07, 0xFF);
 
     draws->script_unit({0.5f, 0.25f, 0.75f});
+    test::watch_library_copies(neighbours);
     call(game::char_burn_command, burning, 9u, 1u);
     const auto hit = neighbours.calls_to(fn::char_hit_from_object);
     ASSERT_EQ(hit.size(), 1u);
+    const auto copies = neighbours.calls_to(fn::memcpy);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].words({"destination", "length"}), (std::vector<uint32_t>{tail(), bt::size})) << "the tail by memcpy";
     EXPECT_EQ(words_of(hit[0], 4), (std::vector<uint32_t>{burning, 57, 0x4321, U32(-1)}));
     const auto floor = neighbours.calls_to(fn::floor_find_cached);
     ASSERT_EQ(floor.size(), 1u);

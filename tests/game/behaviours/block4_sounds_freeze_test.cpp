@@ -16,6 +16,7 @@
 #include "game/characters/character_services.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/menus/screen_rects.h"
+#include "support/library_copies.h"
 
 namespace block4_sounds_freeze_test {
 
@@ -41,8 +42,10 @@ TEST_F(BlockFourEmitters, SiteTimersTickToZeroNeverBelow) {
     write_u32(frame_ticks, 1);
     call(game::site_timers_tick, 0u);
     EXPECT_EQ(read_u16(st::timers + 2), 0xFFFEu) << "the timers are unsigned";
+    test::watch_library_copies(neighbours);
     call(game::effect_block_clear_b);
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u16(st::timers + 2 * i), 0u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(st::timers, 8)});
 }
 
 TEST_F(BlockFourEmitters, FramedSoundCommandKeepsItsCooldownAndPicksPairedVariants) {

@@ -8,6 +8,7 @@
 #include "game/behaviours/block4/entity_stream.h"
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "support/library_copies.h"
 
 namespace block4_stream_test {
 
@@ -59,9 +60,14 @@ TEST_F(EntityStream, TheLatchAllowsOneStreamObjectFromRecords35To34) {
     call(game::handler_object_script, 9u, 1u);
     EXPECT_EQ(read_u8(ed::spawned_flag), 0u);
     neighbours.fake(fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) { game::spawn_simple_object(r, c); });
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
 
     const vaddr o = stream();
     ASSERT_NE(o, 0u);
+    const auto copies = neighbours.calls_to(fn::memcpy);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].words({"destination", "length"}), (std::vector<uint32_t>{o + 0x28, 12})) << "the payload by memcpy";
     EXPECT_EQ(read_u8(ed::spawned_flag), 1u);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(o + 0x11), read_u8(o + 0x13), read_u8(o + 0x0D), read_u8(o + 0x0C)}),
               (std::vector<uint32_t>{87, 70, 0, 9}));

@@ -12,6 +12,7 @@
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/debris_effects/pickers.h"
 #include "game/effects/template_effects.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -62,8 +63,12 @@ TEST_F(EffectStreams, PointPuffsKeepTheFractionAndTheirLook) {
     write_f32(0x8009F8E0, 1.5f);
     draws->script_unit({0.0f, 0.5f, 0.25f, 0.0f, 0.5f});
     draws->script_u32({3, 9, 1, 0, 100, 77});
+    test::watch_library_copies(neighbours);
     call(game::point_effect_emitter_update, h);
     ASSERT_EQ(calls(game::fn::effect_from_template), 1u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(made + 0xA8, test::on_stack, 16)})
+        << "the puff's tail goes in with memcpy";
     const auto& k = captured(game::fn::effect_from_template)[0];
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 1, k.args.begin() + 6)), (std::vector<uint32_t>{1, 0, 16, 0x33, 1}));
     EXPECT_EQ(k.word(0x00), 0x00200005u);
@@ -103,8 +108,10 @@ TEST_F(EffectStreams, EmberEmitterSpawnAndUpdate) {
     write_f32(0x8009F7B8, 0.0f);
     write_f32(0x8009F7BC, 1.0f / 1352);
     write_f32(stream_at::frame_time, 2.5f);
+    test::watch_library_copies(neighbours);
     call(game::point_effect_emitter_update_b, h);
     ASSERT_EQ(calls(game::fn::effect_from_template), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::memcpy), 0u) << "this emitter writes its tails itself";
     EXPECT_EQ(captured(game::fn::effect_from_template)[0].u32("kind"), 0u) << "class 43";
     EXPECT_EQ(captured(game::fn::effect_from_template)[0].word(0x58) & ~0xC0u, 0x0080DE07u);
     EXPECT_EQ(captured(game::fn::effect_from_template)[0].byte(0x14), 199);

@@ -13,6 +13,7 @@
 #include "game/gfx/dbobj.h"
 #include "game/spray_effects/area_emitters.h"
 #include "game/spray_effects/hanging_ropes.h"
+#include "support/library_copies.h"
 
 namespace entity_effects_test {
 
@@ -40,10 +41,16 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
     write_f32(axis_constants, 1.5f);
     write_f32(axis_constants + 4, 2.5f);
     neighbours.fake(game::fn::sound_play_at_position, 0x55);
+    test::watch_library_copies(neighbours);
     for (const bool refused : {false, true}) {
         refuse = refused;
         neighbours.clear_calls();
         EXPECT_EQ(call(entity_axis_object, table[0]), 1);
+        EXPECT_EQ(test::library_copies(neighbours, stack_top),
+                  (refused ? std::vector<std::string>{}
+                           : std::vector<std::string>{test::library_clear(payload_of(0) - so::payload + 0x14, 16),
+                                                      test::library_copy(payload_of(0), test::on_stack, 52)}))
+            << "the payload by memcpy after the object's own clear, when an object was made";
         const auto sound = neighbours.calls_to(game::fn::sound_play_at_position);
         ASSERT_EQ(sound.size(), 1u) << refused;
         ASSERT_EQ(objects_made().size(), 1u);
@@ -76,8 +83,13 @@ TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     }
     store(rdram, table[0], level_entity::param_b, 0x302u);  // variant 2
     draws->script_u32({125});
+    test::watch_library_copies(neighbours);
     EXPECT_EQ(call(entity_dbobj_set_object, table[0]), 1);
     vaddr p = payload_of(0);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_clear(test::on_stack, 76), test::library_clear(p - so::payload + 0x14, 16),
+                                        test::library_copy(p, test::on_stack, 76)}))
+        << "the payload cleared with bzero and copied in with memcpy";
     EXPECT_EQ(read_u32(p), table[0]);
     EXPECT_EQ(read_u8(p + 4), 2u);
     EXPECT_EQ(read_u8(p + 5), 0u);
@@ -122,9 +134,12 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     neighbours.fake(game::fn::coltree_find_region, 0x80450000);
     neighbours.fake(game::fn::sound_play_at_position, 0x1234);
     neighbours.fake(game::fn::sound_stop);
+    test::watch_library_copies(neighbours);
     EXPECT_EQ(call(entity_volume_object, table[0]), 1);
     EXPECT_EQ(load(rdram, table[0], level_entity::flags) & 0x04, 0x04);
     const vaddr p = payload_of(0);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_clear(p - so::payload + 0x14, 16), test::library_copy(p, test::on_stack, 112)}));
     EXPECT_EQ(read_u32(p), table[0]);
     EXPECT_EQ(read_f32(p + 0x04), 1.0f);     // a point's footprint
     EXPECT_EQ(read_u32(p + 0x08), read_u32(row));

@@ -10,6 +10,7 @@
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_lists.h"
 #include "game/sections/console_library.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -39,15 +40,20 @@ TEST_F(LevelEntitySetup, HandlerObjectsCarryTheirUpdateKindGroupAndMarks) {
         {"quad 61", game::entity_quad_object_61, 61, 46, 116, 0, 0, 1},
         {"lights 46", game::entity_lights_object_46, 46, 41, 72, 0, set_up, 0},
     };
+    test::watch_library_copies(neighbours);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const vaddr e = entity(0, {100, 10, -50}, {20, 30, 40});
         write_u8(e + 0x1C, 4);
+        neighbours.clear_calls();
         EXPECT_EQ(call(c.handler, e), 1);
         EXPECT_EQ(flags(e), c.flags);
         EXPECT_EQ(state(e), c.state);
         const vaddr o = only_object(c.group);
         ASSERT_NE(o, 0u);
+        const std::vector<std::string> copies = test::library_copies(neighbours, stack_top);
+        ASSERT_FALSE(copies.empty());
+        EXPECT_EQ(copies.back(), test::library_copy(o + 0x28, test::on_stack, c.payload)) << "the payload by memcpy";
         EXPECT_EQ(timer(o), 300);
         EXPECT_EQ(static_cast<int8_t>(read_u8(o + 0x10)), -1) << "no expire routine";
         EXPECT_EQ(static_cast<int8_t>(read_u8(o + 0x11)), c.update);

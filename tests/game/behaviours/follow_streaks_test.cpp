@@ -20,6 +20,7 @@
 #include "game/debris_effects/preset_bursts.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
+#include "support/library_copies.h"
 
 namespace follow_streaks_test {
 
@@ -94,7 +95,12 @@ protected:
 
 TEST_F(FollowStreaks, TemplatesAndFollowBlockByteForByte) {
     draws->script_u32({3, 2, 1, 0});  // flip odd; companion sprite 2, mirror S only
+    test::watch_library_copies(neighbours);
     EXPECT_EQ(U32(spawn(character)), sprite);
+    const auto copies = neighbours.calls_to(game::fn::memcpy);
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies[0].words({"destination", "length"}), (std::vector<uint32_t>{sprite + fs::block, fs::block_size}))
+        << "the follow block by memcpy";
     EXPECT_EQ(bytes(seen_template, fs::template_size),
               be({0x5F052203, 0x000C0000, 0, 0, 0xFFFFFFFF, float_bits(0.5f), float_bits(0.25f), float_bits(1.0f),
                   float_bits(2.0f), float_bits(3.0f), float_bits(4.0f), float_bits(5.0f), float_bits(6.0f), 0, 0, 0,

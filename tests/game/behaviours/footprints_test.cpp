@@ -1,6 +1,7 @@
 // Footprints of heavy characters and the block's other ground impacts on
 // the ground-impact fixture (ground_impact_fixture.h).
 #include <algorithm>
+#include <string>
 #include <tuple>
 
 #include "game/attach_effects/bursts.h"
@@ -42,6 +43,7 @@
 #include "game/type_effects/joint_effects.h"
 #include "game/type_effects/ranged_sprays.h"
 #include "ground_impact_fixture.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -495,12 +497,17 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
         {game::ring_spawn_dust_puff_d, 50 + 100 % 41, 100 + 156 % 101, 405.0f, 450.0f, 0x001E0008, 70, 10},
     };
     const vaddr effect = 0x80380000;
+    test::watch_library_copies(neighbours);
     for (const Case& k : cases) {
         capture(game::fn::effect_from_template_std, 0, 0x70, effect);
         write_f32(effect + 0xA8, 0.0f);
         draws->script_u32({100, 156, 0, 1, 0});
         draws->script_unit({0.5f, 0.5f});
+        neighbours.clear_calls();
         EXPECT_EQ(ring_point(k.routine, {1, 2, 3}, {0, 0, 0}, 0, 0, 10.0f, 0.0f, 0, 0x33), 1u);
+        const auto copies = neighbours.calls_to(game::fn::memcpy);
+        ASSERT_EQ(copies.size(), 1u) << "the damping factor goes in by memcpy";
+        EXPECT_EQ(copies[0].words({"destination", "length"}), (std::vector<uint32_t>{effect + 0xA8, 4}));
         const auto& t = captured(game::fn::effect_from_template_std).at(0);
         EXPECT_EQ(t.shalf(0x0A), k.life);
         EXPECT_EQ(t.byte(0x1B), k.alpha);
@@ -722,9 +729,16 @@ TEST_F(GroundImpacts, JointSpriteQuadBouncesFadesAndDraws) {
     write_f32(sprite + 0x40, 0.8f);
     write_f32(sprite + 0x48, 0.6f);
     const int16_t want[4][3] = {{108, 55, -26}, {108, 45, -26}, {92, 45, -14}, {92, 55, -14}};
+    test::watch_library_copies(neighbours);
     for (int pass = 0; pass < 2; pass++) {
         const vaddr block = quads::scratch_block + 0x100;
+        neighbours.clear_calls();
         EXPECT_EQ(U32(call(game::joint_sprite_vertices, sprite, 1u)), block);
+        // A fresh slot takes the vertex block into both halves with memcpy.
+        EXPECT_EQ(test::library_copies(neighbours, stack_top),
+                  pass == 0 ? (std::vector<std::string>{test::library_copy(block, sprite + 0xC0, 64),
+                                                        test::library_copy(block + 64, sprite + 0xC0, 64)})
+                            : std::vector<std::string>{});
         for (uint32_t v = 0; v < 4; v++) {
             for (uint32_t c = 0; c < 3; c++) EXPECT_EQ(static_cast<int16_t>(read_u16(block + 16 * v + 2 * c)), want[v][c]);
             EXPECT_EQ(read_u16(block + 16 * v + 6), 0);
@@ -775,7 +789,12 @@ TEST_F(GroundImpacts, RecordSpriteQuadFollowsLiveValues) {
     FAKE_QUAD_SCRATCH(fresh, refuse);
     // Turn 64: cos 0 and sine 1 put the quad's width along z.
     const int16_t want[4][3] = {{100, 53, -30}, {100, 47, -30}, {100, 47, -10}, {100, 53, -10}};
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     EXPECT_EQ(U32(call(game::record_sprite_vertices, sprite, 0u)), quads::scratch_block);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_copy(quads::scratch_block, sprite + 0xC0, 64),
+                                        test::library_copy(quads::scratch_block + 64, sprite + 0xC0, 64)}));
     for (uint32_t v = 0; v < 4; v++) {
         for (uint32_t c = 0; c < 3; c++) {
             EXPECT_EQ(static_cast<int16_t>(read_u16(quads::scratch_block + 16 * v + 2 * c)), want[v][c]) << v << c;

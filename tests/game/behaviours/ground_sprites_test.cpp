@@ -12,6 +12,7 @@
 #include "game/debris_effects/frame_scratch.h"
 #include "game/effects/sprite_effects.h"
 #include "game/emitters/level_effects.h"
+#include "support/library_copies.h"
 
 using game::float_bits;
 namespace gt = game::ground_sprite_tail;
@@ -70,7 +71,11 @@ namespace {
 
 TEST_F(GroundSprites, TemplateAndTailFromTheDescriptor) {
     draws->script_u32({0, 1});
+    test::watch_library_copies(neighbours);
     EXPECT_EQ(U32(make(0, 0)), sprite);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(sprite + gt::object_offset, test::on_stack, 80)})
+        << "the tail by memcpy";
     EXPECT_EQ(draws->order(), "UU") << "texture, then flip";
     const auto& t = captured(game::fn::sprite_effect_create_std).at(0);
     EXPECT_EQ(t.byte(0x00), 20u);

@@ -38,6 +38,7 @@
 #include "level_object_fixture.h"
 #include "game/hud/angles.h"
 #include "game/effects/halos.h"
+#include "support/library_copies.h"
 
 namespace level_object_test {
 
@@ -610,9 +611,14 @@ protected:
 };
 
 TEST_F(Launcher, LaunchesAlongThePathAndWaits200To400Ticks) {
+    test::watch_library_copies(neighbours);
     for (int launch = 0; launch < 12; launch++) {
         write_u16(launcher + 0x28, 0);
+        const size_t copies_before = neighbours.count(fn::memcpy);
         call(game::sprite_launcher_update, launcher);
+        ASSERT_EQ(neighbours.count(fn::memcpy), copies_before + 1);
+        EXPECT_EQ(neighbours.calls_to(fn::memcpy).back().words({"destination", "length"}),
+                  (std::vector<uint32_t>{sprite + 0x110, 40})) << "the flight block goes in with memcpy";
         const int16_t next = static_cast<int16_t>(read_u16(launcher + 0x28));
         EXPECT_GE(next, 200);
         EXPECT_LE(next, 400);

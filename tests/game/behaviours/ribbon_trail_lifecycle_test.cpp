@@ -24,6 +24,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/camera/camera.h"
 #include "game/spray_effects/spray_debris.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -110,8 +111,14 @@ protected:
 TEST_F(RibbonTrails, CreationKeepsTheParametersAndStartsTheSound) {
     test::RandomDraws draws(neighbours);
     draws.script_u32({0xFFFFFFC0});
+    test::watch_library_copies(neighbours);
     const vaddr trail = create(0x114, {40000.5f, -5.5f, 7});
     ASSERT_NE(trail, 0u);
+    // The parameters into the local tail, the tail into the trail's: memcpy both.
+    const std::vector<std::string> copies = test::library_copies(neighbours, stack_top);
+    ASSERT_GE(copies.size(), 2u);
+    EXPECT_EQ(copies.front(), test::library_copy(test::on_stack, params, tl::params_size));
+    EXPECT_EQ(copies.back(), test::library_copy(game::load(rdram, trail, rt::tail), test::on_stack, tl::size));
     EXPECT_TRUE(listed(lo::object_class, trail, 1));
     EXPECT_EQ(read_u8(trail + 0x0C), 0xFFu);
     EXPECT_EQ(game::load(rdram, trail, lo::kind), rd::kind);

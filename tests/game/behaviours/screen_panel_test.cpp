@@ -13,6 +13,7 @@
 #include "support/game_maths.h"
 #include "game/chardraw/model_assets.h"
 #include "game/gfx/asset_loader.h"
+#include "support/library_copies.h"
 
 namespace screen_panel_test {
 
@@ -42,11 +43,20 @@ protected:
 };
 
 TEST_F(ScreenPanel, MakesTheModelAndEightCellsThatFadeIn) {
+    test::watch_library_copies(neighbours);
     call(game::type_spawn_lit_matrix, 40u, 5u, 1u);
     const auto models = list(1, game::lit_model_data::class_plain);
     const auto cells = list(1, se::class_alt);
     ASSERT_EQ(models.size(), 1u);
     ASSERT_EQ(cells.size(), 8u);
+    // Each piece's 2-byte life tail goes in with memcpy: the model's first, then the cells'.
+    size_t tails = 0;
+    for (const test::DeclaredCall& copy : neighbours.calls_to(game::fn::memcpy)) {
+        if (copy.u32("length") != 2) continue;
+        EXPECT_EQ(copy.address("destination"), tails == 0 ? models[0] + sp::model_tail : copy.address("destination"));
+        tails++;
+    }
+    EXPECT_EQ(tails, 9u);
     std::vector<float> xs;
     for (vaddr c : cells) {
         xs.push_back(read_f32(c + se::x.offset));

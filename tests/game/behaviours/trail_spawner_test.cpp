@@ -7,6 +7,7 @@
 #include "game/modes/object_messages.h"
 #include "game/modes/object_lists.h"
 #include "game/effects/template_effects.h"
+#include "support/library_copies.h"
 
 namespace ts = game::trail_spawner;
 namespace fn = game::fn;
@@ -130,8 +131,13 @@ TEST_F(TrailSpawners, AccumulatorReleasesWholeUnitsAboveOne) {
 
 TEST_F(TrailSpawners, FullPoolReleasesNothingAndDropsTheSurplus) {
     const vaddr s = create(20);
+    test::watch_library_copies(neighbours);
     step(s, 25.5f);
     EXPECT_EQ(used(s).size(), 20u);
+    // Each child's tail, the spawner's address, goes in with memcpy.
+    const auto tails = neighbours.calls_to(fn::memcpy);
+    ASSERT_EQ(tails.size(), 20u);
+    for (uint32_t n = 0; n < 20; n++) EXPECT_EQ(tails[n].u32("length"), 4u);
     EXPECT_TRUE(free_slots(s).empty());
     EXPECT_LE(game::load(rdram, s, ts::accumulator), 1.0f) << "the surplus is dropped";
     templates = 0;

@@ -5,6 +5,7 @@
 #include "game/framework/depth_samples.h"
 #include "game/gfx/viewports.h"
 #include "game/scripting/level_object_commands.h"
+#include "support/library_copies.h"
 
 namespace camera_occlusion_test {
 
@@ -48,6 +49,15 @@ protected:
 
     vaddr c = 0;
 };
+
+TEST_F(CameraOcclusion, TheLevelSetUpClearsTheScansWithBzero) {
+    test::watch_library_copies(neighbours);
+    for (uint32_t i = 0; i < 304; i += 4) write_u32(cd::occlusion_scans + i, 0xA5A5A5A5);
+    call(game::camera_init_level);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_clear(cd::occlusion_scans, 304)});
+    for (uint32_t i = 0; i < 304; i += 4) EXPECT_EQ(read_u32(cd::occlusion_scans + i), 0u) << i;
+}
 
 TEST_F(CameraOcclusion, WidthsBySplitScreenAndRoom) {
     const struct {

@@ -8,6 +8,7 @@
 #include "game/audio/speech.h"
 #include "game/camera/camera.h"
 #include "game/char_behaviours/move_effects.h"
+#include "game/char_behaviours/sound_cues.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_services.h"
@@ -245,6 +246,56 @@ TEST_F(MoveEffects, SoundCuesPlayTheOperandWord) {
     EXPECT_EQ(played[0][2], c);
     EXPECT_EQ(played[0][4], 700u);
     EXPECT_EQ(played[0][5], 4000u);
+}
+
+// Each cue resolves the word on its own channel and plays it with its own
+// distances, through the routines a mod may replace; the event cues, which
+// do the same for animation events, are not what it runs.
+TEST_F(MoveEffects, SoundCuesResolveThenPlayOnTheirChannel) {
+#define SPY(routine) neighbours.fake(game::fn::routine, [](uint8_t* r, recomp_context* x) { game::routine(r, x); });
+#define SPY_CUE(name, address, channel, player, near, far) SPY(name)
+    SPY(char_sound_resolve)
+    SPY(char_voice_play_current)
+    SPY(char_effect_play_current)
+    GAME_SOUND_CUES(SPY_CUE)
+#undef SPY_CUE
+#undef SPY
+    const test::RoutineList watched = test::routines(
+#define CUE_ROUTINE(name, address, channel, player, near, far) game::fn::name,
+        GAME_SOUND_CUES(CUE_ROUTINE)
+#undef CUE_ROUTINE
+            game::fn::char_sound_resolve, game::fn::char_voice_play_current, game::fn::char_effect_play_current);
+    struct Case {
+        recomp_func_t* op;
+        uint32_t channel, near, far;
+    };
+    const Case cases[] = {
+        {game::move_op_effect_cue_300_1800, 1, 300, 1800}, {game::move_op_effect_cue_300_3000, 1, 300, 3000},
+        {game::move_op_voice_cue_300_1800, 0, 300, 1800},  {game::move_op_voice_cue_300_3000, 0, 300, 3000},
+        {game::move_op_effect_cue_700_4000, 1, 700, 4000}, {game::move_op_voice_cue_700_4000, 0, 700, 4000},
+        {game::move_op_effect_cue_3000_8000, 1, 3000, 8000}, {game::move_op_effect_cue_190_1300, 1, 190, 1300},
+        {game::move_op_voice_cue_190_1300, 0, 190, 1300},  {game::move_op_effect_cue_100_800, 1, 100, 800},
+        {game::move_op_voice_cue_100_800, 0, 100, 800},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << k.channel << ", " << k.near << "/" << k.far);
+        neighbours.clear_calls();
+        run(k.op, {0x00, 0x00, 0x01, 0x23});
+        const std::string player = k.channel == 0 ? "char_voice_play_current" : "char_effect_play_current";
+        EXPECT_EQ(test::described_calls(neighbours, watched),
+                  (std::vector<std::string>{"char_sound_resolve channel=" + std::to_string(k.channel),
+                                            player + " near=" + std::to_string(k.near) + " far=" + std::to_string(k.far)}));
+        EXPECT_EQ(read_u32(bf::current_command_word), 0x123u);
+    }
+    // Nothing to play (entry 0 of the character's table is empty): the
+    // channel is not touched.
+    const vaddr table = 0x80718000;
+    write_u32(table, 0);
+    game::store(rdram, c, cr::sound_bank, uint8_t{0});
+    write_u32(game::sound_cues::char_sound_tables, table);
+    neighbours.clear_calls();
+    run(game::move_op_voice_cue_100_800, {0x00, 0x00, 0x07, 0xD0});  // id 2000
+    EXPECT_EQ(test::described_calls(neighbours, watched), std::vector<std::string>{"char_sound_resolve channel=0"});
 }
 
 TEST_F(MoveEffects, CalledRoutinesKeepTheCurrentCharacter) {

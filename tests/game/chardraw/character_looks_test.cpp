@@ -31,6 +31,7 @@
 #include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
+#include "support/library_copies.h"
 
 namespace character_looks_test {
 
@@ -1137,6 +1138,16 @@ protected:
     }
     vaddr state = 0;
 };
+
+// A new look state is cleared with bzero before its channels are set to none.
+TEST_F(Looks, ANewLookStateIsClearedByTheLibrary) {
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
+    call(game::char_look_state_alloc, c);
+    const vaddr made = read_u32(c + cr::look_state);
+    ASSERT_NE(made, 0u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(made, 72)});
+}
 
 TEST_F(Looks, FullHeapsLeaveNoLookAndNoChain) {
     starve({}, 0);

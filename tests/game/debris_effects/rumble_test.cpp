@@ -17,6 +17,7 @@
 #include "support/game_fixture.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/menus/screen_fades.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -248,6 +249,8 @@ TEST_F(RumbleTest, PositionSpawnersStartOneEffectPerView) {
         c->r2 = view == 1 ? 0 : object + 0x40 * descriptors.size();
     });
     write_u8(object + 0x80 + ro::block + fb::view, 0xAA);
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     for (int32_t last : {0, 3}) {
         SCOPED_TRACE(last);
         descriptors.clear();
@@ -261,6 +264,12 @@ TEST_F(RumbleTest, PositionSpawnersStartOneEffectPerView) {
         }
         const auto starts = neighbours.calls_to(game::fn::rumble_start);
         EXPECT_EQ(starts.back().u32("block_size"), fb::rumble_size);
+        // Each object made gets the block with memcpy; the refused view none.
+        std::vector<std::string> blocks;
+        for (size_t v = 0; v < descriptors.size(); v++) {
+            if (v != 1) blocks.push_back(test::library_copy(object + 0x40 * (v + 1) + ro::block, test::on_stack, fb::rumble_size));
+        }
+        EXPECT_EQ(test::library_copies(neighbours, stack_top), blocks);
         EXPECT_EQ(starts.back().u32("tag"), 0xFFu);
         EXPECT_EQ(starts.back().u32("group"), 0u);
         neighbours.clear_calls();

@@ -66,6 +66,7 @@
 #include "game/scripting/entity_volumes.h"
 #include "game/scripting/script_lists.h"
 #include "game/characters/player_stats.h"
+#include "support/library_copies.h"
 
 namespace screen_passes_test {
 
@@ -1253,8 +1254,15 @@ TEST_F(CameraOverlays, ReticleSizeByViewsAndEverySpriteCarriesItsCameraAndView) 
 
 TEST_F(CameraOverlays, CrosshairIsNinePiecesInTheCallersColourAndARefusedOneIsSkipped) {
     refused = {2};
+    test::watch_library_copies(neighbours);
     call(game::camera_overlay_crosshair, camera, 0u, 50u, 255u, 1u, 7u);
     ASSERT_EQ(made.size(), 9u) << "the set goes on past a refused sprite";
+    // Each payload made goes in with memcpy after its sprite; none for the refused one.
+    std::vector<std::string> payloads;
+    for (size_t i = 0; i < 9; i++) {
+        if (i != 2) payloads.push_back(test::library_copy(made[i].at + 0x70, test::on_stack, 88));
+    }
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), payloads);
     const struct { float x, y, half; uint8_t texture; uint16_t flips; } want[] = {
         {0, 0, 12, 100, 0},       {55, 0, 7, 157, 0},    {-55, 0, 7, 157, 2},  {0, 55, 7, 156, 4}, {0, -55, 7, 156, 0},
         {44, 44, 6, 158, 6},      {-44, 44, 6, 158, 4},  {-44, -44, 6, 158, 0}, {44, -44, 6, 158, 2}};

@@ -13,6 +13,7 @@
 #include "game/kernel/heap.h"
 #include "speech_fixture.h"
 #include "support/bit_writer.h"
+#include "support/library_copies.h"
 
 namespace test {
 namespace speech_decode_test {
@@ -258,6 +259,30 @@ TEST_F(SpeechStages, ScaleFactorSelections) {
     }
 }
 
+// The fields are read through bits_get while they lie inside the delivered
+// bytes; one that would reach past in_fill reads as 0, not as the bits it
+// has before the end, and nothing past in_fill is read.
+TEST_F(SpeechStages, ScaleFactorsReachingPastTheDeliveredBytesReadAsZero) {
+    neighbours.fake(game::fn::bits_get, [](uint8_t* r, recomp_context* c) { game::bits_get(r, c); });
+    const game::vaddr factors = dec + ds::scalefac;
+    for (uint32_t k = 0; k < 23; k++) write_u32(factors + 4 * k, 99);
+    BitWriter ones;
+    for (int i = 0; i < 4; i++) ones.put(0xFFFFFFFF, 32);
+    main_data(ones);
+    set(ds::in_fill, 2);       // 16 bits delivered, stale ones after them
+    set(ds::main_bitpos, 2);
+    set(ds::scalefac_compress, 399);  // slen 4, 4, 3, 3
+    call(game::speech_scalefactors_lsf, dec, 0u, 0u);
+    EXPECT_EQ(get(ds::main_bitpos), 2 + 74) << "the position moves past the fields read as 0";
+    const uint32_t want[6] = {15, 15, 15, 0, 0, 0};  // the fourth would end at bit 18
+    for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(read_u32(factors + 4 * k), want[k]) << k;
+    const auto reads = neighbours.calls_to(game::fn::bits_get);
+    ASSERT_EQ(reads.size(), 3u);
+    for (const test::DeclaredCall& r : reads) {
+        EXPECT_EQ(r.words({"buffer", "position", "n"}), (std::vector<uint32_t>{dec + ds::in_buf, dec + ds::main_bitpos, 4}));
+    }
+}
+
 TEST_F(SpeechStages, MixedBlockScaleFactorsReadLongThenShortFromBand3) {
     const game::vaddr factors = dec + ds::scalefac;
     for (uint32_t i = 0; i < 62; i++) write_u32(factors + 4 * i, 99);
@@ -291,6 +316,7 @@ protected:
 };
 
 TEST_F(SpeechRequantise, GainsPerBandAndWindow) {
+    test::watch_library_copies(neighbours);
     constexpr uint32_t sb[14] = {0, 4, 8, 12, 18, 24, 32, 42, 56, 74, 100, 132, 174, 192};
     constexpr uint32_t lb[23] = {0,   6,   12,  18,  24,  30,  36,  44,  54,  66,  80, 96,
                                  116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576};
@@ -351,11 +377,17 @@ TEST_F(SpeechRequantise, GainsPerBandAndWindow) {
             write_f32(dec + ds::xr[i], 5.0f);
         }
         c.setup();
+        neighbours.clear_calls();
         call(game::speech_requantise, dec, 0u, 0u);
         for (uint32_t i = 0; i < 576; i++) {
             const float e = c.expected(i);
             ASSERT_FLOAT_EQ(read_f32(dec + ds::xr[i]), (i & 1) != 0 && e != 0.0f ? -e : e) << i;
         }
+        // The lines past nz_count are cleared with bzero, 4 bytes a line.
+        const uint32_t nz = U32(get(ds::nz_count));
+        EXPECT_EQ(test::library_copies(neighbours, stack_top),
+                  nz < 576 ? std::vector<std::string>{test::library_clear(dec + ds::xr[nz], 4 * (576 - nz))}
+                           : std::vector<std::string>{});
     }
 }
 

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "game/behaviours/common/geometry.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/behaviours/common/sprite_colours.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/effects/sprite_effects.h"
 #include "game/gfx/shadows.h"
 #include "game/lights/lights.h"
 #include "game/modes/object_lists.h"
@@ -245,8 +248,6 @@ TEST_F(DecalFit, NoSurfaceLeavesTheQuadAlone) {
         {"a vertical plane", pointer_tri, 0, false},
         // The packed triangle decides the path, even with a pointer triangle.
         {"two equal corners", pointer_tri, packed, true, {5, 0, 5, 5, 0, 5, 0, 0, 10}},
-        // No plane to span: no surface rather than a quad squashed to a line.
-        {"three corners on a line", 0, packed, true, {0, 0, 0, 5, 0, 5, 10, 0, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,6 +257,26 @@ TEST_F(DecalFit, NoSurfaceLeavesTheQuadAlone) {
         EXPECT_EQ(fit(c.pointer, c.tri, 100, 5, 200, 10, 20, 0), 0u);
         for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(decal + dc::quad + i), 0x5A5A5A5Au);
     }
+}
+
+// Corners on a line leave the vector across the edge zero, and a zero vector
+// stays zero: the quad lies along the line, the fit made by the triangle
+// routines themselves rather than by the surface sprites' axes, which refuse
+// such a triangle.
+TEST_F(DecalFit, PackedTriangleOnALineGivesAQuadAlongIt) {
+    neighbours.fake(game::fn::triangle_normal, [](uint8_t* r, recomp_context* c) { game::triangle_normal(r, c); });
+    neighbours.fake(game::fn::vec3_normalize, [](uint8_t* r, recomp_context* c) { game::vec3_normalize(r, c); });
+    neighbours.fake(game::fn::sprite_surface_axes);
+    triangle({0, 0, 0, 5, 0, 5, 10, 0, 10});
+    ASSERT_EQ(fit(0, packed, 100, 5, 200, 10, 20, angle_zero), 1u);
+    // V = (p0 - p1) / |p0 - p1| = (-0.7071, 0, -0.7071); Hv = 20 V, Wv = 0.
+    EXPECT_EQ(quad(), (Quad{{85, 5, 185}, {85, 5, 185}, {114, 5, 214}, {114, 5, 214}}));
+    const auto normals = neighbours.calls_to(game::fn::triangle_normal);
+    ASSERT_EQ(normals.size(), 1u);
+    EXPECT_EQ(normals[0].address("triangle"), packed);
+    EXPECT_EQ(normals[0].address("normal"), 0u) << "no normal asked for";
+    EXPECT_EQ(neighbours.count(game::fn::vec3_normalize), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_surface_axes), 0u);
 }
 
 class DecalUpdate : public Decals {

@@ -9,6 +9,7 @@
 #include "game/gfx/dbobj.h"
 #include "game/modes/object_lists.h"
 #include "light_fixture.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -246,8 +247,10 @@ TEST_F(LightCreators, EveryCreatorBuildsItsTemplateBlockAndLight) {
 
 // What a mod puts in place of light_controller_create or light_at_position
 // is what every creator reaches: each hands the template it built (and, for
-// a light it makes, the position and the light's bytes) to those entries.
+// a light it makes, the position and the light's bytes) to those entries,
+// and copies its block in with memcpy.
 TEST_F(LightCreators, CreatorsMakeTheirControllersThroughTheTwoEntries) {
+    test::watch_library_copies(neighbours);
     std::vector<uint8_t> handed_template;
     std::vector<int32_t> handed_position;
     const auto keep = [&](game::vaddr templ, game::vaddr position) {
@@ -289,6 +292,14 @@ TEST_F(LightCreators, CreatorsMakeTheirControllersThroughTheTwoEntries) {
         for (uint32_t i = 0; i < c.block.size(); i++) {
             EXPECT_EQ(read_u8(controller + lc::block + i), read_u8(scratch + i)) << "block byte " << i;
         }
+        uint32_t copied = 0;
+        for (const test::DeclaredCall& copy : neighbours.calls_to(game::fn::memcpy)) {
+            EXPECT_EQ(copy.address("destination"), controller + lc::block + copied) << "the block, piece after piece";
+            copied += copy.u32("length");
+        }
+        // The whole block by memcpy (with the padding a case counts among its extra bytes).
+        EXPECT_GE(copied, c.block.size());
+        EXPECT_LE(copied, c.block.size() + c.extra);
         if (!c.light) {
             EXPECT_EQ(made.address("light"), given_light);
             continue;

@@ -2,6 +2,9 @@
 // and the camera's eye faked: channels, soft stops, the offsets they add,
 // the refusals, the presets with their envelope and the distance falloff.
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "effect_objects_fixture.h"
 #include "game/behaviours/common/angles.h"
@@ -12,6 +15,7 @@
 #include "game/kernel/heap.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/view_shake.h"
+#include "support/library_copies.h"
 
 namespace view_shake_test {
 
@@ -245,6 +249,38 @@ TEST_F(ViewShake, PresetKindsBuildTheirShakes) {
         if (kind != 4) {
             for (uint32_t i = 0; i < 24; i += 4) EXPECT_EQ(read_u32(s + 0x108 + i), 0xA0 + i) << kind;
         }
+    }
+}
+
+// The blocks a shake is made from go in, and the offsets are cleared, through
+// memcpy and bzero.
+TEST_F(ViewShake, BlocksAreCopiedAndTheOffsetsClearedByTheLibrary) {
+    test::watch_library_copies(neighbours);
+    for (uint32_t i = 0; i < 24; i += 4) write_u32(source + i, 0xA0 + i);
+    vaddr made = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::function<std::vector<std::string>()> want;
+    };
+    using test::library_copy, test::library_clear, test::on_stack;
+    const Case cases[] = {
+        {"create: the parameter block", [&] { made = make({{{1, 2}}}); },
+         [&] { return std::vector<std::string>{library_copy(made + 0x10, params, 56)}; }},
+        {"offsets clear: 96 bytes", [&] { call(game::view_shake_offsets_clear); },
+         [&] { return std::vector<std::string>{library_clear(vs::offsets, 96)}; }},
+        {"preset kind 5: the block, the envelope, then the source",
+         [&] { made = U32(call(game::func_15164F0C, 5u, 0u, source, 0u, 0u)); },
+         [&] {
+             return std::vector<std::string>{library_copy(made + 0x10, on_stack, 56), library_copy(made + 0x68, on_stack, 160),
+                                             library_copy(made + 0x108, source, 24)};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        neighbours.clear_calls();
+        c.run();
+        EXPECT_EQ(test::library_copies(neighbours, stack_top), c.want());
     }
 }
 

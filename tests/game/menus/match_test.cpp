@@ -12,6 +12,7 @@
 #include "game/modes/scene_player.h"
 #include "menus/frontend_fixture.h"
 #include "support/random_draws.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -159,7 +160,13 @@ TEST_F(MatchState, TheRoundStartCountsPlayersAndRequestsTheRoom) {
     write_u8(0x8008FF37 + 4, 2);
     write_u8(m::race_best_lap + 4, 0x77);  // the byte after the two best laps
     write_u8(m::round_over, 1);
+    test::watch_library_copies(neighbours);
     call(game::game_round_start);
+    // The hit records, the scores, the death tally and the last attackers
+    // are cleared with bzero.
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_clear(record + m::hit_records, 48), test::library_clear(record + m::scores, 32),
+                                        test::library_clear(m::death_tally, 32), test::library_clear(m::last_attacker, 16)}));
     EXPECT_EQ(s8(m::participant_count), 4);
     EXPECT_EQ(s8(m::player_count), 4);
     EXPECT_EQ(s8(m::human_count), 2);

@@ -6,6 +6,7 @@
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "scene_fixture.h"
+#include "support/library_copies.h"
 
 namespace scene_dialogue_test {
 
@@ -89,8 +90,11 @@ TEST_F(SceneDialogue, ReleaseCloseAllAndClear) {
     EXPECT_EQ(read_u16(record(0)) | read_u16(record(2)), 0u);
 
     set_record(2, 3, 1, 0xB2);
+    test::watch_library_copies(neighbours);
     game::call(rdram, &ctx, game::scene_dialogue_records_clear);
     for (uint32_t a = 0; a < 3 * rec::size; a += 4) ASSERT_EQ(read_u32(dialogue_records + a), 0u) << a;
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_clear(dialogue_records, 3 * rec::size)});
 }
 
 TEST_F(SceneDialogue, PositionedSoundLevelAndEnd) {

@@ -438,11 +438,15 @@ TEST_F(SceneryWritersRipple, TheFirstTickSetsUpWeightsAndAdvancesTheClocks) {
 }
 
 TEST_F(SceneryWritersRipple, AnImpactDecaysByHalfWavesUntilItEnds) {
+    neighbours.fake(game::fn::ripple_impact_start, [](uint8_t* r, recomp_context* c) { game::ripple_impact_start(r, c); });
     tick();
     namespace rs = game::ripple_state;
     object().u8(db::set_up_byte, 0x13);
     tick();
     EXPECT_EQ(object().u8(db::set_up_byte), 0x10u) << "state 3 starts the wave and is cleared";
+    const auto starts = neighbours.calls_to(game::fn::ripple_impact_start);
+    ASSERT_EQ(starts.size(), 1u) << "through the routine a mod may replace";
+    EXPECT_EQ(starts[0].address("object"), object().at);
     EXPECT_EQ(read_u8(state() + rs::active), 1u);
     EXPECT_EQ(read_u8(state() + rs::phase), 7u);
     EXPECT_FLOAT_EQ(read_f32(state() + rs::amplitude), 260.0f);

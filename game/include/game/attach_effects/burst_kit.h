@@ -23,6 +23,21 @@ inline Vec3 scaled(const Vec3& v, float s) { return {v.x * s, v.y * s, v.z * s};
 // polar_to_xz of the game: x and z of a byte angle and a radius.
 void polar(uint8_t* rdram, recomp_context* ctx, uint32_t angle, float radius, float& x, float& z);
 
+// The surface cone of the bursts thrown off a triangle, from a record laid
+// out as a surface_source: the in-plane axis, the edge and the normal that
+// triangle_normal gives, each made unit length, the normal turned to the
+// reference direction's side and made 1000 long.
+struct SurfaceCone {
+    Vec3 in_plane, edge, normal;
+    float spread;
+};
+// False for a degenerate triangle (two equal corners, or a vector of it that
+// normalises to nothing): the burst then ends before its count is drawn.
+bool surface_cone(uint8_t* rdram, recomp_context* ctx, vaddr source, SurfaceCone& cone);
+// A piece's direction: the angle and radius draws, (x, z) of polar_to_xz,
+// then (in_plane·x + edge·z + normal) × scale.
+Vec3 surface_cone_direction(uint8_t* rdram, recomp_context* ctx, const SurfaceCone& cone, float scale);
+
 // One draw each, from the (minimum, range) fields at two offsets of a
 // record, read with their own width: min + rand_unit() × range, and the
 // integer draws of s16, u32 and byte fields (the caller truncates).

@@ -48,20 +48,21 @@
     X(move_op_camera_shake, 0x1507A878, call(fn::camera_shake_start.address, camera, opb(0), opb(1)))              \
     X(move_op_attachment_message, 0x15079390, call(fn::attach_kind_message.address, c, opb(0), opb(1), opb(2)))
 
-// Sound cues: (name, address, cue routine). Each plays the operand word
-// as the cue routine plays an animation event's command word.
-#define GAME_MOVE_SOUND_CUES(X)                                                  \
-    X(move_op_effect_cue_300_1800, 0x1507B234, char_effect_cue_300_1800)         \
-    X(move_op_effect_cue_300_3000, 0x1507B280, char_effect_cue_300_3000)         \
-    X(move_op_voice_cue_300_1800, 0x1507B2CC, char_voice_cue_300_1800)           \
-    X(move_op_voice_cue_300_3000, 0x1507B318, char_voice_cue_300_3000)           \
-    X(move_op_effect_cue_700_4000, 0x1507B364, char_effect_cue_700_4000)         \
-    X(move_op_voice_cue_700_4000, 0x1507B3B0, char_voice_cue_700_4000)           \
-    X(move_op_effect_cue_3000_8000, 0x1507B3FC, char_effect_cue_3000_8000)       \
-    X(move_op_effect_cue_190_1300, 0x1507B448, char_effect_cue_190_1300)         \
-    X(move_op_voice_cue_190_1300, 0x1507B494, char_voice_cue_190_1300)           \
-    X(move_op_effect_cue_100_800, 0x1507B4E0, char_effect_cue_100_800)           \
-    X(move_op_voice_cue_100_800, 0x1507B52C, char_voice_cue_100_800)
+// Sound cues: (name, address, channel, play routine, near, far). Each puts
+// the operand word in the command word, resolves it on its channel and, when
+// there is a sound to play, plays it with its distances.
+#define GAME_MOVE_SOUND_CUES(X)                                                               \
+    X(move_op_effect_cue_300_1800, 0x1507B234, effect, char_effect_play_current, 300, 1800)   \
+    X(move_op_effect_cue_300_3000, 0x1507B280, effect, char_effect_play_current, 300, 3000)   \
+    X(move_op_voice_cue_300_1800, 0x1507B2CC, voice, char_voice_play_current, 300, 1800)      \
+    X(move_op_voice_cue_300_3000, 0x1507B318, voice, char_voice_play_current, 300, 3000)      \
+    X(move_op_effect_cue_700_4000, 0x1507B364, effect, char_effect_play_current, 700, 4000)   \
+    X(move_op_voice_cue_700_4000, 0x1507B3B0, voice, char_voice_play_current, 700, 4000)      \
+    X(move_op_effect_cue_3000_8000, 0x1507B3FC, effect, char_effect_play_current, 3000, 8000) \
+    X(move_op_effect_cue_190_1300, 0x1507B448, effect, char_effect_play_current, 190, 1300)   \
+    X(move_op_voice_cue_190_1300, 0x1507B494, voice, char_voice_play_current, 190, 1300)      \
+    X(move_op_effect_cue_100_800, 0x1507B4E0, effect, char_effect_play_current, 100, 800)     \
+    X(move_op_voice_cue_100_800, 0x1507B52C, voice, char_voice_play_current, 100, 800)
 
 // Rows (name, address) of the operations written out.
 #define GAME_MOVE_EFFECTS(X)                             \

@@ -79,6 +79,9 @@ public:
     LightBlock& pad(uint32_t count);
     uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
     void copy_to(uint8_t* rdram, vaddr at) const;
+    // Laid on the caller's stack and copied to `at` with memcpy, as the
+    // controller creators copy their blocks.
+    void memcpy_to(uint8_t* rdram, recomp_context* ctx, vaddr at) const;
 
 private:
     std::vector<uint8_t> bytes_;

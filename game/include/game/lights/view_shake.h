@@ -41,7 +41,7 @@ inline constexpr RecordField<uint8_t> player_no_shake{0x198};
 
 // The envelope of the preset shakes, behind the shake's head.
 namespace view_shake_envelope_block {
-inline constexpr uint32_t size = 160;
+inline constexpr uint32_t at = 0x68, size = 160;
 inline constexpr uint32_t values = 12;  // amplitudes 0-5, then speeds 0-5
 inline constexpr RecordField<float> ramp_in_rate{0x68};
 inline constexpr RecordField<float> ramp_out_rate{0x98};  // stored in the order 3-5, 0-2, 9-11, 6-8

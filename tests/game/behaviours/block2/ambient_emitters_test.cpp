@@ -25,6 +25,7 @@
 #include "game/gfx/dbobj.h"
 #include "game/hud/floor_contact.h"
 #include "game/lights/light_controllers.h"
+#include "support/library_copies.h"
 
 namespace ambient_emitters_test {
 
@@ -309,8 +310,13 @@ TEST_F(Emitters, AVentPuffLeavesTheNozzleAlongItsAxis) {
     draws->clear();
     draws->script_u32({0, 1, 16});
     draws->script_unit({0.0f, 0.5f, 0.5f});
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     call(game::vent_emitter_update, o);
     EXPECT_EQ(draws->order(), "R" "UUURR");
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(made_base + 0x400 * (next_made - 1) + 0xA8, 0x800A1018, 4)})
+        << "the game-data float goes in with memcpy";
     ASSERT_EQ(made_by(game::fn::effect_from_template_std.address), 1u);
     const auto& t = template_of(game::fn::effect_from_template_std.address, 0);
     EXPECT_EQ(template_u16(t, 0x08), 0x4403u);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "declared_words.h"
@@ -29,6 +30,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/effects/halos.h"
+#include "support/library_copies.h"
 
 namespace attachment_trail_test {
 
@@ -127,9 +129,18 @@ protected:
 TEST_F(AttachmentTrail, TheAttachmentSetUpStartsTrailAndSpray) {
     // No fake between the set-up and the two creators.
     write_u8(attachment + 0x01, 93);
+    test::watch_library_copies(neighbours);
     call(game::func_15031A50, attachment, owner);
     const vaddr trail = first_of(lo::object_class, 1);
     ASSERT_NE(trail, 0u);
+    const vaddr spray_made = first_of(so::object_class, 1);
+    // The trail's tail image (its last, unused word left out) and the spray's
+    // payload go in with memcpy, each after its creator's own clear.
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_clear(trail + 0x84, 16),
+                                        test::library_copy(tail_of(trail), test::on_stack, tl::size - 4),
+                                        test::library_clear(spray_made + 0x14, 16),
+                                        test::library_copy(spray_made + gs::owner.offset, test::on_stack, gs::payload_size)}));
     EXPECT_EQ(game::load(rdram, trail, lo::kind), td::kind);
     EXPECT_EQ(game::load(rdram, trail, lo::part_count), td::capacity);
     EXPECT_EQ(read_u32(tail_of(trail)), owner);

@@ -5,6 +5,7 @@
 // and draw order, the rates and the glow's fade.
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "declared_words.h"
@@ -30,6 +31,7 @@
 #include "game/hud/floor_contact.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
+#include "support/library_copies.h"
 
 namespace beams_emitters_test {
 
@@ -476,8 +478,14 @@ TEST_F(FollowingSparks, TheBurstMakesSparksAndOneGlowAboveTheCharacter) {
     namespace sf = game::spark_follow;
     namespace gf = game::glow_follow;
     draws->script_u32({0});  // 15 sparks
+    test::watch_library_copies(neighbours);
     call(game::char_spark_glow_burst, owner, 0xFFu, 1u);
     ASSERT_EQ(made, 16u);
+    // Each tail is built once on the stack and copied in with memcpy.
+    std::vector<std::string> tails;
+    for (uint32_t i = 0; i < 15; i++) tails.push_back(test::library_copy(effects + 0x200 * i + sf::tail, test::on_stack, sf::size));
+    tails.push_back(test::library_copy(effects + 0x200 * 15 + gf::tail, test::on_stack, gf::size));
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), tails);
     const auto calls = neighbours.calls_to(game::fn::effect_from_template);
     EXPECT_EQ(calls[0].u32("payload"), sf::size);
     EXPECT_EQ(calls[15].u32("payload"), gf::size);

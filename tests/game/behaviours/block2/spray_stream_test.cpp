@@ -7,6 +7,7 @@
 #include "declared_words.h"
 #include "stream_fixture.h"
 #include "support/game_maths.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -31,8 +32,14 @@ TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
     neighbours.fake(game::fn::util_random, static_cast<uint32_t>(-3));
     test::plant_game_maths(rdram);
     write_f32(sd::aim_pitch, 1.5707964f);  // the aim tipped a quarter turn from the owner's up
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     const vaddr o = create();
     ASSERT_NE(o, 0u);
+    const auto copies = neighbours.calls_to(game::fn::memcpy);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].words({"destination", "length"}), (std::vector<uint32_t>{tail(o), st::size}))
+        << "the tail built on the stack goes in with memcpy";
     EXPECT_EQ(args_of(game::fn::music_crossfade.address, 3), (Words{{10, 55, 0}}));
     EXPECT_EQ(args_of(game::fn::sound_play_3d.address, 10), (Words{{437, 32767, 0, 0, 0, 0, 0, 0, 500, 5000}}))
         << "438 plus the signed remainder of -3";
