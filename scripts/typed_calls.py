@@ -19,15 +19,15 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import list_call_contracts as cc  # noqa: E402
+from call_census import census as cc_census, contracts, reading  # noqa: E402
 from list_call_targets import split_args  # noqa: E402
 
-V0, F0 = cc.V0, cc.F0
+V0, F0 = contracts.V0, contracts.F0
 
 
 def census():
-    sources = [cc.Source(".", p) for p in cc.source_files(["game", "runtime/src", "runtime/include"])]
-    c = cc.Census(sources, os.path.abspath("game/include"))
+    sources = [reading.Source(".", p) for p in reading.source_files(["game", "runtime/src", "runtime/include"])]
+    c = cc_census.Census(sources, os.path.abspath("game/include"))
     c.collect()
     for fn in c.functions:
         c.analyse(fn)
@@ -126,7 +126,7 @@ def draft():
     kinds, results = draft_kinds(c)
     effects = {name: c.analyse(c.routine_of(a, name)) for name, a in c.table.items() if c.routine_of(a, name)}
     written = 0
-    for path in sorted(set(p for p in cc.source_files(["game"]) if p.endswith(".h"))):
+    for path in sorted(set(p for p in reading.source_files(["game"]) if p.endswith(".h"))):
         lines = open(path, encoding="utf-8").read().split("\n")
         touched = False
         for i, line in enumerate(lines):
@@ -145,7 +145,7 @@ def draft():
     # Routines no header declares: beside the others of their file's own
     # subsystem header.
     declared_now = set()
-    for path in cc.source_files(["game"]):
+    for path in reading.source_files(["game"]):
         if path.endswith(".h"):
             declared_now |= set(re.findall(r"\bGAME_ROUTINE\(\s*(\w+)\s*,", open(path, encoding="utf-8").read()))
     added = {}
@@ -155,7 +155,7 @@ def draft():
             continue
         folder = fn.source.rel.split("/")[1]
         headers = [h for h in re.findall(r'^#include "(game/%s/[^"]+\.h)"' % folder, fn.source.raw, re.M)]
-        stem_h = [h for h in headers if os.path.basename(h)[:-2] == cc.stem(fn.source.rel)]
+        stem_h = [h for h in headers if os.path.basename(h)[:-2] == reading.stem(fn.source.rel)]
         header = (stem_h or headers or [None])[0]
         if header is None:
             print("no header for %s (%s)" % (name, fn.source.rel))
@@ -246,7 +246,7 @@ def convert_text(c, source, text, report, nullable):
     for m in CALL.finditer(text):
         if m.start() < at:
             continue
-        close = cc.matching(text, m.end() - 1)
+        close = reading.matching(text, m.end() - 1)
         args = split_args(text[m.end():close - 1])
         form = m.group(1)
         if len(args) < 3:
@@ -340,7 +340,7 @@ def mark_nullable(c, nullable):
         text = open(path, encoding="utf-8").read()
         for name, k in words:
             m = re.search(r"GAME_ROUTINE\(\s*%s\s*," % name, text)
-            close = cc.matching(text, m.end() - len(m.group(0)) + m.group(0).index("("))
+            close = reading.matching(text, m.end() - len(m.group(0)) + m.group(0).index("("))
             row = text[m.start():close]
             sig = row[row.index(",", row.index(",") + 1) + 1:-1]
             inner_at = sig.index("(") + 1
@@ -357,7 +357,7 @@ def convert(folders):
     c = census()
     report, total, nullable = [], 0, set()
     for folder in folders:
-        for path in cc.source_files(["game/" + folder, "game/include/game/" + folder]):
+        for path in reading.source_files(["game/" + folder, "game/include/game/" + folder]):
             source = next(s for s in c.sources if s.rel == path)
             text = open(path, encoding="utf-8").read()
             new, n = convert_text(c, source, text, report, nullable)
@@ -393,7 +393,7 @@ def respell_into(paths):
     declared kind takes it: for calls written against an older declaration."""
     c = census()
     changed = 0
-    for path in cc.source_files(paths):
+    for path in reading.source_files(paths):
         if "/misuse/" in path:
             continue  # calls kept wrong on purpose: they must not build
         text = original = open(path, encoding="utf-8").read()
@@ -403,7 +403,7 @@ def respell_into(paths):
                 decl = c.declared.get(m.group(1))
                 if decl is None:
                     continue
-                close = cc.matching(text, m.end() - 1)
+                close = reading.matching(text, m.end() - 1)
                 if any(a < close and m.start() < b for a, b in taken):
                     continue
                 args = split_args(text[m.end():close - 1])

@@ -21,6 +21,7 @@
 #include "game/hud/angles.h"
 #include "game/hud/matrices.h"
 #include "game/hud/sprites.h"
+#include "game/hud/vectors.h"
 #include "game/kernel/segment_library.h"
 #include "game/modes/object_lists.h"
 #include "game/collision/segment_test.h"
@@ -101,9 +102,15 @@ void player_aim(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr owner, uint3
         set_vec(rdram, s + sk::target, target);
         arrival = 1.0f;
         if (read_u8(rdram, sd::multiplayer_flag) == 0 && random_word(rdram, ctx) % 100 < read_u8(rdram, record + 3)) {
-            const Vec3 d = sub3(target, read_vec3(rdram, s + sk::position)), n = read_vec3(rdram, record + 0x10);
-            const float k = 2.0f * dot3(n, d);
-            const Vec3 r = {target.x + (d.x - k * n.x), target.y + (d.y - k * n.y), target.z + (d.z - k * n.z)};
+            // The line mirrored in the record's normal n: target + (d - 2 (n . d) n).
+            StackFrame frame(ctx, 0x38);
+            const vaddr d = frame.at(0x10), scaled = frame.at(0x1C), away_at = frame.at(0x28), n = record + 0x10;
+            write_vec3(rdram, d, sub3(target, read_vec3(rdram, s + sk::position)));
+            const float k = 2.0f * fn::fast_vec3_dot(rdram, ctx, ptr(n), ptr(d));
+            fn::vec3_scale(rdram, ctx, ptr(n), k, into(scaled));
+            fn::vec3_sub(rdram, ctx, ptr(d), ptr(scaled), into(away_at));
+            const Vec3 away = read_vec3(rdram, away_at);
+            const Vec3 r = {target.x + away.x, target.y + away.y, target.z + away.z};
             const uint32_t speed = 20 + random_word(rdram, ctx) % 35;
             spawn_bolt(rdram, ctx, {target, r, static_cast<float>(speed), 0.0f, 8.0f, 320.0f, 30, 35, 0, 0, 0});
             const uint32_t sound = 43 + random_word(rdram, ctx) % 6;

@@ -17,10 +17,15 @@ constexpr float ray_length = 10.0f;
 // The ray's hit drawn towards (0, 300, 0), or (0, 0, 0) when it meets nothing.
 Vec3 cast(uint8_t* rdram, recomp_context* ctx, int32_t azimuth, int32_t elevation) {
     StackFrame frame(ctx, 24);
-    const vaddr d = frame.at(0), hit = frame.at(12);
-    fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(azimuth), static_cast<uint32_t>(elevation), ray_length,
-                        into(d));
-    const Vec3 dir = read_vec3(rdram, d);
+    const vaddr hit = frame.at(12);
+    // The direction of yaw a, pitch e and length 10 from the byte-angle
+    // cosine: (10 cos e sin a, -10 sin e, 10 cos e cos a).
+    const float cos_e = cosine_of_byte_angle(rdram, ctx, static_cast<uint32_t>(elevation));
+    const float sin_e = sine_of_byte_angle(rdram, ctx, static_cast<uint32_t>(elevation));
+    const float cos_a = cosine_of_byte_angle(rdram, ctx, static_cast<uint32_t>(azimuth));
+    const float sin_a = sine_of_byte_angle(rdram, ctx, static_cast<uint32_t>(azimuth));
+    const float level = ray_length * cos_e;
+    const Vec3 dir{level * sin_a, -ray_length * sin_e, level * cos_a};
     const bool met = fn::col_segment_test(rdram, ctx, 0.0f, fp::origin_height, 0.0f, dir.x, dir.y, dir.z, nullptr, nullptr, into(hit),
                                           into(hit + 4), into(hit + 8), nullptr, nullptr, nullptr, 0.0f) != 0;
     if (!met) return {0.0f, 0.0f, 0.0f};

@@ -26,18 +26,11 @@ bool is_zero(const Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; 
 float component(const Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 void set_component(Vec3& v, int i, float f) { (i == 0 ? v.x : i == 1 ? v.y : v.z) = f; }
 
-// The unit vector of v, or v itself when it is zero.
-Vec3 normalized(const Vec3& v) {
-    const float s = dot3(v, v);
-    if (s == 0.0f) return v;
-    const float inverse = 1.0f / std::sqrt(s);
-    return {inverse * v.x, inverse * v.y, inverse * v.z};
-}
-
 } // namespace
 
 RECOMP_FUNC void ray_sphere_intersect(uint8_t* rdram, recomp_context* ctx) {
-    const Vec3 o = read_vec3(rdram, U32(ctx->r4)), dir = read_vec3(rdram, U32(ctx->r5));
+    const vaddr direction = U32(ctx->r5);
+    const Vec3 o = read_vec3(rdram, U32(ctx->r4)), dir = read_vec3(rdram, direction);
     const Vec3 centre = read_vec3(rdram, U32(ctx->r6));
     const float r = bits_float(ctx->r7);
     const vaddr hit1 = arg_word(rdram, ctx, 4), hit2 = arg_word(rdram, ctx, 5);
@@ -58,7 +51,11 @@ RECOMP_FUNC void ray_sphere_intersect(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t1_out, t1);
     write_vec3(rdram, hit2, {t2 * dir.x + o.x, t2 * dir.y + o.y, t2 * dir.z + o.z});
     write_f32(rdram, t2_out, t2);
-    ctx->r2 = dot3(sub3(first, o), dir) < 0.0f ? 0 : 1;
+    // Both crossings lie behind the origin when the first hit's offset points against the ray.
+    StackFrame frame(ctx, 24);
+    const vaddr offset = frame.at(0x10);
+    write_vec3(rdram, offset, sub3(first, o));
+    ctx->r2 = fn::vec3_dot(rdram, ctx, ptr(offset), ptr(direction)) < 0.0f ? 0 : 1;
 }
 
 RECOMP_FUNC void segment_sphere_hit(uint8_t* rdram, recomp_context* ctx) {
@@ -126,16 +123,20 @@ RECOMP_FUNC void triangle_normal(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    const Vec3 e1 = sub3(p0, p1), e2 = sub3(p2, p1);
-    const Vec3 n = cross3(e1, e2);
-    if (normal_out != 0) write_vec3(rdram, normal_out, n);
-    write_vec3(rdram, in_plane_out, cross3(e1, n));
-    write_vec3(rdram, edge_out, e1);
+    // The edges, and the normal when the caller wants none, on the routine's own stack.
+    StackFrame frame(ctx, 0x38);
+    const vaddr e1 = frame.at(0x10), e2 = frame.at(0x1C), n = normal_out != 0 ? normal_out : frame.at(0x28);
+    write_vec3(rdram, e1, sub3(p0, p1));
+    write_vec3(rdram, e2, sub3(p2, p1));
+    fn::vec3_cross(rdram, ctx, ptr(e1), ptr(e2), into(n));
+    fn::vec3_cross(rdram, ctx, ptr(e1), ptr(n), into(in_plane_out));
+    write_vec3(rdram, edge_out, read_vec3(rdram, e1));
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void vec3_perpendicular_basis(uint8_t* rdram, recomp_context* ctx) {
-    const Vec3 d = read_vec3(rdram, U32(ctx->r4));
+    const vaddr d_in = U32(ctx->r4);
+    const Vec3 d = read_vec3(rdram, d_in);
     const vaddr u_out = U32(ctx->r5), w_out = U32(ctx->r6);
     if (is_zero(d)) {
         ctx->r2 = 0;
@@ -160,11 +161,13 @@ RECOMP_FUNC void vec3_perpendicular_basis(uint8_t* rdram, recomp_context* ctx) {
     }
     const int j = zeros == 1 && last_zero == 2 ? 2 : 1;
     const int k = j == 2 ? 1 : 2;
+    // The seed is built in u: w = u x d, then u = w x d, each normalised in place.
     Vec3 seed{1.0f, 0.0f, 0.0f};
     set_component(seed, j, 1.0f);
     set_component(seed, k, -d.x - component(d, j) / component(d, k));
-    Vec3 w = cross3(seed, d);
-    if (is_zero(w)) {
+    write_vec3(rdram, u_out, seed);
+    fn::vec3_cross(rdram, ctx, ptr(u_out), ptr(d_in), into(w_out));
+    if (is_zero(read_vec3(rdram, w_out))) {
         // The game's seed can lie along d (d = (2, 2, -2) gives (1, 1, -1)),
         // which left both axes zero while reporting success: the axis along
         // d's smallest component cannot.
@@ -174,11 +177,12 @@ RECOMP_FUNC void vec3_perpendicular_basis(uint8_t* rdram, recomp_context* ctx) {
         }
         Vec3 axis{0.0f, 0.0f, 0.0f};
         set_component(axis, smallest, 1.0f);
-        w = cross3(axis, d);
+        write_vec3(rdram, u_out, axis);
+        fn::vec3_cross(rdram, ctx, ptr(u_out), ptr(d_in), into(w_out));
     }
-    const Vec3 u = cross3(w, d);
-    write_vec3(rdram, u_out, normalized(u));
-    write_vec3(rdram, w_out, normalized(w));
+    fn::vec3_cross(rdram, ctx, ptr(w_out), ptr(d_in), into(u_out));
+    fn::vec3_normalize(rdram, ctx, ptr(u_out), into(u_out), nullptr, nullptr);
+    fn::vec3_normalize(rdram, ctx, ptr(w_out), into(w_out), nullptr, nullptr);
     ctx->r2 = 1;
 }
 

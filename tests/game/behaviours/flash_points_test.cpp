@@ -37,8 +37,18 @@ TEST_F(LevelEntitySetup, FlashPointsFanRoundEachMarkersFacing) {
             angles.push_back({static_cast<int32_t>(spread) + facings[r] - 134, static_cast<int32_t>(i + 1) - 10});
         }
     }
+    // Each direction is computed from four byte-angle cosines, never by a
+    // replacement of dir_from_angles (whose rule it shares).
+    neighbours.fake(game::fn::dir_from_angles,
+                    [](uint8_t* r, recomp_context* c) { game::write_vec3(r, U32(c->r7), {7, 7, 7}); });
+    size_t cosines = 0;
+    neighbours.fake(game::fn::cos_byte_angle, [&cosines](uint8_t* r, recomp_context* c) {
+        cosines++;
+        game::cos_byte_angle(r, c);
+    });
     call(game::flash_points_init);
     EXPECT_EQ(draws->order(), std::string(60, 'U'));
+    EXPECT_EQ(cosines, 4u * 30);
     ASSERT_EQ(rays.size(), 30u);
     for (uint32_t n = 0; n < 30; n++) {
         SCOPED_TRACE(n);

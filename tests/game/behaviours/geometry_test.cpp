@@ -1,4 +1,7 @@
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "behaviour_fixture.h"
 #include "game/behaviours/common/external_routines.h"
@@ -177,6 +180,59 @@ TEST_F(ObjectHelpers, PerpendicularBasisIsOrthonormal) {
     vec(u, 9, 9, 9);
     EXPECT_EQ(call(vec3_perpendicular_basis, d, u, w), 0u);
     EXPECT_EQ(vec(u), (std::array<float, 3>{9, 9, 9}));
+}
+
+// The products these routines' steps name go through the routines of the
+// tables, so a replacement of vec3_cross, vec3_dot or vec3_normalize is
+// reached from them: each call is recorded with the vectors it was handed
+// (the real routine then runs).
+TEST_F(ObjectHelpers, TheProductsGoThroughTheirRoutines) {
+    // "routine (a) (b)": the vectors a product was handed (a normalisation has one).
+    const auto text = [](const std::string& routine, const Vec3& a, const Vec3* b) {
+        const auto v = [](const Vec3& x) {
+            return "(" + std::to_string(x.x) + "," + std::to_string(x.y) + "," + std::to_string(x.z) + ")";
+        };
+        return routine + " " + v(a) + (b ? " " + v(*b) : "");
+    };
+    std::vector<std::string> seen;
+    const auto watch = [&](const auto& routine, const std::string& name, bool two, test::Neighbours::Body run) {
+        neighbours.fake(routine, [&seen, &text, name, two, run](uint8_t* r, recomp_context* c) {
+            const Vec3 a = read_vec3(r, U32(c->r4)), b = two ? read_vec3(r, U32(c->r5)) : Vec3{};
+            seen.push_back(text(name, a, two ? &b : nullptr));
+            run(r, c);
+        });
+    };
+    watch(fn::vec3_cross, "vec3_cross", true, [](uint8_t* r, recomp_context* c) { game::vec3_cross(r, c); });
+    watch(fn::vec3_dot, "vec3_dot", true, [](uint8_t* r, recomp_context* c) { game::vec3_dot(r, c); });
+    watch(fn::vec3_normalize, "vec3_normalize", false, [](uint8_t* r, recomp_context* c) { game::vec3_normalize(r, c); });
+    const auto cross = [&](Vec3 a, Vec3 b) { return text("vec3_cross", a, &b); };
+    const auto made = [&] { return std::exchange(seen, {}); };
+
+    // The normal from the two edges, then the in-plane axis from the edge and the normal.
+    const vaddr tri = scratch, in_plane = scratch + 0x20, edge = scratch + 0x30, normal = scratch + 0x40;
+    write_triangle(rdram, tri, {0, 0, 0, 4, 0, 0, 4, 0, 6});
+    ASSERT_EQ(call(triangle_normal, tri, in_plane, edge, normal), 1u);
+    const Vec3 e1{-4, 0, 0}, n = cross3(e1, {0, 0, 6});  // (0, 24, -0)
+    EXPECT_EQ(made(), (std::vector<std::string>{cross(e1, {0, 0, 6}), cross(e1, n)}));
+    EXPECT_EQ(vec(normal), (std::array<float, 3>{0, 24, 0}));
+    EXPECT_EQ(vec(in_plane), (std::array<float, 3>{0, 0, -96}));
+
+    // Both crossings behind the origin, found by the dot product of the first hit's offset.
+    vec(origin, 0, 0, 3);
+    vec(dir, 0, 0, -1);
+    vec(centre, 0, 0, 10);
+    ASSERT_EQ(call(ray_sphere_intersect, origin, dir, centre, float_bits(2.0f), hit1, hit2, t1, t2), 0u);
+    const Vec3 back{0, 0, -1};
+    EXPECT_EQ(made(), (std::vector<std::string>{text("vec3_dot", {0, 0, 5}, &back)}));
+
+    // Two cross products from the seed (1, 1, -1 - 2/3) built in u, then both
+    // axes normalised in place.
+    const vaddr d = scratch + 0x50, u = scratch + 0x60, w = scratch + 0x70;
+    vec(d, 1, 2, 3);
+    ASSERT_EQ(call(vec3_perpendicular_basis, d, u, w), 1u);
+    const Vec3 seed{1, 1, -1.0f - 2.0f / 3.0f}, dv{1, 2, 3}, wv = cross3(seed, dv), uv = cross3(wv, dv);
+    EXPECT_EQ(made(), (std::vector<std::string>{cross(seed, dv), cross(wv, dv), text("vec3_normalize", uv, nullptr),
+                                                text("vec3_normalize", wv, nullptr)}));
 }
 
 TEST_F(ObjectHelpers, PointsPlacedByAPoseRecord) {

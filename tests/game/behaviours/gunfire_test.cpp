@@ -16,6 +16,8 @@
 #include "game/audio/music_handlers.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/audio/sound_channels.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/vectors.h"
 #include "game/behaviours/block3/gunfire.h"
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/behaviours/block4/attachment_guns.h"
@@ -286,6 +288,10 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
         uint32_t draw, multiplayer;
         bool ricochet;
     } rows[] = {{29, 0, true}, {30, 0, false}, {0, 1, false}};
+    // The mirror of a ricochet is made through the vector routines (the real ones run).
+    neighbours.fake(fn::fast_vec3_dot, [](uint8_t* r, recomp_context* c) { game::fast_vec3_dot(r, c); });
+    neighbours.fake(fn::vec3_scale, [](uint8_t* r, recomp_context* c) { game::vec3_scale(r, c); });
+    neighbours.fake(fn::vec3_sub, [](uint8_t* r, recomp_context* c) { game::vec3_sub(r, c); });
     for (const Row& row : rows) {
         write_u8(game::streak_data::multiplayer_flag, static_cast<uint8_t>(row.multiplayer));
         game::call(rdram, &ctx, game::class11_spawn_facing_b, owner, uint32_t{read_u8(owner + 0x3B)}, 0u, 0xFFFFFFFFu,
@@ -304,6 +310,10 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
         EXPECT_EQ(read_f32(main_bolt + sk::arrival), 1.0f);
         EXPECT_EQ(read_u16(main_bolt + sk::sprite), 35);
         const auto sounds = made(fn::sound_play_3d);
+        const size_t mirrors = row.ricochet ? 1 : 0;
+        EXPECT_EQ(neighbours.count(fn::fast_vec3_dot), mirrors);
+        EXPECT_EQ(neighbours.count(fn::vec3_scale), mirrors);
+        EXPECT_EQ(neighbours.count(fn::vec3_sub), mirrors);
         if (row.ricochet) {
             ASSERT_EQ(l.size(), 3u);
             const vaddr spark = l[1];
