@@ -5,6 +5,7 @@
 
 #include "game/kit.h"
 #include "host/host_state.h"
+#include "host/run_limit.h"
 
 namespace fennik {
 
@@ -39,7 +40,7 @@ void per_vi_hook() {
         const uint32_t count = host_vi_count.load();
         if (count % probe_interval == 0) print_probe(rdram, count);
     }
-    host_vi_count.fetch_add(1);
+    RunLimit::retrace_passed(host_vi_count.fetch_add(1) + 1);
 
     if (services.rumble_update) services.rumble_update();
     if (services.test_harness_tick) services.test_harness_tick(rdram);

@@ -399,7 +399,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (command_line.seconds > 0) {
         const int32_t grace = fennik::RunLimit::default_grace_seconds +
                               (osemu::lockstep() ? lockstep_grace_factor * command_line.seconds : 0);
-        limit.emplace(command_line.seconds, recomp::quit, grace);
+        limit.emplace(command_line.seconds, recomp::quit, grace, osemu::lockstep());
     }
     const bool started = recomp::start(configuration);
     // Nothing reads input any more: every thread that did has ended.

@@ -4,7 +4,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -50,14 +49,7 @@ bool is_dialog(Display* display, Window window) {
 Desktop::Desktop(const std::string& display) : name_(display) {
     XSetErrorHandler(ignore_error);
     display_ = XOpenDisplay(display.c_str());
-    // XTest's development files are not installed here, so its three calls
-    // are looked up when the desktop starts.
-    xtest_ = dlopen(needs::xtest, RTLD_NOW);
-    if (xtest_ == nullptr) return;
-    fake_key_ = reinterpret_cast<decltype(fake_key_)>(dlsym(xtest_, "XTestFakeKeyEvent"));
-    fake_button_ = reinterpret_cast<decltype(fake_button_)>(dlsym(xtest_, "XTestFakeButtonEvent"));
-    fake_motion_ = reinterpret_cast<decltype(fake_motion_)>(dlsym(xtest_, "XTestFakeMotionEvent"));
-    if (fake_button_ == nullptr || fake_motion_ == nullptr) fake_key_ = nullptr;
+    input_ = std::make_unique<XInput>(display_);
 }
 
 Desktop::~Desktop() {
@@ -68,7 +60,6 @@ Desktop::~Desktop() {
         waitpid(openbox_, nullptr, 0);
     }
     if (display_ != nullptr) XCloseDisplay(server(display_));
-    if (xtest_ != nullptr) dlclose(xtest_);
 }
 
 void Desktop::start_window_manager() {
@@ -257,18 +248,11 @@ void Desktop::activate(unsigned long window) {
     XFlush(display);
 }
 
-void Desktop::move_pointer_away() {
-    if (!ready()) return;
-    fake_motion_(display_, -1, 0, 0, CurrentTime);
-    XFlush(server(display_));
-}
+void Desktop::move_pointer_away() { input_->move(0, 0); }
 
 void Desktop::press(unsigned long keysym) {
-    if (!ready()) return;
-    const unsigned int code = XKeysymToKeycode(server(display_), keysym);
-    fake_key_(display_, code, True, CurrentTime);
-    fake_key_(display_, code, False, CurrentTime);
-    XFlush(server(display_));
+    input_->key(keysym, true);
+    input_->key(keysym, false);
 }
 
 void Desktop::click(int x, int y) {
@@ -278,17 +262,11 @@ void Desktop::click(int x, int y) {
     click_in_place();
 }
 
-void Desktop::point_at(int x, int y) {
-    if (!ready()) return;
-    fake_motion_(display_, -1, x, y, CurrentTime);
-    XFlush(server(display_));
-}
+void Desktop::point_at(int x, int y) { input_->move(x, y); }
 
 void Desktop::click_in_place() {
-    if (!ready()) return;
-    fake_button_(display_, Button1, True, CurrentTime);
-    fake_button_(display_, Button1, False, CurrentTime);
-    XFlush(server(display_));
+    input_->button(Button1, true);
+    input_->button(Button1, false);
 }
 
 bool Desktop::pointer_held() {

@@ -5,8 +5,11 @@
 // the keyboard and pointer of a player, whose keys go where the server
 // sends them (to the window with the keyboard), not to a window named.
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include "../integration/x_input.h"
 
 namespace test {
 
@@ -18,7 +21,7 @@ public:
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
-    bool ready() const { return display_ != nullptr && fake_key_ != nullptr; }
+    bool ready() const { return display_ != nullptr && input_->ready(); }
 
     // Runs the window manager until the object goes.
     void start_window_manager();
@@ -67,10 +70,7 @@ private:
     unsigned long find_top_level(const std::string& title, bool dialog);
 
     void* display_ = nullptr;
-    void* xtest_ = nullptr;
-    int (*fake_key_)(void*, unsigned int, int, unsigned long) = nullptr;
-    int (*fake_button_)(void*, unsigned int, int, unsigned long) = nullptr;
-    int (*fake_motion_)(void*, int, int, int, unsigned long) = nullptr;
+    std::unique_ptr<XInput> input_;
     std::string name_;
     std::thread manager_;
     int openbox_ = -1;  // its process id

@@ -13,6 +13,7 @@
 #include "osemu/clock.h"
 #include "osemu/lockstep.h"
 #include "output_fixture.h"
+#include "recomp/run_state.h"
 
 namespace {
 
@@ -156,6 +157,24 @@ TEST_F(AudioOutput, RecordsAValidWavWhateverTheSpeed) {
     std::memcpy(first, bytes.data() + 44, sizeof first);
     EXPECT_EQ(first[0], -32767);
     EXPECT_EQ(first[1], 32766);
+}
+
+// What the game makes once the run is asked to end is not its recording:
+// in lockstep that moment is a retrace, the same in every run.
+TEST_F(AudioOutput, TheRecordingEndsWhenTheRunIsAskedToEnd) {
+    const std::string wav = (folder / "run.wav").string();
+    setenv("FENNIK_RECORD_WAV", wav.c_str(), 1);
+    fennik::reread_environment_switches();
+    fennik::audio_open_device(32000);
+    int16_t* buffer = place({{1200, -1300}, {1400, -1500}});
+    fennik::audio_queue_samples(buffer, 4);
+    recomp::exit_flag() = true;
+    fennik::audio_queue_samples(buffer, 4);
+    recomp::exit_flag() = false;
+    EXPECT_EQ(QueueRecorder::calls, 2u) << "the device plays on to the end";
+    const std::string bytes = file_bytes(wav);
+    ASSERT_EQ(bytes.size(), 44u + 8u);
+    EXPECT_EQ(le32(bytes, 40), 8u);
 }
 
 TEST_F(AudioOutput, LoudnessEveryTwoSecondsOfSamples) {

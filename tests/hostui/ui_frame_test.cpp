@@ -1,6 +1,7 @@
 // The UI frame: queued input batches, mouse and keyboard/controller mode,
 // held menu keys, capture, the shown-context list with its focus rules, the
 // dp ratio and images handed over by name.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +302,30 @@ TEST_F(UiFrame, TheCursorShowsUntilTheFirstInputWhichFocusesTheTopMenu) {
     fresh.id.open();
     EXPECT_EQ(fresh.id.get_focused_element(), hoverable);
     fresh.id.close();
+}
+
+// Keys a slow frame takes together act as keys a frame apart: the first in
+// keyboard mode gives the focus, each after it moves the focus on (a late
+// frame lost every key but the first, which was how a loaded machine's
+// menus missed presses).
+TEST_F(UiFrame, KeysOfOneLateFrameActAsKeysAFrameApart) {
+    const auto focused_after = [&](const std::vector<std::vector<SDL_Event>>& frames) {
+        deinit_hook();
+        start();
+        const Menu fresh = make_menu(3);
+        show_context(fresh.id);
+        frame();
+        for (const std::vector<SDL_Event>& events : frames) batch(events);
+        fresh.id.open();
+        Element* focused = fresh.id.get_focused_element();
+        fresh.id.close();
+        const auto at = std::find(fresh.buttons.begin(), fresh.buttons.end(), focused);
+        return at == fresh.buttons.end() ? -1 : int(at - fresh.buttons.begin());
+    };
+    const SDL_Event down = key_down(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(focused_after({{down}, {down}, {down}}), 2) << "a frame apart";
+    EXPECT_EQ(focused_after({{down, down, down}}), 2) << "in one frame";
+    EXPECT_EQ(focused_after({{down, down}, {down}}), 2);
 }
 
 // Which of the elements it listens on a click reached.

@@ -56,12 +56,9 @@ constexpr int tabs_y = 78, graphics_tab_x = 572, controls_tab_x = 722;
 constexpr int expand_aspect_x = 246, expand_aspect_y = 379, apply_x = 1494, apply_y = 819;
 constexpr int keyboard_profile_x = 159, keyboard_profile_y = 814;
 constexpr int first_binding_x = 438, first_binding_y = 134;
-// How long a key the game reads from its pad is held: across several of
-// its frames however slowly a loaded machine runs them.
-constexpr auto game_key_hold = std::chrono::milliseconds(400);
-// How far a held walk key takes the player at the least: the holds are
-// the window's time, and a loaded machine runs fewer of the game's frames
-// in them (standing, the player moves less than 1).
+// How far a walk key held from one picture to the next (four seconds of
+// the game's time) takes the player at the least (standing, the player
+// moves less than 1).
 constexpr float walked_at_least = 100.0f;
 // SDL's scancode of the key the rebinding gives Up (T).
 constexpr int rebound_scancode = 23;
@@ -224,6 +221,48 @@ std::function<bool(const test::Picture&)> settled() {
     };
 }
 
+// The window's picture in a box around (x, y) changed from before: what a
+// click on a control there shows (the control lit or dimmed, a tab shown).
+bool box_changed(const test::Picture& before, const test::Picture& now, int x, int y, int half) {
+    if (before.width != now.width || before.height != now.height || now.width == 0) return false;
+    double sum = 0;
+    uint64_t count = 0;
+    for (int py = std::max(0, y - half); py < std::min<int>(now.height, y + half); py += 2) {
+        for (int px = std::max(0, x - half); px < std::min<int>(now.width, x + half); px += 2, count += 3) {
+            const uint8_t* a = before.at(px, py);
+            const uint8_t* b = now.at(px, py);
+            for (int c = 0; c < 3; c++) sum += std::abs(int{a[c]} - int{b[c]});
+        }
+    }
+    return count != 0 && sum / double(count) > 6.0;
+}
+
+// What a step does that must show in a box around (x, y) of the window: the
+// box changes, waited for at the run's pace.
+bool shows_at(test::RunControl& run, const std::string& step, const std::function<void()>& action, int x, int y,
+              int half) {
+    const test::Picture before = run.take_window(step + "_before");
+    action();
+    const auto shown = [&](const test::Picture& p) { return box_changed(before, p, x, y, half); };
+    return run.require(shown(run.take_window(step, shown, std::chrono::seconds(30))), step);
+}
+// A click on a control that must show where it is clicked.
+bool click_shows(test::RunControl& run, const std::string& step, int x, int y, int half = 24) {
+    return shows_at(run, step, [&] { run.click(x, y); }, x, y, half);
+}
+
+// Whether the text shows in the player's file (a setting saved).
+bool saved(const fs::path& file, const std::string& text) {
+    return test::read_whole_text(file).find(text) != std::string::npos;
+}
+// Whether mods.json lists the mod as enabled.
+bool enabled_in_list(const fs::path& data, const std::string& id) {
+    const std::string text = test::read_whole_text(data / "mods.json");
+    const size_t list = text.find("\"enabled_mods\"");
+    if (list == std::string::npos) return false;
+    return text.substr(list, text.find(']', list) - list).find('"' + id + '"') != std::string::npos;
+}
+
 // The player's character and its camera in a dump.
 struct Play {
     float x = 0, z = 0;
@@ -295,69 +334,81 @@ struct Seen {
 
 // At the launcher: the Mods tab; Start Game refused for the mod that needs
 // an absent one, the box closed; that mod switched off, Start Game again.
+// Each step waits for what the one before it showed.
 test::Step launcher_steps(test::WholeGameRun& game, Seen& seen) {
     return [&game, &seen](test::RunControl& run) {
-        run.take_window("launcher_intro", drawn, std::chrono::seconds(60));
+        const fs::path data = game.data_folder();
+        const auto at_launcher = [](const test::Picture& p) { return drawn(p) && !listed_all(p); };
+        if (!run.require(drawn(run.take_window("launcher_intro", drawn, std::chrono::seconds(60))), "the launcher shown")) {
+            return;
+        }
         run.press({XK_Return});  // skips the poster's intro
         run.take_window("launcher", settled(), std::chrono::seconds(30));
         run.press({XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
-        run.take_window("mods_tab", listed_all, std::chrono::seconds(30));
-        run.press({XK_Escape});
-        // A loaded machine's menus may miss a click: each is given again
-        // until what it does shows; the Escape too, where the Mods tab is
-        // still up under the click.
-        for (int tries = 0; tries < 3; tries++) {
-            if (tries > 0 && listed_all(run.take_window("before_start_game"))) run.press({XK_Escape});
-            run.click(launcher_column_x, start_game_y);
-            if (run.wait_for_output(refused, std::chrono::seconds(20))) break;
-        }
-        if (game.out.find(refused) == std::string::npos) {
-            run.terminate();
+        if (!run.require(listed_all(run.take_window("mods_tab", listed_all, std::chrono::seconds(30))),
+                         "the keys onto Mods and Return open the Mods tab")) {
             return;
         }
+        run.press({XK_Escape});
+        if (!run.require(at_launcher(run.take_window("before_start_game", at_launcher, std::chrono::seconds(30))),
+                         "Escape closes the Mods tab")) {
+            return;
+        }
+        run.click(launcher_column_x, start_game_y);
+        if (!run.require(run.wait_for_output(refused, std::chrono::seconds(30)), "a click on Start Game starts")) return;
         seen.refused_before_play = game.out.find("[room]") == std::string::npos;
-        seen.box_closed = run.close_message_box(std::chrono::seconds(20));
+        seen.box_closed = run.close_message_box(std::chrono::seconds(30));
         const size_t after_refusal = game.out.size();
         run.take_window(
             "launcher_after_refusal",
             [&](const test::Picture& p) { return window_difference(p, game.windows.at("launcher")) < 5.0; },
             std::chrono::seconds(30));
-        for (int tries = 0; tries < 3 && !listed_all(game.windows["mods_tab_again"]); tries++) {
-            run.click(launcher_column_x, launcher_mods_y);
-            run.take_window("mods_tab_again", listed_all, std::chrono::seconds(10));
+        run.click(launcher_column_x, launcher_mods_y);
+        if (!run.require(listed_all(run.take_window("mods_tab_again", listed_all, std::chrono::seconds(30))),
+                         "a click on Mods opens the Mods tab")) {
+            return;
         }
         const std::vector<Thumbnail> entries = thumbnails(game.windows["mods_tab_again"]);
-        if (entries.size() == hm::host_mods().size()) {
-            run.click(mod_entry_x, entries.back().row);  // the mod that needs another
-            run.click(mod_toggle_x, mod_toggle_y);
+        if (!click_shows(run, "a click on the last mod's entry shows its details", mod_entry_x, entries.back().row)) {
+            return;
+        }
+        run.click(mod_toggle_x, mod_toggle_y);
+        if (!run.require(run.wait_until([&] { return !enabled_in_list(data, hm::missing_dependency_mod); },
+                                        std::chrono::seconds(30)),
+                         "a click on its switch turns it off in mods.json")) {
+            return;
         }
         run.take_window("mods_switched_off");
         run.press({XK_Escape});
-        for (int tries = 0; tries < 3; tries++) {
-            run.click(launcher_column_x, start_game_y);
-            if (run.wait_for_output(hooked, std::chrono::seconds(20), after_refusal)) break;
-            // Refused again: the case fails on it, and the box would hold
-            // the run to its limit.
-            if (game.out.find(refused, after_refusal) != std::string::npos) {
-                run.close_message_box(std::chrono::seconds(20));
-                run.terminate();
-                return;
-            }
+        if (!run.require(at_launcher(run.take_window("launcher_again", at_launcher, std::chrono::seconds(30))),
+                         "Escape closes the Mods tab again")) {
+            return;
         }
+        run.click(launcher_column_x, start_game_y);
+        run.require(run.wait_until(
+                        [&] {
+                            return game.out.find(hooked, after_refusal) != std::string::npos ||
+                                   game.out.find(refused, after_refusal) != std::string::npos;
+                        },
+                        std::chrono::seconds(60)),
+                    "the second click on Start Game starts");
+        // Refused again: the case fails on it.
+        if (game.out.find(refused, after_refusal) != std::string::npos) run.terminate();
     };
 }
 
 // In play: P opens photo mode, A (Space) takes a photo, P closes it; C-left
-// (the left arrow) takes the view back from the free camera; F5 saves a
-// state and F7 loads it; Escape opens the menu over play (on the Mods tab,
-// which the launcher showed last), where the pack is switched off, W is
-// held, and in the Controls tab the keyboard's Up is rebound to T; once
-// closed T is held; the menu again (on Controls), where the Graphics tab's
-// Expand aspect is applied.
+// (the left arrow), held from one picture to the next, takes the view back
+// from the free camera; F5 saves a state and F7 loads it; Escape opens the
+// menu over play (on the Mods tab, which the launcher showed last), where the
+// pack is switched off, W is held, and in the Controls tab the keyboard's Up
+// is rebound to T; once closed T is held up to the next picture; the menu
+// again (on Controls), where the Graphics tab's Expand aspect is applied.
 void play_steps(test::WholeGameRun& game, Seen& seen) {
+    const fs::path data = game.data_folder();
     game.after[with_mods] = [&seen](test::RunControl& run) {
         run.press({XK_p});
-        if (!run.wait_for_output("[photo] open", std::chrono::seconds(20))) return;
+        if (!run.require(run.wait_for_output("[photo] open", std::chrono::seconds(20)), "P opens photo mode")) return;
         run.take_window("photo_mode");
         // The game reads the pad at its frames, which a machine short of
         // cores can space wider than any set hold (photo mode then stayed
@@ -369,8 +420,9 @@ void play_steps(test::WholeGameRun& game, Seen& seen) {
         run.press({XK_p});
         seen.photo_closed = run.wait_for_output("[photo] closed", std::chrono::seconds(20));
     };
-    game.after[turned] = [](test::RunControl& run) { run.hold(XK_Left, game_key_hold); };
+    game.after[turned] = [](test::RunControl& run) { run.key_down(XK_Left); };
     game.after[handed_back] = [&seen](test::RunControl& run) {
+        run.key_up(XK_Left);
         run.press({XK_F5});
         seen.state_saved = run.wait_for_output("[savestate] saved", std::chrono::seconds(30));
     };
@@ -378,30 +430,49 @@ void play_steps(test::WholeGameRun& game, Seen& seen) {
         run.press({XK_F7});
         seen.state_loaded = run.wait_for_output("[savestate] loaded", std::chrono::seconds(30));
     };
-    game.after[before_menu] = [](test::RunControl& run) {
+    game.after[before_menu] = [data](test::RunControl& run) {
         run.press({XK_Escape});
         const test::Picture& menu = run.take_window("menu_over_play", listed_all, std::chrono::seconds(30));
+        if (!run.require(listed_all(menu), "Escape in play opens the menu on the Mods tab")) return;
         const std::vector<Thumbnail> entries = thumbnails(menu);
-        if (entries.size() == hm::host_mods().size()) {
-            run.click(mod_entry_x, entries[3].row);  // the texture pack
-            run.click(mod_toggle_x, mod_toggle_y);
+        if (!click_shows(run, "a click on the pack's entry shows its details", mod_entry_x, entries[3].row)) return;
+        run.click(mod_toggle_x, mod_toggle_y);
+        if (!run.require(run.wait_until([&] { return !enabled_in_list(data, hm::texture_pack); }, std::chrono::seconds(30)),
+                         "a click on the pack's switch turns it off in mods.json")) {
+            return;
         }
         run.take_window("menu_pack_off");
         run.hold(XK_w, std::chrono::milliseconds(1500));
-        run.click(controls_tab_x, tabs_y);
-        run.click(keyboard_profile_x, keyboard_profile_y);
-        run.click(first_binding_x, first_binding_y);
-        run.press({XK_t});
+        if (!click_shows(run, "a click on the Controls tab shows it", controls_tab_x, tabs_y, 40)) return;
+        if (!click_shows(run, "a click on the keyboard's profile shows its bindings", keyboard_profile_x,
+                         keyboard_profile_y)) {
+            return;
+        }
+        if (!click_shows(run, "a click on the first binding waits for a key", first_binding_x, first_binding_y)) return;
+        if (!shows_at(run, "T, pressed for the binding, shows in its place", [&] { run.press({XK_t}); },
+                      first_binding_x, first_binding_y, 24)) {
+            return;
+        }
         run.take_window("controls_rebound");
         run.press({XK_Escape});
+        run.require(run.wait_until([&] { return saved(data / "controls.json", "\"input_id\": " + std::to_string(rebound_scancode)); },
+                                   std::chrono::seconds(30)),
+                    "Escape closes the menu and keeps the binding in controls.json");
     };
-    game.after[after_menu] = [](test::RunControl& run) { run.hold(XK_t, std::chrono::milliseconds(2500)); };
-    game.after[walked] = [](test::RunControl& run) {
+    game.after[after_menu] = [](test::RunControl& run) { run.key_down(XK_t); };
+    game.after[walked] = [data](test::RunControl& run) {
+        run.key_up(XK_t);
         run.press({XK_F9});  // the capture: console memory and the camera trace
         run.press({XK_Escape});
-        run.click(graphics_tab_x, tabs_y);
-        run.click(expand_aspect_x, expand_aspect_y);
+        if (!click_shows(run, "a click on the Graphics tab shows it", graphics_tab_x, tabs_y, 40)) return;
+        if (!shows_at(run, "a click on Expand lights Apply", [&] { run.click(expand_aspect_x, expand_aspect_y); },
+                      apply_x, apply_y, 24)) {
+            return;
+        }
         run.click(apply_x, apply_y);
+        run.require(run.wait_until([&] { return saved(data / "graphics.json", R"("ar_option": "Expand")"); },
+                                   std::chrono::seconds(30)),
+                    "Apply writes the Expand aspect to graphics.json");
         run.take_window("menu_aspect_applied");
         run.press({XK_Escape});
     };
@@ -649,10 +720,11 @@ TEST_F(GameWholeHost, FromTheLauncherToPlayWithModsAPackPhotoModeTheFreeCameraSa
     play_steps(game, seen);
     game.launch(0, {with_mods, turning, turned, handed_back, load_state, before_menu, after_menu, walked, expanded},
                 play_presses(), "FENNIK_TEST_TRACK=1 FENNIK_CAM_TRACE=1");
-    game.finish(std::chrono::seconds(500));
+    game.finish(std::chrono::seconds(400));
     for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
     const std::string why = game.trouble();
     ASSERT_FALSE(game.timed_out) << why;
+    ASSERT_TRUE(game.missed.empty()) << why;
     EXPECT_EQ(game.status, 0) << why;
     test::expect_no_game_errors(game, why);
 
@@ -681,11 +753,15 @@ TEST_F(GameWholeHost, FromTheLauncherToPlayWithModsAPackPhotoModeTheFreeCameraSa
     const char* const t_held = "6@1";
     const char* const end = "10@1";
     game.after[w_held] = [](test::RunControl& run) { run.hold(XK_w, std::chrono::milliseconds(1500)); };
-    game.after[t_held] = [](test::RunControl& run) { run.hold(XK_t, std::chrono::milliseconds(2500)); };
-    game.after[end] = test::terminate();
+    game.after[t_held] = [](test::RunControl& run) { run.key_down(XK_t); };
+    game.after[end] = [](test::RunControl& run) {
+        run.key_up(XK_t);
+        run.terminate();
+    };
     game.run(30, {w_held, t_held, end}, menu_room_presses(), "", std::chrono::seconds(300));
     const std::string why_next = "next run: " + game.trouble();
     ASSERT_FALSE(game.timed_out) << why_next;
+    ASSERT_TRUE(game.missed.empty()) << why_next;
     const test::Page* a = game.page(w_held);
     const test::Page* b = game.page(t_held);
     const test::Page* c = game.page(end);
@@ -823,37 +899,50 @@ TEST_F(GameWholeHost, AWideWindowWidensTheCullingAndTheMenusSettingsAndPresetsRe
     std::vector<std::string> labels = {narrow};
     for (int i = 0; i < later_count; i++) labels.push_back(label_at(later_from + later_step * i));
     game.other_aspect.insert(labels.begin(), labels.end());
-    // The resize, Texture Filtering "Smooth", the Classic experience. A
-    // loaded machine's menus may miss a click: the clicks are given again
-    // until the settings file holds the choice.
-    const auto saved = [&](const char* file, const char* choice) {
-        return test::read_whole_text(data / file).find(choice) != std::string::npos;
+    // The resize, Texture Filtering "Smooth", the Classic experience, each
+    // step waiting for what the one before it showed.
+    const auto menu_opens = [&](test::RunControl& run, const std::string& step) {
+        return shows_at(run, step, [&] { run.press({XK_Escape}); }, graphics_tab_x, tabs_y, 40);
     };
     std::array<Phase, 3> phases;
     enum { resized, smooth, classic };
     const std::array<test::Step, 3> next_steps = {
         [&](test::RunControl& run) {
-            run.press({XK_Escape});
-            run.take_window("wide_menu", settled(), std::chrono::seconds(30));
-            for (int tries = 0; tries < 3 && !saved("graphics.json", R"("fennik_texture_filter": "Smooth")"); tries++) {
-                run.click(graphics_tab_x, tabs_y);
-                run.scroll(options_x, options_y, 30);
-                run.take_window("wide_graphics_tab", settled(), std::chrono::seconds(30));
-                run.click(smooth_filtering_x, smooth_filtering_y);
-                run.click(apply_x, apply_y);
-                run.take_window("wide_smooth_applied");
+            if (!menu_opens(run, "Escape in play opens the menu")) return;
+            if (!click_shows(run, "a click on the Graphics tab shows it", graphics_tab_x, tabs_y, 40)) return;
+            if (!shows_at(run, "the wheel scrolls the Graphics tab to its end",
+                          [&] { run.scroll(options_x, options_y, 30); }, smooth_filtering_x, smooth_filtering_y, 30)) {
+                return;
             }
-            run.press({XK_Escape});
+            if (!shows_at(run, "a click on Smooth lights Apply",
+                          [&] { run.click(smooth_filtering_x, smooth_filtering_y); }, apply_x, apply_y, 24)) {
+                return;
+            }
+            run.click(apply_x, apply_y);
+            if (!run.require(run.wait_until([&] { return saved(data / "graphics.json", R"("fennik_texture_filter": "Smooth")"); },
+                                            std::chrono::seconds(30)),
+                             "Apply writes Smooth filtering to graphics.json")) {
+                return;
+            }
+            run.take_window("wide_smooth_applied");
+            menu_opens(run, "Escape closes the menu");
         },
         [&](test::RunControl& run) {
-            run.press({XK_Escape});
-            run.take_window("wide_menu_again", settled(), std::chrono::seconds(30));
-            for (int tries = 0; tries < 3 && !saved("fennik.json", R"("experience": "Classic")"); tries++) {
-                run.click(fennik_tab_x, tabs_y);
-                run.click(classic_x, classic_y);
-                run.take_window("wide_classic_chosen");
+            if (!menu_opens(run, "Escape in play opens the menu again")) return;
+            if (!click_shows(run, "a click on the Fennik tab shows it", fennik_tab_x, tabs_y, 40)) return;
+            run.click(classic_x, classic_y);
+            if (!run.require(run.wait_until(
+                                 [&] {
+                                     return saved(data / "fennik.json", R"("experience": "Classic")") &&
+                                            saved(data / "graphics.json", R"("fennik_texture_filter": "N64")") &&
+                                            saved(data / "graphics.json", R"("ar_option": "Original")");
+                                 },
+                                 std::chrono::seconds(30)),
+                             "a click on Classic writes the Classic experience and its settings")) {
+                return;
             }
-            run.press({XK_Escape});
+            run.take_window("wide_classic_chosen");
+            menu_opens(run, "Escape closes the menu again");
         },
         test::terminate(),
     };
@@ -889,6 +978,7 @@ TEST_F(GameWholeHost, AWideWindowWidensTheCullingAndTheMenusSettingsAndPresetsRe
     for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
     const std::string why = game.trouble();
     ASSERT_FALSE(game.timed_out) << why;
+    ASSERT_TRUE(game.missed.empty()) << why;
     EXPECT_EQ(game.status, 0) << why;
     test::expect_no_game_errors(game, why);
 

@@ -36,8 +36,13 @@ constexpr vaddr frontend_screen = 0x800E0B94;
 // Presents closer together than this are one burst; the renderer has shown
 // what it was given once none came for this long.
 constexpr auto presents_settled = std::chrono::milliseconds(300);
-// Time for the window's message modal to be drawn after its text is printed.
-constexpr auto message_draw_time = std::chrono::milliseconds(1500);
+// What the program prints once its window's message modal is up.
+constexpr const char* message_shown = "[probe] message shown in the window";
+// A quiet machine's start of the run to the renderer's device line, under
+// the sanitizers (the pace's measure before the game runs).
+constexpr double quiet_start_seconds = 4.0;
+// The least game time over which the run's pace is measured, in retraces.
+constexpr uint32_t pace_retraces = 120;
 constexpr auto presents_wait_limit = std::chrono::seconds(10);
 // How long the renderer may take to present the dump's frame: well inside
 // the harness's 60 s hold of the game.
@@ -216,7 +221,41 @@ void WholeGameRun::launch(int seconds, const std::vector<std::string>& labels, c
                              (seconds > 0 ? " --seconds " + std::to_string(seconds) : std::string()) + " >'" +
                              (folder / "out").string() + "' 2>'" + (folder / "err").string() + "' </dev/null";
     const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+    launched_ = std::chrono::steady_clock::now();
+    missed.clear();
+    device_shown_ = first_retrace_at_ = {};
+    first_retrace_ = last_retrace_ = 0;
+    probes_read_ = 0;
     if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+}
+
+double WholeGameRun::pace() const {
+    using seconds = std::chrono::duration<double>;
+    const auto now = std::chrono::steady_clock::now();
+    const double start = seconds((device_shown_ == decltype(device_shown_){} ? now : device_shown_) - launched_).count();
+    double pace = std::max(1.0, start / quiet_start_seconds);
+    if (first_retrace_at_ != decltype(first_retrace_at_){} && last_retrace_ >= first_retrace_ + pace_retraces) {
+        const double game = (last_retrace_ - first_retrace_) / 60.0;
+        pace = std::max(pace, seconds(last_retrace_at_ - first_retrace_at_).count() / game);
+    }
+    return pace;
+}
+
+void WholeGameRun::read_pace_lines() {
+    const auto now = std::chrono::steady_clock::now();
+    if (device_shown_ == decltype(device_shown_){} && out.find("Driver Version") != std::string::npos) device_shown_ = now;
+    for (size_t at = out.find("[probe] vi=", probes_read_); at != std::string::npos; at = out.find("[probe] vi=", at + 1)) {
+        const size_t end = out.find('\n', at);
+        if (end == std::string::npos) break;
+        probes_read_ = end;
+        const uint32_t retrace = static_cast<uint32_t>(std::strtoul(out.c_str() + at + 11, nullptr, 10));
+        if (first_retrace_at_ == decltype(first_retrace_at_){}) {
+            first_retrace_ = retrace;
+            first_retrace_at_ = now;
+        }
+        last_retrace_ = retrace;
+        last_retrace_at_ = now;
+    }
 }
 
 void WholeGameRun::serve() {
@@ -239,6 +278,7 @@ void WholeGameRun::serve() {
         out_read_ = out.size();
         std::fclose(f);
     }
+    read_pace_lines();
     while (output_steps_done_ < on_output.size() && out.find(on_output[output_steps_done_].first) != std::string::npos) {
         due_.push_back(on_output[output_steps_done_++].second);
     }
@@ -253,11 +293,9 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
     out_read_ = 0;
     output_steps_done_ = 0;
     due_.clear();
-    const auto deadline = std::chrono::steady_clock::now() + limit;
     int wait_status = 0;
     bool ended = false;
     RunControl control(*this);
-    auto next_close = std::chrono::steady_clock::now();
     while (!ended) {
         serve();
         // A step may queue more (its waits answer pictures): run them in turn.
@@ -266,19 +304,17 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
             step(control);
         }
         due_.clear();
-        // As a player closes the window's message (again while the program
-        // runs on: a loaded machine may draw it late); the program then ends.
-        if (close_error_boxes && out.find("[ERROR] ") != std::string::npos &&
-            std::chrono::steady_clock::now() >= next_close) {
-            std::this_thread::sleep_for(message_draw_time);
-            window().press_key(XK_Return);
-            error_boxes_closed = 1;
-            next_close = std::chrono::steady_clock::now() + message_draw_time;
+        // As a player closes the window's messages, each once it is up; the
+        // program then ends.
+        if (close_error_boxes) {
+            int shown = 0;
+            for (size_t at = out.find(message_shown); at != std::string::npos; at = out.find(message_shown, at + 1)) shown++;
+            for (; error_boxes_closed < shown; error_boxes_closed++) window().press_key(XK_Return);
         }
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
         if (done == pid) {
             ended = true;
-        } else if (std::chrono::steady_clock::now() > deadline) {
+        } else if (std::chrono::steady_clock::now() - launched_ > limit * pace()) {
             kill(pid, SIGKILL);
             waitpid(pid, &wait_status, 0);
             timed_out = true;
@@ -394,55 +430,42 @@ Picture WholeGameRun::window_picture() {
     return w.picture();
 }
 
-namespace {
-// How long a key press, a click or a picture waits for the menus: a few
-// frames of the UI even when a loaded machine draws slowly.
-constexpr auto menu_pace = std::chrono::milliseconds(400);
-} // namespace
+bool RunControl::past(std::chrono::steady_clock::time_point from, std::chrono::seconds limit) const {
+    return std::chrono::steady_clock::now() - from > limit * run_.pace();
+}
 
 void RunControl::press(std::initializer_list<unsigned long> keysyms) {
-    for (const unsigned long keysym : keysyms) {
-        run_.window().press_key(keysym);
-        std::this_thread::sleep_for(menu_pace);
-    }
+    for (const unsigned long keysym : keysyms) run_.window().press_key(keysym);
 }
 
 void RunControl::hold(unsigned long keysym, std::chrono::milliseconds held) {
     run_.window().hold_key(keysym, static_cast<int>(held.count()));
-    std::this_thread::sleep_for(menu_pace);
 }
 
 bool RunControl::hold_until(unsigned long keysym, const std::string& text, std::chrono::seconds limit) {
     const size_t from = run_.out.size();
-    run_.window().set_key(keysym, true);
+    key_down(keysym);
     const bool seen = wait_for_output(text, limit, from);
-    run_.window().set_key(keysym, false);
-    std::this_thread::sleep_for(menu_pace);
+    key_up(keysym);
     return seen;
 }
 
-void RunControl::click(int x, int y) {
-    run_.window().click(x, y);
-    std::this_thread::sleep_for(menu_pace);
-}
+void RunControl::key_down(unsigned long keysym) { run_.window().set_key(keysym, true); }
+void RunControl::key_up(unsigned long keysym) { run_.window().set_key(keysym, false); }
 
-void RunControl::scroll(int x, int y, int steps) {
-    run_.window().scroll(x, y, steps);
-    std::this_thread::sleep_for(menu_pace);
-}
+void RunControl::click(int x, int y) { run_.window().click(x, y); }
 
-void RunControl::resize_window(int width, int height) {
-    run_.window().resize(width, height);
-    std::this_thread::sleep_for(menu_pace);
-}
+void RunControl::scroll(int x, int y, int steps) { run_.window().scroll(x, y, steps); }
+
+void RunControl::resize_window(int width, int height) { run_.window().resize(width, height); }
 
 void RunControl::close_window() { run_.window().request_close(); }
 
 bool RunControl::close_message_box(std::chrono::seconds limit) {
+    const size_t from = run_.out.size();
     if (!wait_for_output("[ERROR] ", limit)) return false;
-    // The window's message modal shows it at the UI's next frame; OK has
-    // the focus, so Return closes it.
-    std::this_thread::sleep_for(message_draw_time);
+    // OK has the focus once the modal is up, so Return closes it.
+    if (!wait_for_output(message_shown, limit, std::min(from, run_.out.find("[ERROR] ")))) return false;
     press({XK_Return});
     return true;
 }
@@ -452,25 +475,34 @@ void RunControl::terminate() {
 }
 
 bool RunControl::wait_for_output(const std::string& text, std::chrono::seconds limit, size_t from) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (run_.out.find(text, from) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+    return wait_until([&] { return run_.out.find(text, from) != std::string::npos; }, limit);
+}
+
+bool RunControl::wait_until(const std::function<bool()>& shown, std::chrono::seconds limit) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!shown()) {
+        if (past(start, limit)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         run_.serve();
     }
     return true;
 }
 
-const Picture& RunControl::take_window(const std::string& name) {
-    std::this_thread::sleep_for(menu_pace);
-    return run_.windows[name] = run_.window_picture();
-}
+const Picture& RunControl::take_window(const std::string& name) { return run_.windows[name] = run_.window_picture(); }
 
 const Picture& RunControl::take_window(const std::string& name, const std::function<bool(const Picture&)>& wanted,
                                        std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!wanted(take_window(name)) && std::chrono::steady_clock::now() < deadline) run_.serve();
+    const auto start = std::chrono::steady_clock::now();
+    while (!wanted(take_window(name)) && !past(start, limit)) run_.serve();
     return run_.windows[name];
+}
+
+bool RunControl::require(bool shown, const std::string& step) {
+    if (!shown) {
+        run_.missed.push_back(step);
+        terminate();
+    }
+    return shown;
 }
 
 Step press_keys(std::initializer_list<unsigned long> keysyms) {
@@ -501,7 +533,11 @@ void expect_no_game_errors(const WholeGameRun& run, const std::string& why) {
 }
 
 std::string WholeGameRun::trouble() const {
-    return "status " + std::to_string(status) + (timed_out ? " (killed at the time limit)" : "") + "\n" +
+    std::string steps;
+    for (const std::string& step : missed) steps += "did not take effect: " + step + "\n";
+    char paced[64];
+    std::snprintf(paced, sizeof paced, ", at %.1f times a quiet machine's pace", pace());
+    return steps + "status " + std::to_string(status) + (timed_out ? " (killed at the time limit)" : "") + paced + "\n" +
            lines_with(err, {"[game]", "[host]", "[extras]", "Failed to find function", "ERROR", "runtime error",
                             "Sanitizer"}) +
            lines_with(out, {"[room]", "[input]", "[host]", "[timing]", "[continue]", "[goto]", "[snap]", "[photo]", "[freecam] player",

@@ -94,8 +94,11 @@ class WholeGameRun;
 
 // What a step does to the running program: through its window as a player
 // and the window manager reach it (the X server's events), or by signal.
-// The menus take input at their own pace, so every key and click is given
-// time to reach them.
+// Every limit a step gives is the time a quiet machine's run needs, with
+// room to spare; the step waits that times the run's pace
+// (WholeGameRun::pace), so that a run a loaded machine makes slow is not a
+// run that failed. A step that needs what an earlier one did waits for it to
+// show (a setting written, the picture changed), never for a set time.
 class RunControl {
 public:
     explicit RunControl(WholeGameRun& run) : run_(run) {}
@@ -105,6 +108,10 @@ public:
     // game reads the pad at its frames, which a loaded machine spaces wider
     // than any set hold), then lets it up; false at the limit.
     bool hold_until(unsigned long keysym, const std::string& text, std::chrono::seconds limit);
+    // The key put down or let up, for a hold that lasts from one step to a
+    // later one (a stretch of the game's time).
+    void key_down(unsigned long keysym);
+    void key_up(unsigned long keysym);
     void click(int x, int y);
     // The window resized, as a player drags its border.
     void resize_window(int width, int height);
@@ -112,21 +119,31 @@ public:
     void scroll(int x, int y, int steps);
     void close_window();
     // Closes the message the program's window shows (told on the terminal as
-    // "[ERROR] …") within the limit, as a player does (Return on its OK);
-    // false when none was told.
+    // "[ERROR] …") within the limit, as a player does (Return on its OK, once
+    // the message shows in the window); false when none was told.
     bool close_message_box(std::chrono::seconds limit);
     void terminate();
     // Waits until the text shows in the program's output (from the offset
     // on), answering the run's pictures meanwhile; false at the limit.
     bool wait_for_output(const std::string& text, std::chrono::seconds limit, size_t from = 0);
-    // What the window shows after the menus have had time to draw, kept
-    // with the run's pictures under the name; the second form looks again
-    // until the picture is as wanted (or the limit passes, keeping the last).
+    // Waits until the condition holds, answering the run's pictures
+    // meanwhile; false at the limit.
+    bool wait_until(const std::function<bool()>& shown, std::chrono::seconds limit);
+    // What the window shows now, kept with the run's pictures under the
+    // name; the second form looks again until the picture is as wanted (or
+    // the limit passes, keeping the last).
     const Picture& take_window(const std::string& name);
     const Picture& take_window(const std::string& name, const std::function<bool(const Picture&)>& wanted,
                                std::chrono::seconds limit);
+    // A step that had to show and did not: told in WholeGameRun::missed, and
+    // the run ended, as what follows it would only fail after it. Returns
+    // whether it showed.
+    bool require(bool shown, const std::string& step);
 
 private:
+    // The wait's end for a limit given at `from`, at the run's pace now.
+    bool past(std::chrono::steady_clock::time_point from, std::chrono::seconds limit) const;
+
     WholeGameRun& run_;
 };
 
@@ -159,8 +176,13 @@ public:
         launch(seconds, labels, input_script, environment);
         finish(limit);
     }
-    // What went wrong in the game, for every failure message.
+    // What went wrong in the game, for every failure message: the steps
+    // that did not show first.
     std::string trouble() const;
+    // How many times longer than a quiet machine's the run takes: its start
+    // to the renderer's device line against a quiet start's, and once the
+    // game runs, the wall time against the game time it made (at least 1).
+    double pace() const;
     // The picture taken at the label; null when none was.
     const Page* page(const std::string& label) const;
     // Keeps a picture with the build, in `folder` under the working folder,
@@ -204,6 +226,8 @@ public:
     std::map<std::string, Picture> windows;
     int status = -1;
     bool timed_out = false;
+    // The steps that had to show and did not (RunControl::require), in turn.
+    std::vector<std::string> missed;
     std::string out, err;
     // Set before finish: once the program reports an error ("[ERROR]"), the
     // message its window shows is closed as a player closes it, so that the
@@ -216,6 +240,8 @@ private:
     // Answers the harness's pictures and reads what the program printed
     // since the last call; the steps those call for are queued.
     void serve();
+    // Reads the run's pace from the output so far.
+    void read_pace_lines();
     void take_picture(const std::string& label, std::vector<uint8_t> ram);
     bool compared(const std::string& label) const { return ui_open.count(label) == 0 && other_aspect.count(label) == 0; }
     // The renderer presents asynchronously, later than the dump on a loaded
@@ -240,6 +266,13 @@ private:
     // read, the steps due and the output steps already run.
     pid_t running_ = -1;
     size_t out_read_ = 0;
+    // For the pace: when the run was launched and its renderer's device line
+    // shown (zero before), and the first and the latest retrace count of
+    // the program's probe lines with when each was read.
+    std::chrono::steady_clock::time_point launched_{}, device_shown_{};
+    uint32_t first_retrace_ = 0, last_retrace_ = 0;
+    std::chrono::steady_clock::time_point first_retrace_at_{}, last_retrace_at_{};
+    size_t probes_read_ = 0;
     std::vector<Step> due_;
     size_t output_steps_done_ = 0;
 };

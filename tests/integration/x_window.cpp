@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -39,31 +40,8 @@ std::vector<std::pair<Window, long>> titled_windows(Display* display, const std:
     return found;
 }
 
-// A key, pointer or button event of the window, as the server would
-// deliver it; the caller adds the fields of its kind.
-template <typename Kind>
-Kind event_of(Display* display, Window window, int type) {
-    Kind event{};
-    event.type = type;
-    event.display = display;
-    event.window = window;
-    event.root = DefaultRootWindow(display);
-    event.time = CurrentTime;
-    event.same_screen = True;
-    return event;
-}
-
-void send(Display* display, Window window, long mask, XEvent event) {
-    XSendEvent(display, window, True, mask, &event);
-    XFlush(display);
-}
-
-void send_key(Display* display, Window window, unsigned long keysym, int type) {
-    XEvent event{};
-    event.xkey = event_of<XKeyEvent>(display, window, type);
-    event.xkey.keycode = XKeysymToKeycode(display, keysym);
-    send(display, window, type == KeyPress ? KeyPressMask : KeyReleaseMask, event);
-}
+// How long a player's finger holds a button down.
+constexpr auto button_held = std::chrono::milliseconds(60);
 
 // A channel of a pixel through its mask, as 8 bits.
 uint8_t channel(unsigned long pixel, unsigned long mask) {
@@ -75,7 +53,8 @@ uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 } // namespace
 
-XWindow::XWindow(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+XWindow::XWindow(const std::string& display)
+    : display_(XOpenDisplay(display.c_str())), input_(std::make_unique<XInput>(display_)) {
     // A window may go between finding it and a request to it (a program
     // ending, its window made again): the request does nothing, where
     // Xlib's own handler would end the test's process.
@@ -143,48 +122,34 @@ void XWindow::hold_key(unsigned long keysym, int milliseconds) {
 
 void XWindow::set_key(unsigned long keysym, bool down) {
     if (window_ == 0) return;
+    // The keyboard's focus on the window, as a click on it gives it.
+    if (down) XSetInputFocus(server(display_), window_, RevertToParent, CurrentTime);
+    input_->key(keysym, down);
+}
+
+void XWindow::point_at(int x, int y) {
     Display* display = server(display_);
-    if (down) XSetInputFocus(display, window_, RevertToParent, CurrentTime);
-    send_key(display, window_, keysym, down ? KeyPress : KeyRelease);
+    int screen_x = 0, screen_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window_, DefaultRootWindow(display), x, y, &screen_x, &screen_y, &child);
+    XSetInputFocus(display, window_, RevertToParent, CurrentTime);
+    input_->move(screen_x, screen_y);
 }
-
-namespace {
-
-// The pointer over (x, y) of the window, then `button` pressed and released
-// there `times` times.
-void press_button(Display* display, unsigned long window, int x, int y, unsigned button, unsigned mask, int times) {
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    XEvent event{};
-    event.xmotion = event_of<XMotionEvent>(display, window, MotionNotify);
-    event.xmotion.x = x;
-    event.xmotion.y = y;
-    send(display, window, PointerMotionMask, event);
-    // The menus see the pointer over the spot before the button goes down.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (int n = 0; n < times; n++) {
-        for (const int type : {ButtonPress, ButtonRelease}) {
-            event.xbutton = event_of<XButtonEvent>(display, window, type);
-            event.xbutton.x = x;
-            event.xbutton.y = y;
-            event.xbutton.button = button;
-            event.xbutton.state = type == ButtonRelease ? mask : 0;
-            send(display, window, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, event);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-}
-
-} // namespace
 
 void XWindow::click(int x, int y) {
     if (window_ == 0) return;
-    press_button(server(display_), window_, x, y, Button1, Button1Mask, 1);
+    point_at(x, y);
+    input_->button(Button1, true);
+    std::this_thread::sleep_for(button_held);
+    input_->button(Button1, false);
 }
 
 void XWindow::scroll(int x, int y, int steps) {
     if (window_ == 0 || steps == 0) return;
-    press_button(server(display_), window_, x, y, steps > 0 ? Button5 : Button4, steps > 0 ? Button5Mask : Button4Mask,
-                 steps > 0 ? steps : -steps);
+    point_at(x, y);
+    for (int n = 0; n < std::abs(steps); n++) {
+        for (const bool down : {true, false}) input_->button(steps > 0 ? Button5 : Button4, down);
+    }
 }
 
 bool XWindow::answers_ping(std::chrono::seconds limit) {

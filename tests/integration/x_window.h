@@ -1,11 +1,17 @@
 #pragma once
 // The program's window as the X server has it, reached as any other client
-// of the server reaches it: found by its title, its picture read back, and
-// the requests a window manager or the keyboard send it (a close, a key).
+// of the server reaches it: found by its title, its picture read back, the
+// requests a window manager sends it (a close, a size), and a player's keys
+// and clicks, which the server delivers as a real keyboard's and mouse's
+// (XTest): the pointer moves over the window and the server sends the
+// events.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "x_input.h"
 
 namespace test {
 
@@ -36,6 +42,8 @@ public:
     // The window given this size, as a window manager's resize gives it,
     // centred on the screen (a picture is read only of what lies on it).
     void resize(int width, int height);
+    // Whether the server takes a player's input (XTest).
+    bool takes_input() const { return input_->ready(); }
     // A press and release of the key with this keysym, with the keyboard's
     // focus on the window; a hold keeps it down for the given time.
     void press_key(unsigned long keysym);
@@ -43,7 +51,7 @@ public:
     // The key put down or let up, for a hold of no set length.
     void set_key(unsigned long keysym, bool down);
     // The pointer moved to (x, y) of the window and its left button
-    // pressed and released there.
+    // pressed and released there, a moment apart as a player's finger.
     void click(int x, int y);
     // The pointer moved to (x, y) and the wheel turned `steps` notches
     // (towards the player, down the page, when positive).
@@ -55,8 +63,12 @@ public:
     bool answers_ping(std::chrono::seconds limit);
 
 private:
+    // The pointer over (x, y) of the window.
+    void point_at(int x, int y);
+
     void* display_ = nullptr;
     unsigned long window_ = 0;
+    std::unique_ptr<XInput> input_;
 };
 
 } // namespace test

@@ -157,16 +157,29 @@ TEST_F(Events, HitTestingSkipsHiddenAndPointerlessElements) {
   EXPECT_TRUE(context.process_mouse_move(150, 50, 0));  // over nothing: not taken
 }
 
-TEST_F(Events, ClickNeedsPressAndReleaseOnTheSameElement) {
-  rec.listen(doc, {EventId::Click, EventId::Mouseup, EventId::Mousedown});
+// The click goes to the element the press and the release both lie in: on
+// C inside A and then on A, A is clicked (a button whose picture under the
+// pointer changed between the two); on A and then on B, only the document
+// both lie in, which no button is.
+TEST_F(Events, ClickGoesToTheElementThePressAndTheReleaseBothLieIn) {
+  for (auto* e : {static_cast<Element*>(doc), a, b, c}) rec.listen(e, {EventId::Click});
+  context.process_mouse_move(20, 20, 0);
+  context.process_mouse_button_down(MouseLeft, 0);
+  context.process_mouse_move(60, 60, 0);
+  context.process_mouse_button_up(MouseLeft, 0);
+  EXPECT_EQ(rec.trail(), (std::vector<std::string>{"click@a", "click@doc"}));
+  EXPECT_EQ(rec.heard[0].target, "a");
+
+  rec.heard.clear();
+  rec.listen(doc, {EventId::Mouseup, EventId::Mousedown});
   context.process_mouse_move(50, 50, 0);
   context.process_mouse_button_down(MouseLeft, 0);
   EXPECT_TRUE(a->is_pseudo_class_set("active"));
   EXPECT_TRUE(doc->is_pseudo_class_set("active"));
   context.process_mouse_move(150, 50, 0);
   context.process_mouse_button_up(MouseLeft, 0);
-  EXPECT_EQ(rec.trail(), (std::vector<std::string>{"mousedown@doc", "mouseup@doc"}));
-  EXPECT_EQ(rec.heard[1].target, "b");
+  EXPECT_EQ(rec.trail(), (std::vector<std::string>{"mousedown@doc", "mouseup@doc", "click@doc"}));
+  EXPECT_EQ(rec.heard[2].target, "doc");
   EXPECT_FALSE(a->is_pseudo_class_set("active"));
 
   rec.heard.clear();

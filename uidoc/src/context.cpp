@@ -465,8 +465,14 @@ bool Context::process_mouse_button_up(int button, int modifiers) {
   } else {
     drag_candidate_ = nullptr;
     dragging_ = false;
-    // A click needs the press and the release on the same element.
-    if (hover && hover == pressed) hover->dispatch_event(EventId::Click, params);
+    // The click goes to the element the press and the release both lie in,
+    // as browsers send it: a button whose picture under the pointer was
+    // changed for another between them is clicked all the same (on a slow
+    // frame the two come in different frames), while a press on one button
+    // and a release on another clicks neither.
+    Element* clicked = pressed;
+    while (clicked && hover && !clicked->contains(hover)) clicked = clicked->parent();
+    if (hover && clicked) clicked->dispatch_event(EventId::Click, params);
   }
   return !is_mouse_interacting();
 }

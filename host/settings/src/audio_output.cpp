@@ -14,6 +14,7 @@
 #include "menus/standard_tabs.h"
 #include "osemu/clock.h"
 #include "osemu/lockstep.h"
+#include "recomp/run_state.h"
 
 namespace fennik {
 
@@ -132,7 +133,10 @@ void record(AudioState& a) {
             }
         }
     }
-    if (!a.wav) return;
+    // Nothing the game makes once the run is asked to end: in lockstep that
+    // moment is a retrace, and what comes after it ran beside threads that
+    // were ending, as far as the machine's pace took them.
+    if (!a.wav || recomp::exit_flag().load()) return;
     a.wav_samples.resize(a.samples.size());
     for (size_t i = 0; i < a.samples.size(); ++i) {
         const float scaled = std::fmax(-32768.0f, std::fmin(32767.0f, a.samples[i] * 32767.0f));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -165,7 +166,14 @@ void detail::present_messages() {
     // Outside the lock: the presenter shows contexts, which takes the UI
     // mutex, and another thread may be adding a message meanwhile.
     if (presenter) {
-        for (const std::string& text : shown) presenter(text);
+        // For unattended runs, which answer it as a player does once it is
+        // up: from here on the window's modal takes the keys.
+        static const bool probe = std::getenv("FENNIK_PROBE") != nullptr;
+        for (const std::string& text : shown) {
+            presenter(text);
+            if (probe) std::printf("[probe] message shown in the window\n");
+        }
+        if (probe && !shown.empty()) std::fflush(stdout);
     }
 }
 

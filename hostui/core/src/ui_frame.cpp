@@ -45,7 +45,8 @@ struct FrameState {
 };
 FrameState frame;
 
-struct Batch {
+// The kinds of input an event was.
+struct InputKinds {
     bool mouse = false;
     bool other = false;
     bool keyboard = false;
@@ -66,12 +67,12 @@ void press_menu_key(UIState& state, SDL_Keycode key) {
     frame.next_repeat_ns = osemu::time_since_start() + first_repeat_ns;
 }
 
-// Whether the event goes to the UI library; updates the batch.
-bool classify(UIState& state, const SDL_Event& event, Batch& batch, bool capturing_input, bool capturing_mouse) {
+// Whether the event goes to the UI library; sets the kinds of input it is.
+bool classify(UIState& state, const SDL_Event& event, InputKinds& kinds, bool capturing_input, bool capturing_mouse) {
     switch (event.type) {
     case SDL_KEYDOWN:
         if (event.key.keysym.scancode != SDL_SCANCODE_ESCAPE) {
-            batch.other = batch.keyboard = true;
+            kinds.other = kinds.keyboard = true;
             if (event.key.keysym.scancode == SDL_SCANCODE_F8 && call_or_false(menu_links().get_debug_mode)) {
                 uidoc::debugger::set_visible(!uidoc::debugger::is_visible());
             }
@@ -88,7 +89,7 @@ bool classify(UIState& state, const SDL_Event& event, Batch& batch, bool capturi
         if (state.last_input_controller) {
             return capturing_input;
         }
-        batch.mouse = true;
+        kinds.mouse = true;
         return capturing_mouse;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -96,7 +97,7 @@ bool classify(UIState& state, const SDL_Event& event, Batch& batch, bool capturi
         // is there from now on, whatever motion was passed over before.
         state.last_mouse_x = event.button.x;
         state.last_mouse_y = event.button.y;
-        batch.mouse = true;
+        kinds.mouse = true;
         return capturing_mouse;
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
@@ -115,7 +116,7 @@ bool classify(UIState& state, const SDL_Event& event, Batch& batch, bool capturi
                     press_menu_key(state, get_menu_key_for_axis(axis, value));
                 }
             }
-            batch.other = batch.controller = true;
+            kinds.other = kinds.controller = true;
         } else if (std::fabs(value) < stick_release && held) {
             held = false;
             if (get_menu_key_for_axis(axis, value) == frame.held_key) {
@@ -129,7 +130,7 @@ bool classify(UIState& state, const SDL_Event& event, Batch& batch, bool capturi
         if (capturing_input && key != 0) {
             press_menu_key(state, key);
         }
-        batch.other = batch.controller = true;
+        kinds.other = kinds.controller = true;
         return capturing_input;
     }
     case SDL_USEREVENT:
@@ -185,15 +186,28 @@ void set_background_input_hint() {
     }
 }
 
+// What one event changed of the input mode (mouse or keyboard and
+// controller) and the focus, before the next is handed on: the first key in
+// keyboard mode gives the focus, and a key after it in the same frame moves
+// it on, as it does a frame later (a slow frame lost every key but the
+// first otherwise).
+void settle_input_mode(UIState& state, const InputKinds& event) {
+    if (event.mouse || event.other || event.keyboard || event.controller) {
+        state.last_input_controller = event.controller;
+        detail::published_controller_flag() = event.controller;
+    }
+    update_mouse_active(state, event.mouse, event.other);
+    state.update_focus(event.other);
+}
+
 void deliver_input(UIState& state) {
     const ContextId config = call_or_null(menu_links().get_config_context);
-    const bool config_shown = !config.is_null() && is_context_shown(config);
     const bool capture_active = hostinput::is_input_capture_active();
-    Batch batch;
 
     // A file picker is modal: the menus take no press until it closes, and
     // a click or a key on the window brings the picker back over it.
     const bool picker_open = is_file_dialog_open();
+    bool delivered = false;
     SDL_Event event;
     while (detail::event_queue().try_dequeue(event)) {
         if (picker_open && is_press(event)) {
@@ -207,10 +221,14 @@ void deliver_input(UIState& state) {
         }
         const bool toggle = (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) ||
                             (event.type == SDL_CONTROLLERBUTTONDOWN && is_toggle_button(event.cbutton));
-        // Asked before the event is handed on: the dialog it answers is gone after.
+        // Asked before the event is handed on: the dialog it answers is gone
+        // after, and an event before it in the frame may have opened or
+        // closed the menu.
+        const bool config_shown = !config.is_null() && is_context_shown(config);
         const bool opens_config = toggle && !config_shown && recomp::is_game_started() && menu_links().open_config &&
                                   !call_or_false(menu_links().dialog_shown);
-        const bool to_library = !capture_active && classify(state, event, batch, capturing_input, capturing_mouse);
+        InputKinds kinds;
+        const bool to_library = !capture_active && classify(state, event, kinds, capturing_input, capturing_mouse);
         // A click enters mouse mode before it acts, so that the focus it
         // gives (what it presses, a question it opens) stays.
         if (event.type == SDL_MOUSEBUTTONDOWN && !capture_active) enter_mouse_mode(state);
@@ -220,6 +238,8 @@ void deliver_input(UIState& state) {
         if (opens_config) {
             menu_links().open_config();
         }
+        settle_input_mode(state, kinds);
+        delivered = true;
     }
 
     // One repeat a frame at most; a late frame catches up one at a time.
@@ -227,12 +247,7 @@ void deliver_input(UIState& state) {
         state.context->process_key_down(static_cast<uidoc::Key>(convert_menu_key(frame.held_key)), 0);
         frame.next_repeat_ns += repeat_interval_ns;
     }
-    if (batch.mouse || batch.other || batch.keyboard || batch.controller) {
-        state.last_input_controller = batch.controller;
-        detail::published_controller_flag() = batch.controller;
-    }
-    update_mouse_active(state, batch.mouse, batch.other);
-    state.update_focus(batch.other);
+    if (!delivered) settle_input_mode(state, InputKinds{});
 }
 
 void draw_shown_contexts(UIState& state, rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer) {

@@ -142,6 +142,8 @@ void WorkloadRenderer::renderOne(Pass& pass, Workload& workload) {
     framebufferRenderer->resetFramebuffers(worker, queue.ubershadersVisible.load(), workload.ditherNoiseStrength,
                                            pass.targets.multisampling);
 
+    queue.shaderAdoption.beginWorkload(
+        queue.ext.device != nullptr ? ShaderAdoption::allowedPerWorkload(queue.ext.device->getCapabilities()) : UINT32_MAX);
     // Preparation: every pair with something to draw gets an entry.
     uint32_t drawn = 0;
     for (uint32_t n = 0; n < pairCount; n++) {
@@ -162,6 +164,7 @@ void WorkloadRenderer::renderOne(Pass& pass, Workload& workload) {
             layout.extendedAspectPercentage = params.extAspectPercentage;
             layout.horizontalMisalignment = drawnTarget != nullptr ? float(drawnTarget->horizontalMisalignment) : 0.0f;
             layout.ubershadersOnly = queue.ubershadersOnly.load();
+            layout.adoption = &queue.shaderAdoption;
             layout.postBlendNoise = params.postBlendNoise;
             layout.postBlendNoiseNegativeOnly = params.postBlendNoiseNegative;
             layout.drawCallLimit = pairDrawCallLimit(pair.drawCallCount, drawCallLimit, drawn);

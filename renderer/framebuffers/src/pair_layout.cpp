@@ -6,6 +6,7 @@
 #include "prism/fb_log.h"
 #include "prism/framebuffers/color_packing.h"
 #include "shaders/raster_shader_cache.h"
+#include "shaders/shader_adoption.h"
 
 namespace Prism {
 
@@ -97,12 +98,22 @@ uint32_t originOf(const DrawData& data, uint32_t transformIndex) {
     return transformIndex < data.viewportOrigins.size() ? data.viewportOrigins[transformIndex] : NoOrigin;
 }
 
-const rhi::RenderPipeline* pipelineFor(const RasterShaderCache* cache, const RenderParams& rp, bool ubershadersOnly) {
+const rhi::RenderPipeline* pipelineFor(const RasterShaderCache* cache, const RenderParams& rp, const PairLayoutParams& p) {
     if (cache == nullptr) return nullptr;
     const ShaderDescription description{rp.ccL, rp.ccH, rp.omL, rp.omH, rp.flags};
-    if (!ubershadersOnly) {
+    if (!p.ubershadersOnly) {
         const RasterShader* shader = cache->getSpecializedShader(description);
-        if (shader != nullptr && shader->pipeline) return shader->pipeline.get();
+        if (shader != nullptr && shader->pipeline && (p.adoption == nullptr || p.adoption->take(shader->drawnBy))) {
+            return shader->pipeline.get();
+        }
+        if (p.adoption != nullptr && p.adoption->limited()) {
+            ShaderDescription other = description;
+            other.flags ^= ShaderDescription::FlagNativeFiltering;
+            const RasterShader* before = cache->getSpecializedShader(other);
+            if (before != nullptr && before->pipeline && p.adoption->drewBefore(before->drawnBy)) {
+                return before->pipeline.get();
+            }
+        }
     }
     const RasterShaderUber* uber = cache->getUbershader();
     if (uber == nullptr) return nullptr;
@@ -255,7 +266,7 @@ void PairLayout::layoutProjection(uint32_t projectionIndex) {
             activeVertexTest = -1;
         } else {
             record.renderParams = renderParamsOf(data, call);
-            record.pipeline = pipelineFor(cache, record.renderParams, p.ubershadersOnly);
+            record.pipeline = pipelineFor(cache, record.renderParams, p);
             record.triangleCount = call.triangleCount;
             const bool tested = activeVertexTest >= 0;
             record.flags = tested ? DrawRecord::FlagVertexTestIndices : 0;

@@ -103,7 +103,10 @@ void RenderToRamPass::planDownloads(uint32_t firstPair, uint32_t endPair) {
 }
 
 RenderToRamPass::RenderToRamPass(State& s, Workload& w, uint32_t firstTile, float factor)
-    : state(s), workload(w), widePauseFactor(factor), firstPendingTile(firstTile), endPendingTile(firstTile) {}
+    : state(s), workload(w), widePauseFactor(factor), firstPendingTile(firstTile), endPendingTile(firstTile) {
+    state.shaderAdoption.beginWorkload(
+        s.ext.device != nullptr ? ShaderAdoption::allowedPerWorkload(s.ext.device->getCapabilities()) : UINT32_MAX);
+}
 
 bool RenderToRamPass::preparePair(uint32_t pairIndex) {
     const FramebufferPair& pair = workload.fbPairs[pairIndex];
@@ -266,6 +269,7 @@ void RenderToRamPass::renderPairs(uint32_t endPair) {
             layout.postBlendNoiseNegativeOnly = state.ext.emulatorConfig->ditherPostBlendNoiseNegative;
         }
         layout.forcedAspectRatioScale = widePauseFactor > 1.0f ? widePauseFactor : 1.0f;
+        layout.adoption = &state.shaderAdoption;
         renderer.renderFramebufferPair({worker, &entry, &workload, i, state.ext.rasterShaderCache, layout});
     }
 

@@ -121,7 +121,7 @@ uint32_t composeShaderFlags(const DrawCall& call, uint32_t projectionType, const
     if (is3D && (call.geometryMode & call.cullBothMask) != 0) flags |= 1u << 2;
     if (!is3D || (call.geometryMode & call.drawCallConstant) != 0) flags |= 1u << 3;
     if (!in.threePointFiltering || filterOverride == 2 || (filterOverride == 1 && ((call.otherModeH >> 12) & 3) == 2)) {
-        flags |= 1u << 4;
+        flags |= ShaderDescription::FlagNativeFiltering;
     }
     flags |= (uint32_t(blender.fastPathKind) & 3) << 5;
 

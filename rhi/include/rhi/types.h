@@ -500,6 +500,7 @@ struct RenderDeviceCapabilities {
     bool anisotropicFiltering = false; // samplers asking for it get it; others filter without
     bool timestampQueries = false;
     bool resolveRegions = false;      // resolves of a rectangle of a texture
+    bool programsBuiltAtFirstDraw = false; // a pipeline's programs are built when it first draws (a software device)
     uint32_t maxTextureSize = 0;
     uint32_t maxSampledImagesPerStage = 0;
     uint32_t maxTextureArraySize = 0; // largest texture range a set can hold

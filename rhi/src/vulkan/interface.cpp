@@ -313,6 +313,9 @@ VulkanDevice::VulkanDevice(VulkanInterface* iface, VkPhysicalDevice physical) : 
     capabilities.anisotropicFiltering = anisotropy;
     capabilities.timestampQueries = families[family].timestampValidBits > 0 && limits.timestampPeriod > 0;
     capabilities.resolveRegions = true;
+    // The processor device compiles a pipeline's programs for the state of
+    // each draw, at the draw, on its queue.
+    capabilities.programsBuiltAtFirstDraw = properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
     capabilities.maxTextureSize = limits.maxImageDimension2D;
     capabilities.maxSampledImagesPerStage = limits.maxPerStageDescriptorSampledImages;
     capabilities.maxTextureArraySize = std::min(limits.maxPerStageDescriptorSampledImages, limits.maxDescriptorSetSampledImages);

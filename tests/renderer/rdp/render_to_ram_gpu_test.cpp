@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -226,6 +227,51 @@ TEST_F(RenderToRam, ARepeatableRunCompilesADescriptionBeforeTheFrameThatFirstDra
         EXPECT_EQ(specialised, repeatable ? 1u : 0u);
         EXPECT_EQ(pixel(ColorAddress, 160, 80), 0x07C1);
     }
+}
+
+// The software device builds a pipeline's programs for a draw's state at
+// its first draw, on its one queue, and every later frame and present waits
+// behind it: a change of texture filtering sent every draw to the
+// ubershader, whose programs for the scene it then built for seconds. There
+// a frame takes up one new specialised program; a draw whose own it has not
+// taken up yet draws with its other filtering's once the frame's path drew
+// with that, else with the ubershader. The frames compile what they draw
+// first (a repeatable run), so every program exists when it is looked for.
+TEST_F(RenderToRam, OnTheSoftwareDeviceAFrameTakesUpOneNewProgramAndAFilterChangeDrawsWithTheLastFiltering) {
+    if (!device) SKIP_FOR_MISSING_NEED("no software device");
+    ASSERT_TRUE(device->getCapabilities().programsBuiltAtFirstDraw) << "the test device is the software device";
+    struct Reset {
+        ~Reset() { Prism::host_values::compile_shaders_before_ram_frames = 0; }
+    } reset;
+    Prism::host_values::compile_shaders_before_ram_frames = 1;
+    // Two triangles of two descriptions: with and without the depth update.
+    const auto frame = [&](bool threePoint) {
+        userConfig.threePointFiltering = threePoint;
+        shadedTriangle(0x30);
+        shadedTriangle(0x10);
+        fullSync();
+        std::vector<std::string> drawn;
+        for (const Prism::DrawRecord& r : state->framebufferRenderer->records()) {
+            if (r.kind < Prism::DrawRecord::Indexed3D || r.kind > Prism::DrawRecord::Rectangles) continue;
+            const Prism::RenderParams& p = r.renderParams;
+            const Prism::ShaderDescription own{p.ccL, p.ccH, p.omL, p.omH, p.flags};
+            Prism::ShaderDescription other = own;
+            other.flags ^= Prism::ShaderDescription::FlagNativeFiltering;
+            const Prism::RasterShader* mine = shaderCache->getSpecializedShader(own);
+            const Prism::RasterShader* last = shaderCache->getSpecializedShader(other);
+            drawn.push_back(mine != nullptr && r.pipeline == mine->pipeline.get()   ? "own"
+                            : last != nullptr && r.pipeline == last->pipeline.get() ? "other filtering"
+                                                                                    : "ubershader");
+        }
+        nextFrame();
+        return drawn;
+    };
+    using Drawn = std::vector<std::string>;
+    EXPECT_EQ(frame(true), (Drawn{"own", "ubershader"})) << "two new programs";
+    EXPECT_EQ(frame(true), (Drawn{"own", "own"}));
+    EXPECT_EQ(frame(false), (Drawn{"own", "other filtering"})) << "the filtering changed";
+    EXPECT_EQ(frame(false), (Drawn{"own", "own"}));
+    EXPECT_EQ(pixel(ColorAddress, 160, 80), 0x07C1);
 }
 
 // Pixel centres meet whole texels exactly, so a coordinate interpolated a

@@ -4,6 +4,7 @@
 // state every raster pipeline derives from a description, the vertex input
 // layout they share, and the multisampling record.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ struct RasterShader {
     ShaderDescription description;
     rhi::RenderDevice* device = nullptr;
     std::unique_ptr<rhi::RenderPipeline> pipeline;
+    // The drawing paths that drew with it (ShaderAdoption::Path bits).
+    mutable std::atomic<uint32_t> drawnBy{0};
 
     // Specialises the programs for the description on the calling thread
     // and creates the pipeline. Throws std::runtime_error when a program

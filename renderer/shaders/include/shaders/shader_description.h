@@ -12,6 +12,7 @@ struct ShaderDescription {
     static constexpr uint32_t FlagNoDepthClip = 1u << 1;
     static constexpr uint32_t FlagCullFront = 1u << 2;
     static constexpr uint32_t FlagSmoothShading = 1u << 3; // no separate flat colour
+    static constexpr uint32_t FlagNativeFiltering = 1u << 4; // the device's filtering, not three-point
     static constexpr uint32_t FlagHighPrecisionColor = 1u << 29;
 
     uint32_t ccL = 0;

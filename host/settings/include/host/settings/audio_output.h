@@ -3,7 +3,7 @@
 // SDL audio device at the game's rate, queue each sample buffer as float
 // stereo with the main volume applied, and tell the game how much is still
 // queued so it paces itself. Diagnostics: FENNIK_RECORD_WAV records what is
-// queued to a WAV file, and FENNIK_PROBE prints a "[loudness]" line every
+// queued to a WAV file until the run is asked to end, and FENNIK_PROBE prints a "[loudness]" line every
 // 88,200 samples.
 #include <cstdint>
 

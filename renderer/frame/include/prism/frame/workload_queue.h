@@ -24,6 +24,7 @@
 #include "prism/frame/workload.h"
 #include "prism/frame/workload_ring.h"
 #include "prism/framebuffers/render_target.h"
+#include "shaders/shader_adoption.h"
 #include "rhi/rhi.h"
 
 namespace Prism {
@@ -134,6 +135,7 @@ struct WorkloadQueue {
     std::atomic<bool> threadRunning{false};
     std::atomic<bool> ubershadersOnly{false};
     std::atomic<bool> ubershadersVisible{false};
+    ShaderAdoption shaderAdoption{ShaderAdoption::Window};
 
     std::unique_ptr<WorkloadFrameRenderer> ownedRenderer; // made by setup
     std::unique_ptr<GameFrameMatching> ownedMatching;     // made by setup

@@ -16,6 +16,9 @@
 
 namespace Prism {
 
+class ShaderAdoption;
+
+
 class RasterShaderCache;
 
 // One draw of a pair, in the order it is recorded.
@@ -59,6 +62,9 @@ struct PairLayoutParams {
     float extendedAspectPercentage = 0.0f; // 0 to 1
     float horizontalMisalignment = 0.0f;   // target pixels
     bool ubershadersOnly = false;
+    // The drawing path's take-up of new specialised shaders; none: every
+    // ready one.
+    ShaderAdoption* adoption = nullptr;
     bool postBlendNoise = false;
     bool postBlendNoiseNegativeOnly = false;
     uint32_t drawCallLimit = UINT32_MAX; // over the pair's draw calls

@@ -26,6 +26,7 @@
 #include "prism/frame/workload.h"
 #include "prism/framebuffers/framebuffer_manager.h"
 #include "prism/framebuffers/render_target.h"
+#include "shaders/shader_adoption.h"
 #include "prism/framebuffers/texture_pool.h"
 #include "prism/material_application.h"
 #include "prism/preset_drawcall.h"
@@ -144,6 +145,7 @@ struct State {
     // the application gives a worker and a shader library.
     std::unique_ptr<FramebufferRenderer> framebufferRenderer;
     std::unique_ptr<RSPProcessor> rspProcessor;
+    ShaderAdoption shaderAdoption{ShaderAdoption::ConsoleMemory};
     DrawCall drawCall;
     DrawStatus drawStatus{0x0FFFFFFF};
     S2DCommandGroup s2dCommandGroup;
