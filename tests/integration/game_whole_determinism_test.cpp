@@ -207,6 +207,8 @@ protected:
         };
         const uint32_t rate = le32(24), data_bytes = le32(40);
         ASSERT_GT(rate, 0u);
+        std::printf("the recording holds %.3f s of a %d s run\n", static_cast<double>(data_bytes) / (4.0 * rate),
+                    run_seconds);
         EXPECT_EQ(wav.size(), 44u + data_bytes);
         EXPECT_NEAR(static_cast<double>(data_bytes) / (4.0 * rate), static_cast<double>(run_seconds), 0.1);
     }
