@@ -79,6 +79,13 @@ def reached_routines(census):
                    if m.group(1) in census.declared}
         pieces = set(census.runs.get(fn, ()))
         visible = set(census.constants.visible(fn.source.rel))
+        # A list of helpers the code runs in turn through a pointer
+        # (`for (Handler h : {first_kind, second_kind})`), the helpers
+        # defined in other files it sees.
+        for listed in re.findall(r"\{\s*([A-Za-z_]\w*(?:\s*,\s*[A-Za-z_]\w*)+)\s*\}", fn.body):
+            for name in re.split(r"\s*,\s*", listed):
+                pieces.update(f for f in census.resolve_function(name, fn.source)
+                              if f is not fn and not f.owner and not census.table_routine(f))
         for name in set(re.findall(r"(?<![\w.>:])(\w+)\b(?!\s*[(<])", fn.body)):
             pieces.update(f for f in local.get(fn.source, {}).get(name, ()) if f is not fn)
             if name in members:
