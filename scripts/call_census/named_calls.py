@@ -86,6 +86,9 @@ def reached_routines(census):
             for name in re.split(r"\s*,\s*", listed):
                 pieces.update(f for f in census.resolve_function(name, fn.source)
                               if f is not fn and not f.owner and not census.table_routine(f))
+        # A temporary of a class the code builds and runs (`Frame(rdram, ctx, b).step()`).
+        for name in set(re.findall(r"(?<![\w.>:])([A-Z]\w*)\s*(?:\(|\{)", fn.body)):
+            pieces.update(f for f in members.get(name, ()) if f.source is fn.source or f.source.rel in visible)
         for name in set(re.findall(r"(?<![\w.>:])(\w+)\b(?!\s*[(<])", fn.body)):
             pieces.update(f for f in local.get(fn.source, {}).get(name, ()) if f is not fn)
             if name in members:

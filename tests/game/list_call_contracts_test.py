@@ -551,6 +551,7 @@ GAME_ROUTINE(calls_the_kit, 0x150030A0, void());
 GAME_ROUTINE(calls_a_caller, 0x150030B0, void());
 GAME_ROUTINE(writes_it_out, 0x150030C0, uint32_t(uint32_t value));
 GAME_ROUTINE(runs_listed, 0x150030D0, void());
+GAME_ROUTINE(runs_a_temporary, 0x150030E0, void());
 """
 
 # A helper of a kit namespace, declared in a header of another name.
@@ -587,6 +588,15 @@ struct Runner {
     recomp_context* ctx;
     void go() const { fn::callee_a(rdram, ctx); }
 };
+class Stepper {
+public:
+    Stepper(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx) {}
+    void go() const { fn::callee_a(rdram_, ctx_); }
+
+private:
+    uint8_t* rdram_;
+    recomp_context* ctx_;
+};
 void run_handed(uint8_t* rdram, recomp_context* ctx, RoutineOf<void()> r) { r(rdram, ctx); }
 constexpr RoutineOf<void()> handlers[] = {fn::callee_a};
 } // namespace
@@ -609,6 +619,7 @@ RECOMP_FUNC void runs_a_member(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void calls_the_kit(uint8_t* rdram, recomp_context* ctx) { kit::run(rdram, ctx); }
 RECOMP_FUNC void calls_a_caller(uint8_t* rdram, recomp_context* ctx) { fn::forwards_to_a(rdram, ctx); }
 RECOMP_FUNC void writes_it_out(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = U32(ctx->r4) + 1; }
+RECOMP_FUNC void runs_a_temporary(uint8_t* rdram, recomp_context* ctx) { Stepper(rdram, ctx).go(); }
 RECOMP_FUNC void runs_listed(uint8_t* rdram, recomp_context* ctx) {
     for (void (*step)(uint8_t*, recomp_context*) : {first_listed, second_listed}) step(rdram, ctx);
 }
@@ -619,7 +630,7 @@ const GameFunction table[] = {
     GAME_FUNC(indexes_a_table, 0x15003070, 4), GAME_FUNC(looks_it_up, 0x15003080, 4),
     GAME_FUNC(runs_a_member, 0x15003090, 4), GAME_FUNC(calls_the_kit, 0x150030A0, 4),
     GAME_FUNC(calls_a_caller, 0x150030B0, 4), GAME_FUNC(writes_it_out, 0x150030C0, 4),
-    GAME_FUNC(runs_listed, 0x150030D0, 4),
+    GAME_FUNC(runs_listed, 0x150030D0, 4), GAME_FUNC(runs_a_temporary, 0x150030E0, 4),
 };
 }
 """
@@ -637,6 +648,7 @@ NAMED_CASES = [
     ("calls_the_kit", "callee_a", True),  # a kit namespace's helper, defined in a file of another name
     ("calls_a_caller", "callee_a", False),  # the callee's own calls are its own, not the caller's
     ("runs_listed", "callee_a", True),  # helpers of another file, listed and run in turn through a pointer
+    ("runs_a_temporary", "callee_a", True),  # a member of a temporary the code builds
 ]
 
 
