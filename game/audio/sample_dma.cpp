@@ -1,5 +1,6 @@
 #include "game/audio/sample_dma.h"
 
+#include "game/audio/command_list.h"
 #include "game/audio/links.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
@@ -38,10 +39,6 @@ void put_after(uint8_t* rdram, RecordField<uint32_t> list, vaddr after, vaddr r)
     write_u32(rdram, head_of(list), r);
 }
 
-uint32_t physical(uint8_t* rdram, recomp_context* ctx, vaddr address) {
-    return U32(fn::virtual_to_physical_recomp(rdram, ctx, address));
-}
-
 } // namespace
 
 RECOMP_FUNC void sample_dma_setup(uint8_t* rdram, recomp_context* ctx) {
@@ -66,7 +63,7 @@ RECOMP_FUNC void sample_dma_fetch(uint8_t* rdram, recomp_context* ctx) {
         before = r;
         if (static_cast<int32_t>(start + buf::window) >= static_cast<int32_t>(address + length)) {
             store(rdram, r, buf::last_use, frame);
-            ctx->r2 = physical(rdram, ctx, load(rdram, r, buf::buffer) + address - start);
+            ctx->r2 = audio::physical(rdram, ctx, load(rdram, r, buf::buffer) + address - start);
             return;
         }
     }
@@ -85,7 +82,7 @@ RECOMP_FUNC void sample_dma_fetch(uint8_t* rdram, recomp_context* ctx) {
     fn::pi_start_dma_recomp(rdram, ctx, into(audio_at::sample_dma_io + io_message_size * started), 1u, 0u, address & ~1u,
                             into(buffer), buf::window, ptr(audio_at::sample_dma_queue));
     write_u32(rdram, audio_at::sample_dma_transfers, started + 1);
-    ctx->r2 = physical(rdram, ctx, buffer) + (address & 1);
+    ctx->r2 = audio::physical(rdram, ctx, buffer) + (address & 1);
 }
 
 RECOMP_FUNC void sample_dma_new_frame(uint8_t* rdram, recomp_context* ctx) {

@@ -107,11 +107,12 @@ RECOMP_FUNC void sound_handle_valid(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void sound_handle_loops(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t handle = static_cast<uint16_t>(ctx->r4);
     const vaddr channel = channel_at(handle);
-    MaskedSection masked(rdram, ctx);
-    const vaddr state = load(rdram, channel, ch::state);
-    const bool loops = state != 0 && handle != 0 && load(rdram, channel, ch::handle) == handle &&
-                       (load(rdram, state, sound_state::flags) & sound_flag::no_release);
-    masked.restore();
+    bool loops = false;
+    with_interrupts_disabled(rdram, ctx, [&] {
+        const vaddr state = load(rdram, channel, ch::state);
+        loops = state != 0 && handle != 0 && load(rdram, channel, ch::handle) == handle &&
+                (load(rdram, state, sound_state::flags) & sound_flag::no_release);
+    });
     ctx->r2 = loops ? 1 : 0;
 }
 

@@ -152,7 +152,7 @@ RECOMP_FUNC void usec_to_samples(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void synth_time_to_samples(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(usec_to_samples_of(rdram, S32(ctx->r4)) & ~15u);
+    ctx->r2 = reg_of(U32(fn::usec_to_samples(rdram, ctx, S32(ctx->r4))) & ~15u);
 }
 
 RECOMP_FUNC void cents_to_ratio(uint8_t* rdram, recomp_context* ctx) {

@@ -144,7 +144,7 @@ RECOMP_FUNC void char_move_advance(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (load(rdram, c, cr::move_script) == 0) {
-        store(rdram, c, cr::move_script, find_move(rdram, load(rdram, c, cr::default_key)));
+        store(rdram, c, cr::move_script, U32(fn::char_type_find_move(rdram, ctx, 0u, load(rdram, c, cr::default_key))));
         store(rdram, c, cr::move_timer, 0);
     }
     for (uint32_t n = 0; load(rdram, c, cr::move_timer) == 0; n++) {

@@ -34,8 +34,6 @@ vaddr nth_owned(uint8_t* rdram, uint8_t owner, uint32_t n, uint32_t end, Keep ke
     return 0;
 }
 
-vaddr first_owned(uint8_t* rdram, recomp_context* ctx, vaddr c) { return U32(fn::char_nth_child(rdram, ctx, ptr(c), 0u)); }
-
 // The current character's target record, or 0 for a slot past the records.
 vaddr target_of(uint8_t* rdram, vaddr c) {
     const uint8_t s = load(rdram, c, cr::target_slot);
@@ -63,7 +61,7 @@ RECOMP_FUNC void char_nth_child(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_first_owned(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(first_owned(rdram, ctx, U32(ctx->r4)));
+    ctx->r2 = reg_of(U32(fn::char_nth_child(rdram, ctx, ptr(U32(ctx->r4)), 0u)));
 }
 
 RECOMP_FUNC void char_first_child(uint8_t* rdram, recomp_context* ctx) {
@@ -75,7 +73,7 @@ RECOMP_FUNC void char_first_child(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void func_150722F0(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t w = word(rdram);
-    const vaddr it = first_owned(rdram, ctx, current(rdram));
+    const vaddr it = U32(fn::char_first_owned(rdram, ctx, ptr(current(rdram))));
     if (it != 0) fn::char_fade(rdram, ctx, into(it), 2u, (w >> 8) & 0xFF, w & 0xFF, 0u);
 }
 

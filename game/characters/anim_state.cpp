@@ -41,17 +41,6 @@ inline constexpr uint32_t size = 0x70;
 inline constexpr uint32_t record_buffer = 0x20;  // 0x40 bytes: the read range aligns inside it
 } // namespace start_frame
 
-void push_previous(uint8_t* rdram, recomp_context* ctx, vaddr a) {
-    store(rdram, a, as::prev_anim, load(rdram, a, as::anim));
-    store(rdram, a, as::prev_frame, load(rdram, a, as::frame));
-    store(rdram, a, as::prev_rate, load(rdram, a, as::rate));
-    store(rdram, a, as::prev_frame_count, load(rdram, a, as::frame_count));
-    store(rdram, a, as::prev_loop_frame, load(rdram, a, as::loop_frame));
-    store(rdram, a, as::prev_pose_state, load(rdram, a, as::pose_state));
-    store(rdram, a, as::prev_data_key, load(rdram, a, as::data_key));
-    fn::bcopy(rdram, ctx, ptr(a + as::header), into(a + as::prev_header), as::header_size);
-}
-
 } // namespace
 
 vaddr char_anim_table_of(uint8_t* rdram, uint32_t type) {
@@ -66,7 +55,15 @@ void start_animation(uint8_t* rdram, recomp_context* ctx, vaddr caller, vaddr ch
 }
 
 RECOMP_FUNC void anim_state_push_previous(uint8_t* rdram, recomp_context* ctx) {
-    push_previous(rdram, ctx, U32(ctx->r4));
+    const vaddr a = U32(ctx->r4);
+    store(rdram, a, as::prev_anim, load(rdram, a, as::anim));
+    store(rdram, a, as::prev_frame, load(rdram, a, as::frame));
+    store(rdram, a, as::prev_rate, load(rdram, a, as::rate));
+    store(rdram, a, as::prev_frame_count, load(rdram, a, as::frame_count));
+    store(rdram, a, as::prev_loop_frame, load(rdram, a, as::loop_frame));
+    store(rdram, a, as::prev_pose_state, load(rdram, a, as::pose_state));
+    store(rdram, a, as::prev_data_key, load(rdram, a, as::data_key));
+    fn::bcopy(rdram, ctx, ptr(a + as::header), into(a + as::prev_header), as::header_size);
 }
 
 RECOMP_FUNC void char_anim_reset(uint8_t* rdram, recomp_context* ctx) {
@@ -149,7 +146,7 @@ RECOMP_FUNC void anim_state_start(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, a, as::blend_weight, 0);
             push = weight < as::blend_keep;
         }
-        if (push) push_previous(rdram, ctx, a);
+        if (push) fn::anim_state_push_previous(rdram, ctx, into(a));
     }
 
     store(rdram, a, as::anim, static_cast<uint16_t>(index | (hold ? as::hold : 0)));

@@ -8,6 +8,7 @@
 #include "game/kit.h"
 #include "game/effects/template_effects.h"
 #include "game/debris_effects/landing.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -95,7 +96,7 @@ RECOMP_FUNC void drop_effect_create(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr object = U32(fn::effect_from_template(rdram, ctx, ptr(t), drop_effect_kind, ptr(a[11]), dt::size, a[14] & 0xFF,
                                                       a[15]));
-    if (object != 0) copy_words(rdram, object + dt::object_offset, tail, dt::size / 4);
+    if (object != 0) fn::memcpy(rdram, ctx, into(object + dt::object_offset), ptr(tail), dt::size);
     ctx->r2 = reg_of(object);
 }
 

@@ -15,6 +15,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/attacks.h"
 #include "game/hud/trig.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -162,10 +163,7 @@ RECOMP_FUNC void column_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(fn::lit_object_create(rdram, ctx, ptr(desc), sc::payload_size, sc::point_size,
                                               uint32_t{sc::first_stage}, uint32_t{sc::second_stage}, uint32_t{sc::draw},
                                               0u, 0u, nullptr, tag, group));
-    if (o != 0) {
-        const vaddr to = payload_of(rdram, o);
-        for (uint32_t i = 0; i < sc::payload_size; i += 4) write_u32(rdram, to + i, read_u32(rdram, payload + i));
-    }
+    if (o != 0) fn::memcpy(rdram, ctx, into(payload_of(rdram, o)), ptr(payload), sc::payload_size);
     ctx->r2 = reg_of(o);
 }
 

@@ -14,6 +14,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/collision/height_queries.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -214,8 +215,7 @@ RECOMP_FUNC void ground_trail_create(uint8_t* rdram, recomp_context* ctx) {
                                               uint32_t{gt::second_stage}, uint32_t{gt::draw}, 0u, 0u, nullptr,
                                               uint32_t{read_u8(rdram, f + 0x0C)}, uint32_t{read_u8(rdram, f + 0x01)}));
     if (t == 0) return;
-    const vaddr to = payload_of(rdram, t);
-    for (uint32_t i = 0; i < gt::payload_size; i += 4) write_u32(rdram, to + i, read_u32(rdram, payload + i));
+    fn::memcpy(rdram, ctx, into(payload_of(rdram, t)), ptr(payload), gt::payload_size);
     store(rdram, f, gf::trail, t);
 }
 

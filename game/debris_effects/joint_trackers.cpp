@@ -17,6 +17,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/modes/object_lists.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -205,7 +206,7 @@ RECOMP_FUNC void trail_ribbon_create(uint8_t* rdram, recomp_context* ctx) {
     zero_words(rdram, p, tr::payload_size / 4);
     store(rdram, p, tr::owner, owner);
     copy_words(rdram, p + tr::last_point, owner + jt::point, 3);
-    copy_words(rdram, payload_of(rdram, ribbon), p, 7);
+    fn::memcpy(rdram, ctx, into(payload_of(rdram, ribbon)), ptr(p), tr::written_payload);
     store(rdram, owner, jt::trail, ribbon);
 }
 

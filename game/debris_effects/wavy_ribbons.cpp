@@ -18,6 +18,7 @@
 #include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -175,10 +176,7 @@ RECOMP_FUNC void streak_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(fn::lit_object_create(rdram, ctx, ptr(desc), wr::payload_size, wr::point_size, 0u,
                                               uint32_t{wr::second_stage}, uint32_t{wr::draw}, 0u, 0u, nullptr, tag,
                                               group));
-    if (o != 0) {
-        const vaddr to = payload_of(rdram, o);
-        for (uint32_t i = 0; i < wr::payload_size; i += 4) write_u32(rdram, to + i, read_u32(rdram, payload + i));
-    }
+    if (o != 0) fn::memcpy(rdram, ctx, into(payload_of(rdram, o)), ptr(payload), wr::payload_size);
     ctx->r2 = reg_of(o);
 }
 

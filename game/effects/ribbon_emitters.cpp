@@ -149,11 +149,11 @@ RECOMP_FUNC void ribbon_emitter_free(uint8_t* rdram, recomp_context* ctx) {
 
 // The ribbons' own copies of the plain per-kind routines.
 RECOMP_FUNC void destroy_retire_wrap_c(uint8_t* rdram, recomp_context* ctx) {
-    fn::destroy_retire_wrap(rdram, ctx, into(U32(ctx->r4)));
+    fn::object_retire(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void destroy_free_wrap_c(uint8_t* rdram, recomp_context* ctx) {
-    fn::destroy_free_wrap_b(rdram, ctx, into(U32(ctx->r4)));
+    fn::object_unlink_free(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void ribbon_emitter_message(uint8_t* rdram, recomp_context* ctx) {

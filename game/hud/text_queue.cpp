@@ -13,6 +13,7 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/print_engine.h"
 #include "game/kernel/segment_library.h"
+#include "game/kernel/standard_library.h"
 #include "game/menus/panels.h"
 #include "game/menus/screen_rects.h"
 #include "game/kit.h"
@@ -222,10 +223,13 @@ void copy_colour(uint8_t* rdram, vaddr from, vaddr to) {
     for (uint32_t i = 0; i < 4; i++) write_u8(rdram, to + i, read_u8(rdram, from + i));
 }
 
-uint32_t bounded_length(uint8_t* rdram, vaddr text) {
-    uint32_t n = 0;
-    while (n < line_chars && read_u8(rdram, text + n) != 0) n++;
-    return n;
+// The text's length by strlen, where its end lies in the record; a record
+// without one (no record the queue writes) is cut at its last character.
+uint32_t record_text_length(uint8_t* rdram, recomp_context* ctx, vaddr text) {
+    for (uint32_t n = 0; n < line_chars; n++) {
+        if (read_u8(rdram, text + n) == 0) return U32(fn::strlen(rdram, ctx, ptr(text)));
+    }
+    return line_chars;
 }
 
 // The flush of one record.
@@ -260,7 +264,7 @@ public:
         write_u16(rdram_, r + tr::y, static_cast<uint16_t>(y));
         if (visible) {
             const float s = scale * 4096.0f;
-            const uint32_t count = bounded_length(rdram_, text);
+            const uint32_t count = record_text_length(rdram_, ctx_, text);
             const uint32_t a = read_u8(rdram_, r + tr::rgba + 3);
             if (shadow) glyphs(x + 1, y + 1, text, 0, a, s, count);
             glyphs(x, y, text, colour_at(rdram_, r + tr::rgba) & 0xFFFFFF00, a, s, count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/kernel/interrupt_mask.h"
 #include "game/kernel/print_engine.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
@@ -17,15 +18,6 @@ constexpr uint32_t request_record_bytes = 8;
 
 uint32_t controllers(uint8_t* rdram) {
     return std::min<uint32_t>(read_u8(rdram, lib::controller_count), lib::max_controllers);
-}
-
-// Brackets a change of console-library state the way the library does; the
-// interrupt calls do nothing here.
-template <typename F>
-void with_interrupts_disabled(uint8_t* rdram, recomp_context* ctx, F&& f) {
-    const uint32_t saved = U32(fn::disable_interrupts_recomp(rdram, ctx));
-    f();
-    fn::restore_interrupts_recomp(rdram, ctx, saved);
 }
 } // namespace
 

@@ -15,9 +15,10 @@ def handed_routines(census, text):
 
 
 def file_scope_tables(census):
-    """{file: {name: (addresses, functions)}}: the constants and tables
-    outside any function that hold routines by their declarations, or
-    functions of the file by name (a table of handlers)."""
+    """{file: {name: (routines, functions, addresses)}}: the constants and
+    tables outside any function that hold routines by their declarations,
+    functions of the file by name (a table of handlers), or routines' entry
+    addresses (a kit the code calls through at run time)."""
     bodies, local = {}, {}
     for f in census.functions:
         bodies.setdefault(f.source, []).append((f.body_start, f.body_start + len(f.body)))
@@ -40,10 +41,13 @@ def file_scope_tables(census):
             inside = text[m.end():close]
             held = handed_routines(census, inside) if "fn::" in inside else set()
             named = {f for n in re.findall(r"(?<![\w.>:])&?\s*(\w+)\b", inside) for f in local.get(s, {}).get(n, ())}
-            if held or named:
-                entry = out.setdefault(s.rel, {}).setdefault(m.group(1), (set(), set()))
+            addressed = {census.declared[a.group(1)].address for a in DISPATCHED_ADDRESS.finditer(inside)
+                         if a.group(1) in census.declared}
+            if held or named or addressed:
+                entry = out.setdefault(s.rel, {}).setdefault(m.group(1), (set(), set(), set()))
                 entry[0].update(held)
                 entry[1].update(named)
+                entry[2].update(addressed)
     return out, local
 
 
@@ -72,6 +76,7 @@ def reached_routines(census):
             members.setdefault(f.owner, []).append(f)
 
     runs = {}  # the pieces it runs, and those it hands on as values (a callback, a table of handlers)
+    kit_addresses = {}  # the entry addresses of the tables the code names
     for fn in census.functions:
         handed = handed_routines(census, fn.body)
         # A routine looked up by its declaration and run later (`recomp_func_t* q = LOOKUP_FUNC(fn::x.address)`).
@@ -79,6 +84,16 @@ def reached_routines(census):
                    if m.group(1) in census.declared}
         pieces = set(census.runs.get(fn, ()))
         visible = set(census.constants.visible(fn.source.rel))
+        # A list of helpers the code runs in turn through a pointer
+        # (`for (Handler h : {first_kind, second_kind})`), the helpers
+        # defined in other files it sees.
+        for listed in re.findall(r"\{\s*([A-Za-z_]\w*(?:\s*,\s*[A-Za-z_]\w*)+)\s*\}", fn.body):
+            for name in re.split(r"\s*,\s*", listed):
+                pieces.update(f for f in census.resolve_function(name, fn.source)
+                              if f is not fn and not f.owner and not census.table_routine(f))
+        # A temporary of a class the code builds and runs (`Frame(rdram, ctx, b).step()`).
+        for name in set(re.findall(r"(?<![\w.>:])([A-Z]\w*)\s*(?:\(|\{)", fn.body)):
+            pieces.update(f for f in members.get(name, ()) if f.source is fn.source or f.source.rel in visible)
         for name in set(re.findall(r"(?<![\w.>:])(\w+)\b(?!\s*[(<])", fn.body)):
             pieces.update(f for f in local.get(fn.source, {}).get(name, ()) if f is not fn)
             if name in members:
@@ -86,9 +101,11 @@ def reached_routines(census):
                 # constructor, a destructor, an override reached through its base).
                 pieces.update(f for f in members[name] if f.source is fn.source or f.source.rel in visible)
             if name in scoped.get(fn.source.rel, {}):
-                held, named = scoped[fn.source.rel][name]
+                held, named, addressed = scoped[fn.source.rel][name]
                 handed |= held
                 pieces |= named
+                if addressed:
+                    kit_addresses.setdefault(fn, set()).update(addressed)
         if handed:
             own.setdefault(fn, set()).update(handed)
         runs[fn] = pieces
@@ -109,6 +126,7 @@ def reached_routines(census):
                 for f in seen:
                     out |= {census.declared[m.group(1)].address for m in DISPATCHED_ADDRESS.finditer(f.body)
                             if m.group(1) in census.declared}
+                    out |= kit_addresses.get(f, set())
             memo[fn] = out
         return memo[fn]
     reach.runs = runs  # (for reading what the census followed)

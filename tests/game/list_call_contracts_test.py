@@ -550,6 +550,9 @@ GAME_ROUTINE(runs_a_member, 0x15003090, void());
 GAME_ROUTINE(calls_the_kit, 0x150030A0, void());
 GAME_ROUTINE(calls_a_caller, 0x150030B0, void());
 GAME_ROUTINE(writes_it_out, 0x150030C0, uint32_t(uint32_t value));
+GAME_ROUTINE(runs_listed, 0x150030D0, void());
+GAME_ROUTINE(runs_a_temporary, 0x150030E0, void());
+GAME_ROUTINE(calls_through_a_kit, 0x150030F0, void());
 """
 
 # A helper of a kit namespace, declared in a header of another name.
@@ -558,6 +561,10 @@ NAMED_KIT_HEADER = """
 namespace game::kit {
 void run(uint8_t* rdram, recomp_context* ctx);
 }
+namespace game {
+void first_listed(uint8_t* rdram, recomp_context* ctx);
+void second_listed(uint8_t* rdram, recomp_context* ctx);
+}
 """
 NAMED_KIT = """
 #include "game/named.h"
@@ -565,6 +572,8 @@ namespace game {
 namespace kit {
 void run(uint8_t* rdram, recomp_context* ctx) { fn::callee_a(rdram, ctx); }
 } // namespace kit
+void first_listed(uint8_t* rdram, recomp_context* ctx) {}
+void second_listed(uint8_t* rdram, recomp_context* ctx) { fn::callee_a(rdram, ctx); }
 }
 """
 
@@ -580,8 +589,22 @@ struct Runner {
     recomp_context* ctx;
     void go() const { fn::callee_a(rdram, ctx); }
 };
+class Stepper {
+public:
+    Stepper(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx) {}
+    void go() const { fn::callee_a(rdram_, ctx_); }
+
+private:
+    uint8_t* rdram_;
+    recomp_context* ctx_;
+};
 void run_handed(uint8_t* rdram, recomp_context* ctx, RoutineOf<void()> r) { r(rdram, ctx); }
 constexpr RoutineOf<void()> handlers[] = {fn::callee_a};
+struct Kit {
+    vaddr copy_routine;
+};
+constexpr Kit kit = {.copy_routine = fn::callee_a.address};
+void run_kit(uint8_t* rdram, recomp_context* ctx, const Kit& k) { call_address(rdram, ctx, k.copy_routine); }
 } // namespace
 RECOMP_FUNC void callee_a(uint8_t* rdram, recomp_context* ctx) {}
 RECOMP_FUNC void callee_b(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = core(U32(ctx->r4)); }
@@ -602,6 +625,11 @@ RECOMP_FUNC void runs_a_member(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void calls_the_kit(uint8_t* rdram, recomp_context* ctx) { kit::run(rdram, ctx); }
 RECOMP_FUNC void calls_a_caller(uint8_t* rdram, recomp_context* ctx) { fn::forwards_to_a(rdram, ctx); }
 RECOMP_FUNC void writes_it_out(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = U32(ctx->r4) + 1; }
+RECOMP_FUNC void calls_through_a_kit(uint8_t* rdram, recomp_context* ctx) { run_kit(rdram, ctx, kit); }
+RECOMP_FUNC void runs_a_temporary(uint8_t* rdram, recomp_context* ctx) { Stepper(rdram, ctx).go(); }
+RECOMP_FUNC void runs_listed(uint8_t* rdram, recomp_context* ctx) {
+    for (void (*step)(uint8_t*, recomp_context*) : {first_listed, second_listed}) step(rdram, ctx);
+}
 const GameFunction table[] = {
     GAME_FUNC(callee_a, 0x15003000, 4), GAME_FUNC(callee_b, 0x15003010, 4), GAME_FUNC(forwards_to_a, 0x15003020, 4),
     GAME_FUNC(calls_direct, 0x15003030, 4), GAME_FUNC(calls_through_helper, 0x15003040, 4),
@@ -609,6 +637,8 @@ const GameFunction table[] = {
     GAME_FUNC(indexes_a_table, 0x15003070, 4), GAME_FUNC(looks_it_up, 0x15003080, 4),
     GAME_FUNC(runs_a_member, 0x15003090, 4), GAME_FUNC(calls_the_kit, 0x150030A0, 4),
     GAME_FUNC(calls_a_caller, 0x150030B0, 4), GAME_FUNC(writes_it_out, 0x150030C0, 4),
+    GAME_FUNC(runs_listed, 0x150030D0, 4), GAME_FUNC(runs_a_temporary, 0x150030E0, 4),
+    GAME_FUNC(calls_through_a_kit, 0x150030F0, 4),
 };
 }
 """
@@ -625,6 +655,9 @@ NAMED_CASES = [
     ("runs_a_member", "callee_a", True),  # a member of an object the code builds
     ("calls_the_kit", "callee_a", True),  # a kit namespace's helper, defined in a file of another name
     ("calls_a_caller", "callee_a", False),  # the callee's own calls are its own, not the caller's
+    ("runs_listed", "callee_a", True),  # helpers of another file, listed and run in turn through a pointer
+    ("runs_a_temporary", "callee_a", True),  # a member of a temporary the code builds
+    ("calls_through_a_kit", "callee_a", True),  # an entry address of a kit the code names and calls through
 ]
 
 

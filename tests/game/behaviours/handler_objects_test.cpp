@@ -6,6 +6,7 @@
 #include "game/attach_effects/attach_list.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace {
 
@@ -177,6 +178,10 @@ TEST_F(HandlerObjects, OwnerMessagesFollowOrEndTheMarker) {
         {"45: A equal to B", char_a, 7, 45, char_a, char_a, false, char_a, 7},
         {"another code", char_a, 7, 26, char_a, 7, false, char_a, 7},
     };
+    // The marker's rule is its own: a mod's owner-message routine does not
+    // change it.
+    neighbours.fake(game::fn::effect_message_default, [](uint8_t*, recomp_context*) {});
+    neighbours.fake(game::fn::object_message_owner_helper, [](uint8_t*, recomp_context*) {});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const vaddr m = marker(c.owner, c.id);
@@ -197,6 +202,8 @@ TEST_F(HandlerObjects, OwnerMessagesFollowOrEndTheMarker) {
         EXPECT_EQ(game::load(rdram, m, tm::character), c.owner_after);
         EXPECT_EQ(game::load(rdram, m, tm::id), c.id_after);
     }
+    EXPECT_EQ(neighbours.count(game::fn::effect_message_default), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_message_owner_helper), 0u);
 }
 
 TEST_F(HandlerObjects, SwapBroadcastReachesEveryOwnedObject) {

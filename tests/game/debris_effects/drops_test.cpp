@@ -12,6 +12,7 @@
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "support/library_copies.h"
 
 namespace drops_test {
 
@@ -79,7 +80,11 @@ TEST_F(DropTest, TemplateAndTailFromTheDraws) {
     draws->script_u32({1, 0, 0x1FF, 0x80, 11, 0});  // mirror y, no mirror x, phases, speeds
     draws->script_unit({0.5f, 1.0f});
     write_u8(dd::bright_kind + kind, 1);
+    test::watch_library_copies(neighbours);
     ASSERT_EQ(create(10), object);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(object + dt::object_offset, test::on_stack, dt::size)})
+        << "the tail goes in with memcpy";
     EXPECT_EQ(read_u8(effect_template + et::animation), 90);
     EXPECT_EQ(read_u32(effect_template + et::flags), 0xC206u | 1u | 0x80u | 0x800000u);
     EXPECT_EQ(read_u8(effect_template + et::combiner), 34);

@@ -10,6 +10,7 @@
 #include "game/characters/attacks.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/kernel/standard_library.h"
+#include "support/library_copies.h"
 
 namespace ribbon_objects_test::streams {
 
@@ -70,9 +71,13 @@ TEST_F(FallingStream, EventsStartOneStreamPerChannelAndItsEndReachesTheListener)
     EXPECT_EQ(stream(), 0u) << "out of range or another channel";
     EXPECT_EQ(read_u8(entity + se::state.offset), 7u);
 
+    test::watch_library_copies(neighbours);
     call(game::broadcast_event_code23, 2u);
     const vaddr s = stream();
     ASSERT_NE(s, 0u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top).back(),
+              test::library_copy(payload(s), test::on_stack, sc::payload_size))
+        << "the payload goes in with memcpy";
     call(game::broadcast_event_code23, 2u);
     EXPECT_EQ(stream(), s) << "a second start while one runs makes nothing";
     EXPECT_EQ(read_u8(entity + se::state.offset), 0u);

@@ -10,6 +10,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/collision/height_queries.h"
 #include "game/debris_effects/ground_trails.h"
+#include "support/library_copies.h"
 
 namespace ribbon_objects_test::trails {
 
@@ -124,9 +125,14 @@ TEST_F(GroundTrail, TheControllerDetachesOnEveryStopCondition) {
         walk_to(0.0f, 0.0f);
         follower = make_follower(c.getter);
         walk_to(10.0f, 0.0f);
+        test::watch_library_copies(neighbours);
+        neighbours.clear_calls();
         tick();
         const vaddr t = trail_of(follower);
         ASSERT_NE(t, 0u) << c.name << ": a good sample starts a trail";
+        EXPECT_EQ(test::library_copies(neighbours, stack_top).back(),
+                  test::library_copy(payload(t), test::on_stack, gt::payload_size))
+            << "the payload goes in with memcpy";
         EXPECT_EQ(read_u32(payload(t) + gp::follower.offset), follower);
         walk_to(10.0f + c.step, 0.0f);
         write_f32(character + cr::floor_dist.offset, c.floor_dist);

@@ -17,6 +17,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "support/library_copies.h"
 
 namespace joint_trackers_test {
 
@@ -208,9 +209,13 @@ TEST_F(LightTrails, ASteadyPointMakesTheTrailAndAMoveOfTheThresholdDetachesIt) {
     call(game::joint_tracker_update, t);  // just shown: no trail yet
     EXPECT_EQ(read_u32(t + jt::trail.offset), 0u);
     frame++;
+    test::watch_library_copies(neighbours);
     call(game::joint_tracker_update, t);  // moved 5 < 12
     const vaddr r = read_u32(t + jt::trail.offset);
     ASSERT_NE(r, 0u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top).back(),
+              test::library_copy(game::load(rdram, r, lo::tail), test::on_stack, tr::written_payload))
+        << "the first 28 payload bytes go in with memcpy";
     EXPECT_EQ(class_of(r), lo::object_class_b);
     EXPECT_EQ(game::load(rdram, r, lo::kind), tr::kind);
     EXPECT_EQ(game::load(rdram, r, lo::flags), tr::created_flags);

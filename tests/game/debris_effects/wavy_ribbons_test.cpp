@@ -12,6 +12,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/effects/template_effects.h"
 #include "game/hud/floor_contact.h"
+#include "support/library_copies.h"
 
 namespace ribbon_objects_test::ribbons {
 
@@ -64,7 +65,11 @@ protected:
 
 TEST_F(WavyRibbon, CreationTakesTheOwnerOrTheAnchorPosition) {
     move_owner({10.0f, 20.0f, 30.0f});
+    test::watch_library_copies(neighbours);
     const vaddr r = create(1);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top).back(),
+              test::library_copy(payload(r), test::on_stack, wr::payload_size))
+        << "the payload goes in with memcpy";
     EXPECT_EQ(vec(r + lo::position), (std::vector<float>{10.0f, 20.0f, 30.0f}));
     EXPECT_EQ(s16(r + lo::timer.offset), 300);
     EXPECT_EQ(read_u16(r + lo::flags.offset), 0x10u);

@@ -34,6 +34,7 @@ inline constexpr vaddr joints = 0x800AB2D4;            // joint number byte per 
 // fields are the lit object's; its payload and 28-byte points.
 namespace trail_ribbon {
 inline constexpr uint32_t payload_size = 32, point_size = 28, capacity = 25;
+inline constexpr uint32_t written_payload = 28;  // the bytes the creation copies in
 inline constexpr RecordField<uint32_t> owner{0x00};
 inline constexpr uint32_t last_point = 0x04;
 inline constexpr RecordField<float> time_carry{0x10}, accumulator{0x14}, scroll{0x18};

@@ -1,8 +1,9 @@
 #pragma once
-// The interrupt mask around a list update, as the console brackets one: the
-// mask is set to 1 and put back afterwards. It has no effect on the host,
-// where one console thread runs at a time, but the calls stay where the game
-// makes them.
+// The interrupt brackets around a list update or a state read, as the
+// console makes them: the mask set to 1 and put back afterwards, or
+// interrupts disabled and restored. They have no effect on the host, where
+// one console thread runs at a time, but the calls stay where the game makes
+// them.
 #include "game/sections/console_library.h"
 
 namespace game {
@@ -29,5 +30,12 @@ private:
     uint32_t old_ = 0;
     bool restored_ = false;
 };
+
+template <typename F>
+void with_interrupts_disabled(uint8_t* rdram, recomp_context* ctx, F&& f) {
+    const uint32_t saved = U32(fn::disable_interrupts_recomp(rdram, ctx));
+    f();
+    fn::restore_interrupts_recomp(rdram, ctx, saved);
+}
 
 } // namespace game
