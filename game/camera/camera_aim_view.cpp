@@ -15,6 +15,7 @@
 #include "game/fire_effects/camera_overlay_broadcasts.h"
 #include "game/fire_effects/camera_overlays.h"
 #include "game/gfx/view_setup.h"
+#include "game/hud/angles.h"
 #include "game/hud/vectors.h"
 
 namespace game {
@@ -92,6 +93,14 @@ void start_sounds(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
     }
 }
 
+// An angle wrapped into [0, 360) by the game's routine, in a word of the stack.
+float wrapped_360(uint8_t* rdram, recomp_context* ctx, float angle) {
+    StackFrame frame(ctx, 0x18);
+    write_f32(rdram, frame.at(0x10), angle);
+    fn::angle_wrap_360_ptr(rdram, ctx, into(frame.at(0x10)));
+    return read_f32(rdram, frame.at(0x10));
+}
+
 void enter_view(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr ch, vaddr body, vaddr s, uint32_t kind) {
     store(rdram, s, ps::aim_look, 0);
     put(rdram, c, cam::aim_look_state, 0);
@@ -103,7 +112,7 @@ void enter_view(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr ch, vaddr bo
     } else {
         entry = load(rdram, ch, chr::facing) - 90.0f;
     }
-    entry = wrap_360(entry);
+    entry = wrapped_360(rdram, ctx, entry);
     const float entry_radians = entry * rodata(rdram, aim_view_entry_radians);
     fn::camera_pop_mode(rdram, ctx, into(c), aim_slot);
     store(rdram, s, ps::aim_requested, view_active);
@@ -253,7 +262,8 @@ RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
     yaw_rate = ctx->f14.fl, pitch_rate = ctx->f12.fl;
     ctx->r16 = s0;
 
-    store(rdram, s, ps::aim_yaw_target, wrap_360(load(rdram, s, ps::aim_yaw_target) - yaw_rate));
+    store(rdram, s, ps::aim_yaw_target, load(rdram, s, ps::aim_yaw_target) - yaw_rate);
+    fn::angle_wrap_360_ptr(rdram, ctx, into(s + ps::aim_yaw_target));
     const float low = (kind == 31 || kind == 41) ? -80.0f : kind == 27 ? -60.0f : -80.0f;
     const float high = (kind == 31 || kind == 41) ? 30.0f : kind == 27 ? 50.0f : 80.0f;
     store(rdram, s, ps::aim_pitch_target, std::clamp(load(rdram, s, ps::aim_pitch_target) + pitch_rate, low, high));

@@ -28,14 +28,21 @@ bool turns_with_aim(uint32_t kind) {
     return false;
 }
 
-// The yaw of a vector, and of b - a, over x and z.
-float yaw_of(uint8_t* rdram, recomp_context* ctx, const Vec3& d) {
+// The yaw over x and z of b - a (fields of the camera), and of b - a with
+// the look-at's motion since the last frame taken off.
+float yaw_between(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b) {
     StackFrame frame(ctx, 0x28);
-    write_vec3(rdram, frame.at(0x18), d);
+    fn::vec3_delta(rdram, ctx, ptr(a), ptr(b), into(frame.at(0x18)));
     return yaw_of_vec(rdram, ctx, frame.at(0x18));
 }
-float yaw_between(uint8_t* rdram, recomp_context* ctx, const Vec3& a, const Vec3& b) {
-    return yaw_of(rdram, ctx, {b.x - a.x, b.y - a.y, b.z - a.z});
+float yaw_without_motion(uint8_t* rdram, recomp_context* ctx, vaddr c) {
+    StackFrame frame(ctx, 0x28);
+    const vaddr d = frame.at(0x18);
+    fn::vec3_delta(rdram, ctx, ptr(c + cam::eye), ptr(c + cam::lookat), into(d));
+    const Vec3 at = vec(rdram, c, cam::lookat), prev = vec(rdram, c, cam::lookat_prev);
+    write_f32(rdram, d, read_f32(rdram, d) + (prev.x - at.x));
+    write_f32(rdram, d + 8, read_f32(rdram, d + 8) + (prev.z - at.z));
+    return yaw_of_vec(rdram, ctx, d);
 }
 
 void place_and_heights(uint8_t* rdram, recomp_context* ctx, vaddr c) {
@@ -62,9 +69,8 @@ void probe_surfaces(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t a0, u
 RECOMP_FUNC void camera_mode_pivot(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (get(rdram, c, cam::target_kind) != 4) {
-        const Vec3 eye = vec(rdram, c, cam::eye);
-        const float ya = yaw_between(rdram, ctx, eye, vec(rdram, c, cam::lookat_prev));
-        const float yb = yaw_between(rdram, ctx, eye, vec(rdram, c, cam::lookat));
+        const float ya = yaw_between(rdram, ctx, c + cam::eye, c + cam::lookat_prev);
+        const float yb = yaw_between(rdram, ctx, c + cam::eye, c + cam::lookat);
         const float behind = get(rdram, c, cam::behind_yaw_offset);
         float target = 0.5f;
         if (get(rdram, c, cam::target_moving) == 0) target = 0.0f;
@@ -82,10 +88,7 @@ RECOMP_FUNC void camera_mode_pivot(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void camera_mode_track_lookat(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (!(held_buttons(rdram, c) & 0x4)) {
-        const Vec3 at = vec(rdram, c, cam::lookat), prev = vec(rdram, c, cam::lookat_prev);
-        const Vec3 eye = vec(rdram, c, cam::eye);
-        const Vec3 d{(at.x - eye.x) + (prev.x - at.x), at.y - eye.y, (at.z - eye.z) + (prev.z - at.z)};
-        put(rdram, c, cam::yaw, yaw_of(rdram, ctx, d));
+        put(rdram, c, cam::yaw, yaw_without_motion(rdram, ctx, c));
         set_yaw_radians(rdram, c, track_radians);
     }
     fn::camera_mode_pivot(rdram, ctx, into(c));

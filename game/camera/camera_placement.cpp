@@ -49,7 +49,7 @@ Vec3 vertex(uint8_t* rdram, vaddr at) {
 // stands between the target and the wanted eye, else d unchanged.
 float probe_walls(uint8_t* rdram, recomp_context* ctx, vaddr c, float yaw, float d) {
     enum : uint32_t { tri = 0x10, hit1 = 0x24, t1 = 0x30, hit2 = 0x34, t2 = 0x40, cross = 0x44, normal = 0x50,
-                      dir_at = 0x5C, edge1 = 0x68, edge2 = 0x74, frame_size = 0x80 };
+                      dir_at = 0x5C, edge1 = 0x68, edge2 = 0x74, corners = 0x80, frame_size = 0xA8 };
     StackFrame frame(ctx, frame_size);
     const Vec3 target = vec(rdram, c, cam::target_point);
     const Vec3 dir{sin_of(rdram, ctx, yaw), 0.0f, cos_of(rdram, ctx, yaw)};
@@ -59,9 +59,10 @@ float probe_walls(uint8_t* rdram, recomp_context* ctx, vaddr c, float yaw, float
     if (first >= d) return d;
     const Vec3 side{sin_of(rdram, ctx, yaw + rodata(rdram, probe_side_a)) * d, 0.0f,
                     cos_of(rdram, ctx, yaw + rodata(rdram, probe_side_b)) * d};
-    const Vec3 v1 = vertex(rdram, frame.at(tri)), v2 = vertex(rdram, frame.at(tri + 6)), v3 = vertex(rdram, frame.at(tri + 12));
-    write_vec3(rdram, frame.at(edge1), {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z});
-    write_vec3(rdram, frame.at(edge2), {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z});
+    // The triangle's corners as floats, then its edges from the first.
+    for (uint32_t k = 0; k < 3; k++) write_vec3(rdram, frame.at(corners + 12 * k), vertex(rdram, frame.at(tri + 6 * k)));
+    fn::vec3_delta(rdram, ctx, ptr(frame.at(corners)), ptr(frame.at(corners + 24)), into(frame.at(edge1)));
+    fn::vec3_delta(rdram, ctx, ptr(frame.at(corners)), ptr(frame.at(corners + 12)), into(frame.at(edge2)));
     fn::fast_vec3_cross(rdram, ctx, ptr(frame.at(edge1)), ptr(frame.at(edge2)), into(frame.at(cross)));
     fn::vec3_normalize_to(rdram, ctx, ptr(frame.at(cross)), into(frame.at(normal)));
     write_vec3(rdram, frame.at(dir_at), dir);

@@ -111,10 +111,10 @@ bool rail_point(uint8_t* rdram, recomp_context* ctx, vaddr c, Vec3& rail) {
     const Vec3 eye = vec(rdram, c, cam::eye);
     const uint32_t m = U32(fn::marker_find_nearest(rdram, ctx, eye.x, eye.y, eye.z, 7, 0)) & 0xFF;
     if (!marker_exists(rdram, m)) return false;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(ctx, 0x48);
     const vaddr from = frame.at(0x00), to = frame.at(0x0C), eye_offset = frame.at(0x18), unit = frame.at(0x24);
-    const Vec3 p = marker_position(rdram, m);
-    write_vec3(rdram, from, p);
+    const vaddr along = frame.at(0x30), projected = frame.at(0x3C);
+    write_vec3(rdram, from, marker_position(rdram, m));
     fn::vec3_delta(rdram, ctx, ptr(from), ptr(c + cam::eye), into(eye_offset));
     float best = rodata(rdram, shot_rail_reach);
     bool found = false;
@@ -123,10 +123,10 @@ bool rail_point(uint8_t* rdram, recomp_context* ctx, vaddr c, Vec3& rail) {
         if (!marker_exists(rdram, n)) continue;
         write_vec3(rdram, to, marker_position(rdram, n));
         fn::vec3_direction(rdram, ctx, ptr(from), ptr(to), into(unit));
-        const Vec3 u = read_vec3(rdram, unit);
         fn::fast_vec3_dot(rdram, ctx, ptr(unit), ptr(eye_offset));
-        const float t = ctx->f0.fl;
-        const Vec3 q{p.x + u.x * t, p.y + u.y * t, p.z + u.z * t};
+        fn::vec3_scale(rdram, ctx, ptr(unit), ctx->f0.fl, into(along));
+        fn::vec3_add(rdram, ctx, ptr(from), ptr(along), into(projected));
+        const Vec3 q = read_vec3(rdram, projected);
         const float dx = eye.x - q.x, dy = eye.y - q.y, dz = eye.z - q.z, d2 = dx * dx + dy * dy + dz * dz;
         if (d2 < best) {
             best = d2;

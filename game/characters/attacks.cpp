@@ -3,7 +3,9 @@
 // the scratch attacker, knock-back, and the target searches.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "game/behaviours/common/vectors.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
 #include "game/characters/motion.h"
@@ -47,17 +49,28 @@ uint16_t bearing_from(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr a) {
 
 // A ray from e along d: whether the world hides a point at `reach` (the
 // segment test's nearest hit, nearer than it).
-bool world_blocks(uint8_t* rdram, recomp_context* ctx, const Vec3& e, Vec3 d, float reach2) {
+// The distance from e along d to the first wall, none when nothing is hit.
+std::optional<float> world_hit(uint8_t* rdram, recomp_context* ctx, const Vec3& e, Vec3 d) {
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (length == 0.0f) return false;
+    if (length == 0.0f) return std::nullopt;
     d = {d.x / length, d.y / length, d.z / length};
     StackFrame frame(ctx, 0x60);
     const vaddr distance = frame.at(0x48);
     write_f32(rdram, distance, 0.0f);
     const uint32_t hit = fn::col_segment_test(rdram, ctx, e.x, e.y, e.z, d.x, d.y, d.z, nullptr, nullptr, nullptr,
                                               nullptr, nullptr, into(distance), nullptr, nullptr, 0.0f);
-    const float at = read_f32(rdram, distance);
-    return hit != 0 && at * at < reach2;
+    if (hit == 0) return std::nullopt;
+    return read_f32(rdram, distance);
+}
+
+// Whether a wall stands between the attacker's eye and the aim point: a hit
+// nearer than the sight line's length (vec3_length of the line).
+bool sight_blocked(uint8_t* rdram, recomp_context* ctx, const Vec3& eye, const Vec3& line) {
+    const std::optional<float> at = world_hit(rdram, ctx, eye, line);
+    if (!at) return false;
+    StackFrame frame(ctx, 0x20);
+    write_vec3(rdram, frame.at(0x10), line);
+    return *at < fn::vec3_length(rdram, ctx, ptr(frame.at(0x10)));
 }
 
 } // namespace
@@ -346,7 +359,7 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
             const vaddr o_state = load(rdram, o, cr::player_state);
             const float aim = load(rdram, o, cr::class_word) == 1 && o_state != 0 ? load(rdram, o_state, ps::aim_height) * 0.5f : 20.0f;
             const Vec3 d{q.x - eye.x, q.y + aim - eye.y, q.z - eye.z};
-            if (world_blocks(rdram, ctx, eye, d, d.x * d.x + d.y * d.y + d.z * d.z)) continue;
+            if (sight_blocked(rdram, ctx, eye, d)) continue;
         }
         write_vec3(rdram, attack_hit_point, point);
         mask = fn::char_apply_attack(rdram, ctx, into(a), into(o), ptr(table), k, s + 1, mask, 15u);
@@ -419,7 +432,8 @@ RECOMP_FUNC void char_find_target(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t e = yaw_from_delta(rdram, ctx, std::sqrt(read_f32(rdram, h2)), -read_f32(rdram, dy)) >> 8;
         if (((e - elevation + 16) & 0xFF) >= 32) continue;
         const Vec3 q = position(rdram, o);
-        if (world_blocks(rdram, ctx, {sp.x, sp.y + 80.0f, sp.z}, {q.x - sp.x, q.y - sp.y, q.z - sp.z}, d2)) continue;
+        const std::optional<float> wall = world_hit(rdram, ctx, {sp.x, sp.y + 80.0f, sp.z}, {q.x - sp.x, q.y - sp.y, q.z - sp.z});
+        if (wall && *wall * *wall < d2) continue;
         write_u16(rdram, yaw_out, y);
         found_busy = load(rdram, o, cr::action_hold);
         found = s;

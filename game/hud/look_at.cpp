@@ -73,6 +73,7 @@ void into_fixed(uint8_t* rdram, recomp_context* ctx, vaddr fixed, Build build) {
 RECOMP_FUNC void mtx_look_at(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
     const LookAt a = look_at_args(rdram, ctx, 1);
+    fn::mtx_identity(rdram, ctx, into(m));
     auto length = [&](const Vec3& v, vaddr zero_length) {
         const float l = square_root(rdram, ctx, squared(v));
         return l == 0.0f ? read_f32(rdram, zero_length) : l;

@@ -270,11 +270,14 @@ RECOMP_FUNC void level_setup_flicker(uint8_t* rdram, recomp_context* ctx) {
     setpiece_pair(rdram, ctx, read_u32(rdram, 0x800902DC), 1, 0, -4);
     fn::flicker_list_create(rdram, ctx);
     fn::level_texcoord_anim_start(rdram, ctx);
+    // The payloads (one float 0.0, then two) are copied in from zeroed blocks.
+    const StagedTail one(rdram, ctx, so::payload, 4);
     const vaddr a = spawn_handler_nq(rdram, ctx, 300, -1, 18, 0, 14, 4, T, 0);
-    if (a != 0) write_f32(rdram, a + so::payload, 0.0f);
+    if (a != 0) one.copy_into(rdram, ctx, a);
+    const StagedTail two(rdram, ctx, so::payload, 8);
     const vaddr b = spawn_handler(rdram, ctx, 300, -1, 23, -1, 0, 20, 8, T, 1);
     write_u32(rdram, flicker_object, b);
-    if (b != 0) write_floats(rdram, b + so::payload, {0.0f, 0.0f});
+    if (b != 0) two.copy_into(rdram, ctx, b);
 }
 
 RECOMP_FUNC void level_setup_scroll_a(uint8_t* rdram, recomp_context* ctx) {
@@ -363,8 +366,11 @@ RECOMP_FUNC void level_setup_vertex_anims(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) {
     fn::handler_object_53(rdram, ctx);
-    StackFrame frame(ctx, pt::size + 4 + asset_effect::template_size + 4 + 12);
+    constexpr uint32_t payload_bytes = 24, tail_bytes = 44;
+    StackFrame frame(ctx, pt::size + 4 + asset_effect::template_size + 4 + 12 + tail_bytes);
     const vaddr t = frame.at(0), asset_t = frame.at(pt::size + 4), position = frame.at(pt::size + 8 + asset_effect::template_size);
+    // The effect's tail; the particle's payload is its first six floats.
+    const vaddr tail = position + 12;
     for (uint32_t i = 0; i < 6; i++) {
         const vaddr point = 0x80096450 + 12 * i;
         const float px = read_f32(rdram, point), py = read_f32(rdram, point + 4), pz = read_f32(rdram, point + 8);
@@ -381,8 +387,9 @@ RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) 
         const float a = 2.0f * u[0] * k(rdram, 0x800964AC), b = 2.0f * u[1] * k(rdram, 0x800964AC);
         const float c = u[2] * k(rdram, 0x800964A8) + 2.0f, d = u[3] * k(rdram, 0x800964A8) + 2.0f;
         const float e = u[4] * k(rdram, 0x800964A4) + k(rdram, 0x800964A0), f = u[5] * k(rdram, 0x800964A4) + k(rdram, 0x800964A0);
-        const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, 24u, T, 1u));
-        if (particle != 0) write_floats(rdram, particle + particle::payload, {a, b, e, f, c, d});
+        write_floats(rdram, tail, {a, b, e, f, c, d, px, py, pz, 0.0f, 0.0f});
+        const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, payload_bytes, T, 1u));
+        if (particle != 0) fn::memcpy(rdram, ctx, into(particle + particle::payload), ptr(tail), payload_bytes);
         if (read_u8(rdram, 0x80096498 + i) == 0) continue;
         clear(rdram, asset_t, asset_effect::template_size);
         write_u8(rdram, asset_t + 1, 3);
@@ -390,8 +397,8 @@ RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) 
         write_u16(rdram, asset_t + 4, 300);
         write_u32(rdram, asset_t + asset_effect::path_first.offset - asset_effect::body, 9);
         write_u32(rdram, asset_t + asset_effect::path_second.offset - asset_effect::body, 431);
-        const vaddr effect = U32(fn::asset_effect_create(rdram, ctx, ptr(asset_t), 0u, 44u, T, 1u));
-        if (effect != 0) write_floats(rdram, asset_tail(rdram, effect), {a, b, e, f, c, d, px, py, pz, 0.0f, 0.0f});
+        const vaddr effect = U32(fn::asset_effect_create(rdram, ctx, ptr(asset_t), 0u, tail_bytes, T, 1u));
+        if (effect != 0) fn::memcpy(rdram, ctx, into(asset_tail(rdram, effect)), ptr(tail), tail_bytes);
         // The controller holds the particle, also when none was made.
         write_u8(rdram, asset_t, 2);
         write_u8(rdram, asset_t + 1, 22);

@@ -22,6 +22,7 @@
 #include "game/lights/lights.h"
 #include "game/modes/object_lists.h"
 #include "level_entity_fixture.h"
+#include "support/library_copies.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block1/level_objects.h"
 #include "game/behaviours/block2/ambient_effects.h"
@@ -1039,9 +1040,17 @@ TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
         const vaddr list = game::read_u32(rdram, room_setup_data::flicker_list);
         for (uint32_t i = 0; i < 10; i++) game::write_u16(rdram, list + 10 * i + 8, static_cast<uint16_t>(117 + 7 * i));
     });
+    test::watch_library_copies(neighbours);
     call(level_setup_flicker);
     const vaddr list = read_u32(room_setup_data::flicker_list);
     ASSERT_NE(list, 0u);
+    // The list is cleared, the two handlers' payloads copied in from the
+    // frame (after the spawner's own clear of each object's words).
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_clear(list, 100), test::library_clear(first_object + 0x14, 16),
+                                        test::library_copy(payload_of(0), test::on_stack, 4),
+                                        test::library_clear(first_object + 0x214, 16),
+                                        test::library_copy(payload_of(1), test::on_stack, 8)}));
     for (uint32_t i = 0; i < 10; i++) {
         const vaddr e = list + 10 * i;
         EXPECT_EQ(read_u8(e), i / 5);
@@ -1637,6 +1646,20 @@ TEST_F(RoomStart, LitParticlesLightOnlyFlaggedPointsAndKeepARefusedParticle) {
     EXPECT_EQ(read_u32(controller + 0x18), 0u);
     // Each point draws six clock-scaled numbers.
     EXPECT_EQ(clock_reads, 36u);
+
+    // A made particle gets its payload, a made effect its tail, copied in
+    // from one block of the frame.
+    constexpr vaddr particle = 0x80340000, effect = 0x80350000, asset = 0x80360000;
+    neighbours.fake(game::fn::particle_spawn_simple, particle);
+    neighbours.fake(game::fn::asset_effect_create, effect);
+    game::store(rdram, effect, game::asset_effect::asset, asset);
+    write_u32(asset, asset + game::asset_effect::asset_vertices);
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
+    call(level_setup_lit_particles);
+    std::vector<std::string> copies(6, test::library_copy(particle + game::particle::payload, test::on_stack, 24));
+    copies.insert(copies.begin() + 2, test::library_copy(effect + game::asset_effect::vertex_copies, test::on_stack, 44));
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), copies);
 }
 
 

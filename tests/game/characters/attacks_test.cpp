@@ -6,6 +6,7 @@
 #include "game/audio/character_sounds.h"
 #include "game/behaviours/block2/shot_impacts.h"
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
@@ -250,6 +251,33 @@ TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
             EXPECT_EQ(tests[0].f32("z"), r.start_z);
             EXPECT_FLOAT_EQ(tests[0].f32("dz"), r.direction_z);
         }
+    }
+}
+
+// The sight line's length is the vector routine's: a mod of it moves where a
+// wall starts to block.
+TEST_F(Attacks, ASightLineIsAsLongAsTheVectorRoutineMeasuresIt) {
+    game::store(rdram, entry(attack), ae::flags, ae::needs_sight);
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rdram, recomp_context* ctx) {
+        game::write_f32(rdram, neighbours.last(game::fn::col_segment_test).address("out_distance"), 30.0f);
+        ctx->r2 = 1;
+    });
+    neighbours.fake(game::fn::func_1507C3E0, [&](uint8_t* rdram, recomp_context*) {
+        if (const vaddr h = neighbours.last(game::fn::func_1507C3E0).address("height")) game::write_u16(rdram, h, 16);
+    });
+    for (const float length : {25.0f, 35.0f}) {
+        SCOPED_TRACE(length);
+        neighbours.clear_calls();
+        std::vector<std::vector<float>> lines;
+        neighbours.fake(game::fn::vec3_length, [&, length](uint8_t* rdram, recomp_context* ctx) {
+            const game::Vec3 v = game::read_vec3(rdram, neighbours.last(game::fn::vec3_length).address("v"));
+            lines.push_back({v.x, v.y, v.z});
+            ctx->f0.fl = length;
+        });
+        const vaddr a = attacker();
+        victim(5);
+        EXPECT_EQ(reach(a) != 0, length < 30.0f) << "a wall 30 away blocks a line longer than that";
+        EXPECT_EQ(lines, (std::vector<std::vector<float>>{{40, 12, 0}})) << "eye to aim point";
     }
 }
 
