@@ -33,7 +33,8 @@ def file_scope_tables(census):
                 at = end
         outside.append(s.text[at:])
         text = "".join(outside)
-        for m in re.finditer(r"\b(\w+)\s*(?:\[[^\]]*\])?\s*(?:=\s*)?\{", text):
+        # (A table built by a lambda, `forwards = [] { ... }()`, counts too.)
+        for m in re.finditer(r"\b(\w+)\s*(?:\[[^\]]*\])?\s*(?:=\s*(?:\[\]\s*)?)?\{", text):
             if re.search(r"\b(?:namespace|struct|class|union|enum)\s*$", text[max(0, m.start() - 12):m.start()]) or \
                     m.group(1) in ("namespace", "extern"):
                 continue  # a scope, not a table

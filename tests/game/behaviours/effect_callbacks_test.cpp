@@ -67,6 +67,26 @@ TEST_F(HandlerObjects, OwnerPayloadHandlersFollowOrEndTheirObject) {
     }
 }
 
+// Only kind 39's handler goes through the owner helper: with the helper
+// replaced by one that does nothing, kind 67 still ends with its owner.
+TEST_F(HandlerObjects, TheInlineOwnerHandlerDoesNotGoThroughTheHelper) {
+    write_u32(game::simple_object_data::kind_message + 4 * 39, 0x150B0CE0);
+    write_u32(game::simple_object_data::kind_message + 4 * 67, 0x150AEDF8);
+    for (uint32_t kind : {39, 67}) write_u32(game::simple_object_data::kind_destroy + 4 * kind, 0x1514933C);
+    neighbours.fake(game::fn::object_message_owner_helper);
+    for (uint8_t kind : {39, 67}) {
+        SCOPED_TRACE(int{kind});
+        const vaddr o = spawn(300, -1, -1, -1, 0, kind, 8);
+        write_u32(o + 0x28, char_a);
+        write_u8(o + 0x2C, 7);
+        write_u32(message_data, char_a);
+        write_u8(message_data + 4, 7);
+        call(game::simple_object_message, o, message_data, 0x300u);
+        EXPECT_EQ(class_of(o), kind == 67 ? retired : 35u);
+    }
+    EXPECT_EQ(neighbours.count(game::fn::object_message_owner_helper), 1u);
+}
+
 TEST_F(HandlerObjects, PuffGrowsToItsMaximumThenFades) {
     write_u32(0x800BE9E4, 3);
     struct Case {
