@@ -553,6 +553,7 @@ GAME_ROUTINE(writes_it_out, 0x150030C0, uint32_t(uint32_t value));
 GAME_ROUTINE(runs_listed, 0x150030D0, void());
 GAME_ROUTINE(runs_a_temporary, 0x150030E0, void());
 GAME_ROUTINE(calls_through_a_kit, 0x150030F0, void());
+GAME_ROUTINE(indexes_a_built_table, 0x15003100, void());
 """
 
 # A helper of a kit namespace, declared in a header of another name.
@@ -600,6 +601,11 @@ private:
 };
 void run_handed(uint8_t* rdram, recomp_context* ctx, RoutineOf<void()> r) { r(rdram, ctx); }
 constexpr RoutineOf<void()> handlers[] = {fn::callee_a};
+constexpr auto built = [] {
+    std::array<RoutineOf<void()>, 2> t{};
+    t[1] = fn::callee_a;
+    return t;
+}();
 struct Kit {
     vaddr copy_routine;
 };
@@ -614,6 +620,7 @@ RECOMP_FUNC void calls_through_helper(uint8_t* rdram, recomp_context* ctx) { via
 RECOMP_FUNC void bypasses_by_helper(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = core(U32(ctx->r4)); }
 RECOMP_FUNC void hands_the_routine(uint8_t* rdram, recomp_context* ctx) { run_handed(rdram, ctx, fn::callee_a); }
 RECOMP_FUNC void indexes_a_table(uint8_t* rdram, recomp_context* ctx) { handlers[0](rdram, ctx); }
+RECOMP_FUNC void indexes_a_built_table(uint8_t* rdram, recomp_context* ctx) { built[1](rdram, ctx); }
 RECOMP_FUNC void looks_it_up(uint8_t* rdram, recomp_context* ctx) {
     recomp_func_t* const f = LOOKUP_FUNC(fn::callee_a.address);
     f(rdram, ctx);
@@ -638,7 +645,7 @@ const GameFunction table[] = {
     GAME_FUNC(runs_a_member, 0x15003090, 4), GAME_FUNC(calls_the_kit, 0x150030A0, 4),
     GAME_FUNC(calls_a_caller, 0x150030B0, 4), GAME_FUNC(writes_it_out, 0x150030C0, 4),
     GAME_FUNC(runs_listed, 0x150030D0, 4), GAME_FUNC(runs_a_temporary, 0x150030E0, 4),
-    GAME_FUNC(calls_through_a_kit, 0x150030F0, 4),
+    GAME_FUNC(calls_through_a_kit, 0x150030F0, 4), GAME_FUNC(indexes_a_built_table, 0x15003100, 4),
 };
 }
 """
@@ -651,6 +658,7 @@ NAMED_CASES = [
     ("writes_it_out", "callee_b", False),  # callee_b's steps written out
     ("hands_the_routine", "callee_a", True),  # handed by its declaration to a helper that calls it
     ("indexes_a_table", "callee_a", True),  # a table of handlers by their declarations
+    ("indexes_a_built_table", "callee_a", True),  # a table a lambda builds
     ("looks_it_up", "callee_a", True),  # looked up by its declaration, run later
     ("runs_a_member", "callee_a", True),  # a member of an object the code builds
     ("calls_the_kit", "callee_a", True),  # a kit namespace's helper, defined in a file of another name
