@@ -1546,21 +1546,27 @@ TEST_F(PlayerControlStages, OnALadderTheStickClimbsWaterForcesItUpAndTheFootLets
 }
 
 TEST_F(PlayerControlStages, LedgesAreCaughtInFrontAtAnySpeedAndBehindOnlyWhenSlow) {
+    // The byte angle is (facing + edge direction -/+ 90) / 1.40625 summed in
+    // that order: the facings and directions here truncate one step lower
+    // when the quarter turn joins the direction first.
     struct Row {
         vaddr edge;
         float speed;
         bool caught;
+        float facing, direction;
+        uint16_t yaw;
     };
-    const Row rows[] = {{game::ledge_height_front, 12.0f, true},
-                        {game::ledge_height_back, 8.0f, true},
-                        {game::ledge_height_back, 12.0f, false}};
+    const Row rows[] = {{game::ledge_height_front, 12.0f, true, 83.5762558f, 50.0174866f, 31 << 8},
+                        {game::ledge_height_back, 8.0f, true, 61.0797997f, 176.576431f, 233 << 8},
+                        {game::ledge_height_back, 12.0f, false, 90.0f, 0.0f, 0}};
     for (const Row& row : rows) {
         // Nothing probes here: the host hands over the edge.
         test::HookRecorder hook(game::hooks::ledge_grab_check, [&](uint8_t*, recomp_context* c) {
             EXPECT_EQ(U32(c->r16), r) << "s0 holds the character";
             write_f32(row.edge, 300.0f);
-            write_f32(game::ledge_angle_front, 0.0f);
-            write_f32(game::ledge_angle_back, 0.0f);
+            write_f32(game::ledge_angle_front, row.direction);
+            write_f32(game::ledge_angle_back, row.direction);
+            set(r, cr::facing, row.facing);
             write_f32(game::ledge_hang_x, 40.0f);
             write_f32(game::ledge_hang_z, -40.0f);
         });
@@ -1576,8 +1582,8 @@ TEST_F(PlayerControlStages, LedgesAreCaughtInFrontAtAnySpeedAndBehindOnlyWhenSlo
         EXPECT_EQ(get(r, cr::pos[1]), 275.0f);
         EXPECT_EQ(get(r, cr::pos[0]), 40.0f);
         EXPECT_EQ(get(r, cr::pos[2]), -40.0f);
-        // Facing 90 degrees: the front edge turns it to 0, the edge behind to 180.
-        EXPECT_EQ(get(r, cr::yaw), row.edge == game::ledge_height_front ? 0 : 0x8000);
+        EXPECT_EQ(get(r, cr::yaw), row.yaw);
+        EXPECT_EQ(get(r, cr::heading), row.yaw);
         EXPECT_EQ(get(r, cr::landing_marker), 255);
     }
 }
