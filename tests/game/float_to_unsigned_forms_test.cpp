@@ -19,6 +19,17 @@
 #include "game/scripting/level_entity.h"
 #include "game/spray_effects/area_drops.h"
 #include "game/type_effects/type_handlers.h"
+#include "game/behaviours/block1/footstep_probes.h"
+#include "game/behaviours/block2/ambient_effects.h"
+#include "game/behaviours/block2/following_sparks.h"
+#include "game/behaviours/block2/spray_emitters.h"
+#include "game/camera/camera_record.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/expressions.h"
+#include "game/framework/tumbling_pieces.h"
+#include "game/lights/lights.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/behaviours/block3/ambient_emitters.h"
 #include "game/behaviours/block3/flyer_marker.h"
@@ -264,6 +275,102 @@ public:
         return neighbours.last(game::fn::splat_random_palette).u32("angle");
     }
 
+    // An expression's time of one frame at a rate of -2 (an animation
+    // running backwards): 1 / -2.
+    uint32_t current_char_expression() {
+        constexpr vaddr character = 0x80600000, anim = 0x80610000;
+        write_u32(game::behaviour_frame::current_character, character);
+        write_u32(character + cr::anim_state.offset, anim);
+        game::store(rdram, anim, game::anim_state::rate, -2.0f);
+        write_u32(game::behaviour_frame::current_command_word, 0x01020001);
+        neighbours.fake(game::fn::char_set_expression);
+        call(game::current_char_expression);
+        return neighbours.last(game::fn::char_set_expression).u32("time");
+    }
+
+    // A tumbling piece 1,595 from the eye: 255 - 160 x 1595 / 1000.
+    uint32_t object_distance_fade() {
+        namespace tp = game::tumbling_piece;
+        constexpr vaddr piece = 0x80600000, cameras = 0x80610000;
+        write_u32(game::camera_records, cameras);
+        game::store(rdram, piece, tp::sprite_x, int16_t{1595});
+        call(game::object_distance_fade, piece);
+        return read_u8(piece + tp::sprite_alpha.offset);
+    }
+
+    // A spray ribbon a quarter of a tick past its life: factor 1 x -0.25.
+    uint32_t spray_ribbon_update() {
+        namespace sr = game::spray_ribbon;
+        constexpr vaddr ribbon = 0x80600000;
+        game::store(rdram, ribbon, sr::life, 0.25f);
+        game::store(rdram, ribbon, sr::alpha_factor, 1.0f);
+        write_f32(game::character_frame::frame_time, 0.5f);
+        call(game::spray_ribbon_update, ribbon);
+        return read_u8(ribbon + sr::alpha.offset);
+    }
+
+    // A following glow an ulp past its fade: A - R x t x t with A and R 1.
+    uint32_t glow_follow_update() {
+        namespace gf = game::glow_follow;
+        constexpr vaddr glow = 0x80600000, owner = 0x80610000;
+        write_u32(owner, 1);
+        write_u8(owner + cr::id.offset, 4);
+        game::store(rdram, glow, gf::owner, owner);
+        game::store(rdram, glow, gf::id, uint8_t{4});
+        game::store(rdram, glow, gf::age, 1.00000012f);
+        game::store(rdram, glow, gf::start_alpha, 1.0f);
+        game::store(rdram, glow, gf::alpha_rate, 1.0f);
+        neighbours.fake(game::fn::spark_glow_anchor);
+        call(game::glow_follow_update, glow);
+        return read_u8(glow + game::following_effect::alpha.offset);
+    }
+
+    // A colour cycle at phase 0 whose red base lies half a unit below zero.
+    uint32_t ambient_colour_cycle_update() {
+        constexpr vaddr cycle = 0x80600000;
+        write_f32(cycle + game::colour_cycle::base, -0.5f);
+        neighbours.fake(game::fn::ambient_color_request);
+        call(game::ambient_colour_cycle_update, cycle);
+        return neighbours.last(game::fn::ambient_color_request).u32("red");
+    }
+
+    // A tracer pulse a quarter of a tick past its time: -0.25 x 1.
+    uint32_t sprite_pulse_update() {
+        constexpr vaddr sprite = 0x80600000, tail = sprite + 0x110;
+        write_f32(tail + 0x18, -0.25f);  // the time left
+        write_f32(game::tracer_shot_data::pulse_alpha_scale, 1.0f);
+        call(game::sprite_pulse_update, sprite);
+        return read_u8(sprite + 0x5C);
+    }
+
+    // The first class's splat under a character facing a quarter of a degree
+    // the wrong way: its shade.
+    uint32_t joint_splat_effect() {
+        constexpr vaddr character = 0x80600000;
+        write_u32(character + cr::joints.offset, 0x80620000);
+        write_f32(character + cr::facing.offset, -0.25f);
+        write_f32(game::footstep_probe_data::splat_shade, 1.0f);
+        neighbours.fake(game::fn::char_foot_floor_a, 1u);
+        neighbours.fake(game::fn::splat_random_palette);
+        call(game::joint_splat_effect, character, 1u, 10u);
+        return neighbours.last(game::fn::splat_random_palette).u32("angle");
+    }
+
+    // A footprint of the first hook under a character facing a quarter of a
+    // degree the wrong way.
+    uint32_t footstep_print_hook_a() {
+        constexpr vaddr character = 0x80600000, palette_set = 0x15FF0000;
+        write_u32(character + cr::joints.offset, 0x80620000);
+        write_f32(character + cr::facing.offset, -0.25f);
+        write_f32(game::footstep_data::print_hook_a_scales + 4, 1.0f);
+        write_u32(game::footstep_data::hook_a_set, palette_set);
+        neighbours.fake(palette_set, gpr{10});
+        neighbours.fake(game::fn::char_foot_floor, 1u);
+        neighbours.fake(game::fn::splat_random_palette);
+        call(game::footstep_print_hook_a, character, 1u, 10u);
+        return neighbours.last(game::fn::splat_random_palette).u32("angle");
+    }
+
 protected:
     // The byte angle of the first cosine asked for.
     uint32_t first_byte_angle() {
@@ -305,5 +412,15 @@ INSTANTIATE_TEST_SUITE_P(Routines, TowardZero, ::testing::Values(
     Row{"helix_particle_fade_sound", 0xFF, &FloatToUnsigned::helix_particle_fade_sound},
     Row{"joint_ring_sprite_update", 0xFF, &FloatToUnsigned::joint_ring_sprite_update},
     Row{"footprint_decal", 0xFF, &FloatToUnsigned::footprint_decal}), row_name);
+
+INSTANTIATE_TEST_SUITE_P(Routines, AllOnesBelowZero, ::testing::Values(
+    Row{"current_char_expression", 0xFFFF, &FloatToUnsigned::current_char_expression},
+    Row{"object_distance_fade", 0xFF, &FloatToUnsigned::object_distance_fade},
+    Row{"spray_ribbon_update", 0xFF, &FloatToUnsigned::spray_ribbon_update},
+    Row{"glow_follow_update", 0xFF, &FloatToUnsigned::glow_follow_update},
+    Row{"ambient_colour_cycle_update", 0xFF, &FloatToUnsigned::ambient_colour_cycle_update},
+    Row{"sprite_pulse_update", 0xFF, &FloatToUnsigned::sprite_pulse_update},
+    Row{"joint_splat_effect", 0xFF, &FloatToUnsigned::joint_splat_effect},
+    Row{"footstep_print_hook_a", 0xFF, &FloatToUnsigned::footstep_print_hook_a}), row_name);
 
 }  // namespace
