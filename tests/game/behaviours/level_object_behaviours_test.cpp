@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/hud/trig.h"
+#include "game/gfx/matrix.h"
 #include "game/kernel/segment_library.h"
 #include "game/audio/listeners.h"
 #include "game/audio/sound_channels.h"
@@ -765,9 +766,16 @@ TEST_F(LevelObjectBehaviours, PropMatrixFollowsTheFrameParity) {
     write_f32(block + 0x18, 64.0f);
     write_f32(block + 0x1C, 32.0f);
     write_f32(block + 0x20, -16.0f);
+    // The two tilts turn about x and z, apart: (tilt 1, 0, tilt 2).
+    write_f32(block + 0x24, 12.5f);
+    write_f32(block + 0x28, -30.0f);
+    neighbours.fake(game::fn::mtx_from_angles, [](uint8_t* r, recomp_context* c) { game::mtx_from_angles(r, c); });
     for (uint32_t parity : {0u, 1u}) {
         write_u8(frame_parity, static_cast<uint8_t>(parity));
         call(game::prop_sway_matrix, prop);
+        const auto turn = neighbours.last(game::fn::mtx_from_angles);
+        EXPECT_EQ((std::vector<float>{turn.f32("rx"), turn.f32("ry"), turn.f32("rz")}),
+                  (std::vector<float>{12.5f, 0.0f, -30.0f}));
     }
     for (uint32_t parity : {0u, 1u}) {
         // A fixed-point matrix keeps the translation's integer parts at +0x18.
