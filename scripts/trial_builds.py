@@ -241,7 +241,7 @@ def try_copy(build, rel, text, progs, failing, timeout, n):
             except subprocess.TimeoutExpired:
                 return "caught by %s (its cases did not end in %d s)" % (program, timeout)
             if r.returncode != 0:
-                failed = re.findall(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
+                failed = re.findall(r"^\[  FAILED  \] ([^\s,]+)", r.stdout, re.M)
                 return "caught by %s%s" % (program, " (%s)" % failed[0] if failed else " (exit %d)" % r.returncode)
             os.remove(target)
         return None
