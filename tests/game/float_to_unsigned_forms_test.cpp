@@ -265,14 +265,7 @@ public:
 
     // A footprint of a character facing a quarter of a degree the wrong way.
     uint32_t footprint_decal() {
-        constexpr vaddr character = 0x80600000;
-        write_u32(character + cr::joints.offset, 0x80620000);
-        write_f32(character + cr::facing.offset, -0.25f);
-        write_f32(game::footprint_data::angle_factor, 1.0f);
-        neighbours.fake(game::fn::func_150EAF50, 1u);
-        neighbours.fake(game::fn::splat_random_palette);
-        call(game::footprint_decal, character, 1u, 10u);
-        return neighbours.last(game::fn::splat_random_palette).u32("angle");
+        return print_angle(game::footprint_decal, game::footprint_data::angle_factor, game::fn::func_150EAF50.address);
     }
 
     // An expression's time of one frame at a rate of -2 (an animation
@@ -346,32 +339,34 @@ public:
     // The first class's splat under a character facing a quarter of a degree
     // the wrong way: its shade.
     uint32_t joint_splat_effect() {
-        constexpr vaddr character = 0x80600000;
-        write_u32(character + cr::joints.offset, 0x80620000);
-        write_f32(character + cr::facing.offset, -0.25f);
-        write_f32(game::footstep_probe_data::splat_shade, 1.0f);
-        neighbours.fake(game::fn::char_foot_floor_a, 1u);
-        neighbours.fake(game::fn::splat_random_palette);
-        call(game::joint_splat_effect, character, 1u, 10u);
-        return neighbours.last(game::fn::splat_random_palette).u32("angle");
+        return print_angle(game::joint_splat_effect, game::footstep_probe_data::splat_shade,
+                           game::fn::char_foot_floor_a.address);
     }
 
     // A footprint of the first hook under a character facing a quarter of a
     // degree the wrong way.
     uint32_t footstep_print_hook_a() {
-        constexpr vaddr character = 0x80600000, palette_set = 0x15FF0000;
-        write_u32(character + cr::joints.offset, 0x80620000);
-        write_f32(character + cr::facing.offset, -0.25f);
-        write_f32(game::footstep_data::print_hook_a_scales + 4, 1.0f);
+        constexpr vaddr palette_set = 0x15FF0000;
         write_u32(game::footstep_data::hook_a_set, palette_set);
         neighbours.fake(palette_set, gpr{10});
-        neighbours.fake(game::fn::char_foot_floor, 1u);
-        neighbours.fake(game::fn::splat_random_palette);
-        call(game::footstep_print_hook_a, character, 1u, 10u);
-        return neighbours.last(game::fn::splat_random_palette).u32("angle");
+        return print_angle(game::footstep_print_hook_a, game::footstep_data::print_hook_a_scales + 4,
+                           game::fn::char_foot_floor.address);
     }
 
 protected:
+    // The byte angle a print routine hands `splat_random_palette` for a
+    // character facing a quarter of a degree the wrong way, with a facing
+    // factor of 1 and a floor found under the foot.
+    uint32_t print_angle(recomp_func_t* routine, vaddr factor, uint32_t floor_probe) {
+        constexpr vaddr character = 0x80600000;
+        write_u32(character + cr::joints.offset, 0x80620000);
+        write_f32(character + cr::facing.offset, -0.25f);
+        write_f32(factor, 1.0f);
+        neighbours.fake(floor_probe, gpr{1});
+        neighbours.fake(game::fn::splat_random_palette);
+        call(routine, character, 1u, 10u);
+        return neighbours.last(game::fn::splat_random_palette).u32("angle");
+    }
     // The byte angle of the first cosine asked for.
     uint32_t first_byte_angle() {
         const auto asked = neighbours.calls_to(game::fn::cos_byte_angle);
