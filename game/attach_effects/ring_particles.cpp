@@ -86,7 +86,7 @@ RECOMP_FUNC void particle_ring_spawn(uint8_t* rdram, recomp_context* ctx) {
     frame.set(rdram, ring_state::level, level ? 1 : 0);
     fill_constants(rdram, t, position, ring_flags, ring_sprite, ring_motion);
     store(rdram, t, ptl::height, height);
-    store(rdram, t, ptl::alpha, static_cast<uint8_t>(float_to_unsigned(alpha)));
+    store(rdram, t, ptl::alpha, static_cast<uint8_t>(truncation_to_unsigned(alpha)));
     if (!level) {
         burst_kit::rotations(rdram, ctx, t + ptl::angles);
         write_f32(rdram, t + ptl::spin, spin_draw(rdram, ctx, free_spin_x));
@@ -105,7 +105,7 @@ RECOMP_FUNC void ring_particle_motion(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, ptl::width, size);
     if ((load(rdram, s, ring_state::level) & 1) == 0) store(rdram, t, ptl::height, size);
     const float alpha = load(rdram, s, ring_state::alpha) - load(rdram, s, ring_state::fade) * elapsed * elapsed;
-    store(rdram, t, ptl::alpha, static_cast<uint8_t>(float_to_unsigned(alpha)));
+    store(rdram, t, ptl::alpha, static_cast<uint8_t>(truncation_to_unsigned(alpha)));
     const float dt = read_f32(rdram, attach_at::frame_time);
     const float now = elapsed + dt;
     store(rdram, s, ring_state::elapsed, now);

@@ -278,7 +278,7 @@ RECOMP_FUNC void ground_trail_shape_step(uint8_t* rdram, recomp_context* ctx) {
         ring.walk_newest_first([&](int i) {
             const vaddr e = ring.at(i);
             store(rdram, e, pt::half_width, far + u * g);
-            store(rdram, e, pt::alpha, static_cast<uint8_t>(float_to_unsigned(u * a)));
+            store(rdram, e, pt::alpha, static_cast<uint8_t>(truncation_to_unsigned(u * a)));
             u -= load(rdram, e, pt::length);
         });
     }

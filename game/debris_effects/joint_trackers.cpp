@@ -423,7 +423,7 @@ RECOMP_FUNC void light_trail_shape_step(uint8_t* rdram, recomp_context* ctx) {
         uint8_t alpha = 60;
         if (d > opaque) {
             // A trail with no fading part shows nothing past its opaque part.
-            alpha = fade > 0.0f ? static_cast<uint8_t>(float_to_unsigned((fade - std::min(d - opaque, fade)) / fade * 60.0f))
+            alpha = fade > 0.0f ? static_cast<uint8_t>(truncation_to_unsigned((fade - std::min(d - opaque, fade)) / fade * 60.0f))
                                 : 0;
         }
         store(rdram, ring.at(j), tr::alpha, alpha);

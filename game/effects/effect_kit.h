@@ -66,6 +66,7 @@ struct V3 {
     V3 operator+(V3 o) const { return {x + o.x, y + o.y, z + o.z}; }
     V3 operator-(V3 o) const { return {x - o.x, y - o.y, z - o.z}; }
     V3 operator*(float k) const { return {x * k, y * k, z * k}; }
+    V3 operator/(float k) const { return {x / k, y / k, z / k}; }
     float dot(V3 o) const { return x * o.x + y * o.y + z * o.z; }
     float length() const { return std::sqrt(dot(*this)); }
 };

@@ -77,7 +77,7 @@ vaddr place(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
     if (!(flags & hf::facing_set)) {
         const V3 d = read_v3(rdram, sprite + se::angles) - p;
         const float length = d.length();
-        write_v3(rdram, sprite + se::angles, length == 0.0f ? p + V3{0, 0, 500} : p + d * (500.0f / length));
+        write_v3(rdram, sprite + se::angles, length == 0.0f ? p + V3{0, 0, 500} : p + d * 500.0f / length);
         flags |= hf::facing_set;
         store(rdram, sprite, se::flags, flags);
     }
@@ -116,8 +116,9 @@ vaddr place(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
     const float w = between(rdram, tail, ht::width_edge, ht::width_face, t) * size;
     const float h = between(rdram, tail, ht::height_edge, ht::height_face, t) * size;
     const float horiz = std::sqrt(e.x * e.x + e.z * e.z);
-    const V3 r = V3{-e.z, 0.0f, e.x} * (w / horiz);
-    const V3 u = V3{-e.x * e.y, horiz * horiz, -e.z * e.y} * (h / (horiz * dist));
+    // Each axis is scaled, then divided: v x W / horiz, not v x (W / horiz).
+    const V3 r = V3{-e.z, 0.0f, e.x} * w / horiz;
+    const V3 u = V3{-e.x * e.y, horiz * horiz, -e.z * e.y} * h / (horiz * dist);
     effect_kit::put_quad_corners(rdram, vertices, {q + u + r, q + u - r, q - u - r, q - u + r});
     const auto a = static_cast<int16_t>(trunc_w_s(between(rdram, tail, ht::opacity_edge, ht::opacity_face, t) * 255.0f));
     const auto alpha = static_cast<uint8_t>((int32_t{read_u8(rdram, visibility)} * a) >> 8);

@@ -124,7 +124,7 @@ Corners beam(uint8_t* rdram, recomp_context* ctx, vaddr sprite, uint32_t order, 
     fn::fast_vec3_cross(rdram, ctx, ptr(a), ptr(b), into(out));
     V3 side = read_v3(rdram, out);
     const float length = side.length();
-    side = length == 0.0f ? V3{0, 0, 0} : side * (w / length);
+    side = length == 0.0f ? V3{0, 0, 0} : side * w / length;
     if (order == 0) return {p - side, e - side, e + side, p + side};
     return {p + side, p - side, e - side, e + side};
 }

@@ -130,7 +130,7 @@ RECOMP_FUNC void effect_grow_fade(uint8_t* rdram, recomp_context* ctx) {
     // A payload whose decay outruns the effect's end would go below zero:
     // the glow is then fully faded, not wrapped round to a bright value.
     const float alpha = load(rdram, p, gf::alpha_start) - load(rdram, p, gf::alpha_decay) * time * time;
-    store(rdram, t, et::colour_b_alpha, alpha < 0.0f ? 0u : float_to_unsigned(alpha));
+    store(rdram, t, et::colour_b_alpha, alpha < 0.0f ? 0u : truncation_to_unsigned(alpha));
     const float next = time + read_f32(rdram, character_frame::frame_time);
     store(rdram, p, gf::time, next);
     ctx->r2 = next > load(rdram, p, gf::end_time) ? 0 : 1;

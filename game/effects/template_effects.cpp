@@ -196,7 +196,7 @@ RECOMP_FUNC void type_spawn_templated(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + et::colour_b, 255);
     write_u8(rdram, t + et::colour_b + 1, 255);
     write_u8(rdram, t + et::colour_b + 2, 255);
-    store(rdram, t, et::colour_b_alpha, float_to_unsigned(alpha));
+    store(rdram, t, et::colour_b_alpha, truncation_to_unsigned(alpha));
     store(rdram, t, et::intensity, 255);
     store(rdram, t, et::animation, 105);
     store(rdram, t, et::fade_start, 1);

@@ -26,7 +26,7 @@ constexpr DlCommand flash_blend[] = {
 };
 
 uint32_t pixel(uint8_t* rdram, vaddr view, uint32_t field) {
-    return float_to_unsigned(read_f32(rdram, view + field)) & 0x3FF;
+    return truncation_to_unsigned(read_f32(rdram, view + field)) & 0x3FF;
 }
 
 } // namespace

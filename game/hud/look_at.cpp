@@ -161,7 +161,7 @@ RECOMP_FUNC void mtx_perspective_f(uint8_t* rdram, recomp_context* ctx) {
     if (norm == 0) return;
     uint32_t n = 65535;
     if (!(near + far <= 2.0f)) {
-        n = float_to_unsigned(131072.0f / (near + far)) & 0xFFFF;
+        n = truncation_to_unsigned(131072.0f / (near + far)) & 0xFFFF;
         if (n == 0) n = 1;
     }
     write_u16(rdram, norm, static_cast<uint16_t>(n));

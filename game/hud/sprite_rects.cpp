@@ -223,7 +223,7 @@ RECOMP_FUNC void sprite_world_prepare(uint8_t* rdram, recomp_context* ctx) {
         if (read_u32(rdram, visible) != 0) {
             const float half = read_f32(rdram, sprite_world_depth_half);
             out.put(dl::pipe_sync());
-            out.put(dl::prim_depth(float_to_unsigned((p.depth / p.w) * half + half), 0));
+            out.put(dl::prim_depth(truncation_to_unsigned((p.depth / p.w) * half + half), 0));
         }
     }
     ctx->r2 = reg_of(out.position());

@@ -199,7 +199,7 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
     float f = t.value(rdram, ts::facing) + 180.0f;
     while (f >= 360.0f) f -= 360.0f;
     while (f < 0.0f) f += 360.0f;
-    const uint16_t yaw = static_cast<uint16_t>(float_to_unsigned(f * read_f32(rdram, degrees_to_yaw)) - 0x4000);
+    const uint16_t yaw = static_cast<uint16_t>(truncation_to_unsigned(f * read_f32(rdram, degrees_to_yaw)) - 0x4000);
     store(rdram, ch, cr::heading_target, yaw);
     store(rdram, ch, cr::yaw, yaw);
     store(rdram, ch, cr::heading, yaw);

@@ -136,7 +136,7 @@ void push(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, vaddr o) {
     store(rdram, r, cr::aim_pitch, load(rdram, r, cr::aim_pitch) * read_f32(rdram, push_bank));
     store(rdram, r, cr::speed, load(rdram, o, cr::speed_target));
     store(rdram, p, ps::turn_boost,
-          float_to_unsigned((32.0f - std::max(load(rdram, o, cr::speed_target), load(rdram, o, cr::speed))) * 0.125f));
+          truncation_to_unsigned((32.0f - std::max(load(rdram, o, cr::speed_target), load(rdram, o, cr::speed))) * 0.125f));
     float pull = read_f32(rdram, push_pull);
     bool follow = true;
     f.request = anim_push;

@@ -62,18 +62,23 @@ void catch_ledge(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
     hooks::ledge_grab_check(rdram, ctx);
     ctx->r16 = saved_s0;
 
+    // The facing and the edge's direction are added first, then the quarter
+    // turn: float sums do not reassociate.
     float top;
     float edge;
+    float quarter;
     if (const float front = read_f32(rdram, ledge_height_front); front != no_ledge) {
         top = front;
-        edge = read_f32(rdram, ledge_angle_front) - 90.0f;
+        edge = read_f32(rdram, ledge_angle_front);
+        quarter = -90.0f;
     } else if (const float back = read_f32(rdram, ledge_height_back); back != no_ledge && load(rdram, r, cr::speed) < 10.0f) {
         top = back;
-        edge = read_f32(rdram, ledge_angle_back) + 90.0f;
+        edge = read_f32(rdram, ledge_angle_back);
+        quarter = 90.0f;
     } else {
         return;
     }
-    const int16_t b = static_cast<int16_t>(trunc_w_s((load(rdram, r, cr::facing) + edge) / 1.40625f));
+    const int16_t b = static_cast<int16_t>(trunc_w_s((load(rdram, r, cr::facing) + edge + quarter) / 1.40625f));
     const uint16_t yaw = static_cast<uint16_t>(b << 8);
     store(rdram, r, cr::heading, yaw);
     store(rdram, r, cr::yaw, yaw);

@@ -143,7 +143,7 @@ RECOMP_FUNC void effect_level_alpha_update(uint8_t* rdram, recomp_context* ctx) 
     const vaddr level = frame.at(0x18);
     write_f32(rdram, level, 0.0f);
     fn::effect_table_float(rdram, ctx, o.params(), into(level));
-    const uint32_t alpha = float_to_unsigned(read_f32(rdram, level) * 255.0f) & 0xFF;
+    const uint32_t alpha = truncation_to_unsigned(read_f32(rdram, level) * 255.0f) & 0xFF;
     o.u8(dbobj::opacity, alpha == 0 ? 1 : alpha);
 }
 

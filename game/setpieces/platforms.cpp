@@ -200,7 +200,7 @@ RECOMP_FUNC void shuttle_platform_update(uint8_t* rdram, recomp_context* ctx) {
               static_cast<int16_t>(sound), sound >> 16};
     const uint32_t divisor = (p >> 16) & 0xFF;
     const int32_t step =
-        divisor <= 1 ? 255 : static_cast<int32_t>(std::min(float_to_unsigned(255.0f / static_cast<float>(divisor)), 255u));
+        divisor <= 1 ? 255 : static_cast<int32_t>(std::min(truncation_to_unsigned(255.0f / static_cast<float>(divisor)), 255u));
     int32_t c = static_cast<int8_t>(hz >> 16), progress = hz >> 24;
     if (c == 0) {
         if (entry == home) {

@@ -42,7 +42,7 @@ void spawn_drop(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr entity, vadd
         z = ez - r * sine(rdram, ctx, a - 64);
         if (shape == le::upright_cylinder) bottom = ey, top = ey + height;
     } else if (shape == le::box) {
-        const uint32_t b = float_to_unsigned(load(rdram, entity, le::yaw) * k(rdram, ard::box_turn)) & 0xFF;
+        const uint32_t b = truncation_to_unsigned(load(rdram, entity, le::yaw) * k(rdram, ard::box_turn)) & 0xFF;
         const float u = draw_unit(rdram, ctx) * (2.0f * xext) - xext;
         const float w = draw_unit(rdram, ctx) * (2.0f * zext) - zext;
         const float sb = sine(rdram, ctx, b), cb = sine(rdram, ctx, b - 64);

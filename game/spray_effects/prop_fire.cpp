@@ -176,7 +176,7 @@ RECOMP_FUNC void prop_fire_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, flame, pf::flicker, angle);
     // The byte-angle wave routine (0x151423D8) a quarter turn back.
     const float wave = cosine_of_byte_angle(rdram, ctx, (angle - 64u) & 0xFF);
-    store(rdram, flame, pf::bottom_alpha, static_cast<uint8_t>(float_to_unsigned(wave * 63.0f + 192.0f)));
+    store(rdram, flame, pf::bottom_alpha, static_cast<uint8_t>(truncation_to_unsigned(wave * 63.0f + 192.0f)));
     ctx->r2 = 1;
     if (U32(fn::object_hidden_in_all_views(rdram, ctx, ptr(load(rdram, flame, pf::visibility)))) != 0) {
         ctx->r2 = 1;

@@ -95,7 +95,7 @@ bool heat_colour(uint8_t* rdram, uint32_t start, int32_t h, uint8_t rgb[3]) {
         const float blend = static_cast<float>(h - key) / static_cast<float>(upper - key);
         for (uint32_t c = 0; c < 3; c++) {
             const float v = read_u8(rdram, here - 3 + c) * blend + read_u8(rdram, here + c) * (1.0f - blend);
-            rgb[c] = static_cast<uint8_t>(float_to_unsigned(v));
+            rgb[c] = static_cast<uint8_t>(truncation_to_unsigned(v));
         }
         return true;
     }

@@ -484,7 +484,7 @@ RECOMP_FUNC void char_cut_in_half(uint8_t* rdram, recomp_context* ctx) {
 
     const float turned =
         static_cast<float>(load(rdram, u, cr::heading)) + draw_float(10922) - read_f32(rdram, td::cut_angle_offset);
-    store(rdram, u, cr::heading, static_cast<uint16_t>(float_to_unsigned(turned)));
+    store(rdram, u, cr::heading, static_cast<uint16_t>(truncation_to_unsigned(turned)));
     store(rdram, u, cr::facing, static_cast<float>(load(rdram, c, cr::heading) + 0x4000) * 0.0054931640625f);
     store(rdram, u, cr::zone_off_mask, load(rdram, u, cr::zone_off_mask) | 0x0FFF0000u);
     store(rdram, u, cr::flags, load(rdram, c, cr::flags));

@@ -306,9 +306,12 @@ TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
     // The point goes out of reach in the frame its data was staged: the
     // kind loses both references, and the inflate step finds nothing.
     write_f32(game::character_of_slot(0) + game::character_record::pos[0], 10000.0f);
+    write_u8(kind_sources + source_used, 1);  // kind 0, used in an earlier frame
     call(game::anim_surface_frame_driver);
+    EXPECT_EQ(read_u8(kind_sources + source_used), 0) << "every kind starts the frame unused";
     EXPECT_EQ(read_u32(kind_textures + kind_textures_stride * 4), 0u);
     EXPECT_EQ(read_u32(kind_sources + 16 * 4 + source_staged), 0u);
+    EXPECT_EQ(read_u8(kind_sources + 16 * 4 + source_used), 0) << "not used this frame";
     call(game::anim_surface_inflate_pending);
     EXPECT_EQ(neighbours.count(game::fn::inflate), 0u);
     // The staged block stays a level block: the level's release reclaims it.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer build's test files trap on undefined behaviour: the
@@ -23,6 +24,9 @@ extern "C" const char* __asan_default_options() {
 // reaches (FENNIK_CALL_PLACES); sections name the case that reached them,
 // and a suite's own set-up and tear-down ("SUITE.*").
 extern "C" __attribute__((weak)) void fennik_call_places_section(const char* name);
+// Present when an object of the program was built for coverage.
+extern "C" __attribute__((weak)) void __gcov_dump();
+extern "C" __attribute__((weak)) void __gcov_reset();
 
 namespace {
 
@@ -82,6 +86,39 @@ void section_call_places_when_asked() {
     ::testing::UnitTest::GetInstance()->listeners().Append(new CallPlaceSections);
 }
 
+// A program linked with one object built for coverage (--coverage) writes
+// that object's line counts, with FENNIK_CASE_COVERAGE naming the counts
+// file it writes, once for each case: the file as the case leaves it goes to
+// FILE.N, the case's name to line N of FILE.cases, and the counts start
+// again. scripts/change_one_token.py learns from them which cases run a line.
+class CaseCoverage : public ::testing::EmptyTestEventListener {
+public:
+    explicit CaseCoverage(std::string counts) : counts_(std::move(counts)) {}
+
+private:
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        __gcov_dump();
+        const std::string to = counts_ + "." + std::to_string(n_++);
+        std::rename(counts_.c_str(), to.c_str());
+        if (FILE* f = std::fopen((counts_ + ".cases").c_str(), "a")) {
+            std::fprintf(f, "%s.%s\n", info.test_suite_name(), info.name());
+            std::fclose(f);
+        }
+        __gcov_reset();
+    }
+
+    std::string counts_;
+    unsigned n_ = 0;
+};
+
+void count_lines_by_case_when_asked() {
+    const char* counts = std::getenv("FENNIK_CASE_COVERAGE");
+    // A death test's child adds its counts to its parent's case as it exits.
+    if (counts == nullptr || __gcov_dump == nullptr || !GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+    __gcov_reset();  // what ran before the first case
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CaseCoverage(counts));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,5 +126,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!log_cases_when_asked()) return 1;
     section_call_places_when_asked();
+    count_lines_by_case_when_asked();
     return RUN_ALL_TESTS();
 }

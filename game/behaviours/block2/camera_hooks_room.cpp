@@ -71,7 +71,7 @@ RECOMP_FUNC void camera_colour_grade_update(uint8_t* rdram, recomp_context* ctx)
     }
     spring_colours(rdram, ctx, colour_grade, c);
     for (uint32_t word : {0x30F5u, 0x30FAu}) {
-        for (uint32_t ch = 0; ch < 3; ch++) tell(rdram, ctx, word - ch, 0x12, channel_byte(rdram, colour_grade, ch));
+        for (uint32_t ch = 0; ch < 3; ch++) tell(rdram, ctx, word - ch, 0x12, channel_byte(rdram, colour_grade, ch, float_to_unsigned));
     }
 }
 

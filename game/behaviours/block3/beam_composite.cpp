@@ -407,7 +407,7 @@ RECOMP_FUNC void beam_composite_update(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, e + width, 5.0f * sine(rdram, ctx, wp) + 16.0f);
     const float ap = wrap360(rdram, ctx, read_f32(rdram, q + bp::alpha_phase) + read_f32(rdram, bd::alpha_speed) * t);
     write_f32(rdram, q + bp::alpha_phase, ap);
-    write_u8(rdram, e + alpha, static_cast<uint8_t>(float_to_unsigned(25.0f * sine(rdram, ctx, ap) + 230.0f)));
+    write_u8(rdram, e + alpha, static_cast<uint8_t>(truncation_to_unsigned(25.0f * sine(rdram, ctx, ap) + 230.0f)));
     const vaddr light_controller = read_u32(rdram, slot_word(e, bp::light_slot));
     const vaddr light = light_controller != 0 ? read_u32(rdram, light_controller + 0x14) : 0;
     ctx->r2 = 1;

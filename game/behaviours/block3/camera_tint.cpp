@@ -46,7 +46,7 @@ RECOMP_FUNC void camera_tint_filter_update(uint8_t* rdram, recomp_context* ctx) 
         store(rdram, c, cam::height_offset_target, 220.0f);
     }
     spring_colours(rdram, ctx, tint, c);
-    for (uint32_t ch = 0; ch < 3; ch++) tell(rdram, ctx, 0x30F3 + ch, 0x12, channel_byte(rdram, tint, ch));
+    for (uint32_t ch = 0; ch < 3; ch++) tell(rdram, ctx, 0x30F3 + ch, 0x12, channel_byte(rdram, tint, ch, truncation_to_unsigned));
 }
 
 namespace {

@@ -130,7 +130,7 @@ RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
 
     const float scale = datum(rdram, xd::horizontal_scale);
     for (uint32_t i = 0; i < xd::debris_count; i++) {
-        const uint32_t k = float_to_unsigned(datum(rdram, xd::debris_class + 4 * i)) & 0xFF;
+        const uint32_t k = truncation_to_unsigned(datum(rdram, xd::debris_class + 4 * i)) & 0xFF;
         const Vec3 o = read_vec3(rdram, xd::debris_offsets + 12 * i);
         write_vec3(rdram, t + 0x28, {p.x + o.x, p.y + o.y, p.z + o.z});
         const float rise = datum(rdram, xd::rise_extra + 4 * k) * draw_unit(rdram, ctx) + datum(rdram, xd::rise_base + 4 * k);

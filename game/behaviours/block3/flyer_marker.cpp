@@ -143,7 +143,7 @@ RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, sprite + 0x2C, scale);
     write_f32(rdram, sprite + 0x30, scale);
     const float alpha = read_f32(rdram, sprite + jr::alpha) - read_f32(rdram, sprite + jr::fade) * t * t;
-    write_u8(rdram, sprite + 0x5C, static_cast<uint8_t>(float_to_unsigned(alpha)));
+    write_u8(rdram, sprite + 0x5C, static_cast<uint8_t>(truncation_to_unsigned(alpha)));
     const float age = t + read_f32(rdram, character_frame::frame_time);
     write_f32(rdram, sprite + jr::age, age);
     ctx->r2 = age > read_f32(rdram, sprite + jr::duration) ? 0 : 1;

@@ -48,7 +48,7 @@ RECOMP_FUNC void footprint_decal(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = frame.at(0), contact = frame.at(16);
     if (fn::func_150EAF50(rdram, ctx, into(p), ptr(c), into(contact), foot) == 0) return;
     const float factor = static_cast<float>(size) * read_f32(rdram, fd::size_factor);
-    const uint32_t angle = float_to_unsigned(read_f32(rdram, c + facing) * read_f32(rdram, fd::angle_factor)) & 0xFF;
+    const uint32_t angle = truncation_to_unsigned(read_f32(rdram, c + facing) * read_f32(rdram, fd::angle_factor)) & 0xFF;
     fn::splat_random_palette(rdram, ctx, 10u, ptr(contact), factor, angle, ptr(p), foot);
 }
 

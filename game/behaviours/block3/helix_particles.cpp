@@ -112,7 +112,7 @@ RECOMP_FUNC void helix_particle_fade_sound(uint8_t* rdram, recomp_context* ctx) 
             alpha = 0;
         } else if (d < fade_far) {
             const double a = (static_cast<double>(d) - fade_near) * f64(rdram, 0x800A1A88) * f64(rdram, 0x800A1A90);
-            alpha = float_to_unsigned(static_cast<float>(a));
+            alpha = truncation_to_unsigned(a);
         }
         store(rdram, p, hx::alpha, static_cast<uint8_t>(alpha));
     }

@@ -138,7 +138,7 @@ RECOMP_FUNC void char_aura_glow_update(uint8_t* rdram, recomp_context* ctx) {
     // The phases are degrees but go to the sine as radians, as the game has it.
     write_f32(rdram, e + 0x38, sine(rdram, ctx, phases[0]) * 243.0f + 780.0f);
     write_f32(rdram, e + 0x3C, sine(rdram, ctx, phases[1]) * 243.0f + 780.0f);
-    write_u8(rdram, e + 0x2B, static_cast<uint8_t>(float_to_unsigned(sine(rdram, ctx, phases[2]) * 50.0f + 200.0f)));
+    write_u8(rdram, e + 0x2B, static_cast<uint8_t>(truncation_to_unsigned(sine(rdram, ctx, phases[2]) * 50.0f + 200.0f)));
     ctx->r2 = 1;
 }
 

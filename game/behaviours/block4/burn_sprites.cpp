@@ -129,7 +129,7 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
 
     const float pulse = load(rdram, tail, bt::pulse);
     const uint8_t alpha =
-        static_cast<uint8_t>(float_to_unsigned(sine(rdram, ctx, fn::sinf.address, pulse) * 57.0f + 198.0f));
+        static_cast<uint8_t>(truncation_to_unsigned(sine(rdram, ctx, fn::sinf.address, pulse) * 57.0f + 198.0f));
     store(rdram, sprite, se::alpha_level, alpha);
     store(rdram, tail, bt::pulse, wrap_degrees(pulse + k(rdram, bd::pulse_speed) * dt));
     const float w1 = wrap_degrees(load(rdram, tail, bt::wave1) + k(rdram, bd::wave1_speed) * dt);

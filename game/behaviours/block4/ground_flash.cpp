@@ -220,7 +220,7 @@ RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x18, 220);
     write_u8(rdram, t + 0x19, 220);
     write_u8(rdram, t + 0x1A, 255);
-    store(rdram, t, et::colour_b_alpha, static_cast<uint8_t>(float_to_unsigned(s)));
+    store(rdram, t, et::colour_b_alpha, static_cast<uint8_t>(truncation_to_unsigned(s)));
     store(rdram, t, et::intensity, uint8_t{255});
     store(rdram, t, et::animation, uint8_t{121});
     store(rdram, t, et::fade_start, int16_t{1});

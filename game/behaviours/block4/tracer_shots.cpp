@@ -75,7 +75,7 @@ void lay_pulse(uint8_t* rdram, recomp_context* ctx, vaddr at, vaddr right, vaddr
     set3(rdram, t + 0x34, 1.0f, 1.0f, 1.0f);
     write_u32(rdram, t + 0x40, 0x00CC0008);
     const float left = 27.0f - age;
-    write_u8(rdram, t + 0x44, static_cast<uint8_t>(float_to_unsigned(left * f(rdram, look.alpha_scale))));
+    write_u8(rdram, t + 0x44, static_cast<uint8_t>(truncation_to_unsigned(left * f(rdram, look.alpha_scale))));
     write_u8(rdram, t + 0x45, 255);
     write_u8(rdram, t + 0x47, 6);
     write_u8(rdram, t + 0x4C, 0xFF);

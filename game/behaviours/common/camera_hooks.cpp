@@ -68,8 +68,8 @@ void spring_colours(uint8_t* rdram, recomp_context* ctx, ColourSprings s, vaddr 
     }
 }
 
-uint32_t channel_byte(uint8_t* rdram, ColourSprings s, uint32_t channel) {
-    return float_to_unsigned(read_f32(rdram, s.current + 4 * channel)) & 0xFF;
+uint32_t channel_byte(uint8_t* rdram, ColourSprings s, uint32_t channel, uint32_t (*to_unsigned)(float)) {
+    return to_unsigned(read_f32(rdram, s.current + 4 * channel)) & 0xFF;
 }
 
 } // namespace game::camera_hooks

@@ -94,12 +94,14 @@ inline uint32_t float_to_unsigned(float f) {
 }
 // The same conversion where the code tests the truncated integer: a value
 // between -1 and 0 truncates to 0 and gives 0; a negative truncation, NaN or
-// a value past 2^32 gives all bits set.
-inline uint32_t truncation_to_unsigned(float f) {
-    const bool high = f >= 2147483648.0f;
-    const int32_t t = trunc_w_s(high ? f - 2147483648.0f : f);
+// a value past 2^32 gives all bits set. A double the code computes in double
+// precision converts from the double (every float is a double exactly).
+inline uint32_t truncation_to_unsigned(double d) {
+    const bool high = d >= 2147483648.0;
+    const int32_t t = trunc_w_d(high ? d - 2147483648.0 : d);
     return t < 0 ? 0xFFFFFFFF : U32(t) | (high ? 0x80000000u : 0u);
 }
+inline uint32_t truncation_to_unsigned(float f) { return truncation_to_unsigned(static_cast<double>(f)); }
 
 // A console stack frame of a routine: sp moves down by size (rounded to 8)
 // for the frame's life and is restored when it ends. Its slots are named as

@@ -202,6 +202,8 @@ TEST_F(PuffTest, FlickerDrawsOnlyForRunOutTimers) {
     write_f32(tail + pt::speed_timer, 5.0f);
     write_f32(tail + pt::size_x_target, 20.0f);
     write_f32(tail + pt::speed_target, 100.0f);
+    write_f32(tail + pt::size_y_spread, 30.0f);
+    write_f32(tail + pt::size_y_spread_b, 10.0f);
     write_f32(sprite + se::half_width, 10.0f);
     call(game::puff_flicker_handler_a, sprite);
     EXPECT_EQ(draws->order(), "");
@@ -211,7 +213,7 @@ TEST_F(PuffTest, FlickerDrawsOnlyForRunOutTimers) {
     // All three run out: timer, (choice,) value for each channel.
     frame(1, 6.0f);
     draws->script_unit({0.5f, 0.5f, 0.25f, 0.5f, 0.5f, 0.5f});
-    draws->script_u32({0});
+    draws->script_u32({2});  // even, with bit 1 set: only bit 0 decides
     EXPECT_EQ(call(game::puff_flicker_handler_b, sprite), 1u);
     EXPECT_EQ(draws->order(), "RRRURRR");
     EXPECT_EQ(read_f32(tail + pt::size_x_timer), 2.0f);

@@ -206,13 +206,13 @@ TEST_F(SequencePlayer, ControllersDispatchThroughTheTwoTables) {
 
 TEST_F(SequencePlayer, PedalReleaseTakesAtLeastSixteenMilliseconds) {
     ready({.sounds = {NoteSound{.release = 5000}}});
-    midi(0xB0, 64, 127);
+    midi(0xB0, 64, 64);  // the lowest pedal value that holds
     const vaddr vs = note(60);
     EXPECT_EQ(read_u8(vs + vs_::sustain), vs_::held);
     midi(0x80, 60);
     EXPECT_EQ(read_u8(vs + vs_::sustain), vs_::off_while_held) << "keeps sounding while held";
     EXPECT_EQ(read_u8(vs + vs_::phase), vs_::attack);
-    midi(0xB0, 64, 0);
+    midi(0xB0, 64, 63);  // the highest that lets go
     EXPECT_EQ(read_u8(vs + vs_::phase), vs_::released);
     bool found = false;
     for (auto [due, type] : pending()) found |= type == seq_type::note_end && due == 16000 + 32000;

@@ -145,7 +145,7 @@ TEST_F(BeamComposites, CreationFillsThePayloadAndFiveSlots) {
 }
 
 TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
-    create(0);
+    create(1);  // the second beam: its own start offset
     write_u32(light + 0x14, hit + 0x100);
     write_f32(xd::frame_time, 0.0f);
     neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
@@ -161,6 +161,7 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
     });
     write_u8(hit + 0x3B, 3);
     EXPECT_EQ(U32(call(game::beam_composite_update, parent)), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::joint_point_to_world).address("offset"), 0x800A15F0u + 12);  // the second of the two start offsets
     EXPECT_EQ(read_u8(q() + 0x18) & 1, 1u);
     test::expect_vec_near(vec(parent + 0x40), {100.0f, 50.0f, -100.0f}, 0.0f, "end at the target");
     EXPECT_NEAR(read_f32(q() + 0x3C), 100.0f, 1e-2) << "beam length";
@@ -188,8 +189,10 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
     EXPECT_EQ(read_u8(hit + 0x100 + 9), 1u);
     EXPECT_EQ(neighbours.count(game::fn::ray_cast_world_chars), 1u);
 
-    // The owner's item flags take the beam's mask: it ends.
+    // The owner's item flags take the beam's mask (the second beam's, 0x20): it ends.
     write_u32(character + 0x94, 0x10);
+    EXPECT_EQ(U32(call(game::beam_composite_update, parent)), 1u) << "the first beam's mask";
+    write_u32(character + 0x94, 0x20);
     EXPECT_EQ(U32(call(game::beam_composite_update, parent)), 0u);
     write_u32(character + 0x94, 0);
     // No character with id 18 when the beam started: the first update ends it.

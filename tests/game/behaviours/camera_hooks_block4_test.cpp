@@ -7,6 +7,8 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/player_stats.h"
 #include "game/hud/angles.h"
+#include "game/hud/vectors.h"
+#include "game/behaviours/block4/camera_externals.h"
 #include "game/lights/lights.h"
 
 namespace camera_hooks_block4_test {
@@ -60,6 +62,22 @@ TEST_F(CameraHooks, TheRailPlaceRunsFromZeroBeforeItsStartToOneAtFourThirdsOfIts
         EXPECT_EQ(last_told(0x4003), (std::vector<uint32_t>{3, 0, static_cast<uint32_t>(-20), static_cast<uint32_t>(k.depth)}));
         EXPECT_EQ(get(c, cam::follow_distance), 294.0f);
     }
+    // A rail off the axes: every coordinate of the camera's offset from the
+    // start counts.
+    const float start[3] = {100.0f, 20.0f, -10.0f}, end[3] = {300.0f, 120.0f, 190.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(data::rail_start + 4 * i, start[i]);
+        write_f32(data::rail_end + 4 * i, end[i]);
+    }
+    const struct {
+        float x, y, z;
+        int32_t depth;
+    } slanted[] = {{221.0f, 81.0f, 111.0f, 459}, {300.0f, 30.0f, 60.0f, 463}};
+    for (const auto& k : slanted) {
+        put_vec(c, cam::target_point, k.x, k.y, k.z);
+        call(game::camera_rail_hook, c);
+        EXPECT_EQ(last_told(0x4003)[3], static_cast<uint32_t>(k.depth)) << k.x;
+    }
 }
 
 TEST_F(CameraHooks, ARailOfNoLengthPutsEveryCameraAtItsStart) {
@@ -93,19 +111,23 @@ TEST_F(CameraHooks, TheRailYawSpringsAwayFromTheAimAndAZeroAimGivesMinusOneEight
     answer_question(0x4003, 0x2000, 1);
     write_f32(data::rail_yaw_radians, 0.5f);
     neighbours.fake(game::fn::angle_spring_approach, 0);
+    // The aim's yaw, less a half turn, is the target.
+    neighbours.fake(game::fn::yaw_deg_of_vec, 37.25f);
     put(c, cam::yaw, 40.0f);
     put(c, cam::time_step, 0.25f);
     call(game::camera_rail_hook, c);
+    EXPECT_EQ(neighbours.last(game::fn::yaw_deg_of_vec).address("v"), game::block4_camera_at::aim_dot_vector);
     ASSERT_EQ(neighbours.count(game::fn::angle_spring_approach), 1u);
     EXPECT_EQ(last_arg(game::fn::angle_spring_approach.address, 0), c + cam::yaw);
-    EXPECT_EQ(game::bits_float(last_arg(game::fn::angle_spring_approach.address, 1)), -180.0f);
+    EXPECT_EQ(game::bits_float(last_arg(game::fn::angle_spring_approach.address, 1)), 37.25f - 180.0f);
     EXPECT_EQ(last_arg(game::fn::angle_spring_approach.address, 2), c + cam::behind_yaw_velocity);
     EXPECT_EQ(game::bits_float(last_arg(game::fn::angle_spring_approach.address, 3)), 8.0f);
     EXPECT_EQ(game::bits_float(last_arg(game::fn::angle_spring_approach.address, 4)), 10.0f);
     EXPECT_EQ(game::bits_float(last_arg(game::fn::angle_spring_approach.address, 5)), 0.25f);
     EXPECT_EQ(get(c, cam::yaw_radians), 20.0f);
 
-    // The real spring turns the yaw toward the target.
+    // The real spring turns the yaw toward the target, -180 for a zero aim.
+    enter(game::fn::yaw_deg_of_vec.address, game::yaw_deg_of_vec);
     enter(game::fn::angle_spring_approach.address, game::angle_spring_approach);
     put(c, cam::behind_yaw_velocity, 0.0f);
     put(c, cam::time_step, 1.0f / 30.0f);

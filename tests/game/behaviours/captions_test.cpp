@@ -111,6 +111,12 @@ TEST_F(Captions, LinesSplitAtTheSeparatorAndAdvanceByMessage81) {
         EXPECT_EQ(line(o), r.lines.back()) << r.what << ": the last line stays";
         call(game::object_destroy, o);
     }
+    // No room for the object: nothing is made and nothing written.
+    neighbours.fake(fn::spawn_simple_object, 0u);
+    plant("HELLO");
+    call(game::type_spawn_caption_centre, 9u, text_at, 100u, 0xFFu, 0u);
+    EXPECT_EQ(neighbours.count(fn::spawn_simple_object), 1u);
+    EXPECT_TRUE(list(0, game::simple_object::object_class_b).empty());
 }
 
 TEST_F(Captions, CrossFadesRestartOnEachNewLine) {

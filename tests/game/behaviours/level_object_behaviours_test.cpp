@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+#include "game/hud/trig.h"
+#include "game/gfx/matrix.h"
 #include "game/kernel/segment_library.h"
 #include "game/audio/listeners.h"
 #include "game/audio/sound_channels.h"
@@ -770,9 +772,16 @@ TEST_F(LevelObjectBehaviours, PropMatrixFollowsTheFrameParity) {
     write_f32(block + 0x18, 64.0f);
     write_f32(block + 0x1C, 32.0f);
     write_f32(block + 0x20, -16.0f);
+    // The two tilts turn about x and z, apart: (tilt 1, 0, tilt 2).
+    write_f32(block + 0x24, 12.5f);
+    write_f32(block + 0x28, -30.0f);
+    neighbours.fake(game::fn::mtx_from_angles, [](uint8_t* r, recomp_context* c) { game::mtx_from_angles(r, c); });
     for (uint32_t parity : {0u, 1u}) {
         write_u8(frame_parity, static_cast<uint8_t>(parity));
         call(game::prop_sway_matrix, prop);
+        const auto turn = neighbours.last(game::fn::mtx_from_angles);
+        EXPECT_EQ((std::vector<float>{turn.f32("rx"), turn.f32("ry"), turn.f32("rz")}),
+                  (std::vector<float>{12.5f, 0.0f, -30.0f}));
     }
     for (uint32_t parity : {0u, 1u}) {
         // A fixed-point matrix keeps the translation's integer parts at +0x18.
@@ -808,18 +817,24 @@ TEST_F(LevelObjectBehaviours, Type123StateFieldsPickSpeedAndFrame) {
     write_u16(0x80088B00, 100);
     write_u16(0x80088B02, 200);
     write_u16(0x80088B04, 1);
-    write_f32(0x800A18E8, 0.0f);  // cos 0: k = span + base
-    write_f32(0x800A18EC, 1.0f);
-    write_f32(0x800A18F0, 1.0f);
+    // k = (cos(phase x f) + 1) x 0.5 x span + base: the cosine of the new
+    // phase times f answers 0.25, span 3 and base 0.5 give 2.375.
+    write_f32(0x800A18E8, 0.001f);
+    write_f32(0x800A18EC, 3.0f);
+    write_f32(0x800A18F0, 0.5f);
+    neighbours.fake(game::fn::cosf, 0.25f);
     write_u32(c + 0x1D4, joints);
     write_f32(joints + 64 * 62, 1.5f);
+    write_f32(joints + 64 * 62 + 0x28, 2.0f);
     write_f32(joints + 64 * 62 + 0x30, 7.0f);
     write_u32(c + 0x2E4, 0xF);
     write_u16(c + 0x84, 20);
     write_u16(0x800CC2AC, 32767);
     call(game::char_joint_pulse_scale, c);
     EXPECT_EQ(static_cast<int16_t>(read_u16(0x800CC2AC)), -32768) << "wraps with the third speed";
-    EXPECT_EQ(read_f32(joints + 64 * 62), 3.0f);
+    EXPECT_EQ(neighbours.last(game::fn::cosf).f32("x"), -32768.0f * 0.001f);
+    EXPECT_EQ(read_f32(joints + 64 * 62), 1.5f * 2.375f);
+    EXPECT_EQ(read_f32(joints + 64 * 62 + 0x28), 2.0f * 2.375f);
     EXPECT_EQ(read_f32(joints + 64 * 62 + 0x30), 7.0f) << "the translation stays";
     call(game::char_type123_texture_frames, c);
     EXPECT_EQ(read_u8(c + 0x68), 27u);

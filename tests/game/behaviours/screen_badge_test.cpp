@@ -59,8 +59,17 @@ protected:
 };
 
 TEST_F(ScreenBadge, WaitsOffScreenThenSlidesToTheTargetAndSparkles) {
+    // The template is built on the stack: one built over a used stack is
+    // the same, every byte the routine leaves being cleared first.
+    const vaddr clean = badge();
+    ASSERT_NE(clean, 0u);
+    std::vector<uint32_t> made;
+    for (uint32_t i = 0; i < se::template_size; i += 4) made.push_back(read_u32(clean + 0x10 + i));
+    call(game::object_destroy, clean);
+    for (vaddr a = U32(ctx.r29) - 0x2000; a < U32(ctx.r29); a += 4) write_u32(a, 0xA5A5A5A5);
     const vaddr b = badge();
     ASSERT_NE(b, 0u);
+    for (uint32_t i = 0; i < se::template_size; i += 4) EXPECT_EQ(read_u32(b + 0x10 + i), made[i / 4]) << "+" << i;
     EXPECT_EQ(read_f32(b + se::x.offset), -300.0f);
     EXPECT_EQ(read_u8(b + se::overlap_kind.offset), sb::message_index);
     EXPECT_EQ(read_u8(b + se::routine.offset), sb::badge_kind);

@@ -430,6 +430,10 @@ TEST_F(CameraAim, ResetFramesSnapToTheEntryPose) {
         }
         if (k.look == 2) {
             EXPECT_FLOAT_EQ(get(c, cam::aim_pitch), 10.0f) << "the pitch at its target";
+            // The camera stands back by the cosine of the pitch and rises by its sine.
+            const float dist = get(c, cam::aim_distance);
+            EXPECT_NEAR(get(c, cam::follow_distance), dist * std::cos(10.0f * radians), 0.01f * dist);
+            EXPECT_NEAR(get(c, cam::height_setting), dist * std::sin(10.0f * radians), 0.01f * dist);
         }
     }
 }

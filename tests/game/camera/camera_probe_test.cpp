@@ -237,7 +237,13 @@ TEST_F(CameraOrbit, TheNearSwingStartsOnlyOutsideOrbitAndTether) {
     run(game::camera_near_swing_start, c);
     EXPECT_EQ(get(c, cam::placement_flags) & 2, 2u);
     EXPECT_EQ(get(c, cam::swing_progress), 0.25f);
-    for (int frame = 0; frame < 3; frame++) run(game::camera_near_swing_step, c);
+    // The swing starts twice 45 degrees off the yaw and closes a share of
+    // what is left at each step, the share its progress.
+    const float first = get(c, cam::swing_yaw);
+    EXPECT_EQ(std::fabs(first - 100.0f), 90.0f * 0.75f);
+    run(game::camera_near_swing_step, c);
+    EXPECT_EQ(get(c, cam::swing_yaw), first + (100.0f - first) * 0.5f);
+    for (int frame = 0; frame < 2; frame++) run(game::camera_near_swing_step, c);
     EXPECT_EQ(get(c, cam::placement_flags) & 2, 0u);
 }
 

@@ -969,11 +969,12 @@ TEST_F(Damage, AHitPlayerIsFreedFromItsCarrierUnlessHeldAliveByType138Or35) {
         const vaddr a = attacker();
         const vaddr t = player(5);
         const vaddr state = state_of(t);
-        const vaddr carrier = character(7, r.carrier_type);
+        // The carrier in slot 0: the owner byte's lowest value, 1.
+        const vaddr carrier = character(0, r.carrier_type);
         game::store(rdram, carrier, cr::move_script, 0x80123450);
         game::store(rdram, carrier, cr::link, 105);
         game::store(rdram, carrier, cr::hidden_views_extra, 3);
-        game::store(rdram, t, cr::owner, 8);
+        game::store(rdram, t, cr::owner, 1);
         game::store(rdram, t, cr::reaction_set, 4);
         game::store(rdram, t, cr::life, r.life);
         game::store(rdram, t, cr::ledge_state, 2);
@@ -986,7 +987,7 @@ TEST_F(Damage, AHitPlayerIsFreedFromItsCarrierUnlessHeldAliveByType138Or35) {
         game::store(rdram, entry(k, table), ae::knock_speed_y, 40.0f);
         slot_is_current(2);
         hit(a, t);
-        EXPECT_EQ(game::load(rdram, t, cr::owner), r.freed ? 0 : 8);
+        EXPECT_EQ(game::load(rdram, t, cr::owner), r.freed ? 0 : 1);
         EXPECT_EQ(game::load(rdram, carrier, cr::link), r.freed ? 0 : 105);
         EXPECT_EQ(game::load(rdram, carrier, cr::hidden_views_extra), r.freed ? 0 : 3);
         EXPECT_EQ(game::load(rdram, t, cr::reaction_set), r.freed ? 0 : 4);

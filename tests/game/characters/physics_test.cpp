@@ -131,6 +131,9 @@ TEST_F(CharacterPhysics, TheStepFollowsTheAnimationTheYawOffsetAndThePitch) {
         {"free motion pitches out of water",
          [this](vaddr c) { game::store(rdram, c, cr::move_flags, 8); game::store(rdram, c, cr::pitch, 30.0f); }, false,
          {c30, -2.5f, 0}, 0},
+        {"the other move flags keep it level",
+         [this](vaddr c) { game::store(rdram, c, cr::move_flags, 0xFFF7); game::store(rdram, c, cr::pitch, 30.0f); }, false,
+         {5, 0, 0}, 0},
         {"a player at the surface swims level",
          [this](vaddr c) {
              game::store(rdram, c, cr::water, 1);
@@ -251,9 +254,10 @@ TEST_F(CharacterPhysics, AFloatingCharacterSettlesAtItsFloatHeightAndSinksBackTo
         game::store(rdram, c, cr::speed_y, r.vy);
         game::store(rdram, c, cr::gravity, 7.0f);
         call(game::char_float_step, c, float_bits(r.b));
-        EXPECT_FLOAT_EQ(pos(c).y, r.y_after);
-        EXPECT_FLOAT_EQ(game::load(rdram, c, cr::speed_y), r.vy_after);
-        EXPECT_FLOAT_EQ(game::load(rdram, c, cr::gravity), r.gravity_after);
+        // Every value here is exact in single precision: compared exactly.
+        EXPECT_EQ(pos(c).y, r.y_after);
+        EXPECT_EQ(game::load(rdram, c, cr::speed_y), r.vy_after);
+        EXPECT_EQ(game::load(rdram, c, cr::gravity), r.gravity_after);
         EXPECT_EQ(game::load(rdram, c, cr::water), 100) << "still floating";
     }
 }

@@ -12,6 +12,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/effects/template_effects.h"
 #include "game/hud/floor_contact.h"
+#include "game/hud/trig.h"
 #include "support/library_copies.h"
 
 namespace ribbon_objects_test::ribbons {
@@ -166,9 +167,12 @@ TEST_F(WavyRibbon, TheTrimCutsInsideTheOldestSegmentAndTheWaveGrowsTowardTheTail
     write_f32(p + wp::max_length.offset, 250.0f);
     write_f32(p + wp::wave_phase.offset, 1.5707964f);
     write_f32(wd::amplitude_per_length, 0.01f);
-    write_f32(wd::phase_per_length, 0.0f);
+    write_f32(wd::phase_per_length, 0.003f);
     write_f32(wd::phase_per_time, 0.25f);
     write_f32(frame_time, 2.0f);
+    // The sine answers 1 at every phase: the waves are the amplitudes, and
+    // the phases it is asked for move by each segment's length.
+    neighbours.fake(game::fn::sinf, 1.0f);
     plant(r, {{0.0f, 0.0f}, {100.0f, 100.0f}, {200.0f, 100.0f}, {300.0f, 100.0f}});
     EXPECT_EQ(call(game::wavy_ribbon_trim_wave_step, r), 1);
     EXPECT_EQ(count(r), 4);
@@ -178,6 +182,13 @@ TEST_F(WavyRibbon, TheTrimCutsInsideTheOldestSegmentAndTheWaveGrowsTowardTheTail
     for (int i = 3; i >= 0; i--) waves.push_back(read_f32(at(r, i) + pt::wave.offset));
     const std::vector<float> expected{0.0f, 1.0f, 2.0f, 2.5f};
     for (size_t i = 0; i < 4; i++) EXPECT_NEAR(waves[i], expected[i], 1e-5f) << "newest first, " << i;
+    std::vector<float> phases, asked;
+    for (float phase = 1.5707964f; const float length : {100.0f, 100.0f, 50.0f, 0.0f}) {
+        phases.push_back(phase);
+        phase += length * 0.003f;
+    }
+    for (const auto& call : neighbours.calls_to(game::fn::sinf)) asked.push_back(call.f32("x"));
+    EXPECT_EQ(asked, phases);
     EXPECT_FLOAT_EQ(read_f32(p + wp::wave_phase.offset), 1.5707964f + 0.5f);
     // A cut at the end of a segment drops every older point.
     plant(r, {{0.0f, 0.0f}, {0.0f, 0.0f}, {100.0f, 100.0f}, {350.0f, 250.0f}});

@@ -208,6 +208,22 @@ TEST_F(DecalFit, PackedTriangleSpansItsPlane) {
         EXPECT_NEAR(side(0, 1), 20, 2);
         EXPECT_NEAR(side(1, 2), 40, 2);
     }
+    // The quad turns with the angle: its width side (vertex 1 - vertex 0,
+    // 2 hw (s U + s' V)) is s times the width side at angle 0 plus s' times
+    // half its length side (vertex 0 - vertex 3, 2 hl V), s = byte_angle_cos
+    // of the angle and s' that of the angle - 64.
+    ASSERT_EQ(fit(0, packed, 100, 50, 200, 10, 20, 0), 1u);
+    const Quad flat = quad();
+    for (uint32_t angle : {16u, 64u}) {
+        SCOPED_TRACE(angle);
+        ASSERT_EQ(fit(0, packed, 100, 50, 200, 10, 20, angle), 1u);
+        const Quad q = quad();
+        const double s = std::cos(2 * 3.14159265358979 * angle / 256), s2 = std::cos(2 * 3.14159265358979 * (angle - 64.0) / 256);
+        for (int i = 0; i < 3; i++) {
+            const double width = flat[1][i] - flat[0][i], length = flat[0][i] - flat[3][i];
+            EXPECT_NEAR(q[1][i] - q[0][i], s * width + s2 * 0.5 * length, 3);
+        }
+    }
     EXPECT_EQ(neighbours.count(game::fn::tri_plane_gradients), 0u);
 }
 
@@ -216,6 +232,7 @@ TEST_F(DecalFit, SlopesShortenTheCornersAndLiftThem) {
         const char* what;
         float slope_x, slope_z, x, w;
         Quad want;
+        uint8_t angle = angle_zero;
     };
     const Case cases[] = {
         {"level", 0, 0, 100.7f, 10, {{110, 5, 220}, {90, 5, 220}, {90, 5, 180}, {110, 5, 180}}},
@@ -224,11 +241,16 @@ TEST_F(DecalFit, SlopesShortenTheCornersAndLiftThem) {
         {"rising along x", 1, 0, 100, 10, {{107, 12, 220}, {92, -1, 220}, {92, -1, 180}, {107, 12, 180}}},
         // No width: dx is 0 at every corner, so the steep x slope adds nothing.
         {"no offset along x", 3, 0, 100.7f, 0, {{100, 5, 220}, {100, 5, 220}, {100, 5, 180}, {100, 5, 180}}},
+        // Turned by 16 (s = cos 22.5 degrees, s' = cos -67.5 degrees): every
+        // corner has both offsets, each its own mix of hw and hl.
+        {"turned, level", 0, 0, 100.7f, 10, {{102, 5, 223}, {83, 5, 215}, {99, 5, 178}, {117, 5, 186}}, 16},
+        {"turned, rising along x", 1, 0, 100.7f, 10, {{101, 6, 223}, {88, -6, 215}, {99, 4, 178}, {112, 17, 186}}, 16},
+        {"turned, on both slopes", 0.5f, -2, 100.7f, 10, {{102, -13, 210}, {85, -15, 207}, {99, 24, 190}, {115, 26, 194}}, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         slope_x = c.slope_x, slope_z = c.slope_z;
-        ASSERT_EQ(fit(pointer_tri, 0, c.x, 5, 200.9f, c.w, 20, angle_zero), 1u);
+        ASSERT_EQ(fit(pointer_tri, 0, c.x, 5, 200.9f, c.w, 20, c.angle), 1u);
         EXPECT_EQ(quad(), c.want);
         EXPECT_EQ((Words{neighbours.calls_to(game::fn::tri_plane_gradients).back().address("vertices"),
                          neighbours.calls_to(game::fn::tri_plane_gradients).back().address("triangle")}),

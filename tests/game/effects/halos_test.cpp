@@ -222,6 +222,13 @@ protected:
         set_tail(ht::gate, int8_t{-1});
     }
     vaddr quad(int16_t view = 0) { return U32(call(game::halo_quad, sprite, static_cast<uint32_t>(int32_t{view}))); }
+    std::vector<int16_t> corners_of(vaddr v) {
+        std::vector<int16_t> corners;
+        for (uint32_t i = 0; i < 4; i++) {
+            for (uint32_t a = 0; a < 3; a++) corners.push_back(static_cast<int16_t>(read_u16(v + qv::size * i + 2 * a)));
+        }
+        return corners;
+    }
 
     float sx = 100.0f, wide_factor = 1.0f;
     uint32_t projects = 1;  // what world_to_screen answers
@@ -279,6 +286,13 @@ TEST_F(HaloQuad, FirstDrawFacesAndEdgeOnQuad) {
     set_vec(sprite + se::angles, 0, 0, 0);
     ASSERT_NE(quad(), 0u);
     EXPECT_EQ(read_f32(sprite + se::angles + 8), 500.0f);
+    // D x 500 / |D| in that order: x and z an ulp off when 500 / |D| comes first.
+    set(se::flags, hf::may_draw);
+    set_vec(sprite + se::angles, -15, 2, 15);
+    ASSERT_NE(quad(), 0u);
+    EXPECT_EQ((std::vector<float>{read_f32(sprite + se::angles), read_f32(sprite + se::angles + 4),
+                                  read_f32(sprite + se::angles + 8)}),
+              (std::vector<float>{-351.992432f, 46.9323273f, 351.992432f}));
 
     // Facing away: not drawn, unless it may be seen from behind; then the
     // edge-on sizes and opacity hold: a 10 × 5 quad across the view, alpha
@@ -288,13 +302,19 @@ TEST_F(HaloQuad, FirstDrawFacesAndEdgeOnQuad) {
     set(se::flags, hf::may_draw | hf::facing_set | hf::from_behind);
     const vaddr v = quad();
     ASSERT_NE(v, 0u);
-    std::vector<int16_t> corners;
-    for (uint32_t i = 0; i < 4; i++) {
-        for (uint32_t a = 0; a < 3; a++) corners.push_back(static_cast<int16_t>(read_u16(v + qv::size * i + 2 * a)));
-    }
+    const std::vector<int16_t> corners = corners_of(v);
     EXPECT_EQ(corners, (std::vector<int16_t>{-10, 5, 0, 10, 5, 0, 10, -5, 0, -10, -5, 0}));
     EXPECT_EQ(tail_get(ht::visibility[0]), 255);
     EXPECT_EQ(get(se::alpha_level), 126);
+
+    // Seen from above the line: the axes are (v x W) / horiz and (v x H) /
+    // (horiz x dist); scaled by W / horiz first, the 8 across comes out 7.
+    set_vec(cameras + game::camera_record::eye.offset, 0, 23, 159);
+    set_tail(ht::width_edge, 8.0f);
+    set_tail(ht::height_edge, 18.0f);
+    const vaddr above = quad();
+    ASSERT_NE(above, 0u);
+    EXPECT_EQ(corners_of(above), (std::vector<int16_t>{-8, 17, -2, 8, 17, -2, 8, -17, 2, -8, -17, 2}));
 
     // The eye inside the proximity column, or far enough to fade out: nothing.
     set_vec(cameras + game::camera_record::eye.offset, 0.5f, 0, -0.5f);
@@ -322,10 +342,7 @@ TEST_F(HaloQuad, FacingWeightBlendsEdgeOnAndFaceOn) {
     write_u8(sprite + 0x2B, 128);
     const vaddr v = quad();
     ASSERT_NE(v, 0u);
-    std::vector<int16_t> corners;
-    for (uint32_t i = 0; i < 4; i++) {
-        for (uint32_t a = 0; a < 3; a++) corners.push_back(static_cast<int16_t>(read_u16(v + qv::size * i + 2 * a)));
-    }
+    const std::vector<int16_t> corners = corners_of(v);
     // Centre pulled half the way to the eye; 20 × 10 halves times the size 2.
     EXPECT_EQ(corners, (std::vector<int16_t>{-40, 20, 32, 40, 20, 32, 40, -20, 32, -40, -20, 32}));
     EXPECT_EQ(get(se::alpha_level), (255 * 191) >> 8) << "opacity 0.75";

@@ -70,13 +70,16 @@ protected:
 };
 
 TEST_F(ScreenSplashes, BlotWithDropletsInTheDrawOrder) {
-    write_f32(sd::droplet_count, 3.5f / 250.0f);  // n = 3.5: three droplets
+    // Size 2: the growth, count and distance scale by it, the droplets' sizes by its square.
+    write_f32(sd::droplet_count, 3.5f / 500.0f);  // n = 3.5: three droplets
+    write_f32(sd::droplet_scale_x, 0.5f);
+    write_f32(sd::droplet_scale_y, 0.25f);
     write_f32(sd::droplet_distance_base, 20.0f);
     draws().script_unit({0.5f, 0.25f, 0.5f, 0.5f, 0.5f, 0.0f});
     draws().script_u32({1, 1, 1, 64});  // sprite 58, both mirror bits; first droplet angle 64
-    draws().script_unit({0.1f});        // its distance 30 + 20
+    draws().script_unit({0.1f});        // its distance (30 + 20) x 2
     draws().script_u32({1, 0, 1});      // droplet sprite 41, bit 0x04 only
-    EXPECT_EQ(splash(), emitter);
+    EXPECT_EQ(splash(2.0f), emitter);
     EXPECT_EQ(draws().order(), "RRRUUURRR" "URUUU" "URUUU" "URUUU");
     ASSERT_EQ(made.size(), 4u);
 
@@ -98,7 +101,7 @@ TEST_F(ScreenSplashes, BlotWithDropletsInTheDrawOrder) {
     EXPECT_EQ(blot.get_u32(se::fade_start.offset), 0x00040040u);  // start 4, factor 64
 
     EXPECT_EQ(load(emitter, ss::spreading), 5);
-    EXPECT_EQ(load(emitter, ss::growth), 150.0f);
+    EXPECT_EQ(load(emitter, ss::growth), 300.0f);
     EXPECT_EQ(load(emitter, ss::speed_x), 6.0f * 0.25f * 10.0f);
     EXPECT_EQ(load(emitter, ss::speed_y), 6.0f * 0.5f * -20.0f);
     EXPECT_EQ(load(emitter, ss::gravity), 0.75f);
@@ -111,15 +114,15 @@ TEST_F(ScreenSplashes, BlotWithDropletsInTheDrawOrder) {
     EXPECT_EQ(drop.get_u8(se::sprite.offset), 41);
     EXPECT_EQ(drop.get_u32(se::flags.offset) >> 16, 0x0Du);
     EXPECT_NEAR(drop.get_f32(se::x.offset), 10.0f, 1e-3f);  // a quarter turn: straight along y
-    EXPECT_NEAR(drop.get_f32(se::y.offset), -20.0f + 50.0f, 1e-3f);
-    EXPECT_EQ(drop.get_f32(se::scale_x.offset), 140.0f);
-    EXPECT_EQ(drop.get_f32(se::scale_y.offset), 80.0f);
+    EXPECT_NEAR(drop.get_f32(se::y.offset), -20.0f + 100.0f, 1e-3f);
+    EXPECT_EQ(drop.get_f32(se::scale_x.offset), 140.0f * 4.0f * 0.5f);
+    EXPECT_EQ(drop.get_f32(se::scale_y.offset), 80.0f * 4.0f * 0.25f);
     EXPECT_EQ(drop.get_u8(se::overlap_kind.offset), 3);
     EXPECT_EQ(drop.get_u32(se::other_bits_b.offset), 64u);
     EXPECT_EQ(drop.get_u32(se::other_bits_c.offset), 0u);
     EXPECT_EQ(drop.get_u32(se::lifetime.offset), 0x0032000Du);
     // All droplets share the scales drawn before the loop.
-    EXPECT_EQ(made[3].get_f32(se::scale_x.offset), 140.0f);
+    EXPECT_EQ(made[3].get_f32(se::scale_x.offset), 140.0f * 4.0f * 0.5f);
 }
 
 TEST_F(ScreenSplashes, OnlyTheSecondBlotSpriteDrawsItsSecondMirror) {

@@ -83,6 +83,11 @@ TEST_F(SpriteQuads, BuildersPlaceTheCorners) {
               (Corners{Corner{110, 0, 0}, Corner{110, 50, 0}, Corner{90, 50, 0}, Corner{90, 0, 0}}));
     EXPECT_EQ(build(game::sprite_quad_beam_turned, 0u),
               (Corners{Corner{90, 0, 0}, Corner{110, 0, 0}, Corner{110, 50, 0}, Corner{90, 50, 0}}));
+    // The side is side x W / |side|: scaled by W / |side| first, corner 0
+    // comes out at -9, not -10.
+    set_vec(cameras + game::camera_record::eye.offset, 295, 0, 6);
+    set_vec(sprite + se::angles, 107, 0, -1);
+    EXPECT_EQ(build(game::sprite_quad_beam_std, 0u)[0], (Corner{100, -10, 0}));
     // One whose end is P collapses onto P.
     set_vec(sprite + se::angles, 100, 0, 0);
     const Corner p = {100, 0, 0};

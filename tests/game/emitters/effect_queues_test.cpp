@@ -167,11 +167,14 @@ TEST_F(EffectQueues, RegionDropsTestTheCamerasOnceEveryFiftyTicks) {
     write_u32(game::camera_records, RegionDrops::cameras);
     write_u32(game::last_view_index, 0);
     write_f32(game::region_drop_data::camera_near_squared, 1.0e6f);
-    write_f32(RegionDrops::params + 0x08, 100.0f);
+    // The region starts at (400, 400, 400): an eye at (800, 800, 800) is
+    // within 1000 of it, one that added the start on any axis would not be.
+    for (uint32_t k = 0; k < 3; k++) write_f32(RegionDrops::params + (rd::start - rd::params) + 4 * k, 400.0f);
     call(game::room_region_object_create, RegionDrops::params, 0u);
     const vaddr e = read_u32(game::object_list_head(1, rd::object_class));
     ASSERT_NE(e, 0u);
-    for (const auto& [eye, expected] : {std::pair{10000.0f, 98u}, {150.0f, 101u}}) {
+    for (uint32_t k = 1; k < 3; k++) write_f32(RegionDrops::cameras + 0x2F8 + 4 * k, 800.0f);
+    for (const auto& [eye, expected] : {std::pair{10400.0f, 98u}, {800.0f, 101u}}) {
         SCOPED_TRACE(eye);
         write_f32(RegionDrops::cameras + 0x2F8, eye);
         write_u16(e + rd::check_timer, 0);

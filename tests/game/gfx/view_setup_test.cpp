@@ -275,16 +275,18 @@ TEST_F(ViewSetup, ViewportPreamble) {
 }
 
 TEST_F(ViewSetup, ConeFactorsAndTheirHook) {
-    write_f32(record(1) + angle_h, 90.0f);   // 1.5 × the base
-    write_f32(record(1) + angle_v, 25.0f);   // half the base
+    // Angles that are no simple share of their bases (60 and 50), so that
+    // every step of (angle / base - 1) x -1 + cone base rounds its own way.
+    write_f32(record(1) + angle_h, 4.5f);
+    write_f32(record(1) + angle_v, 4.5f);
     test::HookRecorder hook(game::hooks::cull_widen_scale_hook, [](uint8_t* rdram, recomp_context* c) {
         game::write_f32(rdram, game::view_cone_x, game::read_f32(rdram, game::view_cone_x) / 2.0f);
     });
     call(game::view_cone_update, 1);
     ASSERT_EQ(hook.count(), 1u);
     EXPECT_EQ(hook.calls()[0].r2, game::reg_of(records + size)) << "v0 = the record";
-    EXPECT_EQ(read_f32(game::view_cone_x), ((1.5f - 1.0f) * -1.0f + 1.5f) / 2.0f);
-    EXPECT_EQ(read_f32(game::view_cone_y), (0.5f - 1.0f) * -1.0f + 2.0f);
+    EXPECT_EQ(read_f32(game::view_cone_x), ((4.5f / 60.0f - 1.0f) * -1.0f + 1.5f) / 2.0f);
+    EXPECT_EQ(read_f32(game::view_cone_y), (4.5f / 50.0f - 1.0f) * -1.0f + 2.0f);
 }
 
 TEST_F(ViewSetup, RunsOnTheGamesOwnMaths) {

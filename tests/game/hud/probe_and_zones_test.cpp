@@ -297,6 +297,8 @@ TEST_F(TimedZones, BoxTestAgainstThePlayer) {
         {"exactly on the side face is outside", 320, 120, 0, 0, 0},
         {"just inside the side", 320, 119.5f, 0, 0, 1},
         {"exactly on the far face is outside", 320, 100, 0, 15, 0},
+        {"exactly on the top face is outside", 320, 100, 30, 0, 0},
+        {"just below the top", 320, 100, 29.5f, 0, 1},
         {"a size of 31 makes a zero box", 31, 109, 0, 0, 1},
         {"a size of -33 gives -1", -33, 108.9f, 0, 0, 1},
         {"and the player must reach into it", -33, 109, 0, 0, 0},

@@ -91,16 +91,17 @@ TEST_F(LightControllers, LifetimeAndKinds) {
         bool ends, kind_runs;
         int16_t lifetime_after;
     };
+    // Kind 3's routine, the table's fourth entry: the kind picks its entry.
     const Case cases[] = {
-        {"lifetime 0 ends on the first update", 1, 0, 0, 1, 1, true, false, -1},
-        {"lifetime n lives n ticks", 1, 0, 5, 5, 1, false, true, 0},
+        {"lifetime 0 ends on the first update", 1, 3, 0, 1, 1, true, false, -1},
+        {"lifetime n lives n ticks", 1, 3, 5, 5, 1, false, true, 0},
         {"a timed kind -1 is a pure timer", 1, -1, 2, 1, 0, false, false, 1},
         {"the pure timer ends", 1, -1, 2, 3, 0, true, false, -1},
-        {"an untimed lifetime is not counted", 2, 0, 300, 6, 1, false, true, 300},
-        {"a kind answering 0 ends it", 0, 0, 300, 1, 0, true, true, 300},
+        {"an untimed lifetime is not counted", 2, 3, 300, 6, 1, false, true, 300},
+        {"a kind answering 0 ends it", 0, 3, 300, 1, 0, true, true, 300},
         {"a kind past the table is not run", 0, 30, 300, 1, 0, false, false, 300},
     };
-    write_u32(lt::kind_table, kind_routine);
+    write_u32(lt::kind_table + 4 * 3, kind_routine);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         make(c.flags, c.kind, c.lifetime, 5);

@@ -79,17 +79,21 @@ TEST_F(MatchState, ThePlayerSettingAndTheViewCountFollowTheRoomAndTheOptions) {
         uint8_t mp_room, screen;
         int8_t side;
         int32_t expected;
+        int32_t index = 3;
     } cases[] = {
         {0, 0, -1, 3},  // neither a multiplayer room nor a screen: the index itself
         {1, 0, 2, 2},
         {0, 4, 2, 2},
         {1, 0, -3, 0},  // no side reads as side 0
+        {1, 0, 2, 0, static_cast<int32_t>(m::participants)},  // past the table: no side, whatever lies there
+        {1, 0, 2, 0, -1},
     };
     for (const Case& c : cases) {
         write_u8(m::multiplayer_room, c.mp_room);
         write_u8(game::frontend::screen, c.screen);
-        write_u8(m::player_team_table + 3, static_cast<uint8_t>(c.side));
-        EXPECT_EQ(static_cast<int32_t>(call(game::mp_player_setting, 3)), c.expected) << int(c.mp_room) << int(c.screen);
+        write_u8(m::player_team_table + static_cast<uint32_t>(c.index), static_cast<uint8_t>(c.side));
+        EXPECT_EQ(static_cast<int32_t>(call(game::mp_player_setting, static_cast<uint32_t>(c.index))), c.expected)
+            << int(c.mp_room) << int(c.screen) << " index " << c.index;
     }
     struct Views {
         int8_t view_switch, players, humans, expected;

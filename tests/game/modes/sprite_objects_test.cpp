@@ -244,12 +244,14 @@ TEST_F(SpriteObjectUpdate, HoldThenFadeKeepsTheObjectAliveUntilItsAlphaIsSpent) 
     const vaddr o = make(0, 0, 0, 1);
     write_u16(o + s56::hold_count, 2);
     write_u16(o + s56::fade_out_step, 90);
+    // An alpha of 180 fades to exactly one step: that step is not taken.
+    write_u8(o + s56::prim[3], 180);
     std::vector<std::pair<uint16_t, uint8_t>> seen;  // (lifetime, alpha) after each run
     for (int i = 0; i < 5; i++) {
         call(game::template56_hold_fade_hook, o);
         seen.push_back({read_u16(o + s56::lifetime), read_u8(o + s56::prim[3])});
     }
-    const std::vector<std::pair<uint16_t, uint8_t>> expected = {{30, 200}, {30, 200}, {30, 110}, {30, 20}, {0, 20}};
+    const std::vector<std::pair<uint16_t, uint8_t>> expected = {{30, 180}, {30, 180}, {30, 90}, {0, 90}, {0, 90}};
     EXPECT_EQ(seen, expected);
 }
 

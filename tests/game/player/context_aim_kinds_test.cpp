@@ -57,23 +57,30 @@ protected:
 };
 
 TEST_F(AimKinds, HoldingZPostsTheAimRayAndOnlyAReleaseAtCooldownZeroFires) {
+    // The launchers and kind 18 post the aim ray whatever the cooldown;
+    // kinds 35, 36 and 59 only once it is over.
     struct Case {
         uint8_t kind, look;
         uint16_t hold_anim, shot_anim, cooldown;
         uint8_t ray_flag;
-        bool posts_fire;
+        bool posts_fire, ray_in_cooldown;
     } cases[] = {
-        {24, 0, 266, 268, 60, 1, true},   {65, 2, 266, 268, 60, 1, true},  {36, 0, 343, 342, 120, 1, true},
-        {35, 0, 357, 359, 30, 1, true},   {59, 0, 545, 551, 60, 1, true},  {59, 2, 545, 551, 60, 4, true},
-        {18, 0, 266, 199, 60, 1, false},  {18, 2, 266, 199, 60, 8, false},
+        {24, 0, 266, 268, 60, 1, true, true},   {65, 2, 266, 268, 60, 1, true, true},
+        {36, 0, 343, 342, 120, 1, true, false}, {35, 0, 357, 359, 30, 1, true, false},
+        {59, 0, 545, 551, 60, 1, true, false},  {59, 2, 545, 551, 60, 4, true, false},
+        {18, 0, 266, 199, 60, 1, false, true},  {18, 2, 266, 199, 60, 8, false, true},
     };
     for (const Case& c : cases) {
         const std::string name = "kind " + std::to_string(c.kind) + " look " + std::to_string(c.look);
         neighbours.clear_calls();
         held_and_aiming(c.kind, c.hold_anim);
         set(state, ps::aim_look, c.look);
-        set(state, ps::fire_cooldown, 0);
+        set(state, ps::fire_cooldown, 7);
+        frame_of(c.kind, true, true);
+        EXPECT_EQ(flags(), c.ray_in_cooldown ? c.ray_flag : 0) << name << ": holding Z during the cooldown";
+        EXPECT_EQ(read_u8(cd::weapon_pass_pending), c.ray_in_cooldown ? 1 : 0) << name;
 
+        set(state, ps::fire_cooldown, 0);
         frame_of(c.kind, true, true);
         EXPECT_EQ(flags(), c.ray_flag) << name << ": holding Z";
         EXPECT_EQ(read_u8(cd::weapon_pass_pending), 1) << name;

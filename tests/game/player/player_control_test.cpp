@@ -441,13 +441,17 @@ TEST_F(PlayerControlStages, TurnedHeavyAndPushedObjectsTakeTheirOwnShareOfThePus
         uint16_t heading_after, o_heading_after;
         float o_speed_after, speed_after;
         uint8_t turn_boost;
+        float o_speed = 7.0f;
     };
-    // A desired speed of 35: the target is 35 x the speed factor.
+    // A desired speed of 35: the target is 35 x the speed factor. The boost
+    // is trunc((32 - the object's faster speed) / 8) as an unsigned byte: an
+    // object a little past 32 gives trunc(-0.125) = 0, not 255.
     const Row rows[] = {
         {"a turned object in its animation turns by a quarter", 97, 122, 0x8100, 0, 0x4100, 0x4100, 7.0f, 0.0f, 1},
         {"a turned object within its quarter stays", 97, 122, 0x4100, 0, 0x4000, 0x4100, 7.0f, 0.0f, 0},
         {"a turned object outside its animation", 97, 1, 0x8100, 0, 0x4000, 0x8100, 7.0f, 0.0f, 0},
         {"a pushed object gains half a frame's speed", 9, 1, 0, 0, 0x4000, 0x4000, 7.5f, 3.0f, 3},
+        {"a pushed object past 32 gives no boost", 9, 1, 0, 0, 0x4000, 0x4000, 33.5f, 3.0f, 0, 33.0f},
         {"a fixed floor sets its own factor", 9, 1, 0, 1, 0x4000, 0x4000, 7.0f, 3.0f, 3},  // 35 x 1 / 8 is below 7
         {"a heavy object rises by a whole frame's speed", 37, 1, 0, 0, 0x4000, 0x4000, 8.0f, 5.0f, 6},
     };
@@ -455,7 +459,7 @@ TEST_F(PlayerControlStages, TurnedHeavyAndPushedObjectsTakeTheirOwnShareOfThePus
         set(o, cr::type, row.type);
         set(o, cr::yaw, row.yaw);
         set(o, cr::heading, row.yaw);
-        set(o, cr::speed, 7.0f);
+        set(o, cr::speed, row.o_speed);
         set(o, cr::speed_target, 3.0f);
         set(o, cr::fixed_floor, row.fixed_floor);
         set(r, cr::anim_id, row.anim);
@@ -1546,21 +1550,27 @@ TEST_F(PlayerControlStages, OnALadderTheStickClimbsWaterForcesItUpAndTheFootLets
 }
 
 TEST_F(PlayerControlStages, LedgesAreCaughtInFrontAtAnySpeedAndBehindOnlyWhenSlow) {
+    // The byte angle is (facing + edge direction -/+ 90) / 1.40625 summed in
+    // that order: the facings and directions here truncate one step lower
+    // when the quarter turn joins the direction first.
     struct Row {
         vaddr edge;
         float speed;
         bool caught;
+        float facing, direction;
+        uint16_t yaw;
     };
-    const Row rows[] = {{game::ledge_height_front, 12.0f, true},
-                        {game::ledge_height_back, 8.0f, true},
-                        {game::ledge_height_back, 12.0f, false}};
+    const Row rows[] = {{game::ledge_height_front, 12.0f, true, 83.5762558f, 50.0174866f, 31 << 8},
+                        {game::ledge_height_back, 8.0f, true, 61.0797997f, 176.576431f, 233 << 8},
+                        {game::ledge_height_back, 12.0f, false, 90.0f, 0.0f, 0}};
     for (const Row& row : rows) {
         // Nothing probes here: the host hands over the edge.
         test::HookRecorder hook(game::hooks::ledge_grab_check, [&](uint8_t*, recomp_context* c) {
             EXPECT_EQ(U32(c->r16), r) << "s0 holds the character";
             write_f32(row.edge, 300.0f);
-            write_f32(game::ledge_angle_front, 0.0f);
-            write_f32(game::ledge_angle_back, 0.0f);
+            write_f32(game::ledge_angle_front, row.direction);
+            write_f32(game::ledge_angle_back, row.direction);
+            set(r, cr::facing, row.facing);
             write_f32(game::ledge_hang_x, 40.0f);
             write_f32(game::ledge_hang_z, -40.0f);
         });
@@ -1576,8 +1586,8 @@ TEST_F(PlayerControlStages, LedgesAreCaughtInFrontAtAnySpeedAndBehindOnlyWhenSlo
         EXPECT_EQ(get(r, cr::pos[1]), 275.0f);
         EXPECT_EQ(get(r, cr::pos[0]), 40.0f);
         EXPECT_EQ(get(r, cr::pos[2]), -40.0f);
-        // Facing 90 degrees: the front edge turns it to 0, the edge behind to 180.
-        EXPECT_EQ(get(r, cr::yaw), row.edge == game::ledge_height_front ? 0 : 0x8000);
+        EXPECT_EQ(get(r, cr::yaw), row.yaw);
+        EXPECT_EQ(get(r, cr::heading), row.yaw);
         EXPECT_EQ(get(r, cr::landing_marker), 255);
     }
 }

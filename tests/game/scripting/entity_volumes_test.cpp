@@ -148,6 +148,11 @@ TEST_F(EntityVolumes, SettersAndParameters) {
     EXPECT_EQ(read_u32(out + 4), 100u);
     EXPECT_EQ(read_u32(out + 8), 0u);
     EXPECT_EQ(read_u32(out + 12), 300u);
+    // The other bits alone: the sub-kind and the second word change, the rest stays.
+    call(game::entity_set_params_masked, 2u, 0x5u, 9u, 101u, 201u, 301u);
+    call(game::entity_get_params, 2u, out, out + 4, out + 8, out + 12);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(out), read_u32(out + 4), read_u32(out + 8), read_u32(out + 12)}),
+              (std::vector<uint32_t>{9, 100, 201, 300}));
     call(game::entity_find_by_position, 2u, 0xFFFFu, 5u, 0x8000u);
     EXPECT_EQ(load(rdram, t[2], ent::pos[0]), -1);
     EXPECT_EQ(load(rdram, t[2], ent::pos[2]), -32768);

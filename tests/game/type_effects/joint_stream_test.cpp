@@ -2471,7 +2471,20 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsNeedJointsAndAVisibleOwner) {
         rates(2.5f, 2.5f);
         write_f32(t + 0x138, 0.0f);
         write_f32(t + 0x13C, 0.0f);
+        // Aimed, the last emitted points are where A and B now are: A 33
+        // above the owner, B the aim (0, 0, 1000) x 0.01 beyond it. They
+        // stay there.
+        const std::vector<float> aimed_a{10.0f, 33.0f, 20.0f}, aimed_b{10.0f, 33.0f, 30.0f};
+        if (!c.joints) {
+            for (uint32_t i = 0; i < 3; i++) {
+                write_f32(t + 0x110 + 4 * i, aimed_a[i]);
+                write_f32(t + 0x11C + 4 * i, aimed_b[i]);
+            }
+        }
         EXPECT_EQ(update(), 1u);
+        if (!c.joints) {
+            EXPECT_EQ((std::vector<float>{read_f32(t + 0x11C), read_f32(t + 0x120), read_f32(t + 0x124)}), aimed_b);
+        }
         EXPECT_EQ(neighbours.count(game::fn::lit_model_chunk_create), c.thrown) << c.joints << int{c.visibility};
         EXPECT_EQ(neighbours.count(game::fn::effect_from_template), c.thrown);
         EXPECT_EQ(read_u8(t + 0x150) & 0x11u, c.flags);

@@ -351,18 +351,24 @@ TEST_F(AttachmentTrail, NoAttachmentPointsAndTheFreeForm) {
 TEST_F(AttachmentTrail, TheStickChoosesTheThrustLevel) {
     game::store(rdram, owner, cr::player_state, player);
     const vaddr trail = make_trail();
+    // The flame's target scale: the game's full and idle scales, 1 between.
+    constexpr vaddr flame = 0x80538000;
+    game::store(rdram, tail_of(trail), tl::sprite_b, flame);
+    write_f32(td::full_thrust_scale, 1.5f);
+    write_f32(td::idle_scale, 0.75f);
     struct Case {
         int8_t stick;
         uint8_t level;
-        float target;
+        float target, scale;
     };
-    const Case cases[] = {{21, 0, 50.0f}, {20, 1, 20.0f}, {-20, 1, 20.0f}, {-21, 2, 10.0f}};
+    const Case cases[] = {{21, 0, 50.0f, 1.5f}, {20, 1, 20.0f, 1.0f}, {-20, 1, 20.0f, 1.0f}, {-21, 2, 10.0f, 0.75f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stick);
         write_u8(pad + 3, static_cast<uint8_t>(c.stick));
         update(trail);
         EXPECT_EQ(game::load(rdram, tail_of(trail), tl::level), c.level);
         EXPECT_EQ(game::load(rdram, tail_of(trail), tl::target_half_width), c.target);
+        EXPECT_EQ(read_f32(flame + 0x174), c.scale);
     }
 }
 

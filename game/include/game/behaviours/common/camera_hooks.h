@@ -104,8 +104,9 @@ void set_colour_target(uint8_t* rdram, ColourSprings s, float r, float g, float 
 // Springs every channel towards its target (stiffness 4, damping 6, the
 // camera's time step), channel 0 first.
 void spring_colours(uint8_t* rdram, recomp_context* ctx, ColourSprings s, vaddr c);
-// A channel as the scripts take it: truncated towards zero, negative values
-// all ones, the low 8 bits (so a spring's overshoot past 255 wraps).
-uint32_t channel_byte(uint8_t* rdram, ColourSprings s, uint32_t channel);
+// A channel as the scripts take it: the low 8 bits of its conversion to an
+// unsigned integer (so a spring's overshoot past 255 wraps), by the form the
+// caller's routine converts with (float_to_unsigned, truncation_to_unsigned).
+uint32_t channel_byte(uint8_t* rdram, ColourSprings s, uint32_t channel, uint32_t (*to_unsigned)(float));
 
 } // namespace game::camera_hooks
