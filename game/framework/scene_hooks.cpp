@@ -33,14 +33,15 @@ struct Preset {
 
 // The entry a code names; an entry outside the table (the level's preset
 // when it names none, or a number past the table) reads as entry 0, the
-// level's own settings.
-uint32_t entry_of(uint8_t* rdram, uint32_t code) {
+// level's own settings. The level's preset is asked of room_env_preset with
+// the blend's third word, so a mod of it reaches the blend too.
+uint32_t entry_of(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t passed) {
     int32_t entry;
     switch (code) {
         case code_entry1: entry = 1; break;
         case code_entry2:
         case code_entry2_b: entry = 2; break;
-        case code_level: entry = level_preset(rdram); break;
+        case code_level: entry = S32(fn::room_env_preset(rdram, ctx, passed)); break;
         default: entry = static_cast<int32_t>(code); break;
     }
     return entry >= 0 && entry < static_cast<int32_t>(fog_preset_count) ? static_cast<uint32_t>(entry) : 0;
@@ -98,11 +99,12 @@ RECOMP_FUNC void fog_presets_init(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void fog_blend(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t code_a = U32(ctx->r4), code_b = U32(ctx->r5), passed = U32(ctx->r6);
     const int32_t t = static_cast<int16_t>(U32(ctx->r7));
     const int32_t destination = S32(arg_word(rdram, ctx, 4));
     write_u16(rdram, env_blend_factor, static_cast<uint16_t>(t));
-    const Preset a = read_preset(rdram, entry_of(rdram, U32(ctx->r4)));
-    const Preset b = read_preset(rdram, entry_of(rdram, U32(ctx->r5)));
+    const Preset a = read_preset(rdram, entry_of(rdram, ctx, code_a, passed));
+    const Preset b = read_preset(rdram, entry_of(rdram, ctx, code_b, passed));
     Preset out{};
     for (uint32_t k = 0; k < 4; ++k) {
         out.colour[k] = blend(a.colour[k], b.colour[k], t);

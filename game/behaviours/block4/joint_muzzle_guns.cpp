@@ -161,8 +161,9 @@ void tracer_muzzle_burst(uint8_t* rdram, recomp_context* ctx, const TracerGun& g
     }
     fn::area_attack_wrap(rdram, ctx, ptr(c), ptr(m), ptr(r), in_room43(rdram) ? g.attack_room43 : g.attack);
     fn::light_flash_random_b(rdram, ctx, ptr(m), tag, group);
-    tracer_follow_sprite(rdram, ctx, g, c, m, tag, group);
-    rumble(rdram, ctx, c, g.rumble_life, g.rumble_life_mod, g.rumble_strength, g.rumble_strength_mod);
+    const bool e = &g == &gun_e;
+    pick(e, fn::gun_e_follow_sprite, fn::gun_h_follow_sprite)(rdram, ctx, ptr(c), ptr(m), tag, group);
+    pick(e, fn::gun_e_rumble, fn::gun_h_rumble)(rdram, ctx, ptr(c));
     if (m_out != 0) copy3(rdram, m_out, m);
     if (r_out != 0) copy3(rdram, r_out, r);
 }
@@ -175,7 +176,7 @@ void tracer_gun_fire(uint8_t* rdram, recomp_context* ctx, const TracerGun& g) {
     StackFrame frame(ctx, 48);
     const vaddr forward = frame.at(0), up = frame.at(12), m = frame.at(24), r = frame.at(36);
     fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), into(up), nullptr, 0.0f);
-    tracer_muzzle_burst(rdram, ctx, g, c, tag, group, m, r);
+    pick(&g == &gun_e, fn::gun_e_muzzle_burst, fn::gun_h_muzzle_burst)(rdram, ctx, ptr(c), tag, group, into(m), into(r));
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx);
     const vaddr direction = g.aim_form ? 0 : forward, aim_at = g.aim_form ? r : 0, aim_dir = g.aim_form ? forward : 0;

@@ -278,6 +278,17 @@ TEST_F(SceneHooks, CodesOutsideTheTableReadTheLevelsOwnEntry) {
     write_u8(header + game::scene_state::info_preset, 1);
     blend(0x7E, 0x7E, 0);
     EXPECT_EQ(read_u32(env), 0x09090909u);
+    // The level's preset is room_env_preset's answer, asked with the blend's
+    // third word: a mod's answer there decides it.
+    preset(2, {3, 4, 5, 6}, {2, 2, 2, 2}, 2, 2);
+    uint32_t asked = 0;
+    neighbours.fake(game::fn::room_env_preset, [&](uint8_t*, recomp_context* c) {
+        asked = U32(c->r4);
+        c->r2 = 2;
+    });
+    call(game::fog_blend, 0x7E, 1, 0x5A, 0, static_cast<uint32_t>(-1));
+    EXPECT_EQ(read_u32(env), 0x03040506u) << "entry 2, the answer, not the level's 1";
+    EXPECT_EQ(asked, 0x5Au);
 }
 
 TEST_F(SceneHooks, PresetsInitFromTheLevel) {
