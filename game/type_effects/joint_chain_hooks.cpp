@@ -246,13 +246,13 @@ RECOMP_FUNC void joint_chain_light_detach(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void joint_chain_light_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    light_detach(rdram, controller);
+    fn::joint_chain_light_detach(rdram, ctx, ptr(controller));
     fn::light_controller_destroy_retire(rdram, ctx, into(controller));
 }
 
 RECOMP_FUNC void joint_chain_light_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    light_detach(rdram, controller);
+    fn::joint_chain_light_detach(rdram, ctx, ptr(controller));
     fn::light_controller_destroy_free(rdram, ctx, into(controller));
 }
 

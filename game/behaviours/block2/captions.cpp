@@ -91,8 +91,9 @@ RECOMP_FUNC void caption_find_separator(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void text_find_end(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = reg_of(find_end(rdram, U32(ctx->r4))); }
 
 RECOMP_FUNC void caption_segment_length(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr start = U32(ctx->r4), end = find_separator(rdram, start);
-    write_u32(rdram, U32(ctx->r5), end);
+    const vaddr start = U32(ctx->r4), end_out = U32(ctx->r5);
+    const vaddr end = U32(fn::caption_find_separator(rdram, ctx, ptr(start)));
+    write_u32(rdram, end_out, end);
     ctx->r2 = end - start;
 }
 
