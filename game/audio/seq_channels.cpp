@@ -57,6 +57,16 @@ void set_mask_bit(uint8_t* rdram, vaddr p, uint8_t channel, bool on) {
     store(rdram, p, sp::channel_mask, on ? mask | bit : mask & ~bit);
 }
 
+// The volume push: each voice of the channel not released takes its note's
+// volume over the time it has left.
+void push_volumes(uint8_t* rdram, recomp_context* ctx, vaddr p, uint8_t channel) {
+    for_channel_notes(rdram, p, channel, false, [&](vaddr vs) {
+        const uint32_t volume = U32(fn::seq_note_volume(rdram, ctx, ptr(vs), ptr(p)));
+        const uint32_t time = U32(fn::voice_time_left(rdram, ctx, ptr(vs), load(rdram, p, sp::time)));
+        fn::voice_set_volume(rdram, ctx, ptr(voice_of(vs)), volume, time);
+    });
+}
+
 vaddr key_map_of(uint8_t* rdram, vaddr vs) {
     const vaddr sound = load(rdram, vs, vs_::sound);
     return in_ram(sound, 16) ? load(rdram, sound, bank_sound::key_map) : 0;
@@ -130,12 +140,7 @@ RECOMP_FUNC void voice_state_fx_mix(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void channel_update_volumes(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr p = U32(ctx->r4);
-    for_channel_notes(rdram, p, static_cast<uint8_t>(ctx->r5), false, [&](vaddr vs) {
-        const uint32_t volume = U32(fn::seq_note_volume(rdram, ctx, ptr(vs), ptr(p)));
-        const uint32_t time = U32(fn::voice_time_left(rdram, ctx, ptr(vs), load(rdram, p, sp::time)));
-        fn::voice_set_volume(rdram, ctx, ptr(voice_of(vs)), volume, time);
-    });
+    push_volumes(rdram, ctx, U32(ctx->r4), static_cast<uint8_t>(ctx->r5));
 }
 
 RECOMP_FUNC void channel_update_filter(uint8_t* rdram, recomp_context* ctx) {
@@ -163,7 +168,7 @@ RECOMP_FUNC void channel_update_filter(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ctl_channel_volume(uint8_t* rdram, recomp_context* ctx) {
     const Handler h = handler_args(rdram, ctx);
     store(rdram, h.ch, ch_::volume, h.value);
-    fn::channel_update_volumes(rdram, ctx, ptr(h.player), h.channel);
+    push_volumes(rdram, ctx, h.player, h.channel);
 }
 
 RECOMP_FUNC void ctl_channel_pan(uint8_t* rdram, recomp_context* ctx) {

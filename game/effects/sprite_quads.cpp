@@ -144,8 +144,10 @@ RECOMP_FUNC void sprite_quad_rotated(uint8_t* rdram, recomp_context* ctx) {
     build(rdram, ctx, sprite, view_arg(ctx->r5), [&] { return rotated(rdram, ctx, sprite, false); });
 }
 
+// The same quad as sprite_quad_rotated, by steps of its own.
 RECOMP_FUNC void sprite_quad_rotated_b(uint8_t* rdram, recomp_context* ctx) {
-    fn::sprite_quad_rotated(rdram, ctx, into(U32(ctx->r4)), U32(ctx->r5));
+    const vaddr sprite = U32(ctx->r4);
+    build(rdram, ctx, sprite, view_arg(ctx->r5), [&] { return rotated(rdram, ctx, sprite, false); });
 }
 
 RECOMP_FUNC void sprite_quad_rotated_scaled(uint8_t* rdram, recomp_context* ctx) {

@@ -316,7 +316,7 @@ void expire_to(uint8_t* rdram, recomp_context* ctx, int32_t kind) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 32);
     const vaddr owner = load(rdram, e, ae::owner);
-    if (in_ram(owner, cr::size)) attach(rdram, ctx, owner, kind, 0, load(rdram, e, listed_object::tag));
+    fn::func_1518D1C0(rdram, ctx, ptr(owner), kind, 0u, 0u, uint32_t{load(rdram, e, listed_object::tag)});
     store(rdram, e, ae::timer, int16_t{128});
     store(rdram, e, ae::expiry, int8_t{-1});
     ctx->r2 = 0;

@@ -2,6 +2,7 @@
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/type_effects/joint_effects.h"
+#include "game/type_effects/quiet_routines.h"
 #include "game/attach_effects/piece_bursts.h"
 
 namespace game {
@@ -64,10 +65,15 @@ RECOMP_FUNC void effect_end_piece_burst(uint8_t* rdram, recomp_context* ctx) {
                         uint32_t{load(rdram, e, listed_object::group)});
 }
 
-// Both hand their arguments to a routine that returns at once: nothing of
-// the game changes, so nothing is called.
-RECOMP_FUNC void effect_stub_call_a(uint8_t*, recomp_context*) {}
-RECOMP_FUNC void effect_stub_call_b(uint8_t*, recomp_context*) {}
+// Both hand their arguments to a routine that returns at once; the call
+// stays, so that a mod of that routine is reached from here too. It reads
+// the two floats and the third word.
+RECOMP_FUNC void effect_stub_call_a(uint8_t* rdram, recomp_context* ctx) {
+    fn::empty_callback_c(rdram, ctx, ctx->f12.fl, ctx->f14.fl, U32(ctx->r6));
+}
+RECOMP_FUNC void effect_stub_call_b(uint8_t* rdram, recomp_context* ctx) {
+    fn::empty_callback_c(rdram, ctx, ctx->f12.fl, ctx->f14.fl, U32(ctx->r6));
+}
 
 namespace {
 const GameFunction functions[] = {

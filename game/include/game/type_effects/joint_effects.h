@@ -348,8 +348,8 @@ GAME_ROUTINE(streak_watcher_free, 0x1519E948, void(Out object));
 // Lit pieces burst from its last position.
 GAME_ROUTINE(effect_end_piece_burst, 0x151A3150, void(Ptr effect));
 // No effect: they hand their words to a routine that returns at once.
-GAME_ROUTINE(effect_stub_call_a, 0x151A0E40, void(FloatReg not_read_a, FloatReg not_read_b, uint32_t not_read_c, uint8_t not_read_d, uint32_t not_read_e));
-GAME_ROUTINE(effect_stub_call_b, 0x151A0F28, void(FloatReg not_read_a, FloatReg not_read_b, uint32_t not_read_c, uint8_t not_read_d, uint32_t not_read_e));
+GAME_ROUTINE(effect_stub_call_a, 0x151A0E40, void(FloatReg x, FloatReg y, uint32_t word, uint8_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(effect_stub_call_b, 0x151A0F28, void(FloatReg x, FloatReg y, uint32_t word, uint8_t not_read_a, uint32_t not_read_b));
 // A handler object bound to a character ends once the character is gone.
 GAME_ROUTINE(func_1519CD64, 0x1519CD64, void(Out object));
 
