@@ -111,6 +111,13 @@ protected:
 
     // False when the limit passed or the program ended first (it is left
     // for end_launcher to collect).
+    // The probe lines the program has printed so far.
+    size_t probe_lines() const {
+        const std::string out = test::read_text(folder / "out");
+        size_t n = 0;
+        for (size_t at = out.find("[probe] vi="); at != std::string::npos; at = out.find("[probe] vi=", at + 1)) n++;
+        return n;
+    }
     bool wait_for_output(const std::string& text, std::chrono::seconds limit) const {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (test::read_text(folder / "out").find(text) == std::string::npos) {
@@ -1227,6 +1234,8 @@ TEST_F(ProgramWithRelease, TheFirstClickInTheMenuOverPlayActsWhereThePointerIs) 
     runner = "";
     std::string why;
     if (!start_openbox_desktop(why)) SKIP_FOR_MISSING_NEED(why);
+    // The probe lines (every 30 retraces) give the game's time.
+    extra_environment += " FENNIK_PROBE=1";
     ASSERT_TRUE(start_launcher(""));
     const unsigned long main = main_window();
     ASSERT_NE(main, 0u) << test::read_text(folder / "out") << test::read_text(folder / "err");
@@ -1251,12 +1260,26 @@ TEST_F(ProgramWithRelease, TheFirstClickInTheMenuOverPlayActsWhereThePointerIs) 
     desktop->point_at(left + 1517, top + 76);
     test::XWindow window(server.display());
     ASSERT_TRUE(window.find(program_title));
-    const test::Picture play = window.picture();
+    // That move turns the camera over the next frames, however late a loaded
+    // machine draws them: the picture the closed menu must give back is the
+    // one play settles on, the same across a second of the game's time.
+    test::Picture play = window.picture();
+    size_t next_look = probe_lines() + 2;
+    ASSERT_TRUE(eventually([&] {
+        if (probe_lines() < next_look) return false;
+        const test::Picture now = window.picture();
+        const bool settled = top_band_change(now, play) < 0.002;
+        play = now;
+        next_look = probe_lines() + 2;
+        return settled;
+    })) << "play's picture never settled after the pointer's move";
     desktop->press(XK_Escape);
     ASSERT_TRUE(eventually([&] { return top_band_change(window.picture(), play) > 0.02; })) << "no menu over play";
     desktop->click_in_place();
-    EXPECT_TRUE(eventually([&] { return top_band_change(window.picture(), play) < 0.002; }))
-        << "the click did not close the menu: it acted elsewhere";
+    double change = 1.0;
+    EXPECT_TRUE(eventually([&] { return (change = top_band_change(window.picture(), play)) < 0.002; }))
+        << "the click did not close the menu: it acted elsewhere (" << change * 100
+        << " % of the top band differs from play's)";
     kill(launched, SIGTERM);
     const Outcome result = end_launcher(std::chrono::seconds(60));
     EXPECT_EQ(result.status, 0) << result.out << result.err;
