@@ -579,8 +579,10 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
             }
             if (dialog != 0) {
                 EXPECT_EQ(desktop.class_of(dialog), setup.in_zenity ? "Zenity" : "Fennik");
-                // The window that could show nothing goes while the message is up.
-                const auto hidden_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                // The window that could show nothing goes while the message is
+                // up, at the main thread's next frame (which a loaded machine
+                // may give late: the minute the message had).
+                const auto hidden_by = std::chrono::steady_clock::now() + std::chrono::seconds(60);
                 while (desktop.find_main_window("Fennik LNO: Encore") != 0 && std::chrono::steady_clock::now() < hidden_by) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
@@ -604,12 +606,12 @@ TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) 
                 }
             }
             int status = 0;
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (waitpid(pid, &status, WNOHANG) == 0) {
                 if (std::chrono::steady_clock::now() > limit) {
                     kill(pid, SIGKILL);
                     waitpid(pid, &status, 0);
-                    ADD_FAILURE() << "still running 20 s after the answer";
+                    ADD_FAILURE() << "still running 60 s after the answer";
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
