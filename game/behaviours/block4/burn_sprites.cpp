@@ -53,10 +53,6 @@ float wrap_degrees(float a) {
     return a;
 }
 
-float sine(uint8_t* rdram, recomp_context* ctx, vaddr routine, float radians) {
-    return call_address_float(rdram, ctx, routine, radians);
-}
-
 uint32_t whole(float v) { return U32(trunc_w_s(v)); }
 
 // The character the tail names while it is still the one it named; a gone
@@ -129,7 +125,7 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
 
     const float pulse = load(rdram, tail, bt::pulse);
     const uint8_t alpha =
-        static_cast<uint8_t>(truncation_to_unsigned(sine(rdram, ctx, fn::sinf.address, pulse) * 57.0f + 198.0f));
+        static_cast<uint8_t>(truncation_to_unsigned(fn::sinf(rdram, ctx, pulse) * 57.0f + 198.0f));
     store(rdram, sprite, se::alpha_level, alpha);
     store(rdram, tail, bt::pulse, wrap_degrees(pulse + k(rdram, bd::pulse_speed) * dt));
     const float w1 = wrap_degrees(load(rdram, tail, bt::wave1) + k(rdram, bd::wave1_speed) * dt);
@@ -137,8 +133,8 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
     store(rdram, tail, bt::wave1, w1);
     store(rdram, tail, bt::wave2, w2);
     store(rdram, tail, bt::s_low,
-          sine(rdram, ctx, fn::fast_sinf.address, w1) * k(rdram, bd::wave1_scale) + k(rdram, bd::wave1_base));
-    store(rdram, tail, bt::s_high, sine(rdram, ctx, fn::fast_sinf.address, w2) * 1192.0f + k(rdram, bd::wave2_base));
+          fn::fast_sinf(rdram, ctx, w1) * k(rdram, bd::wave1_scale) + k(rdram, bd::wave1_base));
+    store(rdram, tail, bt::s_high, fn::fast_sinf(rdram, ctx, w2) * 1192.0f + k(rdram, bd::wave2_base));
 
     if (const vaddr f = load(rdram, tail, bt::floor_sprite)) {
         const float size = width * k(rdram, bd::floor_scale);
