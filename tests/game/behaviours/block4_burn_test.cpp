@@ -208,6 +208,12 @@ TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
     EXPECT_EQ(neighbours.count(fn::char_hit_from_object), 0u);
     draws->script_unit({0.0f, 0.5f});  // the flash rate's draw, then the mark's size
     draws->script_u32({10, 20, 30});
+    // The mark's point lies in the routine's frame: read while it is handed over.
+    std::array<float, 3> splat_point{};
+    neighbours.fake(game::fn::splat_random_on_surface, [&, this](uint8_t*, recomp_context* c) {
+        splat_point = vec3_at(neighbours.last(game::fn::splat_random_on_surface).address("position"));
+        c->r2 = 0;
+    });
     frame(1.0f);
     const auto hit = neighbours.calls_to(fn::char_hit_from_object);
     ASSERT_EQ(hit.size(), 1u);
@@ -232,7 +238,7 @@ TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
     EXPECT_EQ(splat[0].f32("size"), 164.0f);
     EXPECT_EQ(splat[0].u32("byte_10"), 190u);
     EXPECT_EQ(splat[0].address("triangle"), tail() + bt::floor_triangle);
-    EXPECT_EQ(vec3_at(splat[0].address("position")), (std::array<float, 3>{100.5f, 5.0f, -30.0f}));
+    EXPECT_EQ(splat_point, (std::array<float, 3>{100.5f, 5.0f, -30.0f}));
     EXPECT_EQ(splat[0].u32("lifetime"), 322u);
     EXPECT_EQ(neighbours.calls_to(fn::simple_object_with_payload).at(0).u32("lifetime"), 243u + 30u);
     frame(1.0f);
