@@ -50,9 +50,10 @@ MessageAnswer show_message_dialog(const std::string& title, const std::string& t
     // for the next, and the last resort is the box of the program's own. On
     // an X desktop, where its window can be seen, so does one that ended
     // without an answer and without ever showing a window (a broken one
-    // that exits at once, saying nothing, as a cancelled one does): no one
-    // can have closed it. One that ended with an answer (OK) was answered,
-    // whatever its window said of itself.
+    // that exits at once, saying nothing, with a cancelled one's status): no
+    // one can have closed it. One that ended with OK's status was answered,
+    // whatever its window said of itself (a toolkit that does not name its
+    // process, a wrapper that runs the dialog in another).
     const bool watch = desktop.get() != nullptr && !wayland;
     if (wayland || (desktop.get() != nullptr && announced_manager(desktop.get()))) {
         for (const DialogProgram& dialog : find_dialog_programs()) {
