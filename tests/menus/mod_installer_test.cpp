@@ -448,6 +448,8 @@ TEST(WriterKills, InstallsKilledAtAnyMomentLeaveAWholeModFile) {
             << text.size() << " bytes";
         ModInstaller::clear_interrupted_installations();
         EXPECT_EQ(folder.mods_files(), Files{"probe.nrm"});
+        EXPECT_FALSE(fs::exists(folder.data / "mods.staged") || fs::exists(folder.data / "mods.staged.temp"))
+            << "a record left would claim a later file of the player's";
     }
 }
 
