@@ -401,7 +401,8 @@ void ModInstaller::finish_mod_installation(Result& result, std::vector<std::stri
                 messages.push_back("Unable to rename " + name_of(library) + ".");
             }
         }
-    }    forget_staged_copies();
+    }
+    forget_staged_copies();
 }
 
 void ModInstaller::cancel_mod_installation(Result& result, std::vector<std::string>& messages) {
@@ -411,7 +412,8 @@ void ModInstaller::cancel_mod_installation(Result& result, std::vector<std::stri
         for (const fs::path& library : installation.additional_files) {
             remove_quietly(staged_path(library));
         }
-    }    forget_staged_copies();
+    }
+    forget_staged_copies();
 }
 
 } // namespace hostui
