@@ -305,6 +305,30 @@ TEST_F(ConfigFileTest, FailedTemporaryWriteLeavesTheFileAndReportsFailure) {
                               " cannot be written (general.json.temp is a folder). It holds until the program ends.");
 }
 
+// A value JSON cannot hold (a text that is not UTF-8) is a refused write like
+// any other: told, the file and its backup left as they were.
+TEST_F(ConfigFileTest, AValueThatCannotBeWrittenAsJsonIsToldAndTheFileAndBackupAreKept) {
+    const std::string players = R"({"zeta": "mine"})";
+    const std::string older = R"({"zeta": "older"})";
+    write_text(folder / "general.json", players);
+    write_text(folder / "general.json.bak", older);
+    Config config{"General", "general"};
+    build(config);
+    ASSERT_TRUE(config.load_config());
+    config.set_option_value("zeta", std::string{"f\xfcr"});
+
+    std::vector<std::string> reports;
+    set_file_problem_reporter([&](const std::string& text) { reports.push_back(text); });
+    EXPECT_FALSE(config.save_config());
+    set_file_problem_reporter(nullptr);
+    EXPECT_EQ(reports, std::vector<std::string>{"A change could not be saved: " + (folder / "general.json").string() +
+                                                " cannot be written (a text in it is not valid UTF-8). It holds "
+                                                "until the program ends."});
+    EXPECT_EQ(read_text(folder / "general.json"), players);
+    EXPECT_EQ(read_text(folder / "general.json.bak"), older);
+    EXPECT_FALSE(std::filesystem::exists(folder / "general.json.temp"));
+}
+
 TEST_F(ConfigFileTest, ModConfigurationLivesInStorageWithVersions) {
     recomp::set_project_version({1, 4, 0, "-dev"});
     std::filesystem::create_directory(folder / "mod_config");

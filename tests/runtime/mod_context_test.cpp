@@ -547,6 +547,43 @@ TEST_F(ModSaveTest, TheGameModeAStartRecordsPassesOverAHeldListInSilence) {
     EXPECT_EQ(test::what_stands(path), before);
 }
 
+// A list that cannot be written as JSON (a text in it is not UTF-8) is a
+// refused write like any other: told, with the file and its backup as they
+// were, and the save thread goes on to write the next change.
+TEST_F(ModSaveTest, AListThatCannotBeWrittenAsJsonIsToldAndTheFileAndBackupAreKept) {
+    const std::filesystem::path path = folder / "mods.json";
+    const std::string players = R"({"enabled_mods": ["m1"], "latest_game_mode": "", "mod_order": ["m1"]})";
+    const std::string older = R"({"enabled_mods": [], "mod_order": ["m1"]})";
+    write_text(path, players);
+    write_text(folder / "mods.json.bak", older);
+    std::mutex told_mutex;
+    std::vector<std::string> told;
+    recomp::config::set_file_problem_reporter([&](const std::string& text) {
+        std::lock_guard lock{told_mutex};
+        told.push_back(text);
+    });
+    const auto told_so_far = [&] {
+        std::lock_guard lock{told_mutex};
+        return told;
+    };
+    open({"m1"});
+    mods.load_mods_config();
+    mods.set_latest_game_mode("Modus f\xfcr zwei");
+    ASSERT_TRUE(eventually([&] { return !told_so_far().empty(); }));
+    EXPECT_EQ(told_so_far(), std::vector<std::string>{"A change could not be saved: " + path.string() +
+                                                      " cannot be written (a text in it is not valid UTF-8). It "
+                                                      "holds until the program ends."});
+    EXPECT_EQ(read_text(path), players);
+    EXPECT_EQ(read_text(folder / "mods.json.bak"), older);
+    EXPECT_FALSE(std::filesystem::exists(folder / "mods.json.temp"));
+
+    mods.set_latest_game_mode("race");
+    ASSERT_TRUE(eventually([&] { return read_text(path).find("race") != std::string::npos; }));
+    EXPECT_EQ(read_text(folder / "mods.json.bak"), players);
+    EXPECT_EQ(told_so_far().size(), 1u);
+    recomp::config::set_file_problem_reporter(nullptr);
+}
+
 TEST(ModSaveBurstTest, BurstOfOptionChangesWritesTheConfigurationOnce) {
     test::TempFolder folder;
     recomp::set_app_folder_path(folder.path());
