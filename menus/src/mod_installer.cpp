@@ -142,8 +142,9 @@ Identity identify(mods::ZipModFileHandle& handle, const fs::path& target, bool d
         }
     } else if (target.extension() == ".rtz" && handle.file_exists("prism.json")) {
         identity.valid = true;
-        identity.mod_id = utf8(target.stem());
-        identity.display_name = identity.mod_id;
+        mods::NameFromFile name = mods::mod_name_from_file(target);
+        identity.mod_id = std::move(name.mod_id);
+        identity.display_name = std::move(name.display_name);
         if (dropped_directly) {
             identity.version = {0, 0, 0, ""};
         }

@@ -84,6 +84,8 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
          {}, {{"hd.rtz", {}, "-1.-1.-1", "hd"}}, {"hd.rtz.new"}},
         {"a texture pack dropped directly is version 0.0.0",
          {{"hd.rtz", texture_pack_zip()}}, {}, {{"hd.rtz", {}, "0.0.0", "hd"}}, {"hd.rtz.new"}},
+        {"a texture pack named in Latin-1 is named as the mods list names it",
+         {{"f\xfcr.rtz", texture_pack_zip()}}, {}, {{"f\xfcr.rtz", {}, "0.0.0", "f\xc3\xbcr"}}, {"f\xfcr.rtz.new"}},
         {"a broken manifest dropped directly",
          {{"bad.nrm", broken_mod_zip()}}, {"{in}/bad.nrm is not a mod."}, {}, {}},
         {"a broken manifest inside an archive",
