@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -92,7 +93,8 @@ class Pieces {
 public:
     explicit Pieces(std::span<const uint8_t> memory) : memory(memory), remaining(memory.size()) {}
     Pieces(const ArchiveFile& file, uint64_t start, uint64_t length)
-        : file(&file), at(start), remaining(length), buffer(std::min(length, file_piece)) {}
+        : file(&file), at(start), remaining(length), bufferSize(std::min(length, file_piece)),
+          buffer(std::make_unique_for_overwrite<uint8_t[]>(bufferSize)) {}
 
     uint64_t left() const { return remaining; }
     // The next at most `most` bytes; empty once none are left or when a read
@@ -104,7 +106,7 @@ public:
         if (file == nullptr) {
             piece = memory.subspan(memory.size() - remaining, length);
         } else {
-            const std::span<uint8_t> room = std::span(buffer).first(std::min<uint64_t>(length, buffer.size()));
+            const std::span<uint8_t> room(buffer.get(), std::min(length, bufferSize));
             if (!file->read(at, room)) return {};
             piece = room;
         }
@@ -118,7 +120,8 @@ private:
     const ArchiveFile* file = nullptr;
     uint64_t at = 0;
     uint64_t remaining;
-    std::vector<uint8_t> buffer;
+    uint64_t bufferSize = 0;
+    std::unique_ptr<uint8_t[]> buffer;
 };
 
 struct Directory {
@@ -398,7 +401,10 @@ bool ZipReader::read(const ZipEntry& entry, std::span<uint8_t> out) const {
         case Compression::Deflate: {
             // An empty file may be deflated into no bytes at all, without
             // even the final block; it is empty by all that is recorded.
-            if (entry.compressedSize == 0) return entry.uncompressedSize == 0 && entry.crc32 == 0;
+            if (entry.compressedSize == 0) {
+                good = entry.uncompressedSize == 0 && entry.crc32 == 0;
+                break;
+            }
             Pieces in = pieces();
             good = inflateRaw(in, target);
             break;
