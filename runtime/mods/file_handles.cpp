@@ -9,16 +9,16 @@ namespace recomp::mods {
 ZipModFileHandle::ZipModFileHandle(const std::filesystem::path& path, ModOpenError& error, uint64_t max_file_size)
     : max_file_size(max_file_size) {
     switch (file.openQuietly(path)) {
-        case archive::MappedFile::Failure::None:
+        case archive::ArchiveFile::Failure::None:
             break;
-        case archive::MappedFile::Failure::Empty:
+        case archive::ArchiveFile::Failure::Empty:
             error = ModOpenError::InvalidZip;
             return;
         default:
             error = ModOpenError::FileReadError;
             return;
     }
-    reader = archive::ZipReader::open(file.bytes());
+    reader = archive::ZipReader::open(file);
     error = reader ? ModOpenError::Good : ModOpenError::InvalidZip;
 }
 

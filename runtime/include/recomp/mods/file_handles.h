@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/mapped_file.h"
+#include "archive/archive_file.h"
 #include "archive/zip_reader.h"
 #include "recomp/mods/types.h"
 
@@ -22,8 +22,8 @@ inline constexpr uint64_t max_mod_file_size = uint64_t{256} << 20;
 
 class ZipModFileHandle final : public ModFileHandle {
 public:
-    // The archive file is mapped for as long as the handle lives. `error`:
-    // FileReadError when the file cannot be opened or mapped, InvalidZip when
+    // The archive file is held open for as long as the handle lives. `error`:
+    // FileReadError when the file cannot be opened, InvalidZip when
     // it holds no zip archive (an empty file included), else Good.
     ZipModFileHandle(const std::filesystem::path& path, ModOpenError& error,
                      uint64_t max_file_size = max_mod_file_size);
@@ -41,7 +41,7 @@ public:
     const archive::ZipReader* zip_reader() const { return reader ? &*reader : nullptr; }
 
 private:
-    archive::MappedFile file; // stays closed for an archive in memory
+    archive::ArchiveFile file; // stays closed for an archive in memory
     std::optional<archive::ZipReader> reader;
     uint64_t max_file_size;
 };
