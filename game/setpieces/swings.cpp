@@ -81,10 +81,12 @@ float bounce_step(uint8_t* rdram, recomp_context* ctx, const Object& o, float a)
     return next;
 }
 
-template <float (*Step)(uint8_t*, recomp_context*, const Object&, float)>
-void swing_axis(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
+// An axis handler hands its angle to the step routine through the dispatch,
+// so a replaced step moves every axis that uses it.
+void swing_axis(uint8_t* rdram, recomp_context* ctx, RoutineOf<float(Out, float)> step, uint32_t angle) {
     const Object o{rdram, U32(ctx->r4)};
-    o.f32(angle, Step(rdram, ctx, o, o.f32(angle)));
+    StackFrame frame(ctx, 24);
+    o.f32(angle, step(rdram, ctx, into(o.at), o.f32(angle)));
 }
 
 } // namespace
@@ -97,14 +99,14 @@ RECOMP_FUNC void swing_step_bounce(uint8_t* rdram, recomp_context* ctx) {
     ctx->f0.fl = bounce_step(rdram, ctx, Object{rdram, U32(ctx->r4)}, bits_float(ctx->r5));
 }
 
-RECOMP_FUNC void swing_update_z(uint8_t* rdram, recomp_context* ctx) { swing_axis<spring_step>(rdram, ctx, dbobj::angles + 8); }
-RECOMP_FUNC void swing_update_y(uint8_t* rdram, recomp_context* ctx) { swing_axis<spring_step>(rdram, ctx, dbobj::angles + 4); }
-RECOMP_FUNC void swing_update_x(uint8_t* rdram, recomp_context* ctx) { swing_axis<spring_step>(rdram, ctx, dbobj::angles); }
+RECOMP_FUNC void swing_update_z(uint8_t* rdram, recomp_context* ctx) { swing_axis(rdram, ctx, fn::swing_step, dbobj::angles + 8); }
+RECOMP_FUNC void swing_update_y(uint8_t* rdram, recomp_context* ctx) { swing_axis(rdram, ctx, fn::swing_step, dbobj::angles + 4); }
+RECOMP_FUNC void swing_update_x(uint8_t* rdram, recomp_context* ctx) { swing_axis(rdram, ctx, fn::swing_step, dbobj::angles); }
 RECOMP_FUNC void swing_bounce_update_x(uint8_t* rdram, recomp_context* ctx) {
-    swing_axis<bounce_step>(rdram, ctx, dbobj::angles);
+    swing_axis(rdram, ctx, fn::swing_step_bounce, dbobj::angles);
 }
 RECOMP_FUNC void swing_bounce_update_z(uint8_t* rdram, recomp_context* ctx) {
-    swing_axis<bounce_step>(rdram, ctx, dbobj::angles + 8);
+    swing_axis(rdram, ctx, fn::swing_step_bounce, dbobj::angles + 8);
 }
 
 namespace {

@@ -93,4 +93,37 @@ TEST_F(SetPieceHandlers, SwingBounceSettlesNearItsRestAndTheZSwingSpringsItsAxis
     EXPECT_FLOAT_EQ(object().angle(1), 5.0f);
 }
 
+// Each axis handler hands its own axis to its step routine through the
+// dispatch and stores what the step gives back: a replaced step moves every
+// axis that uses it, and the other axes stay.
+TEST_F(SetPieceHandlers, SwingAxisHandlersStoreWhatTheirStepRoutineGives) {
+    neighbours.fake(game::fn::swing_step, 123.25f);
+    neighbours.fake(game::fn::swing_step_bounce, 217.5f);
+    const struct {
+        recomp_func_t* handler;
+        int axis;
+        const game::RoutineShape& step;
+        float given;
+    } cases[] = {
+        {game::swing_update_x, 0, game::fn::swing_step.shape, 123.25f},
+        {game::swing_update_y, 1, game::fn::swing_step.shape, 123.25f},
+        {game::swing_update_z, 2, game::fn::swing_step.shape, 123.25f},
+        {game::swing_bounce_update_x, 0, game::fn::swing_step_bounce.shape, 217.5f},
+        {game::swing_bounce_update_z, 2, game::fn::swing_step_bounce.shape, 217.5f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.axis);
+        object().angle(0, 11.5f).angle(1, 27.75f).angle(2, 43.0f);
+        const float before[] = {11.5f, 27.75f, 43.0f};
+        const size_t earlier = neighbours.count(k.step.address);
+        run(k.handler);
+        const auto calls = neighbours.calls_to(k.step.address);
+        ASSERT_EQ(calls.size(), earlier + 1);
+        const test::DeclaredCall call(k.step, calls.back());
+        EXPECT_EQ(call.address("object"), object().at);
+        EXPECT_EQ(call.f32("angle"), before[k.axis]);
+        for (int a = 0; a < 3; a++) EXPECT_EQ(object().angle(a), a == k.axis ? k.given : before[a]) << a;
+    }
+}
+
 } // namespace setpiece_test
