@@ -9,6 +9,7 @@
 #include "game/behaviours/common/joints.h"
 #include "game/debris_effects/debris.h"
 #include "game/effects/template_effects.h"
+#include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
 
 namespace game {
@@ -127,8 +128,21 @@ RECOMP_FUNC void foot_dust_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t msg = U32(ctx->r6) & 0xFF;
     if (!in_ram(e, emitter_end) || !in_ram(data, 12)) return;
-    fn::object_message_owner_helper(rdram, ctx, ptr(data), msg, into(e + fe::character.offset),
-                                    into(e + fe::character_id.offset), into(e));
+    // The emitter reads the notice itself; it does not hand it to the shared
+    // owner-message routine.
+    const vaddr owner = load(rdram, e, fe::character);
+    if (msg == object_message::character_removed) {
+        if (owner == read_u32(rdram, data) || load(rdram, e, fe::character_id) == read_u8(rdram, data + 4)) {
+            StackFrame frame(ctx, 24);
+            fn::object_destroy(rdram, ctx, into(e));
+        }
+    } else if (msg == object_message::identities_swapped) {
+        const vaddr a = read_u32(rdram, data), b = read_u32(rdram, data + 4);
+        if (owner == a || owner == b) {
+            store(rdram, e, fe::character, owner == a ? b : a);
+            store(rdram, e, fe::character_id, read_u8(rdram, data + (owner == a ? 9 : 8)));
+        }
+    }
 }
 
 RECOMP_FUNC void dust_puff_ring_callback(uint8_t* rdram, recomp_context* ctx) {

@@ -15,6 +15,8 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/debris_effects/debris.h"
 #include "game/effects/template_effects.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace foot_dust_test {
 
@@ -154,6 +156,45 @@ TEST_F(FootDust, MessagesMoveTheEmitter) {
     write_u32(data, 0x800CC2D0);
     call(game::foot_dust_message, e, data, 7u);
     EXPECT_EQ(read_u32(e + fe::character.offset), character) << "other messages are ignored";
+}
+
+// The emitter reads an owner notice itself: with the shared owner-message
+// routine replaced by one that does nothing, a removal naming its character
+// or its id still destroys it, and a swap still moves it.
+TEST_F(FootDust, OwnerNoticesAreReadByTheEmitterItself) {
+    constexpr vaddr e = 0x805A0000, data = 0x805B0000;
+    neighbours.fake(game::fn::object_message_owner_helper);
+    neighbours.fake(game::fn::object_destroy);
+    const struct {
+        const char* what;
+        vaddr named;
+        uint8_t id;
+        bool destroyed;
+    } cases[] = {
+        {"its character", character, 29, true},
+        {"its id", 0x800CC2D0, 11, true},
+        {"another character", 0x800CC2D0, 29, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (uint32_t i = 0; i < 0x40; i += 4) write_u32(e + i, 0);
+        write_u32(e + fe::character.offset, character);
+        write_u8(e + fe::character_id.offset, 11);
+        write_u32(data, k.named);
+        write_u8(data + 4, k.id);
+        const size_t before = neighbours.count(game::fn::object_destroy);
+        call(game::foot_dust_message, e, data, 0u);
+        ASSERT_EQ(neighbours.count(game::fn::object_destroy), before + (k.destroyed ? 1 : 0));
+        if (k.destroyed) EXPECT_EQ(neighbours.last(game::fn::object_destroy).address("object"), e);
+    }
+    write_u32(data, character);
+    write_u32(data + 4, 0x800CC2D0);
+    write_u8(data + 8, 3);
+    write_u8(data + 9, 4);
+    call(game::foot_dust_message, e, data, 45u);
+    EXPECT_EQ(read_u32(e + fe::character.offset), 0x800CC2D0u);
+    EXPECT_EQ(read_u8(e + fe::character_id.offset), 4u);
+    EXPECT_EQ(neighbours.count(game::fn::object_message_owner_helper), 0u);
 }
 
 TEST_F(FootDust, RingPuffsAndChunksAndTheirDamping) {
