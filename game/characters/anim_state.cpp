@@ -54,8 +54,12 @@ void start_animation(uint8_t* rdram, recomp_context* ctx, vaddr caller, vaddr ch
     ctx->r31 = saved_ra;
 }
 
-RECOMP_FUNC void anim_state_push_previous(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr a = U32(ctx->r4);
+namespace {
+
+// The current animation into the blend-source slot, its 464 header bytes
+// with bcopy. The start does this itself, so replacing the push routine
+// does not change the start.
+void push_previous(uint8_t* rdram, recomp_context* ctx, vaddr a) {
     store(rdram, a, as::prev_anim, load(rdram, a, as::anim));
     store(rdram, a, as::prev_frame, load(rdram, a, as::frame));
     store(rdram, a, as::prev_rate, load(rdram, a, as::rate));
@@ -65,6 +69,10 @@ RECOMP_FUNC void anim_state_push_previous(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, a, as::prev_data_key, load(rdram, a, as::data_key));
     fn::bcopy(rdram, ctx, ptr(a + as::header), into(a + as::prev_header), as::header_size);
 }
+
+} // namespace
+
+RECOMP_FUNC void anim_state_push_previous(uint8_t* rdram, recomp_context* ctx) { push_previous(rdram, ctx, U32(ctx->r4)); }
 
 RECOMP_FUNC void char_anim_reset(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
@@ -146,7 +154,7 @@ RECOMP_FUNC void anim_state_start(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, a, as::blend_weight, 0);
             push = weight < as::blend_keep;
         }
-        if (push) fn::anim_state_push_previous(rdram, ctx, into(a));
+        if (push) push_previous(rdram, ctx, a);
     }
 
     store(rdram, a, as::anim, static_cast<uint16_t>(index | (hold ? as::hold : 0)));

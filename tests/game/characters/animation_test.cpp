@@ -10,6 +10,7 @@
 #include "game/characters/character_services.h"
 #include "game/frame.h"
 #include "game/host_hooks.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
 #include "support/hook_recorder.h"
@@ -331,6 +332,28 @@ TEST_F(CharacterAnimation, BlendsPushTheCurrentAnimationUnlessTheBlendIsHeavy) {
     write_u8(ch + cr::anim_blend, 0);
     set(ch, turn, 1.0f, 5.0f);
     EXPECT_EQ(read_s16(block + as::blend_weight), 0);
+}
+
+// The start makes its push itself, the header bytes through bcopy: a
+// replaced push routine changes no start.
+TEST_F(CharacterAnimation, TheStartPushesByItselfAndCopiesTheHeaderWithBcopy) {
+    set(ch, turn);
+    write_f32(block + as::frame, 6.0f);
+    write_f32(block + as::rate, 1.5f);
+    neighbours.fake(game::fn::anim_state_push_previous);
+    neighbours.fake(game::fn::bcopy, [](uint8_t* r, recomp_context* c) { game::bcopy(r, c); });
+    set(ch, walk);
+    EXPECT_EQ(neighbours.count(game::fn::anim_state_push_previous), 0u);
+    EXPECT_EQ(read_u16(block + as::prev_anim), uint32_t{turn});
+    EXPECT_EQ(read_f32(block + as::prev_frame), 6.0f);
+    EXPECT_EQ(read_f32(block + as::prev_rate), 1.5f);
+    EXPECT_EQ(read_u32(block + as::prev_data_key), frames_of(2));
+    EXPECT_EQ(read_bytes(block + as::prev_header, 16), header(30, 12, 0x20, 7));
+    std::vector<std::vector<uint32_t>> copies;
+    for (const auto& c : neighbours.calls_to(game::fn::bcopy)) {
+        copies.push_back({c.address("source"), c.address("destination"), c.u32("length")});
+    }
+    EXPECT_EQ(copies, (std::vector<std::vector<uint32_t>>{{block + as::header, block + as::prev_header, as::header_size}}));
 }
 
 TEST_F(CharacterAnimation, AModelInstanceStartsByGroupAndIndex) {
