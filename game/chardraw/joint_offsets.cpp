@@ -63,6 +63,13 @@ vaddr list_character(recomp_context* ctx) { return character_of_slot((U32(ctx->r
 
 uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
+// The lean producers: the lean entry alone.
+void lean_producer(uint8_t* rdram, recomp_context* ctx) {
+    OffsetList list{rdram, U32(ctx->r4)};
+    lean_entry(rdram, list, list_character(ctx));
+    ctx->r2 = reg_of(list.end);
+}
+
 } // namespace
 
 RECOMP_FUNC void player_pose_offsets(uint8_t* rdram, recomp_context* ctx) {
@@ -87,15 +94,11 @@ RECOMP_FUNC void player_pose_offsets(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(list.end);
 }
 
-RECOMP_FUNC void char_pose_offset_lean(uint8_t* rdram, recomp_context* ctx) {
-    OffsetList list{rdram, U32(ctx->r4)};
-    lean_entry(rdram, list, list_character(ctx));
-    ctx->r2 = reg_of(list.end);
-}
+RECOMP_FUNC void char_pose_offset_lean(uint8_t* rdram, recomp_context* ctx) { lean_producer(rdram, ctx); }
 
-RECOMP_FUNC void char_pose_offset_lean_2(uint8_t* rdram, recomp_context* ctx) {
-    fn::char_pose_offset_lean(rdram, ctx, into(U32(ctx->r4)), U32(ctx->r5));
-}
+// The same code as char_pose_offset_lean at its own address, so a replaced
+// first producer does not change this one.
+RECOMP_FUNC void char_pose_offset_lean_2(uint8_t* rdram, recomp_context* ctx) { lean_producer(rdram, ctx); }
 
 RECOMP_FUNC void char_pose_offset_split(uint8_t* rdram, recomp_context* ctx) {
     OffsetList list{rdram, U32(ctx->r4)};

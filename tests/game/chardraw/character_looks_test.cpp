@@ -313,6 +313,10 @@ TEST_F(CharacterLooks, PoseOffsetProducers) {
     write_u8(c + cr::lean, 5);
     EXPECT_EQ(entries(game::char_pose_offset_lean), (Entries{{6, 1000}}));
     EXPECT_EQ(entries(game::char_pose_offset_lean_2), (Entries{{6, 1000}}));
+    // The second lean producer is the same code, no call of the first: a
+    // replaced first producer (here one that writes nothing) leaves it as it is.
+    neighbours.fake(game::fn::char_pose_offset_lean, [](uint8_t*, recomp_context* x) { x->r2 = x->r4; });
+    EXPECT_EQ(entries(game::char_pose_offset_lean_2), (Entries{{6, 1000}}));
 
     // The split: a sixteenth on joint 0, the rest on joint 4 (arithmetic shift).
     write_f32(0x80097D18, 0.5f);
