@@ -1,9 +1,10 @@
 // The configuration modal on a started UI state: tabs from the registry,
 // the apply-or-discard prompt of a tab whose store asks for confirmation,
-// the files written when tabs are left, the wheel over a page's options
-// and the way back to the launcher while the game runs.
+// the files written when tabs are left, the wheel over a page's options,
+// the way back to the launcher and the quit question while the game runs.
 #include <nlohmann/json.hpp>
 
+#include "hostinput/event_pump.h"
 #include "hostui/buttons.h"
 #include "hostui/menu_links.h"
 #include "hostui/modal_fixture.h"
@@ -12,6 +13,7 @@
 #include "menus/config_modal.h"
 #include "menus/config_option_rows.h"
 #include "menus/config_registry.h"
+#include "menus/dropped_files.h"
 #include "menus/options_page.h"
 #include "menus/standard_tabs.h"
 #include "recomp/app_folders.h"
@@ -242,6 +244,81 @@ TEST_F(ConfigModal, QuitEndsTheProgramFromTheLauncherAndAsksWhileTheGameRuns) {
     EXPECT_EQ(asked, 1) << "from the launcher nothing is asked";
     EXPECT_TRUE(recomp::exit_flag().load());
     menu_links().open_quit_game_prompt = nullptr;
+    recomp::testing::reset_start_state();
+}
+
+// However the quit question is asked in play, its first opening has Cancel
+// focused and ringed, so that a Return given by reflex cancels: the
+// window's close (after keys, which leave keyboard mode, or the mouse) and
+// the menu's Quit (by Return or a click).
+TEST_F(ConfigModal, TheQuitQuestionOpensWithCancelFocusedHoweverItIsAsked) {
+    install_dropped_file_links();
+    Element* quit = modal->get_header()->get_right()->get_children()[1];
+    const auto close_window = [] {
+        SDL_Event close{};
+        close.window.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        EXPECT_FALSE(hostinput::handle_event(close));
+    };
+    const auto play_with = [this](const SDL_Event& event) {
+        queue_event(event);
+        frame();
+    };
+    const auto open_menu = [this] {
+        menu_links().open_config();
+        frame();
+        frame();
+    };
+    const struct {
+        const char* way;
+        std::function<void()> ask;
+    } ways[] = {
+        {"the window's close after keys",
+         [&] {
+             play_with(key_down(SDL_SCANCODE_W));
+             close_window();
+         }},
+        {"the window's close after the mouse",
+         [&] {
+             play_with(motion(40, 30));
+             close_window();
+         }},
+        {"the menu's Quit by Return",
+         [&] {
+             open_menu();
+             play_with(key_down(SDL_SCANCODE_TAB));
+             const ContextOpenScope open(modal->get_context());
+             quit->focus();
+             queue_event(key_down(SDL_SCANCODE_RETURN));
+         }},
+        {"the menu's Quit by a click",
+         [&] {
+             open_menu();
+             click_on(quit);
+         }},
+    };
+    for (const auto& [way, ask] : ways) {
+        SCOPED_TRACE(way);
+        recomp::testing::reset_start_state();
+        recomp::game_start_state() = 1;
+        ask();
+        frame();
+        ASSERT_TRUE(is_prompt_open());
+        EXPECT_EQ(prompt_header(), "Are you sure you want to quit?");
+        {
+            const ContextOpenScope open(prompt_state().ui_context);
+            EXPECT_EQ(prompt_state().ui_context.get_focused_element(), prompt_state().cancel_button);
+        }
+        EXPECT_TRUE(prompt_state().cancel_button->is_style_enabled("focus")) << "its ring is shown";
+        EXPECT_FALSE(prompt_state().confirm_button->is_style_enabled("focus"));
+        queue_event(key_down(SDL_SCANCODE_RETURN));
+        frame();
+        EXPECT_FALSE(is_prompt_open());
+        EXPECT_FALSE(recomp::exit_flag().load()) << "the first Return cancels";
+        close_prompt();
+        config::close();
+        frame();
+    }
     recomp::testing::reset_start_state();
 }
 

@@ -338,11 +338,16 @@ void UIState::update_focus(bool other_activity) {
     }
     const ContextId top = get_top_mouse_context();
     top.open();
-    Element* focused = top.get_focused_element();
-    if (focused == nullptr || focused->get_focusability() != 1) {
+    const auto focusable = [](Element* element) { return element != nullptr && element->get_focusability() == 1; };
+    if (!focusable(top.get_focused_element())) {
+        // The element under the pointer, else the one the context chose (a
+        // question's Cancel), else the document's first.
         Element* hovered = top.get_root_element()->get_last_hovered();
-        if (hovered != nullptr && hovered->get_focusability() == 1) {
+        Element* chosen = top.get_autofocus_element();
+        if (focusable(hovered)) {
             hovered->focus();
+        } else if (focusable(chosen)) {
+            chosen->focus();
         } else if (uidoc::Element* autofocus = find_autofocus_element(document)) {
             autofocus->focus(false);
         }
