@@ -75,7 +75,7 @@ void mod_config_closed() {
     const std::string mod_id = live_menu->get_mods()[size_t(live_menu->get_selected_index())].mod_id;
     std::shared_ptr<recomp::config::Config> config = recomp::mods::get_mod_config(mod_id);
     if (config) {
-        config->save_config();
+        config->save_config_if_changed();
     }
     focus_mod_configure_button();
     if (!config) {

@@ -367,16 +367,41 @@ TEST_F(ConfigModal, ClosingWithAStagedEditAsksAndEitherAnswerCloses) {
     }
 }
 
-TEST_F(ConfigModal, LeavingATabWithoutConfirmationWritesItsFileEvenUnchanged) {
+// A store is written when the player changed one of its values, not
+// whenever its tab is left or the menu closes: a file read whole (in a form
+// of its own, with a value this version does not know) and its backup stay
+// byte for byte until a change, which is written once, the player's file
+// its backup. A store that asks for confirmation is written only by Apply.
+TEST_F(ConfigModal, LeavingATabWritesItsStoreOnlyWhenChanged) {
+    const std::string players = R"({"joystick_deadzone": 12, "background_input_mode": "Sometimes"})";
+    ::test::write_text(data / "general.json", players);
+    ::test::write_text(data / "general.json.bak", "the older backup");
+    ASSERT_TRUE(general->load_config());
+    const auto files = [this] {
+        return std::pair{::test::read_text(data / "general.json"), ::test::read_text(data / "general.json.bak")};
+    };
+    const auto unchanged = std::pair{players, std::string{"the older backup"}};
     menu_links().open_config();
+    config::select_tab("general");
     frame();
-    for (int round = 0; round < 2; round++) {
-        std::filesystem::remove(data / "general.json");
-        config::select_tab("general");
-        next_tab();
-        EXPECT_TRUE(std::filesystem::exists(data / "general.json")) << round;
-    }
-    // A store that asks for confirmation is written only by Apply.
+    next_tab();
+    EXPECT_EQ(files(), unchanged) << "the tab left";
+    config::select_tab("general");
+    frame();
+    queue_event(key_down(SDL_SCANCODE_ESCAPE));
+    frame();
+    ASSERT_FALSE(modal->is_open());
+    EXPECT_EQ(files(), unchanged) << "the menu closed by Escape";
+
+    menu_links().open_config();
+    config::select_tab("general");
+    frame();
+    general->set_option_value("joystick_deadzone", 23.0);
+    next_tab();
+    const nlohmann::json written = nlohmann::json::parse(::test::read_text(data / "general.json"));
+    EXPECT_EQ(written["joystick_deadzone"], 23);
+    EXPECT_EQ(files().second, players) << "the player's file is the backup";
+
     std::filesystem::remove(data / "graphics.json");
     next_tab();
     EXPECT_FALSE(std::filesystem::exists(data / "graphics.json"));
