@@ -162,6 +162,10 @@ void Config::load_values(const json& values_object) {
     unread_values.clear();
     unread_entries.clear();
     kept_entries.clear();
+    members_of_no_option = std::make_unique<json>(json::object());
+    for (const auto& [key, member] : source.items()) {
+        if (!option_indices.contains(key)) (*members_of_no_option)[key] = member;
+    }
     for (size_t index = 0; index < options.size(); index++) {
         std::string why;
         std::optional<ConfigValue> read = read_entry(index, source, why);
@@ -207,6 +211,7 @@ bool Config::load_config(MigrateCallback migrate) {
     unread_values.clear();
     unread_entries.clear();
     kept_entries.clear();
+    members_of_no_option.reset();
     std::optional<json>& document = read.document;
     if (document) {
         if (migrate && !migrate(*document)) {
@@ -305,9 +310,12 @@ bool Config::write_json_file(const json& document) {
 }
 
 json Config::values_to_json() const {
-    json object = json::object();
+    json object = members_of_no_option ? *members_of_no_option : json::object();
+    for (const std::string& key : retired_keys) object.erase(key);
     for (size_t index = 0; index < options.size(); index++) {
         const ConfigOption& option = options[index];
+        // An option added since the load is written as the store has it.
+        object.erase(option.id);
         if (kept_entries.contains(option.id)) {
             object[option.id] = json::parse(unread_entries.at(option.id));
             continue;
