@@ -98,7 +98,9 @@ std::optional<ClaimedId> claimed_id(const std::filesystem::path& path, bool is_f
 } // namespace
 
 // A folder that cannot be read any further keeps the mods opened so far and
-// prints why; one that does not exist has no mods. The candidates open in
+// prints why; one that does not exist has no mods. An entry whose status
+// cannot be read is refused with the system's reason, in the order of the
+// names. The candidates open in
 // the order of their names, except that of mods claiming one id the one with
 // the highest version opens first (the first name among equal versions), so
 // which one is kept never depends on how the folder happens to be listed.
@@ -117,6 +119,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
         bool opens_later = false;
     };
     std::vector<Candidate> candidates;
+    std::vector<ModOpenErrorDetails> unreadable;
     std::error_code ec;
     fs::directory_iterator entry{mods_folder, fs::directory_options::skip_permission_denied, ec};
     if (ec) {
@@ -125,15 +128,15 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
         }
         return;
     }
-    bool walk_ended = false;
     for (; entry != fs::directory_iterator{}; entry.increment(ec)) {
         const fs::path& path = entry->path();
         const fs::file_status status = entry->status(ec);
-        // A dangling link is no mod, not an error.
+        // A dangling link is no mod, not an error. An entry whose status
+        // cannot be read (a link to itself, say) is refused with the
+        // system's reason, and the walk goes on to the rest.
         if (ec && status.type() != fs::file_type::not_found) {
-            stop("directory_entry::status", path, ec);
-            walk_ended = true;
-            break;
+            unreadable.push_back({path, ModOpenError::FileReadError, ec.message()});
+            continue;
         }
         const std::string extension = path.extension().string();
         Candidate candidate{path, {}, true, std::nullopt, false};
@@ -153,9 +156,13 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
         candidate.claim = claimed_id(path, !fs::is_directory(status), candidate.requires_manifest);
         candidates.push_back(std::move(candidate));
     }
-    if (ec && !walk_ended) {
+    if (ec) {
         stop("directory_iterator::operator++", mods_folder, ec);
     }
+    std::sort(unreadable.begin(), unreadable.end(), [](const ModOpenErrorDetails& a, const ModOpenErrorDetails& b) {
+        return a.mod_path.filename() < b.mod_path.filename();
+    });
+    failures.insert(failures.end(), unreadable.begin(), unreadable.end());
 
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.path.filename() < b.path.filename(); });

@@ -134,22 +134,40 @@ TEST_F(ModScan, AListedModWhoseFolderIsGoneKeepsItsPlaceAndComesBackEnabled) {
     EXPECT_FALSE(mods.is_mod_enabled("c"));
 }
 
-TEST_F(ModScan, AnEntryWhoseStatusCannotBeReadEndsTheFolderWalkWithoutThrowing) {
+// An entry whose status cannot be read (a link to itself) is refused with
+// the system's reason, and every other mod opens: good mods are added until
+// the folder lists some before the link and some after it, so that a walk
+// that ended at the link would lose some of them.
+TEST_F(ModScan, AnEntryWhoseStatusCannotBeReadIsRefusedAndTheOthersOpen) {
     std::filesystem::create_symlink("loop.nrm", mods_folder / "loop.nrm");
-    test::write_mod_folder(mods_folder / "good", {{"mod.json", mod_manifest("good")}});
     const test::Bytes embedded = test::mod_archive({{"mod.json", mod_manifest("built_in")}});
     mods.register_embedded_mod("built_in", embedded);
+    Ids good;
+    const auto around_the_link = [&] {
+        Ids listed;
+        for (const auto& entry : std::filesystem::directory_iterator(mods_folder)) {
+            listed.push_back(entry.path().filename().string());
+        }
+        const auto link = std::find(listed.begin(), listed.end(), "loop.nrm");
+        return link != listed.begin() && link + 1 != listed.end();
+    };
+    while (good.size() < 3 || (!around_the_link() && good.size() < 64)) {
+        good.push_back("good" + std::to_string(good.size()));
+        test::write_mod_folder(mods_folder / good.back(), {{"mod.json", mod_manifest(good.back())}});
+    }
+    ASSERT_TRUE(around_the_link()) << "the folder lists the link first or last whatever it holds";
 
     std::string output;
     std::vector<ModOpenErrorDetails> failures;
     ASSERT_NO_THROW(failures = scan(output));
-    EXPECT_TRUE(failures.empty());
-    const std::string line =
-        "[ERROR] Error reading the mods folder: directory_entry::status " + (mods_folder / "loop.nrm").string() + ": ";
-    EXPECT_NE(output.find(line), std::string::npos) << output;
-    // What opened before the bad entry stays open; the embedded mods still open.
-    EXPECT_EQ(mods.num_opened_mods(), has_line(output, "[mods] Opening mod good") ? 2u : 1u);
+    ASSERT_EQ(failures.size(), 1u) << output;
+    EXPECT_EQ(failures[0].mod_path, mods_folder / "loop.nrm");
+    EXPECT_EQ(failures[0].error, ModOpenError::FileReadError);
+    EXPECT_EQ(describe_open_failure(failures[0]), "Mod cannot be read (Too many levels of symbolic links)");
+    EXPECT_EQ(output.find("Error reading the mods folder"), std::string::npos) << output;
+    for (const std::string& id : good) EXPECT_TRUE(mods.get_details_for_mod(id)) << id;
     EXPECT_TRUE(mods.get_details_for_mod("built_in"));
+    EXPECT_EQ(mods.num_opened_mods(), good.size() + 1);
 }
 
 TEST_F(ModScan, AMissingModsFolderHasNoModsButEmbeddedOnes) {

@@ -129,9 +129,10 @@ public:
     // The opened set. Scanning closes every mod, then opens each folder and
     // each archive of a registered container extension in the mods folder,
     // then the embedded mods whose ids the folder did not provide. An entry
-    // or a folder that cannot be read ends the walk of the folder with a
-    // printed line, keeping what opened so far; nothing is thrown. Gives the
-    // mods that failed to open.
+    // whose status cannot be read is refused (FileReadError with the
+    // system's reason) and the walk goes on; a folder that cannot be read
+    // further ends the walk with a printed line, keeping what opened so far;
+    // nothing is thrown. Gives the mods that failed to open.
     std::vector<ModOpenErrorDetails> scan_mod_folder(const std::filesystem::path& mods_folder);
 
     // Opening one mod: a folder, or any regular file as a zip archive. Reads
