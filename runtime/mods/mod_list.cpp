@@ -46,6 +46,10 @@ void record_failure(std::vector<ModOpenErrorDetails>& failures, ModOpenError err
 
 std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const std::filesystem::path& mods_folder) {
     close_all_mods();
+    {
+        std::lock_guard lock{mod_ops_mutex};
+        refused_ids.clear();
+    }
     std::vector<ModOpenErrorDetails> failures;
     scan_folder_entries(mods_folder, failures);
     for (const auto& [mod_id, bytes] : embedded_mod_bytes) {
@@ -184,10 +188,13 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
     for (Candidate& candidate : candidates) {
         std::printf("[mods] Opening mod %s\n", candidate.path.stem().c_str());
         std::string error_param;
-        record_failure(failures,
-                       open_mod_at_path(candidate.path, error_param, candidate.supported_types,
-                                        candidate.requires_manifest),
-                       candidate.path, error_param);
+        const ModOpenError error =
+            open_mod_at_path(candidate.path, error_param, candidate.supported_types, candidate.requires_manifest);
+        if (error != ModOpenError::Good && candidate.claim) {
+            std::lock_guard lock{mod_ops_mutex};
+            refused_ids.insert(candidate.claim->mod_id);
+        }
+        record_failure(failures, error, candidate.path, error_param);
     }
 }
 
@@ -302,6 +309,31 @@ std::vector<std::string> ModContext::listed_mod_order() const {
     }
     order.insert(order.end(), waiting.begin(), waiting.end());
     return order;
+}
+
+std::vector<std::string> ModContext::absent_listed_mods() const {
+    std::lock_guard lock{mod_ops_mutex};
+    std::vector<std::string> absent;
+    std::set<std::string> placed;
+    const auto add = [&](const std::string& mod_id) {
+        if (!opened_mods_by_id.contains(mod_id) && !refused_ids.contains(mod_id) && placed.insert(mod_id).second) {
+            absent.push_back(mod_id);
+        }
+    };
+    std::for_each(listed_order.begin(), listed_order.end(), add);
+    std::for_each(absent_enabled.begin(), absent_enabled.end(), add);
+    return absent;
+}
+
+bool ModContext::forget_listed_mod(const std::string& mod_id) {
+    {
+        std::lock_guard lock{mod_ops_mutex};
+        if (opened_mods_by_id.contains(mod_id)) return false;
+        const size_t listed = std::erase(listed_order, mod_id) + absent_enabled.erase(mod_id);
+        if (listed == 0) return false;
+    }
+    queue_save(ModConfigQueueSave{});
+    return true;
 }
 
 std::set<std::string> ModContext::listed_enabled_mods() const {

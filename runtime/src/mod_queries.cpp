@@ -56,6 +56,14 @@ std::vector<ModOpenErrorDetails> get_mod_open_failures() {
     return locked([](ModContext&) { return last_open_failures; });
 }
 
+std::vector<std::string> get_absent_listed_mods() {
+    return locked([](ModContext& mods) { return mods.absent_listed_mods(); });
+}
+
+void forget_absent_mod(const std::string& mod_id) {
+    locked([&](ModContext& mods) { mods.forget_listed_mod(mod_id); });
+}
+
 void enable_mod(const std::string& mod_id, bool enabled) {
     locked([&](ModContext& mods) { mods.enable_mod(mod_id, enabled, true); });
 }

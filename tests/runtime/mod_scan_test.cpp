@@ -134,6 +134,42 @@ TEST_F(ModScan, AListedModWhoseFolderIsGoneKeepsItsPlaceAndComesBackEnabled) {
     EXPECT_FALSE(mods.is_mod_enabled("c"));
 }
 
+// The list's mods that are not in the folder are told apart from a mod that
+// is there and was refused; the player's removal of one drops all of its
+// entries, and only those: the others keep their places and states, byte
+// for byte as the writer puts them.
+TEST_F(ModScan, AListedModNotInTheFolderCanBeRemovedFromTheList) {
+    for (const char* id : {"a", "c"}) test::write_mod_folder(mods_folder / id, {{"mod.json", mod_manifest(id)}});
+    test::write_mod_folder(mods_folder / "refused", {{"mod.json", mod_manifest("other", {{"game_id", "elsewhere"}})}});
+    test::write_text(folder / "mods.json",
+                     R"({"enabled_mods": ["a", "gone", "kept", "other", "stray"], "latest_game_mode": "m", )"
+                     R"("mod_order": ["gone", "c", "kept", "other", "gone", "a"]})");
+    std::string output;
+    scan(output);
+    mods.load_mods_config();
+    EXPECT_EQ(mods.absent_listed_mods(), (Ids{"gone", "kept", "stray"})) << "the refused mod is in the folder";
+
+    EXPECT_FALSE(mods.forget_listed_mod("a")) << "an opened mod is no absent one";
+    EXPECT_FALSE(mods.forget_listed_mod("never"));
+    ASSERT_TRUE(mods.forget_listed_mod("gone"));
+    ASSERT_TRUE(mods.forget_listed_mod("stray"));
+    EXPECT_EQ(mods.absent_listed_mods(), (Ids{"kept"}));
+    const std::string written = nlohmann::json{{"enabled_mods", {"a", "kept", "other"}},
+                                               {"latest_game_mode", "m"},
+                                               {"mod_order", {"c", "kept", "other", "a"}}}
+                                    .dump(4);
+    for (int i = 0; i < 1000 && test::read_text(folder / "mods.json") != written; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
+    EXPECT_EQ(test::read_text(folder / "mods.json"), written);
+
+    // The next start reads the list as written: the removed mod is gone for
+    // good, the one kept still waits.
+    scan(output);
+    mods.load_mods_config();
+    EXPECT_EQ(mods.absent_listed_mods(), (Ids{"kept"}));
+}
+
 // An entry whose status cannot be read (a link to itself) is refused with
 // the system's reason, and every other mod opens: good mods are added until
 // the folder lists some before the link and some after it, so that a walk

@@ -29,6 +29,10 @@ void scan_mods_folder();
 void close_all_mods();
 // The mods the last scan could not open, with why; empty after closing.
 std::vector<ModOpenErrorDetails> get_mod_open_failures();
+// The mods "mods.json" lists that are not in the mods folder, and the
+// player's removal of one from the list (saved like every change).
+std::vector<std::string> get_absent_listed_mods();
+void forget_absent_mod(const std::string& mod_id);
 // Switches a mod and queues "mods.json" for saving.
 void enable_mod(const std::string& mod_id, bool enabled);
 bool is_mod_enabled(const std::string& mod_id);

@@ -187,6 +187,14 @@ public:
     size_t get_mod_order_value(size_t mod_index) const;
     std::string get_latest_game_mode() const;
     void set_latest_game_mode(const std::string& game_mode_id);
+    // The mods the list file names (in its order, then its other enabled
+    // ones) that did not open and that no entry of the folder claimed at the
+    // last scan: mods taken out of the folder, whose entries the list keeps
+    // until the player removes them.
+    std::vector<std::string> absent_listed_mods() const;
+    // Drops such a mod's entries from the list and queues the list's save;
+    // false (nothing changed) for a mod that is opened or not listed.
+    bool forget_listed_mod(const std::string& mod_id);
 
     // Queries. Unknown ids and indices give empty answers.
     size_t num_custom_game_modes(const std::string& mod_game_id, bool count_all) const;
@@ -331,6 +339,9 @@ private:
     // come back enabled and in order once the mod opens again.
     std::vector<std::string> listed_order;
     std::set<std::string> absent_enabled;
+    // The ids claimed by entries of the folder that failed to open at the
+    // last scan: their mods are there, only refused.
+    std::set<std::string> refused_ids;
     std::chrono::milliseconds save_delay;
     moodycamel::BlockingConcurrentQueue<ModConfigQueueItem> mod_config_queue{192};
     std::thread mod_config_thread; // last: started once everything above exists
