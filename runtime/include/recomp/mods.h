@@ -68,7 +68,8 @@ bool register_container_type(const std::string& extension, const std::vector<Mod
 
 // The message a failed mod load shows: "Error loading mods:", a blank line,
 // then "<display name or id>: <error text> (<detail>)" per failure (the
-// parentheses only when there is a detail).
+// parentheses only when there is a detail); a mod for a newer program names
+// the program with the version it needs and the one running.
 std::string describe_load_errors(const std::vector<ModLoadErrorDetails>& errors);
 
 // The functions mods import from the base program to read their own
