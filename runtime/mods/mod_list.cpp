@@ -139,7 +139,10 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
         // cannot be read (a link to itself, say) is refused with the
         // system's reason, and the walk goes on to the rest.
         if (ec && status.type() != fs::file_type::not_found) {
-            unreadable.push_back({path, ModOpenError::FileReadError, ec.message()});
+            unreadable.push_back({path, ModOpenError::FileReadError,
+                                  ec == std::errc::too_many_symbolic_link_levels
+                                      ? "it is a link that leads round to itself"
+                                      : ec.message()});
             continue;
         }
         const std::string extension = path.extension().string();

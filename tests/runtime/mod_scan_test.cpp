@@ -199,7 +199,7 @@ TEST_F(ModScan, AnEntryWhoseStatusCannotBeReadIsRefusedAndTheOthersOpen) {
     ASSERT_EQ(failures.size(), 1u) << output;
     EXPECT_EQ(failures[0].mod_path, mods_folder / "loop.nrm");
     EXPECT_EQ(failures[0].error, ModOpenError::FileReadError);
-    EXPECT_EQ(describe_open_failure(failures[0]), "Mod cannot be read (Too many levels of symbolic links)");
+    EXPECT_EQ(describe_open_failure(failures[0]), "Mod cannot be read (it is a link that leads round to itself)");
     EXPECT_EQ(output.find("Error reading the mods folder"), std::string::npos) << output;
     for (const std::string& id : good) EXPECT_TRUE(mods.get_details_for_mod(id)) << id;
     EXPECT_TRUE(mods.get_details_for_mod("built_in"));
