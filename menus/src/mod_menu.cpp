@@ -299,8 +299,10 @@ void ModMenu::create_absent_list() {
         LabelStyle::Normal);
     title->set_flex_shrink(0);
     add_notice_line(context, absent_list,
-                    "Each keeps its place and its switch, to come back as it was when you put it back in the folder; "
-                    "remove the ones you deleted for good.");
+                    absent.size() == 1 ? "It keeps its place and its switch, to come back as it was when you put it "
+                                         "back in the folder; remove it if you deleted it for good."
+                                       : "Each keeps its place and its switch, to come back as it was when you put it "
+                                         "back in the folder; remove the ones you deleted for good.");
     for (const std::string& mod_id : absent) {
         Container* row = context.create_element<Container>(absent_list, FlexDirection::Row, JustifyContent::FlexStart, 0u);
         row->set_as_navigation_container(NavigationType::Horizontal);
@@ -308,7 +310,7 @@ void ModMenu::create_absent_list() {
         row->set_gap(16, Unit::Dp);
         row->set_flex_shrink(0);
         add_notice_line(context, row, mod_id)->set_flex(1, 1, 0, Unit::Dp);
-        Button* remove = context.create_element<Button>(row, "Remove from List", ButtonStyle::Secondary, 32);
+        Button* remove = context.create_element<Button>(row, "Remove from List", ButtonStyle::Secondary, 48);
         // The list is rebuilt at the next update, not under the button's own
         // press.
         remove->add_pressed_callback([this, mod_id] {
