@@ -48,9 +48,9 @@ std::vector<char> ZipModFileHandle::read_file(const std::string& name, bool& exi
     if (entry == nullptr) {
         return {};
     }
-    read_problem_ = "is damaged in the archive";
+    read_problem_ = "it is damaged in the archive";
     if (entry->uncompressedSize > max_file_size) {
-        read_problem_ = "is larger than " + std::to_string(max_file_size) + " bytes";
+        read_problem_ = "it is larger than " + std::to_string(max_file_size) + " bytes";
         return {};
     }
     if (!archive::ZipReader::sizeIsPossible(*entry)) {

@@ -247,7 +247,7 @@ TEST_F(ModOpen, PathsThatHoldNoModGiveTheirCodeAndABrokenManifestItsPlace) {
         {"failing_manifest", ModOpenError::FileReadError, "mod.json: Input/output error"},
         {"manifest_folder", ModOpenError::FileReadError, "mod.json: it is a folder"},
         {"locked_folder", ModOpenError::FileReadError, "mod.json: Permission denied"},
-        {"damaged.nrm", ModOpenError::FileReadError, "mod.json: is damaged in the archive"},
+        {"damaged.nrm", ModOpenError::FileReadError, "mod.json: it is damaged in the archive"},
         {"notes.nrm", ModOpenError::InvalidZip, ""},
         {"empty.nrm", ModOpenError::InvalidZip, ""},
         {"cut.nrm", ModOpenError::InvalidZip, ""},
