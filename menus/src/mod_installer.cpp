@@ -351,6 +351,12 @@ void ModInstaller::start_mod_installation(const std::list<fs::path>& paths, Resu
     for (const fs::path& path : paths) {
         mods::ModOpenError open_error = mods::ModOpenError::Good;
         mods::ZipModFileHandle handle(path, open_error);
+        // A file whose read failed is told so with the system's reason; a
+        // folder or anything else that is no zip as such.
+        if (open_error == mods::ModOpenError::FileReadError && !handle.open_problem().starts_with("is ")) {
+            result.error_messages.push_back(name_of(path) + " cannot be read: " + handle.open_problem() + ".");
+            continue;
+        }
         if (open_error != mods::ModOpenError::Good || handle.zip_reader() == nullptr) {
             result.error_messages.push_back(name_of(path) + " is not a valid zip or mod.");
             continue;

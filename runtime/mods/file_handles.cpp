@@ -13,11 +13,13 @@ namespace recomp::mods {
 namespace {
 
 // Why a file the mapping refused cannot be read, as the system says it
-// ("Permission denied"); empty when it reads (as an empty file does).
-// A file of the system that claims no size is read from to tell.
+// ("Permission denied"), or what stands there ("is a folder", "is
+// missing"); empty when it reads (as an empty file does). A file of the
+// system that claims no size is read from to tell.
 std::string read_problem_of(const std::filesystem::path& path) {
     const InputFile input = open_input_file(path);
-    if (input.fd < 0) return input.problem.empty() ? std::string("cannot be opened") : input.problem;
+    if (input.outcome == FileRead::Outcome::missing) return "is missing";
+    if (input.fd < 0) return input.problem;
     char byte = 0;
     if (::read(input.fd, &byte, 1) < 0) return std::error_code(errno, std::generic_category()).message();
     return {};
@@ -27,8 +29,11 @@ std::string read_problem_of(const std::filesystem::path& path) {
 
 ZipModFileHandle::ZipModFileHandle(const std::filesystem::path& path, ModOpenError& error, uint64_t max_file_size)
     : max_file_size(max_file_size) {
-    if (file.openQuietly(path) != archive::MappedFile::Failure::None) {
+    const archive::MappedFile::Failure failure = file.openQuietly(path);
+    if (failure != archive::MappedFile::Failure::None) {
         open_problem_ = read_problem_of(path);
+        // A file that reads but cannot be mapped is still one not read.
+        if (open_problem_.empty() && failure != archive::MappedFile::Failure::Empty) open_problem_ = "cannot be mapped";
         error = open_problem_.empty() ? ModOpenError::InvalidZip : ModOpenError::FileReadError;
         return;
     }

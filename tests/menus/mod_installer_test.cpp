@@ -163,6 +163,24 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
     }
 }
 
+// A dropped file whose read fails is told as a read that failed, with the
+// system's reason; a folder, or a file that is no zip, as no mod.
+TEST(ModInstaller, AFileThatCannotBeReadIsToldSo) {
+    ModFolder folder;
+    const fs::path failing = folder.data / "in" / "failing.nrm";
+    fs::create_directories(failing.parent_path());
+    ASSERT_TRUE(test::plant_file_fault(failing, test::FileFault::read_error));
+    const fs::path loose = folder.data / "in" / "loose.nrm";
+    fs::create_directories(loose);
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation({failing, loose, folder.dropped("text.nrm", library)}, result);
+    EXPECT_EQ(texts(result.error_messages, folder.data / "in"),
+              (Strings{"failing.nrm cannot be read: Input/output error.", "loose.nrm is not a valid zip or mod.",
+                       "text.nrm is not a valid zip or mod."}));
+    EXPECT_TRUE(result.installations.empty());
+    EXPECT_EQ(folder.mods_files(), Files{});
+}
+
 // A mod on the block list is refused up to the version the list names,
 // dropped directly or found in an archive, and leaves no staged copy; a
 // later version installs.
