@@ -335,6 +335,7 @@ bool ModContext::forget_listed_mod(const std::string& mod_id) {
         const size_t listed = std::erase(listed_order, mod_id) + absent_enabled.erase(mod_id);
         if (listed == 0) return false;
     }
+    std::printf("[mods] Removed %s from the mod list\n", mod_id.c_str());
     queue_save(ModConfigQueueSave{});
     return true;
 }

@@ -149,10 +149,13 @@ TEST_F(ModScan, AListedModNotInTheFolderCanBeRemovedFromTheList) {
     mods.load_mods_config();
     EXPECT_EQ(mods.absent_listed_mods(), (Ids{"gone", "kept", "stray"})) << "the refused mod is in the folder";
 
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(mods.forget_listed_mod("a")) << "an opened mod is no absent one";
     EXPECT_FALSE(mods.forget_listed_mod("never"));
     ASSERT_TRUE(mods.forget_listed_mod("gone"));
     ASSERT_TRUE(mods.forget_listed_mod("stray"));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[mods] Removed gone from the mod list\n[mods] Removed stray from the mod list\n");
     EXPECT_EQ(mods.absent_listed_mods(), (Ids{"kept"}));
     const std::string written = nlohmann::json{{"enabled_mods", {"a", "kept", "other"}},
                                                {"latest_game_mode", "m"},
