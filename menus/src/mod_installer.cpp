@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "archive/zip_reader.h"
 #include "hostui/texture_pack_mods.h"
 #include "recomp/app_folders.h"
+#include "recomp/files.h"
 #include "recomp/mods.h"
 #include "recomp/mods/file_handles.h"
 #include "recomp/mods/manifest.h"
@@ -53,6 +56,72 @@ bool exists_as_anything(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+bool is_staged_copy(const fs::path& path) {
+    if (path.extension() != ".new") return false;
+    const fs::path installed = path.stem();
+    return is_mod_file(installed) || is_library_entry(installed);
+}
+
+// The staged copies of the installation under way, named in a file of the
+// data folder before any of them is written (relative to the mods folder,
+// each ended by a NUL: a name may hold any other byte). A start after the
+// program ended half-way deletes those and nothing else, so a ".new" file
+// that is the player's is never touched.
+fs::path staging_record() { return recomp::get_app_folder_path() / "mods.staged"; }
+
+std::vector<fs::path> recorded_copies() {
+    const recomp::FileRead record = recomp::read_file(staging_record(), recomp::max_data_file_size);
+    std::vector<fs::path> names;
+    if (record.outcome != recomp::FileRead::Outcome::read) return names;
+    std::string name;
+    for (const uint8_t byte : record.bytes) {
+        if (byte != 0) {
+            name.push_back(static_cast<char>(byte));
+        } else if (!name.empty()) {
+            names.emplace_back(std::move(name));
+            name.clear();
+        }
+    }
+    return names;
+}
+
+// Which of `staged` this installation may write: those it named before,
+// and those with nothing in their place, which it names now (the record is
+// in place, or nothing is claimed). What stands there unnamed is the
+// player's.
+std::set<fs::path> claim(const std::vector<fs::path>& staged) {
+    const fs::path mods = recomp::get_mods_folder_path();
+    std::vector<fs::path> names = recorded_copies();
+    std::set<fs::path> claimed;
+    const size_t before = names.size();
+    for (const fs::path& path : staged) {
+        const fs::path name = path.lexically_relative(mods);
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            claimed.insert(path);
+        } else if (!exists_as_anything(path)) {
+            names.push_back(name);
+            claimed.insert(path);
+        }
+    }
+    if (names.size() == before) return claimed;
+    std::string bytes;
+    for (const fs::path& name : names) {
+        bytes += name.native();
+        bytes.push_back('\0');
+    }
+    std::string problem;
+    if (recomp::replace_file(staging_record(), recomp::temp_file_path(staging_record()), recomp::bytes_of(bytes),
+                             problem) != recomp::FileReplacement::replaced) {
+        for (auto name = names.begin() + static_cast<ptrdiff_t>(before); name != names.end(); ++name) {
+            claimed.erase(mods / *name);
+        }
+    }
+    return claimed;
+}
+
+// Once every staged copy is committed or deleted.
+void forget_staged_copies() { remove_quietly(staging_record()); }
+
 // What a mod archive says it is; `valid` false when it is neither a mod nor a
 // texture pack, with `reason` in the words the Mods tab would give.
 struct Identity {
@@ -93,8 +162,9 @@ Identity identify(mods::ZipModFileHandle& handle, const fs::path& target, bool d
         identity.reason = refusal(target, mods::ModOpenError::FileReadError, "mod.json: " + handle.read_problem());
     } else if (target.extension() == ".rtz" && handle.file_exists("prism.json")) {
         identity.valid = true;
-        identity.mod_id = utf8(target.stem());
-        identity.display_name = identity.mod_id;
+        mods::NameFromFile name = mods::mod_name_from_file(target);
+        identity.mod_id = std::move(name.mod_id);
+        identity.display_name = std::move(name.display_name);
         if (dropped_directly) {
             identity.version = {0, 0, 0, ""};
         }
@@ -144,17 +214,21 @@ void stage_mod_file(const fs::path& source, mods::ZipModFileHandle& handle, ModI
     }
     if (!identity.valid) {
         result.error_messages.push_back(with_reason(utf8(source) + " is not a mod.", identity.reason));
-        remove_quietly(staged);
+        return;
+    }
+    const std::string unable = "Unable to install " + name_of(source) + " to mod directory.";
+    if (claim({staged}).empty()) {
+        result.error_messages.push_back(unable);
         return;
     }
     std::error_code ec;
     if (!fs::copy_file(source, staged, ec) || ec) {
         // A staged copy already there belongs to an earlier file of this
-        // batch (or an earlier run) and is left alone; a partial copy is not.
+        // batch and is left alone; a partial copy is not.
         if (ec != std::errc::file_exists) {
             remove_quietly(staged);
         }
-        result.error_messages.push_back("Unable to install " + name_of(source) + " to mod directory.");
+        result.error_messages.push_back(unable);
         return;
     }
     result.installations.push_back(make_installation(identity, target));
@@ -196,12 +270,22 @@ void stage_from_archive(const fs::path& archive_path, const archive::ZipReader& 
 
     // The reader lists no absolute, climbing or symbolic-link entries, so
     // every name stays inside the mods folder.
+    const auto target_of = [](const archive::ZipEntry& entry) {
+        return recomp::get_mods_folder_path() / fs::path{std::u8string{entry.name.begin(), entry.name.end()}};
+    };
+    std::vector<fs::path> wanted;
     for (const archive::ZipEntry& entry : reader.entries()) {
-        const fs::path target = recomp::get_mods_folder_path() / fs::path{std::u8string{entry.name.begin(), entry.name.end()}};
+        const fs::path target = target_of(entry);
+        if (is_mod_file(target) || is_library_entry(target)) wanted.push_back(staged_path(target));
+    }
+    const std::set<fs::path> claimed = claim(wanted);
+    for (const archive::ZipEntry& entry : reader.entries()) {
+        const fs::path target = target_of(entry);
         const fs::path staged = staged_path(target);
+        const bool ours = claimed.contains(staged);
         if (is_mod_file(target)) {
             any_mod = true;
-            const EntryWrite write = extract_entry(reader, entry, staged);
+            const EntryWrite write = ours ? extract_entry(reader, entry, staged) : EntryWrite::cannot_open;
             if (write != EntryWrite::written) {
                 result.error_messages.push_back(write == EntryWrite::cannot_open ? "Unable to write to mod directory."
                                                                                  : failed);
@@ -232,7 +316,7 @@ void stage_from_archive(const fs::path& archive_path, const archive::ZipReader& 
                 }
             }
         } else if (is_library_entry(target)) {
-            if (extract_entry(reader, entry, staged) != EntryWrite::written) {
+            if (!ours || extract_entry(reader, entry, staged) != EntryWrite::written) {
                 result.error_messages.push_back(failed);
             } else {
                 libraries.push_back(target);
@@ -290,12 +374,6 @@ bool commit(const fs::path& target) {
     return true;
 }
 
-// Whether `name` ends with `suffix`, and the name without it.
-std::optional<std::u8string> without_suffix(const std::u8string& name, std::u8string_view suffix) {
-    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return std::nullopt;
-    return name.substr(0, name.size() - suffix.size());
-}
-
 } // namespace
 
 fs::path staged_path(const fs::path& target) { return with_suffix(target, ".new"); }
@@ -305,32 +383,15 @@ void set_commit_hook(CommitHook hook) { commit_hook.store(hook); }
 } // namespace testing
 
 void ModInstaller::clear_interrupted_installations() {
-    // Archives stage their files in folders below the mods folder too.
-    std::error_code ec;
-    std::vector<fs::path> names;
-    for (fs::recursive_directory_iterator it(recomp::get_mods_folder_path(), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        names.push_back(it->path());
+    // Only names an installation gave its own copies: relative, staying in
+    // the mods folder, a mod's or a library's name with ".new".
+    const fs::path mods = recomp::get_mods_folder_path();
+    for (const fs::path& name : recorded_copies()) {
+        const bool inside = name.is_relative() && std::find(name.begin(), name.end(), "..") == name.end();
+        if (inside && is_staged_copy(name)) remove_quietly(mods / name);
     }
-    const auto installed = [](const std::u8string& name) {
-        const fs::path path{name};
-        return is_mod_file(path) || is_library_entry(path);
-    };
-    for (const fs::path& path : names) {
-        const std::u8string name = path.filename().u8string();
-        if (const std::optional<std::u8string> staged = without_suffix(name, u8".new"); staged && installed(*staged)) {
-            remove_quietly(path);
-        } else if (const std::optional<std::u8string> kept = without_suffix(name, u8".old"); kept && installed(*kept)) {
-            // Left by a commit through a backup that stopped half-way: the
-            // backup is the installed file when nothing took its place.
-            const fs::path target = path.parent_path() / fs::path{*kept};
-            if (exists_as_anything(target)) {
-                remove_quietly(path);
-            } else {
-                fs::rename(path, target, ec);
-            }
-        }
-    }
+    forget_staged_copies();
+    remove_quietly(recomp::temp_file_path(staging_record()));
 }
 
 void ModInstaller::start_mod_installation(const std::list<fs::path>& paths, Result& result) {
@@ -381,6 +442,7 @@ void ModInstaller::finish_mod_installation(Result& result, std::vector<std::stri
             }
         }
     }
+    forget_staged_copies();
 }
 
 void ModInstaller::cancel_mod_installation(Result& result, std::vector<std::string>& messages) {
@@ -391,6 +453,7 @@ void ModInstaller::cancel_mod_installation(Result& result, std::vector<std::stri
             remove_quietly(staged_path(library));
         }
     }
+    forget_staged_copies();
 }
 
 } // namespace hostui

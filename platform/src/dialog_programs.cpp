@@ -103,7 +103,7 @@ std::vector<DialogProgram> find_dialog_programs() {
 }
 
 DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<std::string>& arguments,
-                                 bool (*stop)(), unsigned long parent_window, bool watch_window) {
+                                 bool (*stop)(), unsigned long parent_window, _XDisplay* watch_on) {
     // Standard output carries the answer; standard error what the toolkit
     // says, which tells a program that could not reach the display.
     int out_fds[2], err_fds[2];
@@ -140,14 +140,16 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
     int waits_since_stop = 0;
     // With a parent window: the dialog is tied to it once it shows, and
     // raised over it when asked.
-    bool tied = parent_window == 0;
+    const XConnection own(parent_window != 0 && watch_on == nullptr);
+    _XDisplay* const desktop = watch_on != nullptr ? watch_on : own.get();
+    bool tied = parent_window == 0 || desktop == nullptr;
     unsigned fronted = front_requests.load();
     while (streams[0].fd >= 0 || streams[1].fd >= 0) {
-        if (!tied) tied = tie_dialog_window(parent_window, child);
-        if (watch_window && !outcome.window_seen) outcome.window_seen = shows_window(child);
-        if (const unsigned asked = front_requests.load(); parent_window != 0 && asked != fronted) {
+        if (!tied) tied = tie_dialog_window(desktop, parent_window, child);
+        if (watch_on != nullptr && !outcome.window_seen) outcome.window_seen = shows_window(watch_on, child);
+        if (const unsigned asked = front_requests.load(); parent_window != 0 && desktop != nullptr && asked != fronted) {
             fronted = asked;
-            raise_dialog_window(parent_window, child);
+            raise_dialog_window(desktop, parent_window, child);
         }
         // Looked at between waits: a program that is ending closes the
         // dialog rather than wait for the user (one that stays is killed).

@@ -10,6 +10,8 @@
 
 #include "platform/file_dialog.h"
 
+struct _XDisplay;
+
 namespace platform {
 
 struct DialogProgram {
@@ -36,10 +38,12 @@ struct DialogOutcome {
 
 // Runs the program and waits for it, asking `stop` (null: never) about ten
 // times a second; with a parent window, its dialog is brought over that
-// window when bring_file_dialog_to_front asks. With `watch_window`, whether
-// it showed a window is looked at between those waits.
+// window when bring_file_dialog_to_front asks. With a connection to watch
+// on, whether it showed a window is looked at between those waits. What it
+// asks of the X desktop goes on that one connection (the run opens one of
+// its own for a parent window when given none).
 DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<std::string>& arguments,
-                                 bool (*stop)(), unsigned long parent_window = 0, bool watch_window = false);
+                                 bool (*stop)(), unsigned long parent_window = 0, _XDisplay* watch_on = nullptr);
 
 // Why the program showed no dialog, or empty when it did (answered,
 // cancelled, stopped or ended from outside): it could not be started,

@@ -40,25 +40,33 @@ std::vector<std::string> message_dialog_arguments(FileDialogTool tool, const std
 MessageAnswer show_message_dialog(const std::string& title, const std::string& text, bool (*stop)()) {
     const bool x = env_set("DISPLAY"), wayland = env_set("WAYLAND_DISPLAY");
     if (!x && !wayland) return MessageAnswer::not_shown;
+    // One connection from the first question to the box's end: the server
+    // of a display with no other client resets when the last one leaves,
+    // and refuses a connection made while it does.
+    const XConnection desktop(x);
     // The dialog program's window gets the keyboard from the desktop's
     // window manager; without one it would wait for a pointer over it. One
     // that cannot show the message (it cannot reach the display) makes way
     // for the next, and the last resort is the box of the program's own. On
     // an X desktop, where its window can be seen, so does one that ended
-    // without ever showing a window (a broken one that exits at once,
-    // saying nothing): no one can have answered it.
-    const bool watch = x && !wayland;
-    if (wayland || x_window_manager_runs()) {
+    // without an answer and without ever showing a window (a broken one
+    // that exits at once, saying nothing, with a cancelled one's status): no
+    // one can have closed it. One that ended with OK's status was answered,
+    // whatever its window said of itself (a toolkit that does not name its
+    // process, a wrapper that runs the dialog in another).
+    const bool watch = desktop.get() != nullptr && !wayland;
+    if (wayland || (desktop.get() != nullptr && announced_manager(desktop.get()))) {
         for (const DialogProgram& dialog : find_dialog_programs()) {
-            const DialogOutcome outcome =
-                run_dialog_program(dialog, message_dialog_arguments(dialog.tool, title, text), stop, 0, watch);
-            const bool unseen = watch && !outcome.window_seen && WIFEXITED(outcome.status);
+            const DialogOutcome outcome = run_dialog_program(dialog, message_dialog_arguments(dialog.tool, title, text),
+                                                             stop, 0, watch ? desktop.get() : nullptr);
+            const bool ok = WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0;
+            const bool unseen = watch && !outcome.window_seen && WIFEXITED(outcome.status) && !ok;
             if (dialog_failure(dialog, outcome).empty() && (outcome.stopped || !unseen)) {
                 return outcome.stopped ? MessageAnswer::stopped : MessageAnswer::answered;
             }
         }
     }
-    return x ? show_x_message_box(title, text, stop) : MessageAnswer::not_shown;
+    return desktop.get() != nullptr ? show_x_message_box(desktop.get(), title, text, stop) : MessageAnswer::not_shown;
 }
 
 } // namespace platform

@@ -109,38 +109,25 @@ bool announced_manager(Display* display) {
     return live;
 }
 
-bool x_window_manager_runs() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
-    const bool runs = announced_manager(display);
-    XCloseDisplay(display);
-    return runs;
+XConnection::XConnection(bool open) : display_(open ? XOpenDisplay(nullptr) : nullptr) {}
+
+XConnection::~XConnection() {
+    if (display_ != nullptr) XCloseDisplay(display_);
 }
 
-bool shows_window(int pid) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
-    const bool shown = window_of(display, pid) != 0;
-    XCloseDisplay(display);
-    return shown;
-}
+bool shows_window(Display* display, int pid) { return window_of(display, pid) != 0; }
 
-bool tie_dialog_window(unsigned long parent, int pid) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
+bool tie_dialog_window(Display* display, unsigned long parent, int pid) {
     const Window dialog = window_of(display, pid);
     Window tied_to = 0;
     if (dialog != 0 && (XGetTransientForHint(display, dialog, &tied_to) == 0 || tied_to != parent)) {
         XSetTransientForHint(display, dialog, parent);
     }
     XSync(display, False);
-    XCloseDisplay(display);
     return dialog != 0;
 }
 
-bool raise_dialog_window(unsigned long parent, int pid) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
+bool raise_dialog_window(Display* display, unsigned long parent, int pid) {
     const Window root = DefaultRootWindow(display);
     const Window dialog = window_of(display, pid);
     if (dialog != 0 && announced_manager(display)) {
@@ -160,7 +147,6 @@ bool raise_dialog_window(unsigned long parent, int pid) {
         XSetInputFocus(display, dialog, RevertToParent, CurrentTime);
     }
     XSync(display, False);
-    XCloseDisplay(display);
     return dialog != 0;
 }
 

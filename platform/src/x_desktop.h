@@ -1,30 +1,44 @@
 #pragma once
-// What the program asks of the X desktop of DISPLAY, each through a
-// connection of its own.
+// What the program asks of the X desktop of DISPLAY, on a connection the
+// caller holds for as long as it asks: an X server that resets when its
+// last client leaves (one xvfb-run starts, with no other program on it)
+// would otherwise go away between one connection's close and the next's
+// opening, and refuse that one.
 struct _XDisplay;
 
 namespace platform {
 
+// A connection to the X server of DISPLAY, closed with the object; null
+// when the display cannot be reached or none was asked for.
+class XConnection {
+public:
+    explicit XConnection(bool open = true);
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+    _XDisplay* get() const { return display_; }
+
+private:
+    _XDisplay* display_ = nullptr;
+};
+
 // Whether a window manager runs there: one announces itself on the root
-// window (a live window named by _NET_SUPPORTING_WM_CHECK). False when the
-// display cannot be reached.
-bool x_window_manager_runs();
-// The same on a connection of the caller's.
+// window (a live window named by _NET_SUPPORTING_WM_CHECK).
 bool announced_manager(_XDisplay* display);
 
 // Whether process `pid` shows a mapped window (by _NET_WM_PID, which both
-// dialog programs' toolkits set). False when the display cannot be reached.
-bool shows_window(int pid);
+// dialog programs' toolkits set).
+bool shows_window(_XDisplay* display, int pid);
 
 // Makes the window that process `pid` shows transient for `parent`, so that
 // the window manager keeps it over that window (a dialog program may not do
 // so itself: zenity's file picker leaves its --attach aside). False while
-// the process shows no window yet (or the display cannot be reached).
-bool tie_dialog_window(unsigned long parent, int pid);
+// the process shows no window yet.
+bool tie_dialog_window(_XDisplay* display, unsigned long parent, int pid);
 
 // Brings the window that process `pid` shows over `parent` and gives it the
 // keyboard: through the window manager where one runs, else by itself.
-// False when the display cannot be reached or the process shows no window.
-bool raise_dialog_window(unsigned long parent, int pid);
+// False when the process shows no window.
+bool raise_dialog_window(_XDisplay* display, unsigned long parent, int pid);
 
 } // namespace platform

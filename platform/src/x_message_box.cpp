@@ -163,17 +163,13 @@ bool answers(const Box& box, const XEvent& event, bool& pressed, bool focus_on_m
 
 } // namespace
 
-MessageAnswer show_x_message_box(const std::string& title, const std::string& text, bool (*stop)()) {
+MessageAnswer show_x_message_box(Display* display, const std::string& title, const std::string& text,
+                                 bool (*stop)()) {
     Box box;
-    box.display = XOpenDisplay(nullptr);
-    if (box.display == nullptr) return MessageAnswer::not_shown;
-    Display* display = box.display;
+    box.display = display;
     box.font = XLoadQueryFont(display, "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1");
     if (box.font == nullptr) box.font = XLoadQueryFont(display, "fixed");
-    if (box.font == nullptr) {
-        XCloseDisplay(display);
-        return MessageAnswer::not_shown;
-    }
+    if (box.font == nullptr) return MessageAnswer::not_shown;
     const bool managed = announced_manager(display);
     box.lines = wrapped(text, box.font);
     box.line_height = box.font->ascent + box.font->descent + 2;
@@ -213,7 +209,7 @@ MessageAnswer show_x_message_box(const std::string& title, const std::string& te
     XFreeGC(display, box.gc);
     XDestroyWindow(display, box.window);
     XFreeFont(display, box.font);
-    XCloseDisplay(display);
+    XSync(display, False);
     return answer;
 }
 

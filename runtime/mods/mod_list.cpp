@@ -89,7 +89,7 @@ std::optional<ClaimedId> claimed_id(const std::filesystem::path& path, bool is_f
     bool exists = false;
     const std::vector<char> bytes = handle->read_file("mod.json", exists);
     if (!exists) {
-        return requires_manifest ? std::nullopt : std::optional(ClaimedId{path.stem().string(), {0, 0, 0, ""}});
+        return requires_manifest ? std::nullopt : std::optional(ClaimedId{mod_name_from_file(path).mod_id, {0, 0, 0, ""}});
     }
     ModManifest manifest;
     std::string error_param;

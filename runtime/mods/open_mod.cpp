@@ -74,8 +74,9 @@ ModOpenError ModContext::open_mod_from_handle(ModManifest&& manifest, std::strin
         for (const auto& [game_id, game_index] : mod_game_ids) {
             manifest.game_ids.push_back(game_id);
         }
-        manifest.mod_id = manifest.path.stem().string();
-        manifest.display_name = manifest.mod_id;
+        NameFromFile name = mod_name_from_file(manifest.path);
+        manifest.mod_id = std::move(name.mod_id);
+        manifest.display_name = std::move(name.display_name);
         manifest.authors = {"Unknown"};
         manifest.minimum_recomp_version = {0, 0, 0, ""};
         manifest.version = {0, 0, 0, ""};

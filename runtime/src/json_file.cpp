@@ -63,7 +63,14 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
 }
 
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document, std::string* problem) {
-    const std::string text = document.dump(4);
+    std::string text;
+    try {
+        text = document.dump(4);
+    } catch (const nlohmann::json::type_error&) {
+        // The one refusal of the writer: a text that is not UTF-8.
+        if (problem != nullptr) *problem = "a text in it is not valid UTF-8";
+        return false;
+    }
     return write_file_with_backup(path, bytes_of(text), problem);
 }
 

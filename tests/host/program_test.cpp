@@ -28,6 +28,7 @@
 #include "support/address_space.h"
 #include "support/file_faults.h"
 #include "support/temp_folder.h"
+#include "support/zip_writer.h"
 #include "support/test_cartridge.h"
 #include "synthetic_release.h"
 #include "toy_boot.h"
@@ -1308,12 +1309,13 @@ Change changed_area(const test::Picture& now, const test::Picture& before) {
     return area;
 }
 
-// A player's start with mods that cannot open and a file that is no mod,
-// then play in a 4:3 window of 800 x 600 without savestates_enabled. The
-// terminal has a line for each mod, under the mods' tag, each that did not
-// open an [ERROR] line with its reason: a prism.json that does not parse in
-// the words a broken mod.json has; every line of the terminal carries a
-// tag. F5 in play shows that save states are off and where the marker goes,
+// A player's start with mods that cannot open, a file that is no mod and a
+// texture pack whose name an old archive tool left in Latin-1, then play in
+// a 4:3 window of 800 x 600 without savestates_enabled. The terminal has a
+// line for each mod, under the mods' tag, each that did not open an [ERROR]
+// line with its reason: a prism.json that does not parse in the words a
+// broken mod.json has; every line of the terminal carries a tag. The start
+// of play writes the mod list, the pack in it by its escaped id. F5 in play shows that save states are off and where the marker goes,
 // at the top of the window and whole: the notice, a long path and all,
 // breaks into lines that keep clear of both sides of the window.
 TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWindow) {
@@ -1327,6 +1329,8 @@ TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWind
                      R"({"game_id": "fennik", "id": "pack", "display_name": "Pack", "version": "1.0.0",)"
                      R"( "authors": ["Ann"], "minimum_recomp_version": "0.1.0"})");
     test::write_text(mods / "pack" / "prism.json", R"({"textures": [})");
+    const test::Bytes latin1_pack = test::zip_archive({{"prism.json", test::Bytes{'{', '}'}}});
+    test::write_text(mods / "Texturen f\xfcr Fennik.rtz", std::string(latin1_pack.begin(), latin1_pack.end()));
     runner = "";
     std::string why;
     if (!start_openbox_desktop(why)) SKIP_FOR_MISSING_NEED(why);
@@ -1336,6 +1340,7 @@ TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWind
         "[mods] Opening mod broken\n",
         "[ERROR] Error opening mod " + (mods / "broken").string() +
             ": mod.json is not valid JSON at line 1, column 17: the file ends before what it opened is closed.\n",
+        "[mods] Opening mod Texturen f\xfcr Fennik\n",
         "[mods] Opening mod pack\n",
         "[ERROR] Error opening mod " + (mods / "pack").string() +
             ": prism.json is not valid JSON at line 1, column 15: '}' stands where a value belongs.\n",
@@ -1359,6 +1364,10 @@ TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWind
         desktop->press(XK_Return);
     }
     ASSERT_TRUE(wait_for_output(started, std::chrono::seconds(0))) << test::read_text(folder / "out");
+    const auto listed = [&] {
+        return test::read_text(folder / "bin" / "mods.json").find("\"Texturen f%FCr Fennik\"") != std::string::npos;
+    };
+    EXPECT_TRUE(eventually(listed)) << test::read_text(folder / "bin" / "mods.json") << test::read_text(folder / "err");
     // The picture of play, once it holds still, then F5 until the notice is
     // up (it stays a few seconds, and a loaded machine may draw late).
     test::Picture play = window.picture();

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "settings_fixture.h"
 #include "support/file_faults.h"
 
@@ -46,6 +48,22 @@ TEST_F(FreeCameraMigration, AKeyAlreadyThereLeavesTheFileAsItIs) {
     start_custom(R"(, "free_camera": false)");
     EXPECT_EQ(config("general").get_option_value("free_camera"), ConfigValue{1u});
     EXPECT_EQ(read("general.json"), general);
+}
+
+// The older layout's keys are carried over once and never written back (a
+// later start whose general file lost its value must not take them again);
+// a newer version's keys beside them are kept.
+TEST_F(FreeCameraMigration, TheOlderLayoutsKeysAreDroppedAndANewerVersionsKept) {
+    write("general.json", R"({"mouse_turns_camera": "Off", "newer_general": [5, "x"]})");
+    start_custom(R"(, "free_camera": false, "newer_game": {"level": 3})");
+    EXPECT_EQ(config("general").get_option_value("free_camera"), ConfigValue{0u});
+    ASSERT_TRUE(config("fennik").save_config());
+    const nlohmann::json general = nlohmann::json::parse(read("general.json"));
+    const nlohmann::json game = nlohmann::json::parse(read("fennik.json"));
+    EXPECT_FALSE(general.contains("mouse_turns_camera")) << general;
+    EXPECT_EQ(general["newer_general"], nlohmann::json::parse(R"([5, "x"])"));
+    EXPECT_FALSE(game.contains("free_camera")) << game;
+    EXPECT_EQ(game["newer_game"], nlohmann::json::parse(R"({"level": 3})"));
 }
 
 // A general file that cannot be read migrates nothing: the stored (or

@@ -84,6 +84,8 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
          {}, {{"hd.rtz", {}, "-1.-1.-1", "hd"}}, {"hd.rtz.new"}},
         {"a texture pack dropped directly is version 0.0.0",
          {{"hd.rtz", texture_pack_zip()}}, {}, {{"hd.rtz", {}, "0.0.0", "hd"}}, {"hd.rtz.new"}},
+        {"a texture pack named in Latin-1 is named as the mods list names it",
+         {{"f\xfcr.rtz", texture_pack_zip()}}, {}, {{"f\xfcr.rtz", {}, "0.0.0", "f\xc3\xbcr"}}, {"f\xfcr.rtz.new"}},
         {"a broken manifest dropped directly",
          {{"bad.nrm", broken_mod_zip()}},
          {"{in}/bad.nrm is not a mod. mod.json is not valid JSON at line 1, column 4: a key must stand in double quotes."},
@@ -407,35 +409,59 @@ TEST(WriterKills, AnInstallKilledAtEachStepLeavesTheModFileOldOrNew) {
     }
 }
 
-TEST(WriterKills, TheNextStartRestoresOrClearsWhatAnInstallLeft) {
-    const struct {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> files; // name, content
-        Files after;
-        std::string installed; // content of a.nrm after, "" when none
-    } rows[] = {
-        {"a backup with no mod file is the mod file",
-         {{"a.nrm.old", "old a"}}, {"a.nrm"}, "old a"},
-        {"a backup beside the mod file goes",
-         {{"a.nrm", "new a"}, {"a.nrm.old", "old a"}}, {"a.nrm"}, "new a"},
-        {"staged copies go, below the mods folder too",
-         {{"a.nrm", "a"}, {"a.nrm.new", "half"}, {"sub/b.so.new", "half"}, {"c.rtz.new", ""}}, {"a.nrm"}, "a"},
-        {"a library's backup comes back",
-         {{"x.so.old", "lib"}}, {"x.so"}, ""},
-        {"other files stay",
-         {{"notes.txt.new", "n"}, {"readme.old", "r"}, {"a.nrm", "a"}}, {"a.nrm", "notes.txt.new", "readme.old"}, "a"},
+// Files of the player's beside the mods: a mod set aside by renaming, an
+// older copy kept by hand, and ".new" files under mods' names, in the mods
+// folder and below it. An installation that ran into them and ended without
+// finishing (its result dropped, as a kill drops it) wrote over none of
+// them, and the next start deletes the copies it staged and nothing else.
+TEST(WriterKills, TheNextStartClearsWhatAnInstallStagedAndNothingOfThePlayers) {
+    const std::vector<std::pair<std::string, std::string>> players = {
+        {"a.nrm", "installed a"},       {"a.nrm.old", "a kept by hand"}, {"b.nrm.old", "b set aside"},
+        {"c.nrm.new", "c's draft"},     {"e.rtz.new", "e's draft"},      {"sub/d.so.new", "d's draft"},
+        {"sub/x.so.old", "x kept"},     {"notes.txt.new", "notes"},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        ModFolder folder;
-        for (const auto& [name, content] : row.files) {
-            fs::create_directories((folder.mods() / name).parent_path());
-            folder.install(name, bytes_of(content));
-        }
-        ModInstaller::clear_interrupted_installations();
-        EXPECT_EQ(folder.mods_files(), row.after);
-        if (!row.installed.empty()) { EXPECT_EQ(test::read_text(folder.mods() / "a.nrm"), row.installed); }
+    ModFolder folder;
+    fs::create_directories(folder.mods() / "sub");
+    Files names;
+    for (const auto& [name, content] : players) {
+        folder.install(name, bytes_of(content));
+        names.insert(name);
     }
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation(
+        {folder.dropped("x.nrm", mod_zip("x")), folder.dropped("e.rtz", texture_pack_zip()),
+         folder.dropped("bundle.zip", test::zip_archive({{"sub/y.nrm", mod_zip("y")}, {"sub/y.so", library},
+                                                         {"c.nrm", mod_zip("c")}, {"sub/d.so", library}}))},
+        result);
+    EXPECT_EQ(texts(result.error_messages, folder.data / "in"),
+              (Strings{"Unable to install e.rtz to mod directory.", "Unable to write to mod directory.",
+                       "Failed to install bundle.zip to mod directory."}));
+    Files staged = names;
+    staged.insert({"x.nrm.new", "sub/y.nrm.new", "sub/y.so.new"});
+    EXPECT_EQ(folder.mods_files(), staged);
+
+    ModInstaller::clear_interrupted_installations();
+    EXPECT_EQ(folder.mods_files(), names);
+    for (const auto& [name, content] : players) {
+        EXPECT_EQ(test::read_text(folder.mods() / name), content) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder.data / "mods.staged"));
+    ModInstaller::clear_interrupted_installations();
+    EXPECT_EQ(folder.mods_files(), names) << "a second start finds nothing to clear";
+
+    // A record that names other files than staged copies in the mods folder
+    // deletes none of them.
+    const fs::path outside = folder.dropped("z.nrm.new", bytes_of("outside"));
+    std::string record;
+    for (const char* name : {"../in/z.nrm.new", "a.nrm", "sub/x.so.old", "notes.txt.new"}) {
+        record += name;
+        record += '\0';
+    }
+    test::write_text(folder.data / "mods.staged", record);
+    ModInstaller::clear_interrupted_installations();
+    EXPECT_EQ(folder.mods_files(), names);
+    EXPECT_TRUE(fs::exists(outside));
+
     ModFolder empty; // no mods folder yet: nothing to do, nothing thrown
     EXPECT_NO_THROW(ModInstaller::clear_interrupted_installations());
 }
@@ -464,6 +490,8 @@ TEST(WriterKills, InstallsKilledAtAnyMomentLeaveAWholeModFile) {
             << text.size() << " bytes";
         ModInstaller::clear_interrupted_installations();
         EXPECT_EQ(folder.mods_files(), Files{"probe.nrm"});
+        EXPECT_FALSE(fs::exists(folder.data / "mods.staged") || fs::exists(folder.data / "mods.staged.temp"))
+            << "a record left would claim a later file of the player's";
     }
 }
 

@@ -15,7 +15,13 @@ extern char** environ;
 
 namespace rhitest {
 
-bool Xvfb::start(std::string& reason, const std::string& screen) {
+bool Xvfb::start(std::string& reason, const std::string& screen) { return start_server(reason, screen, {}); }
+
+bool Xvfb::start_resetting(std::string& reason, const std::string& audit_log) {
+    return start_server(reason, "1024x768x24", audit_log);
+}
+
+bool Xvfb::start_server(std::string& reason, const std::string& screen, const std::string& audit_log) {
     int fds[2];
     if (pipe(fds) != 0) {
         reason = "cannot make a pipe";
@@ -23,7 +29,12 @@ bool Xvfb::start(std::string& reason, const std::string& screen) {
     }
     // The server writes the display number it picked to this descriptor.
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {test::needs::xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = {test::needs::xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    if (audit_log.empty()) {
+        args.push_back("-noreset");
+    } else {
+        args.insert(args.end(), {"-audit", "2"});
+    }
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -33,7 +44,8 @@ bool Xvfb::start(std::string& reason, const std::string& screen) {
     // Neither of the test's outputs: a test that dies leaves the server
     // behind, and ctest would wait on its output for as long as it runs.
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, audit_log.empty() ? "/dev/null" : audit_log.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int spawned = posix_spawn(&pid_, test::needs::xvfb, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);

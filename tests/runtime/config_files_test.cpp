@@ -305,6 +305,81 @@ TEST_F(ConfigFileTest, FailedTemporaryWriteLeavesTheFileAndReportsFailure) {
                               " cannot be written (general.json.temp is a folder). It holds until the program ends.");
 }
 
+// A value JSON cannot hold (a text that is not UTF-8) is a refused write like
+// any other: told, the file and its backup left as they were.
+TEST_F(ConfigFileTest, AValueThatCannotBeWrittenAsJsonIsToldAndTheFileAndBackupAreKept) {
+    const std::string players = R"({"zeta": "mine"})";
+    const std::string older = R"({"zeta": "older"})";
+    write_text(folder / "general.json", players);
+    write_text(folder / "general.json.bak", older);
+    Config config{"General", "general"};
+    build(config);
+    ASSERT_TRUE(config.load_config());
+    config.set_option_value("zeta", std::string{"f\xfcr"});
+
+    std::vector<std::string> reports;
+    set_file_problem_reporter([&](const std::string& text) { reports.push_back(text); });
+    EXPECT_FALSE(config.save_config());
+    set_file_problem_reporter(nullptr);
+    EXPECT_EQ(reports, std::vector<std::string>{"A change could not be saved: " + (folder / "general.json").string() +
+                                                " cannot be written (a text in it is not valid UTF-8). It holds "
+                                                "until the program ends."});
+    EXPECT_EQ(read_text(folder / "general.json"), players);
+    EXPECT_EQ(read_text(folder / "general.json.bak"), older);
+    EXPECT_FALSE(std::filesystem::exists(folder / "general.json.temp"));
+}
+
+// Keys this version has no option for (a newer version's settings, another
+// version sharing the data folder) are written back as the file held them,
+// beside the options written as ever; the file before stays as the backup.
+TEST_F(ConfigFileTest, KeysThisVersionDoesNotKnowAreKeptWhenTheFileIsWritten) {
+    std::filesystem::create_directory(folder / "mod_config");
+    const std::string players =
+        R"({"Alpha": false, "newer_list": [3, "two"], "mode": "Loud", "newer_object": {"b": {"c": 2.5}, "a": null},)"
+        R"( "newer_word": "Fast", "zeta": "mine"})";
+    const std::string expected = "{\n"
+                                 "    \"Alpha\": false,\n"
+                                 "    \"fine\": 2.7,\n"
+                                 "    \"mode\": \"On\",\n"
+                                 "    \"newer_list\": [\n"
+                                 "        3,\n"
+                                 "        \"two\"\n"
+                                 "    ],\n"
+                                 "    \"newer_object\": {\n"
+                                 "        \"a\": null,\n"
+                                 "        \"b\": {\n"
+                                 "            \"c\": 2.5\n"
+                                 "        }\n"
+                                 "    },\n"
+                                 "    \"newer_word\": \"Fast\",\n"
+                                 "    \"whole\": 2,\n"
+                                 "    \"zeta\": \"changed\"\n"
+                                 "}";
+    write_text(folder / "general.json", players);
+    Config general{"General", "general"};
+    build(general);
+    auto mod = recomp::mods::create_mod_config();
+    mod->set_id("pack");
+    build(*mod);
+    write_text(folder / "mod_config" / "pack.json",
+               R"({"mod_id": "pack", "mod_version": "", "recomp_version": "", "storage": )" + players + "}");
+    std::vector<std::string> reports;
+    set_file_problem_reporter([&](const std::string& text) { reports.push_back(text); });
+    for (Config* config : {&general, mod.get()}) {
+        SCOPED_TRACE(config->get_file_name());
+        ASSERT_TRUE(config->load_config());
+        config->set_option_value("zeta", std::string{"changed"});
+        ASSERT_TRUE(config->save_config());
+    }
+    set_file_problem_reporter(nullptr);
+    EXPECT_EQ(read_text(folder / "general.json"), expected);
+    EXPECT_EQ(read_text(folder / "general.json.bak"), players);
+    EXPECT_EQ(json::parse(read_text(folder / "mod_config" / "pack.json"))["storage"].dump(4), expected);
+    // Only the key it knows and could not read is told.
+    EXPECT_EQ(reports.size(), 2u);
+    for (const std::string& report : reports) EXPECT_EQ(report.find("newer"), std::string::npos) << report;
+}
+
 TEST_F(ConfigFileTest, ModConfigurationLivesInStorageWithVersions) {
     recomp::set_project_version({1, 4, 0, "-dev"});
     std::filesystem::create_directory(folder / "mod_config");

@@ -419,6 +419,28 @@ protected:
         }
         return condition();
     }
+
+    // What the stores tell from here on, from any thread (the save thread
+    // tells its own refusals).
+    void record_told() {
+        recomp::config::set_file_problem_reporter([this](const std::string& text) {
+            std::lock_guard lock{told_mutex};
+            told.push_back(text);
+        });
+    }
+    std::vector<std::string> told_so_far() {
+        std::lock_guard lock{told_mutex};
+        return told;
+    }
+    void forget_told() {
+        std::lock_guard lock{told_mutex};
+        told.clear();
+    }
+    void TearDown() override { recomp::config::set_file_problem_reporter(nullptr); }
+
+private:
+    std::mutex told_mutex;
+    std::vector<std::string> told;
 };
 
 TEST_F(ModSaveTest, ModListIsWrittenWithEnabledModsOrderAndGameMode) {
@@ -450,16 +472,7 @@ TEST_F(ModSaveTest, AModListThatCannotBeUsedIsToldAndNeverWrittenOver) {
     const std::string players = R"({"enabled_mods": ["m2"]})";
     const std::filesystem::path path = folder / "mods.json";
     const std::filesystem::path damaged = folder / "mods.json.damaged";
-    std::mutex told_mutex;
-    std::vector<std::string> told;
-    recomp::config::set_file_problem_reporter([&](const std::string& text) {
-        std::lock_guard lock{told_mutex};
-        told.push_back(text);
-    });
-    const auto told_so_far = [&] {
-        std::lock_guard lock{told_mutex};
-        return told;
-    };
+    record_told();
     // A fault, the player's list whose first read fails (`passing`), or a
     // damaged list.
     struct Case {
@@ -491,10 +504,7 @@ TEST_F(ModSaveTest, AModListThatCannotBeUsedIsToldAndNeverWrittenOver) {
             // Without the capability to watch files, the case is left out.
             if (!passing->ready(why)) continue;
         }
-        {
-            std::lock_guard lock{told_mutex};
-            told.clear();
-        }
+        forget_told();
         mods.close_all_mods();
         open({"m1", {}, true});
         open({"m2"});
@@ -521,7 +531,6 @@ TEST_F(ModSaveTest, AModListThatCannotBeUsedIsToldAndNeverWrittenOver) {
         EXPECT_FALSE(std::filesystem::exists(folder / "mods.json.bak"));
         EXPECT_FALSE(std::filesystem::exists(folder / "mods.json.temp"));
     }
-    recomp::config::set_file_problem_reporter(nullptr);
 }
 
 // The game mode a start records is no change of the player's: a list held
@@ -545,6 +554,33 @@ TEST_F(ModSaveTest, TheGameModeAStartRecordsPassesOverAHeldListInSilence) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].rfind("mods.json could not be read", 0), 0u) << told[0];
     EXPECT_EQ(test::what_stands(path), before);
+}
+
+// A list that cannot be written as JSON (a text in it is not UTF-8) is a
+// refused write like any other: told, with the file and its backup as they
+// were, and the save thread goes on to write the next change.
+TEST_F(ModSaveTest, AListThatCannotBeWrittenAsJsonIsToldAndTheFileAndBackupAreKept) {
+    const std::filesystem::path path = folder / "mods.json";
+    const std::string players = R"({"enabled_mods": ["m1"], "latest_game_mode": "", "mod_order": ["m1"]})";
+    const std::string older = R"({"enabled_mods": [], "mod_order": ["m1"]})";
+    write_text(path, players);
+    write_text(folder / "mods.json.bak", older);
+    record_told();
+    open({"m1"});
+    mods.load_mods_config();
+    mods.set_latest_game_mode("Modus f\xfcr zwei");
+    ASSERT_TRUE(eventually([&] { return !told_so_far().empty(); }));
+    EXPECT_EQ(told_so_far(), std::vector<std::string>{"A change could not be saved: " + path.string() +
+                                                      " cannot be written (a text in it is not valid UTF-8). It "
+                                                      "holds until the program ends."});
+    EXPECT_EQ(read_text(path), players);
+    EXPECT_EQ(read_text(folder / "mods.json.bak"), older);
+    EXPECT_FALSE(std::filesystem::exists(folder / "mods.json.temp"));
+
+    mods.set_latest_game_mode("race");
+    ASSERT_TRUE(eventually([&] { return read_text(path).find("race") != std::string::npos; }));
+    EXPECT_EQ(read_text(folder / "mods.json.bak"), players);
+    EXPECT_EQ(told_so_far().size(), 1u);
 }
 
 TEST(ModSaveBurstTest, BurstOfOptionChangesWritesTheConfigurationOnce) {

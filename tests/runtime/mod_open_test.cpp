@@ -11,6 +11,7 @@
 #include "mod_files.h"
 #include "recomp/app_folders.h"
 #include "recomp/mods/file_handles.h"
+#include "recomp/mods/manifest.h"
 #include "support/file_faults.h"
 
 namespace mod_open_test {
@@ -182,6 +183,42 @@ TEST_F(ModOpen, AContainerWithoutTheManifestRuleMakesOneUpThatFitsEveryGame) {
     EXPECT_EQ(pack.config->num_options(), 0u);
     EXPECT_EQ(pack.config->get_file_name(), "Pack.Deluxe.json");
     EXPECT_EQ(pack.thumbnail, std::vector<char>{'P'});
+}
+
+// A name that is not UTF-8 (an old archive tool's Windows code page) must
+// give an id the JSON files can hold, the same at every start and never one
+// a UTF-8 name has, and a name a player can read. Each case is a name of
+// that kind but the first two; the bytes outside a UTF-8 sequence are shown
+// as Windows-1252 reads them.
+TEST(ModNameFromFile, ANameThatIsNotUtf8GivesAnEscapedIdAndAReadableName) {
+    const struct {
+        const char* what;
+        std::string file_name;
+        const char* mod_id;
+        const char* display_name;
+    } cases[] = {
+        {"plain", "Pack.Deluxe.rtz", "Pack.Deluxe", "Pack.Deluxe"},
+        {"UTF-8 with a percent sign", "100% Gr\xc3\xb6\xc3\x9f" "e.rtz", "100% Gr\xc3\xb6\xc3\x9f" "e",
+         "100% Gr\xc3\xb6\xc3\x9f" "e"},
+        {"Latin-1", "Texturen f\xfcr Fennik.rtz", "Texturen f%FCr Fennik", "Texturen f\xc3\xbcr Fennik"},
+        {"a percent sign beside Latin-1", "50% \xe9t\xe9.rtz", "50%25 %E9t%E9", "50% \xc3\xa9t\xc3\xa9"},
+        {"UTF-8 beside Windows quotes", "Caf\xc3\xa9 \x93neu\x94.rtz", "Caf\xc3\xa9 %93neu%94",
+         "Caf\xc3\xa9 \xe2\x80\x9cneu\xe2\x80\x9d"},
+        {"a sequence cut short", "cut \xe2\x82.rtz", "cut %E2%82", "cut \xc3\xa2\xe2\x80\x9a"},
+        {"a surrogate", "s\xed\xa0\x80.rtz", "s%ED%A0%80", "s\xc3\xad\xc2\xa0\xe2\x82\xac"},
+        {"an overlong slash", "o\xc0\xaf.rtz", "o%C0%AF", "o\xc3\x80\xc2\xaf"},
+        {"past the last code point", "p\xf4\x90\x80\x80.rtz", "p%F4%90%80%80",
+         "p\xc3\xb4?\xe2\x82\xac\xe2\x82\xac"},
+        {"a four-byte character beside a stray byte", "\xf0\x9f\x98\x80\xff.rtz", "\xf0\x9f\x98\x80%FF",
+         "\xf0\x9f\x98\x80\xc3\xbf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NameFromFile name = mod_name_from_file(std::filesystem::path("/mods") / c.file_name);
+        EXPECT_EQ(name.mod_id, c.mod_id);
+        EXPECT_EQ(name.display_name, c.display_name);
+        EXPECT_NO_THROW((void)nlohmann::json({name.mod_id, name.display_name}).dump());
+    }
 }
 
 TEST_F(ModOpen, ContentTypesAreTestedAsListedOrAllWhenNoneAre) {

@@ -301,4 +301,44 @@ TEST_F(ModScan, ArchivesWithoutTheirContentOrWithContentTheCheckRefusesAreRefuse
     EXPECT_EQ(mods.num_opened_mods(), 2u);
 }
 
+// A texture pack whose file name an old archive tool left in Latin-1 opens
+// beside one of the same name in UTF-8, each with its own id; the list the
+// player's choice writes names both, and the next start finds each as it
+// was left.
+TEST_F(ModScan, APackNamedInLatin1OpensAndTheModListKeepsFindingIt) {
+    const ModContentTypeId pack = mods.register_content_type({"prism.json", true, {}, {}, {}});
+    mods.register_container_type("rtz", {pack}, false);
+    test::write_mod_archive(mods_folder / "Texturen f\xfcr Fennik.rtz", {{"prism.json", "{}"}});
+    test::write_mod_archive(mods_folder / "Texturen f\xc3\xbcr Fennik.rtz", {{"prism.json", "{}"}});
+    const std::string latin1_id = "Texturen f%FCr Fennik";
+    const std::string utf8_id = "Texturen f\xc3\xbcr Fennik";
+
+    std::string output;
+    EXPECT_TRUE(scan(output).empty());
+    mods.load_mods_config();
+    ASSERT_EQ(order(), (Ids{utf8_id, latin1_id}));
+    for (const ModDetails& details : mods.get_mod_details("")) {
+        EXPECT_EQ(details.display_name, utf8_id) << details.mod_id;
+    }
+    EXPECT_TRUE(mods.is_mod_enabled(latin1_id));
+    mods.enable_mod(latin1_id, false, true);
+    const auto written = [&] { return std::filesystem::exists(folder / "mods.json"); };
+    for (int i = 0; i < 1000 && !written(); i++) std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    const nlohmann::json listed = {{"enabled_mods", {utf8_id}}, {"latest_game_mode", ""},
+                                   {"mod_order", {utf8_id, latin1_id}}};
+    EXPECT_EQ(test::read_text(folder / "mods.json"), listed.dump(4));
+
+    ModContext next_start{std::chrono::milliseconds{20}};
+    next_start.register_game("fennik");
+    next_start.register_container_type("rtz", {next_start.register_content_type({"prism.json", true, {}, {}, {}})},
+                                       false);
+    next_start.set_mods_config_path(folder / "mods.json");
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(next_start.scan_mod_folder(mods_folder).empty());
+    ::testing::internal::GetCapturedStdout();
+    next_start.load_mods_config();
+    EXPECT_FALSE(next_start.is_mod_enabled(latin1_id));
+    EXPECT_TRUE(next_start.is_mod_enabled(utf8_id));
+}
+
 } // namespace mod_scan_test

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/settings/extra_graphics.h"
+#include "menus/config_registry.h"
 #include "mirrors.h"
 #include "recomp/app_folders.h"
 #include "recomp/files.h"
@@ -67,6 +68,10 @@ void add_button_prompts_option(recomp::config::Config& general) {
 
 void add_free_camera_option(recomp::config::Config& general) {
     settings::migrate_free_camera();
+    // The older layout's keys are carried over, never written back: a later
+    // start must not migrate them again over the player's choice.
+    general.retire_key("mouse_turns_camera");
+    hostui::config::get_config(settings::text(tabs::fennik.id)).retire_key("free_camera");
     settings::add_mirrored_option(
         general,
         {options::free_camera,

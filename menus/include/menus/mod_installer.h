@@ -3,7 +3,9 @@
 // the mods folder, in two phases so that nothing installed is touched before
 // the user has seen every problem and confirmed every overwrite:
 //   start  checks every file and writes each accepted mod beside its final
-//          name with ".new" appended;
+//          name with ".new" appended (never over a file it did not write:
+//          the copies it makes are named in "mods.staged" of the data
+//          folder before they are written);
 //   finish moves each staged copy over its final file in one step, so that
 //          the final file is there, old or new, whenever the program ends;
 //   cancel deletes the staged copies.
@@ -47,11 +49,10 @@ public:
     static void finish_mod_installation(Result& result, std::vector<std::string>& messages);
     // Deletes every staged copy; `messages` stays empty.
     static void cancel_mod_installation(Result& result, std::vector<std::string>& messages);
-    // At the program's start, before any installation: what an installation
-    // the program did not live to finish left in the mods folder. Staged
-    // copies (".new") are deleted; a backup (".old") of an earlier commit
-    // through one becomes the final file again when that is missing, and is
-    // deleted when it is not.
+    // At the program's start, before any installation: the staged copies
+    // an installation the program did not live to finish left in the mods
+    // folder, as "mods.staged" names them, are deleted. Nothing else there
+    // is touched.
     static void clear_interrupted_installations();
 };
 

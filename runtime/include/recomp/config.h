@@ -162,6 +162,10 @@ public:
     // read (one line a file), but for those whose owner tells it itself.
     std::optional<std::string> unread_value(const std::string& id) const;
     void tell_unread_value_itself(const std::string& id);
+    // A key of an older layout that this version reads only to carry its
+    // value over into an option: left out when the file is written. Every
+    // other key that names no option is written back as the file held it.
+    void retire_key(const std::string& key);
 
     // Building. Each appends an option; an id added twice then names the newer one.
     void add_option(const ConfigOption& option);
@@ -240,7 +244,8 @@ public:
     // aside and reported. One that is there and could not be read (nor moved
     // aside) is the player's as it stands: nothing is written over it until
     // the program ends, and a change that cannot be saved so is reported, as
-    // is a file that cannot be written.
+    // is a file that cannot be written. Members of the loaded document that
+    // name no option (another version's) are written back as they stand.
     std::filesystem::path get_config_path() const;
     bool load_config(MigrateCallback migrate = {});
     bool save_config();
@@ -266,6 +271,10 @@ private:
     // Of the last document loaded: the options it gave no value, and why.
     std::unordered_map<std::string, std::string> unread_values;
     std::set<std::string> unread_values_told_by_owner;
+    // Of the last document loaded: its members that name no option (a newer
+    // version's settings), written back as they stand. None before a load.
+    std::unique_ptr<nlohmann::json> members_of_no_option;
+    std::set<std::string> retired_keys;
     std::string file_name;
     std::string mod_version;
     std::vector<ConfigOption> options;

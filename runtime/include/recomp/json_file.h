@@ -42,9 +42,10 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
 // Writes the document with a 4-space indent through "<path>.temp" and puts it
 // in place, keeping the previous file as "<path>.bak"
 // (finalize_output_file_with_backup: a file there that cannot be read is
-// never replaced). False when the temporary file cannot be written or the
-// replacement fails; the file at the path and its backup then keep their
-// content, and `problem` (when given) says why in a few words.
+// never replaced). False when the document holds a text that is not UTF-8
+// (JSON cannot), the temporary file cannot be written or the replacement
+// fails; the file at the path and its backup then keep their content, and
+// `problem` (when given) says why in a few words. Never throws.
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document,
                             std::string* problem = nullptr);
 

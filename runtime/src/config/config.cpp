@@ -97,6 +97,11 @@ void Config::tell_unread_value_itself(const std::string& option_id) {
     unread_values_told_by_owner.insert(option_id);
 }
 
+void Config::retire_key(const std::string& key) {
+    std::lock_guard lock{mutex};
+    retired_keys.insert(key);
+}
+
 // ---------------------------------------------------------------------------
 // Building
 

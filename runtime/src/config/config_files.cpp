@@ -155,6 +155,10 @@ void Config::load_values(const json& values_object) {
     static const json empty_object = json::object();
     const json& source = values_object.is_object() ? values_object : empty_object;
     unread_values.clear();
+    members_of_no_option = std::make_unique<json>(json::object());
+    for (const auto& [key, member] : source.items()) {
+        if (!option_indices.contains(key)) (*members_of_no_option)[key] = member;
+    }
     for (size_t index = 0; index < options.size(); index++) {
         std::string why;
         std::optional<ConfigValue> read = read_entry(index, source, why);
@@ -197,6 +201,7 @@ bool Config::load_config(MigrateCallback migrate) {
     file_values_from_backup = read.from_backup;
     file_was_missing = read.missing;
     unread_values.clear();
+    members_of_no_option.reset();
     std::optional<json>& document = read.document;
     if (document) {
         if (migrate && !migrate(*document)) {
@@ -271,9 +276,12 @@ bool Config::write_json_file(const json& document) {
 }
 
 json Config::values_to_json() const {
-    json object = json::object();
+    json object = members_of_no_option ? *members_of_no_option : json::object();
+    for (const std::string& key : retired_keys) object.erase(key);
     for (size_t index = 0; index < options.size(); index++) {
         const ConfigOption& option = options[index];
+        // An option added since the load is written as the store has it.
+        object.erase(option.id);
         ConfigValue value = value_in(values, index);
         if (auto writer = custom_writers.find(option.id); writer != custom_writers.end()) {
             object[option.id] = writer->second(value);

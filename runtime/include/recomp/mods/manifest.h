@@ -3,6 +3,7 @@
 // libraries and the options of its configuration ("config_schema"). Every
 // reader stops at the first problem and gives its code with a detail (the key,
 // the offending text); none throws or prints.
+#include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
@@ -21,6 +22,19 @@ namespace recomp::mods {
 // On failure the manifest is partly filled and is to be thrown away.
 ModOpenError parse_mod_manifest(ModManifest& manifest, std::span<const char> bytes, std::string& error_param,
                                 config::Config* config);
+
+// The id and shown name of a mod without a manifest, made from the name of
+// its file or folder without the extension. A name in UTF-8 is both. A name
+// that is not (one an old archive tool left in a Windows code page) gives an
+// id with each '%' and each byte outside a UTF-8 sequence written as "%XX",
+// which the JSON files can hold and no UTF-8 name of the same file has (so
+// the mod list finds it at every start, and the bytes can be read back from
+// it), and a shown name with those bytes read as Windows-1252 reads them.
+struct NameFromFile {
+    std::string mod_id;
+    std::string display_name;
+};
+NameFromFile mod_name_from_file(const std::filesystem::path& path);
 
 // Key readers: a missing required key gives MissingRequiredField, a value of
 // the wrong JSON type IncorrectFieldType, both with the key as the detail.

@@ -1,0 +1,157 @@
+// Messages on an X display: the dialog program's answer, and the box of the
+// program's own on a display whose server resets when its last client
+// leaves. Each server's audit log tells how many connections the message
+// made.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/message_dialog.h"
+#include "support/needs.h"
+#include "support/scripted_picker.h"
+#include "support/temp_folder.h"
+#include "xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The connections the server's audit log shows made to it.
+int connections_in(const fs::path& log) {
+    std::ifstream in(log);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line.find(" connected from ") != std::string::npos;
+    return count;
+}
+
+// A mapped top-level window of the program's own box (class "Fennik").
+bool box_shown(Display* display) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return false;
+    bool shown = false;
+    for (unsigned int i = 0; i < count && !shown; i++) {
+        XWindowAttributes attributes;
+        XClassHint hint{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable ||
+            XGetClassHint(display, children[i], &hint) == 0) {
+            continue;
+        }
+        shown = hint.res_class != nullptr && std::string(hint.res_class) == "Fennik";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    if (children != nullptr) XFree(children);
+    return shown;
+}
+
+class XMessage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    test::ScriptedPicker picker;
+    test::TempFolder folder;
+};
+
+// With no other client on the display (no window of the program's yet, no
+// window manager: xvfb-run's server), the box shows at every start, on the
+// one connection the message makes: a second one opened after the first
+// closed would meet the server resetting and be refused. A stop asked at
+// the box's first wait tells a box that was up (stopped) from none.
+TEST_F(XMessage, TheOwnBoxShowsOnADisplayWhoseServerResetsWhenItsLastClientLeaves) {
+    for (int start = 0; start < 4; start++) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const fs::path log = folder / ("audit" + std::to_string(start));
+        platform::MessageAnswer answer = platform::MessageAnswer::not_shown;
+        {
+            rhitest::Xvfb server;
+            std::string why;
+            if (!server.start_resetting(why, log.string())) SKIP_FOR_MISSING_NEED("no X server: " << why);
+            setenv("DISPLAY", server.display().c_str(), 1);
+            answer = platform::show_message_dialog("Title", "text", [] { return true; });
+        }
+        EXPECT_EQ(answer, platform::MessageAnswer::stopped) << "no box";
+        EXPECT_EQ(connections_in(log), 1);
+    }
+}
+
+// Under a window manager, a dialog program's window is looked for by the
+// process it names (_NET_WM_PID). One that ended with OK's status was
+// answered, whatever its window said of itself (the scripted one shows
+// none): the message is not shown again in the box. One that ended without
+// a word, a window or an answer makes way for the box. However long either
+// runs, the message asks the desktop on one connection.
+TEST_F(XMessage, ADialogProgramThatEndedWithAnAnswerWasAnsweredWhateverItsWindow) {
+    static std::atomic<bool> box_seen{false};
+    const struct {
+        int status;
+        bool box;
+    } rows[] = {{0, false}, {1, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("status " + std::to_string(row.status));
+        const fs::path log = folder / ("audit" + std::to_string(row.status));
+        box_seen = false;
+        const int runs_before = picker.runs();
+        platform::MessageAnswer answer = platform::MessageAnswer::not_shown;
+        {
+            rhitest::Xvfb server;
+            std::string why;
+            if (!server.start_resetting(why, log.string())) SKIP_FOR_MISSING_NEED("no X server: " << why);
+            setenv("DISPLAY", server.display().c_str(), 1);
+            // The test's connection announces a window manager, as one does.
+            Display* desktop = XOpenDisplay(server.display().c_str());
+            ASSERT_NE(desktop, nullptr);
+            const Window root = DefaultRootWindow(desktop);
+            const Window check = XCreateSimpleWindow(desktop, root, 0, 0, 1, 1, 0, 0, 0);
+            XChangeProperty(desktop, root, XInternAtom(desktop, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+            XSync(desktop, False);
+            picker.script(platform::FileDialogTool::zenity, "", row.status);
+
+            std::future<platform::MessageAnswer> shown = std::async(std::launch::async, [] {
+                return platform::show_message_dialog("Title", "text", [] { return box_seen.load(); });
+            });
+            // A box, once it shows, is closed; a minute bounds a message that hangs.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (shown.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+                if (box_shown(desktop) || std::chrono::steady_clock::now() > deadline) box_seen = true;
+            }
+            answer = shown.get();
+            XCloseDisplay(desktop);
+        }
+        EXPECT_EQ(picker.runs(), runs_before + 1);
+        EXPECT_EQ(box_seen.load(), row.box);
+        EXPECT_EQ(answer, row.box ? platform::MessageAnswer::stopped : platform::MessageAnswer::answered);
+        EXPECT_EQ(connections_in(log), 2) << "the test's and the message's";
+    }
+}
+
+} // namespace
