@@ -427,6 +427,31 @@ TEST_F(SpeechHybrid, AliasReductionCrossesSubbandBoundariesOfLongBlocksOnly) {
     }
 }
 
+// Every line its own value, so each butterfly's two inputs, its eight
+// coefficient pairs and its signs all show.
+TEST_F(SpeechHybrid, AliasButterfliesTakeBothLinesOfEveryPairInTheirOrder) {
+    float cs[8], ca[8];
+    for (uint32_t k = 0; k < 8; k++) {
+        cs[k] = read_f32(sg::speech_alias_cs + 4 * k);
+        ca[k] = read_f32(sg::speech_alias_ca + 4 * k);
+    }
+    std::vector<float> want(576);
+    for (uint32_t i = 0; i < 576; i++) {
+        want[i] = static_cast<float>(i % 23) * 0.37f - 3.1f;
+        write_f32(dec + ds::hybrid_in[i], want[i]);
+    }
+    set(ds::window_switching_flag, 0);
+    call(game::speech_alias_reduce, dec, 0u, 0u);
+    for (uint32_t s = 1; s < 32; s++) {
+        for (uint32_t k = 0; k < 8; k++) {
+            const float bu = want[18 * s - 1 - k], bd = want[18 * s + k];
+            want[18 * s - 1 - k] = bu * cs[k] - bd * ca[k];
+            want[18 * s + k] = bd * cs[k] + bu * ca[k];
+        }
+    }
+    for (uint32_t i = 0; i < 576; i++) ASSERT_EQ(line(i), want[i]) << i;
+}
+
 TEST_F(SpeechHybrid, ShortBlocksAreReorderedByTheList) {
     for (const int32_t mixed : {0, 1}) {
         SCOPED_TRACE(mixed);
