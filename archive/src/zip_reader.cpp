@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace archive {
 namespace {
@@ -33,6 +36,94 @@ uint64_t le64(const uint8_t* p) { return le32(p) | static_cast<uint64_t>(le32(p 
 // True when [offset, offset + length) lies within `size` bytes.
 bool fits(uint64_t offset, uint64_t length, uint64_t size) { return offset <= size && length <= size - offset; }
 
+// An entry's compressed data is read from a file in pieces of at most this
+// size. Reading the directory, a local header takes this much after it, so
+// that the headers of small neighbouring entries come in one read.
+constexpr uint64_t file_piece = 256 * 1024;
+constexpr uint64_t header_read_ahead = 4096;
+
+// The archive's bytes by position: pointed at in memory, or read from the
+// file into a buffer that keeps them until the next request they do not
+// cover.
+class Window {
+public:
+    Window(std::span<const uint8_t> memory, const ArchiveFile* file, uint64_t size, uint64_t readAhead)
+        : memory(memory), file(file), size(size), readAhead(readAhead) {}
+
+    // The `length` bytes at `offset`, valid until the next call; null when
+    // they lie outside the archive or cannot be read.
+    const uint8_t* get(uint64_t offset, uint64_t length) {
+        static const uint8_t nothing = 0;
+        if (!fits(offset, length, size)) return nullptr;
+        if (length == 0) return &nothing;
+        if (file == nullptr) return memory.data() + offset;
+        if (offset >= bufferAt && fits(offset - bufferAt, length, buffer.size())) {
+            return buffer.data() + (offset - bufferAt);
+        }
+        const uint64_t wanted = std::min(std::max(length, readAhead), size - offset);
+        try {
+            buffer.resize(wanted);
+        } catch (const std::bad_alloc&) {
+            buffer = {};
+            return nullptr;
+        } catch (const std::length_error&) {
+            buffer = {};
+            return nullptr;
+        }
+        bufferAt = offset;
+        if (!file->read(offset, buffer)) {
+            buffer.clear();
+            return nullptr;
+        }
+        return buffer.data();
+    }
+
+private:
+    std::span<const uint8_t> memory;
+    const ArchiveFile* file;
+    uint64_t size;
+    uint64_t readAhead;
+    std::vector<uint8_t> buffer;
+    uint64_t bufferAt = 0;
+};
+
+// An entry's compressed bytes handed out in pieces: straight from memory, or
+// read from the file a piece at a time into one buffer.
+class Pieces {
+public:
+    explicit Pieces(std::span<const uint8_t> memory) : memory(memory), remaining(memory.size()) {}
+    Pieces(const ArchiveFile& file, uint64_t start, uint64_t length)
+        : file(&file), at(start), remaining(length), bufferSize(std::min(length, file_piece)),
+          buffer(std::make_unique_for_overwrite<uint8_t[]>(bufferSize)) {}
+
+    uint64_t left() const { return remaining; }
+    // The next at most `most` bytes; empty once none are left or when a read
+    // failed.
+    std::span<const uint8_t> next(uint64_t most) {
+        const uint64_t length = std::min(remaining, most);
+        if (length == 0) return {};
+        std::span<const uint8_t> piece;
+        if (file == nullptr) {
+            piece = memory.subspan(memory.size() - remaining, length);
+        } else {
+            const std::span<uint8_t> room(buffer.get(), std::min(length, bufferSize));
+            if (!file->read(at, room)) return {};
+            piece = room;
+        }
+        at += piece.size();
+        remaining -= piece.size();
+        return piece;
+    }
+
+private:
+    std::span<const uint8_t> memory;
+    const ArchiveFile* file = nullptr;
+    uint64_t at = 0;
+    uint64_t remaining;
+    uint64_t bufferSize = 0;
+    std::unique_ptr<uint8_t[]> buffer;
+};
+
 struct Directory {
     uint64_t offset = 0;
     uint64_t size = 0;
@@ -40,22 +131,26 @@ struct Directory {
     uint64_t end = 0; // where the records must stop: the first end record
 };
 
-std::optional<Directory> findDirectory(std::span<const uint8_t> bytes) {
-    if (bytes.size() < end_of_directory_size) return std::nullopt;
-    const uint8_t* data = bytes.data();
-    const size_t last = bytes.size() - end_of_directory_size;
-    const size_t first = last > max_comment ? last - max_comment : 0;
-    for (size_t at = last + 1; at-- > first;) {
-        if (le32(data + at) != end_of_directory_signature) continue;
-        const uint8_t* record = data + at;
-        if (at + end_of_directory_size + le16(record + 20) > bytes.size()) continue;
+std::optional<Directory> findDirectory(Window& window, uint64_t size) {
+    if (size < end_of_directory_size) return std::nullopt;
+    const uint64_t last = size - end_of_directory_size;
+    const uint64_t first = last > max_comment ? last - max_comment : 0;
+    // From far enough back that a zip64 locator before any end record found
+    // is in hand too.
+    const uint64_t from = first - std::min<uint64_t>(first, zip64_locator_size);
+    const uint8_t* tail = window.get(from, size - from);
+    if (tail == nullptr) return std::nullopt;
+    for (uint64_t at = last + 1; at-- > first;) {
+        const uint8_t* record = tail + (at - from);
+        if (le32(record) != end_of_directory_signature) continue;
+        if (at + end_of_directory_size + le16(record + 20) > size) continue;
         Directory dir{le32(record + 16), le32(record + 12), le16(record + 10), at};
         const bool wide = dir.count == 0xFFFF || dir.size == 0xFFFFFFFF || dir.offset == 0xFFFFFFFF;
         if (wide && at >= zip64_locator_size && le32(record - zip64_locator_size) == zip64_locator_signature) {
             const uint64_t wideAt = le64(record - zip64_locator_size + 8);
             if (!fits(wideAt, zip64_end_size, at - zip64_locator_size)) return std::nullopt;
-            const uint8_t* wideRecord = data + wideAt;
-            if (le32(wideRecord) != zip64_end_signature) return std::nullopt;
+            const uint8_t* wideRecord = window.get(wideAt, zip64_end_size);
+            if (wideRecord == nullptr || le32(wideRecord) != zip64_end_signature) return std::nullopt;
             dir = {le64(wideRecord + 48), le64(wideRecord + 40), le64(wideRecord + 32), wideAt};
         }
         if (!fits(dir.offset, dir.size, dir.end)) return std::nullopt;
@@ -130,30 +225,55 @@ Compression compressionOf(uint16_t method, uint16_t flags) {
 // Raw inflate of `in` into at most `out.size()` bytes, fed in pieces that
 // fit zlib's 32-bit counters. True when the stream's final block was read
 // without needing more room than `out`.
-bool inflateRaw(std::span<const uint8_t> in, std::span<uint8_t> out) {
+bool inflateRaw(Pieces& in, std::span<uint8_t> out) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
-    uint64_t inLeft = in.size(), outLeft = out.size();
+    uint64_t outLeft = out.size();
     // zlib refuses a null output pointer even when no byte is to be
     // written: an empty entry still needs its stream read to the end.
     uint8_t noRoom = 0;
-    z.next_in = const_cast<uint8_t*>(in.data());
     z.next_out = out.empty() ? &noRoom : out.data();
     int result = Z_OK;
     while (result == Z_OK) {
-        if (z.avail_in == 0 && inLeft != 0) {
-            z.avail_in = static_cast<uInt>(std::min<uint64_t>(inLeft, UINT_MAX));
-            inLeft -= z.avail_in;
+        if (z.avail_in == 0 && in.left() != 0) {
+            const std::span<const uint8_t> piece = in.next(UINT_MAX);
+            if (piece.empty()) break; // the file could not be read
+            z.next_in = const_cast<uint8_t*>(piece.data());
+            z.avail_in = static_cast<uInt>(piece.size());
         }
         if (z.avail_out == 0 && outLeft != 0) {
             z.avail_out = static_cast<uInt>(std::min<uint64_t>(outLeft, UINT_MAX));
             outLeft -= z.avail_out;
         }
         // With all input and room handed over, zlib keeps no window copy.
-        result = inflate(&z, inLeft == 0 && outLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+        result = inflate(&z, in.left() == 0 && outLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
     }
     inflateEnd(&z);
     return result == Z_STREAM_END;
+}
+
+// Zstandard frames fed in pieces into exactly `out`: true when every frame
+// was complete and they gave exactly out.size() bytes, as a single-shot
+// decompression of all of `in` would.
+bool decompressZstd(Pieces& in, std::span<uint8_t> out) {
+    ZSTD_DCtx* context = ZSTD_createDCtx();
+    if (context == nullptr) return false;
+    ZSTD_outBuffer target{out.data(), out.size(), 0};
+    size_t frameLeft = 0; // 0 between frames
+    bool good = true;
+    while (good && in.left() != 0) {
+        const std::span<const uint8_t> piece = in.next(file_piece);
+        ZSTD_inBuffer source{piece.data(), piece.size(), 0};
+        good = !piece.empty();
+        while (good && source.pos < source.size) {
+            const size_t read = source.pos, written = target.pos;
+            frameLeft = ZSTD_decompressStream(context, &target, &source);
+            // No step forward: more output than `out` holds.
+            good = !ZSTD_isError(frameLeft) && (source.pos != read || target.pos != written);
+        }
+    }
+    ZSTD_freeDCtx(context);
+    return good && frameLeft == 0 && target.pos == out.size();
 }
 
 // Where one directory record puts its entry: the local header and the
@@ -169,13 +289,14 @@ struct EntrySpan {
 // checked, also those not listed (folders, unsafe names): they claim their
 // bytes all the same. A local header that is unreadable here makes its entry
 // unreadable later; it is counted as its fixed part only.
-bool rangesAreApart(std::span<const uint8_t> bytes, std::vector<EntrySpan> spans) {
+bool rangesAreApart(Window& window, std::vector<EntrySpan> spans) {
     std::sort(spans.begin(), spans.end(), [](const EntrySpan& a, const EntrySpan& b) { return a.header < b.header; });
     uint64_t claimedTo = 0;
     for (size_t i = 0; i < spans.size(); i++) {
         const EntrySpan& span = spans[i];
         if (i > 0 && span.header < claimedTo) return false;
-        const uint8_t* local = bytes.data() + span.header; // inside: checked with the record
+        const uint8_t* local = window.get(span.header, local_header_size); // inside: checked with the record
+        if (local == nullptr) return false;
         const uint64_t variable =
             le32(local) == local_header_signature ? uint64_t(le16(local + 26)) + le16(local + 28) : 0;
         claimedTo = span.header + local_header_size + variable + span.compressedSize;
@@ -186,23 +307,41 @@ bool rangesAreApart(std::span<const uint8_t> bytes, std::vector<EntrySpan> spans
 } // namespace
 
 std::optional<ZipReader> ZipReader::open(std::span<const uint8_t> bytes) {
-    const std::optional<Directory> dir = findDirectory(bytes);
-    if (!dir) return std::nullopt;
     ZipReader reader;
     reader.bytes = bytes;
-    reader.list.reserve(dir->count);
+    reader.size = bytes.size();
+    if (!reader.readDirectory()) return std::nullopt;
+    return reader;
+}
+
+std::optional<ZipReader> ZipReader::open(const ArchiveFile& file) {
+    if (!file.isOpen()) return std::nullopt;
+    ZipReader reader;
+    reader.file = &file;
+    reader.size = uint64_t(file.size());
+    // A file changed while its directory was read may have given records of
+    // two versions.
+    if (!reader.readDirectory() || !file.unchanged()) return std::nullopt;
+    return reader;
+}
+
+bool ZipReader::readDirectory() {
+    Window window(bytes, file, size, header_read_ahead);
+    const std::optional<Directory> dir = findDirectory(window, size);
+    if (!dir) return false;
+    list.reserve(dir->count);
     std::vector<EntrySpan> spans;
     spans.reserve(dir->count);
-    const uint8_t* data = bytes.data();
-    const uint64_t end = dir->offset + dir->size;
-    uint64_t at = dir->offset;
+    const uint8_t* data = window.get(dir->offset, dir->size);
+    if (data == nullptr) return false;
+    uint64_t at = 0;
     for (uint64_t i = 0; i < dir->count; i++) {
-        if (!fits(at, directory_record_size, end)) return std::nullopt;
+        if (!fits(at, directory_record_size, dir->size)) return false;
         const uint8_t* record = data + at;
-        if (le32(record) != directory_record_signature) return std::nullopt;
+        if (le32(record) != directory_record_signature) return false;
         const size_t nameLength = le16(record + 28), extraLength = le16(record + 30), commentLength = le16(record + 32);
         const uint64_t recordLength = directory_record_size + nameLength + extraLength + commentLength;
-        if (!fits(at, recordLength, end)) return std::nullopt;
+        if (!fits(at, recordLength, dir->size)) return false;
 
         ZipEntry entry;
         const uint16_t madeBy = le16(record + 4), flags = le16(record + 8);
@@ -213,13 +352,13 @@ std::optional<ZipReader> ZipReader::open(std::span<const uint8_t> bytes) {
         entry.uncompressedSize = le32(record + 24);
         entry.localHeaderOffset = le32(record + 42);
         const uint8_t* name = record + directory_record_size;
-        if (!readZip64Extra(name + nameLength, extraLength, entry)) return std::nullopt;
+        if (!readZip64Extra(name + nameLength, extraLength, entry)) return false;
         // Every byte of an entry lies before the directory.
         if (!fits(entry.localHeaderOffset, local_header_size, dir->offset) ||
             !fits(entry.localHeaderOffset + local_header_size, entry.compressedSize, dir->offset)) {
-            return std::nullopt;
+            return false;
         }
-        if (entry.method == 0 && entry.uncompressedSize > entry.compressedSize) return std::nullopt;
+        if (entry.method == 0 && entry.uncompressedSize > entry.compressedSize) return false;
         spans.push_back({entry.localHeaderOffset, entry.compressedSize});
         at += recordLength;
 
@@ -229,39 +368,61 @@ std::optional<ZipReader> ZipReader::open(std::span<const uint8_t> bytes) {
             continue;
         }
         entry.compression = compressionOf(entry.method, flags);
-        reader.list.push_back(std::move(entry));
+        list.push_back(std::move(entry));
     }
-    if (!rangesAreApart(bytes, std::move(spans))) return std::nullopt;
-    return reader;
+    return rangesAreApart(window, std::move(spans));
 }
 
 bool ZipReader::read(const ZipEntry& entry, std::span<uint8_t> out) const {
     if (out.size() < entry.uncompressedSize || entry.compression == Compression::Unsupported) return false;
     const uint64_t header = entry.localHeaderOffset;
-    if (!fits(header, local_header_size, bytes.size())) return false;
-    const uint8_t* local = bytes.data() + header;
-    if (le32(local) != local_header_signature) return false;
+    Window window(bytes, file, size, local_header_size);
+    const uint8_t* local = window.get(header, local_header_size);
+    if (local == nullptr || le32(local) != local_header_signature) return false;
     // The local header's own lengths place the data; its sizes are not used.
     const uint64_t start = header + local_header_size + le16(local + 26) + le16(local + 28);
-    if (!fits(start, entry.compressedSize, bytes.size())) return false;
-    const std::span<const uint8_t> in = bytes.subspan(start, entry.compressedSize);
+    if (!fits(start, entry.compressedSize, size)) return false;
     const std::span<uint8_t> target = out.first(entry.uncompressedSize);
+    auto pieces = [&] {
+        return file != nullptr ? Pieces(*file, start, entry.compressedSize)
+                               : Pieces(bytes.subspan(start, entry.compressedSize));
+    };
+    bool good = false;
     switch (entry.compression) {
         case Compression::Stored:
             if (entry.uncompressedSize > entry.compressedSize) return false;
-            if (!target.empty()) std::memcpy(target.data(), in.data(), target.size());
-            return true;
-        case Compression::Deflate:
+            if (file != nullptr) {
+                good = file->read(start, target);
+            } else {
+                if (!target.empty()) std::memcpy(target.data(), bytes.data() + start, target.size());
+                good = true;
+            }
+            break;
+        case Compression::Deflate: {
             // An empty file may be deflated into no bytes at all, without
             // even the final block; it is empty by all that is recorded.
-            if (in.empty()) return entry.uncompressedSize == 0 && entry.crc32 == 0;
-            return inflateRaw(in, target);
+            if (entry.compressedSize == 0) {
+                good = entry.uncompressedSize == 0 && entry.crc32 == 0;
+                break;
+            }
+            Pieces in = pieces();
+            good = inflateRaw(in, target);
+            break;
+        }
         case Compression::Zstd:
-            return ZSTD_decompress(target.data(), target.size(), in.data(), in.size()) == target.size();
+            if (file != nullptr) {
+                Pieces in = pieces();
+                good = decompressZstd(in, target);
+            } else {
+                good = ZSTD_decompress(target.data(), target.size(), bytes.data() + start, entry.compressedSize) ==
+                       target.size();
+            }
+            break;
         case Compression::Unsupported:
             break;
     }
-    return false;
+    // Bytes read from a file count only when it did not change meanwhile.
+    return good && (file == nullptr || file->unchanged());
 }
 
 bool ZipReader::readVerified(const ZipEntry& entry, std::span<uint8_t> out) const {
@@ -304,7 +465,7 @@ bool ZipReader::sizeIsPossible(const ZipEntry& entry) {
 std::unique_ptr<ZipFile> ZipFile::open(const std::filesystem::path& path) {
     auto file = std::unique_ptr<ZipFile>(new ZipFile);
     if (!file->file.open(path)) return nullptr;
-    file->zip = ZipReader::open(file->file.bytes());
+    file->zip = ZipReader::open(file->file);
     if (!file->zip) return nullptr;
     return file;
 }

@@ -18,7 +18,7 @@ namespace {
 namespace ground_block {
 inline constexpr uint32_t size = 72, position = 0x00;
 inline constexpr RecordField<float> size_x_a{0x0C}, size_y_low{0x10}, size_x_b{0x14}, size_y_mid{0x18},
-    size_y_high{0x1C}, template_34{0x38}, tail_a{0x3C}, tail_b{0x40}, tail_c{0x44};
+    size_y_high{0x1C}, template_34{0x38}, tail_b{0x40}, tail_c{0x44};
 inline constexpr RecordField<int16_t> speed_a{0x20}, speed_b{0x22}, life{0x24};
 inline constexpr RecordField<uint8_t> alpha_colour{0x29}, alpha{0x2C}, template_45{0x2D}, expiry{0x2F},
     tail_byte{0x34};

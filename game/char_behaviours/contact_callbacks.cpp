@@ -24,7 +24,6 @@ using namespace handler_kit;
 namespace {
 
 constexpr vaddr last_hit_point = 0x800CC2C0;
-constexpr vaddr emitter_description = 0x80099C1C;
 constexpr vaddr surface_angle_factor = 0x8009A104;
 constexpr vaddr launch_point = 0x8009A108;  // x, then z at +4
 constexpr vaddr launch_speed_factor = 0x8009A110;

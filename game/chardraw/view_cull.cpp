@@ -25,7 +25,6 @@ namespace cr = character_record;
 
 namespace {
 
-constexpr uint32_t max_views = 4;
 constexpr uint8_t all_views = 0x0F;
 constexpr uint32_t near_cull_field = 0x3E;    // CharTypeInfo u16: 0 the character's own, 1 none
 constexpr int32_t first_person_fade = 100000;

@@ -64,11 +64,14 @@ struct HitList {
 
 // Whether (x, z) lies within triangle i's xz bounds (table at B) with a
 // margin of 2. One branch for the four comparisons: most triangles of a leaf
-// fail one of them, and which one is not predictable.
+// fail one of them, and which one is not predictable. The `&` of the four
+// as integers is meant: all four are loaded and compared, with no branch
+// between them.
 inline bool tri_near(uint8_t* rdram, vaddr B, uint32_t i, int32_t x, int32_t z) {
     const vaddr b = B + tri_xz_bounds::size * i;
-    return (x >= load(rdram, b, tri_xz_bounds::min_x) - 2) & (x <= load(rdram, b, tri_xz_bounds::max_x) + 2) &
-           (z >= load(rdram, b, tri_xz_bounds::min_z) - 2) & (z <= load(rdram, b, tri_xz_bounds::max_z) + 2);
+    return (int(x >= load(rdram, b, tri_xz_bounds::min_x) - 2) & int(x <= load(rdram, b, tri_xz_bounds::max_x) + 2) &
+            int(z >= load(rdram, b, tri_xz_bounds::min_z) - 2) & int(z <= load(rdram, b, tri_xz_bounds::max_z) + 2)) !=
+           0;
 }
 
 // The surface test of triangle i of the table at T (CollisionTri) at (x, z),

@@ -168,7 +168,7 @@ inline constexpr uint32_t width_a = 0x00, width_b = 0x04, height_a = 0x08, heigh
 inline constexpr uint32_t rate_a = 0x14, rate_b = 0x18, gravity = 0x1C, damping = 0x20, shrink = 0x24;
 inline constexpr uint32_t fade_start = 0x28, alpha_step = 0x2A, trail = 0x2C, lean = 0x30;
 inline constexpr uint32_t free_life = 0x34, free_range = 0x36, attached_routines = 0x38, free_routines = 0x3B;
-inline constexpr uint32_t look = 0x3F, size = 0x40;
+inline constexpr uint32_t look = 0x3F;
 } // namespace pt
 
 // The frame: the sprite template of this update's children, their tail and

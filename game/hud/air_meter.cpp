@@ -22,8 +22,6 @@ namespace bb = bubble;
 
 namespace {
 
-constexpr vaddr not_available = 0x80000000;
-
 int32_t ticks(uint8_t* rdram) { return read_s32(rdram, hs::frame_ticks); }
 
 // Ticks under water, 0 out of it.

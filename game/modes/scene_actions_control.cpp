@@ -68,7 +68,6 @@ constexpr vaddr tint_colours = 0x8008413C;      // 3 RGB triples
 constexpr vaddr glow_colours = 0x80084124;      // 2 RGB triples
 constexpr vaddr attachment_values = 0x80090214;
 constexpr vaddr level_entity_indices = 0x80096A20;
-constexpr vaddr emitter_descriptor = 0x80096A30;
 constexpr vaddr default_near = 0x800D9B20, default_far = 0x800D9B1C;
 constexpr vaddr glow_float = 0x80096BE0;
 constexpr vaddr near_distance = 0x800C364C, far_distance = 0x800C3650;

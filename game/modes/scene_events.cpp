@@ -18,7 +18,6 @@ using namespace scene_data;
 
 namespace {
 
-constexpr uint32_t header_bytes = 32;
 constexpr int8_t path_marker_type = 17;
 constexpr uint32_t queue_entry = 12;
 constexpr uint16_t character_subject = 2, scenery_subject = 3;

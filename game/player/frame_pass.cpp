@@ -33,7 +33,6 @@ namespace ps = player_state;
 
 namespace {
 
-inline constexpr uint32_t player_kind = 1;
 inline constexpr uint32_t exempt_kind = 0x25;
 inline constexpr uint32_t exempt_room = 0x33;
 inline constexpr uint32_t cleared_state_flags = 0xFFEE5FFF;

@@ -27,7 +27,7 @@ namespace ps = player_state;
 constexpr vaddr rate_constant(uint32_t index) { return 0x800997E8 + 4 * index; }
 
 constexpr uint16_t anim_none = 0;
-constexpr uint16_t anim_main_gun_run = 548, anim_main_gun_swapped_run = 795;
+constexpr uint16_t anim_main_gun_run = 548;
 
 // The walk and run of a held kind. The walk rate is s x walk_scale plus the
 // walk constant (1.0 without one); the run rate s / run_divisor plus the run

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -30,12 +32,18 @@ constexpr int max_frames = 32;
 constexpr size_t alternate_stack_size = 256 * 1024;
 constexpr int demangle_timeout_ms = 2000;
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// How long a thread that faults while another writes the report waits for
+// that report to end the process, before it ends it itself.
+constexpr int report_wait_seconds = 30;
 
 char log_path_buffer[4096];
 // Where the report goes when the first place cannot be written (an installed
 // program's read-only folder): the data folder, once it is known.
 char fallback_path_buffer[4096];
 std::atomic<const std::atomic<uint8_t*>*> console_memory_base{nullptr};
+// The thread writing the report, 0 before any fault: one report per process.
+std::atomic<pid_t> reporting_thread{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 // A line built without the C library's formatting.
 struct Line {
@@ -155,8 +163,33 @@ void report(int fd, int signal, uint32_t code, const Frames& frames, bool has_co
     }
 }
 
+// Ends the process through the signal's default action: the signal stays
+// blocked until the handler returns, then it (or the fault, which recurs)
+// takes effect.
+void end_with(int signal) {
+    struct sigaction default_action{};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal, &default_action, nullptr);
+    raise(signal);
+}
+
 void on_fault(int signal, siginfo_t* info, void* raw_context) {
     const int saved_errno = errno;
+    // The first fault writes the report. A fault in another thread meanwhile
+    // waits for it to end the process (with the first fault's status); one
+    // in the reporting thread itself ends the process at once.
+    const auto self = static_cast<pid_t>(syscall(SYS_gettid));
+    pid_t expected = 0;
+    if (!reporting_thread.compare_exchange_strong(expected, self)) {
+        if (expected != self) {
+            timespec left{report_wait_seconds, 0};
+            while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+            }
+        }
+        end_with(signal);
+        return;
+    }
     const auto* context = static_cast<const ucontext_t*>(raw_context);
 
     void* stack[max_frames];
@@ -204,9 +237,7 @@ void on_fault(int signal, siginfo_t* info, void* raw_context) {
                                      .put("\n"));
     }
     errno = saved_errno;
-    // The handler was reset on entry; the signal is blocked until we return,
-    // then the default action ends the process (a fault also recurs).
-    raise(signal);
+    end_with(signal);
 }
 
 // One per thread that asks for it: signals are delivered on the faulting
@@ -278,7 +309,9 @@ void install_crash_handler(const std::filesystem::path& log_path, const std::ato
 
     struct sigaction action{};
     action.sa_sigaction = on_fault;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    // Not reset on entry: a second thread faulting while the report is
+    // written must wait for it, not end the process half-way through it.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal : fault_signals) sigaction(signal, &action, nullptr);
 }

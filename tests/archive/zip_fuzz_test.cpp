@@ -1,11 +1,13 @@
 // A seeded mutation run over the zip reader: small archives of every kind,
-// each mutated a few thousand times, opened and read through fuzz_one.
+// each mutated a few thousand times, opened and read through fuzz_one, and
+// a share of them read from a file as well as from memory.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
 #include "archive/zip_reader.h"
+#include "support/temp_folder.h"
 #include "support/zip_writer.h"
 #include "zip_fuzz_one.h"
 
@@ -68,6 +70,41 @@ TEST(ZipReaderFuzz, MutatedArchivesOpenOrFailCleanly) {
     // past the directory to the entries.
     EXPECT_GT(opened, 800);
     EXPECT_LT(opened, 3600);
+}
+
+// The same mutated archives written to a file and read from it give what
+// they give from memory: the same verdict on the directory, the same
+// entries, and each read the same result (and bytes, when it succeeds).
+TEST(ZipReaderFuzz, MutatedArchivesReadFromAFileAsFromMemory) {
+    const std::vector<Bytes> pool = seeds();
+    std::mt19937 rng(0x5eed);
+    test::TempFolder folder;
+    const auto path = folder / "input.zip";
+    int reads = 0;
+    for (int run = 0; run < 600; run++) {
+        const Bytes input = mutate(pool[rng() % pool.size()], rng);
+        if (input.empty()) continue; // an empty file does not open at all
+        test::write_text(path, std::string(input.begin(), input.end()));
+        const auto memory = archive::ZipReader::open(input);
+        const auto file = archive::ZipFile::open(path);
+        ASSERT_EQ(memory.has_value(), file != nullptr) << run;
+        if (!memory) continue;
+        ASSERT_EQ(memory->entries().size(), file->entries().size()) << run;
+        for (size_t i = 0; i < memory->entries().size(); i++) {
+            const archive::ZipEntry& entry = memory->entries()[i];
+            ASSERT_EQ(entry.name, file->entries()[i].name) << run;
+            if (entry.uncompressedSize > 4096) continue;
+            std::vector<uint8_t> from_memory(entry.uncompressedSize, 0x5A), from_file(entry.uncompressedSize, 0x5A);
+            const bool read = memory->read(entry, from_memory);
+            EXPECT_EQ(file->read(file->entries()[i], from_file), read) << run << " " << entry.name;
+            // A failed read may leave its buffer partly written.
+            if (read) {
+                EXPECT_EQ(from_file, from_memory) << run << " " << entry.name;
+            }
+            reads += read;
+        }
+    }
+    EXPECT_GT(reads, 200);
 }
 
 } // namespace

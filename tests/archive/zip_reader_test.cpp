@@ -1,8 +1,10 @@
-// The zip reader on synthetic archives: which entries it lists, zip64, and
-// the damaged directories it refuses.
+// The zip reader on synthetic archives: which entries it lists, zip64, the
+// damaged directories it refuses, and archives read from their files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -281,7 +283,7 @@ TEST(ZipReaderDamage, LocalHeadersPastTheEndFailToRead) {
     EXPECT_FALSE(reader->read(entry, buffer));
 }
 
-TEST(ZipFileOpen, MapsAFileAndReadsItsEntries) {
+TEST(ZipFileOpen, OpensAFileAndReadsItsEntries) {
     test::TempFolder folder;
     const Bytes zip = test::zip_archive({{.name = "x/y.bin", .data = bytes_of("payload"), .method = 93}});
     test::write_text(folder / "pack.rtz", std::string(zip.begin(), zip.end()));
@@ -295,6 +297,97 @@ TEST(ZipFileOpen, MapsAFileAndReadsItsEntries) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(archive::ZipFile::open(folder / "notes.txt"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Read from its file, piece by piece, an archive gives what it gives from
+// memory: entries larger than one piece of the file, Zstandard frames one
+// after another, and the streams that must fail.
+TEST(ZipFileOpen, EntriesReadFromTheFileAsFromMemory) {
+    test::TempFolder folder;
+    const Bytes big = test::random_bytes(700 * 1024, 7);
+    const Bytes first = test::random_bytes(300 * 1024, 8), second = test::text_bytes(5000, 9);
+    Bytes both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    Bytes frames = test::zstd_compress(first);
+    const Bytes second_frame = test::zstd_compress(second);
+    frames.insert(frames.end(), second_frame.begin(), second_frame.end());
+    Bytes cut_frames = frames;
+    cut_frames.resize(frames.size() - second_frame.size() / 2);
+    const struct {
+        ZipMember member;
+        bool reads;
+    } rows[] = {
+        {{.name = "stored", .data = big}, true},
+        {{.name = "deflated", .data = big, .method = 8}, true},
+        {{.name = "zstd", .data = big, .method = 93}, true},
+        {{.name = "zstd frames", .data = both, .method = 93, .payload = frames}, true},
+        {{.name = "zstd frames cut", .data = both, .method = 93, .payload = cut_frames}, false},
+        {{.name = "zstd longer than recorded", .data = second, .method = 93, .recorded_size = 4999}, false},
+        {{.name = "zstd shorter than recorded", .data = second, .method = 93, .recorded_size = 5001}, false},
+        {{.name = "zstd empty", .method = 93}, true},
+        {{.name = "deflated into nothing", .method = 8, .payload = Bytes{}}, true},
+    };
+    std::vector<ZipMember> members;
+    for (const auto& row : rows) members.push_back(row.member);
+    for (const test::ZipOptions& options : {test::ZipOptions{}, test::ZipOptions{.zip64 = true, .comment = "note"}}) {
+        SCOPED_TRACE(options.zip64 ? "zip64" : "zip");
+        const Bytes zip = test::zip_archive(members, options);
+        test::write_text(folder / "pack.rtz", std::string(zip.begin(), zip.end()));
+        const auto file = archive::ZipFile::open(folder / "pack.rtz");
+        const auto memory = ZipReader::open(zip);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(memory);
+        ASSERT_EQ(names(file->reader()), names(*memory));
+        for (size_t i = 0; i < std::size(rows); i++) {
+            const ZipMember& member = rows[i].member;
+            const std::string expected = rows[i].reads ? std::string(member.data.begin(), member.data.end()) : "<failed>";
+            EXPECT_EQ(read_text(file->reader(), file->entries()[i]), expected) << member.name;
+            EXPECT_EQ(read_text(*memory, memory->entries()[i]), expected) << member.name;
+        }
+        EXPECT_TRUE(file->unchanged());
+    }
+}
+
+// Another program cuts or rewrites an archive while it is open (a new pack
+// copied over it): no read crashes, and from the first sign of it every
+// entry fails to read, also those whose bytes are still there.
+TEST(ZipFileOpen, AFileChangedWhileOpenGivesNoMoreEntries) {
+    test::TempFolder folder;
+    const auto path = folder / "pack.rtz";
+    const auto archive_with = [](const std::string& first_text, std::vector<size_t>* local) {
+        return test::zip_archive({{.name = "a", .data = bytes_of(first_text)},
+                                  {.name = "b", .data = test::text_bytes(20000, 3), .method = 8},
+                                  {.name = "pad", .data = test::random_bytes(64 * 1024, 4)},
+                                  {.name = "c", .data = bytes_of("third"), .method = 93}},
+                                 {.local_headers = local});
+    };
+    std::vector<size_t> local;
+    const Bytes zip = archive_with("first entry", &local);
+    const Bytes other = archive_with("FIRST ENTRY", nullptr);
+    ASSERT_EQ(zip.size(), other.size());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* entry; // read right after the change
+    } cases[] = {
+        {"cut inside an entry", [&] { std::filesystem::resize_file(path, local[1] + 40); }, "b"},
+        {"cut pages before an entry", [&] { std::filesystem::resize_file(path, local[2]); }, "c"},
+        {"rewritten in place", [&] { test::write_text(path, std::string(other.begin(), other.end())); }, "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::write_text(path, std::string(zip.begin(), zip.end()));
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        const auto file = archive::ZipFile::open(path);
+        ASSERT_TRUE(file);
+        const ZipReader& reader = file->reader();
+        ASSERT_EQ(read_text(reader, *reader.find("a")), "first entry");
+        c.change();
+        EXPECT_EQ(read_text(reader, *reader.find(c.entry)), "<failed>");
+        test::write_text(path, std::string(zip.begin(), zip.end()));
+        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(read_text(reader, *reader.find(name)), "<failed>") << name;
+        EXPECT_FALSE(file->unchanged());
+    }
 }
 
 } // namespace

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <elf.h>
 #include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 #include "../../platform/src/crash_symbols.h"
 #include "platform/crash_handler.h"
@@ -190,6 +196,85 @@ TEST(CrashHandler, StackOverflowIsReportedFromTheAlternateStack) {
             }).join();
         },
         KilledBySignal(SIGSEGV), segv);
+}
+
+// The state letter /proc gives a thread of this process ('S' while it
+// sleeps in a wait, '?' when it cannot be read).
+char thread_state(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(stat), {}};
+    const size_t name_end = text.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < text.size() ? text[name_end + 2] : '?';
+}
+
+// Waits until the thread whose id `thread` receives sleeps; a child that
+// never sees it ends with status 3.
+void wait_until_sleeping(const std::atomic<pid_t>& thread) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (thread == 0 || thread_state(thread) != 'S') {
+        if (std::chrono::steady_clock::now() > until) _exit(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// In a child: the first thread faults on `target`, and once it sleeps inside
+// the handler, held there by a full standard error, the second faults with
+// `second_signal`; once that one sleeps too, standard error is drained.
+[[noreturn]] void fault_two_threads(const std::filesystem::path& log, uint8_t* target, int second_signal) {
+    platform::install_crash_handler(log, &console_memory);
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK) != 0) _exit(4);
+    const char filler[4096] = {};
+    for (size_t piece : {sizeof filler, size_t{1}}) {
+        while (write(ends[1], filler, piece) > 0) {
+        }
+    }
+    for (int end : ends) fcntl(end, F_SETFL, 0);
+    dup2(ends[1], STDERR_FILENO);
+
+    std::atomic<pid_t> first{0};
+    std::atomic<pid_t> second{0};
+    std::atomic<bool> go{false};
+    std::thread([&] {
+        platform::install_thread_fault_stack();
+        first = pid_t(syscall(SYS_gettid));
+        read_at(target);
+    }).detach();
+    std::thread([&] {
+        platform::install_thread_fault_stack();
+        second = pid_t(syscall(SYS_gettid));
+        while (!go) std::this_thread::yield();
+        if (second_signal == SIGSEGV) read_at(target + 0x2000);
+        std::raise(second_signal);
+    }).detach();
+    wait_until_sleeping(first);
+    go = true;
+    wait_until_sleeping(second);
+    char sink[4096];
+    while (read(ends[0], sink, sizeof sink) >= 0) {
+    }
+    _exit(5);
+}
+
+// Two threads faulting at once give one report, and the process ends with
+// the first fault's signal: the second waits while the first writes.
+TEST(CrashHandler, ThreadsFaultingTogetherWriteOneReport) {
+    fork_children();
+    test::TempFolder folder;
+    Window window;
+    const struct {
+        const char* log;
+        int second_signal;
+    } cases[] = {{"same signal.log", SIGSEGV}, {"another signal.log", SIGILL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        EXPECT_EXIT(fault_two_threads(folder / c.log, window.base, c.second_signal), KilledBySignal(SIGSEGV), "");
+        const std::string log = test::read_text(folder / c.log);
+        const std::regex report("\\[host\\] exception 0x([0-9A-F]{8})");
+        std::vector<std::string> codes;
+        for (std::sregex_iterator it(log.begin(), log.end(), report), end; it != end; ++it) codes.push_back((*it)[1]);
+        EXPECT_EQ(codes, std::vector<std::string>{"C0000005"}) << log;
+    }
 }
 
 // The report names the frames the program's symbol table covers, made

@@ -1,6 +1,7 @@
 #pragma once
-// Reading zip archives: the central directory once, then any entry straight
-// from the archive's bytes into a caller's buffer of the entry's size.
+// Reading zip archives: the central directory once, then any entry from the
+// archive's bytes (in memory, or read from its file) into a caller's buffer
+// of the entry's size.
 //
 // Entries that name no file of their own are not listed: folders, symbolic
 // links, and names that are empty, absolute ("/a", "C:a") or climb with a
@@ -18,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/mapped_file.h"
+#include "archive/archive_file.h"
 
 namespace archive {
 
@@ -46,6 +47,12 @@ public:
     // Nothing when the bytes are not a zip archive or the directory is
     // damaged.
     static std::optional<ZipReader> open(std::span<const uint8_t> bytes);
+    // The same for the archive in `file`, which must stay open as long as
+    // the reader. Entries are read from the file piece by piece; a read fails
+    // once the file is seen to have changed since it was opened
+    // (ArchiveFile::unchanged), so its bytes are never taken from two
+    // versions of it.
+    static std::optional<ZipReader> open(const ArchiveFile& file);
 
     // Entries in central-directory order; a name may appear twice.
     const std::vector<ZipEntry>& entries() const { return list; }
@@ -75,23 +82,30 @@ public:
     static bool sizeIsPossible(const ZipEntry& entry);
 
 private:
-    std::span<const uint8_t> bytes;
+    std::span<const uint8_t> bytes; // the archive in memory, or empty
+    const ArchiveFile* file = nullptr; // else the archive's file
+    uint64_t size = 0;
     std::vector<ZipEntry> list;
+
+    bool readDirectory();
 };
 
-// An archive file, mapped whole, with its reader.
+// An archive file, held open, with its reader.
 class ZipFile {
 public:
-    // Nothing when the file cannot be mapped (MappedFile prints why) or is
+    // Nothing when the file cannot be opened (ArchiveFile prints why) or is
     // not a readable zip archive (nothing printed).
     static std::unique_ptr<ZipFile> open(const std::filesystem::path& path);
 
     const ZipReader& reader() const { return *zip; }
     const std::vector<ZipEntry>& entries() const { return zip->entries(); }
     bool read(const ZipEntry& entry, std::span<uint8_t> out) const { return zip->read(entry, out); }
+    // False once the file was seen to change since it was opened: no entry
+    // reads from it any more.
+    bool unchanged() const { return file.unchanged(); }
 
 private:
-    MappedFile file;
+    ArchiveFile file;
     std::optional<ZipReader> zip;
 };
 

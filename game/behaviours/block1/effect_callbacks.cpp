@@ -51,7 +51,7 @@ constexpr RecordField<float> float_a{0x40}, float_b{0x44}, rate_a{0x11C}, rate_b
 // The fade payload of a decal.
 namespace decal_fade {
 constexpr RecordField<int16_t> start{0xB0}, factor{0xB2};
-constexpr RecordField<uint8_t> callback{0x80}, expire{0x81};
+constexpr RecordField<uint8_t> expire{0x81};
 constexpr int16_t armed_life = 50, armed_factor = 5;
 constexpr uint8_t tail_callback = 6;
 } // namespace decal_fade

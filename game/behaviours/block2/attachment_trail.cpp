@@ -36,7 +36,7 @@ using sprite_templates::SpriteTemplate;
 RefusalLog ring_log("attachment trail ring out of shape: left alone");
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr uint32_t owner_speed = 0x28, owner_thrust = 0x44, owner_hidden_views = 0x74;
+constexpr uint32_t owner_thrust = 0x44, owner_hidden_views = 0x74;
 constexpr uint32_t player_thrust_flag = 0x84;  // PlayerState byte
 constexpr uint32_t sprite_flags = 0x58, sprite_base = 0x34, sprite_tip = 0x40;
 constexpr uint32_t sprite_b_extra = 0x170, sprite_b_target_scale = 0x174;

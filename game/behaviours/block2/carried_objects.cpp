@@ -27,7 +27,6 @@ float k(uint8_t* rdram, Constant c) { return read_f32(rdram, constants + 4 * c);
 constexpr uint32_t saved_radius = 0x90;   // s16
 constexpr uint32_t smoothed_yaw = 0x21C;  // u16
 constexpr uint32_t airborne = 0x102;      // byte, frames above 75 units
-constexpr uint32_t pose_value = 0xCC;     // s16 of the carrier
 constexpr uint32_t player_busy = 0x11A;   // PlayerState byte
 constexpr uint8_t catch_move = 4;
 constexpr uint8_t floating_kind = 122;

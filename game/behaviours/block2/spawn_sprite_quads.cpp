@@ -26,7 +26,7 @@ constexpr uint32_t template_size = 0x58, joint_matrix_size = 64;
 
 // Sprite object fields.
 constexpr uint32_t width = 0x2C, height = 0x30, position = 0x34, direction_x = 0x40, direction_z = 0x48;
-constexpr uint32_t alpha = 0x5C, vertex_block = 0xC0, scratch_slots = 0x100, tail = 0x110;
+constexpr uint32_t alpha = 0x5C, vertex_block = 0xC0, scratch_slots = 0x100;
 // Joint quad tail (object offsets).
 constexpr uint32_t velocity = 0x110, size = 0x11C, growth = 0x120, width_scale = 0x124, height_scale = 0x128;
 constexpr uint32_t width_rate = 0x12C, height_rate = 0x130, damping = 0x134, alpha_step = 0x138;

@@ -22,6 +22,8 @@
 // beside it. The console-address
 // line appears for a bad access inside the console memory window once its
 // base is known. The process then ends through the signal's default action.
+// A process writes one report: threads that fault while it is written wait
+// for the first fault to end the process.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,5 @@
-// A pack in a zip archive: the archive mapped whole, and a table of the
-// visible entries by name. Entries are read straight from the mapping.
+// A pack in a zip archive: the archive held open, and a table of the visible
+// entries by name. Entries are read from the file as they are asked for.
 #include "prism/packs/file_system.h"
 
 #include <cstdio>
@@ -41,6 +41,7 @@ std::unique_ptr<FileSystemZip> FileSystemZip::create(const std::filesystem::path
         fileSystem->table[entry.name.substr(prefix.size())] = &entry;
     }
     fileSystem->zip = std::move(zip);
+    fileSystem->archivePath = path;
     fileSystem->endIterator = std::make_shared<FileSystemZipIterator>(fileSystem->table.cend());
     return fileSystem;
 }
@@ -51,7 +52,15 @@ std::shared_ptr<FileSystemIteratorImplementation> FileSystemZip::begin() const {
 
 bool FileSystemZip::load(const std::string& path, uint8_t* buffer, size_t bufferSize) const {
     const auto found = table.find(path);
-    return found != table.end() && zip->read(*found->second, {buffer, bufferSize});
+    if (found == table.end()) return false;
+    if (zip->read(*found->second, {buffer, bufferSize})) return true;
+    if (!zip->unchanged() && !changeTold.exchange(true)) {
+        std::fprintf(stderr,
+                     "The texture pack %s changed while it was in use; it gives no more textures until it is loaded "
+                     "again.\n",
+                     archivePath.string().c_str());
+    }
+    return false;
 }
 
 uint64_t FileSystemZip::getSize(const std::string& path) const {

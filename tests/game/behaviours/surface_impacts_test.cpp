@@ -272,15 +272,21 @@ TEST_F(SurfaceImpacts, PuffBlockAndItsBehaviour) {
     write_u32(0x800BE9E4, 2);
     struct Step {
         uint32_t age;
+        int16_t height;
         int16_t half_height;
         uint8_t alpha_after;
         bool ends;
-    } steps[] = {{0, 0, 200, false}, {8, 80, 200, false}, {9, 90, 166, false}, {609, 0, 166, true}};
+    } steps[] = {
+        {0, 256, 0, 200, false}, {8, 256, 80, 200, false}, {9, 256, 90, 166, false}, {609, 256, 0, 166, true},
+        // 50 x 1000 / 256 = 195.3; 89 x 1000 / 256 = 347.7, where 990 / 600 is 1
+        // as an integer (a float quotient would give 345).
+        {5, 1000, 195, 200, false}, {20, 1000, 347, 166, false},
+    };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.age);
         write_u32(q + 0x90, s.age);
         write_u16(q + 0x94, 100);
-        write_u16(q + 0x96, 256);
+        write_u16(q + 0x96, static_cast<uint16_t>(s.height));
         write_u8(q + 0xB4, 200);
         write_u16(q + 0x98, 0);
         call(game::impact_puff_behaviour, q);

@@ -7,6 +7,7 @@
 #include "game/framework/camera_setup.h"
 #include "game/modes/object_messages.h"
 #include "life_fixture.h"
+#include "support/random_draws.h"
 
 namespace entrances_test {
 
@@ -102,9 +103,18 @@ TEST_F(Entrances, AMultiplayerRespawnTakesTheSpawnPointFarthestFromTheOtherTeam)
     game::store(rdram, other, cr::team, 1);
     game::store(rdram, state_of(p), ps::created_ff, 0xFF);
     write_u32(pl::team_spawns, 0b10110);  // entrances 1, 2 and 4
+    test::RandomDraws draws(neighbours);
+    draws.script_unit({0.0f, 0.0f, 0.0f});
     EXPECT_EQ(select(0, 1).x, 14) << "entrance 4 lies farthest from the player at x 12";
     EXPECT_EQ(game::load(rdram, state_of(p), ps::created_ff), 4) << "remembered as the last spawn";
     EXPECT_EQ(saved(), 4);
+    // Each candidate's score adds (500 x its draw) squared: 1 + 2.5 x 2.5 for
+    // entrance 1 beats 0 + 0 and 4 + 0 (where 1 + 2.5 would not).
+    game::store(rdram, state_of(p), ps::created_ff, 0xFF);
+    draws.script_unit({0.005f, 0.0f, 0.0f});
+    EXPECT_EQ(select(0, 1).x, 11);
+    EXPECT_EQ(draws.unused(), 0u);
+    EXPECT_EQ(draws.unit_draws(), 6u) << "one draw for each candidate";
 
     write_u32(pl::team_spawns, 0b100);
     game::store(rdram, state_of(p), ps::created_ff, 2);
@@ -123,6 +133,7 @@ TEST_F(Entrances, OutsideARespawnAMultiplayerEntranceSpreadsItsPlayersAlongItsYa
         int16_t x, z;
     };
     for (const Row& row : {Row{"a quarter turn: along x", 64, 0, 30, 30}, Row{"no turn: along z", 0, 0, 10, 50},
+                           Row{"byte 21: 20 x sine 0.49 in x, 20 x cosine 0.87 in z", 21, 0, 19, 47},
                            Row{"a respawn stays on the point", 64, 1, 10, 30}}) {
         entrances({{10, 20, 30, 0, row.yaw}});
         write_u8(pl::respawn_pending, row.respawn);

@@ -731,9 +731,9 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     write_u16(origin, static_cast<uint16_t>(-100));
     write_u32(q + 0x04, 1);  // one tick left
     write_u32(q + 0x08, 30);
-    write_u32(q + 0x0C, 0);
+    write_u32(q + 0x0C, 7);
     write_u16(q + 0x10, 60);
-    write_u16(q + 0x12, 0);
+    write_u16(q + 0x12, 25);
     write_f32(q + 0x2C, 77.0f);
     write_f32(q + 0x14, 1.0f);   // rate minimum
     write_f32(q + 0x18, 2.0f);   // rate range
@@ -742,14 +742,17 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     write_f32(sd::phase_span_pitch, 20.0f);
     // Yaw and pitch amplitude, yaw and pitch phase, then the rate.
     draws->script_unit({0.5f, 0.25f, 0.1f, 0.2f, 0.75f});
+    // The lifetime's draw, then the count-down's: each modulo its range + 1.
+    draws->script_u32({1000, 50});
     call(game::tracer_burst_generator_update, object);
     EXPECT_EQ(count(game::fn::spawn_simple_object), 0u) << "0 after the tick: one more frame";
     call(game::tracer_burst_generator_update, object);
     const auto made = calls_to(game::fn::spawn_simple_object);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].words({"timer", "update", "flags", "kind", "payload_size", "tag", "group"}),
-              (std::vector<uint32_t>{60, 43, 1, 0, 68, 4, 6}));
-    EXPECT_EQ(read_u32(q + 0x04), 30u);
+              (std::vector<uint32_t>{60 + 1000 % 26, 43, 1, 0, 68, 4, 6}));
+    EXPECT_EQ(read_u32(q + 0x04), 30u + 50 % 8);
+    EXPECT_EQ(draws->unused(), 0u);
     EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x2C), -100.0f);
     EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x38), 77.0f);
     const vaddr b = object + 0x200 + 0x28;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pack_fixtures.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -73,6 +74,47 @@ TEST_F(ReplacementStreams, AMissingFileCountsAndClearingResetsTheAverage) {
     cache->clearReplacements();
     EXPECT_EQ(cache->averageStreamTime(), 0u);
     EXPECT_EQ(cache->streamedFileCount(), 0u);
+}
+
+// A pack archive cut short by another program while it is loaded (a new
+// pack copied over it, its drive gone): what it gave stays, it gives no more
+// textures, and one line names it; loaded again, it gives them again.
+TEST_F(ReplacementStreams, AnArchiveCutWhileLoadedGivesNoMoreTextures) {
+    const std::string database =
+        database_json(5, {{"10", "s0.png", "stream"}, {"11", "s1.png", "stream"}, {"12", "s2.png", "stream"}});
+    std::vector<size_t> local;
+    const test::Bytes zip =
+        test::zip_archive({{.name = "prism.json", .data = test::Bytes(database.begin(), database.end())},
+                           {.name = "s0.png", .data = png_file(8, 4, 1)},
+                           {.name = "padding.bin", .data = test::random_bytes(64 * 1024, 2)},
+                           {.name = "s1.png", .data = png_file(12, 4, 3)},
+                           {.name = "s2.png", .data = png_file(16, 4, 4)}},
+                          {.local_headers = &local});
+    const auto path = folder / "pack.rtz";
+    write_file(path, zip);
+    ASSERT_TRUE(load({path}));
+    upload(0x10);
+    ASSERT_TRUE(test::eventually([&] { return replacedWidth(0x10) == 8.0f; }));
+
+    // Cut where the padding begins: the next images lie pages past the end.
+    std::filesystem::resize_file(path, local[2]);
+    testing::internal::CaptureStderr();
+    for (uint64_t hash : {0x11, 0x12}) {
+        upload(hash);
+        cache->waitForStreams(false);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The texture pack " + path.string() +
+                  " changed while it was in use; it gives no more textures until it is loaded again.\n");
+    EXPECT_EQ(replacedWidth(0x11), 0.0f);
+    EXPECT_EQ(replacedWidth(0x12), 0.0f);
+    EXPECT_EQ(replacedWidth(0x10), 8.0f);
+    EXPECT_EQ(cache->streamedFileCount(), 3u);
+
+    write_file(path, zip);
+    ASSERT_TRUE(load({path}));
+    upload(0x12);
+    EXPECT_TRUE(test::eventually([&] { return replacedWidth(0x12) == 16.0f; }));
 }
 
 class ReplacementEditing : public test::PackCacheGpu {

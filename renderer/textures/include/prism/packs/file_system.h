@@ -21,7 +21,6 @@
 
 namespace Prism {
 
-using MappedFile = archive::MappedFile;
 using ZipCompression = archive::Compression;
 
 class FileSystemIteratorImplementation {
@@ -89,7 +88,7 @@ private:
 
 class FileSystemZip final : public FileSystem {
 public:
-    // Null when the archive cannot be mapped (the mapping step's line is
+    // Null when the archive cannot be opened (the failed step's line is
     // printed) or is not a readable zip archive. With a base folder, only
     // the entries below "baseFolder/" are visible, named relative to it.
     // A visible entry whose recorded size its data cannot reach refuses the
@@ -99,6 +98,10 @@ public:
 
     std::shared_ptr<FileSystemIteratorImplementation> begin() const override;
     std::shared_ptr<FileSystemIteratorImplementation> end() const override { return endIterator; }
+    // Once the archive changed on disk (another program cut or rewrote it,
+    // its drive went away) no load succeeds any more, and the first that
+    // fails for it prints "The texture pack %s changed while it was in use;
+    // it gives no more textures until it is loaded again.".
     bool load(const std::string& path, uint8_t* buffer, size_t bufferSize) const override;
     uint64_t getSize(const std::string& path) const override;
     bool exists(const std::string& path) const override;
@@ -111,8 +114,10 @@ private:
     FileSystemZip() = default;
 
     std::unique_ptr<archive::ZipFile> zip;
+    std::filesystem::path archivePath;
     Table table;
     std::shared_ptr<FileSystemIteratorImplementation> endIterator;
+    mutable std::atomic<bool> changeTold{false};
 };
 
 } // namespace Prism

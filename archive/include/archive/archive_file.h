@@ -1,0 +1,65 @@
+#pragma once
+// An archive file held open and read by position.
+//
+// Reads copy the file's bytes into the caller's memory; the file is never
+// mapped. This platform has no share-deny mode: another program may cut or
+// rewrite a file while it is open (a new pack copied over the old one), or
+// its drive may go away, and touching mapped pages past a file's new end
+// ends the program with SIGBUS. Here such a read fails instead, and the file
+// counts as changed from then on.
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <span>
+
+namespace archive {
+
+class ArchiveFile {
+public:
+    ArchiveFile() = default;
+    explicit ArchiveFile(const std::filesystem::path& path) { open(path); }
+    ~ArchiveFile() { close(); }
+    // Readers keep a reference to the file: it stays where it was opened.
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+    // Opens the file for reading. A failing step prints its line on standard
+    // error and leaves the object closed: opening ("CreateFileW for %s failed
+    // with error %lu."), reading the size ("GetFileSizeEx ..."), and an empty
+    // file, which holds no archive ("CreateFileMappingW ..."); the numbers
+    // are errno values.
+    bool open(const std::filesystem::path& path);
+
+    // The same steps with nothing printed; says which step failed.
+    enum class Failure { None, Open, Size, Empty };
+    Failure openQuietly(const std::filesystem::path& path);
+    void close();
+
+    bool isOpen() const { return descriptor >= 0; }
+    // The size the file had when it was opened.
+    int64_t size() const { return length; }
+
+    // Fills `out` with the bytes at `offset`. False when they lie past the
+    // size the file was opened with; false too when they are not all there
+    // any more (the file was cut since) or cannot be read (its drive went
+    // away): the file then counts as changed, and every later read fails.
+    // Safe to call from several threads at once.
+    bool read(uint64_t offset, std::span<uint8_t> out) const;
+
+    // True while the file is as it was opened: every read came whole, and
+    // its size and its modification and change times are still those it had
+    // then. Asked after a read, true means the bytes read were the opened
+    // file's. Once false, stays false.
+    bool unchanged() const;
+
+private:
+    int descriptor = -1;
+    int64_t length = 0;
+    timespec modified{}, changed{};
+    mutable std::atomic<bool> spoiled{false};
+
+    Failure openDescriptor(const std::filesystem::path& path, int& error);
+};
+
+} // namespace archive

@@ -1,0 +1,113 @@
+// Archive files held open: the line each failing step prints, reads by
+// position, and a file that another program cuts or rewrites meanwhile.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "archive/archive_file.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The `length` bytes at `offset` as text, "<failed>" when the read fails.
+std::string read_text(const archive::ArchiveFile& file, uint64_t offset, size_t length) {
+    std::string text(length, '#');
+    if (!file.read(offset, {reinterpret_cast<uint8_t*>(text.data()), text.size()})) return "<failed>";
+    return text;
+}
+
+TEST(ArchiveFile, EachFailingStepPrintsItsLine) {
+    test::TempFolder folder;
+    test::write_text(folder / "empty.bin", "");
+    test::write_text(folder / "data.bin", "0123456789");
+    const std::string missing = (folder / "missing.bin").string();
+    struct Case {
+        fs::path path;
+        std::string line;
+    };
+    const Case cases[] = {
+        {folder / "missing.bin", "CreateFileW for " + missing + " failed with error 2.\n"},
+        {folder.path(), "CreateFileW for " + folder.path().string() + " failed with error 21.\n"},
+        {folder / "empty.bin", "CreateFileMappingW failed with error 22.\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        archive::ArchiveFile file(c.path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(file.size(), 0);
+        EXPECT_EQ(read_text(file, 0, 1), "<failed>");
+    }
+
+    archive::ArchiveFile file(folder / "data.bin");
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(file.size(), 10);
+    EXPECT_EQ(read_text(file, 3, 4), "3456");
+    EXPECT_EQ(read_text(file, 7, 3), "789");
+    EXPECT_EQ(read_text(file, 10, 0), "");
+    // Asking past the end is the caller's slip, not a change of the file.
+    EXPECT_EQ(read_text(file, 8, 3), "<failed>");
+    EXPECT_TRUE(file.unchanged());
+    EXPECT_EQ(read_text(file, 0, 2), "01");
+    file.close();
+    EXPECT_FALSE(file.isOpen());
+}
+
+TEST(ArchiveFile, QuietOpeningNamesTheFailedStepAndPrintsNothing) {
+    using Failure = archive::ArchiveFile::Failure;
+    test::TempFolder folder;
+    test::write_text(folder / "empty.bin", "");
+    test::write_text(folder / "data.bin", "0123456789");
+    const std::pair<fs::path, Failure> cases[] = {
+        {folder / "missing.bin", Failure::Open},
+        {folder.path(), Failure::Open},
+        {folder / "empty.bin", Failure::Empty},
+        {folder / "data.bin", Failure::None},
+    };
+    for (const auto& [path, failure] : cases) {
+        testing::internal::CaptureStderr();
+        archive::ArchiveFile file;
+        EXPECT_EQ(file.openQuietly(path), failure) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(file.isOpen(), failure == Failure::None) << path;
+    }
+}
+
+// Cut short, rewritten with as many other bytes, or given a new time: from
+// the first sign of it the file is changed, and no read succeeds any more,
+// also of bytes that are still there or were put back as they were.
+TEST(ArchiveFile, AFileChangedWhileOpenReadsNoMore) {
+    test::TempFolder folder;
+    const fs::path path = folder / "data.bin";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string read_after; // bytes 2 to 5 right after the change
+    } cases[] = {
+        {"cut short", [&] { fs::resize_file(path, 4); }, "<failed>"},
+        {"rewritten in place", [&] { test::write_text(path, "abcdefghij"); }, "cdef"},
+        {"touched", [&] { fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2)); },
+         "2345"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::write_text(path, "0123456789");
+        // As a pack copied in long ago: a change now has another time.
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        archive::ArchiveFile file(path);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_TRUE(file.unchanged());
+        c.change();
+        EXPECT_EQ(read_text(file, 2, 4), c.read_after);
+        EXPECT_FALSE(file.unchanged());
+        test::write_text(path, "0123456789");
+        EXPECT_EQ(read_text(file, 0, 2), "<failed>");
+        EXPECT_FALSE(file.unchanged());
+    }
+}
+
+} // namespace
