@@ -555,7 +555,7 @@ RECOMP_FUNC void drip_emitter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     fn::drip_emitter_release_all(rdram, ctx, into(e));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(e));
+    fn::simple_object_destroy_retire(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void drip_emitter_free(uint8_t* rdram, recomp_context* ctx) {

@@ -406,7 +406,7 @@ RECOMP_FUNC void streak_starter_message(uint8_t* rdram, recomp_context* ctx) { w
 RECOMP_FUNC void streak_starter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
     remove_nodes(rdram, ctx, w, load(rdram, w, tw::character));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(w));
+    fn::simple_object_destroy_retire(rdram, ctx, into(w));
 }
 
 RECOMP_FUNC void attach_owner_destroy(uint8_t* rdram, recomp_context* ctx) {
@@ -438,7 +438,7 @@ RECOMP_FUNC void streak_watcher_message(uint8_t* rdram, recomp_context* ctx) { w
 
 RECOMP_FUNC void sequence_watch_destroy(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, jd::trail_pair_delay, 0);
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::simple_object_destroy_retire(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void streak_watcher_free(uint8_t* rdram, recomp_context* ctx) {
