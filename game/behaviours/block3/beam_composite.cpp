@@ -478,7 +478,7 @@ RECOMP_FUNC void beam_spark_emitter_slot_clear(uint8_t* rdram, recomp_context* c
 RECOMP_FUNC void beam_spark_emitter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::beam_spark_emitter_slot_clear(rdram, ctx, ptr(o));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 RECOMP_FUNC void beam_spark_emitter_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);

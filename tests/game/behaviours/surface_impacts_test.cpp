@@ -19,6 +19,7 @@
 #include "game/frame.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
+#include "support/library_copies.h"
 #include "support/random_draws.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/attacks.h"
@@ -248,7 +249,10 @@ TEST_F(SurfaceImpacts, TheChipKindKeepsItsNoPiecesBit) {
 
 TEST_F(SurfaceImpacts, PuffBlockAndItsBehaviour) {
     plant(8, {0x0121, 0, 0, 0, 0, 0});  // only the low byte names the sprite
+    test::watch_library_copies(neighbours);
     impact(0, 8, 0, 255);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(test::on_stack, 168)})
+        << "the block is cleared with bzero before it is filled";
     const auto init = only(game::fn::sprite_quad_init);
     EXPECT_EQ(init.u32("r"), 180u);
     EXPECT_EQ(init.u32("a"), 255u);
@@ -338,8 +342,11 @@ TEST_F(SurfaceImpacts, ChipCountsByModeAndTheDegenerateTriangle) {
 TEST_F(SurfaceImpacts, OnePieceTemplateAtFullSpeed) {
     draws->script_unit({0.5f, 0.0f, 1.0f});
     util = {64, 1};  // byte angle a quarter turn: sine 1; life 387
+    test::watch_library_copies(neighbours);
     chips(1, 8, 0, 255);
     ASSERT_EQ(pieces, 1u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(test::on_stack, 56)})
+        << "the piece template is cleared with bzero";
     const vaddr t = first_piece;
     EXPECT_EQ(read_u32(t), 0x80090520u);
     EXPECT_EQ(read_u16(t + 0x10), 1u);
@@ -413,7 +420,10 @@ TEST_F(SurfaceImpacts, BouncingChipOneTimeInFiveForItsKinds) {
     draws->script_unit({0.0f, 0.5f, 1.0f, 0.0f});
     ctx.f12.fl = 1.0f;
     ctx.f14.fl = 2.0f;
+    test::watch_library_copies(neighbours);
     call(game::impact_bounce_chip, 0u, 0u, float_bits(3.0f), float_bits(0.0f), float_bits(1.0f), float_bits(0.0f), 9u, 1u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(test::on_stack, 124)})
+        << "the particle template is cleared with bzero";
     const vaddr p = 0x80640000;
     EXPECT_FLOAT_EQ(read_f32(p + 0x04), 0.25f);
     EXPECT_FLOAT_EQ(read_f32(p + 0x14), 90.0f);  // dz = 0
