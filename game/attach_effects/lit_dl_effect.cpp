@@ -4,6 +4,7 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
@@ -48,7 +49,7 @@ RECOMP_FUNC void lit_dl_effect_create(uint8_t* rdram, recomp_context* ctx) {
     // effect without one draws with them as they are), and the caller's tail
     // may be read before it is written: the block starts cleared.
     for (uint32_t i = listed_object::payload; i < le::size + tail; i++) write_u8(rdram, e + i, 0);
-    for (uint32_t i = 0; i < le::template_size; i++) write_u8(rdram, e + 0x10 + i, read_u8(rdram, t + i));
+    fn::memcpy(rdram, ctx, into(e + 0x10), ptr(t), le::template_size);
     store(rdram, e, le::lights, lights);
     store(rdram, e, le::extra, extra);
     effect_kit::alloc_light_arrays(rdram, ctx, e + le::light_arrays, e + le::light_state, lights);

@@ -68,7 +68,7 @@ RECOMP_FUNC void lit_matrix_effect_create(uint8_t* rdram, recomp_context* ctx) {
     // The block is handed out as its last user left it; the light words in
     // particular must read 0 until arrays are given.
     for (uint32_t i = listed_object::payload; i < lm::size + tail; i++) write_u8(rdram, e + i, 0);
-    for (uint32_t i = 0; i < lm::template_size; i++) write_u8(rdram, e + 0x10 + i, read_u8(rdram, t + i));
+    fn::memcpy(rdram, ctx, into(e + 0x10), ptr(t), lm::template_size);
     if (fn::model_instance_create(rdram, ctx, load(rdram, e, lm::asset), load(rdram, e, lm::asset_word),
                                   into(e + lm::lists), into(e + lm::list_count.offset), into(e + lm::model_base.offset),
                                   into(e + lm::model_word.offset), into(e + lm::instance.offset)) != 0) {

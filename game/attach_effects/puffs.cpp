@@ -9,6 +9,7 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/behaviours/common/vectors.h"
 
@@ -117,7 +118,7 @@ RECOMP_FUNC void puff_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(default_shading), a[8] & 0xFF, a[9] & 0xFF,
                                                       a[10] & 0xFF, uint32_t{pd::vertex_kind}, mirror, 0u, 0u,
                                                       pt::size + a[15], a[16] & 0xFF, a[17]));
-    if (sprite != 0) copy_words(rdram, sprite + pt::object_offset, tail, pt::size / 4);
+    if (sprite != 0) fn::memcpy(rdram, ctx, into(sprite + pt::object_offset), ptr(tail), pt::size);
     ctx->r2 = reg_of(sprite);
 }
 

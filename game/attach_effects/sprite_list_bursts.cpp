@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -82,9 +83,9 @@ void place(uint8_t* rdram, recomp_context* ctx, vaddr t, const Vec3& origin, int
 
 // The payload goes only into particles that were made, and only as much of it
 // as the particle was given room for.
-void copy_payload(uint8_t* rdram, vaddr particle, vaddr payload, int32_t size) {
+void copy_payload(uint8_t* rdram, recomp_context* ctx, vaddr particle, vaddr payload, int32_t size) {
     if (particle == 0 || payload == 0 || size <= 0) return;
-    copy_bytes(rdram, particle + particle::payload, payload, static_cast<uint32_t>(size));
+    fn::memcpy(rdram, ctx, into(particle + particle::payload), ptr(payload), static_cast<uint32_t>(size));
 }
 
 int16_t s16_of(uint32_t v) { return static_cast<int16_t>(v); }
@@ -130,7 +131,7 @@ RECOMP_FUNC void particle_burst_dir(uint8_t* rdram, recomp_context* ctx) {
         const vaddr made = U32(fn::particle_spawn(rdram, ctx, ptr(t), lit ? lights : 0u, light_word,
                                                   ptr(load(rdram, d, psb::collision)), static_cast<uint32_t>(payload_size),
                                                   tag, group));
-        copy_payload(rdram, made, load(rdram, d, psb::payload), payload_size);
+        copy_payload(rdram, ctx, made, load(rdram, d, psb::payload), payload_size);
     }
 }
 
@@ -197,7 +198,7 @@ RECOMP_FUNC void particle_burst_sprite_list(uint8_t* rdram, recomp_context* ctx)
             store(rdram, t, ptl::landing, floor_hit ? load(rdram, d, pr::landing) : uint8_t{0});
             const vaddr made = U32(fn::particle_spawn(rdram, ctx, ptr(t), lights, light_word, ptr(collision), payload_size, tag,
                                                       group));
-            copy_payload(rdram, made, payload, static_cast<int32_t>(payload_size));
+            copy_payload(rdram, ctx, made, payload, static_cast<int32_t>(payload_size));
         }
     }
     fn::heap_free(rdram, ctx, into(marks));

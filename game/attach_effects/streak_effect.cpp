@@ -138,8 +138,8 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     if (out == 0) return;
     if (read_u8(rdram, fresh_at) != 0) {
         const vaddr block = read_u32(rdram, s + sk::scratch + 4 * static_cast<uint32_t>(view));
-        copy_words(rdram, block, s + sk::vertices, vertex_block / 4);
-        copy_words(rdram, block + vertex_block, s + sk::vertices, vertex_block / 4);
+        fn::memcpy(rdram, ctx, into(block), ptr(s + sk::vertices), vertex_block);
+        fn::memcpy(rdram, ctx, into(block + vertex_block), ptr(s + sk::vertices), vertex_block);
     }
     const Vec3 eye = read_vec3(rdram, camera_of_view(rdram, static_cast<uint32_t>(view)) + camera_record::eye);
     write_u8(rdram, changed, 1);

@@ -10,6 +10,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/debris_effects/frame_scratch.h"
 
@@ -90,8 +91,8 @@ RECOMP_FUNC void sprite_streak_vertices(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, fresh_at) != 0) {
         // Both frames' halves carry the texture coordinates and colours.
         const vaddr block = read_u32(rdram, sprite + se::scratch + 4 * static_cast<uint32_t>(view));
-        copy_words(rdram, block, sprite + se::quad, quad_bytes / 4);
-        copy_words(rdram, block + quad_bytes, sprite + se::quad, quad_bytes / 4);
+        fn::memcpy(rdram, ctx, into(block), ptr(sprite + se::quad), quad_bytes);
+        fn::memcpy(rdram, ctx, into(block + quad_bytes), ptr(sprite + se::quad), quad_bytes);
     }
     const Vec3 p = read_vec3(rdram, sprite + se::position), tail = read_vec3(rdram, sprite + se::angles);
     const float length = load(rdram, sprite, se::half_height), half_width = load(rdram, sprite, se::half_width);

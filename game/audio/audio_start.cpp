@@ -21,6 +21,7 @@
 #include "game/dialogue/speech.h"
 #include "game/framework/room_resets.h"
 #include "game/hud/message_ring.h"
+#include "game/kernel/standard_library.h"
 #include "game/sections/console_library.h"
 
 namespace game {
@@ -228,7 +229,7 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, audio_at::sample_dma_buffers + dma::size * i, dma::buffer, buffer);
     }
     namespace data = audio_data_record;
-    for (uint32_t i = 0; i < data::size * data::count; i += 4) write_u32(rdram, audio_at::audio_data_records + i, 0);
+    fn::bzero(rdram, ctx, into(audio_at::audio_data_records), S32(data::size * data::count));
     chain(rdram, audio_at::audio_data_records, data::size, data::count);
 
     const uint32_t capacity = read_u32(rdram, output + 8);

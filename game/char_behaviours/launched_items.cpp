@@ -212,7 +212,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, item, chr::yaw_base, yaw);
     store(rdram, item, cr::player_ground_frames, 0);
     store(rdram, item, chr::launch_flag, 0);
-    store(rdram, item, cr::turn_enable, (flags & keep_target) != 0 ? (target_slot | 0x20) : 0xFF);
+    store(rdram, item, cr::turn_enable, (flags & keep_target) != 0 ? target_slot : 0xFF);
     store(rdram, item, cr::homing_window, 0x26);
     store(rdram, item, chr::spawn_param, spawn_word & 0xFF);
     if (one_of(kind, {2, 18})) {
@@ -231,7 +231,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, item, cr::sprite_size, 0x11);
     store(rdram, item, chr::hit_source_slot, thrower_slot + 1);
     store(rdram, item, chr::reaction_timer, 0xFF);
-    if ((flags & keep_target) != 0) store(rdram, item, cr::homing_slot, target_slot | 0x20);
+    if ((flags & keep_target) != 0) store(rdram, item, cr::homing_slot, target_slot);
     store(rdram, item, cr::scale_x, scale);
     store(rdram, item, cr::scale_y, scale);
     store(rdram, item, chr::move_key, 0);

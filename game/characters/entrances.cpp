@@ -13,7 +13,6 @@
 #include "game/characters/motion.h"
 #include "game/framework/camera_setup.h"
 #include "game/gfx/leaf_maths.h"
-#include "game/hud/trig.h"
 #include "game/modes/object_messages.h"
 
 namespace game {
@@ -133,8 +132,8 @@ RECOMP_FUNC void room_entrance_select(uint8_t* rdram, recomp_context* ctx) {
     if (multiplayer && !respawn) {
         const float a = static_cast<float>(yaw) * read_f32(rdram, spread_yaw_scale) / 128.0f;
         const float o = 80.0f * rand_unit_of(rdram, ctx) - 40.0f;
-        const float s = fn::sinf(rdram, ctx, a);
-        const float c = fn::cosf(rdram, ctx, a);
+        const float s = fn::fast_sinf(rdram, ctx, a);
+        const float c = fn::fast_cosf(rdram, ctx, a);
         pos[0] = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(pos[0]) + s * o));
         pos[2] = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(pos[2]) + c * o));
     }

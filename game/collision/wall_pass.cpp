@@ -48,18 +48,21 @@ bool projects_inside(const CollisionPass& p, const Plane& plane, const Vec3& q) 
     return negative == 0 || negative == 3;
 }
 
-void push(CollisionPass& p, const Vec3& local) {
-    p.pos = p.pos + from_box_frame(p, local);
+void push(CollisionPass& p, const Vec3& world) {
+    p.pos = p.pos + world;
     p.contact = 1;
     col_pass_reframe(p);
 }
 
-// Moves the body centre q2 to one radius in front of the plane.
+// Moves the body centre q2 to one radius in front of the plane: the normal
+// is turned out of the box frame first and the whole of it scaled.
 void plane_push(CollisionPass& p, const Plane& plane, const Vec3& q2) {
     const float g = (plane.d + p.radius * plane.length) - dot(plane.n, q2);
     if (g <= 0.0f) return;
     if (plane.n.y / plane.length < ceiling_steepness && p.rise > 0.0f) p.keep_speed = 0;
-    push(p, plane.n * (g / plane.nn));
+    const float k = g / plane.nn;
+    const Vec3 n = from_box_frame(p, plane.n);
+    push(p, {k * n.x, k * n.y, k * n.z});
 }
 
 // Moves the body centre q2 to one radius from the triangle's nearest edge
@@ -80,7 +83,8 @@ void edge_push(CollisionPass& p, const Vec3& q2) {
         if (distance < best) best = distance, point = x;
     }
     if (best >= p.radius || best == 0.0f) return;
-    push(p, (q2 - point) * ((p.radius - best) / best));
+    const Vec3 w = (q2 - point) * (p.radius - best);
+    push(p, from_box_frame(p, {w.x / best, w.y / best, w.z / best}));
 }
 
 void wall_box(uint8_t* rdram, recomp_context* ctx, CollisionPass& p) {
@@ -94,7 +98,6 @@ void wall_box(uint8_t* rdram, recomp_context* ctx, CollisionPass& p) {
 
 void wall_triangle(uint8_t* rdram, recomp_context*, CollisionPass& p, vaddr tri) {
     p.mid = midpoint(p.old_pos, p.pos);
-    const Vec3 frame_mid = p.mid;
     const Vec3 centre{p.mid.x, p.mid.y + p.centre_offset, p.mid.z};
     tri_to_box_frame(rdram, p, tri, centre);
     if (tri_box_overlap(rdram, p.tri, p.half_extents) != 0) return;
@@ -129,11 +132,11 @@ void wall_triangle(uint8_t* rdram, recomp_context*, CollisionPass& p, vaddr tri)
             p.mid = midpoint(p.old_pos, p.pos);
         }
     }
-    // The body centre relative to the box centre the triangle was framed
-    // with (the midpoint before any cut), so that a push leaves it exactly
-    // one radius in front of the plane.
+    // q2 is taken from the cut step's own midpoint while the triangle stays
+    // framed at the uncut one: a cut step ends farther than one radius from
+    // the wall, by up to half of what was cut, as the game's does.
     const Vec3 q1 = to_box_frame(p, p.old_pos - wanted);
-    const Vec3 q2 = to_box_frame(p, p.pos - frame_mid);
+    const Vec3 q2 = to_box_frame(p, p.pos - p.mid);
     if ((read_u8(rdram, col_wall_slope_push) != 0 && steepness <= slope_push_limit) || projects_inside(p, plane, q1) ||
         projects_inside(p, plane, q2)) {
         plane_push(p, plane, q2);

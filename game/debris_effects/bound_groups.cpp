@@ -7,6 +7,7 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
 #include "game/attach_effects/attach_list.h"
@@ -122,7 +123,7 @@ RECOMP_FUNC void player_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, timer, 0xFFFFFFFFu, uint32_t{pe::update_handler},
                                                 0xFFFFFFFFu, 1u, uint32_t{pe::object_kind}, pe::payload_size, tag,
                                                 group));
-    if (o != 0) copy_words(rdram, o + pe::owner.offset, p, pe::payload_size / 4);
+    if (o != 0) fn::memcpy(rdram, ctx, into(o + pe::owner.offset), ptr(p), pe::payload_size);
 }
 
 RECOMP_FUNC void anim_watch_update(uint8_t* rdram, recomp_context* ctx) {

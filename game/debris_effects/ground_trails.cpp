@@ -46,13 +46,6 @@ void root_joint(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
     ctx->r2 = reg_of(fn::anchor_point_root_joint(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r5)), n));
 }
 
-void end_follower(uint8_t* rdram, recomp_context* ctx, const auto& end) {
-    const vaddr f = U32(ctx->r4);
-    StackFrame frame(ctx, 0x18);
-    fn::ground_trail_release_wrap(rdram, ctx, into(f));
-    end(rdram, ctx, ptr(f));
-}
-
 bool stops_trails(uint32_t surface_kind) {
     switch (surface_kind) {
     case 5: case 6: case 9: case 13: case 14: return true;
@@ -168,11 +161,17 @@ RECOMP_FUNC void ground_trail_controller_update(uint8_t* rdram, recomp_context* 
 }
 
 RECOMP_FUNC void ground_trail_controller_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    end_follower(rdram, ctx, fn::simple_object_destroy_retire);
+    const vaddr f = U32(ctx->r4);
+    StackFrame frame(ctx, 0x18);
+    fn::ground_trail_release_wrap(rdram, ctx, into(f));
+    fn::simple_object_destroy_retire(rdram, ctx, into(f));
 }
 
 RECOMP_FUNC void ground_trail_controller_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    end_follower(rdram, ctx, fn::simple_object_destroy_free);
+    const vaddr f = U32(ctx->r4);
+    StackFrame frame(ctx, 0x18);
+    fn::ground_trail_release_wrap(rdram, ctx, into(f));
+    fn::simple_object_destroy_free(rdram, ctx, ptr(f));
 }
 
 RECOMP_FUNC void ground_trail_release(uint8_t* rdram, recomp_context* ctx) {

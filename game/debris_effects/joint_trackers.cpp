@@ -228,7 +228,7 @@ RECOMP_FUNC void trail_owner_detach(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void trail_owner_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4);
     fn::trail_owner_detach(rdram, ctx, into(owner));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(owner));
+    fn::simple_object_destroy_retire(rdram, ctx, into(owner));
 }
 
 RECOMP_FUNC void trail_owner_destroy_free(uint8_t* rdram, recomp_context* ctx) {

@@ -11,6 +11,7 @@
 #include "game/debris_effects/pickers.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
@@ -146,7 +147,7 @@ RECOMP_FUNC void sprite_burst_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mirror = draw_u32(rdram, ctx) & 1;
     const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(rd::sprite_motion), 0u, 20u, 0u, 14u, mirror | 2,
                                                       lit ? 3u : 0u, lit ? 255u : 0u, bt::size, tag, group));
-    if (sprite != 0) copy_words(rdram, sprite + bt::object_offset, tail, bt::size / 4);
+    if (sprite != 0) fn::memcpy(rdram, ctx, into(sprite + bt::object_offset), ptr(tail), bt::size);
     ctx->r2 = reg_of(sprite);
 }
 
@@ -186,7 +187,7 @@ RECOMP_FUNC void effect_burst_random(uint8_t* rdram, recomp_context* ctx) {
                           bits_float(a[4]), size, a[1], a[2], bits_float(a[6]), flags, 8, 6});
     const vaddr effect =
         U32(fn::effect_from_template(rdram, ctx, ptr(t), effect_kind_82, nullptr, wt::size, a[12] & 0xFF, a[13]));
-    if (effect != 0) copy_words(rdram, effect + wt::object_offset, tail, wt::size / 4);
+    if (effect != 0) fn::memcpy(rdram, ctx, into(effect + wt::object_offset), ptr(tail), wt::size);
     ctx->r2 = reg_of(effect);
 }
 
@@ -263,7 +264,7 @@ RECOMP_FUNC void splat_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx), u3 = draw_u32(rdram, ctx);
     const vaddr sprite = U32(fn::sprite_effect_create_b(rdram, ctx, ptr(t), nullptr, 14u, 19u, 0u, (u1 & 1) + (u2 & 1), u3 & 0xFF,
                                                         500.0f, 500.0f, nullptr, ptr(triangle), 0u, ss::size, 255u, 0u));
-    if (sprite != 0) copy_words(rdram, sprite + ss::object_offset, tail, ss::size / 4);
+    if (sprite != 0) fn::memcpy(rdram, ctx, into(sprite + ss::object_offset), ptr(tail), ss::size);
     ctx->r2 = reg_of(sprite);
 }
 

@@ -58,10 +58,11 @@ bool select(uint32_t sfc, bool intensity, Selection& s) {
     return true;
 }
 
-// The scale-factor fields through bits_get, where they lie inside the bytes the
-// frames delivered; a field that would reach past in_fill (or start before
-// the buffer) reads as 0 and the position moves on all the same, so no
-// clip reads what in_buf still holds from earlier frames.
+// The scale-factor fields through bits_get. As in the Huffman stage, the bits
+// past the bytes the frames delivered (in_fill) read as 0, so no clip reads
+// what in_buf still holds from earlier frames: a field that runs past in_fill
+// keeps its delivered high bits, and one that starts there (or before the
+// buffer) is not read at all, the position moving on all the same.
 struct Fields {
     uint8_t* rdram;
     recomp_context* ctx;
@@ -70,11 +71,13 @@ struct Fields {
 
     uint32_t take(uint32_t n) const {
         const int64_t at = load(rdram, decoder, ds::main_bitpos);
-        if (at >= 0 && at + n <= fill_bits) {
-            return U32(fn::bits_get(rdram, ctx, ptr(decoder + ds::in_buf), into(decoder + ds::main_bitpos), n));
+        if (at < 0 || at >= fill_bits) {
+            store(rdram, decoder, ds::main_bitpos, static_cast<int32_t>(at + n));
+            return 0;
         }
-        store(rdram, decoder, ds::main_bitpos, static_cast<int32_t>(at + n));
-        return 0;
+        const uint32_t v = U32(fn::bits_get(rdram, ctx, ptr(decoder + ds::in_buf), into(decoder + ds::main_bitpos), n));
+        const int64_t past = at + n - fill_bits;
+        return past > 0 ? v & ~((1u << past) - 1) : v;
     }
 };
 

@@ -10,6 +10,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
 #include "game/gfx/asset_loader.h"
@@ -73,14 +74,14 @@ RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    copy_words(rdram, effect + ae::body, source, ae::template_size / 4);
+    fn::memcpy(rdram, ctx, into(effect + ae::body), ptr(source), ae::template_size);
     store(rdram, effect, ae::asset, asset);
     for (uint32_t view = 0; view < view_count(rdram); view++) {
         const vaddr even = effect + ae::vertex_copies + 2 * v * view, odd = even + v;
         write_u32(rdram, ae::copy_slot(effect, 0, view), even);
         write_u32(rdram, ae::copy_slot(effect, 1, view), odd);
-        copy_bytes(rdram, even, asset + ae::asset_vertices, v);
-        copy_bytes(rdram, odd, asset + ae::asset_vertices, v);
+        fn::memcpy(rdram, ctx, into(even), ptr(asset + ae::asset_vertices), v);
+        fn::memcpy(rdram, ctx, into(odd), ptr(asset + ae::asset_vertices), v);
     }
     store(rdram, effect, ae::display_list, list);
     store(rdram, effect, ae::copies_size, static_cast<uint32_t>(s));

@@ -13,6 +13,7 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/modes/object_lists.h"
@@ -149,7 +150,7 @@ RECOMP_FUNC void decal_create(uint8_t* rdram, recomp_context* ctx) {
                               tag & 0xFF, static_cast<uint32_t>(heap::Owner::level)));
     ctx->r2 = reg_of(object);
     if (object == 0) return;
-    copy_words(rdram, object + dc::template_at, source, dc::template_size / 4);
+    fn::memcpy(rdram, ctx, into(object + dc::template_at), ptr(source), dc::template_size);
     fn::quad_set_texcoords(rdram, ctx, into(object + dc::quad), uint32_t{load(rdram, object, dc::sprite)}, flip);
     fn::quad_set_colors(rdram, ctx, into(object + dc::quad), ptr(colours));
     store(rdram, object, dc::motion, static_cast<uint8_t>(motion));

@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/kernel/standard_library.h"
 #include "game/lights/lights.h"
 
 namespace game::effect_kit {
@@ -128,8 +129,8 @@ vaddr quad_vertex_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16
     if (half == 0) return 0;
     if (read_u8(rdram, fresh) != 0) {
         const vaddr block = read_u32(rdram, sprite + sprite_effect::scratch + 4 * static_cast<uint32_t>(view));
-        copy_words(rdram, block, sprite + sprite_effect::quad, 16);
-        copy_words(rdram, block + 64, sprite + sprite_effect::quad, 16);
+        fn::memcpy(rdram, ctx, into(block), ptr(sprite + sprite_effect::quad), 64u);
+        fn::memcpy(rdram, ctx, into(block + 64), ptr(sprite + sprite_effect::quad), 64u);
     }
     return half;
 }

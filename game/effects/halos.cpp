@@ -15,6 +15,7 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/trig.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
@@ -77,7 +78,7 @@ RECOMP_FUNC void halo_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(sprite);
     if (sprite == 0) return;
     const vaddr tail = tail_of(sprite);
-    for (uint32_t i = 0; i < size; i++) write_u8(rdram, tail + i, read_u8(rdram, source + i));
+    fn::memcpy(rdram, ctx, into(tail), ptr(source), size);
     store(rdram, tail, ht::overlay, 0u);
     store(rdram, tail, ht::gate, static_cast<int8_t>(a[7]));
     add_to_count(rdram, 1);

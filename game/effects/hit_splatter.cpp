@@ -34,12 +34,17 @@ struct Frame {
     vaddr origin, end, direction, side, up;
 };
 
-// side × px + up × pz for a random byte angle and the radius.
-V3 lateral(uint8_t* rdram, recomp_context* ctx, const Frame& f, vaddr scratch, float radius_scale, float radius_base,
-           uint32_t angle) {
+// The two terms side × px and up × pz for a random byte angle and the radius,
+// added to a sum one after the other.
+struct Lateral {
+    V3 side, up;
+    V3 after(const V3& sum) const { return sum + side + up; }
+};
+Lateral lateral(uint8_t* rdram, recomp_context* ctx, const Frame& f, vaddr scratch, float radius_scale, float radius_base,
+                uint32_t angle) {
     const float radius = radius_base + r(rdram, ctx) * radius_scale;
     fn::polar_to_xz(rdram, ctx, angle, radius, into(scratch), into(scratch + 4));
-    return read_v3(rdram, f.side) * read_f32(rdram, scratch) + read_v3(rdram, f.up) * read_f32(rdram, scratch + 4);
+    return {read_v3(rdram, f.side) * read_f32(rdram, scratch), read_v3(rdram, f.up) * read_f32(rdram, scratch + 4)};
 }
 
 } // namespace
@@ -87,7 +92,7 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t n = 4 + (u(rdram, ctx) & 3); n > 0; n--) {
         const float speed = k(rdram, hs::spray_speed) + r(rdram, ctx) * k(rdram, hs::spray_speed_range);
         const uint32_t angle = u(rdram, ctx) & 0xFF;
-        write_v3(rdram, velocity, (direction * 100.0f + lateral(rdram, ctx, f, polar, 50.0f, 0.0f, angle)) * speed);
+        write_v3(rdram, velocity, lateral(rdram, ctx, f, polar, 50.0f, 0.0f, angle).after(direction * 100.0f) * speed);
         const float x1 = r(rdram, ctx), x2 = r(rdram, ctx);
         const uint32_t u1 = u(rdram, ctx), u2 = u(rdram, ctx);
         fn::effect_burst_random(rdram, ctx, variant, ptr(f.end), ptr(velocity), 120.0f + 80.0f * x1,
@@ -98,7 +103,8 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
     if (sides) {
         for (uint32_t n = 4 + (u(rdram, ctx) & 3); n > 0; n--) {
             const uint32_t angle = u(rdram, ctx) & 0xFF;
-            write_v3(rdram, velocity, lateral(rdram, ctx, f, polar, 2.0f, 6.0f, angle));
+            const Lateral outward = lateral(rdram, ctx, f, polar, 2.0f, 6.0f, angle);
+            write_v3(rdram, velocity, outward.side + outward.up);
             const uint32_t u1 = u(rdram, ctx);
             const float xc = r(rdram, ctx);
             const uint32_t u2 = u(rdram, ctx);
@@ -113,7 +119,7 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
     const V3 end = read_v3(rdram, f.end);
     for (uint32_t n = 3 + (u(rdram, ctx) & 3); n > 0; n--) {
         const uint32_t angle = u(rdram, ctx) & 0xFF;
-        const V3 ray = direction * 100.0f + lateral(rdram, ctx, f, polar, 140.0f, 0.0f, angle);
+        const V3 ray = lateral(rdram, ctx, f, polar, 140.0f, 0.0f, angle).after(direction * 100.0f);
         const bool met = fn::col_segment_test(rdram, ctx, end.x, end.y, end.z, ray.x,
                                               ray.y, ray.z, nullptr, into(triangle), into(hit), into(hit + 4), into(hit + 8),
                                               into(distance), into(index), nullptr, 0.0f) != 0;

@@ -9,6 +9,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/hud/floor_contact.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/gfx/asset_loader.h"
 #include "game/modes/dl_relocate.h"
@@ -110,7 +111,7 @@ RECOMP_FUNC void particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, sprite_count_of(sprite), static_cast<uint16_t>(read_s16(rdram, sprite_count_of(sprite)) + 1));
 
     store(rdram, particle, pr::group, group);
-    copy_words(rdram, particle + pr::body, source, pt::size / 4);
+    fn::memcpy(rdram, ctx, into(particle + pr::body), ptr(source), pt::size);
     const vaddr body = particle + pr::body;
     store(rdram, particle, pr::squash_phase, 0);
     zero_words(rdram, particle + pr::rest_position, 3);
@@ -120,7 +121,7 @@ RECOMP_FUNC void particle_spawn(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr own_contact = particle + pr::contact;
     if (contact != 0) {
-        copy_words(rdram, own_contact, contact, floor_contact::size / 4);
+        fn::memcpy(rdram, ctx, into(own_contact), ptr(contact), floor_contact::size);
     } else {
         store(rdram, own_contact, floor_contact::object, 0u);
         store(rdram, own_contact, floor_contact::source, 0);

@@ -9,6 +9,7 @@
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/modes/object_lists.h"
@@ -122,13 +123,13 @@ RECOMP_FUNC void sprite_effect_create(uint8_t* rdram, recomp_context* ctx) {
                               static_cast<uint32_t>(heap::Owner::level)));
     ctx->r2 = reg_of(object);
     if (object == 0) return;
-    copy_words(rdram, object + se::template_at, source, se::template_size / 4);
+    fn::memcpy(rdram, ctx, into(object + se::template_at), ptr(source), se::template_size);
     store(rdram, object, se::motion, a[2]);
     store(rdram, object, se::motion2, a[3]);
     store(rdram, object, se::end, a[4]);
     store(rdram, object, se::byte_74, 0);
     store(rdram, object, se::builder, a[5]);
-    zero_words(rdram, object + se::scratch, 4);
+    fn::bzero(rdram, ctx, into(object + se::scratch), 16);
     fn::quad_set_texcoords(rdram, ctx, into(object + se::quad), uint32_t{load(rdram, object, se::sprite)}, a[6]);
     fn::quad_set_colors(rdram, ctx, into(object + se::quad), ptr(colours));
     store(rdram, object, se::active, 1u);

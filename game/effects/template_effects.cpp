@@ -11,6 +11,7 @@
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
@@ -39,8 +40,8 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, vaddr source, uint32_t kind, v
                                                static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
                                                static_cast<uint32_t>(heap::Owner::level)));
     if (object == 0) return 0;
-    copy_words(rdram, object + te::body, source, et::size / 4);
-    if (contact != 0) copy_words(rdram, object + te::contact, contact, floor_contact::size / 4);
+    fn::memcpy(rdram, ctx, into(object + te::body), ptr(source), et::size);
+    if (contact != 0) fn::memcpy(rdram, ctx, into(object + te::contact), ptr(contact), floor_contact::size);
     else write_u8(rdram, object + te::contact_flags, 0);
     return object;
 }

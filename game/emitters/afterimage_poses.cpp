@@ -45,10 +45,6 @@ vaddr slot(uint8_t* rdram, vaddr record, uint32_t half, uint32_t s, uint32_t joi
     return load(rdram, record, ar::buffer) + matrix * (half * n * joints + s * joints);
 }
 
-void copy(uint8_t* rdram, vaddr to, vaddr from, uint32_t bytes) {
-    for (uint32_t i = 0; i < bytes; i += 4) write_u32(rdram, to + i, read_u32(rdram, from + i));
-}
-
 void bump_valid(uint8_t* rdram, vaddr record) {
     const uint8_t valid = load(rdram, record, ar::valid);
     if (valid != n) store(rdram, record, ar::valid, valid + 1);
@@ -75,7 +71,7 @@ RECOMP_FUNC void char_afterimage_capture(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, r, ar::valid, 0);
         return;
     }
-    copy(rdram, slot(rdram, r, h, n - 1, j), joints, matrix * j);
+    fn::bcopy(rdram, ctx, ptr(joints), into(slot(rdram, r, h, n - 1, j)), matrix * j);
     bump_valid(rdram, r);
 }
 
@@ -101,7 +97,7 @@ RECOMP_FUNC void dbobj_afterimage_capture(uint8_t* rdram, recomp_context* ctx) {
     }
     for (uint32_t s = 0; s < n; s++) {
         const vaddr from = s == n - 1 ? matrices + matrix * index : slot(rdram, r, 1 - h, s + 1, 1);
-        copy(rdram, slot(rdram, r, h, s, 1), from, matrix);
+        fn::bcopy(rdram, ctx, ptr(from), into(slot(rdram, r, h, s, 1)), matrix);
     }
     bump_valid(rdram, r);
 }

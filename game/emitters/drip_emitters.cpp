@@ -10,6 +10,7 @@
 #include "game/effects/sprite_effects.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/hud/floor_contact.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
 
@@ -222,7 +223,7 @@ void class32_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr owner, va
                                                              uint32_t{held_routines[3]}, flips, 96u, 255u, 0u));
             store(rdram, slot, sl::sprite, s);
             if (s != 0) {
-                copy(rdram, s + s_tail, tail, 96);
+                fn::memcpy(rdram, ctx, into(s + s_tail), ptr(tail), 96u);
                 store(rdram, slot, sl::hold,
                       draw_range(rdram, ctx, load(rdram, kind, dk::hold_base), load(rdram, kind, dk::hold_range)));
                 free--;
@@ -242,7 +243,7 @@ void wait_for_joints(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, static_cast<uint32_t>(life), 0xFFFFFFFFu,
                                                    uint32_t{de::wait_routine}, timed ? 1u : 0u, uint32_t{de::wait_kind},
                                                    sp::size, 255u, 0u));
-    if (w != 0) copy(rdram, w + de::wait_request, e + de::request, sp::size);
+    if (w != 0) fn::memcpy(rdram, ctx, into(w + de::wait_request), ptr(e + de::request), sp::size);
 }
 
 } // namespace
@@ -269,12 +270,12 @@ RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
                                           1u));
     ctx->r2 = reg_of(e);
     if (e == 0) return;
-    copy(rdram, e + de::request, request, sp::size);
+    fn::memcpy(rdram, ctx, into(e + de::request), ptr(request), sp::size);
     store(rdram, e, de::slot_array, e + de::slots);
     store(rdram, e, de::caller_tail, e + de::base_size);
     store(rdram, e, de::live, 0);
     store(rdram, e, de::accumulator, 0.0f);
-    zero(rdram, e + de::slots, de::slot_count * sl::size);
+    fn::bzero(rdram, ctx, into(e + de::slots), de::slot_count * sl::size);
     store(rdram, e, de::variant, static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx)));
     ctx->r2 = reg_of(e);
 }
@@ -325,7 +326,7 @@ RECOMP_FUNC void char_drip_emitter_release_all(uint8_t* rdram, recomp_context* c
         release_class32(rdram, ctx, s);
         write_u32(rdram, s + s_flags, read_u32(rdram, s + s_flags) | 1);
     }
-    zero(rdram, e + de::slots, de::slot_count * sl::size);
+    fn::bzero(rdram, ctx, into(e + de::slots), de::slot_count * sl::size);
 }
 
 RECOMP_FUNC void char_drip_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
@@ -555,7 +556,7 @@ RECOMP_FUNC void drip_emitter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     fn::drip_emitter_release_all(rdram, ctx, into(e));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(e));
+    fn::simple_object_destroy_retire(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void drip_emitter_free(uint8_t* rdram, recomp_context* ctx) {

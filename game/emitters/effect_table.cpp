@@ -8,6 +8,7 @@
 #include "game/frame.h"
 #include "game/hud/trig.h"
 #include "game/kernel/segment_library.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -140,13 +141,13 @@ RECOMP_FUNC void effect_table_add(uint8_t* rdram, recomp_context* ctx) {
     }
     store(rdram, t, e::mode, mode);
     write_u32(rdram, t + e::speed.offset, speed);
-    for (uint32_t i = 0x18; i < e::size; i += 4) write_u32(rdram, t + i, 0);
+    fn::bzero(rdram, ctx, into(t + 0x18), S32(e::size - 0x18));
     write_u32(rdram, effect_table_count, n + 1);
     ctx->r2 = reg_of(n);
 }
 
-RECOMP_FUNC void effect_table_reset(uint8_t* rdram, recomp_context*) {
-    for (uint32_t i = 0; i < capacity * e::size; i += 4) write_u32(rdram, effect_table + i, 0);
+RECOMP_FUNC void effect_table_reset(uint8_t* rdram, recomp_context* ctx) {
+    fn::bzero(rdram, ctx, into(effect_table), S32(capacity * e::size));
     write_u32(rdram, effect_table_count, 0);
 }
 

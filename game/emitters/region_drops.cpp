@@ -18,6 +18,7 @@
 #include "game/collision/world.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/debris_effects/landing.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 
 namespace game {
@@ -97,7 +98,7 @@ RECOMP_FUNC void room_region_object_create(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 24);
     const vaddr e = U32(fn::object_create(rdram, ctx, rd::object_class, 1u, rd::size, 1u, 0xFFu, 1u));
     if (e == 0) return;
-    copy_words(rdram, e + rd::params, params, rd::params_size / 4);
+    fn::memcpy(rdram, ctx, into(e + rd::params), ptr(params), rd::params_size);
     const Vec3 start = read_vec3(rdram, e + rd::start), span = read_vec3(rdram, e + rd::span);
     fn::col_select_set(rdram, ctx, 0u);
     write_u32(rdram, e + rd::leaf,

@@ -11,6 +11,7 @@
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/frame_lists.h"
 #include "game/characters/character_services.h"
 #include "game/characters/visibility.h"
@@ -205,8 +206,7 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
     const vaddr record_viewport = read_u32(rdram, viewports) + viewport_record::size * (read_u32(rdram, current_viewport) & 0xFFFF) +
                                   viewport_record::rsp_viewports + 16 * parity;
     const vaddr copy = sh::viewport_copies + 16 * view;
-    if (in_ram(record_viewport, 16))
-        for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, copy + i, read_u32(rdram, record_viewport + i));
+    if (in_ram(record_viewport, 16)) fn::memcpy(rdram, ctx, into(copy), ptr(record_viewport), 16u);
     const int64_t biased = (int64_t{read_s16(rdram, copy + 0xC)} * read_s32(rdram, sh::depth_bias)) >> 10;
     write_u16(rdram, copy + 0xC, static_cast<uint16_t>(low32(biased)));
 

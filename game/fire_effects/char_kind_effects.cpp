@@ -10,6 +10,7 @@
 #include "game/fire_effects/char_effect_sets.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/tables.h"
 #include "game/effects/emitters.h"
 #include "game/kernel/segment_library.h"
@@ -156,7 +157,7 @@ RECOMP_FUNC void projected_asset_effect_prepare(uint8_t* rdram, recomp_context* 
     if (read_u8(rdram, kd::matrices_fixed) != 0) {
         fn::util_mtx_fixed_to_float(rdram, ctx, into(m1), ptr(joints + joint_one));
     } else {
-        for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, m1 + i, read_u32(rdram, joints + joint_one + i));
+        fn::memcpy(rdram, ctx, into(m1), ptr(joints + joint_one), 64u);
     }
     affine(rdram, m1);
     fn::mtx_to_fixed(rdram, ctx, ptr(m1), into(ae::matrix_of(effect, parity)));

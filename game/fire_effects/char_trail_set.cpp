@@ -128,8 +128,11 @@ RECOMP_FUNC void spray_piece_from_point(uint8_t* rdram, recomp_context* ctx) {
     const int32_t pitch = static_cast<int32_t>(r2 % 65) - 32;
     fn::dir_from_angles(rdram, ctx, r1 & 0xFF, word_of(pitch), u1 * 1680.0f * read_f32(rdram, cd::piece_speed),
                         into(velocity));
-    const float push = read_f32(rdram, cd::frame_time_inverse) * ((u2 * 202.0f + 208.0f) * read_f32(rdram, cd::piece_push));
-    write_vec3(rdram, velocity, add(read_vec3(rdram, velocity), scale({-v.x, -v.y, -v.z}, push)));
+    // Each component is pushed by ((-v) x T) x the bracket, in that order.
+    const float t = read_f32(rdram, cd::frame_time_inverse);
+    const float push = (u2 * 202.0f + 208.0f) * read_f32(rdram, cd::piece_push);
+    const Vec3 moving = read_vec3(rdram, velocity);
+    write_vec3(rdram, velocity, {moving.x + -v.x * t * push, moving.y + -v.y * t * push, moving.z + -v.z * t * push});
     write_vec3(rdram, position, at_point);
     write_vec3(rdram, offset, {0.0f, 0.0f, 0.0f});
     const float fall = (u3 * read_f32(rdram, cd::piece_fall_scale) + read_f32(rdram, cd::piece_fall_base)) *

@@ -10,6 +10,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/audio/listeners.h"
 #include "game/audio/music_handlers.h"
@@ -283,7 +284,7 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
                                                       0u, tr::size + a[25], a[26] & 0xFF, a[27]));
     if (object == 0) return;
     const vaddr p = payload_of(object);
-    copy_words(rdram, p, payload, tr::size / 4);
+    fn::memcpy(rdram, ctx, into(p), ptr(payload), tr::size);
 
     const uint32_t head_start = a[22];
     fn::shot_tracer_trail_grow(rdram, ctx, ptr(object), into(p), U32(trunc_w_s(bits_float(head_start))));
@@ -456,8 +457,8 @@ RECOMP_FUNC void shot_tracer_draw(uint8_t* rdram, recomp_context* ctx) {
     if (block == 0 || view < 0 || view > 3) return;
     if (read_u8(rdram, fresh_at) != 0) {
         const vaddr whole = read_u32(rdram, object + tr::scratch_slots + 4 * static_cast<uint32_t>(view));
-        copy_words(rdram, whole, object + tr::vertex_template, 16);
-        copy_words(rdram, whole + 64, object + tr::vertex_template, 16);
+        fn::memcpy(rdram, ctx, into(whole), ptr(object + tr::vertex_template), 64u);
+        fn::memcpy(rdram, ctx, into(whole + 64), ptr(object + tr::vertex_template), 64u);
     }
     const vaddr eye_at = U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(view)));
     const Vec3 eye = read_vec3(rdram, eye_at);

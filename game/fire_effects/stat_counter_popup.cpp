@@ -165,7 +165,7 @@ RECOMP_FUNC void stat_counter_popup_destroy_children(uint8_t* rdram, recomp_cont
 RECOMP_FUNC void stat_counter_popup_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
     fn::stat_counter_popup_destroy_children(rdram, ctx, ptr(handler));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(handler));
+    fn::simple_object_destroy_retire(rdram, ctx, into(handler));
 }
 
 RECOMP_FUNC void stat_counter_popup_destroy_free(uint8_t* rdram, recomp_context* ctx) {

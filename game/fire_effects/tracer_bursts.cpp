@@ -3,6 +3,7 @@
 #include "game/fire_effects/shot_trace.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -68,7 +69,7 @@ RECOMP_FUNC void tracer_burst_generator_update(uint8_t* rdram, recomp_context* c
                                                       0xFFFFFFFFu, 1u, 0u, burst_size,
                                                       uint32_t{read_u8(rdram, object + 0x0C)},
                                                       uint32_t{read_u8(rdram, object + 0x01)}));
-    if (spawned != 0) copy_words(rdram, spawned + payload, b, burst_size / 4);
+    if (spawned != 0) fn::memcpy(rdram, ctx, into(spawned + payload), ptr(b), burst_size);
     write_u32(rdram, q + generator::countdown,
               static_cast<uint32_t>(draw_range(rdram, ctx, read_s32(rdram, q + generator::interval_min),
                                                read_s32(rdram, q + generator::interval_range))));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/fire_effects/wall_beams.h"
+#include "game/kernel/standard_library.h"
 #include "game/tables.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/common/angles.h"
@@ -214,7 +215,7 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
         return none();
     }
     const vaddr payload = payload_of(beam);
-    copy(rdram, payload, w, wb::size);
+    fn::memcpy(rdram, ctx, into(payload), ptr(w), wb::size);
 
     write_vec3(rdram, away, d);
     if (fn::vec3_normalize(rdram, ctx, ptr(away), into(points), nullptr, nullptr) != 0 && glows) {
@@ -277,7 +278,7 @@ RECOMP_FUNC void wall_beam_end_emitters(uint8_t* rdram, recomp_context* ctx) {
                           {0x0C, Put::h16, look + 1}, {0x0E, Put::b8, 6}, {0x10, Put::w32, 62}});
         made[k] = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, wb::emitter_tail_size, tag, group));
         write_u32(rdram, slots + 4 * k, made[k]);
-        if (made[k] != 0) copy(rdram, made[k] + wb::emitter_tail, tail, wb::emitter_tail_size);
+        if (made[k] != 0) fn::memcpy(rdram, ctx, into(made[k] + wb::emitter_tail), ptr(tail), wb::emitter_tail_size);
     }
     // Placed from their first frame: both parities' matrices filled now.
     for (const vaddr e : made) {

@@ -11,6 +11,7 @@
 #include "game/framework/level_objects.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_stats.h"
@@ -38,7 +39,7 @@ bool is_arena(int32_t room) {
 
 vaddr zeroed_level_block(uint8_t* rdram, recomp_context* ctx, uint32_t size, heap::Align align = heap::Align::mode0) {
     const vaddr block = heap::alloc(rdram, ctx, {size, heap::Owner::level, align});
-    for (uint32_t i = 0; i < size; i++) write_u8(rdram, block + i, 0);
+    fn::bzero(rdram, ctx, into(block), S32(size));
     return block;
 }
 
@@ -254,8 +255,8 @@ RECOMP_FUNC void level_entities_load(uint8_t* rdram, recomp_context* ctx) {
             }
         }
     }
-    for (uint32_t i = 0; i < 384; i += 4) write_u32(rdram, entity_masks + i, 0);
-    for (uint32_t i = 0; i < 32; i += 4) write_u32(rdram, remembered_entities + i, 0);
+    fn::bzero(rdram, ctx, into(entity_masks), 384);
+    fn::bzero(rdram, ctx, into(remembered_entities), 32);
 }
 
 RECOMP_FUNC void dbobj_groups_load(uint8_t* rdram, recomp_context* ctx) {

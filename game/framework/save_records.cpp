@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/characters/player_stats.h"
 #include "game/framework/script_progress.h"
@@ -311,7 +312,7 @@ RECOMP_FUNC void save_slot_erase(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void func_15007168(uint8_t* rdram, recomp_context* ctx) {
-    for (uint32_t i = 0; i < mp_settings_checked; ++i) write_u8(rdram, mp_settings_record + i, 0);
+    fn::bzero(rdram, ctx, into(mp_settings_record), S32(mp_settings_checked));
     const vaddr entries = read_u32(rdram, mp_settings_ptr);
     for (uint32_t e = 0; e < 10; ++e) {
         const vaddr entry = entries + 10 * e;
@@ -370,10 +371,8 @@ RECOMP_FUNC void save_slots_reset_info(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, save_best_tasks, 0xFFFF);
     write_u8(rdram, save_best_flag, 0);
     write_u8(rdram, save_scan_flag, 1);
-    if (const vaddr bits = task_bits(rdram); bits != 0) {
-        for (uint32_t i = 0; i < task_progress_bytes; ++i) write_u8(rdram, bits + i, 0);
-    }
-    for (uint32_t i = 0; i < trigger_bytes; ++i) write_u8(rdram, trigger_bits + i, 0);
+    if (const vaddr bits = task_bits(rdram); bits != 0) fn::bzero(rdram, ctx, into(bits), S32(task_progress_bytes));
+    fn::bzero(rdram, ctx, into(trigger_bits), S32(trigger_bytes));
     for (uint32_t p = 0; p < physical_slots; ++p) write_u8(rdram, save_slot_map + p, 0xFF);
 }
 

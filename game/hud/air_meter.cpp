@@ -10,6 +10,7 @@
 #include "game/hud/matrices.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/chardraw/model_assets.h"
 #include "game/gfx/asset_loader.h"
@@ -131,7 +132,7 @@ void load_air_model(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, m + air::vertices, vertices);
     const vaddr copy = heap::alloc(rdram, ctx, {.size = count * 16, .owner = heap::Owner::level,
                                                 .align = heap::Align::mode2});
-    for (uint32_t i = 0; i < count * 4; i++) write_u32(rdram, copy + 4 * i, read_u32(rdram, vertices + 4 * i));
+    fn::memcpy(rdram, ctx, into(copy), ptr(vertices), count * 16);
     write_u32(rdram, m + air::vertices + 4, copy);
     const vaddr base = heap::alloc(rdram, ctx, {.size = count * 10, .owner = heap::Owner::level});
     for (uint32_t i = 0; i < count; i++) {

@@ -88,8 +88,8 @@ Taunt taunt_59(const Hit& h) {
     case 37:
     case 38: {
         const uint32_t left = read_u8(h.rdram, h.victim + health);
-        if (left < 2) return {};
-        return {((h.a & 1) != 0 ? 1375u : 1381u) - left, 0, 30};
+        if ((h.a & 1) == 0) return {1381u - left, 0, 30};
+        return left >= 2 ? Taunt{1375u - left, 0, 30} : Taunt{};
     }
     case 33: return (h.chance() & 3) == 3 ? Taunt{1324, 0, 30} : Taunt{};
     case 32: {

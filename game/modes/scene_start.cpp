@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/menus/screen_fades.h"
@@ -114,8 +115,8 @@ void build_tables(uint8_t* rdram, recomp_context* ctx, vaddr table, uint32_t i) 
     const uint32_t channel_entries = std::max(h.channel_lists, n), event_entries = std::max(h.event_lists, n);
     const vaddr channel_counts = alloc_level(rdram, ctx, 2 * channel_entries);
     const vaddr event_counts = alloc_level(rdram, ctx, 2 * event_entries);
-    for (uint32_t j = 0; j < channel_entries; ++j) write_u16(rdram, channel_counts + 2 * j, 0);
-    for (uint32_t j = 0; j < event_entries; ++j) write_u16(rdram, event_counts + 2 * j, 0);
+    fn::bzero(rdram, ctx, into(channel_counts), S32(2 * channel_entries));
+    fn::bzero(rdram, ctx, into(event_counts), S32(2 * event_entries));
     write_u32(rdram, slot_word(channel_key_counts, i), channel_counts);
     write_u32(rdram, slot_word(event_unit_counts, i), event_counts);
     const vaddr blocks = alloc_level(rdram, ctx, 4 * h.blocks);

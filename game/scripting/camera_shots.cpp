@@ -6,6 +6,7 @@
 #include "camera_kit.h"
 #include "dispatch_kit.h"
 #include "game/scripting/room_commands.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/camera/camera.h"
 #include "game/characters/character_services.h"
@@ -113,8 +114,7 @@ RECOMP_FUNC void camera_shots_busy(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void camera_shots_clear(uint8_t* rdram, recomp_context* ctx) {
-    (void)ctx;
-    for (uint32_t k = 0; k < shot_count * cs::size; k++) write_u8(rdram, camera_shots + k, 0);
+    fn::bzero(rdram, ctx, into(camera_shots), S32(shot_count * cs::size));
     write_u32(rdram, camera_shot_active, 0);
 }
 

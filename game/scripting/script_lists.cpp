@@ -10,6 +10,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/scripting/script_commands.h"
 #include "game/scripting/script_vm.h"
 #include "game/scripting/task_progress.h"
@@ -84,8 +85,8 @@ RECOMP_FUNC void script_block_prepare(uint8_t* rdram, recomp_context* ctx) {
     // game rather than playing on without it.
     const vaddr block = heap::alloc(rdram, ctx, {total, heap::Owner::permanent, heap::Align::mode2,
                                                  heap::Direction::lowest, heap::Policy::fatal});
-    for (uint32_t i = 0; i < size; i++) write_u8(rdram, block + i, read_u8(rdram, image + i));
-    for (uint32_t i = 0; i < dsize; i++) write_u8(rdram, block + doff + i, 0);
+    fn::memcpy(rdram, ctx, into(block), ptr(image), size);
+    fn::bzero(rdram, ctx, into(block + doff), S32(dsize));
     heap::free(rdram, ctx, image);
     ctx->r2 = reg_of(block);
 }
@@ -164,7 +165,7 @@ RECOMP_FUNC void script_load(uint8_t* rdram, recomp_context* ctx) {
         const uint16_t f = flags_of(rdram, s);
         if (flag != 0 && (f & room_bound) != 0 && (f & keep_data) == 0) {
             const vaddr data = s + load(rdram, s, sh::data_offset);
-            for (uint32_t i = 0, n = load(rdram, s, sh::data_size); i < n; i++) write_u8(rdram, data + i, 0);
+            fn::bzero(rdram, ctx, into(data), int32_t{load(rdram, s, sh::data_size)});
         }
         ctx->r2 = reg_of(s);
         return;

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/characters/character_services.h"
@@ -44,7 +45,7 @@ void uv_follow(uint8_t* rdram, recomp_context* ctx, vaddr object, float px, floa
                 const vaddr out = read_u32(rdram, object + dbobj::vertex_buffers + 4 * b);
                 if (!in_ram(out, n * vertex_bytes)) continue;
                 const vaddr d = out + vertex_bytes * j;
-                for (uint32_t w = 0; w < vertex_bytes; w += 4) write_u32(rdram, d + w, read_u32(rdram, s + w));
+                fn::memcpy(rdram, ctx, into(d), ptr(s), vertex_bytes);
                 for (uint32_t k = 0; k < 3; k++) {
                     write_u16(rdram, d + 2 * k, static_cast<uint16_t>(read_s16(rdram, d + 2 * k) + pos(rdram, object, k)));
                 }

@@ -118,7 +118,7 @@ RECOMP_FUNC void area_drop_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void area_drop_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     stop_sound(rdram, ctx, o);
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void area_drop_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {

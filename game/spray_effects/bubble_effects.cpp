@@ -10,6 +10,8 @@
 #include "game/effects/emitters.h"
 #include "game/effects/template_effects.h"
 #include "game/kernel/segment_library.h"
+#include "game/debris_effects/console_blocks.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 
 namespace game {
@@ -96,7 +98,7 @@ void bubble(uint8_t* rdram, recomp_context* ctx, const Look& l, Vec3 p, Vec3 v, 
     write_f32(rdram, t + 0x54, (r6 * l.lift_range + l.lift_base) * k(rdram, l.lift));
     const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t), 2u, bd::bubble_tail_size));
     if (!in_ram(e, bd::bubble_tail + bd::bubble_tail_size)) return;
-    for (uint32_t i = 0; i < bd::bubble_tail_size; i += 4) write_u32(rdram, e + bd::bubble_tail + i, read_u32(rdram, tail + i));
+    fn::memcpy(rdram, ctx, into(e + bd::bubble_tail), ptr(tail), bd::bubble_tail_size);
 }
 
 vaddr character_at(vaddr c) { return in_ram(c, record_size) ? c : 0; }
@@ -142,18 +144,19 @@ RECOMP_FUNC void bubble_stream_create(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x34, 0.5f);
     write_u8(rdram, t + 0x38, 1);
     write_u8(rdram, t + 0x39, 0);
+    const StagedTail image(rdram, ctx, bs::holder.offset, bs::tail_size);
+    store(rdram, image.fields(), bs::holder, holder);
+    store(rdram, image.fields(), bs::keep, uint8_t{1});
+    store(rdram, image.fields(), bs::phase, 0u);
+    store(rdram, image.fields(), bs::phase_step, 0x00011111u);
+    store(rdram, image.fields(), bs::speed_base, k(rdram, bd::stream_speed));
+    store(rdram, image.fields(), bs::speed_swing, k(rdram, bd::stream_speed + 4));
     const vaddr s = U32(fn::effect_class41_create(rdram, ctx, ptr(t), bs::tail_size));
     if (!in_ram(s, bs::end)) {
         ctx->r2 = 0;
         return;
     }
-    store(rdram, s, bs::holder, holder);
-    write_u32(rdram, s + bs::keep.offset, 0);
-    store(rdram, s, bs::keep, uint8_t{1});
-    store(rdram, s, bs::phase, 0u);
-    store(rdram, s, bs::phase_step, 0x00011111u);
-    store(rdram, s, bs::speed_base, k(rdram, bd::stream_speed));
-    store(rdram, s, bs::speed_swing, k(rdram, bd::stream_speed + 4));
+    image.copy_into(rdram, ctx, s);
     ctx->r2 = s;
 }
 
@@ -231,15 +234,16 @@ RECOMP_FUNC void bubble_joint_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x2B, 3);
     write_u8(rdram, t + 0x2C, 0);
     write_u8(rdram, t + 0x2D, 1);
+    const StagedTail image(rdram, ctx, bj::holder.offset, bj::tail_size);
+    store(rdram, image.fields(), bj::holder, holder);
+    store(rdram, image.fields(), bj::keep, uint8_t{1});
+    store(rdram, image.fields(), bj::water, read_f32(rdram, c + bd::water_height));
     const vaddr e = U32(fn::joint_effect_create(rdram, ctx, ptr(t), bj::tail_size, 255u, 0u));
     if (!in_ram(e, bj::end)) {
         ctx->r2 = 0;
         return;
     }
-    store(rdram, e, bj::holder, holder);
-    write_u32(rdram, e + bj::keep.offset, 0);
-    store(rdram, e, bj::keep, uint8_t{1});
-    store(rdram, e, bj::water, read_f32(rdram, c + bd::water_height));
+    image.copy_into(rdram, ctx, e);
     ctx->r2 = e;
 }
 

@@ -9,6 +9,7 @@
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
 #include "game/audio/listeners.h"
@@ -99,7 +100,7 @@ RECOMP_FUNC void hanging_rope_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rope = U32(fn::object_create(rdram, ctx, cls, 0u, hr::size + tail, 1u, 255u, 1u));
     ctx->r2 = 0;
     if (rope == 0) return;
-    for (uint32_t i = 0; i < hr::template_size; i++) write_u8(rdram, rope + hr::template_at + i, read_u8(rdram, tmpl + i));
+    fn::memcpy(rdram, ctx, into(rope + hr::template_at), ptr(tmpl), hr::template_size);
     store(rdram, rope, hr::inverse_length, 1.0f / load(rdram, rope, hr::length));
     store(rdram, rope, hr::rider, 0u);
     store(rdram, rope, hr::cooldown, 0);

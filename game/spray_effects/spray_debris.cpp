@@ -371,12 +371,13 @@ RECOMP_FUNC void spray_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
     const float k = unit_range(rdram, ctx, 160.0f, 166.0f) * read_f32(rdram, sd::droplet_speed);
     const float p = draw_unit(rdram, ctx), q = draw_unit(rdram, ctx);
     const uint32_t m = draw_u32(rdram, ctx), n = draw_u32(rdram, ctx);
-    const float scale = read_f32(rdram, frame_time_inverse) * k;
+    const float t = read_f32(rdram, frame_time_inverse);
     StackFrame frame(ctx, 0x70);
     const vaddr at_pos = frame.at(0x48), still = frame.at(0x54), velocity = frame.at(0x60);
     write_vec3(rdram, at_pos, pos);
     write_vec3(rdram, still, {0.0f, 0.0f, 0.0f});
-    write_vec3(rdram, velocity, {-d.x * scale, -d.y * scale, -d.z * scale});
+    // (-d x T) x k, from the left.
+    write_vec3(rdram, velocity, {-d.x * t * k, -d.y * t * k, -d.z * t * k});
     const float lift = (p * read_f32(rdram, sd::droplet_lift) - 600.0f) * read_f32(rdram, sd::droplet_lift + 4);
     const float size = (q * 500.0f + 400.0f) * load(rdram, piece, spp::trail_size);
     fn::effect_spray_random(rdram, ctx, ptr(at_pos), ptr(still), ptr(velocity), 1.0f, lift, size, U32(value_in_range(m, 15, 20)),

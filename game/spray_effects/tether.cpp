@@ -213,7 +213,7 @@ RECOMP_FUNC void tether_watcher_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void tether_watcher_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
     fn::tether_children_destroy(rdram, ctx, ptr(w));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(w));
+    fn::simple_object_destroy_retire(rdram, ctx, into(w));
 }
 
 RECOMP_FUNC void tether_watcher_free(uint8_t* rdram, recomp_context* ctx) {
@@ -314,7 +314,7 @@ RECOMP_FUNC void joint_strip_unhook(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_strip_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr strip = U32(ctx->r4);
     fn::joint_strip_unhook(rdram, ctx, ptr(strip));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(strip));
+    fn::simple_object_destroy_retire(rdram, ctx, into(strip));
 }
 
 RECOMP_FUNC void joint_strip_free(uint8_t* rdram, recomp_context* ctx) {

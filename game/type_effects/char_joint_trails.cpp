@@ -6,6 +6,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 #include "game/type_effects/joint_effects.h"
 #include "game/type_effects/point_ring.h"
@@ -161,8 +162,7 @@ RECOMP_FUNC void joint_trail_create(uint8_t* rdram, recomp_context* ctx) {
                                                   uint32_t{jt::routine}, uint32_t{jt::routine}, uint32_t{jt::routine},
                                                   0u, 0u, nullptr, tag, group));
     if (trail == 0) return;
-    const vaddr into = tail_of(rdram, trail);
-    for (uint32_t i = 0; i < jt::tail_size; i += 4) write_u32(rdram, into + i, read_u32(rdram, t + i));
+    fn::memcpy(rdram, ctx, into(tail_of(rdram, trail)), ptr(t), jt::tail_size);
     ctx->r2 = reg_of(trail);
 }
 
@@ -406,7 +406,7 @@ RECOMP_FUNC void streak_starter_message(uint8_t* rdram, recomp_context* ctx) { w
 RECOMP_FUNC void streak_starter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
     remove_nodes(rdram, ctx, w, load(rdram, w, tw::character));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(w));
+    fn::simple_object_destroy_retire(rdram, ctx, into(w));
 }
 
 RECOMP_FUNC void attach_owner_destroy(uint8_t* rdram, recomp_context* ctx) {
@@ -438,7 +438,7 @@ RECOMP_FUNC void streak_watcher_message(uint8_t* rdram, recomp_context* ctx) { w
 
 RECOMP_FUNC void sequence_watch_destroy(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, jd::trail_pair_delay, 0);
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::simple_object_destroy_retire(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void streak_watcher_free(uint8_t* rdram, recomp_context* ctx) {

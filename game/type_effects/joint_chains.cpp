@@ -3,6 +3,7 @@
 
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/random.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -452,11 +453,8 @@ void chain_sparks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, const C
                                                             uint32_t{chain_spark::fade_routine}, 0u,
                                                             uint32_t{chain_spark::vertex_routine}, 2u | flip, 0u, 0u,
                                                             chain_spark::tail_size, tag, group));
-            if (made != 0 && in_ram(made + chain_spark::vel_a, chain_spark::tail_size)) {
-                for (uint32_t k = 0; k < chain_spark::tail_size; k += 4) {
-                    write_u32(rdram, made + chain_spark::vel_a + k, read_u32(rdram, spark + k));
-                }
-            }
+            if (made != 0 && in_ram(made + chain_spark::vel_a, chain_spark::tail_size))
+                fn::memcpy(rdram, ctx, into(made + chain_spark::vel_a), ptr(spark), chain_spark::tail_size);
             owed -= 1.0f;
         }
     }

@@ -6,6 +6,7 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/type_effects/joint_effects.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -482,9 +483,7 @@ RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     if (v == 0) return;
     if (read_u8(rdram, fresh) != 0) {
         const vaddr both = read_u32(rdram, k + sk::scratch_slots + 4 * U32(view));
-        for (uint32_t half = 0; half < 2; half++) {
-            for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, both + 64 * half + i, read_u32(rdram, k + sk::vertex_template + i));
-        }
+        for (uint32_t half = 0; half < 2; half++) fn::memcpy(rdram, ctx, into(both + 64 * half), ptr(k + sk::vertex_template), 64u);
     }
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
     const Vec3 e0 = read_vec3(rdram, k + sk::end_a);

@@ -155,6 +155,7 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     configuration.argv = arguments.data();
     configuration.project_version = recomp::Version{fennik::program_version.major, fennik::program_version.minor,
                                                     fennik::program_version.patch, ""};
+    configuration.project_name = fennik::program_name;
     configuration.microcode_lookup = fennik::microcode_for_task;
     configuration.events_callbacks.vi_callback = fennik::per_vi_hook;
     configuration.audio_callbacks = {.queue_samples = fennik::audio_queue_samples,

@@ -127,8 +127,11 @@ bool close_window() {
         recomp::quit();
         return true;
     }
-    ui_link().open_quit_game_prompt();
+    // Mouse mode before the question, as a click enters it before it acts:
+    // entering it drops the keyboard's focus, which must not be the
+    // question's Cancel.
     ui_link().activate_mouse();
+    ui_link().open_quit_game_prompt();
     return false;
 }
 

@@ -72,10 +72,14 @@ void load_controller(const json& element, ProfileStore& store, RememberedDevices
 }
 
 // The profile files that could not be read at their load, with why: the
-// player's as they stand, written over by no save in this run.
+// player's as they stand, written over by no save in this run. And the
+// files read whole, with what the store made of them then (or wrote since),
+// as JSON text: a save that would write the same writes nothing, so a
+// file of an older layout stays as it is until the player changes a control.
 struct HeldFiles {
     std::mutex mutex;
     std::map<std::filesystem::path, std::string> reasons;
+    std::map<std::filesystem::path, std::string> synced;
 };
 
 HeldFiles& held_files() {
@@ -98,17 +102,46 @@ std::string held_reason(const std::filesystem::path& path) {
     return held != held_files().reasons.end() ? held->second : std::string{};
 }
 
+// Empty forgets the path (what the file holds is not known).
+void set_synced(const std::filesystem::path& path, std::string text) {
+    std::lock_guard lock{held_files().mutex};
+    if (text.empty()) {
+        held_files().synced.erase(path);
+    } else {
+        held_files().synced[path] = std::move(text);
+    }
+}
+
+bool is_synced(const std::filesystem::path& path, const std::string& text) {
+    std::lock_guard lock{held_files().mutex};
+    auto synced = held_files().synced.find(path);
+    return synced != held_files().synced.end() && synced->second == text;
+}
+
+bool read_profiles(ProfileStore& store, RememberedDevices& devices, const std::filesystem::path& path,
+                   const recomp::JsonFileRead& read);
+
 } // namespace
 
 bool load_input_profiles(ProfileStore& store, RememberedDevices& devices, const std::filesystem::path& path) {
+    recomp::JsonFileRead read =
+        recomp::read_json_keeping_damaged(path, [](const json& document) { return document.is_object(); });
+    const bool loaded = read_profiles(store, devices, path, read);
+    const bool from_file = read.document && !read.from_backup;
+    set_synced(path, from_file ? input_profiles_to_json(store, devices).dump() : std::string{});
+    return loaded;
+}
+
+namespace {
+
+bool read_profiles(ProfileStore& store, RememberedDevices& devices, const std::filesystem::path& path,
+                   const recomp::JsonFileRead& read) {
     store.create_sp_profiles();
     const int keyboard = store.get_sp_keyboard_profile_index();
     const int controller = store.get_sp_controller_profile_index();
-    recomp::JsonFileRead read =
-        recomp::read_json_keeping_damaged(path, [](const json& document) { return document.is_object(); });
     if (!read.problem.empty()) recomp::config::report_file_problem(read.problem);
     hold_file(path, read.unread_reason);
-    std::optional<json>& document = read.document;
+    const std::optional<json>& document = read.document;
     if (!document) {
         store.apply_default_mappings(keyboard, InputDevice::Keyboard);
         store.apply_default_mappings(controller, InputDevice::Controller);
@@ -148,6 +181,8 @@ bool load_input_profiles(ProfileStore& store, RememberedDevices& devices, const 
     return true;
 }
 
+} // namespace
+
 bool load_input_profiles(const std::filesystem::path& path) {
     return load_input_profiles(profile_store(), remembered_devices(), path);
 }
@@ -178,12 +213,17 @@ json input_profiles_to_json(const ProfileStore& store, const RememberedDevices& 
 
 bool save_input_profiles(const ProfileStore& store, const RememberedDevices& devices,
                          const std::filesystem::path& path) {
+    const json document = input_profiles_to_json(store, devices);
+    const std::string text = document.dump();
+    if (is_synced(path, text)) return true;
     std::string told;
-    if (recomp::write_json_unless_held(path, input_profiles_to_json(store, devices), held_reason(path), told)) {
-        return true;
+    const bool written = recomp::write_json_unless_held(path, document, held_reason(path), told);
+    if (written) {
+        set_synced(path, text);
+    } else {
+        recomp::config::report_file_problem(told);
     }
-    recomp::config::report_file_problem(told);
-    return false;
+    return written;
 }
 
 bool save_input_profiles(const std::filesystem::path& path) {

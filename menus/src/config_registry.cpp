@@ -75,10 +75,11 @@ recomp::config::Config& create_config_tab(const std::string& title, const std::s
             ButtonStyle::Success, ButtonStyle::Danger, true);
         return false;
     };
-    // A store that needs no confirmation is written every time its tab is left.
+    // A store that needs no confirmation is written when its tab is left
+    // with a change made.
     auto on_close = [id](TabCloseContext) {
         recomp::config::Config& config = get_config(id);
-        if (!config.get_requires_confirmation()) config.save_config();
+        if (!config.get_requires_confirmation()) config.save_config_if_changed();
     };
     register_tab(title, id, build_page, can_close, on_close);
     return result;
@@ -105,6 +106,21 @@ void finalize() {
     hostinput::load_input_profiles(recomp::get_app_folder_path() / "controls.json");
     std::lock_guard lock{r.mutex};
     r.finalized = true;
+}
+
+void save_stores_after_start() {
+    std::vector<recomp::config::Config*> configs;
+    {
+        std::lock_guard lock{registry().mutex};
+        for (const Entry& entry : registry().configs) configs.push_back(entry.config.get());
+    }
+    for (recomp::config::Config* config : configs) {
+        if (config->is_file_held()) {
+            config->forget_unsaved_changes();
+        } else {
+            config->save_config_if_changed();
+        }
+    }
 }
 
 bool is_finalized() {

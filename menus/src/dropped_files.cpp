@@ -51,6 +51,19 @@ void finish_installation(ModInstaller::Result& installer) {
     request_mod_list_refresh(true);
 }
 
+// A batch with a problem installs none of its files: the ones that were
+// fine are named, so that they are not taken as installed.
+std::string not_installed_line(const std::list<ModInstaller::Installation>& installations) {
+    std::string names;
+    for (const ModInstaller::Installation& installation : installations) {
+        const std::u8string name = installation.target_path.filename().u8string();
+        names += (names.empty() ? "" : ", ") + std::string(name.begin(), name.end());
+    }
+    return installations.size() == 1
+               ? names + " is fine but was not installed either: install it again without the files above."
+               : names + " are fine but were not installed either: install them again without the files above.";
+}
+
 std::string overwrite_line(const ModInstaller::Installation& installation) {
     std::string old_name = "?";
     recomp::Version old_version{0, 0, 0, ""};
@@ -85,7 +98,9 @@ void drop_files(const std::list<std::filesystem::path>& paths) {
 
     std::vector<std::string> ignored;
     if (!installer->error_messages.empty()) {
-        tell_install_errors(installer->error_messages, false);
+        std::list<std::string> told = installer->error_messages;
+        if (!installer->installations.empty()) told.push_back(not_installed_line(installer->installations));
+        tell_install_errors(told, false);
         ModInstaller::cancel_mod_installation(*installer, ignored);
         return;
     }

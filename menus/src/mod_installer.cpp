@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "archive/zip_reader.h"
+#include "hostui/texture_pack_mods.h"
 #include "recomp/app_folders.h"
 #include "recomp/files.h"
 #include "recomp/mods.h"
@@ -122,13 +123,27 @@ std::set<fs::path> claim(const std::vector<fs::path>& staged) {
 void forget_staged_copies() { remove_quietly(staging_record()); }
 
 // What a mod archive says it is; `valid` false when it is neither a mod nor a
-// texture pack.
+// texture pack, with `reason` in the words the Mods tab would give.
 struct Identity {
     bool valid = false;
     std::string mod_id;
     std::string display_name;
     recomp::Version version;
+    std::string reason;
 };
+
+std::string refusal(const fs::path& target, mods::ModOpenError error, const std::string& detail) {
+    return mods::describe_open_failure({target, error, detail});
+}
+
+// A texture pack's "prism.json" is read as the mods folder's scan reads it,
+// so that a pack the Mods tab would refuse is not installed.
+std::string pack_refusal(mods::ZipModFileHandle& handle, const fs::path& target) {
+    if (!handle.file_exists("prism.json")) return {};
+    std::string reason;
+    const mods::ModOpenError refused = renderer::check_texture_pack(handle, reason);
+    return refused == mods::ModOpenError::Good ? std::string{} : refusal(target, refused, "prism.json: " + reason);
+}
 
 Identity identify(mods::ZipModFileHandle& handle, const fs::path& target, bool dropped_directly) {
     Identity identity;
@@ -137,9 +152,14 @@ Identity identify(mods::ZipModFileHandle& handle, const fs::path& target, bool d
     if (has_manifest) {
         mods::ModManifest manifest;
         std::string error_param;
-        if (mods::parse_mod_manifest(manifest, manifest_bytes, error_param, nullptr) == mods::ModOpenError::Good) {
-            identity = {true, manifest.mod_id, manifest.display_name, manifest.version};
+        const mods::ModOpenError error = mods::parse_mod_manifest(manifest, manifest_bytes, error_param, nullptr);
+        if (error == mods::ModOpenError::Good) {
+            identity = {true, manifest.mod_id, manifest.display_name, manifest.version, {}};
+        } else {
+            identity.reason = refusal(target, error, error_param);
         }
+    } else if (!handle.read_problem().empty()) {
+        identity.reason = refusal(target, mods::ModOpenError::FileReadError, "mod.json: " + handle.read_problem());
     } else if (target.extension() == ".rtz" && handle.file_exists("prism.json")) {
         identity.valid = true;
         mods::NameFromFile name = mods::mod_name_from_file(target);
@@ -148,8 +168,21 @@ Identity identify(mods::ZipModFileHandle& handle, const fs::path& target, bool d
         if (dropped_directly) {
             identity.version = {0, 0, 0, ""};
         }
+    } else {
+        identity.reason = target.extension() == ".rtz" ? refusal(target, mods::ModOpenError::MissingContent, "prism.json")
+                                                       : refusal(target, mods::ModOpenError::MissingManifest, "");
+    }
+    if (identity.valid) {
+        identity.reason = pack_refusal(handle, target);
+        identity.valid = identity.reason.empty();
     }
     return identity;
+}
+
+// "<what>. <reason>.": a refusal followed by the Mods tab's reason.
+std::string with_reason(const std::string& what, const std::string& reason) {
+    if (reason.empty()) return what;
+    return what + " " + reason + (reason.ends_with(".") ? "" : ".");
 }
 
 // "Ignoring <name> for installation. <reason>" when the mod may not be used.
@@ -180,7 +213,7 @@ void stage_mod_file(const fs::path& source, mods::ZipModFileHandle& handle, ModI
         return;
     }
     if (!identity.valid) {
-        result.error_messages.push_back(utf8(source) + " is not a mod.");
+        result.error_messages.push_back(with_reason(utf8(source) + " is not a mod.", identity.reason));
         return;
     }
     const std::string unable = "Unable to install " + name_of(source) + " to mod directory.";
@@ -264,7 +297,7 @@ void stage_from_archive(const fs::path& archive_path, const archive::ZipReader& 
             handle.emplace(staged, open_error);
             if (open_error != mods::ModOpenError::Good) {
                 handle.reset();
-                result.error_messages.push_back(invalid);
+                result.error_messages.push_back(with_reason(invalid, refusal(target, open_error, {})));
                 remove_quietly(staged);
                 continue;
             }
@@ -274,7 +307,7 @@ void stage_from_archive(const fs::path& archive_path, const archive::ZipReader& 
                 result.error_messages.push_back(std::move(*blocked));
                 remove_quietly(staged);
             } else if (!identity.valid) {
-                result.error_messages.push_back(invalid);
+                result.error_messages.push_back(with_reason(invalid, identity.reason));
                 remove_quietly(staged);
             } else {
                 result.installations.push_back(make_installation(identity, target));
@@ -379,6 +412,12 @@ void ModInstaller::start_mod_installation(const std::list<fs::path>& paths, Resu
     for (const fs::path& path : paths) {
         mods::ModOpenError open_error = mods::ModOpenError::Good;
         mods::ZipModFileHandle handle(path, open_error);
+        // A file whose read failed is told so with the system's reason; a
+        // folder or anything else that is no zip as such.
+        if (open_error == mods::ModOpenError::FileReadError && !handle.open_problem().starts_with("is ")) {
+            result.error_messages.push_back(name_of(path) + " cannot be read: " + handle.open_problem() + ".");
+            continue;
+        }
         if (open_error != mods::ModOpenError::Good || handle.zip_reader() == nullptr) {
             result.error_messages.push_back(name_of(path) + " is not a valid zip or mod.");
             continue;

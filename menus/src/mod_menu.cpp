@@ -75,7 +75,7 @@ void mod_config_closed() {
     const std::string mod_id = live_menu->get_mods()[size_t(live_menu->get_selected_index())].mod_id;
     std::shared_ptr<recomp::config::Config> config = recomp::mods::get_mod_config(mod_id);
     if (config) {
-        config->save_config();
+        config->save_config_if_changed();
     }
     focus_mod_configure_button();
     if (!config) {
@@ -87,6 +87,35 @@ void mod_config_closed() {
             break;
         }
     }
+}
+
+// A panel of notices under the mod list.
+Container* make_notice_list(ContextId context, Element* parent) {
+    Container* list = context.create_element<Container>(parent, FlexDirection::Column, JustifyContent::FlexStart, 0u);
+    list->set_display(Display::None);
+    list->set_width(100, Unit::Percent);
+    // Its whole text up to a third of the menu, then it scrolls; the mod
+    // list above gives way.
+    list->set_max_height(30, Unit::Percent);
+    list->set_flex_shrink(0);
+    list->set_overflow_y(Overflow::Auto);
+    list->set_padding(16, Unit::Dp);
+    list->set_gap(4, Unit::Dp);
+    list->set_background_color(ThemeColor::BGShadow);
+    list->set_border_top_width(theme_border_width, Unit::Dp);
+    list->set_border_top_color(ThemeColor::BorderSoft);
+    return list;
+}
+
+// A row's text in the small, dim style, each wrapped line clear of the next.
+Label* add_notice_line(ContextId context, Element* parent, const std::string& text) {
+    Label* line = context.create_element<Label>(parent, text, LabelStyle::Small);
+    line->set_color(ThemeColor::TextDim);
+    line->set_flex_shrink(0);
+    // The small text's line height is its size: a reason that wraps would
+    // have its lines' letters touch.
+    line->set_line_height(24, Unit::Dp);
+    return line;
 }
 
 } // namespace
@@ -170,20 +199,11 @@ ModMenu::ModMenu(ResourceId id, Element* parent)
     context.create_element<Element>(empty_message, 0u, "div", false);
 
     // Mods that are in the folder but did not open would otherwise be told
-    // only to the terminal.
-    refused_list = context.create_element<Container>(this, FlexDirection::Column, JustifyContent::FlexStart, 0u);
-    refused_list->set_display(Display::None);
-    refused_list->set_width(100, Unit::Percent);
-    // Its whole text up to a third of the menu, then it scrolls; the mod
-    // list above gives way.
-    refused_list->set_max_height(30, Unit::Percent);
-    refused_list->set_flex_shrink(0);
-    refused_list->set_overflow_y(Overflow::Auto);
-    refused_list->set_padding(16, Unit::Dp);
-    refused_list->set_gap(4, Unit::Dp);
-    refused_list->set_background_color(ThemeColor::BGShadow);
-    refused_list->set_border_top_width(theme_border_width, Unit::Dp);
-    refused_list->set_border_top_color(ThemeColor::BorderSoft);
+    // only to the terminal; mods the list keeps that are no longer in the
+    // folder would stay in "mods.json" for good.
+    refused_list = make_notice_list(context, this);
+    absent_list = make_notice_list(context, this);
+    absent_list->set_as_navigation_container(NavigationType::Vertical);
 
     footer = context.create_element<Container>(this, FlexDirection::Row, JustifyContent::FlexStart, 0u);
     footer->set_as_navigation_container(NavigationType::Horizontal);
@@ -237,6 +257,7 @@ void ModMenu::refresh_mods(bool scan_mods) {
     mods = recomp::mods::get_mod_details(game_mod_id);
     create_mod_list();
     create_refused_list();
+    create_absent_list();
 }
 
 void ModMenu::create_refused_list() {
@@ -258,13 +279,46 @@ void ModMenu::create_refused_list() {
         // An embedded mod's "path" is its id; a file shows its own name.
         const std::string name = failure.mod_path.has_filename() ? failure.mod_path.filename().string()
                                                                  : failure.mod_path.string();
-        Label* line = context.create_element<Label>(
-            refused_list, name + ": " + recomp::mods::describe_open_failure(failure), LabelStyle::Small);
-        line->set_color(ThemeColor::TextDim);
-        line->set_flex_shrink(0);
-        // The small text's line height is its size: a reason that wraps
-        // would have its lines' letters touch.
-        line->set_line_height(24, Unit::Dp);
+        add_notice_line(context, refused_list, name + ": " + recomp::mods::describe_open_failure(failure));
+    }
+}
+
+void ModMenu::create_absent_list() {
+    const ContextId context = get_current_context();
+    absent_list->clear_children();
+    absent_buttons.clear();
+    const std::vector<std::string> absent = recomp::mods::get_absent_listed_mods();
+    absent_list->set_display(absent.empty() ? Display::None : Display::Flex);
+    if (absent.empty()) {
+        return;
+    }
+    Label* title = context.create_element<Label>(
+        absent_list,
+        absent.size() == 1 ? "1 mod in your mod list is no longer in the mods folder:"
+                           : std::to_string(absent.size()) + " mods in your mod list are no longer in the mods folder:",
+        LabelStyle::Normal);
+    title->set_flex_shrink(0);
+    add_notice_line(context, absent_list,
+                    absent.size() == 1 ? "It keeps its place and its switch, to come back as it was when you put it "
+                                         "back in the folder; remove it if you deleted it for good."
+                                       : "Each keeps its place and its switch, to come back as it was when you put it "
+                                         "back in the folder; remove the ones you deleted for good.");
+    for (const std::string& mod_id : absent) {
+        Container* row = context.create_element<Container>(absent_list, FlexDirection::Row, JustifyContent::FlexStart, 0u);
+        row->set_as_navigation_container(NavigationType::Horizontal);
+        row->set_align_items(AlignItems::Center);
+        row->set_gap(16, Unit::Dp);
+        row->set_flex_shrink(0);
+        add_notice_line(context, row, mod_id)->set_flex(1, 1, 0, Unit::Dp);
+        Button* remove = context.create_element<Button>(row, "Remove from List", ButtonStyle::Secondary, 48);
+        // The list is rebuilt at the next update, not under the button's own
+        // press.
+        remove->add_pressed_callback([this, mod_id] {
+            recomp::mods::forget_absent_mod(mod_id);
+            absent_changed = true;
+            queue_update();
+        });
+        absent_buttons.push_back(remove);
     }
 }
 
@@ -354,7 +408,10 @@ void ModMenu::process_event(const Event& event) {
         refresh_mods(refresh_scan);
         refresh_requested = false;
         refresh_scan = false;
+    } else if (absent_changed) {
+        create_absent_list();
     }
+    absent_changed = false;
     if (recomp::is_game_started()) {
         install_button->set_enabled(false);
         refresh_button->set_enabled(false);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "osemu/lockstep.h"
@@ -32,7 +33,10 @@ auto& external_messages = *new moodycamel::BlockingConcurrentQueue<QueuedMessage
 std::atomic<uint32_t> retry_mask{0};
 std::atomic<bool> drop_reported[message_kind_count + 1];
 
-const char* const kind_names[message_kind_count + 1] = {"a timer", "an SP", "an SI", "an AI", "a retrace", "a PI", "a DP", "a posted"};
+// What the game missed, in a player's words.
+const char* const kind_names[message_kind_count + 1] = {
+    "a timer signal", "a signal of its graphics and sound processor", "a controller signal", "a sound signal",
+    "a screen refresh", "a cartridge read signal", "a drawing signal", "a message from the program"};
 
 // Counted before it is queued: from the moment a console thread could take
 // it, the lockstep driver sees it on its way.
@@ -52,8 +56,13 @@ bool deliver(uint8_t* rdram, const QueuedMessage& message) {
         return false;
     }
     if (!drop_reported[message.kind].exchange(true)) {
-        std::fprintf(stderr, "[WARN] Dropped %s message: the queue at 0x%08X is full (later drops of this kind are not reported)\n",
-                     kind_names[message.kind], (uint32_t)message.queue);
+        // The queue's console address is for a maintainer, under the probe.
+        char queue[32] = "";
+        if (std::getenv("FENNIK_PROBE") != nullptr) {
+            std::snprintf(queue, sizeof queue, " [queue 0x%08X]", (uint32_t)message.queue);
+        }
+        std::fprintf(stderr, "[WARN] The game fell behind and missed %s (later ones are not reported)%s\n",
+                     kind_names[message.kind], queue);
     }
     return true;
 }

@@ -99,21 +99,41 @@ std::string error_to_string(CodeModLoadError error) {
     return text_of(error, code_texts, "Unknown code mod loading error ");
 }
 
+namespace {
+
+// "<file> is not valid JSON at line 1, column 4: a key must stand in double
+// quotes.": the JSON reader's place and what stood wrong there.
+std::string not_json(const std::string& file, const std::string& words) {
+    return file + " is not valid JSON" + (words.starts_with("line ") ? " at " : ": ") + words + ".";
+}
+
+} // namespace
+
 std::string describe_open_failure(const ModOpenErrorDetails& failure) {
+    const std::string& detail = failure.error_param;
+    switch (failure.error) {
+        // A read that failed says so, with the system's reason.
+        case ModOpenError::FileReadError:
+            return detail.empty() ? "Mod cannot be read" : "Mod cannot be read (" + detail + ")";
+        case ModOpenError::ManifestParseFailed:
+            if (!detail.empty()) return not_json("mod.json", detail);
+            break;
+        // "prism.json: line 1, …": the file's name, then the place.
+        case ModOpenError::ContentParseFailed:
+            if (const size_t named = detail.find(": "); named != std::string::npos) {
+                return not_json(detail.substr(0, named), detail.substr(named + 2));
+            }
+            break;
+        // The detail of a missing field may list several: "fields" before them.
+        case ModOpenError::MissingRequiredField:
+            if (detail.find(", ") != std::string::npos) return "Missing required fields in mod.json (" + detail + ")";
+            break;
+        default:
+            break;
+    }
     std::string text = error_to_string(failure.error);
-    // The detail of a missing field may list several: "fields" before them.
-    if (failure.error == ModOpenError::MissingRequiredField && failure.error_param.find(", ") != std::string::npos) {
-        text = "Missing required fields in mod.json";
-    }
-    // "prism.json: line 1, …": the file's name in the text, the place as the
-    // detail.
-    if (const size_t named = failure.error_param.find(": ");
-        failure.error == ModOpenError::ContentParseFailed && named != std::string::npos) {
-        return "Failed to parse mod's " + failure.error_param.substr(0, named) + " (" +
-               failure.error_param.substr(named + 2) + ")";
-    }
-    if (!failure.error_param.empty()) {
-        text += " (" + failure.error_param + ")";
+    if (!detail.empty()) {
+        text += " (" + detail + ")";
     }
     return text;
 }

@@ -46,6 +46,10 @@ void record_failure(std::vector<ModOpenErrorDetails>& failures, ModOpenError err
 
 std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const std::filesystem::path& mods_folder) {
     close_all_mods();
+    {
+        std::lock_guard lock{mod_ops_mutex};
+        refused_ids.clear();
+    }
     std::vector<ModOpenErrorDetails> failures;
     scan_folder_entries(mods_folder, failures);
     for (const auto& [mod_id, bytes] : embedded_mod_bytes) {
@@ -98,7 +102,9 @@ std::optional<ClaimedId> claimed_id(const std::filesystem::path& path, bool is_f
 } // namespace
 
 // A folder that cannot be read any further keeps the mods opened so far and
-// prints why; one that does not exist has no mods. The candidates open in
+// prints why; one that does not exist has no mods. An entry whose status
+// cannot be read is refused with the system's reason, in the order of the
+// names. The candidates open in
 // the order of their names, except that of mods claiming one id the one with
 // the highest version opens first (the first name among equal versions), so
 // which one is kept never depends on how the folder happens to be listed.
@@ -117,6 +123,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
         bool opens_later = false;
     };
     std::vector<Candidate> candidates;
+    std::vector<ModOpenErrorDetails> unreadable;
     std::error_code ec;
     fs::directory_iterator entry{mods_folder, fs::directory_options::skip_permission_denied, ec};
     if (ec) {
@@ -125,15 +132,18 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
         }
         return;
     }
-    bool walk_ended = false;
     for (; entry != fs::directory_iterator{}; entry.increment(ec)) {
         const fs::path& path = entry->path();
         const fs::file_status status = entry->status(ec);
-        // A dangling link is no mod, not an error.
+        // A dangling link is no mod, not an error. An entry whose status
+        // cannot be read (a link to itself, say) is refused with the
+        // system's reason, and the walk goes on to the rest.
         if (ec && status.type() != fs::file_type::not_found) {
-            stop("directory_entry::status", path, ec);
-            walk_ended = true;
-            break;
+            unreadable.push_back({path, ModOpenError::FileReadError,
+                                  ec == std::errc::too_many_symbolic_link_levels
+                                      ? "it is a link that leads round to itself"
+                                      : ec.message()});
+            continue;
         }
         const std::string extension = path.extension().string();
         Candidate candidate{path, {}, true, std::nullopt, false};
@@ -153,9 +163,13 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
         candidate.claim = claimed_id(path, !fs::is_directory(status), candidate.requires_manifest);
         candidates.push_back(std::move(candidate));
     }
-    if (ec && !walk_ended) {
+    if (ec) {
         stop("directory_iterator::operator++", mods_folder, ec);
     }
+    std::sort(unreadable.begin(), unreadable.end(), [](const ModOpenErrorDetails& a, const ModOpenErrorDetails& b) {
+        return a.mod_path.filename() < b.mod_path.filename();
+    });
+    failures.insert(failures.end(), unreadable.begin(), unreadable.end());
 
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.path.filename() < b.path.filename(); });
@@ -177,10 +191,13 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
     for (Candidate& candidate : candidates) {
         std::printf("[mods] Opening mod %s\n", candidate.path.stem().c_str());
         std::string error_param;
-        record_failure(failures,
-                       open_mod_at_path(candidate.path, error_param, candidate.supported_types,
-                                        candidate.requires_manifest),
-                       candidate.path, error_param);
+        const ModOpenError error =
+            open_mod_at_path(candidate.path, error_param, candidate.supported_types, candidate.requires_manifest);
+        if (error != ModOpenError::Good && candidate.claim) {
+            std::lock_guard lock{mod_ops_mutex};
+            refused_ids.insert(candidate.claim->mod_id);
+        }
+        record_failure(failures, error, candidate.path, error_param);
     }
 }
 
@@ -295,6 +312,32 @@ std::vector<std::string> ModContext::listed_mod_order() const {
     }
     order.insert(order.end(), waiting.begin(), waiting.end());
     return order;
+}
+
+std::vector<std::string> ModContext::absent_listed_mods() const {
+    std::lock_guard lock{mod_ops_mutex};
+    std::vector<std::string> absent;
+    std::set<std::string> placed;
+    const auto add = [&](const std::string& mod_id) {
+        if (!opened_mods_by_id.contains(mod_id) && !refused_ids.contains(mod_id) && placed.insert(mod_id).second) {
+            absent.push_back(mod_id);
+        }
+    };
+    std::for_each(listed_order.begin(), listed_order.end(), add);
+    std::for_each(absent_enabled.begin(), absent_enabled.end(), add);
+    return absent;
+}
+
+bool ModContext::forget_listed_mod(const std::string& mod_id) {
+    {
+        std::lock_guard lock{mod_ops_mutex};
+        if (opened_mods_by_id.contains(mod_id)) return false;
+        const size_t listed = std::erase(listed_order, mod_id) + absent_enabled.erase(mod_id);
+        if (listed == 0) return false;
+    }
+    std::printf("[mods] Removed %s from the mod list\n", mod_id.c_str());
+    queue_save(ModConfigQueueSave{});
+    return true;
 }
 
 std::set<std::string> ModContext::listed_enabled_mods() const {

@@ -20,7 +20,9 @@ ModOpenError ModContext::open_mod_at_path(const std::filesystem::path& path, std
     }
     ModOpenError error = ModOpenError::Good;
     if (std::filesystem::is_regular_file(status)) {
-        manifest.file_handle = std::make_unique<ZipModFileHandle>(path, error);
+        auto archive = std::make_unique<ZipModFileHandle>(path, error);
+        error_param = archive->open_problem();
+        manifest.file_handle = std::move(archive);
     } else if (std::filesystem::is_directory(status)) {
         manifest.file_handle = std::make_unique<LooseModFileHandle>(path, error);
     } else {
@@ -55,6 +57,11 @@ ModOpenError ModContext::open_mod_from_handle(ModManifest&& manifest, std::strin
         if (error != ModOpenError::Good) {
             return error;
         }
+    } else if (const std::string& problem = manifest.file_handle->read_problem(); !problem.empty()) {
+        // A manifest that is there and cannot be read is told as such, not
+        // as missing.
+        error_param = "mod.json: " + problem;
+        return ModOpenError::FileReadError;
     } else if (requires_manifest) {
         return ModOpenError::MissingManifest;
     } else {

@@ -56,6 +56,14 @@ std::vector<ModOpenErrorDetails> get_mod_open_failures() {
     return locked([](ModContext&) { return last_open_failures; });
 }
 
+std::vector<std::string> get_absent_listed_mods() {
+    return locked([](ModContext& mods) { return mods.absent_listed_mods(); });
+}
+
+void forget_absent_mod(const std::string& mod_id) {
+    locked([&](ModContext& mods) { mods.forget_listed_mod(mod_id); });
+}
+
 void enable_mod(const std::string& mod_id, bool enabled) {
     locked([&](ModContext& mods) { mods.enable_mod(mod_id, enabled, true); });
 }
@@ -185,9 +193,16 @@ std::string describe_load_errors(const std::vector<ModLoadErrorDetails>& errors)
     for (const ModLoadErrorDetails& error : errors) {
         const std::optional<ModDetails> details = get_details_for_mod(error.mod_id);
         message += details ? details->display_name : error.mod_id;
-        message += ": " + error_to_string(error.error);
-        if (!error.error_param.empty()) {
-            message += " (" + error.error_param + ")";
+        if (error.error == ModLoadError::RequiresNewerVersion && !error.error_param.empty()) {
+            // The program and both versions, so that the player knows what
+            // to update.
+            message += ": Mod needs " + get_project_name() + " " + error.error_param + " or newer (this is version " +
+                       get_project_version().to_string() + ")";
+        } else {
+            message += ": " + error_to_string(error.error);
+            if (!error.error_param.empty()) {
+                message += " (" + error.error_param + ")";
+            }
         }
         message += "\n";
     }

@@ -256,6 +256,7 @@ const GameEntry* running_game() {
 
 bool start(const StartConfiguration& configuration) {
     set_project_version(configuration.project_version);
+    if (!configuration.project_name.empty()) set_project_name(configuration.project_name);
     // What the host's own check found it told; a copy that changed since is
     // told here.
     for (const StoredRomCheck& check : check_all_stored_roms()) {

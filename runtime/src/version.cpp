@@ -29,6 +29,7 @@ bool parse_component(std::string_view digits, int32_t& out) {
 // may still write a mod configuration while globals are torn down.
 std::mutex project_version_mutex;
 Version& project_version = *new Version;
+std::string& project_name = *new std::string("this program");
 
 } // namespace
 
@@ -86,6 +87,16 @@ Version get_project_version() {
 void set_project_version(const Version& version) {
     std::lock_guard lock{project_version_mutex};
     project_version = version;
+}
+
+std::string get_project_name() {
+    std::lock_guard lock{project_version_mutex};
+    return project_name;
+}
+
+void set_project_name(const std::string& name) {
+    std::lock_guard lock{project_version_mutex};
+    project_name = name;
 }
 
 } // namespace recomp

@@ -1339,13 +1339,11 @@ TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWind
         "[mods] Skipping non-mod notes.txt\n",
         "[mods] Opening mod broken\n",
         "[ERROR] Error opening mod " + (mods / "broken").string() +
-            ": Failed to parse mod's mod.json (line 1, column 17: syntax error while parsing object key - unexpected "
-            "end of input; expected string literal)\n",
+            ": mod.json is not valid JSON at line 1, column 17: the file ends before what it opened is closed.\n",
         "[mods] Opening mod Texturen f\xfcr Fennik\n",
         "[mods] Opening mod pack\n",
         "[ERROR] Error opening mod " + (mods / "pack").string() +
-            ": Failed to parse mod's prism.json (line 1, column 15: syntax error while parsing value - unexpected '}'; "
-            "expected '[', '{', or a literal)\n",
+            ": prism.json is not valid JSON at line 1, column 15: '}' stands where a value belongs.\n",
     };
     for (const std::string& line : mod_lines) {
         EXPECT_TRUE(wait_for_output(line, std::chrono::seconds(30))) << line << test::read_text(folder / "out");

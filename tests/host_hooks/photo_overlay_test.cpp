@@ -217,6 +217,18 @@ TEST_F(PhotoOverlay, TheLegendShowsBoundKeysOnceAndLeavesOutUnboundEntries) {
     EXPECT_EQ(fennik::photo_legend_text(false), right_stick.to_string() + "\tTurn");
 }
 
+// Up / Down is L, "+" and the Move keys: it shows while either half is bound.
+TEST_F(PhotoOverlay, UpAndDownShowsWithEitherHalfBound) {
+    bind(true, GameInput::L, SDL_SCANCODE_Q);
+    const std::string q = key_text(SDL_SCANCODE_Q), w = key_text(SDL_SCANCODE_W);
+    std::string legend = fennik::photo_legend_text(true);
+    EXPECT_NE(legend.find("|" + q + "+\tUp / Down|"), std::string::npos) << legend;
+    hostinput::set_binding(hostinput::get_sp_keyboard_profile_index(), GameInput::L, 0, hostinput::InputField{});
+    bind(true, GameInput::Y_AXIS_POS, SDL_SCANCODE_W);
+    legend = fennik::photo_legend_text(true);
+    EXPECT_NE(legend.find("|" + w + "\tMove|+" + w + "\tUp / Down|"), std::string::npos) << legend;
+}
+
 // On a pad the stick's one direction stands for the whole stick, in Move and
 // after L in Up / Down alike.
 TEST_F(PhotoOverlay, APadsUpAndDownHintTakesTheMoveHintAfterL) {

@@ -37,8 +37,14 @@ TEST_F(FreeCameraMigration, TheOlderLayoutDecidesTheValueOnce) {
         start_custom(c.fennik_extra);
         EXPECT_EQ(config("general").get_option_value("free_camera"), ConfigValue{c.expected});
         EXPECT_EQ(fennik::free_camera_enabled(), c.expected != 0);
-        EXPECT_NE(read("general.json").find(std::string("\"free_camera\": \"") + c.key + "\""), std::string::npos)
-            << read("general.json");
+        // A value the default gives already leaves the player's file as it is.
+        if (c.general && c.expected == 2) {
+            EXPECT_EQ(read("general.json"), *c.general);
+        } else {
+            EXPECT_NE(read("general.json").find(std::string("\"free_camera\": \"") + c.key + "\""),
+                      std::string::npos)
+                << read("general.json");
+        }
     }
 }
 

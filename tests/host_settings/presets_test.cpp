@@ -198,9 +198,11 @@ TEST_F(Presets, AClassicFileIsAppliedAtStartUpAndLoadingNeverAppliesOne) {
 // value was not read, what was kept and what the next start does. A file
 // that cannot be read stays as it is, and the next start that reads it
 // applies its experience; a damaged one is kept beside and the game store
-// written anew with Custom, so the next start decides nothing either; one
-// that was read stays byte for byte, told by the one line. The backup stays
-// as it was.
+// written anew with Custom, once, so the next start decides nothing either;
+// one that was read stays byte for byte, told by the one line, but one from
+// before the key, which is brought up to date once (Custom, its values
+// kept, the older file its backup) so that the next start tells nothing.
+// Any other backup stays as it was.
 TEST_F(Presets, AnExperienceThatIsNotThePlayersDecidesNothing) {
     const std::vector<std::pair<std::string, std::string>> players = {
         {"graphics.json", R"({"res_option": "Auto", "ar_option": "Expand", "msaa_option": "MSAA4X"})"},
@@ -218,7 +220,7 @@ TEST_F(Presets, AnExperienceThatIsNotThePlayersDecidesNothing) {
     const std::string unread = "fennik.json, which holds the choice, could not be read";
     const std::string earlier = ", and its backup may hold an earlier one";
     const std::string choices = "not one of Classic, Modern, Custom";
-    enum class Fennik { fault, passing_read_error, damaged, missing, read };
+    enum class Fennik { fault, passing_read_error, damaged, missing, read, before_key };
     struct Case {
         const char* what;
         Fennik file;
@@ -242,7 +244,7 @@ TEST_F(Presets, AnExperienceThatIsNotThePlayersDecidesNothing) {
          "\"experience\" in fennik.json could not be read (\"Ultra\" is " + choices + ")", until},
         {"a number", Fennik::read, {}, R"({"photo_mode": false, "experience": 7})", false,
          "\"experience\" in fennik.json could not be read (it is 7, " + choices + ")", until},
-        {"none, from before the key", Fennik::read, {}, R"({"photo_mode": false})", false,
+        {"none, from before the key", Fennik::before_key, {}, R"({"photo_mode": false})", false,
          "fennik.json has no \"experience\"", until},
         // Last: without the capability to watch the file system it skips.
         {"a read error that passes, its backup Classic", Fennik::passing_read_error, {}, "", true, unread + earlier,
@@ -262,7 +264,8 @@ TEST_F(Presets, AnExperienceThatIsNotThePlayersDecidesNothing) {
         case Fennik::passing_read_error: write("fennik.json", custom); break;
         case Fennik::damaged: write("fennik.json", damaged); break;
         case Fennik::missing: break;
-        case Fennik::read: write("fennik.json", c.text); break;
+        case Fennik::read:
+        case Fennik::before_key: write("fennik.json", c.text); break;
         }
         std::vector<std::pair<fs::path, std::string>> before;
         for (const auto& [name, text] : players) {
@@ -295,14 +298,13 @@ TEST_F(Presets, AnExperienceThatIsNotThePlayersDecidesNothing) {
         EXPECT_EQ(locked_rows(), 0);
         EXPECT_EQ(config("graphics").get_option_value("res_option"), ConfigValue{2u}) << "the player's, not Classic's";
         for (const auto& [path, stands] : before) EXPECT_EQ(test::what_stands(path), stands) << path;
-        // Without a backup of the player's, a damaged file's load writes the
-        // defaults before the Custom store replaces them.
-        if (c.backup || c.file != Fennik::damaged) {
+        if (c.file != Fennik::before_key) {
             EXPECT_EQ(test::what_stands(folder / "fennik.json.bak"), backup_before) << "the backup stays";
         }
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.back(), "No experience was applied: " + c.not_read + ". Your settings in " +
-                                   (c.file == Fennik::read ? "fennik.json, " : "") + kept + c.next);
+                                   (c.file == Fennik::read || c.file == Fennik::before_key ? "fennik.json, " : "") +
+                                   kept + c.next);
         switch (c.file) {
         case Fennik::fault:
         case Fennik::passing_read_error:
@@ -320,12 +322,61 @@ TEST_F(Presets, AnExperienceThatIsNotThePlayersDecidesNothing) {
             EXPECT_EQ(told.size(), 1u) << "one line: " << told[0];
             EXPECT_EQ(config("fennik").get_option_value("photo_mode"), ConfigValue{false}) << "the file's values hold";
             break;
+        case Fennik::before_key: {
+            const std::string written = read("fennik.json");
+            EXPECT_NE(written.find("\"experience\": \"Custom\""), std::string::npos) << written;
+            EXPECT_NE(written.find("\"photo_mode\": false"), std::string::npos) << "the player's value kept";
+            EXPECT_EQ(test::what_stands(folder / "fennik.json.bak"), fennik_before) << "the older file";
+            EXPECT_EQ(told.size(), 1u) << "one line: " << told[0];
+            // Told once: the next start reads Custom and writes nothing.
+            fennik::reset_settings();
+            told.clear();
+            recomp::config::set_file_problem_reporter([&told](const std::string& text) { told.push_back(text); });
+            fennik::init_settings();
+            recomp::config::set_file_problem_reporter(nullptr);
+            EXPECT_EQ(told, std::vector<std::string>{});
+            EXPECT_EQ(read("fennik.json"), written);
+            EXPECT_EQ(test::what_stands(folder / "fennik.json.bak"), fennik_before);
+            break;
+        }
         }
         if (c.backup && c.file != Fennik::read) {
             EXPECT_EQ(config("fennik").get_option_value("photo_mode"), ConfigValue{true})
                 << "the backup's other values are the store's for this run";
         }
     }
+}
+
+// An experience this version does not understand stays in the player's
+// file: closing the menu with no change made (every tab left) rewrites no
+// store nor its backup; a change of another value of the file keeps it, and
+// only the player's choice of an experience replaces it.
+TEST_F(Presets, AnExperienceNotUnderstoodStaysUntilThePlayerChoosesOne) {
+    const std::string players = R"({"experience": "Enhanced", "photo_mode": false, "skip_intro": true})";
+    write("fennik.json", players);
+    write("fennik.json.bak", "the older backup");
+    fennik::init_settings();
+    EXPECT_EQ(config("fennik").get_option_value("experience"), ConfigValue{static_cast<uint32_t>(fennik::custom)});
+    std::vector<std::pair<std::string, std::string>> stores;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        stores.push_back({entry.path().filename().string(), test::what_stands(entry.path())});
+    }
+    const auto close_every_tab = [] {
+        for (const hostui::config::TabRecord& tab : hostui::config::registered_tabs()) {
+            if (tab.on_close) tab.on_close(hostui::TabCloseContext::CloseModal);
+        }
+    };
+    close_every_tab();
+    for (const auto& [name, stands] : stores) EXPECT_EQ(test::what_stands(folder / name), stands) << name;
+
+    config("fennik").set_option_value("photo_mode", ConfigValue{true});
+    close_every_tab();
+    EXPECT_NE(read("fennik.json").find("\"experience\": \"Enhanced\""), std::string::npos) << read("fennik.json");
+    EXPECT_NE(read("fennik.json").find("\"photo_mode\": true"), std::string::npos);
+    EXPECT_EQ(read("fennik.json.bak"), players);
+
+    choose(fennik::classic);
+    EXPECT_NE(read("fennik.json").find("\"experience\": \"Classic\""), std::string::npos) << read("fennik.json");
 }
 
 // The start applies the stored experience and writes the stores it sets,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,12 +16,18 @@ namespace {
 using recomp::config::ConfigValue;
 using SettingsModel = test::SettingsFixture;
 
+// A first start writes each store once, Modern's values among them: no
+// backup holds defaults the player never had.
 TEST_F(SettingsModel, AFirstStartSavesModernWithItsValues) {
     fennik::init_settings();
     EXPECT_NE(read("fennik.json").find("\"experience\": \"Modern\""), std::string::npos) << read("fennik.json");
-    for (const char* name : {"accessibility.json", "general.json", "graphics.json"}) {
-        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        files.push_back(entry.path().filename().string());
     }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"accessibility.json", "fennik.json", "general.json", "graphics.json",
+                                               "sound.json"}));
     // Modern's values are in effect and saved.
     EXPECT_TRUE(fennik::skip_intro_requested());
     EXPECT_TRUE(fennik::air_meter_enabled());

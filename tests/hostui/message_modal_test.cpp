@@ -109,15 +109,15 @@ TEST_F(MessageModal, AWordLongerThanALineBreaksInsideTheBox) {
 // so is each line of an error that ends the program, on standard error.
 TEST_F(MessageModal, EachLineOfAMessageIsAnErrorLineOnTheTerminal) {
     const std::string text = "Error loading mods:\n\nNeeds Another: Missing dependency (absent_mod)\n"
-                             "Too New: Mod requires a newer version of this project (9.0.0)\n";
+                             "Too New: Mod needs Fennik LNO: Encore 9.0.0 or newer (this is version 1.4.8)\n";
     const std::string lines = "[ERROR] Error loading mods:\n[ERROR] Needs Another: Missing dependency (absent_mod)\n"
-                              "[ERROR] Too New: Mod requires a newer version of this project (9.0.0)\n";
+                              "[ERROR] Too New: Mod needs Fennik LNO: Encore 9.0.0 or newer (this is version 1.4.8)\n";
     EXPECT_EQ(printed([&] { show_message(text); }), std::pair(lines, std::string()));
     frame();
     ASSERT_TRUE(is_message_shown());
     EXPECT_EQ(shown_body(), "Error loading mods:<br></br><br></br>Needs Another: Missing dependency "
-                            "(absent_mod)<br></br>Too New: Mod requires a newer version of this project "
-                            "(9.0.0)<br></br>");
+                            "(absent_mod)<br></br>Too New: Mod needs Fennik LNO: Encore 9.0.0 or newer (this is "
+                            "version 1.4.8)<br></br>");
     EXPECT_EQ(printed([] { message_box("Unable to start.\nNo device could be used."); }),
               std::pair(std::string(), std::string("[ERROR] Unable to start.\n[ERROR] No device could be used.\n")));
 }

@@ -172,6 +172,33 @@ TEST_F(SharedPrompt, AQuestionOpenedByAClickTakesEscapeAndReturnAtOnce) {
     }
 }
 
+// A question whose focus went (the mouse moved, away from its buttons)
+// gets its chosen button back from the first key, never the first button:
+// a Return given by reflex then cancels.
+TEST_F(SharedPrompt, TheFirstKeyAfterTheFocusWentGivesItBackToTheChosenButton) {
+    int confirmed = 0, cancelled = 0;
+    queue_event(key_down(SDL_SCANCODE_TAB));
+    frame();
+    open_prompt("Are you sure you want to quit?", "", "Quit", "Cancel", count(confirmed), count(cancelled),
+                ButtonStyle::Danger, ButtonStyle::Elevated, true);
+    frame();
+    queue_event(motion(150, 120));
+    frame();
+    const auto focused = [this] {
+        const ContextOpenScope open(prompt().ui_context);
+        return prompt().ui_context.get_focused_element();
+    };
+    ASSERT_NE(focused(), prompt().cancel_button) << "the mouse took the focus";
+    queue_event(key_down(SDL_SCANCODE_RETURN));
+    frame();
+    EXPECT_EQ(focused(), prompt().cancel_button);
+    EXPECT_TRUE(prompt().cancel_button->is_style_enabled("focus"));
+    queue_event(key_down(SDL_SCANCODE_RETURN));
+    frame();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(confirmed, 0);
+}
+
 TEST_F(SharedPrompt, TextsAreShownLiterally) {
     open_info_prompt("<b>Header</b> & more", "1 < 2 &amp; 3");
     EXPECT_EQ(shown_text(prompt().header), "<b>Header</b> & more");

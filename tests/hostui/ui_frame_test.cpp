@@ -460,6 +460,47 @@ TEST_F(UiFrame, DuringCaptureNothingReachesTheUiButReleasesAndEscapeStillWork) {
     EXPECT_EQ(key_counter.keys, std::vector<Key>{}) << "the release stopped the held key";
 }
 
+// Presses the UI could not take for a long time (no frame was drawn: a
+// room's black load) are dropped when it draws again, not answered on what
+// shows by then: Escape given during the load opens no menu over the room.
+// A hitch of a second or two still answers them, and a release still goes.
+TEST_F(UiFrame, PressesThatWaitedLongForAFrameAreDropped) {
+    int opened = 0;
+    const Menu config = make_menu();
+    menu_links().get_config_context = [&] { return config.id; };
+    menu_links().open_config = [&] { ++opened; };
+    recomp::game_start_state() = 1;
+    const struct {
+        const char* what;
+        int waited_ms;
+        int opens;
+        std::vector<Key> keys;
+    } rows[] = {
+        {"a hitch", 1300, 1, {Key::Escape, Key::Down}},
+        {"nearly the limit", 9900, 1, {Key::Escape, Key::Down}},
+        {"a long load", 25000, 0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        opened = 0;
+        key_counter.keys.clear();
+        queue_event(key_down(SDL_SCANCODE_ESCAPE));
+        queue_event(controller_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true));
+        advance(row.waited_ms);
+        queue_event(controller_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false));
+        frame();
+        EXPECT_EQ(opened, row.opens);
+        EXPECT_EQ(key_counter.keys, row.keys);
+        key_counter.keys.clear();
+        advance(1000);
+        frame();
+        EXPECT_EQ(key_counter.keys, std::vector<Key>{}) << "nothing stays held";
+    }
+    queue_event(key_down(SDL_SCANCODE_ESCAPE));
+    frame();
+    EXPECT_EQ(opened, 1) << "a press given after the load is answered";
+}
+
 TEST_F(UiFrame, TheToggleOpensTheConfigurationMenuOnlyWhileItIsHiddenAndTheGameRuns) {
     int opened = 0;
     const Menu config = make_menu();

@@ -190,6 +190,32 @@ TEST_F(ProfileFile, TheOlderLayoutFillsTheSinglePlayerProfiles) {
     EXPECT_EQ(other.get_profile(other.get_sp_keyboard_profile_index()).mappings, defaults(InputDevice::Keyboard));
 }
 
+// A save that would write what the file read whole gave changes nothing:
+// a file in the older layout and its backup stay byte for byte when the
+// controls are left unchanged; a change is written once, the player's file
+// its backup. Without a file read (a first start) the save writes.
+TEST_F(ProfileFile, ASaveWithNoChangeLeavesAFileReadWholeAsItIs) {
+    const std::string players = R"({"keyboard": {"A": [{"input_type": 1, "input_id": 99}]}})";
+    test::write_text(path, players);
+    test::write_text(folder / "controls.json.bak", "the older backup");
+    EXPECT_TRUE(load());
+    ASSERT_TRUE(save_input_profiles(store, devices, path));
+    EXPECT_EQ(test::read_text(path), players);
+    EXPECT_EQ(test::read_text(folder / "controls.json.bak"), "the older backup");
+
+    store.set_binding(store.get_sp_keyboard_profile_index(), A, 0, key(98));
+    ASSERT_TRUE(save_input_profiles(store, devices, path));
+    EXPECT_EQ(json::parse(test::read_text(path))["version"], 3);
+    EXPECT_EQ(test::read_text(folder / "controls.json.bak"), players);
+
+    std::filesystem::remove(path);
+    std::filesystem::remove(folder / "controls.json.bak");
+    ProfileStore fresh;
+    EXPECT_FALSE(load_input_profiles(fresh, devices, path));
+    ASSERT_TRUE(save_input_profiles(fresh, devices, path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST_F(ProfileFile, MappingArraysSetAsManySlotsAsTheyHold) {
     write(json::parse(R"({"version": 3, "controllers": [], "profiles": [{
         "key": "pad", "name": "Pad", "device": "Keyboard", "mappings": {

@@ -1,9 +1,10 @@
 // The configuration modal on a started UI state: tabs from the registry,
 // the apply-or-discard prompt of a tab whose store asks for confirmation,
-// the files written when tabs are left, the wheel over a page's options
-// and the way back to the launcher while the game runs.
+// the files written when tabs are left, the wheel over a page's options,
+// the way back to the launcher and the quit question while the game runs.
 #include <nlohmann/json.hpp>
 
+#include "hostinput/event_pump.h"
 #include "hostui/buttons.h"
 #include "hostui/menu_links.h"
 #include "hostui/modal_fixture.h"
@@ -12,6 +13,7 @@
 #include "menus/config_modal.h"
 #include "menus/config_option_rows.h"
 #include "menus/config_registry.h"
+#include "menus/dropped_files.h"
 #include "menus/options_page.h"
 #include "menus/standard_tabs.h"
 #include "recomp/app_folders.h"
@@ -245,6 +247,81 @@ TEST_F(ConfigModal, QuitEndsTheProgramFromTheLauncherAndAsksWhileTheGameRuns) {
     recomp::testing::reset_start_state();
 }
 
+// However the quit question is asked in play, its first opening has Cancel
+// focused and ringed, so that a Return given by reflex cancels: the
+// window's close (after keys, which leave keyboard mode, or the mouse) and
+// the menu's Quit (by Return or a click).
+TEST_F(ConfigModal, TheQuitQuestionOpensWithCancelFocusedHoweverItIsAsked) {
+    install_dropped_file_links();
+    Element* quit = modal->get_header()->get_right()->get_children()[1];
+    const auto close_window = [] {
+        SDL_Event close{};
+        close.window.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        EXPECT_FALSE(hostinput::handle_event(close));
+    };
+    const auto play_with = [this](const SDL_Event& event) {
+        queue_event(event);
+        frame();
+    };
+    const auto open_menu = [this] {
+        menu_links().open_config();
+        frame();
+        frame();
+    };
+    const struct {
+        const char* way;
+        std::function<void()> ask;
+    } ways[] = {
+        {"the window's close after keys",
+         [&] {
+             play_with(key_down(SDL_SCANCODE_W));
+             close_window();
+         }},
+        {"the window's close after the mouse",
+         [&] {
+             play_with(motion(40, 30));
+             close_window();
+         }},
+        {"the menu's Quit by Return",
+         [&] {
+             open_menu();
+             play_with(key_down(SDL_SCANCODE_TAB));
+             const ContextOpenScope open(modal->get_context());
+             quit->focus();
+             queue_event(key_down(SDL_SCANCODE_RETURN));
+         }},
+        {"the menu's Quit by a click",
+         [&] {
+             open_menu();
+             click_on(quit);
+         }},
+    };
+    for (const auto& [way, ask] : ways) {
+        SCOPED_TRACE(way);
+        recomp::testing::reset_start_state();
+        recomp::game_start_state() = 1;
+        ask();
+        frame();
+        ASSERT_TRUE(is_prompt_open());
+        EXPECT_EQ(prompt_header(), "Are you sure you want to quit?");
+        {
+            const ContextOpenScope open(prompt_state().ui_context);
+            EXPECT_EQ(prompt_state().ui_context.get_focused_element(), prompt_state().cancel_button);
+        }
+        EXPECT_TRUE(prompt_state().cancel_button->is_style_enabled("focus")) << "its ring is shown";
+        EXPECT_FALSE(prompt_state().confirm_button->is_style_enabled("focus"));
+        queue_event(key_down(SDL_SCANCODE_RETURN));
+        frame();
+        EXPECT_FALSE(is_prompt_open());
+        EXPECT_FALSE(recomp::exit_flag().load()) << "the first Return cancels";
+        close_prompt();
+        config::close();
+        frame();
+    }
+    recomp::testing::reset_start_state();
+}
+
 TEST_F(ConfigModal, EscapeClosesTheMenuAfterTheFocusWasLost) {
     for (const bool mouse : {false, true}) {
         SCOPED_TRACE(mouse ? "mouse" : "keys");
@@ -290,16 +367,41 @@ TEST_F(ConfigModal, ClosingWithAStagedEditAsksAndEitherAnswerCloses) {
     }
 }
 
-TEST_F(ConfigModal, LeavingATabWithoutConfirmationWritesItsFileEvenUnchanged) {
+// A store is written when the player changed one of its values, not
+// whenever its tab is left or the menu closes: a file read whole (in a form
+// of its own, with a value this version does not know) and its backup stay
+// byte for byte until a change, which is written once, the player's file
+// its backup. A store that asks for confirmation is written only by Apply.
+TEST_F(ConfigModal, LeavingATabWritesItsStoreOnlyWhenChanged) {
+    const std::string players = R"({"joystick_deadzone": 12, "background_input_mode": "Sometimes"})";
+    ::test::write_text(data / "general.json", players);
+    ::test::write_text(data / "general.json.bak", "the older backup");
+    ASSERT_TRUE(general->load_config());
+    const auto files = [this] {
+        return std::pair{::test::read_text(data / "general.json"), ::test::read_text(data / "general.json.bak")};
+    };
+    const auto unchanged = std::pair{players, std::string{"the older backup"}};
     menu_links().open_config();
+    config::select_tab("general");
     frame();
-    for (int round = 0; round < 2; round++) {
-        std::filesystem::remove(data / "general.json");
-        config::select_tab("general");
-        next_tab();
-        EXPECT_TRUE(std::filesystem::exists(data / "general.json")) << round;
-    }
-    // A store that asks for confirmation is written only by Apply.
+    next_tab();
+    EXPECT_EQ(files(), unchanged) << "the tab left";
+    config::select_tab("general");
+    frame();
+    queue_event(key_down(SDL_SCANCODE_ESCAPE));
+    frame();
+    ASSERT_FALSE(modal->is_open());
+    EXPECT_EQ(files(), unchanged) << "the menu closed by Escape";
+
+    menu_links().open_config();
+    config::select_tab("general");
+    frame();
+    general->set_option_value("joystick_deadzone", 23.0);
+    next_tab();
+    const nlohmann::json written = nlohmann::json::parse(::test::read_text(data / "general.json"));
+    EXPECT_EQ(written["joystick_deadzone"], 23);
+    EXPECT_EQ(files().second, players) << "the player's file is the backup";
+
     std::filesystem::remove(data / "graphics.json");
     next_tab();
     EXPECT_FALSE(std::filesystem::exists(data / "graphics.json"));

@@ -96,7 +96,17 @@ TEST_F(ConfigRegistry, FinalizeLoadsEveryStoreOnceAndAFirstStartWritesTheirFiles
     EXPECT_TRUE(config::is_finalized());
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(config::get_main_volume(), 40.0);
-    EXPECT_TRUE(std::filesystem::exists(folder / "general.json"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "general.json")) << "the load writes nothing";
+
+    // The start's own write: each file once, the first start's without a
+    // backup of defaults the player never had, one read whole untouched.
+    config::get_general_config().set_option_value("joystick_deadzone", 17.0);
+    config::save_stores_after_start();
+    EXPECT_NE(test::read_text(folder / "general.json").find("\"joystick_deadzone\": 17"), std::string::npos);
+    EXPECT_EQ(test::read_text(folder / "sound.json"), R"({"main_volume": 40})");
+    for (const char* name : {"general.json.bak", "sound.json.bak"}) {
+        EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    }
 }
 
 TEST_F(ConfigRegistry, FinalizeLoadsTheInputProfilesOfTheControlsTab) {

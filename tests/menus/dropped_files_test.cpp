@@ -156,20 +156,42 @@ TEST_F(DroppedFiles, ReplacingAnInstalledModAsksFirst) {
 }
 
 // The window lists every problem under its heading, and the terminal has
-// each as an "[ERROR]" line.
+// each as an "[ERROR]" line; the files that were fine are named as not
+// installed either.
 TEST_F(DroppedFiles, AnyProblemIsListedAndNothingOfTheBatchIsInstalled) {
-    ::testing::internal::CaptureStdout();
-    drop_files({folder->dropped("good.nrm", mod_zip("good")), folder->dropped("junk.nrm", bytes_of("junk")),
-                folder->dropped("empty.zip", ::test::zip_archive({{"readme.txt", bytes_of("hi")}}))});
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "[ERROR] Error Installing Mods: junk.nrm is not a valid zip or mod.\n"
-              "[ERROR] Error Installing Mods: No mods found in empty.zip.\n");
-    ASSERT_TRUE(is_prompt_open());
-    EXPECT_EQ(prompt_text(prompt_state().header), "Error Installing Mods");
-    EXPECT_EQ(prompt_text(prompt_state().body),
-              "junk.nrm is not a valid zip or mod.<br></br>No mods found in empty.zip.")
-        << "one line each";
-    EXPECT_EQ(folder->mods_files(), Files{}) << "the good mod's staged copy is gone too";
+    struct Case {
+        std::vector<std::pair<std::string, menus_test::Bytes>> drop;
+        std::vector<std::string> lines;
+    };
+    const menus_test::Bytes no_mods = ::test::zip_archive({{"readme.txt", bytes_of("hi")}});
+    const Case cases[] = {
+        {{{"good.nrm", mod_zip("good")}, {"junk.nrm", bytes_of("junk")}, {"empty.zip", no_mods}},
+         {"junk.nrm is not a valid zip or mod.", "No mods found in empty.zip.",
+          "good.nrm is fine but was not installed either: install it again without the files above."}},
+        {{{"bundle.zip", ::test::zip_archive({{"ok.nrm", mod_zip("ok")}, {"raw.nrm", bytes_of("raw")}})},
+          {"b.nrm", mod_zip("b")}},
+         {"Invalid mod (raw.nrm) in bundle.zip. Mod is an invalid zip file.",
+          "ok.nrm, b.nrm are fine but were not installed either: install them again without the files above."}},
+        {{{"junk.nrm", bytes_of("junk")}}, {"junk.nrm is not a valid zip or mod."}},
+    };
+    for (const Case& c : cases) {
+        std::list<std::filesystem::path> paths;
+        for (const auto& [name, bytes] : c.drop) paths.push_back(folder->dropped(name, bytes));
+        ::testing::internal::CaptureStdout();
+        drop_files(paths);
+        std::string terminal;
+        std::string body;
+        for (const std::string& line : c.lines) {
+            terminal += "[ERROR] Error Installing Mods: " + line + "\n";
+            body += (body.empty() ? "" : "<br></br>") + line;
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), terminal);
+        ASSERT_TRUE(is_prompt_open());
+        EXPECT_EQ(prompt_text(prompt_state().header), "Error Installing Mods");
+        EXPECT_EQ(prompt_text(prompt_state().body), body) << "one line each";
+        EXPECT_EQ(folder->mods_files(), Files{}) << "the good mods' staged copies are gone too";
+        close_prompt();
+    }
 }
 
 TEST_F(DroppedFiles, AFailedFinishIsReportedNotShownAsSuccess) {

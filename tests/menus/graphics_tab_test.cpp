@@ -36,9 +36,11 @@ protected:
         hostui::renderer::record_max_msaa_level(0);
     }
 
+    // As the program starts: the stores loaded, then written where due.
     Config& start() {
         Config& graphics = config::create_graphics_tab("Graphics");
         config::finalize();
+        config::save_stores_after_start();
         return graphics;
     }
     size_t index_of(const std::string& id) { return config::get_graphics_config().get_option_index(id); }

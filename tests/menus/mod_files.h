@@ -29,6 +29,7 @@ inline Bytes mod_zip(const std::string& id, const std::string& name = "", const 
 }
 inline Bytes texture_pack_zip() { return test::zip_archive({{"prism.json", bytes_of("{}")}}); }
 inline Bytes broken_mod_zip() { return test::zip_archive({{"mod.json", bytes_of("{ not json")}}); }
+inline Bytes broken_pack_zip() { return test::zip_archive({{"prism.json", bytes_of("{\"textures\": ")}}); }
 
 class ModFolder {
 public:

@@ -87,14 +87,36 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
         {"a texture pack named in Latin-1 is named as the mods list names it",
          {{"f\xfcr.rtz", texture_pack_zip()}}, {}, {{"f\xfcr.rtz", {}, "0.0.0", "f\xc3\xbcr"}}, {"f\xfcr.rtz.new"}},
         {"a broken manifest dropped directly",
-         {{"bad.nrm", broken_mod_zip()}}, {"{in}/bad.nrm is not a mod."}, {}, {}},
+         {{"bad.nrm", broken_mod_zip()}},
+         {"{in}/bad.nrm is not a mod. mod.json is not valid JSON at line 1, column 4: a key must stand in double quotes."},
+         {}, {}},
         {"a broken manifest inside an archive",
          {{"bundle.zip", test::zip_archive({{"bad.nrm", broken_mod_zip()}, {"ok.nrm", mod_zip("ok")}})}},
-         {"Invalid mod (bad.nrm) in bundle.zip."}, {{"ok.nrm", {}, "1.0.0", "ok"}}, {"ok.nrm.new"}},
+         {"Invalid mod (bad.nrm) in bundle.zip. mod.json is not valid JSON at line 1, column 4: a key must stand in "
+          "double quotes."},
+         {{"ok.nrm", {}, "1.0.0", "ok"}}, {"ok.nrm.new"}},
         {"an entry that is no zip", {{"bundle.zip", test::zip_archive({{"raw.nrm", library}})}},
-         {"Invalid mod (raw.nrm) in bundle.zip."}, {}, {}},
+         {"Invalid mod (raw.nrm) in bundle.zip. Mod is an invalid zip file."}, {}, {}},
         {"a texture-pack name without its file is no mod", {{"hd.rtz", test::zip_archive({{"readme.txt", library}})}},
-         {"{in}/hd.rtz is not a mod."}, {}, {}},
+         {"{in}/hd.rtz is not a mod. Mod holds none of the files its kind of archive must carry (prism.json)."}, {},
+         {}},
+        // A pack is read as the Mods tab reads it: one it would refuse is not
+        // installed, and the reason is the tab's.
+        {"a texture pack whose prism.json does not parse", {{"hd.rtz", broken_pack_zip()}},
+         {"{in}/hd.rtz is not a mod. prism.json is not valid JSON at line 1, column 14: the file ends before what it "
+          "opened is closed."},
+         {}, {}},
+        {"such a pack inside an archive",
+         {{"packs.zip", test::zip_archive({{"hd.rtz", broken_pack_zip()}, {"ok.rtz", texture_pack_zip()}})}},
+         {"Invalid mod (hd.rtz) in packs.zip. prism.json is not valid JSON at line 1, column 14: the file ends before "
+          "what it opened is closed."},
+         {{"ok.rtz", {}, "-1.-1.-1", "ok"}}, {"ok.rtz.new"}},
+        {"a mod whose pack is empty",
+         {{"m.nrm", test::zip_archive({{"mod.json", bytes_of(manifest_text("m", "M", "1.0.0"))},
+                                       {"prism.json", {}}})}},
+         {"{in}/m.nrm is not a mod. Mod's content file is unusable (prism.json: is empty)."}, {}, {}},
+        {"a mod without mod.json", {{"none.nrm", test::zip_archive({{"readme.txt", library}})}},
+         {"{in}/none.nrm is not a mod. Mod is missing a mod.json."}, {}, {}},
         {"the same mod file twice",
          {{"a.nrm", mod_zip("a")}, {"a.nrm", mod_zip("a")}},
          {"Unable to install a.nrm to mod directory."}, {{"a.nrm", {}, "1.0.0", "a"}}, {"a.nrm.new"}},
@@ -141,6 +163,24 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
         EXPECT_EQ(folder.mods_files(), c.files_after_start);
         EXPECT_FALSE(fs::exists(folder.data / "up.nrm"));
     }
+}
+
+// A dropped file whose read fails is told as a read that failed, with the
+// system's reason; a folder, or a file that is no zip, as no mod.
+TEST(ModInstaller, AFileThatCannotBeReadIsToldSo) {
+    ModFolder folder;
+    const fs::path failing = folder.data / "in" / "failing.nrm";
+    fs::create_directories(failing.parent_path());
+    ASSERT_TRUE(test::plant_file_fault(failing, test::FileFault::read_error));
+    const fs::path loose = folder.data / "in" / "loose.nrm";
+    fs::create_directories(loose);
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation({failing, loose, folder.dropped("text.nrm", library)}, result);
+    EXPECT_EQ(texts(result.error_messages, folder.data / "in"),
+              (Strings{"failing.nrm cannot be read: Input/output error.", "loose.nrm is not a valid zip or mod.",
+                       "text.nrm is not a valid zip or mod."}));
+    EXPECT_TRUE(result.installations.empty());
+    EXPECT_EQ(folder.mods_files(), Files{});
 }
 
 // A mod on the block list is refused up to the version the list names,

@@ -302,6 +302,56 @@ TEST_F(ModMenuTest, TheModsTheScanRefusedAreListedWithTheirReasons) {
     EXPECT_EQ(local(refused, uidoc::PropertyId::Display), "none");
 }
 
+// The mods the list keeps that are no longer in the folder are shown under
+// the mod list, each with a button that takes it out of the list; the mods
+// in the folder, and the one the list still keeps, stay as they were.
+TEST_F(ModMenuTest, ListedModsNoLongerInTheFolderAreShownAndCanBeRemoved) {
+    std::filesystem::create_directories(folder->mods() / "here");
+    ::test::write_text(folder->mods() / "here" / "mod.json", menus_test::manifest_text("here", "Here", "1.0.0"));
+    mods::mod_context().set_mods_config_path(folder->data / "mods.json");
+    ::test::write_text(folder->data / "mods.json",
+                       R"({"enabled_mods": ["gone", "here"], "mod_order": ["gone", "here", "lost"]})");
+    make_menu();
+    {
+        const ContextOpenScope open(menu_context);
+        ::testing::internal::CaptureStdout();
+        menu->refresh_mods(true);
+        ::testing::internal::GetCapturedStdout();
+    }
+    Container* absent = menu->get_absent_list();
+    EXPECT_EQ(local(absent, uidoc::PropertyId::Display), "flex");
+    const std::string shown = text_of(absent);
+    EXPECT_NE(shown.find("2 mods in your mod list are no longer in the mods folder:"), std::string::npos) << shown;
+    ASSERT_EQ(menu->get_absent_buttons().size(), 2u);
+    for (const auto& [button, id] : {std::pair{0, "gone"}, std::pair{1, "lost"}}) {
+        const std::string row = text_of(menu->get_absent_buttons()[size_t(button)]->get_parent());
+        EXPECT_NE(row.find(std::string(">") + id + "<"), std::string::npos) << row;
+        EXPECT_NE(row.find("Remove from List"), std::string::npos) << row;
+    }
+    EXPECT_EQ(listed_ids(), (std::vector<std::string>{"here"}));
+
+    {
+        const ContextOpenScope open(menu_context);
+        menu->get_absent_buttons()[0]->get_base()->click();
+    }
+    update();
+    EXPECT_EQ(mods::get_absent_listed_mods(), (std::vector<std::string>{"lost"}));
+    ASSERT_EQ(menu->get_absent_buttons().size(), 1u);
+    EXPECT_NE(text_of(menu->get_absent_buttons()[0]->get_parent()).find(">lost<"), std::string::npos);
+    EXPECT_NE(text_of(absent).find("1 mod in your mod list is no longer in the mods folder:"), std::string::npos);
+    EXPECT_TRUE(mods::is_mod_enabled("here"));
+    EXPECT_EQ(listed_ids(), (std::vector<std::string>{"here"}));
+
+    {
+        const ContextOpenScope open(menu_context);
+        menu->get_absent_buttons()[0]->get_base()->click();
+    }
+    update();
+    EXPECT_TRUE(mods::get_absent_listed_mods().empty());
+    EXPECT_EQ(local(absent, uidoc::PropertyId::Display), "none");
+    mods::mod_context().set_mods_config_path({});
+}
+
 // A manifest without several keys names them all, and a reason too long for
 // one line wraps inside its own row: the rows stand one under the other,
 // each as tall as its text, though the menu's other parts want the room.

@@ -195,10 +195,19 @@ TEST_F(ExternalMessages, DroppedMessagesStayDroppedAndEachKindIsReportedOnce) {
     EXPECT_EQ(osemu::pending_external_messages(), 0);
     EXPECT_EQ(receive_all(), (Ids{1}));
     EXPECT_EQ(log,
-              "[WARN] Dropped a retrace message: the queue at 0x80300000 is full "
-              "(later drops of this kind are not reported)\n"
-              "[WARN] Dropped an AI message: the queue at 0x80300000 is full "
-              "(later drops of this kind are not reported)\n");
+              "[WARN] The game fell behind and missed a screen refresh (later ones are not reported)\n"
+              "[WARN] The game fell behind and missed a sound signal (later ones are not reported)\n");
+
+    // The queue's console address is a maintainer's, told under the probe.
+    send(5);
+    setenv("FENNIK_PROBE", "1", 1);
+    testing::internal::CaptureStderr();
+    osemu::enqueue_external_message(queue, 4, false, osemu::MessageKind::pi);
+    osemu::deliver_external_messages(rdram);
+    unsetenv("FENNIK_PROBE");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[WARN] The game fell behind and missed a cartridge read signal (later ones are not reported) "
+              "[queue 0x80300000]\n");
 }
 
 TEST_F(ExternalMessages, SendFromAHostThreadIsPostedAndNeverRetried) {

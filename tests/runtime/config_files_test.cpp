@@ -258,20 +258,34 @@ TEST_F(ConfigFileTest, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
     set_file_problem_reporter(nullptr);
 }
 
-TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndWritesThemForOrdinaryStores) {
+// A missing file leaves the defaults due: the load writes nothing, the
+// first save that asks for a change writes them once (no backup of a file
+// that was not there), and then nothing is due until a value changes. A
+// mod's configuration has no defaults to write.
+TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndWritesThemForOrdinaryStoresOnce) {
     Config general{"General", "general"};
     build(general);
     int after_load = 0;
     general.set_after_load_hook([&] { after_load++; });
     ASSERT_TRUE(general.load_config());
     EXPECT_EQ(after_load, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "general.json"));
+    EXPECT_TRUE(general.has_unsaved_changes());
+    EXPECT_TRUE(general.save_config_if_changed());
     EXPECT_EQ(json::parse(read_text(folder / "general.json"))["zeta"], "z");
+    EXPECT_FALSE(general.has_unsaved_changes());
+    general.set_option_value("zeta", std::string{"y"});
+    EXPECT_TRUE(general.has_unsaved_changes());
+    general.set_option_value("zeta", std::string{"z"});
+    EXPECT_FALSE(general.has_unsaved_changes()) << "changed back";
+    EXPECT_FALSE(std::filesystem::exists(folder / "general.json.bak"));
 
     auto mod = recomp::mods::create_mod_config();
     mod->set_id("some_mod");
     build(*mod);
     ASSERT_TRUE(mod->load_config());
     EXPECT_TRUE(mod->is_loaded());
+    EXPECT_FALSE(mod->has_unsaved_changes());
     EXPECT_FALSE(std::filesystem::exists(folder / "mod_config" / "some_mod.json"));
 }
 

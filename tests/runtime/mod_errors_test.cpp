@@ -49,22 +49,38 @@ TEST(ModErrors, OpeningErrorTextsAndTheirFallback) {
 }
 
 // What the terminal and the Mods tab say of a mod that did not open: the
-// parentheses only around a detail.
-TEST(ModErrors, AnOpeningFailureIsDescribedWithItsDetailOnlyWhenThereIsOne) {
-    EXPECT_EQ(describe_open_failure({"mods/a", ModOpenError::MissingManifest, ""}), "Mod is missing a mod.json");
-    EXPECT_EQ(describe_open_failure({"mods/b", ModOpenError::DuplicateMod, "m1"}), "Duplicate mod found (m1)");
-    // One missing field, or a list of them.
-    EXPECT_EQ(describe_open_failure({"mods/c", ModOpenError::MissingRequiredField, "id"}),
-              "Missing required field in mod.json (id)");
-    EXPECT_EQ(describe_open_failure({"mods/d", ModOpenError::MissingRequiredField, "id, version"}),
-              "Missing required fields in mod.json (id, version)");
-    // A content file that does not parse reads as a mod.json that does not;
-    // one that parses and is unfit keeps its file's name in the detail.
-    EXPECT_EQ(describe_open_failure({"mods/e.rtz", ModOpenError::ContentParseFailed,
-                                     "prism.json: line 1, column 13: syntax error while parsing value"}),
-              "Failed to parse mod's prism.json (line 1, column 13: syntax error while parsing value)");
-    EXPECT_EQ(describe_open_failure({"mods/f.rtz", ModOpenError::InvalidContent, "prism.json: is empty"}),
-              "Mod's content file is unusable (prism.json: is empty)");
+// parentheses only around a detail, a failed read as one, and a file that
+// is no JSON as one sentence with its name and the place.
+TEST(ModErrors, AnOpeningFailureIsDescribedInAPlayersWords) {
+    struct Case {
+        ModOpenError error;
+        std::string detail;
+        std::string told;
+    };
+    const Case cases[] = {
+        {ModOpenError::MissingManifest, "", "Mod is missing a mod.json"},
+        {ModOpenError::DuplicateMod, "m1", "Duplicate mod found (m1)"},
+        // One missing field, or a list of them.
+        {ModOpenError::MissingRequiredField, "id", "Missing required field in mod.json (id)"},
+        {ModOpenError::MissingRequiredField, "id, version", "Missing required fields in mod.json (id, version)"},
+        {ModOpenError::FileReadError, "Permission denied", "Mod cannot be read (Permission denied)"},
+        {ModOpenError::FileReadError, "mod.json: Input/output error", "Mod cannot be read (mod.json: Input/output error)"},
+        {ModOpenError::FileReadError, "", "Mod cannot be read"},
+        {ModOpenError::ManifestParseFailed, "line 1, column 4: a key must stand in double quotes",
+         "mod.json is not valid JSON at line 1, column 4: a key must stand in double quotes."},
+        {ModOpenError::ManifestParseFailed, "a number is too large to be read ('1e999')",
+         "mod.json is not valid JSON: a number is too large to be read ('1e999')."},
+        {ModOpenError::ManifestParseFailed, "", "Failed to parse mod's mod.json"},
+        // A content file that does not parse reads as a mod.json that does
+        // not; one that parses and is unfit keeps its file's name in the
+        // detail.
+        {ModOpenError::ContentParseFailed, "prism.json: line 3, column 13: a text has no closing double quote",
+         "prism.json is not valid JSON at line 3, column 13: a text has no closing double quote."},
+        {ModOpenError::InvalidContent, "prism.json: is empty", "Mod's content file is unusable (prism.json: is empty)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(describe_open_failure({"mods/a", c.error, c.detail}), c.told);
+    }
 }
 
 TEST(ModErrors, LoadingErrorTextsAndTheirFallbackWithoutAColon) {

@@ -493,10 +493,14 @@ TEST_F(ModLoad, AnOfflineModRunsFromTheLibraryBesideIt) {
 TEST_F(ModLoad, TheFailureMessageListsEachMod) {
     add("a", {{"minimum_recomp_version", "9.0.0"}});
     add("b", {{"minimum_recomp_version", "1.2.0"}});
+    recomp::set_project_version({1, 1, 7, ""});
+    const std::string name = recomp::get_project_name();
+    recomp::set_project_name("Test Program");
     const std::vector<ModLoadErrorDetails> errors = start();
     EXPECT_EQ(describe_load_errors(errors), "Error loading mods:\n\n"
-                                            "Mod a: Mod requires a newer version of this project (9.0.0)\n"
-                                            "Mod b: Mod requires a newer version of this project (1.2.0)\n");
+                                            "Mod a: Mod needs Test Program 9.0.0 or newer (this is version 1.1.7)\n"
+                                            "Mod b: Mod needs Test Program 1.2.0 or newer (this is version 1.1.7)\n");
+    recomp::set_project_name(name);
     EXPECT_EQ(describe_load_errors({{"ghost", ModLoadError::InvalidGame, ""}}), "Error loading mods:\n\nghost: Invalid game\n");
 }
 

@@ -63,18 +63,41 @@ TEST(ModManifest, RefusedFilesGiveTheirCodeAndDetail) {
         std::string detail;
     };
     const Case cases[] = {
-        // A file that is no JSON says where and what.
+        // A file that is no JSON says where the reader stopped and what
+        // stood wrong there, in plain words.
         {"empty", "", ModOpenError::ManifestParseFailed,
-         "line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
-         "literal"},
+         "line 1, column 1: the file ends before what it opened is closed"},
         {"not JSON", "mod", ModOpenError::ManifestParseFailed,
-         "line 1, column 1: syntax error while parsing value - invalid literal; last read: 'm'"},
+         "line 1, column 1: a word stands where a value belongs (a text stands in double quotes; the only words "
+         "are true, false and null)"},
         {"two values", valid_manifest.dump() + " {}", ModOpenError::ManifestParseFailed,
          "line 1, column " + std::to_string(valid_manifest.dump().size() + 2) +
-             ": syntax error while parsing value - unexpected '{'; expected end of input"},
+             ": the file goes on after its value has ended ('{')"},
         {"a comment on line 2", "{\n// mine\n" + valid_manifest.dump(), ModOpenError::ManifestParseFailed,
-         "line 2, column 1: syntax error while parsing object key - invalid literal; last read: '{<U+000A>/'; "
-         "expected string literal"},
+         "line 2, column 1: JSON allows no comments"},
+        {"a key without quotes", "{ no", ModOpenError::ManifestParseFailed,
+         "line 1, column 4: a key must stand in double quotes"},
+        {"a comma after the last key", R"({"id": "m",})", ModOpenError::ManifestParseFailed,
+         "line 1, column 12: '}' stands where a key in double quotes belongs"},
+        {"no comma between keys", R"({"id": "m" "version": "1.0.0"})", ModOpenError::ManifestParseFailed,
+         "line 1, column 20: a text stands where ',' or '}' belongs"},
+        {"no colon", R"({"id" 7})", ModOpenError::ManifestParseFailed,
+         "line 1, column 7: a number stands where ':' belongs"},
+        {"a comma after the last author", R"({"authors": ["Ann",]})", ModOpenError::ManifestParseFailed,
+         "line 1, column 20: ']' stands where a value belongs"},
+        {"no comma between authors", R"({"authors": ["Ann" "Bo"]})", ModOpenError::ManifestParseFailed,
+         "line 1, column 23: a text stands where ',' or ']' belongs"},
+        {"an open text", R"({"id": "m)", ModOpenError::ManifestParseFailed,
+         "line 1, column 10: a text has no closing double quote"},
+        {"a line break in a text", "{\"id\": \"a\nb\"}", ModOpenError::ManifestParseFailed,
+         "line 2, column 0: a text holds a line break or another control character (JSON writes them as \\n, "
+         "\\t, ...)"},
+        {"not UTF-8", "{\"id\": \"\xff\"}", ModOpenError::ManifestParseFailed,
+         "line 1, column 9: a text holds bytes that are not UTF-8"},
+        {"a number with a sign only", R"({"x": -})", ModOpenError::ManifestParseFailed,
+         "line 1, column 8: a number is not written as JSON writes numbers"},
+        {"a number too large", R"({"x": 1e999})", ModOpenError::ManifestParseFailed,
+         "a number is too large to be read ('1e999')"},
         {"an array", "[]", ModOpenError::InvalidManifestSchema, ""},
         {"a string", "\"mod\"", ModOpenError::InvalidManifestSchema, ""},
         // Every missing key is named, the first one first.

@@ -12,6 +12,7 @@
 #include "recomp/app_folders.h"
 #include "recomp/mods/file_handles.h"
 #include "recomp/mods/manifest.h"
+#include "support/file_faults.h"
 
 namespace mod_open_test {
 
@@ -252,37 +253,54 @@ TEST_F(ModOpen, PathsThatHoldNoModGiveTheirCodeAndABrokenManifestItsPlace) {
     test::write_text(mods_folder / "cut.nrm", archive_text.substr(0, archive_text.size() - 10));
     test::write_text(mods_folder / "locked.nrm", archive_text);
     std::filesystem::permissions(mods_folder / "locked.nrm", std::filesystem::perms::none);
+    ASSERT_TRUE(test::plant_file_fault(mods_folder / "failing.nrm", test::FileFault::read_error));
     test::write_mod_folder(mods_folder / "no_manifest", {{"thumb.png", "p"}});
     test::write_mod_folder(mods_folder / "bad_manifest", {{"mod.json", "{\"id\": "}});
+    test::write_mod_folder(mods_folder / "failing_manifest", {});
+    ASSERT_TRUE(test::plant_file_fault(mods_folder / "failing_manifest" / "mod.json", test::FileFault::read_error));
+    test::write_mod_folder(mods_folder / "manifest_folder", {});
+    std::filesystem::create_directory(mods_folder / "manifest_folder" / "mod.json");
+    test::write_mod_folder(mods_folder / "locked_folder", {{"mod.json", mod_manifest("m")}});
+    std::filesystem::permissions(mods_folder / "locked_folder", std::filesystem::perms::owner_write);
+    test::write_mod_archive(mods_folder / "damaged.nrm", {{"mod.json", mod_manifest("m")}});
+    {
+        // The manifest's stored bytes changed: its check no longer matches.
+        std::string bytes = test::read_text(mods_folder / "damaged.nrm");
+        bytes[bytes.find("\"game_id\"")] = '\'';
+        test::write_text(mods_folder / "damaged.nrm", bytes);
+    }
 
     struct Case {
         const char* name;
         ModOpenError error;
+        std::string detail;
     };
     const Case cases[] = {
-        {"missing.nrm", ModOpenError::DoesNotExist},
-        {"pipe.nrm", ModOpenError::NotAFileOrFolder},
-        {"locked.nrm", ModOpenError::FileReadError},
-        {"notes.nrm", ModOpenError::InvalidZip},
-        {"empty.nrm", ModOpenError::InvalidZip},
-        {"cut.nrm", ModOpenError::InvalidZip},
-        {"no_manifest", ModOpenError::MissingManifest},
-        {"bad_manifest", ModOpenError::ManifestParseFailed},
+        {"missing.nrm", ModOpenError::DoesNotExist, ""},
+        {"pipe.nrm", ModOpenError::NotAFileOrFolder, ""},
+        // A read that fails is told as one, with the system's reason.
+        {"locked.nrm", ModOpenError::FileReadError, "Permission denied"},
+        {"failing.nrm", ModOpenError::FileReadError, "Input/output error"},
+        {"failing_manifest", ModOpenError::FileReadError, "mod.json: Input/output error"},
+        {"manifest_folder", ModOpenError::FileReadError, "mod.json: it is a folder"},
+        {"locked_folder", ModOpenError::FileReadError, "mod.json: Permission denied"},
+        {"damaged.nrm", ModOpenError::FileReadError, "mod.json: it is damaged in the archive"},
+        {"notes.nrm", ModOpenError::InvalidZip, ""},
+        {"empty.nrm", ModOpenError::InvalidZip, ""},
+        {"cut.nrm", ModOpenError::InvalidZip, ""},
+        {"no_manifest", ModOpenError::MissingManifest, ""},
+        // A mod.json that is no JSON says where it stops being one.
+        {"bad_manifest", ModOpenError::ManifestParseFailed, "line 1, column 8: the file ends before what it opened is closed"},
     };
+    // Permissions hold back a process run as root only once it gives up
+    // its overrides.
+    const test::WithoutFilePermissionOverride unprivileged;
     for (const Case& c : cases) {
-        // Permissions do not hold the superuser back.
-        if (c.error == ModOpenError::FileReadError && geteuid() == 0) {
-            continue;
-        }
         std::string detail = "left over";
         EXPECT_EQ(mods.open_mod_at_path(mods_folder / c.name, detail, {}, true), c.error) << c.name;
-        if (c.error == ModOpenError::ManifestParseFailed) {
-            // A mod.json that is no JSON says where it stops being one.
-            EXPECT_EQ(detail.rfind("line 1, column ", 0), 0u) << detail;
-        } else {
-            EXPECT_EQ(detail, "") << c.name;
-        }
+        EXPECT_EQ(detail, c.detail) << c.name;
     }
+    std::filesystem::permissions(mods_folder / "locked_folder", std::filesystem::perms::owner_all);
 
     const test::Bytes in_memory[] = {{}, test::Bytes(21, 0), test::Bytes(archive.begin(), archive.end() - 10),
                                      test::Bytes(archive.end() - 21, archive.end())};

@@ -134,22 +134,79 @@ TEST_F(ModScan, AListedModWhoseFolderIsGoneKeepsItsPlaceAndComesBackEnabled) {
     EXPECT_FALSE(mods.is_mod_enabled("c"));
 }
 
-TEST_F(ModScan, AnEntryWhoseStatusCannotBeReadEndsTheFolderWalkWithoutThrowing) {
+// The list's mods that are not in the folder are told apart from a mod that
+// is there and was refused; the player's removal of one drops all of its
+// entries, and only those: the others keep their places and states, byte
+// for byte as the writer puts them.
+TEST_F(ModScan, AListedModNotInTheFolderCanBeRemovedFromTheList) {
+    for (const char* id : {"a", "c"}) test::write_mod_folder(mods_folder / id, {{"mod.json", mod_manifest(id)}});
+    test::write_mod_folder(mods_folder / "refused", {{"mod.json", mod_manifest("other", {{"game_id", "elsewhere"}})}});
+    test::write_text(folder / "mods.json",
+                     R"({"enabled_mods": ["a", "gone", "kept", "other", "stray"], "latest_game_mode": "m", )"
+                     R"("mod_order": ["gone", "c", "kept", "other", "gone", "a"]})");
+    std::string output;
+    scan(output);
+    mods.load_mods_config();
+    EXPECT_EQ(mods.absent_listed_mods(), (Ids{"gone", "kept", "stray"})) << "the refused mod is in the folder";
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(mods.forget_listed_mod("a")) << "an opened mod is no absent one";
+    EXPECT_FALSE(mods.forget_listed_mod("never"));
+    ASSERT_TRUE(mods.forget_listed_mod("gone"));
+    ASSERT_TRUE(mods.forget_listed_mod("stray"));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[mods] Removed gone from the mod list\n[mods] Removed stray from the mod list\n");
+    EXPECT_EQ(mods.absent_listed_mods(), (Ids{"kept"}));
+    const std::string written = nlohmann::json{{"enabled_mods", {"a", "kept", "other"}},
+                                               {"latest_game_mode", "m"},
+                                               {"mod_order", {"c", "kept", "other", "a"}}}
+                                    .dump(4);
+    for (int i = 0; i < 1000 && test::read_text(folder / "mods.json") != written; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
+    EXPECT_EQ(test::read_text(folder / "mods.json"), written);
+
+    // The next start reads the list as written: the removed mod is gone for
+    // good, the one kept still waits.
+    scan(output);
+    mods.load_mods_config();
+    EXPECT_EQ(mods.absent_listed_mods(), (Ids{"kept"}));
+}
+
+// An entry whose status cannot be read (a link to itself) is refused with
+// the system's reason, and every other mod opens: good mods are added until
+// the folder lists some before the link and some after it, so that a walk
+// that ended at the link would lose some of them.
+TEST_F(ModScan, AnEntryWhoseStatusCannotBeReadIsRefusedAndTheOthersOpen) {
     std::filesystem::create_symlink("loop.nrm", mods_folder / "loop.nrm");
-    test::write_mod_folder(mods_folder / "good", {{"mod.json", mod_manifest("good")}});
     const test::Bytes embedded = test::mod_archive({{"mod.json", mod_manifest("built_in")}});
     mods.register_embedded_mod("built_in", embedded);
+    Ids good;
+    const auto around_the_link = [&] {
+        Ids listed;
+        for (const auto& entry : std::filesystem::directory_iterator(mods_folder)) {
+            listed.push_back(entry.path().filename().string());
+        }
+        const auto link = std::find(listed.begin(), listed.end(), "loop.nrm");
+        return link != listed.begin() && link + 1 != listed.end();
+    };
+    while (good.size() < 3 || (!around_the_link() && good.size() < 64)) {
+        good.push_back("good" + std::to_string(good.size()));
+        test::write_mod_folder(mods_folder / good.back(), {{"mod.json", mod_manifest(good.back())}});
+    }
+    ASSERT_TRUE(around_the_link()) << "the folder lists the link first or last whatever it holds";
 
     std::string output;
     std::vector<ModOpenErrorDetails> failures;
     ASSERT_NO_THROW(failures = scan(output));
-    EXPECT_TRUE(failures.empty());
-    const std::string line =
-        "[ERROR] Error reading the mods folder: directory_entry::status " + (mods_folder / "loop.nrm").string() + ": ";
-    EXPECT_NE(output.find(line), std::string::npos) << output;
-    // What opened before the bad entry stays open; the embedded mods still open.
-    EXPECT_EQ(mods.num_opened_mods(), has_line(output, "[mods] Opening mod good") ? 2u : 1u);
+    ASSERT_EQ(failures.size(), 1u) << output;
+    EXPECT_EQ(failures[0].mod_path, mods_folder / "loop.nrm");
+    EXPECT_EQ(failures[0].error, ModOpenError::FileReadError);
+    EXPECT_EQ(describe_open_failure(failures[0]), "Mod cannot be read (it is a link that leads round to itself)");
+    EXPECT_EQ(output.find("Error reading the mods folder"), std::string::npos) << output;
+    for (const std::string& id : good) EXPECT_TRUE(mods.get_details_for_mod(id)) << id;
     EXPECT_TRUE(mods.get_details_for_mod("built_in"));
+    EXPECT_EQ(mods.num_opened_mods(), good.size() + 1);
 }
 
 TEST_F(ModScan, AMissingModsFolderHasNoModsButEmbeddedOnes) {

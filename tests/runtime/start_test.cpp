@@ -139,6 +139,7 @@ protected:
             seen->messages.push_back(text);
         };
         configuration.project_version = {1, 2, 3, ""};
+        configuration.project_name = "Synth Program";
     }
 
     void TearDown() override {
@@ -345,9 +346,9 @@ TEST_F(RuntimeStart, AModThatCannotLoadStopsTheStartWithAMessage) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(run({"--game", "synth"}));
     EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-                ::testing::HasSubstr("Error loading mods:\n\nMod bad: Mod requires a newer version of this project (9.0.0)\n"));
+                ::testing::HasSubstr("Error loading mods:\n\nMod bad: Mod needs Synth Program 9.0.0 or newer (this is version 1.2.3)\n"));
     EXPECT_EQ(seen->messages,
-              std::vector<std::string>{"Error loading mods:\n\nMod bad: Mod requires a newer version of this project (9.0.0)\n"});
+              std::vector<std::string>{"Error loading mods:\n\nMod bad: Mod needs Synth Program 9.0.0 or newer (this is version 1.2.3)\n"});
     EXPECT_EQ(state_seen, 0) << "back to waiting";
     EXPECT_EQ(seen->entry_runs, 0);
     recomp::mods::close_all_mods();

@@ -2,6 +2,7 @@
 
 #include "burst_records.h"
 #include "game/behaviours/common/external_routines.h"
+#include "game/kernel/standard_library.h"
 #include "game/tables.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/char_bounds.h"
@@ -28,9 +29,11 @@ RECOMP_FUNC void camera_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, dd::camera_emitter_update, 0xFFFFFFFFu,
                                                 0u, dd::camera_emitter_kind, 8u, tag, group));
     if (o == 0) return;
-    write_u32(rdram, o + 0x28, camera);
-    write_u16(rdram, o + 0x2C, 0);
-    write_u16(rdram, o + 0x2E, 0);
+    StackFrame frame(ctx, 8);
+    const vaddr payload = frame.at(0);
+    write_u32(rdram, payload, camera);
+    write_u32(rdram, payload + 4, 0);  // the countdown and the half after it
+    fn::memcpy(rdram, ctx, into(o + 0x28), ptr(payload), 8u);
 }
 
 RECOMP_FUNC void camera_sprite_spawner_tick(uint8_t* rdram, recomp_context* ctx) {

@@ -132,7 +132,7 @@ RECOMP_FUNC void owner_asset6_destroy_retire(uint8_t* rdram, recomp_context* ctx
     const vaddr o = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::asset6_release(rdram, ctx, o);
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void char_arc_holder_destroy_free(uint8_t* rdram, recomp_context* ctx) {

@@ -311,7 +311,7 @@ RECOMP_FUNC void char_effect_handler_release(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void char_effect_handler_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::char_effect_handler_release(rdram, ctx, into(o));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void char_effect_handler_destroy_free(uint8_t* rdram, recomp_context* ctx) {

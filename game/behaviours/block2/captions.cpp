@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/kernel/scheduler.h"
 #include "game/tables.h"
@@ -138,23 +139,26 @@ RECOMP_FUNC void caption_create(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t message_style = static_cast<uint8_t>(arg_word(rdram, ctx, 5));
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
     StackFrame frame(ctx, 8);
+    // The record is built in the frame (fields by their object offsets) and copied in.
+    const StagedTail record(rdram, ctx, cp::record, cp::record_size);
+    const vaddr r = record.fields();
     const uint32_t first_length = fn::caption_segment_length(rdram, ctx, ptr(text), into(frame.at(0)));
     const vaddr first_end = read_u32(rdram, frame.at(0));
+    write_u8(rdram, r + cp::id, id);
+    write_u32(rdram, r + cp::text, text);
+    write_u8(rdram, r + cp::flags, cp::new_line);
+    write_u32(rdram, r + cp::line_start, text);
+    write_u32(rdram, r + cp::line_end, first_end);
+    write_u8(rdram, r + cp::line_length, static_cast<uint8_t>(first_length));
+    write_u8(rdram, r + cp::message_style, message_style);
+    write_u8(rdram, r + cp::style, static_cast<uint8_t>(style));
     const uint32_t longest = U32(fn::caption_longest_segment(rdram, ctx, ptr(text)));
     const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(life), 0xFFFFFFFFu, 0xFFFFFFFFu,
                                                 uint32_t{cp::draw_index}, uint32_t{so::counts_down | so::second_class},
                                                 uint32_t{cp::kind}, block_size + 2 * longest + 42, tag, group));
     ctx->r2 = reg_of(o);
     if (o == 0) return;
-    for (uint32_t i = 0; i < cp::record_size; i += 4) write_u32(rdram, o + cp::record + i, 0);
-    write_u8(rdram, o + cp::id, id);
-    write_u32(rdram, o + cp::text, text);
-    write_u8(rdram, o + cp::flags, cp::new_line);
-    write_u32(rdram, o + cp::line_start, text);
-    write_u32(rdram, o + cp::line_end, first_end);
-    write_u8(rdram, o + cp::line_length, static_cast<uint8_t>(first_length));
-    write_u8(rdram, o + cp::message_style, message_style);
-    write_u8(rdram, o + cp::style, static_cast<uint8_t>(style));
+    record.copy_into(rdram, ctx, o);
     const vaddr buffer0 = o + cp::block + block_size, buffer1 = buffer0 + longest + 1;
     write_u32(rdram, o + cp::style_block, o + cp::block);
     write_u32(rdram, o + cp::buffers, buffer0);

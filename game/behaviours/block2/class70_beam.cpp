@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/hud/refusal_log.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
 #include "game/attach_effects/attach_list.h"
@@ -74,7 +75,7 @@ RECOMP_FUNC void class70_effect_create(uint8_t* rdram, recomp_context* ctx) {
                                              1u));
     ctx->r2 = reg_of(beam);
     if (beam == 0) return;
-    copy_words(rdram, beam + cb::descriptor, desc, cb::descriptor_size / 4);
+    fn::memcpy(rdram, ctx, into(beam + cb::descriptor), ptr(desc), cb::descriptor_size);
     // The vertices' flag halfwords and colours are never written by the draw.
     zero_words(rdram, beam + cb::vertices, 128 / 4);
     store(rdram, beam, cb::length, length_of(rdram, ctx, a_minus_b(rdram, beam)));

@@ -106,7 +106,7 @@ RECOMP_FUNC void char_ground_spray_message(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void char_ground_spray_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::simple_object_destroy_retire(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void char_ground_spray_destroy_free(uint8_t* rdram, recomp_context* ctx) {

@@ -1,7 +1,5 @@
 #include "game/behaviours/block2/heavy_impact.h"
 
-#include <utility>
-
 #include "game/behaviours/block2/ground_tint.h"
 #include "game/behaviours/block2/shock_ring.h"
 #include "game/behaviours/common/angles.h"
@@ -92,11 +90,17 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 7; i++) write_u8(rdram, t + 0x11 + i, bytes[i]);
     write_u32(rdram, t + 0x18, 0x00260001);
     // The four quarter images tile a square of side 4 x half round the point.
-    const std::pair<float, float> centres[4] = {{a - b, a + b}, {a + b, -a + b}, {-a - b, a - b}, {-a + b, -a - b}};
+    // Each centre adds its two terms to the point one at a time: (p + A) - B
+    // is not p + (A - B) in floats.
+    struct Signs {
+        float xa, xb, za, zb;
+    };
+    const Signs centres[4] = {{1, -1, 1, 1}, {1, 1, -1, 1}, {-1, -1, 1, -1}, {-1, 1, -1, -1}};
     for (uint32_t i = 0; i < 4; i++) {
+        const Signs& s = centres[i];
         write_u16(rdram, t + 0x06, hd::crack_images[i]);
-        fn::decal_create_flat(rdram, ctx, ptr(t), ptr(colours), hd::crack_handler, 0u, p.x + centres[i].first, p.y + 10.0f,
-                              p.z + centres[i].second, half, half, yaw, 0u, 0u, 255u, 0u);
+        fn::decal_create_flat(rdram, ctx, ptr(t), ptr(colours), hd::crack_handler, 0u, p.x + s.xa * a + s.xb * b,
+                              p.y + 10.0f, p.z + s.za * a + s.zb * b, half, half, yaw, 0u, 0u, 255u, 0u);
     }
     fn::type_spawn_ring_spawn(rdram, ctx, ptr(point));
     const uint32_t count = 10 + draw_u32(rdram, ctx) % 21;

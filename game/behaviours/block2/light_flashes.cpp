@@ -177,7 +177,7 @@ RECOMP_FUNC void ray_lights_destroy_free(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ray_lights_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::ray_lights_destroy_children(rdram, ctx, ptr(o));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void strobe_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -236,7 +236,7 @@ RECOMP_FUNC void strobe_count_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void strobe_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::strobe_count_release(rdram, ctx);
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void strobe_destroy_free(uint8_t* rdram, recomp_context* ctx) {

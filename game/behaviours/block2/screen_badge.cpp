@@ -9,6 +9,7 @@
 #include "game/attach_effects/screen_template.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
 #include "game/behaviours/common/angles.h"
@@ -84,9 +85,7 @@ void throw_sparkles(uint8_t* rdram, recomp_context* ctx, vaddr badge) {
         write_f32(rdram, motion + 8, gravity);
         write_f32(rdram, motion + 12, y + 15.0f);
         const vaddr s = create(rdram, ctx, t, sb::sparkle_kind, tag, group);
-        if (s != 0) {
-            for (uint32_t w = 0; w < 16; w += 4) write_u32(rdram, s + sb::speed_x + w, read_u32(rdram, motion + w));
-        }
+        if (s != 0) fn::memcpy(rdram, ctx, into(s + sb::speed_x), ptr(motion), 16u);
     }
 }
 
@@ -95,15 +94,16 @@ void throw_sparkles(uint8_t* rdram, recomp_context* ctx, vaddr badge) {
 RECOMP_FUNC void type_spawn_template87(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t life = static_cast<uint16_t>(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, se::template_size);
-    const vaddr t = frame.at(0);
+    StackFrame frame(ctx, se::template_size + 16);
+    const vaddr t = frame.at(0), slide = frame.at(se::template_size);
     screen_template(rdram, t, sb::rest_x, sb::line_y, 7.5f, 193, life, 0x31, 1, 255, sb::message_index, 255);
     const vaddr badge = create(rdram, ctx, t, sb::badge_kind, tag, group);
     if (badge == 0) return;
-    write_u32(rdram, badge + sb::sliding, 0);
-    write_f32(rdram, badge + sb::progress, 0.0f);
-    write_f32(rdram, badge + sb::start_x, sb::rest_x);
-    write_f32(rdram, badge + sb::distance, 0.0f);
+    write_u32(rdram, slide + sb::sliding - sb::sliding, 0);
+    write_f32(rdram, slide + sb::progress - sb::sliding, 0.0f);
+    write_f32(rdram, slide + sb::start_x - sb::sliding, sb::rest_x);
+    write_f32(rdram, slide + sb::distance - sb::sliding, 0.0f);
+    fn::memcpy(rdram, ctx, into(badge + sb::sliding), ptr(slide), 16u);
 }
 
 RECOMP_FUNC void type_spawn_event82(uint8_t* rdram, recomp_context* ctx) {

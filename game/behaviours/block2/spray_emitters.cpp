@@ -11,6 +11,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/trig.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/effects/sprite_effects.h"
@@ -82,7 +83,7 @@ void emit_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr source, float life) 
                                                       0u, 0u, 0u, sr::tail_size,
                                                       uint32_t{read_u8(rdram, source + 0x0C)},
                                                       uint32_t{read_u8(rdram, source + 0x01)}));
-    if (ribbon != 0) copy_words(rdram, ribbon + sr::tail, tail, sr::tail_size / 4);
+    if (ribbon != 0) fn::memcpy(rdram, ctx, into(ribbon + sr::tail), ptr(tail), sr::tail_size);
 }
 
 } // namespace
@@ -121,13 +122,13 @@ RECOMP_FUNC void spray_source_spawn(uint8_t* rdram, recomp_context* ctx) {
     float step = draw_unit(rdram, ctx) * f(sd::step_range) + f(sd::step_base);
     if (draw_u32(rdram, ctx) & 1) step = -step;
     store(rdram, p, field(ss::step), step);
-    copy_words(rdram, p + ss::matrix - ss::payload, matrix, 16);
+    fn::memcpy(rdram, ctx, into(p + ss::matrix - ss::payload), ptr(matrix), 64u);
     const vaddr colour = sd::colours + 3 * (draw_u32(rdram, ctx) % 3);
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, p + ss::colour - ss::payload + i, read_u8(rdram, colour + i));
     const int32_t timer = draw_range(rdram, ctx, 100, 100);
     const vaddr source = U32(fn::spawn_simple_object(rdram, ctx, timer, -1, int32_t{ss::update_handler}, -1, 1u, 0u,
                                                      ss::payload_size, tag, group));
-    if (source != 0) copy_words(rdram, source + ss::payload, p, ss::payload_size / 4);
+    if (source != 0) fn::memcpy(rdram, ctx, into(source + ss::payload), ptr(p), ss::payload_size);
 }
 
 RECOMP_FUNC void spray_source_update(uint8_t* rdram, recomp_context* ctx) {
@@ -179,7 +180,7 @@ RECOMP_FUNC void spray_ribbon_vertices(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, fresh) != 0) {
         // Both halves of the double block start as the base quad.
         const vaddr first = read_u32(rdram, ribbon + sr::scratch_slots + 4 * static_cast<uint32_t>(view));
-        for (vaddr half : {first, first + 64}) copy_words(rdram, half, ribbon + sr::base_quad, 16);
+        for (vaddr half : {first, first + 64}) fn::memcpy(rdram, ctx, into(half), ptr(ribbon + sr::base_quad), 64u);
     }
     const Vec3 p = read_vec3(rdram, ribbon + sr::end_p), q = read_vec3(rdram, ribbon + sr::end_q);
     const Vec3 d = sub3(q, p);

@@ -9,6 +9,7 @@
 #include "game/characters/attacks.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/tables.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/behaviours/common/angles.h"
@@ -186,7 +187,7 @@ RECOMP_FUNC void beam_trail_update(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x1C, read_u8(rdram, t + 0x1C) & ~2);
         return;
     }
-    copy(rdram, t + 0x30, parent + start_point, 24);
+    fn::memcpy(rdram, ctx, into(t + 0x30), ptr(parent + start_point), 24u);
     write_u32(rdram, t + 0x54, read_u32(rdram, q + 0x3C));
     write_u32(rdram, t + 0x58, read_u32(rdram, q + 0x40));
     const uint32_t k = read_u8(rdram, q + bp::index);
@@ -339,7 +340,7 @@ RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr parent = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(bd::sprite_vertices), 29u, 0u, 0u, 28u, 0u, 0u, 0u,
                                                       bp::size, tag, group));
     if (parent == 0) return;
-    copy(rdram, payload_of(parent), q, bp::size);
+    fn::memcpy(rdram, ctx, into(payload_of(parent)), ptr(q), bp::size);
 
     write_u16(rdram, tr + 0x00, 300);
     write_u16(rdram, tr + 0x02, 9);
@@ -478,7 +479,7 @@ RECOMP_FUNC void beam_spark_emitter_slot_clear(uint8_t* rdram, recomp_context* c
 RECOMP_FUNC void beam_spark_emitter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::beam_spark_emitter_slot_clear(rdram, ctx, ptr(o));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 RECOMP_FUNC void beam_spark_emitter_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);

@@ -3,6 +3,7 @@
 #include "emitter_kit.h"
 #include "game/lights/light_controllers.h"
 #include "game/hud/floor_contact.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -52,7 +53,7 @@ void launch(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr block, vaddr lig
                                                        uint32_t{read_u8(rdram, p + 0x3D)},
                                                        uint32_t{read_u8(rdram, p + 0x3E)}, 255u, 0u, fs::block_size,
                                                        tag_of(rdram, o), group_of(rdram, o)));
-    if (controller != 0) copy_words(rdram, controller + 0x18, block, fs::block_size / 4);
+    if (controller != 0) fn::memcpy(rdram, ctx, into(controller + 0x18), ptr(block), fs::block_size);
 }
 
 } // namespace

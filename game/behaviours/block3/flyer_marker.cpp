@@ -5,6 +5,7 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/behaviours/common/geometry.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -77,9 +78,7 @@ bool emit_ring(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr owner) {
     const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(tmpl), ptr(ring_quad), 38u, 0u, 0u, 37u, 0u, 0u, 0u,
                                                       jr::payload_size, uint32_t{read_u8(rdram, marker + 0x0C)},
                                                       uint32_t{read_u8(rdram, marker + 0x01)}));
-    if (sprite != 0) {
-        for (uint32_t i = 0; i < jr::payload_size; i += 4) write_u32(rdram, sprite + jr::owner + i, read_u32(rdram, payload + jr::owner + i));
-    }
+    if (sprite != 0) fn::memcpy(rdram, ctx, into(sprite + jr::owner), ptr(payload + jr::owner), jr::payload_size);
     return true;
 }
 
@@ -87,13 +86,15 @@ bool emit_ring(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr owner) {
 
 RECOMP_FUNC void flyer_target_marker_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
+    StackFrame frame(ctx, 16);
+    const vaddr payload = frame.at(0) - fm::owner;  // the payload's fields by their object offsets
+    write_u32(rdram, payload + fm::owner, c);
+    write_u32(rdram, payload + fm::owner_id, uint32_t{load(rdram, c, cr::id)} << 24);  // the last target 0 after it
+    write_f32(rdram, payload + fm::credit, 0.0f);
+    write_u32(rdram, payload + fm::rings_left, 0);
     const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 92u, 0xFFFFFFFFu, 0u, 68u, 16u,
                                                      255u, 1u));
-    if (object == 0) return;
-    write_u32(rdram, object + fm::owner, c);
-    write_u32(rdram, object + fm::owner_id, uint32_t{load(rdram, c, cr::id)} << 24);
-    write_f32(rdram, object + fm::credit, 0.0f);
-    write_u32(rdram, object + fm::rings_left, 0);
+    if (object != 0) fn::memcpy(rdram, ctx, into(object + fm::owner), ptr(payload + fm::owner), 16u);
 }
 
 RECOMP_FUNC void flyer_target_marker_update(uint8_t* rdram, recomp_context* ctx) {

@@ -11,6 +11,7 @@
 #include "game/behaviours/common/vectors.h"
 #include "game/effects/particles.h"
 #include "game/hud/trig.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 
 namespace game {
@@ -72,7 +73,7 @@ RECOMP_FUNC void helix_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     t.u32(0x50, 0x00014900).u16(0x54, 300).u16(0x56, static_cast<int32_t>(sprite)).u8(0x58, 8).u8(0x60, 255);
     t.u8(0x61, hx::motion_routine).u8(0x62, 7).bytes(0x68, {2, 255, 2}).u16(0x72, 1).u16(0x74, 255).u32(0x78, sound & 0xFFFF);
     const vaddr p = U32(fn::particle_spawn(rdram, ctx, ptr(t.at), 3u, 255u, nullptr, hx::block_size, tag, group));
-    if (p != 0) copy_words(rdram, p + hx::life.offset, block, hx::block_size / 4);
+    if (p != 0) fn::memcpy(rdram, ctx, into(p + hx::life.offset), ptr(block), hx::block_size);
 }
 
 RECOMP_FUNC void helix_particle_update(uint8_t* rdram, recomp_context* ctx) {

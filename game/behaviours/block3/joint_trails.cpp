@@ -3,6 +3,7 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/effects/emitters.h"
 #include "game/effects/template_effects.h"
@@ -87,7 +88,7 @@ void glow_tail(uint8_t* rdram, recomp_context* ctx, vaddr tail, float s, const G
 
 void make_glow(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr tail) {
     const vaddr glow = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t), glow_kind, glow_tail_size));
-    if (glow != 0) copy_words(rdram, glow + 0xA8, tail, glow_tail_size / 4);
+    if (glow != 0) fn::memcpy(rdram, ctx, into(glow + 0xA8), ptr(tail), glow_tail_size);
 }
 
 } // namespace
@@ -136,8 +137,8 @@ RECOMP_FUNC void trail_puff_emit(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_class41_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const auto lifetime = static_cast<int16_t>(U32(ctx->r5));
-    StackFrame frame(ctx, class41_template_size + 4);
-    const vaddr t = frame.at(0);
+    StackFrame frame(ctx, class41_template_size + 4 + ws::block_size);
+    const vaddr t = frame.at(0), wave = frame.at(class41_template_size + 4) - ws::block;  // by object offsets
     zero_words(rdram, t, (class41_template_size + 4) / 4);
     write_u8(rdram, t + 0x00, read_u8(rdram, character + record_id));
     write_u32(rdram, t + 0x04, character);
@@ -154,13 +155,12 @@ RECOMP_FUNC void type_spawn_class41_b(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x34, 0.5f);
     write_u8(rdram, t + 0x38, 3);
     write_u8(rdram, t + 0x39, 255);
+    store(rdram, wave, ws::phase, 0u);
+    store(rdram, wave, ws::phase_step, 0x00011111u);
+    store(rdram, wave, ws::centre, f32(rdram, wave_centre));
+    store(rdram, wave, ws::amplitude, f32(rdram, wave_amplitude));
     const vaddr o = U32(fn::effect_class41_create(rdram, ctx, ptr(t), ws::block_size));
-    if (o != 0) {
-        store(rdram, o, ws::phase, 0u);
-        store(rdram, o, ws::phase_step, 0x00011111u);
-        store(rdram, o, ws::centre, f32(rdram, wave_centre));
-        store(rdram, o, ws::amplitude, f32(rdram, wave_amplitude));
-    }
+    if (o != 0) fn::memcpy(rdram, ctx, into(o + ws::block), ptr(wave + ws::block), ws::block_size);
     ctx->r2 = reg_of(o);
 }
 

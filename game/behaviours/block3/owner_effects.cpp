@@ -10,6 +10,7 @@
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/kernel/standard_library.h"
 #include "game/tables.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -117,7 +118,7 @@ RECOMP_FUNC void char_aura_glow_create(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 20u, 255u, 1u));
     if (e == 0) return;
-    for (uint32_t i = 0; i < 20; i += 4) write_u32(rdram, e + effect_tail + i, read_u32(rdram, tail + i));
+    fn::memcpy(rdram, ctx, into(e + effect_tail), ptr(tail), 20u);
 }
 
 RECOMP_FUNC void char_aura_glow_update(uint8_t* rdram, recomp_context* ctx) {
@@ -207,9 +208,7 @@ RECOMP_FUNC void char_dust_trail_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, tp, et::width, size);
             store(rdram, tp, et::height, size);
             const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(tp), 1u, nullptr, 16u, tag, group));
-            if (e != 0) {
-                for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, e + effect_tail + i, read_u32(rdram, tail + i));
-            }
+            if (e != 0) fn::memcpy(rdram, ctx, into(e + effect_tail), ptr(tail), 16u);
             credit -= 1.0f;
         }
     }
@@ -271,15 +270,16 @@ RECOMP_FUNC void char_tint_object_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 7) & 0xFF, group = arg_word(rdram, ctx, 8);
     const uint8_t id = read_u8(rdram, c + char_id);
     const bool timed = life != -1;
-    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, timed ? uint32_t{static_cast<uint16_t>(life)} : 300u,
-                                                0xFFFFFFFFu, 93u, 0xFFFFFFFFu, timed ? 1u : 0u, 69u, 12u, tag, group));
-    if (o == 0) return;
-    const vaddr p = o + payload;
+    StackFrame frame(ctx, 16);
+    const vaddr p = frame.at(0);
     write_u32(rdram, p, c);
     write_u32(rdram, p + 4, 0);
     write_u32(rdram, p + 8, 0);
     write_u8(rdram, p + 4, id);
     for (uint32_t i = 0; i < 5; i++) write_u8(rdram, p + 5 + i, bytes[i]);
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, timed ? uint32_t{static_cast<uint16_t>(life)} : 300u,
+                                                0xFFFFFFFFu, 93u, 0xFFFFFFFFu, timed ? 1u : 0u, 69u, 12u, tag, group));
+    if (o != 0) fn::memcpy(rdram, ctx, into(o + payload), ptr(p), 12u);
 }
 
 RECOMP_FUNC void char_tint_object_update(uint8_t* rdram, recomp_context* ctx) {

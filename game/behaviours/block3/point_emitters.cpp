@@ -124,7 +124,7 @@ RECOMP_FUNC void point_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         t.f(0x28, size).f(0x2C, size);
         const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t.at), 0u, nullptr, 16u, tag_of(rdram, o),
                                                      group_of(rdram, o)));
-        if (e != 0) copy_words(rdram, e + 0xA8, tail.at, 4);
+        if (e != 0) fn::memcpy(rdram, ctx, into(e + 0xA8), ptr(tail.at), 16u);
     } while (spend(rdram, o + fp::credit.offset));
 }
 

@@ -14,6 +14,7 @@
 #include "game/hud/angles.h"
 #include "game/hud/matrices.h"
 #include "game/kernel/segment_library.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/sprite_objects.h"
 #include "game/hud/vectors.h"
 #include "game/sprite_particles/floor_decals.h"
@@ -94,7 +95,7 @@ RECOMP_FUNC void impact_chip_spray(uint8_t* rdram, recomp_context* ctx) {
 
     StackFrame frame(ctx, 56 + 64);
     const vaddr t = frame.at(0), m = frame.at(56);
-    for (uint32_t i = 0; i < 56; i += 4) write_u32(rdram, t + i, 0);
+    fn::bzero(rdram, ctx, into(t), 56);
 
     bool wall = false;
     V3 r{}, u{}, f{};
@@ -173,7 +174,7 @@ RECOMP_FUNC void impact_bounce_chip(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = arg_word(rdram, ctx, 6);
     StackFrame frame(ctx, 124);
     const vaddr t = frame.at(0);
-    for (uint32_t i = 0; i < 124; i += 4) write_u32(rdram, t + i, 0);
+    fn::bzero(rdram, ctx, into(t), 124);
     const float angle_y = dy == 0.0f ? 90.0f
                                      : fn::atan2f_positive(rdram, ctx, dx, dy) *
                                            read_f32(rdram, sd::bounce_angle_y);
@@ -296,7 +297,7 @@ RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     if (e.puff_sprite == 0) return;
     StackFrame frame(ctx, 168);
     const vaddr b = frame.at(0);
-    for (uint32_t i = 0; i < 168; i += 4) write_u32(rdram, b + i, 0);
+    fn::bzero(rdram, ctx, into(b), 168);
     write_u16(rdram, b + 0x84, read_u16(rdram, sd::mode_table + 4 * mode));
     write_u16(rdram, b + 0x86, read_u16(rdram, sd::mode_table + 4 * mode + 2));
     write_u16(rdram, b + 0x8C, static_cast<uint16_t>(trunc_w_s(x)));

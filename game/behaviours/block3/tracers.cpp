@@ -7,6 +7,7 @@
 #include "game/behaviours/common/vectors.h"
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/tables.h"
 #include "game/attach_effects/attach_list.h"
 #include "game/behaviours/common/angles.h"
@@ -112,7 +113,7 @@ RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx) {
     if ((draw_u32(rdram, ctx) & 1) != 0) mirror += 1;
     const vaddr object = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(t), 15u, 21u, 0u, 15u, mirror, hit_block_size, tag,
                                                           group));
-    if (object != 0) copy_bytes(rdram, object + tr::hit_block, block, hit_block_size);
+    if (object != 0) fn::memcpy(rdram, ctx, into(object + tr::hit_block), ptr(block), hit_block_size);
     ctx->r2 = reg_of(object);
 }
 
@@ -144,8 +145,8 @@ RECOMP_FUNC void tracer_build_quad(uint8_t* rdram, recomp_context* ctx) {
     if (buffer == 0) return;
     if (read_u8(rdram, fresh) != 0) {
         const vaddr block = read_u32(rdram, o + tr::scratch_slots + 4 * (static_cast<int16_t>(view) & 3));
-        copy_bytes(rdram, block, o + tr::vertex_template, 64);
-        copy_bytes(rdram, block + 64, o + tr::vertex_template, 64);
+        fn::memcpy(rdram, ctx, into(block), ptr(o + tr::vertex_template), 64u);
+        fn::memcpy(rdram, ctx, into(block + 64), ptr(o + tr::vertex_template), 64u);
     }
     const Vec3 h = read_vec3(rdram, o + tr::position), d = read_vec3(rdram, o + tr::direction);
     const float length = f(rdram, o + tr::length);

@@ -164,7 +164,7 @@ RECOMP_FUNC void aim_dot_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void aim_dot_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::aim_dot_release(rdram, ctx, ptr(o));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void aim_dot_destroy_free(uint8_t* rdram, recomp_context* ctx) {

@@ -139,7 +139,7 @@ RECOMP_FUNC void arc_chain_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void arc_chain_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr chain = U32(ctx->r4);
     fn::arc_chain_release(rdram, ctx, into(chain));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(chain));
+    fn::simple_object_destroy_retire(rdram, ctx, into(chain));
 }
 
 RECOMP_FUNC void arc_chain_destroy_free(uint8_t* rdram, recomp_context* ctx) {

@@ -74,7 +74,7 @@ RECOMP_FUNC void joint_beam_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::joint_beam_release(rdram, ctx, ptr(o));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void joint_beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {

@@ -11,6 +11,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
+#include "game/debris_effects/console_blocks.h"
 #include "game/effects/particles.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
@@ -162,15 +163,15 @@ RECOMP_FUNC void type_spawn_handler_e(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t extra = arg_word(rdram, ctx, 5), tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
     ctx->r2 = 0;
     if (owner == 0) return;
-    const vaddr o = spawn(rdram, ctx, lifetime, je::update_index, je::kind, je::payload_size + extra, tag, group);
-    if (o == 0) return;
-    const vaddr p = o + so::payload;
-    zero(rdram, p, je::payload_size);
+    const StagedTail payload(rdram, ctx, 0, je::payload_size);
+    const vaddr p = payload.fields();
     store(rdram, p, je::owner, owner);
     store(rdram, p, je::owner_check, load(rdram, owner, cr::id));
     store(rdram, p, je::rate, rate);
     store(rdram, p, je::frame_cb, frame_cb);
     store(rdram, p, je::emit_cb, emit_cb);
+    const vaddr o = spawn(rdram, ctx, lifetime, je::update_index, je::kind, je::payload_size + extra, tag, group);
+    if (o != 0) payload.copy_into(rdram, ctx, o + so::payload);
     ctx->r2 = reg_of(o);
 }
 
@@ -182,14 +183,14 @@ RECOMP_FUNC void type_spawn_handler_f(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t extra = arg_word(rdram, ctx, 5), tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
     ctx->r2 = 0;
     if (owner == 0) return;
-    const vaddr o = spawn(rdram, ctx, lifetime, sc::update_index, sc::kind, sc::payload_size + extra, tag, group);
-    if (o == 0) return;
-    const vaddr p = o + so::payload;
-    zero(rdram, p, sc::payload_size);
+    const StagedTail payload(rdram, ctx, 0, sc::payload_size);
+    const vaddr p = payload.fields();
     store(rdram, p, sc::owner, owner);
     store(rdram, p, sc::rate, rate);
     store(rdram, p, sc::frame_cb, frame_cb);
     store(rdram, p, sc::emit_cb, emit_cb);
+    const vaddr o = spawn(rdram, ctx, lifetime, sc::update_index, sc::kind, sc::payload_size + extra, tag, group);
+    if (o != 0) payload.copy_into(rdram, ctx, o + so::payload);
     ctx->r2 = reg_of(o);
 }
 
@@ -231,14 +232,14 @@ RECOMP_FUNC void type_spawn_handler_c(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     ctx->r2 = 0;
     if (owner == 0) return;
-    const vaddr o = spawn(rdram, ctx, lifetime, tj::update_index, tj::kind, tj::payload_size, tag, group, true);
-    if (o == 0) return;
-    const vaddr p = o + so::payload;
-    zero(rdram, p, tj::payload_size);
+    const StagedTail payload(rdram, ctx, 0, tj::payload_size);
+    const vaddr p = payload.fields();
     store(rdram, p, tj::owner, owner);
     store(rdram, p, tj::owner_check, load(rdram, owner, cr::id));
     store(rdram, p, tj::rate, k(rdram, pd::jet_rate));
     store(rdram, p, tj::rate_random, k(rdram, pd::jet_rate_random));
+    const vaddr o = spawn(rdram, ctx, lifetime, tj::update_index, tj::kind, tj::payload_size, tag, group, true);
+    if (o != 0) payload.copy_into(rdram, ctx, o + so::payload);
     ctx->r2 = reg_of(o);
 }
 

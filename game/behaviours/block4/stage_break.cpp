@@ -272,7 +272,7 @@ RECOMP_FUNC void stage_break_release(uint8_t*, recomp_context*) {}
 RECOMP_FUNC void stage_break_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::stage_break_release(rdram, ctx);
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(object));
+    fn::simple_object_destroy_retire(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void stage_break_destroy_free(uint8_t* rdram, recomp_context* ctx) {

@@ -325,7 +325,7 @@ RECOMP_FUNC void autofire_release_shake(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void autofire_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::autofire_release_shake(rdram, ctx, ptr(o));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void autofire_destroy_free(uint8_t* rdram, recomp_context* ctx) {

@@ -40,12 +40,6 @@ vaddr handler(uint8_t* rdram, vaddr table, int8_t index, uint32_t count) {
     return read_u32(rdram, table + 4 * static_cast<uint32_t>(index));
 }
 
-void end_simple_object(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr end) {
-    StackFrame frame(ctx, 24);
-    fn::simple_object_release_scratch(rdram, ctx, ptr(object));
-    call_address(rdram, ctx, end, object);
-}
-
 } // namespace
 
 RECOMP_FUNC void spawn_simple_object(uint8_t* rdram, recomp_context* ctx) {
@@ -131,12 +125,20 @@ RECOMP_FUNC void simple_object_release_scratch(uint8_t* rdram, recomp_context* c
     fn::frame_scratch_release(rdram, ctx, ptr(U32(ctx->r4) + so::scratch_slots));
 }
 
+// The retire form releases the slots with frame_scratch_release itself; the
+// free form has simple_object_release_scratch do it.
 RECOMP_FUNC void simple_object_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    end_simple_object(rdram, ctx, U32(ctx->r4), fn::object_retire.address);
+    const vaddr object = U32(ctx->r4);
+    StackFrame frame(ctx, 24);
+    fn::frame_scratch_release(rdram, ctx, ptr(object + so::scratch_slots));
+    fn::object_retire(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void simple_object_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    end_simple_object(rdram, ctx, U32(ctx->r4), fn::object_unlink_free.address);
+    const vaddr object = U32(ctx->r4);
+    StackFrame frame(ctx, 24);
+    fn::simple_object_release_scratch(rdram, ctx, ptr(object));
+    fn::object_unlink_free(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void broadcast_event(uint8_t* rdram, recomp_context* ctx) {
@@ -154,7 +156,7 @@ RECOMP_FUNC void char_timer_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::char_timer_detach(rdram, ctx, ptr(marker));
-    fn::simple_object_destroy_retire(rdram, ctx, ptr(marker));
+    fn::simple_object_destroy_retire(rdram, ctx, into(marker));
 }
 
 RECOMP_FUNC void char_timer_free(uint8_t* rdram, recomp_context* ctx) {

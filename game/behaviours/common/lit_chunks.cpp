@@ -14,6 +14,7 @@
 #include "game/hud/refusal_log.h"
 #include "game/hud/sprites.h"
 #include "game/debris_effects/console_blocks.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/hud/floor_contact.h"
@@ -80,9 +81,10 @@ RECOMP_FUNC void lit_model_chunk_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(object);
     if (object == 0) return;
     const vaddr tail = load(rdram, object, lo::tail);
-    copy_bytes(rdram, tail + lc::header, header, lc::header_size);
+    fn::memcpy(rdram, ctx, into(tail + lc::header), ptr(header), lc::header_size);
     for (uint32_t i = 0; i < lc::setting_count; i++) write_u8(rdram, tail + lc::settings + i, settings[i]);
-    copy_bytes(rdram, tail + lc::render, render, lc::render_size);
+    fn::memcpy(rdram, ctx, into(tail + lc::render), ptr(render), lc::render_size);
+    ctx->r2 = reg_of(object);
 }
 
 RECOMP_FUNC void lit_chunk_update(uint8_t* rdram, recomp_context* ctx) {

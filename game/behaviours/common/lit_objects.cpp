@@ -76,7 +76,7 @@ RECOMP_FUNC void lit_object_create(uint8_t* rdram, recomp_context* ctx) {
     if (object == 0) return;
     store(rdram, object, lo::tail, object + lo::header_size);
     store(rdram, object, lo::parts, object + lo::header_size + tail_size);
-    for (uint32_t i = 0; i < lit_object_desc::size; i++) write_u8(rdram, object + lo::desc + i, read_u8(rdram, desc + i));
+    fn::memcpy(rdram, ctx, into(object + lo::desc), ptr(desc), lit_object_desc::size);
     store(rdram, object, lo::live, 0);
     store(rdram, object, lo::first_part, 0);
     store(rdram, object, lo::end_part, 0);
@@ -84,9 +84,7 @@ RECOMP_FUNC void lit_object_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, object, lo::second, second);
     store(rdram, object, lo::draw, draw);
     if (contact != 0) {
-        for (uint32_t i = 0; i < lo::floor_contact_size; i++) {
-            write_u8(rdram, object + lo::floor_contact + i, read_u8(rdram, contact + i));
-        }
+        fn::memcpy(rdram, ctx, into(object + lo::floor_contact), ptr(contact), lo::floor_contact_size);
     } else {
         store(rdram, object, lo::floor_contact_flags, 0);
     }

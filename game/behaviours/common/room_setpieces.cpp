@@ -240,9 +240,7 @@ RECOMP_FUNC void room_clear_colour_setup(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, header + 7, 95);
 }
 
-RECOMP_FUNC void delayed_event_spawn(uint8_t* rdram, recomp_context* ctx) {
-    fn::delayed_event_spawn_b(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
-}
+RECOMP_FUNC void delayed_event_spawn(uint8_t* rdram, recomp_context* ctx) { delayed_event(rdram, ctx, 1); }
 
 RECOMP_FUNC void room_switch_event(uint8_t* rdram, recomp_context* ctx) {
     fn::delayed_event_spawn(rdram, ctx, 1257u, 338u, word(-2988), word(-367));

@@ -169,7 +169,9 @@ void setpiece_pair(uint8_t* rdram, recomp_context* ctx, uint32_t key, uint32_t m
     }
 }
 
-void delayed_event(uint8_t* rdram, recomp_context* ctx, const int16_t (&v)[4], uint8_t byte) {
+void delayed_event(uint8_t* rdram, recomp_context* ctx, uint8_t byte) {
+    const int16_t v[4] = {static_cast<int16_t>(ctx->r4), static_cast<int16_t>(ctx->r5), static_cast<int16_t>(ctx->r6),
+                          static_cast<int16_t>(ctx->r7)};
     const int32_t timer = static_cast<int32_t>(fn::rand_u32(rdram, ctx) & 0x7F) + 10;
     const vaddr o = spawn_handler_nq(rdram, ctx, timer, 1, -1, 1, 0, 10, T, 0);
     if (o == 0) return;
@@ -202,19 +204,13 @@ RECOMP_FUNC void ambient_sine_start(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void timed_point_spawn(uint8_t* rdram, recomp_context* ctx) {
-    const int16_t v[4] = {static_cast<int16_t>(ctx->r4), static_cast<int16_t>(ctx->r5), static_cast<int16_t>(ctx->r6),
-                          static_cast<int16_t>(ctx->r7)};
-    delayed_event(rdram, ctx, v, static_cast<uint8_t>(arg_word(rdram, ctx, 4)));
+    delayed_event(rdram, ctx, static_cast<uint8_t>(arg_word(rdram, ctx, 4)));
 }
 
-RECOMP_FUNC void delayed_event_spawn_b(uint8_t* rdram, recomp_context* ctx) {
-    const int16_t v[4] = {static_cast<int16_t>(ctx->r4), static_cast<int16_t>(ctx->r5), static_cast<int16_t>(ctx->r6),
-                          static_cast<int16_t>(ctx->r7)};
-    delayed_event(rdram, ctx, v, 1);
-}
+RECOMP_FUNC void delayed_event_spawn_b(uint8_t* rdram, recomp_context* ctx) { delayed_event(rdram, ctx, 1); }
 
 RECOMP_FUNC void delayed_event_spawn_with_byte(uint8_t* rdram, recomp_context* ctx) {
-    fn::timed_point_spawn(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4));
+    delayed_event(rdram, ctx, static_cast<uint8_t>(arg_word(rdram, ctx, 4)));
 }
 
 RECOMP_FUNC void level_setup_points(uint8_t* rdram, recomp_context* ctx) {

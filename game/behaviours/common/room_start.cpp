@@ -76,7 +76,7 @@ RECOMP_FUNC void room_ambient_setup(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, light_vectors + 3 * v + 2, 0);
     }
     clear_bytes(rdram, default_params, 2);
-    clear_bytes(rdram, light_env_rest, light_env_rest_size);
+    fn::bzero(rdram, ctx, into(light_env_rest), light_env_rest_size);
 }
 
 RECOMP_FUNC void room43_setup(uint8_t* rdram, recomp_context* ctx) {
@@ -107,7 +107,7 @@ RECOMP_FUNC void room_effect_state_clear(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_start_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
     write_u8(rdram, object_cursor_count, 0xFF);
-    clear_bytes(rdram, object_cursors, 24);
+    fn::bzero(rdram, ctx, into(object_cursors), 24);
     write_u8(rdram, shared_anim_period, 255);
     write_u8(rdram, shared_anim_period + 1, 0);
     write_u8(rdram, shared_anim_period + 2, 0);

@@ -216,7 +216,7 @@ std::string photo_legend_text(bool keyboard) {
     const std::string entries[][2] = {
         {keyboard ? pill_text("Mouse") : InputField{InputType::ControllerAnalog, 3}.to_string(), "Turn"},
         {move, "Move"},
-        {lift.empty() || move.empty() ? std::string() : lift + "+" + move, "Up / Down"},
+        {lift.empty() && move.empty() ? std::string() : lift + "+" + move, "Up / Down"},
         {gather(profile, {Z, R}) + (keyboard ? pill_text("Wheel") : ""), "Closer / Further"},
         {gather(profile, {DPAD_UP, DPAD_DOWN}), "Choose"},
         {gather(profile, {DPAD_LEFT, DPAD_RIGHT}), "Change"},

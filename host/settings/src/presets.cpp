@@ -37,21 +37,16 @@ int stored_experience() {
     return static_cast<int>(std::get<uint32_t>(stored));
 }
 
-// At start the player changed nothing: a store whose file could not be read
-// stays as its load told, with no word of a change that was not saved.
-void save_store(Config& config, bool at_start) {
-    if (!at_start || !config.is_file_held()) config.save_config();
-}
-
 // The game, accessibility and general stores but those the preset saved
 // already: each store is written once, so a write that fails is told once.
-void save_game_accessibility_general(bool at_start, unsigned saved) {
+void save_game_accessibility_general(unsigned saved) {
     for (int group : {game_group, accessibility_group, general_group}) {
-        if ((saved & (1u << group)) == 0) save_store(preset_target_config(group), at_start);
+        if ((saved & (1u << group)) == 0) preset_target_config(group).save_config();
     }
 }
 
-// Locks, then writes the preset's values (see apply_experience_preset).
+// Locks, then sets the preset's values and writes the stores it changed
+// (see apply_experience_preset); at start the start writes them once.
 unsigned apply_preset(int preset, bool at_start) {
     update_preset_locks(preset);
     if (preset == Experience::custom) return 0;
@@ -66,8 +61,8 @@ unsigned apply_preset(int preset, bool at_start) {
             changed = true;
         }
         // The game's own store is saved by the caller.
-        if (changed && group != game_group) {
-            save_store(config, at_start);
+        if (changed && group != game_group && !at_start) {
+            config.save_config();
             saved |= 1u << group;
         }
     }
@@ -159,7 +154,7 @@ unsigned apply_experience_preset(int preset) { return apply_preset(preset, false
 
 void experience_changed(const ConfigValue& value, const ConfigValue&, OptionChangeContext context) {
     if (context == OptionChangeContext::Loaded || settings::applying_preset) return;
-    save_game_accessibility_general(false, apply_experience_preset(static_cast<int>(std::get<uint32_t>(value))));
+    save_game_accessibility_general(apply_experience_preset(static_cast<int>(std::get<uint32_t>(value))));
 }
 
 void update_stored_preset_locks() { update_preset_locks(stored_experience()); }
@@ -171,14 +166,15 @@ void apply_experience_at_start() {
     // every other store as its own file has it, for this run and (written
     // where the file can be) the next.
     if (const std::string not_read = experience_not_read(game, experience); !not_read.empty()) {
+        // An experience this version does not understand may be another's:
+        // a file that was read keeps it until the player chooses one. A
+        // file from before the key is brought up to date (Custom, once),
+        // and so is one whose values are its backup's or the defaults.
         settings::applying_preset = true;
-        game.set_option_value(experience, ConfigValue{static_cast<uint32_t>(Experience::custom)});
+        game.stand_in_for_unread_value(experience, ConfigValue{static_cast<uint32_t>(Experience::custom)});
         settings::applying_preset = false;
         update_preset_locks(Experience::custom);
-        // A file that was read is kept as it is too: what this version does
-        // not understand may be another's.
         const bool file_read = !game.values_from_backup() && !game.lost_file_values();
-        if (!file_read) save_store(game, true);
         const std::string file = game.get_file_name();
         // A file kept as it stands is read again by the next start.
         const std::string until = game.is_file_held()
@@ -193,9 +189,7 @@ void apply_experience_at_start() {
             " are kept as they are, and Experience is Custom " + until);
         return;
     }
-    const int preset = stored_experience();
-    const unsigned saved = apply_preset(preset, true);
-    if (preset != Experience::custom) save_game_accessibility_general(true, saved);
+    apply_preset(stored_experience(), true);
 }
 
 } // namespace fennik

@@ -113,9 +113,10 @@ void init_settings() {
     install_launcher();
     if (pending_free_camera) {
         general.set_option_value(text(options::free_camera.id), static_cast<uint32_t>(*pending_free_camera));
-        general.save_config();
     }
     apply_experience_at_start();
+    // Each file the start changed (or a first start made) written once.
+    hostui::config::save_stores_after_start();
     hostinput::set_input_settings(&general_input_settings);
 }
 

@@ -33,6 +33,10 @@ constexpr std::int64_t repeat_interval_ns = 50'000'000;
 constexpr float stick_press = 0.5f;
 constexpr float stick_release = 0.15f;
 constexpr double jitter_pixels = 100.0;
+// A press the UI could not take for this long (no frame was drawn: a long
+// black load) is dropped rather than answered long after, on whatever is
+// shown by then; a hitch of a second or two still answers every press.
+constexpr std::int64_t stale_press_ns = 10'000'000'000;
 
 // Touched by the present thread only.
 struct FrameState {
@@ -146,8 +150,9 @@ bool classify(UIState& state, const SDL_Event& event, InputKinds& kinds, bool ca
     }
 }
 
-// What a modal picker keeps from the menus: presses, typing, the wheel and
-// the sticks (releases still go, so nothing stays held).
+// What a modal picker keeps from the menus, and a long wait drops: presses,
+// typing, the wheel and the sticks (releases still go, so nothing stays
+// held).
 bool is_press(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
@@ -208,8 +213,11 @@ void deliver_input(UIState& state) {
     // a click or a key on the window brings the picker back over it.
     const bool picker_open = is_file_dialog_open();
     bool delivered = false;
-    SDL_Event event;
-    while (detail::event_queue().try_dequeue(event)) {
+    const std::int64_t now = osemu::time_since_start();
+    detail::QueuedEvent queued;
+    while (detail::event_queue().try_dequeue(queued)) {
+        SDL_Event& event = queued.event;
+        if (is_press(event) && now - queued.queued_ns > stale_press_ns) continue;
         if (picker_open && is_press(event)) {
             if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN) platform::bring_file_dialog_to_front();
             continue;
@@ -284,7 +292,7 @@ void detail::reset_frame() {
     frame = FrameState{};
     published_mouse_flag() = true;
     published_controller_flag() = false;
-    SDL_Event event;
+    QueuedEvent event;
     while (event_queue().try_dequeue(event)) {
     }
 }
@@ -338,11 +346,16 @@ void UIState::update_focus(bool other_activity) {
     }
     const ContextId top = get_top_mouse_context();
     top.open();
-    Element* focused = top.get_focused_element();
-    if (focused == nullptr || focused->get_focusability() != 1) {
+    const auto focusable = [](Element* element) { return element != nullptr && element->get_focusability() == 1; };
+    if (!focusable(top.get_focused_element())) {
+        // The element under the pointer, else the one the context chose (a
+        // question's Cancel), else the document's first.
         Element* hovered = top.get_root_element()->get_last_hovered();
-        if (hovered != nullptr && hovered->get_focusability() == 1) {
+        Element* chosen = top.get_autofocus_element();
+        if (focusable(hovered)) {
             hovered->focus();
+        } else if (focusable(chosen)) {
+            chosen->focus();
         } else if (uidoc::Element* autofocus = find_autofocus_element(document)) {
             autofocus->focus(false);
         }

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include <concurrentqueue/concurrentqueue.h>
 
@@ -10,8 +11,14 @@
 
 namespace hostui::detail {
 
+// An event handed to the UI, with when (osemu::time_since_start).
+struct QueuedEvent {
+    SDL_Event event;
+    std::int64_t queued_ns = 0;
+};
+
 // Any thread produces (each through its own producer); the frame consumes.
-moodycamel::ConcurrentQueue<SDL_Event>& event_queue();
+moodycamel::ConcurrentQueue<QueuedEvent>& event_queue();
 // What `is_mouse_active` answers; written by the frame and `activate_mouse`.
 std::atomic<bool>& published_mouse_flag();
 // What `last_input_was_controller` answers; written by the frame.

@@ -8,6 +8,7 @@
 
 #include "hostui/menu_links.h"
 #include "hostui/ui_frame.h"
+#include "osemu/clock.h"
 #include "prism/host_values.h"
 #include "recomp/files.h"
 #include "ui_internal.h"
@@ -41,8 +42,8 @@ std::atomic<SDL_Window*> main_window{nullptr};
 
 namespace detail {
 
-moodycamel::ConcurrentQueue<SDL_Event>& event_queue() {
-    static moodycamel::ConcurrentQueue<SDL_Event> queue;
+moodycamel::ConcurrentQueue<QueuedEvent>& event_queue() {
+    static moodycamel::ConcurrentQueue<QueuedEvent> queue;
     return queue;
 }
 
@@ -167,7 +168,7 @@ SDL_Window* get_main_window() {
 
 void queue_event(const SDL_Event& event) {
     // Fails only when no producer can be made for the thread: dropped.
-    detail::event_queue().enqueue(event);
+    detail::event_queue().enqueue({event, osemu::time_since_start()});
     // The UI answers it in the window even while the game shows no frame.
     Prism::host_values::ui_redraw_wanted.store(1, std::memory_order_relaxed);
 }

@@ -23,7 +23,8 @@ class ProfileStore;
 // neither the file nor its backup gives a JSON object (both single-player
 // profiles then take their defaults) or when the document lacks its
 // "profiles" or "controllers" array; save returns false when the file
-// cannot be written.
+// cannot be written. A save that would write what the file read whole at
+// the load gave (or what the last save wrote) writes nothing.
 //
 // A file that is there and cannot be used is told (report_file_problem): a
 // damaged one is kept beside as "<path>.damaged"; one that cannot be read

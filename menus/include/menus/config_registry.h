@@ -24,8 +24,9 @@ struct TabRecord {
 // Registers a tab backed by a new store (title, id, requires_confirmation:
 // edits stay pending until applied). Duplicate ids and calls after finalize
 // are accepted; lookups find the first. Its page shows the store's options;
-// leaving it saves a store that needs no confirmation, and is refused with
-// the apply-or-discard prompt while a store that needs one has staged edits.
+// leaving it saves a store that needs no confirmation when it was changed,
+// and is refused with the apply-or-discard prompt while a store that needs
+// one has staged edits.
 recomp::config::Config& create_config_tab(const std::string& title, const std::string& id,
                                           bool requires_confirmation);
 // A tab without a store of its own (controls, mods).
@@ -38,6 +39,10 @@ void register_tab(const std::string& title, const std::string& id, TabContext::C
 // "Configurations have already been loaded.".
 void finalize();
 bool is_finalized();
+// Once the start has set what it sets: each store written once where its
+// file does not hold its values (a first start's defaults among them), a
+// file held for the run passed over without a word.
+void save_stores_after_start();
 
 // The first store registered under the id; none throws
 // "Could not find config with ID '<id>'.".

@@ -55,6 +55,10 @@ public:
     Container* get_empty_message() const { return empty_message; }
     // The mods the last scan refused, one line each with why; hidden when none.
     Container* get_refused_list() const { return refused_list; }
+    // The mods "mods.json" keeps that are not in the folder, each with its
+    // "Remove from List" button (in the list's order); hidden when none.
+    Container* get_absent_list() const { return absent_list; }
+    const std::vector<Button*>& get_absent_buttons() const { return absent_buttons; }
     ScrollContainer* get_mod_list() const { return mod_list; }
     ModDetailsPanel* get_details_panel() const { return details_panel; }
     Button* get_install_button() const { return install_button; }
@@ -69,6 +73,7 @@ public:
 private:
     void create_mod_list();
     void create_refused_list();
+    void create_absent_list();
     bool selected_mod_is_locked() const;
     void refill_entry(ModEntryButton& entry, const recomp::mods::ModDetails& mod) const;
     ModEntrySpacer* gap_for(uint32_t dragged, uint32_t target) const;
@@ -79,6 +84,9 @@ private:
     ModDetailsPanel* details_panel = nullptr;
     Container* empty_message = nullptr;
     Container* refused_list = nullptr;
+    Container* absent_list = nullptr;
+    std::vector<Button*> absent_buttons;
+    bool absent_changed = false;
     Container* footer = nullptr;
     Button* install_button = nullptr;
     IconButton* refresh_button = nullptr;

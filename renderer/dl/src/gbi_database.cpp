@@ -84,7 +84,8 @@ GBI* GBIDatabase::detect(const uint8_t* rdram, uint32_t rdramSize, uint32_t text
         const GBISegmentHash* textRow = matchSegment(tables.text, rdram, rdramSize, text);
         const GBISegmentHash* dataRow = matchSegment(tables.data, rdram, rdramSize, data);
         if (textRow == nullptr || dataRow == nullptr) {
-            std::fputs("[prism] Unable to find a matching GBI in the current database. This game is not supported in HLE.\n",
+            std::fputs("[prism] The cartridge's graphics code is none this program knows: nothing of the game can be "
+                       "drawn.\n",
                        stderr);
             detectName(rdram, rdramSize, data);
             return nullptr;
@@ -96,8 +97,8 @@ GBI* GBIDatabase::detect(const uint8_t* rdram, uint32_t rdramSize, uint32_t text
         }
     }
     if (version == nullptr) {
-        std::fputs("[prism] Unable to find a GBI that is shared between the text and data segment. Is the GBI database "
-                   "configured incorrectly?\n",
+        std::fputs("[prism] The cartridge's graphics code is none this program knows (its code and its data belong "
+                   "to different versions): nothing of the game can be drawn.\n",
                    stderr);
         return nullptr;
     }

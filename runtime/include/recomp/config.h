@@ -219,6 +219,10 @@ public:
     // Changing. An unknown id changes nothing.
     void store_option_value(const std::string& id, const ConfigValue& value);
     void set_option_value(const std::string& id, const ConfigValue& value);
+    // Sets the value of an option the load could not read for this run (a
+    // choice of a newer version's): the file keeps its entry as it had it
+    // until the option is set again.
+    void stand_in_for_unread_value(const std::string& id, const ConfigValue& value);
     void refresh_option(const std::string& id);
     void revert_temp_config();
     void set_option_disabled(const std::string& id, bool disabled);
@@ -246,9 +250,21 @@ public:
     // the program ends, and a change that cannot be saved so is reported, as
     // is a file that cannot be written. Members of the loaded document that
     // name no option (another version's) are written back as they stand.
+    // The load writes nothing: a store whose file gave no values (a first
+    // start) has unsaved changes until it is written.
     std::filesystem::path get_config_path() const;
     bool load_config(MigrateCallback migrate = {});
     bool save_config();
+    // Whether the committed values are not what the file was last read or
+    // written with, or the load found none there to keep.
+    bool has_unsaved_changes() const;
+    // save_config when there are unsaved changes (a menu closed changes
+    // nothing); true when nothing was due or it was written.
+    bool save_config_if_changed();
+    // The values as they stand count as the file's: a start's own changes
+    // to a store whose file is held for the run bring no word of a change
+    // that cannot be saved.
+    void forget_unsaved_changes();
     bool write_json_file(const nlohmann::json& document);
     nlohmann::json to_json() const;
 
@@ -270,6 +286,15 @@ private:
     bool file_was_missing = false;
     // Of the last document loaded: the options it gave no value, and why.
     std::unordered_map<std::string, std::string> unread_values;
+    // Of those with an entry: the entry as JSON text, and the options whose
+    // entry is written as it stood (stand_in_for_unread_value).
+    std::unordered_map<std::string, std::string> unread_entries;
+    std::set<std::string> kept_entries;
+    // The document the file was last read or written with, as JSON text;
+    // `defaults_unwritten` while the load found no values in a file it may
+    // write.
+    std::string saved_document;
+    bool defaults_unwritten = false;
     std::set<std::string> unread_values_told_by_owner;
     // Of the last document loaded: its members that name no option (a newer
     // version's settings), written back as they stand. None before a load.
@@ -314,6 +339,8 @@ private:
     // The line of the values the last load could not read, empty when none.
     std::string unread_values_line() const;
     nlohmann::json values_to_json() const;
+    // to_json as compact text, what saved_document is compared with.
+    std::string values_text() const;
 };
 
 } // namespace recomp::config

@@ -29,6 +29,10 @@ void scan_mods_folder();
 void close_all_mods();
 // The mods the last scan could not open, with why; empty after closing.
 std::vector<ModOpenErrorDetails> get_mod_open_failures();
+// The mods "mods.json" lists that are not in the mods folder, and the
+// player's removal of one from the list (saved like every change).
+std::vector<std::string> get_absent_listed_mods();
+void forget_absent_mod(const std::string& mod_id);
 // Switches a mod and queues "mods.json" for saving.
 void enable_mod(const std::string& mod_id, bool enabled);
 bool is_mod_enabled(const std::string& mod_id);
@@ -64,7 +68,8 @@ bool register_container_type(const std::string& extension, const std::vector<Mod
 
 // The message a failed mod load shows: "Error loading mods:", a blank line,
 // then "<display name or id>: <error text> (<detail>)" per failure (the
-// parentheses only when there is a detail).
+// parentheses only when there is a detail); a mod for a newer program names
+// the program with the version it needs and the one running.
 std::string describe_load_errors(const std::vector<ModLoadErrorDetails>& errors);
 
 // The functions mods import from the base program to read their own

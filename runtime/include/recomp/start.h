@@ -17,6 +17,7 @@ struct StartConfiguration {
     int argc = 0;
     char** argv = nullptr;
     Version project_version;
+    std::string project_name;
     WindowHandle window_handle;
     RspMicrocodeLookup microcode_lookup = nullptr;
     osemu::RendererCallbacks renderer_callbacks;

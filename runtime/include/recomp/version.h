@@ -28,5 +28,9 @@ struct Version {
 // versions are checked against it, and mod configuration files record it.
 Version get_project_version();
 void set_project_version(const Version& version);
+// The program's name as messages about mods give it, set by the host at
+// start; "this program" until then.
+std::string get_project_name();
+void set_project_name(const std::string& name);
 
 } // namespace recomp

@@ -338,6 +338,7 @@ void Config::store_option_value(const std::string& option_id, const ConfigValue&
     auto& target = requires_confirmation ? temp_values : values;
     ConfigValue old_value = value_in(target, *index);
     target[option_id] = value;
+    kept_entries.erase(option_id);
     if (requires_confirmation) {
         if (value_in(values, *index) != value) {
             pending.insert(*index);
@@ -359,6 +360,24 @@ void Config::set_option_value(const std::string& option_id, const ConfigValue& v
     }
     store_option_value(option_id, value);
     notify(*index, OptionNotification::Value);
+}
+
+void Config::stand_in_for_unread_value(const std::string& option_id, const ConfigValue& value) {
+    std::lock_guard lock{mutex};
+    std::optional<size_t> index = find_index(option_id);
+    if (!index) {
+        return;
+    }
+    const bool unsaved_before = has_unsaved_changes();
+    set_option_value(option_id, value);
+    if (requires_confirmation) {
+        apply_option(*index);
+    }
+    // The file's entry stays, so the file still holds the store's values.
+    if (unread_entries.contains(option_id)) {
+        kept_entries.insert(option_id);
+        if (!unsaved_before) saved_document = values_text();
+    }
 }
 
 void Config::apply_option(size_t index) {

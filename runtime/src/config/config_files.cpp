@@ -86,6 +86,11 @@ std::string choice_keys(const std::vector<EnumChoice>& choices) {
     return keys;
 }
 
+// A document as compact text to compare, whatever its strings hold.
+std::string text_of(const json& document) {
+    return document.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 // The JSON library's text without its "[json.exception.type_error.302] ".
 std::string without_exception_tag(const std::string& text) {
     const size_t tag_end = text.starts_with("[json.exception.") ? text.find("] ") : std::string::npos;
@@ -155,6 +160,8 @@ void Config::load_values(const json& values_object) {
     static const json empty_object = json::object();
     const json& source = values_object.is_object() ? values_object : empty_object;
     unread_values.clear();
+    unread_entries.clear();
+    kept_entries.clear();
     members_of_no_option = std::make_unique<json>(json::object());
     for (const auto& [key, member] : source.items()) {
         if (!option_indices.contains(key)) (*members_of_no_option)[key] = member;
@@ -163,6 +170,7 @@ void Config::load_values(const json& values_object) {
         std::string why;
         std::optional<ConfigValue> read = read_entry(index, source, why);
         if (!read) unread_values[options[index].id] = why;
+        if (!read && !why.empty()) unread_entries[options[index].id] = text_of(source.at(options[index].id));
         ConfigValue value = read ? std::move(*read) : default_value(options[index]);
         values[options[index].id] = value;
         if (requires_confirmation) {
@@ -201,6 +209,8 @@ bool Config::load_config(MigrateCallback migrate) {
     file_values_from_backup = read.from_backup;
     file_was_missing = read.missing;
     unread_values.clear();
+    unread_entries.clear();
+    kept_entries.clear();
     members_of_no_option.reset();
     std::optional<json>& document = read.document;
     if (document) {
@@ -215,18 +225,16 @@ bool Config::load_config(MigrateCallback migrate) {
             load_values(*document);
         }
         if (const std::string line = unread_values_line(); !line.empty()) report_file_problem(line);
-    } else {
-        if (requires_confirmation) {
-            revert_temp_values();
-        }
-        // The defaults are written for a first start, never over a file
-        // that is there and could not be read.
-        if (!mod_config && unread_file_reason.empty()) {
-            save_config();
-        }
+    } else if (requires_confirmation) {
+        revert_temp_values();
     }
+    // The defaults are due for a first start (written once, by whoever
+    // writes the store next), never over a file that is there and could
+    // not be read.
+    defaults_unwritten = !document && !mod_config && unread_file_reason.empty();
     update_all_dependents();
     notifications.clear();
+    saved_document = values_text();
     loaded = true;
     if (document && after_load_hook) {
         after_load_hook();
@@ -249,6 +257,25 @@ bool Config::save_config() {
     return write_json_file(document);
 }
 
+bool Config::has_unsaved_changes() const {
+    std::lock_guard lock{mutex};
+    return defaults_unwritten || values_text() != saved_document;
+}
+
+bool Config::save_config_if_changed() {
+    return !has_unsaved_changes() || save_config();
+}
+
+void Config::forget_unsaved_changes() {
+    std::lock_guard lock{mutex};
+    defaults_unwritten = false;
+    saved_document = values_text();
+}
+
+std::string Config::values_text() const {
+    return text_of(to_json());
+}
+
 // Writes without the store's lock, so that readers and changers on other
 // threads never wait for the disk; file_mutex keeps two writers of the same
 // file apart.
@@ -268,6 +295,13 @@ bool Config::write_json_file(const json& document) {
         std::lock_guard file_lock{file_mutex};
         replaced = write_json_unless_held(path, document, unread, told);
     }
+    {
+        // Told once: a change that could not be written is not tried again
+        // until the values change once more.
+        std::lock_guard lock{mutex};
+        defaults_unwritten = false;
+        saved_document = text_of(document);
+    }
     if (!replaced) report_file_problem(told);
     if (hook) {
         hook();
@@ -282,6 +316,10 @@ json Config::values_to_json() const {
         const ConfigOption& option = options[index];
         // An option added since the load is written as the store has it.
         object.erase(option.id);
+        if (kept_entries.contains(option.id)) {
+            object[option.id] = json::parse(unread_entries.at(option.id));
+            continue;
+        }
         ConfigValue value = value_in(values, index);
         if (auto writer = custom_writers.find(option.id); writer != custom_writers.end()) {
             object[option.id] = writer->second(value);

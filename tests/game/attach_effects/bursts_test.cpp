@@ -90,6 +90,13 @@ protected:
     }
     static Vec3 vec(const uint32_t* w) { return {bits_float(w[0]), bits_float(w[1]), bits_float(w[2])}; }
     Vec3 at_address(vaddr a) { return game::read_vec3(rdram, a); }
+    static std::vector<float> xyz(const Vec3& v) { return {v.x, v.y, v.z}; }
+    // dir_from_angles(yaw, pitch, length) by the game's own routine.
+    std::vector<float> direction(int32_t yaw, int32_t pitch, float length) {
+        call(game::dir_from_angles, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), float_bits(length), directions);
+        return xyz(at_address(directions));
+    }
+    static constexpr vaddr directions = 0x80600700;
 
     int particles = 0;
     std::optional<test::RandomDraws> draws;
@@ -286,7 +293,7 @@ TEST_F(BurstTest, DebrisChunksGetTheirEighteenArguments) {
     game::store(rdram, record, dr::header_1e, 15);
     game::store(rdram, record, dr::record_18, 0xABCDu);
     angle_ranges(0, 255, -64, 93);
-    draws->script_u32({0, 0, 33, 1000, 17, 40});
+    draws->script_u32({0, 70, 33, 1000, 17, 40});  // yaw 70, pitch -64 + 33
     draws->script_unit({0.5f, 0.25f, 0.75f, 0.4f});
     call(game::debris_burst_from_ranges, angles, record, floor, 0x1AAu, 12u);
     ASSERT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 1u);
@@ -298,12 +305,12 @@ TEST_F(BurstTest, DebrisChunksGetTheirEighteenArguments) {
               (std::vector<uint32_t>{100 + 17 % 56, float_bits(0.75f * 3.0f + 2.0f), static_cast<uint32_t>(-3 + 40 % 6),
                                      1, float_bits(1.5f), float_bits(1.5f), 1, 9, floor, static_cast<uint32_t>(-16), 15,
                                      0xABCD, 0xAA, 12}));
-    const Vec3 v = at_address(m.address("velocity"));
-    EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 6.0f + 0.5f * 7.0f, 1e-3f);
+    const std::vector<float> v = xyz(at_address(m.address("velocity")));
     EXPECT_EQ(draws->order(),
               "U"
               "UUR"
               "RUURUR");
+    EXPECT_EQ(v, direction(70, -31, 6.0f + 0.5f * 7.0f));
 }
 
 // Chunks in a cone without spread fly along its axis at their drawn speed
@@ -329,8 +336,8 @@ TEST_F(BurstTest, ConeChunksFlyAlongTheAxisAndLandAsConeDebris) {
 TEST_F(BurstTest, ParticleTemplatesFromTheDraws) {
     particle_ranges(2, 0);
     game::write_vec3(rdram, record + pr::position, {100.0f, 200.0f, 300.0f});
-    game::store(rdram, record, pr::yaw, 64);
-    game::store(rdram, record, pr::pitch, 64);
+    game::store(rdram, record, pr::yaw, 40);  // yaw and pitch apart, so a swap shows
+    game::store(rdram, record, pr::pitch, 20);
     game::store(rdram, record, pr::speed, 10.0f);
     game::store(rdram, record, pr::gravity, -3.0f);
     game::store(rdram, record, pr::life, 30);
@@ -367,10 +374,10 @@ TEST_F(BurstTest, ParticleTemplatesFromTheDraws) {
     EXPECT_EQ(read_u8(t + ptl::matrix), 2);
     EXPECT_EQ(read_u16(t + ptl::fade_start), 12);
     EXPECT_EQ(read_u16(t + ptl::fade_factor), 21);
-    // Started 50 out along its own direction of flight (10 long).
-    const Vec3 p = at_address(t + ptl::position), v = at_address(t + ptl::velocity);
-    EXPECT_NEAR(p.x - 100.0f, v.x * 5.0f, 1e-3f);
-    EXPECT_NEAR(p.z - 300.0f, v.z * 5.0f, 1e-3f);
+    // Flying at yaw 40, pitch 20 and speed 10; started 50 out along that way.
+    EXPECT_EQ(xyz(at_address(t + ptl::velocity)), direction(40, 20, 10.0f));
+    const std::vector<float> out = direction(40, 20, 50.0f);
+    EXPECT_EQ(xyz(at_address(t + ptl::position)), (std::vector<float>{100.0f + out[0], 200.0f + out[1], 300.0f + out[2]}));
     const vaddr second = seen_particles + ptl::size;
     EXPECT_EQ(read_u16(second + ptl::sprite), 0x0009) << "index 2 for sprite and scale";
     EXPECT_EQ(read_f32(second + ptl::width), 3.0f * 4.0f);

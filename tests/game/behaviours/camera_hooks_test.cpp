@@ -11,6 +11,7 @@
 #include "game/camera/camera.h"
 #include "game/framework/level_info.h"
 #include "game/framework/state_resets.h"
+#include "game/hud/angles.h"
 #include "game/scripting/task_progress.h"
 
 namespace camera_hooks_test {
@@ -660,6 +661,21 @@ TEST_F(CameraHooks, TintSpringsFreezeWhileTheFilterWaitsAndSpringBackToWhite) {
     EXPECT_EQ(read_f32(camera_tint_state + 12), 255.0f);
     EXPECT_EQ(count('B', 0x30F3), 1u);
     EXPECT_EQ(behaviour() & 0x80021208u, 0x8u);
+}
+
+// Each channel goes to the script as an unsigned value truncated toward zero,
+// its low 8 bits: a channel sprung just below zero is 0, not all ones.
+TEST_F(CameraHooks, TintChannelsAreHandedOverTruncatedTowardZero) {
+    using game::camera_tint_data::camera_tint_state;
+    neighbours.fake(game::fn::spring_approach);  // the channels stay as planted
+    const float planted[3] = {-0.5f, 300.5f, 128.9f};
+    for (uint32_t i = 0; i < 3; i++) write_f32(camera_tint_state + 4 * i, planted[i]);
+    condition(0x403B, 0);
+    run_hook(game::camera_tint_filter_update);
+    const uint32_t bytes[3] = {0, 300 & 0xFF, 128};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), ScriptCommand{'B', 0x30F3 + i, {0x12, bytes[i]}}), 1) << i;
+    }
 }
 
 // --- Taken save slots ---------------------------------------------------------

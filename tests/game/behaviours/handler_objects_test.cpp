@@ -156,6 +156,24 @@ TEST_F(HandlerObjects, DestroyFormsReleaseScratchThenRetireOrFree) {
     EXPECT_EQ(heap_tag(freed), 0u) << "back in the heap at once";
 }
 
+// A replaced simple_object_release_scratch is reached by the free form only:
+// the retire form hands the slots to frame_scratch_release itself.
+TEST_F(HandlerObjects, OnlyTheFreeFormReleasesThroughTheScratchWrapper) {
+    neighbours.fake(game::fn::simple_object_release_scratch);
+    neighbours.fake(game::fn::frame_scratch_release);
+    const vaddr retired_one = spawn(300, -1, -1, -1, 0, 0), freed = spawn(300, -1, -1, -1, 0, 0);
+    call(game::simple_object_destroy_retire, retired_one);
+    EXPECT_EQ(class_of(retired_one), retired);
+    EXPECT_EQ(neighbours.count(game::fn::simple_object_release_scratch), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::frame_scratch_release), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::frame_scratch_release).address("slots"), retired_one + so::scratch_slots);
+    call(game::simple_object_destroy_free, freed);
+    ASSERT_EQ(neighbours.count(game::fn::simple_object_release_scratch), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::simple_object_release_scratch).address("object"), freed);
+    EXPECT_EQ(neighbours.count(game::fn::frame_scratch_release), 1u);
+    EXPECT_EQ(heap_tag(freed), 0u);
+}
+
 TEST_F(HandlerObjects, OwnerMessagesFollowOrEndTheMarker) {
     constexpr vaddr other = 0x80500800;
     struct Case {

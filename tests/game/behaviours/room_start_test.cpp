@@ -1549,6 +1549,31 @@ TEST_F(RoomStart, DelayedEventsWaitTheirDrawnTicks) {
     EXPECT_EQ(objects_made()[0].u32("group"), 0u);
 }
 
+// Each delayed spawn does the steps it shares with another itself: a mod that
+// replaces one of them changes no other.
+TEST_F(RoomStart, EachDelayedSpawnMakesItsOwnEvent) {
+    make_objects();
+    neighbours.fake(fn::timed_point_spawn);
+    neighbours.fake(fn::delayed_event_spawn_b);
+    draws->script_u32({0x83, 0x06});
+    call(delayed_event_spawn_with_byte, 0xFFFFFFF4u, 5u, 0xFFFFFFFAu, 7u, 0x2Bu);
+    call(delayed_event_spawn, 0xFFFFFFFEu, 3u, 4u, 0xFFFFFFFBu);
+    EXPECT_EQ(neighbours.count(fn::timed_point_spawn) + neighbours.count(fn::delayed_event_spawn_b), 0u);
+    ASSERT_EQ(objects_made().size(), 2u);
+    const struct {
+        int16_t life;
+        std::array<int16_t, 4> values;
+        uint8_t byte;
+    } expect[] = {{13, {-12, 5, -6, 7}, 0x2B}, {16, {-2, 3, 4, -5}, 1}};
+    for (uint32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        const vaddr o = first_object + 0x200 * i, p = payload_of(i);
+        EXPECT_EQ(read_s16(o + simple_object::timer.offset), expect[i].life);
+        EXPECT_EQ((std::array<int16_t, 4>{read_s16(p), read_s16(p + 2), read_s16(p + 4), read_s16(p + 6)}), expect[i].values);
+        EXPECT_EQ(read_u8(p + 8), expect[i].byte);
+    }
+}
+
 TEST_F(RoomStart, TrailStartSkipsRoom24) {
     std::vector<std::vector<uint8_t>> blocks;
     keep_first_argument(game::fn::char_drip_emitter_create.address, 12, blocks);

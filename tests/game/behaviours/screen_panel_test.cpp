@@ -49,14 +49,19 @@ TEST_F(ScreenPanel, MakesTheModelAndEightCellsThatFadeIn) {
     const auto cells = list(1, se::class_alt);
     ASSERT_EQ(models.size(), 1u);
     ASSERT_EQ(cells.size(), 8u);
-    // Each piece's 2-byte life tail goes in with memcpy: the model's first, then the cells'.
-    size_t tails = 0;
+    // Each piece's 2-byte life tail goes in with memcpy: the model's at +0x120
+    // first, then each cell's at +0x70.
+    std::vector<vaddr> tails;
     for (const test::DeclaredCall& copy : neighbours.calls_to(game::fn::memcpy)) {
-        if (copy.u32("length") != 2) continue;
-        EXPECT_EQ(copy.address("destination"), tails == 0 ? models[0] + sp::model_tail : copy.address("destination"));
-        tails++;
+        if (copy.u32("length") == 2) tails.push_back(copy.address("destination"));
     }
-    EXPECT_EQ(tails, 9u);
+    ASSERT_EQ(tails.size(), 9u);
+    EXPECT_EQ(tails[0], models[0] + 0x120);
+    std::vector<vaddr> cell_tails;
+    for (vaddr c : cells) cell_tails.push_back(c + 0x70);
+    std::sort(tails.begin() + 1, tails.end());
+    std::sort(cell_tails.begin(), cell_tails.end());
+    EXPECT_EQ(std::vector<vaddr>(tails.begin() + 1, tails.end()), cell_tails);
     std::vector<float> xs;
     for (vaddr c : cells) {
         xs.push_back(read_f32(c + se::x.offset));

@@ -35,6 +35,7 @@
 #include "game/effects/template_effects.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/gfx/asset_loader.h"
+#include "game/hud/angles.h"
 #include "game/menus/flash_overlays.h"
 #include "game/spray_effects/spray_debris.h"
 #include "game/type_effects/joint_effects.h"
@@ -556,6 +557,29 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     EXPECT_EQ(rings[1].u32("count"), 10u + 30 % 21);
     EXPECT_EQ(rings[1].u32("kind"), 20u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{89, 29, 255}));
+}
+
+TEST_F(GroundImpacts, HeavyImpactCrackCentresAddTheirTwoTermsToThePointInTurn) {
+    capture(game::fn::decal_create_flat, 0, 40);
+    write_u16(c_ + 0x7A, 0x01FF);  // high byte 1: yaw 191, where neither term is 0
+    write_f32(c_ + 0x14, -2038.0f);
+    write_f32(c_ + 0x1C, -2038.0f);
+    floor_ = 0.0f;
+    draws->script_unit({0.0f, 0.25f, 0.75f});  // half 176
+    draws->script_u32({40, 5, 30});
+    call(game::heavy_ground_impact, c_);
+    // cos 191 and cos 127 are the table's entries 63 and 1, both negated.
+    const float a = 176.0f * -read_f32(game::byte_cos_table + 4 * 63), b = 176.0f * -read_f32(game::byte_cos_table + 4);
+    const float p = -2038.0f;
+    ASSERT_NE(p + a - b, p + (a - b));  // the point tells the groupings apart
+    ASSERT_NE(p + a + b, p + (a + b));
+    const float at[4][2] = {{p + a - b, p + a + b}, {p + a + b, p - a + b}, {p - a - b, p + a - b}, {p - a + b, p - a - b}};
+    const auto& cracks = captured(game::fn::decal_create_flat);
+    ASSERT_EQ(cracks.size(), 4u);
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(cracks[i].arg_float(4), at[i][0]) << i;
+        EXPECT_EQ(cracks[i].arg_float(6), at[i][1]) << i;
+    }
 }
 
 // A stomp through variant 1: joint 5 (at (5, 1005, -5)), alpha 100..150,

@@ -19,6 +19,7 @@
 #include "game/frame.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
+#include "support/library_copies.h"
 #include "support/random_draws.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/attacks.h"
@@ -248,7 +249,10 @@ TEST_F(SurfaceImpacts, TheChipKindKeepsItsNoPiecesBit) {
 
 TEST_F(SurfaceImpacts, PuffBlockAndItsBehaviour) {
     plant(8, {0x0121, 0, 0, 0, 0, 0});  // only the low byte names the sprite
+    test::watch_library_copies(neighbours);
     impact(0, 8, 0, 255);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(test::on_stack, 168)})
+        << "the block is cleared with bzero before it is filled";
     const auto init = only(game::fn::sprite_quad_init);
     EXPECT_EQ(init.u32("r"), 180u);
     EXPECT_EQ(init.u32("a"), 255u);
@@ -272,15 +276,21 @@ TEST_F(SurfaceImpacts, PuffBlockAndItsBehaviour) {
     write_u32(0x800BE9E4, 2);
     struct Step {
         uint32_t age;
+        int16_t height;
         int16_t half_height;
         uint8_t alpha_after;
         bool ends;
-    } steps[] = {{0, 0, 200, false}, {8, 80, 200, false}, {9, 90, 166, false}, {609, 0, 166, true}};
+    } steps[] = {
+        {0, 256, 0, 200, false}, {8, 256, 80, 200, false}, {9, 256, 90, 166, false}, {609, 256, 0, 166, true},
+        // 50 x 1000 / 256 = 195.3; 89 x 1000 / 256 = 347.7, where 990 / 600 is 1
+        // as an integer (a float quotient would give 345).
+        {5, 1000, 195, 200, false}, {20, 1000, 347, 166, false},
+    };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.age);
         write_u32(q + 0x90, s.age);
         write_u16(q + 0x94, 100);
-        write_u16(q + 0x96, 256);
+        write_u16(q + 0x96, static_cast<uint16_t>(s.height));
         write_u8(q + 0xB4, 200);
         write_u16(q + 0x98, 0);
         call(game::impact_puff_behaviour, q);
@@ -332,8 +342,11 @@ TEST_F(SurfaceImpacts, ChipCountsByModeAndTheDegenerateTriangle) {
 TEST_F(SurfaceImpacts, OnePieceTemplateAtFullSpeed) {
     draws->script_unit({0.5f, 0.0f, 1.0f});
     util = {64, 1};  // byte angle a quarter turn: sine 1; life 387
+    test::watch_library_copies(neighbours);
     chips(1, 8, 0, 255);
     ASSERT_EQ(pieces, 1u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(test::on_stack, 56)})
+        << "the piece template is cleared with bzero";
     const vaddr t = first_piece;
     EXPECT_EQ(read_u32(t), 0x80090520u);
     EXPECT_EQ(read_u16(t + 0x10), 1u);
@@ -407,7 +420,10 @@ TEST_F(SurfaceImpacts, BouncingChipOneTimeInFiveForItsKinds) {
     draws->script_unit({0.0f, 0.5f, 1.0f, 0.0f});
     ctx.f12.fl = 1.0f;
     ctx.f14.fl = 2.0f;
+    test::watch_library_copies(neighbours);
     call(game::impact_bounce_chip, 0u, 0u, float_bits(3.0f), float_bits(0.0f), float_bits(1.0f), float_bits(0.0f), 9u, 1u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(test::on_stack, 124)})
+        << "the particle template is cleared with bzero";
     const vaddr p = 0x80640000;
     EXPECT_FLOAT_EQ(read_f32(p + 0x04), 0.25f);
     EXPECT_FLOAT_EQ(read_f32(p + 0x14), 90.0f);  // dz = 0

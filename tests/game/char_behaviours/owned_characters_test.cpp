@@ -914,8 +914,9 @@ TEST_F(OwnedCharacters, AKind17LaunchLeadsTheThrowersTargetAndRemembersIt) {
     // Speed 150 split at pitch 0 gives 75 across and 37.5 up; the lead splits 75 again.
     EXPECT_EQ(read_f32(item + cr::speed), 37.5f);
     EXPECT_EQ(read_f32(item + cr::speed_y), 18.75f);
-    EXPECT_EQ(read_u8(item + cr::turn_enable), 6 | 0x20);
-    EXPECT_EQ(read_u8(item + cr::homing_slot), 6 | 0x20);
+    // The slot itself, so homing is on and reads the target's own record.
+    EXPECT_EQ(read_u8(item + cr::turn_enable), 6);
+    EXPECT_EQ(read_u8(item + cr::homing_slot), 6);
     EXPECT_EQ(calls_to(game::fn::vec_from_yaw16_pitch, 2).front().words, (std::vector<uint32_t>{0, fbits(150.0f)}));
 }
 

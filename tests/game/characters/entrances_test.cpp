@@ -6,7 +6,10 @@
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/framework/camera_setup.h"
 #include "game/modes/object_messages.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
 #include "life_fixture.h"
+#include "support/random_draws.h"
 
 namespace entrances_test {
 
@@ -102,9 +105,18 @@ TEST_F(Entrances, AMultiplayerRespawnTakesTheSpawnPointFarthestFromTheOtherTeam)
     game::store(rdram, other, cr::team, 1);
     game::store(rdram, state_of(p), ps::created_ff, 0xFF);
     write_u32(pl::team_spawns, 0b10110);  // entrances 1, 2 and 4
+    test::RandomDraws draws(neighbours);
+    draws.script_unit({0.0f, 0.0f, 0.0f});
     EXPECT_EQ(select(0, 1).x, 14) << "entrance 4 lies farthest from the player at x 12";
     EXPECT_EQ(game::load(rdram, state_of(p), ps::created_ff), 4) << "remembered as the last spawn";
     EXPECT_EQ(saved(), 4);
+    // Each candidate's score adds (500 x its draw) squared: 1 + 2.5 x 2.5 for
+    // entrance 1 beats 0 + 0 and 4 + 0 (where 1 + 2.5 would not).
+    game::store(rdram, state_of(p), ps::created_ff, 0xFF);
+    draws.script_unit({0.005f, 0.0f, 0.0f});
+    EXPECT_EQ(select(0, 1).x, 11);
+    EXPECT_EQ(draws.unused(), 0u);
+    EXPECT_EQ(draws.unit_draws(), 6u) << "one draw for each candidate";
 
     write_u32(pl::team_spawns, 0b100);
     game::store(rdram, state_of(p), ps::created_ff, 2);
@@ -113,7 +125,8 @@ TEST_F(Entrances, AMultiplayerRespawnTakesTheSpawnPointFarthestFromTheOtherTeam)
 
 TEST_F(Entrances, OutsideARespawnAMultiplayerEntranceSpreadsItsPlayersAlongItsYaw) {
     // a = yaw byte x pi / 128 radians: byte 64 is a quarter turn (sine 1,
-    // cosine 0); the offset is 80 x rand_unit - 40.
+    // cosine just below 0, so z truncates one unit down); the offset is
+    // 80 x rand_unit - 40.
     write_f32(pl::spread_yaw_scale, std::numbers::pi_v<float>);
     write_u8(game::motion_data::multiplayer_active, 1);
     neighbours.fake(game::fn::rand_unit, 0.75f);
@@ -122,7 +135,8 @@ TEST_F(Entrances, OutsideARespawnAMultiplayerEntranceSpreadsItsPlayersAlongItsYa
         uint8_t yaw, respawn;
         int16_t x, z;
     };
-    for (const Row& row : {Row{"a quarter turn: along x", 64, 0, 30, 30}, Row{"no turn: along z", 0, 0, 10, 50},
+    for (const Row& row : {Row{"a quarter turn: along x", 64, 0, 30, 29}, Row{"no turn: along z", 0, 0, 10, 50},
+                           Row{"byte 21: 20 x sine 0.49 in x, 20 x cosine 0.87 in z", 21, 0, 19, 47},
                            Row{"a respawn stays on the point", 64, 1, 10, 30}}) {
         entrances({{10, 20, 30, 0, row.yaw}});
         write_u8(pl::respawn_pending, row.respawn);
@@ -132,6 +146,34 @@ TEST_F(Entrances, OutsideARespawnAMultiplayerEntranceSpreadsItsPlayersAlongItsYa
         EXPECT_EQ(static_cast<int16_t>(read_u16(0x80580000)), row.x) << row.what;
         EXPECT_EQ(static_cast<int16_t>(read_u16(0x80580004)), row.z) << row.what;
         EXPECT_EQ(static_cast<int16_t>(read_u16(0x80580002)), 20) << row.what;
+    }
+}
+
+// The spread takes the frame maths' fast sine and cosine: at yaw byte 67 each
+// differs from the library's in its last bit, and these offsets put the sum
+// just across a whole unit, so the truncated position tells the two apart.
+TEST_F(Entrances, TheSpreadTakesTheFastSineAndCosine) {
+    write_f32(pl::spread_yaw_scale, std::numbers::pi_v<float>);
+    write_u8(game::motion_data::multiplayer_active, 1);
+    write_u8(pl::respawn_pending, 0);
+    entrances({{10, 20, 10, 0, 67}});
+    const float a = 67.0f * std::numbers::pi_v<float> / 128.0f;
+    struct Row {
+        const char* what;
+        float draw;
+        int16_t x, z;
+    };
+    for (const Row& row : {Row{"the sine tells", 0.0111755133f, -29, 12}, Row{"the cosine tells", 0.330081373f, -3, 11}}) {
+        SCOPED_TRACE(row.what);
+        const float o = 80.0f * row.draw - 40.0f;
+        const auto at = [o](float trig) { return static_cast<int16_t>(static_cast<int32_t>(10.0f + trig * o)); };
+        ASSERT_NE(std::make_pair(at(game::fn::sinf(rdram, &ctx, a)), at(game::fn::cosf(rdram, &ctx, a))),
+                  std::make_pair(row.x, row.z))
+            << "the library's sine and cosine would place it apart";
+        neighbours.fake(game::fn::rand_unit, row.draw);
+        select(0);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(0x80580000)), row.x);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(0x80580004)), row.z);
     }
 }
 

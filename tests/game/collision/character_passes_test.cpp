@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "game/gfx/dynamic_gather.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/collision_probe.h"
+#include "game/hud/vectors.h"
 #include "game/host_hooks.h"
 #include "support/hook_recorder.h"
 
@@ -81,8 +83,9 @@ TEST_F(WallPass, StepsIntoWallsAreCutToSixtyAndPushedOutByTheRadius) {
         Vec3 result;
     } rows[] = {
         {"nothing near: the wanted position stays", test::wall_x(500, -200, 200, -100, 300, true), false, {50, 0, 0}, 0, {50, 0, 0}},
-        {"a 100 step into a wall at 80: cut to 60, pushed to 50", test::wall_x(80, -200, 200, -100, 300, true), false, {100, 0, 0}, 1, {50, 0, 0}},
-        {"a wall at 100: cut to 60, a radius away already", test::wall_x(100, -200, 200, -100, 300, true), false, {100, 0, 0}, 0, {60, 0, 0}},
+        // q2 from the cut step's midpoint (30) against the wall framed at the uncut one (50).
+        {"a 100 step into a wall at 80: cut to 60, pushed to 30", test::wall_x(80, -200, 200, -100, 300, true), false, {100, 0, 0}, 1, {30, 0, 0}},
+        {"a wall at 100: cut to 60, and q2 from the cut midpoint is pushed back to 50", test::wall_x(100, -200, 200, -100, 300, true), false, {100, 0, 0}, 1, {50, 0, 0}},
         {"no clamp: pushed back from 100 to 70", test::wall_x(100, -200, 200, -100, 300, true), true, {100, 0, 0}, 1, {70, 0, 0}},
         {"a wall's back side is ignored", test::wall_x(80, -200, 200, -100, 300, false), false, {100, 0, 0}, 0, {100, 0, 0}},
         {"a short step stays unclamped", test::wall_x(80, -200, 200, -100, 300, true), false, {55, 0, 0}, 1, {50, 0, 0}},
@@ -92,6 +95,103 @@ TEST_F(WallPass, StepsIntoWallsAreCutToSixtyAndPushedOutByTheRadius) {
         write_u8(game::col_wall_no_clamp, r.no_clamp);
         EXPECT_EQ(sweep({0, 0, 0}, r.wanted), r.contact) << r.what;
         expect_near(pos(), r.result, r.what);
+    }
+}
+
+// One triangle met by one step, pushed as the pass's formulas give it: the
+// heading (c, s) towards the wanted position, the step cut to 60, q2 from the
+// cut step's own midpoint, the plane the triangle test left in col_plane.
+// Each push also comes in the other grouping, so that a row shows its values
+// tell the two apart.
+class OneWallStep {
+public:
+    OneWallStep(const Vec3& old, const Vec3& wanted) {
+        const float dx = wanted.x - old.x, dz = wanted.z - old.z;
+        const float length = std::sqrt(dx * dx + dz * dz);
+        s_ = dx / length;
+        c_ = -dz / length;
+        centre_ = mid(old, wanted);
+        centre_.y += 90.0f;
+        const Vec3 step{wanted.x - old.x, wanted.y - old.y, wanted.z - old.z};
+        const float l = std::sqrt(dot(step, step));
+        cut_ = l > 60.0f ? Vec3{old.x + step.x * 60.0f / l, old.y + step.y * 60.0f / l, old.z + step.z * 60.0f / l} : wanted;
+        q2_ = into(minus(cut_, mid(old, cut_)));
+    }
+    struct Groupings {
+        Vec3 written, other;
+    };
+    // pos += (g / nn) x (Nx c - Nz s, Ny, Nx s + Nz c).
+    Groupings plane(const Vec3& n, float d, float radius) const {
+        float nn = dot(n, n);
+        if (nn == 0.0f) nn = 1.0f;
+        const float k = ((d + radius * std::sqrt(nn)) - dot(n, q2_)) / nn;
+        return {plus(cut_, {k * (n.x * c_ - n.z * s_), k * n.y, k * (n.x * s_ + n.z * c_)}),
+                plus(cut_, out({n.x * k, n.y * k, n.z * k}))};
+    }
+    // pos += w turned out of the box frame, w = ((q2 - X) x (r - e)) / e for
+    // the nearest edge point X at e.
+    Groupings edge(const ColTriangle& t, float radius) const {
+        const Vec3 v[3] = {framed(t.a), framed(t.b), framed(t.c)};
+        const Vec3 edges[3][2] = {{v[1], v[0]}, {v[2], v[1]}, {v[0], v[2]}};
+        float best = 65536.0f;
+        Vec3 point{};
+        for (const auto& [a, b] : edges) {
+            const Vec3 e = minus(b, a);
+            const float t = std::clamp(dot(e, minus(q2_, a)) / dot(e, e), 0.0f, 1.0f);
+            const Vec3 x = plus(a, {e.x * t, e.y * t, e.z * t});
+            const float distance = std::sqrt(dot(minus(x, q2_), minus(x, q2_)));
+            if (distance < best) best = distance, point = x;
+        }
+        const Vec3 away = minus(q2_, point);
+        const float r = radius - best, f = (radius - best) / best;
+        return {plus(cut_, out({away.x * r / best, away.y * r / best, away.z * r / best})),
+                plus(cut_, out({away.x * f, away.y * f, away.z * f}))};
+    }
+
+private:
+    static float dot(const Vec3& a, const Vec3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+    static Vec3 plus(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+    static Vec3 minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    static Vec3 mid(const Vec3& a, const Vec3& b) { return {(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f, (a.z + b.z) / 2.0f}; }
+    Vec3 into(const Vec3& d) const { return {d.x * c_ + d.z * s_, d.y, d.z * c_ - d.x * s_}; }
+    Vec3 out(const Vec3& l) const { return {l.x * c_ - l.z * s_, l.y, l.x * s_ + l.z * c_}; }
+    Vec3 framed(const test::ColVertex& v) const {
+        return into(minus({static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])}, centre_));
+    }
+
+    float c_ = 0.0f, s_ = 0.0f;
+    Vec3 centre_{}, cut_{}, q2_{};
+};
+
+std::vector<float> xyz(const Vec3& v) { return {v.x, v.y, v.z}; }
+
+// Walls across the diagonal: a plane 4x + 3z = 350 facing the origin, met by
+// a short step and by one cut to 60, and the vertical edge at (60, 10) of a
+// wall turned the other way, passed 28 from the body's centre.
+TEST_F(WallPass, PushesOffDiagonalWallsComeOutInTheFormulasOwnOrder) {
+    const ColTriangle plane_wall{{230, -400, -190}, {-130, -400, 290}, {50, 500, 50}};
+    const ColTriangle edge_wall{{60, -400, 10}, {60, 500, 10}, {300, -400, -170}};
+    struct Row {
+        const char* what;
+        ColTriangle wall;
+        bool edge;
+        Vec3 wanted;
+    } const rows[] = {
+        {"a short step into the plane", plane_wall, false, {41, 0, 27}},
+        {"a step cut to 60 into the plane", plane_wall, false, {74, 0, 46}},
+        {"a short step past the edge", edge_wall, true, {35.25f, 0, 23}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        static_world({r.wall});
+        write_u8(game::col_wall_no_clamp, 0);
+        ASSERT_EQ(sweep({0, 0, 0}, r.wanted), 1);
+        const OneWallStep step({0, 0, 0}, r.wanted);
+        const OneWallStep::Groupings want =
+            r.edge ? step.edge(r.wall, 30.0f)
+                   : step.plane(game::read_vec3(rdram, game::col_plane), read_f32(game::col_plane + 12), 30.0f);
+        ASSERT_NE(xyz(want.written), xyz(want.other)) << "the values do not tell the groupings apart";
+        EXPECT_EQ(xyz(pos()), xyz(want.written));
     }
 }
 

@@ -259,10 +259,10 @@ TEST_F(SpeechStages, ScaleFactorSelections) {
     }
 }
 
-// The fields are read through bits_get while they lie inside the delivered
-// bytes; one that would reach past in_fill reads as 0, not as the bits it
-// has before the end, and nothing past in_fill is read.
-TEST_F(SpeechStages, ScaleFactorsReachingPastTheDeliveredBytesReadAsZero) {
+// The fields are read through bits_get; the bits past in_fill read as 0: a
+// field that runs past it keeps the bits it has before the end, and one that
+// starts past it is not read.
+TEST_F(SpeechStages, ScaleFactorsReadNoBitPastTheDeliveredBytes) {
     neighbours.fake(game::fn::bits_get, [](uint8_t* r, recomp_context* c) { game::bits_get(r, c); });
     const game::vaddr factors = dec + ds::scalefac;
     for (uint32_t k = 0; k < 23; k++) write_u32(factors + 4 * k, 99);
@@ -274,10 +274,11 @@ TEST_F(SpeechStages, ScaleFactorsReachingPastTheDeliveredBytesReadAsZero) {
     set(ds::scalefac_compress, 399);  // slen 4, 4, 3, 3
     call(game::speech_scalefactors_lsf, dec, 0u, 0u);
     EXPECT_EQ(get(ds::main_bitpos), 2 + 74) << "the position moves past the fields read as 0";
-    const uint32_t want[6] = {15, 15, 15, 0, 0, 0};  // the fourth would end at bit 18
+    // The fourth runs from bit 14 to 18: its two delivered ones, then two 0s.
+    const uint32_t want[6] = {15, 15, 15, 0b1100, 0, 0};
     for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(read_u32(factors + 4 * k), want[k]) << k;
     const auto reads = neighbours.calls_to(game::fn::bits_get);
-    ASSERT_EQ(reads.size(), 3u);
+    ASSERT_EQ(reads.size(), 4u);
     for (const test::DeclaredCall& r : reads) {
         EXPECT_EQ(r.words({"buffer", "position", "n"}), (std::vector<uint32_t>{dec + ds::in_buf, dec + ds::main_bitpos, 4}));
     }
@@ -424,6 +425,31 @@ TEST_F(SpeechHybrid, AliasReductionCrossesSubbandBoundariesOfLongBlocksOnly) {
             ASSERT_EQ(line(i), e) << i;
         }
     }
+}
+
+// Every line its own value, so each butterfly's two inputs, its eight
+// coefficient pairs and its signs all show.
+TEST_F(SpeechHybrid, AliasButterfliesTakeBothLinesOfEveryPairInTheirOrder) {
+    float cs[8], ca[8];
+    for (uint32_t k = 0; k < 8; k++) {
+        cs[k] = read_f32(sg::speech_alias_cs + 4 * k);
+        ca[k] = read_f32(sg::speech_alias_ca + 4 * k);
+    }
+    std::vector<float> want(576);
+    for (uint32_t i = 0; i < 576; i++) {
+        want[i] = static_cast<float>(i % 23) * 0.37f - 3.1f;
+        write_f32(dec + ds::hybrid_in[i], want[i]);
+    }
+    set(ds::window_switching_flag, 0);
+    call(game::speech_alias_reduce, dec, 0u, 0u);
+    for (uint32_t s = 1; s < 32; s++) {
+        for (uint32_t k = 0; k < 8; k++) {
+            const float bu = want[18 * s - 1 - k], bd = want[18 * s + k];
+            want[18 * s - 1 - k] = bu * cs[k] - bd * ca[k];
+            want[18 * s + k] = bd * cs[k] + bu * ca[k];
+        }
+    }
+    for (uint32_t i = 0; i < 576; i++) ASSERT_EQ(line(i), want[i]) << i;
 }
 
 TEST_F(SpeechHybrid, ShortBlocksAreReorderedByTheList) {

@@ -19,6 +19,7 @@
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "support/game_heap.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ TEST_F(AssetEffects, CopiesTheVertexBlockPerViewAndParity) {
     struct Case {
         uint32_t last_view, copies;
     } cases[] = {{0, 4480}, {1, 8960}};
+    test::watch_library_copies(neighbours);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last_view);
         neighbours.clear_calls();
@@ -100,6 +102,11 @@ TEST_F(AssetEffects, CopiesTheVertexBlockPerViewAndParity) {
         EXPECT_EQ(game::load(rdram, emitter, ae::asset), asset);
         EXPECT_EQ(game::load(rdram, emitter, ae::display_list), asset + 0x28 + 2240);
         EXPECT_EQ(read_u32(emitter + 0x40), 9u);  // the template copy
+        std::vector<std::string> copies{test::library_copy(emitter + 0x10, source, 60)};
+        for (uint32_t view = 0; view <= c.last_view; view++)
+            for (uint32_t parity = 0; parity < 2; parity++)
+                copies.push_back(test::library_copy(emitter + 0xF8 + 4480 * view + 2240 * parity, asset + 0x28, 2240));
+        EXPECT_EQ(test::library_copies(neighbours, stack_top), copies) << "each copy through memcpy";
         for (uint32_t view = 0; view <= c.last_view; view++) {
             const vaddr even = read_u32(ae::copy_slot(emitter, 0, view)), odd = read_u32(ae::copy_slot(emitter, 1, view));
             EXPECT_EQ(even, emitter + 0xF8 + 4480 * view);

@@ -16,6 +16,7 @@
 #include "game/lights/lights.h"
 #include "game/modes/object_lists.h"
 #include "decal_fixture.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -62,7 +63,11 @@ TEST_F(Decals, CreateChoosesClassSizeAndFillsTheObject) {
         for (uint32_t c = 0; c < 5; c++) write_u16(colours + 10 * n + 2 * c, static_cast<uint16_t>(0x100 + 16 * n + c));
     }
     set_vec(light_point, 1.5f, 2.5f, 3.5f);
+    test::watch_library_copies(neighbours);
     ASSERT_EQ(create(3, light_point), decal);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(decal + dc::template_at, source, 40)})
+        << "the template goes in with memcpy; the light's point is three floats";
     EXPECT_EQ(read_u32(decal + dc::template_at + 36), 0x0A0A0A0Au) << "the whole template";
     EXPECT_EQ((Words{get(dc::motion), get(dc::end), get(dc::active), get(dc::word_14)}), (Words{5, 6, 1, 0}));
     Words st, rgba;

@@ -18,6 +18,7 @@
 #include "game/screen_globals.h"
 #include "sprite_fixture.h"
 #include "support/hook_recorder.h"
+#include "support/library_copies.h"
 #include "support/random_draws.h"
 
 namespace {
@@ -52,7 +53,13 @@ TEST_F(Halos, CreateCountsAndChangesTheTemplate) {
     for (uint32_t i = 0; i < 100; i++) write_u8(tail_source + i, static_cast<uint8_t>(i + 1));
     write_u32(templ + 0x40, 0x00000012);
     write_u32(hd::halo_count, 4);
+    test::watch_library_copies(neighbours);
     ASSERT_EQ(create(2), sprite);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_copy(sprite + se::template_at, templ, 88),
+                                        test::library_clear(sprite + se::scratch, 16),
+                                        test::library_copy(tail, tail_source, 100)}))
+        << "the sprite's creation, then the tail through memcpy";
     EXPECT_EQ(read_u8(templ + 1), 3);
     EXPECT_EQ(read_u32(templ + 0x40), 0x40400012u);
     EXPECT_EQ(read_u32(hd::halo_count), 5u);

@@ -145,6 +145,56 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
               (std::vector<uint32_t>{100, 100, 1, 1, 1, 21, 1}));
 }
 
+// A spray burst's velocity and a mark's ray add the direction's hundred, the
+// side term and the up term one after the other, on a frame whose vectors
+// and polar pair make the groupings come out apart.
+TEST_F(HitSplatter, SprayAndRaysAddTheirTermsInTurn) {
+    const Point d{0.37f, -0.21f, 0.9f}, side{0.83f, 0.11f, -0.35f}, up{-0.29f, 0.93f, 0.17f};
+    write_point(direction, d);
+    neighbours.fake(game::fn::vec3_perpendicular_basis, [&](uint8_t*, recomp_context* c) {
+        const auto call = neighbours.calls_to(game::fn::vec3_perpendicular_basis).back();
+        write_point(call.address("u"), side);
+        write_point(call.address("w"), up);
+        c->r2 = 1;
+    });
+    std::vector<Point> sprayed;
+    neighbours.fake(game::fn::effect_burst_random, [&](uint8_t*, recomp_context*) {
+        sprayed.push_back(point_at(neighbours.last(game::fn::effect_burst_random).address("velocity")));
+    });
+    // Each ray beside the polar pair it was built from (a miss each time).
+    std::vector<std::pair<Point, Point>> rays_cast;
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t*, recomp_context* c) {
+        const auto ray = neighbours.last(game::fn::col_segment_test);
+        const auto pair = neighbours.calls_to(game::fn::polar_to_xz).back();
+        rays_cast.push_back({{ray.f32("dx"), ray.f32("dy"), ray.f32("dz")}, {pair.f32("radius"), float(pair.u32("angle")), 0}});
+        c->r2 = 0;
+    });
+    // The origin effect; the first spray burst's speed 1.3, angle 77 and
+    // radius 26.5, then three more bursts and four chunks of 0 draws; three
+    // rays at angles 13, 200 and 41 and radii 140 x 0.61, 0.23 and 0.87.
+    draws().script_unit({0.5f, 0.3f, 0.53f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                         0.61f, 0.23f, 0.87f});
+    draws().script_u32({0, 0, 0, 77, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                        13, 200, 41});
+    splatter(from, from, direction);
+    EXPECT_EQ(draws().unused(), 0u);
+    ASSERT_FALSE(sprayed.empty());
+    const auto in_turn = [](const Point& a, const Point& b, const Point& c) {
+        return Point{a.x + b.x + c.x, a.y + b.y + c.y, a.z + b.z + c.z};
+    };
+    const auto scaled = [](const Point& a, float k) { return Point{a.x * k, a.y * k, a.z * k}; };
+    const Point ahead = scaled(d, 100.0f), across = scaled(side, 0.53f * 50.0f), above = scaled(up, 77.0f);
+    const Point last_two{across.x + above.x, across.y + above.y, across.z + above.z};
+    ASSERT_NE(in_turn(ahead, across, above), in_turn(ahead, last_two, Point{0, 0, 0}));
+    EXPECT_EQ(sprayed[0], scaled(in_turn(ahead, across, above), 1.0f + 0.3f));
+    ASSERT_EQ(rays_cast.size(), 3u);
+    for (const auto& [ray, pair] : rays_cast) {
+        const Point a = scaled(side, pair.x), b = scaled(up, pair.y);
+        ASSERT_NE(in_turn(ahead, a, b), in_turn(ahead, Point{a.x + b.x, a.y + b.y, a.z + b.z}, Point{0, 0, 0})) << pair.y;
+        EXPECT_EQ(ray, in_turn(ahead, a, b)) << pair.y;
+    }
+}
+
 TEST_F(HitSplatter, RoomFlagClearDrawsNothingForMarks) {
     write_u8(game::particle_globals::multiplayer_flag, 0);
     draws().script_u32({0, 0, 0});

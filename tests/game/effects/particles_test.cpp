@@ -15,6 +15,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/heap_walk.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -88,8 +89,12 @@ TEST_F(ParticleSpawnCap, CapAllowsThreeHundredAndOne) {
 }
 
 TEST_F(ParticleSpawnCap, NewParticleRecord) {
+    test::watch_library_copies(neighbours);
     const vaddr p = spawn();
     ASSERT_NE(p, 0u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(p + pr::body, source, pt::size)})
+        << "the template goes in with memcpy";
     const auto create = neighbours.calls_to(game::fn::object_create).at(0);
     EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("alignment"),
                                      create.u32("tag"),
@@ -108,13 +113,18 @@ TEST_F(ParticleSpawnCap, NewParticleRecord) {
 
     for (uint32_t i = 0; i < 36; i++) write_u8(contact + i, static_cast<uint8_t>(i + 1));
     write_u32(source + pt::flags, pf::class72 | pf::short_lived_blocks);
+    neighbours.clear_calls();
     const vaddr q = spawn(0, contact);
-    const auto second = neighbours.calls_to(game::fn::object_create).at(1);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_copy(q + pr::body, source, pt::size),
+                                        test::library_copy(q + pr::contact, contact, 36)}))
+        << "and the contact after it";
+    const auto second = neighbours.calls_to(game::fn::object_create).at(0);
     EXPECT_EQ(second.u32("cls"), 72u);
     EXPECT_EQ(second.u32("request"), 1u);  // a linked particle is never swept with the frame's blocks
     EXPECT_EQ(read_u8(q + pr::contact + 35), 36);
     EXPECT_EQ(game::load(rdram, q, pr::light_state), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::light_state_alloc), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::light_state_alloc), 0u) << "no light sets: no state";
 }
 
 TEST_F(ParticleSpawnCap, ParticlesOfOneSpriteShareAGroup) {

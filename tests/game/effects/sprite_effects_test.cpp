@@ -9,6 +9,7 @@
 #include "game/lights/lights.h"
 #include "game/modes/object_lists.h"
 #include "sprite_fixture.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -67,7 +68,12 @@ TEST_F(SpriteEffects, CreateFillsTheObject) {
     }
     write_f32(sd::created_float, 2.5f);
     write_u32(sprite + se::scratch, 0xDEADBEEF);
+    test::watch_library_copies(neighbours);
     ASSERT_EQ(create(), sprite);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_copy(sprite + se::template_at, source, 88),
+                                        test::library_clear(sprite + se::scratch, 16)}))
+        << "the template goes in with memcpy, the scratch slots are cleared with bzero";
     EXPECT_EQ(read_u32(sprite + se::template_at + 4), 0x02020202u);
     EXPECT_EQ(get(se::sprite), sprite_index);
     EXPECT_EQ((Words{get(se::motion), get(se::motion2), get(se::end), get(se::builder)}), (Words{1, 2, 3, 4}));

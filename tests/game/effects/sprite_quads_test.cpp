@@ -9,6 +9,7 @@
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "sprite_fixture.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -135,9 +136,14 @@ TEST_F(SpriteQuads, ScratchBlocksCarryTheQuadToBothHalves) {
     set_vec(axes, 1, 0, 0);
     set_vec(axes + 12, 0, 1, 0);
     write_u8(game::frame_parity, 0);
+    test::watch_library_copies(neighbours);
     const vaddr first = U32(call(game::quad_from_axes, sprite, axes, axes + 12, 2u));
     const vaddr block = read_u32(sprite + se::scratch + 8);
     ASSERT_NE(block, 0u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_copy(block, sprite + se::quad, 64),
+                                        test::library_copy(block + 64, sprite + se::quad, 64)}))
+        << "a fresh block takes the quad through memcpy";
     EXPECT_EQ(first, block + 64);
     for (vaddr half : {block, block + 64}) {
         EXPECT_EQ(read_u32(half + qv::rgba.offset), 0xA0B0C0D0u);
@@ -146,7 +152,9 @@ TEST_F(SpriteQuads, ScratchBlocksCarryTheQuadToBothHalves) {
     // The next frame writes positions only, into the other half.
     write_u32(block + qv::rgba.offset, 0x01020304);
     write_u8(game::frame_parity, 1);
+    neighbours.clear_calls();
     EXPECT_EQ(U32(call(game::quad_from_axes, sprite, axes, axes + 12, 2u)), block);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{}) << "nothing copied again";
     EXPECT_EQ(read_u32(block + qv::rgba.offset), 0x01020304u);
     EXPECT_EQ(read_u16(block + qv::flag.offset), 0u);
     // No block to be had: 0, nothing written.

@@ -6,6 +6,7 @@
 
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
+#include "support/library_copies.h"
 #include "support/random_draws.h"
 #include "template_effect_fixture.h"
 
@@ -65,12 +66,16 @@ TEST_F(TemplateEffects, CreationPicksTheClassAndCopiesTheTemplate) {
         uint32_t cls;
     };
     const Case cases[] = {{0, false, 43}, {3, true, 43}, {255, false, 43}, {1, true, 82}, {2, false, 71}};
+    test::watch_library_copies(neighbours);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         for (uint32_t i = 0; i < 0x100; i++) write_u8(effect + i, 0xAA);
         neighbours.clear_calls();
         ASSERT_EQ(U32(call(game::effect_from_template, source, c.kind, c.with_contact ? contact : 0u, 12u, 9u, 1u)),
                   effect);
+        std::vector<std::string> copies{test::library_copy(body, source, et::size)};
+        if (c.with_contact) copies.push_back(test::library_copy(effect + te::contact, contact, 36));
+        EXPECT_EQ(test::library_copies(neighbours, stack_top), copies) << "the template and contact go in with memcpy";
         const auto made = neighbours.calls_to(game::fn::object_create).at(0);
         EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("alignment"),
                                          made.u32("tag"),

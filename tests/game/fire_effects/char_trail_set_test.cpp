@@ -244,7 +244,7 @@ TEST_F(CharTrailSet, SprayMessagesAndKeepAliveFollowTheTailsOwner) {
 TEST_F(CharTrailSet, ASprayPieceDrawsInOrderAndPushesAlongTheOwnersMotion) {
     write_f32(cd::piece_speed, 0.0f);  // no random direction: only the push
     write_f32(cd::piece_push, 0.5f);
-    write_f32(cd::frame_time_inverse, 2.0f);
+    write_f32(cd::frame_time_inverse, 1.0f / 0.05f);  // a three-tick frame
     write_f32(cd::piece_fall_scale, 10.0f);
     write_f32(cd::piece_fall_base, 1.0f);
     write_f32(cd::piece_fall_factor, -2.0f);
@@ -252,16 +252,21 @@ TEST_F(CharTrailSet, ASprayPieceDrawsInOrderAndPushesAlongTheOwnersMotion) {
     write_u8(source + 0x0C, 0x44);
     write_u8(source + 0x01, 1);
     draws->script_u32({7, 64, 0x13, 450});
-    draws->script_unit({0.5f, 1.0f, 0.25f, 0.5f});
+    draws->script_unit({0.5f, 0.3f, 0.25f, 0.5f});
     game::call_with_float_pair(rdram, &ctx, game::spray_piece_from_point, 1.0f, 2.0f, game::float_bits(3.0f),
-                               game::float_bits(-4.0f), game::float_bits(0.0f), game::float_bits(0.0f), source);
+                               game::float_bits(-4.3f), game::float_bits(1.3f), game::float_bits(0.0f), source);
     EXPECT_EQ(draws->order(), "UURRRRUU");
     const auto spray = calls_to(game::fn::effect_spray_random);
     ASSERT_EQ(spray.size(), 1u);
     const auto& c = spray[0];
     EXPECT_EQ(game::read_vec3(rdram, c.address("origin")).z, 3.0f);
-    // -v x T x ((1 x 202 + 208) x 0.5) = (4, 0, 0) x 2 x 205.
-    EXPECT_EQ(game::read_vec3(rdram, c.address("velocity")).x, 1640.0f);
+    // (-v) x T x ((0.3 x 202 + 208) x 0.5), multiplied from the left; at
+    // these values (-v) x (T x bracket) is a different float.
+    const float t = 1.0f / 0.05f, push = (0.3f * 202.0f + 208.0f) * 0.5f;
+    ASSERT_NE(4.3f * t * push, 4.3f * (t * push));
+    ASSERT_NE(-1.3f * t * push, -1.3f * (t * push));
+    const game::Vec3 pushed = game::read_vec3(rdram, c.address("velocity"));
+    EXPECT_EQ((std::vector<float>{pushed.x, pushed.y, pushed.z}), (std::vector<float>{4.3f * t * push, -1.3f * t * push, 0.0f}));
     EXPECT_EQ(c.f32("damping"), 1.0f);
     EXPECT_EQ(c.f32("gravity"), (0.25f * 10.0f + 1.0f) * -2.0f);
     EXPECT_EQ(c.f32("size"), 0.5f * 124.0f + 202.0f);

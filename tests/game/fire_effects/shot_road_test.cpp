@@ -21,6 +21,7 @@
 #include "game/fire_effects/impact_effects.h"
 #include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -342,11 +343,15 @@ TEST_F(ShotTracerFlight, HeadStartOfZeroMovesNothing) {
 // indices and tail it is made with.
 TEST_F(ShotTracerFlight, TheStreakSpriteIsMadeFromTheShotsArguments) {
     wall_x = 300.0f;
+    test::watch_library_copies(neighbours);
     const vaddr s = vec(0, {5, 6, 7}), d = vec(1, {2, 0, 0});
     const vaddr t = U32(call(game::ray_hit_trace, s, d, 0u, 0u, 0u, 0u, float_bits(10.0f), float_bits(0.1f),
                              float_bits(30.0f), float_bits(400.0f), float_bits(50.0f), 180u, 0u, 1u, 0u, 0u, 0u, 1u,
                              1u, 0u, 26u, float_bits(0.0f), 0x21u, 0xFFu, 12u, 7u, 3u));
     ASSERT_NE(t, 0u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(t + tr::object_offset, test::on_stack, tr::size)})
+        << "the payload built in the frame goes in with memcpy";
     const vaddr templ = t + 0x18;
     EXPECT_EQ((std::vector<uint32_t>{read_u8(templ), read_u8(templ + 1), read_u16(templ + 2), read_u16(templ + 4),
                                      read_u32(templ + 0x10), read_u32(templ + 0x40), read_u8(templ + 0x44),
@@ -593,6 +598,32 @@ TEST_F(ShotTracerFlight, TheStreakFacesTheCameraAndDegeneratesToAZeroWidth) {
     }
 }
 
+// A block the view has just been given takes the sprite's vertex template in
+// both halves of its double buffer, each through memcpy; the half handed back
+// then has its corners written over the template's colours and coordinates.
+TEST_F(ShotTracerFlight, AFreshBlockTakesTheVertexTemplateInBothHalves) {
+    wall_x = 300.0f;
+    const vaddr t = fire({.head_start = 1.0f});
+    ASSERT_NE(t, 0u);
+    const vaddr whole = 0x80690000;
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(t + tr::vertex_template + i, 0x5A3C1E00u + 0x01010101u * i);
+    write_u32(t + tr::scratch_slots + 4 * 2, whole);
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+        game::write_u32(r, received.address("result"), whole + 64);
+        game::write_u8(r, received.address("fresh"), 1);
+    });
+    neighbours.fake(game::fn::camera_eye_position, vec(5, {0, 0, 500}));
+    test::watch_library_copies(neighbours);
+    ASSERT_EQ(U32(call(game::shot_tracer_draw, t, 2u)), whole + 64);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_copy(whole, t + tr::vertex_template, 64),
+                                        test::library_copy(whole + 64, t + tr::vertex_template, 64)}));
+    for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(whole + i), 0x5A3C1E00u + 0x01010101u * i) << i;
+    EXPECT_EQ(read_u32(whole + 64 + 8), read_u32(t + tr::vertex_template + 8)) << "texture coordinates kept";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(whole + 64)), 10) << "the head corner written over";
+}
+
 TEST_F(ShotTracerFlight, ASwapMessageFollowsTheShooter) {
     wall_x = 300.0f;
     const vaddr a = target(1, {-50, 0, 0}), b = target(2, {-50, 0, 50});
@@ -731,9 +762,9 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     write_u16(origin, static_cast<uint16_t>(-100));
     write_u32(q + 0x04, 1);  // one tick left
     write_u32(q + 0x08, 30);
-    write_u32(q + 0x0C, 0);
+    write_u32(q + 0x0C, 7);
     write_u16(q + 0x10, 60);
-    write_u16(q + 0x12, 0);
+    write_u16(q + 0x12, 25);
     write_f32(q + 0x2C, 77.0f);
     write_f32(q + 0x14, 1.0f);   // rate minimum
     write_f32(q + 0x18, 2.0f);   // rate range
@@ -742,14 +773,21 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     write_f32(sd::phase_span_pitch, 20.0f);
     // Yaw and pitch amplitude, yaw and pitch phase, then the rate.
     draws->script_unit({0.5f, 0.25f, 0.1f, 0.2f, 0.75f});
+    // The lifetime's draw, then the count-down's: each modulo its range + 1.
+    draws->script_u32({1000, 50});
+    test::watch_library_copies(neighbours);
     call(game::tracer_burst_generator_update, object);
     EXPECT_EQ(count(game::fn::spawn_simple_object), 0u) << "0 after the tick: one more frame";
     call(game::tracer_burst_generator_update, object);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(object + 0x200 + 0x28, test::on_stack, 68)})
+        << "the burst built in the frame goes in with memcpy";
     const auto made = calls_to(game::fn::spawn_simple_object);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].words({"timer", "update", "flags", "kind", "payload_size", "tag", "group"}),
-              (std::vector<uint32_t>{60, 43, 1, 0, 68, 4, 6}));
-    EXPECT_EQ(read_u32(q + 0x04), 30u);
+              (std::vector<uint32_t>{60 + 1000 % 26, 43, 1, 0, 68, 4, 6}));
+    EXPECT_EQ(read_u32(q + 0x04), 30u + 50 % 8);
+    EXPECT_EQ(draws->unused(), 0u);
     EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x2C), -100.0f);
     EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x38), 77.0f);
     const vaddr b = object + 0x200 + 0x28;

@@ -668,6 +668,10 @@ TEST_F(MatchState, TauntsFollowTheAttackersTypeAndTheDamage) {
         {"136 victim alive", 136, 1, 0, 5, 2, 0, 0, 0, 0},
         {"59 kind 37 odd attacker", 59, 1, 0, 37, 3, 0, 1372, 32000, 30},
         {"59 kind 37 even attacker", 59, 0, 1, 37, 3, 0, 1378, 32000, 30},
+        // The health of 2 or more is the odd attacker's row only.
+        {"59 kind 38 odd attacker, one health left", 59, 1, 0, 38, 1, 0, 0, 0, 0},
+        {"59 kind 38 even attacker, one health left", 59, 0, 1, 38, 1, 0, 1380, 32000, 30},
+        {"59 kind 37 even attacker that kills", 59, 2, 3, 37, 0, 0, 1381, 32000, 30},
         {"128 kind 44", 128, 1, 0, 44, 2, 0, 8389, 32000, 60},
         {"128 stand-in of kind 2", 128, stand_in, 0, 5, 0, 2, 4393, 32000, 0},
         {"self hit", 136, 1, 1, 5, 0, 0, 0, 0, 0},

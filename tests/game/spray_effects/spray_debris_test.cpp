@@ -398,14 +398,17 @@ TEST_F(SprayCallbacks, TheTrailDropletFliesOnInTheDirectionOfTravel) {
     });
     ctx.f12.fl = 1.0f;
     ctx.f14.fl = 2.0f;
-    call(game::spray_trail_droplet, f(1.0f), f(2.0f), f(3.0f), f(1.0f), f(-2.0f), f(0.0f), piece);
+    call(game::spray_trail_droplet, f(1.0f), f(2.0f), f(3.0f), f(1.3f), f(3.1f), f(-2.0f), piece);
     EXPECT_EQ(draws->order(), "RRRUU");
     ASSERT_EQ(velocity.size(), 3u);
     EXPECT_EQ(velocity[0].z, 3.0f);
     EXPECT_EQ(velocity[1].x, 0.0f);
-    const float k = (0.5f * 166.0f + 160.0f) * 0.01f * 30.0f;
-    EXPECT_FLOAT_EQ(velocity[2].x, -k);
-    EXPECT_FLOAT_EQ(velocity[2].y, 2.0f * k);
+    // (-d x T) x k, from the left; -d x (T x k) differs in x and y here.
+    const float k = (0.5f * 166.0f + 160.0f) * 0.01f, t = 30.0f;
+    ASSERT_NE(-1.3f * t * k, -1.3f * (t * k));
+    ASSERT_NE(-3.1f * t * k, -3.1f * (t * k));
+    EXPECT_EQ((std::vector<float>{velocity[2].x, velocity[2].y, velocity[2].z}),
+              (std::vector<float>{-1.3f * t * k, -3.1f * t * k, 2.0f * t * k}));
     const auto c = neighbours.calls_to(game::fn::effect_spray_random).at(0);
     EXPECT_EQ(c.f32("damping"), 1.0f);
     EXPECT_FLOAT_EQ(c.f32("gravity"), (0.25f * 100.0f - 600.0f) * 0.5f);

@@ -161,10 +161,8 @@ TEST_F(TexturePackMods, APackWhoseDatabaseDoesNotReadIsRefusedWithTheReason) {
         {"[1, 2]", ModOpenError::InvalidContent, "is not a JSON object"},
         {R"({"textures": 5})", ModOpenError::InvalidContent, "type must be array, but is number"},
         {"{\"textures\": ", ModOpenError::ContentParseFailed,
-         "line 1, column 14: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
-         "literal"},
-        {"// a note\n{}", ModOpenError::ContentParseFailed,
-         "line 1, column 1: syntax error while parsing value - invalid literal; last read: '/'"},
+         "line 1, column 14: the file ends before what it opened is closed"},
+        {"// a note\n{}", ModOpenError::ContentParseFailed, "line 1, column 1: JSON allows no comments"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.database.value_or("(none)"));

@@ -106,12 +106,13 @@ TEST_F(MicrocodeDetection, TheLargestMatchingPrefixWinsAndOnlySharedVersionsCoun
     testing::internal::CaptureStderr();
     EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, 0x20000, 0x23000), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[prism] Unable to find a GBI that is shared between the text and data segment. Is the GBI database configured "
-              "incorrectly?\n");
+              "[prism] The cartridge's graphics code is none this program knows (its code and its data belong to "
+              "different versions): nothing of the game can be drawn.\n");
 }
 
 TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
-    const char* const unknown = "[prism] Unable to find a matching GBI in the current database. This game is not supported in HLE.\n";
+    const char* const unknown =
+        "[prism] The cartridge's graphics code is none this program knows: nothing of the game can be drawn.\n";
     struct Case {
         const char* text; // written at data offset 0x40 in console byte order
         std::string expected;

@@ -19,12 +19,21 @@ TEST_F(RdpCommands, FieldsReachTheRdpAsTheCommandsCarryThem) {
     l.put(0xEA000ABC, 0x11223344);            // G_SETKEYGB
     l.put(0xFA001F80, 0x10203040);            // G_SETPRIMCOLOR, minimum level 31, fraction 0x80
     l.put(0xF5100400, 0x07000000);            // G_SETTILE tile 7, line 2
+    // G_SETTILE and G_SETTILESIZE of tile 5 with every field its own value,
+    // the s and t halves apart.
+    l.put(0xF5480BA3, 0x0595AE3D);
+    l.put(0xF201402C, 0x050FC13C);
     l.put(G_ENDDL, 0);
     run(0x10000);
     EXPECT_EQ(rdp().combineStack.top(), 0xFF33FFFFFC121824ull);
     EXPECT_EQ(rdp().textureImage.width, 320);
     EXPECT_EQ(rdp().textureImage.address, 0x00180000u);
     EXPECT_EQ(rdp().tiles[7].line, 2);
+    Prism::TileDescriptor five;
+    five.fmt = 2, five.siz = 1, five.line = 5, five.tmem = 0x1A3, five.palette = 9;
+    five.cmt = 1, five.maskt = 6, five.shiftt = 11, five.cms = 2, five.masks = 3, five.shifts = 13;
+    five.uls = 0x014, five.ult = 0x02C, five.lrs = 0x0FC, five.lrt = 0x13C;
+    EXPECT_EQ(rdp().tiles[5], five);
     EXPECT_FLOAT_EQ(rdp().primColorStack.top().color.x, 0x10 / 255.0f);
     EXPECT_FLOAT_EQ(rdp().primColorStack.top().lod.y, 31 / 32.0f);
 }

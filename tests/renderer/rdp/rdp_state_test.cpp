@@ -68,6 +68,19 @@ TEST_F(RdpState, UnchangedModesMarkNothingWhileColourSettersAlwaysMark) {
     }
 }
 
+// A descriptor's fields each take their own word, s apart from t; the four
+// coordinates stay as the size command left them.
+TEST_F(RdpState, SetTileFillsEveryFieldButTheCoordinates) {
+    rdp().setTileSize(3, 0x014, 0x02C, 0x0FC, 0x13C);
+    rdp().setTile(3, 2, 1, 5, 0x1A3, 9, 1, 2, 6, 3, 11, 13);
+    const Prism::TileDescriptor& t = rdp().tiles[3];
+    EXPECT_EQ((std::vector<uint32_t>{t.fmt, t.siz, t.line, t.tmem, t.palette}), (std::vector<uint32_t>{2, 1, 5, 0x1A3, 9}));
+    EXPECT_EQ((std::vector<uint32_t>{t.cmt, t.cms, t.maskt, t.masks, t.shiftt, t.shifts}),
+              (std::vector<uint32_t>{1, 2, 6, 3, 11, 13}));
+    EXPECT_EQ((std::vector<uint32_t>{t.uls, t.ult, t.lrs, t.lrt}), (std::vector<uint32_t>{0x014, 0x02C, 0x0FC, 0x13C}));
+    EXPECT_EQ(changed(), 1u << Prism::DrawAttributeTexture);
+}
+
 TEST_F(RdpState, ColoursAreStoredAsFractions) {
     rdp().setPrimColor(128, 16, 0xFF800000);
     EXPECT_FLOAT_EQ(rdp().primColorStack.top().color.x, 1.0f);

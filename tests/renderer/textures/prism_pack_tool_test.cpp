@@ -93,8 +93,7 @@ TEST(PrismPackTool, APackTheProgramRefusesGetsTheProgramsReason) {
         {folder / "none.rtz", "Mod holds none of the files its kind of archive must carry (prism.json)"},
         {folder / "empty", "Mod's content file is unusable (prism.json: is empty)"},
         {folder / "list", "Mod's content file is unusable (prism.json: is not a JSON object)"},
-        {folder / "broken", "Failed to parse mod's prism.json (line 1, column 15: syntax error while parsing value - "
-                            "unexpected '}'; expected '[', '{', or a literal)"},
+        {folder / "broken", "prism.json is not valid JSON at line 1, column 15: '}' stands where a value belongs."},
     };
     for (const Case& c : cases) {
         const ToolRun r = run_tool(folder, {c.pack.string(), "aa"});

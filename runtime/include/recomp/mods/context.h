@@ -129,9 +129,10 @@ public:
     // The opened set. Scanning closes every mod, then opens each folder and
     // each archive of a registered container extension in the mods folder,
     // then the embedded mods whose ids the folder did not provide. An entry
-    // or a folder that cannot be read ends the walk of the folder with a
-    // printed line, keeping what opened so far; nothing is thrown. Gives the
-    // mods that failed to open.
+    // whose status cannot be read is refused (FileReadError with the
+    // system's reason) and the walk goes on; a folder that cannot be read
+    // further ends the walk with a printed line, keeping what opened so far;
+    // nothing is thrown. Gives the mods that failed to open.
     std::vector<ModOpenErrorDetails> scan_mod_folder(const std::filesystem::path& mods_folder);
 
     // Opening one mod: a folder, or any regular file as a zip archive. Reads
@@ -186,6 +187,14 @@ public:
     size_t get_mod_order_value(size_t mod_index) const;
     std::string get_latest_game_mode() const;
     void set_latest_game_mode(const std::string& game_mode_id);
+    // The mods the list file names (in its order, then its other enabled
+    // ones) that did not open and that no entry of the folder claimed at the
+    // last scan: mods taken out of the folder, whose entries the list keeps
+    // until the player removes them.
+    std::vector<std::string> absent_listed_mods() const;
+    // Drops such a mod's entries from the list and queues the list's save;
+    // false (nothing changed) for a mod that is opened or not listed.
+    bool forget_listed_mod(const std::string& mod_id);
 
     // Queries. Unknown ids and indices give empty answers.
     size_t num_custom_game_modes(const std::string& mod_game_id, bool count_all) const;
@@ -330,6 +339,9 @@ private:
     // come back enabled and in order once the mod opens again.
     std::vector<std::string> listed_order;
     std::set<std::string> absent_enabled;
+    // The ids claimed by entries of the folder that failed to open at the
+    // last scan: their mods are there, only refused.
+    std::set<std::string> refused_ids;
     std::chrono::milliseconds save_delay;
     moodycamel::BlockingConcurrentQueue<ModConfigQueueItem> mod_config_queue{192};
     std::thread mod_config_thread; // last: started once everything above exists

@@ -23,8 +23,9 @@ inline constexpr uint64_t max_mod_file_size = uint64_t{256} << 20;
 class ZipModFileHandle final : public ModFileHandle {
 public:
     // The archive file is held open for as long as the handle lives. `error`:
-    // FileReadError when the file cannot be opened, InvalidZip when
-    // it holds no zip archive (an empty file included), else Good.
+    // FileReadError when the file cannot be opened or read (open_problem()
+    // says why), InvalidZip when it holds no zip archive (an empty file
+    // included), else Good.
     ZipModFileHandle(const std::filesystem::path& path, ModOpenError& error,
                      uint64_t max_file_size = max_mod_file_size);
     // Bytes of a whole archive, which must outlive the handle. `error`:
@@ -35,6 +36,10 @@ public:
     // damaged (its CRC-32 does not match): `exists` false and no bytes.
     std::vector<char> read_file(const std::string& name, bool& exists) override;
     bool file_exists(const std::string& name) override;
+    const std::string& read_problem() const override { return read_problem_; }
+    // The system's reason the archive file could not be read ("Permission
+    // denied", "Input/output error"); empty when it was.
+    const std::string& open_problem() const { return open_problem_; }
 
     // The archive's entries, for callers that look further than one name;
     // null when the handle failed to open.
@@ -44,6 +49,8 @@ private:
     archive::ArchiveFile file; // stays closed for an archive in memory
     std::optional<archive::ZipReader> reader;
     uint64_t max_file_size;
+    std::string open_problem_;
+    std::string read_problem_;
 };
 
 class LooseModFileHandle final : public ModFileHandle {
@@ -57,9 +64,11 @@ public:
     std::vector<char> read_file(const std::string& name, bool& exists) override;
     // Anything at the name but a folder.
     bool file_exists(const std::string& name) override;
+    const std::string& read_problem() const override { return read_problem_; }
 
 private:
     std::filesystem::path root;
+    std::string read_problem_;
 };
 
 } // namespace recomp::mods

@@ -136,6 +136,12 @@ struct ModFileHandle {
     // The whole file; `exists` is true only when it was found and read.
     virtual std::vector<char> read_file(const std::string& name, bool& exists) = 0;
     virtual bool file_exists(const std::string& name) = 0;
+    // Why the last read_file gave nothing for a file that is there ("it is
+    // a folder", "Permission denied"); empty when it was read or is missing.
+    virtual const std::string& read_problem() const {
+        static const std::string none;
+        return none;
+    }
 };
 
 // What the mod manager keeps of a mod's "mod.json". Owns the mod's file
@@ -198,9 +204,12 @@ struct ModOpenErrorDetails {
     std::string error_param;
 };
 
+// What the terminal and the Mods tab say of a mod that did not open:
 // "<error text>", followed by " (<detail>)" only when there is a detail; a
-// content file that does not parse is told as a mod.json is: "Failed to
-// parse mod's prism.json (line 1, column 41: …)".
+// read that failed as "Mod cannot be read (Permission denied)"; a mod.json
+// or content file that does not parse as one sentence with its place:
+// "prism.json is not valid JSON at line 1, column 41: a text has no closing
+// double quote.".
 std::string describe_open_failure(const ModOpenErrorDetails& failure);
 
 struct ModLoadErrorDetails {

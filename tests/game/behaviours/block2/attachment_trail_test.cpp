@@ -134,10 +134,12 @@ TEST_F(AttachmentTrail, TheAttachmentSetUpStartsTrailAndSpray) {
     const vaddr trail = first_of(lo::object_class, 1);
     ASSERT_NE(trail, 0u);
     const vaddr spray_made = first_of(so::object_class, 1);
-    // The trail's tail image (its last, unused word left out) and the spray's
-    // payload go in with memcpy, each after its creator's own clear.
+    // The trail's descriptor, its tail image (its last, unused word left out)
+    // and the spray's payload go in with memcpy, each after its creator's own
+    // clear.
     EXPECT_EQ(test::library_copies(neighbours, stack_top),
-              (std::vector<std::string>{test::library_clear(trail + 0x84, 16),
+              (std::vector<std::string>{test::library_copy(trail + 0x10, test::on_stack, 28),
+                                        test::library_clear(trail + 0x84, 16),
                                         test::library_copy(tail_of(trail), test::on_stack, tl::size - 4),
                                         test::library_clear(spray_made + 0x14, 16),
                                         test::library_copy(spray_made + gs::owner.offset, test::on_stack, gs::payload_size)}));

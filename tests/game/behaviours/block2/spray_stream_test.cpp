@@ -37,8 +37,10 @@ TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
     const vaddr o = create();
     ASSERT_NE(o, 0u);
     const auto copies = neighbours.calls_to(game::fn::memcpy);
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(copies[0].words({"destination", "length"}), (std::vector<uint32_t>{tail(o), st::size}))
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].words({"destination", "length"}), (std::vector<uint32_t>{o + 0x10, 28}))
+        << "the lit object's descriptor";
+    EXPECT_EQ(copies[1].words({"destination", "length"}), (std::vector<uint32_t>{tail(o), st::size}))
         << "the tail built on the stack goes in with memcpy";
     EXPECT_EQ(args_of(game::fn::music_crossfade.address, 3), (Words{{10, 55, 0}}));
     EXPECT_EQ(args_of(game::fn::sound_play_3d.address, 10), (Words{{437, 32767, 0, 0, 0, 0, 0, 0, 500, 5000}}))

@@ -26,7 +26,7 @@ GAME_ROUTINE(owner_asset6_object_create, 0x150B53D0,
              PtrOrNull(PtrOrNull owner, int16_t lifetime, uint8_t tag, uint32_t group));
 GAME_ROUTINE(asset6_release, 0x150B57C4, void(uint32_t not_read_a));
 // The destroy entries of kind 35, retiring or freeing.
-GAME_ROUTINE(owner_asset6_destroy_retire, 0x150B57E8, void(Ptr object));
+GAME_ROUTINE(owner_asset6_destroy_retire, 0x150B57E8, void(Out object));
 GAME_ROUTINE(char_arc_holder_destroy_free, 0x150B5814, void(Ptr object));
 GAME_ROUTINE(owner_object_message, 0x150B5840, void(Out object, PtrOrNull data, uint8_t message));
 // The update handlers.

@@ -59,14 +59,14 @@ GAME_ROUTINE(simple_object_kind_hook_b, 0x151493E4, uint32_t(Ptr object, Words f
 // Its scratch blocks handed back; the slots keep their values.
 GAME_ROUTINE(simple_object_release_scratch, 0x15149318, void(Ptr object));
 // The scratch released, then retired (class 1) or unlinked and freed.
-GAME_ROUTINE(simple_object_destroy_retire, 0x1514933C, void(Ptr object));
+GAME_ROUTINE(simple_object_destroy_retire, 0x1514933C, void(Out object));
 GAME_ROUTINE(simple_object_destroy_free, 0x15149368, void(Ptr object));
 // To both groups of the two classes game data lists.
 GAME_ROUTINE(broadcast_event, 0x151494E0, void(PtrOrNull data, uint8_t message));
 
 // Kind 50: the marker's attachment nodes go with it.
 GAME_ROUTINE(char_timer_detach, 0x15141970, void(Ptr marker));
-GAME_ROUTINE(char_timer_destroy, 0x15141990, void(Ptr marker));
+GAME_ROUTINE(char_timer_destroy, 0x15141990, void(Out marker));
 GAME_ROUTINE(char_timer_free, 0x151419B0, void(Ptr marker));
 GAME_ROUTINE(char_timer_message, 0x151419D0, void(Out marker, PtrOrNull data, uint8_t message));
 

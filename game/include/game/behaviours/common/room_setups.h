@@ -52,8 +52,9 @@ vaddr spawn_handler_nq(uint8_t* rdram, recomp_context* ctx, int32_t timer, int32
                        uint32_t kind, uint32_t payload, uint32_t tag, uint32_t group);
 // tex_scroll_add_level on display lists 0 and 1 with one key.
 void setpiece_pair(uint8_t* rdram, recomp_context* ctx, uint32_t key, uint32_t mode, int32_t s_step, int32_t t_step);
-// A delayed event: 10..137 ticks, then expire routine 1 on four values and a byte.
-void delayed_event(uint8_t* rdram, recomp_context* ctx, const int16_t (&v)[4], uint8_t byte);
+// A delayed event: 10..137 ticks, then expire routine 1 on the four signed
+// 16-bit values of a0..a3 and a byte.
+void delayed_event(uint8_t* rdram, recomp_context* ctx, uint8_t byte);
 // A vertex animation on a level object with six colour bytes 127.
 void vertex_anim(uint8_t* rdram, recomp_context* ctx, uint32_t mode, uint32_t id, int32_t x, int32_t y, int32_t z,
                  float angle, uint32_t value, float rate, int32_t b, int32_t c);

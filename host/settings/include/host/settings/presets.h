@@ -39,15 +39,15 @@ std::string preset_lock_reason(int preset);
 // configuration. Custom only unlocks. Gives the groups it saved (bit 1 <<
 // group), which its callers do not save again.
 unsigned apply_experience_preset(int preset);
-// At start-up, once the files are read: applies the stored experience and
-// saves the game, accessibility and general stores unless it is Custom. A
+// At start-up, once the files are read: applies the stored experience,
+// writing nothing (the start then writes each store it changed once). A
 // game store whose file was there and gave no values, whose values are its
 // backup's, or whose file was read but its experience not (unknown to this
 // version, or none), decides nothing: its experience becomes Custom, nothing
-// else is changed or saved (nor a file that was read), and the player is
-// told which value was not read, what was kept and what the next start
-// does. A store whose file could not be read is not written, and no message
-// says so (its load said what became of it).
+// else is changed, and the player is told which value was not read, what
+// was kept and what the next start does. A file whose experience this
+// version does not know keeps it until the player chooses one; one with
+// none is given Custom.
 void apply_experience_at_start();
 
 // The change callback of "experience": a change by the player applies the
