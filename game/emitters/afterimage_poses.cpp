@@ -146,15 +146,18 @@ RECOMP_FUNC void afterimage_spacing_clamp(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
-RECOMP_FUNC void afterimage_buffer_retire(uint8_t* rdram, recomp_context* ctx) {
-    // A display list of this frame may still read the poses: the heap lets
-    // the buffer go at its next ageing.
+// A display list of this frame may still read the poses: the heap lets the
+// buffer go at its next ageing. The two release handlers have this body
+// each, so replacing one leaves the other as it is.
+namespace {
+void retire_buffer(uint8_t* rdram, recomp_context* ctx) {
     heap::set_tag(rdram, ctx, load(rdram, U32(ctx->r4), ar::buffer), heap::Owner::one_frame);
 }
+} // namespace
 
-RECOMP_FUNC void afterimage_buffer_retire_alt(uint8_t* rdram, recomp_context* ctx) {
-    fn::afterimage_buffer_retire(rdram, ctx, ptr(U32(ctx->r4)));
-}
+RECOMP_FUNC void afterimage_buffer_retire(uint8_t* rdram, recomp_context* ctx) { retire_buffer(rdram, ctx); }
+
+RECOMP_FUNC void afterimage_buffer_retire_alt(uint8_t* rdram, recomp_context* ctx) { retire_buffer(rdram, ctx); }
 
 RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = U32(ctx->r4);

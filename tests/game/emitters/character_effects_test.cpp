@@ -960,6 +960,14 @@ TEST_F(AfterImages, TheReleaseHandlersRetagTheBufferForOneFrame) {
         EXPECT_TRUE(live(buffer));
         call(game::char_afterimage_remove, hero(0));
     }
+    // The second handler has the same body of its own: with the first one
+    // replaced by one that does nothing, it still retags the buffer.
+    neighbours.fake(game::fn::afterimage_buffer_retire);
+    call(game::char_afterimage_start, hero(0), 30u, 0u);
+    const vaddr record = list(0).at(0), buffer = game::load(rdram, record, ar::buffer);
+    call(game::afterimage_buffer_retire_alt, record);
+    EXPECT_EQ(owner_of(buffer), static_cast<uint32_t>(game::heap::Owner::one_frame));
+    EXPECT_EQ(neighbours.count(game::fn::afterimage_buffer_retire), 0u);
 }
 
 TEST_F(AfterImages, ResetLetsEveryRecordOfTheCharacterFade) {
