@@ -22,34 +22,40 @@ USED_BY = re.compile(r"\bUsed by:([^\n]*)")
 NUMBER = re.compile(r"\b\d+\.\d+\b")
 SERVICE = re.compile(r"^- `(\w+)`[^\n]*?\b(0x[0-9A-Fa-f]{8})\b[^\n]*", re.M)
 # A routine a section tells, by its entry address: a row of its function
-# table, an interface line, or its name with its address in the text.
-TOLD = re.compile(r"^\| *`(\w+)` *\| *(0x1[0-9A-Fa-f]{7})\b|^- `(\w+)` \((?:console address )?(0x1[0-9A-Fa-f]{7})\b|"
-                  r"`(\w+)` \(console address (0x1[0-9A-Fa-f]{7})\b", re.M)
+# table, an interface line, or its name with its address in brackets in a
+# sentence (a routine only where the code declares that address).
+TOLD = re.compile(r"^\| *`(\w+)` *\| *(0x1[0-9A-Fa-f]{7})\b|^- `(\w+)` \((?:[a-z ]+ )?(0x1[0-9A-Fa-f]{7})\b|"
+                  r"`(\w+)` \((?:[a-z ]+ )?(0x1[0-9A-Fa-f]{7})\b", re.M)
 STEPS_START = re.compile(r"^`(\w+)`", re.M)
 BLOCK_TITLE = re.compile(r"^\*\*[^\n]*\*\*\s*$", re.M)
 CODE_SPAN = re.compile(r"`[^`\n]*`")
+# Titled blocks that tell no routine's steps: up to the next titled block.
+ASIDE = re.compile(r"^\*\*(?:Edge cases worth testing|Left to the implementer|Performance constraints)\*\*.*?(?=^\*\*|\Z)",
+                   re.M | re.S)
 
 # A block of bytes: what a copy or a clear of one names.
 _BLOCK = r"(?:\bbytes\b|-byte\b|\b(?:block|buffer|array|record|payload|words|matrix|template)\b)"
 # (kind, the services' names of that kind, the words of steps that tell it)
 KINDS = (
-    ("copy", r"(?:memcpy|bcopy|memmove|strcpy|\w+_copy)", r"\bcop(?:y|ies|ied|ying)\b[^.;:\n]{0,60}?" + _BLOCK),
+    # (A copy of one kind of record is told by its name.)
+    ("copy", r"memcpy|bcopy|memmove|strcpy", r"\bcop(?:y|ies|ied|ying)\b[^.;:\n]{0,60}?" + _BLOCK),
     ("clear", r"(?:bzero|memset)", r"\b(?:clear|zero)\w*\b[^.;:\n]{0,60}?" + _BLOCK + "|" + _BLOCK +
      r"[^.;:\n]{0,40}?\b(?:cleared|zeroed)\b"),
-    ("sine", r"(?:\w*sinf?|sin_\w+)", r"\bsin(?:e|es)?\b"),
-    ("cosine", r"(?:\w*cosf?|cos_\w+)", r"\bcos(?:ine|ines)?\b"),
+    ("sine", r"(?:\w+_)?sinf|sin_\w+", r"\bsin(?:e|es)?\b"),
+    ("cosine", r"(?:\w+_)?cosf|cos_\w+", r"\bcos(?:ine|ines)?\b"),
     ("square root", r"\w*sqrt\w*", r"\bsquare roots?\b|\bsqrt\b|\u221a"),
     ("string length", r"strlen", r"\b(?:string|text|name)(?:'s)? length\b|\blength of the (?:string|text|name)\b"),
     ("length", r"\w*vec\d?_length", r"\b(?:length|magnitude)s? of\b|\bits (?:length|magnitude)\b|\bvector length\b"),
     ("distance", r"dist\w*", r"\bdistances?\b"),
     ("normalisation", r"\w*normali[sz]e\w*", r"\bnormali[sz]\w*|\bunit (?:vector|length|direction)\b"),
-    ("random draw", r"(?:util_random|rand_\w+)", r"\brandom(?:ly)?\b"),
-    ("angle wrap", r"(?:wrap_\w+|\w+_wrap)", r"\bwrap\w*\b|\b(?:minus|plus|adds?|subtracts?) 360\b|\bmodulo 360\b"),
+    ("random draw", r"util_random|rand_(?!seed)\w+", r"\brandom(?:ly)?\b"),
+    # (Not a name ending in _wrap: that is a wrapper of another routine.)
+    ("angle wrap", r"wrap_\w+|\w*angle_wrap\w*", r"\bwrap\w*\b|\b(?:minus|plus|adds?|subtracts?) 360\b|\bmodulo 360\b"),
     ("arctangent", r"\w*atan\w*", r"\batan2?\b|\barc ?tangent\b"),
     ("dot product", r"\w*_dot", r"\bdot products?\b"),
     ("cross product", r"\w*_cross", r"\bcross products?\b"),
 )
-KIND_OF = [(kind, re.compile(names + "$"), re.compile(words, re.I)) for kind, names, words in KINDS]
+KIND_OF = [(kind, re.compile("(?:%s)$" % names), re.compile(words, re.I)) for kind, names, words in KINDS]
 KIND_WORDS = {kind: words for kind, _, words in KIND_OF}
 
 DRAWN = "drawn"
@@ -81,20 +87,23 @@ def sections_of(folder):
     return out
 
 
-def told_routines(text):
+def told_routines(text, declared):
     """{console address: name} of the routines a section tells."""
     out = {}
     for m in TOLD.finditer(text):
-        name, address = [g for g in m.groups() if g]
-        out.setdefault(int(address, 16), name)
+        name, address = m.group(1, 2) if m.group(1) else m.group(3, 4) if m.group(3) else m.group(5, 6)
+        if m.group(5) is None or int(address, 16) in declared:
+            out.setdefault(int(address, 16), name)
     return out
 
 
 def steps_of(text, name, routines):
-    """A routine's own steps in its section: the paragraphs that open with its
-    name, up to the next routine's or the next titled block, with its
-    interface line; a section of one routine without such a paragraph gives
-    the whole section."""
+    """A routine's own steps in its section: the whole section (but its
+    asides) where it tells one routine, else the paragraphs that open with
+    the routine's name, each up to the next routine's or the next titled
+    block, with its interface line."""
+    if len(routines) == 1:
+        return ASIDE.sub("", text)
     starts = [m for m in STEPS_START.finditer(text) if m.group(1) in routines]
     parts = []
     for i, m in enumerate(starts):
@@ -103,8 +112,6 @@ def steps_of(text, name, routines):
         end = starts[i + 1].start() if i + 1 < len(starts) else len(text)
         title = BLOCK_TITLE.search(text, m.end(), end)
         parts.append(text[m.start():title.start() if title else end])
-    if not parts and len(routines) == 1:
-        return text
     parts += re.findall(r"^- `%s`[^\n]*" % re.escape(name), text, re.M)
     return "\n".join(parts)
 
@@ -131,13 +138,16 @@ def pairs(census, folder, reach):
     """[(section's file, convention number, user number, routine's name, its
     function or None, service's declaration, kind, reason, told as, called)]:
     each routine of each user section with each declared service of the
-    convention section, once a pair (the first drawing of it kept)."""
+    convention section, once a pair (the first drawing of it kept); with the
+    number of (convention section, user) with code, and of those whose code
+    reaches none of the section's services."""
     sections = sections_of(folder)
     by_number = {}
     for file, number, text in sections:
         by_number.setdefault(number, []).append((file, text))
     readings = {}  # user section's text -> [(routine's name, function, Steps)]
     found = {}
+    with_code = reaching_none = 0
     for file, number, text in sections:
         used_by = USED_BY.search(text)
         if not number.startswith("0.") or not used_by:
@@ -149,7 +159,7 @@ def pairs(census, folder, reach):
             # A user of the same file first: the numbers of the convention sections repeat from file to file.
             user_text = next((t for f, t in told if f == file), told[0][1] if told else "")
             if user_text not in readings:
-                routines = told_routines(user_text)
+                routines = told_routines(user_text, census.declared_at)
                 names = set(routines.values())
                 readings[user_text] = []
                 for address, name in routines.items():
@@ -157,6 +167,11 @@ def pairs(census, folder, reach):
                     declared = d.name if d else name
                     readings[user_text].append((declared, census.routine_of(address, declared),
                                                 Steps(steps_of(user_text, name, names))))
+            coded = [fn for _, fn, _ in readings[user_text] if fn is not None]
+            if services and coded:
+                with_code += 1
+                addresses = {d.address for d in services}
+                reaching_none += not any(addresses & reach(fn) for fn in coded)
             for name, fn, steps in readings[user_text]:
                 for service in services:
                     key = (name, service.name)
@@ -180,7 +195,7 @@ def pairs(census, folder, reach):
                         found[key] = (file, number, user, name, fn, service, kind, reason,
                                       told_as(steps.words, said) if said else "",
                                       fn is not None and service.address in reach(fn))
-    return list(found.values())
+    return list(found.values()), with_code, reaching_none
 
 
 def told_as(words, said):
@@ -205,11 +220,13 @@ def report(census, folder, reach, named_path=None):
             words = line.split("#")[0].split()
             if len(words) == 2:
                 listed.add(tuple(words))
-    every = pairs(census, folder, reach)
+    every, with_code, reaching_none = pairs(census, folder, reach)
     drawn = [p for p in every if p[7] == DRAWN]
     left = [p for p in every if p[7] != DRAWN]
     out = ["convention pairs: %d drawn, %d called through the dispatch, %d not; %d left out\n" % (
-        len(drawn), sum(1 for p in drawn if p[9]), sum(1 for p in drawn if not p[9]), len(left))]
+        len(drawn), sum(1 for p in drawn if p[9]), sum(1 for p in drawn if not p[9]), len(left)),
+           "convention sections and their users with code: %d, whose code calls none of the section's services: %d\n" % (
+        with_code, reaching_none)]
     kinds = {}
     for p in left:
         key = (p[7], p[9])

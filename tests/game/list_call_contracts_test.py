@@ -717,7 +717,7 @@ Subsystem: Neighbouring services. Builds on: none. Used by: Sections 7.101.
 
 # Section 0.6: Services of the render primitives
 
-Subsystem: Neighbouring services. Builds on: none. Used by: Sections 7.101, 7.102.
+Subsystem: Neighbouring services. Builds on: none. Used by: Sections 7.101, 7.102, 7.103.
 
 - `fast_sinf` (console address 0x150AD78C): an angle in radians; result its sine.
 - `rand_u32` (console address 0x150ADA20): no arguments; advances the random state.
@@ -764,6 +764,20 @@ Subsystem: Effects. Builds on: Section 0.6. Used by: none.
 
 1. y = sin a x 5, a the object's phase.
 2. A random draw: r = `rand_unit`().
+
+# Section 7.103: Ripples
+
+Subsystem: Effects. Builds on: Section 0.6. Used by: none.
+
+`ripples` (game function 0x15004040) raises a ripple at the rate `ripple_rate` (console address 0x15009990) gives.
+
+**Algorithms**
+
+1. Height = sin of the phase x 3.
+
+**Edge cases worth testing**
+
+- Two ripples at random phases stay apart.
 """
 
 CONVENTION_HEADER = HEADER + """
@@ -778,6 +792,7 @@ GAME_ROUTINE(copies_block, 0x15004000, void());
 GAME_ROUTINE(clears_by_words, 0x15004010, void());
 GAME_ROUTINE(sways, 0x15004020, void());
 GAME_ROUTINE(unlanded, 0x15004030, void());
+GAME_ROUTINE(ripples, 0x15004040, void());
 """
 
 CONVENTION_KIT = """
@@ -797,13 +812,14 @@ RECOMP_FUNC void copies_block(uint8_t* rdram, recomp_context* ctx) { kit::copy_p
 RECOMP_FUNC void clears_by_words(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 56; i += 4) MEM_W(ctx->r29, 0x10 + i) = 0;
 }
+RECOMP_FUNC void ripples(uint8_t* rdram, recomp_context* ctx) {}
 RECOMP_FUNC void sways(uint8_t* rdram, recomp_context* ctx) {
     fn::sinf(rdram, ctx);
     fn::rand_unit(rdram, ctx);
 }
 const GameFunction table[] = {
     GAME_FUNC(copies_block, 0x15004000, 4), GAME_FUNC(clears_by_words, 0x15004010, 4),
-    GAME_FUNC(sways, 0x15004020, 4),
+    GAME_FUNC(sways, 0x15004020, 4), GAME_FUNC(ripples, 0x15004040, 4),
 };
 }
 """
@@ -820,6 +836,9 @@ CONVENTION_CASES = [
     ("sways", "rand_u32", "its kind told in its steps by another service's name"),
     ("sways", "mtx_scale", "the service's work is of no kind the words tell"),
     ("unlanded", "memcpy", "the routine has no code"),
+    # A routine told in a sentence; a section of one routine tells its steps, its asides not.
+    ("ripples", "fast_sinf", "not called"),
+    ("ripples", "rand_u32", NO_WORD),
 ]
 
 
@@ -866,10 +885,13 @@ class ConventionPairs(unittest.TestCase):
     def test_only_declared_services_and_told_routines_pair(self):
         services = {service for _, service in self.pairs}
         self.assertEqual(services, {"memcpy", "bzero", "fast_sinf", "rand_u32", "rand_unit", "mtx_scale"})
-        # Four routines, each with the services of the sections that list its section among their users.
-        self.assertEqual(len(self.pairs), 3 * 6 + 4)
-        self.assertTrue(self.printed.startswith("convention pairs: 3 drawn, 1 called through the dispatch, 2 not; "
-                                                "19 left out\n"), self.printed[:200])
+        # Five routines, each with the services of the sections that list its section among their users.
+        self.assertEqual(len(self.pairs), 3 * 6 + 4 + 4)
+        self.assertTrue(self.printed.startswith(
+            "convention pairs: 4 drawn, 1 called through the dispatch, 3 not; 22 left out\n"
+            # 0.4 with 7.101 (a kit's call), 0.6 with 7.101 and 7.103 (none), 0.6 with 7.102 (rand_unit).
+            "convention sections and their users with code: 4, whose code calls none of the section's services: 2\n"),
+            self.printed[:300])
 
 
 class ResultsOnEveryPath(unittest.TestCase):
