@@ -27,6 +27,7 @@ SERVICE = re.compile(r"^- `(\w+)`[^\n]*?\b(0x[0-9A-Fa-f]{8})\b[^\n]*", re.M)
 TOLD = re.compile(r"^\| *`(\w+)` *\| *(0x1[0-9A-Fa-f]{7})\b|^- `(\w+)` \((?:[a-z ]+ )?(0x1[0-9A-Fa-f]{7})\b|"
                   r"`(\w+)` \((?:[a-z ]+ )?(0x1[0-9A-Fa-f]{7})\b", re.M)
 STEPS_START = re.compile(r"^`(\w+)`", re.M)
+INTERFACE_LINE = re.compile(r"^- `(\w+)`[^\n]*", re.M)
 BLOCK_TITLE = re.compile(r"^\*\*[^\n]*\*\*\s*$", re.M)
 CODE_SPAN = re.compile(r"`[^`\n]*`")
 # Titled blocks that tell no routine's steps: up to the next titled block.
@@ -97,14 +98,15 @@ def told_routines(text, declared):
     return out
 
 
-def steps_of(text, name, routines):
+def steps_of(text, name, routines, starts, interface_lines):
     """A routine's own steps in its section: the whole section (but its
     asides) where it tells one routine, else the paragraphs that open with
     the routine's name, each up to the next routine's or the next titled
-    block, with its interface line."""
+    block, with its interface line (starts and interface_lines: the
+    section's, by STEPS_START and INTERFACE_LINE)."""
     if len(routines) == 1:
         return ASIDE.sub("", text)
-    starts = [m for m in STEPS_START.finditer(text) if m.group(1) in routines]
+    starts = [m for m in starts if m.group(1) in routines]
     parts = []
     for i, m in enumerate(starts):
         if m.group(1) != name:
@@ -112,7 +114,7 @@ def steps_of(text, name, routines):
         end = starts[i + 1].start() if i + 1 < len(starts) else len(text)
         title = BLOCK_TITLE.search(text, m.end(), end)
         parts.append(text[m.start():title.start() if title else end])
-    parts += re.findall(r"^- `%s`[^\n]*" % re.escape(name), text, re.M)
+    parts += [m.group(0) for m in interface_lines if m.group(1) == name]
     return "\n".join(parts)
 
 
@@ -161,12 +163,13 @@ def pairs(census, folder, reach):
             if user_text not in readings:
                 routines = told_routines(user_text, census.declared_at)
                 names = set(routines.values())
+                starts, interface_lines = list(STEPS_START.finditer(user_text)), list(INTERFACE_LINE.finditer(user_text))
                 readings[user_text] = []
                 for address, name in routines.items():
                     d = census.declared_at.get(address)
                     declared = d.name if d else name
                     readings[user_text].append((declared, census.routine_of(address, declared),
-                                                Steps(steps_of(user_text, name, names))))
+                                                Steps(steps_of(user_text, name, names, starts, interface_lines))))
             coded = [fn for _, fn, _ in readings[user_text] if fn is not None]
             if services and coded:
                 with_code += 1
