@@ -20,5 +20,7 @@ on one reading of the sources:
 - constants: integer constants by name as each file sees them, and those
   that restate a declared routine's address (RESTATED);
 - named_calls: whether each call a routine's description names is made
-  through the dispatch (NAMED).
+  through the dispatch (NAMED);
+- conventions: the pairs of a routine and a service that the convention
+  sections of the descriptions draw, printed on asking (no rows).
 """

@@ -134,11 +134,11 @@ def reached_routines(census):
     return reach
 
 
-def named_calls(census, path):
+def named_calls(census, path, reach=None):
     """(list line, caller, callee, the caller's routine, whether its code
     reaches the callee through the dispatch) for each "caller callee" line of
     the list of calls the routines' descriptions name."""
-    reach = reached_routines(census)
+    reach = reach or reached_routines(census)
     out = []
     for number, line in enumerate(open(path, encoding="utf-8"), 1):
         words = line.split("#")[0].split()
@@ -153,9 +153,9 @@ def named_calls(census, path):
     return out
 
 
-def rows(census, path):
+def rows(census, path, reach=None):
     """A NAMED row for each line of the list of named calls."""
     return ["NAMED(%d, %s, %s, %s, %d, 0x%08Xu, 0x%08Xu, %d)\n" % (
         number, c_string(caller), c_string(callee), c_string(fn.source.rel if fn else ""), fn.line if fn else 0,
         d.address if d else 0, target.address if target else 0, 1 if reached else 0)
-        for number, caller, callee, d, fn, target, reached in named_calls(census, path)]
+        for number, caller, callee, d, fn, target, reached in named_calls(census, path, reach)]

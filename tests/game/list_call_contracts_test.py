@@ -101,21 +101,27 @@ def census_rows(cases):
         return musts
 
 
+def run_census(top, files, extra=()):
+    """Plants a fixture tree {path: text} (game/, host/, tests/) in top and
+    runs the census on it; gives what it prints."""
+    for path, text in files.items():
+        os.makedirs(os.path.dirname(os.path.join(top, path)), exist_ok=True)
+        with open(os.path.join(top, path), "w") as f:
+            f.write(text)
+    for folder in ("game", "host", "tests"):
+        os.makedirs(os.path.join(top, folder), exist_ok=True)
+    return subprocess.run([sys.executable, SCRIPT, os.path.join(top, "out.inc"), "--game", os.path.join(top, "game"),
+                           "--host", os.path.join(top, "host"), "--tests", os.path.join(top, "tests")] + list(extra),
+                          check=True, capture_output=True, text=True).stdout
+
+
 def census_of(files, named_calls=None):
     """The census's rows for a fixture tree {path: text} (game/, host/,
     tests/), by kind: {"WORD": [[fields...]], ...}; with named_calls, the
     path of the tree's list of named calls."""
     with tempfile.TemporaryDirectory() as top:
-        for path, text in files.items():
-            os.makedirs(os.path.dirname(os.path.join(top, path)), exist_ok=True)
-            with open(os.path.join(top, path), "w") as f:
-                f.write(text)
-        for folder in ("game", "host", "tests"):
-            os.makedirs(os.path.join(top, folder), exist_ok=True)
+        run_census(top, files, ["--named-calls", os.path.join(top, named_calls)] if named_calls else [])
         out = os.path.join(top, "out.inc")
-        named = ["--named-calls", os.path.join(top, named_calls)] if named_calls else []
-        subprocess.run([sys.executable, SCRIPT, out, "--game", os.path.join(top, "game"), "--host",
-                        os.path.join(top, "host"), "--tests", os.path.join(top, "tests")] + named, check=True)
         rows = {}
         with open(out) as f:
             for line in f.read().splitlines():
@@ -694,6 +700,198 @@ class NamedCalls(unittest.TestCase):
         self.assertEqual(rows[("calls_direct", "no_such_routine")], ("0x15003030u", "0x00000000u"))
         self.assertEqual(rows[("no_such_routine", "callee_a")], ("0x00000000u", "0x15003000u"))
         self.assertEqual(len(self.rows["NAMED"]), len(NAMED_CASES) + 2)  # the comment line is no row
+
+
+# The convention pairs: two services' sections of one file, the sections of
+# their users, and the users' code.
+DESCRIPTIONS = """# Overview
+
+Nothing here is a section.
+
+# Section 0.4: Services of the kernel
+
+Subsystem: Neighbouring services. Builds on: none. Used by: Sections 7.101.
+
+- `memcpy` (console address 0x10022EC0): (destination, source, length) -> destination; copies the bytes.
+- `bzero` (console address 0x100226F0): (buffer, length) -> nothing; clears the bytes.
+
+# Section 0.6: Services of the render primitives
+
+Subsystem: Neighbouring services. Builds on: none. Used by: Sections 7.101, 7.102, 7.103.
+
+- `fast_sinf` (console address 0x150AD78C): an angle in radians; result its sine.
+- `rand_u32` (console address 0x150ADA20): no arguments; advances the random state.
+- `rand_unit` (console address 0x150ADA68): no arguments; a float in [0, 1).
+- `mtx_scale` (console address 0x150A7A00): a matrix and three floats; scales the matrix.
+- `ViewRecord` (type; 384 bytes each, at console address 0x800BE628): not a routine.
+
+# Section 7.101: Payload copies
+
+Subsystem: Effects. Builds on: Sections 0.4, 0.6. Used by: none.
+
+| function | console address | role |
+|---|---|---|
+| `copies_block` | 0x15004000 | copies a payload |
+| `clears_by_words` | 0x15004010 | clears a block |
+| `unlanded` | 0x15004030 | has no code |
+
+**Algorithms**
+
+`copies_block`(object):
+
+1. Spawn the child; when one comes back, copy the 68 bytes to its payload.
+
+`clears_by_words`(object):
+
+1. Copy the position to the outputs.
+2. Clear a 56-byte parameter block on the stack, then fill it.
+
+**Edge cases worth testing**
+
+- A clear of the 168-byte block is told here, not in any routine's steps.
+
+# Section 7.102: Swaying
+
+Subsystem: Effects. Builds on: Section 0.6. Used by: none.
+
+**Interfaces**
+
+- `sways` (console address 0x15004020): argument the object; no result.
+
+**Algorithms**
+
+`sways`(object):
+
+1. y = sin a x 5, a the object's phase.
+2. A random draw: r = `rand_unit`().
+
+# Section 7.103: Ripples
+
+Subsystem: Effects. Builds on: Section 0.6. Used by: none.
+
+`ripples` (game function 0x15004040) raises a ripple at the rate `ripple_rate` (console address 0x15009990) gives.
+
+**Algorithms**
+
+1. Height = sin of the phase x 3.
+
+**Edge cases worth testing**
+
+- Two ripples at random phases stay apart.
+"""
+
+CONVENTION_HEADER = HEADER + """
+GAME_ROUTINE(memcpy, 0x10022EC0, void());
+GAME_ROUTINE(bzero, 0x100226F0, void());
+GAME_ROUTINE(fast_sinf, 0x150AD78C, void());
+GAME_ROUTINE(sinf, 0x15150000, void());
+GAME_ROUTINE(rand_u32, 0x150ADA20, void());
+GAME_ROUTINE(rand_unit, 0x150ADA68, void());
+GAME_ROUTINE(mtx_scale, 0x150A7A00, void());
+GAME_ROUTINE(copies_block, 0x15004000, void());
+GAME_ROUTINE(clears_by_words, 0x15004010, void());
+GAME_ROUTINE(sways, 0x15004020, void());
+GAME_ROUTINE(unlanded, 0x15004030, void());
+GAME_ROUTINE(ripples, 0x15004040, void());
+"""
+
+CONVENTION_KIT = """
+#include "game/conventions.h"
+namespace game::kit {
+void copy_payload(uint8_t* rdram, recomp_context* ctx) { fn::memcpy(rdram, ctx); }
+}
+"""
+
+CONVENTION_CODE = """
+#include "game/conventions.h"
+namespace game {
+namespace kit {
+void copy_payload(uint8_t* rdram, recomp_context* ctx);
+}
+RECOMP_FUNC void copies_block(uint8_t* rdram, recomp_context* ctx) { kit::copy_payload(rdram, ctx); }
+RECOMP_FUNC void clears_by_words(uint8_t* rdram, recomp_context* ctx) {
+    for (uint32_t i = 0; i < 56; i += 4) MEM_W(ctx->r29, 0x10 + i) = 0;
+}
+RECOMP_FUNC void ripples(uint8_t* rdram, recomp_context* ctx) {}
+RECOMP_FUNC void sways(uint8_t* rdram, recomp_context* ctx) {
+    fn::sinf(rdram, ctx);
+    fn::rand_unit(rdram, ctx);
+}
+const GameFunction table[] = {
+    GAME_FUNC(copies_block, 0x15004000, 4), GAME_FUNC(clears_by_words, 0x15004010, 4),
+    GAME_FUNC(sways, 0x15004020, 4), GAME_FUNC(ripples, 0x15004040, 4),
+};
+}
+"""
+
+NO_WORD = "no word of the service's kind in its steps"
+# (caller, service, what the census makes of the pair)
+CONVENTION_CASES = [
+    ("copies_block", "memcpy", "called"),  # told as a copy of bytes, called by a kit helper
+    ("copies_block", "fast_sinf", NO_WORD),
+    ("clears_by_words", "bzero", "not called"),  # told as a clear, written out word by word
+    ("clears_by_words", "memcpy", NO_WORD),  # a copy of fields, not of a block of bytes
+    ("sways", "fast_sinf", "not called"),  # told as a sine; the code calls another sine
+    ("sways", "rand_unit", "named in its steps (the named-call list's line)"),
+    ("sways", "rand_u32", "its kind told in its steps by another service's name"),
+    ("sways", "mtx_scale", "the service's work is of no kind the words tell"),
+    ("unlanded", "memcpy", "the routine has no code"),
+    # A routine told in a sentence; a section of one routine tells its steps, its asides not.
+    ("ripples", "fast_sinf", "not called"),
+    ("ripples", "rand_u32", NO_WORD),
+]
+
+
+def convention_pairs(printed):
+    """{(caller, service): (what the census makes of it, the rest of its line)}."""
+    out, heading = {}, None
+    for line in printed.splitlines():
+        if line.endswith(":"):
+            heading = line
+            continue
+        if heading is None or line.startswith(" "):
+            continue
+        pair, _, note = line.partition("  # ")
+        words = pair.split()
+        if heading.startswith("drawn and called"):
+            out[tuple(words)] = ("called", note)
+        elif heading.startswith("drawn and not called"):
+            out[tuple(words[1:])] = ("not called", words[0] + " " + note)
+        else:
+            out[tuple(words)] = (note.split(";")[0].replace(", called", ""), note)
+    return out
+
+
+class ConventionPairs(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with tempfile.TemporaryDirectory() as top:
+            cls.printed = run_census(top, {
+                "game/include/game/fixture.h": HEADER, "game/include/game/conventions.h": CONVENTION_HEADER,
+                "game/conventions.cpp": CONVENTION_CODE, "game/kit/payloads.cpp": CONVENTION_KIT,
+                "descriptions/effects.md": DESCRIPTIONS}, ["--convention-pairs", os.path.join(top, "descriptions")])
+        cls.pairs = convention_pairs(cls.printed)
+
+    def test_what_each_pair_is(self):
+        for caller, service, expected in CONVENTION_CASES:
+            with self.subTest((caller, service)):
+                self.assertEqual(self.pairs.get((caller, service), ("absent",))[0], expected)
+
+    def test_a_pair_not_called_tells_its_file_and_what_the_code_calls_instead(self):
+        _, note = self.pairs[("sways", "fast_sinf")]
+        self.assertTrue(note.startswith("game/conventions.cpp "), note)
+        self.assertIn('sine: "y = sin a x 5, a the object\'s phase"; calls sinf; 0.6 7.102 of effects.md', note)
+
+    def test_only_declared_services_and_told_routines_pair(self):
+        services = {service for _, service in self.pairs}
+        self.assertEqual(services, {"memcpy", "bzero", "fast_sinf", "rand_u32", "rand_unit", "mtx_scale"})
+        # Five routines, each with the services of the sections that list its section among their users.
+        self.assertEqual(len(self.pairs), 3 * 6 + 4 + 4)
+        self.assertTrue(self.printed.startswith(
+            "convention pairs: 4 drawn, 1 called through the dispatch, 3 not; 22 left out\n"
+            # 0.4 with 7.101 (a kit's call), 0.6 with 7.101 and 7.103 (none), 0.6 with 7.102 (rand_unit).
+            "convention sections and their users with code: 4, whose code calls none of the section's services: 2\n"),
+            self.printed[:300])
 
 
 class ResultsOnEveryPath(unittest.TestCase):
