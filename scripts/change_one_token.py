@@ -227,6 +227,10 @@ class Sources:
 
     def files(self, folders):
         for root, dirs, names in os.walk(os.path.join(TOP, "game")):
+            # The vector forms of game/rsp/ live in objects of their own, so a
+            # counted copy of one of its files does not link.
+            if os.path.relpath(root, TOP) == "game":
+                dirs[:] = [d for d in dirs if d != "rsp"]
             dirs.sort()
             for name in sorted(names):
                 rel = os.path.relpath(os.path.join(root, name), TOP)

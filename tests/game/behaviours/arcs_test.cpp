@@ -656,9 +656,10 @@ protected:
                         static_cast<uint32_t>(lifetime), 4u, float_bits(40.0f), float_bits(25.0f), 0u, 2u, colour + 1,
                         0x21u, 1u));
     }
-    vaddr joint_arc(int16_t lifetime) {
+    vaddr joint_arc(int16_t lifetime, int16_t yaw = 0, int16_t pitch = 0) {
         put(offset, {0, 0, 0});
-        return U32(call(game::char_joint_arc, character, 2u, offset, 0u, 0u, static_cast<uint32_t>(lifetime), 4u,
+        return U32(call(game::char_joint_arc, character, 2u, offset, static_cast<uint32_t>(yaw),
+                        static_cast<uint32_t>(pitch), static_cast<uint32_t>(lifetime), 4u,
                         float_bits(40.0f), float_bits(25.0f), 0u, 2u, colour, 0x21u, 1u));
     }
     uint8_t hit_kind = 1;
@@ -736,6 +737,15 @@ TEST_F(CharacterArcs, BodyArcsFollowTheCharacterAndEndWithIt) {
 
 TEST_F(CharacterArcs, AJointArcThatStrikesNothingEndsThreeHundredOut) {
     hit_kind = 0;
+    // Turned and tilted, so the direction has all three components.
+    const vaddr tilted = joint_arc(-1, 40, 20);
+    ASSERT_NE(tilted, 0u);
+    const V d = rays.back(), start = get(tilted + ae::p0), end = get(tilted + ae::p3);
+    ASSERT_TRUE(d.x != 0.0f && d.y != 0.0f && d.z != 0.0f);
+    EXPECT_EQ(end.x, start.x + d.x * 300.0f);
+    EXPECT_EQ(end.y, start.y + d.y * 300.0f);
+    EXPECT_EQ(end.z, start.z + d.z * 300.0f);
+
     const vaddr arc = joint_arc(-1);
     ASSERT_NE(arc, 0u);
     EXPECT_EQ(arc_sizes.back(), ae::size(4, 24));

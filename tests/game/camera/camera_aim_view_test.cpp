@@ -303,6 +303,9 @@ TEST_F(CameraAimView, ACharacterWithoutACameraAimsByItself) {
     EXPECT_EQ(read_u16(pads) & R, R) << "kind 27 holds R by itself";
     EXPECT_EQ(get(s, ps::aim_requested), 2);
     EXPECT_FLOAT_EQ(get(s, ps::aim_pitch_target), 80.0f) << "wider than the camera view's 50";
+    // The pitch springs from 0 towards its own target with its own velocity.
+    EXPECT_GT(get(s, ps::aim_pitch), 0.0f);
+    EXPECT_GT(get(s, ps::aim_pitch_velocity), 0.0f);
     put(s, ps::action_kind, 0);
     EXPECT_EQ(call(game::char_aim_view_step, ch, pads), 0u);
     EXPECT_EQ(get(s, ps::aim_requested), 0);

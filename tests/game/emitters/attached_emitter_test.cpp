@@ -823,29 +823,33 @@ TEST_F(AttachedEmitters, TheSettleStepDrawsEachTargetOnce) {
 
 // Each flicker target from its own bounds: the height between B and A three
 // times in four, else between A and the flare; the width and the rate
-// between B and A; each eased by its own factor.
+// between B and A; each eased by its own factor from where it stands (the
+// rate's step truncated toward zero before it is added).
 TEST_F(AttachedEmitters, FlickerTargetsComeFromTheirOwnBounds) {
     test::RandomDraws draws(neighbours);
     write_f32(0x800A7B68, 0.5f);
     write_f32(0x800A7B6C, 0.25f);
-    write_f32(0x800A7B70, 1.0f);
+    write_f32(0x800A7B70, 0.75f);
     const struct {
         uint32_t pick;
         float height;
     } rows[] = {{1, 80.0f + 0.5f * (40.0f - 80.0f)}, {4, 40.0f + 0.5f * (100.0f - 40.0f)}};
     for (const auto& r : rows) {
         const vaddr c = child_with_bounds(10.0f, 30.0f, 40.0f, 80.0f, 100.0f, 2.0f, 12.0f);
+        write_u32(c + 0x24, 12);      // rate
+        write_f32(c + 0x2C, 3.0f);    // width
+        write_f32(c + 0x30, 12.0f);   // height
         draws.clear();
         draws.script_u32({9, r.pick, 20, 16});
         draws.script_unit({0.5f, 0.25f, 0.5f});
         call(game::emitter_child_flicker, c);
         EXPECT_EQ(draws.order(), "UURURUR");
         EXPECT_EQ(read_f32(c + tail::at + tail::height_target), r.height) << r.pick;
-        EXPECT_EQ(read_f32(c + 0x30), r.height * 0.5f);
+        EXPECT_EQ(read_f32(c + 0x30), 12.0f + (r.height - 12.0f) * 0.5f);
         EXPECT_EQ(read_f32(c + tail::at + tail::width_target), 25.0f);
-        EXPECT_EQ(read_f32(c + 0x2C), 6.25f);
+        EXPECT_EQ(read_f32(c + 0x2C), 8.5f) << "3 + (25 - 3) x 0.25";
         EXPECT_EQ(read_f32(c + tail::at + tail::rate_target), 7.0f);
-        EXPECT_EQ(read_u32(c + 0x24), 7u);
+        EXPECT_EQ(read_u32(c + 0x24), 9u) << "12 + trunc((7 - 12) x 0.75)";
         EXPECT_EQ((std::vector<uint16_t>{read_u16(c + tail::at + tail::height_count), read_u16(c + tail::at + tail::width_count),
                                          read_u16(c + tail::at + tail::rate_count)}),
                   (std::vector<uint16_t>{3, 3, 1}))

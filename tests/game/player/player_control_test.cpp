@@ -1340,12 +1340,31 @@ TEST_F(PlayerControlStages, ABigTurnStillLeftStopsARunner) {
     }
 }
 
+// The hit's origin lies off every axis and the turned direction has both
+// components, so the drift target must add the origin and the offset.
 TEST_F(PlayerControlStages, AWhirlRisesBelow400AndIsThrownUpAt400) {
     write_f32(pd::whirl_rise, 0.25f);
-    for (const float h : {399.0f, 400.0f}) {
+    write_f32(pd::hit_origin, 130.0f);      // x
+    write_f32(pd::hit_origin + 4, -75.0f);  // z
+    write_f32(pd::hit_origin + 8, -20.0f);  // y
+    // The sine tables are game data: the offset comes from the words handed.
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* rd, recomp_context* c) {
+        const float length = game::bits_float(c->r5);
+        game::write_f32(rd, U32(c->r7), length * 0.75f);                                // x
+        game::write_f32(rd, game::read_u32(rd, U32(c->r29) + 0x10), length * -0.5f);  // z
+        game::write_f32(rd, game::read_u32(rd, U32(c->r29) + 0x14), 1.0f);            // y
+    });
+    frame(3);  // frame_step 150: the heading turns by 150 x 0x1400 / 100 = 0x1E00
+    struct Row {
+        float y, height;  // the height above the origin, raised to at least 10
+    };
+    for (const Row row : {Row{379.0f, 399.0f}, Row{-15.0f, 10.0f}, Row{380.0f, 400.0f}}) {
+        const float h = row.height;
         set(r, cr::action_hold, 100);
         set(r, cr::hold_flags, 0x41);
-        set(r, cr::pos[1], h);
+        set(r, cr::pos[1], row.y);
+        set(r, cr::heading, 0x0345);
+        set(state, ps::drift_time, 0);
         stick(0, 0, button_b);
         press(button_z);
         run();
@@ -1355,8 +1374,16 @@ TEST_F(PlayerControlStages, AWhirlRisesBelow400AndIsThrownUpAt400) {
         EXPECT_EQ(dispatch.u32("presses"), button_z);
         EXPECT_EQ(dispatch.u32("forced"), 0u);
         if (h < 400.0f) {
-            EXPECT_EQ(get(r, cr::speed_y), 399.0f * 0.25f + 6.0f);
+            EXPECT_EQ(get(r, cr::speed_y), h * 0.25f + 6.0f);
             EXPECT_EQ(get(r, cr::speed), 3.0f);
+            EXPECT_EQ(get(r, cr::heading), 0x2145);
+            const auto turned = neighbours.calls_to(game::fn::vec_from_yaw16_pitch).back();
+            EXPECT_EQ(turned.u32("yaw"), 0x2145u);
+            EXPECT_EQ(turned.f32("length"), h);
+            EXPECT_EQ(turned.f32("pitch"), 0.0f);
+            EXPECT_EQ(get(state, ps::drift_target[0]), 130.0f + h * 0.75f) << h;
+            EXPECT_EQ(get(state, ps::drift_target[1]), -75.0f + h * -0.5f) << h;
+            EXPECT_EQ(get(state, ps::drift_time), 1) << "2, less the frame's drift tick";
         } else {
             EXPECT_EQ(get(r, cr::speed_y), 90.0f);
             EXPECT_EQ(get(r, cr::speed), 30.0f);

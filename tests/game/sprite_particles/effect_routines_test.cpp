@@ -89,6 +89,10 @@ TEST_F(ModelPieceFlight, LandingsBouncesAndFade) {
         EXPECT_EQ(neighbours.count(game::fn::particle_ring_burst), c.rings);
         EXPECT_EQ(neighbours.count(game::fn::model_piece_burst), c.bursts);
         EXPECT_EQ(neighbours.count(game::fn::particle_spark_burst), c.sparks);
+        if (c.sparks != 0) {
+            EXPECT_EQ(neighbours.calls_to(game::fn::particle_spark_burst).back().f32("speed"), c.vy_after * 200.0f)
+                << "200 times the speed it lands or bounces with";
+        }
         EXPECT_EQ(neighbours.count(game::fn::effect_asset_release), c.ends) << "the asset released once per end";
         EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.ends);
     }

@@ -301,16 +301,22 @@ TEST_F(JointEffects, ThreePointsAreLaidAlongThePathWithTheirAges) {
     write_u32(jd::spread_fns, game::fn::stream_value_const_a.address);
     write_f32(jd::const_a, 0.5f);
     const vaddr s = stream();
+    // The spread was 0.5 when the stream was made; it now eases towards 0.75
+    // by a share of the difference per point.
+    write_f32(jd::const_a, 0.75f);
     move_joint(character, {135.0f, 50.0f, 0.0f});
     draws->script_u32({0, 5, 2});
     EXPECT_EQ(call(game::joint_stream_emit, s), 1u);
     ASSERT_EQ(count(s), 3);
     EXPECT_FLOAT_EQ(read_f32(tail(s) + js::owed), 0.5f);
     const float k = 1.0f / 3.5f, step = k;
+    EXPECT_EQ(read_f32(tail(s) + js::spread_target), 0.75f);
+    EXPECT_FLOAT_EQ(read_f32(tail(s) + js::spread), 0.5f + 3.0f * 0.25f * k);
     for (int i = 0; i < 3; i++) {
         const vaddr p = point(s, i);
         const float age = 1.0f - step * static_cast<float>(i);
-        const float vy = 5.0f - age;  // (B - A) x 0.5, then gravity for its age
+        const float spread = 0.5f + 0.25f * k * static_cast<float>(i);
+        const float vy = 10.0f * spread - age;  // (B - A) x the spread, then gravity for its age
         EXPECT_FLOAT_EQ(read_f32(p + jp::pos), 100.0f + 35.0f * k * static_cast<float>(i)) << i;
         EXPECT_FLOAT_EQ(read_f32(p + jp::vel + 4), vy) << i;
         EXPECT_FLOAT_EQ(read_f32(p + jp::pos + 4), 50.0f + vy * age) << i;
