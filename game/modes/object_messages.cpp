@@ -145,4 +145,21 @@ const GameFunction functions[] = {
 
 extern const FunctionTable object_message_functions = functions;
 
+void follow_owner_notice(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr data, uint32_t message,
+                         vaddr owner_word, vaddr owner_id) {
+    const vaddr owner = read_u32(rdram, owner_word);
+    if (message == object_message::character_removed) {
+        if (owner == read_u32(rdram, data) || read_u8(rdram, owner_id) == read_u8(rdram, data + 4)) {
+            StackFrame frame(ctx, 24);
+            fn::object_destroy(rdram, ctx, into(object));
+        }
+    } else if (message == object_message::identities_swapped) {
+        const vaddr a = read_u32(rdram, data), b = read_u32(rdram, data + 4);
+        if (owner == a || owner == b) {
+            write_u32(rdram, owner_word, owner == a ? b : a);
+            write_u8(rdram, owner_id, read_u8(rdram, data + (owner == a ? 9 : 8)));
+        }
+    }
+}
+
 } // namespace game

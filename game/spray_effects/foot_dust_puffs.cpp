@@ -130,19 +130,7 @@ RECOMP_FUNC void foot_dust_message(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(e, emitter_end) || !in_ram(data, 12)) return;
     // The emitter reads the notice itself; it does not hand it to the shared
     // owner-message routine.
-    const vaddr owner = load(rdram, e, fe::character);
-    if (msg == object_message::character_removed) {
-        if (owner == read_u32(rdram, data) || load(rdram, e, fe::character_id) == read_u8(rdram, data + 4)) {
-            StackFrame frame(ctx, 24);
-            fn::object_destroy(rdram, ctx, into(e));
-        }
-    } else if (msg == object_message::identities_swapped) {
-        const vaddr a = read_u32(rdram, data), b = read_u32(rdram, data + 4);
-        if (owner == a || owner == b) {
-            store(rdram, e, fe::character, owner == a ? b : a);
-            store(rdram, e, fe::character_id, read_u8(rdram, data + (owner == a ? 9 : 8)));
-        }
-    }
+    follow_owner_notice(rdram, ctx, e, data, msg, e + fe::character.offset, e + fe::character_id.offset);
 }
 
 RECOMP_FUNC void dust_puff_ring_callback(uint8_t* rdram, recomp_context* ctx) {

@@ -101,21 +101,8 @@ RECOMP_FUNC void owner_payload_message(uint8_t* rdram, recomp_context* ctx) {
 // The same behaviour as owner_payload_message, its steps written out here
 // (the owner helper is not called, so replacing it leaves this one as it is).
 RECOMP_FUNC void owner_payload_message_inline(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr object = U32(ctx->r4), data = U32(ctx->r5);
-    const uint32_t message = U32(ctx->r6) & 0xFF;
-    const vaddr owner = read_u32(rdram, object + owner_word);
-    if (message == object_message::character_removed) {
-        if (owner == read_u32(rdram, data) || read_u8(rdram, object + owner_id) == read_u8(rdram, data + 4)) {
-            StackFrame frame(ctx, 24);
-            fn::object_destroy(rdram, ctx, into(object));
-        }
-    } else if (message == object_message::identities_swapped) {
-        const vaddr a = read_u32(rdram, data), b = read_u32(rdram, data + 4);
-        if (owner == a || owner == b) {
-            write_u32(rdram, object + owner_word, owner == a ? b : a);
-            write_u8(rdram, object + owner_id, read_u8(rdram, data + (owner == a ? 9 : 8)));
-        }
-    }
+    const vaddr object = U32(ctx->r4);
+    follow_owner_notice(rdram, ctx, object, U32(ctx->r5), U32(ctx->r6) & 0xFF, object + owner_word, object + owner_id);
 }
 
 RECOMP_FUNC void lit_chunk_fade_by_life_c(uint8_t* rdram, recomp_context* ctx) {

@@ -169,24 +169,9 @@ RECOMP_FUNC void char_timer_free(uint8_t* rdram, recomp_context* ctx) {
 // The marker keeps its own owner rule: it ends when its character leaves
 // and follows a swap of two characters.
 RECOMP_FUNC void char_timer_message(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr marker = U32(ctx->r4), data = U32(ctx->r5);
-    const uint8_t message = static_cast<uint8_t>(ctx->r6);
-    const vaddr owner = load(rdram, marker, tm::character);
-    if (message == object_message::character_removed) {
-        if (owner == read_u32(rdram, data) || load(rdram, marker, tm::id) == read_u8(rdram, data + 4)) {
-            StackFrame frame(ctx, 24);
-            fn::object_destroy(rdram, ctx, into(marker));
-        }
-    } else if (message == object_message::identities_swapped) {
-        const vaddr a = read_u32(rdram, data), b = read_u32(rdram, data + 4);
-        if (owner == a) {
-            store(rdram, marker, tm::character, b);
-            store(rdram, marker, tm::id, read_u8(rdram, data + 9));
-        } else if (owner == b) {
-            store(rdram, marker, tm::character, a);
-            store(rdram, marker, tm::id, read_u8(rdram, data + 8));
-        }
-    }
+    const vaddr marker = U32(ctx->r4);
+    follow_owner_notice(rdram, ctx, marker, U32(ctx->r5), static_cast<uint8_t>(ctx->r6), marker + tm::character.offset,
+                        marker + tm::id.offset);
 }
 
 RECOMP_FUNC void effect_message_default(uint8_t* rdram, recomp_context* ctx) {

@@ -32,4 +32,12 @@ GAME_ROUTINE(object_broadcast_about, 0x1516962C, void(int32_t cls, Ptr character
 GAME_ROUTINE(object_message_common, 0x1516968C, uint32_t(Out object, PtrOrNull data, uint8_t message));
 GAME_ROUTINE(object_message_owner_helper, 0x15169850, void(Ptr data, uint8_t message, Out owner_word, Out owner_id, Out object));
 
+// The owner rule a handler that keeps its character's record (a word at
+// `owner_word`) and id (a byte at `owner_id`) follows by its own steps: the
+// object ends when that character leaves, and follows a swap of two
+// characters. Handlers whose routines tell these steps themselves call this
+// rather than the owner helper, so a replaced helper leaves them as they are.
+void follow_owner_notice(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr data, uint32_t message,
+                         vaddr owner_word, vaddr owner_id);
+
 } // namespace game
