@@ -14,6 +14,7 @@
 #include "game/spray_effects/spray_debris.h"
 #include "support/console_fixture.h"
 #include "support/game_fixture.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -216,6 +217,22 @@ TEST_F(NeighbourFakes, ABodyReadsTheCallItAnswersByTheDeclaration) {
     game::call_address(rdram, &ctx, planted_a, 9);
     EXPECT_EQ(seen, (std::vector<float>{2.0f, 3.0f}));
     EXPECT_EQ(neighbours.last(sinf).f32("x"), 3.0f);
+}
+
+// The copies' lines name a block in the routine's frame "stack" and any
+// other address by itself, a null one among them: a copy into nothing is
+// not a copy into the frame.
+TEST_F(NeighbourFakes, LibraryCopiesNameTheFrameAsStackAndNoAddressBesideIt) {
+    neighbours.fake(game::fn::memcpy, 0x80371200u);
+    neighbours.fake(game::fn::bzero);
+    constexpr game::vaddr stack_top = 0x803F0000;
+    game::fn::memcpy(rdram, &ctx, game::into(0), game::ptr(stack_top - 0x48), 24u);
+    game::fn::memcpy(rdram, &ctx, game::into(stack_top - 0x10000), game::ptr(0x80371200), 40u);
+    game::fn::bzero(rdram, &ctx, game::into(stack_top - 0x20), 12);
+    const std::vector<std::string> copies = test::library_copies(neighbours, stack_top);
+    EXPECT_EQ(copies, (std::vector<std::string>{"memcpy 0x00000000 <- stack, 24", "memcpy 0x803E0000 <- 0x80371200, 40",
+                                                "bzero stack, 12"}));
+    EXPECT_NE(copies.front(), test::library_copy(test::on_stack, test::on_stack, 24));
 }
 
 } // namespace

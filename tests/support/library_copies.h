@@ -18,23 +18,33 @@ inline void watch_library_copies(Neighbours& neighbours) {
     neighbours.fake(game::fn::bzero, [](uint8_t* r, recomp_context* c) { game::bzero(r, c); });
 }
 
-inline constexpr game::vaddr on_stack = 0;  // an address library_copy shows as "stack"
+// The routine's own frame, in place of an address: no address, 0 among
+// them, reads "stack".
+struct StackPlace {};
+inline constexpr StackPlace on_stack{};
 
-inline std::string library_place(game::vaddr at) {
-    char text[16];
-    if (at == on_stack) return "stack";
-    std::snprintf(text, sizeof text, "0x%08X", at);
-    return text;
+// Where a copy or a clear reached, as its line shows it.
+struct LibraryPlace {
+    LibraryPlace(game::vaddr at) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X", at);
+        shown = text;
+    }
+    LibraryPlace(StackPlace) : shown("stack") {}
+    std::string shown;
+};
+
+inline std::string library_copy(const LibraryPlace& to, const LibraryPlace& from, uint32_t length) {
+    return "memcpy " + to.shown + " <- " + from.shown + ", " + std::to_string(length);
 }
-inline std::string library_copy(game::vaddr to, game::vaddr from, uint32_t length) {
-    return "memcpy " + library_place(to) + " <- " + library_place(from) + ", " + std::to_string(length);
-}
-inline std::string library_clear(game::vaddr at, uint32_t length) {
-    return "bzero " + library_place(at) + ", " + std::to_string(length);
+inline std::string library_clear(const LibraryPlace& at, uint32_t length) {
+    return "bzero " + at.shown + ", " + std::to_string(length);
 }
 
 inline std::vector<std::string> library_copies(const Neighbours& neighbours, game::vaddr stack_top) {
-    const auto place = [stack_top](game::vaddr at) { return at <= stack_top && stack_top - at < 0x10000 ? on_stack : at; };
+    const auto place = [stack_top](game::vaddr at) {
+        return at <= stack_top && stack_top - at < 0x10000 ? LibraryPlace(on_stack) : LibraryPlace(at);
+    };
     std::vector<std::string> out;
     for (const NeighbourCall& c : neighbours.calls()) {
         if (c.vram == game::fn::memcpy.address) {
