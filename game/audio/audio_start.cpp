@@ -251,17 +251,22 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void audio_thread_main(uint8_t* rdram, recomp_context* ctx) {
-    const StackFrame frame(ctx, 0x20);
+    const StackFrame frame(ctx, 0x28);
     const vaddr client = frame.at(0x10), message = frame.at(0x08), done = frame.at(0x0C);
+    // Where the thread stands in its frame lies in console memory, past the
+    // client record, as the console's code keeps it in saved registers: a
+    // save state holds it, and a state loaded on another retrace goes on
+    // from it.
+    const vaddr last = frame.at(0x1C), retraces = frame.at(0x20), first = frame.at(0x24);
     write_u32(rdram, client + sched::client_flags, 0);
     fn::scheduler_add_client(rdram, ctx, into(client), ptr(audio_at::audio_thread_queue));
 
     const auto receive = [&](vaddr queue, vaddr message) {
         fn::message_receive_recomp(rdram, ctx, into(queue), into(message), message_blocking);
     };
-    uint32_t retraces = 0;
-    bool first = true;
-    vaddr last = 0;
+    write_u32(rdram, retraces, 0);
+    write_u32(rdram, first, 1);
+    write_u32(rdram, last, 0);
     for (;;) {
         receive(audio_at::audio_thread_queue, message);
         const vaddr m = read_u32(rdram, message);
@@ -269,21 +274,21 @@ RECOMP_FUNC void audio_thread_main(uint8_t* rdram, recomp_context* ctx) {
         const uint16_t type = read_u16(rdram, m);
         if (type == message_reset || type == message_stop) break;
         if (type != message_retrace) continue;
-        if (retraces >= retraces_per_frame) retraces = 0;
-        if (retraces == 0) {
+        if (read_u32(rdram, retraces) >= retraces_per_frame) write_u32(rdram, retraces, 0);
+        if (read_u32(rdram, retraces) == 0) {
             const uint32_t n = read_u32(rdram, audio_at::audio_frame_counter);
             const vaddr record = read_u32(rdram, audio_at::audio_frame_records + 4 * (n % frame_rec::count));
-            if (fn::audio_frame_build(rdram, ctx, into(record), ptr(last)) != 0) {
+            if (fn::audio_frame_build(rdram, ctx, into(record), ptr(read_u32(rdram, last))) != 0) {
                 // The frame before this one has finished: its samples go out
                 // with the next frame.
-                if (!first) {
+                if (read_u32(rdram, first) == 0) {
                     receive(audio_at::audio_task_done_queue, done);
-                    last = read_u32(rdram, read_u32(rdram, done) + 4);
+                    write_u32(rdram, last, read_u32(rdram, read_u32(rdram, done) + 4));
                 }
-                first = false;
+                write_u32(rdram, first, 0);
             }
         }
-        retraces++;
+        write_u32(rdram, retraces, read_u32(rdram, retraces) + 1);
     }
     fn::audio_close(rdram, ctx);
     for (;;) receive(audio_at::audio_thread_queue, message);

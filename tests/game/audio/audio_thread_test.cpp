@@ -66,33 +66,41 @@ void PrintTo(const Ending& e, std::ostream* os) {
     *os << e.name;
 }
 
-class AudioThread : public test::ConsoleThreadsFixture, public ::testing::WithParamInterface<Ending> {
+class AudioThreadFixture : public test::ConsoleThreadsFixture {
 protected:
-    void SetUp() override {
+    void set_up(uint32_t result, uint16_t end_type) {
         ConsoleThreadsFixture::SetUp();
         enter_game_routines();
         enter(game::fn::audio_frame_build.address, &fake_frame_build);
         enter(game::fn::audio_close.address, &fake_audio_close);
         osemu::drain_external_messages();
         seen = Seen{};
-        seen.result = GetParam().result;
+        seen.result = result;
         for (uint32_t i = 0; i < 3; i++) write_u32(at::audio_frame_records + 4 * i, frame_records[i]);
         for (vaddr r : frame_records) write_u32(r + frame_rec::self, r);
         write_u16(retrace_message, 1);
-        write_u16(end_message, GetParam().type);
+        write_u16(end_message, end_type);
         // The data cache's state lies right above the thread's stack.
         for (vaddr a = at::audio_data_cache; a < at::audio_data_cache + 0x18; a += 4) write_u32(a, 0xC0FFEE00 + a);
     }
+    static void start_audio_thread(uint8_t* rdram) {
+        osemu::message_queue_create(rdram, at::audio_thread_queue, at::audio_thread_queue_slots, 8);
+        osemu::message_queue_create(rdram, at::audio_task_done_queue, at::audio_task_done_slots, 8);
+        osemu::thread_create(rdram, at::audio_thread, 4, game::fn::audio_thread_main.address, 0, 0x800406A0, 12);
+        osemu::thread_start(rdram, at::audio_thread);
+    }
+};
+
+class AudioThread : public AudioThreadFixture, public ::testing::WithParamInterface<Ending> {
+protected:
+    void SetUp() override { set_up(GetParam().result, GetParam().type); }
 };
 
 TEST_P(AudioThread, BuildsAFrameEverySecondRetraceUntilItIsStopped) {
     static bool reset_byte;
     reset_byte = GetParam().reset_byte;
     run_scenario([](uint8_t* rdram) {
-        osemu::message_queue_create(rdram, at::audio_thread_queue, at::audio_thread_queue_slots, 8);
-        osemu::message_queue_create(rdram, at::audio_task_done_queue, at::audio_task_done_slots, 8);
-        osemu::thread_create(rdram, at::audio_thread, 4, game::fn::audio_thread_main.address, 0, 0x800406A0, 12);
-        osemu::thread_start(rdram, at::audio_thread);
+        start_audio_thread(rdram);
         // Below the audio thread: each message is taken before the next.
         osemu::thread_start(rdram, spawn(rdram, 5, 5, [](uint8_t* rdram) {
             const auto post = [&](vaddr message) { osemu::message_send(rdram, at::audio_thread_queue, message, 1); };
@@ -129,5 +137,35 @@ INSTANTIATE_TEST_SUITE_P(Endings, AudioThread,
                                            Ending{"ResetByte", 1, true, 1, handed_on},
                                            Ending{"NoCommands", 4, false, 0, nothing_handed}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Console memory put back as a save state's load puts it, after a retrace
+// that built a frame, to how it stood before that retrace: the thread goes on
+// from the memory's place in its frame (the next retrace builds frame 0
+// again, the first with nothing to wait for), not from where it had come.
+// The one frame built before the load sent its done message into a queue
+// the load emptied.
+class AudioThreadLoad : public AudioThreadFixture {
+protected:
+    void SetUp() override { set_up(1, 10); }
+};
+
+TEST_F(AudioThreadLoad, GoesOnFromThePlaceInItsFrameThatConsoleMemoryHolds) {
+    static std::vector<uint8_t> before;
+    run_scenario([](uint8_t* rdram) {
+        start_audio_thread(rdram);
+        osemu::thread_start(rdram, spawn(rdram, 5, 5, [](uint8_t* rdram) {
+            const auto post = [&](vaddr message) { osemu::message_send(rdram, at::audio_thread_queue, message, 1); };
+            before.assign(rdram, rdram + 0x800000);
+            post(retrace_message);
+            std::copy(before.begin(), before.end(), rdram);
+            for (uint32_t i = 0; i < 5; i++) post(retrace_message);
+            post(end_message);
+            mark(rdram, 5);
+        }));
+    });
+    EXPECT_EQ(trace(), std::vector<int32_t>{5});
+    EXPECT_EQ(seen.builds, (std::vector<Build>{{frame_records[0], 0}, {frame_records[0], 0}, {frame_records[1], 0},
+                                               {frame_records[2], frame_records[0]}}));
+}
 
 } // namespace
