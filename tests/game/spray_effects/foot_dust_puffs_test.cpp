@@ -185,7 +185,9 @@ TEST_F(FootDust, OwnerNoticesAreReadByTheEmitterItself) {
         const size_t before = neighbours.count(game::fn::object_destroy);
         call(game::foot_dust_message, e, data, 0u);
         ASSERT_EQ(neighbours.count(game::fn::object_destroy), before + (k.destroyed ? 1 : 0));
-        if (k.destroyed) EXPECT_EQ(neighbours.last(game::fn::object_destroy).address("object"), e);
+        if (k.destroyed) {
+            EXPECT_EQ(neighbours.last(game::fn::object_destroy).address("object"), e);
+        }
     }
     write_u32(data, character);
     write_u32(data + 4, 0x800CC2D0);
