@@ -5,6 +5,7 @@
 
 #include "host/hooks/rooms.h"
 #include "host/hooks/switches.h"
+#include "osemu/lockstep.h"
 #include "osemu/thread_report.h"
 #include "save_state_fixture.h"
 
@@ -250,6 +251,28 @@ TEST_F(SaveStateRequests, ALoadLaterInTheRunWaitsForItsTimeAndTheStateBeingWritt
     retraces_until(3);
     idle_points();
     EXPECT_EQ(occurrences(log(), "loaded "), 1) << log();
+    unsetenv("FENNIK_TEST_STATE_LOAD_AT");
+}
+
+// In lockstep the state's file is written while the console waits, so the
+// run's load of it comes at the retrace it was asked for, the very next one
+// here, however long the write takes (a large image, a busy machine).
+TEST_F(SaveStateRequests, InLockstepALoadRightAfterTheSaveComesAtItsTime) {
+    const auto saved = folder / "lockstep" / "test.state";
+    test::fake_runtime.captured.assign(32u << 20, 0x6B);
+    setenv("FENNIK_TEST_STATE_SAVE", ("1:" + saved.string()).c_str(), 1);
+    setenv("FENNIK_TEST_STATE_LOAD", saved.string().c_str(), 1);
+    setenv("FENNIK_TEST_STATE_LOAD_AT", "1.01", 1);
+    osemu::set_lockstep(true);
+    fennik::savestates_setup();
+    retraces_until(1);
+    idle_points();
+    EXPECT_EQ(fennik::savestate_writers_running(), 0);
+    retraces_until(1.01);
+    idle_points();
+    EXPECT_NE(log().find("loaded " + saved.string() + " after 1 tries"), std::string::npos) << log();
+    EXPECT_EQ(test::fake_runtime.restored, test::fake_runtime.captured);
+    osemu::set_lockstep(false);
     unsetenv("FENNIK_TEST_STATE_LOAD_AT");
 }
 

@@ -17,6 +17,7 @@
 #include "host/hooks/save_states.h"
 #include "host/settings/game_clock.h"
 #include "osemu/events.h"
+#include "osemu/lockstep.h"
 #include "osemu/thread_report.h"
 #include "recomp/app_folders.h"
 #include "recomp/run_state.h"
@@ -119,6 +120,14 @@ void retry_later(const char* name, std::string reason) {
 // The request is finished whether or not a writer could be started: the
 // image is dropped with a message rather than thrown on a game thread.
 void start_writer(const std::filesystem::path& path, std::vector<uint8_t>&& image) {
+    // In lockstep the file is written while the console waits: a later load
+    // of it in the run then comes at its own game time, where a write a busy
+    // machine makes slow would move the load later in the game, or past the
+    // run's end.
+    if (osemu::lockstep()) {
+        savestate_write({path, std::move(image)});
+        return;
+    }
     auto job = std::make_unique<SaveStateJob>(SaveStateJob{path, std::move(image)});
     savestate_writers.fetch_add(1);
     try {
