@@ -173,6 +173,14 @@ void reveal_launcher_buttons(int64_t now_ns) {
     }
     screen.reveal_done = true;
     SDL_DelEventWatch(launcher_skip_watch, nullptr);
+    // For unattended runs, which give their keys once the buttons take them:
+    // a disabled button ignores a key, and the poster shows before the
+    // buttons do.
+    static const bool probe = std::getenv("FENNIK_PROBE") != nullptr;
+    if (probe) {
+        std::printf("[probe] launcher buttons enabled\n");
+        std::fflush(stdout);
+    }
     if (const char* tab = std::getenv("FENNIK_TEST_SETTINGS")) {
         hostui::config::open();
         hostui::config::select_tab(tab);

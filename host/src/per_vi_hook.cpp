@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "game/kit.h"
 #include "host/host_state.h"
@@ -20,10 +21,15 @@ constexpr uint32_t probe_interval = 30;
 
 RetraceServices services;
 
+// The line ends with the system's monotonic clock when it was printed, so
+// that a reader measuring the run's pace need not read it at once.
 void print_probe(uint8_t* rdram, uint32_t count) {
-    std::printf("[probe] vi=%u timer=%d room=%08X stream=%d/%d\n", count, game::read_s32(rdram, probe_timer),
-                game::read_u32(rdram, probe_room), game::read_s32(rdram, probe_stream_value),
-                static_cast<int>(game::read_s16(rdram, probe_stream_part)));
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("[probe] vi=%u timer=%d room=%08X stream=%d/%d monotonic=%lld.%09ld\n", count,
+                game::read_s32(rdram, probe_timer), game::read_u32(rdram, probe_room),
+                game::read_s32(rdram, probe_stream_value), static_cast<int>(game::read_s16(rdram, probe_stream_part)),
+                static_cast<long long>(now.tv_sec), now.tv_nsec);
 }
 
 } // namespace

@@ -220,6 +220,9 @@ protected:
     void SetUp() override {
         std::string reason;
         if (!game.start(reason) || !broken.start(reason)) SKIP_FOR_MISSING_NEED("no X server for the renderer's window: " << reason);
+        // The second run's fatal stop ends once its message is closed, as a
+        // player closes it.
+        if (!broken.takes_input(reason)) SKIP_FOR_MISSING_NEED(reason);
     }
 
     const test::Page* page(const char* label) const {

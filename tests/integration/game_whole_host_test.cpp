@@ -50,6 +50,8 @@ using Rgb = hm::Rgb;
 
 // The window's controls.
 constexpr int launcher_column_x = 1459, start_game_y = 630, launcher_mods_y = 760;
+constexpr uint32_t launcher_buttons_left = 1370, launcher_buttons_right = 1550, launcher_buttons_top = 650,
+                   launcher_buttons_bottom = 870;
 // The mod list lies between the tab strip and the footer.
 constexpr int mod_thumbnail_x = 107, mod_list_top = 105, mod_list_bottom = 760, mod_entry_x = 300, mod_toggle_x = 654, mod_toggle_y = 717;
 constexpr int tabs_y = 78, graphics_tab_x = 572, controls_tab_x = 722;
@@ -221,6 +223,19 @@ std::function<bool(const test::Picture&)> settled() {
     };
 }
 
+// The launcher's buttons drawn in their column: their light letters over
+// the dark poster, where the reveal has not yet drawn them.
+bool buttons_shown(const test::Picture& window) {
+    uint64_t light = 0, all = 0;
+    for (uint32_t y = launcher_buttons_top; y < launcher_buttons_bottom && y < window.height; y += 2) {
+        for (uint32_t x = launcher_buttons_left; x < launcher_buttons_right && x < window.width; x += 2, all++) {
+            const uint8_t* p = window.at(x, y);
+            light += std::min({p[0], p[1], p[2]}) > 150 ? 1 : 0;
+        }
+    }
+    return all != 0 && double(light) / double(all) > 0.01;
+}
+
 // The window's picture in a box around (x, y) changed from before: what a
 // click on a control there shows (the control lit or dimmed, a tab shown).
 bool box_changed(const test::Picture& before, const test::Picture& now, int x, int y, int half) {
@@ -238,16 +253,29 @@ bool box_changed(const test::Picture& before, const test::Picture& now, int x, i
 }
 
 // What a step does that must show in a box around (x, y) of the window: the
-// box changes, waited for at the run's pace.
+// box changes, and holds still from one look to the next (what shows has
+// come, not only begun to fade in), waited for at the run's pace.
 bool shows_at(test::RunControl& run, const std::string& step, const std::function<void()>& action, int x, int y,
               int half) {
     const test::Picture before = run.take_window(step + "_before");
     action();
-    const auto shown = [&](const test::Picture& p) { return box_changed(before, p, x, y, half); };
-    return run.require(shown(run.take_window(step, shown, std::chrono::seconds(30))), step);
+    test::Picture last;
+    bool shown = false;
+    run.take_window(
+        step,
+        [&](const test::Picture& p) {
+            shown = box_changed(before, p, x, y, half) && last.width != 0 && !box_changed(last, p, x, y, half);
+            last = p;
+            return shown;
+        },
+        std::chrono::seconds(30));
+    return run.require(shown, step);
 }
-// A click on a control that must show where it is clicked.
+// A click on a control that must show where it is clicked. The pointer's
+// arrival may light the control by itself: the picture before the click is
+// taken once the window has drawn what the arrival shows.
 bool click_shows(test::RunControl& run, const std::string& step, int x, int y, int half = 24) {
+    run.point_at(x, y);
     return shows_at(run, step, [&] { run.click(x, y); }, x, y, half);
 }
 
@@ -324,6 +352,7 @@ constexpr const char* walked = "30@1";       // F9; the menu again: the aspect e
 constexpr const char* expanded = "35@1";     // the end
 
 const std::string refused = "Error loading mods";
+const std::string launcher_ready = "[probe] launcher buttons enabled";
 const std::string hooked = "Routine 0x1508F0A4 (section 0x2D4B0) runs its MIPS code rebuilt with mod hooks";
 
 // What the steps saw happen, for the checks once the run is over.
@@ -338,12 +367,27 @@ struct Seen {
 test::Step launcher_steps(test::WholeGameRun& game, Seen& seen) {
     return [&game, &seen](test::RunControl& run) {
         const fs::path data = game.data_folder();
-        const auto at_launcher = [](const test::Picture& p) { return drawn(p) && !listed_all(p); };
         if (!run.require(drawn(run.take_window("launcher_intro", drawn, std::chrono::seconds(60))), "the launcher shown")) {
             return;
         }
         run.press({XK_Return});  // skips the poster's intro
-        run.take_window("launcher", settled(), std::chrono::seconds(30));
+        // The buttons take no key until their reveal has ended.
+        if (!run.require(run.wait_for_output(launcher_ready, std::chrono::seconds(60)),
+                         "the launcher's buttons shown and enabled")) {
+            return;
+        }
+        // The renderer draws the revealed buttons a frame or more later.
+        if (!run.require(buttons_shown(run.take_window(
+                             "launcher", [still = settled()](const test::Picture& p) mutable { return still(p) && buttons_shown(p); },
+                             std::chrono::seconds(30))),
+                         "the launcher's buttons drawn")) {
+            return;
+        }
+        // The launcher as it showed then (only the focused option's colour
+        // differs), once the Mods tab over it has closed.
+        const auto at_launcher = [&game](const test::Picture& p) {
+            return window_difference(p, game.windows.at("launcher")) < 5.0;
+        };
         run.press({XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
         if (!run.require(listed_all(run.take_window("mods_tab", listed_all, std::chrono::seconds(30))),
                          "the keys onto Mods and Return open the Mods tab")) {
@@ -359,10 +403,7 @@ test::Step launcher_steps(test::WholeGameRun& game, Seen& seen) {
         seen.refused_before_play = game.out.find("[room]") == std::string::npos;
         seen.box_closed = run.close_message_box(std::chrono::seconds(30));
         const size_t after_refusal = game.out.size();
-        run.take_window(
-            "launcher_after_refusal",
-            [&](const test::Picture& p) { return window_difference(p, game.windows.at("launcher")) < 5.0; },
-            std::chrono::seconds(30));
+        run.take_window("launcher_after_refusal", at_launcher, std::chrono::seconds(30));
         run.click(launcher_column_x, launcher_mods_y);
         if (!run.require(listed_all(run.take_window("mods_tab_again", listed_all, std::chrono::seconds(30))),
                          "a click on Mods opens the Mods tab")) {
@@ -372,7 +413,7 @@ test::Step launcher_steps(test::WholeGameRun& game, Seen& seen) {
         if (!click_shows(run, "a click on the last mod's entry shows its details", mod_entry_x, entries.back().row)) {
             return;
         }
-        run.click(mod_toggle_x, mod_toggle_y);
+        if (!click_shows(run, "a click on its switch shows it off", mod_toggle_x, mod_toggle_y)) return;
         if (!run.require(run.wait_until([&] { return !enabled_in_list(data, hm::missing_dependency_mod); },
                                         std::chrono::seconds(30)),
                          "a click on its switch turns it off in mods.json")) {
@@ -436,7 +477,7 @@ void play_steps(test::WholeGameRun& game, Seen& seen) {
         if (!run.require(listed_all(menu), "Escape in play opens the menu on the Mods tab")) return;
         const std::vector<Thumbnail> entries = thumbnails(menu);
         if (!click_shows(run, "a click on the pack's entry shows its details", mod_entry_x, entries[3].row)) return;
-        run.click(mod_toggle_x, mod_toggle_y);
+        if (!click_shows(run, "a click on the pack's switch shows it off", mod_toggle_x, mod_toggle_y)) return;
         if (!run.require(run.wait_until([&] { return !enabled_in_list(data, hm::texture_pack); }, std::chrono::seconds(30)),
                          "a click on the pack's switch turns it off in mods.json")) {
             return;
@@ -463,7 +504,10 @@ void play_steps(test::WholeGameRun& game, Seen& seen) {
     game.after[walked] = [data](test::RunControl& run) {
         run.key_up(XK_t);
         run.press({XK_F9});  // the capture: console memory and the camera trace
-        run.press({XK_Escape});
+        if (!shows_at(run, "Escape in play opens the menu again", [&] { run.press({XK_Escape}); }, graphics_tab_x, tabs_y,
+                      40)) {
+            return;
+        }
         if (!click_shows(run, "a click on the Graphics tab shows it", graphics_tab_x, tabs_y, 40)) return;
         if (!shows_at(run, "a click on Expand lights Apply", [&] { run.click(expand_aspect_x, expand_aspect_y); },
                       apply_x, apply_y, 24)) {
@@ -686,6 +730,7 @@ protected:
     void SetUp() override {
         std::string reason;
         if (!game.start(reason)) SKIP_FOR_MISSING_NEED("no X server for the renderer's window: " << reason);
+        if (!game.takes_input(reason)) SKIP_FOR_MISSING_NEED(reason);
         game.window_size.clear(); // the program's own 1600 x 900, where the steps click
     }
 

@@ -391,6 +391,8 @@ TEST_F(GameWholePlay, TheFrontEndStartsPlayInRoomOneWithThePlayerOnTheFloor) {
 // SIGTERM then ends the program with status 0 before its time is up, with
 // the save memory written out (which the second run reads).
 TEST_F(GameWholePlay, TheSaveRecordWrittenInPlayIsReadBackByASecondRun) {
+    std::string reason;
+    if (!game.takes_input(reason)) SKIP_FOR_MISSING_NEED(reason);
     namespace sd = game::save_data;
     const char* const in_play = "1@1";
     const char* const menu_open = "2.5@1";

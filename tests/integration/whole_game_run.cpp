@@ -18,6 +18,7 @@
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
+#include "support/needs.h"
 #include "support/test_cartridge.h"
 
 extern char** environ;
@@ -41,6 +42,19 @@ constexpr const char* message_shown = "[probe] message shown in the window";
 // A quiet machine's start of the run to the renderer's device line, under
 // the sanitizers (the pace's measure before the game runs).
 constexpr double quiet_start_seconds = 4.0;
+// A start this many times a quiet one's without the device line has hung
+// (a message waiting before the window, a device that never opens).
+constexpr double start_pace_limit = 20.0;
+// The test runner ends a case at 900 s (scripts/test.sh, scripts/lane.sh):
+// the harness ends its runs a minute before that, saying why, and leaves
+// the case the time to report.
+constexpr auto case_time = std::chrono::seconds(840);
+// The pause between two looks at the window that wait for a picture.
+constexpr auto between_looks = std::chrono::milliseconds(100);
+// The frames the window draws after the pointer's move before a picture
+// holds what the move shows, and how long to wait for them at most.
+constexpr int frames_after_move = 3;
+constexpr auto frames_after_move_limit = std::chrono::seconds(10);
 // The least game time over which the run's pace is measured, in retraces.
 constexpr uint32_t pace_retraces = 120;
 constexpr auto presents_wait_limit = std::chrono::seconds(10);
@@ -49,6 +63,31 @@ constexpr auto presents_wait_limit = std::chrono::seconds(10);
 constexpr auto dumps_frame_limit = std::chrono::seconds(45);
 constexpr int window_looks = 3;
 constexpr const char* window_title = "Fennik LNO: Encore";
+
+// When the case running now began: its first run's, or its suite's set-up's.
+std::chrono::steady_clock::time_point case_started() {
+    static std::string case_name;
+    static std::chrono::steady_clock::time_point started;
+    const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+    std::string name = tests.current_test_suite() != nullptr ? tests.current_test_suite()->name() : "";
+    if (tests.current_test_info() != nullptr) name += std::string(".") + tests.current_test_info()->name();
+    if (name != case_name || started == std::chrono::steady_clock::time_point{}) {
+        case_name = name;
+        started = std::chrono::steady_clock::now();
+    }
+    return started;
+}
+
+// The lines of the file from the byte offset on.
+size_t lines_from(const fs::path& path, long offset) {
+    size_t lines = 0;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fseek(f, offset, SEEK_SET);
+        for (int c; (c = std::fgetc(f)) != EOF;) lines += c == '\n';
+        std::fclose(f);
+    }
+    return lines;
+}
 
 std::vector<uint8_t> read_bytes(const fs::path& path) {
     const std::string text = read_whole_text(path);
@@ -166,6 +205,7 @@ WholeGameRun::WholeGameRun(rhitest::Xvfb* shared_server)
       server_(shared_server == nullptr ? own_server_.get() : shared_server) {}
 
 bool WholeGameRun::start(std::string& reason) {
+    case_started();
     // A screen the program's 1600 x 900 window fits in.
     if (own_server_ != nullptr && !own_server_->start(reason, "1920x1080x24")) return false;
     fs::create_directories(folder / "snap");
@@ -190,6 +230,12 @@ bool WholeGameRun::start(std::string& reason) {
     std::fwrite(cart.image.data(), 1, cart.image.size(), rom);
     std::fclose(rom);
     return true;
+}
+
+bool WholeGameRun::takes_input(std::string& reason) {
+    if (window().takes_input()) return true;
+    reason = std::string("no XTest (") + needs::xtest + "): a player's keys and clicks cannot reach the window";
+    return false;
 }
 
 void WholeGameRun::launch(int seconds, const std::vector<std::string>& labels, const std::string& input_script,
@@ -223,6 +269,8 @@ void WholeGameRun::launch(int seconds, const std::vector<std::string>& labels, c
     const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
     launched_ = std::chrono::steady_clock::now();
     missed.clear();
+    ended_because.clear();
+    error_boxes_closed = 0;
     device_shown_ = first_retrace_at_ = {};
     first_retrace_ = last_retrace_ = 0;
     probes_read_ = 0;
@@ -233,12 +281,30 @@ double WholeGameRun::pace() const {
     using seconds = std::chrono::duration<double>;
     const auto now = std::chrono::steady_clock::now();
     const double start = seconds((device_shown_ == decltype(device_shown_){} ? now : device_shown_) - launched_).count();
-    double pace = std::max(1.0, start / quiet_start_seconds);
+    double pace = std::clamp(start / quiet_start_seconds, 1.0, start_pace_limit);
     if (first_retrace_at_ != decltype(first_retrace_at_){} && last_retrace_ >= first_retrace_ + pace_retraces) {
         const double game = (last_retrace_ - first_retrace_) / 60.0;
         pace = std::max(pace, seconds(last_retrace_at_ - first_retrace_at_).count() / game);
     }
     return pace;
+}
+
+bool WholeGameRun::out_of_time() { return std::chrono::steady_clock::now() - case_started() > case_time; }
+
+bool WholeGameRun::must_end() {
+    if (!ended_because.empty()) return true;
+    const std::chrono::duration<double> since_launch = std::chrono::steady_clock::now() - launched_;
+    char text[160];
+    if (device_shown_ == decltype(device_shown_){} && since_launch.count() > quiet_start_seconds * start_pace_limit) {
+        std::snprintf(text, sizeof text, "the start hung: no renderer device line %.0f s after the launch",
+                      since_launch.count());
+        ended_because = text;
+    } else if (out_of_time()) {
+        std::snprintf(text, sizeof text, "the case's %lld s were spent (the test runner ends a case at 900 s)",
+                      static_cast<long long>(case_time.count()));
+        ended_because = text;
+    }
+    return !ended_because.empty();
 }
 
 void WholeGameRun::read_pace_lines() {
@@ -249,12 +315,20 @@ void WholeGameRun::read_pace_lines() {
         if (end == std::string::npos) break;
         probes_read_ = end;
         const uint32_t retrace = static_cast<uint32_t>(std::strtoul(out.c_str() + at + 11, nullptr, 10));
+        // When the line was printed, on the clock this process reads too;
+        // read now where the line does not say.
+        auto printed = now;
+        if (const size_t clock = out.find(" monotonic=", at); clock < end) {
+            const std::chrono::duration<double> since_boot(std::strtod(out.c_str() + clock + 11, nullptr));
+            printed = std::chrono::steady_clock::time_point(
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(since_boot));
+        }
         if (first_retrace_at_ == decltype(first_retrace_at_){}) {
             first_retrace_ = retrace;
-            first_retrace_at_ = now;
+            first_retrace_at_ = printed;
         }
         last_retrace_ = retrace;
-        last_retrace_at_ = now;
+        last_retrace_at_ = printed;
     }
 }
 
@@ -307,14 +381,15 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
         // As a player closes the window's messages, each once it is up; the
         // program then ends.
         if (close_error_boxes) {
-            int shown = 0;
-            for (size_t at = out.find(message_shown); at != std::string::npos; at = out.find(message_shown, at + 1)) shown++;
-            for (; error_boxes_closed < shown; error_boxes_closed++) window().press_key(XK_Return);
+            for (; message_shown_at(error_boxes_closed) != std::string::npos; error_boxes_closed++) {
+                window().press_key(XK_Return);
+            }
         }
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
         if (done == pid) {
             ended = true;
-        } else if (std::chrono::steady_clock::now() - launched_ > limit * pace()) {
+        } else if (must_end() || std::chrono::steady_clock::now() - launched_ > limit * pace()) {
+            if (ended_because.empty()) ended_because = "the run's limit of " + std::to_string(limit.count()) + " s passed";
             kill(pid, SIGKILL);
             waitpid(pid, &wait_status, 0);
             timed_out = true;
@@ -430,8 +505,22 @@ Picture WholeGameRun::window_picture() {
     return w.picture();
 }
 
+size_t WholeGameRun::message_shown_at(int n) const {
+    size_t at = out.find(message_shown);
+    for (int i = 0; i < n && at != std::string::npos; i++) at = out.find(message_shown, at + 1);
+    return at;
+}
+
 bool RunControl::past(std::chrono::steady_clock::time_point from, std::chrono::seconds limit) const {
-    return std::chrono::steady_clock::now() - from > limit * run_.pace();
+    return run_.must_end() || std::chrono::steady_clock::now() - from > limit * run_.pace();
+}
+
+void RunControl::pause(std::chrono::milliseconds length) {
+    const auto end = std::chrono::steady_clock::now() + length;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        run_.serve();
+    }
 }
 
 void RunControl::press(std::initializer_list<unsigned long> keysyms) {
@@ -455,6 +544,14 @@ void RunControl::key_up(unsigned long keysym) { run_.window().set_key(keysym, fa
 
 void RunControl::click(int x, int y) { run_.window().click(x, y); }
 
+void RunControl::point_at(int x, int y) {
+    const fs::path log = run_.folder / "presents.txt";
+    std::error_code error;
+    const long logged = static_cast<long>(fs::file_size(log, error));
+    run_.window().point_at(x, y);
+    wait_until([&] { return lines_from(log, error ? 0 : logged) >= frames_after_move; }, frames_after_move_limit);
+}
+
 void RunControl::scroll(int x, int y, int steps) { run_.window().scroll(x, y, steps); }
 
 void RunControl::resize_window(int width, int height) { run_.window().resize(width, height); }
@@ -462,11 +559,14 @@ void RunControl::resize_window(int width, int height) { run_.window().resize(wid
 void RunControl::close_window() { run_.window().request_close(); }
 
 bool RunControl::close_message_box(std::chrono::seconds limit) {
-    const size_t from = run_.out.size();
-    if (!wait_for_output("[ERROR] ", limit)) return false;
+    // The launch's next message is told after the last one closed showed.
+    const int next = run_.error_boxes_closed;
+    const size_t after = next == 0 ? 0 : run_.message_shown_at(next - 1) + 1;
+    if (!wait_for_output("[ERROR] ", limit, after)) return false;
     // OK has the focus once the modal is up, so Return closes it.
-    if (!wait_for_output(message_shown, limit, std::min(from, run_.out.find("[ERROR] ")))) return false;
+    if (!wait_until([&] { return run_.message_shown_at(next) != std::string::npos; }, limit)) return false;
     press({XK_Return});
+    run_.error_boxes_closed = next + 1;
     return true;
 }
 
@@ -493,7 +593,7 @@ const Picture& RunControl::take_window(const std::string& name) { return run_.wi
 const Picture& RunControl::take_window(const std::string& name, const std::function<bool(const Picture&)>& wanted,
                                        std::chrono::seconds limit) {
     const auto start = std::chrono::steady_clock::now();
-    while (!wanted(take_window(name)) && !past(start, limit)) run_.serve();
+    while (!wanted(take_window(name)) && !past(start, limit)) pause(between_looks);
     return run_.windows[name];
 }
 
@@ -537,7 +637,8 @@ std::string WholeGameRun::trouble() const {
     for (const std::string& step : missed) steps += "did not take effect: " + step + "\n";
     char paced[64];
     std::snprintf(paced, sizeof paced, ", at %.1f times a quiet machine's pace", pace());
-    return steps + "status " + std::to_string(status) + (timed_out ? " (killed at the time limit)" : "") + paced + "\n" +
+    const std::string ended = timed_out ? " (ended by the harness: " + ended_because + ")" : std::string();
+    return steps + "status " + std::to_string(status) + ended + paced + "\n" +
            lines_with(err, {"[game]", "[host]", "[extras]", "Failed to find function", "ERROR", "runtime error",
                             "Sanitizer"}) +
            lines_with(out, {"[room]", "[input]", "[host]", "[timing]", "[continue]", "[goto]", "[snap]", "[photo]", "[freecam] player",

@@ -113,14 +113,20 @@ public:
     void key_down(unsigned long keysym);
     void key_up(unsigned long keysym);
     void click(int x, int y);
+    // The pointer moved over (x, y) and the window's next frames drawn, so
+    // that a picture taken now holds what the pointer's arrival shows (a
+    // control's hover) before the click.
+    void point_at(int x, int y);
     // The window resized, as a player drags its border.
     void resize_window(int width, int height);
     // The wheel turned over (x, y), as XWindow::scroll.
     void scroll(int x, int y, int steps);
     void close_window();
-    // Closes the message the program's window shows (told on the terminal as
-    // "[ERROR] …") within the limit, as a player does (Return on its OK, once
-    // the message shows in the window); false when none was told.
+    // Closes the next message of the launch the program's window shows (told
+    // on the terminal as "[ERROR] …") within the limit, as a player does
+    // (Return on its OK, once the message shows in the window); false when
+    // none was told. Messages closed before, by this or by
+    // WholeGameRun::close_error_boxes, are not closed again.
     bool close_message_box(std::chrono::seconds limit);
     void terminate();
     // Waits until the text shows in the program's output (from the offset
@@ -131,7 +137,8 @@ public:
     bool wait_until(const std::function<bool()>& shown, std::chrono::seconds limit);
     // What the window shows now, kept with the run's pictures under the
     // name; the second form looks again until the picture is as wanted (or
-    // the limit passes, keeping the last).
+    // the limit passes, keeping the last), a pause apart, so that the looks
+    // leave the program the cores it draws on.
     const Picture& take_window(const std::string& name);
     const Picture& take_window(const std::string& name, const std::function<bool(const Picture&)>& wanted,
                                std::chrono::seconds limit);
@@ -141,8 +148,11 @@ public:
     bool require(bool shown, const std::string& step);
 
 private:
-    // The wait's end for a limit given at `from`, at the run's pace now.
+    // The wait's end for a limit given at `from`, at the run's pace now, or
+    // the case's time spent (WholeGameRun::out_of_time).
     bool past(std::chrono::steady_clock::time_point from, std::chrono::seconds limit) const;
+    // Waits this long, answering the run's pictures meanwhile.
+    void pause(std::chrono::milliseconds length);
 
     WholeGameRun& run_;
 };
@@ -162,6 +172,9 @@ public:
     explicit WholeGameRun(rhitest::Xvfb* shared_server = nullptr);
     // Skips (false, with the reason) when no X server starts.
     bool start(std::string& reason);
+    // Whether a player's keys and clicks reach the run's X server (XTest's
+    // library is there); a case that gives any skips for the need without.
+    bool takes_input(std::string& reason);
     // Starts the program; `labels` are the FENNIK_SNAP_AT entries as
     // written, `environment` further "NAME=value" words. With no seconds
     // it starts at the launcher, as a player's start does, and runs until
@@ -180,9 +193,15 @@ public:
     // that did not show first.
     std::string trouble() const;
     // How many times longer than a quiet machine's the run takes: its start
-    // to the renderer's device line against a quiet start's, and once the
-    // game runs, the wall time against the game time it made (at least 1).
+    // to the renderer's device line against a quiet start's (at most
+    // `start_pace_limit`: a start slower than that has hung, and the run
+    // ends), and once the game runs, the wall time against the game time it
+    // made (at least 1).
     double pace() const;
+    // Whether the case's time is spent: every wait and run ends then, and
+    // says so, before the test runner's own limit ends the case without a
+    // word.
+    static bool out_of_time();
     // The picture taken at the label; null when none was.
     const Page* page(const std::string& label) const;
     // Keeps a picture with the build, in `folder` under the working folder,
@@ -231,9 +250,12 @@ public:
     std::string out, err;
     // Set before finish: once the program reports an error ("[ERROR]"), the
     // message its window shows is closed as a player closes it, so that the
-    // program goes on to its exit; error_boxes_closed counts those closed.
+    // program goes on to its exit; error_boxes_closed counts the launch's
+    // messages closed, by this or by RunControl::close_message_box.
     bool close_error_boxes = false;
     int error_boxes_closed = 0;
+    // Why the harness ended the run before the program ended, if it did.
+    std::string ended_because;
 
 private:
     friend class RunControl;
@@ -242,6 +264,11 @@ private:
     void serve();
     // Reads the run's pace from the output so far.
     void read_pace_lines();
+    // Where the launch's n-th "message shown" line starts, or npos.
+    size_t message_shown_at(int n) const;
+    // Whether the harness must end the run now (the start hung, the case's
+    // time spent); sets ended_because.
+    bool must_end();
     void take_picture(const std::string& label, std::vector<uint8_t> ram);
     bool compared(const std::string& label) const { return ui_open.count(label) == 0 && other_aspect.count(label) == 0; }
     // The renderer presents asynchronously, later than the dump on a loaded
@@ -268,7 +295,7 @@ private:
     size_t out_read_ = 0;
     // For the pace: when the run was launched and its renderer's device line
     // shown (zero before), and the first and the latest retrace count of
-    // the program's probe lines with when each was read.
+    // the program's probe lines with when each was printed.
     std::chrono::steady_clock::time_point launched_{}, device_shown_{};
     uint32_t first_retrace_ = 0, last_retrace_ = 0;
     std::chrono::steady_clock::time_point first_retrace_at_{}, last_retrace_at_{};

@@ -128,6 +128,7 @@ void XWindow::set_key(unsigned long keysym, bool down) {
 }
 
 void XWindow::point_at(int x, int y) {
+    if (window_ == 0) return;
     Display* display = server(display_);
     int screen_x = 0, screen_y = 0;
     Window child = 0;

@@ -56,6 +56,8 @@ public:
     // The pointer moved to (x, y) and the wheel turned `steps` notches
     // (towards the player, down the page, when positive).
     void scroll(int x, int y, int steps);
+    // The pointer over (x, y) of the window, as a player's mouse moved there.
+    void point_at(int x, int y);
 
     // Whether the window answers the window manager's ping (_NET_WM_PING)
     // within the limit, as a window whose program still reads its events
@@ -63,9 +65,6 @@ public:
     bool answers_ping(std::chrono::seconds limit);
 
 private:
-    // The pointer over (x, y) of the window.
-    void point_at(int x, int y);
-
     void* display_ = nullptr;
     unsigned long window_ = 0;
     std::unique_ptr<XInput> input_;
