@@ -1334,6 +1334,8 @@ TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWind
     runner = "";
     std::string why;
     if (!start_openbox_desktop(why)) SKIP_FOR_MISSING_NEED(why);
+    // The probe lines (every 30 retraces) give the game's time.
+    extra_environment += " FENNIK_PROBE=1";
     ASSERT_TRUE(start_launcher(""));
     const std::vector<std::string> mod_lines = {
         "[mods] Skipping non-mod notes.txt\n",
@@ -1368,13 +1370,18 @@ TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWind
         return test::read_text(folder / "bin" / "mods.json").find("\"Texturen f%FCr Fennik\"") != std::string::npos;
     };
     EXPECT_TRUE(eventually(listed)) << test::read_text(folder / "bin" / "mods.json") << test::read_text(folder / "err");
-    // The picture of play, once it holds still, then F5 until the notice is
-    // up (it stays a few seconds, and a loaded machine may draw late).
+    // The picture of play, once it holds still across a second of the
+    // game's time (two looks back to back can both be the launcher's last
+    // picture, which play then replaces), then F5 until the notice is up (it
+    // stays a few seconds, and a loaded machine may draw late).
     test::Picture play = window.picture();
+    size_t next_look = probe_lines() + 2;
     ASSERT_TRUE(eventually([&] {
+        if (probe_lines() < next_look) return false;
         const test::Picture now = window.picture();
         const bool still = changed_area(now, play).right < 0;
         play = now;
+        next_look = probe_lines() + 2;
         return still;
     })) << "play never held still";
     Change notice;
