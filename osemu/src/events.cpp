@@ -175,14 +175,18 @@ bool wait_for_console_idle() {
     }
 }
 
-// Lockstep: moves game time to the retrace at `retrace_ns` once the console
-// waits, stopping at every console timer due on the way until the console
-// has answered it. False when the program ends first.
-bool lockstep_reach(int64_t retrace_ns) {
+// Lockstep: moves game time to the next retrace's once the console waits,
+// stopping at every console timer due on the way until the console has
+// answered it. The retrace's time is read once the console waits: a save
+// state loaded meanwhile sets the next retrace back. False when the program
+// ends first.
+bool lockstep_reach() {
+    int64_t retrace_ns = 0;
     for (;;) {
         if (!wait_for_console_idle()) {
             return false;
         }
+        retrace_ns = (int64_t)(events.retrace_total.load() * 1'000'000'000 / 60);
         int64_t due = 0;
         if (!earliest_timer_deadline(due) || due > retrace_ns) {
             break;
@@ -220,7 +224,7 @@ void vi_thread_func() {
                 }
                 continue;
             }
-            if (!lockstep_reach((int64_t)(events.retrace_total.load() * 1'000'000'000 / 60))) {
+            if (!lockstep_reach()) {
                 return;
             }
             events.retrace_total.fetch_add(1);
@@ -382,6 +386,10 @@ bool is_quiescent() {
 
 uint64_t get_retrace_total() {
     return events.retrace_total.load();
+}
+
+void set_retrace_total(uint64_t total) {
+    events.retrace_total.store(total);
 }
 
 void post_sp_event() {

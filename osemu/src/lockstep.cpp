@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "clock_source.h"
+#include "osemu/events.h"
 
 namespace osemu {
 
@@ -62,6 +63,15 @@ void lockstep_advance_to(int64_t nanoseconds) {
     while (nanoseconds > was && !clock.elapsed.compare_exchange_weak(was, nanoseconds)) {
     }
     notify_clock_changed();
+}
+
+int64_t lockstep_time() {
+    return lockstep_clock().elapsed.load();
+}
+
+void lockstep_return_to(int64_t nanoseconds, uint64_t retrace_total) {
+    lockstep_clock().elapsed.store(nanoseconds);
+    set_retrace_total(retrace_total);
 }
 
 void lockstep_message_posted() {

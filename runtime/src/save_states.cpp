@@ -7,6 +7,7 @@
 
 #include "osemu/clock.h"
 #include "osemu/events.h"
+#include "osemu/lockstep.h"
 #include "osemu/messages.h"
 #include "osemu/thread_report.h"
 #include "osemu/threads.h"
@@ -18,7 +19,9 @@ namespace recomp {
 namespace {
 
 constexpr char magic[4] = {'R', 'C', 'S', 'T'};
-constexpr uint32_t format_version = 4;
+constexpr uint32_t format_version = 5;
+// The layout before the lockstep clock was kept: loaded without it.
+constexpr uint32_t without_clock_version = 4;
 constexpr uint32_t ram_size = 0x800000;
 constexpr size_t reserve_size = 0x801000;
 constexpr size_t thread_record_size = 32;
@@ -30,6 +33,9 @@ constexpr uint32_t vi_mode_size = sizeof(osemu::ConsoleViMode);
 constexpr int vi_mode_words[] = {0, 7};
 // The audio interface: its rate, queued bytes and drain time.
 constexpr size_t ai_size = 4 + 8 + 8;
+// The lockstep clock's game time (-1 when the run was not in lockstep) and
+// the retrace due next.
+constexpr size_t clock_size = 8 + 8;
 
 constexpr uint64_t fnv_offset = 0xCBF29CE484222325ULL;
 constexpr uint64_t fnv_prime = 0x100000001B3ULL;
@@ -243,6 +249,8 @@ bool write_save_state(uint8_t* rdram, std::vector<uint8_t>& bytes, std::string& 
     append<uint32_t>(bytes, ai.frequency);
     append<uint64_t>(bytes, ai.queued_bytes);
     append<int64_t>(bytes, ai.drained_ago);
+    append<int64_t>(bytes, osemu::lockstep() ? osemu::lockstep_time() : -1);
+    append<uint64_t>(bytes, osemu::get_retrace_total());
     append<uint32_t>(bytes, ram_size);
     bytes.insert(bytes.end(), rdram, rdram + ram_size);
     osemu::unlock_timers();
@@ -255,7 +263,7 @@ bool parse_save_state(std::span<const uint8_t> bytes, ParsedSaveState& parsed, s
         return false;
     }
     const uint32_t version = bytes.size() >= 8 ? get_le<uint32_t>(bytes.data() + 4) : 0;
-    if (version != format_version) {
+    if (version != format_version && version != without_clock_version) {
         error = "it was saved by another version of the program (its layout is " + std::to_string(version) + ")";
         return false;
     }
@@ -268,7 +276,8 @@ bool parse_save_state(std::span<const uint8_t> bytes, ParsedSaveState& parsed, s
     // video registers and RAM follow them: a count the data cannot hold
     // beside those is refused before anything is reserved for it (counting
     // the RAM's 8 MiB as room for records would reserve over 100 MiB).
-    constexpr size_t least_after_threads = 8 + 8 + 4 + sizeof(osemu::ViSnapshot::bytes) + ai_size + 4 + ram_size;
+    const size_t least_after_threads = 8 + 8 + 4 + sizeof(osemu::ViSnapshot::bytes) + ai_size +
+                                       (version == format_version ? clock_size : 0) + 4 + ram_size;
     ok = ok && in.left() >= least_after_threads &&
          thread_count <= (in.left() - least_after_threads) / thread_record_size;
     if (ok) state.threads.reserve(thread_count);
@@ -303,6 +312,7 @@ bool parse_save_state(std::span<const uint8_t> bytes, ParsedSaveState& parsed, s
         }
     }
     ok = ok && in.read(state.ai.frequency) && in.read(state.ai.queued_bytes) && in.read(state.ai.drained_ago);
+    if (version == format_version) ok = ok && in.read(state.lockstep_time) && in.read(state.retrace_total);
     ok = ok && in.read(state.ram_size) && state.ram_size == ram_size && in.take(ram_size, state.ram);
     if (!ok) {
         error = damaged;
@@ -357,6 +367,8 @@ int load_save_state(uint8_t* rdram, std::span<const uint8_t> bytes, std::string&
             }
         }
     }
+    // The clock first: the count and the sound's drain are set from it.
+    if (osemu::lockstep() && state.lockstep_time >= 0) osemu::lockstep_return_to(state.lockstep_time, state.retrace_total);
     osemu::TimerSaveState timers{state.count, state.time_base, {}};
     for (uint32_t timer : state.timers) timers.timers.push_back(static_cast<int32_t>(timer));
     osemu::load_timer_state(timers);

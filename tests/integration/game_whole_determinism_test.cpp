@@ -36,10 +36,13 @@ constexpr int run_seconds = 12;
 // free core).
 constexpr auto run_limit = std::chrono::seconds(300);
 // The save state: taken during the fade into this room, loaded again
-// later. Another room needs only these three constants changed.
+// later. Another room needs only these three constants changed. The load's
+// retrace (683) stands elsewhere than the save's (618) in the audio thread's
+// two retraces a frame and in the clock's three-retrace pattern of whole
+// nanoseconds, so that neither can go on from the loading run's place.
 constexpr uint32_t state_room = tc::second_room;
 constexpr const char* state_save_at = "10.3";
-constexpr const char* state_load_at = "11";
+constexpr const char* state_load_at = "11.37";
 
 using Frame = test::FrameHash;
 
@@ -125,7 +128,7 @@ protected:
     // its state.
     void every_fifth_frame_agrees() {
         const size_t common = frames_before_load();
-        // About 30 game frames a second; the load comes at 11 s of retraces.
+        // About 30 game frames a second; the load comes at 11.37 s of retraces.
         ASSERT_GE(first->frames.size(), 30u * run_seconds * 9 / 10) << first->trouble();
         ASSERT_GE(common, 30u * 10) << second->trouble();
         size_t compared = 0;
@@ -152,7 +155,7 @@ protected:
         EXPECT_GE(pictures.size(), 3u);
     }
 
-    // The state taken in the title room and loaded 0.7 s later: the frame after
+    // The state taken in the title room and loaded 1.07 s later: the frame after
     // the load is the first run's frame of the same game tick, picture and all
     // console memory, though the two runs' host sides (retrace counts, input
     // script times, threads) went on differently.

@@ -8,6 +8,8 @@
 #include "osemu/audio.h"
 #include "osemu/callbacks.h"
 #include "osemu/clock.h"
+#include "osemu/events.h"
+#include "osemu/lockstep.h"
 #include "osemu/messages.h"
 #include "osemu/thread_report.h"
 #include "recomp/overlays.h"
@@ -42,7 +44,7 @@ struct StateBytes {
 };
 
 struct StateShape {
-    uint32_t version = 4;
+    uint32_t version = 5;
     uint32_t context_flag = 1;
     uint32_t timer = 0x80100000;
     uint32_t vi_mode = 0x80200000;
@@ -61,6 +63,7 @@ std::vector<uint8_t> make_state(const StateShape& shape) {
     s.put<int64_t>(-5).put<uint64_t>(99).put<uint32_t>(1).put<uint32_t>(shape.timer);
     s.put<uint32_t>(shape.vi_mode).fill(24).put<uint32_t>(0).fill(100 - 32);
     s.put<uint32_t>(44100).put<uint64_t>(0x1234).put<int64_t>(-77); // the audio interface
+    if (shape.version >= 5) s.put<int64_t>(10'316'666'666).put<uint64_t>(620); // the lockstep clock
     s.put<uint32_t>(shape.ram_size).fill(shape.ram_bytes, 0xC3);
     return s.bytes;
 }
@@ -87,8 +90,22 @@ TEST(SaveStateParse, AcceptsTheLayoutAndIgnoresTrailingBytes) {
     EXPECT_EQ(state.ai.frequency, 44100u);
     EXPECT_EQ(state.ai.queued_bytes, 0x1234u);
     EXPECT_EQ(state.ai.drained_ago, -77);
+    EXPECT_EQ(state.lockstep_time, 10'316'666'666);
+    EXPECT_EQ(state.retrace_total, 620u);
     EXPECT_EQ(state.ram_size, 0x800000u);
     EXPECT_EQ(state.ram, bytes.data() + bytes.size() - 3 - 0x800000) << "the RAM is not copied";
+}
+
+// A state of the layout before the lockstep clock was kept still loads, with
+// no clock to set back.
+TEST(SaveStateParse, TheLayoutWithoutTheLockstepClockStillReads) {
+    const std::vector<uint8_t> bytes = make_state({.version = 4});
+    recomp::ParsedSaveState state;
+    std::string error;
+    ASSERT_TRUE(recomp::parse_save_state(bytes, state, error)) << error;
+    EXPECT_EQ(state.ai.drained_ago, -77);
+    EXPECT_EQ(state.lockstep_time, -1);
+    EXPECT_EQ(state.ram, bytes.data() + bytes.size() - 0x800000);
 }
 
 TEST(SaveStateParse, RefusalsName_TheReason) {
@@ -257,6 +274,34 @@ TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
         osemu::ai_set_frequency(48000);
     });
     osemu::set_callbacks({}, {}, {}, {}, {}, {}, {}, {});
+}
+
+// In lockstep a load sets the game clock and the next retrace back to the
+// state's: the retraces fall at the game times they fell at in the saving
+// run, and the count goes on as it went on there. A load on a retrace of
+// another place in the clock's pattern of whole nanoseconds (here one
+// retrace on) would otherwise count each later retrace otherwise.
+TEST_F(SaveStates, InLockstepALoadSetsTheClockAndTheNextRetraceBack) {
+    run_with_waiting_threads([](uint8_t* rdram) {
+        osemu::set_lockstep(true);
+        const int64_t saved_at = 10'300'000'000, next_retrace = 10'316'666'666;  // retraces 618 and 619
+        osemu::lockstep_advance_to(saved_at);
+        osemu::set_retrace_total(619);
+        const uint64_t count = osemu::get_count();
+        std::vector<uint8_t> state;
+        std::string error;
+        ASSERT_TRUE(recomp::write_save_state(rdram, state, error)) << error;
+        osemu::lockstep_advance_to(next_retrace);  // retrace 619, later in the run
+        osemu::set_retrace_total(620);
+        EXPECT_EQ(recomp::load_save_state(rdram, state, error), recomp::save_state_loaded) << error;
+        EXPECT_EQ(osemu::lockstep_time(), saved_at);
+        EXPECT_EQ(osemu::get_retrace_total(), 619u);
+        EXPECT_EQ(osemu::get_count(), count);
+        osemu::lockstep_advance_to(next_retrace);
+        EXPECT_EQ(osemu::get_count() - count, osemu::duration_to_count(next_retrace) - osemu::duration_to_count(saved_at));
+        osemu::set_lockstep(false);
+        osemu::set_host_clock(&clock);
+    });
 }
 
 TEST_F(SaveStates, RefusalsLeaveTheGameUntouched) {

@@ -32,8 +32,10 @@ int32_t get_target_framerate(int32_t game_rate);
 void set_graphics_tasks_skipped(bool skip);
 // Nothing is on its way to the game from the event threads.
 bool is_quiescent();
-// The number of the retrace the VI Thread waits for next.
+// The number of the retrace the VI Thread waits for next; in lockstep a
+// loaded save state sets it back (lockstep_return_to).
 uint64_t get_retrace_total();
+void set_retrace_total(uint64_t total);
 
 // Post the registered queue and message of an event, when one is registered.
 void post_sp_event();

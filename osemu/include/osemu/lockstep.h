@@ -17,6 +17,16 @@ void set_lockstep(bool on);
 bool lockstep();
 
 void lockstep_advance_to(int64_t nanoseconds);
+// The lockstep clock's game time, and the same set back (or on) to a time it
+// read before, with the number of the retrace due next, as a save state
+// loaded in lockstep restores them: the retraces then fall at the game times
+// they fell at in the run that saved it, and what is counted from game time
+// (the console count, whose whole microseconds and counts round by the
+// retrace's place in the clock) goes on as it went on there. On a console
+// thread while the VI Thread waits for the console, with the timers locked
+// (lock_timers), whose unlock tells their waiters.
+int64_t lockstep_time();
+void lockstep_return_to(int64_t nanoseconds, uint64_t retrace_total);
 
 // Accounting of the external messages and of the idle loop: a message counts
 // as on its way from the moment it is posted until a console thread has

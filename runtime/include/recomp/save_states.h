@@ -4,11 +4,14 @@
 // video state and the 8 MiB of RAM. Taken and restored from a console thread
 // at an idle point, while every other console thread is blocked.
 //
-// Layout (little-endian): "RCST", version 3, build layout value (u64),
+// Layout (little-endian): "RCST", version 5, build layout value (u64),
 // thread count and records, console count (s64), time base (u64), timer
-// count and addresses, the 100-byte video snapshot, RAM size (0x800000) and
-// RAM. Each thread record is 32 bytes, followed by a 536-byte register block
-// when its context flag is set.
+// count and addresses, the 100-byte video snapshot, the 20-byte audio
+// interface (rate u32, queued bytes u64, drained ago s64), the lockstep
+// clock (game time s64, -1 outside lockstep, and the retrace due next u64),
+// RAM size (0x800000) and RAM. Each thread record is 32 bytes, followed by a
+// 536-byte register block when its context flag is set. Version 4, without
+// the lockstep clock, still loads.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -40,6 +43,8 @@ struct ParsedSaveState {
     std::vector<uint32_t> timers;
     osemu::ViSnapshot vi;
     osemu::AiState ai;
+    int64_t lockstep_time = -1;  // none kept
+    uint64_t retrace_total = 0;
     uint32_t ram_size;
     const uint8_t* ram;  // inside the parsed bytes, which must outlive this record
 };
