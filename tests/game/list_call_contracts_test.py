@@ -862,14 +862,17 @@ def convention_pairs(printed):
     return out
 
 
+CONVENTION_FILES = {
+    "game/include/game/fixture.h": HEADER, "game/include/game/conventions.h": CONVENTION_HEADER,
+    "game/conventions.cpp": CONVENTION_CODE, "game/kit/payloads.cpp": CONVENTION_KIT,
+    "descriptions/effects.md": DESCRIPTIONS}
+
+
 class ConventionPairs(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with tempfile.TemporaryDirectory() as top:
-            cls.printed = run_census(top, {
-                "game/include/game/fixture.h": HEADER, "game/include/game/conventions.h": CONVENTION_HEADER,
-                "game/conventions.cpp": CONVENTION_CODE, "game/kit/payloads.cpp": CONVENTION_KIT,
-                "descriptions/effects.md": DESCRIPTIONS}, ["--convention-pairs", os.path.join(top, "descriptions")])
+            cls.printed = run_census(top, CONVENTION_FILES, ["--convention-pairs", os.path.join(top, "descriptions")])
         cls.pairs = convention_pairs(cls.printed)
 
     def test_what_each_pair_is(self):
@@ -892,6 +895,26 @@ class ConventionPairs(unittest.TestCase):
             # 0.4 with 7.101 (a kit's call), 0.6 with 7.101 and 7.103 (none), 0.6 with 7.102 (rand_unit).
             "convention sections and their users with code: 4, whose code calls none of the section's services: 2\n"),
             self.printed[:300])
+
+    def test_with_the_named_calls_each_pair_not_called_tells_its_row_and_exception(self):
+        # One pair not called is listed and excepted, one listed only, one neither.
+        files = dict(CONVENTION_FILES)
+        files["tests/named_calls.txt"] = "clears_by_words bzero\nsways fast_sinf\n"
+        files["tests/named_calls_allowlist.txt"] = (
+            "# FILE CALLER CALLEE reason\n"
+            "game/conventions.cpp clears_by_words bzero no such call: the words are stored one by one\n"
+            "game/other.cpp sways fast_sinf no such call: another file's routine of the same name\n")
+        with tempfile.TemporaryDirectory() as top:
+            printed = run_census(top, files, ["--convention-pairs", os.path.join(top, "descriptions"),
+                                              "--named-calls", os.path.join(top, "tests/named_calls.txt")])
+        pairs = convention_pairs(printed)
+        for pair, expected in [(("clears_by_words", "bzero"), "; listed, excepted"),
+                               (("sways", "fast_sinf"), "; listed, not excepted"),
+                               (("ripples", "fast_sinf"), "; not listed, not excepted")]:
+            with self.subTest(pair):
+                self.assertTrue(pairs[pair][1].endswith(expected), pairs[pair][1])
+        self.assertTrue(printed.startswith("convention pairs: 4 drawn, 1 called through the dispatch, 3 not, "
+                                           "2 neither called nor excepted; 22 left out\n"), printed[:300])
 
 
 class ResultsOnEveryPath(unittest.TestCase):
