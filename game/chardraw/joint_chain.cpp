@@ -17,6 +17,7 @@
 #include "game/hud/matrices.h"
 #include "game/hud/trig.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
 
@@ -100,7 +101,7 @@ RECOMP_FUNC void char_chain_state_alloc(uint8_t* rdram, recomp_context* ctx) {
                                              heap::Policy::may_fail});
     store(rdram, p, player_state::owned_block, s);
     if (s == 0) return;  // no room: no chain
-    for (uint32_t i = 0; i < cs::size; i += 4) write_u32(rdram, s + i, 0);
+    fn::bzero(rdram, ctx, into(s), static_cast<int32_t>(cs::size));
     store(rdram, s, cs::sway_speed, 30.0f);
     store(rdram, s, cs::sway_timer, random(rdram, ctx) % 30);
 }
