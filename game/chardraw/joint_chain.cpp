@@ -148,7 +148,10 @@ RECOMP_FUNC void char_chain_joints_build(uint8_t* rdram, recomp_context* ctx) {
     const float sx = load(rdram, c, cr::scale_x), sy = load(rdram, c, cr::scale_y);
     for (uint32_t i = 0; i < 4; i++) {
         const vaddr j = joints + 64 * (first_joint + i);
-        const Vec3 up = unit(read_vec3(rdram, i == 0 ? r + 16 : j - 64 + 16));
+        const vaddr up_row = i == 0 ? r + 16 : j - 64 + 16;
+        const Vec3 row = read_vec3(rdram, up_row);
+        const float row_length = fn::fast_vec3_length(rdram, ctx, ptr(up_row));
+        const Vec3 up = row_length != 0.0f ? row * (1.0f / row_length) : row;
         Vec3 from = point(rdram, s, i), to = point(rdram, s, i + 1);
         if (mode == 2) {
             from = from + (animated[i] - from) * blend;
