@@ -26,7 +26,7 @@ SERVICE = re.compile(r"^- `(\w+)`[^\n]*?\b(0x[0-9A-Fa-f]{8})\b[^\n]*", re.M)
 # sentence (a routine only where the code declares that address).
 TOLD = re.compile(r"^\| *`(\w+)` *\| *(0x1[0-9A-Fa-f]{7})\b|^- `(\w+)` \((?:[a-z ]+ )?(0x1[0-9A-Fa-f]{7})\b|"
                   r"`(\w+)` \((?:[a-z ]+ )?(0x1[0-9A-Fa-f]{7})\b", re.M)
-STEPS_START = re.compile(r"^`(\w+)`", re.M)
+STEPS_START = re.compile(r"^`(\w+)(?:\([^`\n]*\))?`", re.M)
 INTERFACE_LINE = re.compile(r"^- `(\w+)`[^\n]*", re.M)
 BLOCK_TITLE = re.compile(r"^\*\*[^\n]*\*\*\s*$", re.M)
 CODE_SPAN = re.compile(r"`[^`\n]*`")
@@ -101,7 +101,7 @@ def told_routines(text, declared):
 def steps_of(text, name, routines, starts, interface_lines):
     """A routine's own steps in its section: the whole section (but its
     asides) where it tells one routine, else the paragraphs that open with
-    the routine's name, each up to the next routine's or the next titled
+    the routine's name (its arguments in the title or after it), each up to the next routine's or the next titled
     block, with its interface line (starts and interface_lines: the
     section's, by STEPS_START and INTERFACE_LINE)."""
     if len(routines) == 1:
