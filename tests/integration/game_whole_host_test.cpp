@@ -347,9 +347,21 @@ constexpr const char* turned = "12@1";       // C-left
 constexpr const char* handed_back = "14@1";  // F5
 constexpr const char* load_state = "16@1";   // F7
 constexpr const char* before_menu = "18@1";  // the menu: the pack off, W held, Up rebound to T
-constexpr const char* after_menu = "26@1";   // T held
-constexpr const char* walked = "30@1";       // F9; the menu again: the aspect expanded
-constexpr const char* expanded = "35@1";     // the end
+// The game runs on under the menu, so what follows it is not at a set time:
+// pictures every 1.5 s of game time from 20 s on, and each later step on the
+// second picture after the step before it ended (the first one drawn with
+// what that step changed, however long it took): T held once the menu has
+// closed; three pictures (4.5 s) later F9 and the menu again, where the
+// aspect is expanded; the end on the second picture after that menu closed.
+constexpr double menu_later_from = 20.0, menu_later_step = 1.5;
+constexpr int menu_later_count = 40;
+constexpr int pictures_walking = 3;
+
+std::string later_label(int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%g@1", menu_later_from + menu_later_step * i);
+    return text;
+}
 
 const std::string refused = "Error loading mods";
 const std::string launcher_ready = "[probe] launcher buttons enabled";
@@ -359,6 +371,11 @@ const std::string hooked = "Routine 0x1508F0A4 (section 0x2D4B0) runs its MIPS c
 struct Seen {
     bool refused_before_play = false, box_closed = false;
     bool photo_closed = false, state_saved = false, state_loaded = false;
+    // The pictures after the menu the later steps came on, and where in the
+    // output each menu had closed.
+    std::string after_menu, walked, expanded;
+    size_t menu_closed = std::string::npos, aspect_applied = std::string::npos;
+    int pictures_after = 0;
 };
 
 // At the launcher: the Mods tab; Start Game refused for the mod that needs
@@ -471,7 +488,7 @@ void play_steps(test::WholeGameRun& game, Seen& seen) {
         run.press({XK_F7});
         seen.state_loaded = run.wait_for_output("[savestate] loaded", std::chrono::seconds(30));
     };
-    game.after[before_menu] = [data](test::RunControl& run) {
+    game.after[before_menu] = [data, &game, &seen](test::RunControl& run) {
         run.press({XK_Escape});
         const test::Picture& menu = run.take_window("menu_over_play", listed_all, std::chrono::seconds(30));
         if (!run.require(listed_all(menu), "Escape in play opens the menu on the Mods tab")) return;
@@ -495,13 +512,15 @@ void play_steps(test::WholeGameRun& game, Seen& seen) {
             return;
         }
         run.take_window("controls_rebound");
-        run.press({XK_Escape});
-        run.require(run.wait_until([&] { return saved(data / "controls.json", "\"input_id\": " + std::to_string(rebound_scancode)); },
-                                   std::chrono::seconds(30)),
-                    "Escape closes the menu and keeps the binding in controls.json");
+        if (!shows_at(run, "Escape closes the menu", [&] { run.press({XK_Escape}); }, controls_tab_x, tabs_y, 40)) return;
+        if (!run.require(run.wait_until([&] { return saved(data / "controls.json", "\"input_id\": " + std::to_string(rebound_scancode)); },
+                                        std::chrono::seconds(30)),
+                         "the closed menu keeps the binding in controls.json")) {
+            return;
+        }
+        seen.menu_closed = game.out.size();
     };
-    game.after[after_menu] = [](test::RunControl& run) { run.key_down(XK_t); };
-    game.after[walked] = [data](test::RunControl& run) {
+    const auto walked_steps = [data, &game, &seen](test::RunControl& run) {
         run.key_up(XK_t);
         run.press({XK_F9});  // the capture: console memory and the camera trace
         if (!shows_at(run, "Escape in play opens the menu again", [&] { run.press({XK_Escape}); }, graphics_tab_x, tabs_y,
@@ -518,11 +537,44 @@ void play_steps(test::WholeGameRun& game, Seen& seen) {
                                    std::chrono::seconds(30)),
                     "Apply writes the Expand aspect to graphics.json");
         run.take_window("menu_aspect_applied");
-        run.press({XK_Escape});
+        if (!shows_at(run, "Escape closes the menu again", [&] { run.press({XK_Escape}); }, graphics_tab_x, tabs_y, 40)) {
+            return;
+        }
+        seen.aspect_applied = game.out.size();
     };
-    game.after[expanded] = test::terminate();
     game.ui_open = {before_menu};
-    game.other_aspect = {expanded};
+    for (int i = 0; i < menu_later_count; i++) {
+        const std::string label = later_label(i);
+        game.after[label] = [&game, &seen, label, walked_steps](test::RunControl& run) {
+            const size_t taken = game.out.find("[snap] " + label + "\n");
+            // Once the aspect is expanded the pictures are only kept.
+            if (!seen.walked.empty()) {
+                game.other_aspect.insert(label);
+                if (seen.expanded.empty() && seen.aspect_applied != std::string::npos && taken != std::string::npos &&
+                    taken > seen.aspect_applied && ++seen.pictures_after == 2) {
+                    seen.expanded = label;
+                    run.terminate();
+                }
+                return;
+            }
+            if (seen.after_menu.empty()) {
+                // Taken while the menu showed, or the frame of its close.
+                if (seen.menu_closed == std::string::npos || taken == std::string::npos || taken < seen.menu_closed ||
+                    ++seen.pictures_after < 2) {
+                    game.ui_open.insert(label);
+                    return;
+                }
+                seen.after_menu = label;
+                seen.pictures_after = 0;
+                run.key_down(XK_t);
+                return;
+            }
+            if (++seen.pictures_after < pictures_walking) return;
+            seen.walked = label;
+            seen.pictures_after = 0;
+            walked_steps(run);
+        };
+    }
 }
 
 // The launcher and its Mods tab: the list in the mod list file's order, the
@@ -655,11 +707,11 @@ void expect_the_save_state(const test::WholeGameRun& game, const Seen& seen, con
 // The menu over play: the game's picture shows through it; the game ran on
 // under it while W, held, reached nothing; the pack switched off there gave
 // the floor its own texture back; after it T walks.
-void expect_the_menu_over_play_and_the_rebinding(const test::WholeGameRun& game, const std::string& why) {
+void expect_the_menu_over_play_and_the_rebinding(const test::WholeGameRun& game, const Seen& seen, const std::string& why) {
     SCOPED_TRACE("the menu over play: the pack off, Up rebound to T");
     const test::Page* a = game.page(before_menu);
-    const test::Page* b = game.page(after_menu);
-    const test::Page* c = game.page(walked);
+    const test::Page* b = game.page(seen.after_menu);
+    const test::Page* c = game.page(seen.walked);
     ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
     ASSERT_NE(game.windows.count("menu_over_play"), 0u) << why;
     const test::Picture& menu = game.windows.at("menu_over_play");
@@ -703,10 +755,10 @@ void expect_the_walk_in_the_camera_trace(const test::WholeGameRun& game, const s
 // The Expand aspect applied in the menu: the window's columns outside the
 // 4:3 screen show the band and the floor, where the original aspect leaves
 // them black; the game ran on meanwhile.
-void expect_the_aspect_expanded(const test::WholeGameRun& game, const std::string& why) {
+void expect_the_aspect_expanded(const test::WholeGameRun& game, const Seen& seen, const std::string& why) {
     SCOPED_TRACE("the aspect expanded");
-    const test::Page* before = game.page(walked);
-    const test::Page* after = game.page(expanded);
+    const test::Page* before = game.page(seen.walked);
+    const test::Page* after = game.page(seen.expanded);
     ASSERT_TRUE(before != nullptr && after != nullptr) << why;
     test::WholeGameRun::keep(*after, kept, "host_2_pack_off_expanded.png");
     EXPECT_GT(after->timer, before->timer) << "the game stood still";
@@ -763,8 +815,9 @@ TEST_F(GameWholeHost, FromTheLauncherToPlayWithModsAPackPhotoModeTheFreeCameraSa
     // The launcher comes once the renderer is up.
     game.on_output.push_back({"Driver Version", launcher_steps(game, seen)});
     play_steps(game, seen);
-    game.launch(0, {with_mods, turning, turned, handed_back, load_state, before_menu, after_menu, walked, expanded},
-                play_presses(), "FENNIK_TEST_TRACK=1 FENNIK_CAM_TRACE=1");
+    std::vector<std::string> labels = {with_mods, turning, turned, handed_back, load_state, before_menu};
+    for (int i = 0; i < menu_later_count; i++) labels.push_back(later_label(i));
+    game.launch(0, labels, play_presses(), "FENNIK_TEST_TRACK=1 FENNIK_CAM_TRACE=1");
     game.finish(std::chrono::seconds(400));
     for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
     const std::string why = game.trouble();
@@ -778,9 +831,9 @@ TEST_F(GameWholeHost, FromTheLauncherToPlayWithModsAPackPhotoModeTheFreeCameraSa
     expect_the_photo(game, seen, why);
     expect_the_free_camera(game, why);
     expect_the_save_state(game, seen, why);
-    expect_the_menu_over_play_and_the_rebinding(game, why);
+    expect_the_menu_over_play_and_the_rebinding(game, seen, why);
     expect_the_walk_in_the_camera_trace(game, why);
-    expect_the_aspect_expanded(game, why);
+    expect_the_aspect_expanded(game, seen, why);
     const std::string profile = test::read_whole_text(data / "controls.json");
     ASSERT_NE(profile.find("\"input_id\": " + std::to_string(rebound_scancode)), std::string::npos) << profile;
 

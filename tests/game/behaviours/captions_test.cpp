@@ -9,6 +9,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/kernel/scheduler.h"
 #include "modes/object_fixture.h"
+#include "support/library_copies.h"
 #include "game/hud/text_queue.h"
 
 namespace captions_test {
@@ -117,6 +118,20 @@ TEST_F(Captions, LinesSplitAtTheSeparatorAndAdvanceByMessage81) {
     call(game::type_spawn_caption_centre, 9u, text_at, 100u, 0xFFu, 0u);
     EXPECT_EQ(neighbours.count(fn::spawn_simple_object), 1u);
     EXPECT_TRUE(list(0, game::simple_object::object_class_b).empty());
+}
+
+TEST_F(Captions, EachLineGoesIntoItsBufferThroughMemcpy) {
+    test::watch_library_copies(neighbours);
+    const vaddr o = caption(game::type_spawn_caption_centre, "AB" + std::string(1, char(sep)) + "CDEFG");
+    ASSERT_NE(o, 0u);
+    const vaddr b0 = read_u32(o + cp::buffers), b1 = read_u32(o + cp::buffers + 4);
+    next(o, 9);
+    EXPECT_EQ(line(o), "CDEFG");
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_clear(o + game::simple_object::scratch_slots, 16),
+                                        test::library_copy(o + cp::record, test::on_stack, cp::record_size),
+                                        test::library_copy(b0, text_at, 2), test::library_copy(b1, text_at + 3, 5)}))
+        << "the object's creation, the record from the frame, then each line from the text";
 }
 
 TEST_F(Captions, CrossFadesRestartOnEachNewLine) {
