@@ -261,7 +261,19 @@ RECOMP_FUNC void trail_draw(uint8_t* rdram, recomp_context* ctx) {
         return Point{read_vec3(rdram, p + cp::position), load(rdram, p, cp::u), load(rdram, p, cp::alpha)};
     };
     // The plus side takes t 0, the minus side 2047; s is the point's u.
-    CameraFacingStrip strip(rdram, ctx, scratch, bytes, eye, dl, StripTexture{0, 2047, true, 0, false});
+    StripTexture texture{0, 2047, true, 0, false};
+    texture.given_sides = true;
+    CameraFacingStrip strip(rdram, ctx, scratch, bytes, eye, dl, texture);
+    // A pair's side: the cross product of its segment (newer minus older)
+    // and the eye line, scaled to the half width, none for a segment that
+    // points at the eye.
+    const float w = cd::half_width;
+    const auto pair = [&](const Point& p, const Vec3& segment) {
+        const Vec3 c = vec3_cross_of(rdram, ctx, segment, sub3(p.at, eye));
+        const float length = vec3_length_of(rdram, ctx, c);
+        const float k = length == 0.0f ? 0.0f : w / length;
+        return StripPair{p.at, {c.x * k, c.y * k, c.z * k}, w, 0, p.alpha, 0, p.u};
+    };
     int older = r.newest();
     Point newer = point(older);
     if (load(rdram, trail, lo::flags) & ct::from_owner) {
@@ -270,10 +282,9 @@ RECOMP_FUNC void trail_draw(uint8_t* rdram, recomp_context* ctx) {
         older = r.previous(older);
     }
     Point o = point(older);
-    const float w = cd::half_width;
-    strip.add({newer.at, sub3(newer.at, o.at), w, 0, newer.alpha, 0, newer.u});
+    strip.add(pair(newer, sub3(newer.at, o.at)));
     for (int segments = 0; segments < r.count; segments++) {
-        if (!strip.add({o.at, sub3(newer.at, o.at), w, 0, o.alpha, 0, o.u})) break;
+        if (!strip.add(pair(o, sub3(newer.at, o.at)))) break;
         if (older == r.oldest) break;
         newer = o;
         older = r.previous(older);

@@ -19,6 +19,14 @@ float vec3_length_of(uint8_t* rdram, recomp_context* ctx, const Vec3& v) {
     return fn::vec3_length(rdram, ctx, ptr(frame.at(0)));
 }
 
+Vec3 vec3_cross_of(uint8_t* rdram, recomp_context* ctx, const Vec3& a, const Vec3& b) {
+    StackFrame frame(ctx, 40);
+    write_vec3(rdram, frame.at(0), a);
+    write_vec3(rdram, frame.at(12), b);
+    fn::vec3_cross(rdram, ctx, ptr(frame.at(0)), ptr(frame.at(12)), into(frame.at(24)));
+    return read_vec3(rdram, frame.at(24));
+}
+
 RECOMP_FUNC void vec3_dot(uint8_t* rdram, recomp_context* ctx) {
     ctx->f0.fl = dot3(read_vec3(rdram, U32(ctx->r4)), read_vec3(rdram, U32(ctx->r5)));
 }

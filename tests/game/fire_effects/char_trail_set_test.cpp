@@ -9,6 +9,7 @@
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/type_effects/ranged_sprays.h"
 #include "support/guarded_scratch.h"
 #include "support/cursor_fakes.h"
@@ -365,6 +366,44 @@ TEST_F(CharTrailDraw, TheRibbonReachesTheOwnerAndFacesTheEye) {
     const vaddr from_points = U32(call(game::trail_draw, t, list, 1u));
     EXPECT_EQ(segments(from_points), 2u) << "without flag 2 the strip starts at the newest point";
     EXPECT_EQ(vertex(v).x, 30);
+}
+
+// The side across the eye line is the vector routines' cross product of
+// the segment and the eye line, scaled to the half width by their length:
+// a length routine answering 2500 where the product measures about 10143
+// widens the ribbon four times.
+TEST_F(CharTrailDraw, TheSideIsTheCrossProductScaledByTheLengthRoutine) {
+    test::GuardedScratch scratch(rdram, t + lo::scratch_slots, 1, scratch_block, 40 * 32 + 160, 1);
+    fill(3);
+    game::write_vec3(rdram, t + lo::position, {40.0f, 0.0f, 0.0f});
+    game::write_vec3(rdram, eye_at, {3.0f, 170.0f, 1000.0f});
+    std::vector<game::Vec3> measured;
+    std::vector<std::pair<game::Vec3, game::Vec3>> crossed;
+    neighbours.fake(game::fn::vec3_cross, [&](uint8_t* r, recomp_context*) {
+        const auto& call = neighbours.last(game::fn::vec3_cross);
+        const game::Vec3 a = game::read_vec3(r, call.address("a")), b = game::read_vec3(r, call.address("b"));
+        crossed.emplace_back(a, b);
+        game::write_vec3(r, call.address("out"), game::cross3(a, b));
+    });
+    neighbours.fake(game::fn::vec3_length, [&](uint8_t* r, recomp_context* c) {
+        measured.push_back(game::read_vec3(r, neighbours.last(game::fn::vec3_length).address("v")));
+        c->f0.fl = 2500.0f;
+    });
+    call(game::trail_draw, t, list, 1u);
+    ASSERT_FALSE(crossed.empty());
+    EXPECT_EQ(crossed[0].first.x, 10.0f) << "the segment, newer minus older";
+    const game::Vec3 to_point = crossed[0].second;
+    EXPECT_EQ(to_point.x, 37.0f);
+    EXPECT_EQ(to_point.y, -170.0f);
+    EXPECT_EQ(to_point.z, -1000.0f);
+    ASSERT_FALSE(measured.empty());
+    EXPECT_EQ(measured[0].y, 10000.0f);
+    EXPECT_EQ(measured[0].z, -1700.0f);
+    const Vertex plus = vertex(scratch.current());
+    EXPECT_EQ(plus.x, 40);
+    EXPECT_EQ(plus.y, 140) << "10000 x 35 / 2500";
+    EXPECT_EQ(plus.z, -23) << "-1700 x 35 / 2500, truncated";
+    EXPECT_TRUE(scratch.intact());
 }
 
 } // namespace char_trail_set_test

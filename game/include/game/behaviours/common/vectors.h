@@ -34,5 +34,7 @@ inline Vec3 sub3(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a
 
 // vec3_length of a vector the caller worked out, put on its stack first.
 float vec3_length_of(uint8_t* rdram, recomp_context* ctx, const Vec3& v);
+// vec3_cross of two vectors the caller worked out, through its stack.
+Vec3 vec3_cross_of(uint8_t* rdram, recomp_context* ctx, const Vec3& a, const Vec3& b);
 
 } // namespace game
