@@ -62,6 +62,7 @@ KIND_WORDS = {kind: words for kind, _, words in KIND_OF}
 DRAWN = "drawn"
 NO_CODE = "the routine has no code"
 NAMED = "named in its steps (the named-call list's line)"
+SELF = "the service itself (its own description names it)"
 KIN_NAMED = "its kind told in its steps by another service's name"
 NO_KIND = "the service's work is of no kind the words tell"
 NO_WORD = "no word of the service's kind in its steps"
@@ -182,7 +183,9 @@ def pairs(census, folder, reach):
                         continue
                     kind = service_kind(service.name)
                     said = None
-                    if fn is None:
+                    if service.name == name:
+                        reason = SELF
+                    elif fn is None:
                         reason = NO_CODE
                     elif service.name in steps.named or service.address in steps.addresses:
                         reason = NAMED

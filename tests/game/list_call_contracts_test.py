@@ -765,6 +765,8 @@ Subsystem: Effects. Builds on: Section 0.6. Used by: none.
 
 **Algorithms**
 
+- `rand_unit` (console address 0x150ADA68): the draw itself, told among its users.
+
 `sways`(object):
 
 1. y = sin a x 5, a the object's phase.
@@ -847,6 +849,8 @@ CONVENTION_CASES = [
     # A routine told in a sentence; a section of one routine tells its steps, its asides not.
     ("ripples", "fast_sinf", "not called"),
     ("ripples", "rand_u32", NO_WORD),
+    # A service told among its own users is no call of its own.
+    ("rand_unit", "rand_unit", "the service itself (its own description names it)"),
 ]
 
 
@@ -896,10 +900,10 @@ class ConventionPairs(unittest.TestCase):
     def test_only_declared_services_and_told_routines_pair(self):
         services = {service for _, service in self.pairs}
         self.assertEqual(services, {"memcpy", "bzero", "fast_sinf", "rand_u32", "rand_unit", "mtx_scale"})
-        # Six routines, each with the services of the sections that list its section among their users.
-        self.assertEqual(len(self.pairs), 4 * 6 + 4 + 4)
+        # Seven routines, each with the services of the sections that list its section among their users.
+        self.assertEqual(len(self.pairs), 4 * 6 + 4 + 4 + 4)
         self.assertTrue(self.printed.startswith(
-            "convention pairs: 5 drawn, 1 called through the dispatch, 4 not; 27 left out\n"
+            "convention pairs: 5 drawn, 1 called through the dispatch, 4 not; 31 left out\n"
             # 0.4 with 7.101 (a kit's call), 0.6 with 7.101 and 7.103 (none), 0.6 with 7.102 (rand_unit).
             "convention sections and their users with code: 4, whose code calls none of the section's services: 2\n"),
             self.printed[:300])
@@ -922,7 +926,7 @@ class ConventionPairs(unittest.TestCase):
             with self.subTest(pair):
                 self.assertTrue(pairs[pair][1].endswith(expected), pairs[pair][1])
         self.assertTrue(printed.startswith("convention pairs: 5 drawn, 1 called through the dispatch, 4 not, "
-                                           "3 neither called nor excepted; 27 left out\n"), printed[:300])
+                                           "3 neither called nor excepted; 31 left out\n"), printed[:300])
 
 
 class ResultsOnEveryPath(unittest.TestCase):
