@@ -113,7 +113,7 @@ RECOMP_FUNC void caption_copy_line(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const vaddr from = read_u32(rdram, o + cp::line_start), to = current_buffer(rdram, o);
     const uint32_t n = read_u8(rdram, o + cp::line_length);
-    for (uint32_t i = 0; i < n; i++) write_u8(rdram, to + i, read_u8(rdram, from + i));
+    fn::memcpy(rdram, ctx, into(to), ptr(from), n);
     write_u8(rdram, to + n, 0);
 }
 

@@ -66,7 +66,7 @@ void quad(uint8_t* rdram, recomp_context* ctx, bool clear_flags) {
     if (v == 0) return;
     if (read_u8(rdram, fresh) != 0 && view >= 0) {
         const vaddr block = read_u32(rdram, s + se::scratch + 4 * static_cast<uint32_t>(view));
-        for (uint32_t i = 0; i < 2 * quad_size; i += 4) write_u32(rdram, block + i, read_u32(rdram, s + se::quad + i % quad_size));
+        for (uint32_t half = 0; half < 2; half++) fn::memcpy(rdram, ctx, into(block + quad_size * half), ptr(s + se::quad), quad_size);
     }
     const uint32_t k = static_cast<uint32_t>(view) & 0xFFFF;
     const float hw = load(rdram, s, se::half_width), h = load(rdram, s, se::half_height);

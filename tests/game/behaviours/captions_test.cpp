@@ -9,6 +9,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/kernel/scheduler.h"
 #include "modes/object_fixture.h"
+#include "support/library_copies.h"
 #include "game/hud/text_queue.h"
 
 namespace captions_test {
@@ -117,6 +118,21 @@ TEST_F(Captions, LinesSplitAtTheSeparatorAndAdvanceByMessage81) {
     call(game::type_spawn_caption_centre, 9u, text_at, 100u, 0xFFu, 0u);
     EXPECT_EQ(neighbours.count(fn::spawn_simple_object), 1u);
     EXPECT_TRUE(list(0, game::simple_object::object_class_b).empty());
+}
+
+TEST_F(Captions, EachLineGoesIntoItsBufferByMemcpy) {
+    test::watch_library_copies(neighbours);
+    const vaddr o = caption(game::type_spawn_caption_centre, "AB" + std::string(1, char(sep)) + "CDEFG");
+    ASSERT_NE(o, 0u);
+    const vaddr b0 = read_u32(o + cp::buffers), b1 = read_u32(o + cp::buffers + 4);
+    const auto copies = neighbours.calls_to(fn::memcpy);
+    ASSERT_EQ(copies.size(), 2u) << "the record, then the first line";
+    EXPECT_EQ(copies[1].words({"destination", "source", "length"}), (std::vector<uint32_t>{b0, text_at, 2}));
+    next(o, 9);
+    const auto after = neighbours.calls_to(fn::memcpy);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[2].words({"destination", "source", "length"}), (std::vector<uint32_t>{b1, text_at + 3, 5}));
+    EXPECT_EQ(line(o), "CDEFG");
 }
 
 TEST_F(Captions, CrossFadesRestartOnEachNewLine) {
