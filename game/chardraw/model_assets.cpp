@@ -10,6 +10,7 @@
 #include "game/chardraw/pose.h"
 #include "game/framework/asset_tree.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
@@ -115,7 +116,7 @@ RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, instance_out, inst);
     ctx->r2 = 1;
     if (inst == 0) return;
-    for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, inst + i, 0);
+    fn::bzero(rdram, ctx, into(inst), 64);
     write_u8(rdram, inst + anim_state::prev_frame_bytes, 1);
     write_u8(rdram, inst + anim_state::header_frame_bytes, 1);
     write_u32(rdram, joint_count, 0);

@@ -19,6 +19,7 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/cart_reads.h"
+#include "game/kernel/standard_library.h"
 #include "game/kernel/scheduler.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
@@ -254,7 +255,7 @@ RECOMP_FUNC void char_pose_build(uint8_t* rdram, recomp_context* ctx) {
         if (!store_has_room(rdram, 1)) return;
         const vaddr m = read_u32(rdram, char_matrix_cursor);
         store(rdram, c, cr::joints, m);
-        for (uint32_t i = 0; i < matrix_size; i += 4) write_u32(rdram, m + i, read_u32(rdram, root + i));
+        fn::memcpy(rdram, ctx, into(m), ptr(root), matrix_size);
         write_u32(rdram, char_matrix_cursor, m + matrix_size);
         count_matrices(rdram, 1);
         return;
@@ -305,7 +306,7 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
     const vaddr info = char_type_info_of(rdram, type);
     if (const uint8_t list_no = info != 0 ? load(rdram, info, char_type_info::has_look_state) : 0) {
         write_u8(rdram, look_hook_counter, 0);
-        for (uint32_t i = 0; i < flag_bytes; i += 4) write_u32(rdram, flags + i, 0);
+        fn::bzero(rdram, ctx, into(flags), S32(joints));
         for (vaddr p = read_u32(rdram, joint_flag_lists + 4 * list_no); p != 0 && read_u8(rdram, p) != joint_list_end; p += 2) {
             const uint8_t joint = read_u8(rdram, p);
             if (joint < joints) write_u8(rdram, flags + joint, read_u8(rdram, p + 1));
