@@ -6,6 +6,7 @@
 #include "game/characters/talk.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
 #include "game/audio/speech.h"
@@ -42,10 +43,6 @@ uint32_t text_length(uint8_t* rdram, vaddr text) {
     uint32_t n = 0;
     while (read_u8(rdram, text + n) != 0) n++;
     return n;
-}
-
-void copy(uint8_t* rdram, vaddr to, vaddr from, uint32_t count) {
-    for (uint32_t i = 0; i < count; i++) write_u8(rdram, to + i, read_u8(rdram, from + i));
 }
 
 vaddr alloc(uint8_t* rdram, recomp_context* ctx, uint32_t size) {
@@ -121,14 +118,14 @@ RECOMP_FUNC void talk_dialogue_open(uint8_t* rdram, recomp_context* ctx) {
             const vaddr a = read_u32(rdram, first), b = text;
             const uint32_t la = text_length(rdram, a), lb = text_length(rdram, b);
             const vaddr joined = alloc(rdram, ctx, la + lb + 2);
-            copy(rdram, joined, a, la);
+            fn::memcpy(rdram, ctx, into(joined), ptr(a), la);
             write_u8(rdram, joined + la, 0xBD);
-            copy(rdram, joined + la + 1, b, lb + 1);
+            fn::memcpy(rdram, ctx, into(joined + la + 1), ptr(b), lb + 1);
             write_u32(rdram, joined_text, joined);
             const uint32_t first_count = read_u32(rdram, first + 0xC) / 2;
             const vaddr ids = alloc(rdram, ctx, 2 * (first_count + count) + 2);
-            copy(rdram, ids, read_u32(rdram, first + 8), 2 * first_count);
-            copy(rdram, ids + 2 * first_count, speech, 2 * count);
+            fn::memcpy(rdram, ctx, into(ids), ptr(read_u32(rdram, first + 8)), 2 * first_count);
+            fn::memcpy(rdram, ctx, into(ids + 2 * first_count), ptr(speech), 2 * count);
             speech = ids;
             count += first_count;
             text = joined;
