@@ -11,6 +11,7 @@
 #include "game/chardraw/looks.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/angles.h"
@@ -100,7 +101,7 @@ RECOMP_FUNC void char_chain_state_alloc(uint8_t* rdram, recomp_context* ctx) {
                                              heap::Policy::may_fail});
     store(rdram, p, player_state::owned_block, s);
     if (s == 0) return;  // no room: no chain
-    for (uint32_t i = 0; i < cs::size; i += 4) write_u32(rdram, s + i, 0);
+    fn::bzero(rdram, ctx, into(s), S32(cs::size));
     store(rdram, s, cs::sway_speed, 30.0f);
     store(rdram, s, cs::sway_timer, random(rdram, ctx) % 30);
 }
