@@ -216,13 +216,12 @@ TEST_F(CodeKeyboard, KeywordsAndRepeatsChooseTheAnswer) {
     // The same unknown word: the special line once, then the usual again.
     // Each entered word becomes the previous one by memcpy of the whole field.
     test::watch_library_copies(neighbours);
-    neighbours.clear_calls();
-    for (uint32_t line : {197u, 199u, 197u}) EXPECT_EQ(enter("XYZ").first, line);
-    const vaddr block = read_u32(sc::code_entry_block);
-    const auto copies = neighbours.calls_to(game::fn::memcpy);
-    ASSERT_EQ(copies.size(), 3u);
-    for (const auto& c : copies) {
-        EXPECT_EQ(c.words({"destination", "source", "length"}), (std::vector<uint32_t>{block + 0x20, block, 20}));
+    const game::vaddr block = read_u32(sc::code_entry_block);
+    for (uint32_t line : {197u, 199u, 197u}) {
+        EXPECT_EQ(enter("XYZ").first, line);
+        const auto copies = neighbours.calls_to(game::fn::memcpy);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].words({"destination", "source", "length"}), (std::vector<uint32_t>{block + 0x20, block, 20}));
     }
     EXPECT_EQ(read_u8(sc::code_repeats), 2u);
     EXPECT_EQ(enter("HELLO").first, 193u);
