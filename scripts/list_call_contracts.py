@@ -99,7 +99,9 @@ console memory). `words` -1 is a count the census cannot work out.
 With --convention-pairs, the folder of the routines' descriptions, it
 prints the pairs their convention sections draw: a routine of a user
 section and a service of the section its steps tell in words, whether its
-code calls it, and the pairs left out by kind (scripts/call_census/conventions.py).
+code calls it (with --named-calls, whether the list holds its row and the
+exceptions beside it except it), and the pairs left out by kind
+(scripts/call_census/conventions.py).
 
 The file is rewritten only when its content changes. The censuses are the
 modules of scripts/call_census/ (its __init__ says which rows each makes).

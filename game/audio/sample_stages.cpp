@@ -1,7 +1,6 @@
 // A voice's sample stages: ADPCM decoding, resampling, gain-group
 // normalisation and the voice filter, and the parameters of the first two.
 #include <algorithm>
-#include <cmath>
 
 #include "game/audio/command_list.h"
 #include "game/audio/effects.h"
@@ -58,7 +57,7 @@ RECOMP_FUNC void voice_pull_resampled(uint8_t* rdram, recomp_context* ctx) {
     if (group >= 1 && group <= 63) {
         const uint32_t n = group + 1;
         float gain = group <= 5 ? 65536.0f / static_cast<float>(n)
-                                : read_f32(rdram, audio_at::voice_class_gain_scale) / std::sqrt(static_cast<float>(n));
+                                : read_f32(rdram, audio_at::voice_class_gain_scale) / fn::sqrtf(rdram, ctx, static_cast<float>(n));
         if (gain < read_f32(rdram, audio_at::voice_class_gain_floor)) gain = read_f32(rdram, audio_at::voice_class_gain_minimum);
         cmd = emit(rdram, cmd, op_word(Op::apply_gain, buffer_at), U32(trunc_w_s(gain)) << 16 | n);
     }

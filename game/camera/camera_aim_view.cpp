@@ -93,13 +93,6 @@ void start_sounds(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
     }
 }
 
-// An angle wrapped into [0, 360) by the game's routine, in a word of the stack.
-float wrapped_360(uint8_t* rdram, recomp_context* ctx, float angle) {
-    StackFrame frame(ctx, 0x18);
-    write_f32(rdram, frame.at(0x10), angle);
-    fn::angle_wrap_360_ptr(rdram, ctx, into(frame.at(0x10)));
-    return read_f32(rdram, frame.at(0x10));
-}
 
 void enter_view(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr ch, vaddr body, vaddr s, uint32_t kind) {
     store(rdram, s, ps::aim_look, 0);

@@ -163,8 +163,8 @@ RECOMP_FUNC void char_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const float k = rodata(rdram, char_aim_stick_degrees);
-    store(rdram, s, ps::aim_yaw_target,
-          wrap_360(load(rdram, s, ps::aim_yaw_target) - static_cast<float>(read_s8(rdram, pad + 2)) * k));
+    store(rdram, s, ps::aim_yaw_target, load(rdram, s, ps::aim_yaw_target) - static_cast<float>(read_s8(rdram, pad + 2)) * k);
+    fn::angle_wrap_360_ptr(rdram, ctx, into(s + ps::aim_yaw_target));
     const float low = (kind == 31 || kind == 41) ? -20.0f : -80.0f;
     store(rdram, s, ps::aim_pitch_target,
           std::clamp(load(rdram, s, ps::aim_pitch_target) + static_cast<float>(read_s8(rdram, pad + 3)) * k, low,

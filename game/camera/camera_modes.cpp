@@ -122,7 +122,7 @@ RECOMP_FUNC void camera_mode_behind(uint8_t* rdram, recomp_context* ctx) {
             target -= static_cast<float>(look) * rodata(rdram, look_angle_scale);
         }
         if (turns_with_aim(kind) && s != 0) target -= static_cast<float>(load(rdram, s, ps::aim_turn)) * yaw16_degrees;
-        target = wrap_360(target);
+        target = wrapped_360(rdram, ctx, target);
         if (resetting(rdram, c)) {
             const float empty = rodata(rdram, stored_yaw_empty);
             if (s != 0 && load(rdram, s, ps::stored_yaw) != empty) {

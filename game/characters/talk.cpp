@@ -39,10 +39,8 @@ vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
         fn::asset_download(rdram, ctx, nullptr, 2u, nullptr, 3u, text_path, uint32_t{read_u8(rdram, language)}, id));
 }
 
-uint32_t text_length(uint8_t* rdram, vaddr text) {
-    uint32_t n = 0;
-    while (read_u8(rdram, text + n) != 0) n++;
-    return n;
+void copy(uint8_t* rdram, recomp_context* ctx, vaddr to, vaddr from, uint32_t count) {
+    fn::memcpy(rdram, ctx, into(to), ptr(from), count);
 }
 
 vaddr alloc(uint8_t* rdram, recomp_context* ctx, uint32_t size) {
@@ -116,16 +114,16 @@ RECOMP_FUNC void talk_dialogue_open(uint8_t* rdram, recomp_context* ctx) {
         if (first != 0) {
             write_u32(rdram, intro_asset, first);
             const vaddr a = read_u32(rdram, first), b = text;
-            const uint32_t la = text_length(rdram, a), lb = text_length(rdram, b);
+            const uint32_t la = U32(fn::strlen(rdram, ctx, ptr(a))), lb = U32(fn::strlen(rdram, ctx, ptr(b)));
             const vaddr joined = alloc(rdram, ctx, la + lb + 2);
-            fn::memcpy(rdram, ctx, into(joined), ptr(a), la);
+            copy(rdram, ctx, joined, a, la);
             write_u8(rdram, joined + la, 0xBD);
-            fn::memcpy(rdram, ctx, into(joined + la + 1), ptr(b), lb + 1);
+            copy(rdram, ctx, joined + la + 1, b, lb + 1);
             write_u32(rdram, joined_text, joined);
             const uint32_t first_count = read_u32(rdram, first + 0xC) / 2;
             const vaddr ids = alloc(rdram, ctx, 2 * (first_count + count) + 2);
-            fn::memcpy(rdram, ctx, into(ids), ptr(read_u32(rdram, first + 8)), 2 * first_count);
-            fn::memcpy(rdram, ctx, into(ids + 2 * first_count), ptr(speech), 2 * count);
+            copy(rdram, ctx, ids, read_u32(rdram, first + 8), 2 * first_count);
+            copy(rdram, ctx, ids + 2 * first_count, speech, 2 * count);
             speech = ids;
             count += first_count;
             text = joined;

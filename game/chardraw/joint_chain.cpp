@@ -11,13 +11,13 @@
 #include "game/chardraw/looks.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
-#include "game/kernel/standard_library.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/angles.h"
 #include "game/hud/matrices.h"
 #include "game/hud/trig.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
 
@@ -101,7 +101,7 @@ RECOMP_FUNC void char_chain_state_alloc(uint8_t* rdram, recomp_context* ctx) {
                                              heap::Policy::may_fail});
     store(rdram, p, player_state::owned_block, s);
     if (s == 0) return;  // no room: no chain
-    fn::bzero(rdram, ctx, into(s), S32(cs::size));
+    fn::bzero(rdram, ctx, into(s), static_cast<int32_t>(cs::size));
     store(rdram, s, cs::sway_speed, 30.0f);
     store(rdram, s, cs::sway_timer, random(rdram, ctx) % 30);
 }
@@ -148,7 +148,10 @@ RECOMP_FUNC void char_chain_joints_build(uint8_t* rdram, recomp_context* ctx) {
     const float sx = load(rdram, c, cr::scale_x), sy = load(rdram, c, cr::scale_y);
     for (uint32_t i = 0; i < 4; i++) {
         const vaddr j = joints + 64 * (first_joint + i);
-        const Vec3 up = unit(read_vec3(rdram, i == 0 ? r + 16 : j - 64 + 16));
+        const vaddr up_row = i == 0 ? r + 16 : j - 64 + 16;
+        const Vec3 row = read_vec3(rdram, up_row);
+        const float row_length = fn::fast_vec3_length(rdram, ctx, ptr(up_row));
+        const Vec3 up = row_length != 0.0f ? row * (1.0f / row_length) : row;
         Vec3 from = point(rdram, s, i), to = point(rdram, s, i + 1);
         if (mode == 2) {
             from = from + (animated[i] - from) * blend;

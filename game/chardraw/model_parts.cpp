@@ -3,7 +3,6 @@
 // the joints' matrices until the parts are released.
 #include "game/chardraw/model_parts.h"
 
-#include <cmath>
 
 #include "game/characters/character_frame.h"
 #include "game/characters/character_life.h"
@@ -15,6 +14,7 @@
 #include "game/hud/external_routines.h"
 #include "game/hud/matrices.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/collision/height_queries.h"
 #include "game/collision/world.h"
@@ -108,7 +108,7 @@ RECOMP_FUNC void char_part_init(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, c, cr::joints);
     StackFrame frame(ctx, 3 * matrix_bytes + 0x40);
     const vaddr m = frame.at(0), inverse = frame.at(matrix_bytes);
-    write_float_matrix(rdram, m, read_float_matrix(rdram, joints + matrix_bytes * (i + offset)));
+    fn::memcpy(rdram, ctx, into(m), ptr(joints + matrix_bytes * (i + offset)), matrix_bytes);
     const int8_t parent = free_flag != 0 ? free_part : parent_of(rdram, record_of(slot), i);
     if (parent != free_part) {
         for (uint32_t row = 0; row < 3; row++) write_f32(rdram, m + 16 * row + 12, 0.0f);
@@ -127,7 +127,9 @@ RECOMP_FUNC void char_part_init(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 d{load(rdram, p, part::pos[0]) - load(rdram, c, cr::pos[0]),
                  load(rdram, p, part::pos[1]) - load(rdram, c, cr::pos[1]) - 30.0f,
                  load(rdram, p, part::pos[2]) - load(rdram, c, cr::pos[2])};
-    float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const vaddr d_at = frame.at(2 * matrix_bytes);
+    write_vec3(rdram, d_at, d);
+    float length = fn::fast_vec3_length(rdram, ctx, ptr(d_at));
     if (length == 0.0f) length = 1.0f;
     store(rdram, p, part::vel[0], d.x / length);
     store(rdram, p, part::vel[1], d.y / length);

@@ -3,7 +3,6 @@
 #include "game/chardraw/pose.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/characters/anim_state.h"
 #include "game/characters/char_type_info.h"
@@ -19,8 +18,8 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/cart_reads.h"
-#include "game/kernel/standard_library.h"
 #include "game/kernel/scheduler.h"
+#include "game/kernel/standard_library.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
 #include "game/char_behaviours/owned_characters.h"
@@ -101,7 +100,7 @@ bool build_root(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr m) {
         for (uint32_t r = 0; r < 3; r++) {
             float row[3] = {read_f32(rdram, j + 16 * r), read_f32(rdram, j + 16 * r + 4), read_f32(rdram, j + 16 * r + 8)};
             if ((misc & 0x04) != 0) {
-                const float length = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+                const float length = fn::fast_vec3_length(rdram, ctx, ptr(j + 16 * r));
                 for (float& v : row) v = v / length;
             }
             for (uint32_t k = 0; k < 3; k++) write_f32(rdram, m + 16 * r + 4 * k, row[k] * scales[r]);
@@ -306,7 +305,7 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
     const vaddr info = char_type_info_of(rdram, type);
     if (const uint8_t list_no = info != 0 ? load(rdram, info, char_type_info::has_look_state) : 0) {
         write_u8(rdram, look_hook_counter, 0);
-        fn::bzero(rdram, ctx, into(flags), S32(joints));
+        fn::bzero(rdram, ctx, into(flags), static_cast<int32_t>(joints));
         for (vaddr p = read_u32(rdram, joint_flag_lists + 4 * list_no); p != 0 && read_u8(rdram, p) != joint_list_end; p += 2) {
             const uint8_t joint = read_u8(rdram, p);
             if (joint < joints) write_u8(rdram, flags + joint, read_u8(rdram, p + 1));

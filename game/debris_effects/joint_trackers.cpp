@@ -15,6 +15,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/modes/object_lists.h"
 #include "game/kernel/standard_library.h"
@@ -383,10 +384,13 @@ RECOMP_FUNC void light_trail_shape_step(uint8_t* rdram, recomp_context* ctx) {
     Vec3 newer = attached ? read_vec3(rdram, ribbon + lo::position) : read_vec3(rdram, ring.at(ring.newest()));
     int i = attached ? ring.newest() : ring.previous(ring.newest());
     float total = 0.0f;
+    StackFrame frame(ctx, 12);
+    const vaddr offset = frame.at(0);
     for (int n = 0; n < ring.capacity; n++) {
         const vaddr at = ring.at(i);
         const Vec3 p = read_vec3(rdram, at);
-        const float seg = distance(p, newer);
+        write_vec3(rdram, offset, {p.x - newer.x, p.y - newer.y, p.z - newer.z});
+        const float seg = fn::vec3_length(rdram, ctx, ptr(offset));
         store(rdram, at, tr::length, seg);
         total += seg;
         if (total > tr::length_cap) {

@@ -1,7 +1,6 @@
 #include "game/debris_effects/rumble.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
@@ -10,6 +9,7 @@
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/lights/view_shake.h"
 #include "game/menus/iris.h"
 #include "game/menus/screen_fades.h"
@@ -156,10 +156,12 @@ RECOMP_FUNC void rumble_distance_strength(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), block = U32(ctx->r5);
     const vaddr eye = U32(
         fn::camera_eye_position(rdram, ctx, uint32_t{load(rdram, block, falloff_block::view)}));
-    const float dx = load(rdram, block, falloff_block::x) - read_f32(rdram, eye);
-    const float dy = load(rdram, block, falloff_block::y) - read_f32(rdram, eye + 4);
-    const float dz = load(rdram, block, falloff_block::z) - read_f32(rdram, eye + 8);
-    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    StackFrame frame(ctx, 12);
+    const vaddr offset = frame.at(0);
+    write_vec3(rdram, offset, {load(rdram, block, falloff_block::x) - read_f32(rdram, eye),
+                               load(rdram, block, falloff_block::y) - read_f32(rdram, eye + 4),
+                               load(rdram, block, falloff_block::z) - read_f32(rdram, eye + 8)});
+    const float d = fn::vec3_length(rdram, ctx, ptr(offset));
     const float near = load(rdram, block, falloff_block::near);
     float level = 1.0f;
     if (d > near + load(rdram, block, falloff_block::span)) {

@@ -1,7 +1,5 @@
 #include "game/debris_effects/world_impact.h"
 
-#include <cmath>
-
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/particles.h"
@@ -13,6 +11,7 @@
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/collision/segment_test.h"
 #include "game/hud/trig.h"
 #include "game/behaviours/block4/shot_marks.h"
@@ -93,7 +92,8 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = read_vec3(rdram, point), d = read_vec3(rdram, direction);
 
     constexpr uint32_t tri_off = 0x00, h_off = 0x14, x_off = 0x20, yaw_off = 0x24, pitch_off = 0x28,
-                       desc_off = 0x30, t_off = desc_off + wd::lit_piece_descriptor_size, size = t_off + pt::size;
+                       desc_off = 0x30, t_off = desc_off + wd::lit_piece_descriptor_size, unit_off = t_off + pt::size,
+                       size = unit_off + 12;
     StackFrame frame(ctx, size);
     const vaddr tri = frame.at(tri_off), h = frame.at(h_off), x = frame.at(x_off);
     bool surface = true;
@@ -125,10 +125,11 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
         const float yaw = read_f32(rdram, yaw_at), pitch = read_f32(rdram, pitch_at);
         fill_common_particle(rdram, t, p, pitch, yaw, sprite);
         if (spark) {
-            const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            if (length != 0.0f) {
+            const vaddr unit_at = frame.at(unit_off);
+            if (fn::vec3_normalize(rdram, ctx, ptr(direction), into(unit_at), nullptr, nullptr) != 0) {
+                const Vec3 unit = read_vec3(rdram, unit_at);
                 const float v = draw_unit(rdram, ctx) * 12.0f + 3.0f;
-                write_vec3(rdram, t + pt::velocity, {-d.x / length * v, -d.y / length * v, -d.z / length * v});
+                write_vec3(rdram, t + pt::velocity, {-unit.x * v, -unit.y * v, -unit.z * v});
                 store(rdram, t, pt::life, static_cast<int16_t>(30 + draw_u32(rdram, ctx) % 11));
                 for (uint32_t i = 0; i < 3; i++) write_f32(rdram, t + pt::spin + 4 * i, spread(rdram, ctx, wd::spark_spin + 12 * i));
                 const float g = (draw_unit(rdram, ctx) * read_f32(rdram, wd::spark_gravity_range) - 744.0f) *

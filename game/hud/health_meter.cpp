@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
@@ -7,6 +6,7 @@
 #include "game/hud/hud_meters.h"
 #include "game/hud/matrices.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/audio/sound_channels.h"
 #include "game/chardraw/decompose.h"
@@ -145,7 +145,7 @@ RECOMP_FUNC void hud_health_piece_launch(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t kick = rand() % 5;
     write_f32(rdram, hs::shake_velocity, static_cast<float>(kick));
-    write_f32(rdram, hs::shake_velocity + 8, std::sqrt(static_cast<float>(25 - kick * kick)));
+    write_f32(rdram, hs::shake_velocity + 8, fn::sqrtf(rdram, ctx, static_cast<float>(25 - kick * kick)));
 
     const vaddr piece = heap::alloc(rdram, ctx, {.size = fp::size, .owner = heap::Owner::level,
                                                  .align = heap::Align::mode1});

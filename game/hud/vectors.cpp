@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/trig.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 
 namespace game {
@@ -71,7 +72,7 @@ RECOMP_FUNC void yaw_deg_of_vec(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void byte_angle_of_xz(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 v = read_vec3(rdram, U32(ctx->r4));
-    const float length = xz_length(v);
+    const float length = fn::sqrtf(rdram, ctx, v.x * v.x + v.z * v.z);
     int32_t angle = 0;
     if (length != 0.0f) {
         const int32_t a = trunc_w_s(fn::asin_byte_angle(rdram, ctx, v.x / length));

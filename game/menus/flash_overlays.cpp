@@ -2,6 +2,7 @@
 
 #include "game/division.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/menus/screen_rects.h"
 #include "game/kit.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -22,13 +23,17 @@ RECOMP_FUNC void flash_overlay_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, static_cast<int32_t>(lifetime), -1, fo::update_handler,
                                                      fo::draw_handler, 1, 0, fo::payload_size, tag, group));
     if (object == 0) return;
-    write_u8(rdram, object + fo::red, static_cast<uint8_t>(red));
-    write_u8(rdram, object + fo::green, static_cast<uint8_t>(green));
-    write_u8(rdram, object + fo::blue, static_cast<uint8_t>(blue));
-    write_u8(rdram, object + fo::alpha, static_cast<uint8_t>(alpha));
-    write_u8(rdram, object + fo::view, static_cast<uint8_t>(view));
-    write_u8(rdram, object + fo::view + 1, 0);
-    write_u16(rdram, object + fo::step, static_cast<uint16_t>(step));
+    // The payload is filled on the stack and copied in whole.
+    StackFrame frame(ctx, 0x18);
+    const vaddr payload = frame.at(0x10) - fo::red;
+    write_u8(rdram, payload + fo::red, static_cast<uint8_t>(red));
+    write_u8(rdram, payload + fo::green, static_cast<uint8_t>(green));
+    write_u8(rdram, payload + fo::blue, static_cast<uint8_t>(blue));
+    write_u8(rdram, payload + fo::alpha, static_cast<uint8_t>(alpha));
+    write_u8(rdram, payload + fo::view, static_cast<uint8_t>(view));
+    write_u8(rdram, payload + fo::view + 1, 0);
+    write_u16(rdram, payload + fo::step, static_cast<uint16_t>(step));
+    fn::memcpy(rdram, ctx, into(object + fo::red), ptr(payload + fo::red), fo::payload_size);
 }
 
 RECOMP_FUNC void flash_overlay_update(uint8_t* rdram, recomp_context* ctx) {

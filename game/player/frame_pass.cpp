@@ -14,6 +14,7 @@
 #include "game/characters/turning.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
+#include "game/kernel/standard_library.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
@@ -50,8 +51,13 @@ inline constexpr uint32_t dbobj_flags = 0x4F;
 // without a port.
 namespace pass_frame {
 inline constexpr uint32_t size = 0x38;
-inline constexpr uint32_t empty_pad = 0x20;  // 6 bytes
+inline constexpr uint32_t empty_pad = 0x20;
+inline constexpr int32_t pad_bytes = 6;
 } // namespace pass_frame
+
+void clear_empty_pad(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame) {
+    fn::bzero(rdram, ctx, into(frame.at(pass_frame::empty_pad)), pass_frame::pad_bytes);
+}
 
 int32_t truncate(float v) {
     if (!(v > -2147483648.0f && v < 2147483648.0f)) return v > 0 ? INT32_MAX : INT32_MIN;
@@ -170,7 +176,7 @@ void update_character(uint8_t* rdram, recomp_context* ctx, uint32_t s, const Sta
 
 RECOMP_FUNC void player_frame_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, pass_frame::size);
-    for (uint32_t i = 0; i < 8; i++) write_u8(rdram, frame.at(pass_frame::empty_pad) + i, 0);
+    clear_empty_pad(rdram, ctx, frame);
     write_u8(rdram, pass_byte, 0);
     write_u32(rdram, char_update_count, read_u32(rdram, char_update_count) + 1);
     write_u32(rdram, tick_counter, read_u32(rdram, tick_counter) + read_u8(rdram, cf::frame_ticks8));
@@ -237,7 +243,7 @@ RECOMP_FUNC void player_update_gate(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void chars_brain_pass(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, cf::scene_running) == 1) return;
     StackFrame frame(ctx, pass_frame::size);
-    for (uint32_t i = 0; i < 8; i++) write_u8(rdram, frame.at(pass_frame::empty_pad) + i, 0);
+    clear_empty_pad(rdram, ctx, frame);
     for (uint32_t s = 0; s < character_data::searched_slots; s++) {
         const vaddr r = character_of_slot(s);
         if (load(rdram, r, cr::class_word) == 0) continue;

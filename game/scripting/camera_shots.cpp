@@ -1,7 +1,6 @@
 // Scripted camera shots: a shot takes a camera from the player for a while
 // and points it from one of the room's presets; only the first busy shot
 // runs in a frame. Also the camera queries of scripts.
-#include <cmath>
 
 #include "camera_kit.h"
 #include "dispatch_kit.h"
@@ -89,7 +88,7 @@ int32_t query(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t q, const d
         const vaddr point = camera_kit::camera_point(rdram, operand & 0xFFF);
         if (point == 0) return 0;
         const float dx = x - read_s16(rdram, point), dz = z - read_s16(rdram, point + 4);
-        return trunc_w_s(std::sqrt(dx * dx + dz * dz));
+        return trunc_w_s(fn::sqrtf(rdram, ctx, dx * dx + dz * dz));
     }
     case 33: {
         const vaddr c = U32(fn::char_by_placement_index(rdram, ctx, operand & 0xFFF));

@@ -2,7 +2,9 @@
 // the race track set-up.
 #include <array>
 
+#include "game/frame.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/segment_library.h"
 #include "game/scripting/entity_volumes.h"
 #include "game/scripting/races.h"
 #include "game/kit.h"
@@ -184,14 +186,18 @@ RECOMP_FUNC void marker_route_step(uint8_t* rdram, recomp_context* ctx) {
     float best = limit;
     uint8_t cand = rm::none;
     const float sx = static_cast<float>(coord(rdram, s, 0)), sz = static_cast<float>(coord(rdram, s, 2));
+    StackFrame frame(ctx, 0x20);
+    const vaddr dir = frame.at(0x10);
     for (uint32_t slot = 0; slot < mk::link_slots; slot++) {
         const uint8_t l = link_of(rdram, s, slot);
         if (l == rm::none) continue;
-        float ex = static_cast<float>(coord(rdram, l, 0)) - sx, ez = static_cast<float>(coord(rdram, l, 2)) - sz;
-        const float len = std::sqrt(ex * ex + ez * ez);
-        if (len == 0.0f) continue;  // a link to the same spot has no direction
-        ex /= len;
-        ez /= len;
+        write_f32(rdram, dir, static_cast<float>(coord(rdram, l, 0)) - sx);
+        write_f32(rdram, dir + 4, 0.0f);
+        write_f32(rdram, dir + 8, static_cast<float>(coord(rdram, l, 2)) - sz);
+        fn::util_normalize3(rdram, ctx, into(dir), into(dir + 4), into(dir + 8));
+        const float ex = read_f32(rdram, dir), ez = read_f32(rdram, dir + 8);
+        // A link to the same spot gives no direction: p is not a number and
+        // the link is passed over.
         const float p = ex * (x - sx) + ez * (z - sz);
         if (!(p > 0.0f)) continue;
         const float fx = sx + p * ex - x, fz = sz + p * ez - z;

@@ -160,10 +160,11 @@ void queue_screen_update(bool started) {
 
 // True once the console has nothing left to do: every console thread waits,
 // no external message is on its way and no RSP task runs. False when the
-// program ends first.
+// program ends first, or when the start is given up (mods refused) before
+// the console ever ran: no console thread would ever wait.
 bool wait_for_console_idle() {
     for (;;) {
-        if (runtime_callbacks().exit_requested()) {
+        if (runtime_callbacks().exit_requested() || !runtime_callbacks().game_started()) {
             return false;
         }
         // A game stopped on a fatal error is idle for good: its stopped
@@ -179,7 +180,7 @@ bool wait_for_console_idle() {
 // stopping at every console timer due on the way until the console has
 // answered it. The retrace's time is read once the console waits: a save
 // state loaded meanwhile sets the next retrace back. False when the program
-// ends first.
+// ends first or the start is given up.
 bool lockstep_reach() {
     int64_t retrace_ns = 0;
     for (;;) {
@@ -225,7 +226,10 @@ void vi_thread_func() {
                 continue;
             }
             if (!lockstep_reach()) {
-                return;
+                if (runtime_callbacks().exit_requested()) {
+                    return;
+                }
+                continue;
             }
             events.retrace_total.fetch_add(1);
         } else {

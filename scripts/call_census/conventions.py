@@ -26,7 +26,7 @@ SERVICE = re.compile(r"^- `(\w+)`[^\n]*?\b(0x[0-9A-Fa-f]{8})\b[^\n]*", re.M)
 # sentence (a routine only where the code declares that address).
 TOLD = re.compile(r"^\| *`(\w+)` *\| *(0x1[0-9A-Fa-f]{7})\b|^- `(\w+)` \((?:[a-z ]+ )?(0x1[0-9A-Fa-f]{7})\b|"
                   r"`(\w+)` \((?:[a-z ]+ )?(0x1[0-9A-Fa-f]{7})\b", re.M)
-STEPS_START = re.compile(r"^`(\w+)`", re.M)
+STEPS_START = re.compile(r"^`(\w+)(?:\([^`\n]*\))?`", re.M)
 INTERFACE_LINE = re.compile(r"^- `(\w+)`[^\n]*", re.M)
 BLOCK_TITLE = re.compile(r"^\*\*[^\n]*\*\*\s*$", re.M)
 CODE_SPAN = re.compile(r"`[^`\n]*`")
@@ -101,7 +101,7 @@ def told_routines(text, declared):
 def steps_of(text, name, routines, starts, interface_lines):
     """A routine's own steps in its section: the whole section (but its
     asides) where it tells one routine, else the paragraphs that open with
-    the routine's name, each up to the next routine's or the next titled
+    the routine's name (its arguments in the title or after it), each up to the next routine's or the next titled
     block, with its interface line (starts and interface_lines: the
     section's, by STEPS_START and INTERFACE_LINE)."""
     if len(routines) == 1:
@@ -217,17 +217,31 @@ def instead(census, reached, kind, service):
 def report(census, folder, reach, named_path=None):
     """The pairs drawn (a "CALLER SERVICE" line each, those the code does
     not call with the caller's file), and those left out, by kind and each."""
-    listed = set()
+    listed, excepted = set(), set()
     if named_path:
         for line in open(named_path, encoding="utf-8"):
             words = line.split("#")[0].split()
             if len(words) == 2:
                 listed.add(tuple(words))
+        # The exceptions ("FILE CALLER CALLEE reason") stand beside the list.
+        allowlist = os.path.join(os.path.dirname(named_path), "named_calls_allowlist.txt")
+        if os.path.exists(allowlist):
+            for line in open(allowlist, encoding="utf-8"):
+                words = line.split()
+                if len(words) >= 3 and not words[0].startswith("#"):
+                    excepted.add((words[0], words[1], words[2]))
     every, with_code, reaching_none = pairs(census, folder, reach)
     drawn = [p for p in every if p[7] == DRAWN]
     left = [p for p in every if p[7] != DRAWN]
-    out = ["convention pairs: %d drawn, %d called through the dispatch, %d not; %d left out\n" % (
-        len(drawn), sum(1 for p in drawn if p[9]), sum(1 for p in drawn if not p[9]), len(left)),
+    not_called = [p for p in drawn if not p[9]]
+
+    def is_excepted(p):
+        return (p[4].source.rel, p[3], p[5].name) in excepted
+
+    out = ["convention pairs: %d drawn, %d called through the dispatch, %d not%s; %d left out\n" % (
+        len(drawn), len(drawn) - len(not_called), len(not_called),
+        ", %d neither called nor excepted" % sum(1 for p in not_called if not is_excepted(p)) if named_path else "",
+        len(left)),
            "convention sections and their users with code: %d, whose code calls none of the section's services: %d\n" % (
         with_code, reaching_none)]
     kinds = {}
@@ -250,9 +264,13 @@ def report(census, folder, reach, named_path=None):
     for p in sorted(drawn, key=lambda p: (p[4].source.rel, p[3], p[5].name)):
         if not p[9]:
             other = instead(census, reach(p[4]), p[6], p[5])
-            out.append("%s %s %s  # %s: \"%s\"%s; %s %s of %s\n" % (
+            note = ""
+            if named_path:
+                note = "; %s, %s" % ("listed" if (p[3], p[5].name) in listed else "not listed",
+                                     "excepted" if is_excepted(p) else "not excepted")
+            out.append("%s %s %s  # %s: \"%s\"%s; %s %s of %s%s\n" % (
                 p[4].source.rel, p[3], p[5].name, p[6], p[8], "; calls " + ", ".join(other) if other else "",
-                p[1], p[2], p[0]))
+                p[1], p[2], p[0], note))
     out.append("left out (CALLER SERVICE: reason; from):\n")
     for p in sorted(left, key=lambda p: (p[7], p[3], p[5].name)):
         note = ""

@@ -734,12 +734,17 @@ Subsystem: Effects. Builds on: Sections 0.4, 0.6. Used by: none.
 | `copies_block` | 0x15004000 | copies a payload |
 | `clears_by_words` | 0x15004010 | clears a block |
 | `unlanded` | 0x15004030 | has no code |
+| `rocks` | 0x15004050 | rocks the block |
 
 **Algorithms**
 
 `copies_block`(object):
 
 1. Spawn the child; when one comes back, copy the 68 bytes to its payload.
+
+`rocks(object, phase)`:
+
+1. y = sin of the phase x 2.
 
 `clears_by_words`(object):
 
@@ -793,6 +798,7 @@ GAME_ROUTINE(clears_by_words, 0x15004010, void());
 GAME_ROUTINE(sways, 0x15004020, void());
 GAME_ROUTINE(unlanded, 0x15004030, void());
 GAME_ROUTINE(ripples, 0x15004040, void());
+GAME_ROUTINE(rocks, 0x15004050, void());
 """
 
 CONVENTION_KIT = """
@@ -813,13 +819,14 @@ RECOMP_FUNC void clears_by_words(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 56; i += 4) MEM_W(ctx->r29, 0x10 + i) = 0;
 }
 RECOMP_FUNC void ripples(uint8_t* rdram, recomp_context* ctx) {}
+RECOMP_FUNC void rocks(uint8_t* rdram, recomp_context* ctx) {}
 RECOMP_FUNC void sways(uint8_t* rdram, recomp_context* ctx) {
     fn::sinf(rdram, ctx);
     fn::rand_unit(rdram, ctx);
 }
 const GameFunction table[] = {
     GAME_FUNC(copies_block, 0x15004000, 4), GAME_FUNC(clears_by_words, 0x15004010, 4),
-    GAME_FUNC(sways, 0x15004020, 4), GAME_FUNC(ripples, 0x15004040, 4),
+    GAME_FUNC(sways, 0x15004020, 4), GAME_FUNC(ripples, 0x15004040, 4), GAME_FUNC(rocks, 0x15004050, 4),
 };
 }
 """
@@ -828,7 +835,8 @@ NO_WORD = "no word of the service's kind in its steps"
 # (caller, service, what the census makes of the pair)
 CONVENTION_CASES = [
     ("copies_block", "memcpy", "called"),  # told as a copy of bytes, called by a kit helper
-    ("copies_block", "fast_sinf", NO_WORD),
+    ("copies_block", "fast_sinf", NO_WORD),  # the sine is the next routine's, whose title gives its arguments
+    ("rocks", "fast_sinf", "not called"),
     ("clears_by_words", "bzero", "not called"),  # told as a clear, written out word by word
     ("clears_by_words", "memcpy", NO_WORD),  # a copy of fields, not of a block of bytes
     ("sways", "fast_sinf", "not called"),  # told as a sine; the code calls another sine
@@ -862,14 +870,17 @@ def convention_pairs(printed):
     return out
 
 
+CONVENTION_FILES = {
+    "game/include/game/fixture.h": HEADER, "game/include/game/conventions.h": CONVENTION_HEADER,
+    "game/conventions.cpp": CONVENTION_CODE, "game/kit/payloads.cpp": CONVENTION_KIT,
+    "descriptions/effects.md": DESCRIPTIONS}
+
+
 class ConventionPairs(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with tempfile.TemporaryDirectory() as top:
-            cls.printed = run_census(top, {
-                "game/include/game/fixture.h": HEADER, "game/include/game/conventions.h": CONVENTION_HEADER,
-                "game/conventions.cpp": CONVENTION_CODE, "game/kit/payloads.cpp": CONVENTION_KIT,
-                "descriptions/effects.md": DESCRIPTIONS}, ["--convention-pairs", os.path.join(top, "descriptions")])
+            cls.printed = run_census(top, CONVENTION_FILES, ["--convention-pairs", os.path.join(top, "descriptions")])
         cls.pairs = convention_pairs(cls.printed)
 
     def test_what_each_pair_is(self):
@@ -885,13 +896,33 @@ class ConventionPairs(unittest.TestCase):
     def test_only_declared_services_and_told_routines_pair(self):
         services = {service for _, service in self.pairs}
         self.assertEqual(services, {"memcpy", "bzero", "fast_sinf", "rand_u32", "rand_unit", "mtx_scale"})
-        # Five routines, each with the services of the sections that list its section among their users.
-        self.assertEqual(len(self.pairs), 3 * 6 + 4 + 4)
+        # Six routines, each with the services of the sections that list its section among their users.
+        self.assertEqual(len(self.pairs), 4 * 6 + 4 + 4)
         self.assertTrue(self.printed.startswith(
-            "convention pairs: 4 drawn, 1 called through the dispatch, 3 not; 22 left out\n"
+            "convention pairs: 5 drawn, 1 called through the dispatch, 4 not; 27 left out\n"
             # 0.4 with 7.101 (a kit's call), 0.6 with 7.101 and 7.103 (none), 0.6 with 7.102 (rand_unit).
             "convention sections and their users with code: 4, whose code calls none of the section's services: 2\n"),
             self.printed[:300])
+
+    def test_with_the_named_calls_each_pair_not_called_tells_its_row_and_exception(self):
+        # One pair not called is listed and excepted, one listed only, one neither.
+        files = dict(CONVENTION_FILES)
+        files["tests/named_calls.txt"] = "clears_by_words bzero\nsways fast_sinf\n"
+        files["tests/named_calls_allowlist.txt"] = (
+            "# FILE CALLER CALLEE reason\n"
+            "game/conventions.cpp clears_by_words bzero no such call: the words are stored one by one\n"
+            "game/other.cpp sways fast_sinf no such call: another file's routine of the same name\n")
+        with tempfile.TemporaryDirectory() as top:
+            printed = run_census(top, files, ["--convention-pairs", os.path.join(top, "descriptions"),
+                                              "--named-calls", os.path.join(top, "tests/named_calls.txt")])
+        pairs = convention_pairs(printed)
+        for pair, expected in [(("clears_by_words", "bzero"), "; listed, excepted"),
+                               (("sways", "fast_sinf"), "; listed, not excepted"),
+                               (("ripples", "fast_sinf"), "; not listed, not excepted")]:
+            with self.subTest(pair):
+                self.assertTrue(pairs[pair][1].endswith(expected), pairs[pair][1])
+        self.assertTrue(printed.startswith("convention pairs: 5 drawn, 1 called through the dispatch, 4 not, "
+                                           "3 neither called nor excepted; 27 left out\n"), printed[:300])
 
 
 class ResultsOnEveryPath(unittest.TestCase):

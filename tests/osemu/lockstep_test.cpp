@@ -240,6 +240,20 @@ TEST_F(LockstepLauncher, TheLauncherIsDrawnWhileGameTimeWaitsForTheStart) {
     EXPECT_EQ(dummy_workloads.load(), frames);
 }
 
+// A start given up before the console ever ran (the mods refused, back to
+// the launcher): the retrace driver, which waited for a console that never
+// came, draws the launcher's frames again, and game time stays at 0.
+TEST_F(LockstepLauncher, AStartGivenUpBeforeTheConsoleRanGivesTheLauncherItsFramesAgain) {
+    recomp::game_start_state().store(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    recomp::game_start_state().store(0);
+    const int frames = dummy_workloads.load();
+    ASSERT_TRUE(eventually([&] { return dummy_workloads.load() >= frames + 6; }))
+        << dummy_workloads.load() - frames << " frames after the start was given up";
+    EXPECT_EQ(osemu::game_clock_now(), 0);
+    EXPECT_EQ(retraces(), 0u);
+}
+
 TEST_F(LockstepEvents, EachRetraceWaitsForTheConsoleAndFallsAtItsOwnGameTime) {
     // The console has not waited yet: no retrace, however long it takes.
     EXPECT_TRUE(stays(0));

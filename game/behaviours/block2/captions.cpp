@@ -9,6 +9,7 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/kernel/scheduler.h"
+#include "game/kernel/standard_library.h"
 #include "game/tables.h"
 #include "game/hud/text_queue.h"
 

@@ -32,12 +32,6 @@ RefusalLog kind_log("class-70 beam kind past its routine tables: entry 0 used");
 constexpr uint32_t header_size = 0xC8;
 constexpr int16_t across_s = 960;
 
-// vec3_length of a vector the routine worked out, put on its stack first.
-float length_of(uint8_t* rdram, recomp_context* ctx, const Vec3& v) {
-    StackFrame frame(ctx, 16);
-    write_vec3(rdram, frame.at(0), v);
-    return fn::vec3_length(rdram, ctx, ptr(frame.at(0)));
-}
 Vec3 a_minus_b(uint8_t* rdram, vaddr beam) {
     return sub3(read_vec3(rdram, beam + cb::end_a), read_vec3(rdram, beam + cb::end_b));
 }
@@ -78,7 +72,7 @@ RECOMP_FUNC void class70_effect_create(uint8_t* rdram, recomp_context* ctx) {
     fn::memcpy(rdram, ctx, into(beam + cb::descriptor), ptr(desc), cb::descriptor_size);
     // The vertices' flag halfwords and colours are never written by the draw.
     zero_words(rdram, beam + cb::vertices, 128 / 4);
-    store(rdram, beam, cb::length, length_of(rdram, ctx, a_minus_b(rdram, beam)));
+    store(rdram, beam, cb::length, vec3_length_of(rdram, ctx, a_minus_b(rdram, beam)));
     store(rdram, beam, cb::active, 1u);
     store(rdram, beam, cb::reserved, 0u);
     ctx->r2 = reg_of(beam);
@@ -99,7 +93,7 @@ RECOMP_FUNC void beam_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const Vec3 now = a_minus_b(rdram, beam);
     if (now.x != before.x || now.y != before.y || now.z != before.z) {
-        store(rdram, beam, cb::length, length_of(rdram, ctx, now));
+        store(rdram, beam, cb::length, vec3_length_of(rdram, ctx, now));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/characters/character_record.h"
 #include "game/effects/break_pieces.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/tables.h"
@@ -175,7 +176,7 @@ RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr o =
         U32(fn::spawn_simple_object(rdram, ctx, 15u, 8u, 0xFFFFFFFFu, 0xFFFFFFFFu, 1u, 0u, 12u, tag, group));
-    if (o != 0) write_vec3(rdram, o + payload, p);
+    if (o != 0) fn::memcpy(rdram, ctx, into(o + payload), ptr(position), 12);
 }
 
 RECOMP_FUNC void explosion_aftermath_expire(uint8_t* rdram, recomp_context* ctx) {

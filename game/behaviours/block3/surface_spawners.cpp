@@ -7,6 +7,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/effects/decals.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ constexpr uint32_t template_size = 40;
 constexpr int16_t no_lifetime = -1;
 constexpr uint32_t untimed_ticks = 300;
 constexpr uint32_t payload_offset = 0x28;
+constexpr uint32_t emitter_payload_size = 16;
 
 uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
@@ -61,14 +63,16 @@ RECOMP_FUNC void simple_object_with_payload(uint8_t* rdram, recomp_context* ctx)
     const int16_t lifetime = static_cast<int16_t>(U32(ctx->r5));
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const bool timed = lifetime != no_lifetime;
-    uint32_t p[3];
-    for (uint32_t k = 0; k < 3; k++) p[k] = read_u32(rdram, position + 4 * k);
+    // The payload is built in the frame first and copied in once the object exists.
+    StackFrame frame(ctx, emitter_payload_size);
+    const vaddr payload = frame.at(0);
+    for (uint32_t k = 0; k < 3; k++) write_u32(rdram, payload + 4 * k, read_u32(rdram, position + 4 * k));
+    write_f32(rdram, payload + 12, 0.0f);
     const vaddr o = U32(fn::spawn_simple_object(rdram, ctx,
                                                 timed ? uint32_t{static_cast<uint16_t>(lifetime)} : untimed_ticks,
-                                                0xFFFFFFFFu, 40u, 0xFFFFFFFFu, timed ? 1u : 0u, 0u, 16u, tag, group));
-    if (o == 0) return;
-    for (uint32_t k = 0; k < 3; k++) write_u32(rdram, o + payload_offset + 4 * k, p[k]);
-    write_f32(rdram, o + payload_offset + 12, 0.0f);
+                                                0xFFFFFFFFu, 40u, 0xFFFFFFFFu, timed ? 1u : 0u, 0u, emitter_payload_size,
+                                                tag, group));
+    if (o != 0) fn::memcpy(rdram, ctx, into(o + payload_offset), ptr(payload), emitter_payload_size);
 }
 
 // The stopped tremor timer: a float 10.0 as its payload.

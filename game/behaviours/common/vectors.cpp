@@ -13,6 +13,12 @@ RECOMP_FUNC void vec3_length(uint8_t* rdram, recomp_context* ctx) {
     ctx->f0.fl = std::sqrt(dot3(v, v));
 }
 
+float vec3_length_of(uint8_t* rdram, recomp_context* ctx, const Vec3& v) {
+    StackFrame frame(ctx, 16);
+    write_vec3(rdram, frame.at(0), v);
+    return fn::vec3_length(rdram, ctx, ptr(frame.at(0)));
+}
+
 RECOMP_FUNC void vec3_dot(uint8_t* rdram, recomp_context* ctx) {
     ctx->f0.fl = dot3(read_vec3(rdram, U32(ctx->r4)), read_vec3(rdram, U32(ctx->r5)));
 }

@@ -120,19 +120,18 @@ TEST_F(Captions, LinesSplitAtTheSeparatorAndAdvanceByMessage81) {
     EXPECT_TRUE(list(0, game::simple_object::object_class_b).empty());
 }
 
-TEST_F(Captions, EachLineGoesIntoItsBufferByMemcpy) {
+TEST_F(Captions, EachLineGoesIntoItsBufferThroughMemcpy) {
     test::watch_library_copies(neighbours);
     const vaddr o = caption(game::type_spawn_caption_centre, "AB" + std::string(1, char(sep)) + "CDEFG");
     ASSERT_NE(o, 0u);
     const vaddr b0 = read_u32(o + cp::buffers), b1 = read_u32(o + cp::buffers + 4);
-    const auto copies = neighbours.calls_to(fn::memcpy);
-    ASSERT_EQ(copies.size(), 2u) << "the record, then the first line";
-    EXPECT_EQ(copies[1].words({"destination", "source", "length"}), (std::vector<uint32_t>{b0, text_at, 2}));
     next(o, 9);
-    const auto after = neighbours.calls_to(fn::memcpy);
-    ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[2].words({"destination", "source", "length"}), (std::vector<uint32_t>{b1, text_at + 3, 5}));
     EXPECT_EQ(line(o), "CDEFG");
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_clear(o + game::simple_object::scratch_slots, 16),
+                                        test::library_copy(o + cp::record, test::on_stack, cp::record_size),
+                                        test::library_copy(b0, text_at, 2), test::library_copy(b1, text_at + 3, 5)}))
+        << "the object's creation, the record from the frame, then each line from the text";
 }
 
 TEST_F(Captions, CrossFadesRestartOnEachNewLine) {

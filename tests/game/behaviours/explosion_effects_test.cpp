@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "explosion_fixture.h"
+#include "support/library_copies.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/audio/character_sounds.h"
@@ -149,7 +150,10 @@ TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
     draws->script_u32({0, 6});
     capture_answers(game::fn::spawn_simple_object, 0, 0, {object});
     vec(point, 10.7f, 20.2f, -30.9f);
+    test::watch_library_copies(neighbours);
     call(game::point_explosion_effect, point, 9u, 1u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_copy(object + 0x28, point, 12)})
+        << "the point goes into the aftermath's payload with memcpy";
 
     const auto& particles = captured(game::fn::particle_spawn);
     ASSERT_EQ(particles.size(), 15u);

@@ -535,12 +535,19 @@ TEST_F(SurfaceImpacts, SplatTemplateAndDraws) {
 
 TEST_F(SurfaceImpacts, HandlerObjectsAndTheirPayloads) {
     neighbours.fake(game::fn::spawn_simple_object, object);
-    write_f32(point, 1.0f);
-    write_f32(point + 4, 2.0f);
-    write_f32(point + 8, 3.0f);
+    write_f32(point, 1.25f);
+    write_f32(point + 4, -7.5f);
+    write_f32(point + 8, 3.75f);
     write_u32(object + 0x34, 0xFFFFFFFF);
+    test::watch_library_copies(neighbours);
     call(game::simple_object_with_payload, point, 0xFFFFu, 7u, 2u);
     call(game::simple_object_with_payload, point, 45u, 7u, 2u);
+    // The payload goes in through memcpy, from the frame, once the object exists.
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>(2, test::library_copy(object + 0x28, test::on_stack, 16)));
+    EXPECT_EQ((std::vector<float>{read_f32(object + 0x28), read_f32(object + 0x2C), read_f32(object + 0x30),
+                                  read_f32(object + 0x34)}),
+              (std::vector<float>{1.25f, -7.5f, 3.75f, 0.0f}));
     call(game::handler_object_53);
     const auto c = neighbours.calls_to(game::fn::spawn_simple_object);
     ASSERT_EQ(c.size(), 3u);
@@ -557,12 +564,12 @@ TEST_F(SurfaceImpacts, HandlerObjectsAndTheirPayloads) {
     EXPECT_EQ(c[2].u32("tag"), 255u);
     EXPECT_EQ(c[2].u32("group"), 1u);
     EXPECT_FLOAT_EQ(read_f32(object + 0x28), 10.0f);  // the last one made
-    EXPECT_FLOAT_EQ(read_f32(object + 0x2C), 2.0f);
-    EXPECT_FLOAT_EQ(read_f32(object + 0x30), 3.0f);
-    EXPECT_FLOAT_EQ(read_f32(object + 0x34), 0.0f);
-    // A refused object is left alone.
+    EXPECT_FLOAT_EQ(read_f32(object + 0x2C), -7.5f);
+    // A refused object is left alone and nothing is copied.
     neighbours.fake(game::fn::spawn_simple_object, 0);
+    call(game::simple_object_with_payload, point, 45u, 7u, 2u);
     call(game::handler_object_53);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top).size(), 2u);
 }
 
 TEST_F(SurfaceImpacts, ShotMarkByRoomAndSurfaceKind) {

@@ -17,6 +17,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/vectors.h"
 #include "support/library_copies.h"
 
 namespace joint_trackers_test {
@@ -314,6 +315,29 @@ TEST_F(LightTrails, TheEightyUnitCapPullsTheOldestKeptPointIn) {
     EXPECT_EQ(read_u8(point(s, 2) + 0x14), 60u);
     EXPECT_EQ(read_u8(point(s, 1) + 0x14), 0u);
     EXPECT_EQ(read_u8(point(s, 0) + 0x14), 0u);
+}
+
+TEST_F(LightTrails, EachSegmentIsTheLengthOfTheOffsetToItsNewerPoint) {
+    const vaddr t = tracker();
+    const vaddr r = trail_with(t, {{40, -7, 13}, {21, 5, -3}, {2, 1, 1}});
+    call(game::trail_ribbon_detach, t);  // the walk starts at the newest stored point
+    write_f32(td::scroll_top, 1e6f);
+    write_f32(td::coordinate_top, 1e6f);
+    std::vector<game::Vec3> offsets;
+    neighbours.fake(game::fn::vec3_length, [&](uint8_t* rd, recomp_context* c) {
+        offsets.push_back(game::read_vec3(rd, neighbours.last(game::fn::vec3_length).address("v")));
+        c->f0.fl = 10.0f + static_cast<float>(offsets.size());
+    });
+    call(game::light_trail_shape_step, r);
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_EQ(offsets[0].x, 19.0f);
+    EXPECT_EQ(offsets[0].y, 4.0f);
+    EXPECT_EQ(offsets[0].z, -4.0f);
+    EXPECT_EQ(offsets[1].x, 19.0f);
+    EXPECT_EQ(offsets[1].y, -12.0f);
+    EXPECT_EQ(offsets[1].z, 16.0f);
+    EXPECT_EQ(read_f32(point(r, 1) + 0x10), 11.0f);
+    EXPECT_EQ(read_f32(point(r, 0) + 0x10), 12.0f);
 }
 
 TEST_F(LightTrails, PointsFallAndAFadedTrailWithOnePointEnds) {

@@ -4,11 +4,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/rumble.h"
 #include "game/frame.h"
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/framework/controllers.h"
 #include "game/lights/view_shake.h"
 #include "game/menus/iris.h"
@@ -231,6 +233,28 @@ TEST_F(RumbleTest, DistanceFallOff) {
         EXPECT_EQ(neighbours.calls().back().vram, game::fn::camera_eye_position.address);
         EXPECT_EQ(neighbours.last(game::fn::camera_eye_position).u32("viewport"), 2u) << "the block's view camera";
     }
+}
+
+TEST_F(RumbleTest, TheDistanceIsTheLengthOfTheOffsetFromTheEye) {
+    // The eye-to-block offset measures about 54 (full strength); the length
+    // routine answers 200, half way down the fall-off.
+    std::vector<game::Vec3> offsets;
+    neighbours.fake(game::fn::vec3_length, [&](uint8_t* r, recomp_context* c) {
+        offsets.push_back(game::read_vec3(r, neighbours.last(game::fn::vec3_length).address("v")));
+        c->f0.fl = 200.0f;
+    });
+    const vaddr block = object + ro::block;
+    game::write_vec3(rdram, eye, {10.0f, 20.0f, 30.0f});
+    game::write_vec3(rdram, block, {17.0f, 61.0f, -5.0f});
+    write_f32(block + fb::near, 100);
+    write_f32(block + fb::span, 200);
+    write_f32(block + fb::slope, 1.0f / 200);
+    call(game::rumble_strength_by_distance, object);
+    ASSERT_EQ(offsets.size(), 1u);
+    EXPECT_EQ(offsets[0].x, 7.0f);
+    EXPECT_EQ(offsets[0].y, 41.0f);
+    EXPECT_EQ(offsets[0].z, -35.0f);
+    EXPECT_EQ(read_u8(object + ro::strength), 4u);
 }
 
 TEST_F(RumbleTest, PositionSpawnersStartOneEffectPerView) {

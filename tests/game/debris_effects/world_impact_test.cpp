@@ -15,6 +15,7 @@
 #include "game/behaviours/block4/shot_marks.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/collision/segment_test.h"
 #include "game/effects/particles.h"
 #include "game/hud/trig.h"
@@ -283,6 +284,28 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ(read_f32(puff + wd::sway_block + 4), 0.0f);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 8), (0.5f * 2.0f + 2.0f) * 10.0f);
     EXPECT_FLOAT_EQ(read_f32(puff + wd::sway_block + 12), 4.0f);
+}
+
+TEST_F(WorldImpactTest, TheSparkFliesBackAlongTheShotNormalisedByTheVectorRoutine) {
+    // (2, 3, 6) has length 7: its inverse times a component differs from the
+    // component over 7 in the last bit for y and z.
+    write_u32(wd::last_view_index, 0);
+    game::write_vec3(rdram, direction, {2.0f, 3.0f, 6.0f});
+    neighbours.fake(game::fn::vec3_normalize, [](uint8_t* r, recomp_context* c) { game::vec3_normalize(r, c); });
+    draws->script_u32({1, 7});
+    draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f});
+    impact(triangle, 2);
+    const std::vector<test::DeclaredCall> normalised = neighbours.calls_to(game::fn::vec3_normalize);
+    ASSERT_EQ(normalised.size(), 1u);
+    EXPECT_EQ(normalised[0].address("in"), direction);
+    ASSERT_EQ(particle.size(), 124u);
+    const float inverse = 1.0f / 7.0f, speed = 0.5f * 12.0f + 3.0f;
+    for (uint32_t i = 0; i < 3; i++) {
+        const float component = i == 0 ? 2.0f : i == 1 ? 3.0f : 6.0f;
+        uint32_t bits = 0;
+        for (uint32_t b = 0; b < 4; b++) bits = (bits << 8) | particle.at(0x34 + 4 * i + b);
+        EXPECT_EQ(std::bit_cast<float>(bits), -(inverse * component) * speed) << "component " << i;
+    }
 }
 
 TEST_F(WorldImpactTest, PuffSwaysWhileTicksLastThenRestsOnItsBase) {

@@ -8,6 +8,7 @@
 #include "game/menus/letterbox.h"
 #include "menus/screen_fades_fixture.h"
 #include "support/hook_recorder.h"
+#include "support/library_copies.h"
 #include "support/sprites.h"
 
 namespace {
@@ -99,8 +100,12 @@ TEST_F(ScreenFadesOverlays, LetterboxAtSmallerAmountsAndNone) {
 TEST_F(ScreenFadesOverlays, FlashesFadeInEqualStepsOverTheirLifetime) {
     constexpr vaddr object = 0x80340000;
     neighbours.fake(game::fn::spawn_simple_object, object);
+    test::watch_library_copies(neighbours);
     call(game::flash_overlay_create, 0xCC, 0xCC, 0x1FF, 200, 30, 1, 0x42, 1);
     ASSERT_EQ(neighbours.count(game::fn::spawn_simple_object), 1u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(object + fo::red, test::on_stack, fo::payload_size)})
+        << "the payload is filled on the stack and goes in with memcpy";
     EXPECT_EQ(test::declared_words(neighbours.calls()[0], 8), (std::vector<uint32_t>{30, 0xFFFFFFFF, 57, 3, 1, 0, 8, 0x42}));
     EXPECT_EQ(read_u32(object + fo::red), 0xCCCCFFC8u);  // the low 8 bits of each, then the alpha
     EXPECT_EQ(read_u8(object + fo::view), 1u);

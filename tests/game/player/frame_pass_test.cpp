@@ -22,6 +22,7 @@
 #include "game/player/player_state.h"
 #include "game/scripting/entity_volumes.h"
 #include "support/hook_recorder.h"
+#include "support/library_copies.h"
 #include "support/record_dump.h"
 
 namespace {
@@ -245,7 +246,10 @@ TEST_F(CharacterFramePass, PadsCameraYawAndHangMarks) {
             for (uint32_t i = 0; i < 6; i++) fifth_pad.push_back(read_u8(pad + i));
         }
     };
+    test::watch_library_copies(neighbours);
     pass();
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(test::on_stack, 6)})
+        << "the record is cleared with bzero";
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].pad, 0x80730000u) << "port 0";
     EXPECT_EQ(fifth_pad, std::vector<uint8_t>(6, 0)) << "no port for player 4: a zeroed record";
@@ -333,7 +337,10 @@ TEST_F(CharacterFramePass, TheBrainPassVisitsTwoTypes) {
         const vaddr r = character(slot, static_cast<uint8_t>(type));
         (void)r;
     }
+    test::watch_library_copies(neighbours);
     call(game::chars_brain_pass);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(test::on_stack, 6)})
+        << "the record for players without a port is cleared with bzero";
     std::vector<uint32_t> marked;
     for (const auto& c : neighbours.calls_to(game::fn::tank_sight_mark)) marked.push_back(c.address("character"));
     EXPECT_EQ(marked, (std::vector<uint32_t>{game::character_of_slot(1), game::character_of_slot(2)}));

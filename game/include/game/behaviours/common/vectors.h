@@ -32,4 +32,7 @@ inline Vec3 cross3(const Vec3& a, const Vec3& b) {
 }
 inline Vec3 sub3(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
+// vec3_length of a vector the caller worked out, put on its stack first.
+float vec3_length_of(uint8_t* rdram, recomp_context* ctx, const Vec3& v);
+
 } // namespace game
