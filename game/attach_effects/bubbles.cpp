@@ -250,7 +250,11 @@ RECOMP_FUNC void bubble_spawn_damped(uint8_t* rdram, recomp_context* ctx) {
     if (read_f32(rdram, velocity) != 0.0f || read_f32(rdram, velocity + 8) != 0.0f) {
         top = gd(rdram, 0x800A63FC);
     } else {
-        for (uint32_t i = 0; i < 36; i += 4) write_u32(rdram, local + i, contact != 0 ? read_u32(rdram, contact + i) : 0);
+        if (contact != 0) {
+            fn::memcpy(rdram, ctx, into(local), ptr(contact), 36u);
+        } else {
+            for (uint32_t i = 0; i < 36; i += 4) write_u32(rdram, local + i, 0);
+        }
         if (fn::pos_in_world_bounds(rdram, ctx, ptr(position)) != 0) {
             if (fn::ceiling_find_cached(rdram, ctx, ptr(position), 0u, 19500.0f, into(local)) != 0) {
                 top = read_f32(rdram, local);

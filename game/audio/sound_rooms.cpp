@@ -64,7 +64,7 @@ RECOMP_FUNC void sound_positional_reset(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, audio_at::sound_positional_count, 0);
     write_u8(rdram, audio_at::sound_default_bus, 1);
     write_u8(rdram, audio_at::sound_fx_offset, 0);
-    for (uint32_t i = 0; i < channels_and_after; i += 4) write_u32(rdram, audio_at::sound_channels + i, 0);
+    fn::bzero(rdram, ctx, into(audio_at::sound_channels), S32(channels_and_after));
     for (uint32_t c = 0; c < channel_count; c++) {
         write_u16(rdram, channel_at(c) + sound_channel::next_handle, static_cast<uint16_t>(16 + c));
     }

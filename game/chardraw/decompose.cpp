@@ -7,6 +7,7 @@
 #include "game/hud/trig.h"
 #include "game/hud/vectors.h"
 #include "game/kernel/segment_library.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 
 namespace game {
@@ -17,6 +18,8 @@ void copy_words(uint8_t* rdram, vaddr from, vaddr to, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) write_u32(rdram, to + 4 * i, read_u32(rdram, from + 4 * i));
 }
 
+constexpr uint32_t matrix_bytes = 64;
+
 } // namespace
 
 RECOMP_FUNC void mtx_decompose(uint8_t* rdram, recomp_context* ctx) {
@@ -26,7 +29,7 @@ RECOMP_FUNC void mtx_decompose(uint8_t* rdram, recomp_context* ctx) {
     const vaddr scale_x = arg_word(rdram, ctx, 7), scale_y = arg_word(rdram, ctx, 8), scale_z = arg_word(rdram, ctx, 9);
     StackFrame frame(ctx, 0x70);
     const vaddr l = frame.at(0x18), cross = frame.at(0x58);
-    copy_words(rdram, m, l, 16);
+    fn::memcpy(rdram, ctx, into(l), ptr(m), matrix_bytes);
     copy_words(rdram, l + 48, x, 1);
     copy_words(rdram, l + 52, y, 1);
     copy_words(rdram, l + 56, z, 1);
@@ -82,7 +85,7 @@ RECOMP_FUNC void mtx_decompose_fixed(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, char_matrices_fixed) != 0) {
         fn::util_mtx_fixed_to_float(rdram, ctx, into(local), ptr(m));
     } else {
-        copy_words(rdram, m, local, 16);
+        fn::memcpy(rdram, ctx, into(local), ptr(m), matrix_bytes);
     }
     fn::mtx_decompose(rdram, ctx, ptr(local), into(x), into(y), into(z), into(angle_x), into(angle_y), into(angle_z),
                       into(scale_x), into(scale_y), into(scale_z));

@@ -254,7 +254,7 @@ RECOMP_FUNC void char_pose_build(uint8_t* rdram, recomp_context* ctx) {
         if (!store_has_room(rdram, 1)) return;
         const vaddr m = read_u32(rdram, char_matrix_cursor);
         store(rdram, c, cr::joints, m);
-        for (uint32_t i = 0; i < matrix_size; i += 4) write_u32(rdram, m + i, read_u32(rdram, root + i));
+        fn::memcpy(rdram, ctx, into(m), ptr(root), matrix_size);
         write_u32(rdram, char_matrix_cursor, m + matrix_size);
         count_matrices(rdram, 1);
         return;

@@ -8,6 +8,7 @@
 #include "game/collision/world.h"
 #include "game/emitters/shadows.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/gfx/dbobj.h"
 #include "game/collision/dynamic_meshes.h"
 #include "game/collision/point_queries.h"
@@ -197,7 +198,7 @@ RECOMP_FUNC void shadow_receivers_static(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    uint32_t marks[bit_words] = {};
+    fn::bzero(rdram, ctx, into(bits), S32(4 * bit_words));
     uint32_t largest = 0;
     const bool only_in_view = read_u8(rdram, sh::in_view_only) != 0;
     const vaddr in_view = read_u32(rdram, triangle_marks);
@@ -215,11 +216,11 @@ RECOMP_FUNC void shadow_receivers_static(uint8_t* rdram, recomp_context* ctx) {
             }
             if (index >= sh::marked_triangles) continue;
             if (only_in_view && !(in_ram(in_view + index) && read_u8(rdram, in_view + index) == 1)) continue;
-            marks[index >> 5] |= 1u << (index & 31);
+            const vaddr word = bits + 4 * (index >> 5);
+            write_u32(rdram, word, read_u32(rdram, word) | 1u << (index & 31));
             largest = std::max(largest, index);
         }
     }
-    for (uint32_t w = 0; w < bit_words; w++) write_u32(rdram, bits + 4 * w, marks[w]);
     write_u32(rdram, sh::triangle_table, read_u32(rdram, col_triangles));
     write_u32(rdram, sh::mark_end, bits + 4 * (largest >> 5) + 4);
     const int32_t box[4] = {x - half, x + half, z - half, z + half};

@@ -1,6 +1,7 @@
 #include "game/framework/asset_tree.h"
 
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
@@ -106,11 +107,7 @@ RECOMP_FUNC void asset_dir_cache_insert(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t stamp = U32(ctx->r6);
     const uint32_t address = U32(ctx->r7);
     if (n == 0 || n > cache_slots) return;
-    for (uint32_t slot = 0; slot + n < cache_slots; slot++) {
-        for (uint32_t w = 0; w < 16; w += 4) {
-            write_u32(rdram, asset_dir_cache + 16 * slot + w, read_u32(rdram, asset_dir_cache + 16 * (slot + n) + w));
-        }
-    }
+    fn::bcopy(rdram, ctx, ptr(asset_dir_cache + 16 * n), into(asset_dir_cache), 16 * (cache_slots - n));
     for (uint32_t k = 0; k < n; k++) {
         const vaddr slot = asset_dir_cache + 16 * (cache_slots - n + k);
         write_u32(rdram, slot, address + 8 * k);

@@ -3,6 +3,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_frame.h"
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/routine_table.h"
 #include "game/modes/object_lists.h"
@@ -40,7 +41,7 @@ RECOMP_FUNC void light_class52_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = U32(ctx->r5), tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const vaddr object = U32(fn::object_create(rdram, ctx, c52::object_class, group, size + c52::head_size, 1u, tag, 1u));
     if (object != 0) {
-        for (uint32_t i = 0; i < c52::template_size; i++) write_u8(rdram, object + c52::template_at + i, read_u8(rdram, templ + i));
+        fn::memcpy(rdram, ctx, into(object + c52::template_at), ptr(templ), c52::template_size);
     }
     ctx->r2 = reg_of(object);
 }

@@ -128,10 +128,11 @@ RECOMP_FUNC void light_controller_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr templ = U32(ctx->r4), light = U32(ctx->r5);
     const uint32_t size = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     const vaddr controller = U32(fn::object_create(rdram, ctx, lc::object_class, group, size + lc::head_size, 1u, tag, 1u));
-    ctx->r2 = reg_of(controller);
+    ctx->r2 = 0;
     if (controller == 0) return;
-    for (uint32_t i = 0; i < 6; i++) write_u8(rdram, controller + lc::flags.offset + i, read_u8(rdram, templ + i));
+    fn::memcpy(rdram, ctx, into(controller + lc::flags.offset), ptr(templ), 6u);
     store(rdram, controller, lc::light, light);
+    ctx->r2 = reg_of(controller);
 }
 
 RECOMP_FUNC void light_at_position(uint8_t* rdram, recomp_context* ctx) {

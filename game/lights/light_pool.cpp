@@ -1,5 +1,6 @@
 #include "game/frame.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/lights/lights.h"
 #include "game/kit.h"
 
@@ -14,7 +15,7 @@ namespace {
 // per-object light storage is fatal when the heap runs out.
 vaddr zeroed_block(uint8_t* rdram, recomp_context* ctx, uint32_t size, heap::Policy policy) {
     const vaddr block = heap::alloc(rdram, ctx, {size, heap::Owner::level, heap::Align::mode2, heap::Direction::lowest, policy});
-    for (uint32_t i = 0; block != 0 && i < size; i += 4) write_u32(rdram, block + i, 0);
+    if (block != 0) fn::bzero(rdram, ctx, into(block), S32(size));
     return block;
 }
 

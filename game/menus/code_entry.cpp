@@ -6,6 +6,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
 #include "game/kit.h"
@@ -146,7 +147,7 @@ void enter_word(uint8_t* rdram, recomp_context* ctx, vaddr b) {
             }
         }
     }
-    for (uint32_t i = 0; i <= word_limit; i++) write_u8(rdram, b + sc::previous_word + i, read_u8(rdram, b + sc::typed_word + i));
+    fn::memcpy(rdram, ctx, into(b + sc::previous_word), ptr(b + sc::typed_word), word_limit + 1);
     fn::sound_play_speech(rdram, ctx, line, 0x7D00, 0x40);
     presenter_gesture(rdram, ctx, gesture);
     write_u8(rdram, sc::code_length, 0);

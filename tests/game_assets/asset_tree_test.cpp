@@ -2,6 +2,7 @@
 
 #include "game/framework/asset_tree.h"
 #include "game/kernel/fatal.h"
+#include "game/kernel/standard_library.h"
 #include "support/cartridge_fixture.h"
 
 namespace asset_tree_test {
@@ -82,7 +83,13 @@ TEST_F(AssetTree, CacheInsertDropsTheOldest) {
     for (uint32_t slot = 0; slot < 16; slot++) write_u32(asset_dir_cache + 16 * slot, 0x80000000 | (slot * 8));
     const vaddr src = 0x80220000;
     for (uint32_t w = 0; w < 4; w++) write_u32(src + 4 * w, 0xA0 + w);
+    neighbours.fake(game::fn::bcopy, [](uint8_t* r, recomp_context* c) { game::bcopy(r, c); });
     call(game::asset_dir_cache_insert, 2u, src, 77u, 0x80400000u);
+    // The fourteen kept entries move down by one overlap-safe copy.
+    const auto moves = neighbours.calls_to(game::fn::bcopy);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].words({"source", "destination", "length"}),
+              (std::vector<uint32_t>{asset_dir_cache + 32, asset_dir_cache, 224}));
     EXPECT_EQ(read_u32(asset_dir_cache), 0x80000010u);
     EXPECT_EQ(read_u32(asset_dir_cache + 16 * 13), 0x80000078u);
     EXPECT_EQ(read_u32(asset_dir_cache + 16 * 14), 0x80400000u);

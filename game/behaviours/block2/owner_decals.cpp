@@ -97,7 +97,7 @@ vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     store(rdram, tail, field(od::interval_min), int16_t{10});
     store(rdram, tail, field(od::interval_range), int16_t{10});
     store(rdram, tail, field(od::approach), value(rdram, v, approach));
-    copy_words(rdram, decal + od::tail, tail, od::tail_size / 4);
+    fn::memcpy(rdram, ctx, into(decal + od::tail), ptr(tail), od::tail_size);
     return decal;
 }
 
@@ -116,12 +116,13 @@ vaddr create_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     write_u16(rdram, d + 0x28, 300);
     write_u8(rdram, d + 0x2A, 10);
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, d + 0x2B + i, v.joint_bytes[i]);
+    const StagedTail tail(rdram, ctx, jp::tail, jp::tail_size);
+    store(rdram, tail.fields(), jp::owner, owner);
+    store(rdram, tail.fields(), jp::refreshed, uint8_t{1});
+    store(rdram, tail.fields(), jp::floor_height, floor);
     const vaddr effect = U32(fn::joint_effect_create(rdram, ctx, ptr(d), jp::tail_size, 0xFFu, 0u));
     if (effect == 0) return 0;
-    zero_words(rdram, effect + jp::tail, jp::tail_size / 4);
-    store(rdram, effect, jp::owner, owner);
-    store(rdram, effect, jp::refreshed, uint8_t{1});
-    store(rdram, effect, jp::floor_height, floor);
+    tail.copy_into(rdram, ctx, effect);
     return effect;
 }
 
@@ -219,7 +220,7 @@ void spawn_puff(uint8_t* rdram, recomp_context* ctx, const Variant& v) {
     store(rdram, t, et::update_callback, 4);
     store(rdram, t, et::expire_callback, -1);
     const vaddr puff = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t), 2u, jp::puff_tail_size));
-    if (puff != 0) copy_words(rdram, puff + 0xA8, tail, jp::puff_tail_size / 4);
+    if (puff != 0) fn::memcpy(rdram, ctx, into(puff + 0xA8), ptr(tail), jp::puff_tail_size);
 }
 
 void alive(uint8_t* rdram, recomp_context* ctx) {

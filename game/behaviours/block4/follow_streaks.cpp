@@ -154,8 +154,7 @@ RECOMP_FUNC void follow_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     if (v == 0) return;
     if (read_u8(rdram, fresh) != 0) {
         const vaddr base = read_u32(rdram, sprite + scratch_slots + 4 * static_cast<uint32_t>(view));
-        copy(rdram, base, sprite + vertices, 64);
-        copy(rdram, base + 64, sprite + vertices, 64);
+        for (uint32_t half = 0; half < 2; half++) fn::memcpy(rdram, ctx, into(base + 64 * half), ptr(sprite + vertices), 64u);
     }
     const V3 a = vec(rdram, b + fs::world_a), bb = vec(rdram, b + fs::world_b);
     const float f = read_f32(rdram, sprite + length_fraction), h = read_f32(rdram, sprite + half_width);

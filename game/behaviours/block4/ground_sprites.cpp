@@ -62,12 +62,13 @@ void quad(uint8_t* rdram, recomp_context* ctx, bool clear_flags) {
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(s + se::scratch), U32(int32_t{view}), quad_size, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
-    ctx->r2 = reg_of(v);
+    ctx->r2 = 0;
     if (v == 0) return;
     if (read_u8(rdram, fresh) != 0 && view >= 0) {
         const vaddr block = read_u32(rdram, s + se::scratch + 4 * static_cast<uint32_t>(view));
-        for (uint32_t i = 0; i < 2 * quad_size; i += 4) write_u32(rdram, block + i, read_u32(rdram, s + se::quad + i % quad_size));
+        for (uint32_t half = 0; half < 2; half++) fn::memcpy(rdram, ctx, into(block + quad_size * half), ptr(s + se::quad), quad_size);
     }
+    ctx->r2 = reg_of(v);
     const uint32_t k = static_cast<uint32_t>(view) & 0xFFFF;
     const float hw = load(rdram, s, se::half_width), h = load(rdram, s, se::half_height);
     const float sn = read_f32(rdram, gsd::view_yaw_sin + 4 * k) * hw, c = read_f32(rdram, gsd::view_yaw_cos + 4 * k) * hw;

@@ -1308,7 +1308,12 @@ TEST_F(WaterEffects, ADampedBubbleTakesItsTopFromWhereItStarts) {
     EXPECT_EQ(seen[0x58 / 4] & ~0xC0u, 0xD007u);
     EXPECT_EQ(seen[0x60 / 4], 0x060814FFu) << "callback 20 for variant 0";
     EXPECT_EQ(seen[0x64 / 4] >> 16, 0xFF00u);
+    test::watch_library_copies(neighbours);
     spawn(0.0f, 1);
+    const auto copies = neighbours.calls_to(game::fn::memcpy);
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies[0].words({"source", "length"}), (std::vector<uint32_t>{given, 36})) << "the given contact, by memcpy";
+    EXPECT_EQ(copies[0].address("destination"), handed) << "the local copy the search fills";
     EXPECT_EQ(seen[0x60 / 4], 0x060815FFu) << "callback 21 for a variant";
     EXPECT_EQ(read_f32(made + bt::at + bt::d_top), 640.0f) << "the ceiling above";
     EXPECT_NE(handed, given) << "the searched contact goes on";

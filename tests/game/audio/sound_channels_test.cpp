@@ -13,6 +13,7 @@
 #include "game/collision/height_queries.h"
 #include "game/kernel/heap.h"
 #include "support/game_heap.h"
+#include "support/library_copies.h"
 
 namespace sound_channels_test {
 
@@ -85,6 +86,17 @@ TEST_F(SoundChannels, ReplacingOnesOwnSoundStopsItAndStaysOnItsChannel) {
     EXPECT_FALSE(stop_pending(now));
     EXPECT_EQ(events_for(now).size(), 1u) << "only its own prepare event";
     EXPECT_EQ(read_u32(at::sound_pending_stop_count), 0u);
+}
+
+// The reset clears the channels and the 192 bytes after them by bzero, then
+// numbers each channel's next handle.
+TEST_F(SoundChannels, TheResetClearsTheChannelBlockByBzero) {
+    test::watch_library_copies(neighbours);
+    write_u16(channel(5) + ch::next_handle, 0x0705);
+    call(game::sound_positional_reset);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_clear(at::sound_channels, 384)});
+    EXPECT_EQ(read_u16(channel(5) + ch::next_handle), 21u);
 }
 
 TEST_F(SoundChannels, StartArgumentsDecideWhetherASoundStarts) {

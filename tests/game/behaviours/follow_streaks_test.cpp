@@ -217,6 +217,8 @@ TEST_F(FollowStreaks, CameraFacingQuadInTheParityHalf) {
     const vaddr b = sprite + fs::block;
     for (uint32_t i = 0; i < 64; i += 4) write_u32(sprite + 0xC0 + i, 0x01020304 + i);
     write_u8(b + fs::flags, 1);
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     struct Case {
         uint8_t parity;
         float eye_z;
@@ -245,7 +247,10 @@ TEST_F(FollowStreaks, CameraFacingQuadInTheParityHalf) {
             EXPECT_EQ(read_u32(v + 16 * i + 8), read_u32(sprite + 0xC0 + 16 * i + 8));  // copied once
         }
     }
-    // Both halves were filled from the template on the first draw.
+    // Both halves were filled from the template on the first draw, by memcpy.
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_copy(scratch, sprite + 0xC0, 64),
+                                        test::library_copy(scratch + 64, sprite + 0xC0, 64)}));
     EXPECT_EQ(read_u32(scratch + 64 + 12), read_u32(sprite + 0xC0 + 12));
     EXPECT_EQ(read_u32(scratch + 12), read_u32(sprite + 0xC0 + 12));
     // A line at z = 100 seen from (10, 0, 0): the nearest point on the drawn

@@ -221,15 +221,23 @@ TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
     write_f32(sprite + 0x2C, 10.0f);
     write_f32(sprite + 0x30, 20.0f);
     vec(sprite + 0x34, 100.5f, 50.0f, -20.0f);
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     EXPECT_EQ(U32(call(game::ground_sprite_quad, sprite, 1u)), block + 64);
     EXPECT_EQ(read_u32(block + 0x0C), 0xA000000Cu) << "a fresh block gets the template vertices in both halves";
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_copy(block, sprite + 0xC0, 64),
+                                        test::library_copy(block + 64, sprite + 0xC0, 64)}))
+        << "both halves by memcpy";
     const int16_t want[4][3] = {{108, 50, -26}, {92, 50, -14}, {92, 70, -14}, {108, 70, -26}};
     for (uint32_t v = 0; v < 4; v++) {
         for (uint32_t a = 0; a < 3; a++) EXPECT_EQ(static_cast<int16_t>(read_u16(block + 64 + 16 * v + 2 * a)), want[v][a]);
         EXPECT_EQ(read_u16(block + 64 + 16 * v + 6), 16 * v + 4) << "the plain quad keeps the flag halfword";
     }
     fresh = 0;
+    neighbours.clear_calls();
     call(game::ground_sprite_quad_b, sprite, 1u);
+    EXPECT_TRUE(test::library_copies(neighbours, stack_top).empty()) << "a block kept from before is not copied again";
     for (uint32_t v = 0; v < 4; v++) EXPECT_EQ(read_u16(block + 64 + 16 * v + 6), 0u);
 
     neighbours.fake(fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {

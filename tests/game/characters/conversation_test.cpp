@@ -9,6 +9,7 @@
 #include "game/dialogue/speech.h"
 #include "game/framework/asset_tree.h"
 #include "support/level_builder.h"
+#include "support/library_copies.h"
 
 namespace conversation_test {
 
@@ -77,9 +78,16 @@ TEST_F(Conversation, AMissingAssetOpensNothing) {
 
 TEST_F(Conversation, TheIntroductionComesFirstUntilHeardAndClosingFreesWhatOpeningTook) {
     const size_t before = live_blocks();
+    test::watch_library_copies(neighbours);
     open(5);
     EXPECT_EQ(U32(call(game::talk_dialogue_idle)), 0u);
     EXPECT_EQ(text_at(read_u32(td::message + 4)), "Intro\xBDHello");
+    // The two texts and the two speech lists go into their blocks by memcpy.
+    const vaddr joined = read_u32(td::message + 4), ids = read_u32(td::speech_list);
+    const auto copies = neighbours.calls_to(game::fn::memcpy);
+    ASSERT_EQ(copies.size(), 4u);
+    const std::vector<std::vector<uint32_t>> copied{{joined, 5}, {joined + 6, 6}, {ids, 2}, {ids + 2, 6}};
+    for (size_t i = 0; i < copies.size(); i++) EXPECT_EQ(copies[i].words({"destination", "length"}), copied[i]) << i;
     EXPECT_EQ(read_u8(td::speech_count), 4);
     EXPECT_EQ(read_u32(td::message) & 0x60, 0x60u);
     const auto created = neighbours.calls_to(game::fn::dialogue_box_create);

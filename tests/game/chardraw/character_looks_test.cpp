@@ -2403,8 +2403,13 @@ TEST_F(Chain, OnlyPlayersWithAStateHaveAChain) {
     call(game::char_chain_update, 0u);
     EXPECT_EQ(read_u32(ps + game::player_state::owned_block), 0u);
     write_u32(player + cr::player_state, ps);
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     call(game::char_chain_update, 0u);
     ASSERT_NE(chain(), 0u);
+    const auto clears = neighbours.calls_to(game::fn::bzero);
+    ASSERT_FALSE(clears.empty());
+    EXPECT_EQ(clears[0].words({"address", "length"}), (std::vector<uint32_t>{chain(), 80})) << "the new state, by bzero";
     EXPECT_EQ(read_f32(chain() + cs::sway_speed), 30.0f);
     // Each chain joint looks from its point to the next: one of its axes
     // lies along that segment.

@@ -5,6 +5,7 @@
 #include "game/hud/matrices.h"
 #include "game/hud/trig.h"
 #include "hud/maths_fixture.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -73,13 +74,22 @@ TEST_F(GameMaths, MatrixSplitBeforeAndAfterTheFixedConversion) {
     // A joint matrix whose values 16.16 holds exactly.
     write_matrix(mtx_a, {0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 1.5f, -3.25f, 8, 1});
     write_u8(game::char_matrices_fixed, 0);
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     const Parts floats = split(game::mtx_decompose_fixed, mtx_a);
+    // The float matrix is copied as it stands, and the split works on a copy of that.
+    const auto copies = neighbours.calls_to(game::fn::memcpy);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].words({"source", "length"}), (std::vector<uint32_t>{mtx_a, 64}));
+    EXPECT_EQ(copies[1].words({"source", "length"}), (std::vector<uint32_t>{copies[0].address("destination"), 64}));
     EXPECT_EQ(floats.t, (std::array<float, 3>{1.5f, -3.25f, 8}));
     EXPECT_EQ(floats.scales, (std::array<float, 3>{2, 2, 2}));
 
     call(game::mtx_to_fixed, mtx_a, mtx_a);  // the frame's conversion, in place
     write_u8(game::char_matrices_fixed, 1);
+    neighbours.clear_calls();
     const Parts fixed = split(game::mtx_decompose_fixed, mtx_a);
+    EXPECT_EQ(neighbours.count(game::fn::memcpy), 1u) << "converted, not copied; the split's own copy remains";
     EXPECT_EQ(fixed.t, floats.t);
     EXPECT_EQ(fixed.angles, floats.angles);
     EXPECT_EQ(fixed.scales, floats.scales);

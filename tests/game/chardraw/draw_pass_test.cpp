@@ -28,6 +28,7 @@
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
+#include "support/library_copies.h"
 #include "support/matrix_constants.h"
 #include "support/sprites.h"
 
@@ -54,13 +55,21 @@ TEST_F(CharacterDrawing, APoseTakesMatricesOnlyWhenTheyFit) {
         bool posed;
     };
     const Row rows[] = {{10, 0, 60, true}, {11, 0, 60, false}, {10, 5, 99, true}, {10, 5, 100, false}};
+    test::watch_library_copies(neighbours);
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "type " << int(r.type) << " life " << int(r.life) << " used " << r.used);
         const vaddr c = drawable(3, r.type);
         write_u8(c + cr::sub_kind, r.life);
         write_u32(char_matrix_cursor, base + 64 * r.used);
         write_u16(char_matrix_count, static_cast<uint16_t>(r.used));
+        neighbours.clear_calls();
         call(game::char_pose_build, 3u, r.life == 5 ? 1u : 0u);
+        if (r.life == 5) {
+            // The single matrix is the root, copied in by memcpy.
+            const auto copies = neighbours.calls_to(game::fn::memcpy);
+            ASSERT_EQ(copies.size(), r.posed ? 1u : 0u);
+            if (r.posed) EXPECT_EQ(copies[0].words({"destination", "length"}), (std::vector<uint32_t>{base + 64 * r.used, 64}));
+        }
         EXPECT_EQ(read_u32(c + cr::joints), r.posed ? base + 64 * r.used : 0u);
         EXPECT_EQ(read_u16(char_matrix_count), r.posed ? 100u : r.used);
         EXPECT_EQ(read_u32(char_matrix_cursor), base + 64 * (r.posed ? 100u : r.used));
@@ -340,7 +349,11 @@ TEST_F(CharacterDrawing, JointFlagsCoverTheWholeSkeleton) {
         seen[2] = game::read_u8(r, flags + 99);
     });
     drawable(3, 12);
+    test::watch_library_copies(neighbours);
     call(game::char_pose_build, 3u, 0u);
+    const std::vector<std::string> library = test::library_copies(neighbours, stack_top);
+    ASSERT_FALSE(library.empty());
+    EXPECT_EQ(library[0], test::library_clear(test::on_stack, 100)) << "one flag byte per joint, cleared by bzero";
     EXPECT_EQ(seen[0], 7u) << "a joint beyond the game's 68-byte area";
     EXPECT_EQ(seen[1], 1u);
     EXPECT_EQ(seen[2], 0u) << "cleared, and joint 120 (beyond the skeleton) ignored";

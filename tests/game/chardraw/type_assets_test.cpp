@@ -11,6 +11,7 @@
 #include "game/gfx/skeletal_pose.h"
 #include "game/screen_globals.h"
 #include "support/game_heap.h"
+#include "support/library_copies.h"
 #include "support/mutator.h"
 #include "type_asset_fixture.h"
 
@@ -476,8 +477,12 @@ TEST_F(ModelCache, InstancesPoseIntoTheirParityBuffer) {
         game::write_u32(r, cursor, game::read_u32(r, cursor) + 64 * joints);
     });
     const vaddr inst_out = outs + 24;
+    test::watch_library_copies(neighbours);
     ASSERT_EQ(call(game::model_instance_create, 3u, 50u, outs, outs + 4, outs + 8, 0u, inst_out), 0u);
     const vaddr inst = read_u32(inst_out);
+    const auto clears = neighbours.calls_to(game::fn::bzero);
+    ASSERT_FALSE(clears.empty());
+    EXPECT_EQ(clears[0].words({"address", "length"}), (std::vector<uint32_t>{inst, 64})) << "the first 64 bytes, by bzero";
     EXPECT_EQ(read_u8(inst + mi::joint_count), 2u);
     EXPECT_EQ(read_u8(inst + mi::anim_type), 50u);
     EXPECT_EQ(read_u16(inst + game::anim_state::anim) & game::anim_state::hold, 0u) << "its first animation loops";

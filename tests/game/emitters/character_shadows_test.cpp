@@ -14,6 +14,7 @@
 #include "support/display_list_decoder.h"
 #include "support/hook_recorder.h"
 #include "support/cursor_fakes.h"
+#include "support/library_copies.h"
 #include "game/gfx/dbobj.h"
 #include "tests/game/emitters/shadow_fixture.h"
 #include "game/characters/character_services.h"
@@ -478,6 +479,7 @@ TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
     for (uint32_t i = 0; i < sizeof list_a; i++) write_u8(leaf_a + 14 + i, list_a[i]);
     for (uint32_t i = 0; i < sizeof list_b; i++) write_u8(leaf_b + 14 + i, list_b[i]);
     write_u8(test::shadow_block::in_view_only, 0);
+    test::watch_library_copies(neighbours);
     const auto gather_at = [&] {
         return U32(call(game::shadow_receivers_static, 100u, U32(-40), 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u));
     };
@@ -485,6 +487,9 @@ TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
     EXPECT_EQ(neighbours.calls_to(game::fn::coltree_collect_leaves).at(0).words({"x", "z", "r", "capacity"}),
               (std::vector<uint32_t>{100, static_cast<uint32_t>(-40), 230, 16}));
     EXPECT_EQ(bits, (1u << 3) | (1u << 5)) << "triangle 5 of both leaves once; 6000 and up skipped";
+    const auto clears = neighbours.calls_to(game::fn::bzero);
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(clears[0].words({"address", "length"}), (std::vector<uint32_t>{bit_set, 748})) << "the bit set, by bzero";
     EXPECT_EQ(mark_end, bit_set + 4);
     const int32_t box[] = {-130, 330, -270, 190};
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u32(test::shadow_block::receiver_bounds + 4 * i), U32(box[i]));

@@ -8,6 +8,7 @@
 #include "game/lights/external_routines.h"
 #include "game/menus/iris.h"
 #include "game/menus/screen_fades.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -54,7 +55,10 @@ protected:
 };
 
 TEST_F(Class52Objects, CreateCopiesTheTemplateBehindTheHeader) {
+    test::watch_library_copies(neighbours);
     const vaddr o = make(0x0E, -1, 1, 0x012C, 1, 0);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_copy(o + 0x0E, templ, 8)})
+        << "the template by memcpy";
     EXPECT_EQ(game::heap::data_size(rdram, o), 24u);
     EXPECT_EQ(read_u8(o), c52::object_class);
     EXPECT_EQ(read_u8(o + game::listed_object::tag), 7u);

@@ -25,6 +25,7 @@
 #include "light_fixture.h"
 #include "support/game_maths.h"
 #include "support/joint_matrices.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -194,6 +195,23 @@ TEST_F(LightControllers, EndingRemovesOnlyAnOwnedLight) {
         EXPECT_EQ(neighbours.calls()[1].vram, plain);
         EXPECT_EQ(neighbours.calls()[1].args[0], controller);
     }
+}
+
+// A light, a light state and a light set are cleared with bzero as they are
+// allocated, and a controller takes its template by memcpy.
+TEST_F(LightControllers, BlocksAreClearedAndTemplatesCopiedByTheLibrary) {
+    test::watch_library_copies(neighbours);
+    const vaddr state = U32(call(game::light_state_alloc));
+    const vaddr set = U32(call(game::light_array_alloc, 11u));
+    write_u32(data, 1);
+    write_u32(data + 4, 2);
+    write_u32(data + 8, 3);
+    write_bytes(data + 16, {0, 1, 0x01, 0x2C, 5, 0});
+    ASSERT_EQ(U32(call(game::light_at_position, data + 16, data, 9u, 1u, 2u, 3u, 4u, 0u, 16u, 0xFFu, 1u)), controller);
+    const vaddr light = game::load(rdram, controller, lc::light);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_clear(state, 16), test::library_clear(set, 11 * 96),
+                                        test::library_clear(light, 52), test::library_copy(controller + 0x0E, data + 16, 6)}));
 }
 
 TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {

@@ -20,6 +20,7 @@
 #include "menus/one_player_fixture.h"
 #include "support/game_heap.h"
 #include "support/heap_walk.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -213,7 +214,15 @@ TEST_F(CodeKeyboard, KeywordsAndRepeatsChooseTheAnswer) {
     };
     for (const auto& [typed, line] : words) EXPECT_EQ(enter(typed).first, line) << typed;
     // The same unknown word: the special line once, then the usual again.
-    for (uint32_t line : {197u, 199u, 197u}) EXPECT_EQ(enter("XYZ").first, line);
+    // Each entered word becomes the previous one by memcpy of the whole field.
+    test::watch_library_copies(neighbours);
+    const game::vaddr block = read_u32(sc::code_entry_block);
+    for (uint32_t line : {197u, 199u, 197u}) {
+        EXPECT_EQ(enter("XYZ").first, line);
+        const auto copies = neighbours.calls_to(game::fn::memcpy);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].words({"destination", "source", "length"}), (std::vector<uint32_t>{block + 0x20, block, 20}));
+    }
     EXPECT_EQ(read_u8(sc::code_repeats), 2u);
     EXPECT_EQ(enter("HELLO").first, 193u);
     EXPECT_EQ(read_u8(sc::code_repeats), 0u);

@@ -18,6 +18,7 @@
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/hud/floor_contact.h"
+#include "support/library_copies.h"
 
 namespace owner_decals_test {
 
@@ -77,6 +78,7 @@ protected:
 };
 
 TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
+    test::watch_library_copies(neighbours);
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
         neighbours.clear_calls();
@@ -105,6 +107,9 @@ TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
                   (std::vector<float>{read_f32(floor_call.address("point")), read_f32(floor_call.address("point") + 8)}))
             << "under the point searched from";
         EXPECT_EQ(c.u32("tail"), 32u);
+        EXPECT_EQ(test::library_copies(neighbours, stack_top),
+                  std::vector<std::string>{test::library_copy(decal + od::tail, test::on_stack, 32)})
+            << "the tail by memcpy";
     }
 }
 
@@ -137,6 +142,7 @@ TEST_F(OwnerDecals, TheRefreshHandshakeAndTheFlicker) {
 }
 
 TEST_F(OwnerDecals, JointPuffsLiveWhileRefreshedAndClearTheirSlot) {
+    test::watch_library_copies(neighbours);
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
         neighbours.clear_calls();
@@ -147,6 +153,11 @@ TEST_F(OwnerDecals, JointPuffsLiveWhileRefreshedAndClearTheirSlot) {
         EXPECT_EQ(read_u32(owner + v.puff_slot), effect);
         EXPECT_EQ(game::load(rdram, effect, jp::floor_height), 23.0f) << "no floor: the fallback above the character";
         EXPECT_EQ(neighbours.calls_to(game::fn::joint_effect_create).at(0).u32("payload"), jp::tail_size);
+        EXPECT_EQ(test::library_copies(neighbours, stack_top),
+                  std::vector<std::string>{test::library_copy(effect + jp::tail, test::on_stack, 12)})
+            << "the tail by memcpy";
+        EXPECT_EQ(game::load(rdram, effect, jp::owner), owner);
+        EXPECT_EQ(game::load(rdram, effect, jp::refreshed), 1);
         EXPECT_EQ(call(v.alive, effect), 1u);
         EXPECT_EQ(call(v.alive, effect), 0u);
         call(v.retire, effect);
@@ -158,6 +169,7 @@ TEST_F(OwnerDecals, JointPuffsLiveWhileRefreshedAndClearTheirSlot) {
 TEST_F(OwnerDecals, APuffDrawsInItsOrderAndPushesAgainstTheMotion) {
     game::store(rdram, effect, jp::floor_height, -7.0f);
     write_f32(0x800A041C, 2.0f);
+    test::watch_library_copies(neighbours);
     ctx.f12.fl = 1.0f;
     ctx.f14.fl = 2.0f;
     call(game::joint_puff_spawn_a, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
@@ -170,6 +182,9 @@ TEST_F(OwnerDecals, APuffDrawsInItsOrderAndPushesAgainstTheMotion) {
     EXPECT_EQ(v.z, -12.0f);
     EXPECT_EQ(game::read_vec3(rdram, c.address("source") + 0x30).y, 2.0f);
     EXPECT_EQ(read_f32(puff + 0xA8 + 0x24), -7.0f);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(puff + 0xA8, test::on_stack, 40)})
+        << "the tail by memcpy";
 }
 
 } // namespace owner_decals_test
