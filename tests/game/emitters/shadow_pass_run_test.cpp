@@ -92,9 +92,10 @@ TEST_F(ShadowPassRun, TheViewZeroActorPassDrawsARealShadow) {
     EXPECT_EQ(U32(push.calls()[0].r5), 0u);
     ASSERT_EQ(pop.count(), 1u);
     EXPECT_EQ(cmds.at(0).w1, 0x600Du);
-    uint32_t silhouettes = 0, setups = 0, triangles = 0, loads = 0;
+    uint32_t silhouettes = 0, setups = 0, triangles = 0, loads = 0, depth_modes = 0;
     for (const auto& c : cmds) {
         silhouettes += c.w0 == 0xFF48003F;
+        depth_modes += c.w0 == 0xD9FFFFFF && c.w1 == 0x00200001;  // z-buffering and smooth shading set
         setups += c.w0 == 0xDE000000 && c.w1 == 0x8008D410;
         triangles += game::dl_read::triangle_count(c.w0);
         if (c.w0 >> 24 == 0x01) {
@@ -104,6 +105,7 @@ TEST_F(ShadowPassRun, TheViewZeroActorPassDrawsARealShadow) {
         }
     }
     EXPECT_EQ(silhouettes, 1u);
+    EXPECT_EQ(depth_modes, 1u) << "the pass sets its geometry mode once";
     EXPECT_EQ(setups, 1u);
     EXPECT_GT(loads, 0u);
     EXPECT_GT(triangles, 0u);
