@@ -1726,6 +1726,9 @@ TEST_F(WaterEffects, EachCameraWaterHookStartsItsOwnEffectForItsView) {
 // A particle starts on the stream's disc: at radius times the second draw
 // and the angle of the first, x along its sine and z along its cosine, the
 // disc tilted by the stream's x angle (a quarter turn lays its z along y).
+// Its tail: the base size from the size draw, the wobble speeds from two
+// draws mod 5 above 4, and each wobble amplitude the quarter of its own draw
+// plus its game-data share, times the size.
 TEST_F(WaterEffects, ADiscStreamParticleStartsOnItsDiscAtTheDrawnAngle) {
     test::plant_game_maths(rdram);
     test::RandomDraws draws(neighbours);
@@ -1739,13 +1742,26 @@ TEST_F(WaterEffects, ADiscStreamParticleStartsOnItsDiscAtTheDrawnAngle) {
     write_f32(h + 0x28 + 0x20, 90.0f);  // the disc's tilt about x, in degrees
     write_f32(0x800A63C4, 1.0f);        // the angle draw's scale, to radians
     write_f32(0x800BE9A4, 0.5f);
-    draws.script_unit({0.0f, 0.5f, 1.0f});  // the rate, the angle, the radius share
+    write_f32(0x800A63DC, 0.35f);  // the amplitudes' game-data shares
+    write_f32(0x800A63E0, 0.45f);
+    // The rate, the angle, the radius share, the tail angle, the spin, k, the
+    // fade; then the size and the two amplitudes.
+    draws.script_unit({0.0f, 0.5f, 1.0f, 0.25f, 0.75f, 0.5f, 0.5f, 0.3f, 0.755f, 0.768f});
+    draws.script_u32({1, 0, 60, 7, 13});  // two flag bits, the alpha, the two speeds
     call(game::disc_stream_emitter_update, h);
     ASSERT_EQ(neighbours.count(game::fn::effect_from_template_g255), 1u);
+    EXPECT_EQ(draws.unused(), 0u);
     const vaddr axis = e + bt::at + 0x10;
     EXPECT_NEAR(read_f32(axis), 50.0f * std::sin(0.5f), 0.05f);
     EXPECT_NEAR(std::abs(read_f32(axis + 4)), 50.0f * std::cos(0.5f), 0.05f);
     EXPECT_NEAR(read_f32(axis + 8), 0.0f, 0.05f);
+    const vaddr tail = e + bt::at;
+    const float size = 0.3f * 100.0f + 240.0f;
+    EXPECT_EQ(read_f32(tail + bt::base), size);
+    EXPECT_EQ(read_u8(tail + bt::speed_x), 6u);
+    EXPECT_EQ(read_u8(tail + bt::speed_y), 7u);
+    EXPECT_EQ(read_f32(tail + bt::amp_x), (0.755f * 0.25f + 0.35f) * size);
+    EXPECT_EQ(read_f32(tail + bt::amp_y), (0.768f * 0.25f + 0.45f) * size);
 }
 
 } // namespace startup_effects_test

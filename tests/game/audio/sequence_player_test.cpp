@@ -608,15 +608,22 @@ TEST_F(SequencePlayer, ANotesOscillatorsStepItsVolumeAndPitchAndStopWithIt) {
 }
 
 TEST_F(SequencePlayer, NotesWithoutOscillatorsOrWhoseSoundLiesOutsideMemory) {
-    // No kind, or no delay: no oscillator is taken.
-    ready({.tremolo = {0, 0xFE, 40, 2}, .vibrato = {0x80, 0xFF, 100, 0}});
-    const uint32_t free = free_oscillators();
-    const vaddr vs = note(60);
-    ASSERT_NE(vs, 0u);
-    EXPECT_EQ(read_u8(vs + vs_::osc_flags), 0u);
-    EXPECT_EQ(read_u8(vs + vs_::tremolo), 127u);
-    EXPECT_EQ(read_f32(vs + vs_::vibrato), 1.0f);
-    EXPECT_EQ(free_oscillators(), free);
+    // No kind, or no delay: no oscillator is taken. A vibrato alone takes one
+    // and marks only its own flag bit, 2.
+    const struct {
+        uint8_t vibrato_delay;
+        uint32_t flags, taken;
+    } rows[] = {{0, 0, 0}, {1, 2, 1}};
+    for (const auto& row : rows) {
+        ready({.tremolo = {0, 0xFE, 40, 2}, .vibrato = {0x80, 0xFF, 100, row.vibrato_delay}});
+        const uint32_t free = free_oscillators();
+        const vaddr vs = note(60);
+        ASSERT_NE(vs, 0u);
+        EXPECT_EQ(read_u8(vs + vs_::osc_flags), row.flags);
+        EXPECT_EQ(read_u8(vs + vs_::tremolo), 127u);
+        EXPECT_EQ(free_oscillators(), free - row.taken);
+        if (row.taken == 0) EXPECT_EQ(read_f32(vs + vs_::vibrato), 1.0f);
+    }
 
     // A sound whose envelope, key map or wave lies outside memory sounds
     // no note.

@@ -530,6 +530,8 @@ protected:
 
 TEST_F(ArcChains, SpreadZeroPutsTheDivisionPointsAtTheMiddles) {
     test::watch_library_copies(neighbours);
+    put(ends, {40, 7, -9});  // off the origin: the first point is the start's own
+    put(ends + 12, {440, 7, -9});
     const vaddr c = chain(2);
     ASSERT_NE(c, 0u);
     const auto copies = neighbours.calls_to(game::fn::memcpy);
@@ -542,15 +544,19 @@ TEST_F(ArcChains, SpreadZeroPutsTheDivisionPointsAtTheMiddles) {
     EXPECT_EQ(game::load(rdram, payload, ch::points), payload + 0x48);
     EXPECT_EQ(read_u8(c + so::kind.offset), ch::kind);
     EXPECT_EQ(game::load(rdram, c, so::update), ch::update_index);
-    for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(read_f32(payload + 0x48 + 12 * i), 100.0f * static_cast<float>(i)) << i;
+    for (uint32_t i = 0; i < 5; i++) {
+        EXPECT_EQ(read_f32(payload + 0x48 + 12 * i), 40.0f + 100.0f * static_cast<float>(i)) << i;
+        EXPECT_EQ(read_f32(payload + 0x48 + 12 * i + 4), 7.0f) << i;
+        EXPECT_EQ(read_f32(payload + 0x48 + 12 * i + 8), -9.0f) << i;
+    }
 
     // Depth first: the left half is split before the right half's middle.
     draws->script_unit({0.5f, 0.0f, 1.0f});
     const vaddr d = chain(2, 0.25f);
     const vaddr q = d + so::payload + 0x48;
-    EXPECT_EQ(read_f32(q + 12 * 2), 200.0f);
-    EXPECT_EQ(read_f32(q + 12 * 1), 50.0f) << "0.25 of the way to the middle";
-    EXPECT_EQ(read_f32(q + 12 * 3), 200.0f + 200.0f * 0.75f);
+    EXPECT_EQ(read_f32(q + 12 * 2), 240.0f);
+    EXPECT_EQ(read_f32(q + 12 * 1), 90.0f) << "0.25 of the way to the middle";
+    EXPECT_EQ(read_f32(q + 12 * 3), 240.0f + 200.0f * 0.75f);
 }
 
 TEST_F(ArcChains, SegmentsFollowEachOtherThroughTheArcsRelease) {

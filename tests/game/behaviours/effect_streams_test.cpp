@@ -173,7 +173,7 @@ TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {
     write_f32(0x8009FC24, 0.0f);
     write_f32(0x8009FC28, 1.5f);
     write_f32(0x8009FC2C, 0.0f);
-    draws->script_u32({125, 0x1FF, 163, 31, 0, 0, 0, 0, 0x102, 37});
+    draws->script_u32({125, 0x1FF, 163, 31, 0, 0, 0, 0, 0x102, 237});  // each pitch draw past the range
     call(game::char_arc_tint_update, h);
     ASSERT_EQ(calls(game::fn::char_tint_set), 1u);
     EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::char_tint_set)[0].args.begin(),
@@ -191,7 +191,7 @@ TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {
     ASSERT_EQ(calls(game::fn::char_flash_burst), 1u);
     EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::char_flash_burst)[0].args.begin(),
                                      captured(game::fn::char_flash_burst)[0].args.begin() + 5)),
-              (std::vector<uint32_t>{character, 2, static_cast<uint32_t>(-63 + 37), 0x33, 1}));
+              (std::vector<uint32_t>{character, 2, static_cast<uint32_t>(-63 + 237 % 101), 0x33, 1}));
     EXPECT_EQ(read_u16(h + 0x0E), 50u);
 
     const struct {

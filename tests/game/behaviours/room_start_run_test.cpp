@@ -48,14 +48,16 @@ protected:
 
     void SetUp() override {
         RoomRunFixture::SetUp();
-        // The builder row of group 0 (placement 0, variant 0): two pattern points.
+        // The builder row of group 0 (placement 0, variant 0): two pattern
+        // points, none with x = z: the four points (x, z) are (180, -420),
+        // (245, 94), (100, 180) and (-350, 245).
         write_u32(asd::callback_table, game::fn::anim_surface_fill_pattern.address);
         write_u16(asd::callback_selectors, 0);
         write_u16(asd::callback_selectors + 2, 2);
-        write_f32(ass::pattern_pairs, 0.25f);
-        write_f32(ass::pattern_pairs + 4, 0.25f);
-        write_f32(ass::pattern_pairs + 8, 0.5f);
-        write_f32(ass::pattern_pairs + 12, 0.5f);
+        write_f32(ass::pattern_pairs, 0.2f);
+        write_f32(ass::pattern_pairs + 4, 0.6f);
+        write_f32(ass::pattern_pairs + 8, 0.7f);
+        write_f32(ass::pattern_pairs + 12, 0.15f);
         const vaddr type = asd::surface_types + asd::surface_type_row * surface_type;
         write_u8(type + 1, 2);
         write_u16(type + 4, 40);
@@ -77,7 +79,7 @@ protected:
 };
 
 TEST_F(RoomStartRun, TheSurfaceUpdateDrawsThePointsTheStartUpBuilt) {
-    uint32_t count = 0, quads = 0;
+    uint32_t count = 0, quads = 0, near_quads = 0;
     vaddr buffer = 0;
     on_frame = [&](uint8_t* rdram) {
         count = read_u32(asd::point_count);
@@ -86,12 +88,19 @@ TEST_F(RoomStartRun, TheSurfaceUpdateDrawsThePointsTheStartUpBuilt) {
         game::call_function(rdram, &ctx, game::anim_surface_update, words, 8);
         quads = read_u32(asd::quad_count);
         buffer = read_u32(asd::quad_buffers + 4 * (read_u8(0x800BE9C0) & 1));
+        // Facing -z from (100, 100) with reach 200: the walk down the z band
+        // from 300 meets the points at z 245, 180 and 94, and the two within
+        // reach are drawn; the last point's x of -350 lies outside that band.
+        const uint32_t near[] = {100, 0, 100, 200, game::float_bits(180.0f), 0, 5000, 0};
+        game::call_function(rdram, &ctx, game::anim_surface_update, near, 8);
+        near_quads = read_u32(asd::quad_count);
         throw LoopLeft{};
     };
     EXPECT_THROW(call(game::func_15007830), LoopLeft);
     EXPECT_EQ(count, 4u);
     EXPECT_EQ(read_u16(ass::group_faces), 2);
     EXPECT_EQ(quads, 4u);
+    EXPECT_EQ(near_quads, 2u);
     EXPECT_NE(buffer, 0u);
     // Facing along z, the update sorted the points by z.
     const vaddr points = read_u32(asd::points);

@@ -741,7 +741,9 @@ TEST_F(RoomStart, CentreFillSoundLevels) {
     neighbours.fake(game::fn::sound_play_at_position);
     write_u16(header + ass::capacity_offset, 1);  // full: the sound still plays
     write_u32(asd::points, points);
-    plant_faces(*this, rdram, {{{0, 0, 0, 10, 3, 0, 0, 5, 11}, 0}});
+    // The centre (14 / 3, 16 / 3, 25 / 3), every corner word its own: each sum
+    // is a third apart from a quarter.
+    plant_faces(*this, rdram, {{{3, 7, -4, 13, 4, 9, -2, 5, 20}, 0}});
     const std::tuple<uint32_t, uint32_t, uint32_t> cases[] = {{100, 62, 7}, {40, 40, 5}, {0xFFFF, 62, 7}, {62, 62, 7}};
     for (const auto& [parameter, level, second] : cases) {
         neighbours.clear_calls();
@@ -750,7 +752,7 @@ TEST_F(RoomStart, CentreFillSoundLevels) {
         ASSERT_EQ(s.size(), 1u);
         EXPECT_EQ((std::vector<uint32_t>{s[0].u32("id"), s[0].u32("x"), s[0].u32("y"), s[0].u32("z"),
                                          s[0].u32("volume"), s[0].u32("far"), s[0].u32("near")}),
-                  (std::vector<uint32_t>{77, 3, 2, 3, 0x8000, level, second}))
+                  (std::vector<uint32_t>{77, 4, 5, 8, 0x8000, level, second}))
             << parameter;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "camera_fixture.h"
 #include "game/camera/camera.h"
+#include "game/hud/trig.h"
 #include "game/characters/visibility.h"
 #include "game/fire_effects/camera_overlay_broadcasts.h"
 #include "game/fire_effects/camera_overlays.h"
@@ -435,6 +436,41 @@ TEST_F(CameraAim, ResetFramesSnapToTheEntryPose) {
             EXPECT_NEAR(get(c, cam::follow_distance), dist * std::cos(10.0f * radians), 0.01f * dist);
             EXPECT_NEAR(get(c, cam::height_setting), dist * std::sin(10.0f * radians), 0.01f * dist);
         }
+    }
+}
+
+// The closing step's side offsets, snapped on a reset frame: for the side
+// kinds the sine and cosine of the yaw less their own phases, times -35, or
+// times -3 of the yaw target under condition bit 1; other kinds none.
+TEST_F(CameraAim, ClosingSideOffsetsTurnWithTheYawForTheSideKinds) {
+    const struct {
+        uint8_t kind;
+        uint32_t conditions;
+        bool sided, by_target;
+    } cases[] = {
+        {18, 0x1, true, false}, {2, 0x3, true, true}, {52, 0x2, true, true},
+        {19, 0x2, true, true},  {5, 0x2, false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int(k.kind));
+        fresh();
+        write_f32(game::camera_data::aim_side_phase_x, 0.25f);
+        write_f32(game::camera_data::aim_side_phase_z, 0.75f);
+        aiming(k.kind);
+        put(c, cam::aim_look_state, 0);  // no look step: the closing step alone moves the camera
+        put(c, cam::yaw, 33.0f);         // off the axes, so that sin(a - p) and sin(a + p) differ
+        put(c, cam::reset_count, 1);
+        put(c, cam::aim_yaw_target, 12.5f);
+        put(c, cam::condition_flags, k.conditions);
+        put(c, cam::aim_side_x, 4.0f);
+        put(c, cam::aim_side_z, 6.0f);
+        aim_step();
+        const float a = get(c, cam::yaw) * read_f32(game::camera_data::aim_yaw_radians);
+        ASSERT_GT(std::abs(std::sin(a) * std::cos(a)), 0.1f) << a;
+        const float side = !k.sided ? 0.0f : k.by_target ? get(c, cam::aim_yaw_target) * -3.0f : -35.0f;
+        ASSERT_TRUE(!k.by_target || side != 0.0f);
+        EXPECT_EQ(get(c, cam::aim_side_x), game::fn::sinf(rdram, &ctx, a - 0.25f) * side);
+        EXPECT_EQ(get(c, cam::aim_side_z), game::fn::cosf(rdram, &ctx, a - 0.75f) * side);
     }
 }
 

@@ -598,6 +598,11 @@ TEST_F(CameraFloor, TheVerticalOffsetStepsByTenUpToThreeHundred) {
     put(c, cam::target_prev_pos[1], 95.0f);
     run(game::camera_follow_update, c);
     EXPECT_EQ(get(c, cam::vertical_offset_target), 0.0f) << "a difference of exactly 5 is level";
+    EXPECT_EQ(get(c, cam::vertical_offset_dir), 0u);
+    put(c, cam::target_prev_pos[1], 80.0f);
+    run(game::camera_follow_update, c);
+    EXPECT_EQ(get(c, cam::vertical_offset_target), -10.0f) << "rising: the offset steps down";
+    EXPECT_EQ(get(c, cam::vertical_offset_dir), 1u);
     put(state(0), ps::pole, 0);
     run(game::camera_follow_update, c);
     EXPECT_EQ(get(c, cam::vertical_offset_on), 0);

@@ -346,7 +346,11 @@ TEST_F(Lives, TheLastLifeRestoresTheStartLivesBeforeTheGameOverRequest) {
     enter(game::fn::func_1501C730.address, game::func_1501C730);
     fake_neighbours(neighbours, {"rumble_stop_all"});
     int8_t lives_seen = -1;
-    HookRecorder probe(game::hooks::goto_probe, [&](uint8_t*, recomp_context*) { lives_seen = lives(0); });
+    uint32_t fifth = 0xFFFFFFFF;
+    HookRecorder probe(game::hooks::goto_probe, [&](uint8_t* r, recomp_context* c) {
+        lives_seen = lives(0);
+        fifth = game::read_u32(r, U32(c->r29) + 0x10);
+    });
     lives(0, 1);
     write_u8(pl::players_left, 2);
     write_u8(pl::players_in_play, 1);
@@ -354,6 +358,9 @@ TEST_F(Lives, TheLastLifeRestoresTheStartLivesBeforeTheGameOverRequest) {
     ASSERT_EQ(probe.count(), 1u);
     EXPECT_EQ(U32(probe.calls()[0].r4), 1u);
     EXPECT_EQ(U32(probe.calls()[0].r5), 24u);
+    EXPECT_EQ((std::vector<uint32_t>{U32(probe.calls()[0].r6), U32(probe.calls()[0].r7), fifth}),
+              (std::vector<uint32_t>{0, 0, 0}))
+        << "entrance 0 and the two words after it";
     EXPECT_EQ(lives_seen, 4) << "the start lives are back before the request";
     EXPECT_EQ(game::load(rdram, game::player_stats_of(0), game::player_stats::health), 6) << "full life points";
     EXPECT_EQ(read_u8(pl::level_exit_request), 1);

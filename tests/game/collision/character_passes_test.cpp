@@ -98,6 +98,22 @@ TEST_F(WallPass, StepsIntoWallsAreCutToSixtyAndPushedOutByTheRadius) {
     }
 }
 
+// The box the wall pass searches spans the body's width and height, and in
+// depth the body twice over plus the whole step: a step of 50 off both axes
+// from a start off the origin. A wall only the step's length brings into the
+// box is still met: from -25 to 25 the box reaches 55 ahead of the midpoint.
+TEST_F(WallPass, TheSearchBoxReachesOverTheWholeStep) {
+    static_world(test::wall_x(500, -200, 200, -100, 300, true));
+    sweep({-25, 0, -15}, {15, 0, 15});
+    EXPECT_EQ(read_f32(game::probe_box + 0), 60.0f) << "width: twice the radius";
+    EXPECT_EQ(read_f32(game::probe_box + 4), 180.0f) << "the body's height";
+    EXPECT_EQ(read_f32(game::probe_box + 8), 60.0f + 50.0f) << "depth: twice the radius and the step";
+
+    static_world(test::wall_x(50, -200, 200, -100, 300, true));
+    EXPECT_EQ(sweep({-25, 0, 0}, {25, 0, 0}), 1);
+    expect_near(pos(), {20, 0, 0}, "pushed back from the wall at 50 by the radius");
+}
+
 // One triangle met by one step, pushed as the pass's formulas give it: the
 // heading (c, s) towards the wanted position, the step cut to 60, q2 from the
 // cut step's own midpoint, the plane the triangle test left in col_plane.

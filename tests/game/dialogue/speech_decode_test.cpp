@@ -24,17 +24,19 @@ namespace ds = game::speech_state;
 constexpr game::vaddr dec = sg::speech_decoder_state;
 
 // Table 1: four short codes. Table 24: an escape value, and codes longer
-// than the 8-bit lookup with gaps that leave the tree incomplete. Table 32:
-// quadruples.
+// than the 8-bit lookup with gaps that leave the tree incomplete. Tables 32
+// and 33: quadruples, the same bits giving other values in each.
 const SpeechCode pair00{0b1, 1, 0, 0}, pair01{0b01, 2, 0, 1}, pair10{0b001, 3, 1, 0}, pair11{0b000, 3, 1, 1};
 const SpeechCode esc_x{0b1, 1, 15, 0}, esc_y{0b01, 2, 0, 15}, long75{0b0000000001, 10, 7, 5};
 const SpeechCode quad0{0b1, 1, 0}, quad1{0b00, 2, 1}, quad8{0b011, 3, 8}, quad15{0b0100, 4, 15};
+const SpeechCode quad_b6{0b1, 1, 0b0110}, quad_b9{0b0, 1, 0b1001};
 
 SpeechHuffmanAssets test_tables() {
     return build_speech_huffman_assets({
         {1, {pair00, pair01, pair10, pair11}},
         {24, {esc_x, esc_y, {0b001, 3, 1, 1}, {0b0001, 4, 2, 3}, long75, {0b0000000000, 10, 3, 7}}},
         {32, {quad0, quad1, quad8, quad15, {0b0101, 4, 10}}},
+        {33, {quad_b6, quad_b9}},
     });
 }
 
@@ -94,6 +96,30 @@ TEST_F(SpeechStages, PairsTableZeroRegionAndQuadruples) {
     for (uint32_t i = 20; i < 576; i++) ASSERT_EQ(mag(i), 0u) << i;
     EXPECT_EQ(get(ds::nz_count), 20);
     EXPECT_EQ(get(ds::zero_count), 556);
+    EXPECT_EQ(get(ds::main_bitpos), bits);
+}
+
+// A count1 table select of 1 reads the quadruples with table 33; table 32
+// reads the same bits as other lines.
+TEST_F(SpeechStages, TheCount1SelectTakesTheSecondQuadrupleTable) {
+    fill_lines(9, 0);
+    BitWriter w;
+    put_code(w, quad_b6).put(0b10, 2);  // lines 0..3: 0, -1, +1, 0
+    put_code(w, quad_b9).put(0b01, 2);  // lines 4..7: +1, 0, 0, -1
+    const int32_t bits = static_cast<int32_t>(w.bits());
+    main_data(w);
+    granule(0, {0, 0, 0}, bits);
+    set(ds::count1table_select, 1);
+    huffman();
+    const uint32_t mags[8] = {0, 1, 1, 0, 1, 0, 0, 1};
+    const uint32_t signs[8] = {0, 1, 0, 0, 0, 0, 0, 1};
+    for (uint32_t i = 0; i < 8; i++) {
+        EXPECT_EQ(mag(i), mags[i]) << i;
+        if (mags[i] != 0) {
+            EXPECT_EQ(sign(i), signs[i]) << i;
+        }
+    }
+    EXPECT_EQ(get(ds::nz_count), 8);
     EXPECT_EQ(get(ds::main_bitpos), bits);
 }
 

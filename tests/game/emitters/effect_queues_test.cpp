@@ -725,7 +725,7 @@ TEST_F(EffectQueues, AMarkerTrailGrowsOnePointAPerCallThenFliesOff) {
     EXPECT_EQ(U32(call(game::marker_trail_hook, k)), 1u);
     EXPECT_EQ(read_u8(k + 0x2C), 4) << "released on the fifth call";
     EXPECT_EQ(read_u8(mo + 0x20), 3) << "the flag byte has bits of 0x17";
-    EXPECT_FLOAT_EQ(read_f32(mo + 0x04), 0.0f + 10.0f / 2.0f);
+    EXPECT_EQ(read_f32(mo + 0x04), 0.0f + 10.0f * (1.0f / 2.0f)) << "the anchor's move times the frame rate, exactly";
     EXPECT_FLOAT_EQ(read_f32(mo + 0x0C), -2.0f);
     // Frame time 0: the anchor adds no speed, and nothing is infinite.
     write_f32(0x800BE9A4, 0.0f);

@@ -7,6 +7,7 @@
 // a room's drop record makes a real drop emitter over the level's tree.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -91,9 +92,10 @@ TEST_F(ShadowPassRun, TheViewZeroActorPassDrawsARealShadow) {
     EXPECT_EQ(U32(push.calls()[0].r5), 0u);
     ASSERT_EQ(pop.count(), 1u);
     EXPECT_EQ(cmds.at(0).w1, 0x600Du);
-    uint32_t silhouettes = 0, setups = 0, triangles = 0, loads = 0;
+    uint32_t silhouettes = 0, setups = 0, triangles = 0, loads = 0, depth_modes = 0;
     for (const auto& c : cmds) {
         silhouettes += c.w0 == 0xFF48003F;
+        depth_modes += c.w0 == 0xD9FFFFFF && c.w1 == 0x00200001;  // z-buffering and smooth shading set
         setups += c.w0 == 0xDE000000 && c.w1 == 0x8008D410;
         triangles += game::dl_read::triangle_count(c.w0);
         if (c.w0 >> 24 == 0x01) {
@@ -103,6 +105,7 @@ TEST_F(ShadowPassRun, TheViewZeroActorPassDrawsARealShadow) {
         }
     }
     EXPECT_EQ(silhouettes, 1u);
+    EXPECT_EQ(depth_modes, 1u) << "the pass sets its geometry mode once";
     EXPECT_EQ(setups, 1u);
     EXPECT_GT(loads, 0u);
     EXPECT_GT(triangles, 0u);
@@ -150,22 +153,51 @@ TEST_F(ShadowPassRun, TheStartUpsMakeRealQueues) {
     }
 }
 
+// The record's segment runs along the turned angle, centred on the record;
+// the descriptor's other words are the routine's constants and the game
+// data's, each in its own place.
 TEST_F(ShadowPassRun, ARoomDropRecordMakesARealEmitter) {
     constexpr vaddr record = 0x80560000;
     write_f32(0x80095B40, 1.0f);  // the record's angle factor
+    const float data[] = {1.75f, 2.25f, 3.125f, 0.375f, 11.5f};  // 0x80095B44..0x80095B54
+    for (uint32_t i = 0; i < 5; i++) write_f32(0x80095B44 + 4 * i, data[i]);
     write_u16(record + 0, 40);
     write_u16(record + 2, 120);
     write_u16(record + 4, static_cast<uint16_t>(-30));
     write_u16(record + 6, 50);
+    write_f32(record + 0x0C, 100.0f);  // b = 36
+    write_f32(record + 0x10, 20.0f);   // a = 20: the segment off both axes
     write_u8(record + 0x1B, 1);
     call(game::region_object_from_record, record);
     namespace rd = game::region_drop;
     const vaddr e = read_u32(game::object_list_head(1, rd::object_class));
     ASSERT_NE(e, 0u);
     EXPECT_EQ(read_u8(e + game::listed_object::class_no), rd::object_class);
+    EXPECT_EQ(read_u16(e + rd::yaw), 20);
     EXPECT_EQ(read_u16(e + rd::yaw_spread), 20);
+    EXPECT_EQ(read_u16(e + rd::pitch), 36);
+    EXPECT_EQ(read_u16(e + rd::pitch_range), 8);
     const float sx = read_f32(e + rd::start), dx = read_f32(e + rd::span);
+    const float sz = read_f32(e + rd::start + 8), dz = read_f32(e + rd::span + 8);
+    ASSERT_GT(std::abs(dx), 1.0f);
+    ASSERT_GT(std::abs(dz), 1.0f);
     EXPECT_FLOAT_EQ(sx + dx * 0.5f, 40.0f) << "the segment is centred on the record";
+    EXPECT_FLOAT_EQ(sz + dz * 0.5f, -30.0f);
+    EXPECT_NEAR(dx * dx + dz * dz, 100.0f * 100.0f, 1.0f) << "twice the record's length";
+    EXPECT_EQ(read_f32(e + rd::start + 4), 120.0f);
+    EXPECT_EQ(read_f32(e + rd::span + 4), 0.0f);
+    EXPECT_EQ(read_f32(e + rd::speed), data[2]);
+    EXPECT_EQ(read_f32(e + rd::speed + 4), 7.5f);
+    EXPECT_EQ(read_f32(e + rd::rate), 50.0f * data[0] * data[1]);
+    EXPECT_EQ(read_f32(e + rd::drop_size), 7.0f);
+    EXPECT_EQ(read_f32(e + rd::drop_size + 4), 6.0f);
+    EXPECT_EQ(read_u16(e + rd::alpha), 100);
+    EXPECT_EQ(read_u16(e + rd::alpha_range), 100);
+    EXPECT_EQ(read_f32(e + rd::fall), data[3]);
+    EXPECT_EQ(read_f32(e + rd::fall + 4), data[4]);
+    EXPECT_EQ(read_u16(e + rd::life), 40);
+    EXPECT_EQ(read_u16(e + rd::life_range), 20);
+    EXPECT_EQ(read_u32(e + rd::points_range), 2u);
     EXPECT_EQ(read_f32(e + rd::floor), 120.0f);
     EXPECT_NE(read_u32(e + rd::leaf), 0u) << "the leaf of the floor under its middle";
     EXPECT_EQ(read_u8(e + rd::flags), 1);

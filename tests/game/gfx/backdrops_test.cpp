@@ -155,9 +155,13 @@ TEST_F(Backdrops, FrameBeginResetsTintsAndEndsWithScissorAndCulling) {
     write_u8(0x800D9B68 + 11, 9);
     write_u8(0x800D9B78, 9);
     write_u32(game::current_room, 14);  // extent 165
-    write_f32(cameras + 0x388, 0.0f);
-    write_f32(cameras + 0x380, 0.0f);
-    write_f32(view_shake_offsets + 0x0C, 180.0f);  // pitch 360 - 180 = 180 -> -180
+    // Each angle the camera's own plus the view shake's, none of them 0.
+    write_f32(cameras + 0x388, 50.0f);
+    write_f32(cameras + 0x380, 40.0f);
+    write_f32(cameras + 0x5EC, 35.0f);
+    write_f32(view_shake_offsets + 0x0C, 150.0f);  // pitch 360 - (150 + 50) = 160
+    write_f32(view_shake_offsets + 0x10, 25.0f);   // heading 360 - (25 + 40) = 295
+    write_f32(view_shake_offsets + 0x14, 145.0f);  // roll 145 + 35 = 180 -> -180
     write_f32(cameras + 0x2F8, 10.0f);  // the eye, off every axis
     write_f32(cameras + 0x2FC, 20.0f);
     write_f32(cameras + 0x300, 30.0f);
@@ -166,7 +170,7 @@ TEST_F(Backdrops, FrameBeginResetsTintsAndEndsWithScissorAndCulling) {
     const auto extent = neighbours.calls_to(game::fn::func_151108C4);
     ASSERT_EQ(extent.size(), 1u);
     EXPECT_EQ(extent[0].words({"eye_x", "eye_y", "eye_z", "pitch"}),
-              (std::vector<uint32_t>{float_bits(10.0f), float_bits(20.0f), float_bits(30.0f), float_bits(-180.0f)}));
+              (std::vector<uint32_t>{float_bits(10.0f), float_bits(20.0f), float_bits(30.0f), float_bits(160.0f)}));
     EXPECT_EQ(read_u8(0x800D9B68 + 11), 0);
     EXPECT_EQ(read_u8(0x800D9B78), 0);
     EXPECT_EQ(cmds.front().w0, 0xD9FFF9FFu);
@@ -176,8 +180,9 @@ TEST_F(Backdrops, FrameBeginResetsTintsAndEndsWithScissorAndCulling) {
     ASSERT_EQ(backdrop_args.size(), 8u);
     EXPECT_EQ(std::vector<uint32_t>(backdrop_args.begin() + 1, backdrop_args.begin() + 4),
               (std::vector<uint32_t>{float_bits(10.0f), float_bits(20.0f), float_bits(30.0f)}));
-    EXPECT_EQ(backdrop_args[4], float_bits(-180.0f)) << "pitch 180 becomes -180";
-    EXPECT_EQ(backdrop_args[5], float_bits(0.0f)) << "heading 360 becomes 0";
+    EXPECT_EQ(backdrop_args[4], float_bits(160.0f));
+    EXPECT_EQ(backdrop_args[5], float_bits(295.0f));
+    EXPECT_EQ(backdrop_args[6], float_bits(-180.0f)) << "roll 180 becomes -180";
     EXPECT_EQ(backdrop_args[7], 165u);
 }
 

@@ -479,6 +479,14 @@ TEST_F(FollowingSparks, TheBurstMakesSparksAndOneGlowAboveTheCharacter) {
     namespace gf = game::glow_follow;
     draws->script_u32({0});  // 15 sparks
     test::watch_library_copies(neighbours);
+    namespace et = game::effect_template;
+    std::vector<std::vector<uint32_t>> looks;
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context* c) {
+        const vaddr source = neighbours.last(game::fn::effect_from_template).address("source");
+        looks.push_back({game::load(r, source, et::geometry_set), game::load(r, source, et::combiner),
+                         game::load(r, source, et::render_mode)});
+        c->r2 = game::reg_of(effects + 0x200 * made++);
+    });
     call(game::char_spark_glow_burst, owner, 0xFFu, 1u);
     ASSERT_EQ(made, 16u);
     // Each tail is built once on the stack and copied in with memcpy.
@@ -490,6 +498,9 @@ TEST_F(FollowingSparks, TheBurstMakesSparksAndOneGlowAboveTheCharacter) {
     EXPECT_EQ(calls[0].u32("payload"), sf::size);
     EXPECT_EQ(calls[15].u32("payload"), gf::size);
     EXPECT_EQ(xyz(game::read_vec3(rdram, calls[0].address("source") + 0x30)), xyz(Vec3{10, 80, 30}));
+    // The templates as handed over: the sparks' combiner, then the glow's.
+    EXPECT_EQ(looks.front(), (std::vector<uint32_t>{0x00200005, 0x51, 3}));
+    EXPECT_EQ(looks.back(), (std::vector<uint32_t>{0x00200005, 0x44, 3}));
     for (uint32_t i = 0; i < 15; i++) {
         EXPECT_EQ(game::load(rdram, effects + 0x200 * i, sf::owner), owner);
         EXPECT_EQ(game::load(rdram, effects + 0x200 * i, sf::id), 7);
