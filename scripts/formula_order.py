@@ -62,6 +62,20 @@ def subtrees(t):
         yield from subtrees(t[2])
 
 
+def reorderable(t):
+    """Whether another grouping of the same operands and operators could be
+    read into the tree: a chain of sums or of products (a + b + c, a x b x c),
+    products and quotients mixed (a / b x c). A sum of products alone
+    (a + b x c) has one grouping."""
+    if is_leaf(t):
+        return False
+    for child in (t[1], t[2]):
+        if not is_leaf(child) and (child[0] == t[0] != "/" or {child[0], t[0]} == {"*", "/"} or
+                                   child[0] == t[0] == "/"):
+            return True
+    return reorderable(t[1]) or reorderable(t[2])
+
+
 def show(t):
     if is_leaf(t):
         return t[1]
@@ -214,7 +228,7 @@ class SpecParser:
 
 
 PART = re.compile(r"^# Part (\d+\.\d+)")
-ROUTINE_HEAD = re.compile(r"^(?:\d+\.\s+)?`(\w+)`?\s*\(")
+ROUTINE_HEAD = re.compile(r"^(?:\d+\.\s+)?`(\w+)(?:`?\s*\(|`:)")
 ROUTINE_NAME = re.compile(r"`(\w+)`")
 # "K1 the float at 0x800AA834", "T the float at 0x...", "F1, F2, F3 the floats at A, B, C"
 ALIAS = re.compile(r"(?<![\w`])((?:`?\w+`?,\s*)*`?\w+`?)\s+(?:is\s+|=\s+)?the\s+(?:float|word|value)s?\s+at\s+"
@@ -484,6 +498,7 @@ class Code:
     def __init__(self, game_dir):
         self.by_name, self.file_functions, self.includes = collections.defaultdict(list), {}, {}
         self.addr_names = collections.defaultdict(set)
+        self.field_names = collections.defaultdict(set)  # a record field's offset -> the names it is given
         self.routines = set()
         for root, _, files in os.walk(game_dir):
             for f in files:
@@ -501,6 +516,9 @@ class Code:
                                        else os.path.join(root, inc) for inc in re.findall(r'#include\s+"([^"]+)"', text)]
                 for name, value in re.findall(r"\b(\w+)\s*=\s*(0x80[0-9A-Fa-f]{6})\b", text):
                     self.addr_names[int(value, 16)].add(name)
+                for m in re.finditer(r"\b(\w+)\s*=\s*(0x[0-9A-Fa-f]{1,4})\b|\bX\((\w+),\s*(0x[0-9A-Fa-f]{1,4})\b", text):
+                    name, value = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
+                    self.field_names[int(value, 16)].add(name)
         self.parsed = {}
 
     @functools.lru_cache(maxsize=None)
@@ -545,6 +563,10 @@ def shape(t):
 
 
 # ---------------------------------------------------------------- judging
+# The random draws, which the code takes through helpers of its own.
+DRAWS = {"rand_unit": {"draw_unit", "rand_unit_of"}, "rand_u32": {"draw_u32"}}
+
+
 @functools.lru_cache(maxsize=None)
 def spec_name(text):
     return re.sub(r"[`|]", "", text).strip()
@@ -565,10 +587,15 @@ def ties(s, c, code, others=frozenset()):
         return 2 if words & names or f"{s[3]:08X}" in c[1].upper() else 1
     if c[2] == "num":
         return 1
+    if s[2] == "field":
+        offset = int(re.search(r"\+0x([0-9A-Fa-f]+)", s[1]).group(1), 16)
+        words = set(re.findall(r"\w+", c[1]))
+        held = {int(h, 16) for h in re.findall(r"\b0x([0-9A-Fa-f]{1,4})\b", c[1])}
+        return 2 if words & code.field_names.get(offset, set()) or offset in held else 1
     name = spec_name(s[1])
     words = re.findall(r"[A-Za-z]\w*", c[1])
     base = name.split()[0] if name else ""
-    if base in words:
+    if base in words or set(words) & DRAWS.get(base, set()):
         return 2
     folded = base.lower()
     if folded not in others and \
@@ -706,13 +733,14 @@ def main(argv):
     args = ap.parse_args(argv)
     code = Code(args.game_dir)
     formulas = [f for f in spec_formulas(args.spec_dir) if not args.part or f.part in args.part]
-    counts, reasons = collections.Counter(), collections.Counter()
+    counts, reasons, chains = collections.Counter(), collections.Counter(), collections.Counter()
     for f in formulas:
         verdict, reason, trees, fn, part = judge_by_parts(f, code)
         if reason == "no routine of the Part in the game's code":
             counts["outside"] += 1
             continue
         counts[verdict] += 1
+        chains[verdict] += reorderable(f.tree)
         reasons[reason] += verdict == "cannot"
         if verdict == "differs" or args.all:
             where = f"{os.path.relpath(fn.file, os.path.dirname(os.path.abspath(args.game_dir)))}:{fn.line} " \
@@ -725,9 +753,14 @@ def main(argv):
                 print(f"    code    {show(c)}  [{where}]")
             if reason:
                 print(f"    {reason}")
+            if verdict == "differs" and f.part.startswith("0."):
+                print("    a short account (Part 0.N): where the routine's own Part says otherwise, that Part holds")
     print(f"formulas in game Parts: {counts['matched'] + counts['differs'] + counts['cannot']}; "
           f"matched {counts['matched']}; differs {counts['differs']}; cannot judge {counts['cannot']}; "
           f"outside the game's code {counts['outside']}")
+    print(f"    of which with more than one grouping (a chain of sums or products, products and quotients mixed): "
+          f"{sum(chains.values())}; matched {chains['matched']}; differs {chains['differs']}; "
+          f"cannot judge {chains['cannot']}")
     for reason, n in reasons.most_common():
         if n:
             print(f"    cannot judge, {reason}: {n}")
