@@ -2,22 +2,24 @@
 """Sets the float formulas of three or more terms a description writes against
 the grouping the game's code computes them in.
 
-Usage: formula_order.py SPEC_DIR GAME_DIR [--part S.NNN] [--all]
+Usage: formula_order.py DESCRIPTIONS_DIR GAME_DIR [--section S.NNN] [--all]
 
 Float sums and products do not reassociate: (a x b) x c and a x (b x c) may
 differ in the last bit, so a formula is computed in the order it is written
 (left to right where no brackets say otherwise, a power before the product
-it stands in). The aid reads every formula of three or more operands in a
-Part's lines (x, *, x between operands, ·, ÷, /, +, −, -, ² and ³, with its
-brackets), finds the code of the routines the Part names (their RECOMP_FUNC
-bodies under GAME_DIR, the helpers of the same file and of the headers it
-includes that they call, with single-assignment locals read in), and sets the
-formula's tree against every code expression of the same operators and as
-many operands: two trees agree when one is the other with the operands of a
-sum or a product swapped (a + b and b + a are exact). Operands are tied by
-value (numbers), by the address a constant names (the float at 0x800BE9A8 ->
-frame_time_inverse) and by name; a formula none of whose operands ties to
-the code cannot be judged.
+it stands in, a sum on a base adding its whole right side). The aid reads
+every formula of three or more operands in the sections' lines (x, *, x
+between operands, ·, ÷, /, +, −, -, ² and ³, with their brackets), finds the
+code of the routines the section names (their RECOMP_FUNC bodies under
+GAME_DIR, the helpers of the same file and of the headers it includes that
+they call, with single-assignment locals read in), and sets the formula's
+tree against every code expression of the same operators and as many
+operands: two trees agree when one is the other with the operands of a sum
+or a product swapped (a + b and b + a are exact). Operands are tied by value
+(numbers), by the address or record offset a constant names (the float at
+0x800BE9A8 -> frame_time_inverse) and by name; at least two of them, and
+half, must tie for a judgement. A formula the code holds nowhere whole is
+judged by its parts of three or more operands.
 
 Printed: each formula whose grouping differs from every code expression of
 its shape (DIFFERS), and, with --all, those it matched and those it cannot
@@ -90,11 +92,11 @@ def number(text):
         return None
 
 
-# ---------------------------------------------------------------- the Parts
+# ---------------------------------------------------------------- the descriptions
 STOP = set("""an the of is are to and or with when by in at for from on as its it be that this each per than then
 else if not no one two three four half all any both every which while until into onto over under
 between after before times minus plus""".split())
-SPEC_TOKEN = re.compile(r"""
+WRITTEN_TOKEN = re.compile(r"""
     (?P<code>`[^`]*`)
   | (?P<addr>(?:the\s+)?(?:game-data\s+)?(?:float|word|s8|u8|s16|u16|s32|u32|byte|half|short|value)s?(?:\s+at)?\s+(?P<hex>0x[0-9A-Fa-f]{8}))
   | (?P<field>(?:(?!x\s)[A-Za-z_]\w*\s+)?\+0x[0-9A-Fa-f]+)
@@ -107,9 +109,9 @@ SPEC_TOKEN = re.compile(r"""
 MUL, DIV, ADD, SUB = {"×", "·", "*", "x"}, {"÷", "/"}, {"+"}, {"−", "-"}
 
 
-def spec_tokens(line):
+def written_tokens(line):
     out = []
-    for m in SPEC_TOKEN.finditer(line):
+    for m in WRITTEN_TOKEN.finditer(line):
         kind = m.lastgroup if m.lastgroup != "hex" else "addr"
         if m.group(0) == "(" and m.start() > 0 and (line[m.start() - 1].isalnum() or line[m.start() - 1] in "_`"):
             out.append(("call", "(", None))  # a function's arguments: sin(a), `f`(x)
@@ -124,7 +126,7 @@ def spec_tokens(line):
     return out
 
 
-class SpecParser:
+class WrittenParser:
     """A greedy parser of one formula from a token position: ends at the first
     token that continues no formula (a word of the prose, a comma)."""
 
@@ -227,37 +229,37 @@ class SpecParser:
         return None, i
 
 
-PART = re.compile(r"^# Part (\d+\.\d+)")
+SECTION = re.compile(r"^# \w+ (\d+\.\d+)")  # "# Word 38.145: title"
 ROUTINE_HEAD = re.compile(r"^(?:\d+\.\s+)?`(\w+)(?:`?\s*\(|`:)")
 ROUTINE_NAME = re.compile(r"`(\w+)`")
 # "K1 the float at 0x800AA834", "T the float at 0x...", "F1, F2, F3 the floats at A, B, C"
 ALIAS = re.compile(r"(?<![\w`])((?:`?\w+`?,\s*)*`?\w+`?)\s+(?:is\s+|=\s+)?the\s+(?:float|word|value)s?\s+at\s+"
                    r"((?:0x[0-9A-Fa-f]{8},?\s*(?:and\s+)?)+)")
-Formula = collections.namedtuple("Formula", "part file line text tree routine part_routines")
+Formula = collections.namedtuple("Formula", "section file line text tree routine section_routines")
 
 
-def spec_formulas(spec_dir):
-    """Every formula of three or more operands in the Parts, with the routine
-    whose steps it stands in (the last `name(...)` heading) and the Part's
-    other routines."""
+def written_formulas(descriptions_dir):
+    """Every formula of three or more operands in the descriptions' sections,
+    with the routine whose steps it stands in (the last `name(...)` heading)
+    and the section's other routines."""
     found = []
-    for name in sorted(os.listdir(spec_dir)):
+    for name in sorted(os.listdir(descriptions_dir)):
         if not name.endswith(".md"):
             continue
-        path = os.path.join(spec_dir, name)
+        path = os.path.join(descriptions_dir, name)
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
-        part, start = None, 0
-        for n, line in enumerate(lines + ["# Part 0.0"]):  # the last Part ends with the file
-            m = PART.match(line)
+        section, start = None, 0
+        for n, line in enumerate(lines + ["# End 0.0"]):  # the last section ends with the file
+            m = SECTION.match(line)
             if m:
-                if part:
-                    found += part_formulas(part, name, lines, start, n)
-                part, start = m.group(1), n
+                if section:
+                    found += section_formulas(section, name, lines, start, n)
+                section, start = m.group(1), n
     return found
 
 
-def part_formulas(part, file, lines, start, end):
+def section_formulas(section, file, lines, start, end):
     text = "\n".join(lines[start:end])
     routines = sorted(set(ROUTINE_NAME.findall(text)))
     aliases = {}
@@ -276,8 +278,8 @@ def part_formulas(part, file, lines, start, end):
             routine = m.group(1)
         if re.fullmatch(r"[|:\- ]*", line):
             continue  # a table's rule
-        toks = spec_tokens(line)
-        parser = SpecParser(toks, aliases)
+        toks = written_tokens(line)
+        parser = WrittenParser(toks, aliases)
         i = 0
         while i < len(toks):
             if not parser.operand_start(i):
@@ -291,7 +293,7 @@ def part_formulas(part, file, lines, start, end):
                     tree, j = ("+", tree, rhs), j2
             if tree is not None and len(leaves(tree)) >= 3 and sum(ops(tree).values()) >= 2 and \
                     any(x[2] != "field" for x in leaves(tree)):
-                out.append(Formula(part, file, n + 1, " ".join(t[1] for t in toks[i:j]), tree, routine, routines))
+                out.append(Formula(section, file, n + 1, " ".join(t[1] for t in toks[i:j]), tree, routine, routines))
             i = max(j, i + 1)
     return out
 
@@ -568,13 +570,13 @@ DRAWS = {"rand_unit": {"draw_unit", "rand_unit_of"}, "rand_u32": {"draw_u32"}}
 
 
 @functools.lru_cache(maxsize=None)
-def spec_name(text):
+def written_name(text):
     return re.sub(r"[`|]", "", text).strip()
 
 
 @functools.lru_cache(maxsize=None)
 def ties(s, c, code, others=frozenset()):
-    """Whether the Part's operand s names the code's operand c, and how
+    """Whether the written operand s names the code's operand c, and how
     surely: 2 tied (a number, an address, a name), 1 free (any operand).
     A name ties in another case only where the formula's other operands
     (others, their first words) do not use that case (T and t, but V apart
@@ -592,7 +594,7 @@ def ties(s, c, code, others=frozenset()):
         words = set(re.findall(r"\w+", c[1]))
         held = {int(h, 16) for h in re.findall(r"\b0x([0-9A-Fa-f]{1,4})\b", c[1])}
         return 2 if words & code.field_names.get(offset, set()) or offset in held else 1
-    name = spec_name(s[1])
+    name = written_name(s[1])
     words = re.findall(r"[A-Za-z]\w*", c[1])
     base = name.split()[0] if name else ""
     if base in words or set(words) & DRAWS.get(base, set()):
@@ -610,9 +612,9 @@ def hard(s):
 
 
 def same(s, c, code, named, env):
-    """Whether the Part's tree s is the code's tree c, a sum's or a product's
-    two sides taken in either order; env ties each Part operand to one code
-    operand, and a Part operand the code expression names (named) goes to
+    """Whether the written tree s is the code's tree c, a sum's or a product's
+    two sides taken in either order; env ties each written operand to one code
+    operand, and a written operand the code expression names (named) goes to
     that operand only. Yields each way it holds."""
     if is_leaf(s):
         if not is_leaf(c):
@@ -635,7 +637,7 @@ def same(s, c, code, named, env):
 
 
 def tied_operands(sl, cl, code, others):
-    """How many of the Part's operands sl tie by number, address or name to
+    """How many of the written operands sl tie by number, address or name to
     distinct code operands cl when each goes to one (a number, an address, a
     name in backticks or a name the code expression holds only to its own),
     or None when they cannot all be placed."""
@@ -661,12 +663,12 @@ def judge(formula, code):
     operands are the formula's (at least two and half of them tied) either
     hold its grouping (matched) or none does (differs)."""
     names = [formula.routine] if formula.routine in code.routines else []
-    names += [r for r in formula.part_routines if r in code.routines and r not in names]
+    names += [r for r in formula.section_routines if r in code.routines and r not in names]
     if not names:
-        return "cannot", "no routine of the Part in the game's code", [], None
+        return "cannot", "no routine of its section in the game's code", [], None
     s = formula.tree
     sl, o = leaves(s), ops(s)
-    others = frozenset(spec_name(x[1]).split()[0] for x in sl if spec_name(x[1]))
+    others = frozenset(written_name(x[1]).split()[0] for x in sl if written_name(x[1]))
     shaped = held = 0
     near = []
     for routine in names:
@@ -705,7 +707,7 @@ def judge_by_parts(formula, code):
     differs makes it differ, parts all matched match it. Gives the verdict,
     the reason, the code trees, the function and the tree judged."""
     verdict, reason, trees, fn = judge(formula, code)
-    if verdict != "cannot" or reason == "no routine of the Part in the game's code":
+    if verdict != "cannot" or reason == "no routine of its section in the game's code":
         return verdict, reason, trees, fn, formula.tree
     parts = [t for t in (formula.tree[1], formula.tree[2]) if not is_leaf(t) and len(leaves(t)) >= 3]
     results = [judge_by_parts(formula._replace(tree=t), code) for t in parts]
@@ -726,17 +728,17 @@ def is_float(c, float_names):
 
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("spec_dir")
+    ap.add_argument("descriptions_dir")
     ap.add_argument("game_dir")
-    ap.add_argument("--part", action="append", help="only these Parts (S.NNN)")
+    ap.add_argument("--section", action="append", help="only these sections (S.NNN)")
     ap.add_argument("--all", action="store_true", help="also print the formulas matched and those not judged")
     args = ap.parse_args(argv)
     code = Code(args.game_dir)
-    formulas = [f for f in spec_formulas(args.spec_dir) if not args.part or f.part in args.part]
+    formulas = [f for f in written_formulas(args.descriptions_dir) if not args.section or f.section in args.section]
     counts, reasons, chains = collections.Counter(), collections.Counter(), collections.Counter()
     for f in formulas:
         verdict, reason, trees, fn, part = judge_by_parts(f, code)
-        if reason == "no routine of the Part in the game's code":
+        if reason == "no routine of its section in the game's code":
             counts["outside"] += 1
             continue
         counts[verdict] += 1
@@ -745,7 +747,7 @@ def main(argv):
         if verdict == "differs" or args.all:
             where = f"{os.path.relpath(fn.file, os.path.dirname(os.path.abspath(args.game_dir)))}:{fn.line} " \
                     f"{fn.name}" if fn else ""
-            print(f"{verdict.upper()} Part {f.part} ({f.file}:{f.line}) {f.text}")
+            print(f"{verdict.upper()} {f.section} ({f.file}:{f.line}) {f.text}")
             print(f"    written {show(f.tree)}")
             if part is not f.tree:
                 print(f"    part    {show(part)}")
@@ -753,9 +755,9 @@ def main(argv):
                 print(f"    code    {show(c)}  [{where}]")
             if reason:
                 print(f"    {reason}")
-            if verdict == "differs" and f.part.startswith("0."):
-                print("    a short account (Part 0.N): where the routine's own Part says otherwise, that Part holds")
-    print(f"formulas in game Parts: {counts['matched'] + counts['differs'] + counts['cannot']}; "
+            if verdict == "differs" and f.section.startswith("0."):
+                print("    a short account (a 0.N section): where the routine's own section says otherwise, that one holds")
+    print(f"formulas in the game's sections: {counts['matched'] + counts['differs'] + counts['cannot']}; "
           f"matched {counts['matched']}; differs {counts['differs']}; cannot judge {counts['cannot']}; "
           f"outside the game's code {counts['outside']}")
     print(f"    of which with more than one grouping (a chain of sums or products, products and quotients mixed): "

@@ -16,7 +16,7 @@ import unittest
 SCRIPT = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "formula_order.py")
 
-PIECE = """# Part 9.101: Fixture motions
+MOTIONS = """# Section 9.101: Fixture motions
 
 **Algorithms**
 
@@ -27,7 +27,7 @@ PIECE = """# Part 9.101: Fixture motions
 
 `fall_update(o)`: drop = ½ g dt²; rest = g x w x 3.5; spread = (w - 7.0) x 1.5 x q.
 
-# Part 9.102: Elsewhere
+# Section 9.102: Elsewhere
 
 `host_only(x)`: x = a x b x c.
 """
@@ -68,16 +68,16 @@ class FormulaOrder(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.TemporaryDirectory()
-        spec, game = os.path.join(cls.dir.name, "spec"), os.path.join(cls.dir.name, "game")
-        os.makedirs(spec)
+        written, game = os.path.join(cls.dir.name, "descriptions"), os.path.join(cls.dir.name, "game")
+        os.makedirs(written)
         os.makedirs(os.path.join(game, "include", "game", "fixture"))
         os.makedirs(os.path.join(game, "fixture"))
-        for path, text in ((os.path.join(spec, "piece-01.md"), PIECE),
+        for path, text in ((os.path.join(written, "motions.md"), MOTIONS),
                            (os.path.join(game, "include", "game", "fixture", "motions.h"), HEADER),
                            (os.path.join(game, "fixture", "motions.cpp"), SOURCE)):
             with open(path, "w") as f:
                 f.write(text)
-        run = subprocess.run([sys.executable, SCRIPT, spec, game, "--all"], capture_output=True, text=True)
+        run = subprocess.run([sys.executable, SCRIPT, written, game, "--all"], capture_output=True, text=True)
         cls.out, cls.err, cls.code = run.stdout, run.stderr, run.returncode
         cls.blocks = {}
         for block in cls.out.split("\n")[:-1]:
@@ -140,10 +140,10 @@ class FormulaOrder(unittest.TestCase):
         self.assertEqual(verdict, "CANNOT")
         self.assertIn("no code expression of its operators and operand count", lines)
 
-    def test_counts_leave_out_parts_without_game_code(self):
+    def test_counts_leave_out_sections_without_game_code(self):
         self.assertNotIn("host_only", self.out)
         self.assertNotIn("a x b x c", self.out)
-        self.assertIn("formulas in game Parts: 7; matched 3; differs 3; cannot judge 1; outside the game's code 1",
+        self.assertIn("formulas in the game's sections: 7; matched 3; differs 3; cannot judge 1; outside the game's code 1",
                       self.out)
 
 
