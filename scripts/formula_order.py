@@ -657,17 +657,28 @@ def tied_operands(sl, cl, code, others):
     return best[0]
 
 
-def judge(formula, code):
-    """("matched" | "differs" | "cannot", reason, code trees, function): the
-    code expressions of the formula's operators and operand count whose
-    operands are the formula's (at least two and half of them tied) either
-    hold its grouping (matched) or none does (differs)."""
-    names = [formula.routine] if formula.routine in code.routines else []
-    names += [r for r in formula.section_routines if r in code.routines and r not in names]
-    if not names:
-        return "cannot", "no routine of its section in the game's code", [], None
-    s = formula.tree
-    sl, o = leaves(s), ops(s)
+def distributed(t):
+    """The trees with one product or quotient over a sum taken term by term:
+    k x (a + b) as k x a + k x b, (a + b) / k as a / k + b / k."""
+    if is_leaf(t):
+        return
+    op, left, right = t
+    if op == "*" and not is_leaf(right) and right[0] == "+":
+        yield ("+", (op, left, right[1]), (op, left, right[2]))
+    if op in "*/" and not is_leaf(left) and left[0] == "+":
+        yield ("+", (op, left[1], right), (op, left[2], right))
+    for d in distributed(left):
+        yield (op, d, right)
+    for d in distributed(right):
+        yield (op, left, d)
+
+
+def candidates(s, names, formula, code):
+    """The code expressions of the tree's shape in the routines' code: the
+    one that holds its grouping with its function, or None; those whose
+    operands are the tree's (at least two and half tied) but grouped
+    otherwise; and how many had its shape, how many its operands."""
+    sl = leaves(s)
     others = frozenset(written_name(x[1]).split()[0] for x in sl if written_name(x[1]))
     shaped = held = 0
     near = []
@@ -685,15 +696,39 @@ def judge(formula, code):
                     continue
                 named = {x[1] for x in sl if any(ties(x, y, code, others) == 2 for y in cl)}
                 if next(same(s, c, code, (named, others), {}), None) is not None:
-                    return "matched", "", [c], fn
+                    return (c, fn, float_names), [], shaped, held
                 near.append((c, fn, float_names))
         if near and routine == formula.routine:
             break  # the steps' own routine decides where it holds the formula
+    return None, near, shaped, held
+
+
+def integer_only(found):
+    return all(not any(is_float(x, fl) for x in leaves(c)) for c, _, fl in found)
+
+
+def judge(formula, code):
+    """("matched" | "differs" | "cannot", reason, code trees, function): the
+    code expressions of the formula's operators and operand count whose
+    operands are the formula's either hold its grouping (matched) or none
+    does (differs); one that holds it with a bracket scaled term by term
+    differs too."""
+    names = [formula.routine] if formula.routine in code.routines else []
+    names += [r for r in formula.section_routines if r in code.routines and r not in names]
+    if not names:
+        return "cannot", "no routine of its section in the game's code", [], None
+    s = formula.tree
+    match, near, shaped, held = candidates(s, names, formula, code)
+    if match:
+        return "matched", "", [match[0]], match[1]
     if near:
-        kinds = {"float" if any(is_float(x, fl) for x in leaves(c)) else "integer" for c, _, fl in near}
-        if kinds == {"integer"} and "/" not in o:
+        if integer_only(near) and "/" not in ops(s):
             return "matched", "integer: exact in any grouping", [near[0][0]], near[0][1]
         return "differs", "", list(dict.fromkeys(c for c, _, _ in near)), near[0][1]
+    for variant in distributed(s):
+        match = candidates(variant, names, formula, code)[0]
+        if match and not (integer_only([match]) and "/" not in ops(s)):
+            return "differs", "the code scales a bracket term by term", [match[0]], match[1]
     if held:
         return "cannot", "too few of its operands tied to the code's", [], None
     if shaped:

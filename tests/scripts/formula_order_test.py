@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs scripts/formula_order.py on a small description and game: a product
 of three factors held as written with its sides swapped, one grouped
-otherwise, a scaled sum on a base written with +=, a half times a square, a
-constant named by its address, a formula spread over locals, an integer sum
-(exact in any grouping) and one the code does not hold.
+otherwise, a scaled sum on a base written with +=, a part a helper computes,
+a half times a square, a constant named by its address, a formula spread
+over locals, an integer sum (exact in any grouping), a bracket the code
+scales term by term and one the code does not hold.
 
     formula_order_test.py SCRIPT
 """
@@ -25,7 +26,7 @@ MOTIONS = """# Section 9.101: Fixture motions
 2. V += (-v) x T x ((u2 x 202.0 + 208.0) x K2) per component, with T the float at 0x800BE9A8 and K2 the float at 0x800AA838.
 3. y += v x dt + 0.5 x a x dt; count = 20 + head + tail.
 
-`fall_update(o)`: drop = ½ g dt²; rest = g x w x 3.5; spread = (w - 7.0) x 1.5 x q.
+`fall_update(o)`: drop = ½ g dt²; rest = g x w x 3.5; spread = (w - 7.0) x 1.5 x q; sway = 1.75 x (g - w).
 
 # Section 9.102: Elsewhere
 
@@ -59,6 +60,7 @@ RECOMP_FUNC void fall_update(uint8_t* rdram, recomp_context* ctx) {
     const float g = ctx->f12.fl, dt = ctx->f14.fl, w = bits_float(ctx->r6);
     ctx->f0.fl = 0.5f * g * (dt * dt);
     ctx->f2.fl = g * (w * 3.5f);
+    ctx->f4.fl = 1.75f * g - 1.75f * w;
 }
 } // namespace game
 """
@@ -135,15 +137,20 @@ class FormulaOrder(unittest.TestCase):
         self.assertIn("code    (g=ctx->f12.fl * (w=bits_float(ctx->r6) * 3.5f))  "
                       "[game/fixture/motions.cpp:19 fall_update]", lines)
 
+    def test_a_bracket_scaled_term_by_term_differs(self):
+        verdict, lines = self.verdict("1.75 x ( g - w )")
+        self.assertEqual(verdict, "DIFFERS")
+        self.assertIn("the code scales a bracket term by term", lines)
+
     def test_what_the_code_does_not_hold_is_listed_with_its_reason(self):
         verdict, lines = self.verdict("( w - 7.0 ) x 1.5 x q")
         self.assertEqual(verdict, "CANNOT")
-        self.assertIn("no code expression of its operators and operand count", lines)
+        self.assertIn("code expressions of its shape, none of its operands", lines)
 
     def test_counts_leave_out_sections_without_game_code(self):
         self.assertNotIn("host_only", self.out)
         self.assertNotIn("a x b x c", self.out)
-        self.assertIn("formulas in the game's sections: 7; matched 3; differs 3; cannot judge 1; outside the game's code 1",
+        self.assertIn("formulas in the game's sections: 8; matched 3; differs 4; cannot judge 1; outside the game's code 1",
                       self.out)
 
 
