@@ -126,15 +126,40 @@ def written_tokens(line):
     return out
 
 
-class WrittenParser:
+class Sums:
+    """Sums of products left to right, the part both readers share: a reader
+    says which token adds (adds) and reads the products."""
+
+    def peek(self, i):
+        return self.t[i] if i < len(self.t) else ("end", "", None)
+
+    def sum(self, i):
+        left, i = self.product(i)
+        while left is not None and self.adds(i):
+            right, j = self.product(i + 1)
+            if right is None:
+                break
+            left, i = ("+", left, right), j
+        return left, i
+
+    def bracket(self, i):
+        """The sum in the brackets opening at i, or None when they hold more
+        (a list, a comparison)."""
+        inner, j = self.sum(i + 1)
+        if inner is not None and self.peek(j)[1] == ")":
+            return inner, j + 1
+        return None, i
+
+
+class WrittenParser(Sums):
     """A greedy parser of one formula from a token position: ends at the first
     token that continues no formula (a word of the prose, a comma)."""
 
     def __init__(self, toks, aliases):
         self.t, self.aliases = toks, aliases
 
-    def peek(self, i):
-        return self.t[i] if i < len(self.t) else ("end", "", None)
+    def adds(self, i):
+        return self.binop(i) in ADD | SUB
 
     def operand_start(self, i):
         k, text, _ = self.peek(i)
@@ -153,15 +178,6 @@ class WrittenParser:
         """A short name right after a number: its factor (½ a, 6 r, 0.75 F)."""
         k, text, _ = self.peek(i)
         return k == "word" and text.lower() not in STOP and text != "x" and (len(text) <= 2 or text[-1] == "'")
-
-    def sum(self, i):
-        left, i = self.product(i)
-        while left is not None and self.binop(i) in ADD | SUB:
-            right, j = self.product(i + 1)
-            if right is None:
-                break
-            left, i = ("+", left, right), j
-        return left, i
 
     def product(self, i):
         left, i = self.unary(i)
@@ -194,10 +210,7 @@ class WrittenParser:
     def atom(self, i):
         k, text, value = self.peek(i)
         if text == "(":
-            inner, j = self.sum(i + 1)
-            if inner is not None and self.peek(j)[1] == ")":
-                return inner, j + 1
-            return None, i
+            return self.bracket(i)
         if text == "√":
             inner, j = self.atom(i + 1)
             return (leaf("√" + show(inner)), j) if inner is not None else (None, i)
@@ -315,50 +328,43 @@ def cpp_tokens(text):
     return [(m.lastgroup, m.group(0), m.start()) for m in CPP_TOKEN.finditer(text)]
 
 
+def block_end(text, i):
+    """The index past the brace block opening at i."""
+    depth = 0
+    while i < len(text):
+        depth += {"{": 1, "}": -1}.get(text[i], 0)
+        i += 1
+        if depth == 0:
+            break
+    return i
+
+
 def functions(path, text):
     """The function bodies of a source file (namespace, struct and class
-    blocks are read through): (name, file, line, body text)."""
+    blocks are read through, initialisers and enums passed over): (name,
+    file, line, body text)."""
     text = strip(text)
-    out, stack, head_start = [], [], 0
-    i = 0
+    out, head_start, i = [], 0, 0
     while i < len(text):
         c = text[i]
         if c in ";}":
-            if c == "}" and stack:
-                stack.pop()
             head_start = i + 1
         elif c == "{":
             head = text[head_start:i]
-            transparent = re.search(r"\b(namespace|struct|class|union)\b[^=()]*$", head) or \
-                re.search(r'extern\s+"', head)
             call = re.search(r"(\w+)\s*\([^{}]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:->\s*[\w:<>]+\s*)?$", head)
-            if transparent:
-                stack.append("ns")
+            if re.search(r"\b(namespace|struct|class|union)\b[^=()]*$", head) or re.search(r'extern\s+"', head):
                 head_start = i + 1
-            elif call and call.group(1) not in ("if", "for", "while", "switch", "catch", "return"):
-                end, depth = i, 0
-                while end < len(text):
-                    depth += {"{": 1, "}": -1}.get(text[end], 0)
-                    end += 1
-                    if depth == 0:
-                        break
-                out.append(Function(call.group(1), path, text.count("\n", 0, i) + 1, text[i:end]))
-                i, head_start = end, end
-                continue
-            else:  # an initialiser or an enum: skip it
-                end, depth = i, 0
-                while end < len(text):
-                    depth += {"{": 1, "}": -1}.get(text[end], 0)
-                    end += 1
-                    if depth == 0:
-                        break
-                i = end
+            else:
+                end = block_end(text, i)
+                if call and call.group(1) not in ("if", "for", "while", "switch", "catch", "return"):
+                    out.append(Function(call.group(1), path, text.count("\n", 0, i) + 1, text[i:end]))
+                i = head_start = end
                 continue
         i += 1
     return out
 
 
-class CodeParser:
+class CodeParser(Sums):
     """Every arithmetic expression of a body: + - * / over operands (numbers,
     names and member chains, calls and casts as one operand each, whose
     arguments are read as expressions of their own), with x op= e read as
@@ -369,9 +375,6 @@ class CodeParser:
         self.exprs = []
         self.locals, self.assigned, self.float_names = {}, collections.Counter(), set()
         self.read_all()
-
-    def peek(self, i):
-        return self.t[i] if i < len(self.t) else ("end", "", 0)
 
     def read_all(self):
         i, decl_type = 0, None
@@ -406,14 +409,8 @@ class CodeParser:
         k, text, _ = self.peek(i)
         return k in ("num", "id") or text in ("(", "-")
 
-    def sum(self, i):
-        left, i = self.product(i)
-        while left is not None and self.peek(i)[1] in ("+", "-"):
-            right, j = self.product(i + 1)
-            if right is None:
-                break
-            left, i = ("+", left, right), j
-        return left, i
+    def adds(self, i):
+        return self.peek(i)[1] in ("+", "-")
 
     def product(self, i):
         left, i = self.unary(i)
@@ -444,10 +441,7 @@ class CodeParser:
     def primary(self, i):
         k, text, _ = self.peek(i)
         if text == "(":
-            inner, j = self.sum(i + 1)
-            if inner is not None and self.peek(j)[1] == ")":
-                return inner, j + 1
-            return None, i
+            return self.bracket(i)
         if k == "num":
             return leaf(text, "num", number(text.replace("'", ""))), i + 1
         if k != "id" or text in ("return", "if", "while", "for", "else", "case", "const", "auto") or \
