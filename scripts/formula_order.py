@@ -110,6 +110,7 @@ MUL, DIV, ADD, SUB = {"×", "·", "*", "x"}, {"÷", "/"}, {"+"}, {"−", "-"}
 
 
 def written_tokens(line):
+    line = re.sub(r"\[(0x[0-9A-Fa-f]{8})\]", r"the value at \1", line)  # "[0x800A1034]": the word there
     out = []
     for m in WRITTEN_TOKEN.finditer(line):
         kind = m.lastgroup if m.lastgroup != "hex" else "addr"

@@ -2,7 +2,7 @@
 """Runs scripts/formula_order.py on a small description and game: a product
 of three factors held as written with its sides swapped, one grouped
 otherwise, a scaled sum on a base written with +=, a part a helper computes,
-a half times a square, a constant named by its address, a formula spread
+a half times a square, constants named by their addresses, a formula spread
 over locals, an integer sum (exact in any grouping), a bracket the code
 scales term by term and one the code does not hold.
 
@@ -22,7 +22,7 @@ MOTIONS = """# Section 9.101: Fixture motions
 **Algorithms**
 
 `drift_update(o)`:
-1. Accumulator += d x (float 0x800AA848) x `frame_time`.
+1. Accumulator += d x [0x800AA848] x `frame_time`.
 2. V += (-v) x T x ((u2 x 202.0 + 208.0) x K2) per component, with T the float at 0x800BE9A8 and K2 the float at 0x800AA838.
 3. y += v x dt + 0.5 x a x dt; count = 20 + head + tail.
 
@@ -101,10 +101,10 @@ class FormulaOrder(unittest.TestCase):
     def test_a_part_in_a_helper_the_routine_calls(self):
         # The scaled term d x K x frame_time, which a helper computes as
         # d x (K x frame_time), is judged as a part of the whole.
-        verdict, lines = self.verdict("Accumulator += d x ( float 0x800AA848 ) x `frame_time`")
+        verdict, lines = self.verdict("Accumulator += d x the value at 0x800AA848 x `frame_time`")
         self.assertEqual(verdict, "DIFFERS")
-        self.assertIn("written (Accumulator + ((d * float 0x800AA848) * `frame_time`))", lines)
-        self.assertIn("part    ((d * float 0x800AA848) * `frame_time`)", lines)
+        self.assertIn("written (Accumulator + ((d * the value at 0x800AA848) * `frame_time`))", lines)
+        self.assertIn("part    ((d * the value at 0x800AA848) * `frame_time`)", lines)
         self.assertIn("code    (d * (read_f32(rdram,rate_factor) * read_f32(rdram,frame_time)))  "
                       "[game/fixture/motions.cpp:4 scaled]", lines)
 
