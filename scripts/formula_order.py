@@ -98,7 +98,7 @@ else if not no one two three four half all any both every which while until into
 between after before times minus plus""".split())
 WRITTEN_TOKEN = re.compile(r"""
     (?P<code>`[^`]*`)
-  | (?P<addr>(?:the\s+)?(?:game-data\s+)?(?:float|word|s8|u8|s16|u16|s32|u32|byte|half|short|value)s?(?:\s+at)?\s+(?P<hex>0x[0-9A-Fa-f]{8}))
+  | (?P<addr>(?:the\s+)?(?:game-data\s+)?(?:float\s+constant|float|f32|constant|word|s8|u8|s16|u16|s32|u32|byte|half|short|value)s?(?:\s+at)?\s+(?P<hex>0x[0-9A-Fa-f]{8}))
   | (?P<field>(?:(?!x\s)[A-Za-z_]\w*\s+)?\+0x[0-9A-Fa-f]+)
   | (?P<abs>\|[^|\s](?:[^|]{0,30}[^|\s])?\|)
   | (?P<num>\d+\.\d+|0x[0-9A-Fa-f]+|\d+(?![\w-])|\d+(?=[A-Za-z]\b)|½)
@@ -110,7 +110,9 @@ MUL, DIV, ADD, SUB = {"×", "·", "*", "x"}, {"÷", "/"}, {"+"}, {"−", "-"}
 
 
 def written_tokens(line):
-    line = re.sub(r"\[(0x[0-9A-Fa-f]{8})\]", r"the value at \1", line)  # "[0x800A1034]": the word there
+    # "[0x800A1034]", "K(0x800AA2F4)": the word there.
+    line = re.sub(r"\[(0x[0-9A-Fa-f]{8})\]|\b[KkFf]\((0x[0-9A-Fa-f]{8})\)",
+                  lambda m: f"the value at {m.group(1) or m.group(2)}", line)
     out = []
     for m in WRITTEN_TOKEN.finditer(line):
         kind = m.lastgroup if m.lastgroup != "hex" else "addr"
