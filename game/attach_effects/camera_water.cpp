@@ -197,7 +197,8 @@ RECOMP_FUNC void lens_drop_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const float dt = read_f32(rdram, frame_time);
     const float v = read_f32(rdram, d + ld::tail + ld::speed), a = read_f32(rdram, d + ld::tail + ld::acceleration);
-    write_f32(rdram, d + screen_effect::y, read_f32(rdram, d + screen_effect::y) + v * dt + 0.5f * a * dt);
+    // The move is summed whole before it joins y.
+    write_f32(rdram, d + screen_effect::y, read_f32(rdram, d + screen_effect::y) + (v * dt + 0.5f * a * dt));
     const float speed = v + a * dt;
     write_f32(rdram, d + ld::tail + ld::speed, speed);
     write_f32(rdram, d + screen_effect::scale_y,

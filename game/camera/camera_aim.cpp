@@ -528,9 +528,10 @@ void aim_aiming(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind, flo
             const vaddr own = load(rdram, followed(rdram, c), chr::player_state);
             const float r = static_cast<float>(load(rdram, own, ps::recoil_counter) >> 8);
             if (held_buttons(rdram, c) & button_z) {
+                // The last kick less the new one, then added to the target.
                 put(rdram, c, cam::aim_pitch_target, get(rdram, c, cam::aim_pitch_target) +
-                                                         get(rdram, c, cam::aim_recoil_last) -
-                                                         r * rodata(rdram, aim_recoil_scale));
+                                                         (get(rdram, c, cam::aim_recoil_last) -
+                                                          r * rodata(rdram, aim_recoil_scale)));
             }
             put(rdram, c, cam::aim_recoil_last, r * rodata(rdram, aim_recoil_keep));
         }

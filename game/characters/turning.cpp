@@ -210,10 +210,11 @@ RECOMP_FUNC void char_tether_clamp(uint8_t* rdram, recomp_context* ctx) {
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z + read_f32(rdram, tether_epsilon));
     const float reach = static_cast<float>(8 * tether);
     if (reach < length) {
-        const float scale = (1.0f / length) * reach;
-        store(rdram, c, cr::pos[0], p.x + d.x * scale);
-        store(rdram, c, cr::pos[1], p.y + d.y * scale);
-        store(rdram, c, cr::pos[2], p.z + d.z * scale);
+        // Each component is scaled by 1 / len, then by the reach.
+        const float inverse = 1.0f / length;
+        store(rdram, c, cr::pos[0], p.x + d.x * inverse * reach);
+        store(rdram, c, cr::pos[1], p.y + d.y * inverse * reach);
+        store(rdram, c, cr::pos[2], p.z + d.z * inverse * reach);
     }
 }
 

@@ -157,8 +157,9 @@ RECOMP_FUNC void char_spray_effect(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + pt::angles, read_f32(rdram, parts + 12) + 180.0f);
     copy_words(rdram, t + pt::angles + 4, parts + 16, 2);
     copy_words(rdram, t + pt::position, start, 3);
-    const float speed = (draw_unit(rdram, ctx) * 105.0f + 199.0f) * read_f32(rdram, 0x800AB1D8);
-    write_vec3(rdram, t + pt::velocity, {d.x * speed, d.y * speed, d.z * speed});
+    // Each component: d times the drawn bracket, then the factor.
+    const float bracket = draw_unit(rdram, ctx) * 105.0f + 199.0f, k = read_f32(rdram, 0x800AB1D8);
+    write_vec3(rdram, t + pt::velocity, {d.x * bracket * k, d.y * bracket * k, d.z * bracket * k});
     write_f32(rdram, t + pt::spin, spread(rdram, ctx, 0x800AB1DC, 0x800AB1E0, 0x800AB1E4));
     write_f32(rdram, t + pt::spin + 8, spread(rdram, ctx, 0x800AB1E8, 0x800AB1EC, 0x800AB1F0));
     store(rdram, t, pt::gravity, (draw_unit(rdram, ctx) * 320.0f + read_f32(rdram, 0x800AB1F4)) * read_f32(rdram, 0x800AB1F8));

@@ -48,7 +48,7 @@ RECOMP_FUNC void floor_decal_fit_triangle(uint8_t* rdram, recomp_context* ctx) {
         gz = frame.get(rdram, gz_slot);
     }
     const V3 u{0.0f, -hf * gz, -hf};
-    float d = 4.0f * hf + 4.0f * hf * gz * gz;
+    float d = 4.0f * hf + 4.0f * hf * (gz * gz);  // the square first
     if (d == 0.0f) d = k(rdram, fdd::zero_divisor);
     const float vy = (2.0f * hf * (-2.0f * hf * gx)) / d;
     const V3 v{-hf, vy, gz != 0.0f ? (vy + hf * gx) / gz : 0.0f};

@@ -132,7 +132,8 @@ RECOMP_FUNC void sprite_shrink_rise_update(uint8_t* rdram, recomp_context* ctx) 
     write_f32(rdram, s + gs::size_a, na);
     write_f32(rdram, s + gs::size_b, nb);
     const float t = read_f32(rdram, at::frame_time), lift = read_f32(rdram, s + gs::lift), v = read_f32(rdram, s + gs::rise_speed);
-    write_f32(rdram, s + gs::height, read_f32(rdram, s + gs::height) + v * t + 0.5f * lift * t * t);
+    // The rise is summed whole before it joins the height.
+    write_f32(rdram, s + gs::height, read_f32(rdram, s + gs::height) + (v * t + 0.5f * lift * t * t));
     write_f32(rdram, s + gs::rise_speed, v + lift * t);
     ctx->r2 = na < 10.0f || nb < 10.0f ? 0 : 1;
 }

@@ -198,7 +198,8 @@ void debris_motion(uint8_t* rdram, recomp_context* ctx) {
     const float a = read_f32(rdram, p + 0x5C);
     Vec3 pos = read_vec3(rdram, p + 0x38);
     Vec3 vel = read_vec3(rdram, p + 0x44);
-    pos = {pos.x + vel.x * dt, pos.y + vel.y * dt + 0.5f * a * dt * dt, pos.z + vel.z * dt};
+    // The fall's dt² is squared first, then scales the half acceleration.
+    pos = {pos.x + vel.x * dt, pos.y + vel.y * dt + 0.5f * a * (dt * dt), pos.z + vel.z * dt};
     vel.y += a * dt;
     write_vec3(rdram, p + 0x38, pos);
     write_vec3(rdram, p + 0x44, vel);

@@ -148,7 +148,8 @@ RECOMP_FUNC void badge_sparkle_update(uint8_t* rdram, recomp_context* ctx) {
     const float vx = read_f32(rdram, s + sb::speed_x), vy = read_f32(rdram, s + sb::speed_y);
     const float g = read_f32(rdram, s + sb::gravity), floor = read_f32(rdram, s + sb::floor_y);
     store(rdram, s, se::x, load(rdram, s, se::x) + vx * dt);
-    float y = load(rdram, s, se::y) + vy * dt + 0.5f * g * dt * dt;
+    // The fall is summed whole before it joins y.
+    float y = load(rdram, s, se::y) + (vy * dt + 0.5f * g * dt * dt);
     write_f32(rdram, s + sb::speed_y, vy + g * dt);
     if (y > floor) {
         y = floor;

@@ -184,11 +184,12 @@ RECOMP_FUNC void char_dust_trail_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, tp, et::flags, 0x0090DE07u);
         const uint8_t modes[] = {8, 6, 32, 255, 255, 0};
         for (uint32_t i = 0; i < 6; i++) write_u8(rdram, tp + 0x60 + i, modes[i]);
-        const float speed = read_f32(rdram, frame_time_b) * read_f32(rdram, ad::puff_speed);
+        // Each component: d times the first factor, then the second.
+        const float t_inverse = read_f32(rdram, frame_time_b), speed = read_f32(rdram, ad::puff_speed);
         while (credit > 1.0f) {
             const float u = draw_unit(rdram, ctx);
             write_vec3(rdram, tp + et::position, {last.x + d.x * u, last.y + d.y * u, last.z + d.z * u});
-            write_vec3(rdram, tp + et::velocity, {d.x * speed, d.y * speed, d.z * speed});
+            write_vec3(rdram, tp + et::velocity, {d.x * t_inverse * speed, d.y * t_inverse * speed, d.z * t_inverse * speed});
             write_u8(rdram, tail + 0, static_cast<uint8_t>(draw_u32(rdram, ctx)));
             write_u8(rdram, tail + 1, static_cast<uint8_t>(draw_u32(rdram, ctx)));
             write_u8(rdram, tail + 2, static_cast<uint8_t>(4 + draw_u32(rdram, ctx) % 5));

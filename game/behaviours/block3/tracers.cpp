@@ -128,9 +128,10 @@ RECOMP_FUNC void tracer_move(uint8_t* rdram, recomp_context* ctx) {
         const vaddr routine = table_routine(rdram, td::hit_handlers, index, td::hit_handler_count);
         result = routine != 0 ? static_cast<int8_t>(U32(call_address(rdram, ctx, routine, o))) : 0;
     }
+    // Each component: the direction times the speed, then times the frame time.
     const Vec3 d = read_vec3(rdram, o + tr::direction);
-    const float k = f(rdram, o + tr::speed) * f(rdram, frame_time);
-    set_vec(rdram, o + tr::position, {p.x + d.x * k, p.y + d.y * k, p.z + d.z * k});
+    const float speed = f(rdram, o + tr::speed), t = f(rdram, frame_time);
+    set_vec(rdram, o + tr::position, {p.x + d.x * speed * t, p.y + d.y * speed * t, p.z + d.z * speed * t});
     ctx->r2 = static_cast<gpr>(result);
 }
 

@@ -1575,6 +1575,15 @@ TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
     EXPECT_EQ(read_f32(drop + 0x14), 2.0f) << "the acceleration term times dt once";
     EXPECT_EQ(read_f32(drop + ld::tail + ld::speed), 4.0f);
     EXPECT_EQ(read_f32(drop + 0x1C), 3.0f + 0.5f * 4.0f * 0.5f);
+    // The move v dt + a dt / 2 is summed before it joins y: y plus v dt
+    // first comes out a step lower.
+    write_f32(drop + 0x14, 101.3f);
+    write_f32(drop + ld::tail + ld::speed, 5.1f);
+    write_f32(drop + ld::tail + ld::acceleration, 9.3f);
+    write_f32(0x800BE9A4, 1.3f);
+    call(game::lens_drop_update, drop);
+    EXPECT_EQ(read_f32(drop + 0x14), 113.97500610351562f);
+    EXPECT_EQ(read_f32(drop + ld::tail + ld::speed), 17.190000534057617f);
 }
 
 // The N words a creator was handed a template in, as it saw them.

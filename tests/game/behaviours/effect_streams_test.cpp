@@ -313,6 +313,15 @@ TEST_F(GroundSpriteEmitters, SpriteCallbacks) {
         EXPECT_EQ(read_f32(s + 0x38), 4.0f) << "2 x 1 + 0.5 x 4 x 1";
         EXPECT_EQ(read_f32(s + 0x50), 6.0f);
     }
+    // The rise v t + 0.5 a t t is summed before it joins the height: the
+    // height plus v t first comes out a step lower.
+    write_f32(s + 0x38, 101.3f);
+    write_f32(s + 0x50, 5.1f);
+    write_f32(s + 0x4C, 9.3f);
+    write_f32(stream_at::frame_time, 1.3f);
+    call(game::sprite_shrink_rise_update, s);
+    EXPECT_EQ(read_f32(s + 0x38), 115.78850555419922f);
+    EXPECT_EQ(read_f32(s + 0x50), 17.190000534057617f);
 
     write_f32(0x800A0310, 100.0f);
     write_f32(0x800A0314, 45.0f);

@@ -611,6 +611,18 @@ TEST_F(GroundImpacts, RingPieceHandlerCopies) {
         EXPECT_EQ(vec(p + 0x2C), (std::array<float, 3>{7.0f, 7.0f, 7.0f}));
         EXPECT_EQ(read_f32(p + 0x5C), -8.0f);
     }
+    // The fall's dt² is squared before it scales the half acceleration:
+    // (a / 2 x dt) x dt comes out a step lower.
+    write_f32(game::ground_ring_at::frame_time, 1.3f);
+    for (auto motion : {game::debris_particle_motion, game::debris_particle_motion_b, game::debris_particle_motion_c,
+                        game::debris_particle_motion_d}) {
+        write_f32(p + 0x3C, 13.9f);
+        write_f32(p + 0x48, 4.1f);
+        write_f32(p + 0x5C, -9.7f);
+        call(motion, p);
+        EXPECT_EQ(read_f32(p + 0x3C), 11.033500671386719f);
+        EXPECT_EQ(read_f32(p + 0x48), -8.510000228881836f);
+    }
 }
 
 namespace quads {

@@ -950,6 +950,19 @@ TEST_F(Tracers, ATracerEndsOnTheUpdatePassingTheHitPointAndCallsItsHitRoutine) {
     for (int k = 0; k < 20; k++) EXPECT_EQ(move(), 1) << k;
 }
 
+TEST_F(Tracers, ATracerMovesByItsDirectionTimesItsSpeedThenTheFrameTime) {
+    spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 0, -1);
+    vec(object + tr::position, 12.5f, -3.3f, 40.1f);
+    vec(object + tr::direction, 0.36f, -0.48f, 0.8f);
+    write_f32(object + tr::speed, 7.9f);
+    write_f32(frame_time, 3.1f);
+    EXPECT_EQ(move(), 1);
+    // The speed and the time taken together first would come out a step off in x and z.
+    EXPECT_EQ(read_f32(object + tr::position), 21.31639862060547f);
+    EXPECT_EQ(read_f32(object + tr::position + 4), -15.05519962310791f);
+    EXPECT_EQ(read_f32(object + tr::position + 8), 59.69199752807617f);
+}
+
 TEST_F(Tracers, TheQuadFadesToItsTailAndTheAlphaFollowsTheLife) {
     write_u8(0x800BE9C0, 0);  // frame_parity
     spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 0, -1);

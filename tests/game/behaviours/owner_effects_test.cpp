@@ -143,8 +143,10 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
     write_f32(0x800A1878, 1.0f);
     write_f32(0x800A187C, 0.0f);
     write_f32(xd::frame_time, 2.5f);
-    write_f32(0x800BE9A8, 2.0f);
-    write_f32(0x800A1888, 0.5f);
+    // The puff speed's two factors where d x the first, then the second,
+    // differs from d x their product.
+    write_f32(0x800BE9A8, 2.3f);
+    write_f32(0x800A1888, 0.61f);
     capture_answers(game::fn::spawn_simple_object, 0, 0, {object});
     call(game::char_dust_trail_create, character);
     EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object)[0].args.begin(),
@@ -163,7 +165,7 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
     ASSERT_EQ(puffs.size(), 2u) << "2.5 of credit: two puffs";
     test::expect_vec_near(floats3(puffs[0], 0x30), {105.0f, 50.0f, -200.0f}, 0.0f, "a point on the last move");
     test::expect_vec_near(floats3(puffs[1], 0x30), {102.5f, 50.0f, -200.0f}, 0.0f);
-    test::expect_vec_near(floats3(puffs[0], 0x48), {10.0f, 0.0f, 0.0f}, 0.0f, "velocity along the move");
+    test::expect_vec_near(floats3(puffs[0], 0x48), {14.030000686645508f, 0.0f, 0.0f}, 0.0f, "velocity along the move");
     EXPECT_EQ(puffs[0].word(0x58) & ~0xC0u, 0x0090DE07u & ~0xC0u);
     EXPECT_EQ(puffs[0].word(0x14), 0xDDD3CDFFu);
     EXPECT_EQ(std::vector<uint32_t>(puffs[0].args.begin() + 1, puffs[0].args.begin() + 6),

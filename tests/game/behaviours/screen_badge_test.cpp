@@ -144,6 +144,15 @@ TEST_F(ScreenBadge, SparklesFallAndBounceOffTheirFloor) {
     call(game::badge_sparkle_update, s);
     EXPECT_EQ(read_f32(s + se::y.offset), 99.0f);
     EXPECT_EQ(read_f32(s + sb::speed_x), 1.0f) << "in the air the speed stays";
+    // The fall v dt + g dt dt / 2 is summed before it joins y: y plus v dt
+    // first comes out a step lower.
+    write_f32(s + se::y.offset, 37.3f);
+    write_f32(s + sb::speed_y, 1.3f);
+    write_f32(s + sb::gravity, 3.3f);
+    write_f32(game::attach_at::frame_time, 1.3f);
+    call(game::badge_sparkle_update, s);
+    EXPECT_EQ(read_f32(s + se::y.offset), 41.778499603271484f);
+    EXPECT_EQ(read_f32(s + sb::speed_y), 5.590000152587891f);
 }
 
 } // namespace screen_badge_test

@@ -660,6 +660,16 @@ TEST_F(CameraAim, KindFiftySixPitchFollowsTheRecoilWhileZIsHeld) {
     const auto probe = neighbours.last(game::fn::col_probe_surfaces);
     EXPECT_EQ((std::vector<float>{probe.f32("x"), probe.f32("y"), probe.f32("z"), probe.f32("y_ref")}),
               (std::vector<float>{0.0f, 50.0f, 300.0f, 50.0f}));
+    // The last kick less the new one is one term of the sum: the target plus
+    // the last kick first comes out a step lower.
+    write_f32(game::camera_data::aim_recoil_scale, 0.37f);
+    write_f32(game::camera_data::aim_recoil_keep, 0.83f);
+    put(c, cam::aim_pitch_target, 10.3f);
+    put(c, cam::aim_recoil_last, 4.1f);
+    put(s, ps::recoil_counter, 0x0500);
+    aim_step();
+    EXPECT_EQ(get(c, cam::aim_pitch_target), 12.550000190734863f);
+    EXPECT_EQ(get(c, cam::aim_recoil_last), 4.150000095367432f);
 }
 
 TEST_F(CameraAim, ScopeViewWithoutTheCamera) {

@@ -313,6 +313,17 @@ TEST_F(Turning, TethersHoldCharactersNearTheirFirstPathPoint) {
         EXPECT_FLOAT_EQ(read_f32(c + cr::pos[0]), row.x_after) << row.tether << " at " << row.x;
         EXPECT_FLOAT_EQ(read_f32(c + cr::pos[2]), row.z_after) << row.tether << " at " << row.x;
     }
+    // Off every axis, with the root's small constant: (d x (1 / len)) x R,
+    // which (1 / len) x R first would move a step in x and y.
+    write_f32(tether_epsilon, 0.37f);
+    write_u32(c + cr::tether, 13);
+    write_f32(c + cr::pos[0], 301.9f);
+    write_f32(c + cr::pos[1], 41.9f);
+    write_f32(c + cr::pos[2], 27.7f);
+    call(game::char_tether_clamp, c);
+    EXPECT_EQ(read_f32(c + cr::pos[0]), 195.28933715820312f);
+    EXPECT_EQ(read_f32(c + cr::pos[1]), 19.775251388549805f);
+    EXPECT_EQ(read_f32(c + cr::pos[2]), -13.328475952148438f);
     write_u8(counts + 3, 1);
     write_u32(c + cr::tether, 1);
     write_f32(c + cr::pos[0], 400.0f);

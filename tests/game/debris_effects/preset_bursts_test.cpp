@@ -223,12 +223,14 @@ TEST_F(PresetBurstTest, SprayAtJointsOnlyWithASkeletonNotIdle) {
 
 TEST_F(PresetBurstTest, SpraySpeedGrowsWithTheJointPointsDistance) {
     game::store(rdram, c, cr::joints, joints);
-    write_f32(0x800AB1D8, 0.5f);
+    // A draw, a factor and distances where the distance times the bracket,
+    // then the factor, differs from the distance times their product.
+    write_f32(0x800AB1D8, 2.3f);
     std::vector<float> speeds;
-    for (float length : {1.0f, 3.0f}) {
+    for (float length : {3.7f, 10.0f}) {
         game::write_vec3(rdram, a, {0, 0, 0});
         game::write_vec3(rdram, b, {0, length, 0});
-        draws->script_unit({0.0f, 0.0f, 0.0f, 0.0f});
+        draws->script_unit({0.3f, 0.0f, 0.0f, 0.0f});
         call(game::char_spray_at_joints, c, a, b, 0u, float_bits(2.0f), 3u, 4u);
         const Bytes& t = blocks[game::fn::particle_spawn_simple.address];
         speeds.push_back(be<float>(t, 0x38));
@@ -243,7 +245,7 @@ TEST_F(PresetBurstTest, SpraySpeedGrowsWithTheJointPointsDistance) {
         EXPECT_EQ(t.at(0x70), 0x19);
         EXPECT_EQ(be<int16_t>(t, 0x74), 42);
     }
-    EXPECT_EQ(speeds, (std::vector<float>{199.0f * 0.5f, 3 * 199.0f * 0.5f}));
+    EXPECT_EQ(speeds, (std::vector<float>{1961.5550537109375f, 5301.5f})) << "(D x (0.3 x 105 + 199)) x 2.3";
 }
 
 TEST_F(PresetBurstTest, RoomBurstOnlyInRooms50And51) {

@@ -163,6 +163,18 @@ TEST_F(FloorDecals, FittedToASlopedFloor) {
     }
 }
 
+// The second axis's divisor 4H + 4H x gz² squares gz first: 4H x gz
+// first moves the divisor an ulp, and this large decal's corner 1 a unit in z.
+TEST_F(FloorDecals, TheSecondAxisDivisorSquaresTheSlopeFirst) {
+    plant_plane(true, -1.073f, 0.346f);
+    write_f32(fdd::first_axis_cap, 2e6f);
+    write_f32(fdd::second_axis_cap, 2e6f);
+    const uint32_t args[] = {decal + fd::vertices, triangle, float_bits(100), float_bits(50), float_bits(200),
+                             float_bits(225), 8088, 16};
+    ASSERT_EQ(game::call_function(rdram, &ctx, game::floor_decal_fit_triangle, args, 8), 1u);
+    EXPECT_EQ(corner(1), (Ints{100 - 5679, 50 + 5442, 200 - 1882}));
+}
+
 TEST_F(FloorDecals, TextureTurnsByAngleAndWidth) {
     plant_plane(true, 0, 0);
     // Angle 225 leaves the table's corners as they are; 45 turns them half
