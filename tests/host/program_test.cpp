@@ -1066,7 +1066,7 @@ TEST_F(ProgramWithRelease, SettingsValuesThisVersionCannotReadAreNamedAndChangeN
     const Outcome result = run("--seconds 1");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find(" VIs; quitting\n"), std::string::npos) << "played to its end: " << result.out;
-    for (const std::string& line :
+    for (const std::string line :
          {"[ERROR] No experience was applied: \"experience\" in fennik.json could not be read (\"Ultra\" is not one "
           "of Classic, Modern, Custom). Your settings in fennik.json, graphics.json, general.json and "
           "accessibility.json are kept as they are, and Experience is Custom until you choose another.\n",
