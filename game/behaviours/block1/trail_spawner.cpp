@@ -70,17 +70,15 @@ Vec3 followed_point(uint8_t* rdram, vaddr s, bool& ended) {
     return {read_f32(rdram, c + 0x14), read_f32(rdram, c + 0x180), read_f32(rdram, c + 0x1C)};
 }
 
-// Whether the character moves fast enough (and, with flag bit 2, in one of
-// its two running animations) for the trail to grow. A spawner following a
-// position without a character never emits.
+// Whether the owner's state lets the trail grow: always, unless the
+// spawner only trails a running owner (in one of its two running animations
+// and fast enough). Such a spawner without a readable owner never emits.
 bool may_emit(uint8_t* rdram, vaddr s) {
+    if ((load(rdram, s, ts::flags) & ts::only_running) == 0) return true;
     const vaddr c = load(rdram, s, ts::owner);
     if (!in_ram(c, 0x88)) return false;
-    if ((load(rdram, s, ts::flags) & ts::only_running) != 0) {
-        const uint16_t animation = read_u16(rdram, c + 0x84);
-        if (animation != 29 && animation != 30) return false;
-    }
-    return !(read_f32(rdram, c + 0x3C) < 3.0f);
+    const uint16_t animation = read_u16(rdram, c + 0x84);
+    return (animation == 29 || animation == 30) && !(read_f32(rdram, c + 0x3C) < 3.0f);
 }
 
 vaddr release_child(uint8_t* rdram, recomp_context* ctx, vaddr s, const Vec3& p) {

@@ -165,6 +165,38 @@ TEST_F(TrailSpawners, StandingSlowOrWalkingCharacterReleasesNothing) {
     EXPECT_EQ(templates, 2u);
 }
 
+// The owner's state holds the trail back only with flag bit 2; without it a
+// slow or walking owner trails, and so does a followed position that has no
+// character at all.
+TEST_F(TrailSpawners, OnlyTheRunningFlagAsksForTheOwnersState) {
+    const vaddr point = 0x80580000;
+    write_f32(owner + 0x3C, 2.9f);
+    write_u16(owner + 0x84, 31);
+    const struct {
+        const char* what;
+        uint8_t flags;
+        vaddr who;
+        uint32_t made;
+    } rows[] = {
+        {"no flags", 0, owner, 2},
+        {"timed", ts::timed, owner, 2},
+        {"followed position, no character", ts::follow_position, 0, 2},
+        {"followed position and timed", ts::follow_position | ts::timed, owner, 2},
+        {"running flag", ts::only_running | ts::timed, owner, 0},
+        {"running flag on a followed position", ts::only_running | ts::follow_position, owner, 0},
+    };
+    for (const auto& row : rows) {
+        vec(point, 10.0f, 100.0f, 20.0f);
+        const vaddr s = create(20, 1.0f, row.flags, row.who, point);
+        ASSERT_NE(s, 0u) << row.what;
+        templates = 0;
+        vec(point, 13.0f, 100.0f, 20.0f);
+        step(s, 2.5f);
+        EXPECT_EQ(templates, row.made) << row.what;
+        EXPECT_EQ(used(s).size(), row.made) << row.what;
+    }
+}
+
 TEST_F(TrailSpawners, SlotsComeBackLastInFirstOut) {
     const vaddr s = create(5);
     step(s, 3.5f);
