@@ -45,9 +45,9 @@ TEST_F(PerViHook, ProbeLinesEveryThirtyRetracesOnceTheGameRuns) {
             std::exit(0);
         },
         ExitedWithCode(0),
-        "^\\[probe\\] vi=30 timer=-10 room=0000001D stream=77/-2\n"
-        "\\[probe\\] vi=60 timer=-10 room=0000001D stream=77/-2\n"
-        "\\[probe\\] vi=90 timer=-10 room=0000001D stream=77/-2\n"
+        "^\\[probe\\] vi=30 timer=-10 room=0000001D stream=77/-2 monotonic=[0-9]+\\.[0-9]{9}\n"
+        "\\[probe\\] vi=60 timer=-10 room=0000001D stream=77/-2 monotonic=[0-9]+\\.[0-9]{9}\n"
+        "\\[probe\\] vi=90 timer=-10 room=0000001D stream=77/-2 monotonic=[0-9]+\\.[0-9]{9}\n"
         "count=91\n$");
 }
 

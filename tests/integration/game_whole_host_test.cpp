@@ -884,8 +884,8 @@ constexpr const char* narrow = "4.5@3";  // the 4:3 window, resized after it
 // end is the first whose frame was drawn with what the step changed,
 // however long the step took.
 constexpr double later_from = 6.0, later_step = 1.5;
-constexpr int later_count = 24;
-constexpr int run_seconds = 60;
+constexpr int later_count = 50;
+constexpr int run_seconds = 90;
 constexpr int narrow_width = 1200, wide_width = 1600, window_height = 900;
 // The graphics tab scrolled to its end, and the Fennik tab.
 constexpr int options_x = 300, options_y = 500, smooth_filtering_x = 198, smooth_filtering_y = 363;
