@@ -65,8 +65,13 @@ protected:
             saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
         }
         unsetenv("WAYLAND_DISPLAY");
+        // A window the test looks at may go between the tree's listing and
+        // a request to it (a box closing): the request fails and the test
+        // goes on, where Xlib's own handler would end the test's process.
+        previous_handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     void TearDown() override {
+        XSetErrorHandler(previous_handler);
         for (const auto& [name, value] : saved) {
             if (value) {
                 setenv(name.c_str(), value->c_str(), 1);
@@ -77,6 +82,7 @@ protected:
     }
 
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    XErrorHandler previous_handler = nullptr;
     test::ScriptedPicker picker;
     test::TempFolder folder;
 };
