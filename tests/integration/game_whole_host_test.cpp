@@ -253,23 +253,14 @@ bool box_changed(const test::Picture& before, const test::Picture& now, int x, i
 }
 
 // What a step does that must show in a box around (x, y) of the window: the
-// box changes, and holds still from one look to the next (what shows has
-// come, not only begun to fade in), waited for at the run's pace.
+// box changes, waited for at the run's pace. (Not that it then holds still:
+// over play the game's picture shows through the menus and moves on.)
 bool shows_at(test::RunControl& run, const std::string& step, const std::function<void()>& action, int x, int y,
               int half) {
     const test::Picture before = run.take_window(step + "_before");
     action();
-    test::Picture last;
-    bool shown = false;
-    run.take_window(
-        step,
-        [&](const test::Picture& p) {
-            shown = box_changed(before, p, x, y, half) && last.width != 0 && !box_changed(last, p, x, y, half);
-            last = p;
-            return shown;
-        },
-        std::chrono::seconds(30));
-    return run.require(shown, step);
+    const auto shown = [&](const test::Picture& p) { return box_changed(before, p, x, y, half); };
+    return run.require(shown(run.take_window(step, shown, std::chrono::seconds(30))), step);
 }
 // A click on a control that must show where it is clicked. The pointer's
 // arrival may light the control by itself: the picture before the click is
