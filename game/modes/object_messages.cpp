@@ -109,25 +109,7 @@ RECOMP_FUNC void object_message_owner_helper(uint8_t* rdram, recomp_context* ctx
     const vaddr owner_word = U32(ctx->r6);
     const vaddr owner_id = U32(ctx->r7);
     const vaddr object = arg_word(rdram, ctx, 4);
-    const vaddr owner = read_u32(rdram, owner_word);
-    if (message == object_message::character_removed) {
-        // An owner id of 0 matches the removal of any character whose id is
-        // 0: the game's rule, kept.
-        if (owner == read_u32(rdram, data) || read_u8(rdram, owner_id) == read_u8(rdram, data + 4)) {
-            StackFrame frame(ctx, 24);
-            fn::object_destroy(rdram, ctx, into(object));
-        }
-    } else if (message == object_message::identities_swapped) {
-        const vaddr a = read_u32(rdram, data);
-        const vaddr b = read_u32(rdram, data + 4);
-        if (owner == a) {
-            write_u32(rdram, owner_word, b);
-            write_u8(rdram, owner_id, read_u8(rdram, data + 9));
-        } else if (owner == b) {
-            write_u32(rdram, owner_word, a);
-            write_u8(rdram, owner_id, read_u8(rdram, data + 8));
-        }
-    }
+    follow_owner_notice(rdram, ctx, object, data, message, owner_word, owner_id);
 }
 
 namespace {
@@ -149,6 +131,8 @@ void follow_owner_notice(uint8_t* rdram, recomp_context* ctx, vaddr object, vadd
                          vaddr owner_word, vaddr owner_id) {
     const vaddr owner = read_u32(rdram, owner_word);
     if (message == object_message::character_removed) {
+        // An owner id of 0 matches the removal of any character whose id is
+        // 0: the game's rule, kept.
         if (owner == read_u32(rdram, data) || read_u8(rdram, owner_id) == read_u8(rdram, data + 4)) {
             StackFrame frame(ctx, 24);
             fn::object_destroy(rdram, ctx, into(object));
