@@ -187,6 +187,24 @@ TEST_F(Presets, AClassicFileIsAppliedAtStartUpAndLoadingNeverAppliesOne) {
     EXPECT_EQ(locked_rows(), 26);
 }
 
+// The graphics store stages a change until it is applied: the start applies
+// the preset's values over a file that holds others, and writes them, so the
+// renderer runs on them and the Graphics tab has nothing to apply or discard.
+TEST_F(Presets, AtStartThePresetsGraphicsValuesAreAppliedAndWrittenOverTheFilesOwn) {
+    write("fennik.json", R"({"experience": "Classic"})");
+    write("graphics.json", R"({"res_option": "Auto", "ar_option": "Expand", "hr_option": "Expand"})");
+    fennik::init_settings();
+    recomp::config::Config& graphics = config("graphics");
+    for (const char* id : {"res_option", "ar_option", "hr_option"}) {
+        EXPECT_EQ(graphics.get_option_value(id), ConfigValue{0u}) << id;
+        EXPECT_EQ(graphics.get_temp_option_value(id), ConfigValue{0u}) << id;
+    }
+    EXPECT_FALSE(graphics.has_pending_changes());
+    const std::string file = read("graphics.json");
+    EXPECT_NE(file.find("\"res_option\": \"Original\""), std::string::npos) << file;
+    EXPECT_EQ(file.find("Expand"), std::string::npos) << file;
+}
+
 // A game store whose experience is not the player's last choice decides
 // nothing: its file gave no values, its values are its backup's (an earlier
 // content: right after a change of Experience the backup holds the one

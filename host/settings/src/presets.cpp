@@ -58,6 +58,9 @@ unsigned apply_preset(int preset, bool at_start) {
         for (const ExperiencePresetEntry& row : experience_presets()) {
             if (row.group != group || !preset_value(row, preset)) continue;
             config.set_option_value(row.option_id, *preset_value(row, preset));
+            // A store that stages changes until they are applied takes the
+            // preset's value as applied: at start nothing else applies it.
+            config.refresh_option(row.option_id);
             changed = true;
         }
         // The game's own store is saved by the caller.
