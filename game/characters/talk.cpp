@@ -31,7 +31,6 @@ vaddr state_of_slot(uint8_t* rdram, uint32_t n) {
     return n < character_data::slot_count ? load(rdram, character_of_slot(n), cr::player_state) : 0;
 }
 
-
 bool bit_set(uint8_t* rdram, vaddr bits, uint32_t n) { return (read_u8(rdram, bits + (n >> 3)) >> (n & 7)) & 1; }
 
 // A conversation asset: the text (+0), the speech ids (+8) and their size in bytes (+0xC).
