@@ -281,7 +281,9 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (!release.damaged.empty()) hostui::show_message(release.damaged);
     // Before the mods folder is first read: a mod install the last run did
     // not finish leaves each file old or new, plus copies that go now.
-    hostui::ModInstaller::clear_interrupted_installations();
+    if (const std::string kept = hostui::ModInstaller::clear_interrupted_installations(); !kept.empty()) {
+        hostui::show_message(kept);
+    }
     const recomp::GameEntry entry = game_entry(code.entry_function);
     // The mod manager is made here, on first use, with its save thread; a
     // program that cannot start that thread ends with the reason.
