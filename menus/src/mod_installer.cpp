@@ -37,7 +37,7 @@ std::string utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
 }
-std::string name_of(const fs::path& path) { return utf8(path.filename()); }
+std::string name_of(const fs::path& path) { return mods::readable_file_name(path); }
 
 fs::path with_suffix(const fs::path& path, const char* suffix) {
     std::u8string text = path.u8string();
