@@ -32,9 +32,11 @@ bool ArchiveFile::open(const std::filesystem::path& path) {
     return false;
 }
 
-ArchiveFile::Failure ArchiveFile::openQuietly(const std::filesystem::path& path) {
-    int error = 0;
-    return openDescriptor(path, error);
+ArchiveFile::Failure ArchiveFile::openQuietly(const std::filesystem::path& path, int* error) {
+    int reason = 0;
+    const Failure failure = openDescriptor(path, reason);
+    if (error != nullptr) *error = reason;
+    return failure;
 }
 
 ArchiveFile::Failure ArchiveFile::openDescriptor(const std::filesystem::path& path, int& error) {

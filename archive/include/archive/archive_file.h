@@ -31,9 +31,10 @@ public:
     // are errno values.
     bool open(const std::filesystem::path& path);
 
-    // The same steps with nothing printed; says which step failed.
+    // The same steps with nothing printed; says which step failed, and puts
+    // the errno value of a failed open or size read in `error`.
     enum class Failure { None, Open, Size, Empty };
-    Failure openQuietly(const std::filesystem::path& path);
+    Failure openQuietly(const std::filesystem::path& path, int* error = nullptr);
     void close();
 
     bool isOpen() const { return descriptor >= 0; }

@@ -25,8 +25,14 @@ private:
 } // namespace
 
 std::unique_ptr<FileSystemZip> FileSystemZip::create(const std::filesystem::path& path, const std::string& baseFolder) {
-    std::unique_ptr<archive::ZipFile> zip = archive::ZipFile::open(path);
-    if (!zip) return nullptr;
+    std::string problem;
+    std::unique_ptr<archive::ZipFile> zip = archive::ZipFile::open(path, problem);
+    if (!zip) {
+        if (!problem.empty()) {
+            std::fprintf(stderr, "The texture pack %s cannot be opened: %s.\n", path.string().c_str(), problem.c_str());
+        }
+        return nullptr;
+    }
     std::unique_ptr<FileSystemZip> fileSystem(new FileSystemZip);
     const std::string prefix = baseFolder.empty() ? std::string() : baseFolder + "/";
     fileSystem->table.reserve(zip->entries().size());
