@@ -436,7 +436,9 @@ bool ZipReader::readVerified(const ZipEntry& entry, std::span<uint8_t> out) cons
         crc = crc32(crc, left.data(), static_cast<uInt>(piece));
         left = left.subspan(piece);
     }
-    return crc == entry.crc32;
+    if (crc == entry.crc32) return true;
+    if (file != nullptr) file->noteWrongBytes();
+    return false;
 }
 
 const ZipEntry* ZipReader::find(std::string_view name) const {

@@ -126,7 +126,9 @@ TEST(PackFileSystemZip, LoadsExactlyTheRecordedSizeOrFails) {
         {"stored", 8, "hello###"},
         {"zstd", 9, "zstandard"},
         {"zstd_short", 5, "<failed>"},
-        {"deflate_short", 5, "abc##"},
+        // Its bytes past the stream's end are not the entry's: its checksum
+        // refuses them.
+        {"deflate_short", 5, "<failed>"},
         {"deflate_cut", text.size(), "<failed>"},
         {"deflate_long", 6, "<failed>"},
         {"bad_signature", 3, "<failed>"},
