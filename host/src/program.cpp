@@ -61,6 +61,7 @@
 #include "osemu/renderer_context.h"
 #include "platform/crash_handler.h"
 #include "platform/message_dialog.h"
+#include "platform/open_files.h"
 #include "platform/paths.h"
 #include "prism/frame/presented_frames.h"
 #include "prism/host_values.h"
@@ -199,6 +200,9 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_crash_report();
     // Before SDL or a message box connects to the X server.
     platform::install_x_error_handler();
+    // Before any pack, mod or driver file is opened: each pack is held open
+    // for the run, and the usual soft limit of 1,024 runs out with many.
+    platform::raise_open_file_limit();
     const fennik::CommandLine command_line = fennik::parse_command_line(argc, argv);
     for (const std::string& warning : command_line.warnings) {
         std::fprintf(stderr, "[host] %s\n", warning.c_str());
@@ -281,7 +285,9 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (!release.damaged.empty()) hostui::show_message(release.damaged);
     // Before the mods folder is first read: a mod install the last run did
     // not finish leaves each file old or new, plus copies that go now.
-    hostui::ModInstaller::clear_interrupted_installations();
+    if (const std::string kept = hostui::ModInstaller::clear_interrupted_installations(); !kept.empty()) {
+        hostui::show_message(kept);
+    }
     const recomp::GameEntry entry = game_entry(code.entry_function);
     // The mod manager is made here, on first use, with its save thread; a
     // program that cannot start that thread ends with the reason.

@@ -77,24 +77,35 @@ TEST(ArchiveFile, QuietOpeningNamesTheFailedStepAndPrintsNothing) {
     }
 }
 
-// Cut short, rewritten with as many other bytes, or given a new time: from
-// the first sign of it the file is changed, and no read succeeds any more,
-// also of bytes that are still there or were put back as they were.
-TEST(ArchiveFile, AFileChangedWhileOpenReadsNoMore) {
+// Cut short: from the first sign of it the file is changed, and no read
+// succeeds any more, also of bytes put back as they were. A new time, new
+// permissions, or a new file renamed over its name are no change (the one
+// opened still reads); bytes rewritten in place read as they now are, for
+// the entries' checksums to find.
+TEST(ArchiveFile, AFileCutWhileOpenReadsNoMore) {
     test::TempFolder folder;
     const fs::path path = folder / "data.bin";
     const struct {
         const char* what;
         std::function<void()> change;
         std::string read_after; // bytes 2 to 5 right after the change
+        bool changed;
     } cases[] = {
-        {"cut short", [&] { fs::resize_file(path, 4); }, "<failed>"},
-        {"rewritten in place", [&] { test::write_text(path, "abcdefghij"); }, "cdef"},
+        {"cut short", [&] { fs::resize_file(path, 4); }, "<failed>", true},
+        {"rewritten in place", [&] { test::write_text(path, "abcdefghij"); }, "cdef", false},
         {"touched", [&] { fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2)); },
-         "2345"},
+         "2345", false},
+        {"given new permissions", [&] { fs::permissions(path, fs::perms::owner_read); }, "2345", false},
+        {"renamed over",
+         [&] {
+             test::write_text(folder / "new.bin", "abcdefghijkl");
+             fs::rename(folder / "new.bin", path);
+         },
+         "2345", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        fs::remove(path);
         test::write_text(path, "0123456789");
         // As a pack copied in long ago: a change now has another time.
         fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
@@ -103,10 +114,13 @@ TEST(ArchiveFile, AFileChangedWhileOpenReadsNoMore) {
         EXPECT_TRUE(file.unchanged());
         c.change();
         EXPECT_EQ(read_text(file, 2, 4), c.read_after);
-        EXPECT_FALSE(file.unchanged());
-        test::write_text(path, "0123456789");
-        EXPECT_EQ(read_text(file, 0, 2), "<failed>");
-        EXPECT_FALSE(file.unchanged());
+        EXPECT_EQ(file.unchanged(), !c.changed);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        if (c.changed) {
+            test::write_text(path, "0123456789");
+            EXPECT_EQ(read_text(file, 0, 2), "<failed>");
+            EXPECT_FALSE(file.unchanged());
+        }
     }
 }
 

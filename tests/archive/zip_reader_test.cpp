@@ -350,8 +350,13 @@ TEST(ZipFileOpen, EntriesReadFromTheFileAsFromMemory) {
 
 // Another program cuts or rewrites an archive while it is open (a new pack
 // copied over it): no read crashes, and from the first sign of it every
-// entry fails to read, also those whose bytes are still there.
+// entry fails to read, also those whose bytes are still there. A rewrite of
+// the same size is found by an entry's checksum; on a drive whose times
+// cannot tell it (it kept the file's time) only the entries that differ
+// fail. A new time, new permissions or a new file renamed over the name are
+// no change.
 TEST(ZipFileOpen, AFileChangedWhileOpenGivesNoMoreEntries) {
+    namespace fs = std::filesystem;
     test::TempFolder folder;
     const auto path = folder / "pack.rtz";
     const auto archive_with = [](const std::string& first_text, std::vector<size_t>* local) {
@@ -365,28 +370,58 @@ TEST(ZipFileOpen, AFileChangedWhileOpenGivesNoMoreEntries) {
     const Bytes zip = archive_with("first entry", &local);
     const Bytes other = archive_with("FIRST ENTRY", nullptr);
     ASSERT_EQ(zip.size(), other.size());
+    const auto rewrite = [&](bool keep_time) {
+        const fs::file_time_type before = fs::last_write_time(path);
+        test::write_text(path, std::string(other.begin(), other.end()));
+        if (keep_time) fs::last_write_time(path, before);
+    };
+    const auto verified = [](const ZipReader& reader, const char* name) {
+        const archive::ZipEntry& entry = *reader.find(name);
+        std::string out(entry.uncompressedSize, '\0');
+        if (!reader.readVerified(entry, {reinterpret_cast<uint8_t*>(out.data()), out.size()})) return std::string("<failed>");
+        return out;
+    };
+    const std::string b_text = read_text(*ZipReader::open(zip), ZipReader::open(zip)->entries()[1]);
     const struct {
         const char* what;
         std::function<void()> change;
         const char* entry; // read right after the change
+        bool changed;      // then every entry fails
     } cases[] = {
-        {"cut inside an entry", [&] { std::filesystem::resize_file(path, local[1] + 40); }, "b"},
-        {"cut pages before an entry", [&] { std::filesystem::resize_file(path, local[2]); }, "c"},
-        {"rewritten in place", [&] { test::write_text(path, std::string(other.begin(), other.end())); }, "a"},
+        {"cut inside an entry", [&] { fs::resize_file(path, local[1] + 40); }, "b", true},
+        {"cut pages before an entry", [&] { fs::resize_file(path, local[2]); }, "c", true},
+        {"rewritten in place", [&] { rewrite(false); }, "a", true},
+        {"rewritten in place, its time kept", [&] { rewrite(true); }, "a", false},
+        {"touched", [&] { fs::last_write_time(path, fs::file_time_type::clock::now()); }, nullptr, false},
+        {"given new permissions", [&] { fs::permissions(path, fs::perms::owner_read); }, nullptr, false},
+        {"renamed over",
+         [&] {
+             test::write_text(folder / "new.rtz", std::string(other.begin(), other.end()));
+             fs::rename(folder / "new.rtz", path);
+         },
+         nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        fs::remove(path);
         test::write_text(path, std::string(zip.begin(), zip.end()));
-        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
         const auto file = archive::ZipFile::open(path);
         ASSERT_TRUE(file);
         const ZipReader& reader = file->reader();
-        ASSERT_EQ(read_text(reader, *reader.find("a")), "first entry");
+        ASSERT_EQ(verified(reader, "a"), "first entry");
         c.change();
-        EXPECT_EQ(read_text(reader, *reader.find(c.entry)), "<failed>");
-        test::write_text(path, std::string(zip.begin(), zip.end()));
-        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(read_text(reader, *reader.find(name)), "<failed>") << name;
-        EXPECT_FALSE(file->unchanged());
+        if (c.entry != nullptr) EXPECT_EQ(verified(reader, c.entry), "<failed>");
+        EXPECT_EQ(file->unchanged(), !c.changed);
+        if (c.changed) {
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+            test::write_text(path, std::string(zip.begin(), zip.end()));
+            for (const char* name : {"a", "b", "c"}) EXPECT_EQ(verified(reader, name), "<failed>") << name;
+        } else {
+            EXPECT_EQ(verified(reader, "b"), b_text);
+            EXPECT_EQ(verified(reader, "c"), "third");
+        }
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     }
 }
 
