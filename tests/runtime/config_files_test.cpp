@@ -345,8 +345,10 @@ TEST_F(ConfigFileTest, AValueThatCannotBeWrittenAsJsonIsToldAndTheFileAndBackupA
 
 // Keys this version has no option for (a newer version's settings, another
 // version sharing the data folder) are written back as the file held them,
-// beside the options written as ever; the file before stays as the backup.
-TEST_F(ConfigFileTest, KeysThisVersionDoesNotKnowAreKeptWhenTheFileIsWritten) {
+// beside the options written as ever, and so is a value of a key it knows
+// that it cannot read (a newer choice, "Loud"), until that option is set;
+// the file before stays as the backup.
+TEST_F(ConfigFileTest, KeysThisVersionDoesNotKnowAndValuesItCannotReadAreKeptWhenTheFileIsWritten) {
     std::filesystem::create_directory(folder / "mod_config");
     const std::string players =
         R"({"Alpha": false, "newer_list": [3, "two"], "mode": "Loud", "newer_object": {"b": {"c": 2.5}, "a": null},)"
@@ -354,7 +356,7 @@ TEST_F(ConfigFileTest, KeysThisVersionDoesNotKnowAreKeptWhenTheFileIsWritten) {
     const std::string expected = "{\n"
                                  "    \"Alpha\": false,\n"
                                  "    \"fine\": 2.7,\n"
-                                 "    \"mode\": \"On\",\n"
+                                 "    \"mode\": \"Loud\",\n"
                                  "    \"newer_list\": [\n"
                                  "        3,\n"
                                  "        \"two\"\n"
@@ -392,6 +394,14 @@ TEST_F(ConfigFileTest, KeysThisVersionDoesNotKnowAreKeptWhenTheFileIsWritten) {
     // Only the key it knows and could not read is told.
     EXPECT_EQ(reports.size(), 2u);
     for (const std::string& report : reports) EXPECT_EQ(report.find("newer"), std::string::npos) << report;
+    EXPECT_EQ(general.get_option_value("mode"), ConfigValue{uint32_t{1}}) << "its default for the run";
+
+    // Set, the option writes its own value.
+    general.set_option_value("mode", uint32_t{0});
+    ASSERT_TRUE(general.save_config());
+    const json written = json::parse(read_text(folder / "general.json"));
+    EXPECT_EQ(written["mode"], "Off");
+    EXPECT_EQ(written["newer_word"], "Fast");
 }
 
 TEST_F(ConfigFileTest, ModConfigurationLivesInStorageWithVersions) {

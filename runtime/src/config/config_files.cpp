@@ -170,7 +170,12 @@ void Config::load_values(const json& values_object) {
         std::string why;
         std::optional<ConfigValue> read = read_entry(index, source, why);
         if (!read) unread_values[options[index].id] = why;
-        if (!read && !why.empty()) unread_entries[options[index].id] = text_of(source.at(options[index].id));
+        // A value this version cannot read (a newer version's choice, say)
+        // stays in the file as it stands until the option is set.
+        if (!read && !why.empty()) {
+            unread_entries[options[index].id] = text_of(source.at(options[index].id));
+            kept_entries.insert(options[index].id);
+        }
         ConfigValue value = read ? std::move(*read) : default_value(options[index]);
         values[options[index].id] = value;
         if (requires_confirmation) {
