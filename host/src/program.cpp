@@ -405,6 +405,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     const bool started = recomp::start(configuration);
     // Nothing reads input any more: every thread that did has ended.
     hostinput::close_controllers();
+    fennik::save_settings_at_exit();
     // A run that ended before the limit (the user quit) does not wait for it.
     if (limit) limit->stop();
     // A fatal error under way ends the run with its status even when the
