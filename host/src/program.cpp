@@ -114,29 +114,35 @@ std::filesystem::path data_folder() {
     return folder;
 }
 
-// Made with its parents and proven writable; empty when it is, else one
-// line naming the folder and the cause (a read-only file system, no
-// permission).
-std::string prepare_data_folder(const std::filesystem::path& folder) {
+// Made with its parents and proven writable; empty when it is, else the
+// folder, the cause (a read-only file system, no permission) and the way
+// out: the program's own folder (with "portable.txt") is left for the
+// user's, the user's for another.
+std::string prepare_data_folder(const std::filesystem::path& folder, const std::filesystem::path& program_folder) {
     recomp::set_app_folder_path(folder);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!error && ::access(folder.c_str(), W_OK) != 0) error = std::error_code(errno, std::generic_category());
     if (!error) return {};
-    return "the data folder " + folder.string() + " cannot be " +
-           (std::filesystem::is_directory(folder) ? "written" : "made") + ": " + error.message();
+    const bool portable = !program_folder.empty() && folder == program_folder;
+    return "The data folder " + folder.string() + " cannot be " +
+           (std::filesystem::is_directory(folder) ? "written" : "made") + ": " + error.message() + ". " +
+           (portable ? "Move the program to a folder you can write, or remove portable.txt beside it to keep its "
+                       "files in your own data folder."
+                     : "Set XDG_DATA_HOME to a folder you can write, or put a file portable.txt beside the program "
+                       "in a folder you can write.");
 }
 
 volatile sig_atomic_t stop_signalled = 0;
 void signal_stop(int) { stop_signalled = 1; }
 bool stop_signalled_yet() { return stop_signalled != 0; }
 
-// A start that ends before the program's window: the reason as one line on
-// the terminal, and, for a start that would have opened the window, in a
+// A start that ends before the program's window: the reason as "[ERROR]"
+// lines on the terminal, and, for a start that would have opened the window, in a
 // box of the desktop's too (where a display is), which OK, Return, Escape,
 // its close and SIGTERM all answer. The caller ends the program.
 void refuse_start(const std::string& text, bool windowed) {
-    std::fprintf(stderr, "[host] %s\n", text.c_str());
+    hostui::log_ending_error_lines(text);
     if (!windowed) return;
     struct sigaction stop {};
     stop.sa_handler = signal_stop;
@@ -256,7 +262,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // A start without --seconds opens the window: what ends it before then
     // is told there too.
     const bool windowed = command_line.seconds <= 0;
-    if (const std::string refused = prepare_data_folder(data); !refused.empty()) {
+    if (const std::string refused = prepare_data_folder(data, program_folder); !refused.empty()) {
         refuse_start(refused, windowed);
         return 1;
     }
@@ -411,6 +417,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     const bool started = recomp::start(configuration);
     // Nothing reads input any more: every thread that did has ended.
     hostinput::close_controllers();
+    fennik::save_settings_at_exit();
     // A run that ended before the limit (the user quit) does not wait for it.
     if (limit) limit->stop();
     // A fatal error under way ends the run with its status even when the
