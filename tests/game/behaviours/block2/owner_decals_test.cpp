@@ -70,13 +70,7 @@ protected:
             c->r2 = floor ? 1 : 0;
         });
         neighbours.fake(game::fn::room_effect_variant, 2);
-        neighbours.fake(game::fn::decal_on_surface_at, [this](uint8_t* r, recomp_context* c) {
-            const vaddr packed = neighbours.last(game::fn::decal_on_surface_at).address("packed");
-            handed_triangle.clear();
-            if (game::in_ram(packed, 18))
-                for (uint32_t i = 0; i < 9; i++) handed_triangle.push_back(static_cast<int16_t>(game::read_u16(r, packed + 2 * i)));
-            c->r2 = decal;
-        });
+        neighbours.fake(game::fn::decal_on_surface_at, decal);
         neighbours.fake(game::fn::joint_effect_create, effect);
         neighbours.fake(game::fn::effect_from_template_g255, puff);
         neighbours.fake(game::fn::decal_set_handler_kinds);
@@ -86,7 +80,6 @@ protected:
     bool floor = true;
     // The floor's triangle: no corner at the origin, none of its words an address.
     const std::vector<int16_t> floor_triangle{-1200, -5, 340, 880, -7, -410, 60, -3, 990};
-    std::vector<int16_t> handed_triangle;
     std::optional<test::RandomDraws> draws;
 };
 
@@ -105,7 +98,7 @@ TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
         EXPECT_EQ(c.u32("end"), v.mode);
         EXPECT_EQ(game::bits_float(game::float_bits(c.f32("y"))), -5.0f) << "on the floor found";
         EXPECT_EQ(c.address("packed"), owner + oc::floor_triangle) << "the contact's triangle, by its address";
-        EXPECT_EQ(handed_triangle, floor_triangle);
+        EXPECT_EQ(c.held<int16_t>("packed", 9), floor_triangle);
         EXPECT_EQ((std::vector<float>{c.f32("half_width"), c.f32("half_length")}),
                   (std::vector<float>{v.size_base + 0.5f * v.size_range, v.size_base + 0.5f * v.size_range}))
             << "a square mark";
