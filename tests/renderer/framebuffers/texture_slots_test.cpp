@@ -48,10 +48,11 @@ protected:
         cache.slots.globalVersion++;
     }
     // One pass: snapshot, GPU tiles, set update; the entries written.
-    std::vector<TextureSlots::EntryWrite> pass(TextureSlots& slots, const std::vector<Prism::DrawCallTile>& tiles = {}) {
+    std::vector<TextureSlots::EntryWrite> pass(TextureSlots& slots, const std::vector<Prism::DrawCallTile>& tiles = {},
+                                               const std::vector<uint32_t>& drawStarts = {}) {
         slots.waitForTextureCache(cache);
         gpuTiles.resize(tiles.size());
-        slots.updateGPUTiles(tiles.data(), uint32_t(tiles.size()), gpuTiles.data(), framebuffers, cache, 1);
+        slots.updateGPUTiles(tiles.data(), uint32_t(tiles.size()), gpuTiles.data(), framebuffers, cache, 1, drawStarts);
         slots.updateTextureSet();
         return slots.lastWrites();
     }
@@ -242,6 +243,46 @@ TEST_F(TextureSlotsTest, MoreSlotsThanTheArrayMapTheSlotsAPassUsesOntoEntries) {
     fillCache(3);
     EXPECT_EQ(entries(pass(slots)), (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_FALSE(slots.entriesMapped());
+}
+
+// A pass whose draws sample more textures than the array holds fills one
+// array after another, a draw's tiles all in one, so that every draw finds
+// its own textures; the next pass that needs fewer uses the first alone.
+TEST_F(TextureSlotsTest, APassSamplingMoreTexturesThanTheArrayHoldsIsDrawnInParts) {
+    TextureSlots slots(nullptr, 4);
+    fillCache(12);
+    for (uint32_t slot = 0; slot < 12; slot++) {
+        Prism::TextureLookup l;
+        l.textureIndex = slot;
+        cache.hashes[slot] = l;
+    }
+    // Four draws of two, two, two and one tiles over six textures; the
+    // third draw reuses texture 7 but brings 5, which no longer fits.
+    const std::vector<uint32_t> slotOfTile = {7, 2, 9, 3, 5, 7, 8};
+    const std::vector<uint32_t> starts = {0, 2, 4, 6};
+    std::vector<Prism::DrawCallTile> tiles;
+    for (uint32_t slot : slotOfTile) tiles.push_back(cacheTile(slot));
+    std::map<std::pair<uint32_t, uint32_t>, rhi::RenderTexture*> held; // (array, entry)
+    for (const auto& w : pass(slots, tiles, starts)) held[{w.array, w.entry}] = w.texture;
+    EXPECT_EQ(slots.arraysUsed(), 2u);
+    const std::vector<uint32_t> arrayOfDraw = {0, 0, 1, 1};
+    for (uint32_t d = 0; d < starts.size(); d++) {
+        const uint32_t first = starts[d], end = d + 1 < starts.size() ? starts[d + 1] : uint32_t(tiles.size());
+        for (uint32_t i = first; i < end; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(slots.arrayOfTile(i), arrayOfDraw[d]) << "a draw's tiles share its array";
+            EXPECT_LT(gpuTiles[i].textureIndex, 4u);
+            const std::pair<uint32_t, uint32_t> place{arrayOfDraw[d], gpuTiles[i].textureIndex};
+            EXPECT_EQ(held[place], textures[slotOfTile[i]].get());
+        }
+    }
+
+    // Fewer textures again: one array, the second's entries left as they are
+    // (it is bound by no draw).
+    const auto writes = pass(slots, {cacheTile(9), cacheTile(8)}, {0, 1});
+    EXPECT_EQ(slots.arraysUsed(), 1u);
+    EXPECT_EQ(slots.arrayOfTile(1), 0u);
+    for (const auto& w : writes) EXPECT_EQ(w.array, 0u);
 }
 
 // Binding the array reads every entry, so none may keep a texture that is
