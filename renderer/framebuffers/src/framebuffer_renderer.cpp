@@ -174,13 +174,15 @@ void FramebufferRenderer::renderFramebufferPair(const FramebufferRenderParams& p
 void FramebufferRenderer::updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount, GPUTile* out,
                                          const FramebufferManager& framebuffers, TextureSlotSource& cache,
                                          uint64_t frameKey, uint32_t firstTile) {
-    drawStarts.clear();
+    // Only the tiles of the draws laid out are sampled: those of a pair not
+    // drawn, or of draws past the limit, take no array entries.
+    drawTiles.clear();
     for (const RenderIndices& draw : renderIndices) {
         if (draw.rdpTileCount != 0 && draw.rdpTileIndex >= firstTile && draw.rdpTileIndex - firstTile < tileCount)
-            drawStarts.push_back(draw.rdpTileIndex - firstTile);
+            drawTiles.push_back({draw.rdpTileIndex - firstTile, draw.rdpTileCount});
     }
-    std::sort(drawStarts.begin(), drawStarts.end());
-    slots.updateGPUTiles(tiles, tileCount, out, framebuffers, cache, frameKey, drawStarts, firstTile);
+    std::sort(drawTiles.begin(), drawTiles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    slots.updateGPUTiles(tiles, tileCount, out, framebuffers, cache, frameKey, drawTiles, firstTile);
 }
 
 void FramebufferRenderer::updateShaderParams(QueueWorker* worker, std::array<DrawBuffer, DrawBufferSlot::Count>& drawBuffers,

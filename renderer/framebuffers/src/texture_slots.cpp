@@ -87,7 +87,7 @@ void TextureSlots::mapDraw(const uint32_t* slots, uint32_t first, uint32_t end, 
 
 void TextureSlots::updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount, GPUTile* out,
                                   const FramebufferManager& framebuffers, TextureSlotSource& cache, uint64_t frameKey,
-                                  std::span<const uint32_t> drawStarts, uint32_t firstTile) {
+                                  std::span<const DrawTiles> draws, uint32_t firstTile) {
     uint32_t copies = 0;
     for (uint32_t i = 0; i < tileCount; i++) copies += tiles[i].valid != 0 && tiles[i].servedByTileCopy != 0 ? 1 : 0;
     const bool wasMapped = mapped;
@@ -142,13 +142,26 @@ void TextureSlots::updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount,
         }
     }
     if (!mapped) return;
-    uint32_t first = 0;
-    for (const uint32_t start : drawStarts) {
-        if (start <= first || start >= tileCount) continue;
-        mapDraw(tileSlots.data(), first, start, out, firstTile);
-        first = start;
+    if (draws.empty()) {
+        mapDraw(tileSlots.data(), 0, tileCount, out, firstTile);
+        return;
     }
-    if (first < tileCount) mapDraw(tileSlots.data(), first, tileCount, out, firstTile);
+    // Draws whose tiles overlap are mapped as one, so that no tile of either
+    // spans two arrays.
+    uint32_t first = 0, end = 0;
+    for (const DrawTiles& draw : draws) {
+        const uint32_t drawFirst = std::min(draw.first, tileCount);
+        const uint32_t drawEnd = drawFirst + std::min(draw.count, tileCount - drawFirst);
+        if (drawFirst >= drawEnd) continue;
+        if (drawFirst < end) {
+            end = std::max(end, drawEnd);
+            continue;
+        }
+        if (first < end) mapDraw(tileSlots.data(), first, end, out, firstTile);
+        first = drawFirst;
+        end = drawEnd;
+    }
+    if (first < end) mapDraw(tileSlots.data(), first, end, out, firstTile);
 }
 
 rhi::RenderTexture* TextureSlots::cacheTextureOf(uint32_t slot) const {

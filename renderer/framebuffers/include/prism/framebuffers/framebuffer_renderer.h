@@ -67,7 +67,7 @@ public:
     void renderFramebufferPair(const FramebufferRenderParams& params);
     void waitForTextureCache(TextureSlotSource& cache) { slots.waitForTextureCache(cache); }
     // `tiles` are the workload's from `firstTile` on; the draws laid out so
-    // far say where each draw's tiles begin.
+    // far say which tiles each draw samples.
     void updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount, GPUTile* out, const FramebufferManager& framebuffers,
                         TextureSlotSource& cache, uint64_t frameKey, uint32_t firstTile = 0);
     uint32_t allocateTextureSlot() { return slots.allocateTextureSlot(); }
@@ -141,7 +141,7 @@ private:
     std::vector<BufferUploader*> extraUploaders;
     uint32_t pairCount = 0;
     std::vector<uint32_t> groupScratch;
-    std::vector<uint32_t> drawStarts;
+    std::vector<TextureSlots::DrawTiles> drawTiles;
 };
 
 } // namespace Prism

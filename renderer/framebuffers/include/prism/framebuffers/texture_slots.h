@@ -104,11 +104,17 @@ public:
     void waitForTextureCache(TextureSlotSource& cache);
     uint32_t allocateTextureSlot();
     uint32_t addTextureSlot(rhi::RenderTexture* texture);
-    // `tiles` are the workload's tiles from `firstTile` on; `drawStarts`,
-    // ascending and relative to `tiles`, where each draw's tiles begin (a
-    // draw's tiles run up to the next start).
+    // The tiles one draw samples, relative to the tiles updateGPUTiles is handed.
+    struct DrawTiles {
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    // `tiles` are the workload's tiles from `firstTile` on; `draws`, by
+    // ascending first tile, the tiles each draw of the pass samples. Mapped,
+    // only those take entries (a tile no draw samples is never read); with
+    // no draws given every tile counts as one draw's.
     void updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount, GPUTile* out, const FramebufferManager& framebuffers,
-                        TextureSlotSource& cache, uint64_t frameKey, std::span<const uint32_t> drawStarts = {},
+                        TextureSlotSource& cache, uint64_t frameKey, std::span<const DrawTiles> draws = {},
                         uint32_t firstTile = 0);
     void updateTextureSet();
 
