@@ -41,6 +41,7 @@ constexpr float scroll_bottom = -16384.0f;
 Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 scale(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+Vec3 divided(Vec3 a, float d) { return {a.x / d, a.y / d, a.z / d}; }
 
 uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 // Minimum + (random mod (range + 1)), unsigned.
@@ -282,7 +283,7 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
         float age = load(rdram, t, js_::emit_carry) + dt;
         const float age_step = age / n;
         Vec3 a = read_vec3(rdram, t + jc::emitted_a), b = read_vec3(rdram, t + jc::emitted_b);
-        const Vec3 da = scale(sub(pa, a), 1.0f / n), db = scale(sub(pb, b), 1.0f / n);
+        const Vec3 da = divided(sub(pa, a), n), db = divided(sub(pb, b), n);
         const float gravity = load(rdram, t, jc::gravity), size = load(rdram, t, js_::size), growth = load(rdram, t, jc::growth);
         const uint8_t particle_byte = read_u8(rdram, t + 0x3A);
         while (owed > 1.0f) {

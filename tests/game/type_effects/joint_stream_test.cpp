@@ -2446,6 +2446,18 @@ TEST_F(JointSprayUpkeep, ThreeAndAHalfMakeThreeParticlesWithEvenlySpacedAges) {
     EXPECT_FLOAT_EQ(read_f32(t + 0x110), 101.0f + 3.0f * 30.0f / 3.5f) << "and keeps its emission points";
 }
 
+// The emission points step by their move divided by the accumulator: from
+// x = 11 to 131 over 3.5, 120 / 3.5 and 120 x (1 / 3.5) differ in the last
+// bit, and so do the points after three steps.
+TEST_F(JointSprayUpkeep, EmissionPointsStepByTheirMoveOverTheAccumulator) {
+    move_joint(character, {130.0f, 50.0f, 0.0f});
+    write_f32(t + 0x110, 11.0f);
+    update();
+    ASSERT_EQ(read_f32(spray + lo::position), 131.0f);
+    const float step = (131.0f - 11.0f) / 3.5f;
+    EXPECT_EQ(read_f32(t + 0x110), 11.0f + step + step + step);
+}
+
 TEST_F(JointSprayUpkeep, AFullRingDropsItsOldest) {
     write_f32(t + 0x24, 8.5f);
     update();
