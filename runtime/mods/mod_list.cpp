@@ -160,7 +160,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
             }
         }
         if (!is_candidate) {
-            std::printf("[mods] Skipping non-mod %s%s\n", path.stem().c_str(), extension.c_str());
+            std::printf("[mods] Skipping non-mod %s\n", readable_file_name(path).c_str());
             continue;
         }
         candidate.claim = claimed_id(path, !fs::is_directory(status), candidate.requires_manifest);
@@ -192,7 +192,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
     std::stable_partition(candidates.begin(), candidates.end(),
                           [](const Candidate& candidate) { return !candidate.opens_later; });
     for (Candidate& candidate : candidates) {
-        std::printf("[mods] Opening mod %s\n", candidate.path.stem().c_str());
+        std::printf("[mods] Opening mod %s\n", readable_file_name(candidate.path.stem()).c_str());
         std::string error_param;
         const ModOpenError error =
             open_mod_at_path(candidate.path, error_param, candidate.supported_types, candidate.requires_manifest);
