@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace archive {
 namespace {
@@ -13,24 +12,6 @@ namespace {
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 } // namespace
-
-bool ArchiveFile::open(const std::filesystem::path& path) {
-    int error = 0;
-    switch (openDescriptor(path, error)) {
-        case Failure::None: return true;
-        case Failure::Open:
-            std::fprintf(stderr, "CreateFileW for %s failed with error %lu.\n", path.c_str(),
-                         static_cast<unsigned long>(error));
-            break;
-        case Failure::Size:
-            std::fprintf(stderr, "GetFileSizeEx failed with error %lu.\n", static_cast<unsigned long>(error));
-            break;
-        case Failure::Empty:
-            std::fprintf(stderr, "CreateFileMappingW failed with error %lu.\n", static_cast<unsigned long>(error));
-            break;
-    }
-    return false;
-}
 
 ArchiveFile::Failure ArchiveFile::openQuietly(const std::filesystem::path& path, int* error) {
     int reason = 0;

@@ -466,14 +466,6 @@ bool ZipReader::sizeIsPossible(const ZipEntry& entry) {
     return true;
 }
 
-std::unique_ptr<ZipFile> ZipFile::open(const std::filesystem::path& path) {
-    auto file = std::unique_ptr<ZipFile>(new ZipFile);
-    if (!file->file.open(path)) return nullptr;
-    file->zip = ZipReader::open(file->file);
-    if (!file->zip) return nullptr;
-    return file;
-}
-
 std::unique_ptr<ZipFile> ZipFile::open(const std::filesystem::path& path, std::string& problem) {
     auto file = std::unique_ptr<ZipFile>(new ZipFile);
     int error = 0;

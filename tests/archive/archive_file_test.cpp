@@ -1,4 +1,4 @@
-// Archive files held open: the line each failing step prints, reads by
+// Archive files held open: the step that failed to open one, reads by
 // position, and a file that another program cuts or rewrites meanwhile.
 #include <gtest/gtest.h>
 
@@ -20,24 +20,15 @@ std::string read_text(const archive::ArchiveFile& file, uint64_t offset, size_t 
     return text;
 }
 
-TEST(ArchiveFile, EachFailingStepPrintsItsLine) {
+TEST(ArchiveFile, AFileThatCannotBeOpenedStaysClosedAndAnOpenOneReadsByPosition) {
     test::TempFolder folder;
     test::write_text(folder / "empty.bin", "");
     test::write_text(folder / "data.bin", "0123456789");
-    const std::string missing = (folder / "missing.bin").string();
-    struct Case {
-        fs::path path;
-        std::string line;
-    };
-    const Case cases[] = {
-        {folder / "missing.bin", "CreateFileW for " + missing + " failed with error 2.\n"},
-        {folder.path(), "CreateFileW for " + folder.path().string() + " failed with error 21.\n"},
-        {folder / "empty.bin", "CreateFileMappingW failed with error 22.\n"},
-    };
-    for (const Case& c : cases) {
+    for (const fs::path& path : {folder / "missing.bin", folder.path(), folder / "empty.bin"}) {
+        SCOPED_TRACE(path);
         testing::internal::CaptureStderr();
-        archive::ArchiveFile file(c.path);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        archive::ArchiveFile file(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_FALSE(file.isOpen());
         EXPECT_EQ(file.size(), 0);
         EXPECT_EQ(read_text(file, 0, 1), "<failed>");

@@ -15,6 +15,12 @@
 
 namespace {
 
+// Opened as the texture packs open one; why one could not is not read here.
+std::unique_ptr<archive::ZipFile> open_zip_file(const std::filesystem::path& path) {
+    std::string problem;
+    return archive::ZipFile::open(path, problem);
+}
+
 using archive::Compression;
 using archive::ZipReader;
 using test::Bytes;
@@ -289,13 +295,13 @@ TEST(ZipFileOpen, OpensAFileAndReadsItsEntries) {
     test::write_text(folder / "pack.rtz", std::string(zip.begin(), zip.end()));
     test::write_text(folder / "notes.txt", "not an archive, but longer than twenty-two bytes");
 
-    const auto file = archive::ZipFile::open(folder / "pack.rtz");
+    const auto file = open_zip_file(folder / "pack.rtz");
     ASSERT_TRUE(file);
     ASSERT_EQ(file->entries().size(), 1u);
     EXPECT_EQ(read_text(file->reader(), file->entries()[0]), "payload");
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(archive::ZipFile::open(folder / "notes.txt"));
+    EXPECT_FALSE(open_zip_file(folder / "notes.txt"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -333,7 +339,7 @@ TEST(ZipFileOpen, EntriesReadFromTheFileAsFromMemory) {
         SCOPED_TRACE(options.zip64 ? "zip64" : "zip");
         const Bytes zip = test::zip_archive(members, options);
         test::write_text(folder / "pack.rtz", std::string(zip.begin(), zip.end()));
-        const auto file = archive::ZipFile::open(folder / "pack.rtz");
+        const auto file = open_zip_file(folder / "pack.rtz");
         const auto memory = ZipReader::open(zip);
         ASSERT_TRUE(file);
         ASSERT_TRUE(memory);
@@ -406,7 +412,7 @@ TEST(ZipFileOpen, AFileChangedWhileOpenGivesNoMoreEntries) {
         fs::remove(path);
         test::write_text(path, std::string(zip.begin(), zip.end()));
         fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
-        const auto file = archive::ZipFile::open(path);
+        const auto file = open_zip_file(path);
         ASSERT_TRUE(file);
         const ZipReader& reader = file->reader();
         ASSERT_EQ(verified(reader, "a"), "first entry");

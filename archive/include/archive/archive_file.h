@@ -18,21 +18,16 @@ namespace archive {
 class ArchiveFile {
 public:
     ArchiveFile() = default;
-    explicit ArchiveFile(const std::filesystem::path& path) { open(path); }
+    explicit ArchiveFile(const std::filesystem::path& path) { openQuietly(path); }
     ~ArchiveFile() { close(); }
     // Readers keep a reference to the file: it stays where it was opened.
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
 
-    // Opens the file for reading. A failing step prints its line on standard
-    // error and leaves the object closed: opening ("CreateFileW for %s failed
-    // with error %lu."), reading the size ("GetFileSizeEx ..."), and an empty
-    // file, which holds no archive ("CreateFileMappingW ..."); the numbers
-    // are errno values.
-    bool open(const std::filesystem::path& path);
-
-    // The same steps with nothing printed; says which step failed, and puts
-    // the errno value of a failed open or size read in `error`.
+    // Opens the file for reading, printing nothing: says which step failed
+    // (opening, reading the size, or an empty file, which holds no archive),
+    // leaving the object closed, and puts the errno value of a failed open
+    // or size read in `error`. Callers tell a player why in their own words.
     enum class Failure { None, Open, Size, Empty };
     Failure openQuietly(const std::filesystem::path& path, int* error = nullptr);
     void close();

@@ -95,12 +95,10 @@ private:
 // An archive file, held open, with its reader.
 class ZipFile {
 public:
-    // Nothing when the file cannot be opened (ArchiveFile prints why) or is
-    // not a readable zip archive (nothing printed).
-    static std::unique_ptr<ZipFile> open(const std::filesystem::path& path);
-    // The same with nothing printed: why a file that cannot be opened could
-    // not, in a player's words, in `problem` ("it is empty", the system's
-    // reason); it stays empty for a file that opened but holds no zip.
+    // Nothing when the file cannot be opened or is not a readable zip
+    // archive; nothing is printed. Why a file that cannot be opened could
+    // not, in a player's words, goes in `problem` ("it is empty", the
+    // system's reason); it stays empty for a file that opened but holds no zip.
     static std::unique_ptr<ZipFile> open(const std::filesystem::path& path, std::string& problem);
 
     const ZipReader& reader() const { return *zip; }
