@@ -26,6 +26,8 @@
 #include "support/cursor_fakes.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/chardraw/tint_faces_riders.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace ribbons_test {
 
@@ -1103,6 +1105,17 @@ TEST_F(JointStrip, TheQuadOnOneJoint) {
               (std::vector<int>{-1, -1, 0}))
         << "drawn by handler 0, no expire or update handler";
 
+    // Slanted and seen from off every axis, the side is measured by the
+    // length routine.
+    {
+        game::write_vec3(rdram, sp + js::second_offset.offset, {40.0f, 30.0f, -25.0f});
+        test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+        call(game::joint_strip_draw, list, strip, 0u);
+        ASSERT_EQ(lengths.seen().size(), 1u);
+        const game::Vec3 c = lengths.seen()[0];
+        EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
+    }
+
     // Equal offsets: zero length, zero width, all four corners on the point.
     game::write_vec3(rdram, sp + js::second_offset.offset, {0.0f, 0.0f, 0.0f});
     call(game::joint_strip_draw, list, strip, 0u);
@@ -1244,6 +1257,15 @@ TEST_F(StretchBand, PinchedByTheDistance) {
     call(game::stretch_band_draw, list, band, 0u);
     for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(s16(p + 64 * i + 2), 18) << i;
     EXPECT_EQ(half_at(band, 5), 9) << "the other frame's buffer untouched";
+
+    // Slanted: the band's length and its side are both the length routine's.
+    {
+        game::write_vec3(rdram, sbd::first_offset, {0.0f, -10.0f, 30.0f});
+        test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+        call(game::stretch_band_draw, list, band, 0u);
+        ASSERT_EQ(lengths.seen().size(), 2u) << "the length, then the side";
+        for (const game::Vec3& v : lengths.seen()) EXPECT_TRUE(v.x != 0.0f && v.y != 0.0f && v.z != 0.0f) << v.x << " " << v.y << " " << v.z;
+    }
 
     // Unposed: skipped, alive.
     write_u32(c22 + cr::joints, 0);
