@@ -352,6 +352,17 @@ TEST_F(RibbonDraw, TenPairsFacingTheEye) {
               (std::vector<std::string>{"rs_set_prim_color min_level=0 fraction=0 r=255 g=255 b=255 a=255"}));
 }
 
+// A slanted ribbon seen from off every axis: each pair's side, shared by
+// the strip drawings, is measured by the length routine.
+TEST_F(RibbonDraw, TheSidesOfASlantedRibbonAreMeasuredByTheLengthRoutine) {
+    eye({300.0f, -200.0f, 1000.0f});
+    for (uint32_t k = 0; k < 10; k++) game::write_vec3(rdram, rb::point_at(ribbon, k), {10.0f * k, 6.0f * k, -8.0f * k});
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    ASSERT_NE(U32(call(game::ribbon_draw, list, ribbon, 0u)), list);
+    ASSERT_FALSE(lengths.seen().empty());
+    for (const Vec3& c : lengths.seen()) EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
+}
+
 // Every output of the colour hook distinct, and the second viewport's
 // camera: each word reaches its own state argument, and the band faces the
 // eye of camera record 1 rather than record 0.
