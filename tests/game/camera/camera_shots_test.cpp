@@ -11,6 +11,8 @@
 #include "game/characters/placements.h"
 #include "game/scripting/room_markers.h"
 #include "game/scripting/script_commands.h"
+#include "game/gfx/matrix.h"
+#include "support/length_spy.h"
 
 namespace camera_shots_test {
 
@@ -474,6 +476,19 @@ TEST_F(CameraRail, SidesPlaceTheEyeBesideOrAlongTheRail) {
         EXPECT_EQ(get(c, cam::rail_eye_damping), 40.0f);
         call(game::camera_pop_mode, c, 2);
     }
+}
+
+// The look-at's distance from the rail's start is measured in three
+// dimensions, by fast_vec3_length.
+TEST_F(CameraRail, TheLookAtsDistanceIsMeasuredByTheLengthRoutine) {
+    rail(0);
+    put_vec(c, cam::lookat, 130.0f, 60.0f, 40.0f);
+    put(c, cam::reset_count, 1);
+    test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+    update();
+    bool measured = false;
+    for (const game::Vec3& v : lengths.seen()) measured |= v.x != 0.0f && v.y == -40.0f && v.z == 40.0f;
+    EXPECT_TRUE(measured) << "the look-at less the rail's start";
 }
 
 TEST_F(CameraRail, TheSpringsRelaxTowardsTen) {

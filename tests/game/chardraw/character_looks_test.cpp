@@ -32,6 +32,8 @@
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
 #include "support/library_copies.h"
+#include "game/gfx/matrix.h"
+#include "support/length_spy.h"
 
 namespace character_looks_test {
 
@@ -2594,6 +2596,20 @@ TEST_F(Chain, AFrameWithoutMatricesRestartsTheChain) {
 
 // A segment bent past its limit is pulled the rest of the way to its
 // straight place: with limit 0 a point that would lag goes straight.
+// Each segment's direction is a unit vector over its length from
+// fast_vec3_length, three a segment: the pull towards the point before, the
+// way to the next point, and that way again after the bend is held.
+TEST_F(Chain, ItsDirectionsAreMeasuredByFastVec3Length) {
+    const vaddr joints = read_u32(player + cr::joints);
+    call(game::char_chain_update, 0u);
+    game::write_vec3(rdram, joints + 48, {50.0f, 20.0f, 30.0f});
+    test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+    call(game::char_chain_update, 0u);
+    size_t slanted = 0;
+    for (const game::Vec3& v : lengths.seen()) slanted += v.x != 0.0f && v.y != 0.0f && v.z != 0.0f;
+    EXPECT_GE(slanted, 12u) << "of " << lengths.seen().size();
+}
+
 TEST_F(Chain, ABendPastItsLimitIsStraightened) {
     for (float limit : {1000.0f, 0.0f}) {
         SCOPED_TRACE(limit);

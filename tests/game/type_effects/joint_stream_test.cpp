@@ -44,6 +44,8 @@
 #include "game/modes/scene_player.h"
 #include "game/modes/sprite_objects.h"
 #include "game/scripting/bot_board.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace joint_stream_test {
 
@@ -880,6 +882,19 @@ TEST_F(JointStreamDrawing, ARingOf200PointsStaysInItsBlock) {
         EXPECT_GE(at, half);
         EXPECT_LE(at + 4 * 16, half + size);
     }
+}
+
+// A slanted band seen from off every axis: each point's side is scaled by its
+// length from the length routine.
+TEST_F(JointStreamDrawing, TheSidesOfASlantedBandAreMeasuredByTheLengthRoutine) {
+    const vaddr s = stream();
+    phased(s, {0, 4});
+    game::write_vec3(rdram, point(s, 0) + jp::pos, {0.0f, 10.0f, -5.0f});
+    game::write_vec3(rdram, point(s, 1) + jp::pos, {40.0f, 30.0f, 20.0f});
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    ASSERT_EQ(loads(list, draw(s)).size(), 1u);
+    ASSERT_EQ(lengths.seen().size(), 2u) << "the front and the back pair";
+    for (const game::Vec3& c : lengths.seen()) EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
 }
 
 TEST_F(JointStreamDrawing, CoincidentPointsGiveAZeroSide) {
@@ -1830,6 +1845,16 @@ TEST_F(JointChainShape, TheChainIsTrimmedToItsLimitAtTheCrossingPoint) {
         EXPECT_FLOAT_EQ(read_f32(point(o, c.oldest, 40) + 0x1C), c.oldest_segment) << c.limit;
         EXPECT_EQ(read_f32(t + 0x14C), c.limit) << "exactly " << c.limit << " long";
     }
+}
+
+// Segment lengths are the length routine's, taken across all three axes: a
+// slanted newest segment of (6, 8, -24) is 26 long.
+TEST_F(JointChainShape, SegmentLengthsAreMeasuredByTheLengthRoutine) {
+    game::write_vec3(rdram, point(o, 2, 40), {6.0f, 8.0f, -24.0f});
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    shape();
+    EXPECT_TRUE(lengths.saw({6.0f, 8.0f, -24.0f}));
+    EXPECT_FLOAT_EQ(read_f32(point(o, 2, 40) + 0x1C), 26.0f);
 }
 
 TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
