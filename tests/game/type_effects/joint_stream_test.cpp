@@ -2053,7 +2053,9 @@ TEST_F(JointChainDrawing, TwoPointsMakeTwoQuadsFromALiveHeadAndOneWithout) {
     const vaddr after = draw();
     const auto one = loads(after);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(read_u32(after - 8), 0x05020604u) << "the list ends with the quad's second triangle";
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(after - 16), read_u32(after - 12), read_u32(after - 8), read_u32(after - 4)}),
+              (std::vector<uint32_t>{0x05000204u, 0, 0x05020604u, 0}))
+        << "the list ends with the quad's two triangles";
     // Across the line of sight: the band's plus side lies below, the minus side above.
     EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(one[0])), static_cast<int16_t>(read_u16(one[0] + 2)),
                                     static_cast<int16_t>(read_u16(one[0] + 18))}),
