@@ -2305,6 +2305,7 @@ TEST_F(JointSprays, TheTailHoldsTheBlockAtItsOffsetsAndTheJointPoints) {
     EXPECT_EQ(read_u8(o + lo::part_count), 6u) << "the low byte of the slot word";
     EXPECT_EQ(read_u8(o + game::listed_object::tag), 9u);
     EXPECT_EQ(read_u32(o + lo::lights), 0u) << "an unlit chain";
+    EXPECT_EQ(read_u32(o + lo::light_param), 0u);
     const vaddr t = tail(o);
     EXPECT_EQ(read_u32(t), character);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(t + 4), read_u8(t + 5), read_u8(t + 0x3A)}), (std::vector<uint32_t>{5, 1, 77}));
