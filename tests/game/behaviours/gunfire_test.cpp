@@ -1216,7 +1216,7 @@ namespace tss = game::tracer_shot;
 
 class TracerShots : public test::GunfireFixture {
 protected:
-    static constexpr vaddr particle = 0x80740000, source = 0x80750000, points = 0x80760000;
+    static constexpr vaddr particle = 0x80740000, source = 0x80750000, points = 0x80760000, pulses = 0x80780000;
     void SetUp() override {
         GunfireFixture::SetUp();
         neighbours.fake_all(fn::particle_ring_spawn, fn::light_flash_random_b, fn::char_take_hit_effects,
@@ -1225,7 +1225,7 @@ protected:
             const vaddr t = neighbours.last(fn::sprite_effect_create).address("source");
             quads.push_back({game::read_f32(r, t + 0x1C), game::read_f32(r, t + 0x20), game::read_f32(r, t + 0x24)});
             quad_alpha.push_back(game::read_u8(r, t + 0x44));
-            c->r2 = 0;
+            c->r2 = pulses + 0x200 * ((quads.size() - 1) % 32);
         });
         neighbours.fake(fn::particle_spawn, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::particle_spawn);
@@ -1337,6 +1337,12 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
                   (std::vector<uint32_t>{36, 0, 0, 33, 0, 0, 0, 1}));
     }
     for (size_t k = 0; k < quads.size(); k++) EXPECT_FLOAT_EQ(quads[k][2], -70.0f * k) << k;
+    // Each pulse's tail keeps the shot's side and up, the basis of its
+    // direction in the order the basis routine gives them.
+    const vaddr basis = 0x80770000;
+    vec(basis, 0, 0, -1);
+    ASSERT_EQ(call(game::vec3_perpendicular_basis, basis, basis + 12, basis + 24), 1u);
+    for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(read_u32(pulses + 0x110 + 4 * k), read_u32(basis + 12 + 4 * k)) << "word " << k;
 }
 
 TEST_F(TracerShots, AMissFliesItsTimeWithoutTheRingAndACharacterEndsIt) {

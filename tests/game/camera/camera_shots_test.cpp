@@ -118,8 +118,12 @@ TEST_F(CameraShots, HeightLimitsHoldOnlyOnTheFramesTheyApply) {
 
 TEST_F(CameraShots, ALookShotPushesItsModesAndTheFirstFrameWithoutItGivesThemBack) {
     entity(4, {.kind = 3, .p1 = 250, .p2 = 60, .p3 = 8, .x = 500, .y = 20, .z = -100});
+    put(c, cam::view_profile, 3);
+    put(c, cam::target_kind, 5u);
     frame(4);
     EXPECT_EQ(get(c, cam::mode_flags), 0x400u);
+    EXPECT_EQ(get(c, cam::view_profile), 3) << "the look keeps the view profile";
+    EXPECT_EQ(get(c, cam::target_kind), 0u) << "and takes target kind 0";
     EXPECT_TRUE(slot_taken(2) && slot_taken(7));
     EXPECT_EQ(get(c, cam::behaviour_flags) & 0x88, 0x88u) << "preset 8 and the look shot";
     EXPECT_EQ(get(c, cam::poi), c + cam::poi_point[0]);
@@ -133,6 +137,7 @@ TEST_F(CameraShots, ALookShotPushesItsModesAndTheFirstFrameWithoutItGivesThemBac
     frame(-1);
     EXPECT_EQ(get(c, cam::mode_flags), 1u);
     EXPECT_EQ(get(c, cam::behaviour_flags), 0xEu) << "slot 7 gave the behaviour flags back";
+    EXPECT_EQ(get(c, cam::target_kind), 5u);
     EXPECT_FALSE(slot_taken(2) || slot_taken(7));
     EXPECT_EQ(get(c, cam::entity_kind), 13u);
     EXPECT_EQ(get(c, cam::poi), 0u);

@@ -901,6 +901,19 @@ TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
     // The attachment's image starts from 127 x 255 / 256 = 126: 126 at 120
     // above the plane gives 75, drawn at 75 x 255 / 256.
     EXPECT_EQ(list[3].w1, game::dl::color_word(1, 2, 3, 74));
+
+    // An attachment with a matrix buffer of its own is mirrored from this
+    // frame's half of that buffer, not from the owner's joint it hangs on.
+    call(game::reflections_clear);
+    const vaddr buffered = create(c, {.joint = 2, .flags = 0x04, .set = 6});
+    call(game::attachments_update);
+    add();
+    ASSERT_EQ(count(), 3u);
+    const vaddr b = reflection_records + (read_u8(reflection_records + rr::size + rr::set) == 6 ? 1 : 2) * rr::size;
+    ASSERT_EQ(read_u8(b + rr::set), 6u);
+    const game::FloatMatrix from = read_fixed(read_u32(buffered + game::char_attachment::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
+    const game::FloatMatrix mirrored = read_fixed(read_u32(b + rr::matrices));
+    for (int i = 0; i < 16; i++) EXPECT_EQ(mirrored.m[i], i % 4 == 1 ? -from.m[i] : from.m[i]) << "the buffer's, y turned over: " << i;
 }
 
 // The owner's hidden joints are collapsed in its mirrored copies too, its

@@ -623,9 +623,15 @@ TEST_F(Races, FlyByRailHoldsAtItsEnd) {
     make_player(0);
     write_u8(camera(0) + 0x23D, 3);
     put(0, 1000, 0, 1000);
+    namespace cp = game::camera_placement;
     for (int f = 0; f < 6; f++) {
         write_u8(rg::movers_ticked, 1);
         call(game::race_cameras_update);
+        if (f == 2) {
+            // On the rail: its look-at markers stand 500 beyond it in z, as
+            // the view from the start does, whatever the curve's blend.
+            EXPECT_NEAR(read_f32(m + pm::cam_block + cp::look + 8) - read_f32(m + pm::cam_block + cp::eye + 8), 500.0f, 0.01f);
+        }
     }
     EXPECT_EQ(game::load(rdram, m, pm::rail_window[2]), 0xFFu);
     EXPECT_EQ(game::load(rdram, m, pm::rail_t), 1.0f);
@@ -635,7 +641,6 @@ TEST_F(Races, FlyByRailHoldsAtItsEnd) {
     EXPECT_EQ(commands[0].u32("kind"), 5u);
     EXPECT_EQ(commands[0].u32("argument"), 3u);
     // At the end the eye stands 500 behind the start and 180 up.
-    namespace cp = game::camera_placement;
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::eye + 8), 500.0f, 0.01f);
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::eye + 4), 180.0f, 0.01f);
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::look + 4), 120.0f, 0.01f);

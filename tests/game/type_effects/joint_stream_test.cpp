@@ -2105,7 +2105,9 @@ TEST_F(JointChainDrawing, TwoPointsMakeTwoQuadsFromALiveHeadAndOneWithout) {
     const vaddr after = draw();
     const auto one = loads(after);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(read_u32(after - 8), 0x05020604u) << "the list ends with the quad's second triangle";
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(after - 16), read_u32(after - 12), read_u32(after - 8), read_u32(after - 4)}),
+              (std::vector<uint32_t>{0x05000204u, 0, 0x05020604u, 0}))
+        << "the list ends with the quad's two triangles";
     // Across the line of sight: the band's plus side lies below, the minus side above.
     EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(one[0])), static_cast<int16_t>(read_u16(one[0] + 2)),
                                     static_cast<int16_t>(read_u16(one[0] + 18))}),
@@ -2355,6 +2357,7 @@ TEST_F(JointSprays, TheTailHoldsTheBlockAtItsOffsetsAndTheJointPoints) {
     EXPECT_EQ(read_u8(o + lo::part_count), 6u) << "the low byte of the slot word";
     EXPECT_EQ(read_u8(o + game::listed_object::tag), 9u);
     EXPECT_EQ(read_u32(o + lo::lights), 0u) << "an unlit chain";
+    EXPECT_EQ(read_u32(o + lo::light_param), 0u);
     const vaddr t = tail(o);
     EXPECT_EQ(read_u32(t), character);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(t + 4), read_u8(t + 5), read_u8(t + 0x3A)}), (std::vector<uint32_t>{5, 1, 77}));

@@ -834,6 +834,23 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
     }
 }
 
+// A region's spark bursts at the region's point, thrown along the drawn
+// direction at 600 x U x the emitters' speed.
+TEST_F(Emitters, ARegionSparkBurstsAtItsPointWithTheDrawnVelocity) {
+    const vaddr o = emitter(0x48);
+    write_f32(o + 0x3C, 1.5f);      // the credit of one spark
+    write_f32(0x800A140C, 0.01f);   // the emitters' speed
+    draws->script_u32({0, 64});     // yaw 0, pitch 0
+    draws->script_unit({0.0f, 0.0f, 0.5f});
+    call(game::region_spark_emitter_update, o);
+    ASSERT_GE(made_by(game::fn::effect_from_template_std.address), 1u);
+    const auto& glow = template_of(game::fn::effect_from_template_std.address, 0);
+    EXPECT_EQ((std::vector<float>{template_f32(glow, 0x30), template_f32(glow, 0x34), template_f32(glow, 0x38)}),
+              (std::vector<float>{10.0f, 0.0f, 10.0f}));
+    const float speed = std::hypot(template_f32(glow, 0x48), template_f32(glow, 0x4C), template_f32(glow, 0x50));
+    EXPECT_NEAR(speed, 0.5f * 600.0f * 0.01f, 1e-4f);
+}
+
 // One spark: the glow, five particles thrown upward and the light, every
 // draw in its place.
 TEST_F(Emitters, LitSparkBurstGlowParticlesAndLight) {
