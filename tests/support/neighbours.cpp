@@ -73,7 +73,7 @@ void Neighbours::fake(uint32_t vram, Body body) {
 
 void Neighbours::run(size_t slot, uint8_t* rdram, recomp_context* ctx) {
     const Slot& s = slots_.at(slot);
-    NeighbourCall call{s.vram, {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)}, {}, ctx->f12.fl, ctx->f14.fl};
+    NeighbourCall call{s.vram, {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)}, {}, ctx->f12.fl, ctx->f14.fl, {}};
     // Only words inside console RAM: a stack near its top has fewer above it.
     for (uint32_t i = 0; i < static_cast<uint32_t>(NeighbourCall::stack_words); i++) {
         const game::vaddr at = U32(ctx->r29) + 0x10 + 4 * i;
