@@ -106,7 +106,7 @@ RECOMP_FUNC void ring_effect_burst(uint8_t* rdram, recomp_context* ctx) {
         const float size = burst_kit::float_draw(rdram, ctx, d, reb::size_min, reb::size_range);
         store(rdram, t, et::width, size);
         store(rdram, t, et::height, size);
-        write_vec3(rdram, t + et::velocity, burst_kit::byte_angle_direction(rdram, ctx, yaw, pitch, speed));
+        burst_kit::direction(rdram, ctx, yaw, pitch, speed, t + et::velocity);
         store(rdram, t, et::vertical_acceleration,
               burst_kit::float_draw(rdram, ctx, d, reb::fall_min, reb::fall_range));
         store(rdram, t, et::colour_b_alpha,
@@ -151,7 +151,7 @@ RECOMP_FUNC void class83_effect_burst(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = 0; i < count; i++) {
         const int32_t yaw = s16_of(burst_kit::s16_draw(rdram, ctx, d, skb::yaw_min, skb::yaw_range));
         const int32_t pitch = s16_of(burst_kit::s16_draw(rdram, ctx, d, skb::pitch_min, skb::pitch_range));
-        write_vec3(rdram, s + sd::direction, burst_kit::byte_angle_direction(rdram, ctx, yaw, pitch, streak_length));
+        burst_kit::direction(rdram, ctx, yaw, pitch, streak_length, s + sd::direction);
         store(rdram, s, sd::head_speed, burst_kit::float_draw(rdram, ctx, d, skb::head_min, skb::head_range));
         store(rdram, s, sd::tail_speed, burst_kit::float_draw(rdram, ctx, d, skb::tail_min, skb::tail_range));
         store(rdram, s, sd::life,
@@ -166,8 +166,8 @@ RECOMP_FUNC void class83_effect_burst(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void template56_ring(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, t56::size);
-    const vaddr t = frame.at(0);
+    StackFrame frame(ctx, t56::size + 16);
+    const vaddr t = frame.at(0), velocity = frame.at(t56::size);
     zero_words(rdram, t, t56::size / 4);
     copy_all(rdram, t, d, t56_copies);
     const Vec3 origin = read_vec3(rdram, d + t56b::origin);
@@ -186,7 +186,8 @@ RECOMP_FUNC void template56_ring(uint8_t* rdram, recomp_context* ctx) {
         const int32_t yaw = s16_of(burst_kit::s16_draw(rdram, ctx, d, t56b::yaw_min, t56b::yaw_range));
         const int32_t pitch = s16_of(burst_kit::s16_draw(rdram, ctx, d, t56b::pitch_min, t56b::pitch_range));
         const float speed = burst_kit::float_draw(rdram, ctx, d, t56b::speed_min, t56b::speed_range);
-        const Vec3 v = burst_kit::byte_angle_direction(rdram, ctx, yaw, pitch, speed);
+        burst_kit::direction(rdram, ctx, yaw, pitch, speed, velocity);
+        const Vec3 v = read_vec3(rdram, velocity);
         store(rdram, t, t56::velocity_x, truncated(v.x));
         store(rdram, t, t56::velocity_y, truncated(v.y));
         store(rdram, t, t56::velocity_z, truncated(v.z));

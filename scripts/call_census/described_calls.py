@@ -12,7 +12,9 @@ own line gives.
   of several routines are left out.
 - A callee's own line: a list item or table row opening with a routine's
   name that says it is "used by `X`" or "called by `X`" (X and the names
-  joined to it by "and" or commas) gives the pair X -> the routine.
+  joined to it by "and" or commas) gives the pair X -> the routine; words
+  in brackets that open before them tell a field ("(signed byte, used by
+  `X`)"), not the routine.
 
 Both names are declared routines. The pairs print as named-call lines, with
 whether the list holds each and whether the caller's code reaches the
@@ -26,7 +28,7 @@ from call_census.reading import re
 TABLE_ROW = re.compile(r"^\|.*\|\s*$", re.M)
 NAME = re.compile(r"`(\w+)`")
 OWN_LINE = re.compile(r"^(?:- |\| *)`(\w+)`[^\n]*", re.M)
-USED_BY = re.compile(r"\b(?:used|called) by ((?:`\w+`(?: \([^)]*\))?(?:,? (?:and )?|, ))+)")
+USED_BY = re.compile(r"\b(?:used|called) by ((?:`\w+`(?: \([^)]*\))?(?:,? (?:and )?)?)+)")
 
 
 def tables(text):
@@ -93,6 +95,9 @@ def pairs(census, folder, index_path):
             if callee is None:
                 continue
             for used in USED_BY.finditer(m.group(0)):
+                before = m.group(0)[:used.start()]
+                if before.count("(") > before.count(")") and not before.endswith("("):
+                    continue  # "(signed byte, used by X)": said of a word the brackets tell
                 for name in filter(None, map(declared, NAME.findall(used.group(1)))):
                     if name != callee:
                         out.setdefault((name, callee), ("%s %s" % (file, number), "its own line: " + used.group(0)[:60]))

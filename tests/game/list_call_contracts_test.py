@@ -929,6 +929,126 @@ class ConventionPairs(unittest.TestCase):
                                            "3 neither called nor excepted; 31 left out\n"), printed[:300])
 
 
+# An owner's table of services with a "reached" column, a dispatcher whose
+# tables give its callees, and a callee whose own line gives its users.
+OWNER_DESCRIPTIONS = """# Part 7.100: Services
+
+Subsystem: Services. Builds on: none. Used by: Parts 7.101, 8.101.
+
+| console address | size | name | arguments | result | reached |
+|---|---|---|---|---|---|
+| 0x15005000 | 16 | `svc` | none | none | `told_caller` and 2 calling routines in subsystems 7 and 8 |
+
+# Part 7.102: Script actions
+
+Subsystem: Services. Builds on: Part 7.100. Used by: none.
+
+| service | role |
+|---|---|
+| `listed_callee` | as called here |
+| `table_callee` | as called here |
+
+| code | argument | effect |
+|---|---|---|
+| 3 | a word | `action_callee` with the word |
+
+| field | meaning |
+|---|---|
+| +0x00 | the routine `field_routine` |
+
+# Part 7.103: Flag bits
+
+Subsystem: Services. Builds on: none. Used by: none.
+
+- `bit_locate` (console address 0x150050A0): the word and bit of a flag; used by `bit_test` and `bit_set`.
+- `bit_clear` (console address 0x150050D0): the byte of its link id (signed, used by `bit_test`); called by `bit_set`.
+"""
+
+OWNER_INDEX = "address\tname\tother_names\tdefined_in\tmentioned_in\n" + "".join(
+    "0x%08X\t%s\t\t%s\t%s\n" % row for row in [
+        (0x15005000, "svc", "7.100", "7.100"), (0x15005010, "near_caller", "7.101", "7.101"),
+        (0x15005020, "far_caller", "", "0.9"), (0x15005030, "helper_caller", "8.101", "8.101"),
+        (0x15005040, "told_caller", "7.104", "7.100,7.104"), (0x15005050, "dispatcher", "7.102", "7.102"),
+        (0x15005060, "listed_callee", "7.105", "7.102"), (0x15005070, "table_callee", "7.105", "7.102"),
+        (0x15005080, "action_callee", "7.105", "7.102"), (0x15005090, "field_routine", "7.105", "7.102"),
+        (0x150050A0, "bit_locate", "7.103", "7.103"), (0x150050B0, "bit_test", "7.106", "7.103"),
+        (0x150050C0, "bit_set", "7.106", "7.103"), (0x150050D0, "bit_clear", "7.103", "7.103")])
+
+OWNER_ROUTINES = [
+    ("svc", ""), ("near_caller", "fn::svc(rdram, ctx);"), ("far_caller", "fn::svc(rdram, ctx);"),
+    ("helper_caller", "through_helper(rdram, ctx);"), ("told_caller", "fn::svc(rdram, ctx);"),
+    ("dispatcher", "fn::action_callee(rdram, ctx);"), ("listed_callee", ""), ("table_callee", ""),
+    ("action_callee", ""), ("field_routine", ""), ("bit_locate", ""), ("bit_test", "fn::bit_locate(rdram, ctx);"),
+    ("bit_set", ""), ("bit_clear", "")]
+
+OWNER_FILES = {
+    "game/include/game/fixture.h": HEADER,
+    "game/include/game/owner.h": HEADER + "".join(
+        "GAME_ROUTINE(%s, 0x%08X, void());\n" % (name, 0x15005000 + 0x10 * i)
+        for i, (name, _) in enumerate(OWNER_ROUTINES)),
+    "game/owner.cpp": '#include "game/owner.h"\nnamespace game {\nnamespace {\n'
+                      "void through_helper(uint8_t* rdram, recomp_context* ctx) { fn::svc(rdram, ctx); }\n"
+                      "} // namespace\n" + "".join(
+                          "RECOMP_FUNC void %s(uint8_t* rdram, recomp_context* ctx) { %s }\n" % r
+                          for r in OWNER_ROUTINES) +
+                      "const GameFunction table[] = {\n" + "".join(
+                          "    GAME_FUNC(%s, 0x%08X, 4),\n" % (name, 0x15005000 + 0x10 * i)
+                          for i, (name, _) in enumerate(OWNER_ROUTINES)) + "};\n}\n",
+    "descriptions/owners.md": OWNER_DESCRIPTIONS,
+    "routines.tsv": OWNER_INDEX,
+    "tests/named_calls.txt": "dispatcher listed_callee\n",
+}
+
+
+class OwnersTablesAndLines(unittest.TestCase):
+    """The reached column's callers, held by CallContracts.EveryReachColumnHoldsItsCallers
+    to the column's count and subsystems, and the calls tables and "used by"
+    lines give (--described-calls)."""
+
+    @classmethod
+    def setUpClass(cls):
+        with tempfile.TemporaryDirectory() as top:
+            descriptions, index = os.path.join(top, "descriptions"), os.path.join(top, "routines.tsv")
+            cls.printed = run_census(top, OWNER_FILES, [
+                "--named-calls", os.path.join(top, "tests/named_calls.txt"), "--routine-index", index,
+                "--reach-columns", descriptions, "--reach-report", "--described-calls", descriptions])
+            with open(os.path.join(top, "out.inc")) as f:
+                cls.rows = {}
+                for line in f.read().splitlines():
+                    m = re.match(r"(REACH\w*)\((.*)\)$", line.strip())
+                    if m:
+                        cls.rows.setdefault(m.group(1), []).append([x.strip().strip('"') for x in m.group(2).split(", ")])
+
+    def test_the_column_and_each_caller_with_its_subsystem(self):
+        self.assertEqual(self.rows["REACH"], [["owners.md", "7", "svc", "0x15005000u", "2", "7 and 8", "0x180ull"]])
+        callers = {r[2]: (r[5], r[6], r[7]) for r in self.rows["REACH_CALLER"]}
+        self.assertEqual(callers, {
+            "near_caller": ("0x80ull", "defined in 7.101", "0"),
+            "far_caller": ("0x200ull", "named in 0.9", "0"),  # outside the column's 7 and 8: the case fails it
+            "helper_caller": ("0x100ull", "defined in 8.101", "0"),  # a file-local helper's call is its own
+            "told_caller": ("0x80ull", "defined in 7.104", "1"),  # the cell names it: neither counted nor held
+        })
+
+    def test_the_report_gives_both_counts_and_marks_a_caller_outside(self):
+        report = self.printed[:self.printed.index("described calls:")]
+        self.assertTrue(report.startswith('svc 2 3  # owners.md:7: "7 and 8"\n'), report)
+        marks = {line.split()[1]: line.split()[0] for line in report.splitlines()[1:]}
+        self.assertEqual(marks, {"near_caller": "ok", "far_caller": "OUTSIDE", "helper_caller": "ok",
+                                 "told_caller": "named"})
+
+    def test_the_calls_tables_and_used_by_lines_give(self):
+        described = self.printed[self.printed.index("described calls:"):].splitlines()
+        self.assertEqual(described[0], "described calls: 6, 1 already listed, 5 not")
+        fresh = {tuple(line.split("  # ")[0].split()): line.split("; ")[-1].split(" (")[0] for line in described[1:]}
+        # A field table's routine is no callee, nor is a user the brackets of
+        # a field give; the list's last name counts; the listed pair is not printed.
+        self.assertEqual(fresh, {("dispatcher", "table_callee"): "not reached",
+                                 ("dispatcher", "action_callee"): "reached",
+                                 ("bit_test", "bit_locate"): "reached",
+                                 ("bit_set", "bit_locate"): "not reached",
+                                 ("bit_set", "bit_clear"): "not reached"})
+
+
 class ResultsOnEveryPath(unittest.TestCase):
     def test_each_case(self):
         musts = census_rows(CASES)

@@ -161,6 +161,61 @@ TEST_F(TemplateBurst, TemplateObjectsSplitTheOriginAndShareIt) {
               (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 0xFE, 6}));
 }
 
+// The directions come from the game's dir_from_angles, so a routine put in
+// its place reaches every piece: a fake that answers its own yaw, pitch and
+// length as the vector shows each word reaching it and its answer used.
+TEST_F(TemplateBurst, DirectionsComeFromTheAngleRoutine) {
+    neighbours.fake(game::fn::dir_from_angles, [this](uint8_t*, recomp_context*) {
+        const auto c = neighbours.last(game::fn::dir_from_angles);
+        game::write_vec3(rdram, c.address("out"), {float(c.u32("yaw")), float(c.u32("pitch")), c.f32("length")});
+    });
+    // The direction each burst hands on: the effect's velocity (template
+    // +0x48), the streak's direction (+0x0C) and the template object's three
+    // truncated velocity halfwords (x +0x16, y +0x20, z +0x18).
+    const auto effect_velocity = [this] {
+        return game::read_vec3(rdram, made_objects + object_stride * (next_object - 1) + 0x10 + 0x48);
+    };
+    const auto streak_direction = [this] {
+        const auto& r = records[game::fn::class83_effect_create.address].at(0);
+        return game::Vec3{real(r, 0x0C), real(r, 0x10), real(r, 0x14)};
+    };
+    const auto object_velocity = [this] {
+        const auto& r = records[game::fn::object_create_from_template56.address].at(0);
+        return game::Vec3{float(half(r, 0x16)), float(half(r, 0x20)), float(half(r, 0x18))};
+    };
+    struct Case {
+        const char* name;
+        uint32_t count_at, yaw_at, pitch_at, speed_at;  // speed_at 0: none
+        float length;
+        std::function<void()> run;
+        std::function<game::Vec3()> direction;
+    };
+    const Case cases[] = {
+        {"templated effects", 0x00, 0x44, 0x46, 0x4C, 6.75f, [this] { call(game::ring_effect_burst, record, 0u, 0u, 0u); },
+         effect_velocity},
+        {"streaks", 0x00, 0x10, 0x12, 0, 10.0f, [this] { call(game::class83_effect_burst, record, 0u); },
+         streak_direction},
+        {"template objects", 0x0C, 0x10, 0x14, 0x18, 6.0f, [this] { call(game::template56_ring, record, 0u, 0u); },
+         object_velocity},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear(record, 0x100);
+        records.clear();
+        neighbours.clear_calls();
+        put_h(record + c.count_at, 1);
+        put_h(record + c.yaw_at, 37);
+        put_h(record + c.pitch_at, 21);
+        if (c.speed_at != 0) put_f(record + c.speed_at, 6.75f);
+        c.run();
+        ASSERT_EQ(neighbours.count(game::fn::dir_from_angles), 1u);
+        const game::Vec3 v = c.direction();
+        EXPECT_EQ(v.x, 37.0f) << "the yaw";
+        EXPECT_EQ(v.y, 21.0f) << "the pitch";
+        EXPECT_EQ(v.z, c.length) << "the length";
+    }
+}
+
 TEST_F(TemplateBurst, SpraysWithCountsNotAboveZeroMakeNothing) {
     for (int16_t count : {0, -2}) {
         put_h(record + 0x00, count);
