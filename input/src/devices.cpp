@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 
 #include "device_state.h"
@@ -28,6 +30,20 @@ struct SdlSource final : DeviceSource {
 
 SdlSource sdl_source;
 std::atomic<DeviceSource*> device_source{&sdl_source};
+
+// Claimed by the event pump's thread, released there or by a poll.
+std::array<std::atomic<bool>, SDL_NUM_SCANCODES> claimed_keys{};
+
+bool is_scancode(int scancode) { return scancode >= 0 && scancode < SDL_NUM_SCANCODES; }
+
+// Claims whose keys the new snapshot shows up end: the release may still
+// wait in the event queue, or never come where the window lost the keyboard.
+void release_claims_of_keys_up(const PollSnapshot& taken) {
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; scancode++) {
+        if (!claimed_keys[scancode].load(std::memory_order_relaxed)) continue;
+        if (taken.keys == nullptr || scancode >= taken.key_count || taken.keys[scancode] == 0) release_key(scancode);
+    }
+}
 
 PollSnapshot snapshot() {
     DeviceState& d = devices();
@@ -66,7 +82,7 @@ float axis_value(int player, int axis_id, bool apply_suppression) {
 bool is_key_pressed(int scancode) {
     PollSnapshot s = snapshot();
     if (!s.keys || scancode < 0 || scancode >= s.key_count) return false;
-    if (is_key_suppressed(scancode, s.modifiers)) return false;
+    if (is_key_suppressed(scancode, s.modifiers) || is_key_claimed(scancode)) return false;
     return s.keys[scancode] != 0;
 }
 
@@ -96,6 +112,7 @@ void poll_inputs() {
         std::lock_guard lock(d.snapshot_mutex);
         d.snapshot = taken;
     }
+    release_claims_of_keys_up(taken);
 
     std::lock_guard controllers(d.controller_mutex);
     d.open_controllers.clear();
@@ -163,6 +180,16 @@ bool is_mouse_button_pressed(int button) {
 bool is_key_suppressed(int scancode, uint32_t modifiers) {
     return scancode == kReturnScancode && (modifiers & kAltModifiers) != 0;
 }
+
+void claim_key(int scancode) {
+    if (is_scancode(scancode)) claimed_keys[scancode] = true;
+}
+
+void release_key(int scancode) {
+    if (is_scancode(scancode)) claimed_keys[scancode] = false;
+}
+
+bool is_key_claimed(int scancode) { return is_scancode(scancode) && claimed_keys[scancode]; }
 
 void apply_joystick_deadzone(float x, float y, float* out_x, float* out_y) {
     float d = static_cast<float>(input_settings().get_joystick_deadzone()) / 100.0f;

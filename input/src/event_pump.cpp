@@ -56,8 +56,13 @@ bool toggles_window_mode(const SDL_KeyboardEvent& key) {
 
 void handle_key_down(const SDL_Event& event) {
     const SDL_KeyboardEvent& key = event.key;
-    if (key.repeat && !ui_is_capturing_input()) return;
-    if (toggles_window_mode(key)) ui_link().toggle_window_mode();
+    const bool menu_captures = ui_is_capturing_input();
+    if (key.repeat && !menu_captures) return;
+    const bool window_action = toggles_window_mode(key);
+    // Claimed before the menu hears of it: the menu may close at once (a
+    // question answered), and the game reads the keyboard the next moment.
+    if (window_action || menu_captures || is_binding_capture_active()) claim_key(key.keysym.scancode);
+    if (window_action) ui_link().toggle_window_mode();
     if (is_binding_capture_active()) {
         if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
             stop_binding_capture();
@@ -151,6 +156,10 @@ bool route_event(const SDL_Event& event) {
         forward_event_to_ui(event);
         break;
     case SDL_KEYDOWN: handle_key_down(event); break;
+    case SDL_KEYUP:
+        release_key(event.key.keysym.scancode);
+        forward_event_to_ui(event);
+        break;
     case SDL_MOUSEMOTION:
         if (!ui_is_capturing_input()) {
             add_mouse_motion(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));

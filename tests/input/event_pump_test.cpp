@@ -121,6 +121,97 @@ TEST_F(EventPump, TheWindowToggleKeyAlsoWorksAndBindsDuringAKeyboardCapture) {
     EXPECT_EQ(get_binding(profile, START, 0), (InputField{InputType::Keyboard, SDL_SCANCODE_RETURN}));
 }
 
+// A key's press and its release as SDL gives them: the keyboard's state
+// changes, then its event waits in the queue for the pump.
+void press(test::FakeDevices& devices, int scancode, uint16_t modifiers = 0) {
+    devices.keys[scancode] = 1;
+    devices.modifiers = modifiers;
+    test::push_key(scancode, modifiers);
+}
+
+void release(test::FakeDevices& devices, int scancode, bool as_event = true) {
+    devices.keys[scancode] = 0;
+    if (as_event) test::push_key_up(scancode, uint16_t(devices.modifiers));
+}
+
+bool game_sees(int scancode) {
+    poll_inputs();
+    return is_input_pressed(0, {InputType::Keyboard, scancode});
+}
+
+// A key whose press answered a question or a window action stays out of the
+// game until it is let go: the question closes, or Alt is let go, while the
+// key is still down.
+TEST_F(EventPump, AKeyThatAnsweredAQuestionOrTheWindowIsNotTheGamesUntilReleased) {
+    struct Case {
+        const char* what;
+        int scancode;
+        uint16_t modifiers;
+        bool question_open;
+        int window_toggles;
+        bool window_key_alone; // its next press is a window action again
+    };
+    const Case cases[] = {
+        {"Return cancels the quit question", SDL_SCANCODE_RETURN, 0, true, 0, false},
+        {"Alt+Return, Alt let go first", SDL_SCANCODE_RETURN, KMOD_LALT, false, 1, false},
+        {"F11", SDL_SCANCODE_F11, 0, false, 1, true},
+        {"Alt+Return in a menu", SDL_SCANCODE_RETURN, KMOD_RALT, true, 1, false},
+    };
+    for (const bool released_as_event : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << (released_as_event ? "" : ", its release not an event"));
+            test::InputScope scope(true);
+            start_game();
+            if (c.question_open) {
+                test::push_window_close();
+                handle_events();
+                ASSERT_EQ(scope.ui.quit_prompts, 1);
+                scope.ui.capturing = true;
+            }
+            if (c.modifiers != 0) scope.devices.keys[SDL_SCANCODE_LALT] = 1;
+            press(scope.devices, c.scancode, c.modifiers);
+            handle_events();
+            EXPECT_EQ(scope.ui.window_toggles, c.window_toggles);
+            // The answer closes the question; Alt goes up before the key.
+            scope.ui.capturing = false;
+            scope.devices.keys[SDL_SCANCODE_LALT] = 0;
+            scope.devices.modifiers = 0;
+            handle_events();
+            EXPECT_FALSE(game_sees(c.scancode)) << "the held key reached the game";
+            EXPECT_FALSE(game_sees(c.scancode)) << "a second read";
+
+            release(scope.devices, c.scancode, released_as_event);
+            EXPECT_FALSE(game_sees(c.scancode));
+            handle_events();
+            // The next press is the game's, unless it is a window action again.
+            press(scope.devices, c.scancode);
+            handle_events();
+            EXPECT_EQ(game_sees(c.scancode), !c.window_key_alone);
+            EXPECT_EQ(scope.ui.window_toggles, c.window_toggles * (c.window_key_alone ? 2 : 1));
+            release(scope.devices, c.scancode);
+            handle_events();
+            EXPECT_FALSE(game_sees(c.scancode));
+            reset();
+        }
+    }
+}
+
+// A press the game plays with is not claimed, and neither is another key
+// held through a question.
+TEST_F(EventPump, KeysTheGameHoldsStayItsThroughAQuestion) {
+    test::InputScope scope(true);
+    start_game();
+    press(scope.devices, SDL_SCANCODE_W);
+    handle_events();
+    EXPECT_TRUE(game_sees(SDL_SCANCODE_W));
+    scope.ui.capturing = true;
+    press(scope.devices, SDL_SCANCODE_RETURN);
+    handle_events();
+    scope.ui.capturing = false;
+    EXPECT_TRUE(game_sees(SDL_SCANCODE_W));
+    EXPECT_FALSE(game_sees(SDL_SCANCODE_RETURN));
+}
+
 TEST_F(EventPump, KeyRepeatsReachOnlyAMenuThatCapturesInput) {
     test::InputScope scope(true);
     test::push_key(SDL_SCANCODE_W);

@@ -57,6 +57,12 @@ float get_controller_axis(int player, int axis_id);
 bool is_mouse_button_pressed(int button);
 // Return with Alt held toggles the window mode, so it does not count as Return.
 bool is_key_suppressed(int scancode, uint32_t modifiers);
+// A key whose press answered a menu, a question, a binding capture or a
+// window action belongs to it until released: reads of it stay false until
+// its release comes as an event (release_key) or a poll finds it up.
+void claim_key(int scancode);
+void release_key(int scancode);
+bool is_key_claimed(int scancode);
 
 // Square deadzone from the joystick deadzone setting, each axis on its own.
 void apply_joystick_deadzone(float x, float y, float* out_x, float* out_y);
