@@ -128,7 +128,10 @@ bool load_input_profiles(ProfileStore& store, RememberedDevices& devices, const 
         recomp::read_json_keeping_damaged(path, [](const json& document) { return document.is_object(); });
     const bool loaded = read_profiles(store, devices, path, read);
     const bool from_file = read.document && !read.from_backup;
-    set_synced(path, from_file ? input_profiles_to_json(store, devices).dump() : std::string{});
+    // With neither the file nor its backup there, the defaults stand for the
+    // file: it is made at the player's first change, not at a visit.
+    const bool none_there = !read.document && read.missing;
+    set_synced(path, from_file || none_there ? input_profiles_to_json(store, devices).dump() : std::string{});
     return loaded;
 }
 

@@ -386,9 +386,16 @@ TEST_F(ControlsTab, RebindingAMenuInputRebuildsTheModalsPrompts) {
     EXPECT_EQ(prompt("Next"), "Next Tab:|" + pad_y.to_string());
 }
 
-TEST_F(ControlsTab, LeavingTheTabWritesTheProfiles) {
+// A first visit with no change makes no file; leaving after a change does.
+TEST_F(ControlsTab, LeavingTheTabWritesTheProfilesOnlyAfterAChange) {
     ASSERT_NE(open_controls(), nullptr);
+    modal->handle_event(make_event(EventMenuAction{MenuAction::TabRight}));
     EXPECT_FALSE(std::filesystem::exists(data / "controls.json"));
+
+    ASSERT_NE(open_controls(), nullptr);
+    hostinput::set_binding(hostinput::get_sp_keyboard_profile_index(), GameInput::B, 1,
+                           {hostinput::InputType::Keyboard, SDL_SCANCODE_Q});
+    EXPECT_FALSE(std::filesystem::exists(data / "controls.json")) << "written before the tab was left";
     modal->handle_event(make_event(EventMenuAction{MenuAction::TabRight}));
     EXPECT_TRUE(std::filesystem::exists(data / "controls.json"));
 }
