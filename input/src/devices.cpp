@@ -250,6 +250,12 @@ SDL_GameController* find_controller_by_instance_id(int32_t id) {
     return it == d.entries.end() ? nullptr : it->second.controller;
 }
 
+bool is_any_controller_open() {
+    DeviceState& d = devices();
+    std::lock_guard lock(d.controller_mutex);
+    return std::any_of(d.entries.begin(), d.entries.end(), [](const auto& entry) { return entry.second.controller; });
+}
+
 ControllerEntry& get_controller_entry(int32_t id) {
     DeviceState& d = devices();
     std::lock_guard lock(d.controller_mutex);

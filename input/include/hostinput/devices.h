@@ -71,6 +71,7 @@ void get_mouse_deltas(float* out_x, float* out_y);
 void get_gyro_deltas(int player, float* out_x, float* out_y);
 
 SDL_GameController* find_controller_by_instance_id(int32_t id);
+bool is_any_controller_open();
 // The entry of the id, created empty when missing. The reference stays valid
 // until remove_controller erases the entry, which only the event pump's
 // thread does; its gyro fields belong to the motion lock.
