@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """Sets the float formulas of three or more terms a description writes against
-the grouping the game's code computes them in.
+the grouping the code computes them in.
 
-Usage: formula_order.py DESCRIPTIONS_DIR GAME_DIR [--section S.NNN] [--all]
+Usage: formula_order.py DESCRIPTIONS_DIR CODE_DIR... [--section S.NNN] [--all]
 
 Float sums and products do not reassociate: (a x b) x c and a x (b x c) may
 differ in the last bit, so a formula is computed in the order it is written
 (left to right where no brackets say otherwise, a power before the product
 it stands in, a sum on a base adding its whole right side). The aid reads
 every formula of three or more operands in the sections' lines (x, *, x
-between operands, ·, ÷, /, +, −, -, ² and ³, with their brackets), finds the
-code of the routines the section names (their RECOMP_FUNC bodies under
-GAME_DIR, the helpers of the same file and of the headers it includes that
+between operands, ·, ÷, /, +, −, -, ² and ³, with their brackets, and the
+same told in words: "times", "plus", "minus", and "A divided by B and
+multiplied by C", "scaled by", "each element divided by", "X's inverse",
+each phrase applying to all before it), finds the code of the routines the
+section names (the game's RECOMP_FUNC bodies, the functions of the other
+CODE_DIRs, the helpers of the same file and of the headers it includes that
 they call, with single-assignment locals read in), and sets the formula's
 tree against every code expression of the same operators and as many
 operands: two trees agree when one is the other with the operands of a sum
@@ -97,7 +100,9 @@ STOP = set("""an the of is are to and or with when by in at for from on as its i
 else if not no one two three four half all any both every which while until into onto over under
 between after before times minus plus""".split())
 WRITTEN_TOKEN = re.compile(r"""
-    (?P<code>`[^`]*`)
+    (?P<code>`[^`]*`(?:\[\w{1,8}\])?)
+  | (?P<phrase>«[^»]*»)
+  | (?P<wordop>[⊘⊗])
   | (?P<addr>(?:the\s+)?(?:game-data\s+)?(?:float\s+constant|float|f32|constant|word|s8|u8|s16|u16|s32|u32|byte|half|short|value)s?(?:\s+at)?\s+(?P<hex>0x[0-9A-Fa-f]{8}))
   | (?P<field>(?:(?!x\s)[A-Za-z_]\w*\s+)?\+0x[0-9A-Fa-f]+)
   | (?P<abs>\|[^|\s](?:[^|]{0,30}[^|\s])?\|)
@@ -107,9 +112,58 @@ WRITTEN_TOKEN = re.compile(r"""
   | (?P<other>\S)
 """, re.X)
 MUL, DIV, ADD, SUB = {"×", "·", "*", "x"}, {"÷", "/"}, {"+"}, {"−", "-"}
+# Operators told in words between operands ("i times L", "a plus b").
+WORD_BINOPS = {"times": "×", "plus": "+", "minus": "−"}
+
+# Formulas told in words. "A divided by B and multiplied by C" applies each
+# step to all that comes before it: ((A) / (B)) x (C), its right side a
+# product ("multiplied by `head_side` x s" is one factor); the phrases become
+# operators of their own below the sums (⊘ divides, ⊗ multiplies), their
+# operands of several words ("row 0 of J", "its length") one name each, and
+# "X's inverse", "the inverse of X" 1 / X.
+NOUN = r"(?:`[^`]+`|(?!(?:times|plus|minus|and|or|is|are|by|of|then|each|as)\b)[A-Za-z_][\w']*(?:\.[a-z]\w*)?)"
+PHRASE = rf"(?:(?:the|its|their|this)\s+)?{NOUN}(?:\s+\d+)?(?:\s+of\s+(?:(?:the|its|their)\s+)?{NOUN})?"
+WORD_OP = re.compile(r"\b(?:divided\s+by|multiplied\s+by|scaled\s+by)(?=\s)")
+ARTICLE = re.compile(r"^(?:the|its|their|this)\s+")
+
+
+def phrase(text):
+    """A noun phrase as one operand: its article dropped, several words held
+    together."""
+    text = ARTICLE.sub("", text.strip())
+    return f"«{text}»" if " " in text else text
+
+
+def words_to_symbols(line):
+    if not re.search(r"divided|multiplied|scaled|inverse", line):
+        return line
+    # "each element divided by d", "(all sixteen elements divided)": the
+    # subject is the operand before.
+    line = re.sub(r"\b(?:each|every|all(?:\s+\w+)?)\s+(?:elements?|components?|lanes?|coordinates?)\s+"
+                  r"(?=(?:divided|multiplied|scaled)\b)", "", line)
+    line = re.sub(rf"({NOUN})'s\s+inverse\b", lambda m: f"(1 ÷ {m.group(1)})", line)
+    line = re.sub(rf"\bthe\s+inverse\s+of\s+({PHRASE})", lambda m: f"(1 ÷ {phrase(m.group(1))})", line)
+    out, last = [], 0
+    for m in WORD_OP.finditer(line):
+        before = re.sub(r"(?:^|,?\s+)and\s*$", " ", line[last:m.start()])
+        left = re.search(rf"\b({PHRASE})\s*$", before)
+        if left:
+            before = before[:left.start()] + phrase(left.group(1)) + " "
+        out.append(before)
+        out.append(" ⊘ " if m.group(0).startswith("divided") else " ⊗ ")
+        rest = line[m.end():]
+        right = re.match(rf"\s*({PHRASE})(?=[\s,;:.)]|$)", rest)
+        if right and not re.match(r"\s*\d", rest):
+            out.append(phrase(right.group(1)))
+            last = m.end() + right.end()
+        else:
+            last = m.end()
+    out.append(line[last:])
+    return "".join(out)
 
 
 def written_tokens(line):
+    line = words_to_symbols(line)
     # "[0x800A1034]", "K(0x800AA2F4)": the word there.
     line = re.sub(r"\[(0x[0-9A-Fa-f]{8})\]|\b[KkFf]\((0x[0-9A-Fa-f]{8})\)",
                   lambda m: f"the value at {m.group(1) or m.group(2)}", line)
@@ -120,6 +174,8 @@ def written_tokens(line):
             out.append(("call", "(", None))  # a function's arguments: sin(a), `f`(x)
         elif m.group("addr"):
             out.append(("addr", m.group(0), int(m.group("hex"), 16)))
+        elif m.group("wordop"):
+            out.append(("wordop", "/" if m.group(0) == "⊘" else "×", None))
         elif m.group("num"):
             text = m.group(0)
             value = 0.5 if text == "½" else number(text)
@@ -164,9 +220,30 @@ class WrittenParser(Sums):
     def adds(self, i):
         return self.binop(i) in ADD | SUB
 
+    def formula(self, i):
+        """A sum, then the steps told in words that apply to all before them
+        (⊘, ⊗, and after one of them ", x 127")."""
+        left, i = self.sum(i)
+        worded = False
+        while left is not None:
+            k, text, _ = self.peek(i)
+            if k == "wordop":
+                j = i + 1
+            elif text == "," and self.peek(i + 1)[0] == "wordop":  # "p x k, each element divided by d"
+                text, j = self.peek(i + 1)[1], i + 2
+            elif worded and text == "," and self.peek(i + 1)[1] in MUL | DIV:
+                text, j = self.peek(i + 1)[1], i + 2
+            else:
+                break
+            right, j = self.sum(j)
+            if right is None:
+                break
+            left, i, worded = ("/" if text in DIV else "*", left, right), j, True
+        return left, i
+
     def operand_start(self, i):
         k, text, _ = self.peek(i)
-        return k in ("code", "addr", "field", "abs", "num") or (k == "word" and text.lower() not in STOP) \
+        return k in ("code", "phrase", "addr", "field", "abs", "num") or (k == "word" and text.lower() not in STOP) \
             or text in ("(", "−", "-", "√")
 
     def binop(self, i):
@@ -175,6 +252,8 @@ class WrittenParser(Sums):
             return text
         if k == "word" and text == "x" and self.operand_start(i + 1):
             return "x"
+        if k == "word" and text in WORD_BINOPS and i > 0 and self.operand_start(i + 1):
+            return WORD_BINOPS[text]
         return None
 
     def juxtaposed(self, i):
@@ -221,7 +300,7 @@ class WrittenParser(Sums):
             return leaf(text, "num", value), i + 1
         if k == "addr":
             return leaf(text, "addr", value), i + 1
-        if k in ("code", "field", "abs"):
+        if k in ("code", "phrase", "field", "abs"):
             name = text.strip("`")
             if k == "code" and name in self.aliases:
                 return leaf(text, "addr", self.aliases[name]), i + 1
@@ -246,12 +325,13 @@ class WrittenParser(Sums):
 
 
 SECTION = re.compile(r"^# \w+ (\d+\.\d+)")  # "# Word 38.145: title"
-ROUTINE_HEAD = re.compile(r"^(?:\d+\.\s+)?`(\w+)(?:`?\s*\(|`:)")
-ROUTINE_NAME = re.compile(r"`(\w+)`")
+# A routine is named by its last word: `Prism::ProjectionProcessor::process`.
+ROUTINE_HEAD = re.compile(r"^(?:\d+\.\s+)?`(?:\w+::)*(\w+)(?:`?\s*\(|`:)")
+ROUTINE_NAME = re.compile(r"`(?:\w+::)*(\w+)`")
 # "K1 the float at 0x800AA834", "T the float at 0x...", "F1, F2, F3 the floats at A, B, C"
 ALIAS = re.compile(r"(?<![\w`])((?:`?\w+`?,\s*)*`?\w+`?)\s+(?:is\s+|=\s+)?the\s+(?:float|word|value)s?\s+at\s+"
                    r"((?:0x[0-9A-Fa-f]{8},?\s*(?:and\s+)?)+)")
-Formula = collections.namedtuple("Formula", "section file line text tree routine section_routines")
+Formula = collections.namedtuple("Formula", "section file line text tree routine section_routines in_words")
 
 
 def written_formulas(descriptions_dir):
@@ -301,7 +381,7 @@ def section_formulas(section, file, lines, start, end):
             if not parser.operand_start(i):
                 i += 1
                 continue
-            tree, j = parser.sum(i)
+            tree, j = parser.formula(i)
             k = toks[j][1] if j < len(toks) else ""
             if tree is not None and k in ("+=", "-=", "−=") and j > i:  # "A += formula"
                 rhs, j2 = parser.sum(j + 1)
@@ -309,7 +389,9 @@ def section_formulas(section, file, lines, start, end):
                     tree, j = ("+", tree, rhs), j2
             if tree is not None and len(leaves(tree)) >= 3 and sum(ops(tree).values()) >= 2 and \
                     any(x[2] != "field" for x in leaves(tree)):
-                out.append(Formula(section, file, n + 1, " ".join(t[1] for t in toks[i:j]), tree, routine, routines))
+                in_words = any(t[0] in ("wordop", "phrase") or t[1] in WORD_BINOPS for t in toks[i:j])
+                out.append(Formula(section, file, n + 1, " ".join(t[1] for t in toks[i:j]), tree, routine, routines,
+                                   in_words))
             i = max(j, i + 1)
     return out
 
@@ -491,33 +573,45 @@ def expand(t, locals_, depth):
 
 
 class Code:
-    """The game's routines and helpers, the headers each file includes and
-    the names every address constant is given."""
+    """The routines and helpers of the code folders read (the game's, the
+    renderer's, the host's), the headers each file includes and the names
+    every address constant is given. The game's routines are its RECOMP_FUNC
+    bodies; elsewhere every function defined in a source file is one."""
 
-    def __init__(self, game_dir):
+    def __init__(self, code_dirs):
         self.by_name, self.file_functions, self.includes = collections.defaultdict(list), {}, {}
         self.addr_names = collections.defaultdict(set)
         self.field_names = collections.defaultdict(set)  # a record field's offset -> the names it is given
-        self.routines = set()
-        for root, _, files in os.walk(game_dir):
-            for f in files:
-                if not f.endswith((".cpp", ".h")):
-                    continue
-                path = os.path.join(root, f)
-                with open(path, encoding="utf-8", errors="replace") as fh:
-                    text = fh.read()
-                funcs = functions(path, text)
-                self.file_functions[path] = funcs
-                for fn in funcs:
-                    self.by_name[fn.name].append(fn)
-                self.routines.update(re.findall(r"RECOMP_FUNC\s+void\s+(\w+)\s*\(", strip(text)))
-                self.includes[path] = [os.path.join(game_dir, "include", inc) if inc.startswith("game/")
-                                       else os.path.join(root, inc) for inc in re.findall(r'#include\s+"([^"]+)"', text)]
-                for name, value in re.findall(r"\b(\w+)\s*=\s*(0x80[0-9A-Fa-f]{6})\b", text):
-                    self.addr_names[int(value, 16)].add(name)
-                for m in re.finditer(r"\b(\w+)\s*=\s*(0x[0-9A-Fa-f]{1,4})\b|\bX\((\w+),\s*(0x[0-9A-Fa-f]{1,4})\b", text):
-                    name, value = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
-                    self.field_names[int(value, 16)].add(name)
+        self.routines, self.named = set(), set()  # RECOMP_FUNC bodies; every routine a section may name
+        sources, headers = [], {}  # a header by its path below an include folder ("prism/vectors.h")
+        for code_dir in code_dirs:
+            for root, _, files in os.walk(code_dir):
+                for f in files:
+                    if f.endswith((".cpp", ".h")):
+                        path = os.path.normpath(os.path.join(root, f))
+                        sources.append(path)
+                        below = re.search(r"[/\\]include[/\\](.+)$", path)
+                        if below:
+                            headers.setdefault(below.group(1).replace("\\", "/"), path)
+        for path in sources:
+            with open(path, encoding="utf-8", errors="replace") as fh:
+                text = fh.read()
+            funcs = functions(path, text)
+            self.file_functions[path] = funcs
+            for fn in funcs:
+                self.by_name[fn.name].append(fn)
+            recomp = re.findall(r"RECOMP_FUNC\s+void\s+(\w+)\s*\(", strip(text))
+            self.routines.update(recomp)
+            self.named.update(recomp)
+            if path.endswith(".cpp") and "RECOMP_FUNC" not in text:
+                self.named.update(fn.name for fn in funcs)
+            self.includes[path] = [headers.get(inc, os.path.normpath(os.path.join(os.path.dirname(path), inc)))
+                                   for inc in re.findall(r'#include\s+"([^"]+)"', text)]
+            for name, value in re.findall(r"\b(\w+)\s*=\s*(0x80[0-9A-Fa-f]{6})\b", text):
+                self.addr_names[int(value, 16)].add(name)
+            for m in re.finditer(r"\b(\w+)\s*=\s*(0x[0-9A-Fa-f]{1,4})\b|\bX\((\w+),\s*(0x[0-9A-Fa-f]{1,4})\b", text):
+                name, value = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
+                self.field_names[int(value, 16)].add(name)
         self.parsed = {}
 
     @functools.lru_cache(maxsize=None)
@@ -568,7 +662,12 @@ DRAWS = {"rand_unit": {"draw_unit", "rand_unit_of"}, "rand_u32": {"draw_u32"}}
 
 @functools.lru_cache(maxsize=None)
 def written_name(text):
-    return re.sub(r"[`|]", "", text).strip()
+    return re.sub(r"[`|«»]", "", text).strip()
+
+
+def first_word(name):
+    """A written name's first word, its subscript dropped (`viewTransforms`[t])."""
+    return re.split(r"[\s\[]", name)[0] if name else ""
 
 
 @functools.lru_cache(maxsize=None)
@@ -593,7 +692,7 @@ def ties(s, c, code, others=frozenset()):
         return 2 if words & code.field_names.get(offset, set()) or offset in held else 1
     name = written_name(s[1])
     words = re.findall(r"[A-Za-z]\w*", c[1])
-    base = name.split()[0] if name else ""
+    base = first_word(name)
     if base in words or set(words) & DRAWS.get(base, set()):
         return 2
     folded = base.lower()
@@ -676,7 +775,7 @@ def candidates(s, names, formula, code):
     operands are the tree's (at least two and half tied) but grouped
     otherwise; and how many had its shape, how many its operands."""
     sl = leaves(s)
-    others = frozenset(written_name(x[1]).split()[0] for x in sl if written_name(x[1]))
+    others = frozenset(first_word(written_name(x[1])) for x in sl if written_name(x[1]))
     shaped = held = 0
     near = []
     for routine in names:
@@ -710,10 +809,10 @@ def judge(formula, code):
     operands are the formula's either hold its grouping (matched) or none
     does (differs); one that holds it with a bracket scaled term by term
     differs too."""
-    names = [formula.routine] if formula.routine in code.routines else []
-    names += [r for r in formula.section_routines if r in code.routines and r not in names]
+    names = [formula.routine] if formula.routine in code.named else []
+    names += [r for r in formula.section_routines if r in code.named and r not in names]
     if not names:
-        return "cannot", "no routine of its section in the game's code", [], None
+        return "cannot", "no routine of its section in the code read", [], None
     s = formula.tree
     match, near, shaped, held = candidates(s, names, formula, code)
     if match:
@@ -739,7 +838,7 @@ def judge_by_parts(formula, code):
     differs makes it differ, parts all matched match it. Gives the verdict,
     the reason, the code trees, the function and the tree judged."""
     verdict, reason, trees, fn = judge(formula, code)
-    if verdict != "cannot" or reason == "no routine of its section in the game's code":
+    if verdict != "cannot" or reason == "no routine of its section in the code read":
         return verdict, reason, trees, fn, formula.tree
     parts = [t for t in (formula.tree[1], formula.tree[2]) if not is_leaf(t) and len(leaves(t)) >= 3]
     results = [judge_by_parts(formula._replace(tree=t), code) for t in parts]
@@ -761,23 +860,25 @@ def is_float(c, float_names):
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("descriptions_dir")
-    ap.add_argument("game_dir")
+    ap.add_argument("code_dirs", nargs="+", metavar="code_dir")
     ap.add_argument("--section", action="append", help="only these sections (S.NNN)")
     ap.add_argument("--all", action="store_true", help="also print the formulas matched and those not judged")
     args = ap.parse_args(argv)
-    code = Code(args.game_dir)
+    code = Code(args.code_dirs)
+    root = os.path.dirname(os.path.abspath(args.code_dirs[0]))
     formulas = [f for f in written_formulas(args.descriptions_dir) if not args.section or f.section in args.section]
-    counts, reasons, chains = collections.Counter(), collections.Counter(), collections.Counter()
+    counts, reasons, chains, worded = (collections.Counter() for _ in range(4))
     for f in formulas:
         verdict, reason, trees, fn, part = judge_by_parts(f, code)
-        if reason == "no routine of its section in the game's code":
+        if reason == "no routine of its section in the code read":
             counts["outside"] += 1
             continue
         counts[verdict] += 1
         chains[verdict] += reorderable(f.tree)
+        worded[verdict] += f.in_words
         reasons[reason] += verdict == "cannot"
         if verdict == "differs" or args.all:
-            where = f"{os.path.relpath(fn.file, os.path.dirname(os.path.abspath(args.game_dir)))}:{fn.line} " \
+            where = f"{os.path.relpath(fn.file, root)}:{fn.line} " \
                     f"{fn.name}" if fn else ""
             print(f"{verdict.upper()} {f.section} ({f.file}:{f.line}) {f.text}")
             print(f"    written {show(f.tree)}")
@@ -789,9 +890,11 @@ def main(argv):
                 print(f"    {reason}")
             if verdict == "differs" and f.section.startswith("0."):
                 print("    a short account (a 0.N section): where the routine's own section says otherwise, that one holds")
-    print(f"formulas in the game's sections: {counts['matched'] + counts['differs'] + counts['cannot']}; "
+    print(f"formulas in the code's sections: {counts['matched'] + counts['differs'] + counts['cannot']}; "
           f"matched {counts['matched']}; differs {counts['differs']}; cannot judge {counts['cannot']}; "
-          f"outside the game's code {counts['outside']}")
+          f"outside the code read {counts['outside']}")
+    print(f"    of which told in words: {sum(worded.values())}; matched {worded['matched']}; "
+          f"differs {worded['differs']}; cannot judge {worded['cannot']}")
     print(f"    of which with more than one grouping (a chain of sums or products, products and quotients mixed): "
           f"{sum(chains.values())}; matched {chains['matched']}; differs {chains['differs']}; "
           f"cannot judge {chains['cannot']}")

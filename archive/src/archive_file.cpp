@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace archive {
 namespace {
@@ -14,27 +13,11 @@ bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_s
 
 } // namespace
 
-bool ArchiveFile::open(const std::filesystem::path& path) {
-    int error = 0;
-    switch (openDescriptor(path, error)) {
-        case Failure::None: return true;
-        case Failure::Open:
-            std::fprintf(stderr, "CreateFileW for %s failed with error %lu.\n", path.c_str(),
-                         static_cast<unsigned long>(error));
-            break;
-        case Failure::Size:
-            std::fprintf(stderr, "GetFileSizeEx failed with error %lu.\n", static_cast<unsigned long>(error));
-            break;
-        case Failure::Empty:
-            std::fprintf(stderr, "CreateFileMappingW failed with error %lu.\n", static_cast<unsigned long>(error));
-            break;
-    }
-    return false;
-}
-
-ArchiveFile::Failure ArchiveFile::openQuietly(const std::filesystem::path& path) {
-    int error = 0;
-    return openDescriptor(path, error);
+ArchiveFile::Failure ArchiveFile::openQuietly(const std::filesystem::path& path, int* error) {
+    int reason = 0;
+    const Failure failure = openDescriptor(path, reason);
+    if (error != nullptr) *error = reason;
+    return failure;
 }
 
 ArchiveFile::Failure ArchiveFile::openDescriptor(const std::filesystem::path& path, int& error) {
@@ -67,7 +50,6 @@ ArchiveFile::Failure ArchiveFile::openDescriptor(const std::filesystem::path& pa
     descriptor = fd;
     length = info.st_size;
     modified = info.st_mtim;
-    changed = info.st_ctim;
     spoiled.store(false);
     return Failure::None;
 }
@@ -96,12 +78,16 @@ bool ArchiveFile::read(uint64_t offset, std::span<uint8_t> out) const {
 bool ArchiveFile::unchanged() const {
     if (spoiled.load(std::memory_order_relaxed)) return false;
     struct stat info {};
-    if (fstat(descriptor, &info) != 0 || info.st_size != length || !same_time(info.st_mtim, modified) ||
-        !same_time(info.st_ctim, changed)) {
+    if (fstat(descriptor, &info) != 0 || info.st_size != length) {
         spoiled.store(true);
         return false;
     }
     return true;
+}
+
+void ArchiveFile::noteWrongBytes() const {
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || !same_time(info.st_mtim, modified)) spoiled.store(true);
 }
 
 } // namespace archive

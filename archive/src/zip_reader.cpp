@@ -4,11 +4,13 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 namespace archive {
 namespace {
@@ -434,7 +436,9 @@ bool ZipReader::readVerified(const ZipEntry& entry, std::span<uint8_t> out) cons
         crc = crc32(crc, left.data(), static_cast<uInt>(piece));
         left = left.subspan(piece);
     }
-    return crc == entry.crc32;
+    if (crc == entry.crc32) return true;
+    if (file != nullptr) file->noteWrongBytes();
+    return false;
 }
 
 const ZipEntry* ZipReader::find(std::string_view name) const {
@@ -462,9 +466,21 @@ bool ZipReader::sizeIsPossible(const ZipEntry& entry) {
     return true;
 }
 
-std::unique_ptr<ZipFile> ZipFile::open(const std::filesystem::path& path) {
+std::unique_ptr<ZipFile> ZipFile::open(const std::filesystem::path& path, std::string& problem) {
     auto file = std::unique_ptr<ZipFile>(new ZipFile);
-    if (!file->file.open(path)) return nullptr;
+    int error = 0;
+    switch (file->file.openQuietly(path, &error)) {
+        case ArchiveFile::Failure::None: break;
+        case ArchiveFile::Failure::Empty: problem = "it is empty"; return nullptr;
+        case ArchiveFile::Failure::Open:
+        case ArchiveFile::Failure::Size:
+            // Many packs and mods, each held open, use up what the system
+            // lets the program open.
+            problem = error == EMFILE || error == ENFILE
+                          ? "the program has as many files open as the system lets it; enable fewer texture packs"
+                          : std::error_code(error, std::generic_category()).message();
+            return nullptr;
+    }
     file->zip = ZipReader::open(file->file);
     if (!file->zip) return nullptr;
     return file;

@@ -35,7 +35,7 @@ SprayValues spray_values(uint8_t* rdram, vaddr d, float ua, float ub, uint32_t r
                   {},
                   {},
                   load(rdram, d, sr::value13)};
-    for (uint32_t i = 0; i < 4; i++) s.floats[i] = bits_float(load(rdram, d, sr::floats[i]));
+    for (uint32_t i = 0; i < 4; i++) s.floats[i] = load(rdram, d, sr::floats[i]);
     for (uint32_t i = 0; i < 6; i++) s.halves[i] = load(rdram, d, sr::halves[i]);
     return s;
 }

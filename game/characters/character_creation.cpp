@@ -2,6 +2,7 @@
 // from the placement and the type's info record, the type's data loaded,
 // the player's state and stats, the animation block and the lights.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "game/characters/anim_state.h"
@@ -53,6 +54,13 @@ uint32_t views(uint8_t* rdram) {
 
 uint32_t variant_entries(uint8_t* rdram, vaddr ch) {
     return std::max<uint32_t>(load(rdram, ch, cr::variant_count), 1);
+}
+
+// True the first time a run asks of this type (one flag a type, any thread).
+bool first_time_without_info(uint8_t type) {
+    static std::atomic<uint64_t> told[4]{};
+    const uint64_t bit = uint64_t{1} << (type % 64);
+    return (told[type / 64].fetch_or(bit) & bit) == 0;
 }
 
 // The game's own allocation failure stops the game; a block that still
@@ -251,9 +259,10 @@ RECOMP_FUNC void char_init_type(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, cr::type_height, static_cast<float>(load(rdram, info, ti::height_value)));
         fn::char_set_scale(rdram, ctx, into(s), load(rdram, s, cr::scale_x), load(rdram, s, cr::scale_y));
         store(rdram, s, cr::sub_kind, load(rdram, info, ti::sub_kind));
-    } else {
-        // A type whose info did not load keeps the sizes it has.
-        std::fprintf(stderr, "[game] character type %u has no info record: sizes not set\n", type);
+    } else if (first_time_without_info(type)) {
+        // A type whose info did not load keeps the sizes it has; it is told
+        // once a run, not at every room that makes one (the game goes on).
+        std::printf("[game] character type %u has no info record: sizes not set\n", type);
     }
     const uint8_t base = static_cast<uint8_t>(fn::char_anim_base_type(rdram, ctx, ptr(s)));
     store(rdram, s, cr::anim_base_type, base);

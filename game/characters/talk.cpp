@@ -71,8 +71,14 @@ RECOMP_FUNC void flag_bit_locate(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr mask_out = U32(ctx->r6)) write_u32(rdram, mask_out, 1u << (n & 7));
 }
 
+// The bit's byte and mask come from flag_bit_locate, so a replacement of it
+// is what every test of a kind's text reads.
 RECOMP_FUNC void trigger_kind_has_text(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = bit_set(rdram, text_kinds, U32(ctx->r4) & 0xFF) ? 1 : 0;
+    const uint32_t n = U32(ctx->r4) & 0xFF;
+    StackFrame frame(ctx, 0x20);
+    const vaddr index = frame.at(0x18), mask = frame.at(0x1C);
+    fn::flag_bit_locate(rdram, ctx, static_cast<int32_t>(n), into(index), into(mask));
+    ctx->r2 = (read_u8(rdram, text_kinds + read_u32(rdram, index)) & read_u32(rdram, mask)) != 0 ? 1 : 0;
 }
 
 RECOMP_FUNC void player_trigger_set(uint8_t* rdram, recomp_context* ctx) {

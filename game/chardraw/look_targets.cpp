@@ -273,8 +273,8 @@ RECOMP_FUNC void char_head_points_update(uint8_t* rdram, recomp_context* ctx) {
         const FloatMatrix j = read_float_matrix(rdram, joints + 64 * load(rdram, info, ti::look_joint));
         const auto axis = [&](int row, float length) {
             const float l = std::sqrt(j.at(row, 0) * j.at(row, 0) + j.at(row, 1) * j.at(row, 1) + j.at(row, 2) * j.at(row, 2));
-            const float k = l != 0.0f && length != 0.0f ? length / l : 0.0f;
-            return Vec3{j.at(row, 0) * k, j.at(row, 1) * k, j.at(row, 2) * k};
+            if (l == 0.0f || length == 0.0f) return Vec3{};
+            return Vec3{j.at(row, 0) / l * length, j.at(row, 1) / l * length, j.at(row, 2) / l * length};
         };
         const Vec3 vx = axis(0, static_cast<float>(load(rdram, info, ti::head_side)) * s);
         const Vec3 vy = axis(1, static_cast<float>(load(rdram, info, ti::head_up)) * s);

@@ -252,7 +252,8 @@ RECOMP_FUNC void ground_trail_update(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, n, pt::length) != 0.0f && load(rdram, m, pt::length) != 0.0f) {
             const ribbon_strip::Mitre side =
                 ribbon_strip::floor_mitre(read_vec3(rdram, n), read_vec3(rdram, m), read_vec3(rdram, o), load(rdram, n, pt::inverse),
-                                          load(rdram, m, pt::inverse), read_f32(rdram, gd::min_mitre));
+                                          load(rdram, m, pt::inverse), read_f32(rdram, gd::min_mitre),
+                                          ribbon_strip::Unit::divided);
             store(rdram, m, pt::unit_x, side.x);
             store(rdram, m, pt::unit_z, side.z);
         }

@@ -235,7 +235,8 @@ RECOMP_FUNC void wavy_ribbon_record_step(uint8_t* rdram, recomp_context* ctx) {
         const vaddr o = ring.at(ring.previous(ring.previous(ring.newest())));
         const ribbon_strip::Mitre side =
             ribbon_strip::floor_mitre(read_vec3(rdram, n), read_vec3(rdram, m), read_vec3(rdram, o), load(rdram, n, pt::inverse),
-                                      load(rdram, m, pt::inverse), read_f32(rdram, wd::min_mitre));
+                                      load(rdram, m, pt::inverse), read_f32(rdram, wd::min_mitre),
+                                      ribbon_strip::Unit::by_reciprocal);
         store(rdram, m, pt::unit_x, side.x);
         store(rdram, m, pt::unit_z, side.z);
         store(rdram, m, pt::side_x, side.x * wr::side_scale);

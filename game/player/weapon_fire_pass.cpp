@@ -123,7 +123,7 @@ void player_aim_ray(uint8_t* rdram, recomp_context* ctx) {
 void player_target_state(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     const vaddr p = state_of(rdram, r);
-    const vaddr target = p != 0 ? load(rdram, p, ps::aim_ray) : 0;
+    const vaddr target = p != 0 ? load(rdram, p, ps::aim_hit) : 0;
     if (in_ram(target, cr::size)) {
         if (const vaddr tp = state_of(rdram, target)) {
             store(rdram, tp, ps::aimed_at_countdown, 30);

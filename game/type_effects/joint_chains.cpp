@@ -41,6 +41,7 @@ constexpr float scroll_bottom = -16384.0f;
 Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 scale(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+Vec3 divided(Vec3 a, float d) { return {a.x / d, a.y / d, a.z / d}; }
 
 uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 // Minimum + (random mod (range + 1)), unsigned.
@@ -282,7 +283,7 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
         float age = load(rdram, t, js_::emit_carry) + dt;
         const float age_step = age / n;
         Vec3 a = read_vec3(rdram, t + jc::emitted_a), b = read_vec3(rdram, t + jc::emitted_b);
-        const Vec3 da = scale(sub(pa, a), 1.0f / n), db = scale(sub(pb, b), 1.0f / n);
+        const Vec3 da = divided(sub(pa, a), n), db = divided(sub(pb, b), n);
         const float gravity = load(rdram, t, jc::gravity), size = load(rdram, t, js_::size), growth = load(rdram, t, jc::growth);
         const uint8_t particle_byte = read_u8(rdram, t + 0x3A);
         while (owed > 1.0f) {
@@ -364,19 +365,10 @@ struct ChainRing {
 
 float magnitude(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-// Into [-16384, W]: one span off is taken off exactly as the game does; a
-// far-off or non-finite value is reduced in one step instead of spinning.
-float wrap_scroll(float x, float top) {
-    const float span = top - scroll_bottom;
-    if (!std::isfinite(x) || !(span > 0.0f)) return scroll_bottom;
-    for (int i = 0; i < 4; i++) {
-        if (x > top) x -= span;
-        else if (x < scroll_bottom) x += span;
-        else return x;
-    }
-    x = std::fmod(x - scroll_bottom, span);
-    if (x < 0.0f) x += span;
-    return std::clamp(scroll_bottom + x, scroll_bottom, top);
+// Into [-16384, W] through the game's range wrap; a value that is no
+// finite number starts again at the bottom of the range.
+float wrap_scroll(uint8_t* rdram, recomp_context* ctx, float x, float top) {
+    return fn::wrap_float_range(rdram, ctx, std::isfinite(x) ? x : scroll_bottom, top, scroll_bottom);
 }
 
 void chain_sparks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, const ChainRing& r, float length) {
@@ -513,7 +505,7 @@ RECOMP_FUNC void joint_chain_shape(uint8_t* rdram, recomp_context* ctx) {
 
             const float fade_from = length * load(rdram, t, sh::fade_start), fade_scale = load(rdram, t, jc::particle_byte_float);
             const float dt = read_f32(rdram, frame_time), top = read_f32(rdram, scroll_top);
-            const float scroll = wrap_scroll(load(rdram, t, jc::fresh_scroll) + load(rdram, t, sh::scroll_speed) * dt, top);
+            const float scroll = wrap_scroll(rdram, ctx, load(rdram, t, jc::fresh_scroll) + load(rdram, t, sh::scroll_speed) * dt, top);
             store(rdram, t, jc::fresh_scroll, scroll);
             const float per_length = load(rdram, t, sh::texture_per_length);
             const uint8_t solid = load(rdram, t, sh::alpha);
@@ -527,7 +519,7 @@ RECOMP_FUNC void joint_chain_shape(uint8_t* rdram, recomp_context* ctx) {
                     alpha = std::isfinite(a) ? static_cast<uint8_t>(std::clamp(trunc_w_s(a), 0, 255)) : 0;
                 }
                 write_u8(rdram, p + sh::alpha_at, alpha);
-                write_f32(rdram, p + sh::texture_at, wrap_scroll(scroll + run * per_length, top));
+                write_f32(rdram, p + sh::texture_at, wrap_scroll(rdram, ctx, scroll + run * per_length, top));
             }
             if (r.count >= 3 && (flags & (sh::hide_when_state | jc::state_nibble_15)) != (sh::hide_when_state | jc::state_nibble_15) &&
                 length >= limit) {

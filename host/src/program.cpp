@@ -61,6 +61,7 @@
 #include "osemu/renderer_context.h"
 #include "platform/crash_handler.h"
 #include "platform/message_dialog.h"
+#include "platform/open_files.h"
 #include "platform/paths.h"
 #include "prism/frame/presented_frames.h"
 #include "prism/host_values.h"
@@ -113,29 +114,35 @@ std::filesystem::path data_folder() {
     return folder;
 }
 
-// Made with its parents and proven writable; empty when it is, else one
-// line naming the folder and the cause (a read-only file system, no
-// permission).
-std::string prepare_data_folder(const std::filesystem::path& folder) {
+// Made with its parents and proven writable; empty when it is, else the
+// folder, the cause (a read-only file system, no permission) and the way
+// out: the program's own folder (with "portable.txt") is left for the
+// user's, the user's for another.
+std::string prepare_data_folder(const std::filesystem::path& folder, const std::filesystem::path& program_folder) {
     recomp::set_app_folder_path(folder);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!error && ::access(folder.c_str(), W_OK) != 0) error = std::error_code(errno, std::generic_category());
     if (!error) return {};
-    return "the data folder " + folder.string() + " cannot be " +
-           (std::filesystem::is_directory(folder) ? "written" : "made") + ": " + error.message();
+    const bool portable = !program_folder.empty() && folder == program_folder;
+    return "The data folder " + folder.string() + " cannot be " +
+           (std::filesystem::is_directory(folder) ? "written" : "made") + ": " + error.message() + ". " +
+           (portable ? "Move the program to a folder you can write, or remove portable.txt beside it to keep its "
+                       "files in your own data folder."
+                     : "Set XDG_DATA_HOME to a folder you can write, or put a file portable.txt beside the program "
+                       "in a folder you can write.");
 }
 
 volatile sig_atomic_t stop_signalled = 0;
 void signal_stop(int) { stop_signalled = 1; }
 bool stop_signalled_yet() { return stop_signalled != 0; }
 
-// A start that ends before the program's window: the reason as one line on
-// the terminal, and, for a start that would have opened the window, in a
+// A start that ends before the program's window: the reason as "[ERROR]"
+// lines on the terminal, and, for a start that would have opened the window, in a
 // box of the desktop's too (where a display is), which OK, Return, Escape,
 // its close and SIGTERM all answer. The caller ends the program.
 void refuse_start(const std::string& text, bool windowed) {
-    std::fprintf(stderr, "[host] %s\n", text.c_str());
+    hostui::log_ending_error_lines(text);
     if (!windowed) return;
     struct sigaction stop {};
     stop.sa_handler = signal_stop;
@@ -199,6 +206,9 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::install_crash_report();
     // Before SDL or a message box connects to the X server.
     platform::install_x_error_handler();
+    // Before any pack, mod or driver file is opened: each pack is held open
+    // for the run, and the usual soft limit of 1,024 runs out with many.
+    platform::raise_open_file_limit();
     const fennik::CommandLine command_line = fennik::parse_command_line(argc, argv);
     for (const std::string& warning : command_line.warnings) {
         std::fprintf(stderr, "[host] %s\n", warning.c_str());
@@ -252,7 +262,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // A start without --seconds opens the window: what ends it before then
     // is told there too.
     const bool windowed = command_line.seconds <= 0;
-    if (const std::string refused = prepare_data_folder(data); !refused.empty()) {
+    if (const std::string refused = prepare_data_folder(data, program_folder); !refused.empty()) {
         refuse_start(refused, windowed);
         return 1;
     }
@@ -281,7 +291,9 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (!release.damaged.empty()) hostui::show_message(release.damaged);
     // Before the mods folder is first read: a mod install the last run did
     // not finish leaves each file old or new, plus copies that go now.
-    hostui::ModInstaller::clear_interrupted_installations();
+    if (const std::string kept = hostui::ModInstaller::clear_interrupted_installations(); !kept.empty()) {
+        hostui::show_message(kept);
+    }
     const recomp::GameEntry entry = game_entry(code.entry_function);
     // The mod manager is made here, on first use, with its save thread; a
     // program that cannot start that thread ends with the reason.
@@ -405,6 +417,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     const bool started = recomp::start(configuration);
     // Nothing reads input any more: every thread that did has ended.
     hostinput::close_controllers();
+    fennik::save_settings_at_exit();
     // A run that ended before the limit (the user quit) does not wait for it.
     if (limit) limit->stop();
     // A fatal error under way ends the run with its status even when the

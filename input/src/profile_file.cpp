@@ -76,10 +76,18 @@ void load_controller(const json& element, ProfileStore& store, RememberedDevices
 // files read whole, with what the store made of them then (or wrote since),
 // as JSON text: a save that would write the same writes nothing, so a
 // file of an older layout stays as it is until the player changes a control.
+// And of each file read in the current layout, what this version does not
+// read, to be written back (a newer version's): its other members, and per
+// profile key that profile's other members and mappings, in the file's
+// shape ({"version": 4, "profiles": [{"key": "k1", "color": 3, "mappings":
+// {"PHOTO": ...}}]} keeps {"version": 4, "profiles": [{"key": "k1",
+// "color": 3, "mappings": {"PHOTO": ...}}]}: whatever the save does not
+// write itself).
 struct HeldFiles {
     std::mutex mutex;
     std::map<std::filesystem::path, std::string> reasons;
     std::map<std::filesystem::path, std::string> synced;
+    std::map<std::filesystem::path, json> read;
 };
 
 HeldFiles& held_files() {
@@ -121,17 +129,63 @@ bool is_synced(const std::filesystem::path& path, const std::string& text) {
 bool read_profiles(ProfileStore& store, RememberedDevices& devices, const std::filesystem::path& path,
                    const recomp::JsonFileRead& read);
 
+void remember_read(const std::filesystem::path& path, const std::optional<json>& document) {
+    std::lock_guard lock{held_files().mutex};
+    if (document && document->contains("version")) {
+        held_files().read[path] = *document;
+    } else {
+        held_files().read.erase(path);
+    }
+}
+
+// Adds to `into` each member of `from` it lacks.
+void add_missing_members(json& into, const json& from) {
+    if (!into.is_object() || !from.is_object()) return;
+    for (const auto& [key, member] : from.items()) {
+        if (!into.contains(key)) into[key] = member;
+    }
+}
+
+// The document a save writes: what the store holds, and what the file held
+// that this version does not write (its other members, those of a profile
+// still there and of its mappings).
+json with_members_not_read(json document, const std::filesystem::path& path) {
+    std::lock_guard lock{held_files().mutex};
+    const auto read = held_files().read.find(path);
+    if (read == held_files().read.end()) return document;
+    const json& file = read->second;
+    std::map<std::string, const json*> file_profiles;
+    if (const json* profiles = array_member(file, "profiles")) {
+        for (const json& element : *profiles) {
+            if (element.is_object()) file_profiles.emplace(string_member(element, "key"), &element);
+        }
+    }
+    for (json& profile : document["profiles"]) {
+        const auto found = file_profiles.find(string_member(profile, "key"));
+        if (found == file_profiles.end()) continue;
+        if (const auto mappings = found->second->find("mappings"); mappings != found->second->end()) {
+            add_missing_members(profile["mappings"], *mappings);
+        }
+        add_missing_members(profile, *found->second);
+    }
+    add_missing_members(document, file);
+    return document;
+}
+
 } // namespace
 
 bool load_input_profiles(ProfileStore& store, RememberedDevices& devices, const std::filesystem::path& path) {
     recomp::JsonFileRead read =
         recomp::read_json_keeping_damaged(path, [](const json& document) { return document.is_object(); });
     const bool loaded = read_profiles(store, devices, path, read);
+    remember_read(path, read.document);
     const bool from_file = read.document && !read.from_backup;
     // With neither the file nor its backup there, the defaults stand for the
     // file: it is made at the player's first change, not at a visit.
     const bool none_there = !read.document && read.missing;
-    set_synced(path, from_file || none_there ? input_profiles_to_json(store, devices).dump() : std::string{});
+    set_synced(path, from_file || none_there
+                         ? with_members_not_read(input_profiles_to_json(store, devices), path).dump()
+                         : std::string{});
     return loaded;
 }
 
@@ -216,7 +270,7 @@ json input_profiles_to_json(const ProfileStore& store, const RememberedDevices& 
 
 bool save_input_profiles(const ProfileStore& store, const RememberedDevices& devices,
                          const std::filesystem::path& path) {
-    const json document = input_profiles_to_json(store, devices);
+    const json document = with_members_not_read(input_profiles_to_json(store, devices), path);
     const std::string text = document.dump();
     if (is_synced(path, text)) return true;
     std::string told;

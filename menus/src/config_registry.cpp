@@ -123,6 +123,15 @@ void save_stores_after_start() {
     }
 }
 
+void save_refused_writes() {
+    std::vector<recomp::config::Config*> configs;
+    {
+        std::lock_guard lock{registry().mutex};
+        for (const Entry& entry : registry().configs) configs.push_back(entry.config.get());
+    }
+    for (recomp::config::Config* config : configs) config->save_refused_write();
+}
+
 bool is_finalized() {
     Registry& r = registry();
     std::lock_guard lock{r.mutex};

@@ -51,17 +51,68 @@ void finish_installation(ModInstaller::Result& installer) {
     request_mod_list_refresh(true);
 }
 
+std::string file_name(const std::filesystem::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return {name.begin(), name.end()};
+}
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 // A batch with a problem installs none of its files: the ones that were
-// fine are named, so that they are not taken as installed.
-std::string not_installed_line(const std::list<ModInstaller::Installation>& installations) {
-    std::string names;
+// fine are named, so that they are not taken as installed. A file dropped
+// itself may be dropped again alone; one found in an archive is named with
+// its archive, which is what was dropped.
+std::list<std::string> not_installed_lines(const std::list<ModInstaller::Installation>& installations) {
+    std::vector<std::string> dropped, inside;
     for (const ModInstaller::Installation& installation : installations) {
-        const std::u8string name = installation.target_path.filename().u8string();
-        names += (names.empty() ? "" : ", ") + std::string(name.begin(), name.end());
+        const std::string name = file_name(installation.target_path);
+        if (installation.source.filename() == installation.target_path.filename()) {
+            dropped.push_back(name);
+        } else {
+            inside.push_back(name + " in " + file_name(installation.source));
+        }
     }
-    return installations.size() == 1
-               ? names + " is fine but was not installed either: install it again without the files above."
-               : names + " are fine but were not installed either: install them again without the files above.";
+    std::list<std::string> lines;
+    if (dropped.size() == 1) {
+        lines.push_back(dropped[0] + " is fine but was not installed either: install it again without the files above.");
+    } else if (!dropped.empty()) {
+        lines.push_back(listed(dropped) +
+                        " are fine but were not installed either: install them again without the files above.");
+    }
+    if (!inside.empty()) {
+        lines.push_back(listed(inside) + (inside.size() == 1 ? " is fine but was not installed either."
+                                                             : " are fine but were not installed either."));
+    }
+    return lines;
+}
+
+// The batch whose "Overwrite Mods?" question is open, and what it says. Only
+// the UI thread installs.
+struct Asking {
+    std::weak_ptr<ModInstaller::Result> batch;
+    std::string body;
+};
+Asking& asking() {
+    static Asking question;
+    return question;
+}
+
+// A drop while the question is open is refused, told under the question and
+// on the terminal: the question and its batch stay as they were.
+void refuse_while_asking(const std::list<std::filesystem::path>& paths) {
+    std::vector<std::string> names;
+    for (const std::filesystem::path& path : paths) names.push_back(file_name(path));
+    const std::string line = "Not installed: " + listed(names) +
+                             (names.size() == 1 ? " was" : " were") +
+                             " dropped while this question was open. Drop " + (names.size() == 1 ? "it" : "them") +
+                             " again once it is answered.";
+    log_error_lines(std::string(error_header) + ": " + line + "\n");
+    asking().body += "\n\n" + line;
+    set_prompt_body(asking().body);
 }
 
 std::string overwrite_line(const ModInstaller::Installation& installation) {
@@ -87,6 +138,16 @@ void drop_files(const std::list<std::filesystem::path>& paths) {
     if (recomp::is_game_started()) {
         return;
     }
+    if (std::shared_ptr<ModInstaller::Result> waiting = asking().batch.lock()) {
+        if (is_prompt_open()) {
+            refuse_while_asking(paths);
+            return;
+        }
+        // The question was hidden without an answer: its batch is cancelled.
+        std::vector<std::string> ignored;
+        ModInstaller::cancel_mod_installation(*waiting, ignored);
+        asking().batch.reset();
+    }
     config::select_tab("mods");
     hide_all_contexts();
     config::open();
@@ -99,7 +160,7 @@ void drop_files(const std::list<std::filesystem::path>& paths) {
     std::vector<std::string> ignored;
     if (!installer->error_messages.empty()) {
         std::list<std::string> told = installer->error_messages;
-        if (!installer->installations.empty()) told.push_back(not_installed_line(installer->installations));
+        told.splice(told.end(), not_installed_lines(installer->installations));
         tell_install_errors(told, false);
         ModInstaller::cancel_mod_installation(*installer, ignored);
         return;
@@ -115,14 +176,17 @@ void drop_files(const std::list<std::filesystem::path>& paths) {
         finish_installation(*installer);
         return;
     }
+    asking() = {installer, join_lines(lines)};
     open_prompt(
-        "Overwrite Mods?", join_lines(lines), "Overwrite", "Cancel",
+        "Overwrite Mods?", asking().body, "Overwrite", "Cancel",
         [installer] {
+            asking().batch.reset();
             // Opened mods keep their files mapped; close them before replacing.
             recomp::mods::close_all_mods();
             finish_installation(*installer);
         },
         [installer] {
+            asking().batch.reset();
             std::vector<std::string> cancel_messages;
             ModInstaller::cancel_mod_installation(*installer, cancel_messages);
         },

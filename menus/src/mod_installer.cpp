@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -36,7 +37,7 @@ std::string utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
 }
-std::string name_of(const fs::path& path) { return utf8(path.filename()); }
+std::string name_of(const fs::path& path) { return mods::readable_file_name(path); }
 
 fs::path with_suffix(const fs::path& path, const char* suffix) {
     std::u8string text = path.u8string();
@@ -62,65 +63,141 @@ bool is_staged_copy(const fs::path& path) {
     return is_mod_file(installed) || is_library_entry(installed);
 }
 
-// The staged copies of the installation under way, named in a file of the
+// The staged copies of the installations under way, named in a file of the
 // data folder before any of them is written (relative to the mods folder,
 // each ended by a NUL: a name may hold any other byte). A start after the
 // program ended half-way deletes those and nothing else, so a ".new" file
-// that is the player's is never touched.
+// that is the player's is never touched. Each batch adds its own names and
+// its end takes out only those, so a batch that has not ended keeps its
+// copies named whatever others do meanwhile.
 fs::path staging_record() { return recomp::get_app_folder_path() / "mods.staged"; }
 
-std::vector<fs::path> recorded_copies() {
-    const recomp::FileRead record = recomp::read_file(staging_record(), recomp::max_data_file_size);
+struct Record {
+    // Empty when the record was read or is missing; else why it cannot be
+    // read, and its names are unknown.
+    std::string problem;
     std::vector<fs::path> names;
-    if (record.outcome != recomp::FileRead::Outcome::read) return names;
+};
+
+Record read_record() {
+    const recomp::FileRead read = recomp::read_file(staging_record(), recomp::max_data_file_size);
+    Record record;
+    if (read.outcome == recomp::FileRead::Outcome::unreadable) record.problem = read.reason();
+    if (read.outcome != recomp::FileRead::Outcome::read) return record;
     std::string name;
-    for (const uint8_t byte : record.bytes) {
+    for (const uint8_t byte : read.bytes) {
         if (byte != 0) {
             name.push_back(static_cast<char>(byte));
         } else if (!name.empty()) {
-            names.emplace_back(std::move(name));
+            record.names.emplace_back(std::move(name));
             name.clear();
         }
     }
-    return names;
+    return record;
 }
 
-// Which of `staged` this installation may write: those it named before,
-// and those with nothing in their place, which it names now (the record is
-// in place, or nothing is claimed). What stands there unnamed is the
-// player's.
-std::set<fs::path> claim(const std::vector<fs::path>& staged) {
-    const fs::path mods = recomp::get_mods_folder_path();
-    std::vector<fs::path> names = recorded_copies();
-    std::set<fs::path> claimed;
-    const size_t before = names.size();
-    for (const fs::path& path : staged) {
-        const fs::path name = path.lexically_relative(mods);
-        if (std::find(names.begin(), names.end(), name) != names.end()) {
-            claimed.insert(path);
-        } else if (!exists_as_anything(path)) {
-            names.push_back(name);
-            claimed.insert(path);
-        }
+// Writes the record in one step; no names leave no record.
+bool write_record(const std::vector<fs::path>& names, std::string& problem) {
+    if (names.empty()) {
+        std::error_code ec;
+        fs::remove(staging_record(), ec);
+        problem = ec.message();
+        return !ec;
     }
-    if (names.size() == before) return claimed;
     std::string bytes;
     for (const fs::path& name : names) {
         bytes += name.native();
         bytes.push_back('\0');
     }
-    std::string problem;
-    if (recomp::replace_file(staging_record(), recomp::temp_file_path(staging_record()), recomp::bytes_of(bytes),
-                             problem) != recomp::FileReplacement::replaced) {
-        for (auto name = names.begin() + static_cast<ptrdiff_t>(before); name != names.end(); ++name) {
-            claimed.erase(mods / *name);
-        }
-    }
-    return claimed;
+    return recomp::replace_file(staging_record(), recomp::temp_file_path(staging_record()), recomp::bytes_of(bytes),
+                                problem) == recomp::FileReplacement::replaced;
 }
 
-// Once every staged copy is committed or deleted.
-void forget_staged_copies() { remove_quietly(staging_record()); }
+std::string record_problem(const char* what, const std::string& problem) {
+    return "mods.staged in the data folder cannot be " + std::string(what) + " (" + problem + ")";
+}
+
+// Whether the folder `path` is in lies, as the file system resolves it
+// (through any linked folder), in the mods folder or below it; a folder not
+// made yet counts as where its name puts it.
+bool folder_stays_inside_mods(const fs::path& path) {
+    std::error_code ec;
+    const fs::path mods = fs::canonical(recomp::get_mods_folder_path(), ec);
+    if (ec) return false;
+    const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
+    if (ec) return false;
+    return std::mismatch(mods.begin(), mods.end(), folder.begin(), folder.end()).first == mods.end();
+}
+
+std::string in_mods(const fs::path& name) { return utf8(fs::path{"mods"} / name); }
+
+// What a batch may write of `staged`: those it named before, and those with
+// nothing in their place in a folder of the mods folder, which it names now.
+// What stands there unnamed is the player's; for each copy not claimed, why.
+struct Claim {
+    std::set<fs::path> ours;
+    std::map<fs::path, std::string> refused;
+
+    // "Unable to install <name> to mod directory: <why>."
+    std::string refusal(const fs::path& target) const {
+        const auto found = refused.find(staged_path(target));
+        const std::string why = found == refused.end() ? std::string{} : ": " + found->second;
+        return "Unable to install " + name_of(target) + " to mod directory" + why + ".";
+    }
+};
+
+Claim claim(const std::vector<fs::path>& staged, ModInstaller::Result& result) {
+    const fs::path mods = recomp::get_mods_folder_path();
+    Claim claim;
+    Record record = read_record();
+    if (!record.problem.empty()) {
+        for (const fs::path& path : staged) claim.refused[path] = record_problem("read", record.problem);
+        return claim;
+    }
+    const size_t before = record.names.size();
+    for (const fs::path& path : staged) {
+        const fs::path name = path.lexically_relative(mods);
+        if (std::find(result.staged_names.begin(), result.staged_names.end(), name) != result.staged_names.end()) {
+            claim.ours.insert(path);
+        } else if (!folder_stays_inside_mods(path)) {
+            claim.refused[path] = in_mods(name.parent_path()) + " leads out of the mods folder";
+        } else if (exists_as_anything(path)) {
+            claim.refused[path] = in_mods(name) + " is in the way (move or delete it, then install again)";
+        } else {
+            record.names.push_back(name);
+            claim.ours.insert(path);
+        }
+    }
+    if (record.names.size() == before) return claim;
+    std::string problem;
+    if (!write_record(record.names, problem)) {
+        for (auto name = record.names.begin() + static_cast<ptrdiff_t>(before); name != record.names.end(); ++name) {
+            claim.ours.erase(mods / *name);
+            claim.refused[mods / *name] = record_problem("written", problem);
+        }
+        return claim;
+    }
+    result.staged_names.insert(result.staged_names.end(), record.names.begin() + static_cast<ptrdiff_t>(before),
+                               record.names.end());
+    return claim;
+}
+
+// Once every staged copy of the batch is committed or deleted: its names
+// leave the record, one each, and every other batch's stay. A record that
+// cannot be read or written is left as it stands (the next start clears what
+// it names).
+void forget_staged_copies(ModInstaller::Result& result) {
+    Record record = read_record();
+    if (record.problem.empty()) {
+        for (const fs::path& name : result.staged_names) {
+            const auto found = std::find(record.names.begin(), record.names.end(), name);
+            if (found != record.names.end()) record.names.erase(found);
+        }
+        std::string problem;
+        write_record(record.names, problem);
+    }
+    result.staged_names.clear();
+}
 
 // What a mod archive says it is; `valid` false when it is neither a mod nor a
 // texture pack, with `reason` in the words the Mods tab would give.
@@ -194,8 +271,10 @@ std::optional<std::string> block_message(const Identity& identity, const fs::pat
            mods::get_mod_block_reason_text(mods::get_mod_block_reason(identity.mod_id));
 }
 
-ModInstaller::Installation make_installation(const Identity& identity, const fs::path& target) {
+ModInstaller::Installation make_installation(const Identity& identity, const fs::path& target,
+                                             const fs::path& source) {
     ModInstaller::Installation installation;
+    installation.source = source;
     installation.mod_id = identity.mod_id;
     installation.display_name = identity.display_name;
     installation.mod_version = identity.version;
@@ -213,12 +292,13 @@ void stage_mod_file(const fs::path& source, mods::ZipModFileHandle& handle, ModI
         return;
     }
     if (!identity.valid) {
-        result.error_messages.push_back(with_reason(utf8(source) + " is not a mod.", identity.reason));
+        const char* kind = target.extension() == ".rtz" ? " is not a texture pack." : " is not a mod.";
+        result.error_messages.push_back(with_reason(utf8(source) + kind, identity.reason));
         return;
     }
     const std::string unable = "Unable to install " + name_of(source) + " to mod directory.";
-    if (claim({staged}).empty()) {
-        result.error_messages.push_back(unable);
+    if (const Claim claimed = claim({staged}, result); claimed.ours.empty()) {
+        result.error_messages.push_back(claimed.refusal(target));
         return;
     }
     std::error_code ec;
@@ -231,7 +311,7 @@ void stage_mod_file(const fs::path& source, mods::ZipModFileHandle& handle, ModI
         result.error_messages.push_back(unable);
         return;
     }
-    result.installations.push_back(make_installation(identity, target));
+    result.installations.push_back(make_installation(identity, target, source));
 }
 
 enum class EntryWrite { written, cannot_open, failed };
@@ -278,14 +358,19 @@ void stage_from_archive(const fs::path& archive_path, const archive::ZipReader& 
         const fs::path target = target_of(entry);
         if (is_mod_file(target) || is_library_entry(target)) wanted.push_back(staged_path(target));
     }
-    const std::set<fs::path> claimed = claim(wanted);
+    const Claim claimed = claim(wanted, result);
     for (const archive::ZipEntry& entry : reader.entries()) {
         const fs::path target = target_of(entry);
         const fs::path staged = staged_path(target);
-        const bool ours = claimed.contains(staged);
+        const bool ours = claimed.ours.contains(staged);
+        if ((is_mod_file(target) || is_library_entry(target)) && !ours) {
+            any_mod = any_mod || is_mod_file(target);
+            result.error_messages.push_back(claimed.refusal(target));
+            continue;
+        }
         if (is_mod_file(target)) {
             any_mod = true;
-            const EntryWrite write = ours ? extract_entry(reader, entry, staged) : EntryWrite::cannot_open;
+            const EntryWrite write = extract_entry(reader, entry, staged);
             if (write != EntryWrite::written) {
                 result.error_messages.push_back(write == EntryWrite::cannot_open ? "Unable to write to mod directory."
                                                                                  : failed);
@@ -310,13 +395,13 @@ void stage_from_archive(const fs::path& archive_path, const archive::ZipReader& 
                 result.error_messages.push_back(with_reason(invalid, identity.reason));
                 remove_quietly(staged);
             } else {
-                result.installations.push_back(make_installation(identity, target));
+                result.installations.push_back(make_installation(identity, target, archive_path));
                 if (primary == nullptr && target.extension() == ".nrm") {
                     primary = &result.installations.back();
                 }
             }
         } else if (is_library_entry(target)) {
-            if (!ours || extract_entry(reader, entry, staged) != EntryWrite::written) {
+            if (extract_entry(reader, entry, staged) != EntryWrite::written) {
                 result.error_messages.push_back(failed);
             } else {
                 libraries.push_back(target);
@@ -358,6 +443,8 @@ bool sync_path(const fs::path& path, int flags) {
 // and drops the staged copy.
 bool commit(const fs::path& target) {
     const fs::path staged = staged_path(target);
+    // A folder relinked while the question was open is left alone.
+    if (!folder_stays_inside_mods(target)) return false;
     if (!sync_path(staged, O_RDONLY)) {
         remove_quietly(staged);
         return false;
@@ -382,21 +469,33 @@ namespace testing {
 void set_commit_hook(CommitHook hook) { commit_hook.store(hook); }
 } // namespace testing
 
-void ModInstaller::clear_interrupted_installations() {
-    // Only names an installation gave its own copies: relative, staying in
-    // the mods folder, a mod's or a library's name with ".new".
-    const fs::path mods = recomp::get_mods_folder_path();
-    for (const fs::path& name : recorded_copies()) {
-        const bool inside = name.is_relative() && std::find(name.begin(), name.end(), "..") == name.end();
-        if (inside && is_staged_copy(name)) remove_quietly(mods / name);
+std::string ModInstaller::clear_interrupted_installations() {
+    const Record record = read_record();
+    if (!record.problem.empty()) {
+        return "The mods folder may hold copies an unfinished mod install left (names ending in \".new\"): " +
+               record_problem("read", record.problem) +
+               ", so they are kept. Make it readable, or delete those copies and it, then start again.";
     }
-    forget_staged_copies();
+    // Only names an installation gave its own copies: relative, staying in
+    // the mods folder as written and as the file system resolves them (a
+    // linked folder may lead anywhere), a mod's or a library's name with
+    // ".new", and a plain file.
+    const fs::path mods = recomp::get_mods_folder_path();
+    for (const fs::path& name : record.names) {
+        const bool inside = name.is_relative() && std::find(name.begin(), name.end(), "..") == name.end();
+        if (!inside || !is_staged_copy(name) || !folder_stays_inside_mods(mods / name)) continue;
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(mods / name, ec))) remove_quietly(mods / name);
+    }
+    remove_quietly(staging_record());
     remove_quietly(recomp::temp_file_path(staging_record()));
+    return {};
 }
 
 void ModInstaller::start_mod_installation(const std::list<fs::path>& paths, Result& result) {
     result.error_messages.clear();
     result.installations.clear();
+    result.staged_names.clear();
     for (const fs::path& path : paths) {
         if (is_loose_library(path)) {
             result.error_messages.push_back(
@@ -442,7 +541,7 @@ void ModInstaller::finish_mod_installation(Result& result, std::vector<std::stri
             }
         }
     }
-    forget_staged_copies();
+    forget_staged_copies(result);
 }
 
 void ModInstaller::cancel_mod_installation(Result& result, std::vector<std::string>& messages) {
@@ -453,7 +552,7 @@ void ModInstaller::cancel_mod_installation(Result& result, std::vector<std::stri
             remove_quietly(staged_path(library));
         }
     }
-    forget_staged_copies();
+    forget_staged_copies(result);
 }
 
 } // namespace hostui

@@ -23,6 +23,7 @@
 #include "platform/open_folder.h"
 #include "recomp/app_folders.h"
 #include "recomp/mods.h"
+#include "recomp/mods/manifest.h"
 #include "recomp/run_state.h"
 
 namespace hostui {
@@ -195,7 +196,7 @@ ModMenu::ModMenu(ResourceId id, Element* parent)
     empty_message->set_flex(1, 1, 100, Unit::Percent);
     empty_message->set_display(Display::None);
     context.create_element<Element>(empty_message, 0u, "div", false);
-    context.create_element<Label>(empty_message, "You have no mods. Go get some!", LabelStyle::Header);
+    empty_label = context.create_element<Label>(empty_message, "You have no mods. Go get some!", LabelStyle::Header);
     context.create_element<Element>(empty_message, 0u, "div", false);
 
     // Mods that are in the folder but did not open would otherwise be told
@@ -265,6 +266,8 @@ void ModMenu::create_refused_list() {
     refused_list->clear_children();
     const std::vector<recomp::mods::ModOpenErrorDetails> refused = recomp::mods::get_mod_open_failures();
     refused_list->set_display(refused.empty() ? Display::None : Display::Flex);
+    // Shown when no mod opened: mods there are, as the list below tells.
+    empty_label->set_text(refused.empty() ? "You have no mods. Go get some!" : "None of your mods could be loaded.");
     if (refused.empty()) {
         return;
     }
@@ -276,9 +279,11 @@ void ModMenu::create_refused_list() {
     // fit, the list scrolls rather than squeezing them onto each other.
     title->set_flex_shrink(0);
     for (const recomp::mods::ModOpenErrorDetails& failure : refused) {
-        // An embedded mod's "path" is its id; a file shows its own name.
-        const std::string name = failure.mod_path.has_filename() ? failure.mod_path.filename().string()
-                                                                 : failure.mod_path.string();
+        // An embedded mod's "path" is its id; a file shows its own name, read
+        // as text whatever bytes it holds.
+        const std::string name = failure.mod_path.has_filename()
+                                     ? recomp::mods::readable_file_name(failure.mod_path)
+                                     : failure.mod_path.string();
         add_notice_line(context, refused_list, name + ": " + recomp::mods::describe_open_failure(failure));
     }
 }

@@ -9,6 +9,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@
 // the log path sits in a fixed buffer, the alternate stack is mapped, the
 // program's symbol table is mapped, and the unwinder has run once so that
 // its first-use set-up (which may load a library and allocate) is behind us.
-// Inside the handler only open, read, write, mmap, close, raise, the
+// Inside the handler only open, fstat, read, write, mmap, close, raise, the
 // already-initialised unwinder, the symbol search over mapped tables and the
 // fork that reads the names run; text is formatted by hand into stack
 // buffers. The objects the frames lie in come from /proc/self/maps, read
@@ -74,13 +75,16 @@ struct Line {
     Line& pointer(uint64_t value) { return put("0x").hex(value, 1, false); }
 };
 
-void write_all(int fd, const Line& line) {
+// False when the file took less than the whole line (errno says why).
+bool write_all(int fd, const Line& line) {
     size_t done = 0;
     while (done < line.length) {
         const ssize_t n = write(fd, line.text + done, line.length - done);
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
+    return true;
 }
 
 uint32_t exception_code(int signal) {
@@ -158,9 +162,10 @@ const char* signal_text(int signal) {
     }
 }
 
-void report(int fd, int signal, uint32_t code, const Frames& frames, bool has_console_address, bool writing,
+// False when a line could not be written whole.
+bool report(int fd, int signal, uint32_t code, const Frames& frames, bool has_console_address, bool writing,
             uint32_t console_address) {
-    write_all(fd, Line{}
+    bool whole = write_all(fd, Line{}
                       .put("[host] exception 0x")
                       .hex(code, 8, true)
                       .put(" (")
@@ -169,16 +174,68 @@ void report(int fd, int signal, uint32_t code, const Frames& frames, bool has_co
                       .pointer(frames.address[0])
                       .put("\n"));
     if (has_console_address) {
-        write_all(fd, Line{}
+        whole = whole && write_all(fd, Line{}
                           .put("[host] ")
                           .put(writing ? "writing" : "reading")
                           .put(" N64 address 0x")
                           .hex(console_address, 8, true)
                           .put("\n"));
     }
-    for (int i = 0; i < frames.count; i++) {
-        write_all(fd, frame_line(frames, i));
+    for (int i = 0; i < frames.count && whole; i++) whole = write_all(fd, frame_line(frames, i));
+    return whole;
+}
+
+// The system's reason in words, without the C library's formatting (which
+// may allocate): the few a report's file meets, else the number.
+Line& put_reason(Line& line, int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return line.put("Permission denied");
+        case EISDIR: return line.put("it is a folder");
+        case ENXIO: return line.put("it is not a plain file");
+        case ENOENT: return line.put("its folder is missing");
+        case ENOTDIR: return line.put("a file stands where its folder belongs");
+        case EROFS: return line.put("Read-only file system");
+        case ENOSPC: return line.put("No space left on device");
+        case EDQUOT: return line.put("Disk quota exceeded");
+        case EIO: return line.put("Input/output error");
+        default: break;
     }
+    line.put("error ");
+    char digits[12];
+    int n = 0;
+    for (unsigned value = error > 0 ? unsigned(error) : 0u; n == 0 || value != 0; value /= 10) {
+        digits[n++] = char('0' + value % 10);
+    }
+    while (n > 0) {
+        const char digit[2] = {digits[--n], '\0'};
+        line.put(digit);
+    }
+    return line;
+}
+
+// Appends the report to the file at `path`: 0 when it was written whole,
+// else why not as an errno value. Nothing that is not a plain file is
+// written or waited on: the open does not block (a named pipe with no
+// reader is refused at once, ENXIO), and one that opened is refused after
+// a look at what it is.
+int append_report(const char* path, int signal, uint32_t code, const Frames& frames, bool has_console_address,
+                  bool writing, uint32_t console_address) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) return errno;
+    struct stat status {};
+    int problem = 0;
+    if (fstat(fd, &status) != 0) {
+        problem = errno;
+    } else if (S_ISDIR(status.st_mode)) {
+        problem = EISDIR;
+    } else if (!S_ISREG(status.st_mode)) {
+        problem = ENXIO;
+    } else if (!report(fd, signal, code, frames, has_console_address, writing, console_address)) {
+        problem = errno != 0 ? errno : ENOSPC;
+    }
+    close(fd);
+    return problem;
 }
 
 // Ends the process through the signal's default action: the signal stays
@@ -235,26 +292,31 @@ void on_fault(int signal, siginfo_t* info, void* raw_context) {
     const bool writing = (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
 
     report(STDERR_FILENO, signal, code, frames, has_console_address, writing, console_address);
+    // The terminal's last line says where the report went, and why any place
+    // before it was passed over.
+    const char* const places[] = {log_path_buffer, fallback_path_buffer};
+    int problems[2] = {0, 0};
     const char* written = nullptr;
-    for (const char* path : {log_path_buffer, fallback_path_buffer}) {
-        if (path[0] == '\0') continue;
-        const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) continue;
-        report(fd, signal, code, frames, has_console_address, writing, console_address);
-        close(fd);
-        written = path;
-        break;
+    for (int i = 0; i < 2 && written == nullptr; i++) {
+        if (places[i][0] == '\0') continue;
+        problems[i] = append_report(places[i], signal, code, frames, has_console_address, writing, console_address);
+        if (problems[i] == 0) written = places[i];
     }
+    Line last;
     if (written != nullptr) {
-        write_all(STDERR_FILENO, Line{}.put("[host] the crash report was added to ").put(written).put("\n"));
-    } else if (log_path_buffer[0] != '\0') {
-        write_all(STDERR_FILENO, Line{}
-                                     .put("[host] the crash report could not be written to ")
-                                     .put(log_path_buffer)
-                                     .put(fallback_path_buffer[0] != '\0' ? " nor to " : "")
-                                     .put(fallback_path_buffer)
-                                     .put("\n"));
+        last.put("[host] the crash report was added to ").put(written);
+        if (written != places[0] && problems[0] != 0) {
+            put_reason(last.put(" (").put(places[0]).put(" could not be written: "), problems[0]).put(")");
+        }
+    } else {
+        const char* joint = "[host] the crash report could not be written to ";
+        for (int i = 0; i < 2; i++) {
+            if (places[i][0] == '\0') continue;
+            put_reason(last.put(joint).put(places[i]).put(" ("), problems[i]).put(")");
+            joint = " nor to ";
+        }
     }
+    if (last.length > 0) write_all(STDERR_FILENO, last.put("\n"));
     errno = saved_errno;
     end_with(signal);
 }

@@ -49,18 +49,16 @@ MessageAnswer show_message_dialog(const std::string& title, const std::string& t
     // that cannot show the message (it cannot reach the display) makes way
     // for the next, and the last resort is the box of the program's own. On
     // an X desktop, where its window can be seen, so does one that ended
-    // without an answer and without ever showing a window (a broken one
-    // that exits at once, saying nothing, with a cancelled one's status): no
-    // one can have closed it. One that ended with OK's status was answered,
-    // whatever its window said of itself (a toolkit that does not name its
-    // process, a wrapper that runs the dialog in another).
+    // without ever showing a window, whatever its status (a broken one that
+    // exits at once, saying nothing, with OK's or a cancelled one's): no one
+    // can have read it. Its window is the one its process names, or a
+    // process it started (a wrapper that runs the dialog in another).
     const bool watch = desktop.get() != nullptr && !wayland;
     if (wayland || (desktop.get() != nullptr && announced_manager(desktop.get()))) {
         for (const DialogProgram& dialog : find_dialog_programs()) {
             const DialogOutcome outcome = run_dialog_program(dialog, message_dialog_arguments(dialog.tool, title, text),
                                                              stop, 0, watch ? desktop.get() : nullptr);
-            const bool ok = WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0;
-            const bool unseen = watch && !outcome.window_seen && WIFEXITED(outcome.status) && !ok;
+            const bool unseen = watch && !outcome.window_seen && WIFEXITED(outcome.status);
             if (dialog_failure(dialog, outcome).empty() && (outcome.stopped || !unseen)) {
                 return outcome.stopped ? MessageAnswer::stopped : MessageAnswer::answered;
             }

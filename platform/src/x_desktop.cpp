@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -51,13 +52,38 @@ void mapped_windows(Display* display, Window under, int depth, std::vector<Windo
     if (children != nullptr) XFree(children);
 }
 
-// The mapped window of process `pid` (by _NET_WM_PID, which both dialog
-// programs' toolkits set), or 0.
+// The parent of process `pid` (from /proc/<pid>/stat), or 0.
+int parent_of(int pid) {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr) return 0;
+    char text[512];
+    const size_t length = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    text[length] = '\0';
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const char* after_name = std::strrchr(text, ')');
+    int parent = 0;
+    char state = 0;
+    return after_name != nullptr && std::sscanf(after_name + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
+}
+
+// Whether process `process` is `pid` or was started by it (or by one it
+// started): a wrapper's dialog runs in a child of its own.
+bool is_or_descends_from(int process, int pid) {
+    for (int level = 0; process > 1 && level < 16; level++, process = parent_of(process)) {
+        if (process == pid) return true;
+    }
+    return false;
+}
+
+// The mapped window of process `pid` or of one it started (by _NET_WM_PID,
+// which both dialog programs' toolkits set), or 0.
 Window window_of(Display* display, int pid) {
     std::vector<Window> windows;
     mapped_windows(display, DefaultRootWindow(display), 3, windows);
     for (const Window window : windows) {
-        if (first_value(display, window, "_NET_WM_PID", XA_CARDINAL) == static_cast<unsigned long>(pid)) return window;
+        const unsigned long owner = first_value(display, window, "_NET_WM_PID", XA_CARDINAL);
+        if (owner != 0 && owner < (1ul << 31) && is_or_descends_from(static_cast<int>(owner), pid)) return window;
     }
     return 0;
 }

@@ -26,8 +26,9 @@ private:
 // window (a live window named by _NET_SUPPORTING_WM_CHECK).
 bool announced_manager(_XDisplay* display);
 
-// Whether process `pid` shows a mapped window (by _NET_WM_PID, which both
-// dialog programs' toolkits set).
+// Whether process `pid`, or one it started, shows a mapped window (by
+// _NET_WM_PID, which both dialog programs' toolkits set). So too below:
+// a process's window may be one of a process it started.
 bool shows_window(_XDisplay* display, int pid);
 
 // Makes the window that process `pid` shows transient for `parent`, so that

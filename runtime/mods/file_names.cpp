@@ -1,6 +1,7 @@
 // The names of a mod without a manifest, from its file's name: what was
 // written by an old archive tool in a Windows code page is kept apart from
-// UTF-8, never handed to the JSON files as bytes they refuse.
+// UTF-8, never handed to the JSON files as bytes they refuse, and no two
+// names give one id.
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -71,11 +72,24 @@ void append_utf8(std::string& out, char32_t code_point) {
     }
 }
 
+// Whether the text holds what an escape below writes: '%' and two upper-case
+// hex digits.
+bool holds_escape(std::string_view text) {
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    for (size_t at = text.find('%'); at != std::string_view::npos && at + 2 < text.size(); at = text.find('%', at + 1)) {
+        if (hex(text[at + 1]) && hex(text[at + 2])) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 NameFromFile mod_name_from_file(const std::filesystem::path& path) {
     const std::string stem = path.stem().string();
-    if (is_utf8(stem)) return {stem, stem};
+    // A UTF-8 name is its own id unless it reads as an escaped one: then its
+    // '%' signs are escaped too, so that "f%FCr" and the Latin-1 "f\xfcr"
+    // do not claim one id.
+    if (is_utf8(stem) && !holds_escape(stem)) return {stem, stem};
     NameFromFile name;
     for (size_t i = 0; i < stem.size();) {
         const size_t length = utf8_sequence_length(std::string_view(stem).substr(i));
@@ -92,6 +106,11 @@ NameFromFile mod_name_from_file(const std::filesystem::path& path) {
         append_utf8(name.display_name, byte >= 0x80 && byte < 0xA0 ? windows_1252_high[byte - 0x80] : byte);
     }
     return name;
+}
+
+std::string readable_file_name(const std::filesystem::path& path) {
+    // The shown name of a "stem" with no extension after it.
+    return mod_name_from_file(path.filename().string() + ".").display_name;
 }
 
 } // namespace recomp::mods

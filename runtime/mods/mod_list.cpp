@@ -19,6 +19,9 @@ namespace {
 
 using json = nlohmann::json;
 
+// The list file's members this version reads and writes.
+constexpr const char* mods_config_keys[] = {"enabled_mods", "mod_order", "latest_game_mode"};
+
 // The member when it is an array of strings only.
 std::optional<std::vector<std::string>> string_array(const json& document, const char* key) {
     auto member = document.find(key);
@@ -157,7 +160,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
             }
         }
         if (!is_candidate) {
-            std::printf("[mods] Skipping non-mod %s%s\n", path.stem().c_str(), extension.c_str());
+            std::printf("[mods] Skipping non-mod %s\n", readable_file_name(path).c_str());
             continue;
         }
         candidate.claim = claimed_id(path, !fs::is_directory(status), candidate.requires_manifest);
@@ -189,7 +192,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
     std::stable_partition(candidates.begin(), candidates.end(),
                           [](const Candidate& candidate) { return !candidate.opens_later; });
     for (Candidate& candidate : candidates) {
-        std::printf("[mods] Opening mod %s\n", candidate.path.stem().c_str());
+        std::printf("[mods] Opening mod %s\n", readable_file_name(candidate.path.stem()).c_str());
         std::string error_param;
         const ModOpenError error =
             open_mod_at_path(candidate.path, error_param, candidate.supported_types, candidate.requires_manifest);
@@ -212,13 +215,15 @@ void ModContext::load_mods_config() {
     std::set<std::string> file_enabled;
     std::vector<std::string> file_order;
     std::string held;
-    parse_mods_config(path, file_game_mode, file_enabled, file_order, &held);
+    std::string other_members;
+    parse_mods_config(path, file_game_mode, file_enabled, file_order, &held, &other_members);
 
     std::vector<std::string> enable_now;
     {
         std::lock_guard lock{mod_ops_mutex};
         latest_game_mode = file_game_mode;
         mods_config_held = held;
+        listed_other_members = std::move(other_members);
         listed_order = file_order;
         absent_enabled.clear();
         for (const std::string& mod_id : file_enabled) {
@@ -259,13 +264,18 @@ void ModContext::load_mods_config() {
 
 bool ModContext::parse_mods_config(const std::filesystem::path& path, std::string& latest_game_mode_out,
                                    std::set<std::string>& enabled_out, std::vector<std::string>& order_out,
-                                   std::string* held_reason) {
+                                   std::string* held_reason, std::string* other_members) {
     JsonFileRead read = read_json_keeping_damaged(path, [](const json& document) { return document.is_object(); });
     if (!read.problem.empty()) config::report_file_problem(read.problem);
     if (held_reason != nullptr) *held_reason = read.unread_reason;
     const std::optional<json>& document = read.document;
     if (!document) {
         return false;
+    }
+    if (other_members != nullptr) {
+        json others = *document;
+        for (const char* key : mods_config_keys) others.erase(key);
+        *other_members = others.dump(-1, ' ', false, json::error_handler_t::replace);
     }
     if (auto enabled = string_array(*document, "enabled_mods")) {
         enabled_out.insert(enabled->begin(), enabled->end());
@@ -281,12 +291,12 @@ bool ModContext::parse_mods_config(const std::filesystem::path& path, std::strin
 
 bool ModContext::save_mods_config(const std::filesystem::path& path, const std::string& latest_game_mode_in,
                                   const std::set<std::string>& enabled_in, const std::vector<std::string>& order_in,
-                                  const std::string& held_reason) {
-    json document{
-        {"enabled_mods", enabled_in},
-        {"mod_order", order_in},
-        {"latest_game_mode", latest_game_mode_in},
-    };
+                                  const std::string& held_reason, const std::string& other_members) {
+    json document = other_members.empty() ? json::object() : json::parse(other_members, nullptr, false);
+    if (!document.is_object()) document = json::object();
+    document["enabled_mods"] = enabled_in;
+    document["mod_order"] = order_in;
+    document["latest_game_mode"] = latest_game_mode_in;
     std::string told;
     if (write_json_unless_held(path, document, held_reason, told)) return true;
     config::report_file_problem(told);

@@ -81,6 +81,7 @@ void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_s
     std::string game_mode_copy;
     std::filesystem::path list_path;
     std::string list_held;
+    std::string list_other_members;
     {
         std::lock_guard lock{mod_ops_mutex};
         for (const std::string& mod_id : mod_ids_to_save) {
@@ -95,6 +96,7 @@ void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_s
             game_mode_copy = latest_game_mode;
             list_path = mods_config_path;
             list_held = mods_config_held;
+            list_other_members = listed_other_members;
         }
     }
     for (Snapshot& snapshot : snapshots) {
@@ -104,7 +106,7 @@ void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_s
     // file held for the run, already told at its load, is passed over without
     // a word of a change that could not be saved.
     if (mod_list && !list_path.empty() && (list_changed || list_held.empty())) {
-        save_mods_config(list_path, game_mode_copy, enabled_copy, order_copy, list_held);
+        save_mods_config(list_path, game_mode_copy, enabled_copy, order_copy, list_held, list_other_members);
     }
 }
 

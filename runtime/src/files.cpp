@@ -132,6 +132,31 @@ InputFile open_input_file(const std::filesystem::path& path) {
     return file;
 }
 
+std::FILE* open_log_file(const std::filesystem::path& path, std::string& problem) {
+    // Emptied only once it is known to be a plain file: a device keeps what
+    // it holds.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        // A pipe that no one reads refuses a writer that does not wait.
+        problem = errno == EISDIR ? "it is a folder" : errno == ENXIO ? "it is not a plain file" : system_text(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        problem = system_text(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "it is not a plain file";
+    } else if (::ftruncate(fd, 0) != 0) {
+        problem = system_text(errno);
+    } else if (std::FILE* file = ::fdopen(fd, "w")) {
+        return file;
+    } else {
+        problem = system_text(errno);
+    }
+    ::close(fd);
+    return nullptr;
+}
+
 FileRead read_file(const std::filesystem::path& path, size_t max_size) {
     const InputFile file = open_input_file(path);
     if (file.fd < 0) return {file.outcome, {}, file.problem};

@@ -75,7 +75,7 @@ bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::j
 }
 
 bool write_json_unless_held(const std::filesystem::path& path, const nlohmann::json& document,
-                            const std::string& held_reason, std::string& told) {
+                            const std::string& held_reason, std::string& told, const std::string& after_failure) {
     if (!held_reason.empty()) {
         told = "A change could not be saved: " + path.string() + " could not be read (" + held_reason +
                ") and is kept as it is. It holds until the program ends.";
@@ -83,8 +83,7 @@ bool write_json_unless_held(const std::filesystem::path& path, const nlohmann::j
     }
     std::string problem;
     if (write_json_with_backup(path, document, &problem)) return true;
-    told = "A change could not be saved: " + path.string() + " cannot be written (" + problem +
-           "). It holds until the program ends.";
+    told = "A change could not be saved: " + path.string() + " cannot be written (" + problem + "). " + after_failure;
     return false;
 }
 

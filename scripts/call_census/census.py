@@ -5,7 +5,7 @@ value as a file sees it)."""
 from call_census.constants import Constants
 from call_census.contracts import DECLARATION, Declaration, DECLARED, Effect, parse_declaration
 from call_census.reading import (Macros, class_fields, defines_of, functions_in, literal_value, matching, re, split_args,
-                                 stem, wrappers_in)
+                                 header_key, stem, wrappers_in)
 from call_census.walk import Analysis
 from call_census.words import LAMBDA_DEFINITION, WordCensus
 
@@ -185,6 +185,13 @@ class Census(WordCensus):
         shown = [f for f in cands if f.source.rel in visible]
         if shown:
             return shown
+        # The file a header it includes declares: game/include/game/x/y.h
+        # is defined in game/x/y.cpp, before another folder's y.h or y.cpp
+        # (a helper of the same name in another namespace).
+        declared_in = {header_key(r) for r in visible}
+        paired = [f for f in cands if header_key(f.source.rel) in declared_in]
+        if paired:
+            return paired
         stems = {stem(r) for r in visible}
         near = [f for f in cands if stem(f.source.rel) in stems]
         if near:

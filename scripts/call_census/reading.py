@@ -86,6 +86,12 @@ def stem(rel):
     return os.path.splitext(os.path.basename(rel))[0]
 
 
+def header_key(rel):
+    """A header and the file that defines what it declares share this:
+    game/include/game/x/y.h and game/x/y.cpp give game/x/y."""
+    return re.sub(r"^[^/]+/include/", "", os.path.splitext(rel)[0])
+
+
 # A call's head: an object's member, or a name (qualified, with template arguments).
 NAME_CHARS = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_:~")
 

@@ -1,4 +1,4 @@
-// Archive files held open: the line each failing step prints, reads by
+// Archive files held open: the step that failed to open one, reads by
 // position, and a file that another program cuts or rewrites meanwhile.
 #include <gtest/gtest.h>
 
@@ -20,24 +20,15 @@ std::string read_text(const archive::ArchiveFile& file, uint64_t offset, size_t 
     return text;
 }
 
-TEST(ArchiveFile, EachFailingStepPrintsItsLine) {
+TEST(ArchiveFile, AFileThatCannotBeOpenedStaysClosedAndAnOpenOneReadsByPosition) {
     test::TempFolder folder;
     test::write_text(folder / "empty.bin", "");
     test::write_text(folder / "data.bin", "0123456789");
-    const std::string missing = (folder / "missing.bin").string();
-    struct Case {
-        fs::path path;
-        std::string line;
-    };
-    const Case cases[] = {
-        {folder / "missing.bin", "CreateFileW for " + missing + " failed with error 2.\n"},
-        {folder.path(), "CreateFileW for " + folder.path().string() + " failed with error 21.\n"},
-        {folder / "empty.bin", "CreateFileMappingW failed with error 22.\n"},
-    };
-    for (const Case& c : cases) {
+    for (const fs::path& path : {folder / "missing.bin", folder.path(), folder / "empty.bin"}) {
+        SCOPED_TRACE(path);
         testing::internal::CaptureStderr();
-        archive::ArchiveFile file(c.path);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        archive::ArchiveFile file(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_FALSE(file.isOpen());
         EXPECT_EQ(file.size(), 0);
         EXPECT_EQ(read_text(file, 0, 1), "<failed>");
@@ -77,24 +68,35 @@ TEST(ArchiveFile, QuietOpeningNamesTheFailedStepAndPrintsNothing) {
     }
 }
 
-// Cut short, rewritten with as many other bytes, or given a new time: from
-// the first sign of it the file is changed, and no read succeeds any more,
-// also of bytes that are still there or were put back as they were.
-TEST(ArchiveFile, AFileChangedWhileOpenReadsNoMore) {
+// Cut short: from the first sign of it the file is changed, and no read
+// succeeds any more, also of bytes put back as they were. A new time, new
+// permissions, or a new file renamed over its name are no change (the one
+// opened still reads); bytes rewritten in place read as they now are, for
+// the entries' checksums to find.
+TEST(ArchiveFile, AFileCutWhileOpenReadsNoMore) {
     test::TempFolder folder;
     const fs::path path = folder / "data.bin";
     const struct {
         const char* what;
         std::function<void()> change;
         std::string read_after; // bytes 2 to 5 right after the change
+        bool changed;
     } cases[] = {
-        {"cut short", [&] { fs::resize_file(path, 4); }, "<failed>"},
-        {"rewritten in place", [&] { test::write_text(path, "abcdefghij"); }, "cdef"},
+        {"cut short", [&] { fs::resize_file(path, 4); }, "<failed>", true},
+        {"rewritten in place", [&] { test::write_text(path, "abcdefghij"); }, "cdef", false},
         {"touched", [&] { fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2)); },
-         "2345"},
+         "2345", false},
+        {"given new permissions", [&] { fs::permissions(path, fs::perms::owner_read); }, "2345", false},
+        {"renamed over",
+         [&] {
+             test::write_text(folder / "new.bin", "abcdefghijkl");
+             fs::rename(folder / "new.bin", path);
+         },
+         "2345", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        fs::remove(path);
         test::write_text(path, "0123456789");
         // As a pack copied in long ago: a change now has another time.
         fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
@@ -103,10 +105,13 @@ TEST(ArchiveFile, AFileChangedWhileOpenReadsNoMore) {
         EXPECT_TRUE(file.unchanged());
         c.change();
         EXPECT_EQ(read_text(file, 2, 4), c.read_after);
-        EXPECT_FALSE(file.unchanged());
-        test::write_text(path, "0123456789");
-        EXPECT_EQ(read_text(file, 0, 2), "<failed>");
-        EXPECT_FALSE(file.unchanged());
+        EXPECT_EQ(file.unchanged(), !c.changed);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        if (c.changed) {
+            test::write_text(path, "0123456789");
+            EXPECT_EQ(read_text(file, 0, 2), "<failed>");
+            EXPECT_FALSE(file.unchanged());
+        }
     }
 }
 

@@ -13,6 +13,12 @@
 
 namespace {
 
+// Opened as the texture packs open one; why one could not is not read here.
+std::unique_ptr<archive::ZipFile> open_zip_file(const std::filesystem::path& path) {
+    std::string problem;
+    return archive::ZipFile::open(path, problem);
+}
+
 using test::Bytes;
 
 std::vector<Bytes> seeds() {
@@ -86,7 +92,7 @@ TEST(ZipReaderFuzz, MutatedArchivesReadFromAFileAsFromMemory) {
         if (input.empty()) continue; // an empty file does not open at all
         test::write_text(path, std::string(input.begin(), input.end()));
         const auto memory = archive::ZipReader::open(input);
-        const auto file = archive::ZipFile::open(path);
+        const auto file = open_zip_file(path);
         ASSERT_EQ(memory.has_value(), file != nullptr) << run;
         if (!memory) continue;
         ASSERT_EQ(memory->entries().size(), file->entries().size()) << run;

@@ -15,6 +15,12 @@
 
 namespace {
 
+// Opened as the texture packs open one; why one could not is not read here.
+std::unique_ptr<archive::ZipFile> open_zip_file(const std::filesystem::path& path) {
+    std::string problem;
+    return archive::ZipFile::open(path, problem);
+}
+
 using archive::Compression;
 using archive::ZipReader;
 using test::Bytes;
@@ -289,13 +295,13 @@ TEST(ZipFileOpen, OpensAFileAndReadsItsEntries) {
     test::write_text(folder / "pack.rtz", std::string(zip.begin(), zip.end()));
     test::write_text(folder / "notes.txt", "not an archive, but longer than twenty-two bytes");
 
-    const auto file = archive::ZipFile::open(folder / "pack.rtz");
+    const auto file = open_zip_file(folder / "pack.rtz");
     ASSERT_TRUE(file);
     ASSERT_EQ(file->entries().size(), 1u);
     EXPECT_EQ(read_text(file->reader(), file->entries()[0]), "payload");
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(archive::ZipFile::open(folder / "notes.txt"));
+    EXPECT_FALSE(open_zip_file(folder / "notes.txt"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -333,7 +339,7 @@ TEST(ZipFileOpen, EntriesReadFromTheFileAsFromMemory) {
         SCOPED_TRACE(options.zip64 ? "zip64" : "zip");
         const Bytes zip = test::zip_archive(members, options);
         test::write_text(folder / "pack.rtz", std::string(zip.begin(), zip.end()));
-        const auto file = archive::ZipFile::open(folder / "pack.rtz");
+        const auto file = open_zip_file(folder / "pack.rtz");
         const auto memory = ZipReader::open(zip);
         ASSERT_TRUE(file);
         ASSERT_TRUE(memory);
@@ -350,8 +356,13 @@ TEST(ZipFileOpen, EntriesReadFromTheFileAsFromMemory) {
 
 // Another program cuts or rewrites an archive while it is open (a new pack
 // copied over it): no read crashes, and from the first sign of it every
-// entry fails to read, also those whose bytes are still there.
+// entry fails to read, also those whose bytes are still there. A rewrite of
+// the same size is found by an entry's checksum; on a drive whose times
+// cannot tell it (it kept the file's time) only the entries that differ
+// fail. A new time, new permissions or a new file renamed over the name are
+// no change.
 TEST(ZipFileOpen, AFileChangedWhileOpenGivesNoMoreEntries) {
+    namespace fs = std::filesystem;
     test::TempFolder folder;
     const auto path = folder / "pack.rtz";
     const auto archive_with = [](const std::string& first_text, std::vector<size_t>* local) {
@@ -365,28 +376,58 @@ TEST(ZipFileOpen, AFileChangedWhileOpenGivesNoMoreEntries) {
     const Bytes zip = archive_with("first entry", &local);
     const Bytes other = archive_with("FIRST ENTRY", nullptr);
     ASSERT_EQ(zip.size(), other.size());
+    const auto rewrite = [&](bool keep_time) {
+        const fs::file_time_type before = fs::last_write_time(path);
+        test::write_text(path, std::string(other.begin(), other.end()));
+        if (keep_time) fs::last_write_time(path, before);
+    };
+    const auto verified = [](const ZipReader& reader, const char* name) {
+        const archive::ZipEntry& entry = *reader.find(name);
+        std::string out(entry.uncompressedSize, '\0');
+        if (!reader.readVerified(entry, {reinterpret_cast<uint8_t*>(out.data()), out.size()})) return std::string("<failed>");
+        return out;
+    };
+    const std::string b_text = read_text(*ZipReader::open(zip), ZipReader::open(zip)->entries()[1]);
     const struct {
         const char* what;
         std::function<void()> change;
         const char* entry; // read right after the change
+        bool changed;      // then every entry fails
     } cases[] = {
-        {"cut inside an entry", [&] { std::filesystem::resize_file(path, local[1] + 40); }, "b"},
-        {"cut pages before an entry", [&] { std::filesystem::resize_file(path, local[2]); }, "c"},
-        {"rewritten in place", [&] { test::write_text(path, std::string(other.begin(), other.end())); }, "a"},
+        {"cut inside an entry", [&] { fs::resize_file(path, local[1] + 40); }, "b", true},
+        {"cut pages before an entry", [&] { fs::resize_file(path, local[2]); }, "c", true},
+        {"rewritten in place", [&] { rewrite(false); }, "a", true},
+        {"rewritten in place, its time kept", [&] { rewrite(true); }, "a", false},
+        {"touched", [&] { fs::last_write_time(path, fs::file_time_type::clock::now()); }, nullptr, false},
+        {"given new permissions", [&] { fs::permissions(path, fs::perms::owner_read); }, nullptr, false},
+        {"renamed over",
+         [&] {
+             test::write_text(folder / "new.rtz", std::string(other.begin(), other.end()));
+             fs::rename(folder / "new.rtz", path);
+         },
+         nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        fs::remove(path);
         test::write_text(path, std::string(zip.begin(), zip.end()));
-        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-        const auto file = archive::ZipFile::open(path);
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        const auto file = open_zip_file(path);
         ASSERT_TRUE(file);
         const ZipReader& reader = file->reader();
-        ASSERT_EQ(read_text(reader, *reader.find("a")), "first entry");
+        ASSERT_EQ(verified(reader, "a"), "first entry");
         c.change();
-        EXPECT_EQ(read_text(reader, *reader.find(c.entry)), "<failed>");
-        test::write_text(path, std::string(zip.begin(), zip.end()));
-        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(read_text(reader, *reader.find(name)), "<failed>") << name;
-        EXPECT_FALSE(file->unchanged());
+        if (c.entry != nullptr) EXPECT_EQ(verified(reader, c.entry), "<failed>");
+        EXPECT_EQ(file->unchanged(), !c.changed);
+        if (c.changed) {
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+            test::write_text(path, std::string(zip.begin(), zip.end()));
+            for (const char* name : {"a", "b", "c"}) EXPECT_EQ(verified(reader, name), "<failed>") << name;
+        } else {
+            EXPECT_EQ(verified(reader, "b"), b_text);
+            EXPECT_EQ(verified(reader, "c"), "third");
+        }
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     }
 }
 

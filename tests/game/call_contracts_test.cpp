@@ -168,6 +168,30 @@ struct Named {
     int reached;
 };
 
+// A row of an owner's interface table whose "reached" column gives how many
+// routines call the routine and the subsystems they are in, and a routine of
+// the tables whose code reaches it through the dispatch (its helpers and
+// members taken in), with its subsystem. Masks: bit n for subsystem n.
+struct ReachColumn {
+    const char* file;  // of the descriptions
+    int line;
+    const char* name;
+    uint32_t address;
+    int count;
+    const char* subsystems;  // as the column gives them
+    uint64_t allowed;
+};
+struct ReachCaller {
+    uint32_t callee;
+    uint32_t address;
+    const char* name;
+    const char* file;
+    int line;
+    uint64_t subsystems;  // 0: none known
+    const char* found;    // how its subsystem was found
+    int named;            // the column names it beside the count: neither held to the subsystems nor counted
+};
+
 // A fake of a test made by a literal address, or whose body writes a result
 // register its routine's declaration does not give.
 enum class FakeFault { literal, address, result };
@@ -183,6 +207,8 @@ struct Fake {
 #define RESULT_READ(...)
 #define BYPASS(...)
 #define NAMED(...)
+#define REACH(...)
+#define REACH_CALLER(...)
 #define FAKE(...)
 #define RESTATED(...)
 #define DECL(...)
@@ -263,6 +289,22 @@ constexpr Named named_calls[] = {
 };
 #undef NAMED
 #define NAMED(...)
+#undef REACH
+#define REACH(...) ReachColumn{__VA_ARGS__},
+constexpr ReachColumn reach_columns[] = {
+    {"", 0, "", 0, 0, "", 0},  // without the descriptions beside the project there are none
+#include "call_contracts.inc"
+};
+#undef REACH
+#define REACH(...)
+#undef REACH_CALLER
+#define REACH_CALLER(...) ReachCaller{__VA_ARGS__},
+constexpr ReachCaller reach_callers[] = {
+    {0, 0, "", "", 0, 0, "", 0},
+#include "call_contracts.inc"
+};
+#undef REACH_CALLER
+#define REACH_CALLER(...)
 #undef FAKE
 #define FAKE(...) Fake{__VA_ARGS__},
 constexpr Fake fakes[] = {
@@ -279,6 +321,8 @@ constexpr Fake fakes[] = {
 #undef RESULT_READ
 #undef BYPASS
 #undef NAMED
+#undef REACH
+#undef REACH_CALLER
 #undef FAKE
 
 std::string slot_name(int k) {
@@ -925,6 +969,66 @@ TEST(CallContracts, EveryNamedCallGoesThroughTheDispatch) {
                 "of them bypasses), %zu failing\n",
                 names, reached, listed, bypassing, failing);
     EXPECT_GT(reached, 5000u) << "the census reads too few of the named calls";
+}
+
+// An owner's table that says how many routines call a routine, and in which
+// subsystems, holds the callers the code makes through the dispatch: a
+// caller in a subsystem the column leaves out calls the wrong routine (the
+// service its own subsystem is offered), or is listed with its reason; a
+// count that differs is listed, "NAME COLUMN CODE reason", for the console
+// counts its own routines and the code may split or join them. The lists
+// of both are reach_columns_allowlist.txt; the callers' subsystems come from
+// the index of routines (scripts/call_census/reach_columns.py).
+TEST(CallContracts, EveryReachColumnHoldsItsCallers) {
+    if (std::size(reach_columns) == 1) GTEST_SKIP() << "the routines' descriptions are not beside the project";
+    KnownFailures list(REACH_COLUMNS_ALLOWLIST);
+    size_t rows = 0, callers = 0, outside = 0, differing = 0, failing = 0;
+    std::map<uint32_t, std::vector<const ReachCaller*>> by_callee;
+    for (const ReachCaller& c : reach_callers) {
+        if (c.callee != 0) by_callee[c.callee].push_back(&c);
+    }
+    auto subsystems_text = [](uint64_t mask) {
+        std::string out;
+        for (int n = 0; n < 64; n++) {
+            if (mask >> n & 1) out += (out.empty() ? "" : ",") + std::to_string(n);
+        }
+        return out.empty() ? std::string("none known") : out;
+    };
+    for (const ReachColumn& r : reach_columns) {
+        if (r.line == 0) continue;
+        rows++;
+        int counted = 0;
+        for (const ReachCaller* c : by_callee[r.address]) {
+            if (c->named) continue;
+            counted++;
+            callers++;
+            if (c->subsystems & r.allowed) continue;
+            const std::string key = std::string(r.name) + " " + c->name + " " + subsystems_text(c->subsystems);
+            if (list.listed(key)) {
+                outside++;
+                continue;
+            }
+            failing++;
+            ADD_FAILURE() << c->file << ":" << c->line << " (" << c->name << ", " << test::address_text(c->address)
+                          << ", subsystem " << subsystems_text(c->subsystems) << ": " << c->found << ") calls fn::"
+                          << r.name << ", which " << r.file << ":" << r.line << " gives only callers of subsystems "
+                          << r.subsystems << ": call the service its own subsystem is offered, or list why";
+        }
+        if (counted == r.count) continue;
+        const std::string key = std::string(r.name) + " " + std::to_string(r.count) + " " + std::to_string(counted);
+        if (list.listed(key)) {
+            differing++;
+            continue;
+        }
+        failing++;
+        ADD_FAILURE() << r.file << ":" << r.line << " gives " << r.name << " " << r.count << " callers; the code has "
+                      << counted << " (scripts/list_call_contracts.py --reach-report lists them): list the "
+                      << "difference with its reason";
+    }
+    list.finish();
+    std::printf("call contracts: %zu reach columns, %zu callers counted, %zu outside their column's subsystems and "
+                "listed, %zu counts differing and listed, %zu failing\n",
+                rows, callers, outside, differing, failing);
 }
 
 // A test fakes a game routine from its declaration (fake(fn::X)), never at a

@@ -201,6 +201,31 @@ TEST_F(NeighbourFakes, AFakeFromADeclarationReadsWordsByNameAndKind) {
     EXPECT_THROW(view.address("w"), std::logic_error);
 }
 
+// The bytes behind an address word are kept as they stood at the call: a
+// block the caller then reuses still reads as handed, and a word that is no
+// address of console RAM reads as nothing, so a test of the caller fails.
+TEST_F(NeighbourFakes, ACallKeepsTheBytesBehindItsAddressWords) {
+    using game::fn::random_decal_b;
+    neighbours.fake(random_decal_b);
+    constexpr game::vaddr surface = 0x80550000, near_end = game::ram_end - 4;
+    const int16_t triangle[] = {-1200, -5, 340, 880, -7, -410, 60, -3, 990};
+    for (uint32_t i = 0; i < 9; i++) write_u16(surface + 2 * i, static_cast<uint16_t>(triangle[i]));
+    write_f32(near_end, 2.5f);
+    random_decal_b(rdram, &ctx, 1.5f, 3u, game::ptr(surface), game::ptr(near_end), 5u, 6u, 7u, 8u, 9u);
+    for (uint32_t i = 0; i < 9; i++) write_u16(surface + 2 * i, 0);
+    random_decal_b(rdram, &ctx, 1.5f, 3u, game::ptr(0xFB50FFFBu), game::ptr(0), 5u, 6u, 7u, 8u, 9u);
+
+    const test::DeclaredCall first = neighbours.calls_to(random_decal_b).at(0);
+    EXPECT_EQ(first.held<int16_t>("surface", 9), std::vector<int16_t>(std::begin(triangle), std::end(triangle)));
+    EXPECT_EQ(first.held<uint8_t>("surface", 2), (std::vector<uint8_t>{0xFB, 0x50})) << "in console order";
+    EXPECT_EQ(first.held<float>("position", 1), std::vector<float>{2.5f}) << "up to the end of RAM";
+    EXPECT_THROW(first.held<float>("position", 2), std::logic_error) << "past the end of RAM";
+    const test::DeclaredCall second = neighbours.calls_to(random_decal_b).at(1);
+    EXPECT_THROW(second.held<int16_t>("surface", 9), std::logic_error) << "a corner's x and y, no address";
+    EXPECT_THROW(second.held<uint8_t>("position", 1), std::logic_error) << "null";
+    EXPECT_THROW(first.held<uint8_t>("shade", 1), std::logic_error) << "no address word";
+}
+
 // A fake's body reads the call it answers through the declaration, the
 // latest call of that routine even after calls to others.
 TEST_F(NeighbourFakes, ABodyReadsTheCallItAnswersByTheDeclaration) {

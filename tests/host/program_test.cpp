@@ -399,13 +399,15 @@ TEST_F(Program, AFirstStartSavesTheSettingsAndLaterStartsKeepTheirEdits) {
     }
 }
 
-// A data folder that cannot be made ends every kind of start with one line
-// naming it and why, status 1 and no crash report.
+// A data folder that cannot be made ends every kind of start with one
+// "[ERROR]" line naming it, why, and the way out, status 1 and no crash
+// report.
 TEST_F(Program, ADataFolderThatCannotBeMadeIsNamedWithTheCause) {
     test::write_text(folder / "not a folder", "");
     extra_environment = "XDG_DATA_HOME='" + (folder / "not a folder").string() + "'";
-    const std::string line = "[host] the data folder " + (folder / "not a folder" / "FennikLNOEncore").string() +
-                             " cannot be made: Not a directory\n";
+    const std::string line = "[ERROR] The data folder " + (folder / "not a folder" / "FennikLNOEncore").string() +
+                             " cannot be made: Not a directory. Set XDG_DATA_HOME to a folder you can write, or put "
+                             "a file portable.txt beside the program in a folder you can write.\n";
     for (const std::string arguments : {"", "--seconds 2", "--rom /nonexistent.z64"}) {
         SCOPED_TRACE(arguments);
         const Outcome result = run(arguments);
@@ -862,7 +864,7 @@ TEST_F(ProgramWithRelease, AStoredCartridgeThatCannotBeReadIsKeptAndNamed) {
             const std::string way_out = fault == test::FileFault::folder_with_file
                                             ? "Move that folder out of the way, then give the ROM again"
                                             : "Make it readable, or give the ROM again";
-            EXPECT_EQ(result.err, "[host] The stored ROM " + stored.string() + " could not be read (" +
+            EXPECT_EQ(result.err, "[ERROR] The stored ROM " + stored.string() + " could not be read (" +
                                       test::file_fault_clause(fault) + "). It is kept as it is. " + way_out +
                                       " with --rom <path>.\n");
             EXPECT_EQ(test::what_stands(stored), before);
@@ -1141,7 +1143,7 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
         waitpid(pid, &status, 0);
         const Outcome ended = outcome(status);
         EXPECT_EQ(ended.status, 1);
-        EXPECT_EQ(ended.err, "[host] " + text + "\n");
+        EXPECT_EQ(ended.err, "[ERROR] " + text + "\n");
         EXPECT_EQ(desktop.find_dialog(program_title), 0u) << "the box went with the program";
     };
 
@@ -1163,7 +1165,7 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
                                 ". Only one can use it at a time: switch to that one, or close it and start again.";
     const Outcome second = unseen("--seconds 1");
     EXPECT_EQ(second.status, 1);
-    EXPECT_EQ(second.err, "[host] " + running + "\n");
+    EXPECT_EQ(second.err, "[ERROR] " + running + "\n");
     answered_in_a_box(running, false);
     kill(playing, SIGKILL);
     waitpid(playing, nullptr, 0);
@@ -1190,8 +1192,9 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     const fs::path deep = folder / std::string(200, 'd') / std::string(200, 'e');
     fs::create_directories(deep);
     test::write_text(deep / "file", "");
-    answered_in_a_box("the data folder " + (deep / "file" / "FennikLNOEncore").string() +
-                          " cannot be made: Not a directory",
+    answered_in_a_box("The data folder " + (deep / "file" / "FennikLNOEncore").string() +
+                          " cannot be made: Not a directory. Set XDG_DATA_HOME to a folder you can write, or put a "
+                          "file portable.txt beside the program in a folder you can write.",
                       false, "XDG_DATA_HOME='" + (deep / "file").string() + "'");
 }
 
@@ -1679,7 +1682,7 @@ TEST_F(ShippedProgram, KeptReleaseDataThatCannotBeReadIsNamedAndKept) {
         const std::string before = test::what_stands(faulty);
         const Outcome result = run("--seconds 2");
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "[host] The release data " + faulty.string() + " cannot be read (" +
+        EXPECT_EQ(result.err, "[ERROR] The release data " + faulty.string() + " cannot be read (" +
                                   test::file_fault_clause(fault) +
                                   "): it is kept as it is, and the stored ROM cannot be checked without it. Make "
                                   "it readable, or start over with --forget-release.\n");
@@ -1701,10 +1704,10 @@ TEST_F(ShippedProgram, AReadErrorThatPassesIsToldWithTheFileItStruck) {
     const std::string constants = test::read_text(kept);
     runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
     const std::pair<fs::path, std::string> rows[] = {
-        {kept, "[host] The release data " + kept.string() + " cannot be read (Operation not permitted): it is kept "
+        {kept, "[ERROR] The release data " + kept.string() + " cannot be read (Operation not permitted): it is kept "
                "as it is, and the stored ROM cannot be checked without it. Make it readable, or start over with "
                "--forget-release.\n"},
-        {stored(), "[host] The stored ROM " + stored().string() + " could not be read (Operation not permitted). It "
+        {stored(), "[ERROR] The stored ROM " + stored().string() + " could not be read (Operation not permitted). It "
                    "is kept as it is. Make it readable, or give the ROM again with --rom <path>.\n"},
     };
     for (const auto& [path, line] : rows) {

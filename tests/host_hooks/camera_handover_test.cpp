@@ -35,6 +35,40 @@ TEST_F(CameraHandOver, TheShownDistanceHoldsASuddenApproachOneFrameAndEasesMoves
     }
 }
 
+// The eye goes to look + (eye - look) x shown / a, the product first: for
+// this offset (a = 152.1) 300 / a and 112.95 / a as factors give other
+// floats in the last bit.
+TEST_F(CameraHandOver, TheEyeMovesToItsOffsetTimesTheShownDistanceOverItsOwn) {
+    const float look[3] = {0, 50, 0}, eye[3] = {97, 81, -113};
+    const float offset[3] = {eye[0] - look[0], eye[1] - look[1], eye[2] - look[2]};
+    const float a = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2]);
+    struct Case {
+        const char* name;
+        float shown_before;
+        bool held;  // a sudden approach keeps the distance shown before
+    };
+    for (const Case& c : {Case{"a sudden approach", 300, true}, Case{"a move away, eased", 100, false}}) {
+        SCOPED_TRACE(c.name);
+        advance(0.1);
+        engage_following(slot());
+        slot().shown_distance = c.shown_before;
+        slot().sudden_approach = false;
+        write_vec(camera + 760, {eye[0], eye[1], eye[2]});
+        run_hook(fennik::camera_follow_smoothing, &recomp_context::r4, camera);
+        const float shown = c.held ? c.shown_before : slot().shown_distance;
+        ASSERT_EQ(slot().shown_distance, c.held ? c.shown_before : shown);
+        ASSERT_NE(shown, a) << "the eye is moved";
+        const game::Vec3 moved = read_vec(camera + 760);
+        const float got[3] = {moved.x, moved.y, moved.z};
+        int regrouped_differs = 0;
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(got[i], look[i] + offset[i] * shown / a) << i;
+            regrouped_differs += look[i] + offset[i] * (shown / a) != look[i] + offset[i] * shown / a;
+        }
+        EXPECT_GT(regrouped_differs, 0) << "the values tell the two groupings apart";
+    }
+}
+
 TEST_F(CameraHandOver, CRightOrCLeftGivesTheEyeBack) {
     for (const auto& [buttons, engaged] : {std::pair{0x0001, false}, {0x0002, false}, {0x000C, true}, {0, true}}) {
         SCOPED_TRACE(buttons);
@@ -202,16 +236,21 @@ TEST_F(CameraHandOver, ThePlacementHoldsWhereTheGamePulledTheEyeInAndRaisesTheLo
         EXPECT_FALSE(slot().hold_by_sight);
     }
 
-    // The look point 100 from the eye, 60 across x and 80 across z: it turns
-    // up 10 degrees about the eye in its own vertical plane.
+    // The look point 100 from the eye across (60 in x, 80 in z) and 24 above
+    // it: it turns up 10 degrees about the eye in its own vertical plane, each
+    // across coordinate E + (L - E) x cos b x H / h in that order.
     slot().pitch_raise = 10.0f * degree;
-    write_vec(sp + 224, {67, 7, -75});
+    write_vec(sp + 224, {67, 31, -75});
     write_vec(sp + 236, {7, 7, 5});
     run_hook(fennik::free_camera_place, &recomp_context::r16, camera);
     const game::Vec3 look = read_vec(sp + 224);
-    EXPECT_NEAR(look.x, 7.0f + 60.0f * std::cos(10.0f * degree), 1e-3f);
-    EXPECT_NEAR(look.y, 7.0f + 100.0f * std::sin(10.0f * degree), 1e-3f);
-    EXPECT_NEAR(look.z, 5.0f - 80.0f * std::cos(10.0f * degree), 1e-3f);
+    const float full = std::sqrt(60.0f * 60.0f + 24.0f * 24.0f + 80.0f * 80.0f);
+    const float b = std::atan2(24.0f, 100.0f) + 10.0f * degree;
+    const float across_x = 7.0f + 60.0f * std::cos(b) * full / 100.0f;
+    ASSERT_NE(across_x, 7.0f + 60.0f * (std::cos(b) * full / 100.0f)) << "the values tell the groupings apart";
+    EXPECT_EQ(look.x, across_x);
+    EXPECT_EQ(look.y, 7.0f + std::sin(b) * full);
+    EXPECT_EQ(look.z, 5.0f + -80.0f * std::cos(b) * full / 100.0f);
 
     // Photo mode places the camera itself: nothing else happens.
     fennik::set_photo_camera_place([](uint8_t*, recomp_context*) { return true; });

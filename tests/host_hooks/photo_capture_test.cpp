@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
@@ -223,6 +224,24 @@ TEST_F(PhotoCapture, TheVignetteDarkensCornersAndNoirAlwaysHasIt) {
         } else {
             EXPECT_EQ(corner[0], centre[0]);
         }
+    }
+}
+
+// Partway out the vignette keeps 1 - 0.55 x t^2 x (3 - 2t), the square
+// first: at these points 0.55 x t x t gives another float in the last bit.
+TEST_F(PhotoCapture, TheVignettesRampSquaresItsParameterFirst) {
+    for (const float u : {0.06f, 0.16f, 0.48f}) {
+        SCOPED_TRACE(u);
+        const float v = 0.13f;
+        float rgb[3] = {0.8f, 0.8f, 0.8f};
+        fennik::photo_filter_pixel(rgb, 0, true, u, v);
+        const float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
+        const float t = std::clamp((d * 1.2f - 0.35f) * 2.0f, 0.0f, 1.0f);
+        ASSERT_GT(t, 0.0f);
+        ASSERT_LT(t, 1.0f);
+        const float keep = 1.0f - 0.55f * (t * t) * (3.0f - 2.0f * t);
+        ASSERT_NE(0.8f * keep, 0.8f * (1.0f - 0.55f * t * t * (3.0f - 2.0f * t))) << "the groupings come out apart";
+        EXPECT_EQ(rgb[0], 0.8f * keep);
     }
 }
 

@@ -69,6 +69,28 @@ TEST_F(PromptPictures, SizesAndTransparentPixels) {
     }
 }
 
+// A pixel two edges half cover keeps red over alpha, divided: with these
+// coverages and reds the quotient and red times the reciprocal of alpha
+// round to neighbouring bytes.
+TEST_F(PromptPictures, StraightColoursAreThePremultipliedOnesDividedByAlpha) {
+    struct Case {
+        float first_edge, second_edge;  // the left edges of two fills over pixel 0
+        uint32_t first, second;         // their colours
+        uint8_t red;
+    };
+    for (const Case& c : {Case{921 / 1025.0f, 442 / 1025.0f, 0xCA0000, 0xD10000, 209},
+                          Case{237 / 1025.0f, 44 / 1025.0f, 0xFC0000, 0xED0000, 237},
+                          Case{44 / 1025.0f, 103 / 1025.0f, 0xC10000, 0x690000, 113}}) {
+        SCOPED_TRACE(c.red);
+        fennik::PromptCanvas canvas(1, 1, no_font);
+        canvas.fill_round_rect(c.first_edge, -4, 4, 4, 0, c.first);
+        canvas.fill_round_rect(c.second_edge, -4, 4, 4, 0, c.second);
+        const PromptPicture p = canvas.to_rgba();
+        EXPECT_EQ(p.rgba[0], c.red);
+        EXPECT_EQ(p.rgba[1], 0);
+    }
+}
+
 TEST_F(PromptPictures, CapShapesFollowTheRowAndTheLabel) {
     bind_key(hostinput::B, SDL_SCANCODE_SPACE);
     bind_key(hostinput::C_UP, SDL_SCANCODE_UP);

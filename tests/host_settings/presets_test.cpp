@@ -424,8 +424,8 @@ TEST_F(Presets, AtStartAFileThatCannotBeReadBringsNoWordOfAnUnsavedChange) {
 
 // Each store a preset writes is written once, at start and on a change: a
 // write of general.json that fails every time (its temporary file's place
-// taken, as a full disk refuses each) is told once, and the file and its
-// backup keep what they hold.
+// taken, as a full disk refuses each) is told once, at its first refusal,
+// and the file and its backup keep what they hold.
 TEST_F(Presets, AStoreThePresetWritesIsWrittenOnceAndARefusedWriteToldOnce) {
     const std::string general = R"({"free_camera": "Off", "mouse_sensitivity": 12})";
     write("general.json", general);
@@ -434,12 +434,12 @@ TEST_F(Presets, AStoreThePresetWritesIsWrittenOnceAndARefusedWriteToldOnce) {
     std::vector<std::string> reports;
     recomp::config::set_file_problem_reporter([&](const std::string& text) { reports.push_back(text); });
     const std::string refused = "A change could not be saved: " + (folder / "general.json").string() +
-                                " cannot be written (general.json.temp is a folder). It holds until the program ends.";
+                                " cannot be written (general.json.temp is a folder). It is tried again at the "
+                                "next save and when the program ends.";
     fennik::init_settings();  // Modern, which writes general.json
     EXPECT_EQ(reports, std::vector<std::string>{refused});
-    reports.clear();
     choose(fennik::classic);
-    EXPECT_EQ(reports, std::vector<std::string>{refused});
+    EXPECT_EQ(reports, std::vector<std::string>{refused}) << "tried again, not told again";
     recomp::config::set_file_problem_reporter(nullptr);
     EXPECT_EQ(read("general.json"), general);
     EXPECT_EQ(read("general.json.bak"), "the backup of general.json");

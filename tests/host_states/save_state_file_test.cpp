@@ -8,6 +8,8 @@
 #include <vector>
 #include <ctime>
 #include <filesystem>
+#include <fcntl.h>
+#include <future>
 
 #include "save_state_fixture.h"
 #include "support/file_faults.h"
@@ -70,7 +72,8 @@ TEST_F(SaveStateFile, AStateReadsBackWithItsImageAndTheWritersVersion) {
     EXPECT_EQ(file.substr(16, 9), "1.2.0-dev");
     EXPECT_GE(get_u64(file, 25), static_cast<uint64_t>(before));
     EXPECT_LE(get_u64(file, 25), static_cast<uint64_t>(std::time(nullptr)));
-    EXPECT_NE(log().find("written " + path.string() + " (8388608 bytes)"), std::string::npos) << log();
+    EXPECT_NE(log().find("written " + path.string() + " (" + std::to_string(file.size()) + " bytes)"), std::string::npos)
+        << log() << "the file's size";
 
     std::vector<uint8_t> read;
     std::string version, error;
@@ -184,6 +187,38 @@ TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldStateAndLeavesNoTemporaryFi
     EXPECT_NE(log().find("couldn't write " + temporary + " (Not a directory)\n"), std::string::npos) << log();
     EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 3 not saved: " + temporary + " cannot be written (Not a directory)");
     EXPECT_EQ(test::what_stands(blocked), "a file: the player's");
+}
+
+// Whatever stands where the log goes, a save state's lines never wait on it
+// (a named pipe nobody reads would hold the console thread for good): the
+// log is passed over once, with its reason, and its lines stay on the
+// terminal; what stands there is left as it is.
+TEST_F(SaveStateFile, ALogPlaceThatIsNoPlainFileIsPassedOverOnceWithItsReason) {
+    for (const test::FileFault fault :
+         {test::FileFault::pipe, test::FileFault::folder, test::FileFault::folder_with_file}) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        start_over();
+        const auto place = folder / "savestates_log.txt";
+        ASSERT_TRUE(test::plant_file_fault(place, fault));
+        const std::string before = test::what_stands(place);
+        testing::internal::CaptureStdout();
+        std::future<void> logged = std::async(std::launch::async, [] {
+            fennik::savestate_log("slot %d", 4);
+            fennik::savestate_log("slot %d", 5);
+        });
+        const bool waited = logged.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+        // A writer held by the pipe is let go (given a reader until it is
+        // done), so that the test goes on.
+        const int reader = waited ? ::open(place.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        logged.get();
+        if (reader >= 0) ::close(reader);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(waited) << "the log's open waited";
+        EXPECT_EQ(out, "[savestate] " + place.string() + " cannot be written (" + test::file_fault_clause(fault) +
+                           "): this run's save-state lines are on the terminal only\n"
+                           "[savestate] slot 4\n[savestate] slot 5\n");
+        EXPECT_EQ(test::what_stands(place), before);
+    }
 }
 
 // A write the program did not live to rename leaves "<slot>.new", the one

@@ -50,7 +50,8 @@ TEST_F(SaveStateRequests, F5WritesOneStateWhateverThePressesWhileItIsPending) {
     ASSERT_TRUE(fennik::savestate_read(fennik::savestate_slot_path(1), image, version, error)) << error;
     EXPECT_EQ(image, test::fake_runtime.captured);
     EXPECT_EQ(occurrences(log(), "saved after 1 tries (game time 0.00)"), 1) << log();
-    EXPECT_NE(log().find("written " + slot_text(1) + " (4 bytes)"), std::string::npos) << log();
+    const std::string file_size = std::to_string(std::filesystem::file_size(fennik::savestate_slot_path(1)));
+    EXPECT_NE(log().find("written " + slot_text(1) + " (" + file_size + " bytes)"), std::string::npos) << log();
     EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 1 saved") << "the window's notice";
 
     // Finished: the next press is served again.

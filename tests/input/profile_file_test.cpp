@@ -228,6 +228,29 @@ TEST_F(ProfileFile, ASaveWithNoChangeLeavesAFileReadWholeAsItIs) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// What a newer version's file holds that this one does not read (members of
+// the document, of a profile, of its mappings) is written back by a save
+// that changes a control.
+TEST_F(ProfileFile, MembersOfANewerVersionAreWrittenBackByASave) {
+    write(json::parse(R"({"version": 4, "theme": {"dark": true}, "controllers": [], "profiles": [
+        {"key": "keyboard_sp", "name": "Keys", "device": "Keyboard", "color": 7,
+         "mappings": {"A": [{"input_type": 1, "input_id": 99}], "PHOTO": [{"input_type": 1, "input_id": 42}]}}]})"));
+    EXPECT_TRUE(load());
+    store.set_binding(store.get_sp_keyboard_profile_index(), A, 0, key(98));
+    ASSERT_TRUE(save_input_profiles(store, devices, path));
+
+    const json written = json::parse(test::read_text(path));
+    EXPECT_EQ(written["version"], 3);
+    EXPECT_EQ(written.value("theme", json()), json::parse(R"({"dark": true})"));
+    ASSERT_EQ(written["profiles"].size(), 2u) << "the single-player profiles";
+    const json& keys = written["profiles"][0];
+    EXPECT_EQ(keys["key"], "keyboard_sp");
+    EXPECT_EQ(keys.value("color", json()), 7);
+    EXPECT_EQ(keys["mappings"].value("PHOTO", json()), json::parse(R"([{"input_type": 1, "input_id": 42}])"));
+    EXPECT_EQ(keys["mappings"]["A"][0]["input_id"], 98);
+    EXPECT_FALSE(written["profiles"][1].contains("color")) << "a profile the file did not hold";
+}
+
 TEST_F(ProfileFile, MappingArraysSetAsManySlotsAsTheyHold) {
     write(json::parse(R"({"version": 3, "controllers": [], "profiles": [{
         "key": "pad", "name": "Pad", "device": "Keyboard", "mappings": {

@@ -157,7 +157,8 @@ TEST_F(DroppedFiles, ReplacingAnInstalledModAsksFirst) {
 
 // The window lists every problem under its heading, and the terminal has
 // each as an "[ERROR]" line; the files that were fine are named as not
-// installed either.
+// installed either, one found in an archive with its archive (it cannot be
+// installed again alone).
 TEST_F(DroppedFiles, AnyProblemIsListedAndNothingOfTheBatchIsInstalled) {
     struct Case {
         std::vector<std::pair<std::string, menus_test::Bytes>> drop;
@@ -171,7 +172,8 @@ TEST_F(DroppedFiles, AnyProblemIsListedAndNothingOfTheBatchIsInstalled) {
         {{{"bundle.zip", ::test::zip_archive({{"ok.nrm", mod_zip("ok")}, {"raw.nrm", bytes_of("raw")}})},
           {"b.nrm", mod_zip("b")}},
          {"Invalid mod (raw.nrm) in bundle.zip. Mod is an invalid zip file.",
-          "ok.nrm, b.nrm are fine but were not installed either: install them again without the files above."}},
+          "b.nrm is fine but was not installed either: install it again without the files above.",
+          "ok.nrm in bundle.zip is fine but was not installed either."}},
         {{{"junk.nrm", bytes_of("junk")}}, {"junk.nrm is not a valid zip or mod."}},
     };
     for (const Case& c : cases) {
@@ -208,6 +210,42 @@ TEST_F(DroppedFiles, AFailedFinishIsReportedNotShownAsSuccess) {
     EXPECT_EQ(prompt_text(prompt_state().header), "Error Installing Mods");
     EXPECT_EQ(prompt_text(prompt_state().body), "Unable to rename t.nrm.");
     EXPECT_EQ(::test::read_text(folder->mods() / "t.nrm"), "old");
+}
+
+// A drop while the overwrite question is open is refused under the question
+// and on the terminal; the question's batch waits for its answer. A question
+// hidden unanswered (the menus closed) is cancelled by the next drop. No
+// staged copy or record is left either way.
+TEST_F(DroppedFiles, ADropWhileTheQuestionIsOpenIsRefusedAndTheQuestionsBatchKept) {
+    folder->install("t.nrm", bytes_of("old"));
+    const menus_test::Bytes update = mod_zip("t", "T", "1.1.0");
+    drop_files({folder->dropped("t.nrm", update)});
+    ASSERT_TRUE(is_prompt_open());
+    const std::string question = prompt_text(prompt_state().body);
+
+    ::testing::internal::CaptureStdout();
+    drop_files({folder->dropped("c.nrm", mod_zip("c")), folder->dropped("d.nrm", mod_zip("d"))});
+    const std::string line =
+        "Not installed: c.nrm, d.nrm were dropped while this question was open. Drop them again once it is answered.";
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[ERROR] Error Installing Mods: " + line + "\n");
+    ASSERT_TRUE(is_prompt_open());
+    EXPECT_EQ(prompt_text(prompt_state().header), "Overwrite Mods?");
+    EXPECT_EQ(prompt_text(prompt_state().body), question + "<br></br><br></br>" + line);
+    EXPECT_EQ(folder->mods_files(), (Files{"t.nrm", "t.nrm.new"}));
+
+    prompt_state().confirm_button->get_base()->click();
+    EXPECT_FALSE(is_prompt_open());
+    EXPECT_EQ(folder->mods_files(), Files{"t.nrm"});
+    EXPECT_EQ(::test::read_text(folder->mods() / "t.nrm"), std::string(update.begin(), update.end()));
+    EXPECT_FALSE(std::filesystem::exists(folder->data / "mods.staged"));
+
+    drop_files({folder->dropped("t.nrm", mod_zip("t", "T", "1.2.0"))});
+    ASSERT_TRUE(is_prompt_open());
+    hide_all_contexts();
+    drop_files({folder->dropped("c.nrm", mod_zip("c"))});
+    EXPECT_EQ(folder->mods_files(), (Files{"c.nrm", "t.nrm"})) << "the unanswered batch's copy is gone";
+    EXPECT_EQ(::test::read_text(folder->mods() / "t.nrm"), std::string(update.begin(), update.end()));
+    EXPECT_FALSE(std::filesystem::exists(folder->data / "mods.staged"));
 }
 
 TEST_F(DroppedFiles, ADropWhileTheGameRunsDoesNothing) {

@@ -114,7 +114,8 @@ TEST_F(GraphicsTab, TheDownsamplingNoteFollowsStagedAndCommittedValues) {
 }
 
 // A fraction is dropped; a value of the wrong type, or a number no unsigned
-// 32-bit factor holds, keeps the default (Off) with the reason.
+// 32-bit factor holds, keeps the default (Off) with the reason, and its
+// entry in the file.
 TEST_F(GraphicsTab, TheDownsamplingFactorIsStoredAsAPlainNumber) {
     struct Case {
         const char* stored;
@@ -155,7 +156,10 @@ TEST_F(GraphicsTab, TheDownsamplingFactorIsStoredAsAPlainNumber) {
             EXPECT_EQ(log, "");
         }
         graphics.save_config();
-        EXPECT_EQ(nlohmann::json::parse(test::read_text(folder / "graphics.json"))["ds_option"], c.loaded);
+        // A value read is written as a plain number; one not read stays as
+        // the file held it until the option is set.
+        const nlohmann::json written = nlohmann::json::parse(test::read_text(folder / "graphics.json"))["ds_option"];
+        EXPECT_EQ(written, *c.message != '\0' ? nlohmann::json::parse(c.stored) : nlohmann::json(c.loaded));
     }
 }
 

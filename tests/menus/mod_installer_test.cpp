@@ -97,13 +97,13 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
          {{"ok.nrm", {}, "1.0.0", "ok"}}, {"ok.nrm.new"}},
         {"an entry that is no zip", {{"bundle.zip", test::zip_archive({{"raw.nrm", library}})}},
          {"Invalid mod (raw.nrm) in bundle.zip. Mod is an invalid zip file."}, {}, {}},
-        {"a texture-pack name without its file is no mod", {{"hd.rtz", test::zip_archive({{"readme.txt", library}})}},
-         {"{in}/hd.rtz is not a mod. Mod holds none of the files its kind of archive must carry (prism.json)."}, {},
+        {"a texture-pack name without its file is no texture pack", {{"hd.rtz", test::zip_archive({{"readme.txt", library}})}},
+         {"{in}/hd.rtz is not a texture pack. Mod holds none of the files its kind of archive must carry (prism.json)."}, {},
          {}},
         // A pack is read as the Mods tab reads it: one it would refuse is not
         // installed, and the reason is the tab's.
         {"a texture pack whose prism.json does not parse", {{"hd.rtz", broken_pack_zip()}},
-         {"{in}/hd.rtz is not a mod. prism.json is not valid JSON at line 1, column 14: the file ends before what it "
+         {"{in}/hd.rtz is not a texture pack. prism.json is not valid JSON at line 1, column 14: the file ends before what it "
           "opened is closed."},
          {}, {}},
         {"such a pack inside an archive",
@@ -434,8 +434,13 @@ TEST(WriterKills, TheNextStartClearsWhatAnInstallStagedAndNothingOfThePlayers) {
                                                          {"c.nrm", mod_zip("c")}, {"sub/d.so", library}}))},
         result);
     EXPECT_EQ(texts(result.error_messages, folder.data / "in"),
-              (Strings{"Unable to install e.rtz to mod directory.", "Unable to write to mod directory.",
-                       "Failed to install bundle.zip to mod directory."}));
+              (Strings{"Unable to install e.rtz to mod directory: mods/e.rtz.new is in the way (move or delete it, "
+                       "then install again).",
+                       "Unable to install c.nrm to mod directory: mods/c.nrm.new is in the way (move or delete it, "
+                       "then install again).",
+                       "Unable to install d.so to mod directory: mods/sub/d.so.new is in the way (move or delete it, "
+                       "then install again)."}))
+        << "each names the file in the way";
     Files staged = names;
     staged.insert({"x.nrm.new", "sub/y.nrm.new", "sub/y.so.new"});
     EXPECT_EQ(folder.mods_files(), staged);
@@ -464,6 +469,95 @@ TEST(WriterKills, TheNextStartClearsWhatAnInstallStagedAndNothingOfThePlayers) {
 
     ModFolder empty; // no mods folder yet: nothing to do, nothing thrown
     EXPECT_NO_THROW(ModInstaller::clear_interrupted_installations());
+}
+
+// Links inside the mods folder that lead out of it: a linked folder, and a
+// link under a staged copy's name. A record naming files through them makes
+// the start delete nothing outside, and an install writes nothing there.
+TEST(WriterKills, NothingOutsideTheModsFolderIsDeletedOrWrittenThroughALink) {
+    ModFolder folder;
+    const fs::path elsewhere = folder.data / "elsewhere";
+    fs::create_directories(elsewhere);
+    test::write_text(elsewhere / "x.nrm.new", "the player's, outside");
+    test::write_text(elsewhere / "y.so.new", "also outside");
+    fs::create_directories(folder.mods());
+    fs::create_directory_symlink(elsewhere, folder.mods() / "linked");
+    fs::create_symlink(elsewhere / "x.nrm.new", folder.mods() / "z.nrm.new");
+    const std::string outside_before = test::what_stands(elsewhere);
+    const std::string record = std::string("linked/x.nrm.new") + '\0' + "linked/y.so.new" + '\0' + "z.nrm.new" + '\0';
+    test::write_text(folder.data / "mods.staged", record);
+
+    EXPECT_EQ(ModInstaller::clear_interrupted_installations(), "");
+    EXPECT_EQ(test::what_stands(elsewhere), outside_before);
+    EXPECT_EQ(test::what_stands(folder.mods() / "z.nrm.new"), "a link to " + (elsewhere / "x.nrm.new").string())
+        << "a link is no copy an install made";
+    EXPECT_FALSE(fs::exists(folder.data / "mods.staged"));
+
+    ModInstaller::Result result;
+    ModInstaller::start_mod_installation(
+        {folder.dropped("bundle.zip", test::zip_archive({{"linked/w.nrm", mod_zip("w")}, {"linked/w.so", library}})),
+         folder.dropped("z.nrm", mod_zip("z"))},
+        result);
+    EXPECT_EQ(texts(result.error_messages, folder.data / "in"),
+              (Strings{"Unable to install w.nrm to mod directory: mods/linked leads out of the mods folder.",
+                       "Unable to install w.so to mod directory: mods/linked leads out of the mods folder.",
+                       "Unable to install z.nrm to mod directory: mods/z.nrm.new is in the way (move or delete it, "
+                       "then install again)."}));
+    EXPECT_TRUE(result.installations.empty());
+    EXPECT_EQ(test::what_stands(elsewhere), outside_before);
+}
+
+// A record that cannot be read is kept, and so are the copies it may name:
+// the start says so, and an install meanwhile stages nothing (it would write
+// the record over).
+TEST(WriterKills, ARecordThatCannotBeReadIsKeptAndTold) {
+    for (const test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        ModFolder folder;
+        folder.install("a.nrm.new", bytes_of("a staged copy"));
+        const fs::path record = folder.data / "mods.staged";
+        ASSERT_TRUE(test::plant_file_fault(record, fault, std::string("a.nrm.new") + '\0'));
+        const std::string before = test::what_stands(record);
+        const std::string reason = "mods.staged in the data folder cannot be read (" + test::file_fault_clause(fault) + ")";
+        test::WithoutFilePermissionOverride unprivileged;
+
+        const std::string told = ModInstaller::clear_interrupted_installations();
+        EXPECT_NE(told.find(reason + ", so they are kept."), std::string::npos) << told;
+        EXPECT_EQ(folder.mods_files(), Files{"a.nrm.new"});
+        EXPECT_EQ(test::what_stands(record), before);
+
+        ModInstaller::Result result;
+        ModInstaller::start_mod_installation({folder.dropped("b.nrm", mod_zip("b"))}, result);
+        EXPECT_EQ(texts(result.error_messages, folder.data / "in"),
+                  Strings{"Unable to install b.nrm to mod directory: " + reason + "."});
+        EXPECT_EQ(folder.mods_files(), Files{"a.nrm.new"});
+        EXPECT_EQ(test::what_stands(record), before);
+    }
+}
+
+// Two batches under way at once: the end of one, finished or cancelled,
+// takes only its own copies out of the record, so a start after the program
+// ended clears the other's.
+TEST(WriterKills, ABatchsEndForgetsOnlyItsOwnCopies) {
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "finished" : "cancelled");
+        ModFolder folder;
+        ModInstaller::Result first, second;
+        ModInstaller::start_mod_installation({folder.dropped("a.nrm", mod_zip("a"))}, first);
+        ModInstaller::start_mod_installation(
+            {folder.dropped("bundle.zip", test::zip_archive({{"b.nrm", mod_zip("b")}, {"b.so", library}}))}, second);
+        ASSERT_EQ(folder.mods_files(), (Files{"a.nrm.new", "b.nrm.new", "b.so.new"}));
+        Strings messages;
+        (finished ? ModInstaller::finish_mod_installation : ModInstaller::cancel_mod_installation)(second, messages);
+        const Files second_left = finished ? Files{"b.nrm", "b.so"} : Files{};
+        Files both = second_left;
+        both.insert("a.nrm.new");
+        EXPECT_EQ(folder.mods_files(), both);
+
+        EXPECT_EQ(ModInstaller::clear_interrupted_installations(), "");
+        EXPECT_EQ(folder.mods_files(), second_left) << "the first batch's copy was still named";
+        EXPECT_FALSE(fs::exists(folder.data / "mods.staged"));
+    }
 }
 
 TEST(WriterKills, InstallsKilledAtAnyMomentLeaveAWholeModFile) {

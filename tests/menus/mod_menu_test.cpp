@@ -262,44 +262,51 @@ TEST_F(ModMenuTest, AfterTheStartInstallAndRefreshAreLockedAndRescansOnlyRebuild
 }
 
 // Mods the scan refused are listed under the mod list with why, with no
-// empty parentheses after a reason that has no detail; a rescan that refuses
-// nothing hides the list.
+// empty parentheses after a reason that has no detail, and a name that is
+// not UTF-8 read as text; with no mod loaded, the empty list's words do not
+// say there are none. A rescan that refuses nothing hides the list.
 TEST_F(ModMenuTest, TheModsTheScanRefusedAreListedWithTheirReasons) {
     const auto manifest = [](const std::string& id, const std::string& version) {
         return R"({"game_id": "fennik", "id": ")" + id + R"(", "display_name": "Mod", "version": ")" + version +
                R"(", "authors": ["Ann"], "minimum_recomp_version": "0.1.0"})";
     };
     std::filesystem::create_directories(folder->mods() / "broken");
+    std::filesystem::create_directories(folder->mods() / "f\xfcr");
     for (const auto& [name, version] : {std::pair{"a_dup", "1.0.0"}, std::pair{"b_dup", "2.0.0"}}) {
         std::filesystem::create_directories(folder->mods() / name);
         ::test::write_text(folder->mods() / name / "mod.json", manifest("dup", version));
     }
     make_menu();
-    {
+    const auto rescan = [&] {
         const ContextOpenScope open(menu_context);
         ::testing::internal::CaptureStdout();
         menu->refresh_mods(true);
         ::testing::internal::GetCapturedStdout();
-    }
+    };
+    rescan();
     EXPECT_EQ(listed_ids(), (std::vector<std::string>{"dup"}));
     EXPECT_EQ(mods::get_mod_folder_by_id("dup").filename(), "b_dup") << "the higher version is kept";
     Container* refused = menu->get_refused_list();
-    const std::string shown = text_of(refused);
-    EXPECT_NE(shown.find("2 mods were not loaded:"), std::string::npos) << shown;
+    std::string shown = text_of(refused);
+    EXPECT_NE(shown.find("3 mods were not loaded:"), std::string::npos) << shown;
     EXPECT_NE(shown.find("broken: Mod is missing a mod.json"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("f\xc3\xbcr: Mod is missing a mod.json"), std::string::npos) << shown;
     EXPECT_NE(shown.find("a_dup: Duplicate mod found (dup)"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("()"), std::string::npos) << shown;
     EXPECT_EQ(local(refused, uidoc::PropertyId::Display), "flex");
 
-    std::filesystem::remove_all(folder->mods() / "broken");
     std::filesystem::remove_all(folder->mods() / "a_dup");
-    {
-        const ContextOpenScope open(menu_context);
-        ::testing::internal::CaptureStdout();
-        menu->refresh_mods(true);
-        ::testing::internal::GetCapturedStdout();
-    }
+    std::filesystem::remove_all(folder->mods() / "b_dup");
+    rescan();
+    EXPECT_EQ(local(menu->get_empty_message(), uidoc::PropertyId::Display), "flex");
+    EXPECT_EQ(text_of(menu->get_empty_message()->get_children().at(1)), "None of your mods could be loaded.");
+    EXPECT_NE(text_of(refused).find("2 mods were not loaded:"), std::string::npos);
+
+    std::filesystem::remove_all(folder->mods() / "broken");
+    std::filesystem::remove_all(folder->mods() / "f\xfcr");
+    rescan();
     EXPECT_EQ(local(refused, uidoc::PropertyId::Display), "none");
+    EXPECT_EQ(text_of(menu->get_empty_message()->get_children().at(1)), "You have no mods. Go get some!");
 }
 
 // The mods the list keeps that are no longer in the folder are shown under

@@ -18,6 +18,7 @@
 #include "platform/crash_handler.h"
 #include "platform/memory.h"
 #include "support/faults.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 namespace crash_test {
@@ -147,7 +148,7 @@ TEST(CrashHandler, OtherFaultsKeepTheirCodesAndAnUnwritableLogLeavesStderr) {
             std::raise(SIGILL);
         },
         KilledBySignal(SIGILL), "^\\[host\\] exception 0xC000001D \\(SIGILL, an illegal instruction\\) at 0x[0-9a-f]+\n(" +
-                                    frame + ")+\\[host\\] the crash report could not be written to [^\n]+/missing/crash\\.log\n$");
+                                    frame + ")+\\[host\\] the crash report could not be written to [^\n]+/missing/crash\\.log \\(its folder is missing\\)\n$");
     EXPECT_NE(test::read_text(folder / "crash.log").find("exception 0xC0000409"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
     // Where the program's folder cannot be written, the data folder takes it.
@@ -158,7 +159,8 @@ TEST(CrashHandler, OtherFaultsKeepTheirCodesAndAnUnwritableLogLeavesStderr) {
             std::raise(SIGFPE);
         },
         KilledBySignal(SIGFPE), "^\\[host\\] exception 0xC0000094 \\(SIGFPE, an arithmetic fault\\) at 0x[0-9a-f]+\n(" +
-                                    frame + ")+\\[host\\] the crash report was added to [^\n]+/data crash\\.log\n$");
+                                    frame + ")+\\[host\\] the crash report was added to [^\n]+/data crash\\.log \\([^\n]+/missing/crash\\.log could "
+                                    "not be written: its folder is missing\\)\n$");
     EXPECT_NE(test::read_text(folder / "data crash.log").find("exception 0xC0000094"), std::string::npos);
     // Neither can be written: stderr names both.
     EXPECT_EXIT(
@@ -167,8 +169,8 @@ TEST(CrashHandler, OtherFaultsKeepTheirCodesAndAnUnwritableLogLeavesStderr) {
             platform::set_crash_log_fallback(folder / "missing" / "data crash.log");
             std::raise(SIGFPE);
         },
-        KilledBySignal(SIGFPE), "\\[host\\] the crash report could not be written to [^\n]+/missing/crash\\.log nor to "
-                                "[^\n]+/missing/data crash\\.log\n$");
+        KilledBySignal(SIGFPE), "\\[host\\] the crash report could not be written to [^\n]+/missing/crash\\.log \\(its "
+                                "folder is missing\\) nor to [^\n]+/missing/data crash\\.log \\(its folder is missing\\)\n$");
     // A bus error is a bad access too.
     EXPECT_EXIT(
         {
@@ -176,6 +178,51 @@ TEST(CrashHandler, OtherFaultsKeepTheirCodesAndAnUnwritableLogLeavesStderr) {
             std::raise(SIGBUS);
         },
         KilledBySignal(SIGBUS), "^\\[host\\] exception 0xC0000005 \\(SIGBUS, a bad memory access\\) at ");
+}
+
+// Whatever stands where the report goes, the handler neither blocks nor
+// writes into it: a named pipe nobody reads (whose plain open would wait for
+// a reader for good) or a folder is passed over with its reason, on the
+// faulting thread whichever it is, and the report goes to the data folder.
+TEST(CrashHandler, ALogPlaceThatIsNoPlainFileIsPassedOverWithItsReason) {
+    fork_children();
+    const struct {
+        test::FileFault fault;
+        const char* reason;
+    } rows[] = {
+        {test::FileFault::pipe, "it is not a plain file"},
+        {test::FileFault::folder, "it is a folder"},
+        {test::FileFault::folder_with_file, "it is a folder"},
+    };
+    for (const auto& row : rows) {
+        for (const bool other_thread : {false, true}) {
+            SCOPED_TRACE(std::string(test::file_fault_name(row.fault)) + (other_thread ? ", another thread" : ""));
+            test::TempFolder folder;
+            const auto log = folder / "crash.log";
+            ASSERT_TRUE(test::plant_file_fault(log, row.fault));
+            const std::string before = test::what_stands(log);
+            EXPECT_EXIT(
+                {
+                    // A handler that waits is ended here, not the test.
+                    alarm(20);
+                    platform::install_crash_handler(log, &console_memory);
+                    platform::set_crash_log_fallback(folder / "data crash.log");
+                    if (other_thread) {
+                        std::thread([] {
+                            platform::install_thread_fault_stack();
+                            std::raise(SIGBUS);
+                        }).join();
+                    }
+                    std::raise(SIGBUS);
+                },
+                KilledBySignal(SIGBUS),
+                "\\[host\\] the crash report was added to [^\n]+/data crash\\.log \\([^\n]+/crash\\.log could not be "
+                "written: " +
+                    std::string(row.reason) + "\\)\n$");
+            EXPECT_EQ(test::what_stands(log), before);
+            EXPECT_NE(test::read_text(folder / "data crash.log").find("exception 0xC0000005 (SIGBUS"), std::string::npos);
+        }
+    }
 }
 
 TEST(CrashHandler, StackOverflowIsReportedFromTheAlternateStack) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "platform/open_files.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "support/faults.h"
@@ -38,6 +43,34 @@ TEST(PlatformThreads, LongNamesAreKeptWhole) {
 TEST(PlatformPaths, ProgramPathIsThisTest) {
     EXPECT_EQ(platform::program_path().filename(), "platform_tests");
     EXPECT_EQ(platform::program_directory(), platform::program_path().parent_path());
+}
+
+// A process started with a soft limit below its hard one gets the hard one,
+// and can then hold more files open than the soft limit let it; one at its
+// hard limit keeps it. In a child, since a lowered hard limit stays.
+TEST(PlatformOpenFiles, TheSoftLimitIsRaisedToTheHardOne) {
+    const struct {
+        rlim_t soft, hard;
+    } rows[] = {{64, 300}, {300, 300}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.soft);
+        const pid_t child = fork();
+        if (child == 0) {
+            const rlimit start{row.soft, row.hard};
+            if (setrlimit(RLIMIT_NOFILE, &start) != 0) _exit(10);
+            if (platform::raise_open_file_limit() != row.hard) _exit(11);
+            rlimit now{};
+            if (getrlimit(RLIMIT_NOFILE, &now) != 0 || now.rlim_cur != row.hard || now.rlim_max != row.hard) _exit(12);
+            for (int opened = 0; opened < 200; opened++) {
+                if (::open("/dev/null", O_RDONLY) < 0) _exit(13);
+            }
+            _exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10: not set up, 11: wrong limit returned, 12: not raised, 13: no room";
+    }
 }
 
 TEST(PlatformClock, Monotonic) {

@@ -109,23 +109,48 @@ TEST_F(XMessage, TheOwnBoxShowsOnADisplayWhoseServerResetsWhenItsLastClientLeave
     }
 }
 
+// A dialog program that shows the message under the test's eye: it names
+// its process in a file (itself, or a process it starts, as a wrapper
+// would), waits for the test to say it has been seen, and ends with the
+// status. The test maps a window that names that process (_NET_WM_PID).
+fs::path seen_dialog(const fs::path& folder, bool from_child, int status) {
+    const fs::path program = folder / "dialog";
+    const std::string named = (folder / "named").string(), seen = (folder / "seen").string();
+    const std::string show = "echo $$ > '" + named + "'; while [ ! -e '" + seen + "' ]; do sleep 0.05; done";
+    std::ofstream out(program);
+    out << "#!/bin/sh\n" << (from_child ? "sh -c \"" + show + "\"" : show) << "\nexit " << status << "\n";
+    out.close();
+    fs::permissions(program, fs::perms::owner_all);
+    return program;
+}
+
 // Under a window manager, a dialog program's window is looked for by the
-// process it names (_NET_WM_PID). One that ended with OK's status was
-// answered, whatever its window said of itself (the scripted one shows
-// none): the message is not shown again in the box. One that ended without
-// a word, a window or an answer makes way for the box. However long either
-// runs, the message asks the desktop on one connection.
-TEST_F(XMessage, ADialogProgramThatEndedWithAnAnswerWasAnsweredWhateverItsWindow) {
+// process it names (_NET_WM_PID): its own, or one it started. Only one that
+// showed a window was answered, whatever its status; one that ended without
+// ever showing one (at once, with OK's status or a cancelled one's) makes
+// way for the box. However long either runs, the message asks the desktop
+// on one connection.
+TEST_F(XMessage, ADialogProgramWasAnsweredOnlyWhenItShowedItsWindow) {
     static std::atomic<bool> box_seen{false};
+    enum class Shows { nothing, its_window, a_childs_window };
     const struct {
+        Shows shows;
         int status;
         bool box;
-    } rows[] = {{0, false}, {1, true}};
+    } rows[] = {
+        {Shows::nothing, 0, true},
+        {Shows::nothing, 1, true},
+        {Shows::its_window, 0, false},
+        {Shows::a_childs_window, 0, false},
+        {Shows::its_window, 1, false},
+    };
+    int row_number = 0;
     for (const auto& row : rows) {
-        SCOPED_TRACE("status " + std::to_string(row.status));
-        const fs::path log = folder / ("audit" + std::to_string(row.status));
+        SCOPED_TRACE("row " + std::to_string(row_number));
+        const fs::path log = folder / ("audit" + std::to_string(row_number++));
+        fs::remove(folder / "named");
+        fs::remove(folder / "seen");
         box_seen = false;
-        const int runs_before = picker.runs();
         platform::MessageAnswer answer = platform::MessageAnswer::not_shown;
         {
             rhitest::Xvfb server;
@@ -140,20 +165,41 @@ TEST_F(XMessage, ADialogProgramThatEndedWithAnAnswerWasAnsweredWhateverItsWindow
             XChangeProperty(desktop, root, XInternAtom(desktop, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32,
                             PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
             XSync(desktop, False);
-            picker.script(platform::FileDialogTool::zenity, "", row.status);
+            if (row.shows == Shows::nothing) {
+                picker.script(platform::FileDialogTool::zenity, "", row.status);
+            } else {
+                platform::set_file_dialog_program(seen_dialog(folder.path(), row.shows == Shows::a_childs_window, row.status),
+                                                  platform::FileDialogTool::zenity);
+            }
 
             std::future<platform::MessageAnswer> shown = std::async(std::launch::async, [] {
                 return platform::show_message_dialog("Title", "text", [] { return box_seen.load(); });
             });
-            // A box, once it shows, is closed; a minute bounds a message that hangs.
+            // The dialog's window is mapped once it names its process, and
+            // left up for some of the message's looks; a box, once it shows,
+            // is closed; a minute bounds a message that hangs.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            std::optional<std::chrono::steady_clock::time_point> mapped;
             while (shown.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
                 if (box_shown(desktop) || std::chrono::steady_clock::now() > deadline) box_seen = true;
+                if (row.shows != Shows::nothing && !mapped && fs::exists(folder / "named")) {
+                    unsigned long pid = 0;
+                    std::ifstream(folder / "named") >> pid;
+                    if (pid == 0) continue;
+                    const Window window = XCreateSimpleWindow(desktop, root, 0, 0, 50, 50, 0, 0, 0);
+                    XChangeProperty(desktop, window, XInternAtom(desktop, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+                    XMapWindow(desktop, window);
+                    XSync(desktop, False);
+                    mapped = std::chrono::steady_clock::now();
+                }
+                if (mapped && std::chrono::steady_clock::now() - *mapped > std::chrono::milliseconds(600)) {
+                    std::ofstream(folder / "seen") << "";
+                }
             }
             answer = shown.get();
             XCloseDisplay(desktop);
         }
-        EXPECT_EQ(picker.runs(), runs_before + 1);
         EXPECT_EQ(box_seen.load(), row.box);
         EXPECT_EQ(answer, row.box ? platform::MessageAnswer::stopped : platform::MessageAnswer::answered);
         EXPECT_EQ(connections_in(log), 2) << "the test's and the message's";

@@ -316,7 +316,46 @@ TEST_F(ConfigFileTest, FailedTemporaryWriteLeavesTheFileAndReportsFailure) {
     // The user is told which file and why.
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "A change could not be saved: " + (folder / "general.json").string() +
-                              " cannot be written (general.json.temp is a folder). It holds until the program ends.");
+                              " cannot be written (general.json.temp is a folder). It is tried again at the next "
+                              "save and when the program ends.");
+}
+
+// A refused write (a full disk for a moment) leaves the change unsaved: the
+// store's next save tries it again, and so does the program's end, which
+// writes the committed values only (a staged change stays staged). The
+// refusal is told once, until a write goes through.
+TEST_F(ConfigFileTest, ARefusedWriteIsTriedAgainAtTheNextSaveAndAtTheEndToldOnce) {
+    write_text(folder / "graphics.json", R"({"zeta": "first"})");
+    Config config{"Graphics", "graphics", true};
+    build(config);
+    ASSERT_TRUE(config.load_config());
+    std::vector<std::string> reports;
+    set_file_problem_reporter([&](const std::string& text) { reports.push_back(text); });
+    const auto blocked = folder / "graphics.json.temp";
+    std::filesystem::create_directory(blocked);
+
+    EXPECT_TRUE(config.save_refused_write()) << "none was refused";
+    config.store_option_value("zeta", std::string{"second"});
+    EXPECT_FALSE(config.save_config());
+    EXPECT_TRUE(config.has_unsaved_changes());
+    EXPECT_FALSE(config.save_config_if_changed()) << "tried again";
+    EXPECT_FALSE(config.save_refused_write());
+    EXPECT_EQ(reports.size(), 1u) << "told once";
+    EXPECT_EQ(json::parse(read_text(folder / "graphics.json"))["zeta"], "first");
+
+    std::filesystem::remove(blocked);
+    config.store_option_value("zeta", std::string{"staged"});
+    EXPECT_TRUE(config.save_refused_write());
+    EXPECT_EQ(json::parse(read_text(folder / "graphics.json"))["zeta"], "second");
+    EXPECT_TRUE(config.has_pending_changes()) << "the staged change stays staged";
+    EXPECT_TRUE(config.save_refused_write()) << "nothing left to write";
+
+    // A refusal after a write that went through is told again.
+    std::filesystem::create_directory(blocked);
+    EXPECT_FALSE(config.save_config());
+    EXPECT_EQ(reports.size(), 2u);
+    set_file_problem_reporter(nullptr);
+    EXPECT_EQ(json::parse(read_text(folder / "graphics.json"))["zeta"], "second");
 }
 
 // A value JSON cannot hold (a text that is not UTF-8) is a refused write like
@@ -336,8 +375,8 @@ TEST_F(ConfigFileTest, AValueThatCannotBeWrittenAsJsonIsToldAndTheFileAndBackupA
     EXPECT_FALSE(config.save_config());
     set_file_problem_reporter(nullptr);
     EXPECT_EQ(reports, std::vector<std::string>{"A change could not be saved: " + (folder / "general.json").string() +
-                                                " cannot be written (a text in it is not valid UTF-8). It holds "
-                                                "until the program ends."});
+                                                " cannot be written (a text in it is not valid UTF-8). It is tried "
+                                                "again at the next save and when the program ends."});
     EXPECT_EQ(read_text(folder / "general.json"), players);
     EXPECT_EQ(read_text(folder / "general.json.bak"), older);
     EXPECT_FALSE(std::filesystem::exists(folder / "general.json.temp"));
@@ -345,8 +384,10 @@ TEST_F(ConfigFileTest, AValueThatCannotBeWrittenAsJsonIsToldAndTheFileAndBackupA
 
 // Keys this version has no option for (a newer version's settings, another
 // version sharing the data folder) are written back as the file held them,
-// beside the options written as ever; the file before stays as the backup.
-TEST_F(ConfigFileTest, KeysThisVersionDoesNotKnowAreKeptWhenTheFileIsWritten) {
+// beside the options written as ever, and so is a value of a key it knows
+// that it cannot read (a newer choice, "Loud"), until that option is set;
+// the file before stays as the backup.
+TEST_F(ConfigFileTest, KeysThisVersionDoesNotKnowAndValuesItCannotReadAreKeptWhenTheFileIsWritten) {
     std::filesystem::create_directory(folder / "mod_config");
     const std::string players =
         R"({"Alpha": false, "newer_list": [3, "two"], "mode": "Loud", "newer_object": {"b": {"c": 2.5}, "a": null},)"
@@ -354,7 +395,7 @@ TEST_F(ConfigFileTest, KeysThisVersionDoesNotKnowAreKeptWhenTheFileIsWritten) {
     const std::string expected = "{\n"
                                  "    \"Alpha\": false,\n"
                                  "    \"fine\": 2.7,\n"
-                                 "    \"mode\": \"On\",\n"
+                                 "    \"mode\": \"Loud\",\n"
                                  "    \"newer_list\": [\n"
                                  "        3,\n"
                                  "        \"two\"\n"
@@ -392,6 +433,14 @@ TEST_F(ConfigFileTest, KeysThisVersionDoesNotKnowAreKeptWhenTheFileIsWritten) {
     // Only the key it knows and could not read is told.
     EXPECT_EQ(reports.size(), 2u);
     for (const std::string& report : reports) EXPECT_EQ(report.find("newer"), std::string::npos) << report;
+    EXPECT_EQ(general.get_option_value("mode"), ConfigValue{uint32_t{1}}) << "its default for the run";
+
+    // Set, the option writes its own value.
+    general.set_option_value("mode", uint32_t{0});
+    ASSERT_TRUE(general.save_config());
+    const json written = json::parse(read_text(folder / "general.json"));
+    EXPECT_EQ(written["mode"], "Off");
+    EXPECT_EQ(written["newer_word"], "Fast");
 }
 
 TEST_F(ConfigFileTest, ModConfigurationLivesInStorageWithVersions) {

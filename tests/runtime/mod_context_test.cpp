@@ -464,6 +464,35 @@ TEST_F(ModSaveTest, ModListIsWrittenWithEnabledModsOrderAndGameMode) {
               "}");
 }
 
+// Members this version does not read (a newer version's) are written back
+// as the file held them, beside the list this version writes.
+TEST_F(ModSaveTest, MembersOfANewerVersionAreWrittenBackWithTheList) {
+    write_text(folder / "mods.json",
+               R"({"mod_order": ["m1"], "pinned_mods": ["m1", {"note": "mine"}], "theme": "dark", "enabled_mods": []})");
+    open({"m1"});
+    mods.load_mods_config();
+    mods.enable_mod("m1", true, true);
+
+    ASSERT_TRUE(eventually([&] { return read_text(folder / "mods.json").find("\"m1\"\n    ],\n    \"latest") != std::string::npos; }));
+    EXPECT_EQ(read_text(folder / "mods.json"),
+              "{\n"
+              "    \"enabled_mods\": [\n"
+              "        \"m1\"\n"
+              "    ],\n"
+              "    \"latest_game_mode\": \"\",\n"
+              "    \"mod_order\": [\n"
+              "        \"m1\"\n"
+              "    ],\n"
+              "    \"pinned_mods\": [\n"
+              "        \"m1\",\n"
+              "        {\n"
+              "            \"note\": \"mine\"\n"
+              "        }\n"
+              "    ],\n"
+              "    \"theme\": \"dark\"\n"
+              "}");
+}
+
 // A mod list that cannot be used is told, and the mods enabled by default
 // are enabled. One that cannot be read stays as it stands: a change of the
 // mods is not written over it (nor a backup made), and that is told; a

@@ -188,8 +188,8 @@ TEST_F(ModOpen, AContainerWithoutTheManifestRuleMakesOneUpThatFitsEveryGame) {
 // A name that is not UTF-8 (an old archive tool's Windows code page) must
 // give an id the JSON files can hold, the same at every start and never one
 // a UTF-8 name has, and a name a player can read. Each case is a name of
-// that kind but the first two; the bytes outside a UTF-8 sequence are shown
-// as Windows-1252 reads them.
+// that kind but the first two and the last two; the bytes outside a UTF-8
+// sequence are shown as Windows-1252 reads them.
 TEST(ModNameFromFile, ANameThatIsNotUtf8GivesAnEscapedIdAndAReadableName) {
     const struct {
         const char* what;
@@ -211,6 +211,9 @@ TEST(ModNameFromFile, ANameThatIsNotUtf8GivesAnEscapedIdAndAReadableName) {
          "p\xc3\xb4?\xe2\x82\xac\xe2\x82\xac"},
         {"a four-byte character beside a stray byte", "\xf0\x9f\x98\x80\xff.rtz", "\xf0\x9f\x98\x80%FF",
          "\xf0\x9f\x98\x80\xc3\xbf"},
+        // Its id would be the Latin-1 "f\xfcr"'s: its percent sign is escaped.
+        {"UTF-8 that reads as an escape", "f%FCr.rtz", "f%25FCr", "f%FCr"},
+        {"UTF-8 with lower-case hex after a percent sign", "f%fcr.rtz", "f%fcr", "f%fcr"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

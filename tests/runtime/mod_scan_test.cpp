@@ -55,7 +55,10 @@ TEST_F(ModScan, OpensFoldersArchivesAndEmbeddedModsThenAppliesTheModList) {
                             {{"mod.json", mod_manifest("m3", {{"enabled_by_default", true}}), 8}});
     test::write_mod_archive(mods_folder / "mod.NRM", {{"mod.json", mod_manifest("upper")}});
     test::write_text(mods_folder / "notes.txt", "");
+    // Names outside UTF-8 (Latin-1) are printed as a player reads them.
+    test::write_text(mods_folder / "caf\xE9.txt", "");
     std::filesystem::create_directory(mods_folder / "empty_dir");
+    std::filesystem::create_directory(mods_folder / "\xE9t\xE9");
     std::filesystem::create_symlink(folder / "gone.nrm", mods_folder / "dangling.nrm");
     const test::Bytes embedded_m1 = test::mod_archive({{"mod.json", mod_manifest("m1")}});
     const test::Bytes embedded_m4 =
@@ -69,14 +72,17 @@ TEST_F(ModScan, OpensFoldersArchivesAndEmbeddedModsThenAppliesTheModList) {
 
     for (const char* line : {"[mods] Opening mod m1", "[mods] Opening mod m3", "[mods] Opening mod empty_dir",
                              "[mods] Skipping non-mod mod.NRM", "[mods] Skipping non-mod notes.txt",
-                             "[mods] Skipping non-mod dangling.nrm"}) {
+                             "[mods] Skipping non-mod dangling.nrm", "[mods] Skipping non-mod caf\u00E9.txt",
+                             "[mods] Opening mod \u00E9t\u00E9"}) {
         EXPECT_TRUE(has_line(output, line)) << line << " in\n" << output;
     }
     EXPECT_EQ(output.find("upper"), std::string::npos);
-    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(output.find('\xE9'), std::string::npos) << "no raw Latin-1 byte";
+    ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].mod_path, mods_folder / "empty_dir");
     EXPECT_EQ(failures[0].error, ModOpenError::MissingManifest);
     EXPECT_EQ(failures[0].error_param, "");
+    EXPECT_EQ(failures[1].mod_path, mods_folder / "\xE9t\xE9");
     // The folder's m1 wins over the embedded one; embedded mods open last.
     ASSERT_EQ(mods.num_opened_mods(), 3u);
     EXPECT_EQ(mods.get_mod_folder_by_id("m1"), mods_folder / "m1");

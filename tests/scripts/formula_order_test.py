@@ -4,7 +4,9 @@ of three factors held as written with its sides swapped, one grouped
 otherwise, a scaled sum on a base written with +=, a part a helper computes,
 a half times a square, constants named by their addresses, a formula spread
 over locals, an integer sum (exact in any grouping), a bracket the code
-scales term by term and one the code does not hold.
+scales term by term and one the code does not hold; formulas told in words
+(a row divided by its length and multiplied by a product, "times", "each
+element divided by"), and a renderer's routine named with its class.
 
     formula_order_test.py SCRIPT
 """
@@ -27,6 +29,14 @@ MOTIONS = """# Section 9.101: Fixture motions
 3. y += v x dt + 0.5 x a x dt; count = 20 + head + tail.
 
 `fall_update(o)`: drop = ½ g dt²; rest = g x w x 3.5; spread = (w - 7.0) x 1.5 x q; sway = 1.75 x (g - w).
+
+`aim_update(o)`:
+1. u = row 0 of J divided by its length and multiplied by `reach` × s; w = row 2 of J divided by its length, × 127.
+2. k = t times `gain` times 0.25.
+
+# Section 12.301: Fixture widening
+
+`Prism::Widen::centre` (m): b = (u + l) x 0.125 / sx; then m = p x k, each element divided by `depth`.
 
 # Section 9.102: Elsewhere
 
@@ -62,7 +72,24 @@ RECOMP_FUNC void fall_update(uint8_t* rdram, recomp_context* ctx) {
     ctx->f2.fl = g * (w * 3.5f);
     ctx->f4.fl = 1.75f * g - 1.75f * w;
 }
+
+RECOMP_FUNC void aim_update(uint8_t* rdram, recomp_context* ctx) {
+    const float l = length_of(row), s = scale, t = turn;
+    ctx->f6.fl = row[0] / l * (reach * s);
+    ctx->f8.fl = row[2] * (127.0f / l);
+    ctx->f10.fl = t * (gain * 0.25f);
+}
 } // namespace game
+"""
+
+
+RENDERER = """#include "prism/widen.h"
+namespace Prism {
+float Widen::centre(float4x4& m, float u, float l, float sx) {
+    for (int i = 0; i < 4; i++) m[i] = p[i] * k / depth;
+    return (u + l) * (0.125f / sx);
+}
+} // namespace Prism
 """
 
 
@@ -74,12 +101,15 @@ class FormulaOrder(unittest.TestCase):
         os.makedirs(written)
         os.makedirs(os.path.join(game, "include", "game", "fixture"))
         os.makedirs(os.path.join(game, "fixture"))
+        renderer = os.path.join(cls.dir.name, "renderer")
+        os.makedirs(os.path.join(renderer, "src"))
         for path, text in ((os.path.join(written, "motions.md"), MOTIONS),
                            (os.path.join(game, "include", "game", "fixture", "motions.h"), HEADER),
-                           (os.path.join(game, "fixture", "motions.cpp"), SOURCE)):
+                           (os.path.join(game, "fixture", "motions.cpp"), SOURCE),
+                           (os.path.join(renderer, "src", "widen.cpp"), RENDERER)):
             with open(path, "w") as f:
                 f.write(text)
-        run = subprocess.run([sys.executable, SCRIPT, written, game, "--all"], capture_output=True, text=True)
+        run = subprocess.run([sys.executable, SCRIPT, written, game, renderer, "--all"], capture_output=True, text=True)
         cls.out, cls.err, cls.code = run.stdout, run.stderr, run.returncode
         cls.blocks = {}
         for block in cls.out.split("\n")[:-1]:
@@ -147,11 +177,32 @@ class FormulaOrder(unittest.TestCase):
         self.assertEqual(verdict, "CANNOT")
         self.assertIn("code expressions of its shape, none of its operands", lines)
 
-    def test_counts_leave_out_sections_without_game_code(self):
+    def test_a_formula_told_in_words_applies_each_step_to_all_before_it(self):
+        # (r / l) x (reach x s) as written; the second row's (r / l) x 127
+        # the code takes as r x (127 / l), which differs in the last bit.
+        verdict, lines = self.verdict("«row 0 of J» / length × `reach` × s")
+        self.assertEqual(verdict, "MATCHED")
+        self.assertIn("written ((«row 0 of J» / length) * (`reach` * s))", lines)
+        verdict, lines = self.verdict("«row 2 of J» / length , × 127")
+        self.assertEqual(verdict, "DIFFERS")
+        self.assertIn("written ((«row 2 of J» / length) * 127)", lines)
+        verdict, lines = self.verdict("t times `gain` times 0.25")
+        self.assertEqual(verdict, "DIFFERS")
+        self.assertIn("written ((t * `gain`) * 0.25)", lines)
+
+    def test_a_renderer_routine_is_read_by_its_last_name(self):
+        verdict, lines = self.verdict("( u + l ) x 0.125 / sx")
+        self.assertEqual(verdict, "DIFFERS")
+        self.assertIn("code    ((u + l) * (0.125f / sx))  [renderer/src/widen.cpp:3 centre]", lines)
+        verdict, lines = self.verdict("p x k , / `depth`")
+        self.assertEqual(verdict, "MATCHED")
+        self.assertIn("written ((p * k) / `depth`)", lines)
+
+    def test_counts_leave_out_sections_without_code(self):
         self.assertNotIn("host_only", self.out)
         self.assertNotIn("a x b x c", self.out)
-        self.assertIn("formulas in the game's sections: 8; matched 3; differs 4; cannot judge 1; outside the game's code 1",
-                      self.out)
+        self.assertIn("formulas in the code's sections: 13; matched 5; differs 7; cannot judge 1; outside the code read 1\n"
+                      "    of which told in words: 4; matched 2; differs 2; cannot judge 0", self.out)
 
 
 if __name__ == "__main__":

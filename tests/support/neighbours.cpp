@@ -29,6 +29,22 @@ constexpr std::array<recomp_func_t*, sizeof...(I)> make_trampolines(std::index_s
 }
 
 constexpr auto trampolines = make_trampolines(std::make_index_sequence<256>());
+
+uint32_t passed_word(const NeighbourCall& call, const game::RoutineShape* shape, size_t i);
+bool address_kind(game::WordKind k);
+
+// Keeps the bytes behind each address word the declaration names.
+void hold_bytes(uint8_t* rdram, const game::RoutineShape& shape, NeighbourCall& call) {
+    for (size_t i = 0; i < shape.words; i++) {
+        if (!address_kind(shape.kinds[i])) continue;
+        const game::vaddr at = passed_word(call, &shape, i);
+        HeldBytes held{static_cast<uint8_t>(i), {}};
+        for (uint32_t k = 0; k < HeldBytes::held_bytes && game::in_ram(at + k, 1); k++) {
+            held.bytes.push_back(game::read_u8(rdram, at + k));
+        }
+        call.held.push_back(std::move(held));
+    }
+}
 } // namespace
 
 Neighbours::Neighbours() {
@@ -64,7 +80,8 @@ void Neighbours::run(size_t slot, uint8_t* rdram, recomp_context* ctx) {
         if (!game::in_ram(at, 4)) break;
         call.stack[i] = game::read_u32(rdram, at);
     }
-    calls_.push_back(call);
+    if (const game::RoutineShape* shape = game::declared_routine(s.vram)) hold_bytes(rdram, *shape, call);
+    calls_.push_back(std::move(call));
     // A fake gives the result its routine's declaration names: 0 unless it
     // says otherwise.
     if (const game::RoutineShape* shape = game::declared_routine(s.vram)) {
@@ -213,6 +230,25 @@ float DeclaredCall::f32(std::string_view name) const {
 
 game::vaddr DeclaredCall::address(std::string_view name) const {
     return word(name, address_kind, "an address");
+}
+
+std::vector<uint8_t> DeclaredCall::held_bytes(std::string_view name, size_t n) const {
+    const game::vaddr at = address(name);
+    const int index = word_index(*shape_, name);
+    for (const HeldBytes& h : call_.held) {
+        if (h.word != index) continue;
+        if (n > HeldBytes::held_bytes) {
+            throw std::logic_error(std::string(shape_->name) + "'s " + std::string(name) + ": a call keeps " +
+                                   std::to_string(HeldBytes::held_bytes) + " bytes behind an address, the test reads " +
+                                   std::to_string(n));
+        }
+        if (h.bytes.size() < n) break;
+        return {h.bytes.begin(), h.bytes.begin() + static_cast<std::ptrdiff_t>(n)};
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%08X", at);
+    throw std::logic_error(std::string(shape_->name) + "'s " + std::string(name) + " was handed " + text +
+                           ", which holds no " + std::to_string(n) + " bytes of console RAM");
 }
 
 std::string DeclaredCall::describe() const {

@@ -8,6 +8,7 @@
 // it gives the declared kind of result, and its calls are read by the names
 // and kinds the declaration gives its words (calls_to(fn::X)[0].f32("x")),
 // so a test cannot state another contract than the routine's owner.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,12 +23,22 @@
 
 namespace test {
 
+// The bytes behind one address word of a call, as they stood when the call
+// was made: the first held_bytes from the address, fewer where console RAM
+// ends, none for an address outside it.
+struct HeldBytes {
+    static constexpr uint32_t held_bytes = 256;
+    uint8_t word;                // the word's place in the declaration
+    std::vector<uint8_t> bytes;  // in console order
+};
+
 struct NeighbourCall {
     static constexpr int stack_words = game::max_declared_words - 4;  // the longest argument lists of game routines
     uint32_t vram;
     uint32_t args[4];             // a0-a3, low words
     uint32_t stack[stack_words];  // the words at sp+0x10, sp+0x14, ...
     float f12 = 0, f14 = 0;       // leading float arguments, for routines that take them there
+    std::vector<HeldBytes> held;  // for each address word its declaration names
 };
 
 // A recorded call read through its routine's declaration. Reading a word by
@@ -40,6 +51,24 @@ public:
     uint32_t u32(std::string_view name) const;            // an integer word, as passed
     float f32(std::string_view name) const;               // a float word (its bits, or f12/f14)
     game::vaddr address(std::string_view name) const;     // a Ptr or Out word
+    // The first count values of type T (a byte, halfword, word or float)
+    // behind an address word, as they stood when the call was made, so a
+    // block the caller has since reused or a wrong address still shows:
+    //   EXPECT_EQ(call.held<int16_t>("packed", 9), planted_triangle);
+    // Throws std::logic_error when the address does not hold that many
+    // bytes of console RAM.
+    template <typename T>
+    std::vector<T> held(std::string_view name, size_t count) const {
+        const std::vector<uint8_t> b = held_bytes(name, count * sizeof(T));
+        std::vector<T> out;
+        for (size_t i = 0; i < count; i++) {
+            uint32_t v = 0;
+            for (size_t k = 0; k < sizeof(T); k++) v = v << 8 | b[i * sizeof(T) + k];
+            if constexpr (std::is_same_v<T, float>) out.push_back(std::bit_cast<float>(v));
+            else out.push_back(static_cast<T>(v));
+        }
+        return out;
+    }
     // Several words, each read as its declaration gives it (a float as its
     // bits), for one comparison of a call's words:
     //   EXPECT_EQ(call.words({"tag", "group"}), (std::vector<uint32_t>{5, 2}));
@@ -54,6 +83,7 @@ public:
 
 private:
     uint32_t word(std::string_view name, bool (*kind_fits)(game::WordKind), const char* as) const;
+    std::vector<uint8_t> held_bytes(std::string_view name, size_t n) const;
     const game::RoutineShape* shape_;
     NeighbourCall call_;
 };

@@ -18,22 +18,18 @@ namespace archive {
 class ArchiveFile {
 public:
     ArchiveFile() = default;
-    explicit ArchiveFile(const std::filesystem::path& path) { open(path); }
+    explicit ArchiveFile(const std::filesystem::path& path) { openQuietly(path); }
     ~ArchiveFile() { close(); }
     // Readers keep a reference to the file: it stays where it was opened.
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
 
-    // Opens the file for reading. A failing step prints its line on standard
-    // error and leaves the object closed: opening ("CreateFileW for %s failed
-    // with error %lu."), reading the size ("GetFileSizeEx ..."), and an empty
-    // file, which holds no archive ("CreateFileMappingW ..."); the numbers
-    // are errno values.
-    bool open(const std::filesystem::path& path);
-
-    // The same steps with nothing printed; says which step failed.
+    // Opens the file for reading, printing nothing: says which step failed
+    // (opening, reading the size, or an empty file, which holds no archive),
+    // leaving the object closed, and puts the errno value of a failed open
+    // or size read in `error`. Callers tell a player why in their own words.
     enum class Failure { None, Open, Size, Empty };
-    Failure openQuietly(const std::filesystem::path& path);
+    Failure openQuietly(const std::filesystem::path& path, int* error = nullptr);
     void close();
 
     bool isOpen() const { return descriptor >= 0; }
@@ -47,16 +43,24 @@ public:
     // Safe to call from several threads at once.
     bool read(uint64_t offset, std::span<uint8_t> out) const;
 
-    // True while the file is as it was opened: every read came whole, and
-    // its size and its modification and change times are still those it had
-    // then. Asked after a read, true means the bytes read were the opened
-    // file's. Once false, stays false.
+    // True while every read came whole and the file keeps the size it had
+    // when opened. A new time, new permissions or a new file renamed over
+    // its name (this one still reads) are no change; bytes rewritten in
+    // place are found by the checksums of what is read (noteWrongBytes).
+    // Once false, stays false.
     bool unchanged() const;
+
+    // Bytes read from the file proved wrong (an entry's checksum failed):
+    // when the file was written since it was opened (its modification time
+    // moved), it counts as changed from then on; else those bytes were
+    // wrong in the file as opened, or were rewritten within the time its
+    // drive tells apart, and only that read fails.
+    void noteWrongBytes() const;
 
 private:
     int descriptor = -1;
     int64_t length = 0;
-    timespec modified{}, changed{};
+    timespec modified{};
     mutable std::atomic<bool> spoiled{false};
 
     Failure openDescriptor(const std::filesystem::path& path, int& error);

@@ -68,7 +68,9 @@ public:
     bool read(const ZipEntry& entry, std::span<uint8_t> out) const;
 
     // read, then the bytes must match the entry's recorded CRC-32: a damaged
-    // entry that still decompresses is refused too.
+    // entry that still decompresses is refused too, and an archive file
+    // written since it was opened then counts as changed
+    // (ArchiveFile::noteWrongBytes).
     bool readVerified(const ZipEntry& entry, std::span<uint8_t> out) const;
 
     // The first entry stored under exactly this name (case-sensitive, folder
@@ -93,13 +95,17 @@ private:
 // An archive file, held open, with its reader.
 class ZipFile {
 public:
-    // Nothing when the file cannot be opened (ArchiveFile prints why) or is
-    // not a readable zip archive (nothing printed).
-    static std::unique_ptr<ZipFile> open(const std::filesystem::path& path);
+    // Nothing when the file cannot be opened or is not a readable zip
+    // archive; nothing is printed. Why a file that cannot be opened could
+    // not, in a player's words, goes in `problem` ("it is empty", the
+    // system's reason); it stays empty for a file that opened but holds no zip.
+    static std::unique_ptr<ZipFile> open(const std::filesystem::path& path, std::string& problem);
 
     const ZipReader& reader() const { return *zip; }
     const std::vector<ZipEntry>& entries() const { return zip->entries(); }
     bool read(const ZipEntry& entry, std::span<uint8_t> out) const { return zip->read(entry, out); }
+    // The same, false too when the bytes do not match the entry's checksum.
+    bool readVerified(const ZipEntry& entry, std::span<uint8_t> out) const { return zip->readVerified(entry, out); }
     // False once the file was seen to change since it was opened: no entry
     // reads from it any more.
     bool unchanged() const { return file.unchanged(); }

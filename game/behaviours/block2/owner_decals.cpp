@@ -82,7 +82,7 @@ vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     write_u8(rdram, t + 0x17, 6);
     write_u32(rdram, t + 0x18, 0x00440001);
     const vaddr decal = U32(fn::decal_on_surface_at(rdram, ctx, ptr(t), uint32_t{v.decal_kind}, uint32_t{v.decal_mode},
-                                                    ptr(load(rdram, owner, oc::floor_triangle)), p.x,
+                                                    ptr(owner + oc::floor_triangle), p.x,
                                                     load(rdram, owner, oc::floor_height), p.z, size, size, r1 & 0xFF,
                                                     (r3 & 1) * 2 + (r2 & 1), 32u,
                                                     uint32_t{read_u8(rdram, owner + 0x0C)},

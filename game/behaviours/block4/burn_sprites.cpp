@@ -7,6 +7,7 @@
 #include "game/behaviours/block4/burn_sprites.h"
 
 #include "sprite_look.h"
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/effects/sprite_effects.h"
@@ -46,12 +47,6 @@ using block4_sprites::SpriteLook;
 using block4_sprites::fill_sprite_template;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
-
-float wrap_degrees(float a) {
-    while (a >= 360.0f) a -= 360.0f;
-    while (a < 0.0f) a += 360.0f;
-    return a;
-}
 
 uint32_t whole(float v) { return U32(trunc_w_s(v)); }
 
@@ -93,7 +88,7 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr sprite, vaddr c) {
     fn::simple_object_with_payload(rdram, ctx, ptr(frame.at(0)), life, tag, group);
 }
 
-int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
+int32_t burn_frame(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
     const vaddr tail = sprite + bt::at;
     const uint32_t tag = read_u8(rdram, sprite + 0x0C), group = read_u8(rdram, sprite + 0x01);
     const float dt = k(rdram, frame_time);
@@ -127,9 +122,9 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
     const uint8_t alpha =
         static_cast<uint8_t>(truncation_to_unsigned(fn::sinf(rdram, ctx, pulse) * 57.0f + 198.0f));
     store(rdram, sprite, se::alpha_level, alpha);
-    store(rdram, tail, bt::pulse, wrap_degrees(pulse + k(rdram, bd::pulse_speed) * dt));
-    const float w1 = wrap_degrees(load(rdram, tail, bt::wave1) + k(rdram, bd::wave1_speed) * dt);
-    const float w2 = wrap_degrees(load(rdram, tail, bt::wave2) + k(rdram, bd::wave2_speed) * dt);
+    store(rdram, tail, bt::pulse, fn::wrap_angle_360(rdram, ctx, pulse + k(rdram, bd::pulse_speed) * dt));
+    const float w1 = fn::wrap_angle_360(rdram, ctx, load(rdram, tail, bt::wave1) + k(rdram, bd::wave1_speed) * dt);
+    const float w2 = fn::wrap_angle_360(rdram, ctx, load(rdram, tail, bt::wave2) + k(rdram, bd::wave2_speed) * dt);
     store(rdram, tail, bt::wave1, w1);
     store(rdram, tail, bt::wave2, w2);
     store(rdram, tail, bt::s_low,
@@ -216,7 +211,7 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void burn_sprite_update(uint8_t* rdram, recomp_context* ctx) {
-    const int32_t keep = update(rdram, ctx, U32(ctx->r4));
+    const int32_t keep = burn_frame(rdram, ctx, U32(ctx->r4));
     ctx->r2 = keep;
 }
 

@@ -79,7 +79,7 @@ void smooth_distance(uint8_t* rdram, FreeCameraSlot& slot, uint32_t camera, doub
     const bool sudden = shown > 0.0f && actual < 0.75f * shown;
     if (sudden && !slot.sudden_approach) {
         slot.sudden_approach = true;
-        if (actual > 0.0f) game::write_vec3(rdram, camera + cam::eye, look + offset * (shown / actual));
+        if (actual > 0.0f) game::write_vec3(rdram, camera + cam::eye, look + offset * shown / actual);
         return;
     }
     slot.sudden_approach = sudden;
@@ -88,7 +88,7 @@ void smooth_distance(uint8_t* rdram, FreeCameraSlot& slot, uint32_t camera, doub
         return;
     }
     slot.shown_distance = shown + (actual - shown) * static_cast<float>(1.0 - std::exp(-dt / 0.35));
-    game::write_vec3(rdram, camera + cam::eye, look + offset * (slot.shown_distance / actual));
+    game::write_vec3(rdram, camera + cam::eye, look + offset * slot.shown_distance / actual);
 }
 
 void print_trace(uint8_t* rdram, const FreeCameraSlot& slot, uint32_t camera, double now) {
@@ -151,8 +151,9 @@ void raise_look_point(uint8_t* rdram, uint32_t sp, float raise) {
     if (h < 1.0f) return;
     const float full = length(d);
     const float b = std::min(handover_raise_max, std::atan2(d.y, h) + raise);
-    const float across = std::cos(b) * full / h;
-    game::write_vec3(rdram, sp + stack_look, {eye.x + d.x * across, eye.y + std::sin(b) * full, eye.z + d.z * across});
+    const float c = std::cos(b);
+    game::write_vec3(rdram, sp + stack_look,
+                     {eye.x + d.x * c * full / h, eye.y + std::sin(b) * full, eye.z + d.z * c * full / h});
 }
 
 } // namespace

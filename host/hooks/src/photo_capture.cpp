@@ -234,7 +234,7 @@ void photo_filter_pixel(float rgb[3], int filter, bool vignette, float u, float 
     if (vignette || filter == noir) {
         const float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
         const float t = std::clamp((d * 1.2f - 0.35f) * 2.0f, 0.0f, 1.0f);
-        const float keep = 1.0f - 0.55f * t * t * (3.0f - 2.0f * t);
+        const float keep = 1.0f - 0.55f * (t * t) * (3.0f - 2.0f * t);
         each([keep](float c) { return c * keep; });
     }
     each([](float c) { return std::clamp(c, 0.0f, 1.0f); });

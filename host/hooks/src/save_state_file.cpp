@@ -55,8 +55,8 @@ std::vector<uint8_t> file_image(const std::vector<uint8_t>& image) {
 
 } // namespace
 
-void savestate_write(const SaveStateJob& job) {
-    std::lock_guard lock(writer_mutex);
+namespace {
+void write_state(const SaveStateJob& job) {
     const std::vector<uint8_t> bytes = file_image(job.image);
     std::filesystem::path temporary = job.target;
     temporary += ".new";
@@ -80,8 +80,26 @@ void savestate_write(const SaveStateJob& job) {
         return;
     case recomp::FileReplacement::replaced: break;
     }
-    savestate_log("written %s (%zu bytes)", job.target.string().c_str(), job.image.size());
+    savestate_log("written %s (%zu bytes)", job.target.string().c_str(), bytes.size());
     savestate_notice(slot + " saved");
+}
+} // namespace
+
+void savestate_write(const SaveStateJob& job) noexcept {
+    std::lock_guard lock(writer_mutex);
+    // Run on a game thread in lockstep and on a writer thread otherwise:
+    // what cannot be had (the memory for the file's image) is told, never
+    // thrown there.
+    try {
+        write_state(job);
+    } catch (const std::exception& error) {
+        savestate_log("couldn't write %s (%s)", job.target.c_str(), error.what());
+        try {
+            savestate_notice(savestate_slot_name(job.target) + " not saved: " + error.what());
+        } catch (const std::exception&) {
+            // The log line has said it.
+        }
+    }
 }
 
 bool savestate_parse(std::span<const uint8_t> file, const std::filesystem::path& path, std::vector<uint8_t>& image,
@@ -128,8 +146,16 @@ void savestate_log(const char* format, ...) {
 
     std::lock_guard lock(state_log.mutex);
     if (!state_log.opened) {
+        // Tried once a run; what stands in the file's place (a pipe no one
+        // reads, a folder) is passed over, never waited on, and said.
         state_log.opened = true;
-        state_log.file = std::fopen((recomp::get_app_folder_path() / "savestates_log.txt").string().c_str(), "w");
+        const std::filesystem::path path = recomp::get_app_folder_path() / "savestates_log.txt";
+        std::string problem;
+        state_log.file = recomp::open_log_file(path, problem);
+        if (state_log.file == nullptr) {
+            std::printf("[savestate] %s cannot be written (%s): this run's save-state lines are on the terminal only\n",
+                        path.string().c_str(), problem.c_str());
+        }
     }
     std::printf("[savestate] %s\n", message);
     std::fflush(stdout);

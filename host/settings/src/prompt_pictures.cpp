@@ -271,10 +271,9 @@ PromptPicture PromptCanvas::to_rgba() const {
         const auto& [r, g, b, a] = pixels_[i];
         uint8_t* out = &picture.rgba[i * 4];
         if (a > 0) {
-            const float inverse = 1.0f / a;
-            out[0] = byte(std::min(r * inverse, 1.0f));
-            out[1] = byte(std::min(g * inverse, 1.0f));
-            out[2] = byte(std::min(b * inverse, 1.0f));
+            out[0] = byte(std::min(r / a, 1.0f));
+            out[1] = byte(std::min(g / a, 1.0f));
+            out[2] = byte(std::min(b / a, 1.0f));
         }
         out[3] = byte(a);
     }

@@ -120,6 +120,8 @@ void init_settings() {
     hostinput::set_input_settings(&general_input_settings);
 }
 
+void save_settings_at_exit() { hostui::config::save_refused_writes(); }
+
 void reset_settings() {
     hostinput::set_input_settings(nullptr);
     hostui::config::clear_registry();

@@ -198,6 +198,20 @@ void open_info_prompt(const std::string& header, const std::string& body) {
         false);
 }
 
+void set_prompt_body(const std::string& body) {
+    CallerContext caller;
+    PromptContext& prompt = prompt_state();
+    if (!is_context_shown(prompt.ui_context)) {
+        return;
+    }
+    prompt.ui_context.open();
+    {
+        std::lock_guard lock(prompt.mutex);
+        prompt.body->set_text(body);
+    }
+    prompt.ui_context.close();
+}
+
 void close_prompt() {
     CallerContext caller;
     PromptContext& prompt = prompt_state();

@@ -118,6 +118,8 @@ void show_message(const std::string& text) {
 
 void log_error_lines(const std::string& text) { error_to_terminal(text.c_str(), stdout); }
 
+void log_ending_error_lines(const std::string& text) { error_to_terminal(text.c_str(), stderr); }
+
 void notice_box(const char* text) { queue_for_window(text); }
 
 void set_message_presenter(std::function<void(const std::string&)> presenter) {

@@ -7,6 +7,9 @@
 //
 // The loader takes what it can: an element with a member missing or of the
 // wrong JSON type is skipped, the rest still loads, and the next save keeps it.
+// What a file of the current layout holds that this version does not read (a
+// newer version's members, of the document, of a profile still there or of
+// its mappings) the saves write back as the file held it.
 #include <filesystem>
 #include <string>
 

@@ -43,6 +43,9 @@ bool is_finalized();
 // file does not hold its values (a first start's defaults among them), a
 // file held for the run passed over without a word.
 void save_stores_after_start();
+// At the program's end: each store whose last write was refused written
+// once more (its committed values).
+void save_refused_writes();
 
 // The first store registered under the id; none throws
 // "Could not find config with ID '<id>'.".

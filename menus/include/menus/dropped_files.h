@@ -11,8 +11,10 @@ namespace hostui {
 // runs): the configuration menu opens on its mods tab, a wait prompt shows
 // while the files are checked and staged, then every problem is reported and
 // nothing is installed, or the mods are put in place (after asking when one
-// replaces an installed file) and the mod list is rebuilt. Call it with no
-// UI context open on this thread.
+// replaces an installed file) and the mod list is rebuilt. While that
+// question is open a further drop is refused, told under the question, and
+// the question's batch waits for its answer. Call it with no UI context open
+// on this thread.
 void drop_files(const std::list<std::filesystem::path>& paths);
 
 // "Are you sure you want to quit?"; Quit ends the program, Cancel (focused)

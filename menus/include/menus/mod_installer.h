@@ -5,7 +5,8 @@
 //   start  checks every file and writes each accepted mod beside its final
 //          name with ".new" appended (never over a file it did not write:
 //          the copies it makes are named in "mods.staged" of the data
-//          folder before they are written);
+//          folder before they are written, and none is made in a folder
+//          that a link leads out of the mods folder);
 //   finish moves each staged copy over its final file in one step, so that
 //          the final file is there, old or new, whenever the program ends;
 //   cancel deletes the staged copies.
@@ -30,6 +31,8 @@ public:
         // -1.-1.-1 for one found inside another archive.
         recomp::Version mod_version;
         std::filesystem::path target_path;
+        // The file dropped: the mod itself, or the archive holding it.
+        std::filesystem::path source;
         // Native libraries installed with this mod (final paths).
         std::list<std::filesystem::path> additional_files;
         // The target or one of the libraries existed when staged.
@@ -39,6 +42,9 @@ public:
     struct Result {
         std::list<std::string> error_messages;
         std::list<Installation> installations;
+        // The staged copies this batch named in "mods.staged" (relative to
+        // the mods folder): its finish or cancel takes only these out.
+        std::vector<std::filesystem::path> staged_names;
     };
 
     // Empties `result`, then stages what it can; every problem with a file or
@@ -51,9 +57,11 @@ public:
     static void cancel_mod_installation(Result& result, std::vector<std::string>& messages);
     // At the program's start, before any installation: the staged copies
     // an installation the program did not live to finish left in the mods
-    // folder, as "mods.staged" names them, are deleted. Nothing else there
-    // is touched.
-    static void clear_interrupted_installations();
+    // folder, as "mods.staged" names them, are deleted. Nothing else is
+    // touched, in the mods folder or out of it through a linked folder. A
+    // record that cannot be read is kept with the copies: the returned text
+    // says so for the player (empty when all went well).
+    static std::string clear_interrupted_installations();
 };
 
 // The staged copy of a final path.

@@ -19,6 +19,7 @@ namespace hostui {
 class Button;
 class Container;
 class IconButton;
+class Label;
 class Modal;
 class ModDetailsPanel;
 class ModEntryButton;
@@ -83,6 +84,7 @@ private:
     ScrollContainer* mod_list = nullptr;
     ModDetailsPanel* details_panel = nullptr;
     Container* empty_message = nullptr;
+    Label* empty_label = nullptr;
     Container* refused_list = nullptr;
     Container* absent_list = nullptr;
     std::vector<Button*> absent_buttons;

@@ -18,8 +18,9 @@
 // object than the program names that file and the offset from where it is
 // loaded; then comes the raw address. A game routine adds the console
 // address it was translated from. A frame in no file (anonymous memory)
-// shows its raw address alone. A last line on standard
-// error says which file the report was added to (or that none could be).
+// shows its raw address alone. A last line on standard error says which
+// file the report was added to, and why a file was passed over (or why none
+// could take it): nothing that is not a plain file is written or waited on.
 //
 // Faults carry the codes of the original platform's exceptions so log lines
 // keep one form everywhere: a bad access is 0xC0000005; the signal is named

@@ -165,16 +165,16 @@ bool invertMatrix(const float4x4& m, float4x4& inverse) {
     const float c0 = m(2, 0) * m(3, 1) - m(3, 0) * m(2, 1);
     const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
     if (det == 0.0f || !std::isfinite(det)) return false;
-    const float d = 1.0f / det;
+    // Each cofactor divided by the determinant.
     const float4x4 r = {{
-        {(m(1, 1) * c5 - m(1, 2) * c4 + m(1, 3) * c3) * d, (-m(0, 1) * c5 + m(0, 2) * c4 - m(0, 3) * c3) * d,
-         (m(3, 1) * s5 - m(3, 2) * s4 + m(3, 3) * s3) * d, (-m(2, 1) * s5 + m(2, 2) * s4 - m(2, 3) * s3) * d},
-        {(-m(1, 0) * c5 + m(1, 2) * c2 - m(1, 3) * c1) * d, (m(0, 0) * c5 - m(0, 2) * c2 + m(0, 3) * c1) * d,
-         (-m(3, 0) * s5 + m(3, 2) * s2 - m(3, 3) * s1) * d, (m(2, 0) * s5 - m(2, 2) * s2 + m(2, 3) * s1) * d},
-        {(m(1, 0) * c4 - m(1, 1) * c2 + m(1, 3) * c0) * d, (-m(0, 0) * c4 + m(0, 1) * c2 - m(0, 3) * c0) * d,
-         (m(3, 0) * s4 - m(3, 1) * s2 + m(3, 3) * s0) * d, (-m(2, 0) * s4 + m(2, 1) * s2 - m(2, 3) * s0) * d},
-        {(-m(1, 0) * c3 + m(1, 1) * c1 - m(1, 2) * c0) * d, (m(0, 0) * c3 - m(0, 1) * c1 + m(0, 2) * c0) * d,
-         (-m(3, 0) * s3 + m(3, 1) * s1 - m(3, 2) * s0) * d, (m(2, 0) * s3 - m(2, 1) * s1 + m(2, 2) * s0) * d},
+        {(m(1, 1) * c5 - m(1, 2) * c4 + m(1, 3) * c3) / det, (-m(0, 1) * c5 + m(0, 2) * c4 - m(0, 3) * c3) / det,
+         (m(3, 1) * s5 - m(3, 2) * s4 + m(3, 3) * s3) / det, (-m(2, 1) * s5 + m(2, 2) * s4 - m(2, 3) * s3) / det},
+        {(-m(1, 0) * c5 + m(1, 2) * c2 - m(1, 3) * c1) / det, (m(0, 0) * c5 - m(0, 2) * c2 + m(0, 3) * c1) / det,
+         (-m(3, 0) * s5 + m(3, 2) * s2 - m(3, 3) * s1) / det, (m(2, 0) * s5 - m(2, 2) * s2 + m(2, 3) * s1) / det},
+        {(m(1, 0) * c4 - m(1, 1) * c2 + m(1, 3) * c0) / det, (-m(0, 0) * c4 + m(0, 1) * c2 - m(0, 3) * c0) / det,
+         (m(3, 0) * s4 - m(3, 1) * s2 + m(3, 3) * s0) / det, (-m(2, 0) * s4 + m(2, 1) * s2 - m(2, 3) * s0) / det},
+        {(-m(1, 0) * c3 + m(1, 1) * c1 - m(1, 2) * c0) / det, (m(0, 0) * c3 - m(0, 1) * c1 + m(0, 2) * c0) / det,
+         (-m(3, 0) * s3 + m(3, 1) * s1 - m(3, 2) * s0) / det, (m(2, 0) * s3 - m(2, 1) * s1 + m(2, 2) * s0) / det},
     }};
     for (int row = 0; row < 4; row++) {
         for (int c = 0; c < 4; c++) {

@@ -484,17 +484,21 @@ void PresentQueue::presentFrame(rhi::RenderCommandList* list, uint32_t index, Re
     if (texture != nullptr && callback != nullptr && host_values::frame_capture_requested.exchange(0) != 0) {
         const rhi::RenderFormat format = texture->getDesc().format;
         const uint32_t bpp = captureBpp = formatBytesPerPixel(format);
-        captureWidth = params.width;
-        captureHeight = params.height;
+        // Only what the screen shows of the target: columns and rows it
+        // holds past the view are no part of the picture.
+        const std::array<uint32_t, 2> shownRegion = VIRenderer::shownTexels(params);
+        captureWidth = shownRegion[0];
+        captureHeight = shownRegion[1];
         rowPitch = (bpp * captureWidth + 255) & ~255u;
         sixteenBit = bpp == 8;
         capture = ext.device->createBuffer(rhi::RenderBufferDesc::ReadbackBuffer(uint64_t(rowPitch) * captureHeight));
         list->barriers(rhi::RenderBarrierStage::COPY,
                        rhi::RenderTextureBarrier::Layout(texture, rhi::RenderTextureLayout::COPY_SOURCE));
+        const rhi::RenderBox shownBox{0, 0, 0, int32_t(captureWidth), int32_t(captureHeight), 1};
         list->copyTextureRegion(
             rhi::RenderTextureCopyLocation::PlacedFootprint(capture.get(), format, captureWidth, captureHeight, 1,
                                                             rowPitch / bpp),
-            rhi::RenderTextureCopyLocation::Subresource(texture, 0));
+            rhi::RenderTextureCopyLocation::Subresource(texture, 0), 0, 0, 0, &shownBox);
     }
 
     list->setFramebuffer(swapChainFramebuffers[index].get());
@@ -528,8 +532,11 @@ void PresentQueue::presentFrame(rhi::RenderCommandList* list, uint32_t index, Re
             // A picture is taken at the size the player sees it: an image
             // drawn enlarged in the window is enlarged as drawn, pixel by
             // pixel; one larger than its place in the window keeps its own.
+            VIRenderer::RenderParams captured = params;
+            captured.width = captureWidth;
+            captured.height = captureHeight;
             const auto [shownWidth, shownHeight] =
-                VIRenderer::shownImageSize(swapChain.getWidth(), swapChain.getHeight(), params);
+                VIRenderer::shownImageSize(swapChain.getWidth(), swapChain.getHeight(), captured);
             if (uint64_t(shownWidth) * shownHeight > uint64_t(captureWidth) * captureHeight) {
                 const std::vector<uint8_t> shown = resizePixelsNearest(pixels, captureWidth, captureHeight, rowPitch,
                                                                        captureBpp, shownWidth, shownHeight);

@@ -1,5 +1,6 @@
 #include "prism/frame/vi_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "prism/framebuffers/descriptor_sets.h"
@@ -83,6 +84,15 @@ std::array<uint32_t, 2> VIRenderer::shownImageSize(uint32_t windowWidth, uint32_
     };
     return {shown(p.width, viewport.width, cb.videoResolution[0]),
             shown(p.height, viewport.height, cb.videoResolution[1])};
+}
+
+std::array<uint32_t, 2> VIRenderer::shownTexels(const RenderParams& p) {
+    const VideoInterfaceCB cb = shaderConstants(p);
+    const auto shown = [](uint32_t texels, float videoSize) {
+        const long view = std::lround(videoSize);
+        return view > 0 ? std::min(texels, uint32_t(view)) : texels;
+    };
+    return {shown(p.width, cb.videoResolution[0]), shown(p.height, cb.videoResolution[1])};
 }
 
 VideoInterfaceCB VIRenderer::shaderConstants(const RenderParams& p) {

@@ -171,6 +171,20 @@ void FramebufferRenderer::renderFramebufferPair(const FramebufferRenderParams& p
     }
 }
 
+void FramebufferRenderer::updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount, GPUTile* out,
+                                         const FramebufferManager& framebuffers, TextureSlotSource& cache,
+                                         uint64_t frameKey, uint32_t firstTile) {
+    // Only the tiles of the draws laid out are sampled: those of a pair not
+    // drawn, or of draws past the limit, take no array entries.
+    drawTiles.clear();
+    for (const RenderIndices& draw : renderIndices) {
+        if (draw.rdpTileCount != 0 && draw.rdpTileIndex >= firstTile && draw.rdpTileIndex - firstTile < tileCount)
+            drawTiles.push_back({draw.rdpTileIndex - firstTile, draw.rdpTileCount});
+    }
+    std::sort(drawTiles.begin(), drawTiles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    slots.updateGPUTiles(tiles, tileCount, out, framebuffers, cache, frameKey, drawTiles, firstTile);
+}
+
 void FramebufferRenderer::updateShaderParams(QueueWorker* worker, std::array<DrawBuffer, DrawBufferSlot::Count>& drawBuffers,
                                              OutputBuffers& outputBuffers) {
     BufferUpload uploads[2];
@@ -269,6 +283,7 @@ struct FramebufferRenderer::Recording {
     uint32_t indexChoice = 0;
     const rhi::RenderPipeline* pipeline = nullptr;
     rhi::RenderRect scissor{0, 0, 0, 0};
+    uint32_t textureArray = 0;
 
     RenderTarget* depthTarget() const { return entry.framebuffer->depthTarget; }
 
@@ -342,6 +357,12 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
     const auto bindFramebufferSet = [&](uint32_t mode) {
         list->setGraphicsDescriptorSet(mode == 1 ? entry.depthSet->get() : entry.dummyDepthSet->get(), 3);
     };
+    // A pass drawn in parts binds, for each draw, the array its tiles use.
+    const auto bindTextureArray = [&](uint32_t array) {
+        list->setGraphicsDescriptorSet(slots.textureSet(array)->get(), 1);
+        list->setGraphicsDescriptorSet(slots.textureSet(array)->get(), 2);
+        r.textureArray = array;
+    };
     const auto bindCommonState = [&] {
         r.kind = 0;
         r.indexChoice = 0;
@@ -349,8 +370,7 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
         r.scissor = {0, 0, 0, 0};
         list->setGraphicsPipelineLayout(pipelineLayout);
         list->setGraphicsDescriptorSet(commonSet->get(), 0);
-        list->setGraphicsDescriptorSet(slots.textureSet()->get(), 1);
-        list->setGraphicsDescriptorSet(slots.textureSet()->get(), 2);
+        bindTextureArray(0);
         bindFramebufferSet(r.depthMode);
         list->setViewports(entry.viewport);
     };
@@ -395,6 +415,11 @@ void FramebufferRenderer::recordDraws(Recording& r, const std::vector<uint32_t>&
             if (!sameRect(record.scissor, r.scissor)) {
                 list->setScissors(record.scissor);
                 r.scissor = record.scissor;
+            }
+            if (slots.arraysUsed() > 1) {
+                const RenderIndices& draw = renderIndices[recordIndex];
+                const uint32_t array = draw.rdpTileCount != 0 ? slots.arrayOfTile(draw.rdpTileIndex) : r.textureArray;
+                if (array != r.textureArray) bindTextureArray(array);
             }
             if (record.pipeline != r.pipeline) {
                 list->setPipeline(record.pipeline);

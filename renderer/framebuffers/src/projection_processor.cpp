@@ -45,9 +45,9 @@ float4x4 lerpElements(const float4x4& a, const float4x4& b, float w) {
     return r;
 }
 
-float4x4 scaledElements(const float4x4& m, float s) {
+float4x4 dividedElements(const float4x4& m, float d) {
     float4x4 r;
-    for (int i = 0; i < 4; i++) r[i] = m[i] * s;
+    for (int i = 0; i < 4; i++) r[i] = m[i] / d;
     return r;
 }
 
@@ -217,8 +217,8 @@ void ProjectionProcessor::processSceneProjections(const RenderProcessorParams& p
             float4x4 y = d.projTransforms[t];
             if (projectionMidDepth(p0, dx) && projectionMidDepth(y, dy)) {
                 adjustProjectionAspect(y, c, b);
-                const float4x4 a = scaledElements(mul(source.view, p0), 1.0f / dx);
-                const float4x4 bm = scaledElements(mul(d.viewTransforms[t], y), 1.0f / dy);
+                const float4x4 a = dividedElements(mul(source.view, p0), dx);
+                const float4x4 bm = dividedElements(mul(d.viewTransforms[t], y), dy);
                 d.adjustedViewProjTransforms[t] = lerpElements(a, bm, params.weight);
                 d.savedViewProjTransforms[t] = lerpElements(a, bm, params.prevWeight);
             }

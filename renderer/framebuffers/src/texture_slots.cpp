@@ -25,7 +25,9 @@ void TextureSlots::waitForTextureCache(TextureSlotSource& cache) {
     pendingWrites.clear();
     // The placeholder's first barrier stays pending until it is recorded.
     std::erase_if(barriers, [this](const TextureBarrier& b) { return b.texture != placeholder.get(); });
-    slotEntries.clear();
+    for (Array& array : arrays) array.slotEntries.clear();
+    usedArrays = 1;
+    tileArrays.clear();
 }
 
 uint32_t TextureSlots::allocateTextureSlot() {
@@ -42,25 +44,50 @@ uint32_t TextureSlots::addTextureSlot(rhi::RenderTexture* texture) {
     return slot;
 }
 
-uint32_t TextureSlots::entryFor(uint32_t slot) {
-    if (!mapped) return slot;
-    const auto found = slotEntries.find(slot);
-    if (found != slotEntries.end()) return found->second;
-    uint32_t entry = uint32_t(slotEntries.size());
+TextureSlots::Array& TextureSlots::arrayAt(uint32_t index) {
+    while (arrays.size() <= index) arrays.emplace_back();
+    return arrays[index];
+}
+
+uint32_t TextureSlots::entryFor(Array& array, uint32_t slot) {
+    const auto found = array.slotEntries.find(slot);
+    if (found != array.slotEntries.end()) return found->second;
+    uint32_t entry = uint32_t(array.slotEntries.size());
     if (entry >= arrayLimit) {
+        // Only a single draw sampling more textures than an array holds.
         if (!overflowLogged) {
-            std::fprintf(stderr, "[prism] a pass samples more than %u textures, the most this device's texture array holds; "
-                                 "the rest show another texture\n", arrayLimit);
+            std::fprintf(stderr, "[prism] a draw samples more than %u textures, the most this device's texture array "
+                                 "holds; the rest show another texture\n", arrayLimit);
             overflowLogged = true;
         }
         entry = 0;
     }
-    slotEntries.emplace(slot, entry);
+    array.slotEntries.emplace(slot, entry);
     return entry;
 }
 
+void TextureSlots::mapDraw(const uint32_t* slots, uint32_t first, uint32_t end, GPUTile* out, uint32_t firstTile) {
+    constexpr uint32_t NoSlot = ~0u;
+    Array* array = &arrayAt(usedArrays - 1);
+    uint32_t added = 0;
+    for (uint32_t i = first; i < end; i++) {
+        if (slots[i] == NoSlot || array->slotEntries.contains(slots[i])) continue;
+        bool repeated = false;
+        for (uint32_t j = first; j < i && !repeated; j++) repeated = slots[j] == slots[i];
+        added += repeated ? 0 : 1;
+    }
+    if (!array->slotEntries.empty() && array->slotEntries.size() + added > arrayLimit) array = &arrayAt(usedArrays++);
+    const uint32_t index = usedArrays - 1;
+    if (tileArrays.size() < firstTile + end) tileArrays.resize(firstTile + end, 0);
+    for (uint32_t i = first; i < end; i++) {
+        tileArrays[firstTile + i] = index;
+        if (slots[i] != NoSlot) out[i].textureIndex = entryFor(*array, slots[i]);
+    }
+}
+
 void TextureSlots::updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount, GPUTile* out,
-                                  const FramebufferManager& framebuffers, TextureSlotSource& cache, uint64_t frameKey) {
+                                  const FramebufferManager& framebuffers, TextureSlotSource& cache, uint64_t frameKey,
+                                  std::span<const DrawTiles> draws, uint32_t firstTile) {
     uint32_t copies = 0;
     for (uint32_t i = 0; i < tileCount; i++) copies += tiles[i].valid != 0 && tiles[i].servedByTileCopy != 0 ? 1 : 0;
     const bool wasMapped = mapped;
@@ -75,6 +102,9 @@ void TextureSlots::updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount,
     // keeps alive any more.
     if (wasMapped != mapped) sweepEveryEntry = true;
 
+    // Each tile's slot first: mapped, a draw's slots go to one array.
+    constexpr uint32_t NoSlot = ~0u;
+    tileSlots.assign(tileCount, NoSlot);
     for (uint32_t i = 0; i < tileCount; i++) {
         const DrawCallTile& tile = tiles[i];
         GPUTile& t = out[i];
@@ -92,7 +122,7 @@ void TextureSlots::updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount,
             t.ulScale = {copy.ulScale[0] ? t.tcScale.x : 1.0f, copy.ulScale[1] ? t.tcScale.y : 1.0f};
             t.texelShift = {uint32_t(copy.texelShift[0]), uint32_t(copy.texelShift[1])};
             t.texelMask = {uint32_t(copy.texelMask[0]), uint32_t(copy.texelMask[1])};
-            t.textureIndex = entryFor(addTextureSlot(copy.texture.get()));
+            t.textureIndex = tileSlots[i] = addTextureSlot(copy.texture.get());
             t.textureDimensions = {float(copy.textureWidth), float(copy.textureHeight), 1.0f};
             t.flags = kept | GPUTileFlag::TrueColor | GPUTileFlag::TileCopy |
                       (tile.reinterpret == 0 ? uint32_t(GPUTileFlag::RawTileCopy) : 0u);
@@ -103,7 +133,7 @@ void TextureSlots::updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount,
             t.ulScale = lookup.textureScale;
             t.texelShift = {0, 0};
             t.texelMask = {0xFFFFFFFFu, 0xFFFFFFFFu};
-            t.textureIndex = entryFor(lookup.textureIndex);
+            t.textureIndex = tileSlots[i] = lookup.textureIndex;
             t.textureDimensions = lookup.textureDimensions;
             t.flags = kept | (lookup.textureReplaced ? uint32_t(GPUTileFlag::TrueColor) : 0u) |
                       (!lookup.textureReplaced && tile.exceedsTMEM != 0 ? uint32_t(GPUTileFlag::WholeImage) : 0u) |
@@ -111,6 +141,27 @@ void TextureSlots::updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount,
                       (lookup.halfShift ? uint32_t(GPUTileFlag::HalfShift) : 0u);
         }
     }
+    if (!mapped) return;
+    if (draws.empty()) {
+        mapDraw(tileSlots.data(), 0, tileCount, out, firstTile);
+        return;
+    }
+    // Draws whose tiles overlap are mapped as one, so that no tile of either
+    // spans two arrays.
+    uint32_t first = 0, end = 0;
+    for (const DrawTiles& draw : draws) {
+        const uint32_t drawFirst = std::min(draw.first, tileCount);
+        const uint32_t drawEnd = drawFirst + std::min(draw.count, tileCount - drawFirst);
+        if (drawFirst >= drawEnd) continue;
+        if (drawFirst < end) {
+            end = std::max(end, drawEnd);
+            continue;
+        }
+        if (first < end) mapDraw(tileSlots.data(), first, end, out, firstTile);
+        first = drawFirst;
+        end = drawEnd;
+    }
+    if (first < end) mapDraw(tileSlots.data(), first, end, out, firstTile);
 }
 
 rhi::RenderTexture* TextureSlots::cacheTextureOf(uint32_t slot) const {
@@ -119,21 +170,23 @@ rhi::RenderTexture* TextureSlots::cacheTextureOf(uint32_t slot) const {
     return snapshot.replacementsEnabled && replacement != nullptr ? replacement : snapshot.textures[slot];
 }
 
-void TextureSlots::writeEntry(uint32_t entry, rhi::RenderTexture* texture, const rhi::RenderTextureView* view) {
+void TextureSlots::writeEntry(Array& array, uint32_t index, uint32_t entry, rhi::RenderTexture* texture,
+                              const rhi::RenderTextureView* view) {
     if (entry >= arrayLimit) return;
     // An entry with no texture of its own holds the placeholder: what it
     // held may be destroyed, and binding the array reads every entry.
     if (texture == nullptr) texture = placeholder.get();
-    writes.push_back({entry, texture});
-    entryTextures[entry] = texture;
-    if (set && set->set && texture != nullptr) {
-        set->set->setTexture(set->gTextures + entry, texture, rhi::RenderTextureLayout::SHADER_READ, view);
+    writes.push_back({entry, texture, index});
+    array.entryTextures[entry] = texture;
+    if (array.set && array.set->set && texture != nullptr) {
+        array.set->set->setTexture(array.set->gTextures + entry, texture, rhi::RenderTextureLayout::SHADER_READ, view);
     }
 }
 
-void TextureSlots::restoreEntry(uint32_t entry, rhi::RenderTexture* texture) {
+void TextureSlots::restoreEntry(Array& array, uint32_t index, uint32_t entry, rhi::RenderTexture* texture) {
     if (entry >= arrayLimit) return;
-    if (entryTextures[entry] != (texture != nullptr ? texture : placeholder.get())) writeEntry(entry, texture, nullptr);
+    if (array.entryTextures[entry] != (texture != nullptr ? texture : placeholder.get()))
+        writeEntry(array, index, entry, texture, nullptr);
 }
 
 void TextureSlots::updateTextureSet() {
@@ -145,34 +198,44 @@ void TextureSlots::updateTextureSet() {
         appliedVersions.clear();
         appliedGlobalVersion = 0;
         appliedReplacements = snapshot.replacementsEnabled;
-        if (!set) {
-            set = std::make_unique<TextureArrayDescriptorSet>(device, arrayLimit);
-            entryTextures.assign(arrayLimit, placeholder.get());
-            if (set->set) {
-                for (uint32_t i = 0; i < arrayLimit; i++)
-                    set->set->setTexture(set->gTextures + i, placeholder.get(), rhi::RenderTextureLayout::SHADER_READ);
-            }
-        }
+        arrayAt(0);
     } else if (appliedReplacements != snapshot.replacementsEnabled) {
         appliedVersions.clear();
         appliedGlobalVersion = 0;
         appliedReplacements = snapshot.replacementsEnabled;
     }
     appliedVersions.resize(std::max<size_t>(appliedVersions.size(), slotCount), 0);
+    // Every array the pass binds exists, its entries first the placeholder.
+    for (uint32_t index = 0; index < arraysUsed(); index++) {
+        Array& array = arrayAt(index);
+        if (array.set) continue;
+        array.set = std::make_unique<TextureArrayDescriptorSet>(device, arrayLimit);
+        array.entryTextures.assign(arrayLimit, placeholder.get());
+        if (array.set->set) {
+            for (uint32_t i = 0; i < arrayLimit; i++)
+                array.set->set->setTexture(array.set->gTextures + i, placeholder.get(), rhi::RenderTextureLayout::SHADER_READ);
+        }
+    }
+    Array& mirror = arrays[0];
 
     if (mapped) {
         std::unordered_map<uint32_t, SlotWrite> tileCopies;
         for (const SlotWrite& write : pendingWrites) tileCopies[write.slot] = write;
-        for (const auto& [slot, entry] : slotEntries) {
-            const auto copy = tileCopies.find(slot);
-            rhi::RenderTexture* texture = copy != tileCopies.end() ? copy->second.texture : cacheTextureOf(slot);
-            if (entryTextures[entry] != texture) writeEntry(entry, texture, copy != tileCopies.end() ? copy->second.view : nullptr);
+        for (uint32_t index = 0; index < usedArrays; index++) {
+            Array& array = arrays[index];
+            for (const auto& [slot, entry] : array.slotEntries) {
+                const auto copy = tileCopies.find(slot);
+                rhi::RenderTexture* texture = copy != tileCopies.end() ? copy->second.texture : cacheTextureOf(slot);
+                if (array.entryTextures[entry] != texture)
+                    writeEntry(array, index, entry, texture, copy != tileCopies.end() ? copy->second.view : nullptr);
+            }
+            // Entries past this pass's go back to the placeholder.
+            const uint32_t used = uint32_t(std::min<size_t>(array.slotEntries.size(), arrayLimit));
+            const uint32_t end = index == 0 && sweepEveryEntry ? arrayLimit : array.mappedEntries;
+            for (uint32_t entry = used; entry < end; entry++) restoreEntry(array, index, entry, nullptr);
+            array.mappedEntries = used;
         }
         for (const SlotWrite& write : pendingWrites) appliedVersions[write.slot] = 0;
-        // Entries past this pass's go back to the placeholder.
-        const uint32_t used = uint32_t(std::min<size_t>(slotEntries.size(), arrayLimit));
-        for (uint32_t entry = used; entry < (sweepEveryEntry ? arrayLimit : mappedEntries); entry++) restoreEntry(entry, nullptr);
-        mappedEntries = used;
         sweepEveryEntry = false;
         copyEntries.clear();
         return;
@@ -181,7 +244,7 @@ void TextureSlots::updateTextureSet() {
         for (uint32_t slot = 0; slot < snapshot.slotVersions.size(); slot++) {
             if (snapshot.slotVersions[slot] == appliedVersions[slot]) continue;
             appliedVersions[slot] = snapshot.slotVersions[slot];
-            writeEntry(slot, cacheTextureOf(slot), nullptr);
+            writeEntry(mirror, 0, slot, cacheTextureOf(slot), nullptr);
         }
         appliedGlobalVersion = snapshot.globalVersion;
     }
@@ -197,12 +260,12 @@ void TextureSlots::updateTextureSet() {
         sweepEveryEntry = false;
     }
     for (const SlotWrite& write : pendingWrites) {
-        writeEntry(write.slot, write.texture, write.view);
+        writeEntry(mirror, 0, write.slot, write.texture, write.view);
         appliedVersions[write.slot] = 0;
         copyEntries.push_back(write.slot);
     }
     for (const uint32_t entry : mayBeGone) {
-        if (std::find(copyEntries.begin(), copyEntries.end(), entry) == copyEntries.end()) restoreEntry(entry, cacheTextureOf(entry));
+        if (std::find(copyEntries.begin(), copyEntries.end(), entry) == copyEntries.end()) restoreEntry(mirror, 0, entry, cacheTextureOf(entry));
     }
 }
 

@@ -227,7 +227,8 @@ void RenderToRamPass::uploadPendingTiles(std::vector<BufferUploader*>& uploaders
     DrawData& data = workload.drawData;
     const uint32_t count = endPendingTile - firstPendingTile;
     state.framebufferRenderer->updateGPUTiles(&data.drawTiles[firstPendingTile], count, &data.gpuTiles[firstPendingTile],
-                                              state.framebufferManager, *state.ext.renderTextureCache, workload.id);
+                                              state.framebufferManager, *state.ext.renderTextureCache, workload.id,
+                                              firstPendingTile);
     workload.linkAdjacentRectangles(firstPendingTile, endPendingTile);
     BufferUploader* uploader = state.ext.bufferUploaders[2];
     if (uploader != nullptr) {

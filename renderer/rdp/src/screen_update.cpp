@@ -79,9 +79,12 @@ bool uploadCpuDrawnFramebuffer(State& state, const VI& vi, PresentQueue::Present
 
 } // namespace
 
+// With the rendered framebuffers ignored (F3), presentation shows console
+// memory as the VI finds it: the video updates present, as in the other modes.
 bool State::presentEarlyMode() const {
     return ext.enhancementConfig != nullptr &&
-           ext.enhancementConfig->presentationMode == EnhancementConfiguration::PresentationMode::PresentEarly;
+           ext.enhancementConfig->presentationMode == EnhancementConfiguration::PresentationMode::PresentEarly &&
+           (ext.presentQueue == nullptr || !ext.presentQueue->ignoreRenderTargets.load());
 }
 
 void State::repeatWhilePaused() {

@@ -25,8 +25,14 @@ private:
 } // namespace
 
 std::unique_ptr<FileSystemZip> FileSystemZip::create(const std::filesystem::path& path, const std::string& baseFolder) {
-    std::unique_ptr<archive::ZipFile> zip = archive::ZipFile::open(path);
-    if (!zip) return nullptr;
+    std::string problem;
+    std::unique_ptr<archive::ZipFile> zip = archive::ZipFile::open(path, problem);
+    if (!zip) {
+        if (!problem.empty()) {
+            std::fprintf(stderr, "The texture pack %s cannot be opened: %s.\n", path.string().c_str(), problem.c_str());
+        }
+        return nullptr;
+    }
     std::unique_ptr<FileSystemZip> fileSystem(new FileSystemZip);
     const std::string prefix = baseFolder.empty() ? std::string() : baseFolder + "/";
     fileSystem->table.reserve(zip->entries().size());
@@ -53,7 +59,9 @@ std::shared_ptr<FileSystemIteratorImplementation> FileSystemZip::begin() const {
 bool FileSystemZip::load(const std::string& path, uint8_t* buffer, size_t bufferSize) const {
     const auto found = table.find(path);
     if (found == table.end()) return false;
-    if (zip->read(*found->second, {buffer, bufferSize})) return true;
+    // Checked against the entry's checksum: a pack rewritten in place gives
+    // no wrong texture, whatever its file's times say.
+    if (zip->readVerified(*found->second, {buffer, bufferSize})) return true;
     if (!zip->unchanged() && !changeTold.exchange(true)) {
         std::fprintf(stderr,
                      "The texture pack %s changed while it was in use; it gives no more textures until it is loaded "

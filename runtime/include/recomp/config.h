@@ -261,6 +261,10 @@ public:
     // save_config when there are unsaved changes (a menu closed changes
     // nothing); true when nothing was due or it was written.
     bool save_config_if_changed();
+    // After a write that was refused (a full disk for a moment), the
+    // committed values written again (staged ones stay staged); true when
+    // none was refused or this one went through. For the program's end.
+    bool save_refused_write();
     // The values as they stand count as the file's: a start's own changes
     // to a store whose file is held for the run bring no word of a change
     // that cannot be saved.
@@ -295,6 +299,8 @@ private:
     // write.
     std::string saved_document;
     bool defaults_unwritten = false;
+    // The last write was refused and told: the values stay unsaved.
+    bool write_refusal_told = false;
     std::set<std::string> unread_values_told_by_owner;
     // Of the last document loaded: its members that name no option (a newer
     // version's settings), written back as they stand. None before a load.

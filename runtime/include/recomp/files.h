@@ -6,6 +6,7 @@
 // that find the main file missing or unusable fall back to "<path>.bak".
 #include <filesystem>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +59,13 @@ struct InputFile {
     ~InputFile();
 };
 InputFile open_input_file(const std::filesystem::path& path);
+
+// A log the program writes as it runs, opened empty for writing: without
+// blocking (a named pipe in its place is refused at once, not waited on),
+// and only when it is a plain file (or none was there). Null otherwise,
+// with `problem` saying why as a clause ("it is a folder", "it is not a
+// plain file", "Permission denied"). Never throws, prints nothing.
+std::FILE* open_log_file(const std::filesystem::path& path, std::string& problem);
 
 // Puts `bytes` in place as the whole content of `path`, through the one
 // name its writer gives the new content (`temporary`, opened without

@@ -53,8 +53,10 @@ bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::j
 // (`held_reason` set: JsonFileRead::unread_reason of its load), else
 // write_json_with_backup. False when nothing was written, and then `told`
 // is the sentence for the user: which file, why, and that the change holds
-// until the program ends.
+// until the program ends (for a write that failed, `after_failure` in
+// place of that).
 bool write_json_unless_held(const std::filesystem::path& path, const nlohmann::json& document,
-                            const std::string& held_reason, std::string& told);
+                            const std::string& held_reason, std::string& told,
+                            const std::string& after_failure = "It holds until the program ends.");
 
 } // namespace recomp

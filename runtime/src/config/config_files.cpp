@@ -170,7 +170,12 @@ void Config::load_values(const json& values_object) {
         std::string why;
         std::optional<ConfigValue> read = read_entry(index, source, why);
         if (!read) unread_values[options[index].id] = why;
-        if (!read && !why.empty()) unread_entries[options[index].id] = text_of(source.at(options[index].id));
+        // A value this version cannot read (a newer version's choice, say)
+        // stays in the file as it stands until the option is set.
+        if (!read && !why.empty()) {
+            unread_entries[options[index].id] = text_of(source.at(options[index].id));
+            kept_entries.insert(options[index].id);
+        }
         ConfigValue value = read ? std::move(*read) : default_value(options[index]);
         values[options[index].id] = value;
         if (requires_confirmation) {
@@ -266,6 +271,16 @@ bool Config::save_config_if_changed() {
     return !has_unsaved_changes() || save_config();
 }
 
+bool Config::save_refused_write() {
+    json document;
+    {
+        std::lock_guard lock{mutex};
+        if (!write_refusal_told) return true;
+        document = to_json();
+    }
+    return write_json_file(document);
+}
+
 void Config::forget_unsaved_changes() {
     std::lock_guard lock{mutex};
     defaults_unwritten = false;
@@ -293,16 +308,24 @@ bool Config::write_json_file(const json& document) {
     std::string told;
     {
         std::lock_guard file_lock{file_mutex};
-        replaced = write_json_unless_held(path, document, unread, told);
+        replaced = write_json_unless_held(path, document, unread, told,
+                                          "It is tried again at the next save and when the program ends.");
     }
+    bool tell = false;
     {
-        // Told once: a change that could not be written is not tried again
-        // until the values change once more.
+        // A refused write leaves the change unsaved, so that the next save
+        // (and the one at exit) tries it again; it is told once, until a
+        // write goes through. A file held for the run is never written:
+        // its change counts as dealt with once told.
         std::lock_guard lock{mutex};
-        defaults_unwritten = false;
-        saved_document = text_of(document);
+        if (replaced || !unread.empty()) {
+            defaults_unwritten = false;
+            saved_document = text_of(document);
+        }
+        tell = !replaced && !write_refusal_told;
+        write_refusal_told = !replaced && unread.empty();
     }
-    if (!replaced) report_file_problem(told);
+    if (tell) report_file_problem(told);
     if (hook) {
         hook();
     }

@@ -288,8 +288,9 @@ TEST_F(BurnOut, TheSpriteFollowsTintsAndFlashesWhileItsCharacterStays) {
 }
 
 // The pulse takes the single-precision sine of the stored phase and the two
-// S waves the fast sine of theirs, each phase wrapped into [0, 360) after
-// its step; every rate, scale and base is a value of its own.
+// S waves the fast sine of theirs, each phase wrapped after its step by the
+// game's angle wrap, whose span is game data (300 here, so a wrap by 360 in
+// place fails); every rate, scale and base is a value of its own.
 TEST_F(BurnOut, PulseAndTextureWavesStepTheirPhasesAndWrapThem) {
     sprite_with(15.0f);
     game::store(rdram, tail(), bt::pulse, 350.0f);
@@ -301,6 +302,7 @@ TEST_F(BurnOut, PulseAndTextureWavesStepTheirPhasesAndWrapThem) {
     write_f32(bd::wave1_scale, 100.0f);
     write_f32(bd::wave1_base, 7.0f);
     write_f32(bd::wave2_base, -3.0f);
+    write_f32(game::behaviour_angle_data::wrap_span, 300.0f);
     std::vector<float> sines, fast_sines;
     neighbours.fake(fn::sinf, [&](uint8_t*, recomp_context* c) {
         sines.push_back(c->f12.fl);
@@ -314,12 +316,12 @@ TEST_F(BurnOut, PulseAndTextureWavesStepTheirPhasesAndWrapThem) {
     EXPECT_EQ(sines, std::vector<float>{350.0f}) << "the phase before its step, as stored";
     EXPECT_EQ(read_u8(made_sprite + 0x5C), 226u) << "0.5 x 57 + 198, truncated";
     EXPECT_EQ(read_u8(made_floor + 0x5C), 226u);
-    EXPECT_EQ(game::load(rdram, tail(), bt::pulse), 10.0f);
-    EXPECT_EQ(game::load(rdram, tail(), bt::wave1), 5.0f);
-    EXPECT_EQ(game::load(rdram, tail(), bt::wave2), 350.0f);
-    EXPECT_EQ(fast_sines, (std::vector<float>{5.0f, 350.0f})) << "the stepped phases";
-    EXPECT_FLOAT_EQ(game::load(rdram, tail(), bt::s_low), 0.005f * 100.0f + 7.0f);
-    EXPECT_FLOAT_EQ(game::load(rdram, tail(), bt::s_high), 0.35f * 1192.0f - 3.0f);
+    EXPECT_EQ(game::load(rdram, tail(), bt::pulse), 70.0f) << "370 less one span";
+    EXPECT_EQ(game::load(rdram, tail(), bt::wave1), 65.0f);
+    EXPECT_EQ(game::load(rdram, tail(), bt::wave2), 290.0f) << "-10 plus one span";
+    EXPECT_EQ(fast_sines, (std::vector<float>{65.0f, 290.0f})) << "the stepped phases";
+    EXPECT_FLOAT_EQ(game::load(rdram, tail(), bt::s_low), 0.065f * 100.0f + 7.0f);
+    EXPECT_FLOAT_EQ(game::load(rdram, tail(), bt::s_high), 0.29f * 1192.0f - 3.0f);
     EXPECT_EQ(width(), 60.0f) << "full size between 20 and 10";
     EXPECT_EQ(read_f32(made_floor + 0x30), 30.0f) << "the floor sprite's height follows the width too";
 }

@@ -328,6 +328,24 @@ TEST_F(CharacterCreation, AFullHeapLeavesACharacterWithoutAnimationStateAndSaysS
     EXPECT_NE(log.find("heap is full"), std::string::npos) << log;
 }
 
+// A type whose info record did not load keeps the sizes it has, and says so
+// once a run on standard output (standard error is for what ends the
+// program), not at every room that makes one.
+TEST_F(CharacterCreation, ATypeWithoutItsInfoRecordIsToldOnceOnStandardOutput) {
+    const uint8_t no_info = 31;
+    write_u32(game::character_data::char_type_info + 4 * no_info, 0);
+    const vaddr s = character(4, no_info);
+    write_u16(s + cr::bounds_height, 77);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    for (int room = 0; room < 2; room++) game::fn::char_init_type(rdram, &ctx, 4u, no_info, 0u);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "[game] character type 31 has no info record: sizes not set\n");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(read_u16(s + cr::bounds_height), 77) << "its sizes kept";
+}
+
 TEST_F(CharacterCreation, PlayersGetTheirStateStatsAndSetupCode) {
     write_s8(game::character_data::player_count, 3);
     const vaddr stats = game::player_stats_of(2);

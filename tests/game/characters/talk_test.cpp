@@ -49,6 +49,23 @@ TEST_F(Triggers, LatchedBytesSurviveClearsAndZeroUnlatches) {
     EXPECT_EQ(read_u32(0x80580004), 0x20u);
 }
 
+// The text bit is found by flag_bit_locate: a replacement's byte and mask
+// are what is read, and it is handed the kind.
+TEST_F(Triggers, AKindsTextBitIsFoundByTheBitLocator) {
+    int32_t handed = -1;
+    neighbours.fake(game::fn::flag_bit_locate, [&](uint8_t* r, recomp_context* c) {
+        handed = static_cast<int32_t>(c->r4);
+        game::write_u32(r, static_cast<uint32_t>(c->r5), 5);
+        game::write_u32(r, static_cast<uint32_t>(c->r6), 0x40);
+    });
+    write_u8(td::text_kinds, 0x08);  // kind 3's own bit: not the one located
+    EXPECT_EQ(call(game::trigger_kind_has_text, 3u), 0u);
+    EXPECT_EQ(handed, 3);
+    write_u8(td::text_kinds + 5, 0x40);
+    EXPECT_EQ(call(game::trigger_kind_has_text, 0x103u), 1u) << "the kind is a byte";
+    EXPECT_EQ(handed, 3);
+}
+
 TEST_F(Triggers, TalkKindsPostTheirConversationKinds) {
     const vaddr entities = 0x80580000;
     write_u32(td::level_entities, entities);

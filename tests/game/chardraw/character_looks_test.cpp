@@ -1849,6 +1849,55 @@ TEST_F(Looks, HeadPointsWithoutMatricesStandOnTheHeight) {
     EXPECT_EQ(read_s16(c + cr::head_top_y), 157) << "no type info: no head offset";
 }
 
+// Each offset is the head joint's row over its length, then times the
+// offset: the rows are lengths where r x (L / l) falls just short of the
+// whole number that (r / l) x L reaches, so a reordered formula truncates
+// one lower. The second case has a zero-length row and a zero offset.
+TEST_F(Looks, HeadPointsFromTheHeadJointsRowsOverTheirLengths) {
+    namespace ti = game::char_type_info;
+    struct Case {
+        const char* name;
+        float rows[4][3];  // side, up, forward axes, then the position
+        float scale;
+        uint8_t side;
+        int16_t up;
+        int8_t forward;
+        int8_t dir[3];
+        int16_t head[3], top, side_a[3], side_b[3];
+    };
+    const Case cases[] = {
+        {"axis-aligned rows", {{0.900000095f, 0, 0}, {0, 1.20000005f, 0}, {0, 0, 0.500358403f}, {3, -2, 5}}, 1.0f, 30, 15, 127,
+         {0, 0, 127}, {3, -2, 132}, 13, {33, 13, 132}, {-27, 13, 132}},
+        {"a zero row and a zero offset", {{0, 0, 0}, {0, 0.75f, 0}, {1.20000005f, 0, 0}, {-1, 4, 6}}, 1.5f, 20, 0, -40,
+         {127, 0, 0}, {-61, 4, 6}, 4, {-61, 4, 6}, {-61, 4, 6}},
+    };
+    plant_type(10, 8);
+    const vaddr info = data(0x40);
+    write_u32(game::character_data::char_type_info + 4 * 10, info);
+    write_u8(info + ti::look_joint, 5);
+    const vaddr head = read_u32(c + cr::joints) + 64 * 5;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        game::FloatMatrix j = identity();
+        for (int r = 0; r < 4; r++) {
+            for (int i = 0; i < 3; i++) j.at(r, i) = k.rows[r][i];
+        }
+        write_matrix(head, j);
+        write_f32(c + cr::scale_y, k.scale);
+        write_u8(info + ti::head_side, k.side);
+        write_u16(info + ti::head_up, static_cast<uint16_t>(k.up));
+        write_u8(info + ti::head_forward, static_cast<uint8_t>(k.forward));
+        call(game::char_head_points_update, c);
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_EQ(static_cast<int8_t>(read_u8(c + cr::head_dir[i])), k.dir[i]) << i;
+            EXPECT_EQ(read_s16(c + cr::eye_point[i]), k.head[i]) << i;
+            EXPECT_EQ(read_s16(c + cr::head_side_a[i]), k.side_a[i]) << i;
+            EXPECT_EQ(read_s16(c + cr::head_side_b[i]), k.side_b[i]) << i;
+        }
+        EXPECT_EQ(read_s16(c + cr::head_top_y), k.top);
+    }
+}
+
 TEST_F(Looks, TheHooksUseOneChannelEachAndChooseOnce) {
     plant_type(12, 8);
     write_u8(c + cr::type, 12);

@@ -219,6 +219,33 @@ TEST_F(GroundTrail, TheRingHoldsTwentyFourPointsWithSidesMitresAndWrappedCoordin
     EXPECT_EQ(next(t), 3);
 }
 
+// A bend's side vector is s / |s|, divided: along these paths s times the
+// reciprocal of |s| gives another float in the last bit.
+TEST_F(GroundTrail, ABendsSideIsItsMitreDividedByItsLength) {
+    const game::Vec3 paths[][3] = {{{10, 0, 0}, {11, 0, 1}, {16, 0, 14}}, {{10, 0, 0}, {11, 0, 2}, {22, 0, 15}}};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path[2].x);
+        walk_to(0.0f, 0.0f);
+        follower = make_follower(0);
+        for (const game::Vec3& p : path) {
+            walk_to(p);
+            tick();
+        }
+        const vaddr t = trail_of(follower);
+        ASSERT_NE(t, 0u);
+        ASSERT_EQ(count(t), 3);
+        const auto v = [&](int i) { return game::read_vec3(rdram, at(t, i)); };
+        const game::Vec3 o = v(0), m = v(1), n = v(2);
+        const float ni = read_f32(at(t, 2) + pt::inverse.offset), mi = read_f32(at(t, 1) + pt::inverse.offset);
+        const float ax = (n.x - m.x) * ni, az = (n.z - m.z) * ni, bx = (o.x - m.x) * mi, bz = (o.z - m.z) * mi;
+        const float sx = -(az - bz), sz = ax - bx, l = std::sqrt(sx * sx + sz * sz);
+        ASSERT_TRUE(sx / l != sx * (1.0f / l) && sz / l != sz * (1.0f / l)) << "the values tell the two forms apart";
+        EXPECT_EQ(read_f32(at(t, 1) + pt::unit_x.offset), sx / l);
+        EXPECT_EQ(read_f32(at(t, 1) + pt::unit_z.offset), sz / l);
+        call(game::ground_trail_release, follower);
+    }
+}
+
 TEST_F(GroundTrail, TheShapeWidensTowardTheCharacterAndAReleasedTrailFadesOut) {
     write_f32(character + cr::scale_x.offset, 2.0f);
     follower = make_follower(0);

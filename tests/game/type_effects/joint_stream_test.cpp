@@ -1875,6 +1875,33 @@ TEST_F(JointChainShape, TheFarEndFadesAndTextureCoordinatesStayInRange) {
     }
 }
 
+// The scroll and every point's coordinate are wrapped by the game's range
+// wrap (upper end first, the bottom of the range as a word), so a routine put
+// in its place decides them: each coordinate is the wrap of the wrapped
+// scroll plus the running length times the rate.
+TEST_F(JointChainShape, TheScrollAndCoordinatesGoThroughTheRangeWrap) {
+    struct Asked { float value, upper, lower; };
+    std::vector<Asked> asked;
+    neighbours.fake(game::fn::wrap_float_range, [&](uint8_t*, recomp_context* c) {
+        asked.push_back({c->f12.fl, c->f14.fl, game::bits_float(c->r6)});
+        c->f0.fl = 100.0f * static_cast<float>(asked.size());
+    });
+    write_f32(0x800A8AE8, 1000.0f);
+    write_f32(t + 0x40, 50.0f);
+    write_f32(t + 0x44, 2.0f);
+    write_f32(t + 0x144, -300.0f);
+    shape();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ((std::vector<float>{asked[0].value, asked[0].upper, asked[0].lower}),
+              (std::vector<float>{-250.0f, 1000.0f, -16384.0f})) << "the scroll after one frame's step";
+    EXPECT_EQ(read_f32(t + 0x144), 100.0f);
+    for (int i = 1; i < 4; i++) {
+        EXPECT_EQ(asked[i].value, 100.0f + 2.0f * 10.0f * static_cast<float>(i)) << i;
+        EXPECT_EQ(asked[i].upper, 1000.0f) << i;
+        EXPECT_EQ(read_f32(point(o, 3 - i, 40) + 0x24), 100.0f * static_cast<float>(i + 1)) << "newest first, " << i;
+    }
+}
+
 TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
     std::vector<std::vector<float>> ends;
     const vaddr made = 0x80690000;
@@ -2444,6 +2471,18 @@ TEST_F(JointSprayUpkeep, ThreeAndAHalfMakeThreeParticlesWithEvenlySpacedAges) {
     EXPECT_EQ(read_u8(spray + lo::live), 3u) << "0.75 emits nothing";
     EXPECT_FLOAT_EQ(read_f32(t + 0x12C), 0.75f);
     EXPECT_FLOAT_EQ(read_f32(t + 0x110), 101.0f + 3.0f * 30.0f / 3.5f) << "and keeps its emission points";
+}
+
+// The emission points step by their move divided by the accumulator: from
+// x = 11 to 131 over 3.5, 120 / 3.5 and 120 x (1 / 3.5) differ in the last
+// bit, and so do the points after three steps.
+TEST_F(JointSprayUpkeep, EmissionPointsStepByTheirMoveOverTheAccumulator) {
+    move_joint(character, {130.0f, 50.0f, 0.0f});
+    write_f32(t + 0x110, 11.0f);
+    update();
+    ASSERT_EQ(read_f32(spray + lo::position), 131.0f);
+    const float step = (131.0f - 11.0f) / 3.5f;
+    EXPECT_EQ(read_f32(t + 0x110), 11.0f + step + step + step);
 }
 
 TEST_F(JointSprayUpkeep, AFullRingDropsItsOldest) {

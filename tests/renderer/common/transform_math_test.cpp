@@ -258,6 +258,17 @@ TEST(TransformMath, InverseUndoesTheMatrixOrRefuses) {
         expectNear(mul(inverse, m), float4x4::identity(), 1e-4f, "M^-1 x M");
     }
 
+    // Each cofactor is divided by the determinant: diag(3, 5, 11) inverts to
+    // the nearest floats to 1/3, 1/5 and 1/11 (55 x (1 / 165) is not 1/3's).
+    float4x4 diagonal = float4x4::identity();
+    diagonal(0, 0) = 3, diagonal(1, 1) = 5, diagonal(2, 2) = 11;
+    float4x4 inverse;
+    ASSERT_TRUE(invertMatrix(diagonal, inverse));
+    ASSERT_NE(55.0f * (1.0f / 165.0f), 1.0f / 3.0f);
+    EXPECT_EQ(inverse(0, 0), 1.0f / 3.0f);
+    EXPECT_EQ(inverse(1, 1), 1.0f / 5.0f);
+    EXPECT_EQ(inverse(2, 2), 1.0f / 11.0f);
+
     float4x4 flattened = view;
     flattened[2] = flattened[0] * 3.0f;
     // Its determinant underflows to 0.

@@ -376,6 +376,25 @@ TEST_F(PresentQueueTest, ASupersampledTargetIsShownBoxFilteredToItsConsoleSize) 
     EXPECT_EQ(capturedHeight, 240u);
 }
 
+// A target drawn wider and taller than the VI's view (the game filled past
+// its screen) holds columns and rows the screen never shows: the picture is
+// the shown image alone, at the size the window shows it.
+TEST_F(PresentQueueTest, APictureOfATargetLargerThanTheViewIsTheShownImagesSize) {
+    SDL_SetWindowSize(window, 960, 720);
+    SDL_PumpEvents();
+    ASSERT_TRUE(swapChain->resize());
+    showTrackedFramebuffer(shared, *worker, 0x100000, 336, 248);
+    takeOnePicture();
+    start();
+    queue->waitForPresentId(queueRecord(ntscVi(0x100000)));
+    queue->syncWithThread();
+    host_values::frame_capture_callback.store(nullptr);
+    std::lock_guard lock(captureMutex);
+    EXPECT_EQ(capturedWidth, 960u);
+    EXPECT_EQ(capturedHeight, 720u);
+    EXPECT_EQ(capturedPitch, 960u * 4);
+}
+
 // A framebuffer the GPU wrote last as depth shows that write, in the
 // rectangle it covered, over what its colour target holds.
 TEST_F(PresentQueueTest, AFramebufferLastWrittenAsDepthShowsThatWrite) {

@@ -229,6 +229,33 @@ TEST(ViRegisters, ShownImageSizeIsTheTextureRegionAsTheWindowDrawsIt) {
     }
 }
 
+TEST(ViRegisters, ShownTexelsAreTheViewAtTheTargetsScaleWhereTheTargetHoldsIt) {
+    struct Row {
+        const char* name;
+        std::array<float, 2> scale;
+        uint32_t downsample, width, height; // the texture region
+        uint32_t shownWidth, shownHeight;
+    } rows[] = {
+        {"target the view's size", {1, 1}, 1, 320, 240, 320, 240},
+        {"target drawn past the view", {1, 1}, 1, 336, 248, 320, 240},
+        {"scaled target drawn past the view", {3.75f, 3.75f}, 1, 1218, 912, 1200, 900},
+        {"downsampled target drawn past the view", {4, 4}, 2, 660, 496, 640, 480},
+        {"target smaller than the view keeps its own", {1, 1}, 1, 292, 216, 292, 216},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VIRenderer::RenderParams params;
+        params.vi = ntscVi();
+        params.resolutionScale = row.scale;
+        params.downsample = row.downsample;
+        params.width = row.width;
+        params.height = row.height;
+        const auto shown = VIRenderer::shownTexels(params);
+        EXPECT_EQ(shown[0], row.shownWidth);
+        EXPECT_EQ(shown[1], row.shownHeight);
+    }
+}
+
 TEST(ViRegisters, PixelsResizedToTheNearestKeepEachPixelWhole) {
     // Three by two pixels of eight distinct bytes each, rows padded to 32.
     constexpr uint32_t bpp = 8, pitch = 32;

@@ -3,6 +3,7 @@
 // the ubershaders.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -71,6 +72,33 @@ struct OneTextureCache : Prism::TextureSlotSource {
     bool lookupTexture(uint64_t, uint64_t, Prism::TextureLookup& lookup) override {
         lookup = {};
         lookup.textureIndex = slot;
+        lookup.textureDimensions = {8, 8, 1};
+        return true;
+    }
+};
+
+// Combiner: shade in both cycles, so copy mode reads texel 0 and a
+// triangle shows its vertex colours.
+constexpr uint32_t shadeH = 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
+constexpr uint32_t shadeL = 15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 4u << 15 | 7u << 12 | 4u << 9 | 4u << 6 | 7u << 3 | 4u;
+constexpr uint32_t FlagRectangle = 1, FlagSmooth = 8;
+
+// A texture cache of one texture per slot; a look-up of hash h answers slot
+// h - HashBase.
+struct SlotTextures : Prism::TextureSlotSource {
+    static constexpr uint64_t HashBase = 0x5000;
+    std::vector<rhi::RenderTexture*> textures;
+    void snapshotSlots(Prism::TextureSlotSnapshot& out) override {
+        out.slotVersions.assign(textures.size(), 1);
+        out.textures = textures;
+        out.replacements.assign(textures.size(), nullptr);
+        out.freeSlots.clear();
+        out.globalVersion = 1;
+    }
+    bool lookupTexture(uint64_t hash, uint64_t, Prism::TextureLookup& lookup) override {
+        lookup = {};
+        if (hash < HashBase || hash - HashBase >= textures.size()) return false;
+        lookup.textureIndex = uint32_t(hash - HashBase);
         lookup.textureDimensions = {8, 8, 1};
         return true;
     }
@@ -149,6 +177,7 @@ protected:
     bool withDepth = true; // pairs drawn with the depth target
 
     void drawScene(uint32_t textureSlot);
+    std::vector<uint8_t> drawPass(prismtest::PairBuilder& b, Prism::TextureSlotSource& source);
 };
 
 TEST_F(FramebufferRendererTest, FillClearsGoToTheColourTargetOrTheDepthAndAreClamped) {
@@ -276,6 +305,118 @@ TEST_F(FramebufferRendererTest, PairDrawsFillCopyAndShadedTriangle) {
     }
 }
 
+// A pass of more textures than two of the device's texture arrays hold:
+// copy-mode rectangles side by side, each of its own solid colour and its
+// own cache slot (in the opposite order, so entries differ from slots).
+// Read back, every rectangle shows its own colour.
+TEST_F(FramebufferRendererTest, APassOfMoreTexturesThanTheArrayHoldsDrawsEachWithItsOwn) {
+    const uint32_t arrayLimit = Prism::textureArrayCapacityLimit(device->getCapabilities());
+    const uint32_t count = 2 * arrayLimit + 3;
+    constexpr uint32_t Side = 3, PerRow = Size / Side;
+    ASSERT_LE(count, PerRow * PerRow) << "the rectangles must fit the target";
+    const auto colourOf = [](uint32_t i) {
+        return std::array<uint8_t, 4>{uint8_t(3 * i + 1), uint8_t(250 - 2 * i), uint8_t(97 * i), 255};
+    };
+    std::vector<std::unique_ptr<rhi::RenderTexture>> owned;
+    SlotTextures source;
+    source.textures.resize(count);
+    for (uint32_t i = 0; i < count; i++) {
+        auto& made = owned.emplace_back(
+            device->createTexture(rhi::RenderTextureDesc::Texture2D(8, 8, 1, rhi::RenderFormat::R8G8B8A8_UNORM)));
+        const std::array<uint8_t, 4> colour = colourOf(i);
+        std::vector<uint8_t> texels;
+        for (uint32_t t = 0; t < 64; t++) texels.insert(texels.end(), colour.begin(), colour.end());
+        upload(made.get(), texels.data(), 8, 8, 4);
+        source.textures[count - 1 - i] = made.get();
+    }
+    {
+        Prism::QueueWorkerExecution execution(worker.get());
+        for (const auto& made : owned) {
+            worker->commandList->barriers(rhi::RenderBarrierStage::GRAPHICS,
+                                          rhi::RenderTextureBarrier::Layout(made.get(), rhi::RenderTextureLayout::SHADER_READ));
+        }
+    }
+
+    prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+    Prism::DrawData& d = b.workload.drawData;
+    b.projection(Prism::ProjectionType::Rectangle);
+    b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0x0001));
+    d.renderParams.push_back({shadeL, shadeH, 0, cycle(3), 0});
+    const float corners[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, -1}};
+    Prism::RDPTile tile;
+    tile.lrs = tile.lrt = 28;
+    tile.shifts = tile.shiftt = 1;
+    tile.cms = tile.cmt = 2;
+    for (uint32_t i = 0; i < count; i++) {
+        const int32_t x = int32_t(i % PerRow * Side), y = int32_t(i / PerRow * Side);
+        Prism::DrawCall rect = prismtest::rectangle(pixels(x, y, x + Side, y + Side), cycle(2));
+        rect.tileIndex = i;
+        rect.tileCount = 1;
+        rect.triPositionStart = 6 * i;
+        b.draw(rect);
+        d.renderParams.push_back({shadeL, shadeH, 0, cycle(2), FlagRectangle});
+        for (const auto& c : corners) {
+            d.triPositionFloats.insert(d.triPositionFloats.end(), {c[0], c[1], 0.0f, 1.0f});
+            d.triTexcoordFloats.insert(d.triTexcoordFloats.end(), {c[0] < 0 ? 0.5f : 3.5f, c[1] > 0 ? 0.5f : 3.5f});
+            d.triColorFloats.insert(d.triColorFloats.end(), {0, 0, 0, 1});
+        }
+        d.rdpTiles.push_back(tile);
+        Prism::DrawCallTile& drawTile = d.drawTiles.emplace_back();
+        drawTile.valid = 1;
+        drawTile.textureHash = SlotTextures::HashBase + (count - 1 - i);
+        d.gpuTiles.emplace_back();
+    }
+    d.rdpParams.resize(count + 1);
+
+    const std::vector<uint8_t> read = drawPass(b, source);
+    EXPECT_EQ(renderer->textureSlots().arraysUsed(), 3u);
+    for (uint32_t i = 0; i < count; i++) {
+        const uint32_t x0 = i % PerRow * Side, y0 = i / PerRow * Side;
+        for (uint32_t p = 0; p < Side * Side; p++) {
+            const uint32_t x = x0 + p % Side, y = y0 + p / Side;
+            const uint8_t* pixel = &read[(y * Size + x) * 4];
+            ASSERT_EQ((std::array<uint8_t, 4>{pixel[0], pixel[1], pixel[2], pixel[3]}), colourOf(i))
+                << "rectangle " << i << " at " << x << "," << y;
+        }
+    }
+}
+
+// The builder's one pair drawn through the ubershaders with the textures of
+// `source`, as the workload renderer draws a pass; the colour target read back.
+std::vector<uint8_t> FramebufferRendererTest::drawPass(prismtest::PairBuilder& b, Prism::TextureSlotSource& source) {
+    Prism::PairLayoutParams p = sameShape();
+    p.ubershadersOnly = true;
+    *workload = std::move(b.workload);
+    renderer->waitForTextureCache(source);
+    renderer->resetFramebuffers(worker.get(), false, 1.0f, prismtest::multisampling(1));
+    renderer->renderFramebufferPair({worker.get(), targets(true), workload.get(), 0, cache.get(), p});
+    Prism::FramebufferManager manager;
+    const uint32_t tileCount = uint32_t(workload->drawData.drawTiles.size());
+    renderer->updateGPUTiles(workload->drawData.drawTiles.data(), tileCount, workload->drawData.gpuTiles.data(), manager,
+                             source, 1);
+    uploadWorkload();
+    // The GPU tiles are the pass's own upload.
+    Prism::BufferUpload tiles;
+    tiles.source = workload->drawData.gpuTiles.data();
+    tiles.range = {0, tileCount};
+    tiles.stride = sizeof(Prism::GPUTile);
+    tiles.bufferFlags = rhi::RenderBufferFlag::STORAGE;
+    tiles.destination = &workload->drawBuffers[Prism::DrawBufferSlot::GPUTiles];
+    uploader->submit(worker.get(), {&tiles, 1});
+    {
+        Prism::QueueWorkerExecution execution(worker.get());
+        recordUploads();
+    }
+    renderer->updateShaderParams(worker.get(), workload->drawBuffers, workload->outputBuffers);
+    {
+        Prism::QueueWorkerExecution execution(worker.get());
+        renderer->uploadBuffers(worker.get(), {}, nullptr, nullptr, workload->outputBuffers);
+        renderer->recordPair(worker.get(), 0);
+        renderer->waitForUploaders();
+    }
+    return readTexture(color->texture.get());
+}
+
 void FramebufferRendererTest::drawScene(uint32_t textureSlot) {
     std::vector<uint8_t> texels;
     for (uint32_t i = 0; i < 64; i++) texels.insert(texels.end(), {uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255});
@@ -291,11 +432,6 @@ void FramebufferRendererTest::drawScene(uint32_t textureSlot) {
 
     prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
     Prism::DrawData& d = b.workload.drawData;
-    // Combiner: shade in both cycles, so copy mode reads texel 0 and the
-    // triangle shows its vertex colours.
-    const uint32_t shadeH = 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
-    const uint32_t shadeL = 15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 4u << 15 | 7u << 12 | 4u << 9 | 4u << 6 | 7u << 3 | 4u;
-    constexpr uint32_t FlagRectangle = 1, FlagSmooth = 8;
     b.projection(Prism::ProjectionType::Rectangle);
     b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0xF801));
     Prism::DrawCall copy = prismtest::rectangle(pixels(4, 4, 12, 12), cycle(2));
@@ -332,36 +468,7 @@ void FramebufferRendererTest::drawScene(uint32_t textureSlot) {
     d.drawTiles.emplace_back().valid = 1;
     d.gpuTiles.emplace_back();
 
-    Prism::PairLayoutParams p = sameShape();
-    p.ubershadersOnly = true;
-    *workload = std::move(b.workload);
-    renderer->waitForTextureCache(textures);
-    renderer->resetFramebuffers(worker.get(), false, 1.0f, prismtest::multisampling(1));
-    renderer->renderFramebufferPair({worker.get(), targets(true), workload.get(), 0, cache.get(), p});
-    Prism::FramebufferManager manager;
-    renderer->updateGPUTiles(workload->drawData.drawTiles.data(), 1, workload->drawData.gpuTiles.data(), manager,
-                             textures, 1);
-    uploadWorkload();
-    // The GPU tiles are the pass's own upload.
-    Prism::BufferUpload tiles;
-    tiles.source = workload->drawData.gpuTiles.data();
-    tiles.range = {0, 1};
-    tiles.stride = sizeof(Prism::GPUTile);
-    tiles.bufferFlags = rhi::RenderBufferFlag::STORAGE;
-    tiles.destination = &workload->drawBuffers[Prism::DrawBufferSlot::GPUTiles];
-    uploader->submit(worker.get(), {&tiles, 1});
-    {
-        Prism::QueueWorkerExecution execution(worker.get());
-        recordUploads();
-    }
-    renderer->updateShaderParams(worker.get(), workload->drawBuffers, workload->outputBuffers);
-    {
-        Prism::QueueWorkerExecution execution(worker.get());
-        renderer->uploadBuffers(worker.get(), {}, nullptr, nullptr, workload->outputBuffers);
-        renderer->recordPair(worker.get(), 0);
-        renderer->waitForUploaders();
-    }
-    const std::vector<uint8_t> pixelsRead = readTexture(color->texture.get());
+    const std::vector<uint8_t> pixelsRead = drawPass(b, textures);
     const auto at = [&](uint32_t x, uint32_t y, int c) { return pixelsRead[(y * Size + x) * 4 + c]; };
 
     EXPECT_EQ(at(0, 0, 0), 255);

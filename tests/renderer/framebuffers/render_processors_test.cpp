@@ -43,6 +43,14 @@ void expectNear(const float4x4& a, const float4x4& b, float tolerance = 1e-5f) {
     }
 }
 
+// To the last bit: where the arithmetic is exact in float, a regrouped
+// formula (a multiply by a reciprocal, a folded lerp) shows here.
+void expectExact(const float4x4& a, const float4x4& b) {
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) EXPECT_EQ(a(r, c), b(r, c)) << "element " << r << "," << c;
+    }
+}
+
 bool finite(const float4x4& m) {
     for (int r = 0; r < 4; r++) {
         for (int c = 0; c < 4; c++) {
@@ -210,10 +218,10 @@ TEST(ProjectionProcessingAspect, WidensViewsThatSpanTheScreenAboutTheirOwnCentre
         f.build();
         f.run();
         const DrawData& d = f.w().drawData;
-        const float4x4 expected = squeezed(perspective(), c.adjusted ? 0.75f : 1.0f, c.centre);
-        expectNear(d.adjustedProjTransforms[t], expected);
-        expectNear(d.adjustedViewProjTransforms[t], mul(d.viewTransforms[t], expected));
-        expectNear(d.savedProjTransforms[t], expected);
+        const float4x4 expected = squeezed(perspective(), c.adjusted ? 1.0f / WideScale : 1.0f, c.centre);
+        expectExact(d.adjustedProjTransforms[t], expected);
+        expectExact(d.adjustedViewProjTransforms[t], mul(d.viewTransforms[t], expected));
+        expectExact(d.savedProjTransforms[t], expected);
     }
 }
 
@@ -224,13 +232,13 @@ TEST(ProjectionProcessing, UnprocessedEntriesKeepTheDisplayListCopies) {
     struct Case {
         const char* name;
         FixedRect first, second;
-        float expectedScale;
+        bool adjusted;
     };
     const Case cases[] = {
-        {"null scissor", FixedRect(), FixedRect(), 1.0f},
-        {"adjusted twice", {0, 0, 320, 240}, {0, 0, 320, 240}, 0.75f},
-        {"adjusted, then a tall entry", {0, 0, 320, 240}, {0, 0, 100, 240}, 1.0f},
-        {"tall, then adjusted", {0, 0, 100, 240}, {0, 0, 320, 240}, 0.75f},
+        {"null scissor", FixedRect(), FixedRect(), false},
+        {"adjusted twice", {0, 0, 320, 240}, {0, 0, 320, 240}, true},
+        {"adjusted, then a tall entry", {0, 0, 320, 240}, {0, 0, 100, 240}, false},
+        {"tall, then adjusted", {0, 0, 100, 240}, {0, 0, 320, 240}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +250,7 @@ TEST(ProjectionProcessing, UnprocessedEntriesKeepTheDisplayListCopies) {
         f.build();
         f.run();
         const DrawData& d = f.w().drawData;
-        expectNear(d.adjustedProjTransforms[t], squeezed(perspective(), c.expectedScale, 0.0f));
+        expectExact(d.adjustedProjTransforms[t], squeezed(perspective(), c.adjusted ? 1.0f / WideScale : 1.0f, 0.0f));
         EXPECT_EQ(d.adjustedViewProjTransforms.size(), d.viewProjTransforms.size());
     }
 }
@@ -275,8 +283,10 @@ TEST(ProjectionProcessing, InterpolatesCamerasBetweenGameFrames) {
         const DrawData& d = f.w().drawData;
         expectNear(d.adjustedViewTransforms[t], translationMatrix({10 * c.weight, 0, 0, 1}), 1e-4f);
         expectNear(d.savedViewTransforms[t], translationMatrix({10 * c.prevWeight, 0, 0, 1}), 1e-4f);
-        EXPECT_NEAR(d.adjustedProjTransforms[t](1, 1), 1.1f + 0.2f * c.weight, 1e-5f);
-        expectNear(d.adjustedViewProjTransforms[t], mul(d.adjustedViewTransforms[t], d.adjustedProjTransforms[t]));
+        EXPECT_EQ(d.adjustedProjTransforms[t](1, 1), 1.1f + (1.3f - 1.1f) * c.weight);
+        EXPECT_EQ(d.savedProjTransforms[t](1, 1), 1.1f + (1.3f - 1.1f) * c.prevWeight);
+        expectExact(d.adjustedViewProjTransforms[t], mul(d.adjustedViewTransforms[t], d.adjustedProjTransforms[t]));
+        expectExact(d.savedViewProjTransforms[t], mul(d.savedViewTransforms[t], d.savedProjTransforms[t]));
     }
 
     // A singular previous view cannot be inverted: the current view stands.
@@ -324,6 +334,8 @@ TEST(ProjectionProcessing, FreeCameraReplacesOnlyItsSceneAndStopsInterpolation) 
     expectNear(d.savedViewTransforms[b], camera.viewMatrix);
 }
 
+// The previous projection's mid depth is 3 and its x term 5: 5 / 3 and
+// 5 x (1 / 3) differ in the last bit, so each product must be divided.
 TEST(ProjectionProcessing, DepthNormalisedBlendOnlyOnSmallEightBitTargets) {
     struct Case {
         const char* name;
@@ -343,11 +355,15 @@ TEST(ProjectionProcessing, DepthNormalisedBlendOnlyOnSmallEightBitTargets) {
         Frame f;
         f.params.aspectRatioScale = 1.0f;
         float4x4 p0 = perspective();
-        p0(3, 2) = -4.0f;
-        f.camera(0, 0, 64, 48, translationMatrix({0, 0, -2, 1}), p0, 0, 2048, 1);
+        p0(0, 0) = 5.0f;
+        p0(2, 2) = -3.0f; // near 2, far 4
+        p0(3, 2) = -8.0f;
+        const float4x4 v0 = translationMatrix({0, 0, -2, 1});
+        f.camera(0, 0, 64, 48, v0, p0, 0, 2048, 1);
         f.pair(c.width, 48, c.siz, 1);
         f.projection(1, {0, 0, 64, 48}, ProjectionType::Perspective, 1);
         float4x4 p1 = perspective();
+        p1(2, 2) = -3.0f; // near 0.5, far 1 with the far term -2
         p1(3, 2) = c.farTerm;
         const uint32_t t = f.camera(0, 0, 64, 48, float4x4::identity(), p1);
         f.pair(c.width, 48, c.siz);
@@ -355,19 +371,25 @@ TEST(ProjectionProcessing, DepthNormalisedBlendOnlyOnSmallEightBitTargets) {
         f.build({0}, {1});
         f.matchCamera(t, 1);
         f.params.weight = 0.5f;
+        f.params.prevWeight = 0.25f;
         f.run();
 
         const DrawData& d = f.w().drawData;
-        float dx = 0, dy = 0;
-        ASSERT_TRUE(projectionMidDepth(p0, dx));
-        const bool usable = projectionMidDepth(p1, dy);
         float4x4 expected = mul(d.adjustedViewTransforms[t], d.adjustedProjTransforms[t]);
+        float4x4 expectedPrev = mul(d.savedViewTransforms[t], d.savedProjTransforms[t]);
         if (c.blended) {
-            ASSERT_TRUE(usable);
-            float4x4 a = mul(translationMatrix({0, 0, -2, 1}), p0), b = p1;
-            for (int r = 0; r < 4; r++) expected[r] = a[r] * (0.5f / dx) + b[r] * (0.5f / dy);
+            float4x4 a = mul(v0, p0), b = p1;
+            for (int r = 0; r < 4; r++) {
+                for (int k = 0; k < 4; k++) a(r, k) = a(r, k) / 3.0f, b(r, k) = b(r, k) / 0.75f;
+            }
+            ASSERT_EQ(a(0, 0), 5.0f / 3.0f);
+            for (int r = 0; r < 4; r++) {
+                expected[r] = a[r] + (b[r] - a[r]) * 0.5f;
+                expectedPrev[r] = a[r] + (b[r] - a[r]) * 0.25f;
+            }
         }
-        expectNear(d.adjustedViewProjTransforms[t], expected);
+        expectExact(d.adjustedViewProjTransforms[t], expected);
+        expectExact(d.savedViewProjTransforms[t], expectedPrev);
     }
 }
 

@@ -48,10 +48,11 @@ protected:
         cache.slots.globalVersion++;
     }
     // One pass: snapshot, GPU tiles, set update; the entries written.
-    std::vector<TextureSlots::EntryWrite> pass(TextureSlots& slots, const std::vector<Prism::DrawCallTile>& tiles = {}) {
+    std::vector<TextureSlots::EntryWrite> pass(TextureSlots& slots, const std::vector<Prism::DrawCallTile>& tiles = {},
+                                               const std::vector<TextureSlots::DrawTiles>& draws = {}) {
         slots.waitForTextureCache(cache);
         gpuTiles.resize(tiles.size());
-        slots.updateGPUTiles(tiles.data(), uint32_t(tiles.size()), gpuTiles.data(), framebuffers, cache, 1);
+        slots.updateGPUTiles(tiles.data(), uint32_t(tiles.size()), gpuTiles.data(), framebuffers, cache, 1, draws);
         slots.updateTextureSet();
         return slots.lastWrites();
     }
@@ -242,6 +243,72 @@ TEST_F(TextureSlotsTest, MoreSlotsThanTheArrayMapTheSlotsAPassUsesOntoEntries) {
     fillCache(3);
     EXPECT_EQ(entries(pass(slots)), (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_FALSE(slots.entriesMapped());
+}
+
+// A pass whose draws sample more textures than the array holds fills one
+// array after another, a draw's tiles all in one, so that every draw finds
+// its own textures; the next pass that needs fewer uses the first alone.
+TEST_F(TextureSlotsTest, APassSamplingMoreTexturesThanTheArrayHoldsIsDrawnInParts) {
+    TextureSlots slots(nullptr, 4);
+    fillCache(12);
+    for (uint32_t slot = 0; slot < 12; slot++) {
+        Prism::TextureLookup l;
+        l.textureIndex = slot;
+        cache.hashes[slot] = l;
+    }
+    // Four draws of two, two, two and one tiles over six textures; the
+    // third draw reuses texture 7 but brings 5, which no longer fits.
+    const std::vector<uint32_t> slotOfTile = {7, 2, 9, 3, 5, 7, 8};
+    const std::vector<TextureSlots::DrawTiles> draws = {{0, 2}, {2, 2}, {4, 2}, {6, 1}};
+    std::vector<Prism::DrawCallTile> tiles;
+    for (uint32_t slot : slotOfTile) tiles.push_back(cacheTile(slot));
+    std::map<std::pair<uint32_t, uint32_t>, rhi::RenderTexture*> held; // (array, entry)
+    for (const auto& w : pass(slots, tiles, draws)) held[{w.array, w.entry}] = w.texture;
+    EXPECT_EQ(slots.arraysUsed(), 2u);
+    const std::vector<uint32_t> arrayOfDraw = {0, 0, 1, 1};
+    for (uint32_t d = 0; d < draws.size(); d++) {
+        for (uint32_t i = draws[d].first; i < draws[d].first + draws[d].count; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(slots.arrayOfTile(i), arrayOfDraw[d]) << "a draw's tiles share its array";
+            EXPECT_LT(gpuTiles[i].textureIndex, 4u);
+            const std::pair<uint32_t, uint32_t> place{arrayOfDraw[d], gpuTiles[i].textureIndex};
+            EXPECT_EQ(held[place], textures[slotOfTile[i]].get());
+        }
+    }
+
+    // Fewer textures again: one array, the second's entries left as they are
+    // (it is bound by no draw).
+    const auto writes = pass(slots, {cacheTile(9), cacheTile(8)}, {{0, 1}, {1, 1}});
+    EXPECT_EQ(slots.arraysUsed(), 1u);
+    EXPECT_EQ(slots.arrayOfTile(1), 0u);
+    for (const auto& w : writes) EXPECT_EQ(w.array, 0u);
+}
+
+// Tiles no draw samples (a pair left undrawn, draws past the limit) take
+// no entry, so they neither push a draw into another array nor count as a
+// draw sampling more textures than an array holds; draws whose tiles overlap
+// share an array.
+TEST_F(TextureSlotsTest, OnlyTheTilesOfTheDrawsTakeArrayEntries) {
+    TextureSlots slots(nullptr, 4);
+    fillCache(12);
+    for (uint32_t slot = 0; slot < 12; slot++) {
+        Prism::TextureLookup l;
+        l.textureIndex = slot;
+        cache.hashes[slot] = l;
+    }
+    // Tiles 2 to 6 belong to no draw; the last two draws overlap.
+    const std::vector<uint32_t> slotOfTile = {7, 2, 9, 3, 5, 10, 11, 4, 6, 7};
+    std::vector<Prism::DrawCallTile> tiles;
+    for (uint32_t slot : slotOfTile) tiles.push_back(cacheTile(slot));
+    std::map<uint32_t, rhi::RenderTexture*> held;
+    for (const auto& w : pass(slots, tiles, {{0, 2}, {7, 2}, {8, 2}})) held[w.entry] = w.texture;
+    EXPECT_EQ(slots.arraysUsed(), 1u);
+    for (uint32_t i : {0u, 1u, 7u, 8u, 9u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(slots.arrayOfTile(i), 0u);
+        ASSERT_LT(gpuTiles[i].textureIndex, 4u);
+        EXPECT_EQ(held[gpuTiles[i].textureIndex], textures[slotOfTile[i]].get());
+    }
 }
 
 // Binding the array reads every entry, so none may keep a texture that is

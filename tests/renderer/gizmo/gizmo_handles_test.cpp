@@ -182,4 +182,29 @@ TEST_F(GizmoHandles, DrawingMarksHotAndActiveHandles) {
     EXPECT_EQ(vertices(0, GizmoLines).back().colour, 0x0000FF00u);
 }
 
+// An axis handle starts at origin + axis x 0.2 x worldHeight, the axis
+// scaled by 0.2 first: along (0.6, 0.8, 0) the other grouping gives other
+// floats in the last bit.
+TEST_F(GizmoHandles, AxisHandlesStartAFifthOfTheirHeightOut) {
+    const GizmoVec3 axis{0.6f, 0.8f, 0.0f};
+    const GizmoVec3 start{axis.x * 0.2f * kHeight, axis.y * 0.2f * kHeight, 0.0f};
+    ASSERT_NE(start.x, axis.x * (0.2f * kHeight));
+    ASSERT_NE(start.y, axis.y * (0.2f * kHeight));
+    struct Case {
+        const char* name;
+        void (GizmoContext::*draw)(uint32_t, const GizmoVec3&, const GizmoVec3&, float, float, uint32_t);
+    };
+    for (const Case& c : {Case{"translation arrow", &GizmoContext::drawAxisTranslationHandle},
+                          Case{"scale line", &GizmoContext::drawAxisScaleHandle}}) {
+        SCOPED_TRACE(c.name);
+        g.newFrame();
+        (g.*c.draw)(1, {}, axis, kHeight, kThickness, kGizmoRed);
+        const auto lines = vertices(0, GizmoLines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].position.x, start.x);
+        EXPECT_EQ(lines[0].position.y, start.y);
+        EXPECT_EQ(lines[0].position.z, 0.0f);
+    }
+}
+
 } // namespace gizmo_handles_test

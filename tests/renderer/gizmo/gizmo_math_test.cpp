@@ -38,6 +38,12 @@ TEST(GizmoMath, MatricesAreColumnMajorAndRightHanded) {
     const GizmoMat4 m(2, 0, 1, 3, 0, 1, 4, -1, 1, 0, 3, 2, 0, 2, 0, 1);
     const GizmoMat4 product = inverse(m) * m;
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(product.m[i], GizmoMat4(1.0f).m[i], 1e-5f);
+    // Each cofactor divided by the determinant: 55 / 165 is 1/3's float,
+    // 55 x (1 / 165) is not.
+    const GizmoMat4 diagonalInverse = inverse(GizmoMat4(3, 0, 0, 0, 0, 5, 0, 0, 0, 0, 11, 0, 0, 0, 0, 1));
+    EXPECT_EQ(diagonalInverse.at(0, 0), 1.0f / 3.0f);
+    EXPECT_EQ(diagonalInverse.at(1, 1), 1.0f / 5.0f);
+    EXPECT_EQ(diagonalInverse.at(2, 2), 1.0f / 11.0f);
     EXPECT_FLOAT_EQ(determinant(GizmoMat4(2, 0, 0, 9, 0, 3, 0, 9, 0, 0, 4, 9, 0, 0, 0, 5)), 120);
 
     // A singular matrix keeps the value it would otherwise overwrite.

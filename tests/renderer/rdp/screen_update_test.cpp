@@ -186,6 +186,35 @@ TEST_F(ScreenUpdate, InPresentEarlyModeTheFullSyncPresentsTheLastPairTheVIShows)
     EXPECT_EQ(queued(), 1u) << "a frame that does not draw the shown image presents nothing";
 }
 
+// With the rendered framebuffers ignored (F3), console memory is what is
+// shown: a picture the game's CPU draws without a display list reaches the
+// screen from the video updates, and the full sync presents nothing early.
+TEST_F(ScreenUpdate, InPresentEarlyModeWithRenderedFramebuffersIgnoredTheVideoUpdatesPresent) {
+    enhancementConfig.presentationMode = Prism::EnhancementConfiguration::PresentationMode::PresentEarly;
+    presents.ignoreRenderTargets = true;
+    const VI vi = test::ntscVi(Shown);
+    state->updateScreen(vi, false);
+    ASSERT_EQ(queued(), 1u);
+    EXPECT_EQ(lastQueued().rdramBytes.size(), ShownBytes);
+    std::memset(rdram + Shown + 640 * 10, 0x5A, 640); // the CPU draws row 10
+    state->updateScreen(vi, false);
+    ASSERT_EQ(queued(), 2u);
+    EXPECT_EQ(lastQueued().rdramBytes[640 * 10 + 3], 0x5A);
+
+    rdp().setColorImage(0, 2, 320, Shown);
+    rdp().checkImageChanges();
+    pair().drawCallCount = 1;
+    pair().drawColorRect = {0, 0, 1280, 960};
+    state->submitFramebufferPair(3);
+    state->submitWorkload();
+    EXPECT_EQ(queued(), 2u) << "no early present while the rendered framebuffers are ignored";
+
+    presents.ignoreRenderTargets = false; // F3 again: the full sync presents
+    rdram[Shown] ^= 0xFF;
+    state->updateScreen(vi, false);
+    EXPECT_EQ(queued(), 2u);
+}
+
 // While the interface wants to be seen and the game shows nothing new, the
 // last record is shown again at every sixth retrace without a present.
 TEST_F(ScreenUpdate, AStillScreenIsShownAgainForTheInterfaceEverySixRetraces) {

@@ -1,6 +1,9 @@
 // Pack file systems over synthetic folders and archives: what they list,
 // what they load, and how they fail.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -123,7 +126,9 @@ TEST(PackFileSystemZip, LoadsExactlyTheRecordedSizeOrFails) {
         {"stored", 8, "hello###"},
         {"zstd", 9, "zstandard"},
         {"zstd_short", 5, "<failed>"},
-        {"deflate_short", 5, "abc##"},
+        // Its bytes past the stream's end are not the entry's: its checksum
+        // refuses them.
+        {"deflate_short", 5, "<failed>"},
         {"deflate_cut", text.size(), "<failed>"},
         {"deflate_long", 6, "<failed>"},
         {"bad_signature", 3, "<failed>"},
@@ -132,23 +137,45 @@ TEST(PackFileSystemZip, LoadsExactlyTheRecordedSizeOrFails) {
     for (const Case& c : cases) EXPECT_EQ(load_text(*pack, c.path, c.buffer), c.expected) << c.path << " " << c.buffer;
 }
 
+// A pack that cannot be opened is named with why in a player's words; one
+// the system has no descriptor left for says so, not what the open call was.
 TEST(PackFileSystemZip, FilesThatAreNoArchiveAreRefused) {
     test::TempFolder folder;
     test::write_text(folder / "empty.rtz", "");
     test::write_text(folder / "ten.rtz", "0123456789");
+    const test::Bytes good = test::zip_archive({{"a.png", {'a'}}});
+    test::write_text(folder / "good.rtz", {good.begin(), good.end()});
     struct Case {
         fs::path path;
-        std::string line;
+        std::string reason;
+        bool out_of_files = false;
     };
     const Case cases[] = {
-        {folder / "empty.rtz", "CreateFileMappingW failed with error 22.\n"},
-        {folder / "ten.rtz", ""},
-        {folder / "missing.rtz", "CreateFileW for " + (folder / "missing.rtz").string() + " failed with error 2.\n"},
+        {folder / "empty.rtz", "it is empty"},
+        {folder / "ten.rtz", ""}, // opened: the caller tells it is no archive
+        {folder / "missing.rtz", "No such file or directory"},
+        {folder.path(), "Is a directory"},
+        {folder / "good.rtz", "the program has as many files open as the system lets it; enable fewer texture packs",
+         true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(FileSystemZip::create(c.path, ""), nullptr) << c.path;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        std::vector<int> filling;
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        if (c.out_of_files) {
+            rlimit lowered = saved;
+            lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 512);
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filling.push_back(fd);
+        }
+        const bool refused = FileSystemZip::create(c.path, "") == nullptr;
+        for (const int fd : filling) ::close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.reason.empty() ? "" : "The texture pack " + c.path.string() + " cannot be opened: " + c.reason + ".\n");
     }
 }
 

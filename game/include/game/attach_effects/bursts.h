@@ -38,7 +38,7 @@ inline constexpr uint32_t position = 0x08;
 inline constexpr RecordField<float> speed_min{0x14}, speed_range{0x18};
 inline constexpr RecordField<float> value1_min{0x1C}, value1_range{0x20}, value2_min{0x24}, value2_range{0x28};
 inline constexpr RecordField<uint32_t> pieces_min{0x2C}, pieces_range{0x30};
-inline constexpr RecordField<uint32_t> floats{0x34};  // values 3 to 6
+inline constexpr RecordField<float> floats{0x34};    // values 3 to 6
 inline constexpr RecordField<int16_t> halves{0x44};   // values 7 to 12
 inline constexpr RecordField<int8_t> value13{0x50};
 } // namespace spray_burst_ranges

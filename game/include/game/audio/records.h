@@ -134,11 +134,13 @@ inline constexpr uint32_t size = 20;
 #define GAME_AUDIO_EVENT_ITEM_FIELDS(X)               \
     X(next, 0x00, uint32_t, 1)                        \
     X(prev, 0x04, uint32_t, 1)                        \
-    X(delta, 0x08, int32_t, 1)                        \
-    X(event, 0x0C, uint32_t, 4)
+    X(delta, 0x08, int32_t, 1)
 namespace event_item {
 GAME_AUDIO_EVENT_ITEM_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_AUDIO_EVENT_ITEM_FIELDS(GAME_RECORD_FIELD_INFO)};
+// The event itself, audio_event::size bytes in place: copied in and out by
+// its address.
+inline constexpr uint32_t event = 0x0C;
 inline constexpr uint32_t size = 28;
 } // namespace event_item
 
@@ -157,8 +159,6 @@ inline constexpr uint32_t size = 28;
     X(channel_count, 0x34, uint8_t, 1)                \
     X(debug_flags, 0x35, uint8_t, 1)                  \
     X(speech_bank, 0x36, uint8_t, 1)                  \
-    X(next_event, 0x38, uint32_t, 4)                  \
-    X(queue, 0x48, uint32_t, 5)                       \
     X(frame_time, 0x5C, uint32_t, 1)                  \
     X(channels, 0x60, uint32_t, 1)                    \
     X(voices_head, 0x64, uint32_t, 1)                 \
@@ -177,6 +177,9 @@ namespace sequence_player {
 GAME_AUDIO_SEQUENCE_PLAYER_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_AUDIO_SEQUENCE_PLAYER_FIELDS(GAME_RECORD_FIELD_INFO)};
 inline constexpr uint32_t size = 144;
+// The next event (audio_event::size bytes) and the EventQueue
+// (event_queue::size bytes), both in place: handed on by their addresses.
+inline constexpr uint32_t next_event = 0x38, queue = 0x48;
 } // namespace sequence_player
 
 // The audio library's bump heap: 16 bytes.
@@ -469,7 +472,6 @@ inline constexpr uint32_t size = 56;
     X(next, 0x00, uint32_t, 1)                        \
     X(prev, 0x04, uint32_t, 1)                        \
     X(sound, 0x0C, uint32_t, 1)                       \
-    X(voice, 0x10, uint32_t, 8)                       \
     X(pitch, 0x30, float, 1)                          \
     X(requested_pitch, 0x34, float, 1)                \
     X(owner_word, 0x38, uint32_t, 1)                  \
@@ -490,13 +492,16 @@ namespace sound_state {
 GAME_AUDIO_SOUND_STATE_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_AUDIO_SOUND_STATE_FIELDS(GAME_RECORD_FIELD_INFO)};
 inline constexpr uint32_t size = 88;
+// The synthesizer voice the sound plays on, synth_voice::size bytes in place.
+inline constexpr uint32_t voice = 0x10;
 } // namespace sound_state
 
 // The sound player: its client node, event queue and pending event come
 // first, as in every player.
 namespace sound_player {
-inline constexpr RecordField<uint32_t> queue{0x14};
-inline constexpr RecordField<uint32_t> next_event{0x28};
+// The EventQueue (event_queue::size bytes) and the next event
+// (audio_event::size bytes), both in place: handed on by their addresses.
+inline constexpr uint32_t queue = 0x14, next_event = 0x28;
 inline constexpr RecordField<uint32_t> synth{0x38};
 inline constexpr RecordField<uint32_t> last_started{0x3C};
 inline constexpr RecordField<uint32_t> states{0x40};

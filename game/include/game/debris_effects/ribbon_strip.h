@@ -29,17 +29,23 @@ public:
 // The unit mitre across point m on the floor plane, from the horizontal
 // directions to its newer neighbour n and older neighbour o (each offset
 // scaled by the given inverse length); a bend sharper than min_square allows
-// (a hairpin) gives a zero side, so the ribbon pinches to nothing there.
+// (a hairpin) gives a zero side, so the ribbon pinches to nothing there. The
+// direction is made a unit one either by its length's reciprocal or divided
+// by its length, as the ribbon's own steps do it.
 struct Mitre {
     float x, z;
 };
-inline Mitre floor_mitre(Vec3 n, Vec3 m, Vec3 o, float newer_inverse, float older_inverse, float min_square) {
+enum class Unit { by_reciprocal, divided };
+inline Mitre floor_mitre(Vec3 n, Vec3 m, Vec3 o, float newer_inverse, float older_inverse, float min_square,
+                         Unit unit) {
     const float nx = (n.x - m.x) * newer_inverse, nz = (n.z - m.z) * newer_inverse;
     const float ox = (o.x - m.x) * older_inverse, oz = (o.z - m.z) * older_inverse;
     float x = oz - nz, z = nx - ox;
     const float square = x * x + z * z;
     if (!(square > min_square)) return {0.0f, 0.0f};
-    const float k = 1.0f / std::sqrt(square);
+    const float length = std::sqrt(square);
+    if (unit == Unit::divided) return {x / length, z / length};
+    const float k = 1.0f / length;
     return {x * k, z * k};
 }
 

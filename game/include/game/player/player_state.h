@@ -98,7 +98,7 @@ namespace game {
     X(swing_frames, 0x0AD, uint8_t, 1)                                                        \
     X(hold_node, 0x0AE, uint8_t, 1)       /* the rope node held */                             \
     X(taunt_cooldown, 0x0AF, uint8_t, 1)                                                      \
-    X(aim_ray, 0x0B0, uint32_t, 1)        /* RayHit record from here; +0xB0 the hit character */ \
+    X(aim_hit, 0x0B0, uint32_t, 1)        /* the aim ray's hit character: its RayHit's first word */ \
     X(projectile_target, 0x0B8, float, 3)                                                     \
     X(voice_set, 0x108, uint8_t, 2)                                                           \
     X(aim_height, 0x114, int16_t, 1)                                                          \
@@ -154,6 +154,8 @@ namespace game {
 
 namespace player_state {
 inline constexpr uint32_t size = 448;
+// The RayHit record the aim ray and the player's shots are resolved into, in place.
+inline constexpr uint32_t aim_ray = 0x0B0;
 GAME_PLAYER_STATE_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_PLAYER_STATE_FIELDS(GAME_RECORD_FIELD_INFO)};
 } // namespace player_state

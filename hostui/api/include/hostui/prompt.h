@@ -49,6 +49,9 @@ void open_follow_up_notification(const std::string& header, const std::string& b
                                  std::function<void()> action, ButtonStyle style);
 // A message without buttons (while work is in progress).
 void open_info_prompt(const std::string& header, const std::string& body);
+// Changes the body of the question shown, keeping its buttons and actions
+// (it learned more while open); nothing while the dialog is hidden.
+void set_prompt_body(const std::string& body);
 // Runs the current cancel action (it stays stored) and hides the dialog;
 // nothing while it is hidden.
 void close_prompt();

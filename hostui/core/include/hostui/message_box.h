@@ -32,6 +32,9 @@ void show_message(const std::string& text);
 // The "[ERROR]" lines alone, on standard output, for what the window tells
 // in a dialog of its own (the mod installer's "Error Installing Mods").
 void log_error_lines(const std::string& text);
+// And on standard error, for an error that ends the program and is shown
+// in a box of the caller's (a refused start).
+void log_ending_error_lines(const std::string& text);
 
 // Set by the UI when its message modal exists and cleared when the UI goes
 // (null): called on the UI thread, inside the frame, once per message.

@@ -70,8 +70,14 @@ bool runHandle(GizmoContext& g, uint32_t id, Hit hit, Start start, Drag drag) {
     return false;
 }
 
+// Where an axis handle's shaft begins: the axis scaled by 0.2, then by the
+// height, in that order.
+GizmoVec3 axisHandleStart(const GizmoVec3& origin, const GizmoVec3& axis, float worldHeight) {
+    return origin + axis * 0.2f * worldHeight;
+}
+
 GizmoCapsule axisCapsule(const GizmoVec3& origin, const GizmoVec3& axis, float worldHeight, float worldSize) {
-    return {origin + axis * (0.2f * worldHeight), origin + axis * worldHeight, worldSize};
+    return {axisHandleStart(origin, axis, worldHeight), origin + axis * worldHeight, worldSize};
 }
 
 float lineParameter(const GizmoRay& ray, const GizmoVec3& origin, const GizmoVec3& axis) {
@@ -198,7 +204,7 @@ void GizmoContext::drawAxisTranslationHandle(uint32_t id, const GizmoVec3& origi
                                              float worldHeight, float, uint32_t colour) {
     pushColour(axisHandleLook(id, origin, axis, colour));
     pushSize(handleThicknessPixels);
-    gizmoArrow(origin + axis * (0.2f * worldHeight), origin + axis * worldHeight, -1.0f, -1.0f);
+    gizmoArrow(axisHandleStart(origin, axis, worldHeight), origin + axis * worldHeight, -1.0f, -1.0f);
     popSize();
     popColour();
 }
@@ -208,7 +214,7 @@ void GizmoContext::drawAxisScaleHandle(uint32_t id, const GizmoVec3& origin, con
     const uint32_t look = axisHandleLook(id, origin, axis, colour);
     const GizmoVec3 end = origin + axis * worldHeight;
     beginPrimitive(GizmoPrimitiveMode::LineLoop);
-    addVertex(origin + axis * (0.2f * worldHeight), handleThicknessPixels, look);
+    addVertex(axisHandleStart(origin, axis, worldHeight), handleThicknessPixels, look);
     addVertex(end, handleThicknessPixels, look);
     endPrimitive();
     gizmoPoint(end, 2.0f * handleThicknessPixels, look);

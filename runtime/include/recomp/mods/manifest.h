@@ -35,6 +35,9 @@ struct NameFromFile {
     std::string display_name;
 };
 NameFromFile mod_name_from_file(const std::filesystem::path& path);
+// A file's name (its last part, with its extension) as a player reads it:
+// UTF-8 as it stands, any other byte as Windows-1252 reads it.
+std::string readable_file_name(const std::filesystem::path& path);
 
 // Key readers: a missing required key gives MissingRequiredField, a value of
 // the wrong JSON type IncorrectFieldType, both with the key as the detail.

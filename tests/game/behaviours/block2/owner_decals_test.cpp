@@ -61,8 +61,12 @@ protected:
         game::write_vec3(rdram, character + cr::pos.offset, {10, 20, 30});
         write_u32(0x800BE9E4, 1);
         neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* r, recomp_context* c) {
-            if (floor)
-                game::write_f32(r, neighbours.last(game::fn::floor_find_cached_dynamic).address("contact"), -5.0f);
+            if (floor) {
+                const vaddr contact = neighbours.last(game::fn::floor_find_cached_dynamic).address("contact");
+                game::write_f32(r, contact, -5.0f);
+                for (uint32_t i = 0; i < 9; i++)
+                    game::write_u16(r, contact + game::floor_contact::triangle[i], static_cast<uint16_t>(floor_triangle[i]));
+            }
             c->r2 = floor ? 1 : 0;
         });
         neighbours.fake(game::fn::room_effect_variant, 2);
@@ -74,6 +78,8 @@ protected:
         for (uint32_t i = 0; i < 3; i++) write_u8(game::owner_decal_data::colours + 6 + i, static_cast<uint8_t>(40 + i));
     }
     bool floor = true;
+    // The floor's triangle: no corner at the origin, none of its words an address.
+    const std::vector<int16_t> floor_triangle{-1200, -5, 340, 880, -7, -410, 60, -3, 990};
     std::optional<test::RandomDraws> draws;
 };
 
@@ -91,6 +97,8 @@ TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
         EXPECT_EQ(c.u32("motion"), v.kind);
         EXPECT_EQ(c.u32("end"), v.mode);
         EXPECT_EQ(game::bits_float(game::float_bits(c.f32("y"))), -5.0f) << "on the floor found";
+        EXPECT_EQ(c.address("packed"), owner + oc::floor_triangle) << "the contact's triangle, by its address";
+        EXPECT_EQ(c.held<int16_t>("packed", 9), floor_triangle);
         EXPECT_EQ((std::vector<float>{c.f32("half_width"), c.f32("half_length")}),
                   (std::vector<float>{v.size_base + 0.5f * v.size_range, v.size_base + 0.5f * v.size_range}))
             << "a square mark";

@@ -5,15 +5,17 @@
 // not refreshed in a frame reports so to its class and fades out; one that
 // ends clears its slot in the owner. Two variants differ in their slots,
 // sizes and game-data constants.
+#include "game/hud/floor_contact.h"
 #include "game/record_view.h"
 
 namespace game {
 
 namespace owner_companions {
 inline constexpr RecordField<uint32_t> character{0x18};
-inline constexpr uint32_t floor_contact = 0x34;
-inline constexpr RecordField<float> floor_height{0x34};
-inline constexpr RecordField<uint32_t> floor_triangle{0x38};
+inline constexpr uint32_t floor_contact = 0x34;  // a FloorContact in place
+inline constexpr RecordField<float> floor_height{floor_contact + game::floor_contact::height};
+// The contact's packed triangle, 18 bytes in place: handed on by its address.
+inline constexpr uint32_t floor_triangle = floor_contact + game::floor_contact::triangle;
 } // namespace owner_companions
 
 // The decal's tail at +0xB0.

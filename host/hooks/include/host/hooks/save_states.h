@@ -33,8 +33,8 @@ struct SaveStateJob {
 
 // Writes `job.target` through a ".new" file and a rename, one write at a
 // time; the outcome goes to the log. A failed write leaves the old target,
-// and no ".new" file beside it.
-void savestate_write(const SaveStateJob& job);
+// and no ".new" file beside it. Never throws: what stops the write is told.
+void savestate_write(const SaveStateJob& job) noexcept;
 // Reads a state file: false with a message in `error` when it is missing,
 // cannot be read (a folder in its place, say) or isn't a state this version
 // can load. Bytes after the image are ignored.

@@ -17,6 +17,9 @@ namespace fennik {
 // applies the chosen experience. Once, on the thread that owns the menus,
 // before the game is registered.
 void init_settings();
+// At the program's end: a settings file whose last write was refused is
+// written once more.
+void save_settings_at_exit();
 
 // The game tab.
 bool skip_intro_requested(); // the option, or FENNIK_SKIP_INTRO present

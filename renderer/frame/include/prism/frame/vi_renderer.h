@@ -43,6 +43,10 @@ struct VIRenderer {
     static void computeOutputRect(uint32_t windowWidth, uint32_t windowHeight, const VI& vi,
                                   std::array<float, 2> resolutionScale, uint32_t downsample, bool cropToView,
                                   rhi::RenderViewport& viewport, rhi::RenderRect& scissor);
+    // The part of the texture region the pass shows: the VI's view at the
+    // target's scale, where the target holds it all (a target drawn wider or
+    // taller than the view keeps columns and rows nobody sees).
+    static std::array<uint32_t, 2> shownTexels(const RenderParams& params);
     // The size the texture region of `params` fills in a window of that
     // size: what the player sees of the game image, in window pixels.
     static std::array<uint32_t, 2> shownImageSize(uint32_t windowWidth, uint32_t windowHeight,

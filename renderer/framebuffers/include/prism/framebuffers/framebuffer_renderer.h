@@ -66,10 +66,10 @@ public:
                            const rhi::RenderMultisampling& multisampling);
     void renderFramebufferPair(const FramebufferRenderParams& params);
     void waitForTextureCache(TextureSlotSource& cache) { slots.waitForTextureCache(cache); }
+    // `tiles` are the workload's from `firstTile` on; the draws laid out so
+    // far say which tiles each draw samples.
     void updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount, GPUTile* out, const FramebufferManager& framebuffers,
-                        TextureSlotSource& cache, uint64_t frameKey) {
-        slots.updateGPUTiles(tiles, tileCount, out, framebuffers, cache, frameKey);
-    }
+                        TextureSlotSource& cache, uint64_t frameKey, uint32_t firstTile = 0);
     uint32_t allocateTextureSlot() { return slots.allocateTextureSlot(); }
     uint32_t addTextureSlot(rhi::RenderTexture* texture) { return slots.addTextureSlot(texture); }
     void updateShaderParams(QueueWorker* worker, std::array<DrawBuffer, DrawBufferSlot::Count>& drawBuffers,
@@ -141,6 +141,7 @@ private:
     std::vector<BufferUploader*> extraUploaders;
     uint32_t pairCount = 0;
     std::vector<uint32_t> groupScratch;
+    std::vector<TextureSlots::DrawTiles> drawTiles;
 };
 
 } // namespace Prism

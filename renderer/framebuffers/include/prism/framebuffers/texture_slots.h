@@ -10,11 +10,15 @@
 // limit (textureArrayCapacityLimit). While the slots in use fit it, array
 // entry i mirrors cache slot i. When the cache holds more slots than that,
 // each pass maps the slots its tiles use onto entries in order of first
-// use, and GPUTile.textureIndex names the entry. Entries nothing uses hold
-// a placeholder texture, since without descriptor indexing every entry must
-// be written before a draw reads the array.
+// use, and GPUTile.textureIndex names the entry. A pass that samples more
+// textures than one array holds is drawn in parts: its draws fill one
+// array after another (a draw's tiles never span two), and each draw binds
+// the array of its tiles. Entries nothing uses hold a placeholder texture,
+// since without descriptor indexing every entry must be written before a
+// draw reads the array.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +91,7 @@ public:
     struct EntryWrite {
         uint32_t entry = 0;
         rhi::RenderTexture* texture = nullptr;
+        uint32_t array = 0;
     };
 
     // Without a device nothing is created and only the bookkeeping runs;
@@ -99,11 +104,28 @@ public:
     void waitForTextureCache(TextureSlotSource& cache);
     uint32_t allocateTextureSlot();
     uint32_t addTextureSlot(rhi::RenderTexture* texture);
+    // The tiles one draw samples, relative to the tiles updateGPUTiles is handed.
+    struct DrawTiles {
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    // `tiles` are the workload's tiles from `firstTile` on; `draws`, by
+    // ascending first tile, the tiles each draw of the pass samples. Mapped,
+    // only those take entries (a tile no draw samples is never read); with
+    // no draws given every tile counts as one draw's.
     void updateGPUTiles(const DrawCallTile* tiles, uint32_t tileCount, GPUTile* out, const FramebufferManager& framebuffers,
-                        TextureSlotSource& cache, uint64_t frameKey);
+                        TextureSlotSource& cache, uint64_t frameKey, std::span<const DrawTiles> draws = {},
+                        uint32_t firstTile = 0);
     void updateTextureSet();
 
-    TextureArrayDescriptorSet* textureSet() const { return set.get(); }
+    TextureArrayDescriptorSet* textureSet(uint32_t array = 0) const {
+        return array < arrays.size() ? arrays[array].set.get() : nullptr;
+    }
+    // The array the draw whose first tile is `tile` samples in this pass.
+    uint32_t arrayOfTile(uint32_t tile) const { return tile < tileArrays.size() ? tileArrays[tile] : 0; }
+    // The arrays this pass fills: more than one when its draws sample more
+    // textures than one holds.
+    uint32_t arraysUsed() const { return mapped ? usedArrays : 1; }
     // The capacity the slots asked for last: half again the slots in use.
     uint32_t capacity() const { return requestedCapacity; }
     uint32_t arraySize() const { return arrayLimit; }
@@ -114,16 +136,28 @@ public:
     std::vector<TextureBarrier>& pendingBarriers() { return barriers; }
 
 private:
-    uint32_t entryFor(uint32_t slot);
-    void writeEntry(uint32_t entry, rhi::RenderTexture* texture, const rhi::RenderTextureView* view);
+    // One texture array and what its entries hold.
+    struct Array {
+        std::unique_ptr<TextureArrayDescriptorSet> set;
+        std::vector<rhi::RenderTexture*> entryTextures; // what each entry holds now
+        std::unordered_map<uint32_t, uint32_t> slotEntries; // this pass's, when mapped
+        uint32_t mappedEntries = 0; // entries the last mapped pass used
+    };
+    uint32_t entryFor(Array& array, uint32_t slot);
+    // Maps the slots of tiles [first, end) onto the pass's current array,
+    // moving on to a new array first when they do not all fit.
+    void mapDraw(const uint32_t* tileSlots, uint32_t first, uint32_t end, GPUTile* out, uint32_t firstTile);
+    Array& arrayAt(uint32_t index);
+    void writeEntry(Array& array, uint32_t index, uint32_t entry, rhi::RenderTexture* texture,
+                    const rhi::RenderTextureView* view);
     // Writes `texture` (the placeholder for none) unless the entry holds it.
-    void restoreEntry(uint32_t entry, rhi::RenderTexture* texture);
+    void restoreEntry(Array& array, uint32_t index, uint32_t entry, rhi::RenderTexture* texture);
     rhi::RenderTexture* cacheTextureOf(uint32_t slot) const;
 
     rhi::RenderDevice* device;
     uint32_t arrayLimit;
     std::unique_ptr<rhi::RenderTexture> placeholder;
-    std::unique_ptr<TextureArrayDescriptorSet> set;
+    std::vector<Array> arrays; // the first is the one the slots mirror
     uint32_t requestedCapacity = 0;
 
     TextureSlotSnapshot snapshot;
@@ -137,11 +171,12 @@ private:
 
     // Entry mapping, when the slots outgrow the array.
     bool mapped = false;
-    std::unordered_map<uint32_t, uint32_t> slotEntries;
-    std::vector<rhi::RenderTexture*> entryTextures; // what each entry holds now
+    uint32_t usedArrays = 1;
+    std::vector<uint32_t> tileArrays; // per workload tile, this pass
+    std::vector<uint32_t> tileSlots;
     // Entries a texture may still occupy that the next pass must look at:
     // the last pass's tile copies, the entries the last mapped pass used, or
-    // every entry once the way of filling changes.
+    // every entry of the first array once the way of filling changes.
     std::vector<uint32_t> copyEntries;
     uint32_t mappedEntries = 0;
     bool sweepEveryEntry = false;

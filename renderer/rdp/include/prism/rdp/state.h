@@ -297,7 +297,8 @@ struct State {
     // presenting a pair early: queues a present record when something new
     // is to be shown, and keeps the VI history.
     void updateScreen(const VI& vi, bool early);
-    // Whether presentation happens at the full sync instead.
+    // Whether presentation happens at the full sync instead: the present-early
+    // mode, unless the present queue ignores the rendered framebuffers.
     bool presentEarlyMode() const;
     // While the debugger holds the game paused: once both render threads
     // are done with the last records, they draw and show them again.

@@ -1,0 +1,13 @@
+#pragma once
+// How many files the process may hold open at once.
+#include <cstdint>
+
+namespace platform {
+
+// Raises the process's open-file limit to the most the system allows it (its
+// hard limit), so that many texture packs and mods, each held open for the
+// run, leave the graphics driver and the game's own files room. Once, at
+// start; the limit it now has (unchanged when it cannot be raised).
+uint64_t raise_open_file_limit();
+
+} // namespace platform
