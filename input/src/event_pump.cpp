@@ -54,14 +54,17 @@ bool toggles_window_mode(const SDL_KeyboardEvent& key) {
            key.keysym.scancode == SDL_SCANCODE_F11;
 }
 
+// A press made while a menu takes input or a binding capture runs is theirs
+// until released (devices.h). It is claimed before the menu hears of it:
+// the menu may close at once (a question answered), and the game reads the
+// devices the next moment.
+bool press_goes_to_a_menu() { return ui_is_capturing_input() || is_binding_capture_active(); }
+
 void handle_key_down(const SDL_Event& event) {
     const SDL_KeyboardEvent& key = event.key;
-    const bool menu_captures = ui_is_capturing_input();
-    if (key.repeat && !menu_captures) return;
+    if (key.repeat && !ui_is_capturing_input()) return;
     const bool window_action = toggles_window_mode(key);
-    // Claimed before the menu hears of it: the menu may close at once (a
-    // question answered), and the game reads the keyboard the next moment.
-    if (window_action || menu_captures || is_binding_capture_active()) claim_key(key.keysym.scancode);
+    if (window_action || press_goes_to_a_menu()) claim_input({InputType::Keyboard, key.keysym.scancode});
     if (window_action) ui_link().toggle_window_mode();
     if (is_binding_capture_active()) {
         if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
@@ -75,6 +78,7 @@ void handle_key_down(const SDL_Event& event) {
 }
 
 void handle_mouse_button_down(const SDL_Event& event) {
+    if (press_goes_to_a_menu()) claim_input({InputType::Mouse, event.button.button});
     if (!is_binding_capture_active()) {
         forward_event_to_ui(event);
         return;
@@ -106,6 +110,7 @@ void handle_axis_motion(const SDL_Event& event) {
 
 void handle_button_down(const SDL_Event& event) {
     const SDL_ControllerButtonEvent& press = event.cbutton;
+    if (press_goes_to_a_menu()) claim_input({InputType::ControllerDigital, press.button}, press.which);
     if (!is_binding_capture_active() || !binding_capture_accepts_controller(press.which)) {
         forward_event_to_ui(event);
         return;
@@ -157,7 +162,11 @@ bool route_event(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN: handle_key_down(event); break;
     case SDL_KEYUP:
-        release_key(event.key.keysym.scancode);
+        release_input({InputType::Keyboard, event.key.keysym.scancode});
+        forward_event_to_ui(event);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        release_input({InputType::Mouse, event.button.button});
         forward_event_to_ui(event);
         break;
     case SDL_MOUSEMOTION:
@@ -169,7 +178,10 @@ bool route_event(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN: handle_mouse_button_down(event); break;
     case SDL_CONTROLLERAXISMOTION: handle_axis_motion(event); break;
     case SDL_CONTROLLERBUTTONDOWN: handle_button_down(event); break;
-    case SDL_CONTROLLERBUTTONUP: ui_link().queue_event(event); break;
+    case SDL_CONTROLLERBUTTONUP:
+        release_input({InputType::ControllerDigital, event.cbutton.button}, event.cbutton.which);
+        ui_link().queue_event(event);
+        break;
     case SDL_DROPBEGIN: pump.dropped_files.clear(); break;
     case SDL_DROPFILE: handle_drop_file(event.drop); break;
     case SDL_DROPCOMPLETE: ui_link().drop_files(pump.dropped_files); break;

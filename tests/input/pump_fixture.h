@@ -56,11 +56,11 @@ inline void push_window_close() {
     push(event);
 }
 
-inline void push_mouse_button(uint8_t button) {
+inline void push_mouse_button(uint8_t button, bool pressed = true) {
     SDL_Event event{};
-    event.button.type = SDL_MOUSEBUTTONDOWN;
+    event.button.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.button = button;
-    event.button.state = SDL_PRESSED;
+    event.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
     push(event);
 }
 
