@@ -69,8 +69,7 @@ RECOMP_FUNC void camera_rail_update(uint8_t* rdram, recomp_context* ctx) {
     if (!rail_usable(rdram, c)) return;
     const Vec3 start = vec(rdram, c, cam::rail_start), u = vec(rdram, c, cam::rail_direction);
     const Vec3 look = vec(rdram, c, cam::lookat);
-    const float dx = look.x - start.x, dy = look.y - start.y, dz = look.z - start.z;
-    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float d = fast_vec3_length_of(rdram, ctx, {look.x - start.x, look.y - start.y, look.z - start.z});
     const SideOffset& s = side_offsets[get(rdram, c, cam::rail_side)];
     const float g = get(rdram, c, cam::rail_side_distance);
     const Vec3 target{start.x + u.x * d + g * (u.x * s.a + u.z * s.b), start.y + u.y * d + get(rdram, c, cam::rail_height),

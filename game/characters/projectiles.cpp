@@ -118,7 +118,7 @@ void track_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Eve
         }
         Vec3 at = motion::position(rdram, c);
         Vec3 step{goal.x - at.x, goal.y - at.y, goal.z - at.z};
-        const float d = vec3_length_of(rdram, ctx, step);
+        const float d = fast_vec3_length_of(rdram, ctx, step);
         if (d > 1.0f) {
             const float scale = std::min(d, largest) / d;
             step = {step.x * scale, step.y * scale, step.z * scale};
@@ -208,7 +208,7 @@ void shot_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Even
     if (p == 0) return;  // a shot without its ray record cannot resolve
     const Vec3 start = read_vec3(rdram, c + cr::prev_pos), at = motion::position(rdram, c);
     const Vec3 v{at.x - start.x, at.y - start.y, at.z - start.z};
-    const float length = vec3_length_of(rdram, ctx, v);
+    const float length = fast_vec3_length_of(rdram, ctx, v);
     const float inv = length == 0.0f ? read_f32(rdram, zero_length_inverse) : 1.0f / length;
     const vaddr ray = p + ps::aim_ray;
     fn::ray_cast_world_chars(rdram, ctx, ptr(c), start.x, start.y, start.z, v.x * inv, v.y * inv, v.z * inv, into(ray),

@@ -59,8 +59,9 @@ Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 Vec3 scaled(Vec3 a, Vec3 k) { return {a.x * k.x, a.y * k.y, a.z * k.z}; }
 float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 unit(Vec3 a) {
-    const float l = std::sqrt(dot(a, a));
+// a over its length from fast_vec3_length; a zero vector stays zero.
+Vec3 unit(uint8_t* rdram, recomp_context* ctx, Vec3 a) {
+    const float l = fast_vec3_length_of(rdram, ctx, a);
     return l != 0.0f ? a * (1.0f / l) : a;
 }
 
@@ -313,7 +314,7 @@ RECOMP_FUNC void char_chain_update(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 pi = point(rdram, s, i);
         const Vec3 base = pi + scaled(o[i], k);
         const Vec3 prev = i == 0 ? anchor : point(rdram, s, i - 1);
-        const Vec3 n = unit(base - prev);
+        const Vec3 n = unit(rdram, ctx, base - prev);
         const float length = read_f32(rdram, lengths + 4 * i);
         const Vec3 q = pi + scaled(n * length, k);
         Vec3 next = point(rdram, s, i + 1);
@@ -321,14 +322,14 @@ RECOMP_FUNC void char_chain_update(uint8_t* rdram, recomp_context* ctx) {
             const float fx = reset ? 1.0f : read_f32(rdram, follow_xz + 4 * i), fy = reset ? 1.0f : read_f32(rdram, follow_y + 4 * i);
             next = {next.x + (q.x - next.x) * fx, next.y + (q.y - next.y) * fy, next.z + (q.z - next.z) * fx};
         }
-        Vec3 m = unit(next - pi);
+        Vec3 m = unit(rdram, ctx, next - pi);
         const float bend = std::fabs(std::acos(std::clamp(dot(n, m), -1.0f, 1.0f)) * read_f32(rdram, bend_factor));
         const float limit = read_f32(rdram, bend_limits + 4 * i);
         if (!moving_still && bend > limit) {
             const float f = reset ? 1.0f : 1.0f - limit / bend;
             next = next + (q - next) * f;
         }
-        m = unit(next - pi);
+        m = unit(rdram, ctx, next - pi);
         set_point(rdram, s, i + 1, pi + scaled(m * length, k));
     }
     fn::char_chain_joints_build(rdram, ctx, slot, mode, blend, into(s));

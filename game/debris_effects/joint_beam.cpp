@@ -1,4 +1,4 @@
-#include <cmath>
+
 
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -33,7 +33,6 @@ constexpr float half_width_unit = 35.0f, swell_from = 20.0f, full_swell_from = 7
 Vec3 add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 scale(const Vec3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float length(const Vec3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
 void vertex(uint8_t* rdram, vaddr at, const Vec3& p, int16_t s, float t) {
     write_u16(rdram, at, static_cast<uint16_t>(trunc_w_s(p.x)));
@@ -111,7 +110,7 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 m = add(b, scale(d, 0.5f));
     const Vec3 v = sub(m, eye);
     const Vec3 cross{d.y * v.z - d.z * v.y, d.z * v.x - d.x * v.z, d.x * v.y - d.y * v.x};
-    const float cross_length = length(cross);
+    const float cross_length = vec3_length_of(rdram, ctx, cross);
     // A sight line along the beam gives no side: the band closes to a line.
     const Vec3 h = cross_length == 0.0f
                        ? Vec3{}

@@ -1,13 +1,13 @@
 // The after-image type handlers: pose capture into the two-parity history,
 // the spacing pass that pulls a character's stored poses together, the
 // buffer release and the ghost draws.
-#include <cmath>
 
 #include "game/chardraw/draw_pass.h"
 #include "game/emitters/afterimages.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
 #include "game/characters/character_services.h"
@@ -125,12 +125,8 @@ RECOMP_FUNC void afterimage_spacing_clamp(uint8_t* rdram, recomp_context* ctx) {
                 ref = slot(rdram, r, h, static_cast<uint32_t>(s) + 1, j);
             }
             const vaddr pose = slot(rdram, r, h, static_cast<uint32_t>(s), j);
-            float d2 = 0.0f;
-            for (uint32_t e = 12; e < 15; e++) {
-                const float dd = fixed_element(rdram, pose, e) - fixed_element(rdram, ref, e);
-                d2 += dd * dd;
-            }
-            const float d = std::sqrt(d2);
+            auto apart = [&](uint32_t e) { return fixed_element(rdram, pose, e) - fixed_element(rdram, ref, e); };
+            const float d = fast_vec3_length_of(rdram, ctx, {apart(12), apart(13), apart(14)});
             if (!(d > m)) continue;
             const float k = m / d;
             for (uint32_t q = 0; q < j; q++) {

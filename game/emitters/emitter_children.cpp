@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/behaviours/common/random.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/emitters/attached_emitter.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
@@ -106,11 +107,11 @@ void put(uint8_t* rdram, vaddr vertex, const V3& p) {
     write_u16(rdram, vertex + 4, static_cast<uint16_t>(trunc_w_s(p.z)));
 }
 
-V3 streak_offset(const V3& d, const V3& e, float w) {
+V3 streak_offset(uint8_t* rdram, recomp_context* ctx, const V3& d, const V3& e, float w) {
     const V3 n{d.y * e.z - e.y * d.z, d.z * e.x - e.z * d.x, d.x * e.y - e.x * d.y};
     const float n2 = n.x * n.x + n.y * n.y + n.z * n.z;
     if (n2 == 0.0f) return {0, 0, 0};
-    const float k = w / std::sqrt(n2);
+    const float k = w / vec3_length_of(rdram, ctx, {n.x, n.y, n.z});
     return {n.x * k, n.y * k, n.z * k};
 }
 
@@ -251,8 +252,8 @@ RECOMP_FUNC void emitter_child_quad_streak(uint8_t* rdram, recomp_context* ctx) 
     const V3 eye = v3(rdram, read_u32(rdram, camera_records) + view * camera_record_size + camera_eye);
     const V3 a{p.x + (q.x - p.x) * h, p.y + (q.y - p.y) * h, p.z + (q.z - p.z) * h};
     const V3 d{a.x - p.x, a.y - p.y, a.z - p.z};
-    const V3 o = streak_offset(d, {p.x - eye.x, p.y - eye.y, p.z - eye.z}, w);
-    const V3 o2 = streak_offset({-d.x, -d.y, -d.z}, {a.x - eye.x, a.y - eye.y, a.z - eye.z}, w);
+    const V3 o = streak_offset(rdram, ctx, d, {p.x - eye.x, p.y - eye.y, p.z - eye.z}, w);
+    const V3 o2 = streak_offset(rdram, ctx, {-d.x, -d.y, -d.z}, {a.x - eye.x, a.y - eye.y, a.z - eye.z}, w);
     const V3 corners[4] = {{p.x + o.x, p.y + o.y, p.z + o.z}, {p.x - o.x, p.y - o.y, p.z - o.z},
                            {a.x + o2.x, a.y + o2.y, a.z + o2.z}, {a.x - o2.x, a.y - o2.y, a.z - o2.z}};
     for (uint32_t i = 0; i < 4; i++) {

@@ -110,7 +110,7 @@ float light_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t s
         q = plus(q, times(minus(light, q), read_f32(rdram, sd::light_smoothing)));
     if (!finite(q) || !finite(p)) return refuse(rdram);
     Vec3 d = minus(q, p);
-    float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    float distance = fast_vec3_length_of(rdram, ctx, d);
     if (distance < sh::min_light_distance) {
         // A light on the caster itself has no direction: it stands above.
         d = distance > 0.0f ? times(d, sh::min_light_distance / distance) : Vec3{0.0f, sh::min_light_distance, 0.0f};

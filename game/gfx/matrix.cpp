@@ -199,6 +199,12 @@ RECOMP_FUNC void fast_vec3_length(uint8_t* rdram, recomp_context* ctx) {
     ctx->f0.fl = std::sqrt((x * x + y * y) + z * z);
 }
 
+float fast_vec3_length_of(uint8_t* rdram, recomp_context* ctx, const Vec3& v) {
+    StackFrame frame(ctx, 16);
+    write_vec3(rdram, frame.at(0), v);
+    return fn::fast_vec3_length(rdram, ctx, ptr(frame.at(0)));
+}
+
 RECOMP_FUNC void mtx_to_fixed_many(uint8_t* rdram, recomp_context* ctx) {
     vaddr at = U32(ctx->r4);
     // A count of 0 converts nothing (the console loop would run on through

@@ -11,6 +11,7 @@
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/frame_lists.h"
 #include "game/kit.h"
 #include "game/gfx/asset_loader.h"
@@ -30,6 +31,7 @@ constexpr uint32_t batch_vertices = 16;
 struct FormatTables {
     vaddr load_add, load_shift, palette_offset, palette_last, draw_tile;
 };
+constexpr uint32_t format_table_bytes = 4;
 
 // The pending vertices and tile textures shared by the face calls of one
 // sky drawing.
@@ -176,8 +178,17 @@ void draw_face(uint8_t* rdram, recomp_context* ctx, Writer& dl, SkyBatch& s, con
     }
 }
 
-FormatTables game_format_tables() {
-    return {fmt_load_add, fmt_load_shift, fmt_palette_offset, fmt_palette_last, fmt_draw_tile};
+// The five tile-format tables (two entries each, one word apart in game
+// data) copied onto the drawing's frame from `at`: the face calls are handed
+// the copies, so none of them can change the game's own.
+FormatTables local_format_tables(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, uint32_t at) {
+    const vaddr game_tables[5] = {fmt_load_add, fmt_load_shift, fmt_palette_offset, fmt_palette_last, fmt_draw_tile};
+    vaddr copies[5];
+    for (uint32_t t = 0; t < 5; ++t) {
+        copies[t] = frame.at(at + format_table_bytes * t);
+        fn::bcopy(rdram, ctx, ptr(game_tables[t]), into(copies[t]), format_table_bytes);
+    }
+    return {copies[0], copies[1], copies[2], copies[3], copies[4]};
 }
 
 // The vertices a view's buffer of one parity holds: the distance between
@@ -285,10 +296,11 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = read_u32(rdram, viewports) + v * viewport_record::size;
     const vaddr header = read_u32(rdram, level_info_header);
     const int32_t room = read_s32(rdram, current_room);
-    StackFrame frame(ctx, 0x88);
+    StackFrame frame(ctx, 0x88 + 5 * format_table_bytes);
     const vaddr rotation = frame.at(0x18);
 
     Writer dl{rdram, U32(ctx->r4)};
+    const FormatTables tables = local_format_tables(rdram, ctx, frame, 0x88);
     dl.put(0xD7000002, 0xFFFFFFFF);
     dl.at = U32(fn::gfx_set_scissor(rdram, ctx, into(dl.at), v, 0u, 0u, 0u, 0u));
     dl.at = U32(fn::gfx_set_framebuffer(rdram, ctx, into(dl.at)));
@@ -353,7 +365,6 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, start, 0);
     write_u32(rdram, last_format, U32(-1));
     for (uint32_t t = 0; t < 8; ++t) write_u32(rdram, entries + 4 * t, 0);
-    const FormatTables tables = game_format_tables();
     const uint32_t first_face = room == 25 ? 4 : 0, end_face = room == 12 ? 6 : 5;
     const vaddr variant_ids = read_u32(rdram, sky_variant_tiles + 4 * read_u8(rdram, header + header_variant));
     for (uint32_t f = first_face; f < end_face; ++f) {

@@ -55,14 +55,24 @@ void colour(uint8_t* rdram, const Loop& l, float w, bool flat) {
     }
 }
 
-void normal(uint8_t* rdram, const Loop& l, uint32_t a, bool flat) {
+// The normal routine takes each of its six values a vertex from
+// wave_lookup, in the registers that entry keeps: the angle in t4, the table
+// in s6 (t9 and s7 hold 256 and 128 throughout the loop), the value back in
+// f8. The other routines look the table up in place.
+float lookup(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
+    ctx->r12 = reg_of(a);
+    fn::wave_lookup(rdram, ctx);
+    return ctx->f8.fl;
+}
+
+void normal(uint8_t* rdram, recomp_context* ctx, const Loop& l, uint32_t a, bool flat) {
     int32_t n[3] = {0, 127, 0};
     if (!flat) {
-        const int32_t q = nearest(64.0f * wave(rdram, l.table, a - 64));
-        const float ny = 127.0f * wave(rdram, l.table, static_cast<uint32_t>(q));
-        const float h = 127.0f * wave(rdram, l.table, static_cast<uint32_t>(q - 64));
+        const int32_t q = nearest(64.0f * lookup(rdram, ctx, a - 64));
+        const float ny = 127.0f * lookup(rdram, ctx, static_cast<uint32_t>(q));
+        const float h = 127.0f * lookup(rdram, ctx, static_cast<uint32_t>(q - 64));
         const uint32_t b = read_u8(rdram, l.params);
-        const float cb = wave(rdram, l.table, b), sb = wave(rdram, l.table, b - 64);
+        const float cb = lookup(rdram, ctx, b), sb = lookup(rdram, ctx, b - 64);
         n[0] = nearest(h * sb);
         n[1] = nearest(ny);
         n[2] = nearest(h * cb);
@@ -71,15 +81,15 @@ void normal(uint8_t* rdram, const Loop& l, uint32_t a, bool flat) {
 }
 
 // One vertex, then every pointer steps to the next.
-void vertex(uint8_t* rdram, Kind kind, Loop& l) {
+void vertex(uint8_t* rdram, recomp_context* ctx, Kind kind, Loop& l) {
     const uint32_t a = (read_u8(rdram, l.offsets) - l.p) & 0xFF;
     const float amplitude = per_vertex_amplitude(kind) ? read_f32(rdram, l.amplitudes) : read_f32(rdram, l.state + wave_state::amplitude);
     const bool flat = per_vertex_amplitude(kind) && !(amplitude > 0.0f);
-    const float w = flat ? 0.0f : wave(rdram, l.table, a);
+    const float w = flat ? 0.0f : kind == Kind::normals ? lookup(rdram, ctx, a) : wave(rdram, l.table, a);
     const int32_t d = flat ? 0 : nearest(w * amplitude);
     const int16_t y = read_s16(rdram, l.src + 2);
     if (kind == Kind::colour_uniform || kind == Kind::colour_per_vertex) colour(rdram, l, w, flat);
-    if (kind == Kind::normals) normal(rdram, l, a, flat);
+    if (kind == Kind::normals) normal(rdram, ctx, l, a, flat);
     write_u16(rdram, l.dst + 2, static_cast<uint16_t>(y + d));
     l.dst += vertex_bytes;
     l.src += vertex_bytes;
@@ -93,7 +103,7 @@ void vertex(uint8_t* rdram, Kind kind, Loop& l) {
 void run_loop(uint8_t* rdram, recomp_context* ctx, Kind kind) {
     Loop l = Loop::load(ctx);
     do {
-        vertex(rdram, kind, l);
+        vertex(rdram, ctx, kind, l);
     } while ((l.left & 0xFFFF) != 0);
     const uint16_t phase = read_u16(rdram, l.state + wave_state::phase);
     const int8_t speed = read_s8(rdram, l.state + wave_state::speed);

@@ -42,12 +42,12 @@ void project(uint8_t* rdram, recomp_context* ctx, vaddr m, Spline& spline, float
             spline.build(m);
             const float lx = read_f32(rdram, spline.axis(0) + 8) - read_f32(rdram, spline.axis(0) + 4);
             const float lz = read_f32(rdram, spline.axis(2) + 8) - read_f32(rdram, spline.axis(2) + 4);
-            length = std::sqrt(lx * lx + lz * lz);
+            length = fn::sqrtf(rdram, ctx, lx * lx + lz * lz);
         }
         const float t = load(rdram, m, pm::t);
         float dx = 0.0f, dz = 0.0f;
         const float px = spline.value(0, t, dx), pz = spline.value(2, t, dz);
-        const float len = std::sqrt(dx * dx + dz * dz);
+        const float len = fn::sqrtf(rdram, ctx, dx * dx + dz * dz);
         // A spline without a direction here keeps the mover's last one.
         if (len > 0.0f) {
             store(rdram, m, pm::back_x, -dx / len);
@@ -169,8 +169,8 @@ RECOMP_FUNC void racer_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, m, pm::lateral, 1.0f);
             spline.build(m);
             const float wx = spline.value(0, t) - lx, wz = spline.value(2, t) - lz;
-            const float w2 = wx * wx + wz * wz;
-            store(rdram, m, pm::lateral, std::sqrt(w2) > 1.0f ? ((cx - lx) * wx + (cz - lz) * wz) / w2 : 0.0f);
+            const float w = fn::sqrtf(rdram, ctx, wx * wx + wz * wz);
+            store(rdram, m, pm::lateral, w > 1.0f ? ((cx - lx) * wx + (cz - lz) * wz) / (w * w) : 0.0f);
         }
     }
     if (state != pm::human) computer_goal(rdram, ctx, index, started, look_ahead, m, c);

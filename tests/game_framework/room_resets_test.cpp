@@ -145,10 +145,10 @@ TEST_F(RoomResets, HudStateResetsAfterTheCashCounterAndBuildsItsProjection) {
 }
 
 TEST_F(RoomResets, VoiceStreamTakesItsBuffersAndCentredGains) {
-    std::vector<uint32_t> sizes;
+    std::vector<std::vector<uint32_t>> asked;  // heap, count, size
     vaddr next = 0x80620000;
     neighbours.fake(game::fn::audio_heap_alloc, [&](uint8_t*, recomp_context* c) {
-        sizes.push_back(neighbours.last(game::fn::audio_heap_alloc).u32("size"));
+        asked.push_back(neighbours.last(game::fn::audio_heap_alloc).words({"heap", "count", "size"}));
         c->r2 = game::reg_of(next);
         next += 0x1000;
     });
@@ -156,7 +156,8 @@ TEST_F(RoomResets, VoiceStreamTakesItsBuffersAndCentredGains) {
     for (uint32_t i = 0; i < 128; i++) write_u16(pan_gains + 2 * i, static_cast<uint16_t>(100 * i));
     for (uint32_t i = 0; i < voice_stream_size; i++) write_u8(voice_stream + i, 0xAA);
     call(game::voice_stream_setup, 0x8003E370u);
-    EXPECT_EQ(sizes, (std::vector<uint32_t>{80, 1088, 8}));
+    EXPECT_EQ(asked, (std::vector<std::vector<uint32_t>>{{0x8003E370u, 1, 80}, {0x8003E370u, 1, 1088}, {0x8003E370u, 1, 8}}))
+        << "one buffer of each size from the heap handed";
     EXPECT_EQ(read_u32(voice_stream + 0x08), 0x80620000u);
     EXPECT_EQ(read_u32(voice_stream + 0x74), 0x80621000u);
     EXPECT_EQ(read_u32(voice_stream + 0x5C), 0x80622000u);

@@ -1345,7 +1345,8 @@ TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWind
         "[mods] Opening mod broken\n",
         "[ERROR] Error opening mod " + (mods / "broken").string() +
             ": mod.json is not valid JSON at line 1, column 17: the file ends before what it opened is closed.\n",
-        "[mods] Opening mod Texturen f\xfcr Fennik\n",
+        // The pack's Latin-1 name as a player reads it, never its raw byte.
+        "[mods] Opening mod Texturen f\u00fcr Fennik\n",
         "[mods] Opening mod pack\n",
         "[ERROR] Error opening mod " + (mods / "pack").string() +
             ": prism.json is not valid JSON at line 1, column 15: '}' stands where a value belongs.\n",

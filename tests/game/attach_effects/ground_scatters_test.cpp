@@ -183,6 +183,8 @@ TEST_F(GroundScatter, TheGroundImpactRunsItsFourPartsInOrderOverAFloor) {
     EXPECT_EQ(flash.address("packed"), contact + 4) << "the floor's cached triangle";
     const vaddr source = flash.address("source");
     EXPECT_EQ(read_u8(source + 0x00), 56);
+    EXPECT_EQ((std::vector<uint32_t>{read_u16(source + 0x02), read_u16(source + 0x04), read_u32(source + 0x0C)}),
+              (std::vector<uint32_t>{1, 50, 0x6666}));
     EXPECT_EQ(read_u32(source + 0x40), 0x400C0001u);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(source + 0x44), read_u8(source + 0x10), read_u8(source + 0x11)}),
               (std::vector<uint32_t>{43 + 100, 43 + 180, 43})) << "alpha, red and green drawn";

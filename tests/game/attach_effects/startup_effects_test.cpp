@@ -2242,17 +2242,37 @@ TEST_F(WaterEffects, ABubbleAtAPointStartsStillWithItsFixedFields) {
     ctx.f12.fl = 1.5f;
     ctx.f14.fl = -2.0f;
     write_u32(object + 0x0C, 0);
+    // The game-data shares of the wobble amplitudes, the drifts and the spin.
+    const std::pair<vaddr, float> shares[] = {{0x800A63A8, 0.125f}, {0x800A63AC, 0.375f}, {0x800A63B0, 2.0f},
+                                              {0x800A63B4, 1.0f},   {0x800A63B8, 4.0f},   {0x800A63BC, 3.0f},
+                                              {0x800A63C0, 0.5f}};
+    for (const auto& [at, value] : shares) write_f32(at, value);
+    test::RandomDraws draws(neighbours);
+    // Two flag bits, the life, the alpha, the wobble and drift speeds; the
+    // size, the two amplitudes, the two drifts and the spin.
+    draws.script_u32({1, 0, 7, 50, 2, 3, 1, 4});
+    draws.script_unit({0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.5f});
     call(game::bubble_spawn_at, 0u, 0u, game::float_bits(7.0f), 0u, object);
+    EXPECT_EQ(draws.unused(), 0u);
+    const vaddr tail = made + bt::at;
+    const float size = 0.5f * 20.0f + 49.0f;
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(tail + bt::speed_x), read_u8(tail + bt::speed_y), read_u8(tail + bt::drift_speed_x),
+                                     read_u8(tail + bt::drift_speed_z)}),
+              (std::vector<uint32_t>{4 + 2, 4 + 3, 4 + 1, 4 + 4}));
+    EXPECT_EQ((std::vector<float>{read_f32(tail + bt::amp_x), read_f32(tail + bt::amp_y), read_f32(tail + bt::drift_x),
+                                  read_f32(tail + bt::drift_z)}),
+              (std::vector<float>{(0.25f * 0.25f + 0.125f) * size, (0.75f * 0.25f + 0.375f) * size, (0.5f * 2 + 1) * size,
+                                  (0.25f * 4 + 3) * size}));
+    EXPECT_EQ(game::bits_float(seen[0x54 / 4]), (0.5f * 254.0f + 108.0f) * 0.5f);
+    EXPECT_EQ(seen[0x18 / 4] & 0xFF, 150u) << "the alpha, 100 + 50 % 101";
     EXPECT_EQ(game::bits_float(seen[0x30 / 4]), 1.5f);
     EXPECT_EQ(game::bits_float(seen[0x34 / 4]), -2.0f);
     EXPECT_EQ(game::bits_float(seen[0x38 / 4]), 7.0f);
     EXPECT_EQ(seen[0x48 / 4] | seen[0x4C / 4] | seen[0x50 / 4], 0u) << "no velocity";
     EXPECT_EQ(seen[0], 0x200005u);
-    EXPECT_EQ(seen[0x58 / 4] & ~0xC0u, 0x3207u);
+    EXPECT_EQ(seen[0x58 / 4], 0x3207u | 0x40u) << "the first flag bit drawn";
     EXPECT_EQ(seen[0x60 / 4], 0x050504FFu) << "callback 4, no end callback";
-    const int16_t life = static_cast<int16_t>(seen[0x08 / 4] & 0xFFFF);
-    EXPECT_GE(life, 30);
-    EXPECT_LE(life, 54);
+    EXPECT_EQ(seen[0x08 / 4] & 0xFFFF, 30u + 7u) << "the life, 30 + 7 % 25";
     EXPECT_EQ(read_f32(made + bt::at + bt::max_rise), 4.0f);
     EXPECT_EQ(read_f32(made + bt::at + bt::top), 1000.0f);
     EXPECT_EQ(read_f32(made + bt::at + bt::base), game::bits_float(seen[0x28 / 4]));

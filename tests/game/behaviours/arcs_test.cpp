@@ -37,6 +37,8 @@
 #include "game/hud/sprites.h"
 #include "game/lights/light_controllers.h"
 #include "support/library_copies.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace arcs_test {
 
@@ -455,6 +457,24 @@ TEST_F(Arcs, AnEyeOnTheLinePinchesTheBandWithoutDividing) {
     for (vaddr a = dl_buffer; a < end; a += 8) loads += read_u32(a) == 0x0100600C;
     EXPECT_EQ(loads, 3u) << "three segments for four points";
     EXPECT_TRUE(scratch.intact());
+}
+
+// A slanted arc seen from off every axis: each point's offset is scaled by
+// its side's length from the length routine.
+TEST_F(Arcs, TheSidesOfASlantedArcAreMeasuredByTheLengthRoutine) {
+    fill(2, 100.0f);
+    write_f32(params + ap::jitter, 0.0f);
+    put(params + ap::p1, {30, 20, -10});
+    put(params + ap::p2, {70, 40, -20});
+    put(params + ap::p3, {100, 60, -30});
+    const vaddr arc = create();
+    set_eye(1, {40.0f, 300.0f, 500.0f});
+    test::GuardedScratch scratch(rdram, arc + ae::scratch, 1, 0x806B0000, 4 * 48, 0);
+    write_u8(0x800BE9C0, 0);
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    call(game::arc_draw, dl_buffer, arc, 1u);
+    ASSERT_FALSE(lengths.seen().empty());
+    for (const game::Vec3& c : lengths.seen()) EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
 }
 
 TEST_F(Arcs, NoScratchDrawsNothing) {

@@ -208,12 +208,12 @@ TEST_F(LevelEntitySetup, QuadAnglesZeroGiveTheCornersAndClosingEdges) {
     EXPECT_NEAR(read_f32(turned + 0x28 + 0x14), -3.0f, 1e-4f);
 }
 
-TEST_F(LevelEntitySetup, RectCornersAtThetaZero) {
+TEST_F(LevelEntitySetup, RectCornersTurnWithTheYaw) {
     const vaddr e = entity(0, {100, 10, 200}, {3, 7, 5});
     write_u32(e + 0x18, 0x11223344);
     write_u32(e + 0x1C, 0x80402010);
     call(game::entity_rect_object_44, e);
-    const vaddr o = only_object(0);
+    vaddr o = only_object(0);
     EXPECT_EQ((std::array<float, 8>{payload_f32(o, 0), payload_f32(o, 4), payload_f32(o, 8), payload_f32(o, 12),
                                     payload_f32(o, 16), payload_f32(o, 20), payload_f32(o, 24), payload_f32(o, 28)}),
               (std::array<float, 8>{103, 195, 97, 195, 0, 10, 0, 10}));
@@ -222,6 +222,21 @@ TEST_F(LevelEntitySetup, RectCornersAtThetaZero) {
               (std::array<float, 7>{17, 10, 0x10 / 256.0f * 0.5f, 0x20 / 256.0f * 0.5f, 0, 0x40 / 256.0f * 250.0f,
                                     0x80 / 256.0f * 250.0f}));
     EXPECT_EQ(payload_u32(o, 0x3C), 0x44332211u);
+
+    // Turned by 30 degrees (sin 1/2, cos sqrt(3)/2): corner C1 is the
+    // centre plus (a cos - b sin, -(b cos + a sin)), C2 plus
+    // (-(a cos + b sin), a sin - b cos), and the edges to C0 and C3 are
+    // 2b (sin, cos) from each.
+    destroy(o);
+    const float deg = 3.14159265f / 180.0f, sn = 0.5f, cs = std::sqrt(3.0f) / 2.0f;
+    write_f32(od::rect_sin_factor, deg);
+    write_f32(od::rect_cos_factor, deg);
+    write_f32(e + ent::yaw, 30.0f);
+    call(game::entity_rect_object_44, e);
+    o = only_object(0);
+    const float expected[8] = {100 + 3 * cs - 5 * sn, 200 - 5 * cs - 3 * sn, 100 - 3 * cs - 5 * sn, 200 + 3 * sn - 5 * cs,
+                               10 * sn, 10 * cs, 10 * sn, 10 * cs};
+    for (uint32_t i = 0; i < 8; i++) EXPECT_NEAR(payload_f32(o, 4 * i), expected[i], 1e-3f) << "word " << i;
 }
 
 TEST_F(LevelEntitySetup, DirectionObjectKeepsTheConsolesInfiniteReciprocal) {

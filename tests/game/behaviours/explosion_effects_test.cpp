@@ -238,7 +238,7 @@ TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
     });
     vec(point, 1.0f, 2.0f, 3.0f);
     draws->script_unit({0.0f, 1.0f / 2, 0.0f, 0.0f, 0.0f, 0.0f});
-    draws->script_u32({10, 20, 1, 64, 0, 0, 128, 0, 0});
+    draws->script_u32({10, 20, 1, 64, 30, 40, 128, 5, 6});
     call(game::scorch_marks_at, point, 0u, 0u, 9u, 1u);
     const auto& marks = captured(game::fn::ground_sprite_effect);
     ASSERT_EQ(marks.size(), 3u);
@@ -254,10 +254,13 @@ TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
     EXPECT_EQ(main.byte(0x34), 15u);
     EXPECT_EQ(main.real(0x44), 10.0f + 7);
     EXPECT_EQ(std::vector<uint32_t>(main.args.begin() + 1, main.args.begin() + 6), (std::vector<uint32_t>{10, 0, 0, 9, 1}));
+    const uint32_t small_lives[] = {30 + 150, 5 + 150}, small_bytes[] = {40 + 100, 6 + 100};
     for (size_t i = 1; i < 3; i++) {
         test::expect_vec_near(floats3(marks[i], 0), {4.0f, 2.0f, 7.0f}, 0.0f, "offset from the point");
         EXPECT_EQ(marks[i].real(0x0C), 10.0f * 0.75f);
         EXPECT_EQ(marks[i].real(0x10), (10.0f + 8) * 0.75f);
+        EXPECT_EQ(marks[i].half(0x24), small_lives[i - 1]) << "U % 151 + 150";
+        EXPECT_EQ(marks[i].byte(0x2C), small_bytes[i - 1]) << "U % 156 + 100";
         EXPECT_EQ(marks[i].byte(0x2F), 0u);
         EXPECT_EQ(std::vector<uint32_t>(marks[i].args.begin() + 1, marks[i].args.begin() + 6), (std::vector<uint32_t>{10, 0, 0, 9, 1}));
     }

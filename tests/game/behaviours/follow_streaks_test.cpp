@@ -298,6 +298,11 @@ TEST_F(FollowStreaks, JointSprayStreakAndSpray) {
     EXPECT_EQ(read_u32(sprite + fs::block + fs::joint), 14u);
     EXPECT_FLOAT_EQ(read_f32(seen_companion + 0x28), 300.0f);
     EXPECT_FLOAT_EQ(read_f32(seen_companion + 0x30), 1001.0f);  // at W1
+    EXPECT_EQ(read_u8(seen_companion + 0x1B), 255u) << "the companion opaque";
+    const auto streak = neighbours.calls_to(fn::sprite_effect_create).at(0);
+    const auto companion = neighbours.calls_to(fn::effect_from_template_std).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{streak.u32("tag"), streak.u32("group"), companion.u32("tag"), companion.u32("group")}),
+              (std::vector<uint32_t>{9, 4, 9, 4}));
     const auto s = neighbours.calls_to(fn::char_spray_effect).at(0);
     EXPECT_FLOAT_EQ(read_f32(s.address("start")), 1002.0f);           // from W2
     EXPECT_FLOAT_EQ(read_f32(s.address("direction") + 8), 5.0f);  // along W3 - W2

@@ -54,6 +54,7 @@
 #include "game/lights/view_shake.h"
 #include "game/modes/object_lists.h"
 #include "gunfire_fixture.h"
+#include "support/length_spy.h"
 
 namespace gunfire_test {
 
@@ -176,8 +177,10 @@ TEST_F(StreakBolts, BoltsMoveHalfAStepUndrawnAndArriveExactlyOnTheTarget) {
     const vaddr aslant = spawn({0, f(0.0f), f(0.0f), f(0.0f), f(12.0f), f(-9.0f), f(-20.0f), f(30.0f), f(1.0f), f(4.0f),
                                 f(100.0f), 600, 7, 0, 0, 0, 0, 0, 0, 0, 5, 0});
     write_u8(aslant + sk::drawn, 1);
+    test::LengthSpy lengths(neighbours, fn::vec3_length, game::vec3_length);
     update(aslant);
     EXPECT_FALSE(alive(aslant)) << "25 units off at 30 a step";
+    EXPECT_TRUE(lengths.saw({12.0f, -9.0f, -20.0f})) << "the distance to the target, through the length routine";
     ASSERT_EQ(made(fn::surface_impact_effect).size(), 2u);
     EXPECT_EQ(made(fn::surface_impact_effect)[1].words({"x", "y", "z", "mode", "kind", "triangle", "player"}),
               (std::vector<uint32_t>{f(12.0f), f(-9.0f), f(-20.0f), 1, 5, 0, 255}));
@@ -388,6 +391,20 @@ TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
     EXPECT_EQ(made(fn::sprite_draw)[0].words({"frame", "tmem", "tile", "s_offset", "clamp", "tag"}),
               (std::vector<uint32_t>{0, 0, 0, 0, 2, 3}));
     EXPECT_EQ(read_u8(s + sk::drawn), 1);
+
+    // Slanted and seen from off every axis, the front's side (-50, 50, -20)
+    // x (0, 0.6, 0.8) is measured by the length routine.
+    {
+        test::LengthSpy lengths(neighbours, fn::vec3_length, game::vec3_length);
+        vec(s + sk::direction, 0.0f, 0.6f, 0.8f);
+        vec(cameras + 2464 + 0x2F8, 50, 10, 100);
+        EXPECT_NE(U32(call(game::streak_draw, dl, s, 1u)), dl);
+        ASSERT_EQ(lengths.seen().size(), 2u) << "front and back";
+        EXPECT_NEAR(lengths.seen()[0].x, 52.0f, 1e-4f);
+        EXPECT_NEAR(lengths.seen()[0].y, 40.0f, 1e-4f);
+        EXPECT_NEAR(lengths.seen()[0].z, -30.0f, 1e-4f);
+        vec(s + sk::direction, 1, 0, 0);
+    }
 
     // Seen exactly along the ribbon: nothing, and the drawn flag stays.
     write_u8(s + sk::drawn, 0);
@@ -655,6 +672,16 @@ TEST_F(StrafingFire, HomingRunsThirtyTicksPastItsCharacterThenEnds) {
     write_u32(gone, 0);
     update(in_slot(0));
     EXPECT_TRUE(list(39).empty());
+}
+
+// The way left to the target is measured across all three axes, through the
+// length routine.
+TEST_F(StrafingFire, TheWayToTheTargetIsMeasuredByTheLengthRoutine) {
+    const vaddr target = character(3, 30, 40, -120);
+    ASSERT_EQ(U32(call(game::strafe_start_homing, 0u, 0u, 0u, target, 26u, float_bits(100.0f))), 1u);
+    test::LengthSpy lengths(neighbours, fn::vec3_length, game::vec3_length);
+    update(in_slot(0));
+    EXPECT_TRUE(lengths.saw({30.0f, 40.0f, -120.0f}));
 }
 
 TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
@@ -994,6 +1021,19 @@ TEST_F(Tracers, TheQuadFadesToItsTailAndTheAlphaFollowsTheLife) {
     }
 }
 
+// A slanted tracer seen from off every axis: its side, the streak (24, 0, -32)
+// crossed with the way to the eye, is measured by the length routine.
+TEST_F(Tracers, TheSideOfASlantedQuadIsMeasuredByTheLengthRoutine) {
+    write_u8(0x800BE9C0, 0);  // frame_parity
+    spawn({0, 0, 0}, {0.6f, 0, -0.8f}, 10.0f, 0, -1);
+    vec(cameras + 0x2F8, 100, 50, -20);
+    test::LengthSpy lengths(neighbours, fn::vec3_length, game::vec3_length);
+    ASSERT_NE(U32(call(game::tracer_build_quad, object, 0u)), 0u);
+    ASSERT_EQ(lengths.seen().size(), 1u);
+    const game::Vec3 w = lengths.seen()[0];
+    EXPECT_TRUE(w.x != 0.0f && w.y != 0.0f && w.z != 0.0f) << w.x << " " << w.y << " " << w.z;
+}
+
 class TracerVolleys : public Tracers {
 protected:
     void SetUp() override {
@@ -1176,7 +1216,7 @@ namespace tss = game::tracer_shot;
 
 class TracerShots : public test::GunfireFixture {
 protected:
-    static constexpr vaddr particle = 0x80740000, source = 0x80750000, points = 0x80760000;
+    static constexpr vaddr particle = 0x80740000, source = 0x80750000, points = 0x80760000, pulses = 0x80780000;
     void SetUp() override {
         GunfireFixture::SetUp();
         neighbours.fake_all(fn::particle_ring_spawn, fn::light_flash_random_b, fn::char_take_hit_effects,
@@ -1185,7 +1225,7 @@ protected:
             const vaddr t = neighbours.last(fn::sprite_effect_create).address("source");
             quads.push_back({game::read_f32(r, t + 0x1C), game::read_f32(r, t + 0x20), game::read_f32(r, t + 0x24)});
             quad_alpha.push_back(game::read_u8(r, t + 0x44));
-            c->r2 = 0;
+            c->r2 = pulses + 0x200 * ((quads.size() - 1) % 32);
         });
         neighbours.fake(fn::particle_spawn, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::particle_spawn);
@@ -1252,6 +1292,23 @@ protected:
     }
 };
 
+// The body test's two distances are the lengths from the start to the
+// entry and exit points, through the length routine: a ray from (30, 40, 20)
+// at a body sphere of 20 round (0, 0, -100), 130 away.
+TEST_F(TracerShots, TheBodyTestMeasuresItsDistancesAlongASlantedRay) {
+    const vaddr c = target(3, -100.0f);
+    const vaddr out = points + 0x100;
+    test::LengthSpy lengths(neighbours, fn::vec3_length, game::vec3_length);
+    ASSERT_EQ(game::fn::char_ray_hit_body(rdram, &ctx, 30.0f, 40.0f, 20.0f, -3.0f / 13, -4.0f / 13, -12.0f / 13,
+                                          game::ptr(c), game::into(out), game::into(out + 12), game::into(out + 24),
+                                          game::into(out + 28)),
+              1u);
+    EXPECT_NEAR(read_f32(out + 24), 110.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(out + 28), 150.0f, 1e-3f);
+    ASSERT_EQ(lengths.seen().size(), 2u);
+    for (const game::Vec3& v : lengths.seen()) EXPECT_TRUE(v.x != 0.0f && v.y != 0.0f && v.z != 0.0f);
+}
+
 TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) {
     character(1, 0, 0, 0);
     trace(600.0f, 0.01f, 3.0f);
@@ -1280,6 +1337,12 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
                   (std::vector<uint32_t>{36, 0, 0, 33, 0, 0, 0, 1}));
     }
     for (size_t k = 0; k < quads.size(); k++) EXPECT_FLOAT_EQ(quads[k][2], -70.0f * k) << k;
+    // Each pulse's tail keeps the shot's side and up, the basis of its
+    // direction in the order the basis routine gives them.
+    const vaddr basis = 0x80770000;
+    vec(basis, 0, 0, -1);
+    ASSERT_EQ(call(game::vec3_perpendicular_basis, basis, basis + 12, basis + 24), 1u);
+    for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(read_u32(pulses + 0x110 + 4 * k), read_u32(basis + 12 + 4 * k)) << "word " << k;
 }
 
 TEST_F(TracerShots, AMissFliesItsTimeWithoutTheRingAndACharacterEndsIt) {

@@ -12,6 +12,7 @@
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/characters/character_services.h"
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/debris_effects/preset_bursts.h"
@@ -400,6 +401,29 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
     write_f32(o + 0x84, 0.0f);
     call(game::dbobj_angle_spring_update, o);
     EXPECT_EQ(read_f32(o + 0x00), 34.0f) << "740 units: target 34";
+    // Nearer, the whole distance in three dimensions, through the length
+    // routine: 70 units give a target of -33, the spring's first step a
+    // quarter of that.
+    write_u16(o + 0x10, 10);
+    write_u16(o + 0x12, 20);
+    write_u16(o + 0x14, 30);
+    vec(player + 0x14, 30.0f, 50.0f, 90.0f);
+    write_f32(o + 0x00, 0.0f);
+    std::vector<game::Vec3> measured;
+    neighbours.fake(game::fn::vec3_length, [&](uint8_t* r, recomp_context* c) {
+        measured.push_back(game::read_vec3(r, neighbours.last(game::fn::vec3_length).address("v")));
+        game::vec3_length(r, c);
+    });
+    call(game::dbobj_angle_spring_update, o);
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_EQ(measured[0].x, 20.0f);
+    EXPECT_EQ(measured[0].y, 30.0f);
+    EXPECT_EQ(measured[0].z, 60.0f);
+    EXPECT_FLOAT_EQ(read_f32(o + 0x84), -8.25f);
+    write_u16(o + 0x10, 0);
+    write_u16(o + 0x12, 0);
+    write_u16(o + 0x14, 0);
+    vec(player + 0x14, 5000.0f, 0.0f, 0.0f);
     write_u8(state + 0x57, 1);
     write_u32(o + 0x3C, 0x1234);
     write_f32(o + 0x84, 0.0f);

@@ -383,14 +383,24 @@ TEST_F(PieceShedding, AnOwnerGoneEndsTheObjectWithoutPieces) {
 TEST_F(PieceShedding, WholeUnitsShedPiecesFromTheBounds) {
     write_f32(0x8009FE30, 2.5f);          // rate: one tick reaches 2.5
     write_f32(0x8009FE38, 3.0f);          // spin base
+    write_f32(0x8009FE3C, 4.0f);          // spin range
     write_f32(0x8009FE44, 0.5f);          // velocity factor base
     write_f32(0x8009FE4C, 2.0f);          // size base
     write_f32(0x8009FE58, 9.0f);
     write_u16(character + 0x76, 0x4000);  // facing 64: base yaw 0
     write_f32(character + 0xF0, 1.0f);    // the bounds' height scale
     draws->script_u32({63, 50, 40, 0, 0, 0});
+    // The rate's share, then each piece's three turns, velocity factor, two
+    // spins, size and gravity.
+    draws->script_unit({0.5f});
+    for (int piece = 0; piece < 2; piece++) draws->script_unit({0.1f, 0.2f, 0.3f, 0.5f, 0.25f, 0.75f, 0.5f, 0.5f});
     call(game::owner_piece_shed_update, o);
     ASSERT_EQ(calls(game::fn::lit_tumbler_spawn), 2u);
+    // The last piece's angles and spin, still on the stack where it was handed them.
+    const auto& last = captured(game::fn::lit_tumbler_spawn)[1];
+    const auto vec3 = [&](vaddr at) { return std::vector<float>{read_f32(at), read_f32(at + 4), read_f32(at + 8)}; };
+    EXPECT_EQ(vec3(last.address("angles")), (std::vector<float>{0.1f * 360.0f, 0.2f * 360.0f, 0.3f * 360.0f}));
+    EXPECT_EQ(vec3(last.address("spin")), (std::vector<float>{0.25f * 4.0f + 3.0f, 0.0f, 0.75f * 4.0f + 3.0f}));
     EXPECT_FLOAT_EQ(read_f32(o + 0x30), 0.5f);
     const auto& k = captured(game::fn::lit_tumbler_spawn)[0];
     EXPECT_NEAR(std::hypot(k.real(0x00) - 100.0f, k.real(0x04) - 60.0f, k.real(0x08) + 200.0f), 20.0f, 1e-3f)

@@ -519,6 +519,16 @@ TEST_F(BotTargets, ATeamSpreadsOverTheEnemies) {
         EXPECT_EQ((std::vector<int32_t>{get(bd::target_slot, 0), get(bd::target_slot, 2)}), c.targets) << c.mode_of_2;
         EXPECT_EQ((std::vector<int32_t>{get(bd::target_distance, 0), get(bd::target_distance, 2)}), c.distances);
     }
+    // The board's current slot names the team: from slot 1, members 1 and
+    // 3 spread over 0 and 2 (3 sees 0 at 2 * 90, past 2 at 110).
+    plant_list(0, {{1, 120}, {3, 90}});
+    plant_list(2, {{1, 130}, {3, 110}});
+    write_u32(board + bd::current_slot, 1);
+    call(game::bot_team_targets);
+    EXPECT_EQ((std::vector<int32_t>{get(bd::target_slot, 1), get(bd::target_slot, 3)}), (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ((std::vector<int32_t>{get(bd::target_distance, 1), get(bd::target_distance, 3)}),
+              (std::vector<int32_t>{120, 110}));
+    write_u32(board + bd::current_slot, 0);
     set(bd::vital, 1, 0);
     set(bd::vital, 3, 0);
     call(game::bot_team_targets);

@@ -255,11 +255,13 @@ TEST_F(CameraAim, KindThirteenOnlyPublishes) {
     aiming(13);
     put(c, cam::yaw, 33.0f);
     put(c, cam::aim_yaw_target, 10.0f);
+    put(c, cam::aim_pitch, 750.0f);
     stick(100, 100);
     HookRecorder camera_update(game::hooks::aim_camera_update);
     aim_step();
     EXPECT_FLOAT_EQ(get(c, cam::aim_yaw_target), 10.0f);
     EXPECT_FLOAT_EQ(get(s, ps::aim_yaw), 33.0f);
+    EXPECT_EQ(get(s, ps::aim_pitch), 30.0f) << "the pitch it keeps, published less its whole turns";
     EXPECT_EQ(camera_update.count(), 0u);
 }
 

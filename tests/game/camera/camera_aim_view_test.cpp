@@ -90,10 +90,10 @@ TEST_F(CameraAimView, EntryByKindStartsTheRememberedZoom) {
         EXPECT_FLOAT_EQ(angles.f32("scale"), 1.0f) << int(k.kind);
     }
     const auto zoom_sound = neighbours.calls_to(game::fn::sound_play_at_position).back();
-    EXPECT_EQ(zoom_sound.words({"id", "callback", "data1", "data2", "flags"}),
-              (std::vector<uint32_t>{0x605, game::fn::aim_view_zoom_sound.address, c,
-                                     static_cast<uint32_t>(-zmax * 0.5f * sound_scale_a), 0}))
-        << "kind 35's zoom sound carries the camera and the zoom";
+    EXPECT_EQ(zoom_sound.words({"id", "x", "y", "z", "volume", "far", "near", "callback", "data1", "data2", "flags", "pitch"}),
+              (std::vector<uint32_t>{0x605, 0, 0, 0, 0x6590, 300, 299, game::fn::aim_view_zoom_sound.address, c,
+                                     static_cast<uint32_t>(-zmax * 0.5f * sound_scale_a), 0, 0}))
+        << "kind 35's zoom sound at the origin, heard from 299 to 300, carries the camera and the zoom";
     EXPECT_EQ(read_u8(game::camera_timers), 2);
     EXPECT_EQ(get(ch, chr::hidden_views_extra) & 1, 1);
 }

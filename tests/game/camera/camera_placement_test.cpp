@@ -401,6 +401,25 @@ TEST_F(CameraHeights, TheWantedHeightByStateAndStanding) {
         put(ch, chr::ledge_state, k.ledge);
         EXPECT_EQ(wanted_height(c), k.wanted);
     }
+    // Aiming a kind the probe accepts (12) adds 30 to h: on the floor at 0,
+    // h = 2 x 0.625 + 30, small enough that no rounding hides a part of it.
+    put(c, cam::mode_flags, 0x100u);
+    put(c, cam::aim_kind, 12);
+    put(s, ps::movement_mode, 0);
+    put(ch, chr::water, 0);
+    put(ch, chr::ledge_state, 0);
+    put(ch, chr::draw_offset, 0);
+    put(s, ps::aim_height, 2);
+    put(ch, chr::floor_y, 0.0f);
+    put(ch, chr::pos[1], 0.0f);
+    put(ch, chr::floor_dist, 0.0f);
+    EXPECT_EQ(wanted_height(c), 31.25f);
+    put(s, ps::aim_height, 100);
+    put(ch, chr::draw_offset, 4);
+    put(ch, chr::floor_y, 10.0f);
+    put(ch, chr::pos[1], 60.0f);
+    put(ch, chr::floor_dist, 50.0f);
+    put(c, cam::aim_kind, 0);
     // Without a PlayerState the character's own height by type.
     put(c, cam::mode_flags, 1u);
     put(c, cam::behaviour_flags, 0xEu);

@@ -205,6 +205,16 @@ TEST_F(CameraSlots, SurfaceEffectsOneOfFivePerFrame) {
         EXPECT_EQ(effects, 1u);
         EXPECT_EQ(neighbours.count(k.effect), 1u) << std::hex << k.effect;
     }
+    // The aim view alone (mode 0x100) is never under the surface; with any
+    // other mode bit it is.
+    for (const auto& [mode, under] : {std::pair{0x100u, 0u}, std::pair{0x101u, 1u}, std::pair{0x180u, 1u}}) {
+        put(c, cam::condition_flags, 0u);
+        put(c, cam::reset_count, 0);
+        put(c, cam::eye[1], -10.0f);
+        put(c, cam::mode_flags, mode);
+        run(game::camera_surface_flags_update, c);
+        EXPECT_EQ(get(c, cam::condition_flags) & 1, under) << std::hex << mode;
+    }
 }
 
 class CameraRing : public CameraFixture {

@@ -11,6 +11,8 @@
 #include "game/characters/placements.h"
 #include "game/scripting/room_markers.h"
 #include "game/scripting/script_commands.h"
+#include "game/gfx/matrix.h"
+#include "support/length_spy.h"
 
 namespace camera_shots_test {
 
@@ -116,8 +118,12 @@ TEST_F(CameraShots, HeightLimitsHoldOnlyOnTheFramesTheyApply) {
 
 TEST_F(CameraShots, ALookShotPushesItsModesAndTheFirstFrameWithoutItGivesThemBack) {
     entity(4, {.kind = 3, .p1 = 250, .p2 = 60, .p3 = 8, .x = 500, .y = 20, .z = -100});
+    put(c, cam::view_profile, 3);
+    put(c, cam::target_kind, 5u);
     frame(4);
     EXPECT_EQ(get(c, cam::mode_flags), 0x400u);
+    EXPECT_EQ(get(c, cam::view_profile), 3) << "the look keeps the view profile";
+    EXPECT_EQ(get(c, cam::target_kind), 0u) << "and takes target kind 0";
     EXPECT_TRUE(slot_taken(2) && slot_taken(7));
     EXPECT_EQ(get(c, cam::behaviour_flags) & 0x88, 0x88u) << "preset 8 and the look shot";
     EXPECT_EQ(get(c, cam::poi), c + cam::poi_point[0]);
@@ -131,6 +137,7 @@ TEST_F(CameraShots, ALookShotPushesItsModesAndTheFirstFrameWithoutItGivesThemBac
     frame(-1);
     EXPECT_EQ(get(c, cam::mode_flags), 1u);
     EXPECT_EQ(get(c, cam::behaviour_flags), 0xEu) << "slot 7 gave the behaviour flags back";
+    EXPECT_EQ(get(c, cam::target_kind), 5u);
     EXPECT_FALSE(slot_taken(2) || slot_taken(7));
     EXPECT_EQ(get(c, cam::entity_kind), 13u);
     EXPECT_EQ(get(c, cam::poi), 0u);
@@ -474,6 +481,19 @@ TEST_F(CameraRail, SidesPlaceTheEyeBesideOrAlongTheRail) {
         EXPECT_EQ(get(c, cam::rail_eye_damping), 40.0f);
         call(game::camera_pop_mode, c, 2);
     }
+}
+
+// The look-at's distance from the rail's start is measured in three
+// dimensions, by fast_vec3_length.
+TEST_F(CameraRail, TheLookAtsDistanceIsMeasuredByTheLengthRoutine) {
+    rail(0);
+    put_vec(c, cam::lookat, 130.0f, 60.0f, 40.0f);
+    put(c, cam::reset_count, 1);
+    test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+    update();
+    bool measured = false;
+    for (const game::Vec3& v : lengths.seen()) measured |= v.x != 0.0f && v.y == -40.0f && v.z == 40.0f;
+    EXPECT_TRUE(measured) << "the look-at less the rail's start";
 }
 
 TEST_F(CameraRail, TheSpringsRelaxTowardsTen) {

@@ -284,6 +284,15 @@ TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
     EXPECT_EQ(game::load(rdram, p, cr::class_word), 5u);
     EXPECT_EQ(read_u16(game::character_death_data::player_out_mask), 1);
     EXPECT_EQ(game::load(rdram, p, cr::alpha), 0);
+
+    // Without a player state there is no count to run: out at once.
+    const vaddr other = character(5, 20);
+    game::store(rdram, other, cr::class_word, 41u);
+    game::store(rdram, other, cr::scale_x, 2.0f);
+    call(game::player_update_shrink_death, other);
+    EXPECT_EQ(game::load(rdram, other, cr::class_word), 5u);
+    EXPECT_EQ(game::load(rdram, other, cr::scale_x), 2.0f) << "not shrunk";
+    EXPECT_EQ(read_u16(game::character_death_data::player_out_mask), 1 | 1 << 5);
 }
 
 TEST_F(CharacterDeath, AResolvedFallingCryPlaysUnlessTheItemsSilenceIt) {

@@ -1221,6 +1221,8 @@ TEST_F(Projectiles, AYoungTrackProjectileFollowsTheTrackNotTheCharacterAhead) {
     set(shot, cr::spawn_kind, 13);
     set(shot, cr::path_step, -1);
     const vaddr ahead = record(3, 4, 9);
+    set(ahead, cr::pos[0], 30.0f);
+    set(ahead, cr::pos[1], 40.0f);
     set(ahead, cr::pos[2], 50.0f);
     neighbours.fake(game::fn::racer_find_nearest_along, [&](uint8_t* rd, recomp_context* x) {
         const test::DeclaredCall find = neighbours.last(game::fn::racer_find_nearest_along);
@@ -1236,16 +1238,32 @@ TEST_F(Projectiles, AYoungTrackProjectileFollowsTheTrackNotTheCharacterAhead) {
     EXPECT_EQ(neighbours.last(game::fn::racer_update).words({"index", "started", "look_ahead"}),
               (std::vector<uint32_t>{mover_index, 0, game::float_bits(12.0f)}));
     EXPECT_EQ(get(shot, cr::motion_state), 10);
+    auto to_ahead = [&] {
+        return std::vector<float>{30.0f - get(shot, cr::pos[0]), 40.0f - get(shot, cr::pos[1]), 50.0f - get(shot, cr::pos[2])};
+    };
     auto distance = [&] {
-        const float dy = get(shot, cr::pos[1]), dz = get(shot, cr::pos[2]) - 50.0f, dx = get(shot, cr::pos[0]);
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
+        const std::vector<float> d = to_ahead();
+        return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     };
     const float before = distance();
+    // The chase's length is the graphics services' fast_vec3_length, as a
+    // player-control routine's is.
+    const std::vector<float> chased = to_ahead();
+    std::vector<std::vector<float>> measured;
+    neighbours.fake(game::fn::fast_vec3_length, [&](uint8_t* rd, recomp_context* x) {
+        const game::Vec3 v = game::read_vec3(rd, neighbours.last(game::fn::fast_vec3_length).address("v"));
+        measured.push_back({v.x, v.y, v.z});
+        game::fast_vec3_length(rd, x);
+    });
     update();
     EXPECT_EQ(get(shot, cr::path_step), 3) << "10 updates old: it chases";
+    ASSERT_FALSE(measured.empty());
+    EXPECT_EQ(measured[0], chased);
     EXPECT_NEAR(before - distance(), 200.0f, 0.01f) << "at most 200 a step";
     for (int i = 0; i < 6; i++) update();
-    EXPECT_EQ(get(shot, cr::pos[2]), 50.0f) << "within reach: onto the target";
+    EXPECT_EQ(get(shot, cr::pos[0]), 30.0f) << "within reach: onto the target";
+    EXPECT_EQ(get(shot, cr::pos[1]), 40.0f);
+    EXPECT_EQ(get(shot, cr::pos[2]), 50.0f);
     EXPECT_EQ(neighbours.last(game::fn::sound_play_character_voice).words({"id", "volume", "near", "far"}),
               (std::vector<uint32_t>{0x2EE, 30000, 500, 1000})) << "its call once aware";
 }
@@ -1828,6 +1846,14 @@ TEST_F(Projectiles, AShotCastsItsMoveAndTheOwnerTauntsAfterAHit) {
         {"an owner already sounding", 1, 4, 5, true, true, true, false},
         {"an owner without a player state", 1, 4, 5, false, false, true, false},
     };
+    // The move's length is the graphics services' fast_vec3_length, as a
+    // player-control routine's is.
+    std::vector<std::vector<float>> measured;
+    neighbours.fake(game::fn::fast_vec3_length, [&](uint8_t* rd, recomp_context* x) {
+        const game::Vec3 v = game::read_vec3(rd, neighbours.last(game::fn::fast_vec3_length).address("v"));
+        measured.push_back({v.x, v.y, v.z});
+        game::fast_vec3_length(rd, x);
+    });
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         neighbours.clear_calls();
@@ -1844,16 +1870,19 @@ TEST_F(Projectiles, AShotCastsItsMoveAndTheOwnerTauntsAfterAHit) {
         set(shot, cr::player_ground_frames, uint8_t{0});
         set(shot, cr::life, uint8_t{3});
         game::write_vec3(rdram, shot + cr::prev_pos, {1.0f, 2.0f, 3.0f});
-        game::write_vec3(rdram, shot + cr::pos, {4.0f, 6.0f, 3.0f});
+        game::write_vec3(rdram, shot + cr::pos, {3.0f, 5.0f, 9.0f});
+        measured.clear();
         update();
+        EXPECT_EQ(measured, (std::vector<std::vector<float>>{{2.0f, 3.0f, 6.0f}})) << "the move, measured once";
         const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars);
         ASSERT_EQ(casts.size(), 1u);
         EXPECT_EQ(casts[0].address("caster"), shot);
         EXPECT_EQ(casts[0].address("hit"), ray_state + 0xB0);
+        const float inverse = 1.0f / 7.0f;
         EXPECT_EQ(casts[0].words({"x", "y", "z", "dx", "dy", "dz", "range", "skip_world", "skip_chars", "plain", "filter",
                                   "filter_arg", "slot_mask"}),
-                  (std::vector<uint32_t>{bits(1), bits(2), bits(3), bits(0.6f), bits(0.8f), bits(0), bits(5), 0, 0, 0,
-                                         0xFFFFFFFF, 0, 0}));
+                  (std::vector<uint32_t>{bits(1), bits(2), bits(3), bits(2.0f * inverse), bits(3.0f * inverse),
+                                         bits(6.0f * inverse), bits(7), 0, 0, 0, 0xFFFFFFFF, 0, 0}));
         const auto resolves = neighbours.calls_to(game::fn::func_15081E78);
         ASSERT_EQ(resolves.size(), 1u);
         EXPECT_EQ(resolves[0].address("shooter"), shot);

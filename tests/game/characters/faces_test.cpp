@@ -447,6 +447,7 @@ TEST_F(IdleActions, StepEffectsActOnTheirRisingAndFallingEdges) {
     EXPECT_EQ(game::load(rdram, p, cr::idle_flags), 0x101);
     ASSERT_EQ(calls(game::fn::sound_post_request), 1u);
     EXPECT_EQ(calls_to(game::fn::sound_post_request)[0].u32("kind"), 1u);
+    EXPECT_EQ(calls_to(game::fn::sound_post_request)[0].u32("value"), 0u);
     EXPECT_EQ(calls(game::fn::music_clear_event_flag) + calls(game::fn::sound_stop_character_voice), 0u);
     EXPECT_EQ(game::load(rdram, anim, game::anim_state::frame), 30.0f);
     // A negative level leaves the frame.

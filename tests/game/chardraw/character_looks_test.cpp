@@ -32,6 +32,8 @@
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
 #include "support/library_copies.h"
+#include "game/gfx/matrix.h"
+#include "support/length_spy.h"
 
 namespace character_looks_test {
 
@@ -899,6 +901,19 @@ TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
     // The attachment's image starts from 127 x 255 / 256 = 126: 126 at 120
     // above the plane gives 75, drawn at 75 x 255 / 256.
     EXPECT_EQ(list[3].w1, game::dl::color_word(1, 2, 3, 74));
+
+    // An attachment with a matrix buffer of its own is mirrored from this
+    // frame's half of that buffer, not from the owner's joint it hangs on.
+    call(game::reflections_clear);
+    const vaddr buffered = create(c, {.joint = 2, .flags = 0x04, .set = 6});
+    call(game::attachments_update);
+    add();
+    ASSERT_EQ(count(), 3u);
+    const vaddr b = reflection_records + (read_u8(reflection_records + rr::size + rr::set) == 6 ? 1 : 2) * rr::size;
+    ASSERT_EQ(read_u8(b + rr::set), 6u);
+    const game::FloatMatrix from = read_fixed(read_u32(buffered + game::char_attachment::matrix_buffer) + 64 * (read_u8(game::frame_parity) & 1));
+    const game::FloatMatrix mirrored = read_fixed(read_u32(b + rr::matrices));
+    for (int i = 0; i < 16; i++) EXPECT_EQ(mirrored.m[i], i % 4 == 1 ? -from.m[i] : from.m[i]) << "the buffer's, y turned over: " << i;
 }
 
 // The owner's hidden joints are collapsed in its mirrored copies too, its
@@ -2594,6 +2609,20 @@ TEST_F(Chain, AFrameWithoutMatricesRestartsTheChain) {
 
 // A segment bent past its limit is pulled the rest of the way to its
 // straight place: with limit 0 a point that would lag goes straight.
+// Each segment's direction is a unit vector over its length from
+// fast_vec3_length, three a segment: the pull towards the point before, the
+// way to the next point, and that way again after the bend is held.
+TEST_F(Chain, ItsDirectionsAreMeasuredByFastVec3Length) {
+    const vaddr joints = read_u32(player + cr::joints);
+    call(game::char_chain_update, 0u);
+    game::write_vec3(rdram, joints + 48, {50.0f, 20.0f, 30.0f});
+    test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+    call(game::char_chain_update, 0u);
+    size_t slanted = 0;
+    for (const game::Vec3& v : lengths.seen()) slanted += v.x != 0.0f && v.y != 0.0f && v.z != 0.0f;
+    EXPECT_GE(slanted, 12u) << "of " << lengths.seen().size();
+}
+
 TEST_F(Chain, ABendPastItsLimitIsStraightened) {
     for (float limit : {1000.0f, 0.0f}) {
         SCOPED_TRACE(limit);

@@ -12,6 +12,7 @@
 #include "draw_fixture.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_life.h"
+#include "game/characters/visibility.h"
 #include "game/chardraw/decompose.h"
 #include "game/chardraw/model_parts.h"
 #include "game/chardraw/reflections.h"
@@ -611,6 +612,29 @@ TEST_F(CharacterDrawing, CullingByView) {
     write_u32(player + cr::camera, camera);
     call(game::char_view_cull, 0u);
     EXPECT_EQ(read_u8(player + cr::idle_bits) & 0x0F, 0x0D);
+
+    // The sphere each view's test is handed: the character's place raised by
+    // its view centre and sink times its height scale, the type's height
+    // times each scale, and the game's far distance.
+    const vaddr seen = drawable(3, 10);
+    game::write_vec3(rdram, seen + cr::pos[0], {10.0f, 20.0f, 30.0f});
+    write_f32(seen + cr::scale_x, 1.5f);
+    write_f32(seen + cr::scale_y, 2.0f);
+    write_u16(info + game::char_type_info::view_height, 6);
+    write_s16(seen + cr::draw_offset, 4);
+    write_f32(game::draw_pass_data::cull_far_distance, 4000.0f);
+    neighbours.clear_calls();
+    call(game::char_view_cull, 3u);
+    const auto asked = neighbours.calls_to(game::fn::sphere_in_view);
+    ASSERT_EQ(asked.size(), 2u);
+    for (uint32_t v = 0; v < 2; v++) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(asked[v].address("viewport"), read_u32(game::viewports) + game::viewport_record::size * v);
+        EXPECT_EQ(asked[v].address("matrix"), game::visibility_data::view_matrices + 64 * v);
+        EXPECT_EQ((std::vector<float>{asked[v].f32("x"), asked[v].f32("y"), asked[v].f32("z"), asked[v].f32("radius"),
+                                      asked[v].f32("vertical_radius"), asked[v].f32("far")}),
+                  (std::vector<float>{10.0f, 20.0f + (6 + 4) * 2.0f, 30.0f, 10 * 1.5f, 10 * 2.0f, 4000.0f}));
+    }
 }
 
 // A character of the region test is hidden in a view unless the level's

@@ -1,8 +1,10 @@
 // The joint beam on the real heap and object lists: its payload and object,
 // and its band of six segments between two joints, turned toward the eye
 // and swelling with its length.
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "behaviours/object_family_fixture.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -14,6 +16,7 @@
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/hud/trig.h"
@@ -146,6 +149,27 @@ TEST_F(JointBeams, TheBandSwellsWithItsLengthAndCollapsesAlongTheSightLine) {
         EXPECT_EQ(s16(guard.current() + 16 * i), 0) << "vertex " << i;
         EXPECT_EQ(s16(guard.current() + 16 * i + 4), 0) << "vertex " << i;
     }
+}
+
+// Both lengths, the beam's and its side's, are vec3_length's, taken across
+// all three axes: a slanted beam (3, 4, 12) seen from off every axis has a
+// side c = d x v of (-360, -30, 100), scaled to the half width 35.
+TEST_F(JointBeams, TheBeamAndItsSideAreMeasuredInThreeDimensions) {
+    const vaddr b = beam();
+    test::GuardedScratch guard(rdram, b + 0x14, 0, scratch, jb::vertex_bytes, 0);
+    game::write_vec3(rdram, bd::start_offset, {3.0f, 4.0f, 12.0f});
+    game::write_vec3(rdram, eye, {10.0f, -20.0f, 30.0f});
+    std::vector<std::array<float, 3>> measured;
+    neighbours.fake(game::fn::vec3_length, [&](uint8_t* rd, recomp_context* cx) {
+        const game::Vec3 v = game::read_vec3(rd, neighbours.last(game::fn::vec3_length).address("v"));
+        measured.push_back({v.x, v.y, v.z});
+        game::vec3_length(rd, cx);
+    });
+    call(game::char_joint_beam_draw, list, b, 0u);
+    EXPECT_EQ(measured, (std::vector<std::array<float, 3>>{{3.0f, 4.0f, 12.0f}, {-360.0f, -30.0f, 100.0f}}));
+    const vaddr v = guard.current();
+    const float across[3] = {float(s16(v + 16) - s16(v)), float(s16(v + 18) - s16(v + 2)), float(s16(v + 20) - s16(v + 4))};
+    EXPECT_NEAR(std::hypot(across[0], across[1], across[2]), 70.0f, 2.0f) << "twice the half width across the band";
 }
 
 TEST_F(JointBeams, NothingIsDrawnForAGoneOrUnposedCharacterOrWithoutScratch) {

@@ -19,6 +19,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/behaviours/common/vectors.h"
 #include "support/library_copies.h"
+#include "support/length_spy.h"
 
 namespace joint_trackers_test {
 
@@ -193,6 +194,28 @@ TEST_F(JointHandlers, MessageSixtyOneEndsTheCharactersHandlersByPointerOrId) {
 }
 
 class LightTrails : public JointTrackerFixture {};
+
+// The point's move is measured in three dimensions, by the length routine:
+// (3, 11.8, 3) is past the threshold of 12 though its x and z alone are not.
+TEST_F(LightTrails, ThePointsMoveIsMeasuredInThreeDimensions) {
+    const vaddr t = tracker();
+    const game::Vec3 points[] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {3.0f, 11.8f, 3.0f}};
+    size_t frame = 0;
+    routine_at(jd::point_steps, 0, [&](uint8_t* rd, recomp_context* c) {
+        const vaddr o = U32(c->r4);
+        game::write_vec3(rd, o + jt::point, points[frame]);
+        game::write_u8(rd, o + jt::visible.offset, frame == 0 ? 0 : 1);
+        c->r2 = 1;
+    });
+    call(game::joint_tracker_update, t);
+    frame++;
+    call(game::joint_tracker_update, t);
+    frame++;
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    call(game::joint_tracker_update, t);
+    EXPECT_TRUE(lengths.saw({3.0f, 11.8f, 3.0f}));
+    EXPECT_EQ(read_u32(t + jt::trail.offset), 0u) << "not steady: no trail";
+}
 
 TEST_F(LightTrails, ASteadyPointMakesTheTrailAndAMoveOfTheThresholdDetachesIt) {
     const vaddr t = tracker();

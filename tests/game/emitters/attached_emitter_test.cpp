@@ -574,6 +574,8 @@ TEST_F(AttachedEmitters, ChildMotionAndSize) {
 
 #include "game/emitters/joint_sprite.h"
 #include "support/game_maths.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace attached_emitter_test {
 
@@ -716,6 +718,16 @@ TEST_F(AttachedEmitters, AStillChildStandsUprightAndAStreakOfHeightZeroCollapses
             EXPECT_EQ(read_u32(buffer + 64 + 16 * i + k), 0xA0B0C000u + 16 * i + k) << "the second half " << i;
         }
     }
+
+    // A slanted streak seen from off every axis: its side is measured by the
+    // length routine.
+    write_f32(c + 0x40, 130.0f);
+    write_f32(c + 0x38, 20.0f);
+    write_f32(0x80527000 + 0x2F8 + 4, 70.0f);
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    call(game::emitter_child_quad_streak, c, 0u);
+    ASSERT_EQ(lengths.seen().size(), 2u) << "both ends";
+    for (const game::Vec3& n : lengths.seen()) EXPECT_TRUE(n.x != 0.0f && n.y != 0.0f && n.z != 0.0f) << n.x << " " << n.y << " " << n.z;
 }
 
 } // namespace attached_emitter_test

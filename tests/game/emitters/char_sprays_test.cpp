@@ -16,6 +16,8 @@
 #include "game/attach_effects/piece_bursts.h"
 #include "game/behaviours/common/joints.h"
 #include "game/effects/emitters.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace char_sprays_test {
 
@@ -186,6 +188,16 @@ TEST_F(CharacterSprays, PiecesOnlyWhileMovingFastOutOfWater) {
         spawn(0.5f);
         EXPECT_EQ(pieces.size(), c.pieces);
     }
+    // Fast only in three dimensions: (3, 2, 3.5) is just over 5, measured by
+    // the length routine (its x and z alone are under 5).
+    pieces.clear();
+    attached = true;
+    write_u8(character + 0xAD, 0);
+    game::write_vec3(rdram, velocity, {3.0f, 2.0f, 3.5f});
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    spawn(0.5f);
+    EXPECT_EQ(pieces.size(), 1u);
+    EXPECT_TRUE(lengths.saw({3.0f, 2.0f, 3.5f}));
 }
 
 TEST_F(CharacterSprays, PieceTemplateMotionAndDrawOrder) {

@@ -36,6 +36,8 @@
 #include "game/gfx/scenery.h"
 #include "game/modes/object_messages.h"
 #include "game/modes/sprite_objects.h"
+#include "game/gfx/matrix.h"
+#include "support/length_spy.h"
 
 namespace character_effects_test {
 
@@ -1124,6 +1126,18 @@ TEST_F(AfterImagePoses, SpacingPullsEachPoseTowardsTheNextNewer) {
     place(slot(r, 1, 2, 0), 100, 0, 0);
     call(game::afterimage_spacing_clamp, 0u);
     EXPECT_EQ(at(slot(r, 1, 2, 0)), (std::array<int16_t, 3>{100, 0, 0}));
+
+    // The roots' distance is measured in three dimensions, by
+    // fast_vec3_length: 130 from the current pose.
+    {
+        game::store(rdram, r, ar::spacing, 40);
+        place(slot(r, 1, 2, 0), 30, 40, -120);
+        test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+        call(game::afterimage_spacing_clamp, 0u);
+        EXPECT_TRUE(lengths.saw({30.0f, 40.0f, -120.0f}));
+        place(slot(r, 1, 2, 0), 100, 0, 0);
+        place(slot(r, 1, 1, 0), 40, 40, 0);
+    }
 
     // A character without joint matrices has no poses left to space.
     game::store(rdram, r, ar::spacing, 40);

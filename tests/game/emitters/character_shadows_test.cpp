@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <vector>
 
 #include "game/gfx/display_list_reader.h"
 #include "support/display_list_decoder.h"
@@ -16,6 +17,7 @@
 #include "support/cursor_fakes.h"
 #include "support/library_copies.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/matrix.h"
 #include "tests/game/emitters/shadow_fixture.h"
 #include "game/characters/character_services.h"
 #include "game/characters/visibility.h"
@@ -235,13 +237,23 @@ TEST_F(CharacterShadows, WithNoLightInRangeTheDefaultLightCastsOnce) {
 
 TEST_F(CharacterShadows, ALightNearerThanTwoHundredIsPushedOutAlongItsDirection) {
     write_u32(test::shadow_block::per_char_max, 4);
-    set_lights({{60, 80, 0}});
+    set_lights({{20, 30, 60}});
+    // Its distance is fast_vec3_length's, across all three axes: 70.
+    std::vector<game::Vec3> measured;
+    neighbours.fake(game::fn::fast_vec3_length, [&](uint8_t* r, recomp_context* c) {
+        measured.push_back(game::read_vec3(r, neighbours.last(game::fn::fast_vec3_length).address("v")));
+        game::fast_vec3_length(r, c);
+    });
     ASSERT_NE(light_setup(0, 0.0f), 0.0f);
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_EQ(measured[0].x, 20.0f);
+    EXPECT_EQ(measured[0].y, 30.0f);
+    EXPECT_EQ(measured[0].z, 60.0f);
     const auto q = slot_light(0);
     EXPECT_FLOAT_EQ(read_f32(test::shadow_block::light_distance), 200.0f);
-    EXPECT_FLOAT_EQ(q[0], 120.0f);
-    EXPECT_FLOAT_EQ(q[1], 160.0f);
-    EXPECT_FLOAT_EQ(q[2], 0.0f);
+    EXPECT_FLOAT_EQ(q[0], 20.0f * (200.0f / 70.0f));
+    EXPECT_FLOAT_EQ(q[1], 30.0f * (200.0f / 70.0f));
+    EXPECT_FLOAT_EQ(q[2], 60.0f * (200.0f / 70.0f));
 }
 
 // Raising keeps the light's bearing and lifts it to the slope height (10

@@ -771,7 +771,10 @@ TEST_F(AimingAttachmentGun, FiresAlongTheRecordedAimLineOnly) {
             EXPECT_FLOAT_EQ(target_x, c.target_x);
             EXPECT_EQ(shots[0].u32("impact_flash"), c.kind < 2 ? 1u : 0u);
             EXPECT_EQ(shots[0].address("shooter"), shooter);
-            EXPECT_EQ(shots[0].u32("group"), 4u);
+            EXPECT_EQ(shots[0].words({"aim_unit", "trace_option", "test_characters", "option_bit2", "stored", "target_filter",
+                                      "sound", "last_trace_option", "tag", "group"}),
+                      (std::vector<uint32_t>{0, 0, 1, 0, 26, 0xFFFFFFFF, 0, 1, 9, 4}))
+                << "a unit-less aim, characters tested, no sound";
         }
     }
     // Hand 2 counts nothing.

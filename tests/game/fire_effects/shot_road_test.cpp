@@ -22,6 +22,8 @@
 #include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
 #include "support/library_copies.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace {
 
@@ -303,9 +305,10 @@ protected:
         uint32_t flyby = 0;
         int32_t handler_index = 0;
         vaddr shooter = 0;
+        Vec3 direction{2, 0, 0};
     };
     vaddr fire(const Fire& f) {
-        const vaddr s = vec(0, {0, 0, 0}), d = vec(1, {2, 0, 0});
+        const vaddr s = vec(0, {0, 0, 0}), d = vec(1, f.direction);
         return U32(call(game::ray_hit_trace, s, d, 0u, 0u, 0u, 0u, float_bits(f.speed), float_bits(f.time_scale),
                         float_bits(30.0f), float_bits(400.0f), float_bits(f.miss), 180u, f.shooter, uint32_t{f.trace},
                         uint32_t{f.chars}, 0u, f.flyby, uint32_t{f.object_hook}, uint32_t{f.handler},
@@ -530,7 +533,14 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
                   {"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter"}),
               (std::vector<uint32_t>{22, 0, 0, 20, 0, 0, 0}))
         << "the tracer's own motion and streak builder";
-    EXPECT_EQ(update(t), 1u);
+    {
+        test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+        EXPECT_EQ(update(t), 1u);
+        ASSERT_FALSE(lengths.seen().empty()) << "the eye's distance through the length routine";
+        EXPECT_EQ(lengths.seen()[0].y, -20.0f);
+        EXPECT_EQ(lengths.seen()[0].z, 35.0f);
+        EXPECT_NE(lengths.seen()[0].x, 0.0f);
+    }
     ASSERT_EQ(count(game::fn::sound_play), 1u);
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
     // The tracer on the x axis as seen from the eye, the same offset for the eye and the ear.
@@ -596,6 +606,27 @@ TEST_F(ShotTracerFlight, TheStreakFacesTheCameraAndDegeneratesToAZeroWidth) {
         EXPECT_EQ(read_u8(v + 16 + 15), 0u) << "the tail transparent";
         EXPECT_EQ(read_u8(v + 48 + 15), 180u);
     }
+}
+
+// A slanted streak seen from off every axis: its side is measured by the
+// length routine.
+TEST_F(ShotTracerFlight, TheSideOfASlantedStreakIsMeasuredByTheLengthRoutine) {
+    wall_x = 300.0f;
+    const vaddr t = fire({.head_start = 1.0f, .direction = {1.2f, 0.8f, -1.0f}});
+    ASSERT_NE(t, 0u);
+    const vaddr block = 0x80680000;
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+        game::write_u32(r, received.address("result"), block + 64);
+        game::write_u8(r, received.address("fresh"), 0);
+    });
+    const vaddr eye = vec(5, {40, -70, 300});
+    neighbours.fake(game::fn::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    ASSERT_EQ(U32(call(game::shot_tracer_draw, t, 0u)), block + 64);
+    ASSERT_EQ(lengths.seen().size(), 1u);
+    const Vec3 n = lengths.seen()[0];
+    EXPECT_TRUE(n.x != 0.0f && n.y != 0.0f && n.z != 0.0f) << n.x << " " << n.y << " " << n.z;
 }
 
 // A block the view has just been given takes the sprite's vertex template in

@@ -23,6 +23,8 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/lights/light_controllers.h"
 #include "game/lights/view_shake.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace wall_beam_test {
 
@@ -499,6 +501,19 @@ TEST_F(WallBeamDraw, TheQuadFacesTheEyeInThisFramesHalf) {
     call(game::wall_beam_vertices, b, 0u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(block + 2)), 50);
     EXPECT_EQ(static_cast<int16_t>(read_u16(block + 32 + 2)), 50);
+
+    // Slanted and seen from off every axis, the offset is measured by the
+    // length routine.
+    {
+        game::write_vec3(rdram, b + 0x34, {-400.0f, 30.0f, 20.0f});
+        game::write_vec3(rdram, b + 0x40, {600.0f, 90.0f, -60.0f});
+        eye(0, {100.0f, 250.0f, 500.0f});
+        test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+        call(game::wall_beam_vertices, b, 0u);
+        ASSERT_EQ(lengths.seen().size(), 1u);
+        const game::Vec3 n = lengths.seen()[0];
+        EXPECT_TRUE(n.x != 0.0f && n.y != 0.0f && n.z != 0.0f) << n.x << " " << n.y << " " << n.z;
+    }
 
     // Off: nothing in any view.
     game::store(rdram, payload(b), wb::flags, static_cast<uint8_t>(beam_flags(b) & ~wb::on));

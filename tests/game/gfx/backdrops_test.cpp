@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "game/frame.h"
 #include "game/gfx/backdrops.h"
@@ -533,6 +535,37 @@ TEST_F(SkyBox, TilesFlushInBatchesOfSixteenVertices) {
         if (c.tiles % 4 != 0) {
             EXPECT_EQ(loads.back(), 0x077FF000u) << "the final flush loads 2,048 texels";
         }
+    }
+}
+
+// The faces are handed copies of the five tile-format tables on the sky
+// routine's own frame, never the game's tables: a face routine (a mod's)
+// writing through them leaves the game's data as it was.
+TEST_F(SkyBox, TheFacesAreHandedCopiesOfTheFormatTables) {
+    write_u32(game::current_room, 12);
+    const vaddr game_tables[5] = {fmt_load_add, fmt_load_shift, fmt_palette_offset,
+                                  fmt_palette_last, fmt_draw_tile};
+    for (uint32_t t = 0; t < 5; ++t) write_u32(game_tables[t], 0x11223344u + 0x01010101u * t);
+    const char* const names[5] = {"load_add", "load_shift", "palette_offset", "palette_last", "draw_tile"};
+    std::vector<std::pair<vaddr, uint32_t>> handed;  // each table's address and its word when handed
+    neighbours.fake(game::fn::sky_face_draw, [&](uint8_t* m, recomp_context* c) {
+        const test::DeclaredCall face = neighbours.last(game::fn::sky_face_draw);
+        for (const char* name : names) {
+            const vaddr at = face.address(name);
+            handed.emplace_back(at, game::read_u32(m, at));
+            game::write_u32(m, at, 0xEEEEEEEEu);
+        }
+        c->r2 = face.address("list");
+    });
+    const vaddr stack = U32(ctx.r29);
+    sky(0, 0, 320);
+    ASSERT_EQ(handed.size(), 5u) << "face 0 alone";
+    for (uint32_t t = 0; t < 5; ++t) {
+        SCOPED_TRACE(names[t]);
+        EXPECT_LT(handed[t].first, stack) << "on the console stack";
+        EXPECT_GT(handed[t].first, stack - 0x400);
+        EXPECT_EQ(handed[t].second, 0x11223344u + 0x01010101u * t) << "a copy of the game's table";
+        EXPECT_EQ(read_u32(game_tables[t]), 0x11223344u + 0x01010101u * t) << "the game's table untouched";
     }
 }
 

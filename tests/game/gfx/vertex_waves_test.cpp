@@ -105,6 +105,26 @@ TEST_F(VertexWaves, NormalsTiltWithTheSlope) {
     EXPECT_EQ(bytes12(3), 0x7F0000u) << "azimuth 64: all in x";
 }
 
+// The normal routine's six values a vertex come from the lookup entry at its
+// address (a mod's, when one replaces it): the wave, its quarter turn back,
+// the tilt's two and the azimuth's two. A flat vertex looks nothing up.
+std::vector<uint32_t> looked_up;
+void counting_lookup(uint8_t* rdram, recomp_context* ctx) {
+    looked_up.push_back(U32(ctx->r12) & 0xFF);
+    game::wave_lookup(rdram, ctx);
+}
+
+TEST_F(VertexWaves, NormalsTakeSixLookupsAVertexThroughTheEntry) {
+    looked_up.clear();
+    enter(game::fn::wave_lookup.address, counting_lookup);
+    mesh({0, 64}, 10.0f);
+    write_f32(amplitudes, 0.0f);
+    write_bytes(azimuths, {0, 32});
+    call(game::wave_height_normals, dst, 2u, state, azimuths, offsets, amplitudes, src);
+    EXPECT_EQ(looked_up, (std::vector<uint32_t>{64, 0, 64, 0, 32, 224})) << "the second vertex only";
+    EXPECT_EQ(bytes12(1), 0x5A005Au) << "tilted all the way, half in x and half in z";
+}
+
 TEST_F(VertexWaves, PublicEntryEqualsItsLoopEntry) {
     struct Entry {
         recomp_func_t* pub;

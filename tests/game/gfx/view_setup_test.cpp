@@ -163,8 +163,11 @@ TEST_F(ViewSetup, AngleRequestsAreRememberedAndReplayedOnce) {
     EXPECT_EQ(neighbours.count(game::fn::mtx_perspective_f), 0u) << "nothing remembered: nothing built";
     EXPECT_EQ(read_u8(game::view_angle_requests_pending), 0);
 
+    write_f32(game::near_plane, 12.0f);
     call(game::view_set_angles_saved, 1, float_bits(6.0f), float_bits(-2.0f), float_bits(0.5f));
     EXPECT_EQ(field(1, angle_h), 66.0f);
+    EXPECT_EQ(field(1, angle_v), 48.0f);
+    EXPECT_EQ(last_projection()[2], 12.0f) << "no near of its own: the game's near plane";
     EXPECT_EQ(read_f32(game::view_angle_requests + 12), 0.5f);
     EXPECT_EQ(read_f32(game::view_angle_requests + 16), 6.0f);
     EXPECT_EQ(read_f32(game::view_angle_requests + 20), -2.0f);

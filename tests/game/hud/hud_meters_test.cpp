@@ -13,6 +13,7 @@
 #include "game/gfx/matrix.h"
 #include "game/kernel/segment_library.h"
 #include "hud/hud_fixture.h"
+#include "support/random_draws.h"
 
 namespace {
 
@@ -459,7 +460,14 @@ TEST_F(HudAir, GrowingAndRisingBubblesAreDrawnBeforeThePoppingOnes) {
         write_u16(b + bb::size, 4096);
         write_u16(b + bb::timer, 6);
     }
+    test::RandomDraws draws(neighbours);
+    draws.script_u32({0x380, 0x27F});  // the pop's flips: low bytes 128 (not across), 127 (upside down)
     const std::vector<test::Words> all = commands(U32(call(game::hud_bubbles_draw, list)));
+    EXPECT_EQ(draws.unused(), 0u);
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ((std::vector<test::Words>(all.end() - 2, all.end())),
+              (std::vector<test::Words>{{0xE1000000, 0x202021C0}, {0xF1000000, 0x0400FC00}}))
+        << "the pop drawn upside down only: t from its far edge, stepping back";
     EXPECT_TRUE(std::equal(setup.begin(), setup.end(), all.begin()));
     std::vector<uint32_t> images, lefts;
     for (const test::Words& w : all) {

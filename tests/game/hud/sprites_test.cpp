@@ -167,6 +167,16 @@ TEST_F(SpriteWords, ScaledRectangles) {
     // Scale 0, or a sprite wholly off the view: nothing.
     EXPECT_EQ(draw_scaled(16, 16, 0, 100.0f, 50.0f), list + 6 * 8);
     EXPECT_EQ(draw_scaled(16, 16, 4096, 400.0f, 50.0f), list + 6 * 8);
+
+    // The scales kept for the rectangle: the sprite's times the 2D draw's
+    // times the view's, on each axis.
+    write_f32(game::draw2d_scale_x, 2.0f);
+    write_f32(game::draw2d_scale_y, 4.0f);
+    write_f32(records + game::viewport_record::scale_x, 0.75f);
+    write_f32(records + game::viewport_record::scale_y, 1.5f);
+    draw_scaled(16, 16, 256, 100.0f, 50.0f);
+    EXPECT_EQ((std::vector<float>{read_f32(game::sprite_place_scale_x), read_f32(game::sprite_place_scale_y)}),
+              (std::vector<float>{256 * 2 * 0.75f, 256 * 4 * 1.5f}));
 }
 
 TEST_F(SpriteWords, RectangleHookPoints) {

@@ -315,6 +315,9 @@ TEST_F(PauseMenuOverlayPaused, LivesAndCashCounters) {
             lives_panel |= p.words({"centre_x", "centre_y", "columns"}) == std::vector<uint32_t>{148, 60, 3};
         }
         EXPECT_TRUE(lives_panel) << "the three-column panel at (148, 60)";
+        const auto meters = neighbours.calls_to(game::fn::hud_health_meter_draw);
+        ASSERT_EQ(meters.size(), 1u);
+        EXPECT_EQ(meters[0].u32("mode"), 1u) << "the health meter in its pause-menu mode";
     }
     // The lives head stands at (70, 80) on the unscaled screen.
     const game::vaddr lives_root = read_u32(ov::models + 4) + mm::roots;

@@ -155,13 +155,17 @@ TEST_F(PauseMenu, TheStickMovesTheCursorOncePerCrossing) {
     room(true, 0);
     paused();
     std::string path;
-    const int8_t moves[][2] = {{50, 0}, {60, 0}, {0, 0}, {0, -50}, {0, -60}, {0, 0}, {0, 50}, {-50, 0}};
+    const int8_t moves[][2] = {{50, 0}, {60, 0}, {0, 0}, {0, -50}, {0, -60}, {0, 0}, {0, 50}, {-50, 0},
+                               {0, 0}, {30, 0}, {31, 0}, {0, 0}, {0, -30}, {0, -31}, {0, -40}, {0, 0}, {0, 31},
+                               {-30, 0}, {-31, 0}};
     for (const auto& mv : moves) {
         step(0, 0, mv[0], mv[1]);
         path += std::to_string(cursor());
     }
-    // Right to 1, held; down to 2, held; up to 1; left back to 0.
-    EXPECT_EQ(path, "11122210");
+    // Right to 1, held; down to 2, held; up to 1; left back to 0. Then at
+    // the edges: 31 and -31 cross, 30 and -30 do not, and from -31 on
+    // the stick is held.
+    EXPECT_EQ(path, "11122210" "00111222110");
 }
 
 TEST_F(PauseMenu, ConfirmationsQuitRestartOrGoBack) {

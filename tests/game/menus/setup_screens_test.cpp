@@ -91,8 +91,14 @@ protected:
 
 TEST_F(MultiplayerSetupKinds, TheListWrapsAtBothEnds) {
     at_station(2);
+    // Choosing a kind forgets the later pages' computers, balance and figures.
+    write_u8(st::computer_per_team, 3);
+    write_u8(st::team_balance, 1);
+    write_u8(st::figure_choice_on, 1);
     input(0x01);
     frame(game::game_kind_screen_update);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(st::computer_per_team), read_u8(st::team_balance), read_u8(st::figure_choice_on)}),
+              (std::vector<uint32_t>{0, 0, 0}));
     EXPECT_EQ(read_u8(record + fr::kind_cursor), 2u);
     EXPECT_EQ(read_u8(record + m::game_kind), 5u);
     EXPECT_EQ(listed(), (std::vector<uint32_t>{106, 108, 111}));  // the last one highlighted

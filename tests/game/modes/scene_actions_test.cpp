@@ -52,7 +52,7 @@ constexpr vaddr player_state = 0x80500700, attachment = 0x80500600;
 constexpr vaddr scenery = 0x80500000;
 constexpr vaddr level_info = 0x80500100, type_info = 0x80500200;
 constexpr uint8_t character_id = 7, scenery_id = 8;
-constexpr uint32_t scene = 3;        // the fixture's scene number
+constexpr uint32_t scene = 6;        // the fixture's scene number, apart from the character's slot 3
 constexpr uint32_t ignored = 0xFFFFFFFF;  // an argument the row does not check
 constexpr uint8_t untouched = 0xAA;  // planted in a row's global before the record runs
 constexpr vaddr position = character + 0x14;
@@ -130,7 +130,7 @@ protected:
         a.tracks = {t};
         for (SceneTrack& m : more) a.tracks.push_back(std::move(m));
         a.blocks = {{0xBE, 'H', 'i', 0}, {'O', 'k', 0, 0}, {0xBF, 'Y', 'o', 0}};
-        start(a);
+        start(a, scene);
         if (before) before();
         neighbours.clear_calls();
         asked.clear();

@@ -129,6 +129,7 @@ TEST_F(SceneClock, SkipDecision) {
         write_u32(scene_clock, static_cast<uint32_t>(row.clock));
         write_u32(end_time, static_cast<uint32_t>(row.end));
         EXPECT_EQ(skip_answer(), row.answer) << row.what;
+        EXPECT_EQ(read_u8(frontend_skip_request), 0u) << row.what << ": a front-end request is answered once";
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "entity_fixture.h"
 #include "game/characters/turning.h"
+#include "game/kernel/standard_library.h"
 #include "game/scripting/races.h"
 
 namespace races_test {
@@ -16,6 +17,12 @@ using namespace test;
 namespace pm = game::path_mover;
 namespace rg = game::race_globals;
 
+// The step from one route node to the next and from a node to its side
+// marker.
+struct Slant {
+    int16_t x = 100, z = 0, side_x = 0, side_z = 40;
+};
+
 class Races : public EntityFixture {
 protected:
     static constexpr vaddr player_states = 0x80744000;
@@ -23,17 +30,20 @@ protected:
     // A ring of n route nodes along x, 100 apart (node `start` has id 50),
     // each with a side marker 40 further in z whose tag is `side_tag`. From
     // node 0 the track runs towards -x (over the ring's long closing
-    // segment); from a later start it runs along +x, straight.
-    void ring(uint32_t n, uint8_t side_tag = 0, uint32_t start = 0) {
+    // segment); from a later start it runs along +x, straight. Another
+    // slant lays the nodes and side markers that far apart instead.
+    void ring(uint32_t n, uint8_t side_tag = 0, uint32_t start = 0, Slant slant = {}) {
         std::vector<MarkerSpec> markers;
         for (uint32_t i = 0; i < n; i++) {
             const uint8_t next = static_cast<uint8_t>((i + 1) % n), previous = static_cast<uint8_t>((i + n - 1) % n);
-            MarkerSpec m{.x = static_cast<int16_t>(100 * i),
+            MarkerSpec m{.x = static_cast<int16_t>(slant.x * i), .z = static_cast<int16_t>(slant.z * i),
                          .links = {start == 0 ? next : previous, start == 0 ? previous : next, static_cast<uint8_t>(n + i)}};
             if (i == start) m.id = 50;
             markers.push_back(m);
         }
-        for (uint32_t i = 0; i < n; i++) markers.push_back({.x = static_cast<int16_t>(100 * i), .z = 40, .kind = 4, .tag = side_tag});
+        for (uint32_t i = 0; i < n; i++)
+            markers.push_back({.x = static_cast<int16_t>(slant.x * i + slant.side_x),
+                               .z = static_cast<int16_t>(slant.z * i + slant.side_z), .kind = 4, .tag = side_tag});
         load_markers(markers);
     }
     vaddr setup(uint32_t racers, uint32_t spares = 0) {
@@ -288,6 +298,31 @@ TEST_F(Races, TheProjectionHalvesItsGainWhenTheErrorGrows) {
         EXPECT_EQ(game::load(rdram, m, pm::window[1]), 3u);
         EXPECT_FLOAT_EQ(game::load(rdram, m, pm::t), r.t);
     }
+}
+
+// On a track across both axes every horizontal length is the square-root
+// routine's: the segment (100 between nodes (60, 80) apart), the direction
+// back along the track, and the width of the lane (40) the human racer's
+// lateral position is measured across.
+TEST_F(Races, ASlantedTrackIsMeasuredAcrossBothAxes) {
+    ring(10, 0, 3, {.x = 60, .z = 80, .side_x = -32, .side_z = 24});
+    write_u8(rg::human_players, 1);
+    write_f32(rg::projection_error_start, 1e6f);
+    const vaddr m = setup(1);
+    put(0, 240.0f - 8.0f, 0.0f, 320.0f + 6.0f);  // beside node 4, a quarter of the way to its side marker
+    put_previous(0, 240.0f - 8.0f, 0.0f, 320.0f + 6.0f);
+    std::vector<float> roots;
+    neighbours.fake(game::fn::sqrtf, [&](uint8_t* r, recomp_context* c) {
+        roots.push_back(neighbours.last(game::fn::sqrtf).f32("value"));
+        game::sqrtf(r, c);
+    });
+    call(game::racer_update, 0u, 0u, game::float_bits(0.1f));
+    ASSERT_GE(roots.size(), 3u);
+    EXPECT_NEAR(roots.front(), 10000.0f, 0.5f) << "the segment's length first";
+    EXPECT_NEAR(roots.back(), 1600.0f, 0.5f) << "the lane's width last";
+    EXPECT_NEAR(game::load(rdram, m, pm::back_x), -0.6f, 1e-5f);
+    EXPECT_NEAR(game::load(rdram, m, pm::back_z), -0.8f, 1e-5f);
+    EXPECT_NEAR(game::load(rdram, m, pm::lateral), 0.25f, 1e-4f);
 }
 
 TEST_F(Races, HumanClocksAndTheFinishMoveOfTheStep) {
@@ -588,9 +623,15 @@ TEST_F(Races, FlyByRailHoldsAtItsEnd) {
     make_player(0);
     write_u8(camera(0) + 0x23D, 3);
     put(0, 1000, 0, 1000);
+    namespace cp = game::camera_placement;
     for (int f = 0; f < 6; f++) {
         write_u8(rg::movers_ticked, 1);
         call(game::race_cameras_update);
+        if (f == 2) {
+            // On the rail: its look-at markers stand 500 beyond it in z, as
+            // the view from the start does, whatever the curve's blend.
+            EXPECT_NEAR(read_f32(m + pm::cam_block + cp::look + 8) - read_f32(m + pm::cam_block + cp::eye + 8), 500.0f, 0.01f);
+        }
     }
     EXPECT_EQ(game::load(rdram, m, pm::rail_window[2]), 0xFFu);
     EXPECT_EQ(game::load(rdram, m, pm::rail_t), 1.0f);
@@ -600,7 +641,6 @@ TEST_F(Races, FlyByRailHoldsAtItsEnd) {
     EXPECT_EQ(commands[0].u32("kind"), 5u);
     EXPECT_EQ(commands[0].u32("argument"), 3u);
     // At the end the eye stands 500 behind the start and 180 up.
-    namespace cp = game::camera_placement;
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::eye + 8), 500.0f, 0.01f);
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::eye + 4), 180.0f, 0.01f);
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::look + 4), 120.0f, 0.01f);

@@ -836,7 +836,7 @@ TEST_F(SceneryWritersWater, FoamSpeedGrowsByItsStepAndStopsAtTheScaledDistance) 
     write_f32(row + 0x04, 0.125f);  // speed step
     write_u16(row + 0x08, 100);     // s base
     write_u16(row + 0x0A, 30);      // s range
-    write_u8(row + 0x0C, 0);        // phase offset
+    write_u8(row + 0x0C, 0x40);     // phase offset, added to the water's
     write_u16(row + 0x0E, 30);      // t range
     write_u8(row + 0x10, 0);
     write_u8(row + 0x11, 99);
@@ -858,11 +858,12 @@ TEST_F(SceneryWritersWater, FoamSpeedGrowsByItsStepAndStopsAtTheScaledDistance) 
         float position, speed;
         int16_t s0, t4;        // vertex 0's s, vertex 4's t
     };
-    // Phase 128: target 0 (first tick: placed, still); phase 0: target 1, t wave 0.25.
-    const Step steps[] = {{0x8000, 0.0f, 0.0f, 1000 - 100, 40 + 7},
-                          {0x0000, 0.125f, 0.125f, 1000 - 103, 40 + 7},
-                          {0x0000, 0.375f, 0.25f, 1000 - 111, 40 + 7},
-                          {0x0000, 0.6875f, 0.3125f, 1000 - 120, 40 + 7}};  // clamped to (1 - 0.375) x 0.5
+    // Phase 0x40 + 0x40 = 128: target 0 (first tick: placed, still);
+    // phase 0xC0 + 0x40 = 0 (wrapped): target 1, t wave 0.25.
+    const Step steps[] = {{0x4000, 0.0f, 0.0f, 1000 - 100, 40 + 7},
+                          {0xC000, 0.125f, 0.125f, 1000 - 103, 40 + 7},
+                          {0xC000, 0.375f, 0.25f, 1000 - 111, 40 + 7},
+                          {0xC000, 0.6875f, 0.3125f, 1000 - 120, 40 + 7}};  // clamped to (1 - 0.375) x 0.5
     for (const Step& st : steps) {
         SCOPED_TRACE(st.position);
         write_u16(wave + ws::accumulator, st.accumulator);

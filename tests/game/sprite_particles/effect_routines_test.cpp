@@ -41,6 +41,7 @@ protected:
 };
 
 TEST_F(ModelPieceFlight, LandingsBouncesAndFade) {
+    constexpr uint32_t scale_x = mo::spin + 12;
     struct Case {
         const char* name;
         float y, vy, vertical_bounce;
@@ -81,9 +82,11 @@ TEST_F(ModelPieceFlight, LandingsBouncesAndFade) {
         write_u8(piece + mo::asset, 11);
         write_u32(piece + mo::life, static_cast<uint32_t>(c.life));
         write_u8(piece + mo::alpha, c.alpha);
+        write_f32(piece + scale_x, 1.5f);
         neighbours.clear_calls();
         call(game::model_piece_fly, piece);
         EXPECT_FLOAT_EQ(f(mo::velocity + 4), c.vy_after);
+        EXPECT_EQ(f(scale_x), 1.5f) << "a stop clears the motion, not the scale after the spin";
         EXPECT_EQ(static_cast<int32_t>(read_u32(piece + mo::life)), c.life_after);
         EXPECT_EQ(read_u8(piece + mo::alpha), c.alpha_after);
         EXPECT_EQ(neighbours.count(game::fn::particle_ring_burst), c.rings);

@@ -27,6 +27,8 @@
 #include "game/effects/template_effects.h"
 #include "game/lights/light_controllers.h"
 #include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace joint_ribbon_trails_test {
 
@@ -209,6 +211,13 @@ TEST_F(JointRibbonTrail, PointsAreLaidEvenlyByDistance) {
     EXPECT_GT(read_f32(point(trail, 1) + pt::half_width), read_f32(point(trail, 4) + pt::half_width));
     EXPECT_FLOAT_EQ(read_f32(tail(trail) + js::budget), 1.0f);
     EXPECT_FLOAT_EQ(vec(tail(trail) + js::last).x, from.x + 32.0f) << "the remainder waits for the next frame";
+
+    // A move off every axis is measured whole, by the length routine.
+    const game::Vec3 last = vec(tail(trail) + js::last);
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    show_joint({last.x + 6.0f, last.y + 8.0f, last.z - 24.0f});
+    call(game::joint_trail_sample, trail);
+    EXPECT_TRUE(lengths.saw({6.0f, 8.0f, -24.0f}));
 }
 
 TEST_F(JointRibbonTrail, AFullRingPushesOutItsOldestPoint) {

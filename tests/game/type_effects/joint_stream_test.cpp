@@ -44,6 +44,8 @@
 #include "game/modes/scene_player.h"
 #include "game/modes/sprite_objects.h"
 #include "game/scripting/bot_board.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace joint_stream_test {
 
@@ -880,6 +882,19 @@ TEST_F(JointStreamDrawing, ARingOf200PointsStaysInItsBlock) {
         EXPECT_GE(at, half);
         EXPECT_LE(at + 4 * 16, half + size);
     }
+}
+
+// A slanted band seen from off every axis: each point's side is scaled by its
+// length from the length routine.
+TEST_F(JointStreamDrawing, TheSidesOfASlantedBandAreMeasuredByTheLengthRoutine) {
+    const vaddr s = stream();
+    phased(s, {0, 4});
+    game::write_vec3(rdram, point(s, 0) + jp::pos, {0.0f, 10.0f, -5.0f});
+    game::write_vec3(rdram, point(s, 1) + jp::pos, {40.0f, 30.0f, 20.0f});
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    ASSERT_EQ(loads(list, draw(s)).size(), 1u);
+    ASSERT_EQ(lengths.seen().size(), 2u) << "the front and the back pair";
+    for (const game::Vec3& c : lengths.seen()) EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
 }
 
 TEST_F(JointStreamDrawing, CoincidentPointsGiveAZeroSide) {
@@ -1832,6 +1847,16 @@ TEST_F(JointChainShape, TheChainIsTrimmedToItsLimitAtTheCrossingPoint) {
     }
 }
 
+// Segment lengths are the length routine's, taken across all three axes: a
+// slanted newest segment of (6, 8, -24) is 26 long.
+TEST_F(JointChainShape, SegmentLengthsAreMeasuredByTheLengthRoutine) {
+    game::write_vec3(rdram, point(o, 2, 40), {6.0f, 8.0f, -24.0f});
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    shape();
+    EXPECT_TRUE(lengths.saw({6.0f, 8.0f, -24.0f}));
+    EXPECT_FLOAT_EQ(read_f32(point(o, 2, 40) + 0x1C), 26.0f);
+}
+
 TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
     write_u8(t + 0x150, 0x04);
     game::write_vec3(rdram, character + cr::pos, {0.0f, -48.0f, 0.0f});
@@ -2080,7 +2105,9 @@ TEST_F(JointChainDrawing, TwoPointsMakeTwoQuadsFromALiveHeadAndOneWithout) {
     const vaddr after = draw();
     const auto one = loads(after);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(read_u32(after - 8), 0x05020604u) << "the list ends with the quad's second triangle";
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(after - 16), read_u32(after - 12), read_u32(after - 8), read_u32(after - 4)}),
+              (std::vector<uint32_t>{0x05000204u, 0, 0x05020604u, 0}))
+        << "the list ends with the quad's two triangles";
     // Across the line of sight: the band's plus side lies below, the minus side above.
     EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(one[0])), static_cast<int16_t>(read_u16(one[0] + 2)),
                                     static_cast<int16_t>(read_u16(one[0] + 18))}),
@@ -2330,6 +2357,7 @@ TEST_F(JointSprays, TheTailHoldsTheBlockAtItsOffsetsAndTheJointPoints) {
     EXPECT_EQ(read_u8(o + lo::part_count), 6u) << "the low byte of the slot word";
     EXPECT_EQ(read_u8(o + game::listed_object::tag), 9u);
     EXPECT_EQ(read_u32(o + lo::lights), 0u) << "an unlit chain";
+    EXPECT_EQ(read_u32(o + lo::light_param), 0u);
     const vaddr t = tail(o);
     EXPECT_EQ(read_u32(t), character);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(t + 4), read_u8(t + 5), read_u8(t + 0x3A)}), (std::vector<uint32_t>{5, 1, 77}));

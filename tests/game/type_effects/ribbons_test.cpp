@@ -26,6 +26,8 @@
 #include "support/cursor_fakes.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/chardraw/tint_faces_riders.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace ribbons_test {
 
@@ -348,6 +350,17 @@ TEST_F(RibbonDraw, TenPairsFacingTheEye) {
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u) << "render-mode entry 5, both words";
     EXPECT_EQ(test::described_calls(neighbours, test::routines(game::fn::rs_set_prim_color)),
               (std::vector<std::string>{"rs_set_prim_color min_level=0 fraction=0 r=255 g=255 b=255 a=255"}));
+}
+
+// A slanted ribbon seen from off every axis: each pair's side, shared by
+// the strip drawings, is measured by the length routine.
+TEST_F(RibbonDraw, TheSidesOfASlantedRibbonAreMeasuredByTheLengthRoutine) {
+    eye({300.0f, -200.0f, 1000.0f});
+    for (uint32_t k = 0; k < 10; k++) game::write_vec3(rdram, rb::point_at(ribbon, k), {10.0f * k, 6.0f * k, -8.0f * k});
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    ASSERT_NE(U32(call(game::ribbon_draw, list, ribbon, 0u)), list);
+    ASSERT_FALSE(lengths.seen().empty());
+    for (const Vec3& c : lengths.seen()) EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
 }
 
 // Every output of the colour hook distinct, and the second viewport's
@@ -1103,6 +1116,17 @@ TEST_F(JointStrip, TheQuadOnOneJoint) {
               (std::vector<int>{-1, -1, 0}))
         << "drawn by handler 0, no expire or update handler";
 
+    // Slanted and seen from off every axis, the side is measured by the
+    // length routine.
+    {
+        game::write_vec3(rdram, sp + js::second_offset.offset, {40.0f, 30.0f, -25.0f});
+        test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+        call(game::joint_strip_draw, list, strip, 0u);
+        ASSERT_EQ(lengths.seen().size(), 1u);
+        const game::Vec3 c = lengths.seen()[0];
+        EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
+    }
+
     // Equal offsets: zero length, zero width, all four corners on the point.
     game::write_vec3(rdram, sp + js::second_offset.offset, {0.0f, 0.0f, 0.0f});
     call(game::joint_strip_draw, list, strip, 0u);
@@ -1244,6 +1268,15 @@ TEST_F(StretchBand, PinchedByTheDistance) {
     call(game::stretch_band_draw, list, band, 0u);
     for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(s16(p + 64 * i + 2), 18) << i;
     EXPECT_EQ(half_at(band, 5), 9) << "the other frame's buffer untouched";
+
+    // Slanted: the band's length and its side are both the length routine's.
+    {
+        game::write_vec3(rdram, sbd::first_offset, {0.0f, -10.0f, 30.0f});
+        test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+        call(game::stretch_band_draw, list, band, 0u);
+        ASSERT_EQ(lengths.seen().size(), 2u) << "the length, then the side";
+        for (const game::Vec3& v : lengths.seen()) EXPECT_TRUE(v.x != 0.0f && v.y != 0.0f && v.z != 0.0f) << v.x << " " << v.y << " " << v.z;
+    }
 
     // Unposed: skipped, alive.
     write_u32(c22 + cr::joints, 0);

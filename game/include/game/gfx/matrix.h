@@ -68,6 +68,9 @@ GAME_ROUTINE(fast_vec3_cross, 0x150AD8B0, void(Ptr a, Ptr b, Out out));
 // f0 = a·b / |v|.
 GAME_ROUTINE(fast_vec3_dot, 0x150AD900, float(Ptr a, Ptr b));
 GAME_ROUTINE(fast_vec3_length, 0x150AD930, float(Ptr v));
+// fast_vec3_length of a vector held on the host, through a copy on the
+// caller's console stack.
+float fast_vec3_length_of(uint8_t* rdram, recomp_context* ctx, const Vec3& v);
 
 // Converts each matrix to its FixedMatrix form in place; column 3 becomes 0,
 // 0, 0, 1.

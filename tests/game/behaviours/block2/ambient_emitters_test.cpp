@@ -7,6 +7,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "ambient_fixture.h"
 #include "game/collision/world.h"
@@ -17,6 +18,7 @@
 #include "game/camera/camera_record.h"
 #include "game/gfx/matrix.h"
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/behaviours/common/entities.h"
 #include "game/effects/decals.h"
 #include "game/effects/emitters.h"
@@ -362,12 +364,23 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     EXPECT_EQ(made_by(game::fn::particle_spawn.address), 1u) << "start and end equal: nothing";
     write_u64(0x800A1A88, std::bit_cast<uint64_t>(0.5));
     write_u64(0x800A1A90, std::bit_cast<uint64_t>(0.5));
-    const float distances[] = {499.0f, 500.0f, 900.0f, 1200.0f, 5000.0f};
+    // The camera distance is the whole one in three dimensions (900 and 1200
+    // across all three axes), through the length routine.
+    const game::Vec3 offsets[] = {{499.0f, 0.0f, 0.0f}, {500.0f, 0.0f, 0.0f}, {300.0f, 600.0f, 600.0f},
+                                  {400.0f, 800.0f, 800.0f}, {5000.0f, 0.0f, 0.0f}};
     const uint8_t alphas[] = {0, 0, 100, 255, 255};
+    std::vector<game::Vec3> measured;
+    neighbours.fake(game::fn::vec3_length, [&](uint8_t* r, recomp_context* c) {
+        measured.push_back(game::read_vec3(r, neighbours.last(game::fn::vec3_length).address("v")));
+        game::vec3_length(r, c);
+    });
     for (size_t i = 0; i < 5; i++) {
-        game::write_vec3(rdram, p + 0x38, {distances[i], 0.0f, 0.0f});
+        game::write_vec3(rdram, p + 0x38, offsets[i]);
+        measured.clear();
         EXPECT_EQ(call(game::helix_particle_fade_sound, p), 1u);
-        EXPECT_EQ(read_u8(p + 0x70), alphas[i]) << distances[i];
+        EXPECT_EQ(read_u8(p + 0x70), alphas[i]) << i;
+        ASSERT_EQ(measured.size(), 1u) << i;
+        EXPECT_EQ(measured[0].y, offsets[i].y) << "the particle less the eye";
     }
     // The particle turns at its radius round the path's point, in the path's plane.
     namespace hx = game::helix;
@@ -819,6 +832,23 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
         if (r.tail_float != 0) { EXPECT_EQ(read_f32(tail_of_last(12)), 2.5f); }
         destroy(o);
     }
+}
+
+// A region's spark bursts at the region's point, thrown along the drawn
+// direction at 600 x U x the emitters' speed.
+TEST_F(Emitters, ARegionSparkBurstsAtItsPointWithTheDrawnVelocity) {
+    const vaddr o = emitter(0x48);
+    write_f32(o + 0x3C, 1.5f);      // the credit of one spark
+    write_f32(0x800A140C, 0.01f);   // the emitters' speed
+    draws->script_u32({0, 64});     // yaw 0, pitch 0
+    draws->script_unit({0.0f, 0.0f, 0.5f});
+    call(game::region_spark_emitter_update, o);
+    ASSERT_GE(made_by(game::fn::effect_from_template_std.address), 1u);
+    const auto& glow = template_of(game::fn::effect_from_template_std.address, 0);
+    EXPECT_EQ((std::vector<float>{template_f32(glow, 0x30), template_f32(glow, 0x34), template_f32(glow, 0x38)}),
+              (std::vector<float>{10.0f, 0.0f, 10.0f}));
+    const float speed = std::hypot(template_f32(glow, 0x48), template_f32(glow, 0x4C), template_f32(glow, 0x50));
+    EXPECT_NEAR(speed, 0.5f * 600.0f * 0.01f, 1e-4f);
 }
 
 // One spark: the glow, five particles thrown upward and the light, every

@@ -677,8 +677,10 @@ protected:
 TEST_F(GroundSpray, TheRateReleasesOnePuffPerWholeUnit) {
     const vaddr spray = make_spray();
     set_owner(2.0f, 0x20 | 14);
-    write_f32(gd::rate_base, 3.0f);
-    // Facing 0: along +z. Rate 3.4, then side 1 at the middle of the spread.
+    write_f32(gd::rate_base, 6.4f);
+    write_f32(0x800BE9A4, 0.5f);  // half a frame
+    // Facing 0: along +z. Rate (6.4 + 0.4) x 0.5, then side 1 at the middle
+    // of the spread.
     draws->script_unit({0.4f, 0.5f, 0.0f});
     draws->script_u32({1});
     call(game::char_ground_spray_update, spray);

@@ -32,6 +32,8 @@
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
 #include "support/library_copies.h"
+#include "support/length_spy.h"
+#include "game/behaviours/common/vectors.h"
 
 namespace beams_emitters_test {
 
@@ -114,6 +116,15 @@ TEST_F(ClassBeam, TheQuadFacesTheCameraAndRepeatsAlongTheLength) {
         {100, 10, -100, 0, 0}, {100, -10, -100, 960, 0}, {0, -10, -100, 960, 3200}, {0, 10, -100, 0, 3200}};
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(vertex(v + 16 * i), expected[i]) << i;
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 0x13u) << "no view tint";
+}
+
+// The side of a slanted beam seen from off every axis is measured by the
+// length routine: (B - A) x (B - eye).
+TEST_F(ClassBeam, TheSideOfASlantedBeamIsMeasuredByTheLengthRoutine) {
+    make({10, 20, -100}, {100, -30, -140});
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    draw();
+    EXPECT_TRUE(lengths.saw(game::cross3({90, -50, -40}, {100, -30, -140})));
 }
 
 // A view whose camera has bit 0 of +0x5F0 takes its own two colours (the

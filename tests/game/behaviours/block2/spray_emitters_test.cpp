@@ -16,6 +16,8 @@
 #include "support/random_draws.h"
 #include "game/behaviours/common/angles.h"
 #include "game/effects/sprite_effects.h"
+#include "support/length_spy.h"
+#include "game/behaviours/common/vectors.h"
 
 namespace spray_emitters_test {
 
@@ -97,6 +99,35 @@ TEST_F(SprayEmitters, AnArmedEmitterFiresOnItsCountdownAndAnEmptyRangeGivesTheBa
     EXPECT_EQ(sources(), 1u) << "disarmed";
 }
 
+TEST_F(SprayEmitters, ASourceDrawsItsAngleRateStepColourAndLife) {
+    namespace sd = game::spray_emitter_data;
+    write_f32(sd::half_turn, 180.0f);
+    write_f32(sd::rate_range, 4.0f);
+    write_f32(sd::rate_base, 3.0f);
+    write_f32(sd::step_range, 2.0f);
+    write_f32(sd::step_base, 5.0f);
+    for (uint32_t i = 0; i < 9; i++) write_u8(sd::colours + i, static_cast<uint8_t>(10 + i));
+    const vaddr e = emitter(0, 10, 5);
+    for (uint32_t i = 0; i < 16; i++) game::write_f32(rdram, e + se::matrix + 4 * i, 0.5f + static_cast<float>(i));
+    draws->script_unit({0.25f, 0.5f, 0.75f});
+    draws->script_u32({1, 5, 37});  // a negative step, colour 5 % 3, life 100 + 37 % 101
+    write_u8(message_data, 4);
+    call(game::spray_emitter_message, e, message_data, 52u);
+    const vaddr source = read_u32(game::object_list_head(0, so::object_class));
+    ASSERT_EQ(game::load(rdram, source, so::update), ss::update_handler);
+    EXPECT_EQ(game::load(rdram, source, ss::shape), shape);
+    EXPECT_EQ(game::load(rdram, source, ss::angle), 90.0f) << "2 U half_turn";
+    EXPECT_EQ(game::load(rdram, source, ss::rate), 5.0f) << "U range + base";
+    EXPECT_EQ(game::load(rdram, source, ss::inverse_rate), 0.2f);
+    EXPECT_EQ(game::load(rdram, source, ss::step), -6.5f);
+    EXPECT_EQ(game::load(rdram, source, ss::accumulator), 0.0f);
+    EXPECT_EQ(game::load(rdram, source, ss::age), 0.0f);
+    for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(game::read_f32(rdram, source + ss::matrix + 4 * i), 0.5f + static_cast<float>(i));
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(source + ss::colour), read_u8(source + ss::colour + 1), read_u8(source + ss::colour + 2)}),
+              (std::vector<uint32_t>{16, 17, 18}));
+    EXPECT_EQ(timer(source), 137);
+}
+
 TEST_F(SprayEmitters, ASourceStaggersTheLivesOfItsRibbons) {
     const vaddr e = emitter(0, 10, 5);
     write_u8(message_data, 4);
@@ -176,6 +207,17 @@ TEST_F(SprayEmitters, TheQuadFacesTheCameraFromItsMiddleOrCollapses) {
         EXPECT_EQ(vertex(v + 32), c.v2);
         EXPECT_TRUE(scratch.intact());
     }
+    // Slanted ends seen from off every axis: the side is measured by the
+    // length routine.
+    write_u8(game::frame_parity, 0);
+    test::GuardedScratch scratch(rdram, ribbons + sr::scratch_slots, 1, block, 64, 0);
+    game::write_vec3(rdram, ribbons + sr::end_p, {10, 20, -100});
+    game::write_vec3(rdram, ribbons + sr::end_q, {100, -30, -140});
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    ASSERT_EQ(U32(call(game::spray_ribbon_vertices, ribbons, 1u)), scratch.current());
+    ASSERT_EQ(lengths.seen().size(), 1u);
+    const Vec3 n = lengths.seen()[0];
+    EXPECT_TRUE(n.x != 0.0f && n.y != 0.0f && n.z != 0.0f) << n.x << " " << n.y << " " << n.z;
 }
 
 } // namespace spray_emitters_test
