@@ -32,7 +32,6 @@ using hostinput::GameInput;
 using hostinput::InputField;
 using hostinput::InputType;
 
-constexpr int last_controller_button = 20;
 constexpr int axis_count = 6;
 
 // The 14 button inputs of the profiles and their pad bits.
@@ -125,9 +124,7 @@ int swap_aim_axis(int axis, bool swap) {
 float binding_value(SDL_GameController* controller, const InputField& binding, bool swap) {
     if (controller == nullptr) return 0.0f;
     if (binding.input_type == InputType::ControllerDigital) {
-        if (binding.input_id < 0 || binding.input_id > last_controller_button) return 0.0f;
-        return SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(binding.input_id)) ? 1.0f
-                                                                                                                 : 0.0f;
+        return hostinput::is_controller_button_held(controller, binding.input_id) ? 1.0f : 0.0f;
     }
     if (binding.input_type != InputType::ControllerAnalog) return 0.0f;
     const int axis = std::abs(binding.input_id) - 1;

@@ -4,7 +4,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "device_state.h"
 #include "hostinput/host_links.h"
@@ -28,6 +31,49 @@ struct SdlSource final : DeviceSource {
 
 SdlSource sdl_source;
 std::atomic<DeviceSource*> device_source{&sdl_source};
+
+// An input held by what its press went to, not the game.
+struct Claim {
+    InputField field;
+    int32_t controller;
+    friend bool operator==(const Claim&, const Claim&) = default;
+};
+
+// Claimed by the event pump's thread, released there or by a poll; a leaf
+// lock, taken after the controller lock.
+std::mutex claims_mutex;
+std::vector<Claim> claims;
+
+bool is_mouse_bit_set(uint32_t buttons, int button) {
+    return button >= 1 && button <= 32 && ((buttons >> (button - 1)) & 1u) != 0;
+}
+
+bool sdl_button(SDL_GameController* controller, int button) {
+    return SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button)) != 0;
+}
+
+// Whether a claimed input is still down in the new snapshot, or on its
+// controller; a controller gone holds nothing. Under the controller lock.
+bool still_held(const Claim& claim, const PollSnapshot& taken, const DeviceState& d) {
+    const int id = claim.field.input_id;
+    switch (claim.field.input_type) {
+    case InputType::Keyboard: return taken.keys != nullptr && id >= 0 && id < taken.key_count && taken.keys[id] != 0;
+    case InputType::Mouse: return is_mouse_bit_set(taken.mouse_buttons, id);
+    case InputType::ControllerDigital: {
+        const auto entry = d.entries.find(claim.controller);
+        return entry != d.entries.end() && entry->second.controller != nullptr &&
+               static_cast<unsigned>(id) <= kLastControllerButton && sdl_button(entry->second.controller, id);
+    }
+    default: return false;
+    }
+}
+
+// Claims whose inputs the poll finds up end: the release may still wait in
+// the event queue, or never come where the window lost the keyboard.
+void release_claims_of_inputs_up(const PollSnapshot& taken, const DeviceState& d) {
+    std::lock_guard lock(claims_mutex);
+    std::erase_if(claims, [&](const Claim& claim) { return !still_held(claim, taken, d); });
+}
 
 PollSnapshot snapshot() {
     DeviceState& d = devices();
@@ -66,7 +112,7 @@ float axis_value(int player, int axis_id, bool apply_suppression) {
 bool is_key_pressed(int scancode) {
     PollSnapshot s = snapshot();
     if (!s.keys || scancode < 0 || scancode >= s.key_count) return false;
-    if (is_key_suppressed(scancode, s.modifiers)) return false;
+    if (is_key_suppressed(scancode, s.modifiers) || is_input_claimed({InputType::Keyboard, scancode})) return false;
     return s.keys[scancode] != 0;
 }
 
@@ -98,6 +144,7 @@ void poll_inputs() {
     }
 
     std::lock_guard controllers(d.controller_mutex);
+    release_claims_of_inputs_up(taken, d);
     d.open_controllers.clear();
     for (const auto& [id, entry] : d.entries) {
         if (entry.controller) d.open_controllers.push_back(entry.controller);
@@ -143,9 +190,7 @@ float get_input_analog_sum(int player, const InputField* bindings, size_t count)
 
 bool get_controller_button(int player, int button) {
     if (static_cast<unsigned>(button) > kLastControllerButton) return false;
-    auto held = [button](SDL_GameController* controller) {
-        return SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button)) != 0;
-    };
+    auto held = [button](SDL_GameController* controller) { return is_controller_button_held(controller, button); };
     DeviceState& d = devices();
     std::lock_guard lock(d.controller_mutex);
     if (is_single_player_mode()) return std::any_of(d.open_controllers.begin(), d.open_controllers.end(), held);
@@ -156,12 +201,33 @@ bool get_controller_button(int player, int button) {
 float get_controller_axis(int player, int axis_id) { return axis_value(player, axis_id, true); }
 
 bool is_mouse_button_pressed(int button) {
-    if (button < 1 || button > 32) return false;
-    return (snapshot().mouse_buttons >> (button - 1)) & 1u;
+    return is_mouse_bit_set(snapshot().mouse_buttons, button) && !is_input_claimed({InputType::Mouse, button});
 }
 
 bool is_key_suppressed(int scancode, uint32_t modifiers) {
     return scancode == kReturnScancode && (modifiers & kAltModifiers) != 0;
+}
+
+void claim_input(InputField field, int32_t controller) {
+    std::lock_guard lock(claims_mutex);
+    const Claim claim{field, controller};
+    if (std::find(claims.begin(), claims.end(), claim) == claims.end()) claims.push_back(claim);
+}
+
+void release_input(InputField field, int32_t controller) {
+    std::lock_guard lock(claims_mutex);
+    std::erase(claims, Claim{field, controller});
+}
+
+bool is_input_claimed(InputField field, int32_t controller) {
+    std::lock_guard lock(claims_mutex);
+    return std::find(claims.begin(), claims.end(), Claim{field, controller}) != claims.end();
+}
+
+bool is_controller_button_held(SDL_GameController* controller, int button) {
+    if (controller == nullptr || static_cast<unsigned>(button) > kLastControllerButton) return false;
+    return sdl_button(controller, button) &&
+           !is_input_claimed({InputType::ControllerDigital, button}, instance_id(controller));
 }
 
 void apply_joystick_deadzone(float x, float y, float* out_x, float* out_y) {
@@ -221,6 +287,12 @@ SDL_GameController* find_controller_by_instance_id(int32_t id) {
     std::lock_guard lock(d.controller_mutex);
     auto it = d.entries.find(id);
     return it == d.entries.end() ? nullptr : it->second.controller;
+}
+
+bool is_any_controller_open() {
+    DeviceState& d = devices();
+    std::lock_guard lock(d.controller_mutex);
+    return std::any_of(d.entries.begin(), d.entries.end(), [](const auto& entry) { return entry.second.controller; });
 }
 
 ControllerEntry& get_controller_entry(int32_t id) {

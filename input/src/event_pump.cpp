@@ -54,10 +54,18 @@ bool toggles_window_mode(const SDL_KeyboardEvent& key) {
            key.keysym.scancode == SDL_SCANCODE_F11;
 }
 
+// A press made while a menu takes input or a binding capture runs is theirs
+// until released (devices.h). It is claimed before the menu hears of it:
+// the menu may close at once (a question answered), and the game reads the
+// devices the next moment.
+bool press_goes_to_a_menu() { return ui_is_capturing_input() || is_binding_capture_active(); }
+
 void handle_key_down(const SDL_Event& event) {
     const SDL_KeyboardEvent& key = event.key;
     if (key.repeat && !ui_is_capturing_input()) return;
-    if (toggles_window_mode(key)) ui_link().toggle_window_mode();
+    const bool window_action = toggles_window_mode(key);
+    if (window_action || press_goes_to_a_menu()) claim_input({InputType::Keyboard, key.keysym.scancode});
+    if (window_action) ui_link().toggle_window_mode();
     if (is_binding_capture_active()) {
         if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
             stop_binding_capture();
@@ -70,6 +78,7 @@ void handle_key_down(const SDL_Event& event) {
 }
 
 void handle_mouse_button_down(const SDL_Event& event) {
+    if (press_goes_to_a_menu()) claim_input({InputType::Mouse, event.button.button});
     if (!is_binding_capture_active()) {
         forward_event_to_ui(event);
         return;
@@ -101,6 +110,7 @@ void handle_axis_motion(const SDL_Event& event) {
 
 void handle_button_down(const SDL_Event& event) {
     const SDL_ControllerButtonEvent& press = event.cbutton;
+    if (press_goes_to_a_menu()) claim_input({InputType::ControllerDigital, press.button}, press.which);
     if (!is_binding_capture_active() || !binding_capture_accepts_controller(press.which)) {
         forward_event_to_ui(event);
         return;
@@ -151,6 +161,14 @@ bool route_event(const SDL_Event& event) {
         forward_event_to_ui(event);
         break;
     case SDL_KEYDOWN: handle_key_down(event); break;
+    case SDL_KEYUP:
+        release_input({InputType::Keyboard, event.key.keysym.scancode});
+        forward_event_to_ui(event);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        release_input({InputType::Mouse, event.button.button});
+        forward_event_to_ui(event);
+        break;
     case SDL_MOUSEMOTION:
         if (!ui_is_capturing_input()) {
             add_mouse_motion(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
@@ -160,7 +178,10 @@ bool route_event(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN: handle_mouse_button_down(event); break;
     case SDL_CONTROLLERAXISMOTION: handle_axis_motion(event); break;
     case SDL_CONTROLLERBUTTONDOWN: handle_button_down(event); break;
-    case SDL_CONTROLLERBUTTONUP: ui_link().queue_event(event); break;
+    case SDL_CONTROLLERBUTTONUP:
+        release_input({InputType::ControllerDigital, event.cbutton.button}, event.cbutton.which);
+        ui_link().queue_event(event);
+        break;
     case SDL_DROPBEGIN: pump.dropped_files.clear(); break;
     case SDL_DROPFILE: handle_drop_file(event.drop); break;
     case SDL_DROPCOMPLETE: ui_link().drop_files(pump.dropped_files); break;

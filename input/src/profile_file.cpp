@@ -180,8 +180,12 @@ bool load_input_profiles(ProfileStore& store, RememberedDevices& devices, const 
     const bool loaded = read_profiles(store, devices, path, read);
     remember_read(path, read.document);
     const bool from_file = read.document && !read.from_backup;
-    set_synced(path, from_file ? with_members_not_read(input_profiles_to_json(store, devices), path).dump()
-                               : std::string{});
+    // With neither the file nor its backup there, the defaults stand for the
+    // file: it is made at the player's first change, not at a visit.
+    const bool none_there = !read.document && read.missing;
+    set_synced(path, from_file || none_there
+                         ? with_members_not_read(input_profiles_to_json(store, devices), path).dump()
+                         : std::string{});
     return loaded;
 }
 

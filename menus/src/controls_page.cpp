@@ -4,6 +4,7 @@
 #include <map>
 
 #include "hostinput/binding_capture.h"
+#include "hostinput/devices.h"
 #include "hostinput/game_input_texts.h"
 #include "hostinput/player_assignment.h"
 #include "hostinput/players.h"
@@ -41,6 +42,8 @@ ConfigPageControls::ConfigPageControls(ResourceId id, Element* parent) : ConfigP
     multiplayer = !hostinput::is_single_player_mode();
     number_of_players = multiplayer ? hostinput::get_num_players() : 1;
     editing = !multiplayer;
+    // With no controller there is only the keyboard's profile to change.
+    keyboard_selected = !hostinput::is_any_controller_open();
     set_as_navigation_container(NavigationType::Vertical);
     name = "ConfigPageControls";
     render();

@@ -18,10 +18,14 @@
 // the log path sits in a fixed buffer, the alternate stack is mapped, the
 // program's symbol table is mapped, and the unwinder has run once so that
 // its first-use set-up (which may load a library and allocate) is behind us.
-// Inside the handler only open, fstat, write, close, raise, the already-initialised
-// unwinder, the symbol search over the mapped table (with the dynamic
-// loader's lookup for shared libraries) and the fork that reads the names
-// run; text is formatted by hand into stack buffers.
+// Inside the handler only open, fstat, read, write, mmap, close, raise, the
+// already-initialised unwinder, the symbol search over mapped tables and the
+// fork that reads the names run; text is formatted by hand into stack
+// buffers. The objects the frames lie in come from /proc/self/maps, read
+// then with open and read and parsed by hand: the loader's own list
+// (dl_iterate_phdr, dladdr) takes its lock, which the faulting thread may
+// hold, and a list kept from start-up would miss a driver loaded later.
+// A library's names come from its own file, mapped at that moment.
 
 namespace platform {
 
@@ -98,6 +102,7 @@ constexpr size_t max_name_length = 255;
 
 struct Frames {
     uintptr_t address[max_frames];
+    crash_symbols::FrameObject object[max_frames];
     crash_symbols::FrameSymbol symbol[max_frames];
     const char* readable[max_frames];  // into `names`, or null
     size_t readable_length[max_frames];
@@ -119,15 +124,28 @@ void read_names(Frames& frames, char (&names)[max_frames * (max_name_length + 1)
     }
 }
 
+// The function and the offset into it, where a table names it; for a frame
+// outside the program, the object's file name and the offset from where it
+// is loaded (what a disassembly of that file shows); then the raw address.
 Line frame_line(const Frames& frames, int i) {
     const crash_symbols::FrameSymbol& symbol = frames.symbol[i];
+    const crash_symbols::FrameObject& object = frames.object[i];
+    const bool names_object = object.path[0] != '\0' && !object.program;
     Line line;
     line.put("  ");
-    if (symbol.name == nullptr) return line.pointer(frames.address[i]).put("\n");
-    const size_t length = frames.readable[i] != nullptr ? frames.readable_length[i] : symbol.name_size;
-    line.put(frames.readable[i] != nullptr ? frames.readable[i] : symbol.name,
-             length < max_name_length ? length : max_name_length);
-    line.put("+0x").hex(frames.address[i] - symbol.start, 1, false).put(" (").pointer(frames.address[i]);
+    if (symbol.name == nullptr && !names_object) return line.pointer(frames.address[i]).put("\n");
+    if (symbol.name != nullptr) {
+        const size_t length = frames.readable[i] != nullptr ? frames.readable_length[i] : symbol.name_size;
+        line.put(frames.readable[i] != nullptr ? frames.readable[i] : symbol.name,
+                 length < max_name_length ? length : max_name_length);
+        line.put("+0x").hex(frames.address[i] - symbol.start, 1, false);
+        if (names_object) line.put(" in ");
+    }
+    if (names_object) {
+        const char* file = std::strrchr(object.path, '/');
+        line.put(file != nullptr ? file + 1 : object.path).put("+0x").hex(frames.address[i] - object.base, 1, false);
+    }
+    line.put(" (").pointer(frames.address[i]);
     if (symbol.routine != nullptr) line.put(", N64 0x").hex(symbol.routine->console_address, 8, true);
     return line.put(")\n");
 }
@@ -254,7 +272,8 @@ void on_fault(int signal, siginfo_t* info, void* raw_context) {
     Frames frames;
     frames.count = 1 + backtrace(stack + 1, max_frames - 1);
     for (int i = 0; i < frames.count; i++) frames.address[i] = reinterpret_cast<uintptr_t>(stack[i]);
-    crash_symbols::find(frames.address, frames.symbol, frames.count);
+    crash_symbols::find_objects(frames.address, frames.object, frames.count);
+    crash_symbols::find(frames.address, frames.object, frames.symbol, frames.count);
     char names[max_frames * (max_name_length + 1)];
     read_names(frames, names);
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cxxabi.h>
-#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
@@ -129,7 +128,122 @@ bool write_all(int fd, const char* data, size_t size) {
     _exit(0);
 }
 
+// A hex number at `at`, moving past it; false when none is there.
+bool read_hex(const char* line, size_t length, size_t& at, uint64_t& value) {
+    const size_t first = at;
+    value = 0;
+    for (; at < length; at++) {
+        const char c = line[at];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0 || at - first >= 16) break;
+        value = value << 4 | uint64_t(digit);
+    }
+    return at > first;
+}
+
+bool skip(const char* line, size_t length, size_t& at, char c) {
+    if (at >= length || line[at] != c) return false;
+    at++;
+    return true;
+}
+
+// Moves past one field and the spaces after it; false at the line's end.
+bool skip_field(const char* line, size_t length, size_t& at) {
+    const size_t first = at;
+    while (at < length && line[at] != ' ') at++;
+    if (at == first || at >= length) return false;
+    while (at < length && line[at] == ' ') at++;
+    return true;
+}
+
+bool same_text(const char* a, size_t a_length, const char* b) {
+    return strnlen(b, a_length + 1) == a_length && std::memcmp(a, b, a_length) == 0;
+}
+
+// The file of one object, mapped for its names.
+std::span<const uint8_t> map_file(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::span<const uint8_t> image;
+    struct stat status{};
+    if (fstat(fd, &status) == 0 && status.st_size > 0) {
+        void* mapped = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) image = {static_cast<const uint8_t*>(mapped), size_t(status.st_size)};
+    }
+    close(fd);
+    return image;
+}
+
 } // namespace
+
+bool parse_map_line(const char* line, size_t length, MapLine& out) {
+    size_t at = 0;
+    uint64_t start = 0, end = 0, offset = 0;
+    if (!read_hex(line, length, at, start) || !skip(line, length, at, '-') || !read_hex(line, length, at, end) ||
+        !skip(line, length, at, ' ') || end < start) {
+        return false;
+    }
+    if (!skip_field(line, length, at) || !read_hex(line, length, at, offset) || !skip(line, length, at, ' ')) {
+        return false;
+    }
+    // The device and the inode; the path follows the inode's padding.
+    if (!skip_field(line, length, at)) return false;
+    const size_t inode = at;
+    while (at < length && line[at] != ' ') at++;
+    if (at == inode) return false;
+    while (at < length && line[at] == ' ') at++;
+    out = {uintptr_t(start), uintptr_t(end), offset, line + at, length - at};
+    return true;
+}
+
+void find_objects(const uintptr_t* frames, FrameObject* objects, int count) {
+    for (int i = 0; i < count; i++) objects[i] = {};
+    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buffer[4096];
+    size_t held = 0;
+    bool skipping = false;  // the rest of a line too long for the buffer
+    // The file whose mappings the map lists now and where its first starts.
+    char base_path[sizeof FrameObject::path] = {};
+    uintptr_t base = 0;
+    for (;;) {
+        const ssize_t n = read(fd, buffer + held, sizeof buffer - held);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        held += size_t(n);
+        size_t done = 0;
+        while (const char* newline = static_cast<const char*>(std::memchr(buffer + done, '\n', held - done))) {
+            const size_t length = size_t(newline - (buffer + done));
+            MapLine line;
+            if (!skipping && parse_map_line(buffer + done, length, line) && line.path_length != 0) {
+                const size_t kept = std::min(line.path_length, sizeof base_path - 1);
+                // A file's mappings come one after another, the first at the
+                // file's start; later ones may map its first page again.
+                if (!same_text(line.path, kept, base_path)) {
+                    std::memcpy(base_path, line.path, kept);
+                    base_path[kept] = '\0';
+                    base = line.start - uintptr_t(line.offset);
+                }
+                for (int i = 0; i < count; i++) {
+                    if (frames[i] < line.start || frames[i] >= line.end) continue;
+                    std::memcpy(objects[i].path, base_path, kept + 1);
+                    objects[i].base = base;
+                    objects[i].program = frames[i] >= program.low && frames[i] < program.high;
+                }
+            }
+            skipping = false;
+            done += length + 1;
+        }
+        if (done == 0 && held == sizeof buffer) {
+            skipping = true;
+            held = 0;
+            continue;
+        }
+        std::memmove(buffer, buffer + done, held - done);
+        held -= done;
+    }
+    close(fd);
+}
 
 void load_program_symbols() {
     if (!program.image.empty()) {
@@ -172,7 +286,7 @@ const CrashRoutine* routine_holding(std::span<const CrashRoutine> list, uintptr_
     return &*(after - 1);
 }
 
-void find(const uintptr_t* frames, FrameSymbol* symbols, int count) {
+void find(const uintptr_t* frames, const FrameObject* objects, FrameSymbol* symbols, int count) {
     for (int i = 0; i < count; i++) symbols[i] = {};
     Table table;
     const bool has_table = symbol_table(program.image, table);
@@ -203,11 +317,18 @@ void find(const uintptr_t* frames, FrameSymbol* symbols, int count) {
             }
             continue;
         }
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(frame), &info) != 0 && info.dli_sname != nullptr &&
-            info.dli_saddr != nullptr) {
-            symbol = {info.dli_sname, std::strlen(info.dli_sname), reinterpret_cast<uintptr_t>(info.dli_saddr),
-                      nullptr};
+        // Its full table where the file kept it, else the dynamic one, which
+        // a library always has; "[vdso]" and the like are no files.
+        const FrameObject& object = objects[i];
+        if (object.path[0] != '/') continue;
+        Table library;
+        const std::span<const uint8_t> image = map_file(object.path);
+        if (!symbol_table(image, library)) continue;
+        for (size_t s = 0; s < library.count; s++) {
+            if (holds(library.symbols[s], frame - object.base)) {
+                symbol = symbol_of(library, library.symbols[s], object.base);
+                break;
+            }
         }
     }
 }

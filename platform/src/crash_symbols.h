@@ -1,8 +1,8 @@
 #pragma once
 // Names for the crash report's frames, found without allocating or locking:
 // the program's own symbol table is mapped when the handler is installed and
-// searched in place when a fault comes; frames in shared libraries are named
-// by the dynamic loader's lookup. Names come out as the linker keeps them
+// searched in place when a fault comes; a frame in a shared library is named
+// from that library's file, found through the process's map. Names come out as the linker keeps them
 // (mangled); demangle_names turns them into readable ones in a child process
 // the fault cannot hold up.
 #include <cstddef>
@@ -23,6 +23,30 @@ struct FrameSymbol {
     const CrashRoutine* routine = nullptr;
 };
 
+// The object file a frame lies in, from the process's own map read at fault
+// time (so a library loaded late, a graphics driver, is known too): its path
+// as the map gives it (cut to fit) and where its first mapping starts. An
+// empty path: anonymous memory, or the map could not be read.
+struct FrameObject {
+    char path[512] = {};
+    uintptr_t base = 0;
+    bool program = false;  // the running program itself
+};
+
+// One line of /proc/self/maps: the range, the file offset of its start and
+// the path (empty for anonymous memory). False for a line of another form.
+struct MapLine {
+    uintptr_t start = 0, end = 0;
+    uint64_t offset = 0;
+    const char* path = nullptr;
+    size_t path_length = 0;
+};
+bool parse_map_line(const char* line, size_t length, MapLine& out);
+
+// Fills `objects[i]` for `frames[i]`, reading the map with open and read
+// alone.
+void find_objects(const uintptr_t* frames, FrameObject* objects, int count);
+
 // Maps the running program's file and notes where it is loaded. Replaces
 // what an earlier call mapped; without a readable symbol table only the
 // dynamic loader names frames.
@@ -30,8 +54,10 @@ void load_program_symbols();
 // Sorted copies of the routines, for `find`.
 void set_routines(std::span<const CrashRoutine> routines);
 
-// Fills `symbols[i]` for `frames[i]`, in one pass over the symbol table.
-void find(const uintptr_t* frames, FrameSymbol* symbols, int count);
+// Fills `symbols[i]` for `frames[i]`, in one pass over the program's symbol
+// table; a frame in another object is named from that object's file, mapped
+// now and left mapped (the names point into it).
+void find(const uintptr_t* frames, const FrameObject* objects, FrameSymbol* symbols, int count);
 
 // The symbol of one address in an ELF image held in memory: the function
 // whose range holds `relative` (an address as the image's own headers give

@@ -1,4 +1,6 @@
 #include "x_desktop.h"
+
+#include "platform/window_manager.h"
 #include "platform/x_errors.h"
 
 #include <X11/Xatom.h>
@@ -133,6 +135,11 @@ bool announced_manager(Display* display) {
     const bool live = std::find(children, children + child_count, named) != children + child_count;
     if (children != nullptr) XFree(children);
     return live;
+}
+
+bool x_window_manager_runs() {
+    const XConnection connection;
+    return connection.get() != nullptr && announced_manager(connection.get());
 }
 
 XConnection::XConnection(bool open) : display_(open ? XOpenDisplay(nullptr) : nullptr) {}

@@ -308,6 +308,23 @@ TEST_F(FrontendInput, SticksClampToOneAndACapturingMenuZeroesAConnectedPad) {
     EXPECT_EQ(captured.y, 0.0f);
 }
 
+// A button a menu took is not on the pad until a poll finds it let go; a
+// button held beside it is the game's.
+TEST_F(FrontendInput, AButtonAMenuTookIsNotOnThePadUntilLetGo) {
+    test::VirtualPad& controller = plug();
+    controller.button(SDL_CONTROLLER_BUTTON_A, true);
+    controller.button(SDL_CONTROLLER_BUTTON_X, true);
+    hostinput::claim_input(button(SDL_CONTROLLER_BUTTON_A), controller.instance_id);
+    settle();
+    EXPECT_EQ(read(0).buttons, pad::c_left);
+    EXPECT_EQ(read(0).buttons, pad::c_left) << "a second read";
+    controller.button(SDL_CONTROLLER_BUTTON_A, false);
+    settle();
+    controller.button(SDL_CONTROLLER_BUTTON_A, true);
+    settle();
+    EXPECT_EQ(read(0).buttons, pad::a | pad::c_left);
+}
+
 TEST_F(FrontendInput, TheHostsFiltersRunInTheirOrderOnPlayerZeroOnly) {
     scope.devices.hold({SDL_SCANCODE_RETURN});
     settle();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hostinput/devices.h"
 #include "hostinput/players.h"
 #include "hostinput/profiles.h"
 #include "hostui/modal.h"
@@ -41,6 +42,7 @@ protected:
         hostinput::edit_player_assignment([](hostinput::PlayerAssignmentState& s) { s.committed.clear(); });
         hostinput::set_single_player_mode(false);
         if (controller != nullptr) {
+            hostinput::remove_controller(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)));
             SDL_GameControllerClose(controller);
             SDL_JoystickDetachVirtual(virtual_index);
         }
@@ -64,6 +66,7 @@ protected:
             ASSERT_GE(virtual_index, 0) << SDL_GetError();
             controller = SDL_GameControllerOpen(virtual_index);
             ASSERT_NE(controller, nullptr) << SDL_GetError();
+            hostinput::register_controller(controller);
         }
         hostinput::set_player_profile_index(0, pad, hostinput::InputDevice::Controller);
         hostinput::edit_player_assignment([this](hostinput::PlayerAssignmentState& s) {

@@ -121,6 +121,174 @@ TEST_F(EventPump, TheWindowToggleKeyAlsoWorksAndBindsDuringAKeyboardCapture) {
     EXPECT_EQ(get_binding(profile, START, 0), (InputField{InputType::Keyboard, SDL_SCANCODE_RETURN}));
 }
 
+// One input as the player works it: a key or a mouse button on the fakes,
+// or a button of a virtual controller. As with SDL, the device's state
+// changes first and its event waits in the queue for the pump.
+struct Input {
+    InputField field;
+    test::PluggedPad* pad = nullptr; // whose button it is
+};
+
+Input key(int scancode) { return {{InputType::Keyboard, scancode}}; }
+Input mouse(int button) { return {{InputType::Mouse, button}}; }
+Input button(test::PluggedPad& pad, SDL_GameControllerButton b) { return {{InputType::ControllerDigital, b}, &pad}; }
+
+void set_held(test::FakeDevices& devices, const Input& input, bool held) {
+    const int id = input.field.input_id;
+    switch (input.field.input_type) {
+    case InputType::Keyboard: devices.keys[id] = held ? 1 : 0; break;
+    case InputType::Mouse:
+        devices.buttons = held ? devices.buttons | SDL_BUTTON(id) : devices.buttons & ~SDL_BUTTON(id);
+        break;
+    case InputType::ControllerDigital:
+        input.pad->button(static_cast<SDL_GameControllerButton>(id), held);
+        SDL_JoystickUpdate(); // the controller's state now, its event queued
+        break;
+    default: FAIL() << "no such input";
+    }
+}
+
+void press(test::FakeDevices& devices, const Input& input, uint16_t modifiers = 0) {
+    set_held(devices, input, true);
+    devices.modifiers = modifiers;
+    if (input.field.input_type == InputType::Keyboard) test::push_key(input.field.input_id, modifiers);
+    if (input.field.input_type == InputType::Mouse) test::push_mouse_button(uint8_t(input.field.input_id));
+}
+
+// A release that does not come as an event: the window lost the keyboard,
+// or SDL dropped it.
+void release(test::FakeDevices& devices, const Input& input, bool as_event = true) {
+    set_held(devices, input, false);
+    const int id = input.field.input_id;
+    if (input.field.input_type == InputType::ControllerDigital && !as_event) {
+        SDL_FlushEvent(SDL_JOYBUTTONUP);
+        SDL_FlushEvent(SDL_CONTROLLERBUTTONUP);
+    }
+    if (!as_event) return;
+    if (input.field.input_type == InputType::Keyboard) test::push_key_up(id, uint16_t(devices.modifiers));
+    if (input.field.input_type == InputType::Mouse) test::push_mouse_button(uint8_t(id), false);
+}
+
+bool game_sees(const Input& input) {
+    poll_inputs();
+    return is_input_pressed(0, input.field);
+}
+
+// A press that answered a question, a binding capture or a window action
+// stays out of the game until it is let go: the question closes, the
+// capture ends, or Alt is let go, while it is still down.
+TEST_F(EventPump, APressThatAnsweredAQuestionOrTheWindowIsNotTheGamesUntilReleased) {
+    test::PluggedPad pad(0x0301);
+    // A capture in single-player mode writes the shared controller profile.
+    const int pad_profile = get_sp_controller_profile_index();
+    const InputField bound_before = pad_profile >= 0 ? get_binding(pad_profile, Z, 1) : InputField{};
+    struct Case {
+        const char* what;
+        Input input;
+        uint16_t modifiers;
+        bool question_open;
+        bool capture; // a controller binding capture takes the press
+        int window_toggles;
+        bool window_key_alone; // its next press is a window action again
+    };
+    const Case cases[] = {
+        {"Return cancels the quit question", key(SDL_SCANCODE_RETURN), 0, true, false, 0, false},
+        {"Alt+Return, Alt let go first", key(SDL_SCANCODE_RETURN), KMOD_LALT, false, false, 1, false},
+        {"F11", key(SDL_SCANCODE_F11), 0, false, false, 1, true},
+        {"Alt+Return in a menu", key(SDL_SCANCODE_RETURN), KMOD_RALT, true, false, 1, false},
+        {"A cancels the quit question", button(pad, SDL_CONTROLLER_BUTTON_A), 0, true, false, 0, false},
+        {"a binding capture takes Start", button(pad, SDL_CONTROLLER_BUTTON_START), 0, false, true, 0, false},
+        {"a click held as the question goes", mouse(SDL_BUTTON_LEFT), 0, true, false, 0, false},
+    };
+    for (const bool released_as_event : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << (released_as_event ? "" : ", its release not an event"));
+            test::InputScope scope(true);
+            start_game();
+            if (c.question_open) {
+                test::push_window_close();
+                handle_events();
+                ASSERT_EQ(scope.ui.quit_prompts, 1);
+                scope.ui.capturing = true;
+            }
+            if (c.capture) start_binding_capture(0, Z, 1, InputDevice::Controller);
+            if (c.modifiers != 0) scope.devices.keys[SDL_SCANCODE_LALT] = 1;
+            press(scope.devices, c.input, c.modifiers);
+            handle_events();
+            EXPECT_EQ(scope.ui.window_toggles, c.window_toggles);
+            EXPECT_FALSE(is_binding_capture_active());
+            // The answer closes the question; Alt goes up before the key.
+            scope.ui.capturing = false;
+            scope.devices.keys[SDL_SCANCODE_LALT] = 0;
+            scope.devices.modifiers = 0;
+            handle_events();
+            EXPECT_FALSE(game_sees(c.input)) << "the held press reached the game";
+            EXPECT_FALSE(game_sees(c.input)) << "a second read";
+
+            // Let go and pressed again with no read between: the release
+            // event ends the claim; without it, a read that finds it up does.
+            release(scope.devices, c.input, released_as_event);
+            if (!released_as_event) {
+                EXPECT_FALSE(game_sees(c.input));
+            }
+            handle_events();
+            // The next press is the game's, unless it is a window action again.
+            press(scope.devices, c.input);
+            handle_events();
+            EXPECT_EQ(game_sees(c.input), !c.window_key_alone);
+            EXPECT_EQ(scope.ui.window_toggles, c.window_toggles * (c.window_key_alone ? 2 : 1));
+            release(scope.devices, c.input);
+            handle_events();
+            EXPECT_FALSE(game_sees(c.input));
+            reset();
+        }
+    }
+    if (pad_profile >= 0) set_binding(pad_profile, Z, 1, bound_before);
+}
+
+// A press the game plays with is not claimed, and neither is another input
+// held through a question; a claim is of one controller's button.
+TEST_F(EventPump, InputsTheGameHoldsStayItsThroughAQuestion) {
+    test::PluggedPad pad(0x0302);
+    test::PluggedPad other(0x0303);
+    struct Case {
+        const char* what;
+        Input held;
+        Input answer;
+        Input same_elsewhere; // the answer's button on another controller
+    };
+    const Case cases[] = {
+        {"keys", key(SDL_SCANCODE_W), key(SDL_SCANCODE_RETURN), {}},
+        {"a controller", button(pad, SDL_CONTROLLER_BUTTON_X), button(pad, SDL_CONTROLLER_BUTTON_A),
+         button(other, SDL_CONTROLLER_BUTTON_A)},
+        {"the mouse", mouse(SDL_BUTTON_RIGHT), mouse(SDL_BUTTON_LEFT), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::InputScope scope(true);
+        start_game();
+        press(scope.devices, c.held);
+        handle_events();
+        EXPECT_TRUE(game_sees(c.held));
+        scope.ui.capturing = true;
+        press(scope.devices, c.answer);
+        handle_events();
+        scope.ui.capturing = false;
+        EXPECT_TRUE(game_sees(c.held));
+        EXPECT_FALSE(game_sees(c.answer));
+        if (c.same_elsewhere.pad != nullptr) {
+            press(scope.devices, c.same_elsewhere);
+            handle_events();
+            EXPECT_TRUE(game_sees(c.same_elsewhere)) << "the other controller's press is the game's";
+            release(scope.devices, c.same_elsewhere);
+        }
+        release(scope.devices, c.held);
+        release(scope.devices, c.answer);
+        handle_events();
+        reset();
+    }
+}
+
 TEST_F(EventPump, KeyRepeatsReachOnlyAMenuThatCapturesInput) {
     test::InputScope scope(true);
     test::push_key(SDL_SCANCODE_W);

@@ -53,7 +53,8 @@ protected:
     }
 };
 
-TEST_F(ProfileFile, AFreshInstallGetsDefaultsAndFirstSaveWritesThem) {
+// A fresh install's defaults are no change: the file is made at the first.
+TEST_F(ProfileFile, AFreshInstallGetsDefaultsAndTheFirstChangeWritesThem) {
     EXPECT_FALSE(load());
     ASSERT_EQ(store.get_profile_count(), 2);
     EXPECT_EQ(store.get_profile(0).key, "keyboard_sp");
@@ -62,6 +63,10 @@ TEST_F(ProfileFile, AFreshInstallGetsDefaultsAndFirstSaveWritesThem) {
     EXPECT_EQ(store.get_profile(1).mappings, defaults(InputDevice::Controller));
 
     ASSERT_TRUE(save_input_profiles(store, devices, path));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a visit with no change made the file";
+    store.set_binding(store.get_sp_keyboard_profile_index(), B, 1, key(97));
+    ASSERT_TRUE(save_input_profiles(store, devices, path));
+    EXPECT_FALSE(std::filesystem::exists(folder / "controls.json.bak")) << "no backup of defaults never had";
     json saved = json::parse(test::read_text(path));
     EXPECT_EQ(saved["version"], 3);
     ASSERT_EQ(saved["profiles"].size(), 2u);
@@ -193,7 +198,8 @@ TEST_F(ProfileFile, TheOlderLayoutFillsTheSinglePlayerProfiles) {
 // A save that would write what the file read whole gave changes nothing:
 // a file in the older layout and its backup stay byte for byte when the
 // controls are left unchanged; a change is written once, the player's file
-// its backup. Without a file read (a first start) the save writes.
+// its backup. Without a file (a first start) the defaults write nothing;
+// with only its backup there, the save puts the file back.
 TEST_F(ProfileFile, ASaveWithNoChangeLeavesAFileReadWholeAsItIs) {
     const std::string players = R"({"keyboard": {"A": [{"input_type": 1, "input_id": 99}]}})";
     test::write_text(path, players);
@@ -209,11 +215,17 @@ TEST_F(ProfileFile, ASaveWithNoChangeLeavesAFileReadWholeAsItIs) {
     EXPECT_EQ(test::read_text(folder / "controls.json.bak"), players);
 
     std::filesystem::remove(path);
+    ProfileStore from_backup;
+    EXPECT_TRUE(load_input_profiles(from_backup, devices, path));
+    ASSERT_TRUE(save_input_profiles(from_backup, devices, path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    std::filesystem::remove(path);
     std::filesystem::remove(folder / "controls.json.bak");
     ProfileStore fresh;
     EXPECT_FALSE(load_input_profiles(fresh, devices, path));
     ASSERT_TRUE(save_input_profiles(fresh, devices, path));
-    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // What a newer version's file holds that this one does not read (members of

@@ -32,6 +32,15 @@ inline void push_key(int scancode, uint16_t modifiers = 0, bool repeat = false) 
     push(event);
 }
 
+inline void push_key_up(int scancode, uint16_t modifiers = 0) {
+    SDL_Event event{};
+    event.key.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    event.key.keysym.mod = modifiers;
+    push(event);
+}
+
 inline void push_type(uint32_t type) {
     SDL_Event event{};
     event.type = type;
@@ -47,11 +56,11 @@ inline void push_window_close() {
     push(event);
 }
 
-inline void push_mouse_button(uint8_t button) {
+inline void push_mouse_button(uint8_t button, bool pressed = true) {
     SDL_Event event{};
-    event.button.type = SDL_MOUSEBUTTONDOWN;
+    event.button.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.button = button;
-    event.button.state = SDL_PRESSED;
+    event.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
     push(event);
 }
 

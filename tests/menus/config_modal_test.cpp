@@ -2,6 +2,9 @@
 // the apply-or-discard prompt of a tab whose store asks for confirmation,
 // the files written when tabs are left, the wheel over a page's options,
 // the way back to the launcher and the quit question while the game runs.
+#include <algorithm>
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "hostinput/event_pump.h"
@@ -79,6 +82,73 @@ protected:
     recomp::config::Config* graphics = nullptr;
     hostui::TabbedModal* modal = nullptr;
 };
+
+// The menu with the program's seven tabs, in windows from the smallest the
+// program is played in to the widest.
+class ConfigModalTopBar : public ModalTest {
+protected:
+    void SetUp() override {
+        // The display font the program's buttons are drawn in, once.
+        static const bool display_font = (register_extra_font("LuckiestGuy-Regular.ttf", "Luckiest Guy"), true);
+        (void)display_font;
+        ModalTest::SetUp();
+        if (IsSkipped()) return;
+        config::clear_registry();
+        recomp::set_app_folder_path(data.path());
+        for (const char* title : {"Fennik", "Accessibility", "General", "Graphics", "Controls", "Sound", "Mods"}) {
+            std::string id = title;
+            std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            config::register_tab(title, id, [title](ContextId context, Element* body) {
+                context.create_element<Label>(body, title, LabelStyle::Normal);
+            });
+        }
+        config::finalize();
+        config::install_config_modal_links();
+        menu_links().init_config_modal();
+        modal = config::get_modal();
+    }
+    void TearDown() override {
+        config::clear_registry();
+        ModalTest::TearDown();
+    }
+    ::test::TempFolder data;
+    TabbedModal* modal = nullptr;
+};
+
+// Every tab and the top bar's buttons (Launcher, shown while the game runs,
+// Quit and the close button) stay whole inside the window, none over another.
+TEST_F(ConfigModalTopBar, EveryTabAndTheCloseButtonStayInsideTheWindow) {
+    recomp::game_start_state() = 1;
+    for (const auto [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720},
+                                       std::pair{1920, 1080}}) {
+        SCOPED_TRACE(::testing::Message() << width << "x" << height);
+        resize(height, width);
+        menu_links().open_config();
+        frame();
+        frame();
+        const ContextOpenScope open(modal->get_context());
+        std::vector<const uidoc::Element*> boxes;
+        for (const Tab* tab : modal->get_tab_set()->get_tabs()) boxes.push_back(tab->get_base());
+        for (const Element* button : modal->get_header()->get_right()->get_children()) boxes.push_back(button->get_base());
+        ASSERT_EQ(boxes.size(), 10u);
+        const auto overlap = [](float a, float a_size, float b, float b_size) {
+            return a + a_size > b + 0.5f && b + b_size > a + 0.5f;
+        };
+        for (size_t i = 0; i < boxes.size(); i++) {
+            const uidoc::Element& box = *boxes[i];
+            EXPECT_GE(box.absolute_left(), 0.0f) << i;
+            EXPECT_LE(box.absolute_left() + box.offset_width(), float(width)) << i << " is cut at the window's right";
+            for (size_t j = i + 1; j < boxes.size(); j++) {
+                const uidoc::Element& other = *boxes[j];
+                EXPECT_FALSE(overlap(box.absolute_left(), box.offset_width(), other.absolute_left(), other.offset_width()) &&
+                             overlap(box.absolute_top(), box.offset_height(), other.absolute_top(), other.offset_height()))
+                    << i << " and " << j << " overlap";
+            }
+        }
+        config::close();
+        frame();
+    }
+}
 
 TEST_F(ConfigModal, TheModalHoldsTheRegisteredTabsOnce) {
     const std::vector<Tab*>& tabs = modal->get_tab_set()->get_tabs();

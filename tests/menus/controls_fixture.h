@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostinput/binding_capture.h"
+#include "hostinput/devices.h"
 #include "hostinput/game_input_texts.h"
 #include "hostinput/players.h"
 #include "hostinput/profiles.h"
@@ -51,16 +52,19 @@ public:
         for (int input = 0; input < hostinput::kGameInputCount; input++) {
             hostinput::set_game_input_disabled(input, false);
         }
+        for (SDL_JoystickID id : pad_ids) hostinput::remove_controller(id);
         for (SDL_GameController* controller : pads) SDL_GameControllerClose(controller);
         for (SDL_JoystickID id : pad_ids) ::test::detach_virtual_controller(id);
     }
 
-    // A controller no profile is remembered for.
+    // A controller no profile is remembered for, open as the event pump
+    // opens a plugged one.
     SDL_GameController* controller(int n) {
         while (int(pads.size()) <= n) {
             const int index = ::test::attach_virtual_controller({});
             SDL_GameController* opened = index >= 0 ? SDL_GameControllerOpen(index) : nullptr;
             EXPECT_NE(opened, nullptr) << SDL_GetError();
+            if (opened != nullptr) hostinput::register_controller(opened);
             pads.push_back(opened);
             pad_ids.push_back(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(opened)));
         }

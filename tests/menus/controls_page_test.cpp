@@ -46,11 +46,19 @@ protected:
     PlayerSetup players;
 };
 
+// With no controller the page opens on the keyboard's profile, the one a
+// player can use; with one, on the controller's.
 TEST_F(ControlsPage, SinglePlayerShowsTheListAndTheSwitchPicksTheKeyboardProfile) {
     hostinput::set_single_player_mode(true);
     const int keys = hostinput::get_sp_keyboard_profile_index();
     const InputField key_k = hostinput::make_keyboard_binding(SDL_SCANCODE_K);
     hostinput::set_binding(keys, GameInput::A, 0, key_k);
+    ConfigPageControls* without_controller = page();
+    EXPECT_EQ(without_controller->get_profile_index(), keys);
+    EXPECT_TRUE(without_controller->get_device_toggle()->is_checked());
+    EXPECT_EQ(row_of(without_controller, GameInput::A)->get_binding_buttons()[0]->get_binding(), key_k.to_string());
+
+    players.controller(0);
     ConfigPageControls* made = page();
 
     EXPECT_EQ(made->get_header()->get_display(), Display::None);
@@ -198,6 +206,7 @@ TEST_F(ControlsPage, TheEditingLabelIsSetAgainOnlyWhenTheProfileNameChanged) {
 
 TEST_F(ControlsPage, ABindingButtonCapturesAndTheEndOfTheCaptureRefreshesTheListOnce) {
     hostinput::set_single_player_mode(true);
+    players.controller(0);  // the page opens on the controller's profile
     const int profile = hostinput::get_sp_controller_profile_index();
     hostinput::set_binding(profile, GameInput::A, 1, {});
     // Player 0's own profile from a multiplayer session is not the one shown.
@@ -236,6 +245,7 @@ TEST_F(ControlsPage, ABindingButtonCapturesAndTheEndOfTheCaptureRefreshesTheList
 
 TEST_F(ControlsPage, ClearingAndResettingChangeTheProfileAndTheRows) {
     hostinput::set_single_player_mode(true);
+    players.controller(0);  // the page opens on the controller's profile
     const int profile = hostinput::get_sp_controller_profile_index();
     ConfigPageControls* made = page();
     hostinput::set_binding(profile, GameInput::A, 0, pad_y);
@@ -261,6 +271,7 @@ TEST_F(ControlsPage, ClearingAndResettingChangeTheProfileAndTheRows) {
 // and names the other input under each; the default bindings share none.
 TEST_F(ControlsPage, ABindingTwoInputsShareIsMarkedOnBothRows) {
     hostinput::set_single_player_mode(true);
+    players.controller(0);  // the page opens on the controller's profile
     for (bool keyboard : {false, true}) {
         SCOPED_TRACE(keyboard ? "keyboard" : "controller");
         ConfigPageControls* made = page();
@@ -386,9 +397,16 @@ TEST_F(ControlsTab, RebindingAMenuInputRebuildsTheModalsPrompts) {
     EXPECT_EQ(prompt("Next"), "Next Tab:|" + pad_y.to_string());
 }
 
-TEST_F(ControlsTab, LeavingTheTabWritesTheProfiles) {
+// A first visit with no change makes no file; leaving after a change does.
+TEST_F(ControlsTab, LeavingTheTabWritesTheProfilesOnlyAfterAChange) {
     ASSERT_NE(open_controls(), nullptr);
+    modal->handle_event(make_event(EventMenuAction{MenuAction::TabRight}));
     EXPECT_FALSE(std::filesystem::exists(data / "controls.json"));
+
+    ASSERT_NE(open_controls(), nullptr);
+    hostinput::set_binding(hostinput::get_sp_keyboard_profile_index(), GameInput::B, 1,
+                           {hostinput::InputType::Keyboard, SDL_SCANCODE_Q});
+    EXPECT_FALSE(std::filesystem::exists(data / "controls.json")) << "written before the tab was left";
     modal->handle_event(make_event(EventMenuAction{MenuAction::TabRight}));
     EXPECT_TRUE(std::filesystem::exists(data / "controls.json"));
 }

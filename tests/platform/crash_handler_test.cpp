@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <dlfcn.h>
 #include <elf.h>
 #include <csignal>
 #include <fcntl.h>
@@ -351,6 +352,75 @@ TEST(CrashHandler, FramesAreNamedWithTheirOffsetAndRawAddress) {
     const std::string log = test::read_text(folder / "crash.log");
     EXPECT_NE(log.find("CrashHandler_FramesAreNamedWithTheirOffsetAndRawAddress_Test::TestBody()+0x"), std::string::npos)
         << log;
+}
+
+// A fault inside a shared library: each of its frames names the library and
+// the offset from where it is loaded, and the function, also one the
+// library does not export, from the library's own table.
+TEST(CrashHandler, FramesInALibraryNameItAndTheirOffsetInIt) {
+    fork_children();
+    test::TempFolder folder;
+    Window window;
+    void* library = dlopen(FIXTURE_LIBRARY, RTLD_NOW);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto fixture_read = reinterpret_cast<int (*)(const volatile int*)>(dlsym(library, "fixture_read"));
+    ASSERT_NE(fixture_read, nullptr);
+    Dl_info loaded{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(fixture_read), &loaded), 0);
+    const std::string in_library = " in libplatform_fixture_library\\.so\\+0x([0-9a-f]+) \\((0x[0-9a-f]+)\\)\n";
+    EXPECT_EXIT(
+        {
+            platform::install_crash_handler(folder / "crash.log", &console_memory);
+            fixture_read(reinterpret_cast<const volatile int*>(window.base + 0x40));
+        },
+        KilledBySignal(SIGSEGV),
+        segv + "0x[0-9a-f]+\n  fixture_read_inside\\(int const volatile\\*\\)\\+0x[0-9a-f]+" + in_library +
+            "(" + frame + ")*  fixture_read_inside[^\n]+\n  fixture_read\\+0x[0-9a-f]+" + in_library);
+    const std::string log = test::read_text(folder / "crash.log");
+    const std::regex frame_in_library("libplatform_fixture_library\\.so\\+0x([0-9a-f]+) \\((0x[0-9a-f]+)\\)");
+    int frames = 0;
+    for (std::sregex_iterator it(log.begin(), log.end(), frame_in_library), end; it != end; ++it, ++frames) {
+        const uintptr_t offset = std::stoull((*it)[1], nullptr, 16);
+        const uintptr_t address = std::stoull((*it)[2], nullptr, 16);
+        EXPECT_EQ(offset, address - reinterpret_cast<uintptr_t>(loaded.dli_fbase)) << log;
+    }
+    EXPECT_EQ(frames, 3) << "the faulting instruction, then its function and the caller as unwound: " << log;
+    dlclose(library);
+}
+
+// The process's map, a line at a time: a file's mapping, anonymous memory
+// and the kernel's named areas; a line of another form is refused.
+TEST(CrashSymbols, MapLinesGiveTheRangeTheOffsetAndThePath) {
+    struct Case {
+        const char* line;
+        bool parsed;
+        uintptr_t start, end;
+        uint64_t offset;
+        const char* path;
+    } cases[] = {
+        {"7f3a1c000000-7f3a1c021000 r-xp 00002000 08:01 1048602                    /usr/lib/libz.so.1.2.13", true,
+         0x7f3a1c000000, 0x7f3a1c021000, 0x2000, "/usr/lib/libz.so.1.2.13"},
+        {"55d0c19f0000-55d0c1a00000 rw-p 00000000 00:00 0 ", true, 0x55d0c19f0000, 0x55d0c1a00000, 0, ""},
+        {"7ffd1e5fe000-7ffd1e600000 r-xp 00000000 00:00 0                          [vdso]", true, 0x7ffd1e5fe000,
+         0x7ffd1e600000, 0, "[vdso]"},
+        {"1000-2000 r--p 00000000 08:01 77 /tmp/a name with spaces.so (deleted)", true, 0x1000, 0x2000, 0,
+         "/tmp/a name with spaces.so (deleted)"},
+        {"2000-1000 r--p 00000000 08:01 77 /tmp/backwards.so", false, 0, 0, 0, nullptr},
+        {"1000-2000 r--p", false, 0, 0, 0, nullptr},
+        {"1000-2000", false, 0, 0, 0, nullptr},
+        {"1000 2000 r--p 00000000 08:01 77 /tmp/x.so", false, 0, 0, 0, nullptr},
+        {"", false, 0, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        platform::crash_symbols::MapLine line;
+        ASSERT_EQ(platform::crash_symbols::parse_map_line(c.line, std::strlen(c.line), line), c.parsed);
+        if (!c.parsed) continue;
+        EXPECT_EQ(line.start, c.start);
+        EXPECT_EQ(line.end, c.end);
+        EXPECT_EQ(line.offset, c.offset);
+        EXPECT_EQ(std::string(line.path, line.path_length), c.path);
+    }
 }
 
 // A small ELF image: one section of symbols and one of their names, laid out

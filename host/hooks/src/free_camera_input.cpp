@@ -78,8 +78,7 @@ bool free_camera_button(int player) {
     if (!controller_for_player(player, &controller)) {
         return hostinput::is_input_pressed(0, {hostinput::InputType::ControllerDigital, right_stick_click});
     }
-    return controller != nullptr &&
-           SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(right_stick_click)) != 0;
+    return hostinput::is_controller_button_held(controller, right_stick_click);
 }
 
 int free_camera_mouse_watch(void*, SDL_Event* event) {

@@ -42,6 +42,11 @@ ConfigHeaderFooter::ConfigHeaderFooter(ResourceId id, Element* parent, bool is_h
     }
     left = make_bar_group(this, JustifyContent::FlexStart);
     right = make_bar_group(this, JustifyContent::FlexEnd);
+    // In a narrow window the left group gives way and the right one, which
+    // holds the close button, keeps its size inside the window.
+    left->set_flex(1, 1);
+    left->set_min_width(0, Unit::Dp);
+    right->set_flex_shrink(0);
 }
 
 ConfigBody::ConfigBody(ResourceId id, Element* parent) : Element(id, parent, 0, "div", false) {

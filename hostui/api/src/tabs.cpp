@@ -129,6 +129,9 @@ TabSet::TabSet(ResourceId id, Element* parent) : Element(id, parent, 0, "div", f
     set_justify_content(JustifyContent::FlexStart);
     set_align_items(AlignItems::Center);
     set_gap(6, Unit::Dp);
+    // Tabs that do not fit the bar's width go on to a second row.
+    set_flex_wrap(FlexWrap::Wrap);
+    set_min_width(0, Unit::Dp);
     set_as_navigation_container(NavigationType::Horizontal);
 }
 

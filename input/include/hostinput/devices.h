@@ -57,6 +57,17 @@ float get_controller_axis(int player, int axis_id);
 bool is_mouse_button_pressed(int button);
 // Return with Alt held toggles the window mode, so it does not count as Return.
 bool is_key_suppressed(int scancode, uint32_t modifiers);
+// An input whose press answered a menu, a question, a binding capture or a
+// window action belongs to it until released: the game's reads of it stay
+// false until its release comes as an event (release_input) or a poll finds
+// it up. A key or a mouse button, or a button of the controller with the
+// given instance id.
+constexpr int32_t kNoController = -1;
+void claim_input(InputField field, int32_t controller = kNoController);
+void release_input(InputField field, int32_t controller = kNoController);
+bool is_input_claimed(InputField field, int32_t controller = kNoController);
+// A controller's button as the game reads it: held and not claimed.
+bool is_controller_button_held(SDL_GameController* controller, int button);
 
 // Square deadzone from the joystick deadzone setting, each axis on its own.
 void apply_joystick_deadzone(float x, float y, float* out_x, float* out_y);
@@ -65,6 +76,7 @@ void get_mouse_deltas(float* out_x, float* out_y);
 void get_gyro_deltas(int player, float* out_x, float* out_y);
 
 SDL_GameController* find_controller_by_instance_id(int32_t id);
+bool is_any_controller_open();
 // The entry of the id, created empty when missing. The reference stays valid
 // until remove_controller erases the entry, which only the event pump's
 // thread does; its gyro fields belong to the motion lock.

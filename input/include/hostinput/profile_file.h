@@ -27,7 +27,8 @@ class ProfileStore;
 // profiles then take their defaults) or when the document lacks its
 // "profiles" or "controllers" array; save returns false when the file
 // cannot be written. A save that would write what the file read whole at
-// the load gave (or what the last save wrote) writes nothing.
+// the load gave (or what the last save wrote) writes nothing; so does one of
+// the defaults where neither the file nor its backup was there.
 //
 // A file that is there and cannot be used is told (report_file_problem): a
 // damaged one is kept beside as "<path>.damaged"; one that cannot be read

@@ -8,16 +8,19 @@
 //   [host] reading N64 address 0x80001000
 //     game::update_player(unsigned char*, recomp_context*)+0x1c4 (0x55d0c1a2b3c4, N64 0x80012340)
 //     fennik::program_main(int, char**, fennik::GameCode const&)+0x9d0 (0x55d0c19f0e10)
-//     0x7f3a1c02d24a
+//     vkQueueSubmit+0x52 in libvulkan.so.1+0x3c8a2 (0x7f3a1c03c8a2)
+//     libvulkan_lvp.so+0x1f0c4 (0x7f3a1b41f0c4)
+//     0x7f3a1a0000a0
 //     ...
 //
-// A frame the program's symbol table (or, in a shared library, the dynamic
-// loader) names shows the function and the offset into it, then the raw
-// address; a game routine adds the console address it was translated from.
-// A frame nothing names shows its raw address alone. A last line on standard
-// error says which file the report was added to, and why a file was passed
-// over (or why none could take it): nothing that is not a plain file is
-// written or waited on.
+// A frame the program's symbol table (or, in a shared library, the library's
+// own) names shows the function and the offset into it; a frame in another
+// object than the program names that file and the offset from where it is
+// loaded; then comes the raw address. A game routine adds the console
+// address it was translated from. A frame in no file (anonymous memory)
+// shows its raw address alone. A last line on standard error says which
+// file the report was added to, and why a file was passed over (or why none
+// could take it): nothing that is not a plain file is written or waited on.
 //
 // Faults carry the codes of the original platform's exceptions so log lines
 // keep one form everywhere: a bad access is 0xC0000005; the signal is named

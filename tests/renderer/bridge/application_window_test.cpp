@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 #include "prism/application_window.h"
 #include "sdl_window_fixture.h"
+
+// Last: Xlib's macros (None, Bool...) would change the names above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -77,11 +82,13 @@ TEST_F(ApplicationWindowTest, TheFirstPositionCountsAsAMoveAndAnUnchangedOneDoes
     EXPECT_FALSE(appWindow.detectWindowMoved());
 }
 
+// Where SDL's request is carried out by a window manager.
 TEST_F(ApplicationWindowTest, LeavingFullScreenRestoresTheOldRectangleAndEnteringTwiceChangesNothing) {
     SDL_SetWindowPosition(window, 40, 30);
     SDL_SetWindowSize(window, 300, 200);
     ApplicationWindow appWindow;
     appWindow.setup(window, nullptr);
+    appWindow.windowManagerRuns = [] { return true; };
     appWindow.setFullScreen(true);
     ASSERT_TRUE(appWindow.fullScreen);
     const SDL_Rect remembered = appWindow.lastWindowRect;
@@ -100,6 +107,42 @@ TEST_F(ApplicationWindowTest, LeavingFullScreenRestoresTheOldRectangleAndEnterin
     SDL_GetWindowSize(window, &w, &h);
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 200);
+}
+
+// The window's place and size as the X server has them (SDL's own record
+// takes the display's size at the full-screen request whether or not
+// anything carries it out).
+SDL_Rect x_geometry(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return {};
+    XSync(info.info.x11.display, False);
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth);
+    return {x, y, int(w), int(h)};
+}
+
+// This test's X server runs no window manager, which alone would carry out
+// SDL's request: the window covers the display itself, and leaving full
+// screen gives it back its place.
+TEST_F(ApplicationWindowTest, WithoutAWindowManagerFullScreenCoversTheDisplayItself) {
+    SDL_SetWindowPosition(window, 40, 30);
+    SDL_SetWindowSize(window, 300, 200);
+    ApplicationWindow appWindow;
+    appWindow.setup(window, nullptr);
+    appWindow.setFullScreen(true);
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display), 0) << SDL_GetError();
+    const SDL_Rect covered = x_geometry(window);
+    EXPECT_EQ(std::tie(covered.x, covered.y, covered.w, covered.h), std::tie(display.x, display.y, display.w, display.h));
+    EXPECT_TRUE(appWindow.fullScreen);
+
+    appWindow.setFullScreen(false);
+    const SDL_Rect back = x_geometry(window);
+    EXPECT_EQ(std::tie(back.x, back.y, back.w, back.h), std::tuple(40, 30, 300, 200));
+    EXPECT_FALSE(appWindow.fullScreen);
 }
 
 TEST_F(ApplicationWindowTest, LeavingFullScreenMaximisesAWindowThatWasMaximised) {

@@ -54,6 +54,8 @@ struct ApplicationWindow : PresentWindow {
     bool detectWindowMoved() override;
     // Borderless full screen on the window's display (SDL's desktop mode);
     // leaving restores a maximised window maximised, else its old place.
+    // With no window manager, which alone would carry out SDL's request, the
+    // window covers the display itself.
     void setFullScreen(bool on);
     // Installs the event filter once the listener wants input; stays
     // installed until the window goes.
@@ -63,11 +65,15 @@ struct ApplicationWindow : PresentWindow {
     SDL_Window* sdlWindow = nullptr;
     Listener* listener = nullptr;
     DisplayModeReader readDisplayMode; // SDL's current display mode unless replaced
+    // Asked at each entry; true unless SDL drives an X display with no
+    // window manager on it.
+    std::function<bool()> windowManagerRuns;
     uint32_t refreshRate = 0;
     bool fullScreen = false;
     bool lastMaximized = false;
     int32_t lastWindowX = INT32_MAX, lastWindowY = INT32_MAX;
     SDL_Rect lastWindowRect{};
+    bool coveringDisplay = false; // full screen placed by the window itself
     SDL_EventFilter previousEventFilter = nullptr;
     void* previousEventFilterData = nullptr;
     bool eventFilterInstalled = false;

@@ -1,6 +1,9 @@
 #include "prism/application_window.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "platform/window_manager.h"
 
 #include "rhi/sdl_window.h"
 
@@ -16,6 +19,11 @@ std::optional<DisplayMode> currentDisplayMode(SDL_Window* window) {
     return DisplayMode{uint32_t(mode.refresh_rate > 0 ? mode.refresh_rate : 0), false};
 }
 
+bool sdlWindowManagerRuns() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr || std::strcmp(driver, "x11") != 0 || platform::x_window_manager_runs();
+}
+
 } // namespace
 
 uint32_t roundedRefreshRate(const DisplayMode& mode) {
@@ -24,7 +32,7 @@ uint32_t roundedRefreshRate(const DisplayMode& mode) {
     return rate;
 }
 
-ApplicationWindow::ApplicationWindow() : readDisplayMode(currentDisplayMode) {}
+ApplicationWindow::ApplicationWindow() : readDisplayMode(currentDisplayMode), windowManagerRuns(sdlWindowManagerRuns) {}
 
 ApplicationWindow::~ApplicationWindow() {
     if (eventFilterInstalled) {
@@ -84,9 +92,23 @@ void ApplicationWindow::setFullScreen(bool on) {
         lastMaximized = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MAXIMIZED) != 0;
         SDL_GetWindowPosition(sdlWindow, &lastWindowRect.x, &lastWindowRect.y);
         SDL_GetWindowSize(sdlWindow, &lastWindowRect.w, &lastWindowRect.h);
-        SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_Rect display{};
+        coveringDisplay = !windowManagerRuns() &&
+                          SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &display) == 0;
+        if (coveringDisplay) {
+            SDL_SetWindowBordered(sdlWindow, SDL_FALSE);
+            SDL_SetWindowPosition(sdlWindow, display.x, display.y);
+            SDL_SetWindowSize(sdlWindow, display.w, display.h);
+        } else {
+            SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
     } else {
-        SDL_SetWindowFullscreen(sdlWindow, 0);
+        if (coveringDisplay) {
+            SDL_SetWindowBordered(sdlWindow, SDL_TRUE);
+        } else {
+            SDL_SetWindowFullscreen(sdlWindow, 0);
+        }
+        coveringDisplay = false;
         if (lastMaximized) {
             SDL_MaximizeWindow(sdlWindow);
         } else {
