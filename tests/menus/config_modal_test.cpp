@@ -119,7 +119,7 @@ protected:
 // Quit and the close button) stay whole inside the window, none over another.
 TEST_F(ConfigModalTopBar, EveryTabAndTheCloseButtonStayInsideTheWindow) {
     recomp::game_start_state() = 1;
-    for (const auto [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720},
+    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720},
                                        std::pair{1920, 1080}}) {
         SCOPED_TRACE(::testing::Message() << width << "x" << height);
         resize(height, width);
