@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -38,6 +39,14 @@ struct FakeCache : Prism::TextureSlotSource {
 
 class TextureSlotsTest : public ::testing::Test {
 protected:
+    // The cache's hash lookups find each of `slots` at its own slot.
+    void lookUpSlots(std::initializer_list<uint32_t> slots) {
+        for (uint32_t slot : slots) {
+            Prism::TextureLookup l;
+            l.textureIndex = slot;
+            cache.hashes[slot] = l;
+        }
+    }
     // A cache of `count` slots, slot i holding texture i at version 1.
     void fillCache(uint32_t count) {
         while (textures.size() < count + 8) textures.push_back(std::make_unique<FakeTexture>());
@@ -222,11 +231,7 @@ TEST_F(TextureSlotsTest, UnusedTilesAndVanishedCopiesKeepTheirRecord) {
 TEST_F(TextureSlotsTest, MoreSlotsThanTheArrayMapTheSlotsAPassUsesOntoEntries) {
     TextureSlots slots(nullptr, 4);
     fillCache(10);
-    for (uint32_t slot : {7u, 2u, 9u}) {
-        Prism::TextureLookup l;
-        l.textureIndex = slot;
-        cache.hashes[slot] = l;
-    }
+    lookUpSlots({7, 2, 9});
     const auto writes = pass(slots, {cacheTile(7), cacheTile(2), cacheTile(7), cacheTile(9)});
     EXPECT_TRUE(slots.entriesMapped());
     EXPECT_EQ(gpuTiles[0].textureIndex, 0u);
@@ -251,11 +256,7 @@ TEST_F(TextureSlotsTest, MoreSlotsThanTheArrayMapTheSlotsAPassUsesOntoEntries) {
 TEST_F(TextureSlotsTest, APassSamplingMoreTexturesThanTheArrayHoldsIsDrawnInParts) {
     TextureSlots slots(nullptr, 4);
     fillCache(12);
-    for (uint32_t slot = 0; slot < 12; slot++) {
-        Prism::TextureLookup l;
-        l.textureIndex = slot;
-        cache.hashes[slot] = l;
-    }
+    lookUpSlots({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     // Four draws of two, two, two and one tiles over six textures; the
     // third draw reuses texture 7 but brings 5, which no longer fits.
     const std::vector<uint32_t> slotOfTile = {7, 2, 9, 3, 5, 7, 8};
@@ -291,11 +292,7 @@ TEST_F(TextureSlotsTest, APassSamplingMoreTexturesThanTheArrayHoldsIsDrawnInPart
 TEST_F(TextureSlotsTest, OnlyTheTilesOfTheDrawsTakeArrayEntries) {
     TextureSlots slots(nullptr, 4);
     fillCache(12);
-    for (uint32_t slot = 0; slot < 12; slot++) {
-        Prism::TextureLookup l;
-        l.textureIndex = slot;
-        cache.hashes[slot] = l;
-    }
+    lookUpSlots({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     // Tiles 2 to 6 belong to no draw; the last two draws overlap.
     const std::vector<uint32_t> slotOfTile = {7, 2, 9, 3, 5, 10, 11, 4, 6, 7};
     std::vector<Prism::DrawCallTile> tiles;
@@ -353,11 +350,7 @@ TEST_F(TextureSlotsTest, EntriesOfEvictedSlotsAndOldTileCopiesGoBackToThePlaceho
 TEST_F(TextureSlotsTest, MappedEntriesAPassNoLongerUsesGoBackToThePlaceholder) {
     TextureSlots slots(nullptr, 4);
     fillCache(10);
-    for (uint32_t slot : {7u, 2u, 9u}) {
-        Prism::TextureLookup l;
-        l.textureIndex = slot;
-        cache.hashes[slot] = l;
-    }
+    lookUpSlots({7, 2, 9});
     pass(slots, {cacheTile(7), cacheTile(2), cacheTile(9)});
     const auto written = pass(slots, {cacheTile(9)});
     std::map<uint32_t, rhi::RenderTexture*> entries;
