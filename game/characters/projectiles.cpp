@@ -120,8 +120,8 @@ void track_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Eve
         Vec3 step{goal.x - at.x, goal.y - at.y, goal.z - at.z};
         const float d = fast_vec3_length_of(rdram, ctx, step);
         if (d > 1.0f) {
-            const float scale = std::min(d, largest) / d;
-            step = {step.x * scale, step.y * scale, step.z * scale};
+            const float reach = std::min(d, largest);
+            step = {step.x * reach / d, step.y * reach / d, step.z * reach / d};
             store(rdram, c, cr::heading, motion::yaw_from_delta(rdram, ctx, -step.x, step.z));
         }
         at = {at.x + step.x, at.y + step.y, at.z + step.z};

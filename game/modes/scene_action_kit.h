@@ -4,6 +4,7 @@
 // a later record of the same track, and console stack room for the small
 // blocks (position copies, character pairs) the actions pass by address.
 #include "game/frame.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/scene_player.h"
 
 namespace game::scene_actions {
@@ -89,13 +90,20 @@ public:
 
     // Console stack room for the blocks an action passes by address.
     vaddr local(uint32_t offset) const { return frame_.at(0x20 + offset); }
-    // A copy of three floats at `at`.
+    // Three floats from `at`, word by word: the points the commands build
+    // from a character's or the track state's values.
     vaddr float_copy(vaddr from, uint32_t offset = 0) const {
         const vaddr to = local(offset);
         for (uint32_t n = 0; n < 12; n += 4) write_u32(rdram, to + n, read_u32(rdram, from + n));
         return to;
     }
-    vaddr position_copy(uint32_t offset = 0) const { return float_copy(position, offset); }
+    // A copy of the subject position, made by the kernel's memcpy, the copy
+    // service the effect commands call (a mod that replaces it sees each one).
+    vaddr position_copy(uint32_t offset = 0) const {
+        const vaddr to = local(offset);
+        fn::memcpy(rdram, ctx, into(to), ptr(position), 12u);
+        return to;
+    }
     // The {character address, its id byte} pair of the character messages.
     vaddr character_pair(uint32_t offset = 0) const {
         const vaddr to = local(offset);

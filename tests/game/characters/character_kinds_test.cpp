@@ -1426,9 +1426,18 @@ TEST_F(Projectiles, AKind14ProjectileCreepsAlongTheTrackAtThirtyAStep) {
     set(shot, cr::path_step, -1);
     fake_all(game::fn::racer_find_nearest_along);
     game::write_vec3(rdram, shot + cr::pos, {0, 0, 0});
+    // A goal (3.75, 94, 63) away, 113.2 long: D x 30 / d and D x (30 / d)
+    // differ in the last bit of every component.
+    const game::Vec3 goal{3.75f, 94.0f, 63.0f};
+    write_vec3(kd::moving_path_point, {goal.x, goal.y - 100.0f, goal.z});
+    const float d = std::sqrt((goal.x * goal.x + goal.y * goal.y) + goal.z * goal.z);
+    const std::vector<float> stepped{goal.x * 30.0f / d, goal.y * 30.0f / d, goal.z * 30.0f / d};
+    const float scale = 30.0f / d;
+    ASSERT_NE(stepped, (std::vector<float>{goal.x * scale, goal.y * scale, goal.z * scale}));
     update();
     const game::Vec3 p = game::read_vec3(rdram, shot + cr::pos);
     EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 30.0f, 1e-3f) << "towards the point 100 above the track";
+    EXPECT_EQ((std::vector<float>{p.x, p.y, p.z}), stepped) << "the goal's vector times 30, then divided by its length";
     EXPECT_EQ(neighbours.last(game::fn::racer_update).words({"index", "started", "look_ahead"}),
               (std::vector<uint32_t>{mover_index, 0, game::float_bits(0.0f)})) << "kind 14 does not drive its mover";
     EXPECT_EQ(static_cast<int32_t>(neighbours.last(game::fn::racer_find_nearest_along).u32("direction")), -1) << "it looks backwards";

@@ -26,7 +26,10 @@
 #include "game/type_effects/spawn_by_type.h"
 #include "game/behaviours/block2/heavy_impact.h"
 #include "game/behaviours/common/joints.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/puff_bursts.h"
 #include "game/effects/decals.h"
+#include "game/fire_effects/stat_pickup.h"
 #include "game/frame.h"
 #include "game/hud/angles.h"
 #include "game/hud/floor_contact.h"
@@ -35,6 +38,7 @@
 #include "game/modes/scene_action_routines.h"
 #include "game/modes/scene_player.h"
 #include "scene_fixture.h"
+#include "support/library_copies.h"
 #include "support/random_draws.h"
 
 namespace scene_actions_test {
@@ -73,6 +77,7 @@ protected:
     if (std::string_view(#name) != "heap_alloc") neighbours.fake(test::neighbour_address(#name));
         GAME_SCENE_ACTION_ROUTINES(FAKE_ACTION_ROUTINE)
 #undef FAKE_ACTION_ROUTINE
+        test::watch_library_copies(neighbours);
         neighbours.fake_all(game::fn::dialogue_box_destroy, game::fn::char_set_animation,
                             game::fn::char_set_expression);
         ASSERT_TRUE(test::enter_game_routine("heap_alloc"));
@@ -752,6 +757,36 @@ TEST_F(SceneActions, TheScreenQuadStandsAtTheStatesPlace) {
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ((std::array{static_cast<int32_t>(quads[0].u32("x")), static_cast<int32_t>(quads[0].u32("y"))}),
               (std::array{120, -45}));
+}
+
+// The commands handed "a copy of the subject position" get one the kernel's
+// memcpy made of the subject's three floats, never the subject's own place.
+TEST_F(SceneActions, PositionCopiesAreTheKernelsCopiesOfTheSubjectPosition) {
+    struct Row {
+        const char* what;
+        SceneEvent record;
+        const game::RoutineShape& effect;
+    };
+    const Row rows[] = {{"command 36 debris", command(36), game::fn::type_spawn_debris.shape},
+                        {"command 58 debris", command(58), game::fn::type_spawn_debris.shape},
+                        {"command 95 pickup", command(95, 3), game::fn::stat_pickup_create.shape},
+                        {"command 95 blast", command(95, 8), game::fn::type_spawn_blast.shape}};
+    for (auto [at, v] : {std::pair{0u, -10.25f}, {4u, 20.75f}, {8u, 31.5f}}) write_f32(position + at, v);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        run({row.record});
+        const auto copies = neighbours.calls_to(game::fn::memcpy);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].address("source"), position);
+        EXPECT_EQ(copies[0].u32("length"), 12u);
+        EXPECT_EQ(copies[0].held<float>("source", 3), (std::vector<float>{-10.25f, 20.75f, 31.5f}));
+        const auto effects = neighbours.calls_to(row.effect.address);
+        ASSERT_EQ(effects.size(), 1u);
+        const test::DeclaredCall handed(row.effect, effects[0]);
+        EXPECT_EQ(handed.address("position"), copies[0].address("destination")) << "the copy, not the subject's floats";
+        EXPECT_EQ(handed.held<float>("position", 3), (std::vector<float>{-10.25f, 20.75f, 31.5f}));
+        drop_scene();
+    }
 }
 
 // Command 26's bolt flies from the first path key towards the state's
