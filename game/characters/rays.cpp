@@ -1,6 +1,7 @@
 // What a ray meets first, the world or a character (on its hit zones, or
 // its body ellipsoid for characters without zones), and strike points
 // against the zones of the characters of one type.
+#include <cmath>
 
 #include "game/characters/attacks.h"
 #include "game/characters/char_type_info.h"
@@ -79,6 +80,10 @@ bool bounding_sphere(uint8_t* rdram, vaddr c, float radius_scale, Vec3* centre, 
     return true;
 }
 
+float distance(const Vec3& a, const Vec3& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
 } // namespace
 
 RECOMP_FUNC void char_ray_hit_zones(uint8_t* rdram, recomp_context* ctx) {
@@ -153,8 +158,8 @@ RECOMP_FUNC void char_ray_hit_body(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 first{h.first.x, h.first.y * inv, h.first.z}, second{h.second.x, h.second.y * inv, h.second.z};
     write_vec3(rdram, hit_out, first);
     write_vec3(rdram, exit_out, second);
-    write_f32(rdram, hit_distance_out, vec3_length_of(rdram, ctx, {first.x - start.x, first.y - start.y, first.z - start.z}));
-    write_f32(rdram, exit_distance_out, vec3_length_of(rdram, ctx, {second.x - start.x, second.y - start.y, second.z - start.z}));
+    write_f32(rdram, hit_distance_out, distance(first, start));
+    write_f32(rdram, exit_distance_out, distance(second, start));
     ctx->r2 = 1;
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/behaviours/common/random.h"
-#include "game/behaviours/common/vectors.h"
+#include "game/gfx/matrix.h"
 #include "game/emitters/attached_emitter.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
@@ -111,7 +111,7 @@ V3 streak_offset(uint8_t* rdram, recomp_context* ctx, const V3& d, const V3& e, 
     const V3 n{d.y * e.z - e.y * d.z, d.z * e.x - e.z * d.x, d.x * e.y - e.x * d.y};
     const float n2 = n.x * n.x + n.y * n.y + n.z * n.z;
     if (n2 == 0.0f) return {0, 0, 0};
-    const float k = w / vec3_length_of(rdram, ctx, {n.x, n.y, n.z});
+    const float k = w / fast_vec3_length_of(rdram, ctx, {n.x, n.y, n.z});
     return {n.x * k, n.y * k, n.z * k};
 }
 

@@ -1,5 +1,7 @@
 #include "game/fire_effects/shot_trace.h"
 
+#include <cmath>
+
 #include "game/behaviours/common/random.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/characters/attacks.h"
@@ -318,7 +320,7 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
         for (int32_t v = 0; v <= last && v < 4; v++) {
             const vaddr record = cameras + sd::camera_size * static_cast<uint32_t>(v);
             const Vec3 d = sub3(read_vec3(rdram, record + sd::camera_eye), position);
-            const float along = dot3(d, flight), length = vec3_length_of(rdram, ctx, d);
+            const float along = dot3(d, flight), length = std::sqrt(dot3(d, d));
             if (along < lead * speed && along > (lead - 10.0f) * speed && length != 0.0f &&
                 length < load(rdram, p, tr::time_left) * speed && along / length > read_f32(rdram, sd::flyby_cone)) {
                 store(rdram, p, tr::flyby_view, v);
@@ -466,7 +468,7 @@ RECOMP_FUNC void shot_tracer_draw(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 v = sub3(added(h, scaled(along, 0.5f)), eye);
     const Vec3 n{along.y * v.z - v.y * along.z, along.z * v.x - v.z * along.x, along.x * v.y - v.x * along.y};
     const float nn = dot3(n, n);
-    const Vec3 w = nn == 0.0f ? Vec3{} : scaled(n, read_f32(rdram, object + tr::half_width) / vec3_length_of(rdram, ctx, n));
+    const Vec3 w = nn == 0.0f ? Vec3{} : scaled(n, read_f32(rdram, object + tr::half_width) / std::sqrt(nn));
     const uint8_t head = read_u8(rdram, object + tr::head_alpha);
     const struct {
         Vec3 at;

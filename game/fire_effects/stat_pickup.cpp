@@ -1,5 +1,6 @@
 #include "game/fire_effects/stat_pickup.h"
 
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -18,7 +19,6 @@
 #include "game/effects/particles.h"
 #include "game/fire_effects/stat_counter_popup.h"
 #include "game/gfx/matrix.h"
-#include "game/behaviours/common/vectors.h"
 
 namespace game {
 
@@ -109,10 +109,10 @@ RECOMP_FUNC void pickup_touch_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr c = sp::characters + sp::character_size * i;
         if (fn::char_is_active_player(rdram, ctx, ptr(c)) == 0) continue;
         fn::char_bounds_b(rdram, ctx, ptr(c), into(centre), into(radius), into(height));
-        const Vec3 from_touch{read_f32(rdram, centre) - read_f32(rdram, touch),
-                              read_f32(rdram, centre + 4) - read_f32(rdram, touch + 4),
-                              read_f32(rdram, centre + 8) - read_f32(rdram, touch + 8)};
-        if (vec3_length_of(rdram, ctx, from_touch) - read_f32(rdram, radius) >= sp::reach) continue;
+        const float dx = read_f32(rdram, centre) - read_f32(rdram, touch);
+        const float dy = read_f32(rdram, centre + 4) - read_f32(rdram, touch + 4);
+        const float dz = read_f32(rdram, centre + 8) - read_f32(rdram, touch + 8);
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) - read_f32(rdram, radius) >= sp::reach) continue;
         fn::func_15085710(rdram, ctx, uint32_t{read_u8(rdram, c + sp::player_index)}, sp::add_stat,
                           uint32_t{read_u8(rdram, e + sp::value)});
         fn::sound_play(rdram, ctx, sp::collect_sound, 32000u, 64u, 0u, 0u);

@@ -1,6 +1,7 @@
 // Wall beams, frame to frame: the blink cycle, texture wobble, light and
 // entity switching, the end emitters' look flip and the brightness pulse;
 // the camera-facing quad of one view; the hum and glow gates.
+#include <cmath>
 
 #include "game/fire_effects/wall_beams.h"
 #include "game/tables.h"
@@ -142,7 +143,7 @@ RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 n{dir.y * v.z - v.y * dir.z, dir.z * v.x - v.z * dir.x, dir.x * v.y - v.x * dir.y};
     Vec3 o{0.0f, 0.0f, 0.0f};
     if (n.x != 0.0f || n.y != 0.0f || n.z != 0.0f) {
-        const float length = vec3_length_of(rdram, ctx, n);
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         o = scaled(n, read_f32(rdram, beam + half_width) / length);
     }
     const uint32_t s_b = trunc_half(load(rdram, w, wb::s_b)), s_a = trunc_half(load(rdram, w, wb::s_a));

@@ -1,5 +1,7 @@
 #include "game/spray_effects/bolts.h"
 
+#include <cmath>
+
 #include "game/behaviours/common/camera_strip.h"
 #include "game/behaviours/common/random.h"
 #include "game/behaviours/common/vectors.h"
@@ -187,7 +189,7 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
     const float s2 = dot3(s, s);
     Vec3 side{0.0f, 0.0f, 0.0f};
     if (s2 != 0.0f) {
-        const float k = load(rdram, b, bo::half_width) / vec3_length_of(rdram, ctx, s);
+        const float k = load(rdram, b, bo::half_width) / std::sqrt(s2);
         side = {s.x * k, s.y * k, s.z * k};
     }
     CameraFacingStrip strip(rdram, ctx, scratch, size, eye, dl);

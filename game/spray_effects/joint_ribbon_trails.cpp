@@ -274,7 +274,7 @@ void sample_owner(uint8_t* rdram, recomp_context* ctx, vaddr trail, vaddr t) {
     const float threshold = read_f32(rdram, jd::threshold);
     float budget = load(rdram, t, js::budget);
     if (std::fabs(d.x) > threshold || std::fabs(d.y) > threshold || std::fabs(d.z) > threshold) {
-        budget += vec3_length_of(rdram, ctx, d) * load(rdram, t, jp::density);
+        budget += std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * load(rdram, t, jp::density);
         store(rdram, t, js::budget, budget);
     }
     if (!(budget > 1.0f)) return;

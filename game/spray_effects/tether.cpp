@@ -1,5 +1,7 @@
 #include "game/spray_effects/tether.h"
 
+#include <cmath>
+
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/characters/character_record.h"
@@ -266,7 +268,7 @@ RECOMP_FUNC void joint_strip_draw(uint8_t* rdram, recomp_context* ctx) {
     Vec3 off{0.0f, 0.0f, 0.0f};
     // Equal offsets, or a strip seen end-on: no width rather than a division by zero.
     if (length_squared != 0.0f) {
-        const float k = load(rdram, s, js::half_width) / vec3_length_of(rdram, ctx, cr3);
+        const float k = load(rdram, s, js::half_width) / std::sqrt(length_squared);
         off = {cr3.x * k, cr3.y * k, cr3.z * k};
     }
     // Only position and texture coordinates: the colour bytes stay as the

@@ -42,12 +42,19 @@ Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 scale(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
-// Scaled to a length (the length routine's measure of it); points that
-// coincide give no side at all.
-Vec3 side_of(uint8_t* rdram, recomp_context* ctx, Vec3 d, Vec3 to_eye, float length) {
+// The side across d and the eye line, of the given length; points that
+// coincide give no side at all. The stream's drawings measure the cross
+// product themselves, the chain's through fast_vec3_length.
+Vec3 side_scaled(Vec3 c, float measured, float length) {
+    return measured == 0.0f ? Vec3{0, 0, 0} : scale(c, length / measured);
+}
+Vec3 side_of(Vec3 d, Vec3 to_eye, float length) {
     const Vec3 c = cross(d, to_eye);
-    const float l = vec3_length_of(rdram, ctx, c);
-    return l == 0.0f ? Vec3{0, 0, 0} : scale(c, length / l);
+    return side_scaled(c, std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z), length);
+}
+Vec3 chain_side_of(uint8_t* rdram, recomp_context* ctx, Vec3 d, Vec3 to_eye, float length) {
+    const Vec3 c = cross(d, to_eye);
+    return side_scaled(c, fast_vec3_length_of(rdram, ctx, c), length);
 }
 
 Vec3 eye_of(uint8_t* rdram, int16_t view) {
@@ -138,7 +145,7 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr v = block;
     const vaddr end = block + room * vertex_size;
     {
-        const Vec3 side = side_of(rdram, ctx, sub(f, read_vec3(rdram, sp + jp::pos)), sub(f, eye), width);
+        const Vec3 side = side_of(sub(f, read_vec3(rdram, sp + jp::pos)), sub(f, eye), width);
         const uint8_t alpha = alpha_of(rdram, sp);
         put_vertex(rdram, v, add(f, side), s_of(phase), plus_t, alpha);
         put_vertex(rdram, v + vertex_size, sub(f, side), s_of(phase), minus_t, alpha);
@@ -149,7 +156,7 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     for (int drawn = 0; drawn < points_drawn; drawn++) {
         const Vec3 p = read_vec3(rdram, sp + jp::pos);
         const uint8_t here = load(rdram, sp, jp::phase), alpha = alpha_of(rdram, sp);
-        const Vec3 side = side_of(rdram, ctx, sub(f, p), sub(p, eye), load(rdram, sp, jp::size));
+        const Vec3 side = side_of(sub(f, p), sub(p, eye), load(rdram, sp, jp::size));
         put_vertex(rdram, v, add(p, side), s_of(here), plus_t, alpha);
         put_vertex(rdram, v + vertex_size, sub(p, side), s_of(here), minus_t, alpha);
         v += 2 * vertex_size;
@@ -341,7 +348,7 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
                    read_u8(rdram, q + sh::alpha_at)};
     };
     auto put_end = [&](vaddr v, const End& e, Vec3 u) {
-        const Vec3 n = side_of(rdram, ctx, u, sub(e.p, eye), e.w);
+        const Vec3 n = chain_side_of(rdram, ctx, u, sub(e.p, eye), e.w);
         const auto s_at = static_cast<int16_t>(trunc_w_s(e.tc));
         put_vertex(rdram, v, add(e.p, n), s_at, plus_t, e.alpha);
         put_vertex(rdram, v + vertex_size, sub(e.p, n), s_at, minus_t, e.alpha);
@@ -419,7 +426,7 @@ RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 e = add(a, scale(sub(b, a), load(rdram, k, sk::fraction)));
     const Vec3 eye = eye_of(rdram, view);
     const float half = load(rdram, k, sk::half_width);
-    const Vec3 s1 = side_of(rdram, ctx, sub(e, a), sub(a, eye), half), s2 = side_of(rdram, ctx, sub(a, e), sub(e, eye), half);
+    const Vec3 s1 = side_of(sub(e, a), sub(a, eye), half), s2 = side_of(sub(a, e), sub(e, eye), half);
     put_position(rdram, v, add(a, s1));
     put_position(rdram, v + vertex_size, sub(a, s1));
     put_position(rdram, v + 2 * vertex_size, add(e, s2));
@@ -494,7 +501,7 @@ RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, dir, span);
     write_vec3(rdram, eye_at, eye);
     fn::segment_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(eye_at), into(q_at), into(0u));
-    const Vec3 n = side_of(rdram, ctx, span, sub(read_vec3(rdram, q_at), eye), load(rdram, k, sk::half_width));
+    const Vec3 n = chain_side_of(rdram, ctx, span, sub(read_vec3(rdram, q_at), eye), load(rdram, k, sk::half_width));
     put_position(rdram, v, add(e0, n));
     put_position(rdram, v + vertex_size, sub(e0, n));
     put_position(rdram, v + 2 * vertex_size, sub(e1, n));

@@ -5,7 +5,6 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/random.h"
-#include "game/behaviours/common/vectors.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
@@ -355,7 +354,7 @@ RECOMP_FUNC void wake_arm_lay_points(uint8_t* rdram, recomp_context* ctx) {
     float length = 0.0f;
     float owed = load(rdram, t, st::owed);
     if (std::fabs(d.x) > m || std::fabs(d.y) > m || std::fabs(d.z) > m) {
-        length = vec3_length_of(rdram, ctx, d);
+        length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         owed += length * load(rdram, t, st::density);
         store(rdram, t, st::owed, owed);
     }

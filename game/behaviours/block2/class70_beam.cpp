@@ -1,5 +1,7 @@
 #include "game/behaviours/block2/class70_beam.h"
 
+#include <cmath>
+
 #include "game/behaviours/common/vectors.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
@@ -155,7 +157,7 @@ RECOMP_FUNC void beam_draw(uint8_t* rdram, recomp_context* ctx) {
     if (squared == 0.0f) {
         n = {0.0f, 0.0f, 0.0f};
     } else {
-        const float k = read_f32(rdram, bd::half_width) / vec3_length_of(rdram, ctx, n);
+        const float k = read_f32(rdram, bd::half_width) / std::sqrt(squared);
         n = {n.x * k, n.y * k, n.z * k};
     }
     const auto t_end = static_cast<int16_t>(trunc_w_s(load(rdram, beam, cb::length) * load(rdram, beam, cb::repeat) * 64.0f));

@@ -1,5 +1,7 @@
 #include "game/behaviours/block2/spray_emitters.h"
 
+#include <cmath>
+
 #include "../common/sprite_templates.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -193,7 +195,7 @@ RECOMP_FUNC void spray_ribbon_vertices(uint8_t* rdram, recomp_context* ctx) {
     if (squared == 0.0f) {
         n = {0.0f, 0.0f, 0.0f};
     } else {
-        const float k = load(rdram, ribbon, sr::half_width) / vec3_length_of(rdram, ctx, n);
+        const float k = load(rdram, ribbon, sr::half_width) / std::sqrt(squared);
         n = {n.x * k, n.y * k, n.z * k};
     }
     const auto vertex = [&](uint32_t i, const Vec3& at, float offset) {

@@ -53,6 +53,7 @@ void set_vec(uint8_t* rdram, vaddr at, const Vec3& v) {
     write_f32(rdram, at + 4, v.y);
     write_f32(rdram, at + 8, v.z);
 }
+float length3(const Vec3& v) { return std::sqrt(dot3(v, v)); }
 
 // Yaw and pitch of the line from the position to the target; the direction
 // is worked out again at the next move.
@@ -137,7 +138,7 @@ void world_aim(uint8_t* rdram, recomp_context* ctx, vaddr s, float speed, float&
     write_u32(rdram, triangle, 0);
     const Vec3 from = read_vec3(rdram, s + sk::position);
     Vec3 d = sub3(read_vec3(rdram, s + sk::target), from);
-    const float len = vec3_length_of(rdram, ctx, d);
+    const float len = fast_vec3_length_of(rdram, ctx, d);
     if (len != 0.0f) {
         const float k = 75.0f * speed / len;
         d = {d.x * k, d.y * k, d.z * k};
@@ -198,7 +199,7 @@ bool move(uint8_t* rdram, recomp_context* ctx, vaddr s, int32_t ticks) {
     set_vec(rdram, s + sk::direction, dir);
     const float arrival = read_f32(rdram, s + sk::arrival);
     const Vec3 at = read_vec3(rdram, s + sk::position), target = read_vec3(rdram, s + sk::target);
-    const float before = arrival != 0.0f ? vec3_length_of(rdram, ctx, sub3(target, at)) : 0.0f;
+    const float before = arrival != 0.0f ? fast_vec3_length_of(rdram, ctx, sub3(target, at)) : 0.0f;
     const float step = read_f32(rdram, s + sk::speed) * static_cast<float>(ticks);
     float k = step;
     if (arrival != 0.0f && before < step) {
@@ -213,7 +214,7 @@ bool move(uint8_t* rdram, recomp_context* ctx, vaddr s, int32_t ticks) {
     }
     set_vec(rdram, s + sk::position, to);
     if (arrival == 0.0f) return true;
-    const float d = vec3_length_of(rdram, ctx, sub3(target, to));
+    const float d = fast_vec3_length_of(rdram, ctx, sub3(target, to));
     if (d < arrival || d > before) {
         if (const uint32_t kind = read_u8(rdram, s + sk::impact_kind); kind != 0) {
             fn::surface_impact_effect(rdram, ctx, target.x, target.y, target.z, 1u, kind, nullptr, 255u);
@@ -236,9 +237,7 @@ RECOMP_FUNC void area_attack_look(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64);
     const vaddr m = frame.at(0);
     fn::mtx_look_at(rdram, ctx, into(m), eye.x, eye.y, eye.z, target.x, target.y, target.z, 0.0f, 1.0f, 0.0f);
-    // A length this routine's steps work out themselves, with no service.
-    const Vec3 sight = sub3(target, eye);
-    const float length = std::sqrt(dot3(sight, sight));
+    const float length = length3(sub3(target, eye));
     const int32_t owner_slot = attacker != 0 ? int32_t{read_u8(rdram, attacker + c_owner_slot)} - 1 : -1;
     int32_t best = -1;
     int32_t nearest = 0;
@@ -396,7 +395,7 @@ RECOMP_FUNC void streak_draw(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 ends[2] = {front, back};
     for (int e = 0; e < 2; e++) {
         const Vec3 w = cross3(sub3(ends[e], eye), dir);
-        const float n = vec3_length_of(rdram, ctx, w);
+        const float n = fast_vec3_length_of(rdram, ctx, w);
         if (n == 0.0f) {  // seen exactly along the ribbon: nothing this frame
             ctx->r2 = reg_of(start);
             return;

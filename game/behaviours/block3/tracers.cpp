@@ -5,6 +5,7 @@
 
 #include "game/behaviours/block3/gunfire.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/gfx/matrix.h"
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/kernel/standard_library.h"
@@ -161,7 +162,7 @@ RECOMP_FUNC void tracer_build_quad(uint8_t* rdram, recomp_context* ctx) {
     if (squared == 0.0f) {
         w = {0.0f, 0.0f, 0.0f};  // seen end on: a quad of no width
     } else {
-        const float k = f(rdram, o + tr::half_width) / vec3_length_of(rdram, ctx, w);
+        const float k = f(rdram, o + tr::half_width) / fast_vec3_length_of(rdram, ctx, w);
         w = {w.x * k, w.y * k, w.z * k};
     }
     const uint8_t alpha = read_u8(rdram, o + tr::alpha);

@@ -283,7 +283,7 @@ RECOMP_FUNC void aim_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 qe = minus(read_vec3(rdram, q_at), eye);
     const Vec3 n{d.y * qe.z - d.z * qe.y, d.z * qe.x - d.x * qe.z, d.x * qe.y - d.y * qe.x};
     const float nn = n.x * n.x + n.y * n.y + n.z * n.z;
-    const Vec3 w = nn == 0.0f ? Vec3{0.0f, 0.0f, 0.0f} : scaled(n, load(rdram, bt, ab::half_width) / vec3_length_of(rdram, ctx, n));
+    const Vec3 w = nn == 0.0f ? Vec3{0.0f, 0.0f, 0.0f} : scaled(n, load(rdram, bt, ab::half_width) / std::sqrt(nn));
     const float rate = load(rdram, bt, ab::texture_rate) +
                        load(rdram, bt, ab::texture_swing) * sine(rdram, ctx, load(rdram, bt, ab::swing_phase));
     const float offset = load(rdram, bt, ab::texture_offset);

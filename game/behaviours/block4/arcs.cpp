@@ -3,6 +3,7 @@
 // the teardown the destroy and free handlers share. The curve is sampled
 // again only when a per-frame callback has moved the ends; the jagged points
 // change on their own timer, so between re-jitters the drawn shape holds.
+#include <cmath>
 #include <utility>
 
 #include "game/behaviours/block4/arcs.h"
@@ -16,7 +17,6 @@
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/geometry.h"
 #include "game/behaviours/common/render_state_cache.h"
-#include "game/behaviours/common/vectors.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/modes/object_lists.h"
 
@@ -119,8 +119,8 @@ class ArcRibbon {
 public:
     static constexpr uint32_t vertex_size = 16, triple = 3 * vertex_size;
 
-    ArcRibbon(uint8_t* rdram, recomp_context* ctx, vaddr scratch, uint32_t bytes, Vec3 eye, float half_width, vaddr dl)
-        : rdram_(rdram), ctx_(ctx), next_(scratch), end_(scratch + bytes), eye_(eye), half_width_(half_width), dl_(rdram, dl) {}
+    ArcRibbon(uint8_t* rdram, vaddr scratch, uint32_t bytes, Vec3 eye, float half_width, vaddr dl)
+        : rdram_(rdram), next_(scratch), end_(scratch + bytes), eye_(eye), half_width_(half_width), dl_(rdram, dl) {}
 
     // Point p with d its direction along the line; the side order keeps one
     // side of the band on one edge whichever way d points.
@@ -150,7 +150,7 @@ private:
         const Vec3 c{d.y * e.z - e.y * d.z, d.z * e.x - e.z * d.x, d.x * e.y - e.x * d.y};
         const float cc = c.x * c.x + c.y * c.y + c.z * c.z;
         if (!(cc > threshold)) return {0.0f, 0.0f, 0.0f};
-        return scale(c, half_width_ / vec3_length_of(rdram_, ctx_, c));
+        return scale(c, half_width_ / std::sqrt(cc));
     }
     void vertex(Vec3 v, int16_t s) {
         write_u16(rdram_, next_ + 0, static_cast<uint16_t>(trunc_w_s(v.x)));
@@ -162,7 +162,6 @@ private:
     }
 
     uint8_t* rdram_;
-    recomp_context* ctx_;
     vaddr next_, end_;
     Vec3 eye_;
     float half_width_;
@@ -303,7 +302,7 @@ RECOMP_FUNC void arc_draw(uint8_t* rdram, recomp_context* ctx) {
     const int32_t n = samples_of(rdram, arc);
     const vaddr points = points_at(rdram, arc);
     const float half_width = load(rdram, arc, ae::half_width);
-    ArcRibbon ribbon(rdram, ctx, scratch, bytes, eye, half_width, dl);
+    ArcRibbon ribbon(rdram, scratch, bytes, eye, half_width, dl);
     auto point = [&](int32_t j) { return read_vec3(rdram, points + ae::point_size * U32(j)); };
     if (n >= 0 && ribbon.add(point(0), minus(point(1), point(0)), read_f32(rdram, ad::first_point_threshold), true)) {
         const float later = read_f32(rdram, ad::later_point_threshold);

@@ -1,5 +1,7 @@
 #include "game/behaviours/common/camera_strip.h"
 
+#include <cmath>
+
 #include "game/behaviours/common/vectors.h"
 #include "game/kernel/standard_library.h"
 
@@ -20,7 +22,7 @@ Vec3 CameraFacingStrip::side_of(const StripPair& pair) const {
     const float length_squared = dot3(c, c);
     // A segment pointing at the camera has no side: both vertices meet.
     if (length_squared == 0.0f) return {0.0f, 0.0f, 0.0f};
-    const float k = pair.half_width / vec3_length_of(rdram_, ctx_, c);
+    const float k = pair.half_width / std::sqrt(length_squared);
     return {c.x * k, c.y * k, c.z * k};
 }
 

@@ -35,7 +35,7 @@
 #include "game/lights/light_controllers.h"
 #include "support/library_copies.h"
 #include "game/behaviours/common/vectors.h"
-#include "support/length_spy.h"
+#include "support/vertex_gap.h"
 
 namespace aim_beams_test {
 
@@ -389,16 +389,16 @@ TEST_F(AimBeam, LongBeamsStopAtTheCapAndTheTextureComesBackIntoItsWindow) {
                                     static_cast<int16_t>(read_u16(v + 40)), static_cast<int16_t>(read_u16(v + 56))}),
               (std::vector<int16_t>{s1, s1, s0, s0}));
 
-    // Slanted and seen from off every axis, the side is measured by the
-    // length routine.
+    // Slanted and seen from off every axis, the side is its half width
+    // long, measured across all three axes.
     aim(2, {110.0f, 70.0f, -20.0f}, 100.0f);
     call(game::aim_beam_update, b);
     game::write_vec3(rdram, cameras + 760, {35.0f, 120.0f, -100.0f});
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
-    ASSERT_NE(U32(call(game::aim_beam_vertices, b, 0u)), 0u);
-    ASSERT_EQ(lengths.seen().size(), 1u);
-    const game::Vec3 n = lengths.seen()[0];
-    EXPECT_TRUE(n.x != 0.0f && n.y != 0.0f && n.z != 0.0f) << n.x << " " << n.y << " " << n.z;
+    game::store(rdram, b + ab::tail, ab::half_width, 40.0f);
+    const vaddr slanted = U32(call(game::aim_beam_vertices, b, 0u));
+    ASSERT_NE(slanted, 0u);
+    EXPECT_NEAR(test::half_gap(rdram, slanted, slanted + 16), 40.0f, 1.0f);
+    EXPECT_NEAR(test::half_gap(rdram, slanted + 32, slanted + 48), 40.0f, 1.0f);
 }
 
 // The flare pulses about its bases by the sine of its phases (radians),

@@ -38,7 +38,7 @@
 #include "game/lights/light_controllers.h"
 #include "support/library_copies.h"
 #include "game/behaviours/common/vectors.h"
-#include "support/length_spy.h"
+#include "support/vertex_gap.h"
 
 namespace arcs_test {
 
@@ -459,11 +459,12 @@ TEST_F(Arcs, AnEyeOnTheLinePinchesTheBandWithoutDividing) {
     EXPECT_TRUE(scratch.intact());
 }
 
-// A slanted arc seen from off every axis: each point's offset is scaled by
-// its side's length from the length routine.
-TEST_F(Arcs, TheSidesOfASlantedArcAreMeasuredByTheLengthRoutine) {
+// A slanted arc seen from off every axis: each point's offset is its half
+// width long, measured across all three axes.
+TEST_F(Arcs, TheSidesOfASlantedArcAreTheirHalfWidthLong) {
     fill(2, 100.0f);
     write_f32(params + ap::jitter, 0.0f);
+    game::store(rdram, params, ap::half_width, 40.0f);
     put(params + ap::p1, {30, 20, -10});
     put(params + ap::p2, {70, 40, -20});
     put(params + ap::p3, {100, 60, -30});
@@ -471,10 +472,10 @@ TEST_F(Arcs, TheSidesOfASlantedArcAreMeasuredByTheLengthRoutine) {
     set_eye(1, {40.0f, 300.0f, 500.0f});
     test::GuardedScratch scratch(rdram, arc + ae::scratch, 1, 0x806B0000, 4 * 48, 0);
     write_u8(0x800BE9C0, 0);
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     call(game::arc_draw, dl_buffer, arc, 1u);
-    ASSERT_FALSE(lengths.seen().empty());
-    for (const game::Vec3& c : lengths.seen()) EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
+    for (vaddr v = scratch.current(); v < scratch.current() + 3 * 48; v += 48) {
+        EXPECT_NEAR(test::half_gap(rdram, v, v + 32), 40.0f, 1.0f) << v;
+    }
 }
 
 TEST_F(Arcs, NoScratchDrawsNothing) {

@@ -13,6 +13,7 @@
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/gfx/matrix.h"
 #include "game/characters/character_services.h"
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/debris_effects/preset_bursts.h"
@@ -410,9 +411,9 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
     vec(player + 0x14, 30.0f, 50.0f, 90.0f);
     write_f32(o + 0x00, 0.0f);
     std::vector<game::Vec3> measured;
-    neighbours.fake(game::fn::vec3_length, [&](uint8_t* r, recomp_context* c) {
-        measured.push_back(game::read_vec3(r, neighbours.last(game::fn::vec3_length).address("v")));
-        game::vec3_length(r, c);
+    neighbours.fake(game::fn::fast_vec3_length, [&](uint8_t* r, recomp_context* c) {
+        measured.push_back(game::read_vec3(r, neighbours.last(game::fn::fast_vec3_length).address("v")));
+        game::fast_vec3_length(r, c);
     });
     call(game::dbobj_angle_spring_update, o);
     ASSERT_EQ(measured.size(), 1u);

@@ -19,7 +19,6 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/behaviours/common/vectors.h"
 #include "support/library_copies.h"
-#include "support/length_spy.h"
 
 namespace joint_trackers_test {
 
@@ -195,7 +194,7 @@ TEST_F(JointHandlers, MessageSixtyOneEndsTheCharactersHandlersByPointerOrId) {
 
 class LightTrails : public JointTrackerFixture {};
 
-// The point's move is measured in three dimensions, by the length routine:
+// The point's move is measured in three dimensions:
 // (3, 11.8, 3) is past the threshold of 12 though its x and z alone are not.
 TEST_F(LightTrails, ThePointsMoveIsMeasuredInThreeDimensions) {
     const vaddr t = tracker();
@@ -211,9 +210,7 @@ TEST_F(LightTrails, ThePointsMoveIsMeasuredInThreeDimensions) {
     frame++;
     call(game::joint_tracker_update, t);
     frame++;
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     call(game::joint_tracker_update, t);
-    EXPECT_TRUE(lengths.saw({3.0f, 11.8f, 3.0f}));
     EXPECT_EQ(read_u32(t + jt::trail.offset), 0u) << "not steady: no trail";
 }
 

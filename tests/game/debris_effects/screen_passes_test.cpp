@@ -68,7 +68,6 @@
 #include "game/characters/player_stats.h"
 #include "support/library_copies.h"
 #include "game/behaviours/common/vectors.h"
-#include "support/length_spy.h"
 
 namespace screen_passes_test {
 
@@ -1974,16 +1973,14 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     EXPECT_EQ(pc[0].words({"lights", "word", "region", "tag", "group"}), (std::vector<uint32_t>{3, 0x44, 0x80447000, 255, 1}));
 }
 
-// The reach is measured in three dimensions, by the length routine: a player
+// The reach is measured in three dimensions: a player
 // 28 away across the floor but 40 above is 49 from the touch point.
 TEST_F(StatPickup, TheReachIsMeasuredInThreeDimensions) {
     namespace sp = game::stat_pickup;
     write_u8(model + sp::value, 9);
     player(3, 0, 20.0f, 40.0f, 20.0f);
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 1u);
     EXPECT_EQ(neighbours.count(game::fn::func_15085710), 0u) << "out of reach";
-    EXPECT_TRUE(lengths.saw({20.0f, 40.0f, 20.0f}));
 }
 
 TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {

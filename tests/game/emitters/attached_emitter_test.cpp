@@ -724,7 +724,7 @@ TEST_F(AttachedEmitters, AStillChildStandsUprightAndAStreakOfHeightZeroCollapses
     write_f32(c + 0x40, 130.0f);
     write_f32(c + 0x38, 20.0f);
     write_f32(0x80527000 + 0x2F8 + 4, 70.0f);
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
     call(game::emitter_child_quad_streak, c, 0u);
     ASSERT_EQ(lengths.seen().size(), 2u) << "both ends";
     for (const game::Vec3& n : lengths.seen()) EXPECT_TRUE(n.x != 0.0f && n.y != 0.0f && n.z != 0.0f) << n.x << " " << n.y << " " << n.z;

@@ -194,7 +194,7 @@ TEST_F(CharacterSprays, PiecesOnlyWhileMovingFastOutOfWater) {
     attached = true;
     write_u8(character + 0xAD, 0);
     game::write_vec3(rdram, velocity, {3.0f, 2.0f, 3.5f});
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
     spawn(0.5f);
     EXPECT_EQ(pieces.size(), 1u);
     EXPECT_TRUE(lengths.saw({3.0f, 2.0f, 3.5f}));

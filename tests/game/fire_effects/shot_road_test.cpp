@@ -23,7 +23,7 @@
 #include "game/modes/object_lists.h"
 #include "support/library_copies.h"
 #include "game/behaviours/common/vectors.h"
-#include "support/length_spy.h"
+#include "support/vertex_gap.h"
 
 namespace {
 
@@ -533,14 +533,7 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
                   {"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter"}),
               (std::vector<uint32_t>{22, 0, 0, 20, 0, 0, 0}))
         << "the tracer's own motion and streak builder";
-    {
-        test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
-        EXPECT_EQ(update(t), 1u);
-        ASSERT_FALSE(lengths.seen().empty()) << "the eye's distance through the length routine";
-        EXPECT_EQ(lengths.seen()[0].y, -20.0f);
-        EXPECT_EQ(lengths.seen()[0].z, 35.0f);
-        EXPECT_NE(lengths.seen()[0].x, 0.0f);
-    }
+    EXPECT_EQ(update(t), 1u);
     ASSERT_EQ(count(game::fn::sound_play), 1u);
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
     // The tracer on the x axis as seen from the eye, the same offset for the eye and the ear.
@@ -608,9 +601,9 @@ TEST_F(ShotTracerFlight, TheStreakFacesTheCameraAndDegeneratesToAZeroWidth) {
     }
 }
 
-// A slanted streak seen from off every axis: its side is measured by the
-// length routine.
-TEST_F(ShotTracerFlight, TheSideOfASlantedStreakIsMeasuredByTheLengthRoutine) {
+// A slanted streak seen from off every axis: its side is its half width
+// long, measured across all three axes.
+TEST_F(ShotTracerFlight, TheSideOfASlantedStreakIsItsHalfWidthLong) {
     wall_x = 300.0f;
     const vaddr t = fire({.head_start = 1.0f, .direction = {1.2f, 0.8f, -1.0f}});
     ASSERT_NE(t, 0u);
@@ -622,11 +615,11 @@ TEST_F(ShotTracerFlight, TheSideOfASlantedStreakIsMeasuredByTheLengthRoutine) {
     });
     const vaddr eye = vec(5, {40, -70, 300});
     neighbours.fake(game::fn::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
-    ASSERT_EQ(U32(call(game::shot_tracer_draw, t, 0u)), block + 64);
-    ASSERT_EQ(lengths.seen().size(), 1u);
-    const Vec3 n = lengths.seen()[0];
-    EXPECT_TRUE(n.x != 0.0f && n.y != 0.0f && n.z != 0.0f) << n.x << " " << n.y << " " << n.z;
+    write_f32(t + tr::half_width, 40.0f);
+    const vaddr v = block + 64;
+    ASSERT_EQ(U32(call(game::shot_tracer_draw, t, 0u)), v);
+    EXPECT_NEAR(test::half_gap(rdram, v, v + 48), 40.0f, 1.0f) << "at the head";
+    EXPECT_NEAR(test::half_gap(rdram, v + 16, v + 32), 40.0f, 1.0f) << "at the tail";
 }
 
 // A block the view has just been given takes the sprite's vertex template in

@@ -24,7 +24,7 @@
 #include "game/lights/light_controllers.h"
 #include "game/lights/view_shake.h"
 #include "game/behaviours/common/vectors.h"
-#include "support/length_spy.h"
+#include "support/vertex_gap.h"
 
 namespace wall_beam_test {
 
@@ -502,17 +502,17 @@ TEST_F(WallBeamDraw, TheQuadFacesTheEyeInThisFramesHalf) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(block + 2)), 50);
     EXPECT_EQ(static_cast<int16_t>(read_u16(block + 32 + 2)), 50);
 
-    // Slanted and seen from off every axis, the offset is measured by the
-    // length routine.
+    // Slanted and seen from off every axis, the offset is the half width
+    // long, measured across all three axes.
     {
         game::write_vec3(rdram, b + 0x34, {-400.0f, 30.0f, 20.0f});
         game::write_vec3(rdram, b + 0x40, {600.0f, 90.0f, -60.0f});
         eye(0, {100.0f, 250.0f, 500.0f});
-        test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
-        call(game::wall_beam_vertices, b, 0u);
-        ASSERT_EQ(lengths.seen().size(), 1u);
-        const game::Vec3 n = lengths.seen()[0];
-        EXPECT_TRUE(n.x != 0.0f && n.y != 0.0f && n.z != 0.0f) << n.x << " " << n.y << " " << n.z;
+        const float half_width = read_f32(b + 0x30);
+        const vaddr v = U32(call(game::wall_beam_vertices, b, 0u));
+        ASSERT_NE(v, 0u);
+        EXPECT_NEAR(test::half_gap(rdram, v, v + 48), half_width, 1.0f) << "at B";
+        EXPECT_NEAR(test::half_gap(rdram, v + 16, v + 32), half_width, 1.0f) << "at A";
     }
 
     // Off: nothing in any view.

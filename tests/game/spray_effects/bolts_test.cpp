@@ -32,7 +32,7 @@
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
 #include "game/behaviours/common/vectors.h"
-#include "support/length_spy.h"
+#include "support/vertex_gap.h"
 
 namespace bolts_test {
 
@@ -334,19 +334,19 @@ protected:
     }
 };
 
-// A slanted bolt seen from off every axis: its side is measured by the
-// length routine.
-TEST_F(BoltDraw, TheSideOfASlantedBoltIsMeasuredByTheLengthRoutine) {
+// A slanted bolt seen from off every axis: its side is its half width long,
+// measured across all three axes.
+TEST_F(BoltDraw, TheSideOfASlantedBoltIsItsHalfWidthLong) {
     write_u8(frame_parity, 0);
     const vaddr b = straight(2);
     game::write_vec3(rdram, point(b, 0) + bo::world, {0.0f, 10.0f, -20.0f});
     game::write_vec3(rdram, point(b, 1) + bo::world, {100.0f, 40.0f, 30.0f});
     test::GuardedScratch guard(rdram, b + bo::scratch_slots.offset, 0, scratch, bo::scratch_bytes(2), 0);
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    write_f32(b + bo::half_width.offset, 40.0f);
     call(game::bolt_draw, list, b, 0u);
-    ASSERT_EQ(lengths.seen().size(), 1u);
-    const game::Vec3 s = lengths.seen()[0];
-    EXPECT_TRUE(s.x != 0.0f && s.y != 0.0f && s.z != 0.0f) << s.x << " " << s.y << " " << s.z;
+    const vaddr v = guard.current();
+    EXPECT_NEAR(test::half_gap(rdram, v, v + 16), 40.0f, 1.0f);
+    EXPECT_NEAR(test::half_gap(rdram, v + 32, v + 48), 40.0f, 1.0f);
 }
 
 TEST_F(BoltDraw, TwoPointsDrawOneCameraFacingQuad) {

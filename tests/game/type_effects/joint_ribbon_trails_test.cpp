@@ -28,7 +28,6 @@
 #include "game/lights/light_controllers.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/behaviours/common/vectors.h"
-#include "support/length_spy.h"
 
 namespace joint_ribbon_trails_test {
 
@@ -212,12 +211,12 @@ TEST_F(JointRibbonTrail, PointsAreLaidEvenlyByDistance) {
     EXPECT_FLOAT_EQ(read_f32(tail(trail) + js::budget), 1.0f);
     EXPECT_FLOAT_EQ(vec(tail(trail) + js::last).x, from.x + 32.0f) << "the remainder waits for the next frame";
 
-    // A move off every axis is measured whole, by the length routine.
+    // A move off every axis is measured whole: (6, 8, -24) is 26 units, 2.6
+    // points owed on top of the 1 left over, three laid and 0.6 kept.
     const game::Vec3 last = vec(tail(trail) + js::last);
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     show_joint({last.x + 6.0f, last.y + 8.0f, last.z - 24.0f});
     call(game::joint_trail_sample, trail);
-    EXPECT_TRUE(lengths.saw({6.0f, 8.0f, -24.0f}));
+    EXPECT_NEAR(read_f32(tail(trail) + js::budget), 0.6f, 1e-5f);
 }
 
 TEST_F(JointRibbonTrail, AFullRingPushesOutItsOldestPoint) {

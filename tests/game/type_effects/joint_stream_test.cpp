@@ -45,7 +45,7 @@
 #include "game/modes/sprite_objects.h"
 #include "game/scripting/bot_board.h"
 #include "game/behaviours/common/vectors.h"
-#include "support/length_spy.h"
+#include "support/vertex_gap.h"
 
 namespace joint_stream_test {
 
@@ -884,17 +884,19 @@ TEST_F(JointStreamDrawing, ARingOf200PointsStaysInItsBlock) {
     }
 }
 
-// A slanted band seen from off every axis: each point's side is scaled by its
-// length from the length routine.
-TEST_F(JointStreamDrawing, TheSidesOfASlantedBandAreMeasuredByTheLengthRoutine) {
+// A slanted band seen from off every axis: each point's side is its size
+// long, measured across all three axes.
+TEST_F(JointStreamDrawing, TheSidesOfASlantedBandAreTheirSizeLong) {
     const vaddr s = stream();
     phased(s, {0, 4});
     game::write_vec3(rdram, point(s, 0) + jp::pos, {0.0f, 10.0f, -5.0f});
     game::write_vec3(rdram, point(s, 1) + jp::pos, {40.0f, 30.0f, 20.0f});
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
-    ASSERT_EQ(loads(list, draw(s)).size(), 1u);
-    ASSERT_EQ(lengths.seen().size(), 2u) << "the front and the back pair";
-    for (const game::Vec3& c : lengths.seen()) EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
+    write_f32(point(s, 0) + jp::size, 30.0f);
+    write_f32(point(s, 1) + jp::size, 30.0f);
+    const std::vector<vaddr> drawn = loads(list, draw(s));
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NEAR(test::half_gap(rdram, drawn[0], drawn[0] + 16), 30.0f, 1.0f) << "the front pair";
+    EXPECT_NEAR(test::half_gap(rdram, drawn[0] + 32, drawn[0] + 48), 30.0f, 1.0f) << "the back pair";
 }
 
 TEST_F(JointStreamDrawing, CoincidentPointsGiveAZeroSide) {
@@ -1847,13 +1849,11 @@ TEST_F(JointChainShape, TheChainIsTrimmedToItsLimitAtTheCrossingPoint) {
     }
 }
 
-// Segment lengths are the length routine's, taken across all three axes: a
-// slanted newest segment of (6, 8, -24) is 26 long.
-TEST_F(JointChainShape, SegmentLengthsAreMeasuredByTheLengthRoutine) {
+// Segment lengths are taken across all three axes: a slanted newest segment
+// of (6, 8, -24) is 26 long.
+TEST_F(JointChainShape, SegmentLengthsAreMeasuredAcrossAllThreeAxes) {
     game::write_vec3(rdram, point(o, 2, 40), {6.0f, 8.0f, -24.0f});
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     shape();
-    EXPECT_TRUE(lengths.saw({6.0f, 8.0f, -24.0f}));
     EXPECT_FLOAT_EQ(read_f32(point(o, 2, 40) + 0x1C), 26.0f);
 }
 

@@ -28,6 +28,7 @@
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/behaviours/common/vectors.h"
 #include "support/length_spy.h"
+#include "support/vertex_gap.h"
 
 namespace ribbons_test {
 
@@ -353,14 +354,17 @@ TEST_F(RibbonDraw, TenPairsFacingTheEye) {
 }
 
 // A slanted ribbon seen from off every axis: each pair's side, shared by
-// the strip drawings, is measured by the length routine.
-TEST_F(RibbonDraw, TheSidesOfASlantedRibbonAreMeasuredByTheLengthRoutine) {
+// the strip drawings, is the half width long, measured across all three
+// axes.
+TEST_F(RibbonDraw, TheSidesOfASlantedRibbonAreTheHalfWidthLong) {
     eye({300.0f, -200.0f, 1000.0f});
+    write_f32(ribbon + rb::half_width.offset, 40.0f);
     for (uint32_t k = 0; k < 10; k++) game::write_vec3(rdram, rb::point_at(ribbon, k), {10.0f * k, 6.0f * k, -8.0f * k});
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     ASSERT_NE(U32(call(game::ribbon_draw, list, ribbon, 0u)), list);
-    ASSERT_FALSE(lengths.seen().empty());
-    for (const Vec3& c : lengths.seen()) EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
+    for (uint32_t k = 0; k < 10; k++) {
+        const vaddr v = scratch->current() + 32 * k;
+        EXPECT_NEAR(test::half_gap(rdram, v, v + 16), 40.0f, 1.0f) << k;
+    }
 }
 
 // Every output of the colour hook distinct, and the second viewport's
@@ -1116,15 +1120,15 @@ TEST_F(JointStrip, TheQuadOnOneJoint) {
               (std::vector<int>{-1, -1, 0}))
         << "drawn by handler 0, no expire or update handler";
 
-    // Slanted and seen from off every axis, the side is measured by the
-    // length routine.
+    // Slanted and seen from off every axis, the side is the half width
+    // long, measured across all three axes.
     {
         game::write_vec3(rdram, sp + js::second_offset.offset, {40.0f, 30.0f, -25.0f});
-        test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+        write_f32(sp + js::half_width.offset, 40.0f);
         call(game::joint_strip_draw, list, strip, 0u);
-        ASSERT_EQ(lengths.seen().size(), 1u);
-        const game::Vec3 c = lengths.seen()[0];
-        EXPECT_TRUE(c.x != 0.0f && c.y != 0.0f && c.z != 0.0f) << c.x << " " << c.y << " " << c.z;
+        EXPECT_NEAR(test::half_gap(rdram, v, v + 16), 40.0f, 1.0f) << "at the second point";
+        EXPECT_NEAR(test::half_gap(rdram, v + 32, v + 48), 40.0f, 1.0f) << "at the first point";
+        write_f32(sp + js::half_width.offset, 5.0f);
     }
 
     // Equal offsets: zero length, zero width, all four corners on the point.

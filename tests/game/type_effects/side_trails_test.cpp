@@ -339,8 +339,7 @@ TEST_F(SideTrails, Kind7LaysPointsDriftingToItsSide) {
         << "out of the water: from the character's height";
 }
 
-// The move that owes points is measured in all three dimensions, through the
-// length routine: a climb of 9 over a run of (6, 18) is 21 units, two points
+// The move that owes points is measured in all three dimensions: a climb of 9 over a run of (6, 18) is 21 units, two points
 // at 0.1 a unit (a flat measure would owe one), and the drift divides by it.
 TEST_F(SideTrails, TheMoveIsMeasuredInThreeDimensions) {
     move_to(100.0f, 50.0f);
@@ -351,16 +350,7 @@ TEST_F(SideTrails, TheMoveIsMeasuredInThreeDimensions) {
     write_f32(t + st::ref_x, 90.0f);
     write_f32(t + st::ref_z, 50.0f);
     game::write_vec3(rdram, t + st::last, {94.0f, -5.0f, 52.0f});  // the anchor lands at (100, 4, 70)
-    std::vector<game::Vec3> measured;
-    neighbours.fake(game::fn::vec3_length, [&](uint8_t* rd, recomp_context* cx) {
-        measured.push_back(game::read_vec3(rd, neighbours.last(game::fn::vec3_length).address("v")));
-        game::vec3_length(rd, cx);
-    });
     EXPECT_EQ(call(game::wake_arm_lay_points, trail), 1u);
-    ASSERT_EQ(measured.size(), 1u);
-    EXPECT_EQ(measured[0].x, 6.0f);
-    EXPECT_EQ(measured[0].y, 9.0f);
-    EXPECT_EQ(measured[0].z, 18.0f);
     ASSERT_EQ(count(trail), 2);
     EXPECT_FLOAT_EQ(read_f32(point(trail, 0) + sp::vx), -18.0f / 21.0f * 1.5f);
     EXPECT_FLOAT_EQ(read_f32(point(trail, 0) + sp::vz), 6.0f / 21.0f * 1.5f);

@@ -32,7 +32,7 @@
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
 #include "support/library_copies.h"
-#include "support/length_spy.h"
+#include "support/vertex_gap.h"
 #include "game/behaviours/common/vectors.h"
 
 namespace beams_emitters_test {
@@ -118,13 +118,15 @@ TEST_F(ClassBeam, TheQuadFacesTheCameraAndRepeatsAlongTheLength) {
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 0x13u) << "no view tint";
 }
 
-// The side of a slanted beam seen from off every axis is measured by the
-// length routine: (B - A) x (B - eye).
-TEST_F(ClassBeam, TheSideOfASlantedBeamIsMeasuredByTheLengthRoutine) {
+// The side of a slanted beam seen from off every axis, (B - A) x (B - eye),
+// is its half width long, measured across all three axes.
+TEST_F(ClassBeam, TheSideOfASlantedBeamIsItsHalfWidthLong) {
+    write_f32(bd::half_width, 40.0f);
     make({10, 20, -100}, {100, -30, -140});
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     draw();
-    EXPECT_TRUE(lengths.saw(game::cross3({90, -50, -40}, {100, -30, -140})));
+    const vaddr v = beam + cb::vertices;
+    EXPECT_NEAR(test::half_gap(rdram, v, v + 16), 40.0f, 1.0f) << "at B";
+    EXPECT_NEAR(test::half_gap(rdram, v + 32, v + 48), 40.0f, 1.0f) << "at A";
 }
 
 // A view whose camera has bit 0 of +0x5F0 takes its own two colours (the

@@ -16,7 +16,7 @@
 #include "support/random_draws.h"
 #include "game/behaviours/common/angles.h"
 #include "game/effects/sprite_effects.h"
-#include "support/length_spy.h"
+#include "support/vertex_gap.h"
 #include "game/behaviours/common/vectors.h"
 
 namespace spray_emitters_test {
@@ -207,17 +207,17 @@ TEST_F(SprayEmitters, TheQuadFacesTheCameraFromItsMiddleOrCollapses) {
         EXPECT_EQ(vertex(v + 32), c.v2);
         EXPECT_TRUE(scratch.intact());
     }
-    // Slanted ends seen from off every axis: the side is measured by the
-    // length routine.
+    // Slanted ends seen from off every axis: the side is its half width
+    // long, measured across all three axes.
     write_u8(game::frame_parity, 0);
     test::GuardedScratch scratch(rdram, ribbons + sr::scratch_slots, 1, block, 64, 0);
     game::write_vec3(rdram, ribbons + sr::end_p, {10, 20, -100});
     game::write_vec3(rdram, ribbons + sr::end_q, {100, -30, -140});
-    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
-    ASSERT_EQ(U32(call(game::spray_ribbon_vertices, ribbons, 1u)), scratch.current());
-    ASSERT_EQ(lengths.seen().size(), 1u);
-    const Vec3 n = lengths.seen()[0];
-    EXPECT_TRUE(n.x != 0.0f && n.y != 0.0f && n.z != 0.0f) << n.x << " " << n.y << " " << n.z;
+    game::store(rdram, ribbons, sr::half_width, 40.0f);
+    const vaddr v = U32(call(game::spray_ribbon_vertices, ribbons, 1u));
+    ASSERT_EQ(v, scratch.current());
+    EXPECT_NEAR(test::half_gap(rdram, v, v + 48), 40.0f, 1.0f) << "at P";
+    EXPECT_NEAR(test::half_gap(rdram, v + 16, v + 32), 40.0f, 1.0f) << "at Q";
 }
 
 } // namespace spray_emitters_test
