@@ -56,7 +56,6 @@ constexpr uint32_t launcher_buttons_left = 1370, launcher_buttons_right = 1550, 
 constexpr int mod_thumbnail_x = 107, mod_list_top = 105, mod_list_bottom = 760, mod_entry_x = 300, mod_toggle_x = 654, mod_toggle_y = 717;
 constexpr int tabs_y = 78, graphics_tab_x = 572, controls_tab_x = 722;
 constexpr int expand_aspect_x = 246, expand_aspect_y = 379, apply_x = 1494, apply_y = 819;
-constexpr int keyboard_profile_x = 159, keyboard_profile_y = 814;
 constexpr int first_binding_x = 438, first_binding_y = 134;
 // How far a walk key held from one picture to the next (four seconds of
 // the game's time) takes the player at the least (standing, the player
@@ -493,10 +492,9 @@ void play_steps(test::WholeGameRun& game, Seen& seen) {
         run.take_window("menu_pack_off");
         run.hold(XK_w, std::chrono::milliseconds(1500));
         if (!click_shows(run, "a click on the Controls tab shows it", controls_tab_x, tabs_y, 40)) return;
-        if (!click_shows(run, "a click on the keyboard's profile shows its bindings", keyboard_profile_x,
-                         keyboard_profile_y)) {
-            return;
-        }
+        // With no controller plugged in the tab opens on the keyboard's
+        // profile; its switch is left alone (a click would turn it to the
+        // controller's).
         if (!click_shows(run, "a click on the first binding waits for a key", first_binding_x, first_binding_y)) return;
         if (!shows_at(run, "T, pressed for the binding, shows in its place", [&] { run.press({XK_t}); },
                       first_binding_x, first_binding_y, 24)) {
