@@ -1,15 +1,15 @@
 """Calls the routines' descriptions give outside their steps' sentences: the
-callees of a Part's tables, and the "used by X" or "called by X" a callee's
+callees of a description's tables, and the "used by X" or "called by X" a callee's
 own line gives.
 
-- A table's callees: the routines a Part's tables name (a table of services
+- A table's callees: the routines a description's tables name (a table of services
   "as called here", a table of action codes and their effects), each paired
-  with the Part's one routine: the one routine it defines, or, where it
+  with the description's one routine: the one routine it defines, or, where it
   defines none, the routine its first paragraph names (the action codes of
-  another Part's dispatcher). The tables read are those of services ("|
+  another description's dispatcher). The tables read are those of services ("|
   service | ...") and of action codes ("| code | ... | effect |"); other
-  tables list a Part's own routines, handlers it stores or data, and Parts
-  of several routines are left out.
+  tables list a description's own routines, handlers it stores or data, and
+  descriptions of several routines are left out.
 - A callee's own line: a list item or table row opening with a routine's
   name that says it is "used by `X`" or "called by `X`" (X and the names
   joined to it by "and" or commas) gives the pair X -> the routine; words
@@ -46,7 +46,7 @@ def tables(text):
 
 
 def part_routine(census, number, text, defined):
-    """The one declared routine a Part tells, or None."""
+    """The one declared routine a description tells, or None."""
     own = {census.declared_at[a].name for a in defined.get(number, ()) if a in census.declared_at}
     if len(own) == 1:
         return next(iter(own))
@@ -62,7 +62,7 @@ def part_routine(census, number, text, defined):
 def pairs(census, folder, index_path):
     """{(caller, callee): (where, how)} of the calls described so."""
     defined = collections.defaultdict(set)
-    # Another name a Part gives a routine ("flag_bit_test"): the declared one, by its address.
+    # Another name a description gives a routine ("flag_bit_test"): the declared one, by its address.
     alias = {}
     with open(index_path, encoding="utf-8") as f:
         header = f.readline().rstrip("\n").split("\t")

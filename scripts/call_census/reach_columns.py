@@ -10,10 +10,10 @@ tables whose code reaches the routine through the dispatch, their helpers
 and members taken in (as the named calls count them), and the subsystem
 each is in:
 
-- the subsystems of the Parts the index of routines says define it (a
-  convention section 0.N speaks for subsystem N);
+- the subsystems of the descriptions the index of routines says define it
+  (a convention section 0.N speaks for subsystem N);
 - else those of the convention sections that name it (a section 0.N lists
-  what its piece uses of subsystem N);
+  what its file's routines use of subsystem N);
 - else the subsystem of the routines on either side of its address, where
   both agree (the console lays each subsystem's code out in one run);
 - else the subsystem most of the routines of its folder are in.
