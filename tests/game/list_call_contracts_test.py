@@ -931,17 +931,17 @@ class ConventionPairs(unittest.TestCase):
 
 # An owner's table of services with a "reached" column, a dispatcher whose
 # tables give its callees, and a callee whose own line gives its users.
-OWNER_DESCRIPTIONS = """# Part 7.100: Services
+OWNER_DESCRIPTIONS = """# Section 7.100: Services
 
-Subsystem: Services. Builds on: none. Used by: Parts 7.101, 8.101.
+Subsystem: Services. Builds on: none. Used by: Sections 7.101, 8.101.
 
 | console address | size | name | arguments | result | reached |
 |---|---|---|---|---|---|
 | 0x15005000 | 16 | `svc` | none | none | `told_caller` and 2 calling routines in subsystems 7 and 8 |
 
-# Part 7.102: Script actions
+# Section 7.102: Script actions
 
-Subsystem: Services. Builds on: Part 7.100. Used by: none.
+Subsystem: Services. Builds on: Section 7.100. Used by: none.
 
 | service | role |
 |---|---|
@@ -956,7 +956,7 @@ Subsystem: Services. Builds on: Part 7.100. Used by: none.
 |---|---|
 | +0x00 | the routine `field_routine` |
 
-# Part 7.103: Flag bits
+# Section 7.103: Flag bits
 
 Subsystem: Services. Builds on: none. Used by: none.
 
