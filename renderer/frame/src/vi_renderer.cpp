@@ -77,13 +77,19 @@ std::array<uint32_t, 2> VIRenderer::shownImageSize(uint32_t windowWidth, uint32_
     computeOutputRect(windowWidth, windowHeight, p.vi, p.resolutionScale, p.downsample, p.removeBlackBorders, viewport,
                       scissor);
     // The viewport spans the view; one texture pixel covers the viewport's
-    // share of the view as the shader samples it.
+    // share of the view as the shader samples it. The window draws whole
+    // pixels from the scissor's edge, so the region fills the pixels from
+    // there to its own rounded far edge: a view whose edges fall between
+    // pixels is as many pixels wide as the window draws, not one more.
     const VideoInterfaceCB cb = shaderConstants(p);
-    const auto shown = [](uint32_t texels, float viewportSize, float videoSize) {
-        return videoSize > 0.0f ? uint32_t(std::lround(texels * viewportSize / videoSize)) : texels;
+    const auto shown = [](uint32_t texels, float viewportStart, float viewportSize, float videoSize,
+                          int32_t firstPixel) {
+        if (videoSize <= 0.0f) return texels;
+        const float farEdge = viewportStart + static_cast<float>(texels) * viewportSize / videoSize;
+        return uint32_t(std::max(0L, std::lroundf(farEdge) - long(firstPixel)));
     };
-    return {shown(p.width, viewport.width, cb.videoResolution[0]),
-            shown(p.height, viewport.height, cb.videoResolution[1])};
+    return {shown(p.width, viewport.x, viewport.width, cb.videoResolution[0], scissor.left),
+            shown(p.height, viewport.y, viewport.height, cb.videoResolution[1], scissor.top)};
 }
 
 std::array<uint32_t, 2> VIRenderer::shownTexels(const RenderParams& p) {

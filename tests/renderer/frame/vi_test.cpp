@@ -201,31 +201,62 @@ TEST(ViRegisters, OutputRectFitsThePictureIntoTheWindow) {
     }
 }
 
+// A mode of 292 pixels over the line's 640 half-pixels (x scale 292/640
+// in 2.10) and 216 lines over the field's 237: a 292 x 216 view, wider
+// than 4:3, whose edges fall between window pixels.
+VI narrowPixelVi() {
+    VI vi = ntscVi();
+    vi.status = 0x3202;
+    vi.width = 292;
+    vi.xScale = 292 * 1024 / 640;
+    vi.yScale = 0x3A1;
+    return vi;
+}
+
 TEST(ViRegisters, ShownImageSizeIsTheTextureRegionAsTheWindowDrawsIt) {
     struct Row {
         const char* name;
+        VI vi;
         uint32_t windowWidth, windowHeight;
         std::array<float, 2> scale;
         uint32_t downsample, width, height; // the texture region
         uint32_t shownWidth, shownHeight;
     } rows[] = {
-        {"console image in a 1600 x 900 window", 1600, 900, {1, 1}, 1, 320, 240, 1200, 900},
-        {"a region smaller than the view keeps its share", 1600, 900, {1, 1}, 1, 292, 216, 1095, 810},
-        {"scaled image fitting its place", 1280, 720, {3, 3}, 1, 960, 720, 960, 720},
-        {"scaled image larger than its place", 1280, 720, {4, 4}, 1, 1280, 960, 960, 720},
-        {"downsampled image", 1280, 720, {4, 4}, 2, 640, 480, 960, 720},
+        {"console image in a 1600 x 900 window", ntscVi(), 1600, 900, {1, 1}, 1, 320, 240, 1200, 900},
+        {"a region smaller than the view keeps its share", ntscVi(), 1600, 900, {1, 1}, 1, 292, 216, 1095, 810},
+        {"scaled image fitting its place", ntscVi(), 1280, 720, {3, 3}, 1, 960, 720, 960, 720},
+        {"scaled image larger than its place", ntscVi(), 1280, 720, {4, 4}, 1, 1280, 960, 960, 720},
+        {"downsampled image", ntscVi(), 1280, 720, {4, 4}, 2, 640, 480, 960, 720},
+        // The window draws 1216.67 pixels from 191.67: pixels 192 to 1407.
+        {"view edges between pixels in a 1600 x 900 window", narrowPixelVi(), 1600, 900, {1, 1}, 1, 292, 216, 1216,
+         900},
+        {"scaled view edges between pixels", narrowPixelVi(), 1600, 900, {3, 3}, 1, 876, 648, 1216, 900},
+        {"view edges between pixels in a 1280 x 720 window", narrowPixelVi(), 1280, 720, {1, 1}, 1, 292, 216, 974,
+         720},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         VIRenderer::RenderParams params;
-        params.vi = ntscVi();
+        params.vi = row.vi;
         params.resolutionScale = row.scale;
         params.downsample = row.downsample;
         params.width = row.width;
         params.height = row.height;
+        params.removeBlackBorders = true;
         const auto shown = VIRenderer::shownImageSize(row.windowWidth, row.windowHeight, params);
         EXPECT_EQ(shown[0], row.shownWidth);
         EXPECT_EQ(shown[1], row.shownHeight);
+        // A region holding the whole view is as large as the window draws it.
+        const auto view = row.vi.viewRect();
+        if (row.width * row.downsample == uint32_t(view[0] * row.scale[0]) &&
+            row.height * row.downsample == uint32_t(view[1] * row.scale[1])) {
+            rhi::RenderViewport viewport;
+            rhi::RenderRect scissor;
+            VIRenderer::computeOutputRect(row.windowWidth, row.windowHeight, row.vi, row.scale, row.downsample, true,
+                                          viewport, scissor);
+            EXPECT_EQ(int32_t(shown[0]), scissor.right - scissor.left);
+            EXPECT_EQ(int32_t(shown[1]), scissor.bottom - scissor.top);
+        }
     }
 }
 
