@@ -317,6 +317,14 @@ protected:
     vaddr payload(vaddr tracer) { return tracer + tr::object_offset; }
     uint32_t update(vaddr tracer) { return U32(call(game::shot_tracer_update, tracer)); }
     Vec3 position(vaddr tracer) { return vec_at(tracer + tr::position); }
+    // frame_scratch_get hands out the block at `at`, its fresh flag clear.
+    void hand_out_scratch(vaddr at) {
+        neighbours.fake(game::fn::frame_scratch_get, [this, at](uint8_t* r, recomp_context*) {
+            const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+            game::write_u32(r, received.address("result"), at);
+            game::write_u8(r, received.address("fresh"), 0);
+        });
+    }
 
     static constexpr vaddr cameras = 0x80700000;
 };
@@ -574,11 +582,7 @@ TEST_F(ShotTracerFlight, TheStreakFacesTheCameraAndDegeneratesToAZeroWidth) {
     const vaddr t = fire({.head_start = 1.0f});
     ASSERT_NE(t, 0u);
     const vaddr block = 0x80680000;
-    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
-        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
-        game::write_u32(r, received.address("result"), block + 64);
-        game::write_u8(r, received.address("fresh"), 0);
-    });
+    hand_out_scratch(block + 64);
     const vaddr eye = vec(5, {0, 0, 0});
     neighbours.fake(game::fn::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
     struct Case {
@@ -608,11 +612,7 @@ TEST_F(ShotTracerFlight, TheSideOfASlantedStreakIsItsHalfWidthLong) {
     const vaddr t = fire({.head_start = 1.0f, .direction = {1.2f, 0.8f, -1.0f}});
     ASSERT_NE(t, 0u);
     const vaddr block = 0x80680000;
-    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
-        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
-        game::write_u32(r, received.address("result"), block + 64);
-        game::write_u8(r, received.address("fresh"), 0);
-    });
+    hand_out_scratch(block + 64);
     const vaddr eye = vec(5, {40, -70, 300});
     neighbours.fake(game::fn::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
     write_f32(t + tr::half_width, 40.0f);
