@@ -113,7 +113,7 @@ whose code reaches it through the dispatch as the named calls count it,
 with the subsystem it is in (scripts/call_census/reach_columns.py says how
 that is found):
 
-    REACH("piece-19.md", 793, "vec3_length", 0x15143E64u, 24, "21 and 35 to 48", 0x1FFFF800200000ull)
+    REACH("services.md", 793, "vec3_length", 0x15143E64u, 24, "21 and 35 to 48", 0x1FFFF800200000ull)
     REACH_CALLER(0x15143E64u, 0x151A1234u, "trail_lay", "game/x.cpp", 300, 0x200000000000ull, "defined in 45.217", 0)
 
 --reach-report prints each column with the code's count and its callers.

@@ -20,7 +20,7 @@ each is in:
 
 A REACH row is a column, a REACH_CALLER row one routine that calls it:
 
-    REACH("piece-19.md", 793, "vec3_length", 0x15143E64u, 24, "21 and 35 to 48", 0x...ull)
+    REACH("services.md", 793, "vec3_length", 0x15143E64u, 24, "21 and 35 to 48", 0x...ull)
     REACH_CALLER(0x15143E64u, 0x1515A0E4u, "shot_update", "game/x.cpp", 120, 0x...ull, "defined in 47.104", 0)
 
 The masks hold bit n for subsystem n; a caller's last word is 1 where the
