@@ -40,7 +40,7 @@ RECOMP_FUNC void splat_below_point(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const uint32_t count = burst_kit::u32_draw(rdram, ctx, d, sb::count_min, sb::count_range);
     const Vec3 origin = read_vec3(rdram, d + sb::origin);
-    StackFrame frame(ctx, 16 + ray_hit::size);
+    StackFrame frame(rdram, ctx, 16 + ray_hit::size);
     const vaddr direction = frame.at(0), hit = frame.at(16);
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t a = draw_u32(rdram, ctx);

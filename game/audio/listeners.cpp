@@ -115,7 +115,7 @@ struct Heard {
     uint32_t volume, pan;
 };
 Heard heard_at(uint8_t* rdram, recomp_context* ctx, uint16_t volume, const Point& p, int16_t near, int16_t far) {
-    const StackFrame frame(ctx, 8);
+    const StackFrame frame(rdram, ctx, 8);
     const vaddr pan = frame.at(0);
     write_u32(rdram, pan, centre);
     const uint32_t vol = (uint32_t{volume} * levels_at(rdram, ctx, p, pan, near, far)) >> 15;
@@ -230,7 +230,7 @@ RECOMP_FUNC void sound_levels_at(uint8_t* rdram, recomp_context* ctx) {
     const Point p = s16_point(U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
     const vaddr pan_out = arg_word(rdram, ctx, 4);
     const uint32_t near = s16_word(arg_word(rdram, ctx, 5)), far = s16_word(arg_word(rdram, ctx, 6));
-    const StackFrame frame(ctx, 8);
+    const StackFrame frame(rdram, ctx, 8);
     const vaddr gain = frame.at(0);
     hear_at_listener(rdram, ctx, nearest_listener(rdram, p), p, far, near, pan_out, gain, 0);
     ctx->r2 = read_u32(rdram, gain);
@@ -242,7 +242,7 @@ RECOMP_FUNC void sound_point_to_listener(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t far = arg_word(rdram, ctx, 4), near = arg_word(rdram, ctx, 5);
     const vaddr pan_out = arg_word(rdram, ctx, 6), volume_out = arg_word(rdram, ctx, 7),
                 distance_out = arg_word(rdram, ctx, 8);
-    const StackFrame frame(ctx, 8);
+    const StackFrame frame(rdram, ctx, 8);
     const vaddr factor = frame.at(0);
     const gpr distance =
         hear_at_listener(rdram, ctx, nearest_listener(rdram, p), p, far, near, pan_out, factor, distance_out);

@@ -46,7 +46,7 @@ struct Heard {
 };
 Heard heard_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t volume, uint32_t far,
                uint32_t near) {
-    const StackFrame frame(ctx, 0x10);
+    const StackFrame frame(rdram, ctx, 0x10);
     const vaddr pan = frame.at(0), heard = frame.at(4), distance = frame.at(8);
     write_u32(rdram, pan, 0);
     write_u32(rdram, heard, 0);

@@ -159,7 +159,7 @@ RECOMP_FUNC void seq_slot_start(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t number = U32(ctx->r5) & 0xFFFF;
     // A console frame: the caller's home slot of the first argument lies at
     // its top, where the host reads the slot byte (sp+0x43).
-    const StackFrame frame(ctx, start_frame);
+    const StackFrame frame(rdram, ctx, start_frame);
     write_u32(rdram, frame.at(start_frame), first_argument);
     const vaddr player = player_at(rdram, slot);
     const auto finish = [&](int32_t result) {

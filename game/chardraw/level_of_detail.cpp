@@ -62,7 +62,7 @@ RECOMP_FUNC void char_lod_select(uint8_t* rdram, recomp_context* ctx) {
     // The detail hook's frame: v1 the level (read back), a3 the character,
     // the slot at sp+0x50.
     {
-        StackFrame frame(ctx, 0x50);
+        StackFrame frame(rdram, ctx, 0x50);
         write_u32(rdram, frame.at(0x50), slot);
         ctx->r3 = level;
         ctx->r7 = reg_of(c);

@@ -36,7 +36,7 @@ Vec3 negated(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
 
 // A basis block {axis, spread, descriptor} thrown back against the direction.
 void spray_along(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr direction, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 0x10 + cone_desc_size + 3);
+    StackFrame frame(rdram, ctx, 0x10 + cone_desc_size + 3);
     const vaddr block = frame.at(0), desc = block + 0x10;
     fn::impact_spray_desc_fill(rdram, ctx, into(desc), into(block + 0x0C));
     write_vec3(rdram, block, negated(read_vec3(rdram, direction)));
@@ -83,14 +83,14 @@ RECOMP_FUNC void impact_burst_surface(uint8_t* rdram, recomp_context* ctx) {
     basic_effects(rdram, ctx, position, tag, group);
     if (!extras) return;
     if (triangle != 0) {
-        StackFrame frame(ctx, 40);
+        StackFrame frame(rdram, ctx, 40);
         const vaddr e1 = frame.at(0), e2 = frame.at(12), normal = frame.at(24);
         if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(e1), into(e2), into(normal)) != 0 &&
             read_f32(rdram, normal + 4) < 0.0f) {
             fn::impact_timed_object(rdram, ctx, ptr(position), tag, group);
         }
         fn::splat_random_wrap(rdram, ctx, triangle, ptr(position), tag, group);
-        StackFrame block_frame(ctx, 0x24 + cone_desc_size + 3);
+        StackFrame block_frame(rdram, ctx, 0x24 + cone_desc_size + 3);
         const vaddr block = block_frame.at(0), desc = block + 0x24;
         fn::impact_spray_desc_fill(rdram, ctx, into(desc), into(block + 0x20));
         write_vec3(rdram, block, negated(read_vec3(rdram, direction)));
@@ -110,7 +110,7 @@ RECOMP_FUNC void group5_setpiece_burst(uint8_t* rdram, recomp_context* ctx) {
     basic_effects(rdram, ctx, position, tag, group);
     if (!extras) return;
     {
-        StackFrame frame(ctx, 0x5C);
+        StackFrame frame(rdram, ctx, 0x5C);
         const vaddr r = frame.at(0);
         zero_words(rdram, r, 0x5C / 4);
         write_u16(rdram, r + 0x00, 0);
@@ -132,7 +132,7 @@ RECOMP_FUNC void group5_setpiece_burst(uint8_t* rdram, recomp_context* ctx) {
         fn::burst_spawn_ranged(rdram, ctx, ptr(r), tag, group);
     }
     if (character == 0) return;
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     const vaddr probe = frame.at(0), contact = frame.at(12), q = frame.at(48);
     const Vec3 p = read_vec3(rdram, position);
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});

@@ -222,7 +222,7 @@ RECOMP_FUNC void col_tris_in_box(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void col_tree_build_node(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = S32(ctx->r4), z = S32(ctx->r5), hx = S32(ctx->r6), hz = S32(ctx->r7);
     const vaddr list = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr y_min = frame.at(0x10), y_max = frame.at(0x12), sub_word = frame.at(0x14);
     write_u32(rdram, sub_word, 0);
     const int32_t kept = fn::col_tris_in_box(rdram, ctx, x - hx, x + hx, z - hz, z + hz, into(y_min), into(y_max), ptr(list),
@@ -309,7 +309,7 @@ RECOMP_FUNC void col_visibility_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t row_bytes = (((nodes + 7) / 8) + 15) & 0xFFF0;
     write_u16(rdram, visibility_row_bytes, static_cast<uint16_t>(row_bytes));
     const uint32_t room = read_u32(rdram, state_data::current_room);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr stream_size = frame.at(0x10), table_size = frame.at(0x14);
     const vaddr stream = U32(fn::asset_load(rdram, ctx, into(stream_size), 2u, visibility_assets, 2 * room));
     const vaddr table = U32(fn::asset_load(rdram, ctx, into(table_size), 2u, visibility_assets, 2 * room + 1));

@@ -159,7 +159,7 @@ RECOMP_FUNC void eeprom_write_save(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     const vaddr queue = read_u32(rdram, job::queue);
     if (queue == 0) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     if (S32(fn::message_receive_recomp(rdram, ctx, into(pacing_queue), into(frame.at(0x18)), U32(ctx->r4) == 1 ? 1u : 0u)) == -1) {
         ctx->r2 = 0;
         return;

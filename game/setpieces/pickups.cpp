@@ -45,7 +45,7 @@ float cos_of(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdr
 
 // The height of a character from the size routine (radius results unused).
 float height_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr h = frame.at(0x18), r = frame.at(0x1C), r2 = frame.at(0x20);
     write_f32(rdram, h, 0.0f);
     fn::func_1507C3E0(rdram, ctx, ptr(c), into(h), into(r), into(r2));

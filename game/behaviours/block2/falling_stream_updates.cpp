@@ -98,7 +98,7 @@ void make_puffs(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr t, cons
                 bool from_floor) {
     float owed = load(rdram, t, k.owed) + load(rdram, t, k.rate);
     if (owed > 1.0f) {
-        StackFrame frame(ctx, puff_size);
+        StackFrame frame(rdram, ctx, puff_size);
         const vaddr p = frame.at(0);
         for (uint32_t b = 0; b < puff_size; b += 4) write_u32(rdram, p + b, 0);
         write_u32(rdram, p + 0x00, load(rdram, t, k.word));
@@ -143,7 +143,7 @@ void make_debris(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr t, con
     const float floor = load(rdram, t, ft::floor);
     const bool set24 = load(rdram, t, ft::texture_set) == 24;
     const uint32_t tag = read_u8(rdram, object + 0x0C), group = read_u8(rdram, object + 0x01);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr position = frame.at(0), velocity = frame.at(12);
     while (owed > 1.0f) {
         const Launch l = launch(rdram, ctx, t, ft::debris_speed, ft::debris_speed_range, ft::debris_pitch,
@@ -167,7 +167,7 @@ void make_debris(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr t, con
 void make_marks(uint8_t* rdram, recomp_context* ctx, vaddr t, const Vec3& at_part) {
     float owed = load(rdram, t, ft::mark_owed) + load(rdram, t, ft::mark_rate);
     if (owed > 1.0f) {
-        StackFrame frame(ctx, decal_size);
+        StackFrame frame(rdram, ctx, decal_size);
         const vaddr d = frame.at(0);
         bool failed = false;
         while (owed > 1.0f && !failed) {

@@ -104,7 +104,7 @@ RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, tail, st::owner);
     const float max_length = f32(rdram, sd::max_length);
     const bool emitting = (load(rdram, object, lo::flags) & ss::emitting) != 0;
-    StackFrame frame(ctx, sh::size + 12);
+    StackFrame frame(rdram, ctx, sh::size + 12);
     const vaddr hit = frame.at(0), step = frame.at(sh::size);
 
     float total = 0.0f;
@@ -133,7 +133,7 @@ RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx) {
             fn::ray_cast_world_chars(rdram, ctx, ptr(owner), s.x, s.y, s.z, u.x, u.y, u.z, into(hit), segment, 0u, 0u, 1u,
                                      0xFFFFFFFFu, 0u, 0u);
             if (load(rdram, hit, sh::hit_class) != 0) {
-                StackFrame direction(ctx, 12);
+                StackFrame direction(rdram, ctx, 12);
                 write_vec3(rdram, direction.at(0), u);
                 fn::stream_impact_effects(rdram, ctx, ptr(object), ptr(hit), ptr(direction.at(0)));
                 const Vec3 at_hit = read_vec3(rdram, hit + sh::point);

@@ -52,7 +52,7 @@ void droplet_template(uint8_t* rdram, vaddr t, const Vec3& point) {
 void droplets(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32_t tag, uint32_t group) {
     const float rate = f32(rdram, sd::droplet_rate) + draw_unit(rdram, ctx) * f32(rdram, sd::droplet_rate_range);
     float owed = load(rdram, tail, st::droplets) + rate * f32(rdram, frame_time);
-    StackFrame frame(ctx, template_size + wobble_size);
+    StackFrame frame(rdram, ctx, template_size + wobble_size);
     const vaddr t = frame.at(0), wobble = frame.at(template_size);
     droplet_template(rdram, t, read_vec3(rdram, hit + sh::point));
     while (owed > 1.0f) {
@@ -97,7 +97,7 @@ void debris(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, const Ve
     const float k = f32(rdram, sd::debris_rate);
     float owed = load(rdram, tail, st::debris) + (k + draw_unit(rdram, ctx) * k) * f32(rdram, frame_time);
     if (owed > 1.0f) {
-        StackFrame frame(ctx, contact_size + chunk_size + orientation_size);
+        StackFrame frame(rdram, ctx, contact_size + chunk_size + orientation_size);
         const vaddr contact = frame.at(0), chunk = frame.at(contact_size), facing = frame.at(contact_size + chunk_size);
         clear(rdram, contact, contact_size);
         fn::floor_contact_from_ray_hit(rdram, ctx, into(contact), ptr(hit));

@@ -142,7 +142,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = a[13] & 0xFF, group = a[14];
     Looks k{static_cast<int16_t>(a[4]), 1, static_cast<uint8_t>(a[5]), static_cast<uint8_t>(a[6]), static_cast<uint8_t>(a[7])};
     if (k.life == -1) k.life = 300, k.timed = 0;
-    StackFrame frame(ctx, ab::size + 104 + et::size + 8 + 24);
+    StackFrame frame(rdram, ctx, ab::size + 104 + et::size + 8 + 24);
     const vaddr b = frame.at(0), block = frame.at(ab::size), t = frame.at(ab::size + 104), light = frame.at(ab::size + 104 + et::size);
     const vaddr part = light + 8;
     zero(rdram, b, ab::size);
@@ -253,7 +253,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void broadcast_message4_code26(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr data = frame.at(0);
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
