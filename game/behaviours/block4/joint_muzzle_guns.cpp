@@ -34,7 +34,7 @@ constexpr vaddr current_room = 0x800BE9F0, character_records = 0x800CC2D0;
 constexpr uint32_t record_size = 812;
 constexpr uint32_t char_type = 0x004, char_pos = 0x014, idle_bits = 0x074, char_yaw = 0x07A, item_flags = 0x094,
                    joint_matrices = 0x1D4, char_camera = 0x318, char_state = 0x31C;
-constexpr uint32_t camera_index = 0x23D, first_person = 0x197, state_hit = 0xB0, ray_hit_size = 0x40;
+constexpr uint32_t camera_index = 0x23D, first_person = 0x197, state_hit = 0xB0;
 
 uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
@@ -258,9 +258,9 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t area = U32(ctx->r5) & 0xFF, trace = U32(ctx->r6) & 0xFF, tag = U32(ctx->r7) & 0xFF,
                    group = arg_word(rdram, ctx, 4);
     if (c == 0) return;
-    StackFrame frame(rdram, ctx, 64 + ray_hit_size + 16);
+    StackFrame frame(rdram, ctx, 64 + ray_hit::size + 16);
     const vaddr muzzle = frame.at(0), forward = frame.at(12), up = frame.at(24), tilted = frame.at(36),
-                point = frame.at(48), own_hit = frame.at(64), direction = frame.at(64 + ray_hit_size);
+                point = frame.at(48), own_hit = frame.at(64), direction = frame.at(64 + ray_hit::size);
     fn::player_weapon_area_attack(rdram, ctx, ptr(c), into(muzzle), into(forward), into(up), into(tilted));
     const vaddr state = read_u32(rdram, c + char_state);
     if (state != 0) fn::char_shot_count_tick(rdram, ctx, ptr(c));
@@ -287,7 +287,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
     if (trace != 0) {
         const vaddr hit = state != 0 ? state + state_hit : own_hit;
         if (state == 0)
-            for (uint32_t k = 0; k < ray_hit_size; k += 4) write_u32(rdram, own_hit + k, 0);
+            for (uint32_t k = 0; k < ray_hit::size; k += 4) write_u32(rdram, own_hit + k, 0);
         const float factor = f(rdram, md::b_trace_factor);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, direction + 4 * i, read_f32(rdram, forward + 4 * i) * factor);
         fn::ray_cast_world_chars(rdram, ctx, ptr(c), read_f32(rdram, muzzle), read_f32(rdram, muzzle + 4),

@@ -64,6 +64,7 @@ namespace ray_hit {
 inline constexpr uint32_t size = 100;
 GAME_RAY_HIT_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_RAY_HIT_FIELDS(GAME_RECORD_FIELD_INFO)};
+using record = RecordBlock<size, fields>;
 inline constexpr uint8_t nothing = 0, world = 1, body = 2, zone_hit = 3;
 } // namespace ray_hit
 
@@ -120,7 +121,7 @@ GAME_ROUTINE(char_drop_items, 0x1507DE4C, void(Out character));
 GAME_ROUTINE(func_1507DF10, 0x1507DF10, void(Out character, uint32_t part));
 
 // Rays and strikes.
-GAME_ROUTINE(ray_cast_world_chars, 0x15081690, void(PtrOrNull caster, float x, float y, float z, float dx, float dy, float dz, Out hit, float range, uint32_t skip_world, uint32_t skip_chars, uint32_t plain, uint32_t filter, uint32_t filter_arg, uint32_t slot_mask));
+GAME_ROUTINE(ray_cast_world_chars, 0x15081690, void(PtrOrNull caster, float x, float y, float z, float dx, float dy, float dz, OutTo<ray_hit::record> hit, float range, uint32_t skip_world, uint32_t skip_chars, uint32_t plain, uint32_t filter, uint32_t filter_arg, uint32_t slot_mask));
 GAME_ROUTINE(char_ray_hit_zones, 0x1508114C, int32_t(Ptr character, float x, float y, float z, float dx, float dy, float dz, Out hit, Out exit, OutOrNull centre, Out distance, Out index, Out joint, Out priority, Out offset));
 GAME_ROUTINE(char_ray_hit_body, 0x15081C20, uint32_t(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr character, Out hit, Out exit, Out hit_distance, Out exit_distance));
 GAME_ROUTINE(char_strike_zone_test, 0x15080D20, uint32_t(Ptr attacker, Ptr target, uint32_t list, float reach, float extra, uint32_t area_arg));
