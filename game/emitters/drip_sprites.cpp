@@ -100,7 +100,7 @@ void quad(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
         ctx->r2 = 0;
         return;
     }
-    if (read_u32(rdram, fresh_at) != 0) {
+    if (read_u8(rdram, fresh_at) != 0) {
         // Both halves of the pair start from the sprite's own vertices; only
         // the positions are written after this.
         const vaddr pair = read_u32(rdram, s + ds::scratch_slots + 4 * view);

@@ -52,7 +52,7 @@ vaddr glow_slot(vaddr handler, uint32_t i) { return handler + tb::glows + 4 * i;
 
 // The parts of a sprite template both beams share: look 0x2203, lifetime
 // 300 (not counted), white, the span at both points and unit scales.
-void sprite_template(uint8_t* rdram, vaddr t, uint8_t sprite, uint8_t behaviour, float size, uint32_t flags,
+void write_sprite_template(uint8_t* rdram, vaddr t, uint8_t sprite, uint8_t behaviour, float size, uint32_t flags,
                      uint8_t fade) {
     clear_words(rdram, t, se::template_size);
     write_u8(rdram, t + 0x00, sprite);
@@ -169,7 +169,7 @@ RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
 
     StackFrame frame(rdram, ctx, 0x30 + se::template_size + bg::follow_size + bs::tail_size);
     const vaddr t = frame.at(0x30), block = t + se::template_size, tail = block + bg::follow_size;
-    sprite_template(rdram, t, 95, bs::behaviour, 0.0f, 0x40EC0000, 0);
+    write_sprite_template(rdram, t, 95, bs::behaviour, 0.0f, 0x40EC0000, 0);
     streak_tail(rdram, tail, ch, handler);
     for (uint32_t i = 0; i < 2; i++) {
         const uint32_t flips = (draw_u32(rdram, ctx) & 1) ? 3u : 1u;
@@ -183,7 +183,7 @@ RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
     }
 
     glow_follow_block(rdram, block, ch, handler);
-    sprite_template(rdram, t, 96, 3, 100.0f, 0x00CD2002, 255);
+    write_sprite_template(rdram, t, 96, 3, 100.0f, 0x00CD2002, 255);
     write_u8(rdram, t + 0x4C, 255);
     for (uint32_t i = 0; i < 2; i++) {
         // The creator marks the template again each time; the second glow

@@ -148,7 +148,6 @@ RefusalLog joints_outside_log("joint pieces of a character whose joint matrices 
 // The impacts.
 
 constexpr float surface_spread = 494.0f, particle_spread = 456.0f;
-constexpr uint32_t cone_desc_size = 81;
 
 Vec3 negated(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
 
@@ -172,9 +171,9 @@ void timed_object_under_overhang(uint8_t* rdram, recomp_context* ctx, vaddr tria
 // the spread and the cone spray descriptor.
 void surface_burst(uint8_t* rdram, recomp_context* ctx, vaddr triangle, const Vec3& hit, const Vec3& d, uint32_t tag,
                    uint32_t group) {
-    StackFrame frame(rdram, ctx, 0x24 + cone_desc_size + 3);
-    const vaddr block = frame.at(0), desc = block + 0x24;
-    zero_words(rdram, block, (0x24 + cone_desc_size + 3) / 4);
+    StackFrame frame(rdram, ctx, surface_spray::size);
+    const vaddr block = frame.at(0), desc = block + surface_spray::ranges;
+    zero_words(rdram, block, surface_spray::size / 4);
     write_vec3(rdram, block, negated(d));
     copy_bytes(rdram, block + 0x0C, triangle, 18);
     write_f32(rdram, block + 0x20, surface_spread);

@@ -7,6 +7,7 @@
 #include "game/gfx/view_setup.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/sprite_objects.h"
 #include "game/screen_globals.h"
 #include "game/behaviours/block4/small_queries.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -80,7 +81,7 @@ RECOMP_FUNC void tumble_piece_texture(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(list);
         return;
     }
-    StackFrame frame(rdram, ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x30 + billboard_params::size);
     const vaddr out = fn::sprite_draw(rdram, ctx, into(list), ptr(piece_sprites), texture * 256, into(frame.at(0x30)), 0u,
                                     0u, 0u, 2u, 3u);
     write_u32(rdram, texture_cache, texture);

@@ -110,8 +110,10 @@ RECOMP_FUNC void game_entry(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void boot_trampoline(uint8_t* rdram, recomp_context* ctx) { fn::game_boot(rdram, ctx); }
 
 RECOMP_FUNC void game_boot(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(rdram, ctx, 32);
+    // The boot stack lies in the cleared data: the frame opens after the
+    // clear, which would wipe it.
     clear(rdram, ctx, bss_start, bss_end);
+    StackFrame frame(rdram, ctx, 32);
     fn::boot_state_hook(rdram, ctx, 1u, 31u);
     fn::console_init_common_recomp(rdram, ctx);
     fn::fpu_set_control_recomp(rdram, ctx, 0x01000000u);
@@ -131,7 +133,8 @@ RECOMP_FUNC void idle_thread(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void main_thread_start(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t argument = U32(ctx->r4);
-    StackFrame frame(rdram, ctx, 80);
+    // The argument's home slot is the frame's own, at its top.
+    StackFrame frame(rdram, ctx, 0x54);
     write_u32(rdram, frame.at(0x50), argument);
     fn::reset_thread_setup(rdram, ctx);
     // A start after a reset keeps the game segment's data and state below

@@ -312,7 +312,8 @@ RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx) {
         fn::heap_find_largest(rdram, ctx);
     }
 #ifndef NDEBUG
-    guard_block(rdram, h + header_size, request[0]);
+    // Mode 2's rounding is the caller's to use (a transfer in 16-byte units).
+    guard_block(rdram, h + header_size, mode == 2 ? (request[0] + 15) & ~15u : request[0]);
 #endif
     masked.restore();
     ctx->r2 = reg_of(h + header_size);

@@ -37,13 +37,6 @@ inline constexpr RecordField<float> arm{0x00}, factor{0x04};
 inline constexpr RecordField<uint32_t> object{0x08};
 inline constexpr uint32_t pivot = 0x0C;
 } // namespace swing_block
-namespace ray_hit {
-inline constexpr uint32_t size = 0x60;
-inline constexpr RecordField<uint32_t> character{0x00};
-inline constexpr RecordField<float> distance{0x04};
-inline constexpr uint32_t point = 0x08;
-inline constexpr RecordField<uint8_t> kind{0x59};
-} // namespace ray_hit
 
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr spawn_records = 0x800C3958;

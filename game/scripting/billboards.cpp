@@ -58,7 +58,7 @@ vaddr quad_vertices(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t n) {
     if (q == 0 || !in_ram(q, quad_bytes)) return 0;
     // A new slot gets the template's coordinates and colours in both halves.
     const vaddr slot_block = read_u32(rdram, o + scratch_slots + 4 * U32(n));
-    if (read_u32(rdram, fresh_at) != 0 && in_ram(slot_block, 2 * quad_bytes)) {
+    if (read_u8(rdram, fresh_at) != 0 && in_ram(slot_block, 2 * quad_bytes)) {
         for (uint32_t k = 0; k < quad_bytes; k++) {
             const uint8_t v = read_u8(rdram, o + vertex_template + k);
             write_u8(rdram, slot_block + k, v);

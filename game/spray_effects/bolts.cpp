@@ -253,7 +253,7 @@ RECOMP_FUNC void joint_bolt_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t extra = arg_word(rdram, ctx, 12), tag = arg_word(rdram, ctx, 13) & 0xFF, group = arg_word(rdram, ctx, 14);
     ctx->r2 = 0;
     if (owner == 0) return;
-    StackFrame frame(rdram, ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x10 + bo::block_size + jb::size);
     const vaddr block = frame.at(0x10), tail = frame.at(0x10 + bo::block_size);
     for (uint32_t i = 0; i < bo::block_size + jb::size; i += 4) write_u32(rdram, block + i, 0);
     const auto put = [&](auto field, auto value) { store(rdram, block - bo::block_at, field, value); };

@@ -9,6 +9,7 @@
 #include "game/hud/sprites.h"
 #include "game/sprite_particles/emitter_particles.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
@@ -170,7 +171,7 @@ RECOMP_FUNC void func_151720C4(uint8_t* rdram, recomp_context* ctx) {
     if (timer < 2) return;
     const RecordField<uint8_t> pending_slot{0x18};
     constexpr uint32_t descriptor_slot = 0x1C;
-    StackFrame frame(rdram, ctx, 0x20);
+    StackFrame frame(rdram, ctx, descriptor_slot + billboard_params::size);
     frame.set(rdram, pending_slot, 1);
     const vaddr pending = frame.at(pending_slot);
     auto sync_if_pending = [&](DisplayListWriter& out, bool clear) {

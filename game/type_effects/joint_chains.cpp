@@ -399,7 +399,7 @@ void chain_sparks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, const C
             w += (read_f32(rdram, n + sh::half_width) - w) * f;
             along = sub(read_vec3(rdram, q), np);
         }
-        StackFrame frame(rdram, ctx, 0x20 + 88 + 48);
+        StackFrame frame(rdram, ctx, 0x20 + 88 + 44 + 12);
         const vaddr tmpl = frame.at(0x20), spark = tmpl + 88, offset = spark + 44;
         const uint32_t tag = load(rdram, c, listed_object::tag), group = load(rdram, c, listed_object::group);
         while (owed > 1.0f) {

@@ -16,7 +16,7 @@ namespace {
 namespace ef = emitter_frame;
 namespace ws = wave_streak;
 
-constexpr uint32_t effect_template_size = 0x70, glow_tail_size = 40, joint_template_size = 48;
+constexpr uint32_t effect_template_size = 112, glow_tail_size = 40, joint_template_size = 48;
 constexpr uint32_t class41_template_size = 60, record_id = 0x3B;
 constexpr uint32_t glow_kind = 2;  // class-71 effect objects
 

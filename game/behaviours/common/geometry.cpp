@@ -52,7 +52,7 @@ RECOMP_FUNC void ray_sphere_intersect(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, hit2, {t2 * dir.x + o.x, t2 * dir.y + o.y, t2 * dir.z + o.z});
     write_f32(rdram, t2_out, t2);
     // Both crossings lie behind the origin when the first hit's offset points against the ray.
-    StackFrame frame(rdram, ctx, 24);
+    StackFrame frame(rdram, ctx, 0x10 + 12);
     const vaddr offset = frame.at(0x10);
     write_vec3(rdram, offset, sub3(first, o));
     ctx->r2 = fn::vec3_dot(rdram, ctx, ptr(offset), ptr(direction)) < 0.0f ? 0 : 1;

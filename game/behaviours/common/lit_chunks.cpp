@@ -302,8 +302,8 @@ RECOMP_FUNC void type_spawn_chunk(uint8_t* rdram, recomp_context* ctx) {
     const auto timer = static_cast<int16_t>(arg_word(rdram, ctx, 8));
     const float param = arg_float(rdram, ctx, 9), gravity = arg_float(rdram, ctx, 10);
     const uint32_t tag = arg_word(rdram, ctx, 11);
-    StackFrame frame(rdram, ctx, 0x80);
-    const vaddr desc = frame.at(0x40), header = desc + 0x20, render = header + 0x20;
+    StackFrame frame(rdram, ctx, 0x60 + lc::header_size + lc::render_size);
+    const vaddr desc = frame.at(0x40), header = desc + 0x20, render = header + lc::header_size;
     write_vec3(rdram, desc, at_point);
     store(rdram, desc, lit_object_desc::timer, timer);
     store(rdram, desc, lit_object_desc::flags, lo::counts_down);

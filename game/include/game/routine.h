@@ -4,7 +4,8 @@
 // order with its kind, and the result:
 //
 //   GAME_ROUTINE(view_project_point, 0x1501A764,
-//                void(int16_t viewport, float x, float y, float z, Out screen_x, Out screen_y, Out depth));
+//                void(int16_t viewport, float x, float y, float z, OutTo<float> screen_x, OutTo<float> screen_y,
+//                     OutTo<float> depth));
 //
 //   fn::view_project_point(rdram, ctx, view, p.x, p.y, p.z, into(frame.at(0x10)), into(...));
 //
@@ -31,6 +32,9 @@
 //                             (or passes on); OrNull: 0 stands for none
 //   Out OutOrNull             a console address the routine writes through,
 //                             spelled into(x)
+//   OutTo<What> OutToOrNull<What>
+//                             the same, naming what its owner says lies
+//                             behind the address (below)
 //   Words                     last: any number of further words (integers,
 //                             ptr(x), into(x), or one std::span of words), as
 //                             the routine's data or a fixed word counts them
@@ -131,8 +135,10 @@ template <typename What>
 struct OutTo {};
 template <typename What>
 struct OutToOrNull {};
-// A record of a view, by its size and its fields: a view's `record`.
-template <uint32_t Size, const auto& Fields>
+// A record of a view, by its size and its fields (none given: the view
+// names its fields as constants of their own): a view's `record`.
+inline constexpr FieldInfo no_fields[] = {{"", 0, FieldKind::u8, 0}};
+template <uint32_t Size, const auto& Fields = no_fields>
 struct RecordBlock {};
 
 // The block behind an address word, as the checks and the tests' fakes
@@ -198,6 +204,12 @@ template <typename T>
 struct BehindOf<T> {
     static constexpr FieldInfo rows[] = {{"", 0, field_kind_of<T>(), 1}};
     static constexpr Behind value{static_cast<uint32_t>(sizeof(T)), rows, 1};
+};
+// Elements of one form, as many as the call's words say: no bytes of its own.
+template <typename T>
+struct BehindOf<T[]> {
+    static constexpr FieldInfo rows[] = {{"", 0, field_kind_of<T>(), 0}};
+    static constexpr Behind value{0, rows, 1};
 };
 template <typename T, size_t N>
 struct BehindOf<T[N]> {
