@@ -151,7 +151,7 @@ void guard_block(uint8_t* rdram, vaddr data, uint32_t asked) {
 [[noreturn]] void stop_at_block(vaddr data, const GuardedBlock& g, const char* what, vaddr at, uint8_t held) {
     const CallPlace found = calls_in_progress().empty() ? CallPlace{"?", 0, "?"} : calls_in_progress().back();
     std::fprintf(stderr,
-                 "heap block 0x%08X of %u bytes asked for by %s:%u (%s): a write past its data: %s at 0x%08X "
+                 "[game] heap block 0x%08X of %u bytes asked for by %s:%u (%s): a write past its data: %s at 0x%08X "
                  "(data + %u) holds 0x%02X (found by %s:%u (%s))\n",
                  data, g.asked, source_path(g.by.file_name()), g.by.line(), g.by.function_name(), what, at, at - data,
                  held, source_path(found.file_name()), found.line(), found.function_name());

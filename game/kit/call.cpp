@@ -168,7 +168,7 @@ void close_frame_guard(uint8_t* rdram, vaddr from, uint32_t bytes, uint32_t slot
     const uint32_t k = first_broken_guard(rdram, from, bytes);
     if (k == bytes) return;
     std::fprintf(stderr,
-                 "%s:%u (%s): a write past its stack frame of %u bytes: the guard byte at 0x%08X (frame + %u) holds "
+                 "[game] %s:%u (%s): a write past its stack frame of %u bytes: the guard byte at 0x%08X (frame + %u) holds "
                  "0x%02X\n",
                  short_path(where.file_name()), static_cast<unsigned>(where.line()), where.function_name(), slots,
                  from + k, slots + k, read_u8(rdram, from + k));
