@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <numeric>
 
 #include <xxhash.h>
 
@@ -101,11 +102,19 @@ struct TMEMWriter {
 };
 
 // Rows of a tile or palette load, keeping only those that later rows do
-// not overwrite.
+// not overwrite. Rows that overlap, and a row longer than the area, write
+// what writing every unit of every row leaves, but only the units whose
+// bytes nothing later writes again: a damaged list's load of thousands of
+// rows over one line costs no more than the area it fills.
 void executeRows(TMEMWriter& out, const TileDescriptor& t, const ImageDescriptor& image, const LoadGeometry& g, bool tlut) {
     if (g.rows <= 0 || g.units <= 0) return;
     const uint32_t stride = tlut ? uint32_t(t.line) * 32 : uint32_t(t.line) * 8;
-    const int64_t rowWrite = g.units * (out.rgba32 ? 4 : 8);
+    const int64_t step = out.rgba32 ? 4 : 8; // how far each unit moves in the area
+    const int64_t rowWrite = g.units * step;
+    // A row's units past the area's size: its last units write every byte
+    // its first ones did.
+    const int64_t unitSkip = std::max<int64_t>(0, g.units - int64_t(out.wrap()) / step);
+    const int64_t written = (g.units - unitSkip) * step;
     int64_t rows = g.rows, skip = 0;
     if (t.line != 0 && int64_t(stride) >= rowWrite) {
         const int64_t fit = (int64_t(stride) + out.wrap() - 1) / stride;
@@ -113,14 +122,29 @@ void executeRows(TMEMWriter& out, const TileDescriptor& t, const ImageDescriptor
             skip = rows - fit;
             rows = fit;
         }
+    } else {
+        // Row r + period writes the bytes of row r again, in the same word
+        // order; and once the rows after one cover the whole area
+        // (consecutive rows overlap), none of its bytes is left. A row's
+        // run of whole 8-byte words is what the word swap leaves in place.
+        int64_t keep = std::max<int64_t>(2, out.wrap() / std::gcd(stride, out.wrap()));
+        const int64_t cover = out.rgba32 ? written - 8 : written;
+        if (stride != 0 && int64_t(stride) <= cover) {
+            const int64_t covering = cover >= out.wrap() ? 1 : (out.wrap() - cover + stride - 1) / stride + 1;
+            keep = std::min(keep, covering);
+        }
+        if (rows > keep) {
+            skip = rows - keep;
+            rows = keep;
+        }
     }
     uint32_t swap = uint32_t(skip & 1) * 4;
     int64_t source = g.start + skip * image.rowBytes();
     uint32_t rowAddress = uint32_t((out.base(t) + uint64_t(skip) * stride) % out.wrap());
     for (int64_t r = 0; r < rows; r++) {
-        uint32_t at = rowAddress;
-        int64_t from = source;
-        for (int64_t u = 0; u < g.units; u++) {
+        uint32_t at = uint32_t((rowAddress + uint64_t(unitSkip) * uint64_t(step)) % out.wrap());
+        int64_t from = source + unitSkip * (tlut ? 2 : 8);
+        for (int64_t u = unitSkip; u < g.units; u++) {
             at = (at + (tlut ? out.entry(at, swap, from) : out.word(at, swap, from))) % out.wrap();
             from += tlut ? 2 : 8;
         }
