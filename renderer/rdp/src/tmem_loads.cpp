@@ -73,8 +73,17 @@ struct TMEMWriter {
     // One 8-byte source word at t; returns how far t moves.
     uint32_t word(uint32_t t, uint32_t swap, int64_t from) {
         uint8_t s[8];
-        for (int k = 0; k < 8; k++) s[k] = src(from + k);
+        if (from >= 0 && from + 8 <= int64_t(state.rdramSize)) {
+            for (uint32_t k = 0; k < 8; k++) s[k] = state.rdram[(uint32_t(from) + k) ^ 3];
+        } else {
+            for (int k = 0; k < 8; k++) s[k] = src(from + k);
+        }
         if (!rgba32) {
+            // A whole word of the area: the swap (0 or 4) stays inside it.
+            if (const uint32_t at = t & (wrap() - 1); (at & 7) == 0) {
+                for (uint32_t k = 0; k < 8; k++) tmem[at + (k ^ swap)] = s[k];
+                return 8;
+            }
             for (uint32_t k = 0; k < 8; k++) put(t + k, swap, s[k], false);
             return 8;
         }
