@@ -80,7 +80,9 @@ struct Renderer {
         setup.interpreter = &interpreter;
         state.setup(setup);
         interpreter.setState(&state);
-        interpreter.commandBudget = 1u << 14;
+        // A budget of its own: one scaled-background command alone loads and
+        // draws a strip for every few lines of its frame.
+        interpreter.commandBudget = 1u << 12;
         interpreter.ucodeDumpPath.clear();
         Prism::DisplayListProcessorSetup processor_setup;
         processor_setup.state = &state;

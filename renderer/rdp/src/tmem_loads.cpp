@@ -153,6 +153,19 @@ void executeRows(TMEMWriter& out, const TileDescriptor& t, const ImageDescriptor
     for (int64_t r = 0; r < rows; r++) {
         uint32_t at = uint32_t((rowAddress + uint64_t(unitSkip) * uint64_t(step)) % out.wrap());
         int64_t from = source + unitSkip * (tlut ? 2 : 8);
+        const int64_t last = from + (g.units - unitSkip) * 8;
+        if (!tlut && !out.rgba32 && (at & 7) == 0 && from >= 0 && last <= int64_t(out.state.rdramSize)) {
+            // Whole words from inside console memory into whole words.
+            const uint8_t* bytes = out.state.rdram;
+            for (; from < last; from += 8, at = (at + 8) & (out.wrap() - 1)) {
+                uint8_t* word = &out.tmem[at];
+                for (uint32_t k = 0; k < 8; k++) word[k ^ swap] = bytes[(uint32_t(from) + k) ^ 3];
+            }
+            swap ^= 4;
+            source += image.rowBytes();
+            rowAddress = (rowAddress + stride) % out.wrap();
+            continue;
+        }
         for (int64_t u = unitSkip; u < g.units; u++) {
             at = (at + (tlut ? out.entry(at, swap, from) : out.word(at, swap, from))) % out.wrap();
             from += tlut ? 2 : 8;
