@@ -406,7 +406,7 @@ TEST_F(Program, ADataFolderThatCannotBeMadeIsNamedWithTheCause) {
     test::write_text(folder / "not a folder", "");
     extra_environment = "XDG_DATA_HOME='" + (folder / "not a folder").string() + "'";
     const std::string line = "[ERROR] The data folder " + (folder / "not a folder" / "FennikLNOEncore").string() +
-                             " cannot be made: Not a directory. Set XDG_DATA_HOME to a folder you can write, or put "
+                             " cannot be made: not a directory. Set XDG_DATA_HOME to a folder you can write, or put "
                              "a file portable.txt beside the program in a folder you can write.\n";
     for (const std::string arguments : {"", "--seconds 2", "--rom /nonexistent.z64"}) {
         SCOPED_TRACE(arguments);
@@ -1193,7 +1193,7 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     fs::create_directories(deep);
     test::write_text(deep / "file", "");
     answered_in_a_box("The data folder " + (deep / "file" / "FennikLNOEncore").string() +
-                          " cannot be made: Not a directory. Set XDG_DATA_HOME to a folder you can write, or put a "
+                          " cannot be made: not a directory. Set XDG_DATA_HOME to a folder you can write, or put a "
                           "file portable.txt beside the program in a folder you can write.",
                       false, "XDG_DATA_HOME='" + (deep / "file").string() + "'");
 }
