@@ -205,7 +205,7 @@ void register_texture_pack_content() {
                            const recomp::mods::ModHandle& mod) { renderer::disable_texture_pack(mod); },
          .on_reordered = [](recomp::mods::ModContext&) { renderer::trigger_texture_pack_update(); },
          .check = renderer::check_texture_pack});
-    recomp::mods::register_container_type("rtz", {id}, false);
+    recomp::mods::register_container_type("rtz", {id}, false, "texture pack");
 }
 
 } // namespace
