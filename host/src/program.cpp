@@ -114,6 +114,15 @@ std::filesystem::path data_folder() {
     return folder;
 }
 
+// The system's reason read on after a colon: "Not a directory" as "not a
+// directory" (a word in capitals, "I/O" say, is kept).
+std::string in_sentence(std::string reason) {
+    if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' && reason[1] <= 'z') {
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    }
+    return reason;
+}
+
 // Made with its parents and proven writable; empty when it is, else the
 // folder, the cause (a read-only file system, no permission) and the way
 // out: the program's own folder (with "portable.txt") is left for the
@@ -126,7 +135,7 @@ std::string prepare_data_folder(const std::filesystem::path& folder, const std::
     if (!error) return {};
     const bool portable = !program_folder.empty() && folder == program_folder;
     return "The data folder " + folder.string() + " cannot be " +
-           (std::filesystem::is_directory(folder) ? "written" : "made") + ": " + error.message() + ". " +
+           (std::filesystem::is_directory(folder) ? "written" : "made") + ": " + in_sentence(error.message()) + ". " +
            (portable ? "Move the program to a folder you can write, or remove portable.txt beside it to keep its "
                        "files in your own data folder."
                      : "Set XDG_DATA_HOME to a folder you can write, or put a file portable.txt beside the program "
@@ -196,7 +205,7 @@ void register_texture_pack_content() {
                            const recomp::mods::ModHandle& mod) { renderer::disable_texture_pack(mod); },
          .on_reordered = [](recomp::mods::ModContext&) { renderer::trigger_texture_pack_update(); },
          .check = renderer::check_texture_pack});
-    recomp::mods::register_container_type("rtz", {id}, false);
+    recomp::mods::register_container_type("rtz", {id}, false, "texture pack");
 }
 
 } // namespace

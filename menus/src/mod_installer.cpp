@@ -32,6 +32,8 @@ bool is_loose_library(const fs::path& path) {
 }
 bool is_library_entry(const fs::path& path) { return path.extension() == ".so"; }
 bool is_mod_file(const fs::path& path) { return path.extension() == ".nrm" || path.extension() == ".rtz"; }
+// What a player calls the file, as the mods folder's scan names its kind.
+std::string kind_of(const fs::path& path) { return path.extension() == ".rtz" ? "texture pack" : "mod"; }
 
 std::string utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
@@ -210,7 +212,7 @@ struct Identity {
 };
 
 std::string refusal(const fs::path& target, mods::ModOpenError error, const std::string& detail) {
-    return mods::describe_open_failure({target, error, detail});
+    return mods::describe_open_failure({target, error, detail, kind_of(target)});
 }
 
 // A texture pack's "prism.json" is read as the mods folder's scan reads it,
@@ -292,8 +294,8 @@ void stage_mod_file(const fs::path& source, mods::ZipModFileHandle& handle, ModI
         return;
     }
     if (!identity.valid) {
-        const char* kind = target.extension() == ".rtz" ? " is not a texture pack." : " is not a mod.";
-        result.error_messages.push_back(with_reason(utf8(source) + kind, identity.reason));
+        const std::string refused = utf8(source) + " is not a " + kind_of(target) + ".";
+        result.error_messages.push_back(with_reason(refused, identity.reason));
         return;
     }
     const std::string unable = "Unable to install " + name_of(source) + " to mod directory.";
@@ -376,7 +378,8 @@ void stage_from_archive(const fs::path& archive_path, const archive::ZipReader& 
                                                                                  : failed);
                 continue;
             }
-            const std::string invalid = "Invalid mod (" + name_of(target) + ") in " + archive_name + ".";
+            const std::string invalid =
+                "Invalid " + kind_of(target) + " (" + name_of(target) + ") in " + archive_name + ".";
             mods::ModOpenError open_error = mods::ModOpenError::Good;
             std::optional<mods::ZipModFileHandle> handle;
             handle.emplace(staged, open_error);

@@ -36,8 +36,8 @@ ModContentTypeId ModContext::register_content_type(const ModContentType& type) {
     return content_types.size() - 1;
 }
 
-bool ModContext::register_container_type(const std::string& extension,
-                                         const std::vector<ModContentTypeId>& types, bool requires_manifest) {
+bool ModContext::register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& types,
+                                         bool requires_manifest, const std::string& kind_name) {
     for (ModContentTypeId type : types) {
         if (type >= content_types.size()) {
             return false;
@@ -46,7 +46,7 @@ bool ModContext::register_container_type(const std::string& extension,
     if (extension.find('.') != std::string::npos) {
         return false;
     }
-    return container_types.emplace("." + extension, ModContainerType{types, requires_manifest}).second;
+    return container_types.emplace("." + extension, ModContainerType{types, requires_manifest, kind_name}).second;
 }
 
 bool ModContext::is_content_runtime_toggleable(ModContentTypeId type) const {

@@ -39,9 +39,9 @@ std::optional<std::vector<std::string>> string_array(const json& document, const
 }
 
 void record_failure(std::vector<ModOpenErrorDetails>& failures, ModOpenError error, std::filesystem::path path,
-                    std::string& error_param) {
+                    std::string& error_param, const std::string& kind_name = {}) {
     if (error != ModOpenError::Good) {
-        failures.push_back({std::move(path), error, std::move(error_param)});
+        failures.push_back({std::move(path), error, std::move(error_param), kind_name});
     }
 }
 
@@ -122,6 +122,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
         fs::path path;
         std::vector<ModContentTypeId> supported_types;
         bool requires_manifest = true;
+        std::string kind_name;
         std::optional<ClaimedId> claim;
         bool opens_later = false;
     };
@@ -138,25 +139,27 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
     for (; entry != fs::directory_iterator{}; entry.increment(ec)) {
         const fs::path& path = entry->path();
         const fs::file_status status = entry->status(ec);
+        const auto container = container_types.find(path.extension().string());
         // A dangling link is no mod, not an error. An entry whose status
         // cannot be read (a link to itself, say) is refused with the
-        // system's reason, and the walk goes on to the rest.
+        // system's reason, named by the kind its name gives, and the walk
+        // goes on to the rest.
         if (ec && status.type() != fs::file_type::not_found) {
             unreadable.push_back({path, ModOpenError::FileReadError,
                                   ec == std::errc::too_many_symbolic_link_levels
                                       ? "it is a link that leads round to itself"
-                                      : ec.message()});
+                                      : ec.message(),
+                                  container != container_types.end() ? container->second.kind_name : ""});
             continue;
         }
-        const std::string extension = path.extension().string();
-        Candidate candidate{path, {}, true, std::nullopt, false};
+        Candidate candidate{path, {}, true, {}, std::nullopt, false};
         bool is_candidate = fs::is_directory(status);
         if (fs::is_regular_file(status)) {
-            auto container = container_types.find(extension);
             is_candidate = container != container_types.end();
             if (is_candidate) {
                 candidate.supported_types = container->second.supported_content_types;
                 candidate.requires_manifest = container->second.requires_manifest;
+                candidate.kind_name = container->second.kind_name;
             }
         }
         if (!is_candidate) {
@@ -200,7 +203,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
             std::lock_guard lock{mod_ops_mutex};
             refused_ids.insert(candidate.claim->mod_id);
         }
-        record_failure(failures, error, candidate.path, error_param);
+        record_failure(failures, error, candidate.path, error_param, candidate.kind_name);
     }
 }
 

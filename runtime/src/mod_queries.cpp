@@ -174,9 +174,9 @@ ModContentTypeId register_content_type(const ModContentType& type) {
 }
 
 bool register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& content_types,
-                             bool requires_manifest) {
+                             bool requires_manifest, const std::string& kind_name) {
     return locked([&](ModContext& mods) {
-        return mods.register_container_type(extension, content_types, requires_manifest);
+        return mods.register_container_type(extension, content_types, requires_manifest, kind_name);
     });
 }
 

@@ -406,7 +406,7 @@ TEST_F(Program, ADataFolderThatCannotBeMadeIsNamedWithTheCause) {
     test::write_text(folder / "not a folder", "");
     extra_environment = "XDG_DATA_HOME='" + (folder / "not a folder").string() + "'";
     const std::string line = "[ERROR] The data folder " + (folder / "not a folder" / "FennikLNOEncore").string() +
-                             " cannot be made: Not a directory. Set XDG_DATA_HOME to a folder you can write, or put "
+                             " cannot be made: not a directory. Set XDG_DATA_HOME to a folder you can write, or put "
                              "a file portable.txt beside the program in a folder you can write.\n";
     for (const std::string arguments : {"", "--seconds 2", "--rom /nonexistent.z64"}) {
         SCOPED_TRACE(arguments);
@@ -1193,7 +1193,7 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     fs::create_directories(deep);
     test::write_text(deep / "file", "");
     answered_in_a_box("The data folder " + (deep / "file" / "FennikLNOEncore").string() +
-                          " cannot be made: Not a directory. Set XDG_DATA_HOME to a folder you can write, or put a "
+                          " cannot be made: not a directory. Set XDG_DATA_HOME to a folder you can write, or put a "
                           "file portable.txt beside the program in a folder you can write.",
                       false, "XDG_DATA_HOME='" + (deep / "file").string() + "'");
 }
@@ -1318,7 +1318,8 @@ Change changed_area(const test::Picture& now, const test::Picture& before) {
 // line for each mod, under the mods' tag, each that did not open an [ERROR]
 // line with its reason: a prism.json that does not parse in the words a
 // broken mod.json has; every line of the terminal carries a tag. The start
-// of play writes the mod list, the pack in it by its escaped id. F5 in play shows that save states are off and where the marker goes,
+// of play loads the pack by the name the list shows and writes the mod list,
+// the pack in it by its escaped id. F5 in play shows that save states are off and where the marker goes,
 // at the top of the window and whole: the notice, a long path and all,
 // breaks into lines that keep clear of both sides of the window.
 TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWindow) {
@@ -1370,6 +1371,9 @@ TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWind
         desktop->press(XK_Return);
     }
     ASSERT_TRUE(wait_for_output(started, std::chrono::seconds(0))) << test::read_text(folder / "out");
+    // Loaded by the name the list shows, as it was opened.
+    EXPECT_TRUE(wait_for_output("[mods] Loading mod Texturen f\u00fcr Fennik\n", std::chrono::seconds(30)))
+        << test::read_text(folder / "out");
     const auto listed = [&] {
         return test::read_text(folder / "bin" / "mods.json").find("\"Texturen f%FCr Fennik\"") != std::string::npos;
     };

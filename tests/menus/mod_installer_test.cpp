@@ -98,8 +98,10 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
         {"an entry that is no zip", {{"bundle.zip", test::zip_archive({{"raw.nrm", library}})}},
          {"Invalid mod (raw.nrm) in bundle.zip. Mod is an invalid zip file."}, {}, {}},
         {"a texture-pack name without its file is no texture pack", {{"hd.rtz", test::zip_archive({{"readme.txt", library}})}},
-         {"{in}/hd.rtz is not a texture pack. Mod holds none of the files its kind of archive must carry (prism.json)."}, {},
-         {}},
+         {"{in}/hd.rtz is not a texture pack. Texture pack is missing a prism.json."}, {}, {}},
+        {"such a pack inside an archive is named a texture pack",
+         {{"packs.zip", test::zip_archive({{"hd.rtz", test::zip_archive({{"readme.txt", library}})}})}},
+         {"Invalid texture pack (hd.rtz) in packs.zip. Texture pack is missing a prism.json."}, {}, {}},
         // A pack is read as the Mods tab reads it: one it would refuse is not
         // installed, and the reason is the tab's.
         {"a texture pack whose prism.json does not parse", {{"hd.rtz", broken_pack_zip()}},
@@ -108,8 +110,8 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
          {}, {}},
         {"such a pack inside an archive",
          {{"packs.zip", test::zip_archive({{"hd.rtz", broken_pack_zip()}, {"ok.rtz", texture_pack_zip()}})}},
-         {"Invalid mod (hd.rtz) in packs.zip. prism.json is not valid JSON at line 1, column 14: the file ends before "
-          "what it opened is closed."},
+         {"Invalid texture pack (hd.rtz) in packs.zip. prism.json is not valid JSON at line 1, column 14: the file "
+          "ends before what it opened is closed."},
          {{"ok.rtz", {}, "-1.-1.-1", "ok"}}, {"ok.rtz.new"}},
         {"a mod whose pack is empty",
          {{"m.nrm", test::zip_archive({{"mod.json", bytes_of(manifest_text("m", "M", "1.0.0"))},

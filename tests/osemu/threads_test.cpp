@@ -280,7 +280,8 @@ TEST_F(SchedulingDeathTest, StackOverflowOnAConsoleThreadIsReported) {
             osemu::thread_start(rdram, spawn(rdram, 1, 10, [](uint8_t*) { test::overflow_the_stack(); }));
             park();
         },
-        testing::KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access\\) at ");
+        testing::KilledBySignal(SIGSEGV),
+        "^\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access to 0x[0-9a-f]+\\) at ");
 }
 
 // The record's context words are the game's memory: what the game wrote there

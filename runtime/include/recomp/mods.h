@@ -64,7 +64,7 @@ std::optional<size_t> find_mod_index(const std::string& mod_id);
 config::ConfigValue get_mod_config_value(size_t mod_index, const std::string& option_id);
 ModContentTypeId register_content_type(const ModContentType& type);
 bool register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& content_types,
-                             bool requires_manifest);
+                             bool requires_manifest, const std::string& kind_name = {});
 
 // The message a failed mod load shows: "Error loading mods:", a blank line,
 // then "<display name or id>: <error text> (<detail>)" per failure (the

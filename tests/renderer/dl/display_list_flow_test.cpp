@@ -214,9 +214,9 @@ TEST_F(DisplayListFlow, TasksRaiseTheirInterruptsWhetherTheyRunOrNot) {
     // A task whose microcode is unknown runs nothing but still completes.
     interrupts.miRegister = 0;
     task.ucode = 0x80200000u;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     processor.sendDisplayList(task);
-    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(interrupts.miRegister, 0x01u);
 
     // A raw RDP list runs from start to end and raises nothing itself; no

@@ -116,8 +116,10 @@ public:
     // Registries.
     void register_game(const std::string& mod_game_id);
     ModContentTypeId register_content_type(const ModContentType& type);
+    // kind_name: what a player calls a file of this kind ("texture pack"),
+    // empty for a mod.
     bool register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& content_types,
-                                 bool requires_manifest);
+                                 bool requires_manifest, const std::string& kind_name = {});
     bool is_content_runtime_toggleable(ModContentTypeId type) const;
     void add_blocked_mod(const std::string& mod_id, BlockReason reason, const Version& version);
     // A whole zip archive kept in memory by its owner, opened after the folder
