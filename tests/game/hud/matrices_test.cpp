@@ -9,6 +9,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/matrices.h"
 #include "game/hud/projection.h"
+#include "game/kernel/standard_library.h"
 #include "maths_fixture.h"
 
 namespace matrices_test {
@@ -313,6 +314,44 @@ TEST_F(GameMaths, Quaternions) {
     const auto at_b = slerp(id, turned, 1.0f);
     EXPECT_NEAR(at_b[0], turned[0], 1e-6f);
     EXPECT_NEAR(at_b[3], turned[3], 1e-6f);
+}
+
+// The largest-axis path takes its successor axes from the copy of the game's
+// table it makes on the stack: a copy that differs from the table decides.
+TEST_F(GameMaths, TheLargestAxisPathReadsItsStackCopyOfTheSuccessors) {
+    const game::vaddr q = scratch;
+    auto quat = [&] {
+        std::array<float, 4> out;
+        for (uint32_t i = 0; i < 4; i++) out[i] = read_f32(q + 4 * i);
+        return out;
+    };
+    auto plant = [&](game::vaddr at, std::array<uint32_t, 3> n) {
+        for (uint32_t i = 0; i < 3; i++) write_u32(at + 4 * i, n[i]);
+    };
+    // Nearly half a turn about a slanted axis: the trace path is not taken,
+    // and the axes' order shows in w's sign.
+    call(game::mtx_rotate_axis_f, mtx_a, float_bits(179.5f), float_bits(0.3f), float_bits(-0.5f), float_bits(0.8f));
+    call(game::mtx_to_quat, mtx_a, q);
+    const auto forward = quat();
+    plant(game::matrix_data::quat_next_axis, {2, 0, 1});
+    call(game::mtx_to_quat, mtx_a, q);
+    const auto backward = quat();
+    ASSERT_NE(forward, backward) << "the largest-axis path, where the table matters";
+
+    plant(game::matrix_data::quat_next_axis, {1, 2, 0});
+    neighbours.fake(game::fn::memcpy, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall copy = neighbours.last(game::fn::memcpy);
+        plant(copy.address("destination"), {2, 0, 1});
+        c->r2 = copy.address("destination");
+    });
+    const uint32_t sp = static_cast<uint32_t>(ctx.r29);
+    call(game::mtx_to_quat, mtx_a, q);
+    EXPECT_EQ(quat(), backward);
+    ASSERT_EQ(neighbours.count(game::fn::memcpy), 1u);
+    const test::DeclaredCall copy = neighbours.last(game::fn::memcpy);
+    EXPECT_EQ(copy.address("source"), game::matrix_data::quat_next_axis);
+    EXPECT_EQ(copy.u32("length"), 12u);
+    EXPECT_LT(copy.address("destination"), sp) << "on the stack";
 }
 
 TEST_F(GameMaths, PointsOnTheScreen) {
