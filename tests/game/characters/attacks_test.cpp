@@ -1470,6 +1470,50 @@ TEST_F(TargetSearch, AWallNearerThanTheCandidateHidesIt) {
     }
 }
 
+// The candidate's heading seen from the seeker must lie within the window's
+// half width below to one byte angle short of it above the seeker's facing,
+// and its elevation (29 byte angles up for one 90 above at 100 across, 29
+// down for one 90 below) within 16 below to 15 above the expected one.
+TEST_F(TargetSearch, TheCandidateMustLieInTheHeadingAndElevationWindows) {
+    write_f32(ad::target_reach_long, 1e8f);
+    // Straight along +x: heading 0, the facings around it.
+    const struct {
+        const char* what;
+        uint16_t facing;
+        uint32_t found;
+    } headings[] = {
+        {"20 to the right of the facing", 20 * 256, 3},
+        {"just past 20 to the right", 20 * 256 + 1, 0xFF},
+        {"19 to the left", 65536 - 19 * 256, 3},
+        {"20 to the left", 65536 - 20 * 256, 0xFF},
+    };
+    for (const auto& r : headings) {
+        SCOPED_TRACE(r.what);
+        const vaddr seeker = character(1, 10, {-20, 15, 9});
+        game::store(rdram, seeker, cr::yaw, r.facing);
+        const vaddr o = character(3, 10, {110, 15, 9});
+        game::store(rdram, o, cr::flags, 0x40);
+        EXPECT_EQ(call(game::char_find_target, seeker, yaw_out, 0u, 0xFEu, 20u), r.found);
+    }
+    const struct {
+        const char* what;
+        float height;
+        uint32_t expected;
+        uint32_t found;
+    } elevations[] = {
+        {"above, 15 over the expected", 90, 14, 3},  {"above, 16 over", 90, 13, 0xFF},
+        {"above, 16 under the expected", 90, 45, 3}, {"above, 17 under", 90, 46, 0xFF},
+        {"below, not up", -90, 14, 0xFF},            {"below, looked for below", -90, 0xE3, 3},
+    };
+    for (const auto& r : elevations) {
+        SCOPED_TRACE(r.what);
+        const vaddr seeker = character(1, 10, {-20, 15, 9});
+        const vaddr o = character(3, 10, {40, 15 + r.height, -71});
+        game::store(rdram, o, cr::flags, 0x40);
+        EXPECT_EQ(call(game::char_find_target, seeker, yaw_out, r.expected, 0xFEu, 64u), r.found);
+    }
+}
+
 TEST_F(TargetSearch, OnlyTheExclusionByteFEReachesFar) {
     write_f32(ad::target_reach, 150.0f * 150.0f);
     write_f32(ad::target_reach_long, 1e8f);
