@@ -103,9 +103,11 @@ Point s16_point(uint32_t x, uint32_t y, uint32_t z) {
 uint32_t s16_word(uint32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
 
 // The gain of a point at its nearest listener; the pan word keeps what it
-// held when the point is too faint for a pan.
-uint32_t levels_at(uint8_t* rdram, recomp_context* ctx, const Point& p, vaddr pan_out, int16_t near, int16_t far) {
-    return U32(fn::sound_levels_at(rdram, ctx, 0, p.x, p.y, p.z, into(pan_out), static_cast<int32_t>(near),
+// held when the point is too faint for a pan. The caller's unread word is
+// handed on as it came, for a replacement that reads it.
+uint32_t levels_at(uint8_t* rdram, recomp_context* ctx, uint32_t ignored, const Point& p, vaddr pan_out, int16_t near,
+                   int16_t far) {
+    return U32(fn::sound_levels_at(rdram, ctx, ignored, p.x, p.y, p.z, into(pan_out), static_cast<int32_t>(near),
                                    static_cast<int32_t>(far)));
 }
 
@@ -114,11 +116,12 @@ uint32_t levels_at(uint8_t* rdram, recomp_context* ctx, const Point& p, vaddr pa
 struct Heard {
     uint32_t volume, pan;
 };
-Heard heard_at(uint8_t* rdram, recomp_context* ctx, uint16_t volume, const Point& p, int16_t near, int16_t far) {
+Heard heard_at(uint8_t* rdram, recomp_context* ctx, uint16_t volume, uint32_t ignored, const Point& p, int16_t near,
+               int16_t far) {
     const StackFrame frame(ctx, 8);
     const vaddr pan = frame.at(0);
     write_u32(rdram, pan, centre);
-    const uint32_t vol = (uint32_t{volume} * levels_at(rdram, ctx, p, pan, near, far)) >> 15;
+    const uint32_t vol = (uint32_t{volume} * levels_at(rdram, ctx, ignored, p, pan, near, far)) >> 15;
     return {vol, read_u32(rdram, pan)};
 }
 // The point and distances of a routine's arguments n .. n + 4.
@@ -305,7 +308,7 @@ RECOMP_FUNC void sound_play_3d_impl(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t pitch = s16_word(U32(ctx->r7));
     const uint32_t fx = arg_word(rdram, ctx, 4) & 0xFF;
     const Placed at = placed_args(rdram, ctx, 6);
-    const Heard h = heard_at(rdram, ctx, volume, at.p, at.near, at.far);
+    const Heard h = heard_at(rdram, ctx, volume, arg_word(rdram, ctx, 5), at.p, at.near, at.far);
     if (h.volume == 0) {
         ctx->r2 = 0;
         return;
@@ -319,7 +322,7 @@ RECOMP_FUNC void sound_update_position(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t volume = static_cast<uint16_t>(ctx->r5);
     const uint32_t pitch = s16_word(U32(ctx->r6)), fx = U32(ctx->r7) & 0xFF;
     const Placed at = placed_args(rdram, ctx, 5);
-    const Heard h = heard_at(rdram, ctx, volume, at.p, at.near, at.far);
+    const Heard h = heard_at(rdram, ctx, volume, arg_word(rdram, ctx, 4), at.p, at.near, at.far);
     set_param(rdram, ctx, handle, sound_param::volume, h.volume);
     set_param(rdram, ctx, handle, sound_param::pan, h.pan & 0x7F);
     set_param(rdram, ctx, handle, sound_param::fx_send, (h.pan & rear_flag) | fx);
@@ -329,7 +332,7 @@ RECOMP_FUNC void sound_update_position(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void sound_update_pan(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t handle = U32(ctx->r4);
     const Point p = s16_point(U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
-    const uint32_t pan = heard_at(rdram, ctx, 0, p, pan_only_near, pan_only_far).pan;
+    const uint32_t pan = heard_at(rdram, ctx, 0, 0xFFFFFFFF, p, pan_only_near, pan_only_far).pan;
     set_param(rdram, ctx, handle, sound_param::pan, pan & 0x7F);
     set_param(rdram, ctx, handle, sound_param::fx_send, pan & rear_flag);
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <string>
+
 #include "channel_fixture.h"
 #include "game/audio/listeners.h"
 
@@ -275,6 +278,37 @@ TEST_F(Listeners, UpdatesSendEveryParameterForThePoint) {
         EXPECT_EQ(events_for(state_of(other)), (std::vector<std::pair<uint16_t, uint32_t>>{
                                                    {se::pan, r.pan}, {se::fx_send, r.send}, {se::prepare, 0}}))
             << r.point.x << "," << r.point.z;
+    }
+}
+
+// The word the three callers do not read themselves reaches the level
+// computation as it came (all ones from the re-pan), with the point and
+// distances in their places, for a replacement that reads it.
+TEST_F(Listeners, TheUnreadWordReachesTheLevelComputation) {
+    neighbours.fake(game::fn::sound_levels_at, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, game::arg_word(r, c, 4), 0x45);
+        c->r2 = 0x6000;
+    });
+    const uint16_t h = play();
+    struct Row {
+        const char* caller;
+        std::function<void()> run;
+        std::string levels;
+    } rows[] = {
+        {"one-shot",
+         [&] { call(game::sound_play_3d_impl, 0, 9, 0x6000, 0, 0x11, 0xC0FFEE, 310, -47, 1200, 150, 2600); },
+         "sound_levels_at not_read_a=0xC0FFEE x=310 y=-47 z=1200 near=150 far=2600"},
+        {"move", [&] { call(game::sound_update_position, h, 0x4000, 100, 0x21, 0xBADF00D, -820, 33, 415, 90, 1700); },
+         "sound_levels_at not_read_a=0xBADF00D x=-820 y=33 z=415 near=90 far=1700"},
+        {"re-pan", [&] { call(game::sound_update_pan, h, 77, -5, -640); },
+         "sound_levels_at not_read_a=0xFFFFFFFF x=77 y=-5 z=-640 near=32760 far=32765"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caller);
+        neighbours.clear_calls();
+        row.run();
+        ASSERT_EQ(neighbours.count(game::fn::sound_levels_at), 1u);
+        EXPECT_EQ(neighbours.last(game::fn::sound_levels_at).describe(), row.levels);
     }
 }
 
