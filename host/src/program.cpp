@@ -60,6 +60,7 @@
 #include "osemu/lockstep.h"
 #include "osemu/renderer_context.h"
 #include "platform/crash_handler.h"
+#include "platform/file_size_limit.h"
 #include "platform/message_dialog.h"
 #include "platform/open_files.h"
 #include "platform/paths.h"
@@ -204,6 +205,9 @@ void register_texture_pack_content() {
 int fennik::program_main(int argc, char** argv, const GameCode& code) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     fennik::install_crash_report();
+    // A file-size limit met by a write (a save state, a settings file) fails
+    // that write, told as any other, rather than ending the program.
+    platform::take_file_size_limit_as_write_error();
     // Before SDL or a message box connects to the X server.
     platform::install_x_error_handler();
     // Before any pack, mod or driver file is opened: each pack is held open

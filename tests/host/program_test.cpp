@@ -1198,6 +1198,28 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
                       false, "XDG_DATA_HOME='" + (deep / "file").string() + "'");
 }
 
+// A file-size limit (`ulimit -f`) below the cartridge the start keeps: the
+// write that meets it fails as a write, told with its reason as any other
+// (the start ends as for a cartridge that cannot be kept), not on SIGXFSZ,
+// and leaves no cut copy behind.
+TEST_F(ProgramWithRelease, AFileSizeLimitBelowTheStoredCartridgeFailsItsWriteAndSaysSo) {
+    if (!fs::exists(test::needs::prlimit)) SKIP_FOR_MISSING_NEED("prlimit is not installed");
+    make_portable();
+    const test::SyntheticRelease release = test::make_synthetic_release();
+    const std::string rom = (folder / "release.z64").string();
+    test::write_text(rom, std::string(release.image.begin(), release.image.end()));
+    constexpr size_t limit = 64 << 10;
+    ASSERT_GT(release.image.size(), limit);
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25 prlimit --fsize=" + std::to_string(limit);
+    const Outcome result = run("--rom '" + rom + "' --seconds 1");
+    EXPECT_EQ(result.status, 1);
+    const fs::path stored = folder / "bin" / stored_name;
+    EXPECT_EQ(result.err, "[host] " + rom + ": This ROM could not be kept in the data folder. It could not be "
+                          "written to " + stored.string() + " (File too large).\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stored)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(recomp::temp_file_path(stored)))) << "a cut copy was left";
+}
+
 // An unattended run that draws needs a display as the launcher does, and
 // says so at once without one.
 TEST_F(ProgramWithRelease, AnUnattendedRunThatDrawsSaysAtOnceThatItHasNoDisplay) {

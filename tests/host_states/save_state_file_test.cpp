@@ -167,16 +167,19 @@ TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldStateAndLeavesNoTemporaryFi
     EXPECT_EQ(log(), line + "\n");
     EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 1 not saved: it is a folder");
 
+    // A write cut by a file-size limit, as by a full disk.
     const auto full = folder / "slot2.state";
     test::write_text(full, small_state());
-    std::filesystem::create_symlink("/dev/full", full.string() + ".new");
-    fennik::savestate_write({full, std::vector<uint8_t>(1 << 16, 9)});
+    {
+        const test::FileSizeLimit limit(4096);
+        fennik::savestate_write({full, std::vector<uint8_t>(1 << 16, 9)});
+    }
     EXPECT_EQ(test::read_text(full), small_state());
     EXPECT_EQ(test::what_stands(full.string() + ".new"), "nothing");
-    EXPECT_NE(log().find("couldn't write " + full.string() + ".new (No space left on device)\n"), std::string::npos)
+    EXPECT_NE(log().find("couldn't write " + full.string() + ".new (File too large)\n"), std::string::npos)
         << log();
     EXPECT_EQ(fennik::savestate_notice_showing(),
-              "Slot 2 not saved: " + full.string() + ".new cannot be written (No space left on device)");
+              "Slot 2 not saved: " + full.string() + ".new cannot be written (File too large)");
     EXPECT_EQ(log().find("written"), std::string::npos) << log();
 
     // A savestates folder that cannot be made (a file in its place).
