@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 
 #include "save_state_fixture.h"
@@ -193,16 +194,37 @@ TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldStateAndLeavesNoTemporaryFi
 }
 
 // Whatever stands where the log goes, a save state's lines never wait on it
-// (a named pipe nobody reads would hold the console thread for good): the
+// (a named pipe nobody reads would hold the console thread for good) nor go
+// through it (a link to a file elsewhere, which the log would empty): the
 // log is passed over once, with its reason, and its lines stay on the
-// terminal; what stands there is left as it is.
+// terminal; what stands there, and where a link leads, is left as it is.
 TEST_F(SaveStateFile, ALogPlaceThatIsNoPlainFileIsPassedOverOnceWithItsReason) {
-    for (const test::FileFault fault :
-         {test::FileFault::pipe, test::FileFault::folder, test::FileFault::folder_with_file}) {
-        SCOPED_TRACE(test::file_fault_name(fault));
+    const auto place = folder / "savestates_log.txt";
+    const auto elsewhere = folder / "elsewhere.txt";
+    test::write_text(elsewhere, "the player's");
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+        std::string clause;
+    } faults[] = {
+        {"a named pipe", [&] { return test::plant_file_fault(place, test::FileFault::pipe); },
+         test::file_fault_clause(test::FileFault::pipe)},
+        {"a folder", [&] { return test::plant_file_fault(place, test::FileFault::folder); },
+         test::file_fault_clause(test::FileFault::folder)},
+        {"a folder with a file in it", [&] { return test::plant_file_fault(place, test::FileFault::folder_with_file); },
+         test::file_fault_clause(test::FileFault::folder_with_file)},
+        {"a link to a file elsewhere",
+         [&] {
+             std::filesystem::remove_all(place);
+             std::filesystem::create_symlink(elsewhere, place);
+             return true;
+         },
+         "it is a link"},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.what);
         start_over();
-        const auto place = folder / "savestates_log.txt";
-        ASSERT_TRUE(test::plant_file_fault(place, fault));
+        ASSERT_TRUE(fault.plant());
         const std::string before = test::what_stands(place);
         testing::internal::CaptureStdout();
         std::future<void> logged = std::async(std::launch::async, [] {
@@ -217,10 +239,11 @@ TEST_F(SaveStateFile, ALogPlaceThatIsNoPlainFileIsPassedOverOnceWithItsReason) {
         if (reader >= 0) ::close(reader);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(waited) << "the log's open waited";
-        EXPECT_EQ(out, "[savestate] " + place.string() + " cannot be written (" + test::file_fault_clause(fault) +
+        EXPECT_EQ(out, "[savestate] " + place.string() + " cannot be written (" + fault.clause +
                            "): this run's save-state lines are on the terminal only\n"
                            "[savestate] slot 4\n[savestate] slot 5\n");
         EXPECT_EQ(test::what_stands(place), before);
+        EXPECT_EQ(test::what_stands(elsewhere), "a file: the player's");
     }
 }
 

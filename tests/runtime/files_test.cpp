@@ -159,6 +159,60 @@ TEST(FileReplacementTest, AReplacementThatFailsLeavesNoTemporaryFile) {
     EXPECT_EQ(test::what_stands(temporary), "nothing");
 }
 
+// What an earlier run (or anyone) left at a temporary file's name is never
+// written through: a link to a file elsewhere (to nothing), a second name
+// of one (a hard link), a cut copy, a pipe. The write goes through; the file
+// elsewhere keeps its bytes; the target and its backup are files of their
+// own, not the link; no temporary file stays. The same for the settings
+// file's two temporary names and a save state's.
+TEST(FileReplacementTest, ALeftoverAtTheTemporaryNameIsReplacedNeverWrittenThrough) {
+    test::TempFolder folder;
+    const auto elsewhere = folder / "elsewhere.txt";
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> plant;
+    } leftovers[] = {
+        {"a link to a file elsewhere", [&](const auto& at) { std::filesystem::create_symlink(elsewhere, at); }},
+        {"a link to nothing", [&](const auto& at) { std::filesystem::create_symlink(folder / "nothing", at); }},
+        {"a second name of a file elsewhere", [&](const auto& at) { std::filesystem::create_hard_link(elsewhere, at); }},
+        {"a cut copy", [](const auto& at) { write_text(at, "{\"cut"); }},
+        {"a pipe", [](const auto& at) { ASSERT_TRUE(test::plant_file_fault(at, test::FileFault::pipe)); }},
+    };
+    const auto settings = folder / "general.json", state = folder / "slot1.state";
+    const auto save_state = [&] {
+        std::string problem;
+        return recomp::replace_file(state, state.string() + ".new", recomp::bytes_of("new state"), problem) ==
+               recomp::FileReplacement::replaced;
+    };
+    const struct {
+        std::filesystem::path temporary;
+        std::function<bool()> write;
+        std::vector<std::pair<std::filesystem::path, std::string>> after;
+    } writers[] = {
+        {folder / "general.json.temp", [&] { return save(settings, "new"); },
+         {{settings, "a file: new"}, {settings.string() + ".bak", "a file: old"}}},
+        {folder / "general.json.bak.temp", [&] { return save(settings, "new"); },
+         {{settings, "a file: new"}, {settings.string() + ".bak", "a file: old"}}},
+        {folder / "slot1.state.new", save_state, {{state, "a file: new state"}}},
+    };
+    for (const auto& writer : writers) {
+        for (const auto& leftover : leftovers) {
+            SCOPED_TRACE(writer.temporary.filename().string() + " " + leftover.what);
+            for (const auto& file : {settings, recomp::backup_file_path(settings), state, writer.temporary}) {
+                std::filesystem::remove(file);
+            }
+            write_text(elsewhere, "the player's, elsewhere");
+            write_text(settings, "old");
+            leftover.plant(writer.temporary);
+            EXPECT_TRUE(writer.write());
+            EXPECT_EQ(test::what_stands(elsewhere), "a file: the player's, elsewhere");
+            for (const auto& [path, stands] : writer.after) EXPECT_EQ(test::what_stands(path), stands) << path;
+            EXPECT_EQ(test::what_stands(writer.temporary), "nothing");
+            EXPECT_EQ(std::filesystem::hard_link_count(elsewhere), 1u);
+        }
+    }
+}
+
 // What stands at a file's name decides what a reader gets: the bytes, or the
 // reason in words, never an exception, and never more than the limit held.
 TEST(FileReadTest, GivesTheBytesOrSaysWhyNot) {
