@@ -126,8 +126,10 @@ std::string prepare_data_folder(const std::filesystem::path& folder, const std::
     if (!error && ::access(folder.c_str(), W_OK) != 0) error = std::error_code(errno, std::generic_category());
     if (!error) return {};
     const bool portable = !program_folder.empty() && folder == program_folder;
+    // A parent that cannot be entered hides even whether the folder is there.
+    std::error_code unseen;
     return "The data folder " + folder.string() + " cannot be " +
-           (std::filesystem::is_directory(folder) ? "written" : "made") + ": " + error.message() + ". " +
+           (std::filesystem::is_directory(folder, unseen) ? "written" : "made") + ": " + error.message() + ". " +
            (portable ? "Move the program to a folder you can write, or remove portable.txt beside it to keep its "
                        "files in your own data folder."
                      : "Set XDG_DATA_HOME to a folder you can write, or put a file portable.txt beside the program "

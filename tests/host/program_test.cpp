@@ -401,21 +401,55 @@ TEST_F(Program, AFirstStartSavesTheSettingsAndLaterStartsKeepTheirEdits) {
 
 // A data folder that cannot be made ends every kind of start with one
 // "[ERROR]" line naming it, why, and the way out, status 1 and no crash
-// report.
+// report: a file where a folder of its path should be, or a parent that
+// cannot be entered (a ".local/share" a program once run with sudo left the
+// superuser's, mode 700, which the player cannot enter).
 TEST_F(Program, ADataFolderThatCannotBeMadeIsNamedWithTheCause) {
-    test::write_text(folder / "not a folder", "");
-    extra_environment = "XDG_DATA_HOME='" + (folder / "not a folder").string() + "'";
-    const std::string line = "[ERROR] The data folder " + (folder / "not a folder" / "FennikLNOEncore").string() +
-                             " cannot be made: Not a directory. Set XDG_DATA_HOME to a folder you can write, or put "
-                             "a file portable.txt beside the program in a folder you can write.\n";
-    for (const std::string arguments : {"", "--seconds 2", "--rom /nonexistent.z64"}) {
-        SCOPED_TRACE(arguments);
-        const Outcome result = run(arguments);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, line);
-        EXPECT_EQ(result.out, "");
+    std::string why;
+    const std::string unprivileged = test::unprivileged_runner(why);
+    const fs::path share = folder / "home" / ".local" / "share";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::string environment;
+        fs::path data;
+        const char* cause;
+        bool as_a_player;  // run without the superuser's permission overrides
+    } cases[] = {
+        {"a file in the way", [&] { test::write_text(folder / "not a folder", ""); },
+         "XDG_DATA_HOME='" + (folder / "not a folder").string() + "'", folder / "not a folder" / "FennikLNOEncore",
+         "Not a directory", false},
+        {"a parent that cannot be entered",
+         [&] {
+             fs::create_directories(share);
+             fs::permissions(share, fs::perms::none);
+         },
+         "", share / "FennikLNOEncore", "Permission denied", true},
+    };
+    bool skipped = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.as_a_player && unprivileged.empty()) {
+            skipped = true;
+            continue;
+        }
+        c.plant();
+        extra_environment = c.environment;
+        runner = c.as_a_player ? unprivileged : "";
+        const std::string line = "[ERROR] The data folder " + c.data.string() + " cannot be made: " + c.cause +
+                                 ". Set XDG_DATA_HOME to a folder you can write, or put a file portable.txt beside "
+                                 "the program in a folder you can write.\n";
+        for (const std::string arguments : {"", "--seconds 2", "--rom /nonexistent.z64"}) {
+            SCOPED_TRACE(arguments);
+            const Outcome result = run(arguments);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, line);
+            EXPECT_EQ(result.out, "");
+        }
     }
+    if (fs::exists(share)) fs::permissions(share, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(folder / "bin" / "crash.log"));
+    if (skipped) GTEST_SKIP() << why;
 }
 
 // A user with neither HOME nor XDG_DATA_HOME nor an account to take a home
