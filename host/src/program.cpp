@@ -60,6 +60,7 @@
 #include "osemu/lockstep.h"
 #include "osemu/renderer_context.h"
 #include "platform/crash_handler.h"
+#include "platform/file_size_limit.h"
 #include "platform/message_dialog.h"
 #include "platform/open_files.h"
 #include "platform/paths.h"
@@ -134,8 +135,10 @@ std::string prepare_data_folder(const std::filesystem::path& folder, const std::
     if (!error && ::access(folder.c_str(), W_OK) != 0) error = std::error_code(errno, std::generic_category());
     if (!error) return {};
     const bool portable = !program_folder.empty() && folder == program_folder;
+    // A parent that cannot be entered hides even whether the folder is there.
+    std::error_code unseen;
     return "The data folder " + folder.string() + " cannot be " +
-           (std::filesystem::is_directory(folder) ? "written" : "made") + ": " + in_sentence(error.message()) + ". " +
+           (std::filesystem::is_directory(folder, unseen) ? "written" : "made") + ": " + in_sentence(error.message()) + ". " +
            (portable ? "Move the program to a folder you can write, or remove portable.txt beside it to keep its "
                        "files in your own data folder."
                      : "Set XDG_DATA_HOME to a folder you can write, or put a file portable.txt beside the program "
@@ -213,6 +216,9 @@ void register_texture_pack_content() {
 int fennik::program_main(int argc, char** argv, const GameCode& code) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     fennik::install_crash_report();
+    // A file-size limit met by a write (a save state, a settings file) fails
+    // that write, told as any other, rather than ending the program.
+    platform::take_file_size_limit_as_write_error();
     // Before SDL or a message box connects to the X server.
     platform::install_x_error_handler();
     // Before any pack, mod or driver file is opened: each pack is held open

@@ -484,15 +484,29 @@ std::string ModInstaller::clear_interrupted_installations() {
     // linked folder may lead anywhere), a mod's or a library's name with
     // ".new", and a plain file.
     const fs::path mods = recomp::get_mods_folder_path();
+    // The copies that are there and could not be deleted stay named, so
+    // that a later start deletes them (unnamed, they would pass for the
+    // player's files).
+    std::vector<fs::path> kept;
+    std::string not_deleted;
     for (const fs::path& name : record.names) {
         const bool inside = name.is_relative() && std::find(name.begin(), name.end(), "..") == name.end();
         if (!inside || !is_staged_copy(name) || !folder_stays_inside_mods(mods / name)) continue;
         std::error_code ec;
-        if (fs::is_regular_file(fs::symlink_status(mods / name, ec))) remove_quietly(mods / name);
+        if (!fs::is_regular_file(fs::symlink_status(mods / name, ec)) || fs::remove(mods / name, ec) || !ec) continue;
+        kept.push_back(name);
+        not_deleted += (not_deleted.empty() ? "" : ", ") + in_mods(name) + " (" + ec.message() + ")";
     }
-    remove_quietly(staging_record());
     remove_quietly(recomp::temp_file_path(staging_record()));
-    return {};
+    if (kept.empty()) {
+        remove_quietly(staging_record());
+        return {};
+    }
+    // A record that cannot be written now stays as it was: it names these too.
+    std::string unwritten;
+    write_record(kept, unwritten);
+    return "Copies an unfinished mod install left in the mods folder cannot be deleted: " + not_deleted +
+           ". They are kept, and deleted at a later start; or delete them yourself.";
 }
 
 void ModInstaller::start_mod_installation(const std::list<fs::path>& paths, Result& result) {

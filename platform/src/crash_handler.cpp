@@ -16,22 +16,22 @@
 
 // Everything the signal handler touches is prepared here at install time:
 // the log path sits in a fixed buffer, the alternate stack is mapped, the
-// program's symbol table is mapped, and the unwinder has run once so that
-// its first-use set-up (which may load a library and allocate) is behind us.
-// Inside the handler only open, fstat, read, write, mmap, close, getpid,
-// raise, the already-initialised unwinder, the symbol search over mapped
-// tables and the fork that reads the names run; text is formatted by hand into stack
-// buffers. The objects the frames lie in come from /proc/self/maps, read
+// program's file is opened, and the unwinder has run once so that its
+// first-use set-up (which may load a library and allocate) is behind us.
+// Inside the handler only open, fstat, read, pread, write, close, getpid,
+// raise, the already-initialised unwinder, the symbol search over tables
+// read a block at a time and the fork that reads the names run; text is
+// formatted by hand into stack buffers. The objects the frames lie in come from /proc/self/maps, read
 // then with open and read and parsed by hand: the loader's own list
 // (dl_iterate_phdr, dladdr) takes its lock, which the faulting thread may
 // hold, and a list kept from start-up would miss a driver loaded later.
-// A library's names come from its own file, mapped at that moment.
+// A library's names come from its own file, read at that moment.
 
 namespace platform {
 
 namespace {
 
-constexpr int max_frames = 32;
+constexpr int max_frames = crash_symbols::max_frames;
 // Room for the handler and for the child that reads the names, which starts
 // on a copy of this stack.
 constexpr size_t alternate_stack_size = 256 * 1024;

@@ -401,21 +401,55 @@ TEST_F(Program, AFirstStartSavesTheSettingsAndLaterStartsKeepTheirEdits) {
 
 // A data folder that cannot be made ends every kind of start with one
 // "[ERROR]" line naming it, why, and the way out, status 1 and no crash
-// report.
+// report: a file where a folder of its path should be, or a parent that
+// cannot be entered (a ".local/share" a program once run with sudo left the
+// superuser's, mode 700, which the player cannot enter).
 TEST_F(Program, ADataFolderThatCannotBeMadeIsNamedWithTheCause) {
-    test::write_text(folder / "not a folder", "");
-    extra_environment = "XDG_DATA_HOME='" + (folder / "not a folder").string() + "'";
-    const std::string line = "[ERROR] The data folder " + (folder / "not a folder" / "FennikLNOEncore").string() +
-                             " cannot be made: not a directory. Set XDG_DATA_HOME to a folder you can write, or put "
-                             "a file portable.txt beside the program in a folder you can write.\n";
-    for (const std::string arguments : {"", "--seconds 2", "--rom /nonexistent.z64"}) {
-        SCOPED_TRACE(arguments);
-        const Outcome result = run(arguments);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, line);
-        EXPECT_EQ(result.out, "");
+    std::string why;
+    const std::string unprivileged = test::unprivileged_runner(why);
+    const fs::path share = folder / "home" / ".local" / "share";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::string environment;
+        fs::path data;
+        const char* cause;
+        bool as_a_player;  // run without the superuser's permission overrides
+    } cases[] = {
+        {"a file in the way", [&] { test::write_text(folder / "not a folder", ""); },
+         "XDG_DATA_HOME='" + (folder / "not a folder").string() + "'", folder / "not a folder" / "FennikLNOEncore",
+         "not a directory", false},
+        {"a parent that cannot be entered",
+         [&] {
+             fs::create_directories(share);
+             fs::permissions(share, fs::perms::none);
+         },
+         "", share / "FennikLNOEncore", "permission denied", true},
+    };
+    bool skipped = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.as_a_player && unprivileged.empty()) {
+            skipped = true;
+            continue;
+        }
+        c.plant();
+        extra_environment = c.environment;
+        runner = c.as_a_player ? unprivileged : "";
+        const std::string line = "[ERROR] The data folder " + c.data.string() + " cannot be made: " + c.cause +
+                                 ". Set XDG_DATA_HOME to a folder you can write, or put a file portable.txt beside "
+                                 "the program in a folder you can write.\n";
+        for (const std::string arguments : {"", "--seconds 2", "--rom /nonexistent.z64"}) {
+            SCOPED_TRACE(arguments);
+            const Outcome result = run(arguments);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, line);
+            EXPECT_EQ(result.out, "");
+        }
     }
+    if (fs::exists(share)) fs::permissions(share, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(folder / "bin" / "crash.log"));
+    if (skipped) GTEST_SKIP() << why;
 }
 
 // A user with neither HOME nor XDG_DATA_HOME nor an account to take a home
@@ -1196,6 +1230,28 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
                           " cannot be made: not a directory. Set XDG_DATA_HOME to a folder you can write, or put a "
                           "file portable.txt beside the program in a folder you can write.",
                       false, "XDG_DATA_HOME='" + (deep / "file").string() + "'");
+}
+
+// A file-size limit (`ulimit -f`) below the cartridge the start keeps: the
+// write that meets it fails as a write, told with its reason as any other
+// (the start ends as for a cartridge that cannot be kept), not on SIGXFSZ,
+// and leaves no cut copy behind.
+TEST_F(ProgramWithRelease, AFileSizeLimitBelowTheStoredCartridgeFailsItsWriteAndSaysSo) {
+    if (!fs::exists(test::needs::prlimit)) SKIP_FOR_MISSING_NEED("prlimit is not installed");
+    make_portable();
+    const test::SyntheticRelease release = test::make_synthetic_release();
+    const std::string rom = (folder / "release.z64").string();
+    test::write_text(rom, std::string(release.image.begin(), release.image.end()));
+    constexpr size_t limit = 64 << 10;
+    ASSERT_GT(release.image.size(), limit);
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25 prlimit --fsize=" + std::to_string(limit);
+    const Outcome result = run("--rom '" + rom + "' --seconds 1");
+    EXPECT_EQ(result.status, 1);
+    const fs::path stored = folder / "bin" / stored_name;
+    EXPECT_EQ(result.err, "[host] " + rom + ": This ROM could not be kept in the data folder. It could not be "
+                          "written to " + stored.string() + " (File too large).\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stored)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(recomp::temp_file_path(stored)))) << "a cut copy was left";
 }
 
 // An unattended run that draws needs a display as the launcher does, and

@@ -537,6 +537,33 @@ TEST(WriterKills, ARecordThatCannotBeReadIsKeptAndTold) {
     }
 }
 
+// A staged copy the start cannot delete (its folder may not be written)
+// stays named in the record, alone, and the start says so; a later start
+// that can deletes it and the record with it.
+TEST(WriterKills, ACopyTheStartCannotDeleteStaysNamedAndIsTold) {
+    ModFolder folder;
+    fs::create_directories(folder.mods() / "sub");
+    folder.install("a.nrm.new", bytes_of("a staged copy"));
+    folder.install("sub/b.so.new", bytes_of("a staged library"));
+    const fs::path record = folder.data / "mods.staged";
+    test::write_text(record, std::string("a.nrm.new") + '\0' + "sub/b.so.new" + '\0');
+    fs::permissions(folder.mods() / "sub", fs::perms::owner_read | fs::perms::owner_exec);
+    std::string told;
+    {
+        test::WithoutFilePermissionOverride unprivileged;
+        told = ModInstaller::clear_interrupted_installations();
+    }
+    fs::permissions(folder.mods() / "sub", fs::perms::owner_all);
+    EXPECT_EQ(told, "Copies an unfinished mod install left in the mods folder cannot be deleted: mods/sub/b.so.new "
+                    "(Permission denied). They are kept, and deleted at a later start; or delete them yourself.");
+    EXPECT_EQ(folder.mods_files(), Files{"sub/b.so.new"});
+    EXPECT_EQ(test::read_text(record), std::string("sub/b.so.new") + '\0');
+
+    EXPECT_EQ(ModInstaller::clear_interrupted_installations(), "");
+    EXPECT_EQ(folder.mods_files(), Files{});
+    EXPECT_FALSE(fs::exists(record));
+}
+
 // Two batches under way at once: the end of one, finished or cancelled,
 // takes only its own copies out of the record, so a start after the program
 // ended clears the other's.

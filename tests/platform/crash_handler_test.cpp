@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
 #include <csignal>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -461,6 +464,56 @@ TEST(CrashHandler, FramesInALibraryNameItAndTheirOffsetInIt) {
     }
     EXPECT_EQ(frames, 3) << "the faulting instruction, then its function and the caller as unwound: " << log;
     dlclose(library);
+}
+
+// The end of what a library's loader maps of its file, rounded up to a
+// page: its code and data stay there when the file is cut to it.
+off_t loaded_end(const std::string& path) {
+    const std::string file = test::read_text(path);
+    Elf64_Ehdr header{};
+    std::memcpy(&header, file.data(), sizeof header);
+    uint64_t end = 0;
+    for (int i = 0; i < header.e_phnum; i++) {
+        Elf64_Phdr segment{};
+        std::memcpy(&segment, file.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD) end = std::max<uint64_t>(end, segment.p_offset + segment.p_filesz);
+    }
+    const uint64_t page = platform::page_size();
+    return off_t((end + page - 1) / page * page);
+}
+
+// A library rewritten in place while the handler reads its names (cut to
+// what the loader mapped, as a copy over it is half-way through): the report
+// is written all the same, the library's frames named by its file and the
+// offset in it, and the process ends on the fault it had.
+TEST(CrashHandler, ALibraryCutWhileItsNamesAreReadStillGivesTheReport) {
+    fork_children();
+    test::TempFolder folder;
+    Window window;
+    const std::filesystem::path copy = folder / "libplatform_fixture_library.so";
+    std::filesystem::copy_file(FIXTURE_LIBRARY, copy);
+    static char cut_path[4096];
+    static off_t cut_at;
+    std::snprintf(cut_path, sizeof cut_path, "%s", std::filesystem::canonical(copy).c_str());
+    cut_at = loaded_end(copy);
+    Elf64_Ehdr header{};
+    std::memcpy(&header, test::read_text(copy).data(), sizeof header);
+    ASSERT_GT(off_t(header.e_shoff), cut_at) << "the cut must take the section headers";
+    const std::string in_library = "  libplatform_fixture_library\\.so\\+0x[0-9a-f]+ \\(0x[0-9a-f]+\\)\n";
+    EXPECT_EXIT(
+        {
+            void* library = dlopen(copy.c_str(), RTLD_NOW);
+            if (library == nullptr) _exit(2);
+            const auto fixture_read = reinterpret_cast<int (*)(const volatile int*)>(dlsym(library, "fixture_read"));
+            platform::install_crash_handler(folder / "crash.log", &console_memory);
+            platform::crash_symbols::testing::set_object_opened_hook([](const char* path) {
+                if (std::strcmp(path, cut_path) == 0 && truncate(path, cut_at) != 0) _exit(3);
+            });
+            fixture_read(reinterpret_cast<const volatile int*>(window.base + 0x40));
+        },
+        KilledBySignal(SIGSEGV), segv + "0x[0-9a-f]+\n" + in_library + "(" + frame + ")*" + added);
+    EXPECT_EQ(std::filesystem::file_size(copy), uintmax_t(cut_at)) << "the library was cut";
+    EXPECT_NE(test::read_text(folder / "crash.log").find("libplatform_fixture_library.so+0x"), std::string::npos);
 }
 
 // The process's map, a line at a time: a file's mapping, anonymous memory

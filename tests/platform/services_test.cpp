@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/dynamic_library.h"
 #include "platform/file_dialog.h"
@@ -412,6 +415,40 @@ TEST_F(PlatformFileDialog, SeveralFilesComeOneALineInTheReportedOrder) {
     EXPECT_EQ(result.path, fs::path("/b/second.nrm"));
 }
 
+// While alive, the signals named reach the programs this test starts as
+// they do by default, whatever the test inherited: one it ignores (a job a
+// script starts in the background ignores SIGINT, and so would what it
+// starts) is taken by its default action meanwhile, and none is blocked
+// here. One it handles stays handled (a program it starts has the default).
+class SignalsAtTheirDefault {
+public:
+    explicit SignalsAtTheirDefault(std::initializer_list<int> signals) {
+        sigset_t named;
+        sigemptyset(&named);
+        for (const int signal : signals) {
+            sigaddset(&named, signal);
+            struct sigaction before {};
+            if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler != SIG_IGN) continue;
+            struct sigaction by_default {};
+            by_default.sa_handler = SIG_DFL;
+            sigemptyset(&by_default.sa_mask);
+            sigaction(signal, &by_default, nullptr);
+            ignored_.emplace_back(signal, before);
+        }
+        pthread_sigmask(SIG_UNBLOCK, &named, &mask_);
+    }
+    ~SignalsAtTheirDefault() {
+        for (const auto& [signal, before] : ignored_) sigaction(signal, &before, nullptr);
+        pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+    }
+    SignalsAtTheirDefault(const SignalsAtTheirDefault&) = delete;
+    SignalsAtTheirDefault& operator=(const SignalsAtTheirDefault&) = delete;
+
+private:
+    std::vector<std::pair<int, struct sigaction>> ignored_;
+    sigset_t mask_{};
+};
+
 // A picker that ran but could not show itself is no answer: a status no
 // picker gives for one, a crash, or a 1 with the toolkit's words that it
 // cannot reach the display (a cancel is a 1 too).
@@ -444,8 +481,10 @@ TEST_F(PlatformFileDialog, CancelFailureAndMissingProgram) {
     }
     // A crash is a failure; a signal that ends programs from outside (Ctrl+C
     // in the terminal reaches the picker too) closed it, with no choice even
-    // where it had printed a path.
+    // where it had printed a path. The scripts' signals end them however this
+    // test was started.
     const fs::path signalled = dir / "signalled";
+    const SignalsAtTheirDefault sent({SIGSEGV, SIGTERM, SIGINT, SIGHUP});
     for (const auto& [signal, problem] : {std::pair{"SEGV", "signalled ended on signal 11"}, std::pair{"TERM", ""},
                                           std::pair{"INT", ""}, std::pair{"HUP", ""}, std::pair{"KILL", ""}}) {
         std::ofstream(signalled) << "#!/bin/sh\necho /half/chosen\nkill -" << signal << " $$\n";

@@ -323,8 +323,9 @@ TEST_F(ConfigFileTest, FailedTemporaryWriteLeavesTheFileAndReportsFailure) {
 // A refused write (a full disk for a moment) leaves the change unsaved: the
 // store's next save tries it again, and so does the program's end, which
 // writes the committed values only (a staged change stays staged). The
-// refusal is told once, until a write goes through.
-TEST_F(ConfigFileTest, ARefusedWriteIsTriedAgainAtTheNextSaveAndAtTheEndToldOnce) {
+// refusal is told once, until a write goes through; the end's try that
+// fails too is told again, as the change lost.
+TEST_F(ConfigFileTest, ARefusedWriteIsTriedAgainAtTheNextSaveAndAtTheEndWhereItsLossIsTold) {
     write_text(folder / "graphics.json", R"({"zeta": "first"})");
     Config config{"Graphics", "graphics", true};
     build(config);
@@ -339,8 +340,12 @@ TEST_F(ConfigFileTest, ARefusedWriteIsTriedAgainAtTheNextSaveAndAtTheEndToldOnce
     EXPECT_FALSE(config.save_config());
     EXPECT_TRUE(config.has_unsaved_changes());
     EXPECT_FALSE(config.save_config_if_changed()) << "tried again";
-    EXPECT_FALSE(config.save_refused_write());
     EXPECT_EQ(reports.size(), 1u) << "told once";
+    EXPECT_FALSE(config.save_refused_write());
+    const std::string cannot = "A change could not be saved: " + (folder / "graphics.json").string() +
+                               " cannot be written (graphics.json.temp is a folder). ";
+    EXPECT_EQ(reports, (std::vector<std::string>{cannot + "It is tried again at the next save and when the program ends.",
+                                                 cannot + "It is lost, as the program ends."}));
     EXPECT_EQ(json::parse(read_text(folder / "graphics.json"))["zeta"], "first");
 
     std::filesystem::remove(blocked);
@@ -353,7 +358,7 @@ TEST_F(ConfigFileTest, ARefusedWriteIsTriedAgainAtTheNextSaveAndAtTheEndToldOnce
     // A refusal after a write that went through is told again.
     std::filesystem::create_directory(blocked);
     EXPECT_FALSE(config.save_config());
-    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.size(), 3u);
     set_file_problem_reporter(nullptr);
     EXPECT_EQ(json::parse(read_text(folder / "graphics.json"))["zeta"], "second");
 }
