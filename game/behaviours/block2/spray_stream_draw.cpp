@@ -25,8 +25,13 @@ constexpr uint32_t geometry_set = 0x00220005, geometry_clear = 0x001D0600;
 constexpr uint32_t othermode_high = 0x00080000 | 0x2CA0;
 
 // The texture's coordinate falls back by 0x8000 where it wraps between
-// two points, so a wrap reads as a coordinate that drops along the stream.
-constexpr StripTexture stream_texture{0x400, 0, true, 0x8000, true};
+// two points, so a wrap reads as a coordinate that drops along the stream;
+// the side is scaled by the half width before it is divided by its length.
+constexpr StripTexture stream_texture = [] {
+    StripTexture t{0x400, 0, true, 0x8000, true};
+    t.width_then_length = true;
+    return t;
+}();
 
 } // namespace
 
