@@ -10,6 +10,8 @@
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
 #include "light_fixture.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 
 namespace {
 
@@ -209,6 +211,25 @@ TEST_F(LightSetEmit, BalanceDirectionsAndTheReferencePoint) {
     game::store(rdram, camera, game::camera_record::lookat[2], 50.0f);
     emit({.n = 3, .flags = 0x01});
     EXPECT_EQ(read_u32(chosen), lights + 64);
+}
+
+// Both lengths the set takes, the look direction's and the balance
+// direction's, are vec3_length's: each is tested for 0 before it divides.
+TEST_F(LightSetEmit, TheLookAndBalanceLengthsAreVec3Lengths) {
+    const test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    const vaddr camera = 0x80500000;
+    write_u32(game::camera_records, camera);
+    const float eye[3] = {5.0f, 7.0f, -2.0f}, lookat[3] = {9.0f, 15.0f, 6.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        game::store(rdram, camera, game::camera_record::eye[i], eye[i]);
+        game::store(rdram, camera, game::camera_record::lookat[i], lookat[i]);
+    }
+    plant_lights({{300, 600, 700, 255}});
+    emit({.x = 3, .y = 4, .z = 5, .n = 3, .flags = 0x03});
+    EXPECT_TRUE(lengths.saw({4.0f, 8.0f, 8.0f})) << "look-at minus eye";
+    EXPECT_TRUE(lengths.saw({297.0f, 596.0f, 695.0f})) << "the light minus the position";
+    EXPECT_EQ(read_u32(chosen), lights);
+    EXPECT_EQ(read_u32(buffer + 8) >> 8, (39u << 16) | (78u << 8) | 91u) << "127 along the balance direction";
 }
 
 TEST_F(LightSetEmit, SmoothingOfThePreviousColour) {
