@@ -7,6 +7,8 @@
 #include "declared_words.h"
 #include "stream_fixture.h"
 #include "support/game_maths.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 #include "support/library_copies.h"
 
 namespace {
@@ -397,6 +399,23 @@ TEST_F(SprayStream, TwoPointsDrawOneSegmentInTheGuardedHalf) {
     EXPECT_TRUE(scratch->intact());
     EXPECT_EQ(args_of(game::fn::rs_set_geometry_mode.address, 3), (Words{{dl, 0x00220005, 0x001D0600}}));
     EXPECT_EQ(args_of(game::fn::rs_set_combine.address, 2).at(0)[1], 78u);
+}
+
+// The side is the cross product times 4 over its vec3_length, divided last:
+// a cross product of (41, 0, 0) gives a side of exactly 4, where times 4/41
+// would fall short of it.
+TEST_F(SprayStream, TheSideIsTheCrossProductTimesFourOverItsLength) {
+    const test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    const vaddr o = create();
+    plant(o, {{0, 41, 0}, {0, 41, 1}}, 1, false);
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 50 * 32 + 160, 0);
+    const auto loads = segment_loads(U32(call(game::stream_draw, o, dl, 0u)));
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_TRUE(lengths.saw({41.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(vertex(loads[0]).x, 4);
+    EXPECT_EQ(vertex(loads[0] + 16).x, -4);
+    EXPECT_EQ(vertex(loads[0] + 32).x, 4);
+    EXPECT_EQ(vertex(loads[0] + 48).x, -4);
 }
 
 TEST_F(SprayStream, EmittingTheRibbonStartsAtTheNozzle) {
