@@ -1856,12 +1856,18 @@ TEST_F(JointChainShape, TheChainIsTrimmedToItsLimitAtTheCrossingPoint) {
     }
 }
 
-// Segment lengths are taken across all three axes: a slanted newest segment
-// of (6, 8, -24) is 26 long.
+// Segment lengths are taken across all three axes by vec3_length (a length
+// of 0 moves no point at the cut, so the length itself is tested): a
+// slanted newest segment of (6, 8, -24) is 26 long.
 TEST_F(JointChainShape, SegmentLengthsAreMeasuredAcrossAllThreeAxes) {
     game::write_vec3(rdram, point(o, 2, 40), {6.0f, 8.0f, -24.0f});
+    const test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     shape();
     EXPECT_FLOAT_EQ(read_f32(point(o, 2, 40) + 0x1C), 26.0f);
+    ASSERT_FALSE(lengths.seen().empty());
+    const game::Vec3 first = lengths.seen()[0];
+    EXPECT_EQ(std::vector<float>({first.x, first.y, first.z}), std::vector<float>({6.0f, 8.0f, -24.0f}))
+        << "the newest point less the head";
 }
 
 TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
