@@ -93,14 +93,14 @@ void quad(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
     // Only the four viewports have a scratch slot and a camera yaw.
     if (view >= dd::views) return;
     write_u32(rdram, out_at, 0);
-    write_u32(rdram, fresh_at, 0);
+    write_u8(rdram, fresh_at, 0);
     fn::frame_scratch_get(rdram, ctx, into(s + ds::scratch_slots), view, 64u, into(out_at), into(fresh_at));
     const vaddr out = read_u32(rdram, out_at);
     if (out == 0 || !in_ram(out, 64)) {
         ctx->r2 = 0;
         return;
     }
-    if (read_u32(rdram, fresh_at) != 0) {
+    if (read_u8(rdram, fresh_at) != 0) {
         // Both halves of the pair start from the sprite's own vertices; only
         // the positions are written after this.
         const vaddr pair = read_u32(rdram, s + ds::scratch_slots + 4 * view);

@@ -22,9 +22,7 @@ Vec3 CameraFacingStrip::side_of(const StripPair& pair) const {
     const float length_squared = dot3(c, c);
     // A segment pointing at the camera has no side: both vertices meet.
     if (length_squared == 0.0f) return {0.0f, 0.0f, 0.0f};
-    const float length = std::sqrt(length_squared), w = pair.half_width;
-    if (texture_.width_then_length) return {c.x * w / length, c.y * w / length, c.z * w / length};
-    const float k = w / length;
+    const float k = pair.half_width / std::sqrt(length_squared);
     return {c.x * k, c.y * k, c.z * k};
 }
 

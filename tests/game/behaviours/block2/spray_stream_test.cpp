@@ -7,6 +7,8 @@
 #include "declared_words.h"
 #include "stream_fixture.h"
 #include "support/game_maths.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 #include "support/library_copies.h"
 
 namespace {
@@ -417,6 +419,23 @@ TEST_F(SprayStream, TheSideIsScaledByTheHalfWidthBeforeItsLengthDividesIt) {
         const Vertex plus = vertex(loads[0] + 16 * k), minus = vertex(loads[0] + 16 * (k + 1));
         EXPECT_EQ(std::vector<int>({plus.x, plus.y, minus.x, minus.y}), std::vector<int>({14, 4, 13, -3})) << k;
     }
+}
+
+// The side is the cross product times 4 over its vec3_length, divided last:
+// a cross product of (41, 0, 0) gives a side of exactly 4, where times 4/41
+// would fall short of it.
+TEST_F(SprayStream, TheSideIsTheCrossProductTimesFourOverItsLength) {
+    const test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    const vaddr o = create();
+    plant(o, {{0, 41, 0}, {0, 41, 1}}, 1, false);
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 50 * 32 + 160, 0);
+    const auto loads = segment_loads(U32(call(game::stream_draw, o, dl, 0u)));
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_TRUE(lengths.saw({41.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(vertex(loads[0]).x, 4);
+    EXPECT_EQ(vertex(loads[0] + 16).x, -4);
+    EXPECT_EQ(vertex(loads[0] + 32).x, 4);
+    EXPECT_EQ(vertex(loads[0] + 48).x, -4);
 }
 
 TEST_F(SprayStream, EmittingTheRibbonStartsAtTheNozzle) {

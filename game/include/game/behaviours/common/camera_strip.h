@@ -9,8 +9,7 @@
 // point plus 0x4000), the two sides along s, and never wrap. Textured strips
 // take their coordinate per pair in 10.5 fixed point and their across
 // coordinates, wrap step and wrap direction from a StripTexture; their sides
-// may lie across the camera's yaw instead of across the line from the eye
-// (or across it, scaled by the half width before the length divides them),
+// may lie across the camera's yaw instead of across the line from the eye,
 // leave the vertices' colour bytes to the scratch and join pair to pair by
 // one G_TRI2.
 // Trails step their s per pair themselves (the pair's row) with t 0x3FF on
@@ -47,7 +46,6 @@ struct StripTexture {
     bool one_tri2 = false;    // a segment's two triangles in one G_TRI2
     uint32_t colour = 0xFFFFFFFF;  // the vertices' red, green and blue (top three bytes); alpha is the pair's
     bool given_sides = false;      // the pair's `along` is its side: the edges lie at `at` plus and minus it
-    bool width_then_length = false;  // the side across the eye line is (c w) / |c|, else c (w / |c|)
 };
 
 class CameraFacingStrip {
