@@ -53,6 +53,8 @@ struct Seen {
     std::atomic<int> retraces{0};
     std::atomic<uint32_t> copied_boot_word{0};
     std::atomic<uint32_t> memory_size_word{0};
+    std::atomic<uint32_t> tv_type_word{0};
+    std::atomic<uint32_t> cartridge_base_word{0};
     std::atomic<bool> fr_clear_at_init{false};
     std::atomic<int> thread_inits{0};
     std::atomic<int> updates{0};
@@ -84,6 +86,8 @@ void waiting_entry(uint8_t* rdram, recomp_context* ctx) {
 void game_init(uint8_t* rdram, recomp_context* ctx) {
     seen->copied_boot_word = (uint32_t)MEM_W(0, address((int32_t)0x80001000));
     seen->memory_size_word = (uint32_t)MEM_W(0, address((int32_t)0x80000318));
+    seen->tv_type_word = (uint32_t)MEM_W(0, address((int32_t)0x80000300));
+    seen->cartridge_base_word = (uint32_t)MEM_W(0, address((int32_t)0x80000308));
     seen->fr_clear_at_init = ctx->f_odd == &ctx->f0.u32h && ctx->fr_mode == 0;
 }
 
@@ -194,6 +198,8 @@ TEST_F(RuntimeStart, AGameNamedOnTheCommandLineRunsUntilItQuits) {
     EXPECT_TRUE(seen->messages.empty());
     EXPECT_EQ(seen->copied_boot_word, boot_word);
     EXPECT_EQ(seen->memory_size_word, 0x800000u);
+    EXPECT_EQ(seen->tv_type_word, 1u) << "NTSC";
+    EXPECT_EQ(seen->cartridge_base_word, 0xB0000000u);
     EXPECT_TRUE(seen->fr_clear_at_init);
     EXPECT_EQ(recomp::get_rom().size(), synthetic_image().size());
     EXPECT_EQ(recomp::get_save_type(), recomp::SaveMemoryType::sram);
