@@ -184,8 +184,8 @@ std::optional<size_t> find_mod_index(const std::string& mod_id) {
     return locked([&](ModContext& mods) { return mods.find_mod_index(mod_id); });
 }
 
-config::ConfigValue get_mod_config_value(size_t mod_index, const std::string& option_id) {
-    return locked([&](ModContext& mods) { return mods.get_mod_config_value_by_index(mod_index, option_id); });
+config::ConfigValue get_mod_config_value(const std::string& mod_id, const std::string& option_id) {
+    return locked([&](ModContext& mods) { return mods.get_mod_config_value(mod_id, option_id); });
 }
 
 std::string describe_load_errors(const std::vector<ModLoadErrorDetails>& errors) {
