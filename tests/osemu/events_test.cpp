@@ -43,6 +43,10 @@ struct Recorded {
     std::atomic<int> rsp_inits{0};
     std::atomic<int> retraces{0};
     std::atomic<int> stop_after{0};
+    // The retrace number the first retrace's callback moves the count to.
+    uint64_t retrace_jump_to = 0;
+    // External messages on their way when the renderer was handed a list.
+    std::atomic<int64_t> pending_at_list{-1};
     std::vector<uint64_t> retrace_totals;
     std::vector<std::pair<uint32_t, std::string>> tasks_run;
     bool task_result = true;
@@ -69,7 +73,10 @@ public:
         return accept;
     }
     void enable_present_early() override {}
-    void send_display_list(OSTask* task) override { note('L', task->data_ptr); }
+    void send_display_list(OSTask* task) override {
+        recorded->pending_at_list = osemu::pending_external_messages();
+        note('L', task->data_ptr);
+    }
     void send_dummy_workload(uint32_t framebuffer) override { note('D', framebuffer); }
     void update_screen() override { note('U', osemu::get_screen_update_state()->origin); }
     void shutdown() override { note('S', 0); }
@@ -84,7 +91,10 @@ std::unique_ptr<RendererContext> make_renderer(uint8_t*, recomp::WindowHandle, b
 void on_retrace() {
     std::lock_guard lock(recorded->mutex);
     recorded->retrace_totals.push_back(osemu::get_retrace_total());
-    if (++recorded->retraces == recorded->stop_after) {
+    if (++recorded->retraces == 1 && recorded->retrace_jump_to != 0) {
+        osemu::set_retrace_total(recorded->retrace_jump_to);
+    }
+    if (recorded->retraces == recorded->stop_after) {
         recomp::exit_flag().store(true);
     }
 }
@@ -258,6 +268,24 @@ TEST_F(EventThreads, SixtyRetracesPerGameSecondAtAnySpeed) {
     }
 }
 
+// A retrace number far ahead of the game clock (a state loaded in lockstep
+// sets it back and forth) is waited for up to 2 s; from 2 s on the retrace
+// comes at once, and the count starts again from the clock.
+TEST_F(EventThreads, ARetraceTwoSecondsAheadIsNotWaitedFor) {
+    const struct {
+        uint64_t jump_to;
+        std::chrono::nanoseconds sleep;
+        int retraces;
+    } cases[] = {{114, std::chrono::milliseconds(1900), 1}, {120, std::chrono::milliseconds(17), 2}};
+    for (const auto& c : cases) {
+        restart();
+        recorded->retrace_jump_to = c.jump_to;
+        start();
+        EXPECT_EQ(clock->next_sleep(), c.sleep) << c.jump_to;
+        EXPECT_EQ(recorded->retraces, c.retraces) << c.jump_to;
+    }
+}
+
 TEST_F(EventThreads, PlaceholderFramesBeforeTheGameStarts) {
     osemu::vi_set_event(rdram, (int32_t)queue, 1, 1);
     osemu::event_message_set(rdram, 6, (int32_t)ai_queue, 2);
@@ -315,6 +343,10 @@ TEST_F(EventThreads, GraphicsTasksReportSpBeforeAndDpAfterTheRenderer) {
         write_u32(task_record + 0x30, 0xDEAD);
         EXPECT_FALSE(osemu::is_quiescent());
         ASSERT_TRUE(eventually([] { return osemu::pending_external_messages() == 2; }));
+        if (!skipped) {
+            // The SP event was out when the renderer was handed the list.
+            EXPECT_EQ(recorded->pending_at_list.load(), 1);
+        }
         EXPECT_EQ(received(queue), (std::vector<uint32_t>{1, 2}));
         EXPECT_TRUE(eventually([] { return osemu::is_quiescent(); }));
     }
