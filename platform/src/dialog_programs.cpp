@@ -1,4 +1,5 @@
 #include "dialog_programs.h"
+#include "child_programs.h"
 #include "x_desktop.h"
 
 #include <algorithm>
@@ -11,11 +12,8 @@
 #include <mutex>
 #include <poll.h>
 #include <sstream>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace platform {
 
@@ -52,32 +50,6 @@ std::filesystem::path find_in_path(const char* name) {
 
 constexpr int stop_poll_ms = 100;
 constexpr int stop_grace_polls = 20;
-
-// Starts the program with its standard output and error on the two
-// descriptors, with an argument vector (no shell). The dialog never outlives
-// this process, whatever ends it (a crash, SIGKILL, an exit on any path):
-// before it becomes the dialog program, the child asks to be killed when its
-// parent goes. As posix_spawn does, the parent waits (vfork) until the child
-// has become the program or failed to; -1 when it could not be started.
-pid_t start_child(const char* program, char* const argv[], int out_fd, int err_fd) {
-    const pid_t parent = getpid();
-    volatile int failure = 0;
-    const pid_t child = vfork();
-    if (child == 0) {
-        // Until the program runs: system calls only, in this memory.
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent && dup2(out_fd, STDOUT_FILENO) >= 0 &&
-            dup2(err_fd, STDERR_FILENO) >= 0) {
-            execve(program, argv, environ);
-        }
-        failure = errno != 0 ? errno : ESRCH;
-        _exit(127);
-    }
-    if (child > 0 && failure != 0) {
-        waitpid(child, nullptr, 0);
-        return -1;
-    }
-    return child;
-}
 
 // Counts the requests to bring the open dialog to the front.
 std::atomic<unsigned> front_requests{0};
@@ -123,7 +95,8 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
     }
     argv.push_back(nullptr);
 
-    const pid_t child = start_child(program.c_str(), argv.data(), out_fds[1], err_fds[1]);
+    // The dialog never outlives this process.
+    const pid_t child = start_child_program(program.c_str(), argv.data(), {out_fds[1], err_fds[1], true});
     close(out_fds[1]);
     close(err_fds[1]);
     if (child < 0) {

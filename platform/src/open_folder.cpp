@@ -1,14 +1,12 @@
 #include "platform/open_folder.h"
+#include "child_programs.h"
 
 #include <cerrno>
 #include <functional>
 #include <mutex>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -30,8 +28,9 @@ bool open_folder(const std::filesystem::path& folder, std::function<void()> fail
     std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
     const std::string argument = (ec ? folder : absolute).string();
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    // Not killed with this program: the file manager may stay open after it.
+    const pid_t child = start_child_program(program.c_str(), argv, {});
+    if (child < 0) {
         return false;
     }
     // A file manager the opener starts may run on in its place for as long

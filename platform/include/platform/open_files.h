@@ -10,4 +10,10 @@ namespace platform {
 // start; the limit it now has (unchanged when it cannot be raised).
 uint64_t raise_open_file_limit();
 
+// In a child about to become another program: puts back the limit this
+// process was started with, so that the programs it starts do not inherit
+// its raised one. Nothing when it was never raised. One system call: safe
+// between vfork and exec.
+void restore_start_open_file_limit();
+
 } // namespace platform
