@@ -1,5 +1,6 @@
 #include "platform/open_folder.h"
 #include "child_programs.h"
+#include "platform/thread.h"
 
 #include <cerrno>
 #include <functional>
@@ -35,14 +36,15 @@ bool open_folder(const std::filesystem::path& folder, std::function<void()> fail
     }
     // A file manager the opener starts may run on in its place for as long
     // as it is open: only its end says whether it worked.
-    std::thread([child, failed = std::move(failed)] {
+    std::thread waiter = start_optional_thread("folder opener's waiting thread", "a file manager that fails is not told", [child, failed = std::move(failed)] {
         int status = 0;
         pid_t waited = 0;
         while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
         }
         const bool worked = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (!worked && failed) failed();
-    }).detach();
+    });
+    if (waiter.joinable()) waiter.detach();
     return true;
 }
 

@@ -55,6 +55,11 @@ bool TextureCache::loadReplacementDirectories(const std::vector<ReplacementSourc
     ReplacementMap& map = textureMap.replacementMap;
     map.sources = sources;
     if (sources.empty()) return true;
+    // The stream threads read the packs' images (their preloads too).
+    if (streamThreads.empty()) {
+        std::fprintf(stderr, "The texture packs stay off: no thread could be started to read them.\n");
+        return false;
+    }
     if (!openSources(sources)) return false;
     readPacks();
     recheckReplacements(true, 0);
