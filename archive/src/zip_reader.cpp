@@ -480,10 +480,10 @@ std::unique_ptr<ZipFile> ZipFile::open(const std::filesystem::path& path, std::s
         case ArchiveFile::Failure::Empty: problem = "it is empty"; return nullptr;
         case ArchiveFile::Failure::Open:
         case ArchiveFile::Failure::Size:
-            // Many packs and mods, each held open, use up what the system
-            // lets the program open.
+            // Packs and mods hold no file between reads: what uses up the
+            // files the system lets the program open is said as that.
             problem = error == EMFILE || error == ENFILE
-                          ? "the program has as many files open as the system lets it; enable fewer texture packs"
+                          ? "the program has as many files open as the system lets it"
                           : std::error_code(error, std::generic_category()).message();
             return nullptr;
     }
