@@ -181,9 +181,10 @@ std::map<std::string, json> unread_mappings(const json& element) {
     return unread;
 }
 
-const json* profile_with_key(const json& profiles, const std::string& key) {
+template <class Json>
+Json* profile_with_key(Json& profiles, const std::string& key) {
     if (!profiles.is_array()) return nullptr;
-    for (const json& profile : profiles) {
+    for (Json& profile : profiles) {
         if (profile.is_object() && string_member(profile, "key") == key) return &profile;
     }
     return nullptr;
@@ -204,9 +205,17 @@ void put_back_unread(json& document, const UnreadParts& unread) {
             if (now == then) now = value;
         }
     }
+    // An element the store made a profile of its own for (a single-player
+    // profile's defaults) stays while that profile is as the load made it.
     for (const json& element : unread.profiles) {
         const std::string key = element.is_object() ? string_member(element, "key") : std::string{};
-        if (key.empty() || profile_with_key(document["profiles"], key) == nullptr) document["profiles"].push_back(element);
+        json* now = key.empty() ? nullptr : profile_with_key(document["profiles"], key);
+        const json* then = key.empty() ? nullptr : profile_with_key(unread.taken.at("profiles"), key);
+        if (now == nullptr) {
+            document["profiles"].push_back(element);
+        } else if (then != nullptr && *now == *then) {
+            *now = element;
+        }
     }
     json& controllers = document["controllers"];
     for (const json& element : unread.controllers) {
