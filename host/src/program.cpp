@@ -311,13 +311,8 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     }
     const recomp::GameEntry entry = game_entry(code.entry_function);
     // The mod manager is made here, on first use, with its save thread; a
-    // program that cannot start that thread ends with the reason.
-    try {
-        recomp::mods::mod_context();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "[host] the mod manager cannot start: %s\n", error.what());
-        return 1;
-    }
+    // program the system gives no thread for it ends with the reason.
+    recomp::mods::mod_context();
     recomp::register_game(entry);
     // A cartridge given on the command line is checked before the settings
     // are made: a refused one leaves nothing behind but the data folder.

@@ -18,6 +18,7 @@
 #include "osemu/rsp_task.h"
 #include "osemu/threads.h"
 #include "osemu/vi.h"
+#include "platform/thread.h"
 #include "recomp.h"
 #include "vi_events.h"
 
@@ -314,14 +315,18 @@ void start_event_threads(uint8_t* rdram, recomp::WindowHandle window) {
     events.retrace_total.store(0);
     events.setup_result.store(0);
     events.setup_detail.clear();
-    events.gfx = std::thread(gfx_thread_func, window, &gfx_ready, rdram);
-    events.task = std::thread(task_thread_func, &task_ready, rdram);
+    events.gfx = platform::start_needed_thread("graphics thread", [window, ready = &gfx_ready, rdram] {
+        gfx_thread_func(window, ready, rdram);
+    });
+    events.task = platform::start_needed_thread("graphics task thread", [ready = &task_ready, rdram] {
+        task_thread_func(ready, rdram);
+    });
     gfx_ready.wait();
     task_ready.wait();
 
     const int32_t result = events.setup_result.load();
     if (result == 0) {
-        events.vi = std::thread(vi_thread_func);
+        events.vi = platform::start_needed_thread("video interface thread", vi_thread_func);
         return;
     }
     const std::string text = setup_error_text(result, events.setup_detail);

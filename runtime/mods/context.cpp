@@ -1,4 +1,5 @@
 #include "recomp/mods/context.h"
+#include "platform/thread.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ ModContext::ModContext(std::chrono::milliseconds save_delay)
     mod_syms_content_type = register_content_type({"mod_syms.bin", false, on_code_mod_enabled, {}, {}, {}});
     rom_patch_content_type = register_content_type({"patch.bps", false, {}, {}, {}, {}});
     register_container_type("nrm", {}, true);
-    mod_config_thread = std::thread{&ModContext::save_loop, this};
+    mod_config_thread = platform::start_needed_thread("mod settings save thread", [this] { save_loop(); });
 }
 
 ModContext::~ModContext() {

@@ -10,16 +10,17 @@
 #include <thread>
 
 #include "game_registry.h"
+#include "mipsrecomp/instruction.h"
 #include "osemu/clock.h"
 #include "osemu/errors.h"
 #include "osemu/events.h"
 #include "osemu/threads.h"
 #include "platform/memory.h"
+#include "platform/thread.h"
 #include "recomp/app_folders.h"
 #include "recomp/heap.h"
 #include "recomp/memory_map.h"
 #include "recomp/mods.h"
-#include "mipsrecomp/instruction.h"
 #include "recomp/mods/context.h"
 #include "recomp/mods/hooks.h"
 #include "recomp/overlays.h"
@@ -316,7 +317,8 @@ bool start(const StartConfiguration& configuration) {
     mods::register_config_exports();
     mods::register_hook_exports();
 
-    std::thread start_thread(game_start_thread, rdram, window);
+    std::thread start_thread =
+        platform::start_needed_thread("game start thread", [rdram, window] { game_start_thread(rdram, window); });
     start_from_arguments(configuration.argc, configuration.argv);
     while (!exit_flag().load()) {
         osemu::sleep_milliseconds(1);

@@ -514,7 +514,11 @@ TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
     runner = "prlimit --as=" + std::to_string(limit) + " --stack=8000000000";
     const Outcome result = run(unattended);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.rfind("[host] the mod manager cannot start: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind("[ERROR] The program could not start its mod settings save thread (Resource "
+                               "temporarily unavailable) and cannot go on without it.",
+                               0),
+              0u)
+        << result.err;
     EXPECT_EQ(result.out, "");
 }
 

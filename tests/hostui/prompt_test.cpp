@@ -61,7 +61,7 @@ TEST_F(SharedPrompt, ANewQuestionReplacesTheShownOneAndCancelsIt) {
     EXPECT_EQ(first_cancelled, 1);
 }
 
-TEST_F(SharedPrompt, CloseRunsTheCancelActionOnlyWhileShownAndKeepsIt) {
+TEST_F(SharedPrompt, CloseRunsTheCancelActionOnceAndOnlyWhileShown) {
     int cancelled = 0;
     close_prompt();
     open_notification("Done", "Mods installed.", "OK", count(cancelled), ButtonStyle::Elevated);
@@ -73,10 +73,48 @@ TEST_F(SharedPrompt, CloseRunsTheCancelActionOnlyWhileShownAndKeepsIt) {
     EXPECT_FALSE(is_prompt_open());
     close_prompt();
     EXPECT_EQ(cancelled, 1) << "nothing while hidden";
-    // The action stayed stored: a replacing question still cancels it.
+    // Closed, the question is answered: the next one replaces nothing.
     open_notification("Done", "", "OK", count(cancelled), ButtonStyle::Elevated);
+    EXPECT_EQ(cancelled, 1);
     open_info_prompt("Installing", "Please wait.");
     EXPECT_EQ(cancelled, 2);
+}
+
+// A question goes with its cancel action whenever another replaces it
+// unanswered, also one hidden meanwhile (the menus closed over it); one
+// answered by either button runs nothing more, also when its button's
+// action asks the next question.
+TEST_F(SharedPrompt, AQuestionThatGoesUnansweredIsCancelledOnceAndAnAnsweredOneNever) {
+    const struct {
+        const char* what;
+        std::function<void()> before_the_next;
+        int cancelled;
+    } rows[] = {
+        {"replaced while shown", [] {}, 1},
+        {"hidden, then replaced", [] { hide_context(prompt_state().ui_context); }, 1},
+        {"confirmed, then another asked", [] { prompt_state().confirm_button->get_base()->click(); }, 0},
+        {"cancelled, then another asked", [] { prompt_state().cancel_button->get_base()->click(); }, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int cancelled = 0;
+        open_prompt("Overwrite?", "", "Overwrite", "Cancel", [] {}, count(cancelled), ButtonStyle::Success,
+                    ButtonStyle::Danger, true);
+        row.before_the_next();
+        open_prompt("Quit?", "", "Quit", "Cancel", nullptr, nullptr, ButtonStyle::Danger, ButtonStyle::Elevated, true);
+        open_info_prompt("Busy", "");
+        close_prompt();
+        EXPECT_EQ(cancelled, row.cancelled);
+    }
+    int first_cancelled = 0, acknowledged = 0;
+    open_prompt(
+        "Replace?", "", "Replace", "Keep",
+        [&] { open_follow_up_notification("Failed", "why", "OK", count(acknowledged), ButtonStyle::Elevated); },
+        count(first_cancelled), ButtonStyle::Success, ButtonStyle::Danger, true);
+    prompt_state().confirm_button->get_base()->click();
+    EXPECT_EQ(first_cancelled, 0) << "answered: its follow-up replaces nothing";
+    prompt_state().cancel_button->get_base()->click();
+    EXPECT_EQ(acknowledged, 1);
 }
 
 TEST_F(SharedPrompt, AnInfoMessageShowsNoButtonAndRunsNothingWhenClosed) {

@@ -6,7 +6,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/file_dialog.h"
 #include "platform/message_dialog.h"
+#include "platform/open_files.h"
 #include "platform/open_folder.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -599,6 +602,57 @@ TEST(PlatformOpenFolder, AnOpenerThatEndsInFailureIsReportedOnce) {
     platform::set_folder_opener({});
 }
 
+
+// The programs this one starts (a message's dialog, the folder opener) get
+// the open-file limit it was started with, not the one it raised for itself.
+// Each run is a child's, since the raise stays; the program started writes
+// its limit into a file.
+TEST(PlatformOpenFiles, ProgramsStartedGetTheLimitThisProgramWasStartedWith) {
+    test::TempFolder folder;
+    const fs::path program = folder / "limit";
+    std::ofstream(program) << "#!/bin/sh\nulimit -Sn > '" << (folder / "limit.part").string() << "' && mv '"
+                           << (folder / "limit.part").string() << "' '" << (folder / "limit.txt").string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+    const struct {
+        const char* what;
+        void (*start)(const fs::path& program, const fs::path& folder);
+    } rows[] = {
+        {"a message's dialog",
+         [](const fs::path& program, const fs::path&) {
+             unsetenv("DISPLAY");
+             setenv("WAYLAND_DISPLAY", "wayland-test", 1);
+             platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
+             platform::show_message_dialog("Title", "text", nullptr);
+         }},
+        {"the folder opener",
+         [](const fs::path& program, const fs::path& folder) {
+             platform::set_folder_opener(program);
+             platform::open_folder(folder);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove(folder / "limit.txt");
+        const pid_t child = fork();
+        if (child == 0) {
+            rlimit start{};
+            if (getrlimit(RLIMIT_NOFILE, &start) != 0) _exit(10);
+            start.rlim_cur = std::min<rlim_t>(start.rlim_max - 1, 200);
+            if (setrlimit(RLIMIT_NOFILE, &start) != 0 || platform::raise_open_file_limit() == start.rlim_cur) _exit(11);
+            row.start(program, folder.path());
+            for (int wait = 0; wait < 6000 && !fs::exists(folder / "limit.txt"); wait++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            unsigned long limit = 0;
+            std::ifstream(folder / "limit.txt") >> limit;
+            _exit(limit == start.rlim_cur ? 0 : limit == 0 ? 12 : 13);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 11: not set up, 12: the program wrote no limit, 13: the raised one";
+    }
+}
 
 // Messages go to the desktop's dialog program where a desktop runs (here a
 // Wayland one, which needs no X server), with their text as it is.

@@ -86,6 +86,13 @@ std::string choice_keys(const std::vector<EnumChoice>& choices) {
     return keys;
 }
 
+// A number option's bound as a message shows it: 100, -0.5.
+std::string bound(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 // A document as compact text to compare, whatever its strings hold.
 std::string text_of(const json& document) {
     return document.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -135,7 +142,15 @@ std::optional<ConfigValue> Config::read_entry(size_t index, const json& values_o
         }
         case ConfigOptionType::Number:
             if (entry->is_number()) {
-                return entry->get<double>();
+                const double number = entry->get<double>();
+                const auto& range = std::get<ConfigOptionNumber>(option.variant);
+                // An option whose bounds make no range (a mod's schema may
+                // give none) takes any number.
+                if (range.min < range.max && !(number >= range.min && number <= range.max)) {
+                    why = shown(*entry) + " is outside " + bound(range.min) + " to " + bound(range.max);
+                    return std::nullopt;
+                }
+                return number;
             }
             expected = "a number";
             break;

@@ -83,27 +83,38 @@ TEST_F(PackLoading, NewerHashVersionsAndMissingDatabasesReplaceNothing) {
     EXPECT_EQ(packs().lowMipCacheTextures.count("a.png"), 1u);
 }
 
+// Each source that cannot be opened is named, not only the first.
 TEST_F(PackLoading, UnopenableSourcesPrintTheirLineAndUnloadEverything) {
     const auto good = pack("good", database_json(5, {{"10", "a.png"}}));
     write_file(good / "a.png", png_file(8, 8, 1));
     write_file(folder / "bad.rtz", {1, 2, 3});
+    write_file(folder / "worse.rtz", {4, 5, 6});
+    const std::string missing = "Failed to identify what type of filesystem the path " + (folder / "missing").string() +
+                                " is.\n";
+    const std::string bad = "Failed to load file system as a pack for replacements: " + (folder / "bad.rtz").string() +
+                            "\n";
+    const std::string worse = "Failed to load file system as a pack for replacements: " +
+                              (folder / "worse.rtz").string() + "\n";
     const struct {
-        std::filesystem::path path;
-        const char* line;
+        std::vector<std::filesystem::path> bad_sources;
+        std::vector<std::string> lines;
     } rows[] = {
-        {folder / "missing", "Failed to identify what type of filesystem the path is.\n"},
-        {folder / "bad.rtz", "Failed to load file system as a pack for replacements.\n"},
+        {{folder / "missing"}, {missing}},
+        {{folder / "bad.rtz"}, {bad}},
+        {{folder / "bad.rtz", folder / "missing", folder / "worse.rtz"}, {bad, missing, worse}},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.path.string());
+        SCOPED_TRACE(row.bad_sources.size());
         ASSERT_TRUE(load({good}));
         upload(0x10);
         ASSERT_EQ(replacedWidth(0x10), 8.0f);
+        std::vector<std::filesystem::path> sources{good};
+        sources.insert(sources.end(), row.bad_sources.begin(), row.bad_sources.end());
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(load({good, row.path}));
+        EXPECT_FALSE(load(sources));
         const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find(row.line), std::string::npos) << errors;
-        EXPECT_EQ(packs().sources.size(), 2u);
+        for (const std::string& line : row.lines) EXPECT_NE(errors.find(line), std::string::npos) << errors;
+        EXPECT_EQ(packs().sources.size(), sources.size());
         EXPECT_TRUE(cache->replacementPackStatus().sources.empty()) << "the inspector lists only loaded packs";
         EXPECT_TRUE(packs().fileSystems.empty() && packs().resolvedPathMaps.empty());
         EXPECT_FALSE(cache->hasTexture(0x10));
