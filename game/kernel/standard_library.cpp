@@ -152,15 +152,17 @@ RECOMP_FUNC void sinf_boot(uint8_t* rdram, recomp_context* ctx) {
     } else if (k < 255) {
         const double dx = x;
         const double z = dx * dx;
-        ctx->f0.fl = static_cast<float>(poly(z) * (z * dx) + dx);
+        ctx->f0.fl = static_cast<float>(dx + (dx * z) * poly(z));
     } else if (k < 310) {
         const double dx = x;
-        const int32_t n = CVT_W_D(dx * read_f64(rdram, sinf_boot_inv_pi));
+        // The nearest whole number of half turns, a half away from zero.
+        const double t = dx * read_f64(rdram, sinf_boot_inv_pi);
+        const int32_t n = t >= 0.0 ? TRUNC_W_D(t + 0.5) : TRUNC_W_D(t - 0.5);
         const double dn = n;
         double r = dx - read_f64(rdram, sinf_boot_pi_high) * dn;
         r = r - read_f64(rdram, sinf_boot_pi_low) * dn;
         const double z = r * r;
-        const double result = (poly(z) * z) * r + r;
+        const double result = r + (r * z) * poly(z);
         ctx->f0.fl = static_cast<float>((n & 1) ? -result : result);
     } else {
         ctx->f0.fl = read_f32(rdram, x != x ? sinf_boot_nan_result : sinf_boot_huge_result);
