@@ -70,12 +70,8 @@ RECOMP_FUNC void lldiv(uint8_t* rdram, recomp_context* ctx) {
     const vaddr result = U32(ctx->r4);
     const uint64_t n = (U64(U32(ctx->r6)) << 32) | U32(ctx->r7);
     const uint64_t d = (U64(read_u32(rdram, U32(ctx->r29) + 0x10)) << 32) | read_u32(rdram, U32(ctx->r29) + 0x14);
-    const auto pair_op = [&](vaddr routine, uint64_t a, uint64_t b) {
-        call_address(rdram, ctx, routine, U32(a >> 32), U32(a), U32(b >> 32), U32(b));
-        return (U64(U32(ctx->r2)) << 32) | U32(ctx->r3);
-    };
-    int64_t q = S64(pair_op(fn::int64_div_recomp.address, n, d));
-    int64_t m = S64(n - pair_op(fn::int64_mul_recomp.address, U64(q), d));
+    int64_t q = fn::int64_div_recomp(rdram, ctx, U32(n >> 32), U32(n), U32(d >> 32), U32(d));
+    int64_t m = S64(n - U64(fn::int64_mul_recomp(rdram, ctx, U32(U64(q) >> 32), U32(U64(q)), U32(d >> 32), U32(d))));
     if (q < 0 && m > 0) {
         q = S64(U64(q) + 1);
         m = S64(U64(m) - d);
@@ -152,15 +148,17 @@ RECOMP_FUNC void sinf_boot(uint8_t* rdram, recomp_context* ctx) {
     } else if (k < 255) {
         const double dx = x;
         const double z = dx * dx;
-        ctx->f0.fl = static_cast<float>(poly(z) * (z * dx) + dx);
+        ctx->f0.fl = static_cast<float>(dx + (dx * z) * poly(z));
     } else if (k < 310) {
         const double dx = x;
-        const int32_t n = CVT_W_D(dx * read_f64(rdram, sinf_boot_inv_pi));
+        // The nearest whole number of half turns, a half away from zero.
+        const double t = dx * read_f64(rdram, sinf_boot_inv_pi);
+        const int32_t n = t >= 0.0 ? TRUNC_W_D(t + 0.5) : TRUNC_W_D(t - 0.5);
         const double dn = n;
         double r = dx - read_f64(rdram, sinf_boot_pi_high) * dn;
         r = r - read_f64(rdram, sinf_boot_pi_low) * dn;
         const double z = r * r;
-        const double result = (poly(z) * z) * r + r;
+        const double result = r + (r * z) * poly(z);
         ctx->f0.fl = static_cast<float>((n & 1) ? -result : result);
     } else {
         ctx->f0.fl = read_f32(rdram, x != x ? sinf_boot_nan_result : sinf_boot_huge_result);
