@@ -34,22 +34,22 @@ RECOMP_FUNC void bzero(uint8_t* rdram, recomp_context* ctx) {
     for (; left > 0; a++, left--) write_u8(rdram, a, 0);
 }
 
+void copy_bytes_upward(uint8_t* rdram, vaddr to, vaddr from, uint32_t length) {
+    for (uint32_t i = 0; i < length; i++) write_u8(rdram, to + i, read_u8(rdram, from + i));
+}
+
+uint32_t string_length(uint8_t* rdram, vaddr string) {
+    uint32_t n = 0;
+    while (read_u8(rdram, string + n) != 0) n++;
+    return n;
+}
+
 RECOMP_FUNC void memcpy(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr to = U32(ctx->r4);
-    const vaddr from = U32(ctx->r5);
-    const uint32_t length = U32(ctx->r6);
-    for (uint32_t i = 0; i < length; i++) {
-        write_u8(rdram, to + i, read_u8(rdram, from + i));
-    }
+    copy_bytes_upward(rdram, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6));
     ctx->r2 = ctx->r4;
 }
 
-RECOMP_FUNC void strlen(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr s = U32(ctx->r4);
-    uint32_t n = 0;
-    while (read_u8(rdram, s + n) != 0) n++;
-    ctx->r2 = n;
-}
+RECOMP_FUNC void strlen(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = string_length(rdram, U32(ctx->r4)); }
 
 RECOMP_FUNC void strchr(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t wanted = static_cast<uint8_t>(ctx->r5);
@@ -173,29 +173,32 @@ RECOMP_FUNC void word_table_set(uint8_t* rdram, recomp_context* ctx) {
     fn::restore_interrupts_recomp(rdram, ctx, saved);
 }
 
-RECOMP_FUNC void byte_sum16(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr a = U32(ctx->r4);
-    const int32_t length = S32(ctx->r5);
+uint32_t byte_sum16_of(uint8_t* rdram, vaddr bytes, int32_t length) {
     uint32_t sum = 0;
-    for (int32_t i = 0; i < length; i++) sum += read_u8(rdram, a + static_cast<vaddr>(i));
-    ctx->r2 = sum & 0xFFFF;
+    for (int32_t i = 0; i < length; i++) sum += read_u8(rdram, bytes + static_cast<vaddr>(i));
+    return sum & 0xFFFF;
 }
 
-RECOMP_FUNC void halfword_checksums(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr a = U32(ctx->r4);
-    const vaddr sum_at = U32(ctx->r5);
-    const vaddr complement_at = U32(ctx->r6);
+void halfword_checksums_of(uint8_t* rdram, vaddr block, vaddr sum_at, vaddr complement_at) {
     uint16_t sum = 0;
     uint16_t complement = 0;
     write_u16(rdram, sum_at, 0);
     write_u16(rdram, complement_at, 0);
     for (vaddr i = 0; i < 14; i++) {
-        const uint16_t h = read_u16(rdram, a + 2 * i);
+        const uint16_t h = read_u16(rdram, block + 2 * i);
         sum = static_cast<uint16_t>(sum + h);
         complement = static_cast<uint16_t>(complement + static_cast<uint16_t>(~h));
     }
     write_u16(rdram, sum_at, sum);
     write_u16(rdram, complement_at, complement);
+}
+
+RECOMP_FUNC void byte_sum16(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = byte_sum16_of(rdram, U32(ctx->r4), S32(ctx->r5));
+}
+
+RECOMP_FUNC void halfword_checksums(uint8_t* rdram, recomp_context* ctx) {
+    halfword_checksums_of(rdram, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6));
     ctx->r2 = 0;
 }
 
