@@ -154,7 +154,8 @@ RECOMP_FUNC void look_points_load(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, look_points, table);
     write_u32(rdram, look_point_count, n);
     const vaddr source = read_u32(rdram, source_word);
-    const auto whole = [](float f) { return static_cast<uint16_t>(static_cast<int32_t>(f)); };
+    // Toward zero as the console converts, for any float the data holds.
+    const auto whole = [](float f) { return static_cast<uint16_t>(trunc_w_s(f)); };
     for (uint32_t k = 0; k < n; k++) {
         float f[6];
         for (uint32_t i = 0; i < 6; i++) f[i] = read_f32(rdram, source + 24 * k + 4 * i);

@@ -134,13 +134,13 @@ TEST_F(EntityBounds, LookPointsFromTheRoomsAsset) {
     test::LevelBuilder level;
     level.room_table(4, test::RoomTable::look_points,
                      test::concat({Record(24).f32(0, 100).f32(4, 2.5f).f32(8, -7.9f).f32(12, 10).f32(16, 3).f32(20, -4),
-                                   Record(24).f32(0, -5.7f).f32(12, 70000.0f)}));
+                                   Record(24).f32(0, -5.7f).f32(12, 70000.0f), Record(24).f32(12, 4097.0f)}));
     level.put(cartridge);
     const size_t blocks_before = live_blocks();
-    EXPECT_EQ(call(game::look_points_load, 4u), 2u);
+    EXPECT_EQ(call(game::look_points_load, 4u), 3u);
     EXPECT_EQ(live_blocks(), blocks_before + 1);  // the source went back to the heap
     const vaddr first = read_u32(look_points);
-    EXPECT_EQ(read_u32(look_point_count), 2u);
+    EXPECT_EQ(read_u32(look_point_count), 3u);
     EXPECT_EQ(read_u16(first), 100u);
     EXPECT_EQ(read_u16(first + 2), 2u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(first + 4)), -7);
@@ -153,6 +153,8 @@ TEST_F(EntityBounds, LookPointsFromTheRoomsAsset) {
     const vaddr second = first + look_point_size;
     EXPECT_EQ(static_cast<int16_t>(read_u16(second)), -5);
     EXPECT_EQ(read_u32(second + 8), 0xFFFFFFFFu);  // the squared radius does not fit
+    // Squared in single precision: 4097 x 4097 = 16,785,409 rounds to 16,785,408.
+    EXPECT_EQ(read_u32(second + look_point_size + 8), 16785408u);
 
     EXPECT_EQ(call(game::look_points_load, 5u), 0u);
     EXPECT_EQ(read_u32(look_point_count), 0u);

@@ -21,14 +21,15 @@ using namespace game::save_data;
 using game::vaddr;
 
 // The save records on the runtime's 16 Kbit save memory. The pacing timer
-// is a fake console timer on a test clock in microseconds: a wait for its
-// message moves the clock to the timer's end.
+// is a fake console timer on a test clock in microseconds (its countdown in
+// counts at the console's rate): a wait for its message moves the clock to
+// the timer's end.
 class SaveRecords : public test::GameFixture {
 protected:
     static constexpr vaddr tasks = 0x80300000;
     static constexpr vaddr widths_asset = 0x80301000;  // widths from +8
     static constexpr vaddr entries = 0x80302000;
-    static constexpr uint64_t rate = 1000000;          // counts per second: 1 per microsecond
+    static constexpr uint64_t rate = 46875000;         // the console's counts per second
 
     void SetUp() override {
         GameFixture::SetUp();
@@ -46,8 +47,13 @@ protected:
             osEepromWrite_recomp(mem, c);
         });
         neighbours.fake(game::fn::timer_set_recomp, [this](uint8_t*, recomp_context* c) {
-            EXPECT_EQ(U32(c->r4), pacing_timer);
-            due = now + U32(c->r7);
+            const test::DeclaredCall timer = neighbours.last(game::fn::timer_set_recomp);
+            EXPECT_EQ(timer.address("timer"), pacing_timer);
+            EXPECT_EQ((std::vector<uint32_t>{timer.u32("interval_high"), timer.u32("interval_low")}), (std::vector<uint32_t>{0, 0}));
+            EXPECT_EQ(timer.address("queue"), pacing_queue);
+            EXPECT_EQ(timer.u32("message"), pacing_message);
+            const uint64_t counts = uint64_t{timer.u32("countdown_high")} << 32 | timer.u32("countdown_low");
+            due = now + counts * 1000000 / rate;
             armed = true;
         });
         neighbours.fake(game::fn::message_receive_recomp, [this](uint8_t*, recomp_context* c) {
@@ -356,6 +362,79 @@ TEST_F(SaveRecords, ErasingBreaksEveryScannedCopy) {
     write_u8(serial_io_stop, 1);
     call(game::save_slot_erase, 1);
     EXPECT_EQ(image()[32], 0x11);
+}
+
+// A new paced write and a block read first finish the write still going
+// out, block by block at its pace, so records never interleave.
+TEST_F(SaveRecords, APendingWriteIsFinishedBeforeTheNextWriteOrRead) {
+    for (uint32_t i = 0; i < 28; ++i) write_u8(frontend_setup_bytes + i, static_cast<uint8_t>(0x20 + i));
+    call(game::frontend_options_save);
+    call(game::mode_settings_save);
+    ASSERT_EQ(writes.size(), 4u) << "the options are out before the settings start";
+    drain();
+    std::vector<uint32_t> blocks;
+    for (const Write& w : writes) blocks.push_back(w.block);
+    std::vector<uint32_t> expected = {0, 1, 2, 3};
+    for (uint32_t b = 68; b < 82; ++b) expected.push_back(b);
+    EXPECT_EQ(blocks, expected);
+    for (uint32_t b = 1; b < 4; ++b) EXPECT_EQ(writes[b].time - writes[b - 1].time, 12000u) << b;
+    EXPECT_GE(writes[4].time - writes[3].time, 12000u);
+
+    // A load right after a save reads what the save puts out.
+    for (uint32_t i = 0; i < 28; ++i) write_u8(frontend_setup_bytes + i, static_cast<uint8_t>(0x40 + i));
+    call(game::frontend_options_save);
+    for (uint32_t i = 0; i < 28; ++i) write_u8(frontend_setup_bytes + i, 0);
+    call(game::frontend_options_load);
+    EXPECT_EQ(writes.size(), 18u + 4u);
+    EXPECT_EQ(read_u8(frontend_setup_bytes), 0x40);
+    EXPECT_EQ(read_u8(frontend_setup_bytes + 27), 0x40 + 27);
+}
+
+// A load request names the region to read; a negative index starts a new
+// game instead; an index past the four regions, or one made while the room's
+// entry settings hold requests off, asks for nothing.
+TEST_F(SaveRecords, LoadRequestsByIndex) {
+    struct Case {
+        int32_t index;
+        uint8_t blocked;
+        uint8_t request, slot;
+        bool new_game;
+    } cases[] = {{0, 0, 1, 0, false}, {3, 0, 1, 3, false}, {4, 0, 0, 9, false}, {2, 1, 0, 9, false}, {-1, 0, 0, 9, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        write_u8(save_request_byte, 0);
+        write_u8(save_request_slot, 9);
+        write_u8(transitions_blocked, c.blocked);
+        neighbours.clear_calls();
+        call(game::load_request, static_cast<uint32_t>(c.index));
+        EXPECT_EQ((std::vector<uint8_t>{read_u8(save_request_byte), read_u8(save_request_slot)}),
+                  (std::vector<uint8_t>{c.request, c.slot}));
+        EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), c.new_game ? 1u : 0u);
+    }
+}
+
+// A new game: the progress wiped first, then every room's flag set cleared
+// (nothing past them), the first room, no play time and the new-game byte.
+TEST_F(SaveRecords, ANewGameStateClearsEveryRoomsFlags) {
+    constexpr uint64_t outside = 0x5A5A5A5A5A5A5A5Aull;
+    write_u64(room_flag_sets - 8, outside);
+    write_u64(room_flag_sets + 8 * room_flag_set_count, outside);
+    for (uint32_t n = 0; n < room_flag_set_count; ++n) write_u64(room_flag_sets + 8 * n, 0x0123456789ABCDEFull + n);
+    write_u8(resume_room, 7);
+    write_u32(play_time, 0x01020304);
+    write_u8(new_game_byte, 0);
+    uint64_t flags_seen = 0;
+    neighbours.fake(game::fn::game_progress_clear, [&](uint8_t* mem, recomp_context*) {
+        flags_seen = game::read_u64(mem, room_flag_sets + 8 * 68);
+    });
+    call(game::game_state_reset);
+    EXPECT_EQ(flags_seen, 0x0123456789ABCDEFull + 68) << "the progress is wiped first";
+    for (uint32_t n = 0; n < room_flag_set_count; ++n) EXPECT_EQ(read_u64(room_flag_sets + 8 * n), 0u) << n;
+    EXPECT_EQ(read_u64(room_flag_sets - 8), outside);
+    EXPECT_EQ(read_u64(room_flag_sets + 8 * room_flag_set_count), outside);
+    EXPECT_EQ(read_u8(resume_room), 24);
+    EXPECT_EQ(read_u32(play_time), 0u);
+    EXPECT_EQ(read_u8(new_game_byte), 1);
 }
 
 TEST_F(SaveRecords, PacedWriterSteps) {
