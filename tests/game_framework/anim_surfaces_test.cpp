@@ -292,13 +292,20 @@ TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
     write_u32(kind_sources + 16 * 4 + source_rom, 0x00200000);
     write_u32(kind_sources + 16 * 4 + source_size, 0x40);
     plant({{0, 0, 300, 4}});
+    // Player 0 and camera 0's eye at places that tell x from z: the eye 173
+    // from the point, within the camera fade.
+    write_f32(game::character_of_slot(0) + game::character_record::pos[0], 11.0f);
     write_f32(game::character_of_slot(0) + game::character_record::pos[1], 30.0f);
-    write_f32(game::character_of_slot(0) + game::character_record::pos[2], 0.0f);
+    write_f32(game::character_of_slot(0) + game::character_record::pos[2], -17.0f);
     write_f32(camera + game::camera_record::view_yaw, 100.0f);
-    write_f32(camera + game::camera_record::eye[0], 7.0f);
+    write_f32(camera + game::camera_record::eye[0], -150.0f);
+    write_f32(camera + game::camera_record::eye[1], 40.0f);
+    write_f32(camera + game::camera_record::eye[2], 260.0f);
     call(game::anim_surface_frame_driver);
-    EXPECT_EQ(read_u32(kind_nearest + 4 * 4), call(game::dist3d_approx, 0u, static_cast<uint32_t>(-30), 300u))
-        << "measured from the player, 30 above the point";
+    EXPECT_EQ(read_u32(kind_nearest + 4 * 4), call(game::dist3d_approx, static_cast<uint32_t>(-11), static_cast<uint32_t>(-30), 317u))
+        << "measured from the player";
+    ASSERT_EQ(built(), 1u);
+    EXPECT_EQ(read_u8(buffer() + sq::opacity), (1500 - 1114) >> 1) << "329 from the player, faded by the eye's 173";
     const vaddr frames = read_u32(kind_textures + kind_textures_stride * 4);
     const vaddr staged = read_u32(kind_sources + 16 * 4 + source_staged);
     ASSERT_NE(frames, 0u);
@@ -659,6 +666,27 @@ TEST_F(SurfaceDrawing, FlipbookQuadsQueueUpToThreeAndDrawLastInFirstOut) {
     EXPECT_EQ(s16(slot + sq::vertex_size * 2 + 2), 5 + 32);
     EXPECT_EQ(s16(slot + sq::vertex_size * 2 + sq::s), 32 * 16 - 1);
     EXPECT_EQ(s16(slot + sq::vertex_size * 2 + sq::t), 32 * 32 - 1);
+}
+
+// A view's flipbook quad takes that view's camera heading and is drawn turned
+// by it: 8 x (cos 40, sin 40) is (6.1, 5.1).
+TEST_F(SurfaceDrawing, AViewsFlipbookQuadIsTurnedByItsCamerasHeading) {
+    quads({{0, 1}});
+    write_u32(kind_textures, 0x80380000);
+    write_u32(flipbook_strip, strip);
+    write_u32(game::camera_records, camera);
+    write_f32(camera + game::camera_record::view_yaw, 100.0f);
+    write_f32(camera + 2 * game::camera_record::size + game::camera_record::view_yaw, 40.0f);
+    write_u8(flipbook_phase, 95);
+    call(game::flipbook_quad_add_for_view, 3u, 4u, 5u, 2u, 8u, 16u);
+    EXPECT_EQ(read_f32(flipbook_quads + game::flipbook_quad::angle), 40.0f);
+    EXPECT_EQ(read_u8(flipbook_quads + game::flipbook_quad::frame), 11);
+    const auto texts = draw(1);
+    EXPECT_EQ(only(texts, "texture image").front(), "texture image rgba 16b width 1 0x80333700") << "frame 11's image";
+    const vaddr slot = 0x80350000 + sq::size * 1;
+    EXPECT_EQ((std::array{s16(slot), s16(slot + 2), s16(slot + 4)}), (std::array<int16_t, 3>{3 + 6, 4, 5 - 5}));
+    const vaddr second = slot + sq::vertex_size;
+    EXPECT_EQ((std::array{s16(second), s16(second + 2), s16(second + 4)}), (std::array<int16_t, 3>{3 - 6, 4, 5 + 5}));
 }
 
 TEST_F(SurfaceDrawing, AFlushWithoutAStripOnlyEmptiesTheQueueAndTurnsThePhase) {

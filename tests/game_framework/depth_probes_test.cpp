@@ -230,23 +230,33 @@ TEST_F(DepthProbes, AVisiblePointCallsBackWithItsColourTwoFramesLater) {
     EXPECT_EQ(heard_a.size(), 1u) << "a probe answers once";
 }
 
+// A depth sample of exponent e and mantissa m over two flag bits.
+constexpr uint16_t sample(uint32_t e, uint32_t m, uint32_t flags = 0) { return static_cast<uint16_t>(e << 13 | m << 2 | flags); }
+
 TEST_F(DepthProbes, OnlyADepthWithin300OfThePointsOwnCountsAsVisible) {
     struct Case {
-        uint32_t drawn;
+        float depth;
+        uint16_t drawn;
         bool visible;
     };
-    const Case cases[] = {{1000, true}, {701, true}, {700, false}, {1299, true}, {1300, false}, {5, false}};
+    // Exponent 1 decodes as ((m << 4) + 0x20000) >> 3 = 2m + 16384, its flag
+    // bits aside.
+    const Case cases[] = {{1000, sample(0, 1000), true}, {1000, sample(0, 701), true},  {1000, sample(0, 700), false},
+                          {1000, sample(0, 1299), true}, {1000, sample(0, 1300), false}, {1000, sample(0, 5), false},
+                          {16500, sample(1, 58, 3), true}, {16500, sample(1, 207), true}, {16500, sample(1, 208), false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " " << c.drawn);
         heard_b.clear();
         write_u32(pd::last_colour, 0);
+        projections[0].depth = c.depth;
         ASSERT_EQ(add(0, 5), 0u);
         frame(1);
-        copied(0, framework_test::depth_of(c.drawn), 0x07C1);  // pure green: 5 bits of 1s in the middle
+        copied(0, c.drawn, 0xFA06);  // 5-bit red 31, green 8, blue 3
         frame(1);
-        const std::vector<Heard> expected = c.visible ? std::vector<Heard>{{slot(0), 0, 248, 0}} : std::vector<Heard>{};
-        EXPECT_EQ(heard_b, expected) << c.drawn;
-        EXPECT_EQ(read_u32(pd::last_colour), c.visible ? 0x07C1u : 0u) << c.drawn;
-        EXPECT_EQ(state(0), dp::free) << c.drawn;
+        const std::vector<Heard> expected = c.visible ? std::vector<Heard>{{slot(0), 248, 64, 24}} : std::vector<Heard>{};
+        EXPECT_EQ(heard_b, expected);
+        EXPECT_EQ(read_u32(pd::last_colour), c.visible ? 0xFA06u : 0u);
+        EXPECT_EQ(state(0), dp::free);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/framework/scene_hooks.h"
 #include "game/gfx/world_pass.h"
 #include "support/display_list_decoder.h"
@@ -265,6 +267,19 @@ TEST_F(SceneHooks, FogBlendCopiesAtTheEndsAndTakesTheLevelsDistances) {
     EXPECT_EQ(read_u16(game::scene_state::fog_presets + 48 + 0xC), 35) << "(50 + 20) / 2";
 }
 
+// Each field moves by (B - A) x t / 4096 truncated toward zero: a fall of a
+// fraction keeps the nearer whole value, a rise is not rounded up.
+TEST_F(SceneHooks, FogBlendTruncatesTheStepTowardZero) {
+    preset(1, {20, 0, 200, 9}, {100, 0, 0, 0}, -1, 1000);
+    preset(2, {11, 255, 100, 9}, {500, 0, 0, 0}, 20, 1003);
+    blend(1, 2, 1000);
+    EXPECT_EQ(read_u32(env), 0x123EB009u) << "20 - 2.2, 0 + 62.3, 200 - 24.4, 9";
+    EXPECT_EQ(read_u16(env + 8), 197) << "100 + 97.7";
+    EXPECT_EQ(read_u16(env + 0xE), 43) << "the level's 50 - 7.3";
+    EXPECT_EQ(read_u16(env + 0x10), 1000) << "1000 + 0.7";
+    EXPECT_EQ(read_u16(env + 0xC), 1000) << "the factor";
+}
+
 TEST_F(SceneHooks, CodesOutsideTheTableReadTheLevelsOwnEntry) {
     preset(0, {1, 1, 1, 1}, {1, 1, 1, 1}, 7, 8);
     preset(1, {9, 9, 9, 9}, {9, 9, 9, 9}, 9, 9);
@@ -297,9 +312,14 @@ TEST_F(SceneHooks, PresetsInitFromTheLevel) {
     write_u16(header + 0x3E, 33);
     call(game::fog_presets_init, 0);
     EXPECT_EQ(read_u16(header + 0x40), 100) << "fog parameters 2 and 4 both 0";
-    EXPECT_EQ(read_u16(game::scene_state::fog_presets + 0x0A), 100);
+    const vaddr own = game::scene_state::fog_presets;
+    EXPECT_EQ((std::vector<uint16_t>{read_u16(own + 4), read_u16(own + 6), read_u16(own + 8), read_u16(own + 0xA),
+                                     read_u16(own + 0xC), read_u16(own + 0xE)}),
+              (std::vector<uint16_t>{11, 0, 33, 100, 50, 9000}))
+        << "the four parameters, then the level's near and far";
     EXPECT_EQ(read_u32(env), 0x01020304u);
-    EXPECT_EQ(read_u16(env + 8), 11);
+    EXPECT_EQ((std::vector<uint16_t>{read_u16(env + 4), read_u16(env + 8), read_u16(env + 0xE), read_u16(env + 0x10)}),
+              (std::vector<uint16_t>{33, 11, 50, 9000}));
     EXPECT_EQ(read_u8(game::scene_state::level_names_preset), 0);
 
     // A level naming a preset takes that preset whole.
@@ -310,6 +330,22 @@ TEST_F(SceneHooks, PresetsInitFromTheLevel) {
     EXPECT_EQ(read_u32(env), 0x323C4650u);
     EXPECT_EQ(read_u16(env + 8), 500);
     EXPECT_EQ(read_u16(env + 0xE), 20);
+}
+
+// Only a level whose second and fourth fog parameters are both 0 gets 100
+// for the fourth.
+TEST_F(SceneHooks, PresetsInitRaisesTheFourthParameterOnlyWhenBothAreZero) {
+    struct Row {
+        uint16_t second, fourth, fourth_after;
+    };
+    for (const Row& r : {Row{0, 0, 100}, Row{0, 7, 7}, Row{5, 0, 0}, Row{5, 5, 5}}) {
+        SCOPED_TRACE(testing::Message() << r.second << " " << r.fourth);
+        write_u16(header + 0x3C, r.second);
+        write_u16(header + 0x40, r.fourth);
+        call(game::fog_presets_init, 0);
+        EXPECT_EQ(read_u16(header + 0x40), r.fourth_after);
+        EXPECT_EQ(read_u16(game::scene_state::fog_presets + 0x0A), r.fourth_after);
+    }
 }
 
 TEST_F(SceneHooks, EnvironmentSetsTheBackdropColourUnlessTheLevelFixesIt) {
