@@ -739,15 +739,42 @@ char lit_window_mode(const test::Picture& picture) {
     return lit[0] != 0 ? 'W' : 'F';
 }
 
-// In the launcher's settings with the Graphics tab shown, F11 and Alt+Return
-// each flip the window between its 1600 x 900 and the whole screen, every
-// time, as the Window Mode row's choice applied would: the row shows it and
-// graphics.json keeps it. Fullscreen chosen in the row, the tab's question
-// on leaving it is answered by Space, the keyboard's A, with its focused
-// button (Apply, once the arrow moved there); the first F11 after the menu
-// closed acts too, and the next start opens the window as F11 left it.
-TEST_F(Program, InTheLaunchersGraphicsTabEachWindowKeyActsAsTheRowAndSpaceAnswersTheTabsQuestion) {
+// Rows of the Mods tab's list pane (53, 102 to 551, 761 of the 1600 x 900
+// window) where the pixels on its diagonal are darker than those four
+// pixels either side: a seam of the triangles of something drawn over the
+// pane shows on most rows, the entries' texts and edges on a few.
+int seam_rows(const test::Picture& picture) {
+    const auto brightness = [&](int x, int y) {
+        const uint8_t* p = picture.at(uint32_t(x), uint32_t(y));
+        return p[0] + p[1] + p[2];
+    };
+    int rows = 0;
+    for (int y = 110; y < 752; y++) {
+        const int x = 53 + (y - 102) * (551 - 53) / (761 - 102);
+        const int darkest = std::min({brightness(x - 1, y), brightness(x, y), brightness(x + 1, y)});
+        if (brightness(x - 4, y) - darkest >= 6 && brightness(x + 4, y) - darkest >= 6) rows++;
+    }
+    return rows;
+}
+
+// The launcher's settings as a player meets them. The Mods tab lists ten
+// mods with no line across the list, before and after a scroll. With the
+// Graphics tab shown, F11 and Alt+Return each flip the window between its
+// 1600 x 900 and the whole screen, every time, as the Window Mode row's
+// choice applied would: the row shows it and graphics.json keeps it.
+// Fullscreen chosen in the row, the tab's question on leaving it is
+// answered by Space, the keyboard's A, with its focused button (Apply, once
+// the arrow moved there); the first F11 after the menu closed acts too, and
+// the next start opens the window as F11 left it.
+TEST_F(Program, InTheLaunchersSettingsTheModsListIsWholeAndEachWindowKeyAndSpaceActInTheGraphicsTab) {
     make_portable();
+    for (int i = 0; i < 10; i++) {
+        const std::string id = "mod" + std::to_string(i);
+        fs::create_directories(folder / "bin" / "mods" / id);
+        test::write_text(folder / "bin" / "mods" / id / "mod.json",
+                         R"({"game_id": "fennik", "id": ")" + id + R"(", "display_name": "Mod )" + std::to_string(i) +
+                             R"(", "version": "1.0.0", "authors": ["Ann"], "minimum_recomp_version": "0.1.0"})");
+    }
     std::string why;
     if (!start_openbox_desktop(why)) SKIP_FOR_MISSING_NEED(why);
     extra_environment += " FENNIK_PROBE=1";
@@ -776,9 +803,28 @@ TEST_F(Program, InTheLaunchersGraphicsTabEachWindowKeyActsAsTheRowAndSpaceAnswer
         if (!shown) ADD_FAILURE() << "the Window Mode row shows " << lit << ", not " << mode;
         return shown;
     };
-    // Settings, then its Graphics tab (a loaded machine may miss a click).
+    // Settings, then its Mods tab (a loaded machine may miss a click): the
+    // first mod is chosen, its entry green.
     window.click(1459, 717);
+    const auto first_entry_chosen = [&](const test::Picture& picture) {
+        const uint8_t* p = picture.at(400, 140);
+        return p[1] > p[0] + 25 && p[1] > p[2] + 25;
+    };
     bool shown = false;
+    for (int tries = 0; tries < 60 && !shown; tries++) {
+        window.click(966, 78);
+        for (int polls = 0; polls < 10 && !(shown = first_entry_chosen(window.picture())); polls++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_TRUE(shown) << "no Mods tab";
+    EXPECT_LT(seam_rows(window.picture()), 64) << "a line across the mod list";
+    window.scroll(300, 500, 5);
+    test::Picture scrolled;
+    ASSERT_TRUE(eventually([&] { return !first_entry_chosen(scrolled = window.picture()); })) << "no scroll";
+    EXPECT_LT(seam_rows(scrolled), 64) << "a line across the scrolled mod list";
+    // Its Graphics tab.
+    shown = false;
     for (int tries = 0; tries < 60 && !shown; tries++) {
         window.click(572, 78);
         for (int polls = 0; polls < 10 && !(shown = lit_window_mode(window.picture()) == 'W'); polls++) {
