@@ -724,8 +724,9 @@ Change changed_area(const test::Picture& now, const test::Picture& before) {
 
 // Which choice of the Graphics tab's Window Mode row is lit (a chosen one's
 // bright yellow-green, orange while it has the focus; the others are a
-// darker green) in a picture of the window: 'W' Windowed, 'F' Fullscreen, '?' neither or both. The menus scale
-// with the window's height, and both of its sizes here are 16:9.
+// darker green) in a picture of the window: 'W' Windowed, 'F' Fullscreen,
+// '?' neither or both. The menus scale with the window's height, and both
+// of its sizes here are 16:9.
 char lit_window_mode(const test::Picture& picture) {
     const double scale = picture.height / 1080.0;
     size_t lit[2] = {0, 0};
