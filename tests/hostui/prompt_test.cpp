@@ -210,6 +210,57 @@ TEST_F(SharedPrompt, AQuestionOpenedByAClickTakesEscapeAndReturnAtOnce) {
     }
 }
 
+// The keyboard's A, Space, answers as a controller's A does: the focused
+// button of a question or a notification is pressed, and the menu under it
+// hears nothing of it. With no dialog up Space reaches the menu as itself
+// and presses nothing there.
+TEST_F(SharedPrompt, SpaceAnswersWithTheFocusedButton) {
+    const Menu menu = make_menu();
+    show_context(menu.id);
+    frame();
+    KeyCounter under;
+    menu.window->get_base()->add_event_listener(uidoc::EventId::Keydown, &under);
+    int confirmed = 0, cancelled = 0;
+    const auto question = [&](bool focus_cancel) {
+        open_prompt("Apply changes?", "", "Apply", "Discard", count(confirmed), count(cancelled),
+                    ButtonStyle::Success, ButtonStyle::Danger, focus_cancel);
+    };
+    const struct {
+        const char* shown;
+        std::function<void()> open;
+        int confirmed, cancelled;
+    } cases[] = {
+        {"a question, its cancel focused", [&] { question(true); }, 0, 1},
+        {"a question, its confirm focused", [&] { question(false); }, 1, 1},
+        {"a notification", [&] { open_notification("Done", "", "OK", count(cancelled), ButtonStyle::Elevated); }, 1,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        c.open();
+        frame();
+        queue_event(key_down(SDL_SCANCODE_SPACE));
+        frame();
+        EXPECT_FALSE(is_prompt_open());
+        EXPECT_EQ(confirmed, c.confirmed);
+        EXPECT_EQ(cancelled, c.cancelled);
+    }
+    EXPECT_TRUE(under.keys.empty()) << "the menu under it heard the answer";
+
+    struct Clicks : uidoc::EventListener {
+        int count = 0;
+        void process_event(uidoc::Event&) override { ++count; }
+    } clicks;
+    menu.buttons[0]->get_base()->add_event_listener(uidoc::EventId::Click, &clicks);
+    queue_event(key_down(SDL_SCANCODE_TAB));
+    frame();
+    under.keys.clear();
+    queue_event(key_down(SDL_SCANCODE_SPACE));
+    frame();
+    EXPECT_EQ(under.keys, std::vector<uidoc::Key>{uidoc::Key::Space});
+    EXPECT_EQ(clicks.count, 0);
+}
+
 // A question whose focus went (the mouse moved, away from its buttons)
 // gets its chosen button back from the first key, never the first button:
 // a Return given by reflex then cancels.

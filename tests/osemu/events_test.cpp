@@ -38,6 +38,10 @@ struct Recorded {
     std::string setup_detail;
     std::atomic<uint32_t> refresh_rate{60};
     std::atomic<bool> accept_config{true};
+    // While set, a dummy workload the renderer is given holds it (a device
+    // slower than the display).
+    std::atomic<bool> hold_dummies{false};
+    std::atomic<int> dummies_begun{0};
     std::vector<std::string> messages;
     std::atomic<int> gfx_inits{0};
     std::atomic<int> rsp_inits{0};
@@ -77,7 +81,11 @@ public:
         recorded->pending_at_list = osemu::pending_external_messages();
         note('L', task->data_ptr);
     }
-    void send_dummy_workload(uint32_t framebuffer) override { note('D', framebuffer); }
+    void send_dummy_workload(uint32_t framebuffer) override {
+        note('D', framebuffer);
+        recorded->dummies_begun++;
+        while (recorded->hold_dummies) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     void update_screen() override { note('U', osemu::get_screen_update_state()->origin); }
     void shutdown() override { note('S', 0); }
     uint32_t get_display_refresh_rate() const override { return recorded->refresh_rate; }
@@ -140,6 +148,7 @@ protected:
     }
 
     void end() {
+        recorded->hold_dummies = false;
         if (started) {
             stop();
         }
@@ -413,6 +422,45 @@ TEST_F(EventThreads, ConfigurationChangesReachTheRendererInOrder) {
         }));
         EXPECT_EQ(configs.back(), (Call{'C', step.seen})) << count;
     }
+}
+
+// The launcher's first frame holds the renderer while retraces go on: no
+// more than four frames wait for it, the others are dropped (the retraces
+// still count), and frames are drawn again once it caught up.
+TEST_F(EventThreads, ARendererSlowerThanTheRetracesDropsLauncherFramesRatherThanFallingBehind) {
+    recorded->hold_dummies = true;
+    start();
+    ASSERT_TRUE(eventually([] { return recorded->dummies_begun == 1; }));
+    run_retraces(20);
+    recorded->hold_dummies = false;
+    const std::vector<Call> calls = calls_once(10);
+    const std::vector<Call> expected = {{'D', 0x80700000}, {'U', 0},          {'D', 0x80725800}, {'U', 0x00700280},
+                                        {'D', 0x80700000}, {'U', 0x00725A80}, {'D', 0x80725800}, {'U', 0x00700280},
+                                        {'D', 0x80700000}, {'U', 0x00725A80}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(recorded->retraces, 20);
+    clock->wake_after(clock->next_sleep());
+    const std::vector<Call> resumed = calls_once(12);
+    EXPECT_EQ(std::vector<Call>(resumed.begin() + 10, resumed.end()),
+              (std::vector<Call>{{'D', 0x80725800}, {'U', 0x00700280}}));
+}
+
+// A change made while the renderer is behind the retraces' work reaches it
+// next, ahead of the frames waiting.
+TEST_F(EventThreads, AConfigurationChangeIsNotQueuedBehindTheRetracesWork) {
+    osemu::renderer::set_graphics_config(GraphicsConfig{});
+    recorded->hold_dummies = true;
+    start();
+    ASSERT_TRUE(eventually([] { return recorded->dummies_begun == 1; }));
+    run_retraces(6);
+    GraphicsConfig config;
+    config.res_option = 2;
+    osemu::renderer::set_graphics_config(config);
+    recorded->hold_dummies = false;
+    const std::vector<Call> calls = calls_once(2);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, 'D');
+    EXPECT_EQ(calls[1], (Call{'C', 0x02}));
 }
 
 TEST_F(EventThreads, TargetFramerateFollowsTheRefreshRateOption) {

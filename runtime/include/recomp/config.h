@@ -261,6 +261,9 @@ public:
     // save_config when there are unsaved changes (a menu closed changes
     // nothing); true when nothing was due or it was written.
     bool save_config_if_changed();
+    // The committed values written, staged ones left staged: for a change
+    // that takes effect at once beside a tab's pending edits.
+    bool save_committed_values();
     // After a write that was refused (a full disk for a moment), the
     // committed values written again (staged ones stay staged); true when
     // none was refused or this one went through. For the program's end: the

@@ -286,6 +286,10 @@ bool Config::save_config_if_changed() {
     return !has_unsaved_changes() || save_config();
 }
 
+bool Config::save_committed_values() {
+    return write_json_file(to_json());
+}
+
 bool Config::save_refused_write() {
     json document;
     {

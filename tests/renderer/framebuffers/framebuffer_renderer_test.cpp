@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "framebuffer_gpu_fixture.h"
@@ -308,7 +309,9 @@ TEST_F(FramebufferRendererTest, PairDrawsFillCopyAndShadedTriangle) {
 // A pass of more textures than two of the device's texture arrays hold:
 // copy-mode rectangles side by side, each of its own solid colour and its
 // own cache slot (in the opposite order, so entries differ from slots).
-// Read back, every rectangle shows its own colour.
+// Read back, every rectangle shows its own colour: also where a vertex
+// test's dispatch, between two draws of the last array, bound the common
+// state again (its first array), so the draw after it binds its own.
 TEST_F(FramebufferRendererTest, APassOfMoreTexturesThanTheArrayHoldsDrawsEachWithItsOwn) {
     const uint32_t arrayLimit = Prism::textureArrayCapacityLimit(device->getCapabilities());
     const uint32_t count = 2 * arrayLimit + 3;
@@ -337,46 +340,67 @@ TEST_F(FramebufferRendererTest, APassOfMoreTexturesThanTheArrayHoldsDrawsEachWit
         }
     }
 
-    prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
-    Prism::DrawData& d = b.workload.drawData;
-    b.projection(Prism::ProjectionType::Rectangle);
-    b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0x0001));
-    d.renderParams.push_back({shadeL, shadeH, 0, cycle(3), 0});
-    const float corners[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, -1}};
-    Prism::RDPTile tile;
-    tile.lrs = tile.lrt = 28;
-    tile.shifts = tile.shiftt = 1;
-    tile.cms = tile.cmt = 2;
-    for (uint32_t i = 0; i < count; i++) {
-        const int32_t x = int32_t(i % PerRow * Side), y = int32_t(i / PerRow * Side);
-        Prism::DrawCall rect = prismtest::rectangle(pixels(x, y, x + Side, y + Side), cycle(2));
-        rect.tileIndex = i;
-        rect.tileCount = 1;
-        rect.triPositionStart = 6 * i;
-        b.draw(rect);
-        d.renderParams.push_back({shadeL, shadeH, 0, cycle(2), FlagRectangle});
-        for (const auto& c : corners) {
-            d.triPositionFloats.insert(d.triPositionFloats.end(), {c[0], c[1], 0.0f, 1.0f});
-            d.triTexcoordFloats.insert(d.triTexcoordFloats.end(), {c[0] < 0 ? 0.5f : 3.5f, c[1] > 0 ? 0.5f : 3.5f});
-            d.triColorFloats.insert(d.triColorFloats.end(), {0, 0, 0, 1});
+    // The rectangle the vertex test follows; none for a pass without it.
+    for (const std::optional<uint32_t> tested : {std::optional<uint32_t>{}, std::optional<uint32_t>{count - 2}}) {
+        SCOPED_TRACE(tested ? "a vertex test between the last array's draws" : "no vertex test");
+        prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+        Prism::DrawData& d = b.workload.drawData;
+        b.projection(Prism::ProjectionType::Rectangle);
+        b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0x0001));
+        d.renderParams.push_back({shadeL, shadeH, 0, cycle(3), 0});
+        const float corners[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, -1}};
+        Prism::RDPTile tile;
+        tile.lrs = tile.lrt = 28;
+        tile.shifts = tile.shiftt = 1;
+        tile.cms = tile.cmt = 2;
+        // The test's start and end: draw calls of no tile, each with render
+        // parameters of their own, so the rectangles keep theirs.
+        const auto vertexTestCall = [&](uint32_t mode) {
+            Prism::DrawCall call = prismtest::rectangle(pixels(0, 0, Size, Size), cycle(2));
+            call.vertexTestMode = mode;
+            b.draw(call);
+            d.renderParams.push_back({shadeL, shadeH, 0, cycle(2), FlagRectangle});
+        };
+        for (uint32_t i = 0; i < count; i++) {
+            const int32_t x = int32_t(i % PerRow * Side), y = int32_t(i / PerRow * Side);
+            Prism::DrawCall rect = prismtest::rectangle(pixels(x, y, x + Side, y + Side), cycle(2));
+            rect.tileIndex = i;
+            rect.tileCount = 1;
+            rect.triPositionStart = 6 * i;
+            b.draw(rect);
+            d.renderParams.push_back({shadeL, shadeH, 0, cycle(2), FlagRectangle});
+            for (const auto& c : corners) {
+                d.triPositionFloats.insert(d.triPositionFloats.end(), {c[0], c[1], 0.0f, 1.0f});
+                d.triTexcoordFloats.insert(d.triTexcoordFloats.end(), {c[0] < 0 ? 0.5f : 3.5f, c[1] > 0 ? 0.5f : 3.5f});
+                d.triColorFloats.insert(d.triColorFloats.end(), {0, 0, 0, 1});
+            }
+            d.rdpTiles.push_back(tile);
+            Prism::DrawCallTile& drawTile = d.drawTiles.emplace_back();
+            drawTile.valid = 1;
+            drawTile.textureHash = SlotTextures::HashBase + (count - 1 - i);
+            d.gpuTiles.emplace_back();
+            if (tested && i == *tested) vertexTestCall(1);
+            if (tested && i == *tested + 1) vertexTestCall(2);
         }
-        d.rdpTiles.push_back(tile);
-        Prism::DrawCallTile& drawTile = d.drawTiles.emplace_back();
-        drawTile.valid = 1;
-        drawTile.textureHash = SlotTextures::HashBase + (count - 1 - i);
-        d.gpuTiles.emplace_back();
-    }
-    d.rdpParams.resize(count + 1);
+        d.rdpParams.resize(d.renderParams.size());
+        if (tested) {
+            // What the dispatch reads: one vertex, one face and room for its
+            // indices; the test guards no face, so it changes nothing drawn.
+            d.worldIndices.assign(3, 0);
+            d.faceIndices.assign(3, 0);
+            b.workload.testZIndexCount = 3;
+        }
 
-    const std::vector<uint8_t> read = drawPass(b, source);
-    EXPECT_EQ(renderer->textureSlots().arraysUsed(), 3u);
-    for (uint32_t i = 0; i < count; i++) {
-        const uint32_t x0 = i % PerRow * Side, y0 = i / PerRow * Side;
-        for (uint32_t p = 0; p < Side * Side; p++) {
-            const uint32_t x = x0 + p % Side, y = y0 + p / Side;
-            const uint8_t* pixel = &read[(y * Size + x) * 4];
-            ASSERT_EQ((std::array<uint8_t, 4>{pixel[0], pixel[1], pixel[2], pixel[3]}), colourOf(i))
-                << "rectangle " << i << " at " << x << "," << y;
+        const std::vector<uint8_t> read = drawPass(b, source);
+        EXPECT_EQ(renderer->textureSlots().arraysUsed(), 3u);
+        for (uint32_t i = 0; i < count; i++) {
+            const uint32_t x0 = i % PerRow * Side, y0 = i / PerRow * Side;
+            for (uint32_t p = 0; p < Side * Side; p++) {
+                const uint32_t x = x0 + p % Side, y = y0 + p / Side;
+                const uint8_t* pixel = &read[(y * Size + x) * 4];
+                ASSERT_EQ((std::array<uint8_t, 4>{pixel[0], pixel[1], pixel[2], pixel[3]}), colourOf(i))
+                    << "rectangle " << i << " at " << x << "," << y;
+            }
         }
     }
 }
