@@ -4,6 +4,7 @@
 #include "game/framework/entity_bounds.h"
 #include "game/scripting/entity_volumes.h"
 #include "support/level_builder.h"
+#include "support/library_copies.h"
 #include "support/matrix_constants.h"
 
 namespace entity_bounds_test {
@@ -90,7 +91,16 @@ TEST_F(EntityBounds, SetsAndOverlaps) {
         {0, 0, 0, 10, 0, 0, point, 0x04},    // 6: never tested
         {5, 5, 5, 10, 0, 0, sphere, 0x0C},   // 7: never tested
     };
+    test::watch_library_copies(neighbours);
+    for (const vaddr set : {always_tested, boxed}) {
+        for (uint32_t i = 0; i < 24; i += 4) write_u32(set + i, 0xFFFFFFFF);
+    }
     build(list);
+    // The two sets, then the overlap set of each boxed entity, are cleared
+    // through bzero before their bits are set.
+    std::vector<std::string> clears = {test::library_clear(always_tested, 24), test::library_clear(boxed, 24)};
+    for (uint32_t i = 0; i <= 2; i++) clears.push_back(test::library_clear(bound(i), 24));
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), clears);
     for (uint32_t i = 0; i < list.size(); i++) {
         EXPECT_EQ(in(always_tested, i), i == 3 || i == 4) << i;
         EXPECT_EQ(in(boxed, i), i <= 2) << i;
