@@ -80,6 +80,15 @@ TEST_F(EntityBounds, ATurnedBoxTurnsAfterItsScale) {
     for (uint32_t k = 0; k < 6; k++) EXPECT_NEAR(b[k], want[k], 1) << k;
 }
 
+// The running minimum and maximum are truncated toward zero, and a height is
+// halved as a float: a box turned by 45 degrees has its corners at 9.19 from
+// its position on x and z, and a cylinder of odd height reaches it whole.
+TEST_F(EntityBounds, CornersAreTruncatedTowardZero) {
+    build({{0, 0, 0, 10, 6, 3, box, 0, 45.0f}, {-5, 7, 11, 10, 41, 0, cylinder}});
+    EXPECT_EQ(box_of(0), (std::array<int16_t, 6>{-9, 9, 0, 6, -9, 9}));
+    EXPECT_EQ(box_of(1), (std::array<int16_t, 6>{-15, 5, 7, 48, 1, 21}));
+}
+
 TEST_F(EntityBounds, SetsAndOverlaps) {
     std::vector<Entity> list = {
         {0, 0, 0, 10},                       // 0: boxed
