@@ -78,6 +78,16 @@ TEST_F(Cameras, InitialisationDefaults) {
     write_u16(header_block + 2, 40000);
     const vaddr player = game::character_of_slot(1);
     write_u32(player + cr::player_state, 0x80671000);
+    // The entrance placement puts the camera's look-at point and eye, as the
+    // real one does through camera_place_at_entry.
+    const std::array<float, 3> look_at{12.5f, -7.25f, 300.0f}, eye{-40.0f, 95.5f, 261.0f};
+    neighbours.fake(game::fn::player_place_at_entry, [&](uint8_t* rdram, recomp_context*) {
+        const vaddr placed = game::read_u32(rdram, neighbours.last(game::fn::player_place_at_entry).address("character") + cr::camera);
+        for (uint32_t i = 0; i < 3; i++) {
+            game::write_f32(rdram, placed + 0x2BC + 4 * i, look_at[i]);
+            game::write_f32(rdram, placed + 0x2F8 + 4 * i, eye[i]);
+        }
+    });
     call(game::camera_init, camera, 0x101u, 15u, 2u);
     EXPECT_NEAR(read_f32(camera + 0x5D4), 66.6667f, 1e-3f);
     EXPECT_NEAR(read_f32(camera + 0x5D8), 44.4444f, 1e-3f);
@@ -94,7 +104,14 @@ TEST_F(Cameras, InitialisationDefaults) {
     EXPECT_EQ(read_u16(camera + 0x5FE), 60u);
     EXPECT_EQ(read_u32(camera + 0x100), 0u);  // everything else cleared
     EXPECT_EQ(neighbours.count(game::fn::camera_pop_mode), 21u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_aux_reset).at(0).address("camera"), camera) << "its own auxiliary record";
+    const auto aux = neighbours.calls_to(game::fn::camera_aux_reset).at(0);
+    EXPECT_EQ(aux.address("camera"), camera) << "its own auxiliary record";
+    EXPECT_EQ(aux.u32("not_read_a"), 15u) << "the room, as the game hands it";
+    // The look-at point and the eye the placement gave are kept in their copies.
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(read_f32(camera + 0x2E0 + 4 * i), look_at[i]) << i;
+        EXPECT_EQ(read_f32(camera + 0x2EC + 4 * i), eye[i]) << i;
+    }
     // No preset in the level: no callback, the defaults stay.
     EXPECT_EQ(neighbours.count(game::fn::camera_apply_distance_preset), 1u);
 }

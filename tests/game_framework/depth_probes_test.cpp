@@ -113,6 +113,8 @@ TEST_F(ScreenPixelsSample, TheLoadFollowsTheViewWidth) {
         {146.5f, 145, (0x7FF + 36) / 36, 37, 145 * 4, 146 * 4},
         {3000.0f, 0x7FF, (0x7FF + 750) / 750, 750 & 0x1FF, (2999 * 4) & 0xFFF, (3000 * 4) & 0xFFF},
     };
+    // The pass's own view is 1; the width is view 2's.
+    write_u32(game::current_viewport, 1);
     for (const Case& c : cases) {
         const vaddr end = sample(c.width, 2, 7, 0);
         ASSERT_EQ(end, list + 8 * 34) << c.width;
@@ -123,7 +125,7 @@ TEST_F(ScreenPixelsSample, TheLoadFollowsTheViewWidth) {
         EXPECT_EQ(word(16), c.scissor_right << 12 | 4) << c.width;
         EXPECT_EQ(word(11), word(23)) << "both images load alike";
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::gfx_set_scissor).back().u32("view"), 2u) << "the view's own scissor again";
+    EXPECT_EQ(neighbours.calls_to(game::fn::gfx_set_scissor).back().u32("view"), 1u) << "the pass's own view's scissor again";
 }
 
 // Three probe slots over two frames of each parity. The point's projection

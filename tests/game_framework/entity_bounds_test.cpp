@@ -4,6 +4,7 @@
 #include "game/framework/entity_bounds.h"
 #include "game/scripting/entity_volumes.h"
 #include "support/level_builder.h"
+#include "support/library_copies.h"
 #include "support/matrix_constants.h"
 
 namespace entity_bounds_test {
@@ -79,6 +80,15 @@ TEST_F(EntityBounds, ATurnedBoxTurnsAfterItsScale) {
     for (uint32_t k = 0; k < 6; k++) EXPECT_NEAR(b[k], want[k], 1) << k;
 }
 
+// The running minimum and maximum are truncated toward zero, and a height is
+// halved as a float: a box turned by 45 degrees has its corners at 9.19 from
+// its position on x and z, and a cylinder of odd height reaches it whole.
+TEST_F(EntityBounds, CornersAreTruncatedTowardZero) {
+    build({{0, 0, 0, 10, 6, 3, box, 0, 45.0f}, {-5, 7, 11, 10, 41, 0, cylinder}});
+    EXPECT_EQ(box_of(0), (std::array<int16_t, 6>{-9, 9, 0, 6, -9, 9}));
+    EXPECT_EQ(box_of(1), (std::array<int16_t, 6>{-15, 5, 7, 48, 1, 21}));
+}
+
 TEST_F(EntityBounds, SetsAndOverlaps) {
     std::vector<Entity> list = {
         {0, 0, 0, 10},                       // 0: boxed
@@ -90,7 +100,16 @@ TEST_F(EntityBounds, SetsAndOverlaps) {
         {0, 0, 0, 10, 0, 0, point, 0x04},    // 6: never tested
         {5, 5, 5, 10, 0, 0, sphere, 0x0C},   // 7: never tested
     };
+    test::watch_library_copies(neighbours);
+    for (const vaddr set : {always_tested, boxed}) {
+        for (uint32_t i = 0; i < 24; i += 4) write_u32(set + i, 0xFFFFFFFF);
+    }
     build(list);
+    // The two sets, then the overlap set of each boxed entity, are cleared
+    // through bzero before their bits are set.
+    std::vector<std::string> clears = {test::library_clear(always_tested, 24), test::library_clear(boxed, 24)};
+    for (uint32_t i = 0; i <= 2; i++) clears.push_back(test::library_clear(bound(i), 24));
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), clears);
     for (uint32_t i = 0; i < list.size(); i++) {
         EXPECT_EQ(in(always_tested, i), i == 3 || i == 4) << i;
         EXPECT_EQ(in(boxed, i), i <= 2) << i;
