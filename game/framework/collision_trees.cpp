@@ -76,20 +76,17 @@ void probe_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, int3
 // Whether triangle k of the active set meets the probe box around (cx, cz):
 // its corners relative to the centre, a corner without an address at the
 // centre itself.
-bool meets_box(uint8_t* rdram, recomp_context* ctx, recomp_func_t* query, uint32_t k, int32_t cx, int32_t cz) {
+bool meets_box(uint8_t* rdram, recomp_context* ctx, uint32_t k, int32_t cx, int32_t cz) {
     const vaddr tri = read_u32(rdram, col_triangles) + collision_tri::size * k;
-    uint32_t words[9];
+    float p[9];
     for (uint32_t c = 0; c < 3; c++) {
         const vaddr v = read_u32(rdram, tri + 4 * c);
         const bool real = v >= ram_start + 1 && in_ram(v, 6);
-        words[3 * c] = float_bits(real ? static_cast<float>(read_s16(rdram, v) - cx) : 0.0f);
-        words[3 * c + 1] = float_bits(real ? static_cast<float>(read_s16(rdram, v + 2)) : 0.0f);
-        words[3 * c + 2] = float_bits(real ? static_cast<float>(read_s16(rdram, v + 4) - cz) : 0.0f);
+        p[3 * c] = real ? static_cast<float>(read_s16(rdram, v) - cx) : 0.0f;
+        p[3 * c + 1] = real ? static_cast<float>(read_s16(rdram, v + 2)) : 0.0f;
+        p[3 * c + 2] = real ? static_cast<float>(read_s16(rdram, v + 4) - cz) : 0.0f;
     }
-    // The first two floats travel in f12 and f14 as well.
-    ctx->f12.u32l = words[0];
-    ctx->f14.u32l = words[1];
-    return call_function(rdram, ctx, query, words, 9) == 0;
+    return fn::col_box_query(rdram, ctx, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]) == 0;
 }
 
 std::vector<uint32_t> read_list(uint8_t* rdram, vaddr list) {
@@ -129,12 +126,11 @@ Kept tris_in_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, in
     probe_box(rdram, ctx, x0, x1, z0, z1);
     const vaddr out = heap::alloc(rdram, ctx, {2 * (read_u16(rdram, in) + 1u), heap::Owner::level});
     const std::vector<uint32_t> candidates = read_list(rdram, in);
-    recomp_func_t* query = LOOKUP_FUNC(fn::col_box_query.address);
     const vaddr y_bounds = read_u32(rdram, col_y_bounds);
     uint32_t m = 0;
     int32_t lo_all = 0, hi_all = 0;
     for (const uint32_t k : candidates) {
-        if (!meets_box(rdram, ctx, query, k, (x0 + x1) >> 1, (z0 + z1) >> 1)) continue;
+        if (!meets_box(rdram, ctx, k, (x0 + x1) >> 1, (z0 + z1) >> 1)) continue;
         const int32_t lo = (read_s16(rdram, y_bounds + 4 * k) - r) & -g;
         const int32_t hi = ((read_s16(rdram, y_bounds + 4 * k + 2) + r) & -g) + r;
         lo_all = m == 0 ? lo : std::min(lo_all, lo);
@@ -151,10 +147,9 @@ Kept tris_in_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, in
 void cell_list_emit(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, int32_t z0, int32_t z1, vaddr list) {
     probe_box(rdram, ctx, x0, x1, z0, z1);
     const int32_t cx = (x0 + x1) / 2, cz = (z0 + z1) / 2;
-    recomp_func_t* query = LOOKUP_FUNC(fn::col_box_query.address);
     int64_t prev = -1;
     for (const uint32_t i : read_list(rdram, list)) {
-        if (!meets_box(rdram, ctx, query, i, cx, cz)) continue;
+        if (!meets_box(rdram, ctx, i, cx, cz)) continue;
         if (prev < 0 || i <= prev || i - prev >= 128) {
             fn::col_pool_put_half(rdram, ctx, static_cast<uint16_t>(0x8000 | i));
         } else {
