@@ -14,6 +14,7 @@
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/world_pass.h"
+#include "game/hud/trig.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/inflate.h"
@@ -158,6 +159,29 @@ TEST_F(AnimSurfaces, AQuadFacesTheCameraWithItsTagsColoursAndExtents) {
         EXPECT_EQ(read_u8(vertex + sq::colour + 3), read_u8(q + sq::opacity));
     }
     EXPECT_EQ(read_u8(q + sq::opacity), std::min((1500 - read_u32(kind_nearest + 4 * 3)) >> 1, 255u));
+}
+
+// The turn of the quads: the heading times K handed to cosf and sinf (faked
+// to answer 0.6 and 0.8: cw 76, sw 102), dx = (w cw) >> 5 and dz = (w sw) >> 5
+// by arithmetic shifts, so a width of -3 gives (-8, -10), a division (-7, -9).
+TEST_F(AnimSurfaces, QuadsTurnByTheHeadingsCosineAndSine) {
+    neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.6f; });
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.8f; });
+    plant({{100, 20, 300, 0, 60, 2, 5}, {100, 40, 400, 1, 60, -3, 6}});
+    update(30.0f);
+    ASSERT_EQ(built(), 2u);
+    EXPECT_EQ(neighbours.last(game::fn::cosf).f32("x"), 30.0f * (pi / 180.0f));
+    EXPECT_EQ(neighbours.last(game::fn::sinf).f32("x"), 30.0f * (pi / 180.0f));
+    const int16_t corners[2][4][3] = {{{104, 20, 294}, {96, 20, 306}, {96, 40, 306}, {104, 40, 294}},
+                                      {{92, 40, 410}, {108, 40, 390}, {108, 64, 390}, {92, 64, 410}}};
+    for (uint32_t q = 0; q < 2; q++) {
+        for (uint32_t v = 0; v < 4; v++) {
+            SCOPED_TRACE(std::to_string(q) + " " + std::to_string(v));
+            const vaddr vertex = buffer() + sq::size * q + sq::vertex_size * v;
+            EXPECT_EQ((std::array{s16(vertex), s16(vertex + 2), s16(vertex + 4)}),
+                      (std::array{corners[q][v][0], corners[q][v][1], corners[q][v][2]}));
+        }
+    }
 }
 
 TEST_F(AnimSurfaces, APointOnTheBandsNearEdgeStartsTheWalkAndOneAtItsFarEdgeEndsIt) {

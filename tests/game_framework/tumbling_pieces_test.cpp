@@ -13,6 +13,7 @@
 #include "game/framework/tumbling_pieces.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/matrices.h"
 #include "game/hud/sprites.h"
 #include "scene_effect_fixture.h"
 
@@ -76,9 +77,22 @@ TEST_F(TumblingPieces, SpreadsCentreTheSpeedsAndSpins) {
     const vaddr still = create(0, 0);
     EXPECT_EQ(s16(still + tp::velocity[0]), 0);
     EXPECT_EQ(s8(still + tp::spins[2]), 0);
-    // With gravity the piece starts four steps along its speeds.
-    const vaddr falling = create(0, 0, 8, 5);
-    EXPECT_EQ(s16(falling + tp::pos[1]), 208);
+    // With gravity the piece starts four steps along its speeds: x and z
+    // speeds 3 - 5 and 7 - 5 from spread 10, spins 4 - 15, 29 - 15 and
+    // 45 mod 30 - 15 from spread 30, then the scale (5 + 140) x K.
+    random->script_u32({13, 17, 4, 29, 45, 0x85});
+    const vaddr falling = create(10, 30, 8, 5);
+    EXPECT_EQ(random->unused(), 0u);
+    EXPECT_EQ((std::array{s16(falling + tp::velocity[0]), s16(falling + tp::velocity[1]), s16(falling + tp::velocity[2])}),
+              (std::array<int16_t, 3>{-2, -2, 2}));
+    EXPECT_EQ((std::array{s16(falling + tp::pos[0]), s16(falling + tp::pos[1]), s16(falling + tp::pos[2])}),
+              (std::array<int16_t, 3>{100 - 8, 200 + 8, 300 + 8}));
+    EXPECT_EQ((std::array{s8(falling + tp::spins[0]), s8(falling + tp::spins[1]), s8(falling + tp::spins[2])}),
+              (std::array<int8_t, 3>{-11, 14, 0}));
+    EXPECT_EQ(read_f32(falling + tp::scale), 145.0f * 0.01f);
+    EXPECT_EQ((std::array<uint32_t, 4>{read_u8(falling + tp::texture), read_u16(falling + tp::drag_start), read_u16(falling + tp::drag),
+                                       read_u16(falling + tp::timer)}),
+              (std::array<uint32_t, 4>{3, 5, 4, 50}));
 }
 
 TEST_F(TumblingPieces, DebrisDriftsDragsFallsAndFades) {
@@ -115,9 +129,21 @@ TEST_F(TumblingPieces, DebrisDriftsDragsFallsAndFades) {
 }
 
 TEST_F(TumblingPieces, DrawingTracksViewsAndSharesTextureAndAlpha) {
+    neighbours.fake(game::fn::mtx_fixed_rot_scale_trans, [](uint8_t* r, recomp_context* c) { game::mtx_fixed_rot_scale_trans(r, c); });
+    write_u32(palette_mode, 0x8000);  // the last sprite load needed a palette
     call(game::tumble_piece_class_begin, list, 8u);
     const vaddr a = create(0, 0), b = create(0, 0);
+    const int16_t turned[3] = {10, 20, 30};
+    for (uint32_t i = 0; i < 3; i++) write_u16(a + tp::angles[i], static_cast<uint16_t>(turned[i]));
     vaddr end = draw(a);
+    const auto matrix = neighbours.last(game::fn::mtx_fixed_rot_scale_trans);
+    const float scale = read_f32(a + tp::scale);
+    EXPECT_EQ(matrix.address("fixed"), a + 0x10) << "parity 0's matrix";
+    EXPECT_EQ(matrix.words({"angle_x", "angle_y", "angle_z", "scale_x", "scale_y", "scale_z", "x", "y", "z"}),
+              (std::vector<uint32_t>{game::float_bits(10.0f), game::float_bits(20.0f), game::float_bits(30.0f), game::float_bits(scale),
+                                     game::float_bits(scale), game::float_bits(scale), game::float_bits(100.0f), game::float_bits(200.0f),
+                                     game::float_bits(300.0f)}));
+    EXPECT_EQ(neighbours.last(game::fn::rs_set_othermode).u32("high"), 0x8000u | 0x00082CA0u);
     EXPECT_EQ(read_u8(a + tp::views), 0x01);
     EXPECT_EQ(neighbours.count(game::fn::sprite_draw), 1u);
     ASSERT_NE(read_u8(a + tp::texture), 0);

@@ -386,6 +386,47 @@ TEST_F(SceneHooks, DrawHooksWriteSyncAndTwoMatrixLoads) {
     EXPECT_EQ(views, std::vector<uint32_t>{2});
 }
 
+TEST_F(SceneHooks, FrameHooksRunTheLevelsRoutineAndTheSurfacesOutsideTheArenas) {
+    namespace ss = game::scene_state;
+    constexpr vaddr planted_routine = 0x15300000;  // a level's frame routine the test plants, where no routine lies
+    write_u32(ss::level_frame_routines + 4 * 3, planted_routine);
+    write_u32(ss::tile_offset_args, 0x80261000);
+    write_u32(ss::tile_offset_args + 4, 0x80262000);
+    std::vector<uint32_t> handed;
+    neighbours.fake(planted_routine, [&](uint8_t*, recomp_context* c) {
+        log.push_back("level routine");
+        handed.push_back(U32(c->r4));
+    });
+    write_u32(game::frame_ticks, 3);
+    struct Case {
+        uint8_t routine, arena;
+        uint16_t phase, phase_after;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {3, 0, 0xFFE0, 0x00A0,
+         {"scene_frame_stub", "tex_scroll_update", "texture_wobble_update", "level routine", "anim_surface_frame_driver",
+          "effect_table_update"}},
+        {0, 1, 0x1234, 0x12F4, {"scene_frame_stub", "tex_scroll_update", "texture_wobble_update"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.arena});
+        log.clear();
+        neighbours.clear_calls();
+        handed.clear();
+        write_u8(header + ss::info_frame_routine, c.routine);
+        write_u8(ss::mp_room_flag, c.arena);
+        write_u16(ss::glyph_phase, c.phase);
+        call(game::scene_frame_hooks, 12u, 0x55u);
+        EXPECT_EQ(log, c.calls);
+        EXPECT_EQ(handed, c.routine != 0 ? std::vector<uint32_t>{0x55} : std::vector<uint32_t>{}) << "the hook's second word";
+        const auto scroll = calls_to("tex_scroll_update").at(0);
+        EXPECT_EQ((std::vector<uint32_t>{scroll.address("list_a"), scroll.address("list_b")}),
+                  (std::vector<uint32_t>{0x80261000, 0x80262000}));
+        EXPECT_EQ(read_u16(ss::glyph_phase), c.phase_after) << "64 a tick, wrapping at 16 bits";
+    }
+}
+
 TEST_F(SceneHooks, SharedAnimationCounter) {
     write_u32(game::frame_ticks, 2);
     std::vector<int> frames;
@@ -398,7 +439,7 @@ TEST_F(SceneHooks, SharedAnimationCounter) {
 
 TEST_F(SceneHooks, ScrollFadeStopsOnceTheLevelWouldGoNegative) {
     const vaddr r = 0x80260000;
-    write_u32(r + 0x14, 7);
+    write_u32(r + 0x14, static_cast<uint32_t>(-10));  // (8 x -10) / 7 = -11 toward zero
     write_u32(r + 0x18, 30);
     write_u8(r + 0x3F, 250);
     write_u16(r + 0x38, 1);
@@ -410,8 +451,8 @@ TEST_F(SceneHooks, ScrollFadeStopsOnceTheLevelWouldGoNegative) {
     }
     EXPECT_EQ(levels, (std::vector<int>{140, 80, 20, 20, 20})) << "starts from 200";
     EXPECT_EQ(read_u16(r + 0x38), 0);
-    EXPECT_EQ(read_u16(r + 0x34), 21);
-    EXPECT_EQ(read_u16(r + 0x36), 24);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(r + 0x34)), -30);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(r + 0x36)), -33) << "floor would give -36, 8 x (-10 / 7) -24";
 }
 
 TEST_F(SceneHooks, HeightLimitComparesTheTruncatedEye) {
