@@ -479,12 +479,19 @@ TEST_F(AmbientFlyers, WingsMoveOnlyTheirSixVertices) {
     EXPECT_EQ(read_f32(p + fp::phase), 430.0f) << "790 drops by 360 once";
 }
 
+// Player 0 at (1000.4, -500.7) on the ground plan, the flyer at
+// (1299.9 or 1300.9, -300.6): truncated, 299 or 300 apart in x and 200 in z,
+// the estimate's 399 and 400 (the larger plus the smaller less half of it).
 TEST_F(AmbientFlyers, TheGroundFlyerTakesOffWithin400) {
+    const vaddr player = game::character_of_slot(0);
+    write_f32(player + game::character_record::pos[0], 1000.4f);
+    write_f32(player + game::character_record::pos[2], -500.7f);
     for (int32_t distance : {399, 400}) {
         SCOPED_TRACE(distance);
         const vaddr f = flyer();
         write_u8(f + af::mode, 0);
-        write_f32(f + af::pos[0], static_cast<float>(distance));
+        write_f32(f + af::pos[0], static_cast<float>(1000 + distance - 100) + 0.9f);
+        write_f32(f + af::pos[2], -300.6f);
         call(game::ground_flyer_update, f);
         EXPECT_EQ(read_u8(f + af::mode), distance < 400 ? 1 : 0);
         if (distance < 400) {
@@ -975,9 +982,12 @@ TEST_F(AmbientFlyers, ARestingGroundFlyerDrawsSlotTensPoseAAndModel) {
     EXPECT_EQ(neighbours.last(game::fn::flyer_draw).words({"list", "flyer", "not_read_a"}), (std::vector<uint32_t>{list, f, 2}));
 }
 
+// The sine is faked as x|x| / 1024, a curve: the phase factor taken outside
+// the sine would give other swings.
 TEST_F(AmbientFlyers, TheSwayLeansBothPosesOfItsSlot) {
     neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* c) {
-        c->f0.fl = neighbours.last(game::fn::sinf).f32("x") / 100.0f;
+        const float x = neighbours.last(game::fn::sinf).f32("x");
+        c->f0.fl = x * std::fabs(x) / 1024.0f;
     });
     write_f32(sway_phase_scale, 2.0f);
     const uint8_t leaning[7] = {0, 1, 4, 5, 7, 9, 10};
@@ -993,14 +1003,14 @@ TEST_F(AmbientFlyers, TheSwayLeansBothPosesOfItsSlot) {
         write_u32(pose_b + 4 * i, 0x22220000 + i);
     }
     call(game::effect_vertex_sway, 8u);
-    // Pose B swings 30 (2 x 15 x 100 / 100), pose A -31: the lean is minus half,
-    // rounded down, so -15 and 16.
+    // Pose B swings 87 (900 / 1024 x 100), pose A -93 (-961 / 1024 x 100):
+    // the lean is minus half, rounded down, so -43 and 47.
     struct Pose {
         vaddr vertices;
         int16_t swing, lean;
         uint32_t untouched;
     };
-    for (const Pose pose : {Pose{pose_b, 30, -15, 0x22220000}, Pose{pose_a, -31, 16, 0x11110000}}) {
+    for (const Pose pose : {Pose{pose_b, 87, -43, 0x22220000}, Pose{pose_a, -93, 47, 0x11110000}}) {
         SCOPED_TRACE(pose.swing);
         const auto x = [&](uint32_t v) { return static_cast<int16_t>(read_u16(pose.vertices + 16 * v)); };
         EXPECT_EQ(x(2), pose.swing);

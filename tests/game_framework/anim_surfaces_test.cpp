@@ -638,6 +638,25 @@ TEST_F(SurfaceDrawing, QuadsOfOneTextureShareALoad) {
     for (uint32_t q = 0; q < 3; q++) EXPECT_EQ(read_u16(0x80350000 + sq::size * q + sq::texture), 0) << "tags cleared";
 }
 
+// The scan for a quad of the loaded texture goes on from the slot where the
+// last step stopped, from batch to batch: the second batch starts at its slot
+// 3, finds no A there, loads B for its first quad and draws its A last.
+TEST_F(SurfaceDrawing, TheScanForTheLoadedTextureGoesOnFromBatchToBatch) {
+    for (uint32_t t : {0u, 26u}) write_u32(kind_textures + 4 * t, 0x80380000 + 0x1000 * t);
+    quads({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {26, 1}, {0, 1}, {26, 1}, {26, 1}});
+    const auto texts = draw(1);
+    EXPECT_EQ(only(texts, "vertex load"), (std::vector<std::string>{"vertex load 16 into slot 0 from 0x80350000",
+                                                                     "vertex load 16 into slot 0 from 0x80350100"}));
+    EXPECT_EQ(only(texts, "texture image"),
+              (std::vector<std::string>{"texture image rgba 16b width 1 0x80380000", "texture image rgba 16b width 1 0x8039A000",
+                                        "texture image rgba 16b width 1 0x80380000"}));
+    EXPECT_EQ(only(texts, "triangle"),
+              (std::vector<std::string>{"triangle 0 2 1", "triangle 0 3 2", "triangle 4 6 5", "triangle 4 7 6",
+                                        "triangle 8 10 9", "triangle 8 11 10", "triangle 12 14 13", "triangle 12 15 14",
+                                        "triangle 0 2 1", "triangle 0 3 2", "triangle 8 10 9", "triangle 8 11 10",
+                                        "triangle 12 14 13", "triangle 12 15 14", "triangle 4 6 5", "triangle 4 7 6"}));
+}
+
 TEST_F(SurfaceDrawing, ABatchOfTheOtherLayerStillLoadsItsVertices) {
     quads({{0, 2}, {0, 2}, {0, 2}});
     const auto texts = draw(1);
@@ -729,6 +748,50 @@ TEST_F(SurfaceDrawing, AFlushWithoutAStripOnlyEmptiesTheQueueAndTurnsThePhase) {
     EXPECT_EQ((std::array{s16(flipbook_quads + game::flipbook_quad::x), s16(flipbook_quads + game::flipbook_quad::y),
                           s16(flipbook_quads + game::flipbook_quad::z)}),
               (std::array<int16_t, 3>{3, 4, 5}));
+}
+
+// A billboard 20 half-wide and 12 half-high at (100, -20, 300), textured 8 x
+// 4, turned by 40 and by 130 degrees: its edge is (20 cos a, -20 sin a), each
+// truncated toward zero (-12.86 gives -12), the texture load is sized by 8 x 4.
+TEST_F(SurfaceDrawing, ABillboardTurnsItsEdgeAndWritesItsCommands) {
+    struct Case {
+        float angle;
+        int16_t c, s;
+    };
+    for (const Case& k : {Case{40.0f, 15, 12}, Case{130.0f, -12, 15}}) {
+        SCOPED_TRACE(k.angle);
+        quads({{0, 1}});
+        const vaddr slot = 0x80350000 + sq::size;
+        for (uint32_t v = 0; v < 4; v++) write_u32(slot + sq::vertex_size * v + sq::colour, 0x11223340 + v);
+        const vaddr end = static_cast<vaddr>(call(game::billboard_quad_draw, list, 100u, static_cast<uint32_t>(-20), 300u,
+                                                  game::float_bits(k.angle), 20u, 12u, 8u, 4u, 0x80390000u));
+        const uint32_t words[][2] = {
+            {0xDE000000, 0x8008CFA0}, {0xFCFFFFFF, 0xFFFCF438}, {0xD9FFFBFF, 0},          {0xEF182C3F, 0x0C184B50},
+            {0x01004008, slot},       {0xFD100000, 0x80390000}, {0xF5100000, 0x07080200}, {0xE6000000, 0},
+            {0xF3000000, 0x07027400}, {0xE7000000, 0},          {0xF5100400, 0x00080200}, {0xF2000000, 0x0001C010},
+            {0xF5800208, 0x01080200}, {0xF2000000, 0x0101C00C}, {0x05000402, 0},          {0x05000604, 0},
+            {0xD9FFFFFF, 0x00200000},
+        };
+        ASSERT_EQ(end, list + 8 * static_cast<vaddr>(std::size(words)));
+        for (uint32_t i = 0; i < std::size(words); i++) {
+            EXPECT_EQ(read_u32(list + 8 * i), words[i][0]) << i;
+            EXPECT_EQ(read_u32(list + 8 * i + 4), words[i][1]) << i;
+        }
+        // x, y, z, s, t of each corner: the bottom edge at y, the top 24 above.
+        const int16_t corners[4][5] = {{static_cast<int16_t>(100 + k.c), -20, static_cast<int16_t>(300 - k.s), 0, 0},
+                                       {static_cast<int16_t>(100 - k.c), -20, static_cast<int16_t>(300 + k.s), 255, 0},
+                                       {static_cast<int16_t>(100 - k.c), 4, static_cast<int16_t>(300 + k.s), 255, 127},
+                                       {static_cast<int16_t>(100 + k.c), 4, static_cast<int16_t>(300 - k.s), 0, 127}};
+        for (uint32_t v = 0; v < 4; v++) {
+            const vaddr at = slot + sq::vertex_size * v;
+            EXPECT_EQ((std::array{s16(at), s16(at + 2), s16(at + 4), s16(at + sq::s), s16(at + sq::t)}),
+                      (std::array{corners[v][0], corners[v][1], corners[v][2], corners[v][3], corners[v][4]}))
+                << v;
+            EXPECT_EQ(read_u16(at + sq::flag), 0) << v;
+            EXPECT_EQ(read_u32(at + sq::colour), 0x11223340 + v) << "colours untouched";
+        }
+        EXPECT_EQ(read_u32(quad_count), 2u);
+    }
 }
 
 TEST_F(SurfaceDrawing, ABillboardIntoAFullBufferWritesNothing) {

@@ -17,6 +17,7 @@
 #include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "scene_effect_fixture.h"
+#include "support/length_spy.h"
 
 namespace particle_clusters_test {
 
@@ -291,14 +292,50 @@ TEST_F(ParticleClusters, AMoverStepsSixteenUnitsSpreadsWhileFarAndGathersAtItsPo
               (std::vector<int32_t>{116, 50, -300}));
 }
 
+// Off every axis the way is measured by the length service and the step
+// keeps its direction: a per-axis step, an estimate of the length or the
+// length of x and z alone each end elsewhere.
+TEST_F(ParticleClusters, AMoverMeasuresItsWayWithTheLengthServiceAndStepsAlongIt) {
+    test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+    const vaddr c = spawn(0, 1);
+    const int16_t target[3] = {130, 90, -240};
+    for (uint32_t i = 0; i < 3; i++) write_u16(c + cc::follow + 2 * i, static_cast<uint16_t>(target[i]));
+    call(game::target_mover_update, c);
+    EXPECT_TRUE(lengths.saw({30.0f, 40.0f, 60.0f}));
+    EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(read_u32(c + cc::centre[0].offset)),
+                                    static_cast<int32_t>(read_u32(c + cc::centre[1].offset)),
+                                    static_cast<int32_t>(read_u32(c + cc::centre[2].offset))}),
+              (std::vector<int32_t>{106, 58, -287}))
+        << "16 units along (30, 40, 60) / 78.1, each coordinate truncated";
+    // At its point, the height offset alone puts the point 150 above it:
+    // the spread grows (the offset does not move the mover).
+    const int32_t at[3] = {100, 50, -300};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_u32(c + cc::centre[i].offset, static_cast<uint32_t>(at[i]));
+        write_u16(c + cc::follow + 2 * i, static_cast<uint16_t>(at[i]));
+    }
+    write_u16(c + cc::height_offset, 150);
+    write_u16(c + cc::spread, 900);
+    call(game::target_mover_update, c);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(c + cc::centre[1].offset)), 50);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(c + cc::spread)), 941);
+}
+
 TEST_F(ParticleClusters, TheMoversMaskDecidesWhereItsSpritesAreDrawn) {
     const vaddr c = spawn(1, 1);
     for (uint32_t i = 0; i < 3; i++) write_u32(c + cc::centre[i].offset, U32(int32_t{30 - 25 * static_cast<int32_t>(i)}));
     write_u32(game::last_view_index, 1);
+    constexpr vaddr records = 0x80340000;
+    write_u32(game::viewports, records);
+    write_f32(mover_view_depth, 2345.5f);
     visible = 0b10;
     call(game::target_mover_update, c);
     EXPECT_EQ(read_u8(c + cc::view_mask), 0b10);
     const auto seen = neighbours.last(game::fn::sphere_in_view);
+    EXPECT_EQ((std::array{seen.address("viewport"), seen.address("matrix")}),
+              (std::array{records + game::viewport_record::size, game::view_matrices + 64}))
+        << "view 1's record and matrix";
+    EXPECT_EQ(seen.f32("far"), 2345.5f);
     EXPECT_EQ((std::array{seen.f32("x"), seen.f32("y"), seen.f32("z"), seen.f32("radius"), seen.f32("vertical_radius")}),
               (std::array{static_cast<float>(static_cast<int32_t>(read_u32(c + cc::centre[0].offset))),
                           static_cast<float>(static_cast<int32_t>(read_u32(c + cc::centre[1].offset))),

@@ -606,6 +606,7 @@ TEST_F(Weather, SplashesLandOnTheFloorAroundTheCentre) {
         const vaddr o = splashes[i].object;
         const auto q = neighbours.calls_to(game::fn::col_height_nearest)[i];
         EXPECT_EQ(static_cast<int16_t>(q.u32("x")), game::load(rdram, o, drop::pos[0]));
+        EXPECT_EQ(static_cast<int16_t>(q.u32("z")), game::load(rdram, o, drop::pos[2]));
         EXPECT_EQ(q.u32("y"), 10000u);
         EXPECT_EQ(q.address("tri_out"), 0u);
         ASSERT_LE(std::abs(game::load(rdram, o, drop::pos[0]) - 1000), 499);
@@ -621,6 +622,8 @@ TEST_F(Weather, SplashesLandOnTheFloorAroundTheCentre) {
         EXPECT_EQ(game::load(rdram, o, drop::behaviour), 14);
     }
     EXPECT_EQ(neighbours.calls_to(game::fn::sprite_quad_init).at(0).u32("a"), 255u);
+    const auto made = neighbours.calls_to(game::fn::sprite_object_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("tag"), made.u32("group")}), (std::vector<uint32_t>{0xFF, 0}));
     splashes.clear();
     floor_height = static_cast<int32_t>(no_floor);
     call(game::weather_splashes_spawn, 5u);

@@ -215,11 +215,18 @@ struct StrengthRow {
     float on, off;
 };
 
+// With a spread of 0.11, k = ((s - 1) x 0.11) x 5 rounds otherwise than
+// (s - 1) x (0.11 x 5) or ((s - 1) x 5) x 0.11 for strengths 4 and 7.
 TEST_F(Controllers, RumbleStrengthsBecomePulsePatterns) {
-    write_f32(strength_spread, 0.25f);
+    write_f32(strength_spread, 0.11f);
     write_u8(rumble_present + 2, 1);
     write_u8(port_of_player + 1, 2);
-    const StrengthRow rows[] = {{200, 20, 0}, {8, 20, 0}, {0, 0, 99}, {1, 2, 7}, {3, 4.5f, 4.5f}};
+    const StrengthRow rows[] = {{200, 20, 0},
+                                {8, 20, 0},
+                                {0, 0, 99},
+                                {1, 2, 7},
+                                {4, 1.64999986f + 2.0f, 7.0f - 1.64999986f},
+                                {7, 3.29999971f + 2.0f, 7.0f - 3.29999971f}};
     for (const StrengthRow& r : rows) {
         SCOPED_TRACE(r.strength);
         write_u8(rumble_request + 2, 0);

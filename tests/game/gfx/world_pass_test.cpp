@@ -372,18 +372,32 @@ TEST_F(SceneHooks, DrawHooksWriteSyncAndTwoMatrixLoads) {
         EXPECT_EQ(cmds[1].w1, 0x80089470u);
         EXPECT_EQ(cmds[2].w1, 0x80089470u);
     }
-    // A level routine draws between the matrices with the view.
-    write_u8(header + 0x0C, 2);
-    constexpr vaddr planted_routine = 0x15300000;  // a level's draw routine the test plants, where no routine lies
-    write_u32(game::scene_state::level_draw_routines + 8, planted_routine);
-    std::vector<uint32_t> views;
-    neighbours.fake(planted_routine, [&](uint8_t*, recomp_context* c) {
-        views.push_back(U32(c->r5));
-        draw_commands(rdram, c, 3);
-    });
-    const vaddr end = U32(call(game::scene_draw_hook, list1, 12, 2));
-    EXPECT_EQ(test::decode_display_list(rdram, list1, end).size(), 6u);
-    EXPECT_EQ(views, std::vector<uint32_t>{2});
+    // A level routine draws between the matrices with the view. Each hook
+    // takes its own header byte (+0x0C, +0x0D) and its own table (the second's
+    // starts two words into the first's): routine k of the words planted from
+    // the first table on answers.
+    write_u8(header + 0x0C, 4);
+    write_u8(header + 0x0D, 3);
+    std::vector<std::pair<uint32_t, uint32_t>> ran;  // (routine k, view)
+    for (uint32_t k = 0; k < 9; k++) {
+        const vaddr planted_routine = 0x15300000 + 0x100 * k;  // a level's draw routine the test plants, where no routine lies
+        write_u32(game::scene_state::level_draw_routines + 4 * k, planted_routine);
+        neighbours.fake(planted_routine, [&ran, k](uint8_t* mem, recomp_context* c) {
+            ran.push_back({k, U32(c->r5)});
+            draw_commands(mem, c, 3);
+        });
+    }
+    struct Case {
+        recomp_func_t* hook;
+        uint32_t routine;
+    };
+    for (const Case& c : {Case{&game::scene_draw_hook, 4}, Case{&game::room_draw_hook_b, 2 + 3}}) {
+        SCOPED_TRACE(c.routine);
+        ran.clear();
+        const vaddr end = U32(call(c.hook, list1, 12, 3));
+        EXPECT_EQ(test::decode_display_list(rdram, list1, end).size(), 6u);
+        EXPECT_EQ(ran, (std::vector<std::pair<uint32_t, uint32_t>>{{c.routine, 3}}));
+    }
 }
 
 TEST_F(SceneHooks, FrameHooksRunTheLevelsRoutineAndTheSurfacesOutsideTheArenas) {
