@@ -197,6 +197,10 @@ TEST_F(Viewports, PointProjection) {
     setup(0);
     const float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0.5f, -1, 0, 0, 1, 0};  // w = -z
     for (int i = 0; i < 16; i++) write_f32(game::view_proj_matrices + 4 * i, m[i]);
+    // The depth comes from the current parity's RSP viewport (parity 1 here):
+    // its z scale and translation differ, and the other slot holds neither.
+    write_u16(record(0) + rsp_viewports + 16 + 4, 700);
+    write_u16(record(0) + rsp_viewports + 16 + 12, 300);
     const game::vaddr out = 0x80310000;
     auto project = [&](float x, float y, float z) {
         call(game::view_project_point, 0, float_bits(x), float_bits(y), float_bits(z), out, out + 4, out + 8);
@@ -205,11 +209,13 @@ TEST_F(Viewports, PointProjection) {
     const auto centre = project(0, 0, -10);
     EXPECT_EQ(centre[0], 160.0f) << "a point on the view axis lands on the centre";
     EXPECT_EQ(centre[1], 120.0f);
-    // pz × q = (0.5 × -10 + 1) / 10; depth = (0x1FF + that × 0x1FF) × 32.
-    EXPECT_EQ(centre[2], (511.0f + ((-4.0f) * (1.0f / 10.0f)) * 511.0f) * 32.0f);
-    const auto p = project(1, 1, -4);
-    EXPECT_EQ(p[0], ((160.0f + 5.0f) * 2.0f) * 0.25f + 160.0f);
-    EXPECT_EQ(p[1], 120.0f - ((120.0f + 5.0f) * 2.0f) * 0.25f) << "screen y grows downwards";
+    // pz × q = (0.5 × -10 + 1) / 10; depth = (translation + that × scale) × 32.
+    EXPECT_EQ(centre[2], (300.0f + ((-4.0f) * (1.0f / 10.0f)) * 700.0f) * 32.0f);
+    // w = 9: ((165 × 10) × q) and (165 × (10 × q)) round apart.
+    const float q = 1.0f / 9.0f;
+    const auto p = project(5, 5, -9);
+    EXPECT_EQ(p[0], ((160.0f + 5.0f) * 10.0f) * q + 160.0f);
+    EXPECT_EQ(p[1], 120.0f - ((120.0f + 5.0f) * 10.0f) * q) << "screen y grows downwards";
 }
 
 TEST_F(Viewports, TheRspViewportIsCopiedIntoBothParitySlotsByBcopy) {
