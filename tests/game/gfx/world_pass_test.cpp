@@ -50,7 +50,8 @@ protected:
 struct WorldRow {
     const char* what;
     uint32_t room;
-    uint8_t trees, hidden_by_cutscene;
+    uint8_t trees, cutscene, world_hidden;
+    uint16_t death_hidden;
     std::vector<uint32_t> lists;
     std::vector<std::string> calls;
     uint8_t ucode_b;
@@ -59,19 +60,27 @@ struct WorldRow {
 TEST_F(WorldPass, RowsByRoomTreesAndHiddenViews) {
     write_u32(room_geometry_lists + 4, second);
     write_u32(room_geometry_lists + 8, third);
+    const std::vector<uint32_t> all{0x12345678, second, third};
+    const std::vector<std::string> walked{"world_dl_build_visible", "light_set_emit_cached"};
     const WorldRow rows[] = {
-        {"walked", 12, 1, 0, {0x12345678, second, third}, {"world_dl_build_visible", "light_set_emit_cached"}, 0},
-        {"trees not ready", 12, 0, 0, {world, third}, {"light_set_emit_cached"}, 1},
-        {"whole list in room 50", 50, 1, 0, {world, second, third}, {"light_set_emit_cached"}, 0},
-        {"room 5: no lists 0 and 1", 5, 1, 0, {third}, {"light_set_emit_cached"}, 1},
-        {"hidden by a cutscene", 12, 1, 1, {}, {}, 1},
+        {"walked", 12, 1, 0, 0, 0, all, walked, 0},
+        {"trees not ready", 12, 0, 0, 0, 0, {world, third}, {"light_set_emit_cached"}, 1},
+        {"whole list in room 50", 50, 1, 0, 0, 0, {world, second, third}, {"light_set_emit_cached"}, 0},
+        {"room 5: no lists 0 and 1", 5, 1, 0, 0, 0, {third}, {"light_set_emit_cached"}, 1},
+        {"hidden by a cutscene", 12, 1, 1, 1, 0, {}, {}, 1},
+        {"a cutscene that hides nothing", 12, 1, 1, 0, 0, all, walked, 0},
+        {"the hide byte outside a cutscene", 12, 1, 0, 1, 0, all, walked, 0},
+        {"the cutscene flag at 2", 12, 1, 2, 1, 0, all, walked, 0},
+        {"hidden by the death sequence", 12, 1, 0, 0, 1, {}, {}, 1},
+        {"another view's death", 12, 1, 0, 0, 2, all, walked, 0},
     };
     for (const WorldRow& r : rows) {
         SCOPED_TRACE(r.what);
         write_u32(game::current_room, r.room);
         write_u8(col_trees_ready, r.trees);
-        write_u8(game::cutscene_flag, r.hidden_by_cutscene);
-        write_u8(cutscene_world_hidden, r.hidden_by_cutscene);
+        write_u8(game::cutscene_flag, r.cutscene);
+        write_u8(cutscene_world_hidden, r.world_hidden);
+        write_u16(game::frame_state::death_hide_views, r.death_hidden);
         const auto cmds = pass();
         EXPECT_EQ(lists_called(cmds), r.lists);
         EXPECT_EQ(calls_among({"world_dl_build_visible", "light_set_emit_cached"}), r.calls);
@@ -94,6 +103,39 @@ TEST_F(WorldPass, WalkGetsTheViewsMatrixAndBit) {
     EXPECT_EQ(walks[0].address("world"), world);
     EXPECT_EQ(walks[0].address("matrix"), view_matrices + 128);
     EXPECT_EQ(walks[0].u32("mask"), 4u) << "1 << view";
+}
+
+TEST_F(WorldPass, LightSetsFromTheTruncatedEyeAndTheViewsRecords) {
+    const vaddr camera = cameras + game::camera_record::size;
+    write_f32(camera + 0x2F8, -12.75f);
+    write_f32(camera + 0x2FC, 34.5f);
+    write_f32(camera + 0x300, -0.5f);
+    write_u32(view_light_sets + 4, 0x80261000);
+    write_u32(view_light_sets, 0x80262000);
+    write_u8(view_light_set_size, 11);
+    write_u8(light_cache_byte, 0x33);
+    // The light routine leaves its count in the byte it is handed; the
+    // cached call is handed that byte's value afterwards.
+    on("light_set_emit", [](uint8_t* mem, recomp_context* c) {
+        game::write_u8(mem, game::arg_word(mem, c, 9), 0x85);
+    });
+    pass(1);
+    const vaddr ambient = view_ambient_records + 16 + 8;
+    const auto emit = calls_to("light_set_emit");
+    ASSERT_EQ(emit.size(), 1u);
+    EXPECT_EQ(emit[0].words({"view", "x", "y", "z", "shade", "slots", "group_mask", "flags"}),
+              (std::vector<uint32_t>{1, U32(-12), 34, 0, 0, 11, 1, 37}))
+        << "the eye truncated toward zero";
+    EXPECT_EQ(emit[0].address("lights"), 0x80261000u);
+    EXPECT_EQ(emit[0].address("ambient"), ambient);
+    EXPECT_EQ(emit[0].address("count"), light_cache_byte);
+    EXPECT_EQ(emit[0].raw().stack[7], 0u) << "no previous set";
+    EXPECT_EQ(emit[0].address("chosen"), light_cache_block);
+    const auto cached = calls_to("light_set_emit_cached");
+    ASSERT_EQ(cached.size(), 1u);
+    EXPECT_EQ(cached[0].address("lights"), 0x80261000u);
+    EXPECT_EQ(cached[0].words({"slots", "count"}), (std::vector<uint32_t>{11, 0x85}));
+    EXPECT_EQ(cached[0].address("ambient"), ambient);
 }
 
 TEST_F(WorldPass, RoomBindingsAndScrollTiles) {
@@ -207,6 +249,36 @@ TEST_F(LevelColours, LevelsMoveTowardTheirTargetAndPhasesStep) {
     write_u32(game::frame_ticks, 2);
     call(game::level_colour_pulse, 0);
     EXPECT_EQ(read_u8(colour_pulse_levels), 107);
+}
+
+TEST_F(LevelColours, EachViewPulsesItsOwnChannelsByItsOwnCamera) {
+    const vaddr camera1 = cameras + game::camera_record::size;
+    write_u32(cameras + 0x5F0, 0);  // view 0's camera does not pulse
+    write_u32(camera1 + 0x5F0, 1);
+    cosine = 1.0f;
+    for (uint32_t k = 0; k < 3; k++) {
+        write_u8(colour_pulse_levels + 3 + k, static_cast<uint8_t>(130 + k));
+        write_u8(colour_pulse_depths + 3 + k, static_cast<uint8_t>(2 * k));
+        write_u8(colour_pulse_default_target + k, static_cast<uint8_t>(130 + k));
+        write_u8(colour_pulse_speeds + 3 + k, static_cast<uint8_t>(0x10 + k));
+        write_u16(colour_pulse_phases + 6 + 2 * k, static_cast<uint16_t>(0x100 * (k + 1)));
+    }
+    write_u8(colour_pulse_targets + 3, 140);  // view 1's own targets
+    write_u8(colour_pulse_targets + 4, 131);
+    write_u8(colour_pulse_targets + 5, 120);
+    std::vector<uint32_t> angles;
+    on("byte_angle_cosf", [&](uint8_t*, recomp_context* c) {
+        angles.push_back(U32(c->r4));
+        c->f0.fl = cosine;
+    });
+    call(game::level_colour_pulse, 1);
+    const auto three = [&](vaddr at) { return std::vector<int>{read_u8(at), read_u8(at + 1), read_u8(at + 2)}; };
+    EXPECT_EQ(angles, (std::vector<uint32_t>{0x10, 0x20, 0x30})) << "phase >> 4 of each channel";
+    EXPECT_EQ(three(colour_pulse_levels + 3), (std::vector<int>{134, 131, 128}));
+    EXPECT_EQ(three(level_prim_colours + 3), (std::vector<int>{7, 6, 5}));
+    EXPECT_EQ(read_u16(colour_pulse_phases + 6 + 4), 0x312u);
+    EXPECT_EQ(read_u8(colour_pulse_targets + 3), 0);
+    EXPECT_EQ(three(level_prim_colours), (std::vector<int>{0, 0, 0})) << "view 0's tint is left";
 }
 
 TEST_F(LevelColours, ColourCommands) {
