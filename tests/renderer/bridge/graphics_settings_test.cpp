@@ -192,6 +192,13 @@ TEST(BridgeMappingApi, BackEndsTranslateBothWays) {
     EXPECT_EQ(hr::from_graphics_api(-1), G::Automatic);
 }
 
+TEST(BridgeMappingPresentation, TheFactorysModeIsKeptFrom0To2AndAnyOtherIsConsole) {
+    using Mode = Prism::EnhancementConfiguration::PresentationMode;
+    const std::pair<int32_t, Mode> cases[] = {{0, Mode::Console}, {1, Mode::SkipBuffering}, {2, Mode::PresentEarly},
+                                              {3, Mode::Console}, {-1, Mode::Console},      {0x102, Mode::Console}};
+    for (const auto& [given, mode] : cases) EXPECT_EQ(hr::to_presentation_mode(given), mode) << given;
+}
+
 TEST(BridgeMappingApiDeathTest, AnUntranslatableBackEndEndsTheProcess) {
     EXPECT_EXIT(hr::to_graphics_api(UserConfiguration::GraphicsAPI(9)), ::testing::ExitedWithCode(1),
                 "Unhandled `Prism::UserConfiguration::GraphicsAPI` \\?");
