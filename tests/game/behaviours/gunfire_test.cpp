@@ -1671,7 +1671,7 @@ TEST_F(AttachmentGuns, WithoutGunPointsTheShotLeavesBesideTheShooterWithNoFlash)
 }
 
 // A player aiming along a camera line: g's traced shot and f's tracer take
-// the line's cells, and every other word the Part's table gives; the six
+// the line's cells, and every other word the routine's table gives; the six
 // flash sprites share one life and take their sizes, end point, alpha and
 // flip each from its own draws.
 TEST_F(AttachmentGuns, CameraLineShotsCarryEveryWordAndTheFlashSpritesTheirDraws) {
