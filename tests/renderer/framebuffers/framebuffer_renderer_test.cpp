@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -197,6 +198,37 @@ TEST_F(FramebufferRendererTest, FillClearsGoToTheColourTargetOrTheDepthAndAreCla
         EXPECT_EQ(log.clears[1].second.left, 8);
         EXPECT_EQ(log.clears[1].second.right, int32_t(Size));
     }
+}
+
+// A pair prepared at a scale other than one in each direction: its constant
+// buffer holds the target's size in console pixels, the scale and the
+// misalignment; its viewport is the framebuffer's width at the horizontal
+// scale by the target's height.
+TEST_F(FramebufferRendererTest, PairConstantsAndViewportFollowTheResolutionScale) {
+    prismtest::PairBuilder b(12, pixels(0, 0, 12, 14));
+    b.projection(Prism::ProjectionType::Rectangle);
+    b.draw(prismtest::fill(pixels(0, 0, 12, 14), 0));
+    Prism::PairLayoutParams p = sameShape();
+    p.resolutionScale = {2.5f, 2.0f};
+    p.framebufferWidth = 12;
+    p.framebufferHeight = 14;
+    p.horizontalMisalignment = 1.5f;
+    prepare(b, true, p);
+    const Prism::FramebufferRenderer::PairEntry& entry = renderer->entries()[0];
+    float params[5];
+    std::memcpy(params, entry.constantBuffer->map(), sizeof(params));
+    entry.constantBuffer->unmap();
+    EXPECT_EQ(params[0], 12.8f) << "32 target pixels at 2.5";
+    EXPECT_EQ(params[1], 16.0f) << "32 target pixels at 2";
+    EXPECT_EQ(params[2], 2.5f);
+    EXPECT_EQ(params[3], 2.0f);
+    EXPECT_EQ(params[4], 1.5f);
+    EXPECT_EQ(entry.viewport.x, 0.0f);
+    EXPECT_EQ(entry.viewport.y, 0.0f);
+    EXPECT_EQ(entry.viewport.width, 30.0f) << "12 pixels at 2.5";
+    EXPECT_EQ(entry.viewport.height, float(Size));
+    EXPECT_EQ(entry.viewport.minDepth, 0.0f);
+    EXPECT_EQ(entry.viewport.maxDepth, 1.0f);
 }
 
 TEST_F(FramebufferRendererTest, LaterPassesReuseTheFirstEntries) {
@@ -525,23 +557,32 @@ namespace {
 // face's indices, and so does one off the target (left of it and above it,
 // right of it): no depth is drawn there to be behind, and the image is not
 // read outside. The guarded draws themselves draw nothing there: the pair
-// has no colour to draw into.
+// has no colour to draw into. A vertex's place on the target is its screen
+// position times the resolution scale.
 TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
     const struct {
         Prism::float4 screen;
-        bool collapsed;
+        bool collapsed;      // at scale 1
+        bool collapsedWider; // at scale (2, 1)
     } vertices[] = {
-        {{5, 5, 0.3f, 1}, false},
-        {{9, 9, 0.7f, 1}, true},
-        {{-40, -3, 0.7f, 1}, false},
-        {{Size + 40, 9, 0.7f, 1}, false},
-        {{9, Size, 0.7f, 1}, false},
+        {{5, 5, 0.3f, 1}, false, false},
+        {{9, 9, 0.7f, 1}, true, true},
+        {{-40, -3, 0.7f, 1}, false, false},
+        {{Size + 40, 9, 0.7f, 1}, false, false},
+        {{9, Size, 0.7f, 1}, false, false},
+        {{20, 5, 0.7f, 1}, true, false}, // (40, 5) lies right of the target
+        {{5, 20, 0.7f, 1}, true, true},  // (10, 20) inside it
     };
     constexpr uint32_t count = std::size(vertices);
     // A pair with colour and no depth target: nothing was drawn to hide a
     // vertex, and every face stays.
-    for (const bool depthDrawn : {true, false}) {
-        SCOPED_TRACE(depthDrawn ? "depth drawn" : "no depth target");
+    const struct {
+        bool depthDrawn;
+        Prism::float2 scale;
+    } runs[] = {{true, {1, 1}}, {false, {1, 1}}, {true, {2, 1}}};
+    for (const auto& run : runs) {
+        const bool depthDrawn = run.depthDrawn, wider = run.scale.x != 1.0f;
+        SCOPED_TRACE(depthDrawn ? (wider ? "depth drawn, scale (2, 1)" : "depth drawn") : "no depth target");
         withDepth = depthDrawn;
         prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
         b.projection(Prism::ProjectionType::Rectangle);
@@ -563,7 +604,9 @@ TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
         for (uint32_t i = 0; i < 6 * count; i++) d.faceIndices.push_back((i + 1) % count);
         d.worldIndices.assign(count, 0);
         b.workload.testZIndexCount = 3 * count;
-        prepare(b, !depthDrawn);
+        Prism::PairLayoutParams params = sameShape();
+        params.resolutionScale = run.scale;
+        prepare(b, !depthDrawn, params);
 
         Prism::float4 screen[count];
         for (uint32_t vertex = 0; vertex < count; vertex++) screen[vertex] = vertices[vertex].screen;
@@ -585,7 +628,8 @@ TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
             SCOPED_TRACE(vertex);
             for (uint32_t i = 0; i < 3; i++) {
                 const uint32_t kept = (6 * vertex + 3 + i + 1) % count;
-                EXPECT_EQ(guarded[3 * vertex + i], depthDrawn && vertices[vertex].collapsed ? vertex : kept);
+                const bool collapsed = wider ? vertices[vertex].collapsedWider : vertices[vertex].collapsed;
+                EXPECT_EQ(guarded[3 * vertex + i], depthDrawn && collapsed ? vertex : kept);
             }
         }
     }
