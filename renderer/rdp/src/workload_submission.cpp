@@ -15,6 +15,7 @@
 #include "prism/framebuffers/color_packing.h"
 #include "prism/framebuffers/framebuffer_renderer.h"
 #include "prism/framebuffers/render_texture_cache.h"
+#include "prism/format_string.h"
 #include "prism/framebuffers/rsp_processors.h"
 #include "prism/host_values.h"
 #include "prism/rdp/render_to_ram.h"
@@ -162,7 +163,7 @@ uint32_t composeShaderFlags(const DrawCall& call, uint32_t projectionType, const
 void State::validateTiles(Workload& w) {
     const bool developer = developerMode();
     auto tileWarning = [&](uint32_t index, const char* text) {
-        w.debuggerWarnings.push_back({1, "Texture tile #" + std::to_string(index) + ": " + text, index});
+        w.debuggerWarnings.push_back({1, formatString("Texture tile #%u: %s", index, text), index});
     };
     std::vector<DrawCallTile>& tiles = w.drawData.drawTiles;
     for (uint32_t i = 0; i < tiles.size(); i++) {
