@@ -429,6 +429,10 @@ void State::submitWorkload() {
                 if (u != nullptr) u->waitForIdle();
             }
         }
+        // The cache shows a texture only once it is uploaded, and the
+        // workload thread takes the cache as it finds it: the textures this
+        // frame queued must be there before the frame is handed on.
+        if (ext.renderTextureCache != nullptr) ext.renderTextureCache->waitForUploads();
     }
 
     if (ext.textureCache != nullptr && ext.textureCache->evict(workloadCounter, releasedTextureHashes)) {

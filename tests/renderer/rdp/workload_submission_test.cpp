@@ -7,6 +7,7 @@
 #include <climits>
 #include <tuple>
 
+#include "prism/framebuffers/render_texture_cache.h"
 #include "prism/rdp/queue_workload_source.h"
 #include "support/renderer_kit.h"
 
@@ -121,6 +122,38 @@ TEST_F(WorkloadSubmission, TheExtendedFrameValuesEndWithEachSubmission) {
     EXPECT_EQ(state->extendedOrigin.y, 8092.0f);
     EXPECT_FALSE(state->extendedRdramAddressing);
     EXPECT_FALSE(state->vertexTestCounting);
+}
+
+// A texture cache whose uploads finish only when waited for: it notes how
+// many workloads had been handed on at each wait.
+struct UploadingTextureCache : Prism::RenderTextureCache {
+    const test::FakeWorkloadSource& workloads;
+    std::vector<uint32_t> waitsAfterAdvances;
+    explicit UploadingTextureCache(const test::FakeWorkloadSource& source) : workloads(source) {}
+    void waitForUploads() override { waitsAfterAdvances.push_back(workloads.advances); }
+    void snapshotSlots(Prism::TextureSlotSnapshot& out) override { out = {}; }
+    bool lookupTexture(uint64_t, uint64_t, Prism::TextureLookup& lookup) override {
+        lookup = {};
+        return false;
+    }
+    bool lookupTextureScaled(uint64_t, uint64_t, uint32_t&) override { return false; }
+    rhi::RenderTexture* textureAt(uint32_t) override { return nullptr; }
+    void incrementLockCounter() override {}
+    void decrementLockCounter() override {}
+};
+
+// Without render to RAM the workload thread draws the frame from the
+// textures the cache holds: the ones this frame queued must be uploaded
+// before the workload is handed on.
+TEST_F(WorkloadSubmission, WithoutRenderToRamTheTextureUploadsAreWaitedForBeforeTheHandOver) {
+    UploadingTextureCache cache(workloads);
+    state->ext.renderTextureCache = &cache;
+    emulatorConfig.framebufferRenderToRAM = false;
+    startColorImage();
+    addCall(Prism::ProjectionType::Perspective, 1);
+    state->submitWorkload();
+    ASSERT_EQ(workloads.advances, 1u);
+    EXPECT_EQ(cache.waitsAfterAdvances, std::vector<uint32_t>{0});
 }
 
 TEST_F(WorkloadSubmission, WithoutARefreshOverrideTheRateComesFromTheVIHistory) {
