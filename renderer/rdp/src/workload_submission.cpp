@@ -112,7 +112,7 @@ uint32_t composeShaderFlags(const DrawCall& call, uint32_t projectionType, const
     const bool is3D = projectionType == ProjectionType::Perspective || projectionType == ProjectionType::Orthographic;
     const bool rectangle = projectionType == ProjectionType::Rectangle;
     const bool lod = (call.otherModeH & 0x10000) != 0;
-    const OtherMode mode{call.otherModeH, call.otherModeL};
+    const OtherMode mode{call.otherModeL, call.otherModeH};
     const uint64_t combine = (uint64_t(call.colorCombinerH) << 32) | call.colorCombinerL;
     const uint32_t filterOverride = (call.extendedFlags >> 1) & 3;
     uint32_t flags = 0;

@@ -9,6 +9,7 @@
 
 #include "prism/framebuffers/render_texture_cache.h"
 #include "prism/rdp/queue_workload_source.h"
+#include "support/combiner_words.h"
 #include "support/renderer_kit.h"
 
 namespace workload_submission_test {
@@ -443,13 +444,17 @@ TEST_F(WorkloadSubmission, ABlenderWithoutAFastPathWarnsInDeveloperMode) {
 
 TEST(WorkloadSubmissionFlags, FlagsTable) {
     using Prism::ProjectionType::Perspective, Prism::ProjectionType::Rectangle;
+    using Upscale = Prism::UserConfiguration::Upscale2D;
+    using Call = Prism::DrawCall;
     Prism::DrawData data;
-    // Two tiles: clamp/mirror S, wrap T, samplers 5 and 7.
+    // Two tiles: clamp/mirror S, wrap T, samplers 5 and 7; a third like the
+    // second that can sample more than texture memory holds.
     Prism::RDPTile a, b;
     a.cms = 2, a.cmt = 0, a.nativeSampler = 5;
     b.cms = 1, b.cmt = 3, b.nativeSampler = 7, b.fmt = 2;
-    data.rdpTiles = {a, b};
-    data.drawTiles.resize(2);
+    data.rdpTiles = {a, b, b};
+    data.drawTiles.resize(3);
+    data.drawTiles[2].exceedsTMEM = 1;
     struct Case {
         const char* name;
         uint32_t projection;
@@ -459,33 +464,86 @@ TEST(WorkloadSubmissionFlags, FlagsTable) {
         Prism::ShaderFlagInputs inputs;
         uint32_t mask;
         uint32_t expected;
+        void (*edit)(Call&) = nullptr; // further words of the call
+        int32_t blenderKind = 0;
     };
-    const uint32_t lod = 0x10000;
+    // The RSP's two masks share no bit, and the geometry mode meets one.
+    const auto culled = [](Call& c) { c.geometryMode = 0x200, c.cullBothMask = 0x600, c.drawCallConstant = 0x4; };
+    const auto constant = [](Call& c) { c.geometryMode = 0x4, c.cullBothMask = 0x600, c.drawCallConstant = 0x4; };
+    const uint32_t lod = 0x10000, twoCycle = 0x100000, bilinear = 2u << 12;
     const uint32_t tileBits = (3u << 7) | (0xFFu << 9) | (0xFFu << 19);
     const Case cases[] = {
         {"rectangle: bits 0, 1, 3", Rectangle, 0, 0, 1 << 10, {}, 0xF, 0xB},
         {"perspective without clipping bits", Perspective, 0, 0, 0, {}, 0xF, 0},
+        {"perspective: near clipping off is bit 0 of its byte", Perspective, 0, 0, 0, {}, 0xF, 1u << 1,
+         [](Call& c) { c.noNearClipping = 3; }},
+        {"perspective: the byte's other bits are not it", Perspective, 0, 0, 0, {}, 0xF, 0,
+         [](Call& c) { c.noNearClipping = 2; }},
+        {"perspective: the geometry mode meets the cull mask", Perspective, 0, 0, 0, {}, 0xF, 1u << 2, culled},
+        {"perspective: the geometry mode meets the constant", Perspective, 0, 0, 0, {}, 0xF, 1u << 3, constant},
+        {"a rectangle never culls", Rectangle, 0, 0, 1 << 10, {}, 0xE, 0xA, culled},
+        {"three-point filtering on: the shaders filter", Perspective, 0, 0, 0, {}, 1u << 4, 0},
         {"three-point filtering off: native filtering", Perspective, 0, 0, 0, {false}, 1u << 4, 1u << 4},
+        {"filter override 2", Perspective, 0, 0, 0, {}, 1u << 4, 1u << 4, [](Call& c) { c.extendedFlags = 2u << 1; }},
+        {"filter override 1 with bilinear filtering", Perspective, bilinear, 0, 0, {}, 1u << 4, 1u << 4,
+         [](Call& c) { c.extendedFlags = 1u << 1; }},
+        {"filter override 1 with point sampling", Perspective, 0, 0, 0, {}, 1u << 4, 0,
+         [](Call& c) { c.extendedFlags = 1u << 1; }},
+        {"filter override 1 with average filtering", Perspective, 3u << 12, 0, 0, {}, 1u << 4, 0,
+         [](Call& c) { c.extendedFlags = 1u << 1; }},
+        {"bilinear without an override", Perspective, bilinear, 0, 0, {}, 1u << 4, 0},
+        {"the blender's fast-path kind", Perspective, 0, 0, 0, {}, 0xFFu, 2u << 5, nullptr, 2},
         {"unit-step rectangle is not upscaled by default", Rectangle, 0, 0, 1 << 10, {}, 1u << 27, 0},
         {"scaled rectangle is upscaled", Rectangle, 0, 0, 2 << 10, {}, 1u << 27, 1u << 27},
-        {"3D is always upscaled", Perspective, 0, 0, 0, {true, Prism::UserConfiguration::Upscale2D::Original}, 1u << 27,
-         1u << 27},
+        {"scaled rectangle with upscaling off", Rectangle, 0, 0, 2 << 10, {true, Upscale::Original}, 1u << 27, 0},
+        {"every rectangle upscaled", Rectangle, 0, 0, 1 << 10, {true, Upscale::All}, 1u << 27, 1u << 27},
+        {"a rectangle forced to upscale", Rectangle, 0, 0, 1 << 10, {true, Upscale::Original}, 1u << 27, 1u << 27,
+         [](Call& c) { c.extendedFlags = 1; }},
+        {"3D is always upscaled", Perspective, 0, 0, 0, {true, Upscale::Original}, 1u << 27, 1u << 27},
         {"one tile repeats its modes", Perspective, 0, 1, 0, {}, tileBits,
          (2u << 9) | (0u << 11) | (2u << 13) | (0u << 15) | (5u << 19) | (5u << 23)},
         {"two tiles without LOD", Perspective, 0, 2, 0, {}, tileBits,
          (2u << 9) | (0u << 11) | (1u << 13) | (3u << 15) | (5u << 19) | (7u << 23)},
         {"LOD with differing tiles clears the modes", Perspective, lod, 2, 0, {}, tileBits, 1u << 7},
+        {"no tile can sample past texture memory", Perspective, 0, 2, 0, {}, 1u << 8, 0},
+        {"the second tile can sample past texture memory", Perspective, 0, 2, 0, {}, 1u << 8, 1u << 8,
+         [](Call& c) { c.tileIndex = 1; }},
+        // One cycle: texel 1 of the second cycle is told apart from texel 0.
+        // The blender's cycle 1 reads memory (as the anti-aliased modes do),
+        // so its selector bits are no cycle type.
+        {"one cycle reading TEXEL1", Perspective, 0, 0, 0, {}, 3u << 17, 1u << 18,
+         [](Call& c) {
+             test::CombinerCycle texel1;
+             texel1.a = 2;
+             const uint64_t w = test::combineWord(test::CombinerCycle(), texel1);
+             c.colorCombinerL = uint32_t(w), c.colorCombinerH = uint32_t(w >> 32);
+             c.otherModeL = 1u << 20;
+         }},
+        {"two cycles: TEXEL0 in the second cycle is texel 1", Perspective, twoCycle, 0, 0, {}, 3u << 17, 1u << 18,
+         [](Call& c) {
+             test::CombinerCycle texel0;
+             texel0.c = 1;
+             const uint64_t w = test::combineWord(test::CombinerCycle(), texel0);
+             c.colorCombinerL = uint32_t(w), c.colorCombinerH = uint32_t(w >> 32);
+         }},
         {"LOD scaling on request", Perspective, lod, 0, 0, {true, {}, true}, 1u << 28, 1u << 28},
+        {"LOD scaling forced by the call", Perspective, lod, 0, 0, {}, 1u << 28, 1u << 28,
+         [](Call& c) { c.extendedFlags = 1u << 3; }},
+        {"forced LOD scaling without LOD", Perspective, 0, 0, 0, {true, {}, true}, 1u << 28, 0,
+         [](Call& c) { c.extendedFlags = 1u << 3; }},
         {"precision and sample count", Perspective, 0, 0, 0, {true, {}, false, true, 2}, 7u << 29, 5u << 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Prism::DrawCall call;
+        Call call;
         call.otherModeH = c.otherModeH;
         call.tileCount = c.tileCount;
         call.rectDsdx = c.dsdx;
         call.rectDtdy = 1 << 10;
-        const uint32_t flags = Prism::composeShaderFlags(call, c.projection, data, {}, c.inputs);
+        if (c.edit != nullptr) c.edit(call);
+        Prism::BlenderAnalysis blender;
+        blender.fastPathKind = c.blenderKind;
+        const uint32_t flags = Prism::composeShaderFlags(call, c.projection, data, blender, c.inputs);
         EXPECT_EQ(flags & c.mask, c.expected);
     }
 }
