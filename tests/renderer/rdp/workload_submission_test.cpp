@@ -266,6 +266,8 @@ TEST_F(WorkloadSubmission, ATileCopyStaysOnlyWhenItCoversWhatTheTileSamples) {
         uint8_t masks;
         uint16_t copyWidth;
         bool keepsCopy;
+        uint8_t shifts = 0;
+        uint16_t uls = 0;
     };
     const Case cases[] = {
         // Nothing recorded: the whole range, cut by the 32-texel mask.
@@ -273,11 +275,15 @@ TEST_F(WorkloadSubmission, ATileCopyStaysOnlyWhenItCoversWhatTheTileSamples) {
         {"never widened, mask wider than the copy", INT_MAX, INT_MIN, 5, 16, false},
         {"sampled 0-12 of a 16-wide copy", 0, 12, 0, 16, true},
         {"sampled 0-20 of a 16-wide copy", 0, 20, 0, 16, false},
+        // Halved from texel 2 on: trunc(5) - 2 to trunc(ceil(20.5)) - 2, 19.
+        {"sampled 10-41 at half scale from texel 2, a 19-wide copy", 10, 41, 0, 19, true, 1, 2 << 2},
+        {"sampled 10-41 at half scale from texel 2, an 18-wide copy", 10, 41, 0, 18, false, 1, 2 << 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prism::TileDescriptor d;
         d.line = 4, d.masks = c.masks, d.maskt = 3, d.cms = 0, d.cmt = 0;
+        d.shifts = c.shifts, d.uls = c.uls;
         d.lrs = 124, d.lrt = 28;
         DrawCallTile& t = addTile(d);
         t.minS = c.minS, t.maxS = c.maxS;
@@ -303,7 +309,7 @@ TEST_F(WorkloadSubmission, ATileCopyStaysOnlyWhenItCoversWhatTheTileSamples) {
 TEST_F(WorkloadSubmission, ATileExceedingMemoryIsResizedOnlyPastTheLargestSampleSize) {
     userConfig.developerMode = true;
     Prism::TileDescriptor d;
-    d.line = 8, d.siz = 2, d.masks = 4, d.maskt = 4, d.cms = 0, d.cmt = 0;
+    d.line = 8, d.siz = 2, d.masks = 5, d.maskt = 4, d.cms = 0, d.cmt = 0;
     DrawCallTile& huge = addTile(d);
     huge.sampleWidth = 0xFFFF, huge.sampleHeight = 16, huge.exceedsTMEM = 1;
     DrawCallTile& kept = addTile(d);
@@ -311,7 +317,7 @@ TEST_F(WorkloadSubmission, ATileExceedingMemoryIsResizedOnlyPastTheLargestSample
     state->submitWorkload();
 
     const DrawCallTile& h = submitted().drawData.drawTiles[0];
-    EXPECT_EQ(h.sampleWidth, 16) << "the mask size, nothing having been sampled";
+    EXPECT_EQ(h.sampleWidth, 32) << "the mask sizes, nothing having been sampled";
     EXPECT_EQ(h.sampleHeight, 16);
     EXPECT_EQ(h.exceedsTMEM, 0);
     const DrawCallTile& k = submitted().drawData.drawTiles[1];
