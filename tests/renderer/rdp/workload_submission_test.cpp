@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <tuple>
 
 #include "prism/framebuffers/render_texture_cache.h"
@@ -222,6 +223,75 @@ TEST_F(WorkloadSubmission, MaterialsStartFromTheDepthModeOfTheCall) {
         workloads.cursor = 0; // the next case fills the first workload again
         workloads.workload.begin(1);
     }
+}
+
+// The lights of the light presets that are on come first, in name order;
+// a matched material overrides its attributes and places its light preset's
+// lights (on or off as a preset) around the call's model transform, tinted
+// by the call's colours; perspective views get a main light.
+TEST_F(WorkloadSubmission, PresetsLightAndShadeTheFrame) {
+    const auto light = [](float tag) {
+        Prism::LightRecord r{};
+        r[0] = 1, r[1] = 2, r[2] = 3;
+        r[6] = 1, r[7] = 1, r[8] = 1;
+        r[9] = 100;
+        r[13] = 0.5f, r[14] = 0.5f, r[15] = 0.5f;
+        r[19] = tag;
+        return r;
+    };
+    state->lightPresets["b-off"] = {false, {{true, light(3)}}};
+    state->lightPresets["a"] = {true, {{true, light(1)}, {false, light(2)}}};
+    state->lightPresets["lamp"] = {false, {{true, light(4)}}};
+    Prism::PresetMaterial& material = state->materialPresets.presetMap["m"];
+    material.description.roughnessFactor = 0.75f;
+    material.description.specularExponent = 9.0f; // its bit is not enabled
+    material.description.enabledAttributes = 1u << 4;
+    material.lightPresetName = "lamp";
+    material.lightScale = 2.0f;
+    material.lightPrimColorTint = 0.5f;
+    material.lightEnvAlphaAttenuation = 0.25f;
+    Prism::PresetDrawCall& preset = state->drawCallPresets.presetMap["p"];
+    preset.enabled = true;
+    preset.materialPresetName = "m";
+    state->estimateMainLight = true;
+    state->mainLightIntensity = 2.5f;
+    state->mainLightDistance = 400.0f;
+
+    startColorImage();
+    Prism::float4x4 first = Prism::float4x4::identity(), second = Prism::float4x4::identity();
+    first(3, 0) = 90, first(3, 1) = 90, first(3, 2) = 90;
+    second(3, 0) = 10, second(3, 1) = 20, second(3, 2) = 30;
+    drawData().worldTransforms = {first, second};
+    Prism::DrawCall& call = addCall(Prism::ProjectionType::Perspective, 1);
+    call.minWorldMatrix = 1;
+    call.rdpParams.primColor = {0.5f, 0.25f, 1.0f, 0.8f};
+    call.rdpParams.envColor = {0.2f, 0.4f, 0.6f, 0.5f};
+    addCall(Prism::ProjectionType::Orthographic, 1);
+    state->submitWorkload();
+
+    const std::vector<Prism::LightRecord>& lights = submitted().lightRecords;
+    ASSERT_EQ(lights.size(), 3u) << "a's light that is on, then the material's own for each call";
+    EXPECT_EQ(lights[0][19], 1.0f);
+    const Prism::LightRecord& placed = lights[1];
+    EXPECT_EQ(placed[19], 4.0f);
+    EXPECT_EQ(placed[0], 12.0f);
+    EXPECT_EQ(placed[1], 24.0f);
+    EXPECT_EQ(placed[2], 36.0f);
+    EXPECT_EQ(placed[9], 200.0f * 0.875f) << "scaled, then moved towards the environment's alpha";
+    EXPECT_EQ(placed[6], 0.75f) << "moved half way towards the primitive colour";
+    EXPECT_EQ(placed[7], 0.625f);
+    EXPECT_EQ(placed[8], 1.0f);
+    EXPECT_EQ(placed[13], 0.375f);
+    EXPECT_EQ(lights[2][0], 92.0f) << "the orthographic call's model transform is the first";
+    EXPECT_EQ(call.material.roughnessFactor, 0.75f);
+    EXPECT_EQ(call.material.specularExponent, 5.0f);
+
+    const Prism::FramebufferPair& p = submitted().fbPairs[0];
+    ASSERT_EQ(p.projectionCount, 2u);
+    ASSERT_EQ(p.projections[0].lights.size(), 1u);
+    EXPECT_FLOAT_EQ(p.projections[0].lights[0][6], 0.8f * 2.5f) << "the default light at the State's intensity";
+    EXPECT_FLOAT_EQ(p.projections[0].lights[0][1], 400.0f / std::sqrt(1.25f));
+    EXPECT_TRUE(p.projections[1].lights.empty()) << "an orthographic view gets none";
 }
 
 TEST_F(WorkloadSubmission, ClampWarningsAreWrittenOnlyInDeveloperMode) {
