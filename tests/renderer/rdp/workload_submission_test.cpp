@@ -106,6 +106,29 @@ TEST_F(WorkloadSubmission, EachWorkloadCountsItsFramebuffersUsageAfresh) {
     EXPECT_EQ(fb->addressEnd, 0x100000u + 100 * 640);
 }
 
+// The workload carries the present stamp of its time and the debugger's
+// view, which the workload thread draws by.
+TEST_F(WorkloadSubmission, TheStampCarriesThePresentStampAndTheDebuggersView) {
+    state->presentStampCounter = 4;
+    state->workloadStampCounter = 10;
+    Prism::DebuggerInspector& d = state->debuggerInspector;
+    d.viewDepthBuffer = true;
+    d.viewFramebufferIndex = 3;
+    d.viewFramebufferAddress = 0x2A0000;
+    d.viewDrawCallIndex = 7;
+    d.interpolationWeight = 0.25f;
+    state->submitWorkload();
+    const Prism::Workload& w = submitted();
+    EXPECT_EQ(w.submissionIndex, 11u);
+    EXPECT_EQ(w.presentId, 4u);
+    EXPECT_FALSE(w.paused);
+    EXPECT_EQ(w.debugLimits.viewDepthBuffer, 1);
+    EXPECT_EQ(w.debugLimits.viewFramebufferIndex, 3);
+    EXPECT_EQ(w.debugLimits.viewFramebufferAddress, 0x2A0000u);
+    EXPECT_EQ(w.debugLimits.viewDrawCallIndex, 7);
+    EXPECT_EQ(w.debugLimits.interpolationWeight, 0.25f);
+}
+
 TEST_F(WorkloadSubmission, TheExtendedFrameValuesEndWithEachSubmission) {
     state->setExtendedRefreshRate(30);
     state->setExtendedFlag(0);
