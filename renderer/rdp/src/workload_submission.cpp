@@ -113,7 +113,7 @@ uint32_t composeShaderFlags(const DrawCall& call, uint32_t projectionType, const
     const bool is3D = projectionType == ProjectionType::Perspective || projectionType == ProjectionType::Orthographic;
     const bool rectangle = projectionType == ProjectionType::Rectangle;
     const bool lod = (call.otherModeH & 0x10000) != 0;
-    const OtherMode mode{call.otherModeH, call.otherModeL};
+    const OtherMode mode{call.otherModeL, call.otherModeH};
     const uint64_t combine = (uint64_t(call.colorCombinerH) << 32) | call.colorCombinerL;
     const uint32_t filterOverride = (call.extendedFlags >> 1) & 3;
     uint32_t flags = 0;
@@ -430,6 +430,10 @@ void State::submitWorkload() {
                 if (u != nullptr) u->waitForIdle();
             }
         }
+        // The cache shows a texture only once it is uploaded, and the
+        // workload thread takes the cache as it finds it: the textures this
+        // frame queued must be there before the frame is handed on.
+        if (ext.renderTextureCache != nullptr) ext.renderTextureCache->waitForUploads();
     }
 
     if (ext.textureCache != nullptr && ext.textureCache->evict(workloadCounter, releasedTextureHashes)) {
