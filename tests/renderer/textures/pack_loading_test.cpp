@@ -115,7 +115,11 @@ TEST_F(PackLoading, UnopenableSourcesPrintTheirLineAndUnloadEverything) {
         const std::string errors = testing::internal::GetCapturedStderr();
         for (const std::string& line : row.lines) EXPECT_NE(errors.find(line), std::string::npos) << errors;
         EXPECT_EQ(packs().sources.size(), sources.size());
-        EXPECT_TRUE(cache->replacementPackStatus().sources.empty()) << "the inspector lists only loaded packs";
+        // The inspector still names the packs it tried, and offers to unload them.
+        const Prism::ReplacementPackStatus status = cache->replacementPackStatus();
+        ASSERT_EQ(status.sources.size(), sources.size());
+        for (size_t i = 0; i < sources.size(); i++) EXPECT_EQ(status.sources[i].path, sources[i]);
+        EXPECT_FALSE(status.editable);
         EXPECT_TRUE(packs().fileSystems.empty() && packs().resolvedPathMaps.empty());
         EXPECT_FALSE(cache->hasTexture(0x10));
         EXPECT_EQ(replacedWidth(0x10), 0.0f);
