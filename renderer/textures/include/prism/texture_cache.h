@@ -82,7 +82,8 @@ struct TextureUploadCounts {
 
 // What the developer inspector shows of the loaded packs.
 struct ReplacementPackStatus {
-    // The packs loaded, in precedence order; none after a failed load.
+    // The packs of the last load, in precedence order; after a failed load
+    // the ones it was given, though none of them is open.
     std::vector<ReplacementSource> sources;
     // One folder loaded: its database can be edited and saved; the values
     // below are that database's.
