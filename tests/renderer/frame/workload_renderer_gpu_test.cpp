@@ -236,6 +236,34 @@ TEST_F(WorkloadRenderingFrame, AnInterpolatedFrameDrawsTheShownFramebufferIntoIt
     EXPECT_EQ(queue->framebufferCache->entries.begin()->second.key.extra, 1u) << "its own GPU framebuffer";
 }
 
+// Multisampled, the shown framebuffer's pair draws into its own target (the
+// present side resolves that one), and the frame's interpolated target takes
+// a resolved copy of it, grown to its size.
+TEST_F(WorkloadRenderingFrame, MultisampledAnInterpolatedFrameDrawsTheShownTargetAndCopiesIt) {
+    const std::unique_ptr<ShaderLibrary> library4 = makeLibrary(false, 4);
+    RasterShaderCache shaders4(1, 2);
+    shaders4.setup(device.get(), rhi::RenderShaderFormat::SPIRV, library4.get(), prismtest::multisampling(4));
+    shaders4.getUbershader()->waitForPipelineCreation();
+    queue->ext.shaderCache = &shaders4;
+    WorkloadRenderer multisampled(worker.get(), library4.get());
+    shared->renderTargetManager.setMultisampling(prismtest::multisampling(4));
+    buildRedFill();
+    RenderTarget own(ColorAddress, RenderTarget::Color, prismtest::multisampling(1), false);
+    WorkloadFrame f = frame();
+    f.target = &own;
+    f.targetIndex = 1;
+    multisampled.renderWorkload(*queue, f);
+
+    const RenderTarget& shown = shared->renderTargetManager.get(colorKey);
+    EXPECT_EQ(shown.multisampling.sampleCount, 4u);
+    EXPECT_EQ(shown.width, Size * 2) << "the pair drew into the shown target";
+    ASSERT_EQ(own.width, Size * 2);
+    EXPECT_EQ(redAt(own, 5, 5), 255);
+    EXPECT_EQ(redAt(own, Size * 2 - 1, Size * 2 - 1), 255);
+    EXPECT_EQ(queue->framebufferCache->entries.begin()->second.key.extra, 0u) << "the shown target's framebuffer";
+    queue->ext.shaderCache = shaderCache.get();
+}
+
 TEST_F(WorkloadRenderingFrame, TheHintedTargetIsDrawnIntoAScratchCopyOfItself) {
     // The hinted framebuffer was drawn green before; this frame draws it red.
     RenderTarget& hinted = shared->renderTargetManager.get(colorKey);
