@@ -87,11 +87,12 @@ void refresh_volume(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr p) {
 
 vaddr key_map_of(uint8_t* rdram, vaddr vs) { return load(rdram, load(rdram, vs, vs_::sound), bank_sound::key_map); }
 
-// The cutoff of a channel whose filter follows the key.
-void refresh_cutoff(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr c, float factor) {
+// The cutoff of a channel whose filter follows the key: the key's ratio ×
+// 440 × the bend × the vibrato, multiplied in that order.
+void refresh_cutoff(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr c, float bend, float vibrato) {
     const int32_t n = (int32_t{load(rdram, c, ch_::cutoff_offset)} - 0x40) +
                       (int32_t{load(rdram, vs, vs_::key)} - load(rdram, key_map_of(rdram, vs), key_map::key_base));
-    const float cutoff = semitone_ratio(rdram, ctx, n) * 440.0f * factor;
+    const float cutoff = semitone_ratio(rdram, ctx, n) * 440.0f * bend * vibrato;
     fn::voice_set_filter_cutoff(rdram, ctx, ptr(voice_of(vs)), cutoff);
 }
 
@@ -397,7 +398,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
                 store(rdram, vs, vs_::vibrato, v);
                 const float bend = load(rdram, c, ch_::bend_ratio);
                 fn::voice_set_pitch(rdram, ctx, ptr(voice_of(vs)), load(rdram, vs, vs_::key_ratio) * v * bend);
-                if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, bend * v);
+                if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, bend, v);
             }
             post(rdram, ctx, p, e, delay, post_own);
             break;
@@ -746,7 +747,7 @@ RECOMP_FUNC void __n_CSPHandleMIDIMsg(uint8_t* rdram, recomp_context* ctx) {
                 if (load(rdram, vs, vs_::channel) != channel) return;
                 const float vib = load(rdram, vs, vs_::vibrato);
                 fn::voice_set_pitch(rdram, ctx, ptr(voice_of(vs)), load(rdram, vs, vs_::key_ratio) * ratio * vib);
-                if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, ratio * vib);
+                if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, ratio, vib);
             });
             break;
         }
