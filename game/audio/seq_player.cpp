@@ -127,6 +127,9 @@ void post_duration_off(uint8_t* rdram, recomp_context* ctx, vaddr p, uint8_t cha
     post_midi(rdram, ctx, p, 0x80 | channel, key, 0, delay, type);
 }
 
+// A vibrato event's channel byte, after its note voice and oscillator.
+constexpr RecordField<uint8_t> vibrato_channel{0x0C};
+
 // Starts an oscillator of the note; answers its first value.
 float start_oscillator(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr vs, vaddr c, const uint8_t settings[4],
                        float initial, uint16_t type, uint8_t flag, RecordField<uint32_t> slot) {
@@ -143,7 +146,7 @@ float start_oscillator(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr vs, v
         EventOnStack e(rdram, ctx, type);
         store(rdram, e.at(), ev::word4, vs);
         store(rdram, e.at(), ev::word8, frame.get(rdram, osc));
-        store(rdram, e.at(), ev::word12, load(rdram, vs, vs_::channel));
+        if (type == seq_type::vibrato) store(rdram, e.at(), vibrato_channel, load(rdram, vs, vs_::channel));
         post(rdram, ctx, p, e.at(), delay, post_own);
         store(rdram, vs, vs_::osc_flags, load(rdram, vs, vs_::osc_flags) | flag);
         store(rdram, vs, slot, frame.get(rdram, osc));

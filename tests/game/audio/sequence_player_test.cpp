@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "game/audio/effects.h"
@@ -638,6 +639,27 @@ TEST_F(SequencePlayer, ANotesOscillatorsStepItsVolumeAndPitchAndStopWithIt) {
     EXPECT_EQ(free_oscillators(), free);
     EXPECT_EQ(due(seq_type::tremolo), -1);
     EXPECT_EQ(due(seq_type::vibrato), -1);
+}
+
+// A note's vibrato event carries its channel in the byte at +0xC; the
+// tremolo event carries the note and the oscillator only.
+TEST_F(SequencePlayer, TheVibratoEventNamesItsChannelInAByte) {
+    ready({.tremolo = {1, 0xFE, 40, 2}, .vibrato = {0x80, 0xFF, 100, 1}});
+    const vaddr vs = note(62, 100, 1);
+    ASSERT_NE(vs, 0u);
+    std::map<uint16_t, vaddr> events;
+    for (vaddr i = read_u32(player + sp::queue + event_queue::pending); i != 0; i = read_u32(i)) {
+        events[read_u16(i + event_item::event)] = i + event_item::event;
+    }
+    ASSERT_TRUE(events.contains(seq_type::vibrato));
+    ASSERT_TRUE(events.contains(seq_type::tremolo));
+    const vaddr vibrato = events[seq_type::vibrato], tremolo = events[seq_type::tremolo];
+    EXPECT_EQ(read_u32(vibrato + 4), vs);
+    EXPECT_EQ(read_u32(vibrato + 8), read_u32(vs + vs_::vibrato_osc));
+    EXPECT_EQ(read_u32(vibrato + 0x0C), 0x01000000u) << "channel 1 as a byte";
+    EXPECT_EQ(read_u32(tremolo + 4), vs);
+    EXPECT_EQ(read_u32(tremolo + 8), read_u32(vs + vs_::tremolo_osc));
+    EXPECT_EQ(read_u32(tremolo + 0x0C), 0u);
 }
 
 TEST_F(SequencePlayer, NotesWithoutOscillatorsOrWhoseSoundLiesOutsideMemory) {
