@@ -120,8 +120,9 @@ vaddr load_bank_file(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = U32(fn::asset_size(rdram, ctx, 2u, bank_dir, uint32_t{bank_file}));
     const vaddr file = heap::alloc(rdram, ctx, {size, heap::Owner::permanent, heap::Align::mode2});
     fn::asset_load_to(rdram, ctx, into(file), size, 2u, bank_dir, uint32_t{bank_file});
-    fn::bank_file_relocate(rdram, ctx, into(file), bank_asset(rdram, ctx, bank_samples),
-                           bank_asset(rdram, ctx, bank_records));
+    const vaddr samples = bank_asset(rdram, ctx, bank_samples);
+    const vaddr records = bank_asset(rdram, ctx, bank_records);
+    fn::bank_file_relocate(rdram, ctx, into(file), samples, records);
     return file;
 }
 
