@@ -279,6 +279,10 @@ TEST_F(SynthVoices, ResetKeepsPanGainsSendsAndQueue) {
     write_u16(pv + pvoice::filter_resonance, 40);
     write_u32(pv + pvoice::sample, 77);
     write_f32(pv + pvoice::resampler_carry, 0.5f);
+    // Unlike what the set-up left, so each store of the reset shows.
+    write_u32(pv + pvoice::envelope_changed, 0);
+    write_u32(pv + pvoice::resampler_first, 0);
+    write_u32(pv + pvoice::ramp_length, 552);
     call(game::voice_stop, voice);
     const vaddr head = read_u32(pv + pvoice::updates_head);
 
@@ -294,6 +298,9 @@ TEST_F(SynthVoices, ResetKeepsPanGainsSendsAndQueue) {
     EXPECT_EQ(read_u32(pv + pvoice::sample), 0u) << "the decoder rewinds";
     EXPECT_EQ(read_u32(pv + pvoice::next_frame), read_u32(wave + wave_table::base));
     EXPECT_EQ(read_f32(pv + pvoice::resampler_carry), 0.0f);
+    EXPECT_EQ(read_u32(pv + pvoice::envelope_changed), 1u);
+    EXPECT_EQ(read_u32(pv + pvoice::resampler_first), 1u);
+    EXPECT_EQ(read_u32(pv + pvoice::ramp_length), 0u);
 
     // A parameter nothing handles changes nothing.
     std::vector<uint8_t> before(pvoice::size), after(pvoice::size);
