@@ -263,7 +263,7 @@ TEST_F(AudioCommandList, TheEnvelopeSendsGainsOnlyAfterAChange) {
 
     write_u32(pv + pvoice::active, 1);
     write_u16(pv + pvoice::volume, 0x4000);
-    write_u16(pv + pvoice::pan, 0);
+    write_u16(pv + pvoice::pan, 20);
     write_u16(pv + pvoice::left_gain, 100);
     write_u16(pv + pvoice::right_gain, 9000);
     write_u16(pv + pvoice::send_left, 0x7FFC);
@@ -272,11 +272,15 @@ TEST_F(AudioCommandList, TheEnvelopeSendsGainsOnlyAfterAChange) {
     write_u32(pv + pvoice::envelope_changed, 1);
     EXPECT_TRUE(envelope(0).empty()) << "no samples asked for";
     const std::string mixer = state(pvoice::envmixer_state);
-    const int16_t left = static_cast<int16_t>((0x4000 * test::planted::pan_gain(0)) >> 15);
+    // The left gain from entry 20, the right from entry 107.
+    const int16_t left = static_cast<int16_t>((0x4000 * test::planted::pan_gain(20)) >> 15);
+    const int16_t right = static_cast<int16_t>((0x4000 * test::planted::pan_gain(107)) >> 15);
+    ASSERT_LT(right, 9000);
     const Lines lines = envelope();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(Lines(lines.begin() + 4, lines.end()),
-              (Lines{"volume 6 64 7FFC 4", "volume 4 0 8000 0", "volume 0 " + hex(left) + " 7FFF FFFF", "envmix 2328 " + mixer}))
+              (Lines{"volume 6 64 7FFC 4", "volume 4 " + hex(right) + " 8000 0", "volume 0 " + hex(left) + " 7FFF FFFF",
+                     "envmix 2328 " + mixer}))
         << "a zero-length ramp jumps: up for the left, down for the right";
     EXPECT_EQ(read_u16(out), 368u);
     EXPECT_EQ(envelope().back(), "envmix " + mixer);
