@@ -143,7 +143,8 @@ TEST_F(AudioCommandList, ALoopStartingInsideAFrame) {
                         "adpcm " + decoder + " f1 nA0 a0 o170",  // samples 0-79
                         pass_load, loop, "adpcm " + decoder + " f2 n40 a3 o260", "move 26A 230 56",  // 43: 37-79
                         pass_load, loop, "adpcm " + decoder + " f2 n40 a3 o2A0", "move 2AA 286 56",
-                        "load 0 10 " + hex(data + 24), loop, "adpcm " + decoder + " f2 nE a3 o2E0", "move 2EA 2DC 24",  // 18: 37-54
+                        "load 0 10 " + hex(data + 24), loop, "adpcm " + decoder + " f2 nE a3 o2E0",
+                        "move 2EA 2DC 24",  // 18: 37-54
                         "move 190 0 170"};
     EXPECT_EQ(resample(), want);
     EXPECT_EQ(read_u32(pv + pvoice::sample), 55u);

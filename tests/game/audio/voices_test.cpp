@@ -291,7 +291,8 @@ TEST_F(SynthVoices, AStealWithoutFreeUpdatesSkipsTheFadeOrTheStop) {
         EXPECT_EQ(pvoice_of(old), 0u);
         EXPECT_EQ(read_u32(pv + pvoice::sample_offset), 552u);
         EXPECT_EQ(queued(pv), free_updates == 1 ? (Queue{{700, 11}}) : Queue{});
-        EXPECT_EQ(read_u32(pv + pvoice::updates_tail), read_u32(pv + pvoice::updates_head)) << "the tail stays with the head";
+        EXPECT_EQ(read_u32(pv + pvoice::updates_tail), read_u32(pv + pvoice::updates_head))
+            << "the tail stays with the head";
     }
 }
 
