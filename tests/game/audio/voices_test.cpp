@@ -259,11 +259,41 @@ TEST_F(SynthVoices, AStolenVoiceFadesThenSoundsForItsNewOwner) {
 }
 
 TEST_F(SynthVoices, NoVoiceToBeHad) {
-    for (int i = 0; i < 4; i++) new_voice(9);
+    const vaddr held = pvoice_of(new_voice(9));
+    for (int i = 0; i < 3; i++) new_voice(9);
+    // A reused record still naming another voice's physical voice.
     const vaddr voice = reserve(synth_voice::size);
+    write_u32(voice + synth_voice::pvoice, held);
+    write_u32(voice + synth_voice::wave_table, 0x80123450);
+    write_u16(voice + synth_voice::state, 3);
     EXPECT_FALSE(allocate(voice, 8));
-    EXPECT_EQ(pvoice_of(voice), 0u);
+    EXPECT_EQ(pvoice_of(voice), 0u) << "it no longer reaches the other voice's";
+    EXPECT_EQ(read_u32(voice + synth_voice::wave_table), 0u);
+    EXPECT_EQ(read_u16(voice + synth_voice::state), 0u);
     EXPECT_EQ(read_u16(voice + synth_voice::priority), 8u) << "the request is still copied";
+}
+
+// A steal with too few free updates skips what it cannot queue: with one,
+// the fade only; with none, nothing, the voice still taken over.
+TEST_F(SynthVoices, AStealWithoutFreeUpdatesSkipsTheFadeOrTheStop) {
+    for (uint32_t free_updates : {1u, 0u}) {
+        SCOPED_TRACE(free_updates);
+        write_u32(game::audio_at::audio_globals, 0);
+        write_u32(game::audio_at::audio_synthesizer, 0);
+        make_synth({.pvoices = 1, .updates = 2, .buses = 2, .rate = 32000});
+        const vaddr old = new_voice(1, 1);
+        const vaddr pv = pvoice_of(old);
+        for (uint32_t taken = free_updates; taken < 2; taken++) ASSERT_NE(call(game::param_alloc), 0u);
+        set_param_time(700);
+        const vaddr taker = reserve(synth_voice::size);
+        EXPECT_TRUE(allocate(taker, 5, 0));
+        EXPECT_EQ(pvoice_of(taker), pv);
+        EXPECT_EQ(pvoice_of(old), 0u);
+        EXPECT_EQ(read_u32(pv + pvoice::sample_offset), 552u);
+        EXPECT_EQ(queued(pv), free_updates == 1 ? (Queue{{700, 11}}) : Queue{});
+        EXPECT_EQ(read_u32(pv + pvoice::updates_tail), read_u32(pv + pvoice::updates_head))
+            << "the tail stays with the head";
+    }
 }
 
 TEST_F(SynthVoices, ResetKeepsPanGainsSendsAndQueue) {
