@@ -238,6 +238,10 @@ TEST_F(SequencePlayer, WhichChannelChangesReachReleasedNotes) {
         bool reaches_released;
     } cases[] = {{10, true}, {71, true}, {7, false}, {91, false}};
     write_u32(game::audio_at::seq_controller_handlers + 4 * 20, game::fn::ctl_gain_group.address);
+    // An effect send of the player's own, which a note's start and the
+    // send event apply and a channel's mix change does not.
+    write_f32(player + sp::fx_send_offset, 0.25f);
+    write_f32(player + sp::fx_send_scale, 0.5f);
     for (const Case& c : cases) {
         const size_t s = updates_of(sounding), r = updates_of(released);
         midi(0xB0, c.controller, 40);
@@ -247,6 +251,13 @@ TEST_F(SequencePlayer, WhichChannelChangesReachReleasedNotes) {
     const vaddr send = read_u32(pvoice_of(sounding + vs_::voice) + pvoice::updates_tail);
     EXPECT_EQ(read_u16(send + param_update::type), 16);
     EXPECT_EQ(read_u32(send + param_update::value), 40u) << "controller 91's send, the channel's own";
+    // The flag handler pushes the channel's byte with its new flag.
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 21, game::fn::ctl_fx_flag.address);
+    midi(0xB0, 21, 3);
+    EXPECT_EQ(last_update(sounding, 16), 0x80u | 40u) << "bit 0 of the value as the flag";
+    EXPECT_EQ(read_u8(channel(0) + ch_::fx_mix), 0x80u | 40u);
+    midi(0xB0, 21, 2);
+    EXPECT_EQ(last_update(sounding, 16), 40u) << "only bit 0 counts";
     // On channel 1 it is that channel's send; channel 0 keeps its flag clear.
     midi(0xB1, 91, 30);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(channel(1) + ch_::fx_mix), read_u8(channel(0) + ch_::fx_mix)}),
