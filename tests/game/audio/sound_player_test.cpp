@@ -99,6 +99,30 @@ TEST_F(SoundPlayer, ASoundPlaysThroughTheFrameBuildAndStops) {
     EXPECT_EQ(read_u32(game::audio_at::sound_states_free), s);
 }
 
+// The activity read is a state read of the game thread: it disables
+// interrupts around it, as the handle tests do, and leaves the interrupt
+// mask of the list updates alone.
+TEST_F(SoundPlayer, TheActivityReadDisablesInterrupts) {
+    const vaddr bank = sounds({NoteSound{}});
+    const vaddr owner = reserve(4);
+    const vaddr s = start(bank, 1, 0x7FFF, 1.0f, owner);
+    ASSERT_NE(s, 0u);
+    neighbours.fake(game::fn::disable_interrupts_recomp, 0x5A5Au);
+    neighbours.fake(game::fn::restore_interrupts_recomp);
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::sound_state_active, owner)), ps::waiting_data);
+    EXPECT_EQ(neighbours.count(game::fn::disable_interrupts_recomp), 1u);
+    const auto restored = neighbours.calls_to(game::fn::restore_interrupts_recomp);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0].u32("mask"), 0x5A5Au) << "the word the disabling gave";
+    EXPECT_EQ(neighbours.count(game::fn::set_interrupt_mask_recomp), 0u);
+    // An empty owner word is answered before any bracket.
+    write_u32(owner, 0);
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::sound_state_active, owner)), 0u);
+    EXPECT_TRUE(neighbours.calls().empty());
+}
+
 TEST_F(SoundPlayer, StopAllReachesOnlyStartedStates) {
     const vaddr bank = sounds({NoteSound{}});
     const vaddr a = start(bank, 1), b = start(bank, 1);
