@@ -553,11 +553,13 @@ TEST_F(SequencePlayer, TremoloOscillatorSteps) {
         EXPECT_EQ(read_u16(osc + oscillator::phase), step);
         EXPECT_FLOAT_EQ(read_f32(out), 100.0f + 20.0f * std::sin(step / 3.0f * scale));
     }
-    // Another kind steps nothing and writes nothing.
+    // Another kind still steps, and writes no value.
     write_u8(osc + oscillator::kind, 7);
     write_u32(out, 0xABCD);
-    EXPECT_EQ(U32(call(game::osc_update, osc, out)), 16000u);
-    EXPECT_EQ(read_u16(osc + oscillator::phase), 1u);
+    for (uint32_t step : {2u, 0u}) {
+        EXPECT_EQ(U32(call(game::osc_update, osc, out)), 16000u);
+        EXPECT_EQ(read_u16(osc + oscillator::phase), step);
+    }
     EXPECT_EQ(read_u32(out), 0xABCDu);
 }
 
