@@ -580,7 +580,11 @@ TEST_F(MusicTracks, KindsOneAndThreeEndWhileTheOthersPlayOn) {
     const vaddr seven = host(1, 7);
     const vaddr nine = host(2, 9);
     write_u32(spare + mt::track, static_cast<uint32_t>(mt::free_id));
+    // The stop reads the kinds from the table itself: a replacement of the
+    // kind query that takes every track for kind 1 does not reach it.
+    neighbours.fake(game::fn::music_track_is_kind_1_or_3, 1u);
     call(game::music_stop_kinds_1_and_3);
+    EXPECT_EQ(neighbours.count(game::fn::music_track_is_kind_1_or_3), 0u);
     EXPECT_EQ(track(three), mt::free_id) << "a waiting kind-1 track is dropped";
     EXPECT_EQ(successor(five), 0u);
     EXPECT_EQ(read_u32(five + mt::sync), 0u) << "no link to a freed record stays";

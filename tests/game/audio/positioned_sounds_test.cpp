@@ -371,6 +371,27 @@ TEST_F(PositionedSounds, PauseFreezesTheSlots) {
     EXPECT_EQ(handle(0), 0) << "then the slot follows again";
 }
 
+// The one-shot hands each of its words to the start at a point: the level
+// computation gets the spare word and the point, the start the id, volume,
+// pitch and send.
+TEST_F(PositionedSounds, TheOneShotHandsItsWordsToTheStartAtAPoint) {
+    neighbours.fake(game::fn::sound_levels_at, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, game::arg_word(r, c, 4), 0x45);
+        c->r2 = 0x6000;
+    });
+    const uint16_t h = static_cast<uint16_t>(
+        call(game::sound_play_3d, 1, 0x5000, 100, 0x21, 0xC0FFEE, 410, -37, -720, 130, 2300));
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(neighbours.last(game::fn::sound_levels_at).describe(),
+              "sound_levels_at not_read_a=0xC0FFEE x=410 y=-37 z=-720 near=130 far=2300");
+    const vaddr s = state_of(h);
+    call(game::cents_to_ratio, 100);
+    EXPECT_EQ(game::read_f32(rdram, s + ss::requested_pitch), ctx.f0.fl);
+    EXPECT_EQ(read_u16(s + ss::volume), (0x5000 * 0x6000) >> 15);
+    EXPECT_EQ(read_u8(s + ss::pan), 0x45);
+    EXPECT_EQ(read_u8(s + ss::fx_mix), 0x21);
+}
+
 TEST_F(PositionedSounds, OneShotAtAPointBeyondFarStartsNothing) {
     EXPECT_EQ(call(game::sound_play_3d, 1, 0x7FFF, 0, 0, 0, 0, 0, -3000, 1000, 2000), 0u);
     EXPECT_EQ(read_u16(channel(0) + sound_channel::handle), 0);
