@@ -1,7 +1,7 @@
 // The listener law, the listeners' refresh and choice, path sources, the
 // pan of a direction, and sounds started and updated at a point. The game's
 // constants are planted so that an arcsine of 1 is a quarter turn (64) and
-// a heading is already in byte angles.
+// a heading unit is half a byte angle.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -88,11 +88,16 @@ TEST_F(Listeners, PanFollowsTheAngleFromTheHeading) {
         float heading;
         uint32_t pan;
     } rows[] = {
-        {{0, 0, -1000}, 0, 0x40},    {{0, 0, -1000}, 31, 126},   {{0, 0, -1000}, 32, 0xFF},
-        {{0, 0, -1000}, 64, 0xDF},   {{0, 0, -1000}, -32, 0},    {{0, 0, -1000}, -33, 0x82},
-        {{0, 0, -1000}, -96, 0xC1},  {{0, 0, -1000}, 96, 0xC0},  {{0, 0, -1000}, 100, 0xC0},
+        {{0, 0, -1000}, 0, 0x40},    {{0, 0, -1000}, 62, 126},   {{0, 0, -1000}, 64, 0xFF},
+        {{0, 0, -1000}, 128, 0xDF},  {{0, 0, -1000}, -64, 0},    {{0, 0, -1000}, -66, 0x82},
+        {{0, 0, -1000}, -192, 0xC1}, {{0, 0, -1000}, 192, 0xC0}, {{0, 0, -1000}, 200, 0xC0},
         {{0, 0, 1000}, 0, 0xC0},     {{1000, 0, 0}, 0, 0xDF},    {{-1000, 0, 0}, 0, 0xA1},
-        {{10, 0, 5}, 20, 0x40},      {{30, 0, 0}, 20, 0x40},
+        {{10, 0, 5}, 40, 0x40},      {{30, 0, 0}, 40, 0x40},
+        // The angle turned by the heading: 64 - 30 = 34, the rear zone.
+        {{1000, 0, 0}, -60, 0xFD},
+        // c = 31.9 and -32.4 are truncated toward zero (31 and -32), neither
+        // rounded nor floored.
+        {{0, 0, -1000}, 63.8f, 126}, {{0, 0, -1000}, -64.8f, 0},
     };
     for (const Row& r : rows) {
         law(r.eye, r.heading, {0, 0, 100}, 1100, 100);
@@ -177,6 +182,15 @@ TEST_F(Listeners, TheNearestListenerHears) {
         write_u32(game::audio_ext::last_view_index, static_cast<uint32_t>(r.last_view));
         EXPECT_EQ(gain_at(r.point), r.gain) << r.last_view << " " << r.point.z;
     }
+    // Squares are compared unsigned: listener 0's eye lies 48,000 away (a
+    // square above 2^31, negative if read signed), listener 1's 1,000, so
+    // listener 1 hears from 1,250 away.
+    write_u32(game::audio_ext::last_view_index, 1);
+    set_listener(0, {-20000, 0, 0}, {28000, 0, 0});
+    set_listener(1, {-20000, 0, 1250}, {-19000, 0, 0});
+    EXPECT_EQ(gain_at({-20000, 0, 0}), static_cast<uint32_t>(0x7FFF - (-1000 * 32768) / -2000));
+
+    set_listener(0, {0, 0, 0}, {0, 0, 0});
     write_u32(game::audio_ext::last_view_index, 0);
     const vaddr results = reserve(12);
     EXPECT_EQ(call(game::sound_point_to_listener, 0, 0, 1100, 0x4000, 2100, 100, results, results + 4, results + 8),

@@ -150,7 +150,7 @@ TEST_F(SoundChannels, ABareChannelNumberOnlyAsksWhetherTheChannelPlays) {
     EXPECT_TRUE(valid(3));
     EXPECT_TRUE(valid(h));
     EXPECT_FALSE(valid(4));
-    EXPECT_FALSE(valid(0)) << "handle 0 is no sound, not channel 0";
+    EXPECT_FALSE(valid(0)) << "channel 0 holds nothing";
     call(game::sound_set_param, 3, sound_param::volume, 0x100);
     EXPECT_EQ(events_for(state_of(h)).size(), 1u) << "a bare channel number changes nothing";
     EXPECT_EQ(call(game::sound_handle_loops, h), 0u);
@@ -163,6 +163,17 @@ TEST_F(SoundChannels, ABareChannelNumberOnlyAsksWhetherTheChannelPlays) {
     finish(h);
     EXPECT_FALSE(valid(h)) << "an ended sound keeps its handle but is not valid";
     EXPECT_EQ(call(game::sound_id_playing, 1), 0u);
+
+    // 0 is channel 0's bare number as well; other operations refuse it.
+    const uint16_t zero = start_on(0, 9);
+    ASSERT_EQ(zero & 15, 0);
+    EXPECT_TRUE(valid(0));
+    const size_t posted = events_for(state_of(zero)).size();
+    call(game::sound_set_param, 0, sound_param::volume, 0x100);
+    EXPECT_EQ(events_for(state_of(zero)).size(), posted);
+    EXPECT_EQ(call(game::sound_handle_loops, 0), 0u);
+    finish(zero);
+    EXPECT_FALSE(valid(0));
 }
 
 TEST_F(SoundChannels, ParameterChangesPostTheirEvent) {
