@@ -276,7 +276,8 @@ TEST_F(EffectBus, TheChorusIsATriangle) {
 }
 
 // The chorus reads about 184 samples around the moving tap, aligned to 4
-// samples, and resamples them into the output buffer.
+// samples, and resamples them into the output buffer. A carry and a read
+// offset from earlier chunks are planted, so that each shows.
 TEST_F(EffectBus, TheChorusResamplesItsTap) {
     make({Section{.in = 100, .out = 300, .rate = 500, .depth = 100}});
     const vaddr s = section(0);
@@ -284,17 +285,22 @@ TEST_F(EffectBus, TheChorusResamplesItsTap) {
     write_f32(s + delay_section::chorus_step, 0.0f);
     write_f32(s + delay_section::chorus_phase, 1.5f);
     write_f32(s + delay_section::chorus_depth, 20.0f);  // value 20 * 0.5 = 10 over a distance of 200
+    write_f32(chorus + chorus_resampler::carry, 0.375f);
+    write_u32(s + delay_section::chorus_offset, 6);
     write_u32(unit + effect_unit::write_position[0], base(0) + 1002);
     const Lines lines = written([&](vaddr cmd) { return static_cast<vaddr>(call(game::reverb_load_output, unit, s, 0, 0x170, cmd)); });
-    // ratio 1 - 1638/32768: 174 samples and a carry; read at 1002 - 600 = 402,
-    // one sample past a 4-sample boundary.
+    // ratio 1 - 1638/32768: 184 x ratio + 0.375 = 175.18, 175 samples and a
+    // carry; read at 1002 + 2 x (6 - 300) = 414, three samples past a
+    // 4-sample boundary.
     const float ratio = 1.0f - 1638.0f / 32768.0f;
-    const int32_t samples = static_cast<int32_t>(184.0f * ratio);
-    EXPECT_EQ(lines, (Lines{"load 2E0 " + hex(2 * (samples + 1)) + " " + at(base(0) + 400),
+    const float wanted = 184.0f * ratio + 0.375f;
+    const int32_t samples = static_cast<int32_t>(wanted);
+    ASSERT_EQ(samples, 175);
+    EXPECT_EQ(lines, (Lines{"load 2E0 " + hex(2 * (samples + 3)) + " " + at(base(0) + 408),
                             "resample " + at(read_u32(chorus + chorus_resampler::state[0])) + " first1 p" + hex(32768 - 1638) +
-                                " i2E2 s1"}));
-    EXPECT_EQ(read_u32(s + delay_section::chorus_offset), static_cast<uint32_t>(samples - 184));
-    EXPECT_FLOAT_EQ(read_f32(chorus + chorus_resampler::carry), 184.0f * ratio - samples);
+                                " i2E6 s1"}));
+    EXPECT_EQ(static_cast<int32_t>(read_u32(s + delay_section::chorus_offset)), 6 + samples - 184);
+    EXPECT_FLOAT_EQ(read_f32(chorus + chorus_resampler::carry), wanted - samples);
     EXPECT_EQ(read_u32(chorus + chorus_resampler::first), 0u);
 }
 

@@ -356,12 +356,14 @@ TEST_F(SequencePlayer, NoteVolumeAndPan) {
         uint8_t channel_volume, level;
         uint16_t expected;
     } cases[] = {
-        {127, 127, 127, 127, 0x7FFF, 127, 255, 31505},  // the gate left out
-        {127, 127, 127, 127, 0x7FFF, 127, 0, 0},        // a closed gate
-        {127, 127, 127, 127, 0x7FFF, 127, 128, 15752},
-        {127, 127, 127, 127, 0x7FFF, 127, 1, 123},
-        {127, 100, 127, 127, 0x7FFF, 127, 255, 24808},
-        {64, 127, 127, 127, 0x7FFF, 127, 255, 15877},
+        // Each byte its own value, so that one read for another shows.
+        {120, 100, 90, 110, 0x6000, 80, 255, 6797},  // the gate left out
+        {120, 100, 90, 110, 0x6000, 80, 0, 0},       // a closed gate
+        {120, 100, 90, 110, 0x6000, 80, 128, 3398},
+        {120, 100, 90, 110, 0x6000, 80, 1, 26},
+        {120, 60, 90, 110, 0x6000, 80, 255, 4078},
+        {64, 100, 90, 110, 0x6000, 80, 255, 3625},
+        {127, 127, 127, 127, 0x7FFF, 127, 255, 31505},  // full scale
     };
     for (const Case& k : cases) {
         write_u8(vs + vs_::tremolo, k.tremolo);
@@ -447,6 +449,32 @@ TEST_F(SequencePlayer, ASecondSlideRetargetsWithoutASecondEvent) {
     EXPECT_EQ(read_u16(player + sp::channel_mask) & 1, 1u);
     midi(0xB0, 252, 0);
     EXPECT_EQ(read_u16(player + sp::channel_mask) & 1, 0u) << "a closed gate clears the channel's bit";
+}
+
+// A fade runs as a chain of its own events: each step posts the handled
+// event again (the channel's controller 254 and the target), which comes
+// due a step later and moves the level on until it reaches the target.
+TEST_F(SequencePlayer, AFadeStepsToItsTargetThroughItsOwnEvents) {
+    ready();
+    write_u32(player + sp::usec_per_tick, 500);  // steps 50,000 us apart (k = 1)
+    const vaddr c = channel(1);
+    write_u8(c + ch_::level, 40);
+    write_u8(c + ch_::level_target, 40);
+    write_u8(c + ch_::slide_rate, 4);  // 60 over 4 events: 15 a step, upward not doubled
+    const uint32_t start = now();
+    midi(0xB1, 255, 100);
+    std::vector<uint32_t> levels = {read_u8(c + ch_::level)};
+    for (uint32_t k = 1; k <= 4; k++) {
+        run_until(start + 50000 * k - 1);
+        EXPECT_EQ(read_u8(c + ch_::level), levels.back()) << "not before its step is due: " << k;
+        run_until(start + 50000 * k);
+        levels.push_back(read_u8(c + ch_::level));
+    }
+    EXPECT_EQ(levels, (std::vector<uint32_t>{55, 70, 85, 100, 100}));
+    size_t steps = 0;
+    for (auto [due, type] : pending()) steps += type == seq_type::midi;
+    EXPECT_EQ(steps, 0u) << "at the target the chain ends";
+    EXPECT_EQ(read_u8(channel(0) + ch_::level), 255u) << "the other channels keep their levels";
 }
 
 TEST_F(SequencePlayer, PitchBendAroundTheCentre) {

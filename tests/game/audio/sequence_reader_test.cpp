@@ -111,6 +111,18 @@ TEST_F(SequenceReader, EventsOfTheWholeSequence) {
     }
 }
 
+// A meta event of another type leaves the event record as it was, its
+// type included, and reads nothing past its type byte.
+TEST_F(SequenceReader, AnUnknownMetaTypeLeavesTheEventAsItWas) {
+    start({{4, TrackBytes().delta(0).bytes({0xFF, 0x01, 0x33, 0x44}).delta(0).end()}});
+    for (uint32_t i = 0; i < audio_event::size; i++) write_u8(event + i, static_cast<uint8_t>(0xA0 + i));
+    const auto before = bytes_at(event, audio_event::size);
+    EXPECT_EQ(call(game::seq_track_event, seq, 4, event, 1), 1);
+    EXPECT_EQ(bytes_at(event, audio_event::size), before);
+    EXPECT_EQ(read_u32(seq + cseq::valid), 1u << 4);
+    EXPECT_EQ(call(game::cseq_read_byte, seq, 4), 0x33) << "the byte after the type is still to be read";
+}
+
 TEST_F(SequenceReader, BytesResolveBackReferences) {
     const struct {
         const char* name;

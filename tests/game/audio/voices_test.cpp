@@ -363,21 +363,31 @@ TEST_F(SynthVoices, AttachingAWaveTable) {
     const vaddr pv = pvoice_of(new_voice());
     const vaddr looped = wave_table({.frames = 8, .loop_count = 3, .loop_start = 20, .loop_end = 100});
     write_u32(looped + wave_table::length, 100);
+    const vaddr book = read_u32(looped + wave_table::codebook);
+    write_u32(book + codebook::predictors, 3);  // each factor of the size shows
     call(game::adpcm_set_param, pv, 5, looped);
     EXPECT_EQ(read_u32(looped + wave_table::length), 99u);
-    EXPECT_EQ(read_u32(pv + pvoice::codebook_size), 32u) << "order 2, one predictor";
+    EXPECT_EQ(read_u32(pv + pvoice::codebook_size), 96u) << "2 x order 2 x 3 predictors x 8";
     EXPECT_EQ(read_u32(pv + pvoice::loop_start), 20u);
     EXPECT_EQ(read_u32(pv + pvoice::loop_end), 100u);
     EXPECT_EQ(read_u32(pv + pvoice::loop_count), 3u);
     const vaddr loop = read_u32(looped + wave_table::loop);
     EXPECT_EQ(bytes_at(read_u32(pv + pvoice::loop_state), 32), bytes_at(loop + loop_record::state, 32));
 
-    // A codebook word that is not a RAM address: no loop.
-    write_u32(looped + wave_table::codebook, 0x00123400);
-    call(game::adpcm_set_param, pv, 5, looped);
-    EXPECT_EQ(read_u32(pv + pvoice::loop_count), 0u);
-    EXPECT_EQ(read_u32(pv + pvoice::loop_end), 0u);
-    EXPECT_EQ(read_u32(pv + pvoice::codebook_size), 32u) << "left as it was";
+    // A codebook word that is not a word-aligned RAM address: no loop, and
+    // the codebook size is left as it was.
+    for (const vaddr word : {vaddr{0x00123400}, book + 2}) {
+        SCOPED_TRACE(word);
+        write_u32(looped + wave_table::codebook, book);
+        call(game::adpcm_set_param, pv, 5, looped);
+        ASSERT_EQ(read_u32(pv + pvoice::loop_count), 3u);
+        write_u32(pv + pvoice::codebook_size, 48);
+        write_u32(looped + wave_table::codebook, word);
+        call(game::adpcm_set_param, pv, 5, looped);
+        EXPECT_EQ(read_u32(pv + pvoice::loop_count), 0u);
+        EXPECT_EQ(read_u32(pv + pvoice::loop_end), 0u);
+        EXPECT_EQ(read_u32(pv + pvoice::codebook_size), 48u);
+    }
 }
 
 } // namespace voices_test
