@@ -132,6 +132,16 @@ TEST_F(ModUiExports, CreatesWidgetsWithTheirSettings) {
     EXPECT_EQ(ui("hostui_get_input_value_u32", slider), 9);
 }
 
+// An empty list or picture reads no byte, so any address goes with it (a
+// mod's null pointer): the radio has no options, each texture a new id.
+TEST_F(ModUiExports, EmptyListsAndPicturesReadNoAddress) {
+    auto* radio = element(ui("hostui_create_labelradio", context.slot_id, -2, 0, 0));
+    EXPECT_TRUE(radio->get_children().empty());
+    const std::int32_t first = ui("hostui_create_texture_rgba32", 0, 0, 7);
+    EXPECT_EQ(ui("hostui_create_texture_rgba32", 0, 5, 0), first + 1);
+    EXPECT_EQ(ui("hostui_create_texture_image_bytes", 0, 0), first + 2);
+}
+
 TEST_F(ModUiExports, NavigationNamesTheTarget) {
     const std::int32_t a = ui("hostui_create_button", context.slot_id, -2, put_string(0x80100000, "A"), 0);
     const std::int32_t b = ui("hostui_create_button", context.slot_id, -2, put_string(0x80100010, "B"), 0);
@@ -184,6 +194,8 @@ TEST_F(ModUiExports, MisuseEndsTheProgramWithItsMessage) {
         // resource, a texture larger than memory.
         {"attempted to pass an invalid address",
          [](ModUiTest& t, std::int32_t e, std::int32_t) { t.ui("hostui_set_text", e, 0x7FFFFFF0); }},
+        {"attempted to pass an invalid address",
+         [](ModUiTest& t, std::int32_t e, std::int32_t) { t.ui("hostui_set_text", e, 0xA0000000); }},
         {"attempted to pass an invalid address",
          [](ModUiTest& t, std::int32_t, std::int32_t) { t.ui("hostui_create_labelradio", t.context.slot_id, -2, 0x9FFFFFF8, 3); }},
         {"attempted to pass an invalid address",
