@@ -12,7 +12,9 @@
 #include "game/division.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 #include "game/hud/trig.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -144,23 +146,37 @@ Point path_point(uint8_t* rdram, vaddr path, uint32_t k) {
     return {read_s16(rdram, at), read_s16(rdram, at + 2), read_s16(rdram, at + 4)};
 }
 
-// A segment a..b seen from a point: d = b - a, s = d . (to - a) and the
-// squared length as the game computes it (through the length).
-struct Projection {
-    float s, ll;
-    float dx, dy, dz;
+Vec3 floats(const Point& p) { return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}; }
+
+// A segment a..b seen from a point, through the game's vector services:
+// d = b - a and e = to - a (floats) in a frame, s = d . e, and the squared
+// length as the game takes it (the length, then squared), which the first
+// try asks for only when s is not negative.
+class Segment {
+public:
+    explicit Segment(recomp_context* ctx) : frame_(ctx, 0x20) {}
+    void aim(uint8_t* rdram, recomp_context* ctx, const Point& a, const Point& b, const Point& to) {
+        write_vec3(rdram, d(), floats(minus(b, a)));
+        write_vec3(rdram, e(), floats(minus(to, a)));
+        s = fn::fast_vec3_dot(rdram, ctx, ptr(d()), ptr(e()));
+    }
+    void measure(uint8_t* rdram, recomp_context* ctx) {
+        const float l = fn::fast_vec3_length(rdram, ctx, ptr(d()));
+        ll = l * l;
+    }
+    // d scaled onto the foot of the perpendicular, or left whole (the end
+    // point) when the foot lies beyond it.
+    Vec3 offset(uint8_t* rdram, recomp_context* ctx) {
+        if (ll > s) fn::vec3_scale(rdram, ctx, ptr(d()), s / ll, into(d()));
+        return read_vec3(rdram, d());
+    }
+    float s = 0.0f, ll = 0.0f;
+
+private:
+    vaddr d() const { return frame_.at(0); }
+    vaddr e() const { return frame_.at(0x10); }
+    StackFrame frame_;
 };
-Projection project(const Point& a, const Point& b, const Point& to) {
-    Projection p{};
-    p.dx = static_cast<float>(b.x - a.x);
-    p.dy = static_cast<float>(b.y - a.y);
-    p.dz = static_cast<float>(b.z - a.z);
-    p.s = p.dx * static_cast<float>(to.x - a.x) + p.dy * static_cast<float>(to.y - a.y) +
-          p.dz * static_cast<float>(to.z - a.z);
-    const float l = std::sqrt(p.dx * p.dx + p.dy * p.dy + p.dz * p.dz);
-    p.ll = l * l;
-    return p;
-}
 
 } // namespace
 
@@ -285,18 +301,23 @@ RECOMP_FUNC void sound_path_to_listener(uint8_t* rdram, recomp_context* ctx) {
         // The segment on the nearer side first; when the foot falls outside
         // it, the other one (which a path's end vertex lacks).
         uint32_t first = toward_before ? nearest - 1 : nearest;
-        Projection p = project(path_point(rdram, path, first), path_point(rdram, path, first + 1), hear);
+        Segment g(ctx);
+        g.aim(rdram, ctx, path_point(rdram, path, first), path_point(rdram, path, first + 1), hear);
+        if (g.s >= 0.0f) g.measure(rdram, ctx);
         bool usable = true;
-        if (p.s < 0.0f || p.ll < p.s) {
+        if (g.s < 0.0f || g.ll < g.s) {
             usable = toward_before ? !last : nearest != 0;
             first = toward_before ? nearest : nearest - 1;
-            if (usable) p = project(path_point(rdram, path, first), path_point(rdram, path, first + 1), hear);
+            if (usable) {
+                g.aim(rdram, ctx, path_point(rdram, path, first), path_point(rdram, path, first + 1), hear);
+                g.measure(rdram, ctx);
+            }
         }
-        if (usable && p.ll != 0.0f) {
-            const float t = p.ll > p.s ? p.s / p.ll : 1.0f;
+        if (usable && g.ll != 0.0f) {
+            const Vec3 d = g.offset(rdram, ctx);
             const Point a = path_point(rdram, path, first);
-            source = {trunc_w_s(static_cast<float>(a.x) + p.dx * t), trunc_w_s(static_cast<float>(a.y) + p.dy * t),
-                      trunc_w_s(static_cast<float>(a.z) + p.dz * t)};
+            source = {trunc_w_s(static_cast<float>(a.x) + d.x), trunc_w_s(static_cast<float>(a.y) + d.y),
+                      trunc_w_s(static_cast<float>(a.z) + d.z)};
         }
     }
     ctx->r2 = hear_point(rdram, ctx, source, eye, facing, hear, far, near, pan_out, volume_out, distance_out);

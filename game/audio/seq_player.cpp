@@ -573,11 +573,12 @@ RECOMP_FUNC void osc_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r5);
     const uint8_t kind = load(rdram, o, oscillator::kind);
     ctx->r2 = tick_usec;
-    if (kind != oscillator::tremolo && kind != oscillator::vibrato) return;
+    // Every kind steps; only a tremolo or a vibrato has a value to give.
     const uint16_t period = load(rdram, o, oscillator::period);
     uint16_t step = static_cast<uint16_t>(load(rdram, o, oscillator::phase) + 1);
     if (step >= period) step = 0;
     store(rdram, o, oscillator::phase, step);
+    if (kind != oscillator::tremolo && kind != oscillator::vibrato) return;
     const float fraction = static_cast<float>(step) / static_cast<float>(period);
     if (kind == oscillator::tremolo) {
         const float scale = read_f32(rdram, audio_at::osc_tremolo_phase_scale);

@@ -480,14 +480,17 @@ RECOMP_FUNC void sound_state_start(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(result);
 }
 
+// A state read of the game thread, with interrupts disabled (the list
+// updates set the interrupt mask instead).
 RECOMP_FUNC void sound_state_active(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4);
     ctx->r2 = 0;
     if (read_u32(rdram, owner) == 0) return;
-    MaskedSection masked(rdram, ctx);
-    const vaddr s = read_u32(rdram, owner);
-    const uint8_t state = s != 0 ? load(rdram, s, ss::play_state) : 0;
-    masked.restore();
+    uint8_t state = 0;
+    with_interrupts_disabled(rdram, ctx, [&] {
+        const vaddr s = read_u32(rdram, owner);
+        state = s != 0 ? load(rdram, s, ss::play_state) : 0;
+    });
     ctx->r2 = state;
 }
 

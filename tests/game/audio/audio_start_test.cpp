@@ -172,6 +172,43 @@ TEST_F(AudioStartUp, FrameSizesFollowTheRateTheInterfaceAccepted) {
     EXPECT_GE(second, read_u32(first + frame_rec::buffer) + 1004 * 4);
 }
 
+// The two effect lists come from the console data, bus 0's from its start
+// and bus 1's from byte 264; the data cache's records are cleared before
+// they are chained.
+TEST_F(AudioStartUp, EachBusTakesItsOwnEffectListAndTheCacheRecordsStartClear) {
+    put_sound_bank(std::vector<uint32_t>(150, 64));
+    struct List {
+        uint32_t length, input_tap, output_tap, gain;
+    } lists[2] = {{1024, 40, 300, 0x2000}, {2048, 72, 900, 0x1800}};
+    for (uint32_t b = 0; b < 2; b++) {
+        const List& l = lists[b];
+        const uint32_t words[10] = {1, l.length, l.input_tap, l.output_tap, 0x1000, 0, l.gain, 0, 0, 0};
+        for (uint32_t i = 0; i < 10; i++) write_u32(at::fx_param_lists + 264 * b + 4 * i, words[i]);
+    }
+    namespace data = audio_data_record;
+    for (uint32_t i = 0; i < data::size * data::count; i += 4) write_u32(at::audio_data_records + i, 0xA5A5A5A5);
+
+    call(game::sound_init);
+    const vaddr buses = read_u32(read_u32(at::audio_synthesizer) + synthesizer::fx_buses);
+    for (uint32_t b = 0; b < 2; b++) {
+        SCOPED_TRACE(b);
+        const vaddr unit = read_u32(buses + fx_bus::size * b + fx_bus::effect);
+        ASSERT_NE(unit, 0u);
+        EXPECT_EQ(read_u32(unit + effect_unit::length), lists[b].length);
+        const vaddr section = read_u32(unit + effect_unit::sections);
+        EXPECT_EQ(read_u32(section + delay_section::input_tap), lists[b].input_tap);
+        EXPECT_EQ(read_u32(section + delay_section::output_tap), lists[b].output_tap);
+        EXPECT_EQ(read_u16(section + delay_section::gain), lists[b].gain);
+    }
+    for (uint32_t i = 0; i < data::count; i++) {
+        const vaddr r = at::audio_data_records + data::size * i;
+        EXPECT_EQ((std::vector<uint32_t>{read_u32(r + data::token), read_u32(r + data::owner), read_u32(r + data::buffer),
+                                         read_u32(r + 0x14)}),
+                  (std::vector<uint32_t>{0, 0, 0, 0}))
+            << "record " << i;
+    }
+}
+
 // A start whose audio heap runs out stops with the heap message before any
 // record at address 0 is written or the thread exists.
 class AudioStartHeap : public AudioStartUp, public ::testing::WithParamInterface<uint32_t> {};

@@ -328,6 +328,24 @@ TEST_F(MusicRequests, PointLevelGatesChannels13And14OfTrack77AndPassesTheRestToT
     EXPECT_TRUE(fresh(1).empty()) << "the gates go only when the level changes";
 }
 
+// The point handler asks for its point's volume and pan and for no
+// distance, so a replacement of the level routine is handed 0 there.
+TEST_F(MusicRequests, PointLevelAsksForNoDistance) {
+    host(1, 77);
+    neighbours.fake(game::fn::sound_point_to_listener, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, game::arg_word(r, c, 7), 0x3456);
+        c->r2 = 1234;
+    });
+    run(game::music_handler_point_level, 0, 0);
+    ASSERT_EQ(neighbours.count(game::fn::sound_point_to_listener), 1u);
+    const test::DeclaredCall levels = neighbours.last(game::fn::sound_point_to_listener);
+    EXPECT_EQ(levels.describe(), "sound_point_to_listener x=0 y=-377 z=8227 volume=32767 far=4000 near=3000");
+    EXPECT_NE(levels.address("pan"), 0u);
+    EXPECT_NE(levels.address("volume_out"), 0u);
+    EXPECT_EQ(levels.address("distance"), 0u);
+    EXPECT_EQ(fresh(1), gates(0x6000, 0x34 * 255 / 100)) << "the level is the volume's bits 8-15";
+}
+
 TEST_F(MusicRequests, ThreePointsSetTrack34UpAndServeItsRequestsInRoom29) {
     const vaddr r34 = host(0, 34);
     // Set up once, wherever the track plays; outside room 29 it is stopped.
