@@ -138,6 +138,26 @@ TEST_F(AudioStartUp, SequenceSizesAreEvenAndSlotsPastTheTableReadZero) {
     EXPECT_EQ(read_u32(table + 4 + 8), where.at({23, 3}) + 0x110);
 }
 
+// The sequence table's block is asked for by its own size, count × 8 + 4
+// bytes; its read, of whole 16-byte pieces, fits the block mode 2 rounds.
+TEST_F(AudioStartUp, TheSequenceTableIsAskedForByItsSize) {
+    put_sound_bank(std::vector<uint32_t>(150, 64));
+    std::vector<vaddr> blocks;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* rdram, recomp_context* c) {
+        game::heap_alloc(rdram, c);
+        blocks.push_back(U32(c->r2));
+    });
+    call(game::sound_init);
+    std::vector<std::vector<uint32_t>> asked;
+    for (const auto& c : neighbours.calls_to(game::fn::heap_alloc)) asked.push_back(c.words({"size", "owner", "mode", "policy"}));
+    ASSERT_GE(asked.size(), 3u);
+    EXPECT_EQ(asked[1], (std::vector<uint32_t>{16, 1, 2, 0})) << "the table's head";
+    EXPECT_EQ(asked[2], (std::vector<uint32_t>{150 * 8 + 4, 255, 2, 0}));
+    const vaddr table = read_u32(at::seq_table);
+    EXPECT_EQ(table, blocks.at(2));
+    EXPECT_EQ(read_u32(table + 4 + 8 * 149 + 4), 64u) << "the last entry read whole";
+}
+
 TEST_F(AudioStartUp, FrameSizesFollowTheRateTheInterfaceAccepted) {
     put_sound_bank(std::vector<uint32_t>(150, 64));
     accepted_rate = 22080;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "game/audio/effects.h"
@@ -490,6 +491,33 @@ TEST_F(SequencePlayer, PitchBendAroundTheCentre) {
     EXPECT_FLOAT_EQ(cents(0), 1.0f);
 }
 
+// A bend reaches every sounding note of its channel: the pitch is the key's
+// ratio times the bend times the note's vibrato, and a filtered channel's
+// cutoff follows with the same two factors, taken in that order.
+TEST_F(SequencePlayer, ABendMovesItsChannelsNotesPitchAndCutoff) {
+    constexpr uint16_t pitch_update = 7, cutoff_update = 19;
+    ready();
+    write_u8(channel(0) + ch_::resonance, 10);
+    write_u8(channel(0) + ch_::cutoff_offset, 0x43);
+    const vaddr vs = note(62);  // two keys above the sound's base
+    const vaddr other = note(64, 100, 1);
+    ASSERT_NE(vs, 0u);
+    ASSERT_NE(other, 0u);
+    const float vibrato = 1.0457f;
+    game::write_f32(rdram, vs + vs_::vibrato, vibrato);
+    const size_t other_updates = updates_of(other);
+
+    midi(0xE0, 0x55, 0x55);  // +2773 of 8192 over 200 cents: 67 cents
+    const float bend = cents(67);
+    EXPECT_EQ(read_f32(channel(0) + ch_::bend_ratio), bend);
+    const float key_ratio = read_f32(vs + vs_::key_ratio);
+    EXPECT_EQ(last_update(vs, pitch_update), game::float_bits(key_ratio * bend * vibrato));
+    const float unbent = semitones(3 + 2) * 440.0f;
+    ASSERT_NE(unbent * bend * vibrato, unbent * (bend * vibrato)) << "values at which the two groupings differ";
+    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(unbent * bend * vibrato));
+    EXPECT_EQ(updates_of(other), other_updates) << "another channel's note is left alone";
+}
+
 TEST_F(SequencePlayer, PauseThenPlayResumesTheTimeLeft) {
     bank({instrument()});
     // Notes 1,000 ticks apart at 488 µs a tick.
@@ -702,14 +730,20 @@ TEST_F(SequencePlayer, ANotesOscillatorsStepItsVolumeAndPitchAndStopWithIt) {
     EXPECT_EQ(read_f32(started + start_update::filter_cutoff), semitones(3 + 2) * 440.0f);
 
     // The vibrato's first step (a quarter period) moves the pitch and, with
-    // the filter on, the cutoff; it comes again after 16 ms.
+    // the filter on, the cutoff, both under the channel's bend; it comes
+    // again after 16 ms.
+    midi(0xE0, 0x55, 0x44);  // 14 cents
+    const float bend = read_f32(channel(0) + ch_::bend_ratio);
+    ASSERT_NE(bend, 1.0f);
     run_until(start + (1 << 14));
     const float scale = read_f32(game::audio_at::osc_vibrato_phase_scale);
     const float v = cents(static_cast<int32_t>(read_f32(vibrato + oscillator::amplitude) * std::sin(0.25f * scale)));
     ASSERT_NE(v, 1.0f);
     EXPECT_EQ(read_f32(vs + vs_::vibrato), v);
-    EXPECT_EQ(last_update(vs, pitch_update), game::float_bits(key_ratio * v * 1.0f));
-    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(semitones(3 + 2) * 440.0f * v));
+    EXPECT_EQ(last_update(vs, pitch_update), game::float_bits(key_ratio * v * bend));
+    const float unbent = semitones(3 + 2) * 440.0f;
+    ASSERT_NE(unbent * bend * v, unbent * (bend * v)) << "values at which the two groupings differ";
+    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(unbent * bend * v));
     EXPECT_EQ(due(seq_type::vibrato), 16000 - (static_cast<int32_t>(now() - start) - (1 << 14)));
 
     // The tremolo's first step, a fifth of its period, changes the volume
@@ -725,6 +759,27 @@ TEST_F(SequencePlayer, ANotesOscillatorsStepItsVolumeAndPitchAndStopWithIt) {
     EXPECT_EQ(free_oscillators(), free);
     EXPECT_EQ(due(seq_type::tremolo), -1);
     EXPECT_EQ(due(seq_type::vibrato), -1);
+}
+
+// A note's vibrato event carries its channel in the byte at +0xC; the
+// tremolo event carries the note and the oscillator only.
+TEST_F(SequencePlayer, TheVibratoEventNamesItsChannelInAByte) {
+    ready({.tremolo = {1, 0xFE, 40, 2}, .vibrato = {0x80, 0xFF, 100, 1}});
+    const vaddr vs = note(62, 100, 1);
+    ASSERT_NE(vs, 0u);
+    std::map<uint16_t, vaddr> events;
+    for (vaddr i = read_u32(player + sp::queue + event_queue::pending); i != 0; i = read_u32(i)) {
+        events[read_u16(i + event_item::event)] = i + event_item::event;
+    }
+    ASSERT_TRUE(events.contains(seq_type::vibrato));
+    ASSERT_TRUE(events.contains(seq_type::tremolo));
+    const vaddr vibrato = events[seq_type::vibrato], tremolo = events[seq_type::tremolo];
+    EXPECT_EQ(read_u32(vibrato + 4), vs);
+    EXPECT_EQ(read_u32(vibrato + 8), read_u32(vs + vs_::vibrato_osc));
+    EXPECT_EQ(read_u32(vibrato + 0x0C), 0x01000000u) << "channel 1 as a byte";
+    EXPECT_EQ(read_u32(tremolo + 4), vs);
+    EXPECT_EQ(read_u32(tremolo + 8), read_u32(vs + vs_::tremolo_osc));
+    EXPECT_EQ(read_u32(tremolo + 0x0C), 0u);
 }
 
 TEST_F(SequencePlayer, NotesWithoutOscillatorsOrWhoseSoundLiesOutsideMemory) {

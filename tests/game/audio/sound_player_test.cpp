@@ -323,12 +323,29 @@ TEST_F(SoundPlayer, ARefreshingSoundTakesItsDetuneAtTheDecay) {
     EXPECT_EQ(read_f32(pitch_event + event_item::event + 8), ctx.f0.fl * 1.5f);
 }
 
-TEST_F(SoundPlayer, ASoundThatNeverLoadsEndsAfterItsTries) {
+// The start asks for its data every frame until it comes, however long
+// that takes, spending a load try each time; an event that reaches the
+// sound once they are spent ends it.
+TEST_F(SoundPlayer, ASoundWaitsForItsDataAndOtherEventsEndItOnceItsTriesAreSpent) {
     loading = true;
-    const vaddr s = start(sounds({NoteSound{}}), 1);
-    run_until(time() + 200000);
-    EXPECT_EQ(play_state(s), ps::free);
-    EXPECT_EQ(loads, 3u) << "the first request and two retries";
+    const vaddr bank = sounds({NoteSound{}});
+    const vaddr late = start(bank, 1);
+    run_until(time() + 6 * 33333);
+    EXPECT_EQ(play_state(late), ps::waiting_data);
+    EXPECT_EQ(loads, 6u) << "the first request and a retry every frame";
+    EXPECT_LT(S32(read_u32(late + ss::load_tries)), 1);
+    loading = false;
+    const uint32_t limit = time() + 33333;
+    while (play_state(late) == ps::waiting_data && time() <= limit) call(game::sound_player_voice_handler, sp);
+    EXPECT_EQ(play_state(late), ps::playing) << "it plays once its data has come";
+
+    loading = true;
+    const vaddr waiting = start(bank, 1);
+    run_until(time() + 3 * 33333);
+    ASSERT_EQ(play_state(waiting), ps::waiting_data);
+    call(game::sound_player_post, waiting, se::mix_class, 3);
+    run_until(time() + 1000);
+    EXPECT_EQ(play_state(waiting), ps::free);
 }
 
 TEST_F(SoundPlayer, EnvelopeTimesAndVolumeRamps) {
